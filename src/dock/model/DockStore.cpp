@@ -1,0 +1,607 @@
+#include "dock/model/DockStore.h"
+
+#include "agents/AgentActivityService.h"
+#include "agents/AgentBotAvatarCache.h"
+#include "agents/AgentReplyService.h"
+#include "agents/CombinedAgentActivityReader.h"
+#include "agents/TokenUsageService.h"
+#include "app/OverlayPrivacyController.h"
+#include "clipboard/ClipboardManagerService.h"
+#include "dock/apps/RunningAppsService.h"
+#include "dock/model/DefaultAppUsageTracker.h"
+#include "dock/view/DockSurfacePreferences.h"
+#include "dock/view/DockThemeObserver.h"
+#include "music/LyricsService.h"
+#include "music/NowPlayingService.h"
+#include "notch/tabs/NotchDocumentExport.h"
+#include "permissions/PermissionFocusSession.h"
+#include "permissions/PermissionMonitor.h"
+#include "permissions/PermissionSettingsHandoff.h"
+#include "platform/AppNotifications.h"
+#include "platform/DataFolder.h"
+#include "platform/UserDefaults.h"
+#include "tools/FileConversionModel.h"
+#include "widgets/WidgetServiceDemand.h"
+#include "widgets/live/CalendarService.h"
+#include "widgets/live/FocusService.h"
+#include "widgets/live/FolderPins.h"
+#include "widgets/live/SystemMetricsService.h"
+#include "widgets/live/WeatherService.h"
+#include "widgets/personal/GitHubService.h"
+#include "widgets/personal/ProductivityService.h"
+#include "widgets/utility/DownloadsService.h"
+#include "widgets/utility/UtilityKit.h"
+#include "widgets/utility/WebSearchService.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QPointer>
+
+namespace pierlane {
+
+namespace {
+
+const QString musicModeTokenUsageKey = QStringLiteral("musicModeTokenUsage");
+const QString tokenUsageSourceKey = QStringLiteral("tokenUsageSource");
+const QString guidedOnboardingVersionKey = QStringLiteral("guidedOnboardingVersion");
+const QString defaultDockSmartOrderKey = QStringLiteral("defaultDockSmartOrder");
+const QString systemSettingsScheme = QStringLiteral("x-apple.systempreferences:");
+const QString missingAppSuffix = QStringLiteral(" was moved or removed. Choose it again in App shortcuts.");
+constexpr double fallbackMusicWidth = 200;
+constexpr double agentPollingInterval = 3.0;
+
+QList<LocalReminder> sampleReminders()
+{
+    return {
+        {QUuid::createUuid(), QStringLiteral("Send invoice"), QStringLiteral("Today"), true, false},
+        {QUuid::createUuid(), QStringLiteral("Buy groceries"), QStringLiteral("Tomorrow"), false, false},
+        {QUuid::createUuid(), QStringLiteral("Renew library books"), QStringLiteral("Overdue"), true, false},
+    };
+}
+
+// The last path component without its extension: "Notes" for
+// "/usr/share/applications/Notes.app".
+QString appName(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        name.truncate(dot);
+    return name;
+}
+
+} // namespace
+
+DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Environment environment, QObject* parent)
+    : QObject(parent)
+    , m_preview(preview)
+    , m_environment(std::move(environment))
+{
+    // 1. Initial values and the services, in their fixed order.
+    m_defaults = m_environment.defaults ? m_environment.defaults : &UserDefaults::standard();
+    m_configuration = DockConfiguration::standard();
+    m_musicModeTokenUsage = m_defaults->boolValue(musicModeTokenUsageKey).value_or(false);
+    m_fallbackMusicWidget.id = QUuid::createUuid();
+    m_fallbackMusicWidget.kind = WidgetKind::music;
+    m_fallbackMusicWidget.width = fallbackMusicWidth;
+    m_fallbackMusicWidget.compact = false;
+    m_fallbackMusicWidget.heightFraction = 1;
+
+    m_nowPlaying = std::make_unique<NowPlayingService>();
+    m_theme = std::make_unique<DockThemeObserver>();
+    m_metrics = std::make_unique<SystemMetricsService>();
+    m_tokenUsage = std::make_unique<TokenUsageService>();
+    m_agentActivity = std::make_unique<AgentActivityService>(
+        std::make_shared<CombinedAgentActivityReader>(), agentPollingInterval,
+        std::make_unique<AgentReplyService>(false), &AgentBotAvatarCache::shared());
+    m_conversion = std::make_unique<FileConversionModel>();
+    m_documentExport = std::make_unique<NotchDocumentExport>();
+    m_webSearch = std::make_unique<WebSearchService>();
+    m_surfacePreferences = std::make_unique<DockSurfacePreferences>(m_preview ? nullptr : m_defaults);
+    m_appUsage = std::make_unique<DefaultAppUsageTracker>(m_preview ? nullptr : m_defaults);
+    m_runningApps = std::make_unique<RunningAppsService>(m_appUsage.get());
+    m_tools = std::make_unique<ProductivityService>(m_preview);
+    m_focus = std::make_unique<FocusService>(m_preview, m_defaults);
+    m_permissions = std::make_unique<PermissionMonitor>(m_preview);
+    m_github = std::make_unique<GitHubService>(m_preview);
+    m_downloads = std::make_unique<DownloadsService>(m_preview);
+    m_utilities = std::make_unique<UtilityKit>(m_preview);
+    m_folders = std::make_unique<FolderPins>(m_preview);
+
+    // 2. Where the document lives. Without a per-user data folder there is
+    // no document: nothing is read and saving reports it.
+    if (configurationFile) {
+        m_file = configurationFile;
+    } else if (const auto folder = DataFolder::applicationSupport()) {
+        m_file = *folder + QLatin1Char('/') + configurationFileName;
+    }
+
+    // 3.
+    DockConfiguration initial = m_configuration;
+    initial.autoWidth = false;
+    setConfiguration(initial);
+
+    bool loadDocument = true;
+    if (m_preview) {
+        // 4.
+        setOnboardingVisible(false);
+        loadDocument = configurationFile.has_value();
+    } else {
+        // 5.
+        if (const auto data = m_defaults->dataValue(tokenUsageSourceKey)) {
+            const QJsonDocument document = QJsonDocument::fromJson(*data);
+            if (document.isObject()) {
+                if (const auto source = TokenUsageSource::decode(document.object()))
+                    m_tokenUsage->configure(*source);
+            }
+        }
+        QPointer<DockStore> weak(this);
+        m_tokenUsage->onSourceChange = [weak](std::optional<TokenUsageSource> source) {
+            if (!weak)
+                return;
+            if (source)
+                weak->m_defaults->setValue(tokenUsageSourceKey,
+                                           QJsonDocument(source->toJson()).toJson(QJsonDocument::Compact));
+            else
+                weak->m_defaults->remove(tokenUsageSourceKey);
+        };
+        setOnboardingVisible(m_defaults->integerValue(guidedOnboardingVersionKey).value_or(0) < 1);
+    }
+
+    // 6.
+    if (loadDocument)
+        load();
+
+    // 7.
+    prepareProfiles();
+    prepareSharedPresentation();
+
+    // 8.
+    m_defaultSmartOrder = false;
+
+    // 9.
+    if (m_preview) {
+        setReminders(sampleReminders());
+        return;
+    }
+    m_defaults->setValue(defaultDockSmartOrderKey, false);
+    installSubscriptions();
+}
+
+DockStore::~DockStore()
+{
+    // Services are released below; none of them may reach back into a store
+    // that is going away.
+    disconnect(m_calendarLayout);
+    m_persistence.stop();
+    m_shelfPersistence.stop();
+    if (m_tokenUsage)
+        m_tokenUsage->onSourceChange = nullptr;
+}
+
+UserDefaults* DockStore::defaults() const
+{
+    return m_defaults;
+}
+
+bool DockStore::fileExists(const QString& path) const
+{
+    if (m_environment.fileExists)
+        return m_environment.fileExists(path);
+    return QFileInfo::exists(path);
+}
+
+void DockStore::installSubscriptions()
+{
+    if (m_subscribed)
+        return;
+    m_subscribed = true;
+
+    // Configuration: save and re-synchronise once the edits have settled.
+    m_persistence.setSingleShot(true);
+    m_persistence.setInterval(saveDebounceMs);
+    connect(&m_persistence, &QTimer::timeout, this, [this] {
+        save();
+        syncServices();
+    });
+    connect(this, &DockStore::configurationChanged, &m_persistence, qOverload<>(&QTimer::start));
+
+    // File shelf: save only.
+    m_shelfPersistence.setSingleShot(true);
+    m_shelfPersistence.setInterval(shelfSaveDebounceMs);
+    connect(&m_shelfPersistence, &QTimer::timeout, this, [this] { save(); });
+    connect(this, &DockStore::shelfChanged, &m_shelfPersistence, qOverload<>(&QTimer::start));
+    connect(this, &DockStore::shelfIndicatorDismissedChanged, &m_shelfPersistence, qOverload<>(&QTimer::start));
+
+    // The clipboard history keeps the utility tick alive while it records.
+    ClipboardManagerService& clipboard = ClipboardManagerService::shared();
+    connect(&clipboard, &ClipboardManagerService::enabledChanged, this, [this] { syncServices(); },
+            Qt::QueuedConnection);
+    connect(&clipboard, &ClipboardManagerService::pausedChanged, this, [this] { syncServices(); },
+            Qt::QueuedConnection);
+
+    // Low Power Mode changes the metric sampling interval.
+    connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+            [this](const QString& name) {
+                if (name == NotificationName::powerStateChanged)
+                    syncServices();
+            },
+            Qt::QueuedConnection);
+}
+
+// ---- Configuration ----
+
+void DockStore::setConfiguration(const DockConfiguration& configuration)
+{
+    writeConfiguration(configuration, m_preservingSharedPresentation);
+}
+
+void DockStore::writeConfiguration(const DockConfiguration& configuration, bool preserveSharedLook)
+{
+    if (configuration == m_configuration)
+        return;
+    const DockConfiguration previous = m_configuration;
+    m_configuration = configuration;
+    // The shared look follows the edit before anyone is told, so observers
+    // that draw presentedConfiguration() see both changes together.
+    if (!preserveSharedLook && m_sharedPresentation)
+        m_sharedPresentation = m_sharedPresentation->updating(previous, m_configuration);
+    emit configurationChanged();
+}
+
+DockConfiguration DockStore::presentedConfiguration(const DockConfiguration& configuration) const
+{
+    return m_sharedPresentation ? m_sharedPresentation->applying(configuration) : configuration;
+}
+
+void DockStore::setPresets(const QList<SavedPreset>& presets)
+{
+    if (presets == m_presets)
+        return;
+    m_presets = presets;
+    emit presetsChanged();
+}
+
+void DockStore::setActivePresetID(const std::optional<QUuid>& id)
+{
+    if (id == m_activePresetID)
+        return;
+    m_activePresetID = id;
+    emit activePresetIDChanged();
+}
+
+void DockStore::setNativeDockPreview(const std::optional<DockConfiguration>& preview)
+{
+    if (preview == m_nativeDockPreview)
+        return;
+    m_nativeDockPreview = preview;
+    emit nativeDockPreviewChanged();
+    syncServices();
+}
+
+void DockStore::setShelf(const QList<QUrl>& shelf)
+{
+    if (shelf == m_shelf)
+        return;
+    m_shelf = shelf;
+    emit shelfChanged();
+}
+
+void DockStore::setShelfIndicatorDismissed(bool dismissed)
+{
+    if (dismissed == m_shelfIndicatorDismissed)
+        return;
+    m_shelfIndicatorDismissed = dismissed;
+    emit shelfIndicatorDismissedChanged();
+}
+
+// ---- Transient dock and notch state ----
+
+void DockStore::setDockVisible(bool visible)
+{
+    if (visible == m_dockVisible)
+        return;
+    m_dockVisible = visible;
+    emit dockVisibleChanged();
+}
+
+void DockStore::setNotchVisible(bool visible)
+{
+    if (visible == m_notchVisible)
+        return;
+    m_notchVisible = visible;
+    emit notchVisibleChanged();
+    syncServices();
+}
+
+void DockStore::setNotchPresentation(bool expanded, std::optional<NotchActivity> activity)
+{
+    bool changed = false;
+    if (expanded != m_notchExpanded) {
+        m_notchExpanded = expanded;
+        changed = true;
+    }
+    const std::optional<NotchActivity> effective = expanded ? activity : std::nullopt;
+    if (effective != m_notchActivity) {
+        m_notchActivity = effective;
+        changed = true;
+    }
+    if (changed)
+        emit notchPresentationChanged();
+}
+
+void DockStore::setMusicMode(bool on)
+{
+    if (on != m_musicMode) {
+        m_musicMode = on;
+        emit musicModeChanged();
+    }
+    syncServices();
+}
+
+void DockStore::setMusicModeTokenUsage(bool on)
+{
+    if (on != m_musicModeTokenUsage) {
+        m_musicModeTokenUsage = on;
+        emit musicModeTokenUsageChanged();
+    }
+    if (!m_preview)
+        m_defaults->setValue(musicModeTokenUsageKey, on);
+    syncServices();
+}
+
+void DockStore::holdInteraction(const QUuid& holder, bool active)
+{
+    if (active)
+        m_interactions.insert(holder);
+    else
+        m_interactions.remove(holder);
+    const bool held = !m_interactions.isEmpty();
+    if (held != m_hasDockInteraction) {
+        m_hasDockInteraction = held;
+        emit hasDockInteractionChanged();
+    }
+}
+
+void DockStore::holdUsageVisibility(const QUuid& holder, bool active)
+{
+    bool changed = false;
+    if (active) {
+        if (!m_usageVisibility.contains(holder)) {
+            m_usageVisibility.insert(holder);
+            changed = true;
+        }
+    } else {
+        changed = m_usageVisibility.remove(holder);
+    }
+    if (changed)
+        syncServices();
+}
+
+void DockStore::openApp(const AppShortcut& shortcut)
+{
+    if (fileExists(shortcut.path)) {
+        m_runningApps->open(shortcut.path);
+        return;
+    }
+    setMessage(appName(shortcut.path) + missingAppSuffix);
+}
+
+bool DockStore::canUseCompanion() const
+{
+    if (m_preview)
+        return false;
+    if (OverlayPrivacyController::shared().presentationMode())
+        return false;
+    if (PermissionFocusSession::requests() > 0)
+        return false;
+    return PermissionSettingsHandoff::shared().state().phase == PermissionSettingsHandoff::Phase::idle;
+}
+
+bool DockStore::musicModePlaying() const
+{
+    const auto& item = m_nowPlaying->item();
+    return m_musicMode && item && item->isPlaying();
+}
+
+bool DockStore::musicModeVisible() const
+{
+    return musicModePlaying() && !m_nativeDockPreview;
+}
+
+DockWidget DockStore::dockMusicWidget() const
+{
+    for (const DockWidget& widget : m_configuration.widgets) {
+        if (widget.kind == WidgetKind::music)
+            return widget;
+    }
+    return m_fallbackMusicWidget;
+}
+
+bool DockStore::presentMusicInNotch()
+{
+    if (!canUseCompanion())
+        return false;
+    const auto& item = m_nowPlaying->item();
+    if (!item || !item->hasTitle() || !companionOpenHandler)
+        return false;
+    return companionOpenHandler(NotchActivity::music, true);
+}
+
+bool DockStore::presentMusicFromNotch()
+{
+    if (!m_surfacePreferences->dockEnabled() || !canUseCompanion())
+        return false;
+    const auto& item = m_nowPlaying->item();
+    if (!item || !item->hasTitle() || !item->isPlaying())
+        return false;
+    setNativeDockPreview(std::nullopt);
+    setMusicMode(true);
+    syncServices();
+    AppNotifications::instance().post(NotificationName::revealMusic, QVariant::fromValue(static_cast<QObject*>(this)));
+    return true;
+}
+
+void DockStore::setMessage(const std::optional<QString>& message)
+{
+    if (message == m_message)
+        return;
+    m_message = message;
+    emit messageChanged();
+}
+
+void DockStore::setCompletedTasks(int count)
+{
+    if (count == m_completedTasks)
+        return;
+    m_completedTasks = count;
+    emit completedTasksChanged();
+}
+
+void DockStore::setMediaPlaying(bool playing)
+{
+    if (playing == m_mediaPlaying)
+        return;
+    m_mediaPlaying = playing;
+    emit mediaPlayingChanged();
+}
+
+void DockStore::setOnboardingVisible(bool visible)
+{
+    if (visible == m_onboardingVisible)
+        return;
+    m_onboardingVisible = visible;
+    emit onboardingVisibleChanged();
+}
+
+void DockStore::setOnboardingExpanded(bool expanded)
+{
+    if (expanded == m_onboardingExpanded)
+        return;
+    m_onboardingExpanded = expanded;
+    emit onboardingExpandedChanged();
+}
+
+void DockStore::setOnboardingTourFinished(bool finished)
+{
+    if (finished == m_onboardingTourFinished)
+        return;
+    m_onboardingTourFinished = finished;
+    emit onboardingTourFinishedChanged();
+}
+
+void DockStore::setPermissionNoticeVisible(bool visible)
+{
+    if (visible == m_permissionNoticeVisible)
+        return;
+    m_permissionNoticeVisible = visible;
+    emit permissionNoticeVisibleChanged();
+}
+
+void DockStore::setFileDropTargeted(bool targeted)
+{
+    if (targeted == m_fileDropTargeted)
+        return;
+    m_fileDropTargeted = targeted;
+    emit fileDropTargetedChanged();
+}
+
+void DockStore::setConverterOpen(bool open)
+{
+    if (open == m_converterOpen)
+        return;
+    m_converterOpen = open;
+    emit converterOpenChanged();
+}
+
+void DockStore::setSearchText(const QString& text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    emit searchTextChanged();
+}
+
+void DockStore::setReminders(const QList<LocalReminder>& reminders)
+{
+    if (reminders == m_reminders)
+        return;
+    m_reminders = reminders;
+    emit remindersChanged();
+}
+
+void DockStore::setPhotoImporting(const QSet<QUuid>& ids)
+{
+    if (ids == m_photoImporting)
+        return;
+    m_photoImporting = ids;
+    emit photoImportingChanged();
+}
+
+void DockStore::setLayoutContext(const DockLayoutContext& context)
+{
+    if (context == m_layoutContext)
+        return;
+    m_layoutContext = context;
+    emit layoutContextChanged();
+}
+
+// ---- Small operations ----
+
+void DockStore::cycleAppearance()
+{
+    DockConfiguration next = m_configuration;
+    switch (next.appearance) {
+    case DockAppearance::system: next.appearance = DockAppearance::light; break;
+    case DockAppearance::light: next.appearance = DockAppearance::dark; break;
+    case DockAppearance::dark: next.appearance = DockAppearance::system; break;
+    }
+    setConfiguration(next);
+}
+
+void DockStore::searchWeb()
+{
+    QPointer<DockStore> weak(this);
+    m_webSearch->search(m_searchText, [weak](std::optional<QString> failure) {
+        if (!weak || !failure)
+            return;
+        weak->setMessage(*failure);
+        if (weak->showConnections)
+            weak->showConnections();
+    });
+}
+
+void DockStore::openSystemSettings(const QString& pane)
+{
+    const QUrl url(systemSettingsScheme + pane, QUrl::StrictMode);
+    if (!url.isValid() || !openURL)
+        return;
+    openURL(url);
+}
+
+// ---- Services created on first use ----
+
+CalendarService* DockStore::calendar()
+{
+    if (!m_calendar)
+        m_calendar = std::make_unique<CalendarService>();
+    return m_calendar.get();
+}
+
+WeatherService* DockStore::weather()
+{
+    if (!m_weather)
+        m_weather = std::make_unique<WeatherService>();
+    return m_weather.get();
+}
+
+LyricsService* DockStore::lyrics()
+{
+    if (!m_lyrics)
+        m_lyrics = std::make_unique<LyricsService>();
+    return m_lyrics.get();
+}
+
+} // namespace pierlane

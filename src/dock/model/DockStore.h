@@ -1,0 +1,440 @@
+#pragma once
+
+// The hub of the application: owns the live dock configuration, the saved
+// profiles, the shared look, the file shelf, the transient dock and notch
+// state and every long-lived data service. Lives on the main thread for the
+// life of the process.
+
+#include "dock/model/DefaultAppUsage.h"
+#include "dock/model/DockComposition.h"
+#include "dock/model/DockConfiguration.h"
+#include "dock/model/DockContentTarget.h"
+#include "dock/model/FileShelfPolicy.h"
+#include "dock/model/SavedPreset.h"
+#include "dock/model/SharedDockPresentation.h"
+#include "dock/apps/NativeDockSnapshot.h"
+#include "dock/view/DockLayout.h"
+#include "notch/NotchActivity.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pierlane {
+
+class AgentActivityService;
+class CalendarService;
+class DefaultAppUsageTracker;
+class DockSurfacePreferences;
+class DockThemeObserver;
+class DownloadsService;
+class FileConversionModel;
+class FocusService;
+class FolderPins;
+class GitHubService;
+class LyricsService;
+class NotchDocumentExport;
+class NowPlayingService;
+class PermissionMonitor;
+class ProductivityService;
+class RunningAppsService;
+class SystemDock;
+class SystemMetricsService;
+class TokenUsageService;
+class UserDefaults;
+class UtilityKit;
+class WeatherService;
+class WebSearchService;
+class WidgetServiceDemand;
+enum class SettingsPage;
+
+// A reminder of the reminders widget.
+struct LocalReminder {
+    QUuid id;
+    QString title;
+    QString detail;
+    bool urgent = false;
+    bool complete = false;
+
+    bool operator==(const LocalReminder&) const = default;
+};
+
+// What an open panel is asked to show. The shell installs the panel itself
+// (DockStore::runOpenPanel), so the model stays free of views.
+struct OpenPanelRequest {
+    bool applicationsOnly = false;   // only application entries may be chosen
+    QString directory;               // starting folder, empty for the default
+    bool allowsMultipleSelection = true;
+    bool canChooseDirectories = false;
+};
+
+// The system readers the store uses; absent members take the process's
+// standard instances. Tests pass in-memory ones. (Declared outside the store
+// so that it can serve as a default argument of the store's constructor.)
+struct DockStoreEnvironment {
+    UserDefaults* defaults = nullptr;
+    SystemDock* systemDock = nullptr;
+    std::function<bool(const QString& path)> fileExists; // absent: the file system
+};
+
+class DockStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool dockVisible READ dockVisible WRITE setDockVisible NOTIFY dockVisibleChanged)
+    Q_PROPERTY(bool musicMode READ musicMode WRITE setMusicMode NOTIFY musicModeChanged)
+    Q_PROPERTY(bool musicModeTokenUsage READ musicModeTokenUsage WRITE setMusicModeTokenUsage NOTIFY musicModeTokenUsageChanged)
+    Q_PROPERTY(bool hasDockInteraction READ hasDockInteraction NOTIFY hasDockInteractionChanged)
+    Q_PROPERTY(bool notchVisible READ notchVisible NOTIFY notchVisibleChanged)
+    Q_PROPERTY(bool notchExpanded READ notchExpanded NOTIFY notchPresentationChanged)
+    Q_PROPERTY(bool onboardingVisible READ onboardingVisible WRITE setOnboardingVisible NOTIFY onboardingVisibleChanged)
+    Q_PROPERTY(bool shelfIndicatorDismissed READ shelfIndicatorDismissed WRITE setShelfIndicatorDismissed NOTIFY shelfIndicatorDismissedChanged)
+
+public:
+    using Environment = DockStoreEnvironment;
+
+    static inline const QString configurationFileName = QStringLiteral("configuration.json");
+    static constexpr int documentVersion = 11;
+    static constexpr int saveDebounceMs = 400;
+    static constexpr int shelfSaveDebounceMs = 250;
+    static constexpr int maximumWidgets = 24;
+    static constexpr int maximumShortcuts = 32;
+
+    static inline const QString loadFailedMessage = QStringLiteral(
+        "Saved configuration could not be loaded. Defaults are shown; save a change to replace it.");
+    static inline const QString saveFailedPrefix = QStringLiteral("Could not save settings: ");
+    static inline const QString noDataFolderMessage = QStringLiteral(
+        "Could not save settings: no per-user data folder is available.");
+    static inline const QString builtInProfileMessage = QStringLiteral(
+        "Default, Home and Work can be customized or renamed, but not removed.");
+    static inline const QString widgetLimitMessage = QStringLiteral("This prototype supports up to 24 widgets.");
+    static inline const QString shortcutLimitMessage = QStringLiteral("This profile supports up to 32 app shortcuts.");
+    static inline const QString unsavedProfileName = QStringLiteral("My dock");
+
+    explicit DockStore(bool preview = false, std::optional<QString> configurationFile = std::nullopt,
+                       Environment environment = {}, QObject* parent = nullptr);
+    ~DockStore() override;
+
+    bool isPreview() const { return m_preview; }
+    // Where the document is read and written; absent when there is no
+    // per-user data folder (then nothing is saved).
+    std::optional<QString> file() const { return m_file; }
+
+    // ---- Configuration and the document ----
+    const DockConfiguration& configuration() const { return m_configuration; }
+    // Publishes the value; unless preservingSharedPresentation is set, carries
+    // the changed look values into the shared presentation. Saves 400 ms after
+    // the last change.
+    void setConfiguration(const DockConfiguration& configuration);
+
+    const QList<SavedPreset>& presets() const { return m_presets; }
+    void setPresets(const QList<SavedPreset>& presets);
+    std::optional<QUuid> activePresetID() const { return m_activePresetID; }
+    void setActivePresetID(const std::optional<QUuid>& id);
+
+    const std::optional<SharedDockPresentation>& sharedPresentation() const { return m_sharedPresentation; }
+    // The configuration with the shared look applied: what every view draws.
+    DockConfiguration presentedConfiguration(const DockConfiguration& configuration) const;
+
+    const std::optional<DockConfiguration>& nativeDockPreview() const { return m_nativeDockPreview; }
+    void setNativeDockPreview(const std::optional<DockConfiguration>& preview);
+
+    // Writes the whole document (stash, normalised copy, version 11).
+    void save();
+
+    // ---- Profiles ----
+    QString currentProfileName() const;
+    void stashActiveProfile();
+    void prepareProfiles();
+    void selectProfile(const QUuid& id);
+    void savePreset(const QString& name);
+    void deletePreset(const QUuid& id);
+    QList<SavedPreset> primaryProfiles() const;
+    void duplicateProfile(const QUuid& id);
+    void renameProfile(const QUuid& id, const QString& name);
+    void prepareStarterProfiles(const std::optional<NativeDockSnapshot>& nativeDock);
+    bool syncNativeDock(const NativeDockSnapshot& snapshot, bool persist);
+
+    // ---- Shared presentation ----
+    void prepareSharedPresentation();
+
+    // ---- App usage and smart order ----
+    bool defaultSmartOrder() const { return m_defaultSmartOrder; }
+    const DefaultAppUsageProjection& defaultAppOrder() const { return m_defaultAppOrder; }
+    void refreshDefaultAppOrder(DefaultAppUsageProjection::Boundary at);
+    bool isDefaultProfile() const;
+    const DefaultAppUsageTracker& appUsageTracker() const { return *m_appUsage; }
+
+    // ---- System Dock preview ----
+    void previewNativeDock(bool show);
+    void refreshNativeDockPreview();
+
+    // ---- Content editing ----
+    DockContentTarget activeContentTarget() const;
+    DockContentTarget displayedContentTarget() const;
+    std::optional<DockConfiguration> contentConfiguration(const DockContentTarget& target) const;
+    bool updateContent(const DockContentTarget& target, const std::function<void(DockConfiguration&)>& edit);
+    bool updateWidget(const QUuid& widgetID, const DockContentTarget& target,
+                      const std::function<void(DockWidget&)>& edit);
+    void addWidget(WidgetKind kind, const std::optional<DockContentTarget>& target = std::nullopt);
+    void moveWidget(const QUuid& widgetID, int offset, const std::optional<DockContentTarget>& target = std::nullopt);
+    void pickApp(const std::optional<DockContentTarget>& target = std::nullopt);
+    void chooseFolder(const QUuid& widgetID, const std::optional<DockContentTarget>& target = std::nullopt);
+    void pickFiles();
+
+    // ---- File shelf ----
+    const QList<QUrl>& shelf() const { return m_shelf; }
+    void setShelf(const QList<QUrl>& shelf);
+    bool shelfIndicatorDismissed() const { return m_shelfIndicatorDismissed; }
+    void setShelfIndicatorDismissed(bool dismissed);
+    bool acceptsShelfDrops(FileShelfOrigin origin) const;
+    bool retainSharedFiles(const QList<QUrl>& urls);
+    bool showsShelfIndicator() const { return !m_shelf.isEmpty() && !m_shelfIndicatorDismissed; }
+
+    // ---- Service synchronisation ----
+    void startServices(bool includingPersonalTimers);
+    void stopServices();
+    void syncServices();
+    QList<DockWidget> serviceWidgets() const;
+    WidgetServiceDemand widgetServiceDemand() const;
+    QSet<QUuid> renderedContentIDs(const DockComposition& underlying, double height,
+                                   std::optional<double> width) const;
+    const std::optional<QSet<QUuid>>& renderedWidgetIDs() const { return m_renderedWidgetIDs; }
+    void setRenderedWidgetIDs(const std::optional<QSet<QUuid>>& ids) { m_renderedWidgetIDs = ids; }
+    bool servicesRunning() const { return m_servicesRunning; }
+
+    void setNotchUsageVisible(bool visible) { m_notchUsageVisible = visible; }
+    void setNotchAgendaVisible(bool visible) { m_notchAgendaVisible = visible; }
+    void setCompactAgentsVisible(bool visible) { m_compactAgentsVisible = visible; }
+    bool notchUsageVisible() const { return m_notchUsageVisible; }
+    bool notchAgendaVisible() const { return m_notchAgendaVisible; }
+    bool compactAgentsVisible() const { return m_compactAgentsVisible; }
+
+    // ---- Transient dock and notch state ----
+    bool dockVisible() const { return m_dockVisible; }
+    void setDockVisible(bool visible);
+    bool notchVisible() const { return m_notchVisible; }
+    void setNotchVisible(bool visible);
+    bool notchExpanded() const { return m_notchExpanded; }
+    std::optional<NotchActivity> notchActivity() const { return m_notchActivity; }
+    void setNotchPresentation(bool expanded, std::optional<NotchActivity> activity);
+    bool musicMode() const { return m_musicMode; }
+    void setMusicMode(bool on);
+    bool musicModeTokenUsage() const { return m_musicModeTokenUsage; }
+    void setMusicModeTokenUsage(bool on);
+    bool hasDockInteraction() const { return m_hasDockInteraction; }
+    void holdInteraction(const QUuid& holder, bool active);
+    void holdUsageVisibility(const QUuid& holder, bool active);
+    const QSet<QUuid>& usageVisibility() const { return m_usageVisibility; }
+    void openApp(const AppShortcut& shortcut);
+    bool canUseCompanion() const;
+    bool musicModePlaying() const;
+    bool musicModeVisible() const;
+    DockWidget dockMusicWidget() const;
+    const DockWidget& fallbackMusicWidget() const { return m_fallbackMusicWidget; }
+    bool presentMusicInNotch();
+    bool presentMusicFromNotch();
+
+    std::optional<QString> message() const { return m_message; }
+    void setMessage(const std::optional<QString>& message);
+    int completedTasks() const { return m_completedTasks; }
+    void setCompletedTasks(int count);
+    bool mediaPlaying() const { return m_mediaPlaying; }
+    void setMediaPlaying(bool playing);
+    bool onboardingVisible() const { return m_onboardingVisible; }
+    void setOnboardingVisible(bool visible);
+    bool onboardingExpanded() const { return m_onboardingExpanded; }
+    void setOnboardingExpanded(bool expanded);
+    bool onboardingTourFinished() const { return m_onboardingTourFinished; }
+    void setOnboardingTourFinished(bool finished);
+    bool permissionNoticeVisible() const { return m_permissionNoticeVisible; }
+    void setPermissionNoticeVisible(bool visible);
+    bool fileDropTargeted() const { return m_fileDropTargeted; }
+    void setFileDropTargeted(bool targeted);
+    bool converterOpen() const { return m_converterOpen; }
+    void setConverterOpen(bool open);
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString& text);
+    const QList<LocalReminder>& reminders() const { return m_reminders; }
+    void setReminders(const QList<LocalReminder>& reminders);
+    const QSet<QUuid>& photoImporting() const { return m_photoImporting; }
+    void setPhotoImporting(const QSet<QUuid>& ids);
+    const DockLayoutContext& layoutContext() const { return m_layoutContext; }
+    void setLayoutContext(const DockLayoutContext& context);
+
+    // ---- Small operations ----
+    void cycleAppearance();
+    void searchWeb();
+    void openSystemSettings(const QString& pane);
+
+    // ---- Services ----
+    NowPlayingService* nowPlaying() const { return m_nowPlaying.get(); }
+    DockThemeObserver* theme() const { return m_theme.get(); }
+    SystemMetricsService* metrics() const { return m_metrics.get(); }
+    CalendarService* calendar();   // created on first access
+    WeatherService* weather();     // created on first access
+    LyricsService* lyrics();       // created on first access
+    bool hasCalendar() const { return m_calendar != nullptr; }
+    bool hasWeather() const { return m_weather != nullptr; }
+    bool hasLyrics() const { return m_lyrics != nullptr; }
+    TokenUsageService* tokenUsage() const { return m_tokenUsage.get(); }
+    AgentActivityService* agentActivity() const { return m_agentActivity.get(); }
+    FileConversionModel* conversion() const { return m_conversion.get(); }
+    NotchDocumentExport* documentExport() const { return m_documentExport.get(); }
+    WebSearchService* webSearch() const { return m_webSearch.get(); }
+    DockSurfacePreferences* surfacePreferences() const { return m_surfacePreferences.get(); }
+    RunningAppsService* runningApps() const { return m_runningApps.get(); }
+    ProductivityService* tools() const { return m_tools.get(); }
+    FocusService* focus() const { return m_focus.get(); }
+    PermissionMonitor* permissions() const { return m_permissions.get(); }
+    GitHubService* github() const { return m_github.get(); }
+    DownloadsService* downloads() const { return m_downloads.get(); }
+    UtilityKit* utilities() const { return m_utilities.get(); }
+    FolderPins* folders() const { return m_folders.get(); }
+
+    // ---- Actions the shell installs ----
+    std::function<void()> showEditor;
+    std::function<void()> showCustomizer;
+    std::function<void(const DockContentTarget&, SettingsPage)> showContentEditor;
+    std::function<void()> showConnections;
+    std::function<void(SettingsPage)> showSettings;
+    std::function<void()> presentOnboardingTour;
+    std::function<void()> dismissOnboardingTour;
+    std::function<bool(NotchActivity, bool)> companionOpenHandler;
+    // Runs a modal open panel; answers the chosen URLs in panel order, or
+    // nothing when the user cancelled.
+    std::function<std::optional<QList<QUrl>>(const OpenPanelRequest&)> runOpenPanel;
+    // Opens an URL with the desktop (system settings panes); answers success.
+    std::function<bool(const QUrl&)> openURL;
+
+signals:
+    void configurationChanged();
+    void presetsChanged();
+    void activePresetIDChanged();
+    void nativeDockPreviewChanged();
+    void shelfChanged();
+    void shelfIndicatorDismissedChanged();
+    void messageChanged();
+    void dockVisibleChanged();
+    void notchVisibleChanged();
+    void notchPresentationChanged();
+    void musicModeChanged();
+    void musicModeTokenUsageChanged();
+    void hasDockInteractionChanged();
+    void defaultSmartOrderChanged();
+    void defaultAppOrderChanged();
+    void completedTasksChanged();
+    void mediaPlayingChanged();
+    void onboardingVisibleChanged();
+    void onboardingExpandedChanged();
+    void onboardingTourFinishedChanged();
+    void permissionNoticeVisibleChanged();
+    void fileDropTargetedChanged();
+    void converterOpenChanged();
+    void searchTextChanged();
+    void remindersChanged();
+    void photoImportingChanged();
+    void layoutContextChanged();
+    // After each write of the document (success or failure); for observers and tests.
+    void saved(bool success);
+
+private:
+    // Construction steps and the document (configuration document file).
+    void load();
+    void installSubscriptions();
+    void writeConfiguration(const DockConfiguration& configuration, bool preserveSharedLook);
+    UserDefaults* defaults() const;
+    bool fileExists(const QString& path) const;
+
+    bool m_preview = false;
+    std::optional<QString> m_file;
+    Environment m_environment;
+    UserDefaults* m_defaults = nullptr;
+
+    DockConfiguration m_configuration;
+    QList<SavedPreset> m_presets;
+    std::optional<QUuid> m_activePresetID;
+    std::optional<SharedDockPresentation> m_sharedPresentation;
+    QList<QUrl> m_shelf;
+    bool m_shelfIndicatorDismissed = false;
+    bool m_musicModeTokenUsage = false;
+    bool m_onboardingVisible = false;
+
+    std::optional<DockConfiguration> m_nativeDockPreview;
+    std::optional<QString> m_message;
+    int m_completedTasks = 2;
+    bool m_mediaPlaying = false;
+    bool m_musicMode = false;
+    bool m_defaultSmartOrder = false;
+    DefaultAppUsageProjection m_defaultAppOrder;
+    bool m_onboardingExpanded = false;
+    bool m_onboardingTourFinished = false;
+    bool m_permissionNoticeVisible = false;
+    bool m_fileDropTargeted = false;
+    bool m_converterOpen = false;
+    QString m_searchText;
+    QList<LocalReminder> m_reminders;
+    QSet<QUuid> m_photoImporting;
+    DockLayoutContext m_layoutContext;
+    bool m_hasDockInteraction = false;
+    bool m_dockVisible = true;
+    bool m_notchVisible = false;
+    bool m_notchExpanded = false;
+    std::optional<NotchActivity> m_notchActivity;
+
+    DockWidget m_fallbackMusicWidget;
+
+    // Private bookkeeping.
+    bool m_preservingSharedPresentation = false;
+    bool m_servicesRunning = false;
+    bool m_personalTimersRunning = false;
+    bool m_calendarNeeded = false;
+    bool m_weatherNeeded = false;
+    std::optional<QSet<QUuid>> m_renderedWidgetIDs;
+    QSet<QUuid> m_interactions;
+    QSet<QUuid> m_usageVisibility;
+    bool m_notchUsageVisible = false;
+    bool m_notchAgendaVisible = false;
+    bool m_compactAgentsVisible = false;
+    // A failed load keeps the unreadable document until the first save, which
+    // moves it aside instead of overwriting it.
+    bool m_loadFailed = false;
+
+    // The store's own subscriptions.
+    QTimer m_persistence;        // 400 ms after the last configuration change
+    QTimer m_shelfPersistence;   // 250 ms after the last shelf change
+    bool m_subscribed = false;
+    QMetaObject::Connection m_calendarLayout;
+    bool m_calendarLayoutInstalled = false;
+
+    // Services, in construction order.
+    std::unique_ptr<NowPlayingService> m_nowPlaying;
+    std::unique_ptr<DockThemeObserver> m_theme;
+    std::unique_ptr<SystemMetricsService> m_metrics;
+    std::unique_ptr<CalendarService> m_calendar;
+    std::unique_ptr<WeatherService> m_weather;
+    std::unique_ptr<LyricsService> m_lyrics;
+    std::unique_ptr<TokenUsageService> m_tokenUsage;
+    std::unique_ptr<AgentActivityService> m_agentActivity;
+    std::unique_ptr<FileConversionModel> m_conversion;
+    std::unique_ptr<NotchDocumentExport> m_documentExport;
+    std::unique_ptr<WebSearchService> m_webSearch;
+    std::unique_ptr<DockSurfacePreferences> m_surfacePreferences;
+    std::unique_ptr<DefaultAppUsageTracker> m_appUsage;
+    std::unique_ptr<RunningAppsService> m_runningApps;
+    std::unique_ptr<ProductivityService> m_tools;
+    std::unique_ptr<FocusService> m_focus;
+    std::unique_ptr<PermissionMonitor> m_permissions;
+    std::unique_ptr<GitHubService> m_github;
+    std::unique_ptr<DownloadsService> m_downloads;
+    std::unique_ptr<UtilityKit> m_utilities;
+    std::unique_ptr<FolderPins> m_folders;
+};
+
+} // namespace pierlane

@@ -1,0 +1,230 @@
+// Which data services run: all start together once the application has
+// launched, then each runs only while a widget the dock really shows (or a
+// notch view on screen) needs it; all stop together before sleep and at quit.
+
+#include "dock/model/DockStore.h"
+
+#include "agents/AgentActivityService.h"
+#include "agents/TokenUsageService.h"
+#include "clipboard/ClipboardManagerService.h"
+#include "dock/apps/RunningAppsService.h"
+#include "music/LyricsService.h"
+#include "music/NowPlayingService.h"
+#include "notch/tabs/NotchDocumentExport.h"
+#include "permissions/PermissionMonitor.h"
+#include "widgets/WidgetServiceDemand.h"
+#include "widgets/live/CalendarService.h"
+#include "widgets/live/FocusService.h"
+#include "widgets/live/FolderPins.h"
+#include "widgets/live/SystemMetricsService.h"
+#include "widgets/live/WeatherService.h"
+#include "widgets/personal/GitHubService.h"
+#include "widgets/personal/ProductivityService.h"
+#include "widgets/utility/DownloadsService.h"
+#include "widgets/utility/UtilityKit.h"
+
+namespace pierlane {
+
+namespace {
+
+const QSet<WidgetKind>& metricKinds()
+{
+    static const QSet<WidgetKind> kinds{WidgetKind::cpu, WidgetKind::memory, WidgetKind::battery,
+                                        WidgetKind::storage};
+    return kinds;
+}
+
+const QSet<WidgetKind>& calendarKinds()
+{
+    static const QSet<WidgetKind> kinds{WidgetKind::calendar, WidgetKind::reminders};
+    return kinds;
+}
+
+bool showsWidgets(const DockConfiguration& configuration)
+{
+    return configuration.appLayout.value_or(DockAppLayout::widgets) != DockAppLayout::apps;
+}
+
+} // namespace
+
+void DockStore::startServices(bool includingPersonalTimers)
+{
+    if (m_preview)
+        return;
+    if (includingPersonalTimers) {
+        m_permissions->start();
+        m_focus->resume();
+        m_personalTimersRunning = true;
+    }
+    if (!m_calendarLayoutInstalled) {
+        m_calendarLayoutInstalled = true;
+        CalendarService* service = calendar();
+        const auto follow = [this](bool dateOnly) {
+            if (dateOnly == m_layoutContext.calendarDateOnly)
+                return;
+            DockLayoutContext context = m_layoutContext;
+            context.calendarDateOnly = dateOnly;
+            setLayoutContext(context);
+        };
+        m_calendarLayout = connect(service, &CalendarService::dateOnlyChanged, this, follow);
+        follow(service->dateOnly());
+    }
+    m_servicesRunning = true;
+    lyrics()->observePlayback(m_nowPlaying.get());
+    m_runningApps->start();
+    syncServices();
+}
+
+void DockStore::stopServices()
+{
+    m_permissions->stop();
+    if (m_personalTimersRunning) {
+        m_focus->suspend();
+        m_personalTimersRunning = false;
+    }
+    lyrics()->stopObservingPlayback();
+    lyrics()->clear();
+    m_servicesRunning = false;
+    m_calendarNeeded = false;
+    m_weatherNeeded = false;
+
+    m_runningApps->stop();
+    m_nowPlaying->stop(false);
+    m_metrics->stop();
+    calendar()->stop();
+    weather()->stop();
+    m_tools->stopRecording();
+    m_github->stop();
+    m_downloads->setActive(false);
+    m_downloads->stopWatching();
+    m_utilities->stop();
+
+    const QList<QUuid> pinned = m_folders->urls().keys();
+    for (const QUuid& widgetID : pinned)
+        m_folders->release(widgetID);
+
+    if (m_tokenUsage->isActive()) {
+        m_tokenUsage->setActive(false);
+        m_tokenUsage->cancel();
+    }
+    m_agentActivity->setActive(false);
+    if (m_documentExport->hasPanel() || m_documentExport->hasTask())
+        m_documentExport->cancel();
+}
+
+void DockStore::syncServices()
+{
+    if (!m_servicesRunning || m_preview)
+        return;
+
+    const WidgetServiceDemand demand = widgetServiceDemand();
+    const QSet<WidgetKind>& kinds = demand.kinds();
+
+    m_github->setActive(kinds.contains(WidgetKind::github));
+
+    const ClipboardManagerService& clipboard = ClipboardManagerService::shared();
+    m_utilities->setSurfaceVisible(m_dockVisible);
+    m_utilities->setActive(m_dockVisible || (clipboard.enabled() && !clipboard.paused()));
+
+    m_folders->sync(kinds.contains(WidgetKind::folder) ? serviceWidgets() : QList<DockWidget>());
+
+    const bool tokenUsage = kinds.contains(WidgetKind::tokens) || (m_notchVisible && m_notchUsageVisible)
+                            || !m_usageVisibility.isEmpty();
+    m_tokenUsage->setActive(tokenUsage);
+
+    const auto& item = m_nowPlaying->item();
+    const bool musicWithUsage = m_dockVisible && m_musicMode && m_musicModeTokenUsage && item && item->isPlaying();
+    const bool agentChips = m_notchVisible && m_compactAgentsVisible && canUseCompanion();
+    m_agentActivity->setActive(tokenUsage || musicWithUsage || agentChips);
+
+    const bool downloads = kinds.contains(WidgetKind::downloads);
+    if (downloads != m_downloads->active()) {
+        m_downloads->setActive(downloads);
+        if (!m_downloads->isPreview()) {
+            if (downloads)
+                m_downloads->startWatching();
+            else
+                m_downloads->stopWatching();
+        }
+    }
+
+    const bool meters = kinds.contains(WidgetKind::recording);
+    if (meters != m_tools->metersVisible()) {
+        m_tools->setMetersVisible(meters);
+        m_tools->updateMeterTimer();
+    }
+
+    m_nowPlaying->start();
+
+    m_metrics->start(kinds & metricKinds());
+
+    const bool calendarNeeded = (m_notchVisible && m_notchAgendaVisible) || kinds.intersects(calendarKinds());
+    if (calendarNeeded != m_calendarNeeded) {
+        m_calendarNeeded = calendarNeeded;
+        if (calendarNeeded)
+            calendar()->resume();
+        else
+            calendar()->stop();
+    }
+
+    const bool weatherNeeded = kinds.contains(WidgetKind::weather);
+    if (weatherNeeded != m_weatherNeeded) {
+        m_weatherNeeded = weatherNeeded;
+        if (weatherNeeded)
+            weather()->start();
+        else
+            weather()->stop();
+    }
+}
+
+QList<DockWidget> DockStore::serviceWidgets() const
+{
+    QList<DockWidget> candidates;
+    if (showsWidgets(m_configuration))
+        candidates += m_configuration.widgets;
+    if (m_nativeDockPreview && showsWidgets(*m_nativeDockPreview))
+        candidates += m_nativeDockPreview->widgets;
+
+    QList<DockWidget> widgets;
+    QSet<QUuid> seen;
+    for (const DockWidget& widget : std::as_const(candidates)) {
+        if (seen.contains(widget.id))
+            continue;
+        seen.insert(widget.id);
+        widgets.append(widget);
+    }
+    return widgets;
+}
+
+WidgetServiceDemand DockStore::widgetServiceDemand() const
+{
+    QList<DockWidget> configured = m_configuration.widgets;
+    if (m_nativeDockPreview)
+        configured += m_nativeDockPreview->widgets;
+    return WidgetServiceDemand(serviceWidgets(), m_renderedWidgetIDs, m_dockVisible, configured);
+}
+
+QSet<QUuid> DockStore::renderedContentIDs(const DockComposition& underlying, double height,
+                                          std::optional<double> width) const
+{
+    Q_UNUSED(height) // the preview strip is fitted to the width; its height follows the configuration
+    QList<DockWidget> widgets;
+    if (musicModePlaying())
+        widgets.append(dockMusicWidget());
+    else
+        widgets = underlying.widgets.visible;
+
+    if (m_nativeDockPreview) {
+        const int runningCount = static_cast<int>(m_runningApps->rightApps(*m_nativeDockPreview).size());
+        const DockComposition preview = DockComposition::resolve(
+            *m_nativeDockPreview, runningCount, width.value_or(underlying.width), m_layoutContext, true);
+        widgets += preview.widgets.visible;
+    }
+
+    QSet<QUuid> ids;
+    for (const DockWidget& widget : std::as_const(widgets))
+        ids.insert(widget.id);
+    return ids;
+}
+
+} // namespace pierlane

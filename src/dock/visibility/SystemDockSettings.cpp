@@ -1,0 +1,56 @@
+#include "dock/visibility/SystemDockSettings.h"
+
+#include "app/SystemDockManager.h"
+#include "platform/UserDefaults.h"
+#include "settings/SettingsToggle.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace pierlane {
+
+SystemDockSettings::SystemDockSettings(SystemDockManager* manager, UserDefaults* defaults, QWidget* parent)
+    : SettingsSection(QStringLiteral("Replace Apple’s Dock"), parent)
+    , m_manager(manager)
+    , m_defaults(defaults ? defaults : &UserDefaults::standard())
+{
+    m_switch = new SettingsToggle(QStringLiteral("Hide Apple’s Dock while PierLane runs"), this);
+    addContent(m_switch);
+    addContent(settingsCaption(QStringLiteral("Your original Dock settings are saved and restored when PierLane "
+                                              "quits, is disabled, or crashes. Apple’s Dock restarts to apply "
+                                              "each change."),
+                               this));
+    m_message = settingsCaption(QString(), this);
+    addContent(m_message);
+    m_restore = new QPushButton(QStringLiteral("Restore Apple’s Dock now"), this);
+    addContent(m_restore, Qt::AlignLeft);
+
+    // The switch shows the manager's state; a click asks for the new one.
+    connect(m_switch, &QAbstractButton::clicked, this, [this](bool on) {
+        request(on);
+        update();
+    });
+    connect(m_restore, &QPushButton::clicked, this, [this] { request(false); });
+    connect(m_manager, &SystemDockManager::enabledChanged, this, &SystemDockSettings::update);
+    connect(m_manager, &SystemDockManager::changingChanged, this, &SystemDockSettings::update);
+    connect(m_manager, &SystemDockManager::messageChanged, this, &SystemDockSettings::update);
+    update();
+}
+
+void SystemDockSettings::request(bool on)
+{
+    m_defaults->setValue(replaceSystemDockKey, on);
+    m_manager->setEnabled(on);
+}
+
+void SystemDockSettings::update()
+{
+    m_switch->setChecked(m_manager->enabled());
+    m_switch->setEnabled(!m_manager->changing());
+    const auto& message = m_manager->message();
+    m_message->setText(message.value_or(QString()));
+    m_message->setVisible(message.has_value());
+    m_restore->setVisible(m_manager->enabled());
+}
+
+} // namespace pierlane

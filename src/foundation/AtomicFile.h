@@ -1,0 +1,45 @@
+#pragma once
+
+// Writing files without ever leaving a half-written one behind, and publishing
+// or moving files without replacing anything that is already there.
+
+#include <QByteArray>
+#include <QString>
+
+namespace pierlane {
+
+// The outcome of a file operation: success, or the reason it failed.
+struct FileStatus {
+    QString error;              // empty on success
+    bool alreadyExists = false; // the target name was taken (no-replace operations)
+
+    bool ok() const { return error.isEmpty(); }
+    explicit operator bool() const { return ok(); }
+
+    static FileStatus success() { return {}; }
+    static FileStatus failure(const QString& reason, bool exists = false) { return {reason, exists}; }
+};
+
+namespace AtomicFile {
+
+// Replaces the file at `path` (or creates it) with `bytes`: the bytes go to a
+// private temporary file (mode 0600) in the same folder, which is flushed to
+// disk and renamed over the target; the folder is then flushed too. Readers
+// see either the old content or the new one. On failure the temporary file is
+// removed and the target is untouched. The folder must exist.
+FileStatus write(const QString& path, const QByteArray& bytes);
+
+// Gives the finished file `tempPath` its final name `finalPath`, never
+// replacing a file that already exists there (alreadyExists is set then).
+// Uses renameat2(RENAME_NOREPLACE), and where the filesystem lacks it, a hard
+// link followed by removing the temporary name. On failure `tempPath` is left
+// in place for the caller to retry under another name or remove.
+FileStatus publishNoReplace(const QString& tempPath, const QString& finalPath);
+
+// Moves `path` (a file, link or folder) to `newPath` without replacing
+// anything at `newPath`. Where the filesystem cannot rename without replacing,
+// regular files and links fall back to link-then-unlink; a folder then fails.
+FileStatus moveAsideNoReplace(const QString& path, const QString& newPath);
+
+} // namespace AtomicFile
+} // namespace pierlane

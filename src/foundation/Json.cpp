@@ -1,0 +1,163 @@
+#include "foundation/Json.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <cmath>
+
+namespace pierlane {
+
+JsonDecodeError::JsonDecodeError(const QString& message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+namespace json {
+
+namespace {
+[[noreturn]] void fail(const QString& what, const char* expected)
+{
+    throw JsonDecodeError(QStringLiteral("%1: expected %2").arg(what, QString::fromLatin1(expected)));
+}
+} // namespace
+
+std::optional<QJsonValue> optionalValue(const QJsonObject& object, const QString& key)
+{
+    const auto it = object.constFind(key);
+    if (it == object.constEnd() || it->isNull() || it->isUndefined())
+        return std::nullopt;
+    return *it;
+}
+
+QJsonValue requiredValue(const QJsonObject& object, const QString& key)
+{
+    if (auto v = optionalValue(object, key))
+        return *v;
+    throw JsonDecodeError(QStringLiteral("%1: missing required key").arg(key));
+}
+
+QJsonObject toObject(const QJsonValue& value, const QString& what)
+{
+    if (!value.isObject())
+        fail(what, "an object");
+    return value.toObject();
+}
+
+QJsonArray toArray(const QJsonValue& value, const QString& what)
+{
+    if (!value.isArray())
+        fail(what, "an array");
+    return value.toArray();
+}
+
+double toDouble(const QJsonValue& value, const QString& what)
+{
+    if (!value.isDouble())
+        fail(what, "a number");
+    return value.toDouble();
+}
+
+qint64 toInteger(const QJsonValue& value, const QString& what)
+{
+    if (!value.isDouble())
+        fail(what, "an integer");
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > 9.007199254740992e15)
+        fail(what, "an integer");
+    return static_cast<qint64>(d);
+}
+
+bool toBool(const QJsonValue& value, const QString& what)
+{
+    if (!value.isBool())
+        fail(what, "a Boolean");
+    return value.toBool();
+}
+
+QString toString(const QJsonValue& value, const QString& what)
+{
+    if (!value.isString())
+        fail(what, "a string");
+    return value.toString();
+}
+
+QUuid toUuid(const QJsonValue& value, const QString& what)
+{
+    const QString text = toString(value, what);
+    // Only the plain 36-character form is a UUID here; braces and other
+    // spellings are not accepted.
+    const QUuid uuid = QUuid::fromString(text);
+    if (text.size() != 36 || uuid.isNull())
+        fail(what, "a UUID");
+    return uuid;
+}
+
+QByteArray toBase64Data(const QJsonValue& value, const QString& what)
+{
+    const QString text = toString(value, what);
+    auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        fail(what, "Base64 data");
+    return *result;
+}
+
+std::optional<double> optionalDouble(const QJsonObject& o, const QString& k)
+{
+    if (auto v = optionalValue(o, k))
+        return toDouble(*v, k);
+    return std::nullopt;
+}
+
+std::optional<qint64> optionalInteger(const QJsonObject& o, const QString& k)
+{
+    if (auto v = optionalValue(o, k))
+        return toInteger(*v, k);
+    return std::nullopt;
+}
+
+std::optional<bool> optionalBool(const QJsonObject& o, const QString& k)
+{
+    if (auto v = optionalValue(o, k))
+        return toBool(*v, k);
+    return std::nullopt;
+}
+
+std::optional<QString> optionalString(const QJsonObject& o, const QString& k)
+{
+    if (auto v = optionalValue(o, k))
+        return toString(*v, k);
+    return std::nullopt;
+}
+
+std::optional<QUuid> optionalUuid(const QJsonObject& o, const QString& k)
+{
+    if (auto v = optionalValue(o, k))
+        return toUuid(*v, k);
+    return std::nullopt;
+}
+
+std::optional<QByteArray> optionalBase64Data(const QJsonObject& o, const QString& k)
+{
+    if (auto v = optionalValue(o, k))
+        return toBase64Data(*v, k);
+    return std::nullopt;
+}
+
+QString uuidText(const QUuid& uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QJsonObject parseObject(const QByteArray& bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw JsonDecodeError(QStringLiteral("not valid JSON: %1").arg(error.errorString()));
+    if (!doc.isObject())
+        throw JsonDecodeError(QStringLiteral("the document is not a JSON object"));
+    return doc.object();
+}
+
+} // namespace json
+} // namespace pierlane

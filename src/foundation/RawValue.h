@@ -1,0 +1,17 @@
+#pragma once
+
+// Raw-value conversion and case lists of the project's enumerations: one
+// explicit specialisation per enumeration beside its declaration, plus an
+// overloaded free `QString rawValue(E)`.
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace pierlane {
+
+template <typename E> std::optional<E> fromRawValue(const QString& raw);
+template <typename E> const std::vector<E>& allCases();
+
+} // namespace pierlane

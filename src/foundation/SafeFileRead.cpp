@@ -1,0 +1,77 @@
+#include "foundation/SafeFileRead.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pierlane::SafeFileRead {
+
+namespace {
+
+std::optional<QByteArray> refuse(QString* error, const QString& reason)
+{
+    if (error)
+        *error = reason;
+    return std::nullopt;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes, QString* error)
+{
+    const Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.get() < 0) {
+        const int code = errno;
+        if (code == ELOOP)
+            return refuse(error, QStringLiteral("%1 is a symbolic link").arg(path));
+        return refuse(error, QStringLiteral("Could not open %1: %2").arg(path, qt_error_string(code)));
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        return refuse(error, QStringLiteral("Could not examine %1: %2").arg(path, qt_error_string(errno)));
+    if (!S_ISREG(info.st_mode))
+        return refuse(error, QStringLiteral("%1 is not a regular file").arg(path));
+    if (info.st_size > maxBytes)
+        return refuse(error, QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(maxBytes));
+
+    // Read until the end, but never more than the limit: the file may grow
+    // between fstat and the last read.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.st_size));
+    char buffer[16384];
+    for (;;) {
+        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return refuse(error, QStringLiteral("Could not read %1: %2").arg(path, qt_error_string(errno)));
+        }
+        if (count == 0)
+            break;
+        if (bytes.size() + count > maxBytes)
+            return refuse(error, QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(maxBytes));
+        bytes.append(buffer, count);
+    }
+    return bytes;
+}
+
+} // namespace pierlane::SafeFileRead

@@ -1,0 +1,40 @@
+#include "music/NowPlayingService.h"
+
+namespace pierlane {
+
+NowPlayingService::NowPlayingService(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void NowPlayingService::setItem(const std::optional<PlayingItem>& item)
+{
+    if (item == m_item)
+        return;
+    m_item = item;
+    emit itemChanged(m_item);
+}
+
+void NowPlayingService::start()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    ++m_startCount;
+}
+
+void NowPlayingService::stop(bool retainDisplay)
+{
+    m_running = false;
+    ++m_stopCount;
+    if (!retainDisplay)
+        setItem(std::nullopt);
+}
+
+void NowPlayingService::finishShutdown()
+{
+    m_running = false;
+    m_shutDown = true;
+}
+
+} // namespace pierlane

@@ -1,0 +1,66 @@
+#pragma once
+
+// The keychain's generic passwords: secrets kept by service and account.
+//
+// The Linux backend keeps them in the Secret Service (libsecret) when one
+// answers on the session bus; otherwise it keeps them in memory for this
+// session only and says so through persistent(). A secret is never written to
+// a settings or JSON file.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace pierlane {
+
+// Who may read an item: an access list with one trusted application,
+// identified by its executable's path and the SHA-256 of that file.
+struct KeychainAccess {
+    QString descriptor;               // the name shown for the access list
+    QString trustedApplicationPath;   // absolute path of the executable
+    QString trustedApplicationSha256; // lower-case hex digest of the executable
+
+    bool operator==(const KeychainAccess&) const = default;
+};
+
+struct KeychainItem {
+    QString service;
+    QString account;
+    QString label;     // the name shown for the item
+    QByteArray secret;
+    std::optional<KeychainAccess> access; // none: added without an access list
+
+    bool operator==(const KeychainItem&) const = default;
+};
+
+enum class KeychainStatus {
+    success,
+    itemNotFound,  // no item for that service and account
+    duplicateItem, // add: an item for that service and account exists
+    failure,       // the store refused or could not be reached
+};
+
+struct KeychainLookup {
+    KeychainStatus status = KeychainStatus::itemNotFound;
+    std::optional<KeychainItem> item; // set exactly when status is success
+};
+
+class Keychain {
+public:
+    virtual ~Keychain() = default;
+
+    // Adds a new item; an existing item for the same service and account is
+    // left alone (duplicateItem).
+    virtual KeychainStatus addGenericPassword(const KeychainItem& item) = 0;
+    virtual KeychainLookup findGenericPassword(const QString& service, const QString& account) = 0;
+    // Replaces the secret of an existing item, keeping its label and access.
+    virtual KeychainStatus updateGenericPassword(const QString& service, const QString& account,
+                                                 const QByteArray& secret) = 0;
+    virtual KeychainStatus deleteGenericPassword(const QString& service, const QString& account) = 0;
+
+    // True when the items outlive this process.
+    virtual bool persistent() const = 0;
+};
+
+} // namespace pierlane

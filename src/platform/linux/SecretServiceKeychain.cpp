@@ -1,0 +1,217 @@
+#include "platform/linux/SecretServiceKeychain.h"
+
+// glib's D-Bus headers use "signals" as a member name, which Qt defines.
+#pragma push_macro("signals")
+#undef signals
+#include <libsecret/secret.h>
+#pragma pop_macro("signals")
+
+#include <memory>
+
+namespace pierlane {
+
+namespace {
+
+const char* const serviceAttribute = "service";
+const char* const accountAttribute = "account";
+const char* const descriptorAttribute = "accessDescriptor";
+const char* const applicationPathAttribute = "trustedApplicationPath";
+const char* const applicationSha256Attribute = "trustedApplicationSha256";
+
+const SecretSchema* schema()
+{
+    static const SecretSchema value = {
+        "org.pierlane.GenericPassword",
+        SECRET_SCHEMA_NONE,
+        {
+            {serviceAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {accountAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {descriptorAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {applicationPathAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {applicationSha256Attribute, SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+        },
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    };
+    return &value;
+}
+
+struct HashTableUnref {
+    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+using Attributes = std::unique_ptr<GHashTable, HashTableUnref>;
+
+struct ItemListFree {
+    void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
+};
+using ItemList = std::unique_ptr<GList, ItemListFree>;
+
+struct ValueUnref {
+    void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+using Value = std::unique_ptr<SecretValue, ValueUnref>;
+
+Attributes makeAttributes()
+{
+    return Attributes(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
+}
+
+void insert(GHashTable* table, const char* key, const QString& value)
+{
+    g_hash_table_insert(table, g_strdup(key), g_strdup(value.toUtf8().constData()));
+}
+
+Attributes itemAttributes(const QString& service, const QString& account)
+{
+    Attributes attributes = makeAttributes();
+    insert(attributes.get(), serviceAttribute, service);
+    insert(attributes.get(), accountAttribute, account);
+    return attributes;
+}
+
+QString attribute(GHashTable* table, const char* key)
+{
+    const auto* value = static_cast<const char*>(g_hash_table_lookup(table, key));
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+Value makeValue(const QByteArray& secret)
+{
+    return Value(secret_value_new(secret.constData(), secret.size(), "application/octet-stream"));
+}
+
+// The items for service and account; nothing with `failed` set when the
+// service refused.
+ItemList search(SecretService* service, const QString& serviceName, const QString& account,
+                SecretSearchFlags flags, bool& failed)
+{
+    GError* error = nullptr;
+    Attributes attributes = itemAttributes(serviceName, account);
+    ItemList items(secret_service_search_sync(service, schema(), attributes.get(), flags, nullptr, &error));
+    failed = error != nullptr;
+    if (error)
+        g_error_free(error);
+    return items;
+}
+
+} // namespace
+
+SecretServiceKeychain::SecretServiceKeychain()
+{
+    GError* error = nullptr;
+    // A proxy of our own rather than libsecret's process-wide one, so that each
+    // keychain asks the bus afresh when it is created.
+    m_service = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    if (error) {
+        m_unavailableReason = QString::fromUtf8(error->message);
+        g_error_free(error);
+        if (m_service) {
+            g_object_unref(m_service);
+            m_service = nullptr;
+        }
+    } else if (!m_service) {
+        m_unavailableReason = QStringLiteral("No Secret Service answered on the session bus.");
+    }
+}
+
+SecretServiceKeychain::~SecretServiceKeychain()
+{
+    if (m_service)
+        g_object_unref(m_service);
+}
+
+KeychainStatus SecretServiceKeychain::addGenericPassword(const KeychainItem& item)
+{
+    if (!m_service)
+        return m_sessionOnly.addGenericPassword(item);
+    bool failed = false;
+    ItemList existing = search(m_service, item.service, item.account, SECRET_SEARCH_ALL, failed);
+    if (failed)
+        return KeychainStatus::failure;
+    if (existing)
+        return KeychainStatus::duplicateItem;
+
+    Attributes attributes = itemAttributes(item.service, item.account);
+    if (item.access) {
+        insert(attributes.get(), descriptorAttribute, item.access->descriptor);
+        insert(attributes.get(), applicationPathAttribute, item.access->trustedApplicationPath);
+        insert(attributes.get(), applicationSha256Attribute, item.access->trustedApplicationSha256);
+    }
+    Value value = makeValue(item.secret);
+    GError* error = nullptr;
+    const gboolean stored = secret_service_store_sync(m_service, schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                                      item.label.toUtf8().constData(), value.get(), nullptr, &error);
+    if (error)
+        g_error_free(error);
+    return stored ? KeychainStatus::success : KeychainStatus::failure;
+}
+
+KeychainLookup SecretServiceKeychain::findGenericPassword(const QString& service, const QString& account)
+{
+    if (!m_service)
+        return m_sessionOnly.findGenericPassword(service, account);
+    bool failed = false;
+    ItemList items = search(m_service, service, account,
+                            SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), failed);
+    if (failed)
+        return {KeychainStatus::failure, std::nullopt};
+    if (!items)
+        return {KeychainStatus::itemNotFound, std::nullopt};
+
+    auto* secretItem = static_cast<SecretItem*>(items->data);
+    Value value(secret_item_get_secret(secretItem));
+    if (!value)
+        return {KeychainStatus::failure, std::nullopt}; // still locked
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value.get(), &length);
+
+    KeychainItem item;
+    item.service = service;
+    item.account = account;
+    item.secret = QByteArray(bytes, qsizetype(length));
+    gchar* label = secret_item_get_label(secretItem);
+    item.label = QString::fromUtf8(label);
+    g_free(label);
+    Attributes attributes(secret_item_get_attributes(secretItem));
+    if (g_hash_table_contains(attributes.get(), descriptorAttribute)) {
+        item.access = KeychainAccess{attribute(attributes.get(), descriptorAttribute),
+                                     attribute(attributes.get(), applicationPathAttribute),
+                                     attribute(attributes.get(), applicationSha256Attribute)};
+    }
+    return {KeychainStatus::success, item};
+}
+
+KeychainStatus SecretServiceKeychain::updateGenericPassword(const QString& service, const QString& account,
+                                                            const QByteArray& secret)
+{
+    if (!m_service)
+        return m_sessionOnly.updateGenericPassword(service, account, secret);
+    bool failed = false;
+    ItemList items = search(m_service, service, account, SECRET_SEARCH_UNLOCK, failed);
+    if (failed)
+        return KeychainStatus::failure;
+    if (!items)
+        return KeychainStatus::itemNotFound;
+    Value value = makeValue(secret);
+    GError* error = nullptr;
+    const gboolean set = secret_item_set_secret_sync(static_cast<SecretItem*>(items->data), value.get(), nullptr, &error);
+    if (error)
+        g_error_free(error);
+    return set ? KeychainStatus::success : KeychainStatus::failure;
+}
+
+KeychainStatus SecretServiceKeychain::deleteGenericPassword(const QString& service, const QString& account)
+{
+    if (!m_service)
+        return m_sessionOnly.deleteGenericPassword(service, account);
+    Attributes attributes = itemAttributes(service, account);
+    GError* error = nullptr;
+    const gboolean removed = secret_service_clear_sync(m_service, schema(), attributes.get(), nullptr, &error);
+    if (error) {
+        g_error_free(error);
+        return KeychainStatus::failure;
+    }
+    return removed ? KeychainStatus::success : KeychainStatus::itemNotFound;
+}
+
+} // namespace pierlane

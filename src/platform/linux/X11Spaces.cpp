@@ -1,0 +1,177 @@
+#include "platform/linux/X11Spaces.h"
+
+#include <QSocketNotifier>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+#include <cstdlib>
+#include <utility>
+
+namespace pierlane {
+
+struct X11Spaces::Connection {
+    xcb_connection_t* xcb = nullptr;
+    xcb_ewmh_connection_t ewmh{};
+    int screen = 0;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    std::unique_ptr<QSocketNotifier> notifier;
+
+    ~Connection()
+    {
+        if (notifier) {
+            // close() may run inside a receiver of this notifier's signal.
+            notifier->setEnabled(false);
+            notifier.release()->deleteLater();
+        }
+        if (xcb) {
+            xcb_ewmh_connection_wipe(&ewmh);
+            xcb_disconnect(xcb);
+        }
+    }
+
+    std::optional<quint64> readCurrentDesktop() const
+    {
+        if (xcb_connection_has_error(xcb))
+            return std::nullopt;
+        uint32_t desktop = 0;
+        const xcb_get_property_cookie_t cookie = xcb_ewmh_get_current_desktop(const_cast<xcb_ewmh_connection_t*>(&ewmh), screen);
+        if (!xcb_ewmh_get_current_desktop_reply(const_cast<xcb_ewmh_connection_t*>(&ewmh), cookie, &desktop, nullptr))
+            return std::nullopt;
+        return quint64(desktop);
+    }
+};
+
+X11Spaces::X11Spaces(const QString& displayName, QObject* parent)
+    : Spaces(parent)
+    , m_displayName(displayName)
+{
+}
+
+X11Spaces::~X11Spaces() = default;
+
+bool X11Spaces::open()
+{
+    if (m_connection)
+        return true;
+
+    const QByteArray name = m_displayName.toLocal8Bit();
+    int screen = 0;
+    xcb_connection_t* xcb = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screen);
+    if (xcb_connection_has_error(xcb)) {
+        xcb_disconnect(xcb);
+        return false;
+    }
+
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(xcb));
+    for (int i = 0; i < screen && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    if (screens.rem == 0) {
+        xcb_disconnect(xcb);
+        return false;
+    }
+    const xcb_window_t root = screens.data->root;
+
+    auto connection = std::make_unique<Connection>();
+    xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(xcb, &connection->ewmh);
+    if (!xcb_ewmh_init_atoms_replies(&connection->ewmh, cookies, nullptr)) {
+        xcb_disconnect(xcb);
+        return false;
+    }
+    connection->xcb = xcb;
+    connection->screen = screen;
+    connection->root = root;
+
+    // Event masks are kept per client: this does not disturb anyone else's.
+    const uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_change_window_attributes(xcb, root, XCB_CW_EVENT_MASK, mask);
+    xcb_flush(xcb);
+
+    connection->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(xcb), QSocketNotifier::Read);
+    connect(connection->notifier.get(), &QSocketNotifier::activated, this, &X11Spaces::processEvents);
+
+    m_connection = std::move(connection);
+    m_lastDesktop = m_connection->readCurrentDesktop();
+    scheduleProcessing();
+    return true;
+}
+
+bool X11Spaces::registerNotification(quint32 code)
+{
+    if (!m_connection || (code != changedCode && code != changedAlternateCode))
+        return false;
+    m_registered.insert(code);
+    return true;
+}
+
+void X11Spaces::removeNotification(quint32 code)
+{
+    m_registered.remove(code);
+}
+
+void X11Spaces::close()
+{
+    m_registered.clear();
+    m_connection.reset();
+    m_lastDesktop.reset();
+}
+
+std::optional<quint64> X11Spaces::currentSpace() const
+{
+    if (!m_connection)
+        return std::nullopt;
+    const std::optional<quint64> desktop = m_connection->readCurrentDesktop();
+    // The round trip may have moved pending events into xcb's own queue,
+    // where the socket notifier no longer sees them.
+    scheduleProcessing();
+    return desktop;
+}
+
+void X11Spaces::scheduleProcessing() const
+{
+    QMetaObject::invokeMethod(const_cast<X11Spaces*>(this), &X11Spaces::processEvents, Qt::QueuedConnection);
+}
+
+void X11Spaces::processEvents()
+{
+    if (!m_connection)
+        return;
+    xcb_connection_t* const xcb = m_connection->xcb;
+    bool desktopTouched = false;
+    do {
+        desktopTouched = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(xcb)) {
+            if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
+                const auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                if (property->window == m_connection->root && property->atom == m_connection->ewmh._NET_CURRENT_DESKTOP)
+                    desktopTouched = true;
+            }
+            std::free(event);
+        }
+        if (xcb_connection_has_error(xcb)) {
+            // The server went away: stop listening rather than spin on a
+            // socket that stays readable.
+            m_connection->notifier->setEnabled(false);
+            return;
+        }
+        if (desktopTouched) {
+            // Only a move from one known desktop to another is a Space
+            // change: a window manager may rewrite the same desktop, and one
+            // that starts (or restarts) first publishes its desktop.
+            const std::optional<quint64> desktop = m_connection->readCurrentDesktop();
+            if (!desktop)
+                continue;
+            const std::optional<quint64> previous = std::exchange(m_lastDesktop, desktop);
+            if (previous && previous != desktop) {
+                if (m_registered.contains(changedCode))
+                    emit notified(changedCode);
+                else if (m_registered.contains(changedAlternateCode))
+                    emit notified(changedAlternateCode);
+                if (!m_connection)
+                    return; // a receiver closed us
+            }
+        }
+    } while (desktopTouched);
+}
+
+} // namespace pierlane

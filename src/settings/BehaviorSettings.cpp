@@ -1,0 +1,111 @@
+#include "settings/BehaviorSettings.h"
+
+#include "app/SystemDockManager.h"
+#include "dock/visibility/DockTimingSettings.h"
+#include "dock/visibility/SystemDockSettings.h"
+#include "platform/UserDefaults.h"
+#include "settings/SettingsSection.h"
+#include "settings/SettingsStyle.h"
+#include "settings/SettingsToggle.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace pierlane {
+
+namespace {
+
+// The widget style kit's border colour: white at 6 %.
+QColor widgetBorder()
+{
+    return QColor::fromRgbF(1, 1, 1, 0.06f);
+}
+
+QWidget* divider(QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette p = line->palette();
+    p.setColor(QPalette::Window, widgetBorder());
+    line->setPalette(p);
+    return line;
+}
+
+} // namespace
+
+BehaviorSettings::BehaviorSettings(UserDefaults* defaults, SystemDockManager* manager, QWidget* parent)
+    : QScrollArea(parent)
+    , m_defaults(defaults ? defaults : &UserDefaults::standard())
+{
+    SettingsStyle::apply(this);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("BehaviorSettings.content"));
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(14, 14, 14, 14);
+    stack->setSpacing(16);
+
+    auto* visibility = new SettingsSection(QStringLiteral("Visibility"), content);
+    m_autoHide = new SettingsToggle(QStringLiteral("Automatically hide and reveal"), visibility);
+    m_autoHide->setObjectName(autoHideKey);
+    visibility->addContent(m_autoHide);
+    visibility->addContent(settingsCaption(
+        QStringLiteral("Move to the bottom edge to reveal. The dock slides away after the pointer leaves."), visibility));
+    visibility->addContent(divider(visibility));
+    visibility->addContent(settingsInfoLabel(QStringLiteral("Hides when switching Spaces"),
+                                             QStringLiteral("rectangle.3.group"), visibility));
+    visibility->addContent(settingsInfoLabel(QStringLiteral("Fullscreen reveal waits at the edge"),
+                                             QStringLiteral("arrow.up.left.and.arrow.down.right"), visibility));
+    visibility->addContent(settingsInfoLabel(QStringLiteral("Reveal on another display to move the dock"),
+                                             QStringLiteral("display.2"), visibility));
+    stack->addWidget(visibility);
+
+    auto* motion = new SettingsSection(QStringLiteral("Motion"), content);
+    m_motionLine = new QLabel(motion);
+    motion->addContent(m_motionLine);
+    motion->addContent(settingsCaption(
+        QStringLiteral("Sidebar highlights and disclosures use short transitions. Page changes are immediate so rapid "
+                       "navigation stays responsive. PierLane follows macOS Reduce Motion; dock motion has its own "
+                       "settings."),
+        motion));
+    stack->addWidget(motion);
+
+    m_timing = new DockTimingSettings(m_defaults, content);
+    stack->addWidget(m_timing);
+    m_systemDock = new SystemDockSettings(manager ? manager : &SystemDockManager::shared(), m_defaults, content);
+    stack->addWidget(m_systemDock);
+    stack->addStretch(1);
+    setWidget(content);
+
+    connect(m_autoHide, &QAbstractButton::clicked, this, [this](bool on) { m_defaults->setValue(autoHideKey, on); });
+    // The status menu's auto-hide command writes the same key.
+    connect(m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == autoHideKey)
+            updateAutoHide();
+    });
+    updateAutoHide();
+    setReduceMotion(false);
+}
+
+bool BehaviorSettings::autoHide() const
+{
+    return m_defaults->boolValue(autoHideKey).value_or(false);
+}
+
+void BehaviorSettings::setReduceMotion(bool on)
+{
+    m_reduceMotion = on;
+    m_motionLine->setText(on ? QStringLiteral("Reduced motion is on") : QStringLiteral("Subtle transitions are on"));
+}
+
+void BehaviorSettings::updateAutoHide()
+{
+    m_autoHide->setChecked(autoHide());
+}
+
+} // namespace pierlane

@@ -1,0 +1,54 @@
+#pragma once
+
+// The content of the "Behavior" settings page: whether the dock hides
+// itself, how it reveals, the motion note, then the dock's timing section and
+// the system Dock section.
+
+#include <QScrollArea>
+
+class QLabel;
+
+namespace pierlane {
+
+class DockTimingSettings;
+class SettingsToggle;
+class SystemDockManager;
+class SystemDockSettings;
+class UserDefaults;
+
+class BehaviorSettings : public QScrollArea {
+    Q_OBJECT
+    Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion)
+
+public:
+    static inline const QString autoHideKey = QStringLiteral("autoHideDock");
+
+    // Without a store: the standard user defaults; without a manager: the
+    // shared system Dock manager.
+    explicit BehaviorSettings(UserDefaults* defaults = nullptr, SystemDockManager* manager = nullptr,
+                              QWidget* parent = nullptr);
+
+    // The "autoHideDock" default (absent reads false).
+    bool autoHide() const;
+    // The system's Reduce Motion setting, given by the window that shows the
+    // page; off until told otherwise.
+    bool reduceMotion() const { return m_reduceMotion; }
+    void setReduceMotion(bool on);
+
+    SettingsToggle* autoHideSwitch() const { return m_autoHide; }
+    QLabel* motionLine() const { return m_motionLine; }
+    DockTimingSettings* timingSettings() const { return m_timing; }
+    SystemDockSettings* systemDockSettings() const { return m_systemDock; }
+
+private:
+    void updateAutoHide();
+
+    UserDefaults* m_defaults = nullptr;
+    bool m_reduceMotion = false;
+    SettingsToggle* m_autoHide = nullptr;
+    QLabel* m_motionLine = nullptr;
+    DockTimingSettings* m_timing = nullptr;
+    SystemDockSettings* m_systemDock = nullptr;
+};
+
+} // namespace pierlane

@@ -1,0 +1,72 @@
+#include "settings/ConnectionSettings.h"
+
+#include "agents/AgentUsageVisibility.h"
+#include "agents/TokenUsageConnection.h"
+#include "dock/model/DockStore.h"
+#include "permissions/PermissionMonitor.h"
+#include "settings/CalendarConnection.h"
+#include "settings/SettingsSection.h"
+#include "settings/SettingsStyle.h"
+#include "widgets/personal/GitHubConnection.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace pierlane {
+
+ConnectionSettings::ConnectionSettings(DockStore* store, QWidget* parent)
+    : QScrollArea(parent)
+    , m_store(store)
+{
+    SettingsStyle::apply(this);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("ConnectionSettings.content"));
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(14, 14, 14, 14);
+    stack->setSpacing(16);
+
+    m_gitHub = new GitHubConnection(store->github(), store->isPreview(), content);
+    stack->addWidget(m_gitHub);
+
+    PermissionMonitor* permissions = store->permissions();
+    m_calendar = new CalendarConnection(
+        store->calendar(),
+        [permissions] { return permissions ? permissions->snapshot().calendar : AccessState::notRequested; },
+        content);
+    if (permissions)
+        connect(permissions, &PermissionMonitor::snapshotChanged, m_calendar, &CalendarConnection::refresh);
+    stack->addWidget(m_calendar);
+
+    auto* usage = new SettingsSection(QStringLiteral("Local AI usage"), content);
+    m_tokenUsage = new TokenUsageConnection(store->tokenUsage(), store->isPreview(), store->agentActivity(),
+                                            [this] { openUsageInNotch(); }, usage);
+    usage->addContent(m_tokenUsage);
+    // Holds the store's usage visibility while the section is on screen.
+    m_usageVisibility = new AgentUsageVisibility(store, usage);
+    usage->addContent(m_usageVisibility);
+    stack->addWidget(usage);
+
+    auto* readings = new SettingsSection(QStringLiteral("System readings"), content);
+    readings->addContent(new QLabel(QStringLiteral("CPU, memory, battery and storage read directly from your Mac."),
+                                    readings));
+    readings->addContent(settingsCaption(QStringLiteral("No account or network access required. System-control "
+                                                        "buttons open their corresponding Settings panes."),
+                                         readings));
+    stack->addWidget(readings);
+    stack->addStretch(1);
+    setWidget(content);
+}
+
+void ConnectionSettings::openUsageInNotch()
+{
+    if (!m_store || !m_store->canUseCompanion() || !m_store->companionOpenHandler)
+        return;
+    m_store->companionOpenHandler(NotchActivity::usage, false);
+}
+
+} // namespace pierlane

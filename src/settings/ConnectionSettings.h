@@ -1,0 +1,43 @@
+#pragma once
+
+// The content of the "Connections" settings page: the optional data sources
+// of the widgets (GitHub, calendar, local AI usage) and a note on the system
+// readings.
+
+#include "dock/model/DockStore.h"
+
+#include <QPointer>
+#include <QScrollArea>
+
+namespace pierlane {
+
+class AgentUsageVisibility;
+class CalendarConnection;
+class GitHubConnection;
+class TokenUsageConnection;
+
+class ConnectionSettings : public QScrollArea {
+    Q_OBJECT
+
+public:
+    explicit ConnectionSettings(DockStore* store, QWidget* parent = nullptr);
+
+    DockStore* store() const { return m_store; }
+    GitHubConnection* gitHub() const { return m_gitHub; }
+    CalendarConnection* calendar() const { return m_calendar; }
+    TokenUsageConnection* tokenUsage() const { return m_tokenUsage; }
+    AgentUsageVisibility* usageVisibility() const { return m_usageVisibility; }
+
+    // What the usage pane's open-in-notch button does: opens the notch on its
+    // usage tab when the companion may open.
+    void openUsageInNotch();
+
+private:
+    QPointer<DockStore> m_store;
+    GitHubConnection* m_gitHub = nullptr;
+    CalendarConnection* m_calendar = nullptr;
+    TokenUsageConnection* m_tokenUsage = nullptr;
+    AgentUsageVisibility* m_usageVisibility = nullptr;
+};
+
+} // namespace pierlane

@@ -1,0 +1,33 @@
+#pragma once
+
+// The pages of the settings window, in sidebar declaration order. A page's
+// raw value is its title, which is also its identity.
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace pierlane {
+
+template <typename E> std::optional<E> fromRawValue(const QString& raw);
+template <typename E> const std::vector<E>& allCases();
+
+enum class SettingsPage {
+    widgets, library, appearance, behavior, shortcuts, connections, presets, layout, music,
+    permissions, search, updates, tools, companion, feedback, notchLayout, notchInteractions, notchWidgets,
+};
+
+// The page title ("Behavior", "Connections", ...).
+QString rawValue(SettingsPage page);
+inline QString title(SettingsPage page) { return rawValue(page); }
+// Exact, case-sensitive match against the titles.
+template <> std::optional<SettingsPage> fromRawValue<SettingsPage>(const QString& raw);
+template <> const std::vector<SettingsPage>& allCases<SettingsPage>();
+
+// The four pages of the notch surface.
+bool isNotchPage(SettingsPage page);
+// The app-wide pages shown on both surfaces.
+bool isSharedPage(SettingsPage page);
+
+} // namespace pierlane

@@ -1,0 +1,40 @@
+#pragma once
+
+// The titled section of every settings page: the title with a hairline rule
+// beside it, then the section's content, laid out top to bottom. No card
+// background and no border: sections are titled bands separated by spacing.
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QLayout;
+class QVBoxLayout;
+
+namespace pierlane {
+
+class SettingsSection : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SettingsSection(const QString& title, QWidget* parent = nullptr);
+
+    QString title() const;
+    // Appends to the content, top to bottom; a widget takes the full width
+    // unless an alignment is given.
+    void addContent(QWidget* widget, Qt::Alignment alignment = {});
+    void addContent(QLayout* layout);
+    QVBoxLayout* contentLayout() const { return m_content; }
+
+private:
+    QLabel* m_title = nullptr;
+    QVBoxLayout* m_content = nullptr;
+};
+
+// A caption: system font at size 11 in the muted colour, wrapping.
+QLabel* settingsCaption(const QString& text, QWidget* parent = nullptr);
+
+// A line of secondary information: a system symbol and a text, no action.
+QWidget* settingsInfoLabel(const QString& text, const QString& symbol, QWidget* parent = nullptr);
+
+} // namespace pierlane

@@ -1,0 +1,10 @@
+#include "tools/FileConversionModel.h"
+
+namespace pierlane {
+
+FileConversionModel::FileConversionModel(QObject* parent)
+    : QObject(parent)
+{
+}
+
+} // namespace pierlane

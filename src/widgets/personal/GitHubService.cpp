@@ -1,0 +1,25 @@
+#include "widgets/personal/GitHubService.h"
+
+namespace pierlane {
+
+GitHubService::GitHubService(bool preview, QObject* parent)
+    : QObject(parent)
+    , m_preview(preview)
+{
+}
+
+void GitHubService::setActive(bool active)
+{
+    if (m_preview)
+        return;
+    m_active = active;
+}
+
+void GitHubService::stop()
+{
+    if (!m_preview)
+        m_active = false;
+    ++m_stopCount;
+}
+
+} // namespace pierlane

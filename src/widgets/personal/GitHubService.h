@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+namespace pierlane {
+
+// The user's GitHub contribution activity for the GitHub widget, refreshed
+// periodically while the widget is shown.
+class GitHubService : public QObject {
+    Q_OBJECT
+
+public:
+    explicit GitHubService(bool preview = false, QObject* parent = nullptr);
+
+    bool isPreview() const { return m_preview; }
+
+    // Runs (true) or ends (false) the periodic refresh; nothing in a preview.
+    void setActive(bool active);
+    bool isActive() const { return m_active; }
+    // Ends the periodic refresh and cancels the running request.
+    void stop();
+    int stopCount() const { return m_stopCount; }
+
+private:
+    bool m_preview = false;
+    bool m_active = false;
+    int m_stopCount = 0;
+};
+
+} // namespace pierlane

@@ -1,0 +1,29 @@
+#include "widgets/personal/ProductivityService.h"
+
+namespace pierlane {
+
+ProductivityService::ProductivityService(bool preview, QObject* parent)
+    : QObject(parent)
+    , m_preview(preview)
+{
+}
+
+void ProductivityService::setMetersVisible(bool visible)
+{
+    if (visible == m_metersVisible)
+        return;
+    m_metersVisible = visible;
+    emit metersVisibleChanged();
+}
+
+void ProductivityService::updateMeterTimer()
+{
+    ++m_meterUpdates;
+}
+
+void ProductivityService::stopRecording()
+{
+    ++m_stopRecordingCount;
+}
+
+} // namespace pierlane

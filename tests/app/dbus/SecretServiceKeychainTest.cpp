@@ -1,0 +1,262 @@
+// The Secret Service backend on a private session bus: first with no keyring
+// on it (secrets stay in memory for the session and are reported as not
+// persistent), then with a keyring daemon of the test's own.
+
+#include "app/KeychainItemAccess.h"
+#include "platform/linux/SecretServiceKeychain.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace pierlane;
+
+namespace {
+
+// A session bus of our own that can start no service, so that no keyring
+// installed on the machine is started by activation.
+class PrivateSessionBus {
+public:
+    PrivateSessionBus()
+    {
+        const QString config = m_dir.filePath(QStringLiteral("session.conf"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write(QStringLiteral(
+                       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                       " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                       "<busconfig>\n"
+                       "  <type>session</type>\n"
+                       "  <listen>unix:dir=%1</listen>\n"
+                       "  <auth>EXTERNAL</auth>\n"
+                       "  <policy context=\"default\">\n"
+                       "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                       "    <allow eavesdrop=\"true\"/>\n"
+                       "    <allow own=\"*\"/>\n"
+                       "  </policy>\n"
+                       "</busconfig>\n")
+                       .arg(m_dir.path())
+                       .toUtf8());
+        file.close();
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address"),
+                        QStringLiteral("--nofork")});
+        if (!m_daemon.waitForStarted(10000))
+            return;
+        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10000)) {
+        }
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+
+    ~PrivateSessionBus() { stop(m_daemon); }
+
+    QString address() const { return m_address; }
+
+    // Runs dbus-send on this bus and returns its reply text (empty on failure).
+    QString send(const QStringList& arguments) const
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral("dbus-send"), QStringList{QStringLiteral("--print-reply")} + arguments);
+        if (!process.waitForFinished(10000) || process.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    bool nameHasOwner(const QString& name) const
+    {
+        return send({QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                     QStringLiteral("org.freedesktop.DBus.NameHasOwner"), QStringLiteral("string:") + name})
+            .contains(QStringLiteral("boolean true"));
+    }
+
+    static void stop(QProcess& process)
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(5000))
+            process.kill();
+        process.waitForFinished(5000);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+    QString m_address;
+};
+
+bool anyFileContains(const QString& root, const QByteArray& needle)
+{
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle))
+            return true;
+    }
+    return false;
+}
+
+const QString service = QStringLiteral("PierLane GitHub");
+const QString account = QStringLiteral("octocat");
+
+// libsecret connects to the session bus once per process, so every test here
+// shares one private bus, set before the first keychain is made.
+class SecretServiceKeychainTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        bus = std::make_unique<PrivateSessionBus>();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8());
+    }
+    static void TearDownTestSuite() { bus.reset(); }
+
+    void SetUp() override { ASSERT_FALSE(bus->address().isEmpty()); }
+
+    static std::unique_ptr<PrivateSessionBus> bus;
+};
+
+std::unique_ptr<PrivateSessionBus> SecretServiceKeychainTest::bus;
+
+// A keyring daemon on the private bus, its files in a folder of its own,
+// unlocked with a password given on its standard input.
+class KeyringDaemon {
+public:
+    explicit KeyringDaemon(const QString& busAddress)
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("data"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
+        m_process.setProcessEnvironment(environment);
+        m_process.start(QStringLiteral("gnome-keyring-daemon"),
+                        {QStringLiteral("--foreground"), QStringLiteral("--components=secrets"),
+                         QStringLiteral("--unlock")});
+        if (!m_process.waitForStarted(10000))
+            return;
+        m_process.write("test-keyring-password");
+        m_process.closeWriteChannel();
+    }
+
+    ~KeyringDaemon() { PrivateSessionBus::stop(m_process); }
+
+    bool running() const { return m_process.state() == QProcess::Running; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
+} // namespace
+
+TEST_F(SecretServiceKeychainTest, WithoutAKeyringKeepsSecretsInMemoryForTheSession)
+{
+    ASSERT_FALSE(bus->nameHasOwner(QStringLiteral("org.freedesktop.secrets")));
+    SecretServiceKeychain keychain;
+    EXPECT_FALSE(keychain.persistent());
+    EXPECT_FALSE(keychain.unavailableReason().isEmpty());
+
+    const QByteArray secret = "ghp_session-only-token-5c1f";
+    const auto access = KeychainItemAccess::trusted(service);
+    ASSERT_TRUE(access.has_value());
+
+    EXPECT_EQ(keychain.findGenericPassword(service, account).status, KeychainStatus::itemNotFound);
+    ASSERT_EQ(keychain.addGenericPassword({service, account, service, secret, access}), KeychainStatus::success);
+    EXPECT_EQ(keychain.addGenericPassword({service, account, service, "other", std::nullopt}),
+              KeychainStatus::duplicateItem);
+    KeychainLookup found = keychain.findGenericPassword(service, account);
+    ASSERT_EQ(found.status, KeychainStatus::success);
+    ASSERT_TRUE(found.item.has_value());
+    EXPECT_EQ(found.item->secret, secret);
+    EXPECT_EQ(found.item->access, access);
+
+    EXPECT_EQ(keychain.updateGenericPassword(service, account, secret + "-2"), KeychainStatus::success);
+    found = keychain.findGenericPassword(service, account);
+    ASSERT_TRUE(found.item.has_value());
+    EXPECT_EQ(found.item->secret, secret + "-2");
+
+    // Nothing of the secret reached the settings, data or cache folders.
+    EXPECT_FALSE(anyFileContains(pierlane::testing::privateRoot(), secret));
+
+    EXPECT_EQ(keychain.deleteGenericPassword(service, account), KeychainStatus::success);
+    EXPECT_EQ(keychain.findGenericPassword(service, account).status, KeychainStatus::itemNotFound);
+    EXPECT_EQ(keychain.deleteGenericPassword(service, account), KeychainStatus::itemNotFound);
+
+    // Another keychain does not see the first one's secrets: they were never
+    // stored anywhere else.
+    ASSERT_EQ(keychain.addGenericPassword({service, account, service, secret, std::nullopt}), KeychainStatus::success);
+    SecretServiceKeychain second;
+    EXPECT_FALSE(second.persistent());
+    EXPECT_EQ(second.findGenericPassword(service, account).status, KeychainStatus::itemNotFound);
+}
+
+TEST_F(SecretServiceKeychainTest, WithAKeyringStoresItemsAndTheirAccessThere)
+{
+    KeyringDaemon keyring(bus->address());
+    ASSERT_TRUE(keyring.running());
+    ASSERT_TRUE(pierlane::testing::waitUntil(
+        [&] { return bus->nameHasOwner(QStringLiteral("org.freedesktop.secrets")); }, 20000));
+
+    const QByteArray secret = QByteArray("ghp_keyring-token-\0\xff", 20); // any bytes survive
+    const auto access = KeychainItemAccess::trusted(service);
+    ASSERT_TRUE(access.has_value());
+    {
+        SecretServiceKeychain keychain;
+        ASSERT_TRUE(keychain.persistent()) << keychain.unavailableReason().toStdString();
+        EXPECT_TRUE(keychain.unavailableReason().isEmpty());
+        EXPECT_EQ(keychain.findGenericPassword(service, account).status, KeychainStatus::itemNotFound);
+        ASSERT_EQ(keychain.addGenericPassword({service, account, QStringLiteral("PierLane GitHub"), secret, access}),
+                  KeychainStatus::success);
+        EXPECT_EQ(keychain.addGenericPassword({service, account, service, "other", std::nullopt}),
+                  KeychainStatus::duplicateItem);
+        ASSERT_EQ(keychain.addGenericPassword({service, QStringLiteral("other"), service, "plain", std::nullopt}),
+                  KeychainStatus::success);
+    }
+
+    // A new keychain finds the items in the keyring.
+    SecretServiceKeychain keychain;
+    KeychainLookup found = keychain.findGenericPassword(service, account);
+    ASSERT_EQ(found.status, KeychainStatus::success);
+    EXPECT_EQ(found.item, (KeychainItem{service, account, QStringLiteral("PierLane GitHub"), secret, access}));
+    found = keychain.findGenericPassword(service, QStringLiteral("other"));
+    ASSERT_TRUE(found.item.has_value());
+    EXPECT_EQ(found.item->access, std::nullopt);
+    EXPECT_EQ(found.item->secret, QByteArray("plain"));
+
+    // The access list is kept as item attributes the keyring can search by.
+    const QString matches = bus->send(
+        {QStringLiteral("--dest=org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+         QStringLiteral("org.freedesktop.Secret.Service.SearchItems"),
+         QStringLiteral("dict:string:string:account,%1,trustedApplicationSha256,%2")
+             .arg(account, access->trustedApplicationSha256)});
+    EXPECT_TRUE(matches.contains(QStringLiteral("/org/freedesktop/secrets/collection/"))) << matches.toStdString();
+
+    EXPECT_EQ(keychain.updateGenericPassword(service, account, "rotated"), KeychainStatus::success);
+    found = keychain.findGenericPassword(service, account);
+    ASSERT_TRUE(found.item.has_value());
+    EXPECT_EQ(found.item->secret, QByteArray("rotated"));
+    EXPECT_EQ(found.item->access, access); // the update keeps label and access
+    EXPECT_EQ(found.item->label, QStringLiteral("PierLane GitHub"));
+    EXPECT_EQ(keychain.updateGenericPassword(service, QStringLiteral("nobody"), "x"), KeychainStatus::itemNotFound);
+
+    EXPECT_FALSE(anyFileContains(pierlane::testing::privateRoot(), "rotated"));
+
+    EXPECT_EQ(keychain.deleteGenericPassword(service, account), KeychainStatus::success);
+    EXPECT_EQ(keychain.findGenericPassword(service, account).status, KeychainStatus::itemNotFound);
+    EXPECT_EQ(keychain.deleteGenericPassword(service, account), KeychainStatus::itemNotFound);
+    EXPECT_EQ(keychain.findGenericPassword(service, QStringLiteral("other")).status, KeychainStatus::success);
+}

@@ -1,0 +1,526 @@
+// Loading, migrating and saving the configuration document.
+
+#include "dock/model/DockStoreTestFixture.h"
+
+#include "foundation/Json.h"
+#include "platform/DataFolder.h"
+
+#include <QDateTime>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+using namespace pierlane;
+using namespace pierlane::testing;
+
+namespace {
+
+DockWidget widget(WidgetKind kind, double width, std::optional<bool> preserveWidth = std::nullopt)
+{
+    DockWidget w = DockWidget::create(kind);
+    w.width = width;
+    w.preserveWidth = preserveWidth;
+    return w;
+}
+
+// A configuration that every version step changes somewhere.
+DockConfiguration oldStyleConfiguration()
+{
+    DockConfiguration c = DockConfiguration::standard();
+    c.widgets = {widget(WidgetKind::cpu, 158.005), widget(WidgetKind::memory, 90, true)};
+    c.height = 80;
+    c.padding = 10;
+    c.spacing = 9;
+    c.iconSize = 30;
+    c.opacity = 0.6;
+    c.material = DockMaterial::glass;
+    c.appearance = DockAppearance::light;
+    c.segmented = true;
+    DockGlassSettings glass;
+    glass.clarity = GlassClarity::soft;
+    glass.tint = 0.3;
+    glass.edge = 0.1;
+    glass.widgetBacking = 0.2;
+    glass.shadow = false;
+    glass.blurRadius = 5;
+    glass.removeSystemWash = false;
+    glass.whiteTint = 0.05;
+    glass.lensIntensity = 0.9;
+    c.glassSettings = glass;
+    return c;
+}
+
+SavedPreset userProfile(const DockConfiguration& configuration, const QString& name = QStringLiteral("Mine"))
+{
+    SavedPreset preset;
+    preset.id = QUuid::createUuid();
+    preset.name = name;
+    preset.configuration = configuration;
+    return preset;
+}
+
+// A profile list that starter preparation leaves alone: Home, Default, Work.
+QList<SavedPreset> starterProfiles(const DockConfiguration& live)
+{
+    SavedPreset home = userProfile(live, QStringLiteral("Home"));
+    home.starter = StarterProfile::home;
+    DockConfiguration standard = live;
+    standard.mirrorNativeDock = true;
+    SavedPreset defaultProfile = userProfile(standard, QStringLiteral("Default"));
+    defaultProfile.starter = StarterProfile::standard;
+    SavedPreset work = userProfile(live, QStringLiteral("Work"));
+    work.starter = StarterProfile::work;
+    return {home, defaultProfile, work};
+}
+
+QJsonObject document(int version, const DockConfiguration& configuration, const QList<SavedPreset>& presets)
+{
+    QJsonArray list;
+    for (const SavedPreset& preset : presets)
+        list.append(preset.toJson());
+    return QJsonObject{
+        {QStringLiteral("version"), version},
+        {QStringLiteral("configuration"), configuration.toJson()},
+        {QStringLiteral("presets"), list},
+    };
+}
+
+const SavedPreset* findPreset(const DockStore& store, const QUuid& id)
+{
+    for (const SavedPreset& preset : store.presets()) {
+        if (preset.id == id)
+            return &preset;
+    }
+    return nullptr;
+}
+
+QStringList unreadableCopies(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("configuration.json.unreadable-*")}, QDir::Files | QDir::Hidden,
+                                  QDir::Name);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(DockStoreFixture, FirstStartWithoutDocumentShowsDefaultsAndWritesNothing)
+{
+    auto store = makeStore();
+    EXPECT_FALSE(store->message().has_value());
+    EXPECT_FALSE(store->configuration().autoWidth);
+    EXPECT_TRUE(store->dockVisible());
+    ASSERT_TRUE(store->file().has_value());
+    EXPECT_EQ(*store->file(), documentPath());
+    spinFor(DockStore::saveDebounceMs + 200);
+    EXPECT_FALSE(QFile::exists(documentPath()));
+
+    // The first change creates the folder and the document.
+    DockConfiguration changed = store->configuration();
+    changed.spacing = changed.spacing + 2;
+    store->setConfiguration(changed);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(documentPath()); }));
+    EXPECT_EQ(readDocumentObject().value(QStringLiteral("version")).toInt(), 11);
+}
+
+TEST_F(DockStoreFixture, DocumentLivesInTheDataFolderByDefault)
+{
+    const auto folder = DataFolder::applicationSupport();
+    ASSERT_TRUE(folder.has_value());
+    DockStore store(false, std::nullopt, environment());
+    ASSERT_TRUE(store.file().has_value());
+    EXPECT_EQ(*store.file(), *folder + QStringLiteral("/configuration.json"));
+    EXPECT_TRUE(QDir::isAbsolutePath(*store.file()));
+}
+
+TEST_F(DockStoreFixture, WithoutDataFolderNothingIsSaved)
+{
+    DataFolder::setOverride(std::nullopt);
+    {
+        DockStore store(false, std::nullopt, environment());
+        EXPECT_FALSE(store.file().has_value());
+        QSignalSpy saved(&store, &DockStore::saved);
+        store.save();
+        ASSERT_EQ(saved.count(), 1);
+        EXPECT_FALSE(saved.at(0).at(0).toBool());
+        EXPECT_EQ(store.message(), DockStore::noDataFolderMessage);
+        EXPECT_FALSE(QFile::exists(QStringLiteral("configuration.json")));
+    }
+    DataFolder::clearOverride();
+}
+
+TEST_F(DockStoreFixture, MigratesEveryVersion)
+{
+    struct Expected {
+        int version;
+        DockAppearance appearance;
+        DockMaterial material;
+        double opacity, height, padding, spacing, iconSize;
+        bool segmented;
+        GlassClarity clarity;
+        double tint, edge, backing;
+        bool shadow;
+        double blurRadius;
+        bool removeSystemWash;
+        double whiteTint, lensIntensity;
+        bool cpuAtCurrentDefault;
+    };
+    using A = DockAppearance;
+    using M = DockMaterial;
+    using G = GlassClarity;
+    const std::vector<Expected> table{
+        {11, A::light, M::glass, 0.6, 80, 10, 9, 30, true, G::soft, 0.3, 0.1, 0.2, false, 5, false, 0.05, 0.9, false},
+        {10, A::light, M::glass, 0.6, 80, 10, 9, 30, true, G::soft, 0.3, 0.1, 0.2, false, 5, false, 0.05, 0.9, true},
+        {9, A::light, M::glass, 0.6, 80, 10, 9, 30, true, G::soft, 0.3, 0.1, 0.2, false, 0, true, 0, 0.5, true},
+        {8, A::light, M::glass, 0.6, 80, 10, 9, 30, true, G::soft, 0.3, 0.1, 0.2, false, 0, true, 0, 0.5, true},
+        // Glass (not moory glass) keeps its tint through step 7.
+        {7, A::light, M::glass, 0.6, 80, 10, 9, 30, true, G::soft, 0.3, 0.1, 0.2, false, 0, true, 0, 0.5, true},
+        {6, A::light, M::mooryGlass, 0.6, 80, 10, 9, 30, false, G::soft, 0, 0.1, 0.2, false, 0, true, 0, 0.5, true},
+        {5, A::light, M::mooryGlass, 0.6, 80, 10, 9, 30, false, G::soft, 0, 0.1, 0.2, false, 0, true, 0, 0.5, true},
+        {4, A::light, M::mooryGlass, 0.6, 80, 10, 9, 30, false, G::clear, 0, 0, 0.15, true, 0, true, 0, 0.5, true},
+        {3, A::light, M::mooryGlass, 0.6, 80, 10, 9, 34, false, G::clear, 0, 0, 0.15, true, 0, true, 0, 0.5, true},
+        {2, A::light, M::mooryGlass, 0.6, 64, 6, 4, 34, false, G::clear, 0, 0, 0.15, true, 0, true, 0, 0.5, true},
+        {1, A::dark, M::mooryGlass, 1.0, 64, 6, 4, 34, false, G::clear, 0, 0, 0.15, true, 0, true, 0, 0.5, true},
+    };
+
+    DockConfiguration profileConfiguration = DockConfiguration::standard();
+    profileConfiguration.material = DockMaterial::frosted;
+    profileConfiguration.appearance = DockAppearance::light;
+    DockGlassSettings profileGlass;
+    profileGlass.blurRadius = 7;
+    profileConfiguration.glassSettings = profileGlass;
+    profileConfiguration.widgets = {widget(WidgetKind::cpu, 158.005)};
+
+    for (const Expected& e : table) {
+        SCOPED_TRACE(e.version);
+        const SavedPreset profile = userProfile(profileConfiguration);
+        writeDocument(document(e.version, oldStyleConfiguration(), {profile}));
+        auto store = makeStore();
+        ASSERT_FALSE(store->message().has_value()) << store->message()->toStdString();
+
+        const DockConfiguration& c = store->configuration();
+        EXPECT_EQ(c.appearance, e.appearance);
+        EXPECT_EQ(c.material, e.material);
+        EXPECT_DOUBLE_EQ(c.opacity, e.opacity);
+        EXPECT_DOUBLE_EQ(c.height, e.height);
+        EXPECT_DOUBLE_EQ(c.padding, e.padding);
+        EXPECT_DOUBLE_EQ(c.spacing, e.spacing);
+        EXPECT_DOUBLE_EQ(c.iconSize, e.iconSize);
+        EXPECT_EQ(c.segmented, e.segmented);
+        ASSERT_TRUE(c.glassSettings.has_value());
+        const DockGlassSettings& g = *c.glassSettings;
+        EXPECT_EQ(g.clarity, e.clarity);
+        EXPECT_DOUBLE_EQ(g.tint, e.tint);
+        EXPECT_DOUBLE_EQ(g.edge, e.edge);
+        EXPECT_DOUBLE_EQ(g.widgetBacking, e.backing);
+        EXPECT_EQ(g.shadow, e.shadow);
+        EXPECT_EQ(g.blurRadius, std::optional<double>(e.blurRadius));
+        EXPECT_EQ(g.removeSystemWash, std::optional<bool>(e.removeSystemWash));
+        EXPECT_EQ(g.whiteTint, std::optional<double>(e.whiteTint));
+        EXPECT_EQ(g.lensIntensity, std::optional<double>(e.lensIntensity));
+
+        ASSERT_EQ(c.widgets.size(), 2);
+        EXPECT_DOUBLE_EQ(c.widgets[0].width, e.cpuAtCurrentDefault ? defaultWidth(WidgetKind::cpu) : 158.005);
+        EXPECT_DOUBLE_EQ(c.widgets[1].width, 90); // preserved
+
+        // Profiles keep their own look and get only the width step.
+        const SavedPreset* loaded = findPreset(*store, profile.id);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->configuration.material, DockMaterial::frosted);
+        EXPECT_EQ(loaded->configuration.appearance, DockAppearance::light);
+        ASSERT_TRUE(loaded->configuration.glassSettings.has_value());
+        EXPECT_EQ(loaded->configuration.glassSettings->blurRadius, std::optional<double>(7));
+        EXPECT_DOUBLE_EQ(loaded->configuration.widgets[0].width,
+                         e.cpuAtCurrentDefault ? defaultWidth(WidgetKind::cpu) : 158.005);
+    }
+}
+
+TEST_F(DockStoreFixture, WidthStepMovesOnlyWidgetsAtTheFormerDefault)
+{
+    struct Case {
+        int version;
+        WidgetKind kind;
+        double width;
+        std::optional<bool> preserve;
+        double expected;
+    };
+    const std::vector<Case> table{
+        {10, WidgetKind::cpu, 158.005, std::nullopt, defaultWidth(WidgetKind::cpu)},
+        {10, WidgetKind::cpu, 157.995, false, defaultWidth(WidgetKind::cpu)},
+        {10, WidgetKind::cpu, 158.02, std::nullopt, 158.02},
+        {10, WidgetKind::cpu, 158.005, true, 158.005},
+        {11, WidgetKind::cpu, 158.005, std::nullopt, 158.005},
+        {10, WidgetKind::github, 230, std::nullopt, defaultWidth(WidgetKind::github)},
+        {10, WidgetKind::clock, defaultWidth(WidgetKind::clock) + 4, std::nullopt, defaultWidth(WidgetKind::clock) + 4},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(rawValue(c.kind).toStdString() + " " + std::to_string(c.version));
+        DockConfiguration configuration = DockConfiguration::standard();
+        configuration.widgets = {widget(c.kind, c.width, c.preserve)};
+        writeDocument(document(c.version, configuration, {}));
+        auto store = makeStore();
+        ASSERT_FALSE(store->message().has_value());
+        ASSERT_EQ(store->configuration().widgets.size(), 1);
+        EXPECT_DOUBLE_EQ(store->configuration().widgets[0].width, c.expected);
+    }
+}
+
+TEST_F(DockStoreFixture, CurrentDocumentSurvivesLoadAndSave)
+{
+    DockConfiguration live = oldStyleConfiguration();
+    live.height = 300; // normalised to 128 on load and on save
+    QList<SavedPreset> presets = starterProfiles(live);
+    for (SavedPreset& preset : presets)
+        preset.configuration.normalize();
+    const QUuid active = presets[0].id;
+    const SharedDockPresentation shared(live);
+    const QList<QUrl> shelf{QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt")),
+                            QUrl::fromLocalFile(QStringLiteral("/tmp/ü.pdf"))};
+
+    QJsonObject doc = document(11, live, presets);
+    doc.insert(QStringLiteral("activePresetID"), json::uuidText(active));
+    doc.insert(QStringLiteral("sharedPresentation"), shared.toJson());
+    doc.insert(QStringLiteral("shelf"), QJsonArray{shelf[0].toString(QUrl::FullyEncoded),
+                                                   shelf[1].toString(QUrl::FullyEncoded)});
+    doc.insert(QStringLiteral("shelfIndicatorDismissed"), true);
+    doc.insert(QStringLiteral("someFutureKey"), QStringLiteral("ignored"));
+    writeDocument(doc);
+
+    auto store = makeStore();
+    ASSERT_FALSE(store->message().has_value());
+    DockConfiguration normalized = live;
+    normalized.normalize();
+    presets[0].configuration = normalized; // the stash brings Home up to date
+    EXPECT_EQ(store->configuration(), normalized);
+    EXPECT_DOUBLE_EQ(store->configuration().height, 128);
+    EXPECT_EQ(store->activePresetID(), std::optional<QUuid>(active));
+    EXPECT_EQ(store->sharedPresentation(), std::optional<SharedDockPresentation>(shared));
+    EXPECT_EQ(store->shelf(), shelf);
+    EXPECT_TRUE(store->shelfIndicatorDismissed());
+
+    QSignalSpy saved(store.get(), &DockStore::saved);
+    store->save();
+    ASSERT_EQ(saved.count(), 1);
+    EXPECT_TRUE(saved.at(0).at(0).toBool());
+
+    const QJsonObject written = readDocumentObject();
+    EXPECT_EQ(written.value(QStringLiteral("version")).toInt(), 11);
+    EXPECT_EQ(DockConfiguration::fromJson(written.value(QStringLiteral("configuration"))), normalized);
+    QList<SavedPreset> writtenPresets;
+    for (const QJsonValue& value : written.value(QStringLiteral("presets")).toArray())
+        writtenPresets.append(SavedPreset::fromJson(value));
+    EXPECT_EQ(writtenPresets, presets);
+    EXPECT_EQ(written.value(QStringLiteral("activePresetID")).toString(), json::uuidText(active));
+    EXPECT_EQ(SharedDockPresentation::fromJson(written.value(QStringLiteral("sharedPresentation"))), shared);
+    const QJsonArray writtenShelf = written.value(QStringLiteral("shelf")).toArray();
+    ASSERT_EQ(writtenShelf.size(), 2);
+    EXPECT_EQ(QUrl(writtenShelf[0].toString()), shelf[0]);
+    EXPECT_EQ(QUrl(writtenShelf[1].toString()), shelf[1]);
+    EXPECT_TRUE(written.value(QStringLiteral("shelfIndicatorDismissed")).toBool());
+    EXPECT_FALSE(written.contains(QStringLiteral("someFutureKey")));
+}
+
+TEST_F(DockStoreFixture, SavingOmitsAbsentOptionalKeys)
+{
+    auto store = makeStore();
+    store->setActivePresetID(std::nullopt);
+    store->save();
+    const QJsonObject written = readDocumentObject();
+    EXPECT_FALSE(written.contains(QStringLiteral("activePresetID")));
+    EXPECT_EQ(written.contains(QStringLiteral("sharedPresentation")), store->sharedPresentation().has_value());
+    EXPECT_TRUE(written.value(QStringLiteral("presets")).isArray());
+    EXPECT_TRUE(written.value(QStringLiteral("shelf")).isArray());
+    EXPECT_TRUE(written.value(QStringLiteral("shelfIndicatorDismissed")).isBool());
+}
+
+TEST_F(DockStoreFixture, ShelfKeepsTheFirstTwelveAcceptedFiles)
+{
+    QJsonArray shelf{
+        QStringLiteral("file://example.com/remote.txt"), // another host
+        QStringLiteral("file:///tmp/folder/"),           // a folder
+        QStringLiteral("https://example.com/page.txt"),  // not a file
+        QStringLiteral("file://localhost/tmp/local.txt"),
+    };
+    QList<QUrl> expected{QUrl(QStringLiteral("file://localhost/tmp/local.txt"))};
+    for (int i = 0; i < 15; ++i) {
+        const QUrl url = QUrl::fromLocalFile(QStringLiteral("/tmp/shelf-%1.txt").arg(i));
+        shelf.append(url.toString(QUrl::FullyEncoded));
+        if (expected.size() < 12)
+            expected.append(url);
+    }
+    QJsonObject doc = document(11, DockConfiguration::standard(), {});
+    doc.insert(QStringLiteral("shelf"), shelf);
+    writeDocument(doc);
+
+    auto store = makeStore();
+    ASSERT_FALSE(store->message().has_value());
+    EXPECT_EQ(store->shelf(), expected);
+    EXPECT_FALSE(store->shelfIndicatorDismissed());
+}
+
+TEST_F(DockStoreFixture, UnreadableDocumentsLeaveTheDefaults)
+{
+    DockConfiguration marked = DockConfiguration::standard();
+    marked.height = 90;
+    const SavedPreset profile = userProfile(marked);
+    const auto valid = [&] {
+        QJsonObject doc = document(11, marked, {profile});
+        doc.insert(QStringLiteral("shelf"), QJsonArray{QStringLiteral("file:///tmp/kept.txt")});
+        doc.insert(QStringLiteral("shelfIndicatorDismissed"), true);
+        return doc;
+    };
+    const auto without = [&](const QString& key) {
+        QJsonObject doc = valid();
+        doc.remove(key);
+        return QJsonDocument(doc).toJson();
+    };
+    const auto with = [&](const QString& key, const QJsonValue& value) {
+        QJsonObject doc = valid();
+        doc.insert(key, value);
+        return QJsonDocument(doc).toJson();
+    };
+    SharedDockPresentation shared(marked);
+    QJsonObject sharedWithoutTint = shared.toJson();
+    sharedWithoutTint.remove(QStringLiteral("whiteTint"));
+    QJsonObject nameless = profile.toJson();
+    nameless.remove(QStringLiteral("name"));
+    QJsonObject badConfiguration = marked.toJson();
+    badConfiguration.insert(QStringLiteral("height"), QStringLiteral("tall"));
+
+    const std::vector<std::pair<const char*, QByteArray>> table{
+        {"empty file", QByteArray()},
+        {"invalid JSON", QByteArrayLiteral("{\"version\": 11, ")},
+        {"not an object", QByteArrayLiteral("[1, 2]")},
+        {"missing version", without(QStringLiteral("version"))},
+        {"missing configuration", without(QStringLiteral("configuration"))},
+        {"missing presets", without(QStringLiteral("presets"))},
+        {"null presets", with(QStringLiteral("presets"), QJsonValue::Null)},
+        {"version 0", with(QStringLiteral("version"), 0)},
+        {"version 12", with(QStringLiteral("version"), 12)},
+        {"version as text", with(QStringLiteral("version"), QStringLiteral("11"))},
+        {"shared look without white tint", with(QStringLiteral("sharedPresentation"), sharedWithoutTint)},
+        {"profile without name", with(QStringLiteral("presets"), QJsonArray{nameless})},
+        {"malformed configuration", with(QStringLiteral("configuration"), badConfiguration)},
+        {"shelf entry not text", with(QStringLiteral("shelf"), QJsonArray{3})},
+    };
+    for (const auto& [name, bytes] : table) {
+        SCOPED_TRACE(name);
+        writeDocument(bytes);
+        {
+            auto store = makeStore();
+            EXPECT_EQ(store->message(), DockStore::loadFailedMessage);
+            EXPECT_DOUBLE_EQ(store->configuration().height, DockConfiguration::standard().height);
+            EXPECT_FALSE(store->configuration().autoWidth);
+            EXPECT_EQ(findPreset(*store, profile.id), nullptr);
+            EXPECT_TRUE(store->shelf().isEmpty());
+            EXPECT_FALSE(store->shelfIndicatorDismissed());
+            spinFor(50);
+            EXPECT_EQ(readDocument(), bytes); // untouched until a save
+        }
+        QFile::remove(documentPath());
+    }
+}
+
+// A document that could not be loaded is moved aside by the first save, never
+// overwritten or deleted.
+TEST_F(DockStoreFixture, FailedLoadKeepsTheOldDocumentBesideTheNewOne)
+{
+    DockConfiguration configuration = DockConfiguration::standard();
+    const std::vector<std::pair<const char*, QByteArray>> table{
+        {"version 12", QJsonDocument(document(12, configuration, {})).toJson(QJsonDocument::Compact)},
+        {"corrupt", QByteArrayLiteral("{\"version\": 11, \"configuration\": {\x01\xff")},
+    };
+    const QRegularExpression copyName(QStringLiteral(R"(^configuration\.json\.unreadable-\d{8}-\d{6}(-\d+)?$)"));
+    for (const auto& [name, bytes] : table) {
+        SCOPED_TRACE(name);
+        QDir(documentFolder()).removeRecursively();
+        writeDocument(bytes);
+        auto store = makeStore();
+        ASSERT_EQ(store->message(), DockStore::loadFailedMessage);
+
+        QSignalSpy saved(store.get(), &DockStore::saved);
+        store->save();
+        ASSERT_EQ(saved.count(), 1);
+        EXPECT_TRUE(saved.at(0).at(0).toBool());
+
+        const QStringList copies = unreadableCopies(documentFolder());
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_TRUE(copyName.match(copies[0]).hasMatch()) << copies[0].toStdString();
+        EXPECT_EQ(fileBytes(documentFolder() + QLatin1Char('/') + copies[0]), bytes);
+        EXPECT_EQ(readDocumentObject().value(QStringLiteral("version")).toInt(), 11);
+        EXPECT_EQ(store->message(), DockStore::loadFailedMessage);
+
+        // Later saves replace the new document only.
+        store->save();
+        EXPECT_EQ(unreadableCopies(documentFolder()), copies);
+        EXPECT_EQ(fileBytes(documentFolder() + QLatin1Char('/') + copies[0]), bytes);
+    }
+}
+
+TEST_F(DockStoreFixture, MovingAsideNeverReplacesAnEarlierCopy)
+{
+    // Take the names of this second and the next two, so the move has to
+    // find a free name of its own.
+    QDir().mkpath(documentFolder());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QStringList taken;
+    for (int s = 0; s < 3; ++s) {
+        const QString path = documentPath() + QStringLiteral(".unreadable-")
+                             + now.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("earlier copy");
+        taken.append(path);
+    }
+    const QByteArray broken = QByteArrayLiteral("not json at all");
+    writeDocument(broken);
+    auto store = makeStore();
+    store->save();
+
+    for (const QString& path : taken)
+        EXPECT_EQ(fileBytes(path), QByteArrayLiteral("earlier copy"));
+    const QStringList copies = unreadableCopies(documentFolder());
+    EXPECT_EQ(copies.size(), 4);
+    int found = 0;
+    for (const QString& copy : copies)
+        found += fileBytes(documentFolder() + QLatin1Char('/') + copy) == broken ? 1 : 0;
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(readDocumentObject().value(QStringLiteral("version")).toInt(), 11);
+}
+
+TEST_F(DockStoreFixture, SaveFailureIsReportedAndRetried)
+{
+    // The document's folder is taken by a plain file.
+    QDir().mkpath(folder.path());
+    {
+        QFile blocker(documentFolder());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.write("in the way");
+    }
+    auto store = makeStore();
+    DockConfiguration changed = store->configuration();
+    changed.spacing = 11;
+    store->setConfiguration(changed);
+
+    QSignalSpy saved(store.get(), &DockStore::saved);
+    store->save();
+    ASSERT_EQ(saved.count(), 1);
+    EXPECT_FALSE(saved.at(0).at(0).toBool());
+    ASSERT_TRUE(store->message().has_value());
+    EXPECT_TRUE(store->message()->startsWith(DockStore::saveFailedPrefix));
+    EXPECT_GT(store->message()->size(), DockStore::saveFailedPrefix.size());
+    EXPECT_DOUBLE_EQ(store->configuration().spacing, 11);
+    EXPECT_EQ(fileBytes(documentFolder()), QByteArrayLiteral("in the way"));
+
+    QFile::remove(documentFolder());
+    store->save();
+    ASSERT_EQ(saved.count(), 2);
+    EXPECT_TRUE(saved.at(1).at(0).toBool());
+    EXPECT_DOUBLE_EQ(DockConfiguration::fromJson(readDocumentObject().value(QStringLiteral("configuration"))).spacing,
+                     11);
+}

@@ -1,0 +1,470 @@
+// Which services run for which widgets, and starting and stopping them.
+
+#include "dock/model/DockStoreTestFixture.h"
+
+#include "agents/AgentActivityService.h"
+#include "agents/TokenUsageService.h"
+#include "clipboard/ClipboardManagerService.h"
+#include "dock/apps/RunningAppsService.h"
+#include "music/LyricsService.h"
+#include "music/NowPlayingService.h"
+#include "notch/tabs/NotchDocumentExport.h"
+#include "permissions/PermissionMonitor.h"
+#include "widgets/WidgetServiceDemand.h"
+#include "widgets/live/CalendarService.h"
+#include "widgets/live/FocusService.h"
+#include "widgets/live/FolderPins.h"
+#include "widgets/live/SystemMetricsService.h"
+#include "widgets/live/WeatherService.h"
+#include "widgets/personal/GitHubService.h"
+#include "widgets/personal/ProductivityService.h"
+#include "widgets/utility/DownloadsService.h"
+#include "widgets/utility/UtilityKit.h"
+#include "platform/AppNotifications.h"
+
+#include <QSignalSpy>
+
+using namespace pierlane;
+using namespace pierlane::testing;
+
+namespace {
+
+DockConfiguration withWidgets(const DockConfiguration& base, const QList<WidgetKind>& kinds)
+{
+    DockConfiguration configuration = base;
+    configuration.appLayout = DockAppLayout::widgets;
+    configuration.widgets.clear();
+    for (WidgetKind kind : kinds)
+        configuration.widgets.append(DockWidget::create(kind));
+    return configuration;
+}
+
+PlayingItem playing(bool isPlaying)
+{
+    PlayingItem item;
+    item.title = QStringLiteral("Song");
+    item.playing = isPlaying;
+    return item;
+}
+
+QSet<WidgetKind> kindsOf(const QList<DockWidget>& widgets)
+{
+    QSet<WidgetKind> kinds;
+    for (const DockWidget& widget : widgets)
+        kinds.insert(widget.kind);
+    return kinds;
+}
+
+} // namespace
+
+TEST_F(DockStoreFixture, NothingRunsBeforeStartOrAfterStop)
+{
+    auto store = makeStore();
+    const QList<WidgetKind> demanding{WidgetKind::github, WidgetKind::cpu, WidgetKind::weather, WidgetKind::downloads};
+    store->setConfiguration(withWidgets(store->configuration(), demanding));
+    store->syncServices();
+    EXPECT_FALSE(store->github()->isActive());
+    EXPECT_FALSE(store->metrics()->isRunning());
+    EXPECT_FALSE(store->hasWeather());
+    EXPECT_EQ(store->folders()->syncCount(), 0);
+
+    store->startServices(true);
+    EXPECT_TRUE(store->github()->isActive());
+    EXPECT_TRUE(store->metrics()->isRunning());
+    EXPECT_TRUE(store->weather()->isEnabled());
+    EXPECT_TRUE(store->downloads()->isWatching());
+
+    store->stopServices();
+    const int syncsAfterStop = store->folders()->syncCount();
+    store->setConfiguration(withWidgets(store->configuration(), demanding + QList<WidgetKind>{WidgetKind::memory}));
+    store->syncServices();
+    spinFor(DockStore::saveDebounceMs + 150); // the debounced save also tries to synchronise
+    EXPECT_EQ(store->folders()->syncCount(), syncsAfterStop);
+    EXPECT_FALSE(store->metrics()->isRunning());
+    EXPECT_FALSE(store->weather()->isEnabled());
+    EXPECT_FALSE(store->downloads()->isWatching());
+}
+
+TEST_F(DockStoreFixture, StartServicesStartsEverything)
+{
+    auto store = makeStore();
+    store->nowPlaying()->setItem(playing(true));
+    store->startServices(true);
+    EXPECT_TRUE(store->servicesRunning());
+    EXPECT_TRUE(store->permissions()->isStarted());
+    EXPECT_FALSE(store->focus()->isSuspended());
+    EXPECT_TRUE(store->runningApps()->isStarted());
+    EXPECT_TRUE(store->nowPlaying()->isRunning());
+    ASSERT_TRUE(store->hasLyrics());
+    EXPECT_TRUE(store->lyrics()->playback());
+    EXPECT_EQ(store->lyrics()->track(), std::optional<PlayingItem>(playing(true)));
+    EXPECT_TRUE(store->hasCalendar());
+
+    // Without personal timers the permission monitor and focus stay as they were.
+    auto plain = makeStore();
+    plain->startServices(false);
+    EXPECT_TRUE(plain->servicesRunning());
+    EXPECT_FALSE(plain->permissions()->isStarted());
+    EXPECT_EQ(plain->focus()->resumeCount(), 0);
+}
+
+TEST_F(DockStoreFixture, CalendarDateOnlyFeedsTheLayoutContext)
+{
+    auto store = makeStore();
+    store->calendar()->setDateOnly(true); // the current value arrives at once
+    store->startServices(true);
+    EXPECT_TRUE(store->layoutContext().calendarDateOnly);
+
+    store->startServices(true); // a second start keeps one subscription
+    QSignalSpy spy(store.get(), &DockStore::layoutContextChanged);
+    store->calendar()->setDateOnly(false);
+    EXPECT_FALSE(store->layoutContext().calendarDateOnly);
+    store->calendar()->setDateOnly(true);
+    EXPECT_TRUE(store->layoutContext().calendarDateOnly);
+    EXPECT_EQ(spy.count(), 2);
+
+    store->stopServices();
+    store->calendar()->setDateOnly(false); // followed also while stopped
+    EXPECT_FALSE(store->layoutContext().calendarDateOnly);
+}
+
+TEST_F(DockStoreFixture, StopServicesStopsEverything)
+{
+    auto store = makeStore();
+    store->setConfiguration(withWidgets(store->configuration(),
+                                        {WidgetKind::github, WidgetKind::cpu, WidgetKind::calendar,
+                                         WidgetKind::weather, WidgetKind::downloads, WidgetKind::tokens}));
+    store->nowPlaying()->setItem(playing(true));
+    store->startServices(true);
+    ASSERT_TRUE(store->calendar()->isActive());
+    ASSERT_TRUE(store->tokenUsage()->isActive());
+    ASSERT_TRUE(store->agentActivity()->isActive());
+    const int calendarResumes = store->calendar()->resumeCount();
+    const int weatherStarts = store->weather()->startCount();
+    const int tokenCancels = store->tokenUsage()->cancelCount();
+
+    store->stopServices();
+    EXPECT_FALSE(store->servicesRunning());
+    EXPECT_FALSE(store->permissions()->isStarted());
+    EXPECT_TRUE(store->focus()->isSuspended());
+    EXPECT_FALSE(store->lyrics()->playback());
+    EXPECT_GE(store->lyrics()->clearCount(), 1);
+    EXPECT_FALSE(store->runningApps()->isStarted());
+    EXPECT_FALSE(store->nowPlaying()->isRunning());
+    EXPECT_FALSE(store->nowPlaying()->item().has_value()); // display not kept
+    EXPECT_FALSE(store->metrics()->isRunning());
+    EXPECT_FALSE(store->calendar()->isActive());
+    EXPECT_FALSE(store->weather()->isEnabled());
+    EXPECT_EQ(store->tools()->stopRecordingCount(), 1);
+    EXPECT_EQ(store->github()->stopCount(), 1);
+    EXPECT_FALSE(store->downloads()->active());
+    EXPECT_FALSE(store->downloads()->isWatching());
+    EXPECT_EQ(store->utilities()->stopCount(), 1);
+    EXPECT_FALSE(store->utilities()->isActive());
+    EXPECT_TRUE(store->folders()->urls().isEmpty());
+    EXPECT_FALSE(store->tokenUsage()->isActive());
+    EXPECT_GT(store->tokenUsage()->cancelCount(), tokenCancels);
+    EXPECT_FALSE(store->agentActivity()->isActive());
+    EXPECT_EQ(store->documentExport()->cancelCount(), 0); // nothing was open
+
+    // The next start sends the calendar and weather demand afresh.
+    store->nowPlaying()->setItem(playing(true));
+    store->startServices(true);
+    EXPECT_EQ(store->calendar()->resumeCount(), calendarResumes + 1);
+    EXPECT_EQ(store->weather()->startCount(), weatherStarts + 1);
+}
+
+TEST_F(DockStoreFixture, StopServicesWithoutPersonalTimersLeavesFocusAlone)
+{
+    auto store = makeStore();
+    store->startServices(false);
+    store->stopServices();
+    EXPECT_EQ(store->focus()->suspendCount(), 0);
+    EXPECT_TRUE(store->hasWeather()); // stopping creates what it stops
+}
+
+TEST_F(DockStoreFixture, AppLayoutNeedsNoWidgetServices)
+{
+    auto store = makeStore();
+    store->startServices(false);
+    DockConfiguration apps = withWidgets(store->configuration(), {WidgetKind::github, WidgetKind::folder});
+    apps.appLayout = DockAppLayout::apps;
+    store->setConfiguration(apps);
+    store->syncServices();
+    EXPECT_TRUE(store->serviceWidgets().isEmpty());
+    EXPECT_FALSE(store->github()->isActive());
+    ASSERT_TRUE(store->folders()->lastSync().has_value());
+    EXPECT_TRUE(store->folders()->lastSync()->isEmpty());
+
+    // A system Dock preview with widgets still adds them.
+    const DockConfiguration preview = withWidgets(DockConfiguration::standard(), {WidgetKind::github, WidgetKind::folder});
+    store->setNativeDockPreview(preview);
+    EXPECT_TRUE(store->github()->isActive());
+    EXPECT_EQ(kindsOf(*store->folders()->lastSync()), (QSet<WidgetKind>{WidgetKind::github, WidgetKind::folder}));
+}
+
+TEST_F(DockStoreFixture, ServiceWidgetsKeepTheFirstOfEachIdentifier)
+{
+    auto store = makeStore();
+    const DockConfiguration live = withWidgets(store->configuration(), {WidgetKind::github, WidgetKind::cpu});
+    store->setConfiguration(live);
+    DockConfiguration preview = withWidgets(DockConfiguration::standard(), {WidgetKind::weather});
+    DockWidget shared = live.widgets[0];
+    shared.kind = WidgetKind::downloads; // same id, other kind
+    preview.widgets.append(shared);
+    store->setNativeDockPreview(preview);
+
+    const QList<DockWidget> widgets = store->serviceWidgets();
+    ASSERT_EQ(widgets.size(), 3);
+    EXPECT_EQ(widgets[0], live.widgets[0]);
+    EXPECT_EQ(widgets[1], live.widgets[1]);
+    EXPECT_EQ(widgets[2], preview.widgets[0]);
+
+    // The preview's apps layout hides its widgets from the services.
+    preview.appLayout = DockAppLayout::apps;
+    store->setNativeDockPreview(preview);
+    EXPECT_EQ(store->serviceWidgets().size(), 2);
+    // ... but they still count for the music flag of the demand.
+    preview.widgets.append(DockWidget::create(WidgetKind::music));
+    store->setNativeDockPreview(preview);
+    EXPECT_TRUE(store->widgetServiceDemand().music());
+}
+
+TEST_F(DockStoreFixture, HiddenDockDemandsNothing)
+{
+    auto store = makeStore();
+    store->setConfiguration(withWidgets(store->configuration(),
+                                        {WidgetKind::github, WidgetKind::downloads, WidgetKind::cpu,
+                                         WidgetKind::calendar, WidgetKind::weather, WidgetKind::recording}));
+    ClipboardManagerService& clipboard = ClipboardManagerService::shared();
+    const bool wasEnabled = clipboard.enabled();
+    const bool wasPaused = clipboard.paused();
+    clipboard.setEnabled(false);
+    store->startServices(false);
+    ASSERT_TRUE(store->downloads()->isWatching());
+    ASSERT_TRUE(store->tools()->metersVisible());
+    ASSERT_TRUE(store->utilities()->isActive());
+
+    store->setDockVisible(false);
+    store->syncServices();
+    EXPECT_TRUE(store->widgetServiceDemand().kinds().isEmpty());
+    EXPECT_FALSE(store->github()->isActive());
+    EXPECT_FALSE(store->downloads()->isWatching());
+    EXPECT_FALSE(store->metrics()->isRunning());
+    EXPECT_FALSE(store->calendar()->isActive());
+    EXPECT_FALSE(store->weather()->isEnabled());
+    EXPECT_FALSE(store->tools()->metersVisible());
+    EXPECT_FALSE(store->utilities()->surfaceVisible());
+    EXPECT_FALSE(store->utilities()->isActive());
+
+    // The utility tick keeps running only while the clipboard history records.
+    struct Case {
+        bool enabled, paused, active;
+    };
+    for (const Case& c : {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}}) {
+        clipboard.setEnabled(c.enabled);
+        clipboard.setPaused(c.paused);
+        store->syncServices();
+        EXPECT_EQ(store->utilities()->isActive(), c.active);
+    }
+
+    // The notch's agenda keeps the calendar without any dock widget.
+    store->setNotchAgendaVisible(true);
+    store->setNotchVisible(true);
+    EXPECT_TRUE(store->calendar()->isActive());
+    clipboard.setEnabled(wasEnabled);
+    clipboard.setPaused(wasPaused);
+}
+
+TEST_F(DockStoreFixture, OnlyRenderedWidgetsCount)
+{
+    auto store = makeStore();
+    const DockConfiguration live = withWidgets(store->configuration(), {WidgetKind::clock, WidgetKind::tokens});
+    store->setConfiguration(live);
+    store->startServices(false);
+    EXPECT_TRUE(store->tokenUsage()->isActive()); // all rendered while nothing was recorded
+
+    store->setRenderedWidgetIDs(QSet<QUuid>{live.widgets[0].id}); // the tokens widget overflowed
+    store->syncServices();
+    EXPECT_FALSE(store->tokenUsage()->isActive());
+    EXPECT_FALSE(store->agentActivity()->isActive());
+
+    store->setNotchUsageVisible(true); // shown in a hidden notch: no
+    store->syncServices();
+    EXPECT_FALSE(store->tokenUsage()->isActive());
+    store->setNotchVisible(true);
+    EXPECT_TRUE(store->tokenUsage()->isActive());
+    EXPECT_TRUE(store->agentActivity()->isActive());
+}
+
+TEST_F(DockStoreFixture, NotchAgendaResumesAndStopsTheCalendar)
+{
+    auto store = makeStore();
+    store->setConfiguration(withWidgets(store->configuration(), {WidgetKind::clock}));
+    store->startServices(false);
+    const int resumes = store->calendar()->resumeCount();
+    const int stops = store->calendar()->stopCount();
+
+    store->setNotchAgendaVisible(true);
+    store->setNotchVisible(true);
+    EXPECT_TRUE(store->calendar()->isActive());
+    EXPECT_EQ(store->calendar()->resumeCount(), resumes + 1);
+    store->syncServices(); // unchanged demand: no further call
+    EXPECT_EQ(store->calendar()->resumeCount(), resumes + 1);
+
+    store->setNotchVisible(false);
+    EXPECT_FALSE(store->calendar()->isActive());
+    EXPECT_EQ(store->calendar()->stopCount(), stops + 1);
+}
+
+TEST_F(DockStoreFixture, MusicWithTokenUsageRunsAgentsOnlyWhilePlaying)
+{
+    auto store = makeStore();
+    store->setConfiguration(withWidgets(store->configuration(), {WidgetKind::music}));
+    store->startServices(false);
+    store->setMusicModeTokenUsage(true);
+    store->setMusicMode(true);
+    EXPECT_FALSE(store->agentActivity()->isActive()); // no item
+
+    store->nowPlaying()->setItem(playing(true));
+    store->syncServices();
+    EXPECT_TRUE(store->agentActivity()->isActive());
+    EXPECT_FALSE(store->tokenUsage()->isActive());
+
+    store->nowPlaying()->setItem(playing(false));
+    store->syncServices();
+    EXPECT_FALSE(store->agentActivity()->isActive());
+
+    store->nowPlaying()->setItem(playing(true));
+    store->setMusicModeTokenUsage(false);
+    EXPECT_FALSE(store->agentActivity()->isActive());
+    store->setMusicModeTokenUsage(true);
+    EXPECT_TRUE(store->agentActivity()->isActive());
+    store->setDockVisible(false);
+    store->syncServices();
+    EXPECT_FALSE(store->agentActivity()->isActive());
+}
+
+TEST_F(DockStoreFixture, CompactAgentChipsNeedTheCompanion)
+{
+    auto store = makeStore();
+    store->setConfiguration(withWidgets(store->configuration(), {WidgetKind::clock}));
+    store->startServices(false);
+    store->setCompactAgentsVisible(true);
+    store->syncServices();
+    EXPECT_FALSE(store->agentActivity()->isActive()); // notch hidden
+    store->setNotchVisible(true);
+    EXPECT_TRUE(store->agentActivity()->isActive());
+    EXPECT_FALSE(store->tokenUsage()->isActive());
+}
+
+TEST_F(DockStoreFixture, SwitchedServicesAreToldOnlyAboutChanges)
+{
+    auto store = makeStore();
+    const DockConfiguration base = withWidgets(store->configuration(), {WidgetKind::downloads, WidgetKind::recording});
+    store->setConfiguration(base);
+    store->startServices(false);
+    ASSERT_TRUE(store->downloads()->isWatching());
+    EXPECT_EQ(store->downloads()->startCount(), 1);
+    EXPECT_EQ(store->tools()->meterUpdates(), 1);
+
+    store->syncServices();
+    store->syncServices();
+    EXPECT_EQ(store->downloads()->startCount(), 1);
+    EXPECT_EQ(store->tools()->meterUpdates(), 1);
+
+    store->setConfiguration(withWidgets(base, {WidgetKind::clock}));
+    store->syncServices();
+    EXPECT_FALSE(store->downloads()->isWatching());
+    EXPECT_EQ(store->downloads()->stopCount(), 1);
+    EXPECT_FALSE(store->tools()->metersVisible());
+    EXPECT_EQ(store->tools()->meterUpdates(), 2);
+}
+
+TEST_F(DockStoreFixture, MetricsRunForTheMetricKindsOnly)
+{
+    auto store = makeStore();
+    store->setConfiguration(withWidgets(store->configuration(),
+                                        {WidgetKind::cpu, WidgetKind::storage, WidgetKind::clock, WidgetKind::github}));
+    store->startServices(false);
+    EXPECT_EQ(store->metrics()->kinds(), (QSet<WidgetKind>{WidgetKind::cpu, WidgetKind::storage}));
+    EXPECT_FALSE(store->hasWeather()); // not needed, not created by a synchronisation
+
+    // Low Power Mode reaches the metrics through the power-state notice.
+    bool lowPower = false;
+    store->metrics()->lowPowerMode = [&] { return lowPower; };
+    store->syncServices();
+    const double normal = store->metrics()->interval();
+    lowPower = true;
+    AppNotifications::instance().post(NotificationName::powerStateChanged);
+    ASSERT_TRUE(waitUntil([&] { return store->metrics()->interval() != normal; }));
+    EXPECT_DOUBLE_EQ(store->metrics()->interval(), SystemMetricsService::samplingInterval(store->metrics()->kinds(), true));
+}
+
+TEST_F(DockStoreFixture, RenderedContentInMusicModeIsTheMusicWidget)
+{
+    auto store = makeStore();
+    const DockConfiguration live =
+        withWidgets(store->configuration(), {WidgetKind::clock, WidgetKind::music, WidgetKind::cpu});
+    store->setConfiguration(live);
+    const DockComposition composition = DockComposition::resolve(live, 0, 4000, store->layoutContext());
+    ASSERT_EQ(composition.widgets.visible.size(), 3);
+
+    QSet<QUuid> all;
+    for (const DockWidget& widget : live.widgets)
+        all.insert(widget.id);
+    EXPECT_EQ(store->renderedContentIDs(composition, 64, std::nullopt), all);
+
+    store->setMusicMode(true);
+    EXPECT_EQ(store->renderedContentIDs(composition, 64, std::nullopt), all); // not playing
+    store->nowPlaying()->setItem(playing(true));
+    EXPECT_EQ(store->renderedContentIDs(composition, 64, std::nullopt), QSet<QUuid>{live.widgets[1].id});
+
+    // Without a music widget in the configuration it is the fallback's.
+    DockConfiguration noMusic = live;
+    noMusic.widgets.removeAt(1);
+    store->setConfiguration(noMusic);
+    EXPECT_EQ(store->renderedContentIDs(composition, 64, std::nullopt),
+              QSet<QUuid>{store->fallbackMusicWidget().id});
+}
+
+TEST_F(DockStoreFixture, RenderedContentAddsThePreviewWidgetsThatFit)
+{
+    auto store = makeStore();
+    const DockConfiguration live = withWidgets(store->configuration(), {WidgetKind::clock});
+    store->setConfiguration(live);
+    const DockComposition composition = DockComposition::resolve(live, 0, 4000, store->layoutContext());
+
+    DockConfiguration preview = withWidgets(DockConfiguration::standard(), {WidgetKind::weather});
+    for (int i = 0; i < 20; ++i)
+        preview.widgets.append(DockWidget::create(WidgetKind::reminders));
+    store->setNativeDockPreview(preview);
+
+    const QSet<QUuid> narrow = store->renderedContentIDs(composition, 64, 600.0);
+    EXPECT_TRUE(narrow.contains(live.widgets[0].id));
+    EXPECT_TRUE(narrow.contains(preview.widgets[0].id));
+    EXPECT_FALSE(narrow.contains(preview.widgets.last().id)); // did not fit
+
+    // Without a width argument the underlying bar's width is the room.
+    const QSet<QUuid> wide = store->renderedContentIDs(composition, 64, std::nullopt);
+    const DockComposition expected = DockComposition::resolve(
+        preview, static_cast<int>(store->runningApps()->rightApps(preview).size()), composition.width,
+        store->layoutContext(), true);
+    QSet<QUuid> expectedIDs{live.widgets[0].id};
+    for (const DockWidget& widget : expected.widgets.visible)
+        expectedIDs.insert(widget.id);
+    EXPECT_EQ(wide, expectedIDs);
+}
+
+TEST_F(DockStoreFixture, PreviewStoreRunsNoService)
+{
+    auto store = makeStore(true);
+    store->setConfiguration(withWidgets(store->configuration(), {WidgetKind::github, WidgetKind::cpu}));
+    store->startServices(true);
+    store->syncServices();
+    EXPECT_FALSE(store->servicesRunning());
+    EXPECT_FALSE(store->metrics()->isRunning());
+    EXPECT_FALSE(store->nowPlaying()->isRunning());
+    EXPECT_FALSE(store->hasCalendar());
+    EXPECT_FALSE(store->hasLyrics());
+}

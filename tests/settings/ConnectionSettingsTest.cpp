@@ -1,0 +1,196 @@
+#include "SettingsTestSupport.h"
+#include "dock/model/ProfileTestSupport.h"
+
+#include "agents/AgentUsageVisibility.h"
+#include "agents/TokenUsageConnection.h"
+#include "permissions/PermissionFocusSession.h"
+#include "permissions/PermissionMonitor.h"
+#include "settings/CalendarConnection.h"
+#include "settings/ConnectionSettings.h"
+#include "settings/WeatherConnection.h"
+#include "widgets/live/CalendarService.h"
+#include "widgets/live/WeatherService.h"
+#include "widgets/personal/GitHubConnection.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <gtest/gtest.h>
+
+using namespace pierlane;
+using namespace pierlane::testing;
+
+TEST(ConnectionSettings, RendersItsSourcesAndTexts)
+{
+    StoreHarness harness;
+    DockStore& store = harness.make();
+    ConnectionSettings page(&store);
+    page.resize(560, page.widget()->sizeHint().height());
+    page.show();
+    const QImage image = page.grab().toImage();
+    saveSnapshot(image, QStringLiteral("settings-connections.png"));
+    EXPECT_EQ(image.size(), QSize(560, page.widget()->sizeHint().height()));
+    EXPECT_GT(distinctColours(image), 20);
+
+    const QStringList texts = shownTexts(&page);
+    for (const char* text : {
+             "GitHub activity", "Calendar", "Optional widget connections. Connect only the sources you want to display.",
+             "Connect", "Local AI usage", "Agents", "AUTOMATIC", "[↑] Open in notch", "System readings",
+             "CPU, memory, battery and storage read directly from your Mac.",
+             "No account or network access required. System-control buttons open their corresponding Settings panes.",
+         })
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+
+    // GitHub's fields start empty; the pieces are the store's services.
+    EXPECT_TRUE(page.gitHub()->usernameField()->text().isEmpty());
+    EXPECT_TRUE(page.gitHub()->tokenField()->text().isEmpty());
+    EXPECT_EQ(page.gitHub()->tokenField()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(page.gitHub()->service(), store.github());
+    EXPECT_EQ(page.tokenUsage()->service(), store.tokenUsage());
+    EXPECT_EQ(page.tokenUsage()->activity(), store.agentActivity());
+    EXPECT_TRUE(store.hasCalendar());
+
+    // Top to bottom: GitHub, calendar, usage, readings.
+    EXPECT_LT(page.gitHub()->y(), page.calendar()->y());
+    EXPECT_LT(page.calendar()->y(), page.tokenUsage()->parentWidget()->y());
+}
+
+TEST(ConnectionSettings, OpenInNotchOpensTheUsageTabOnlyWhenTheCompanionMayOpen)
+{
+    struct Case {
+        const char* label;
+        bool handler;
+        bool focusSession;
+        bool called;
+    };
+    const std::vector<Case> cases{
+        {"available", true, false, true},
+        {"permission request in front", true, true, false},
+        {"no notch", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        StoreHarness harness;
+        DockStore& store = harness.make();
+        QList<std::pair<NotchActivity, bool>> calls;
+        if (c.handler) {
+            store.companionOpenHandler = [&](NotchActivity activity, bool transferMusic) {
+                calls.append({activity, transferMusic});
+                return true;
+            };
+        }
+        ConnectionSettings page(&store);
+        std::optional<PermissionFocusSession> session;
+        if (c.focusSession)
+            session.emplace();
+        ASSERT_NE(page.tokenUsage()->openInNotchButton(), nullptr);
+        EXPECT_EQ(page.tokenUsage()->openInNotchButton()->accessibleName(), "Open Agents in notch");
+        page.tokenUsage()->openInNotchButton()->click();
+        if (c.called)
+            EXPECT_EQ(calls, (QList<std::pair<NotchActivity, bool>>{{NotchActivity::usage, false}}));
+        else
+            EXPECT_TRUE(calls.isEmpty());
+    }
+}
+
+TEST(ConnectionSettings, UsageSectionHoldsUsageVisibilityWhileOnScreen)
+{
+    StoreHarness harness;
+    DockStore& store = harness.make();
+    QStackedWidget window;
+    auto* other = new QWidget;
+    auto* page = new ConnectionSettings(&store);
+    window.addWidget(other);
+    window.addWidget(page);
+    EXPECT_TRUE(store.usageVisibility().isEmpty());
+
+    window.show();
+    EXPECT_TRUE(store.usageVisibility().isEmpty()) << "another page is shown";
+    window.setCurrentWidget(page);
+    EXPECT_EQ(store.usageVisibility(), QSet<QUuid>{page->usageVisibility()->holder()});
+    window.setCurrentWidget(other);
+    EXPECT_TRUE(store.usageVisibility().isEmpty());
+    window.setCurrentWidget(page);
+    EXPECT_EQ(store.usageVisibility().size(), 1);
+    window.hide();
+    EXPECT_TRUE(store.usageVisibility().isEmpty());
+    window.show();
+    EXPECT_EQ(store.usageVisibility().size(), 1);
+    delete page;
+    EXPECT_TRUE(store.usageVisibility().isEmpty());
+}
+
+TEST(CalendarConnection, ButtonFollowsTheEventAccess)
+{
+    struct Case {
+        AccessState access;
+        const char* title;
+        int refreshes;
+        int connects;
+    };
+    const std::vector<Case> cases{
+        {AccessState::notRequested, "Connect", 0, 1},
+        {AccessState::denied, "Connect", 0, 1},
+        {AccessState::restricted, "Connect", 0, 1},
+        {AccessState::limited, "Connect", 0, 1},
+        {AccessState::allowed, "Refresh", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.access).toStdString());
+        CalendarService service;
+        AccessState access = c.access;
+        CalendarConnection row(&service, [&] { return access; });
+        EXPECT_EQ(row.title(), "Calendar");
+        EXPECT_EQ(row.button()->text(), c.title);
+        row.button()->click();
+        EXPECT_EQ(service.refreshCount(), c.refreshes);
+        EXPECT_EQ(service.connectCount(), c.connects);
+    }
+
+    // The access is read again when the button is pressed.
+    CalendarService service;
+    AccessState access = AccessState::notRequested;
+    CalendarConnection row(&service, [&] { return access; });
+    EXPECT_EQ(row.button()->text(), "Connect");
+    access = AccessState::allowed;
+    row.button()->click();
+    EXPECT_EQ(service.refreshCount(), 1);
+    EXPECT_EQ(service.connectCount(), 0);
+    EXPECT_EQ(row.button()->text(), "Refresh");
+
+    const QImage image = renderAtNaturalSize(&row, 480);
+    saveSnapshot(image, QStringLiteral("settings-calendar.png"));
+    EXPECT_GT(distinctColours(image), 10);
+}
+
+TEST(CalendarConnection, ConnectionPageReadsTheStoresCalendarAccess)
+{
+    StoreHarness harness;
+    DockStore& store = harness.make();
+    ConnectionSettings page(&store);
+    EXPECT_EQ(page.calendar()->button()->text(), "Connect");
+    PermissionSnapshot snapshot = store.permissions()->snapshot();
+    snapshot.calendar = AccessState::allowed;
+    store.permissions()->setSnapshot(snapshot);
+    EXPECT_EQ(page.calendar()->button()->text(), "Refresh");
+    page.calendar()->button()->click();
+    EXPECT_EQ(store.calendar()->refreshCount(), 1);
+}
+
+TEST(WeatherConnection, ShowsTheConditionAndConnects)
+{
+    WeatherService service;
+    WeatherConnection row(&service);
+    EXPECT_EQ(row.title(), "Local weather");
+    EXPECT_EQ(row.button()->text(), "Connect / refresh");
+    EXPECT_EQ(row.conditionLabel()->text(), service.condition());
+    EXPECT_TRUE(shownTexts(&row).contains(QStringLiteral(
+        "Uses macOS Location Services. Approximate coordinates are sent to Open-Meteo; forecasts update every 30 "
+        "minutes.")));
+    row.button()->click();
+    EXPECT_EQ(service.connectCount(), 1);
+
+    const QImage image = renderAtNaturalSize(&row, 480);
+    saveSnapshot(image, QStringLiteral("settings-weather.png"));
+    EXPECT_GT(distinctColours(image), 10);
+}
