@@ -1,14 +1,12 @@
 #include "app/PierLaneIcon.h"
 
 #include "app/PierLaneGlyph.h"
+#include "widgets/SymbolCatalog.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QHash>
-#include <QIcon>
 #include <QPainter>
 #include <QPen>
-#include <QStandardPaths>
 
 #include <cmath>
 #include <mutex>
@@ -41,39 +39,6 @@ QAccessibleInterface* hiddenIconAccessible(const QString& className, QObject* ob
     if (className == QLatin1String("pierlane::PierLaneIcon") && object && object->isWidgetType())
         return new HiddenAccessible(static_cast<QWidget*>(object));
     return nullptr;
-}
-
-// The theme names of the symbols outside the glyph set that are drawn so far;
-// the full symbol table replaces this.
-const QHash<QString, QString>& themeNames()
-{
-    static const QHash<QString, QString> names = {
-        {QStringLiteral("gearshape"), QStringLiteral("preferences-system")},
-    };
-    return names;
-}
-
-// Makes the desktop's icon themes reachable once: some platform themes
-// (offscreen, bare window managers) name no theme and no icon folder. The
-// user's theme stays first; Adwaita, which the setup installs, stands in when
-// there is none and behind it otherwise.
-void prepareIconThemeLookup()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        QStringList paths = QIcon::themeSearchPaths();
-        const QStringList dataIcons = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
-                                                                QStringLiteral("icons"), QStandardPaths::LocateDirectory);
-        for (const QString& path : dataIcons)
-            if (!paths.contains(path))
-                paths.append(path);
-        QIcon::setThemeSearchPaths(paths);
-        if (QIcon::themeName().isEmpty())
-            QIcon::setThemeName(QStringLiteral("Adwaita"));
-        const QString fallback = QIcon::fallbackThemeName();
-        if (fallback.isEmpty() || fallback == QLatin1String("hicolor"))
-            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-    });
 }
 
 } // namespace
@@ -115,64 +80,13 @@ bool PierLaneIcon::usesGlyph() const
 
 QPen PierLaneIcon::glyphPen(double size, const QColor& color)
 {
-    QPen pen(color, size / 12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    pen.setMiterLimit(10);
-    return pen;
-}
-
-QString PierLaneIcon::themeIconName(const QString& symbol)
-{
-    return themeNames().value(symbol);
-}
-
-QPixmap PierLaneIcon::systemImage(const QString& symbol, double size, qreal devicePixelRatio, const QColor& color)
-{
-    const QString name = themeIconName(symbol);
-    if (name.isEmpty())
-        return {};
-    prepareIconThemeLookup();
-    const int points = int(std::lround(size));
-    const QSize pointSize(points, points);
-    QPixmap image;
-    // The symbolic variant first: it is drawn in one colour like the glyphs.
-    for (const QString& candidate : {name + QStringLiteral("-symbolic"), name}) {
-        const QIcon icon = QIcon::fromTheme(candidate);
-        if (icon.isNull())
-            continue;
-        image = icon.pixmap(pointSize, devicePixelRatio);
-        if (!image.isNull())
-            break;
-    }
-    if (image.isNull())
-        return {};
-    // Take the foreground colour, keeping the image's shape (its alpha).
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(QRectF(QPointF(0, 0), image.deviceIndependentSize()), color);
-    painter.end();
-    return image;
+    return SymbolCatalog::glyphPen(size, color);
 }
 
 void PierLaneIcon::paint(QPainter& painter, const QRectF& rect, const QString& symbol, double size,
                          const QColor& color)
 {
-    const QRectF frame(rect.center().x() - size / 2, rect.center().y() - size / 2, size, size);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (PierLaneGlyph::symbols().contains(symbol)) {
-        painter.setPen(glyphPen(size, color));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(PierLaneGlyph{symbol}.path(frame));
-    } else {
-        const QPixmap image = systemImage(symbol, size, painter.device()->devicePixelRatioF(), color);
-        if (!image.isNull()) {
-            const QSizeF imageSize = image.deviceIndependentSize();
-            painter.drawPixmap(QPointF(frame.center().x() - imageSize.width() / 2,
-                                       frame.center().y() - imageSize.height() / 2),
-                               image);
-        }
-    }
-    painter.restore();
+    SymbolCatalog::paint(painter, rect, symbol, size, color);
 }
 
 QSize PierLaneIcon::sizeHint() const

@@ -1,12 +1,11 @@
 #pragma once
 
 // The icon used throughout the dock, notch, settings and tool views: a square
-// of `size` points that strokes the application's own glyph for a symbol name
-// it knows, and otherwise draws the desktop icon theme's image for that
-// symbol. Either way it takes the widget's foreground colour and is hidden
-// from accessibility (the control around it carries the label).
+// of `size` points drawing its symbol through SymbolCatalog (the application's
+// own glyph for a name it knows, otherwise the desktop icon theme's image).
+// Either way it takes the widget's foreground colour and is hidden from
+// accessibility (the control around it carries the label).
 
-#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -34,13 +33,6 @@ public:
     // The glyph stroke for an icon of `size` points: width size / 12, round
     // caps and joins, miter limit 10.
     static QPen glyphPen(double size, const QColor& color);
-
-    // The desktop icon theme's name for a symbol outside the glyph set, empty
-    // when none is known.
-    static QString themeIconName(const QString& symbol);
-    // The theme image for `symbol` at `size` points and the given scale,
-    // tinted with `color`; a null pixmap when the theme has none.
-    static QPixmap systemImage(const QString& symbol, double size, qreal devicePixelRatio, const QColor& color);
 
     // Draws the icon for `symbol` in a `size` x `size` frame centred in
     // `rect`.

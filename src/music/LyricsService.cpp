@@ -4,8 +4,9 @@
 
 namespace pierlane {
 
-LyricsService::LyricsService(QObject* parent)
+LyricsService::LyricsService(const QString& directory, QObject* parent)
     : QObject(parent)
+    , m_directory(directory)
 {
 }
 

@@ -4,6 +4,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QString>
 
 #include <optional>
 
@@ -16,7 +17,10 @@ class LyricsService : public QObject {
     Q_OBJECT
 
 public:
-    explicit LyricsService(QObject* parent = nullptr);
+    // `directory` is the local lyrics folder; empty when there is none.
+    explicit LyricsService(const QString& directory = QString(), QObject* parent = nullptr);
+
+    const QString& directory() const { return m_directory; }
 
     // Starts a new generation and clears the lyrics state.
     void clear();
@@ -35,6 +39,7 @@ public:
 private:
     void follow(const std::optional<PlayingItem>& item);
 
+    QString m_directory;
     QMetaObject::Connection m_playback;
     std::optional<PlayingItem> m_track;
     int m_trackChanges = 0;

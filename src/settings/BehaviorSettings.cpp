@@ -5,7 +5,6 @@
 #include "dock/visibility/SystemDockSettings.h"
 #include "platform/UserDefaults.h"
 #include "settings/SettingsSection.h"
-#include "settings/SettingsStyle.h"
 #include "settings/SettingsToggle.h"
 
 #include <QLabel>
@@ -38,17 +37,8 @@ BehaviorSettings::BehaviorSettings(UserDefaults* defaults, SystemDockManager* ma
     : QScrollArea(parent)
     , m_defaults(defaults ? defaults : &UserDefaults::standard())
 {
-    SettingsStyle::apply(this);
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("BehaviorSettings.content"));
-    auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(14, 14, 14, 14);
-    stack->setSpacing(16);
+    QVBoxLayout* stack = prepareSettingsPage(this, QStringLiteral("BehaviorSettings.content"));
+    QWidget* content = stack->parentWidget();
 
     auto* visibility = new SettingsSection(QStringLiteral("Visibility"), content);
     m_autoHide = new SettingsToggle(QStringLiteral("Automatically hide and reveal"), visibility);
@@ -80,7 +70,6 @@ BehaviorSettings::BehaviorSettings(UserDefaults* defaults, SystemDockManager* ma
     m_systemDock = new SystemDockSettings(manager ? manager : &SystemDockManager::shared(), m_defaults, content);
     stack->addWidget(m_systemDock);
     stack->addStretch(1);
-    setWidget(content);
 
     connect(m_autoHide, &QAbstractButton::clicked, this, [this](bool on) { m_defaults->setValue(autoHideKey, on); });
     // The status menu's auto-hide command writes the same key.

@@ -6,7 +6,6 @@
 #include "permissions/PermissionMonitor.h"
 #include "settings/CalendarConnection.h"
 #include "settings/SettingsSection.h"
-#include "settings/SettingsStyle.h"
 #include "widgets/personal/GitHubConnection.h"
 
 #include <QLabel>
@@ -18,17 +17,8 @@ ConnectionSettings::ConnectionSettings(DockStore* store, QWidget* parent)
     : QScrollArea(parent)
     , m_store(store)
 {
-    SettingsStyle::apply(this);
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("ConnectionSettings.content"));
-    auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(14, 14, 14, 14);
-    stack->setSpacing(16);
+    QVBoxLayout* stack = prepareSettingsPage(this, QStringLiteral("ConnectionSettings.content"));
+    QWidget* content = stack->parentWidget();
 
     m_gitHub = new GitHubConnection(store->github(), store->isPreview(), content);
     stack->addWidget(m_gitHub);
@@ -59,7 +49,6 @@ ConnectionSettings::ConnectionSettings(DockStore* store, QWidget* parent)
                                          readings));
     stack->addWidget(readings);
     stack->addStretch(1);
-    setWidget(content);
 }
 
 void ConnectionSettings::openUsageInNotch()

@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace pierlane {
@@ -28,6 +29,23 @@ public:
 };
 
 } // namespace
+
+QVBoxLayout* prepareSettingsPage(QScrollArea* page, const QString& contentName)
+{
+    SettingsStyle::apply(page);
+    page->setFrameShape(QFrame::NoFrame);
+    page->setWidgetResizable(true);
+    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    auto* content = new QWidget;
+    content->setObjectName(contentName);
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(14, 14, 14, 14);
+    stack->setSpacing(16);
+    page->setWidget(content);
+    return stack;
+}
 
 SettingsSection::SettingsSection(const QString& title, QWidget* parent)
     : QWidget(parent)

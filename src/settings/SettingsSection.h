@@ -9,6 +9,7 @@
 
 class QLabel;
 class QLayout;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace pierlane {
@@ -30,6 +31,12 @@ private:
     QLabel* m_title = nullptr;
     QVBoxLayout* m_content = nullptr;
 };
+
+// Prepares `page` as a settings page: the settings style, no frame, a
+// content widget named `contentName` that follows the page's width and
+// scrolls vertically as needed. Returns the content's top-to-bottom layout
+// (margins 14, spacing 16) for the page's sections.
+QVBoxLayout* prepareSettingsPage(QScrollArea* page, const QString& contentName);
 
 // A caption: system font at size 11 in the muted colour, wrapping.
 QLabel* settingsCaption(const QString& text, QWidget* parent = nullptr);

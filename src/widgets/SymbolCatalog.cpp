@@ -1,5 +1,7 @@
 #include "widgets/SymbolCatalog.h"
 
+#include "app/PierLaneGlyph.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -17,7 +19,7 @@ namespace {
 
 using Glyph = std::function<void(QPainter&, const QRectF&)>;
 
-// The product's own line glyphs, drawn in a square of side 1 scaled to the box.
+// Line glyphs for symbols PierLaneGlyph does not draw, in the given box.
 const QHash<QString, Glyph>& glyphs()
 {
     static const QHash<QString, Glyph> table{
@@ -35,14 +37,6 @@ const QHash<QString, Glyph>& glyphs()
              p.setPen(Qt::NoPen);
              for (double fx : {0.22, 0.5, 0.78})
                  p.drawEllipse(QPointF(r.left() + r.width() * fx, r.center().y()), dot / 2 + 0.4, dot / 2 + 0.4);
-         }},
-        {QStringLiteral("checkmark"),
-         [](QPainter& p, const QRectF& r) {
-             QPainterPath path;
-             path.moveTo(r.left() + r.width() * 0.18, r.top() + r.height() * 0.52);
-             path.lineTo(r.left() + r.width() * 0.42, r.top() + r.height() * 0.76);
-             path.lineTo(r.left() + r.width() * 0.84, r.top() + r.height() * 0.26);
-             p.drawPath(path);
          }},
         {QStringLiteral("rectangle.topthird.inset.filled"),
          [](QPainter& p, const QRectF& r) {
@@ -92,20 +86,11 @@ const QHash<QString, Glyph>& glyphs()
 const QHash<QString, QString>& themeNames()
 {
     static const QHash<QString, QString> table{
-        {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy-symbolic")},
-        {QStringLiteral("doc.on.clipboard"), QStringLiteral("edit-paste-symbolic")},
-        {QStringLiteral("magnifyingglass"), QStringLiteral("edit-find-symbolic")},
+        {QStringLiteral("gearshape"), QStringLiteral("preferences-system-symbolic")},
         {QStringLiteral("music.note"), QStringLiteral("audio-x-generic-symbolic")},
-        {QStringLiteral("calendar"), QStringLiteral("x-office-calendar-symbolic")},
-        {QStringLiteral("camera"), QStringLiteral("camera-photo-symbolic")},
         {QStringLiteral("record.circle"), QStringLiteral("media-record-symbolic")},
-        {QStringLiteral("person.2"), QStringLiteral("system-users-symbolic")},
-        {QStringLiteral("text.alignleft"), QStringLiteral("format-justify-left-symbolic")},
         {QStringLiteral("face.smiling"), QStringLiteral("face-smile-symbolic")},
         {QStringLiteral("square.stack.3d.up"), QStringLiteral("view-paged-symbolic")},
-        {QStringLiteral("timer"), QStringLiteral("alarm-symbolic")},
-        {QStringLiteral("house"), QStringLiteral("go-home-symbolic")},
-        {QStringLiteral("tray"), QStringLiteral("folder-symbolic")},
         {QStringLiteral("arrow.up.left.and.arrow.down.right"), QStringLiteral("view-fullscreen-symbolic")},
         {QStringLiteral("cloud.sun"), QStringLiteral("weather-few-clouds-symbolic")},
         {QStringLiteral("folder"), QStringLiteral("folder-symbolic")},
@@ -179,6 +164,46 @@ QString themeFile(const QString& iconName, int size)
     return found;
 }
 
+// Draws the symbol into `frame`; false when there is nothing to draw.
+bool draw(QPainter& painter, const QRectF& frame, const QString& symbol, const QColor& ink)
+{
+    if (PierLaneGlyph::symbols().contains(symbol)) {
+        painter.setPen(glyphPen(frame.width(), ink));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(PierLaneGlyph{symbol}.path(frame));
+        return true;
+    }
+    if (const auto glyph = glyphs().constFind(symbol); glyph != glyphs().constEnd()) {
+        painter.setPen(glyphPen(frame.width(), ink));
+        painter.setBrush(Qt::NoBrush);
+        const double inset = frame.width() * 0.06;
+        (*glyph)(painter, frame.adjusted(inset, inset, -inset, -inset));
+        return true;
+    }
+    const QString name = themeIconName(symbol);
+    if (name.isEmpty())
+        return false;
+    const int pixels = qMax(1, qRound(frame.width() * painter.device()->devicePixelRatioF()));
+    const QString file = themeFile(name, pixels);
+    if (file.isEmpty())
+        return false;
+    const QPixmap drawn = QIcon(file).pixmap(QSize(pixels, pixels));
+    if (drawn.isNull())
+        return false;
+    // Draw the icon's shape in the ink, like a template image.
+    QImage tinted(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(Qt::transparent);
+    QPainter tint(&tinted);
+    tint.setRenderHint(QPainter::SmoothPixmapTransform);
+    tint.drawPixmap(QRect(0, 0, pixels, pixels), drawn);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(tinted.rect(), ink);
+    tint.end();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(frame, tinted);
+    return true;
+}
+
 } // namespace
 
 QString themeIconName(const QString& symbol)
@@ -188,14 +213,30 @@ QString themeIconName(const QString& symbol)
 
 bool isKnown(const QString& symbol)
 {
-    return glyphs().contains(symbol) || themeNames().contains(symbol);
+    return PierLaneGlyph::symbols().contains(symbol) || glyphs().contains(symbol) || themeNames().contains(symbol);
 }
 
 QStringList knownSymbols()
 {
-    QStringList names = glyphs().keys() + themeNames().keys();
+    QStringList names = PierLaneGlyph::symbols().values() + glyphs().keys() + themeNames().keys();
     names.sort();
     return names;
+}
+
+QPen glyphPen(double size, const QColor& ink)
+{
+    QPen pen(ink, size / 12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    pen.setMiterLimit(10);
+    return pen;
+}
+
+void paint(QPainter& painter, const QRectF& rect, const QString& symbol, double size, const QColor& ink)
+{
+    const QRectF frame(rect.center().x() - size / 2, rect.center().y() - size / 2, size, size);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter, frame, symbol, ink);
+    painter.restore();
 }
 
 QPixmap pixmap(const QString& symbol, int size, const QColor& ink, qreal devicePixelRatio)
@@ -205,33 +246,12 @@ QPixmap pixmap(const QString& symbol, int size, const QColor& ink, qreal deviceP
     const int pixels = qMax(1, qRound(size * devicePixelRatio));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-
-    if (const auto glyph = glyphs().constFind(symbol); glyph != glyphs().constEnd()) {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(ink, qMax(1.2, pixels / 12.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        const double inset = pixels * 0.06;
-        (*glyph)(p, QRectF(inset, inset, pixels - 2 * inset, pixels - 2 * inset));
-    } else {
-        const QString name = themeIconName(symbol);
-        if (name.isEmpty())
-            return {};
-        const QString file = themeFile(name, pixels);
-        if (file.isEmpty())
-            return {};
-        const QIcon source(file);
-        const QPixmap drawn = source.pixmap(QSize(pixels, pixels));
-        if (drawn.isNull())
-            return {};
-        // Draw the icon's shape in the ink, like a template image.
-        QPainter p(&image);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawPixmap(QRect(0, 0, pixels, pixels), drawn);
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(image.rect(), ink);
-    }
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool drawn = draw(painter, QRectF(0, 0, pixels, pixels), symbol, ink);
+    painter.end();
+    if (!drawn)
+        return {};
     QPixmap result = QPixmap::fromImage(image);
     result.setDevicePixelRatio(devicePixelRatio);
     return result;

@@ -1,15 +1,20 @@
 #pragma once
 
-// System symbol names ("plus", "music.note") drawn on this desktop: each name
-// maps to a freedesktop symbolic icon of the installed theme, or to one of
-// the product's own line glyphs where no theme icon fits. Symbols are drawn
-// in one ink colour, like template images.
+// System symbol names ("plus", "music.note") drawn on this desktop: a name in
+// PierLaneGlyph's set is stroked from that glyph, a few more are drawn here,
+// and the rest map to a freedesktop symbolic icon of the installed theme.
+// Symbols are drawn in one ink colour, like template images. This is the one
+// drawing path for symbols; PierLaneIcon draws through it too.
 
 #include <QColor>
 #include <QIcon>
+#include <QPen>
 #include <QPixmap>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
+
+class QPainter;
 
 namespace pierlane::SymbolCatalog {
 
@@ -20,6 +25,14 @@ QString themeIconName(const QString& symbol);
 bool isKnown(const QString& symbol);
 // Every mapped symbol name.
 QStringList knownSymbols();
+
+// The stroke of the line glyphs for a symbol of `size` points: width
+// size / 12, round caps and joins, miter limit 10.
+QPen glyphPen(double size, const QColor& ink);
+
+// Draws the symbol in `ink` in a `size` x `size` frame centred in `rect`; an
+// unknown symbol, or a theme icon that is not installed, draws nothing.
+void paint(QPainter& painter, const QRectF& rect, const QString& symbol, double size, const QColor& ink);
 
 // The symbol in `ink`, `size` device-independent pixels square. An unknown
 // symbol, or a theme icon that is not installed, gives a null pixmap.

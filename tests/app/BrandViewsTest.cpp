@@ -3,6 +3,7 @@
 #include "app/PierLaneIcon.h"
 #include "app/PierLaneLogo.h"
 #include "app/PierLaneMark.h"
+#include "widgets/SymbolCatalog.h"
 
 #include <QAccessible>
 #include <QImage>
@@ -266,13 +267,13 @@ TEST(PierLaneIcon, StrokesGlyphsAtATwelfthOfTheSize)
 
 TEST(PierLaneIcon, FallsBackToTheThemeImageForOtherSymbols)
 {
-    EXPECT_EQ(PierLaneIcon::themeIconName(QStringLiteral("gearshape")), QStringLiteral("preferences-system"));
-    EXPECT_EQ(PierLaneIcon::themeIconName(QStringLiteral("trash")), QString());
+    EXPECT_EQ(SymbolCatalog::themeIconName(QStringLiteral("gearshape")), QStringLiteral("preferences-system-symbolic"));
+    EXPECT_EQ(SymbolCatalog::themeIconName(QStringLiteral("trash")), QString());
 
-    const QPixmap gear = PierLaneIcon::systemImage(QStringLiteral("gearshape"), 16, 2, Qt::red);
+    const QPixmap gear = SymbolCatalog::pixmap(QStringLiteral("gearshape"), 16, Qt::red, 2);
     ASSERT_FALSE(gear.isNull());
     EXPECT_EQ(gear.deviceIndependentSize(), QSizeF(16, 16));
-    EXPECT_TRUE(PierLaneIcon::systemImage(QStringLiteral("no.such.symbol"), 16, 1, Qt::red).isNull());
+    EXPECT_TRUE(SymbolCatalog::pixmap(QStringLiteral("no.such.symbol"), 16, Qt::red).isNull());
 
     PierLaneIcon icon(QStringLiteral("gearshape"), 16);
     EXPECT_FALSE(icon.usesGlyph());
@@ -290,6 +291,30 @@ TEST(PierLaneIcon, FallsBackToTheThemeImageForOtherSymbols)
     PierLaneIcon unknown(QStringLiteral("no.such.symbol"), 16);
     unknown.resize(16, 16);
     EXPECT_TRUE(coveredBox(renderWidget(unknown)).isEmpty());
+}
+
+TEST(SymbolCatalog, DrawsTheGlyphSetWithPierLaneGlyph)
+{
+    // The catalogue's image of a glyph symbol is exactly PierLaneGlyph's path
+    // stroked with the glyph pen; symbols only the catalogue knows still draw.
+    for (const char* name : {"checkmark", "trash", "magnifyingglass", "calendar", "house"}) {
+        SCOPED_TRACE(name);
+        const QString symbol = QString::fromLatin1(name);
+        EXPECT_TRUE(SymbolCatalog::themeIconName(symbol).isEmpty());
+        QImage expected(32, 32, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(PierLaneIcon::glyphPen(32, Qt::blue));
+        painter.drawPath(PierLaneGlyph{symbol}.path(QRectF(0, 0, 32, 32)));
+        painter.end();
+        EXPECT_EQ(SymbolCatalog::pixmap(symbol, 32, Qt::blue).toImage().convertToFormat(expected.format()), expected);
+    }
+    for (const char* name : {"plus", "ellipsis", "sparkles", "display.2"}) {
+        EXPECT_TRUE(SymbolCatalog::isKnown(QString::fromLatin1(name))) << name;
+        EXPECT_FALSE(coveredBox(SymbolCatalog::pixmap(QString::fromLatin1(name), 16, Qt::blue).toImage()).isEmpty())
+            << name;
+    }
 }
 
 TEST(PierLaneIcon, IsHiddenFromAccessibility)

@@ -599,8 +599,11 @@ WeatherService* DockStore::weather()
 
 LyricsService* DockStore::lyrics()
 {
-    if (!m_lyrics)
-        m_lyrics = std::make_unique<LyricsService>();
+    if (!m_lyrics) {
+        // Local lyrics are kept in the data folder, when there is one.
+        const auto folder = DataFolder::applicationSupport();
+        m_lyrics = std::make_unique<LyricsService>(folder ? *folder + QStringLiteral("/Lyrics") : QString());
+    }
     return m_lyrics.get();
 }
 

@@ -23,9 +23,10 @@ void FolderPins::release(const QUuid& widgetID)
 
 void FolderPins::choose(const QUuid& widgetID, const std::function<void(QByteArray, QString)>& update)
 {
-    // No folder chooser is wired up yet; a cancelled choice calls nothing.
-    Q_UNUSED(widgetID);
-    Q_UNUSED(update);
+    if (!chooser || !update)
+        return;
+    if (const std::optional<Choice> choice = chooser(widgetID))
+        update(choice->bookmark, choice->name);
 }
 
 } // namespace pierlane

@@ -20,6 +20,13 @@ class FolderPins : public QObject {
     Q_OBJECT
 
 public:
+    // A chosen folder: its bookmark data and its display name.
+    struct Choice {
+        QByteArray bookmark;
+        QString name;
+        bool operator==(const Choice&) const = default;
+    };
+
     explicit FolderPins(bool preview = false, QObject* parent = nullptr);
 
     bool isPreview() const { return m_preview; }
@@ -31,8 +38,13 @@ public:
     void sync(const QList<DockWidget>& widgets);
     // Forgets the pin of one widget.
     void release(const QUuid& widgetID);
-    // Lets the user choose a folder for the widget; `update` receives the
-    // folder's bookmark and name.
+    // Asks the user for a folder for a widget; nothing answers a cancelled
+    // choice. Unset, no folder is ever chosen.
+    std::function<std::optional<Choice>(const QUuid& widgetID)> chooser;
+
+    // Lets the user choose a folder for the widget through `chooser`;
+    // `update` receives the folder's bookmark and name, and is not called
+    // when nothing is chosen.
     void choose(const QUuid& widgetID, const std::function<void(QByteArray, QString)>& update);
 
     // The widgets of the last sync, when there was one.

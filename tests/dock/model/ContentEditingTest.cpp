@@ -3,8 +3,11 @@
 #include "dock/model/StarterProfile.h"
 #include "dock/view/DockSurfacePreferences.h"
 #include "notch/NotchPreferences.h"
+#include "widgets/live/FolderPins.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace pierlane;
 using namespace pierlane::testing;
@@ -259,6 +262,60 @@ TEST(ContentEditing, UpdateWidgetEditsTheFirstMatch)
     }));
     EXPECT_EQ(harness.preset(defaults)->configuration.widgets.first().folderName, "Projects");
     EXPECT_EQ(store.nativeDockPreview()->widgets.first().folderName, "Projects");
+}
+
+TEST(ContentEditing, ChooseFolderStoresTheChoiceInTheDisplayedTarget)
+{
+    struct Case {
+        const char* name;
+        std::optional<FolderPins::Choice> answer;
+    };
+    const std::vector<Case> cases{
+        {"chosen", FolderPins::Choice{QByteArray("bookmark-data"), QStringLiteral("Projects")}},
+        {"cancelled", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreHarness harness;
+        DockStore& store = harness.make();
+        const QUuid defaults = harness.starter(StarterProfile::standard)->id;
+        store.updateContent(DockContentTarget::preset(defaults), [](DockConfiguration& conf) {
+            conf.appLayout = DockAppLayout::widgets;
+            conf.widgets = {DockWidget::create(WidgetKind::folder)};
+        });
+        const QUuid folder = harness.preset(defaults)->configuration.widgets.first().id;
+        store.previewNativeDock(true);
+        store.startServices(false);
+        const DockConfiguration liveBefore = store.configuration();
+        const int syncsBefore = store.folders()->syncCount();
+
+        std::optional<QUuid> asked;
+        store.folders()->chooser = [&](const QUuid& widgetID) {
+            asked = widgetID;
+            return c.answer;
+        };
+        store.chooseFolder(folder);
+        EXPECT_EQ(asked, std::optional<QUuid>(folder));
+
+        const DockWidget& stored = harness.preset(defaults)->configuration.widgets.first();
+        EXPECT_EQ(stored.folderBookmark, c.answer ? std::optional<QByteArray>(c.answer->bookmark) : std::nullopt);
+        EXPECT_EQ(stored.folderName, c.answer ? std::optional<QString>(c.answer->name) : std::nullopt);
+        EXPECT_EQ(store.nativeDockPreview()->widgets.first().folderName, stored.folderName);
+        EXPECT_EQ(store.configuration(), liveBefore);
+        if (c.answer) {
+            // The pins follow the new folder at once.
+            EXPECT_GT(store.folders()->syncCount(), syncsBefore);
+            ASSERT_TRUE(store.folders()->lastSync().has_value());
+            const QList<DockWidget>& synced = *store.folders()->lastSync();
+            const auto pinned = std::find_if(synced.begin(), synced.end(),
+                                             [&](const DockWidget& w) { return w.id == folder; });
+            ASSERT_NE(pinned, synced.end());
+            EXPECT_EQ(pinned->folderBookmark, std::optional<QByteArray>(c.answer->bookmark));
+        } else {
+            EXPECT_EQ(store.folders()->syncCount(), syncsBefore);
+        }
+        store.stopServices();
+    }
 }
 
 // MARK: Picking applications

@@ -21,6 +21,7 @@
 #include "widgets/utility/DownloadsService.h"
 #include "widgets/utility/UtilityKit.h"
 #include "platform/AppNotifications.h"
+#include "platform/DataFolder.h"
 
 #include <QSignalSpy>
 
@@ -106,6 +107,25 @@ TEST_F(DockStoreFixture, StartServicesStartsEverything)
     EXPECT_TRUE(plain->servicesRunning());
     EXPECT_FALSE(plain->permissions()->isStarted());
     EXPECT_EQ(plain->focus()->resumeCount(), 0);
+}
+
+TEST_F(DockStoreFixture, LyricsServiceReadsTheDataFolderLyrics)
+{
+    struct Case {
+        std::optional<QString> dataFolder;
+        QString directory;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("/srv/data/PierLane"), QStringLiteral("/srv/data/PierLane/Lyrics")},
+        {std::nullopt, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dataFolder.value_or(QStringLiteral("(none)")).toStdString());
+        DataFolder::setOverride(c.dataFolder);
+        auto store = makeStore();
+        EXPECT_EQ(store->lyrics()->directory(), c.directory);
+    }
+    DataFolder::clearOverride();
 }
 
 TEST_F(DockStoreFixture, CalendarDateOnlyFeedsTheLayoutContext)
