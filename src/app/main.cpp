@@ -1,18 +1,9 @@
-// The first PierLane: builds the application and its store, lets the event
-// loop turn once and quits. The store saves only after a change, so a quiet
-// start and quit leaves the configuration document as it was.
+// The process entry: everything it does is decided in PierLaneApp from the
+// argument list; the status it answers ends the process.
 
-#include "dock/model/DockStore.h"
-
-#include <QApplication>
-#include <QTimer>
+#include "app/PierLaneApp.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("PierLane"));
-
-    pierlane::DockStore store;
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    return app.exec();
+    return pierlane::PierLaneApp::run(argc, argv);
 }

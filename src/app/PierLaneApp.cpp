@@ -1,0 +1,158 @@
+#include "app/PierLaneApp.h"
+
+#include "dock/model/DockStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <cstdio>
+#include <optional>
+
+namespace pierlane {
+
+namespace {
+
+enum class Check { valueFlag, clipboardHelper, watchdog, presence };
+
+struct Row {
+    LaunchMode mode;
+    const char* flag;
+    Check check;
+};
+
+// First match wins, so the order here is the order of precedence.
+constexpr Row dispatchTable[] = {
+    {LaunchMode::renderScriptReader, "--render-script-reader", Check::valueFlag},
+    {LaunchMode::clipboardHelper, nullptr, Check::clipboardHelper},
+    {LaunchMode::stressDock, "--stress-dock", Check::valueFlag},
+    {LaunchMode::stressSettings, "--stress-settings", Check::valueFlag},
+    {LaunchMode::stressNotch, "--stress-notch", Check::valueFlag},
+    {LaunchMode::previewNativeTools, "--preview-native-tools", Check::valueFlag},
+    {LaunchMode::renderNativeTools, "--render-native-tools", Check::valueFlag},
+    {LaunchMode::dockWatchdog, "--dock-watchdog", Check::watchdog},
+    {LaunchMode::renderCurrentDock, "--render-current-dock", Check::valueFlag},
+    {LaunchMode::connectGitHubCli, "--connect-github-cli", Check::presence},
+    {LaunchMode::captureDock, "--capture-dock", Check::valueFlag},
+    {LaunchMode::glassDiagnostics, "--glass-diagnostics", Check::presence},
+    {LaunchMode::glassProbe, "--glass-probe", Check::presence},
+    {LaunchMode::diagnostics, "--diagnostics", Check::presence},
+    {LaunchMode::permissionDiagnostics, "--permission-diagnostics", Check::presence},
+    {LaunchMode::exportWidgets, "--export-widgets", Check::valueFlag},
+};
+
+QUrl fileLocation(const QString& path)
+{
+    // absoluteFilePath keeps "." and ".." as written: the path stays unchanged.
+    return QUrl::fromLocalFile(QDir::current().absoluteFilePath(path));
+}
+
+// The helper children take over only in these exact shapes; anything else
+// falls through to the later checks.
+bool clipboardHelperRequested(const QStringList& arguments)
+{
+    if (arguments.size() > 1 && arguments[1] == QLatin1String("--preview-clipboard"))
+        return true;
+    return arguments.size() == 3
+        && (arguments[1] == QLatin1String("--clipboard-manager-snapshot")
+            || arguments[1] == QLatin1String("--clipboard-manager-resolve"));
+}
+
+// An optional sign followed by digits, nothing else, within 32 bits.
+std::optional<qint32> parseProcessId(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!shape.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<LaunchRequest> match(const Row& row, const QStringList& arguments)
+{
+    if (row.check == Check::clipboardHelper) {
+        if (!clipboardHelperRequested(arguments))
+            return std::nullopt;
+        return LaunchRequest{row.mode, {}, {}, 0};
+    }
+    // Only the first occurrence of a flag is looked at.
+    const qsizetype at = arguments.indexOf(QLatin1String(row.flag));
+    if (at < 0)
+        return std::nullopt;
+    switch (row.check) {
+    case Check::presence:
+        return LaunchRequest{row.mode, {}, {}, 0};
+    case Check::valueFlag:
+        if (at + 1 >= arguments.size())
+            return std::nullopt;
+        return LaunchRequest{row.mode, fileLocation(arguments[at + 1]), {}, 0};
+    case Check::watchdog: {
+        if (at + 3 >= arguments.size())
+            return std::nullopt;
+        const std::optional<qint32> pid = parseProcessId(arguments[at + 3]);
+        if (!pid)
+            return std::nullopt;
+        return LaunchRequest{row.mode, fileLocation(arguments[at + 1]), arguments[at + 2], *pid};
+    }
+    case Check::clipboardHelper:
+        break;
+    }
+    return std::nullopt;
+}
+
+QString modeName(LaunchMode mode)
+{
+    for (const Row& row : dispatchTable) {
+        if (row.mode == mode && row.flag)
+            return QString::fromLatin1(row.flag);
+    }
+    return QStringLiteral("clipboard helper");
+}
+
+// The application delegate is not built yet: the ordinary start creates the
+// store, lets the event loop turn once and quits. The store saves only after a
+// change, so a quiet start and quit leaves the configuration as it was.
+int normalLaunch(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("PierLane"));
+
+    DockStore store;
+    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    return app.exec();
+}
+
+} // namespace
+
+LaunchRequest PierLaneApp::dispatch(const QStringList& arguments)
+{
+    for (const Row& row : dispatchTable) {
+        if (std::optional<LaunchRequest> request = match(row, arguments))
+            return *request;
+    }
+    return LaunchRequest{};
+}
+
+int PierLaneApp::run(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    const LaunchRequest request = dispatch(arguments);
+    if (request.mode == LaunchMode::normalLaunch)
+        return normalLaunch(argc, argv);
+
+    // A mode whose routine is not here must never look like a success.
+    const QByteArray sentence = QStringLiteral("PierLane: the %1 mode is not available in this build yet.\n")
+                                    .arg(modeName(request.mode))
+                                    .toLocal8Bit();
+    std::fputs(sentence.constData(), stderr);
+    return 2;
+}
+
+} // namespace pierlane

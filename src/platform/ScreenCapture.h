@@ -1,0 +1,44 @@
+#pragma once
+
+// Access to the screen for captures. Implementations are safe to call from
+// any thread: the permission checks run their blocking probes off the main
+// thread.
+
+#include <QString>
+
+namespace pierlane {
+
+// Why a capture could not be made, as a domain and a code.
+struct ScreenCaptureError {
+    // The capture service's own errors; `userDeclinedCode` there means the
+    // user declined the permission.
+    static inline const QString streamErrorDomain = QStringLiteral("SCStreamErrorDomain");
+    static constexpr int userDeclinedCode = -3801;
+
+    // Failures of our own backends.
+    static inline const QString platformDomain = QStringLiteral("PierLane.ScreenCapture");
+    static constexpr int noDisplayCode = 1;   // no display to connect to
+    static constexpr int grabFailedCode = 2;  // the display refused the grab
+
+    QString domain;
+    int code = 0;
+
+    bool isUserDeclined() const { return domain == streamErrorDomain && code == userDeclinedCode; }
+    friend bool operator==(const ScreenCaptureError&, const ScreenCaptureError&) = default;
+};
+
+class ScreenCapture {
+public:
+    virtual ~ScreenCapture() = default;
+
+    // The quick question: could this process capture the screen at all?
+    // Answers without grabbing anything.
+    virtual bool preflight() = 0;
+
+    // The real test: grabs one pixel of the screen (the top-left pixel of the
+    // root window) and discards it. False, with the reason in `error` when
+    // given, if the grab could not be made.
+    virtual bool grabRootPixel(ScreenCaptureError* error = nullptr) = 0;
+};
+
+} // namespace pierlane

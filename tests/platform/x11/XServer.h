@@ -1,0 +1,89 @@
+#pragma once
+
+// A private X server for tests: Xvfb on a free display number, with openbox
+// as the window manager. Both stop when the object goes.
+
+#include "support/TestEnvironment.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace pierlane::testing {
+
+class XServer {
+public:
+    XServer()
+    {
+        // -displayfd picks a free display number and writes it to stdout.
+        // -noreset: by default the server resets when its last client leaves
+        // and refuses connections meanwhile, which short connections hit.
+        m_xvfb.setProgram(QStringLiteral("Xvfb"));
+        m_xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                             QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        m_xvfb.setStandardErrorFile(QProcess::nullDevice());
+        m_xvfb.start();
+        if (!m_xvfb.waitForStarted(10000))
+            return;
+        QByteArray output;
+        waitUntil([&] {
+            output += m_xvfb.readAllStandardOutput();
+            return output.contains('\n') || m_xvfb.state() == QProcess::NotRunning;
+        }, 15000);
+        bool ok = false;
+        const int number = output.trimmed().toInt(&ok);
+        if (!ok)
+            return;
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+        if (!waitUntil([&] { return QFileInfo::exists(socket); }, 10000))
+            return;
+        m_display = QStringLiteral(":%1").arg(number);
+
+        m_openbox.setProgram(QStringLiteral("openbox"));
+        m_openbox.setProcessEnvironment(environment());
+        m_openbox.setStandardOutputFile(QProcess::nullDevice());
+        m_openbox.setStandardErrorFile(QProcess::nullDevice());
+        m_openbox.start();
+        m_openbox.waitForStarted(10000);
+    }
+
+    ~XServer()
+    {
+        for (QProcess* process : {&m_openbox, &m_xvfb}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(5000)) {
+                    process->kill();
+                    process->waitForFinished(5000);
+                }
+            }
+        }
+    }
+
+    QString display() const { return m_display; }
+    bool windowManagerRunning() const { return m_openbox.state() == QProcess::Running; }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        return env;
+    }
+
+    bool setDesktop(int desktop) const
+    {
+        QProcess xdotool;
+        xdotool.setProcessEnvironment(environment());
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("set_desktop"), QString::number(desktop)});
+        return xdotool.waitForFinished(10000) && xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+    }
+
+private:
+    QProcess m_xvfb;
+    QProcess m_openbox;
+    QString m_display;
+};
+
+} // namespace pierlane::testing
