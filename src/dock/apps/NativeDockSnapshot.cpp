@@ -1,6 +1,6 @@
 #include "dock/apps/NativeDockSnapshot.h"
 
-#include "dock/apps/StandardizedPath.h"
+#include "foundation/StandardizedPath.h"
 #include "dock/model/PlatformApps.h"
 
 #include <QDir>

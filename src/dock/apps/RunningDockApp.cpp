@@ -1,6 +1,6 @@
 #include "dock/apps/RunningDockApp.h"
 
-#include "dock/apps/StandardizedPath.h"
+#include "foundation/StandardizedPath.h"
 
 #include <QSet>
 

@@ -1,5 +1,7 @@
 #include "dock/model/DefaultAppUsage.h"
 
+#include "foundation/StandardizedPath.h"
+
 #include "foundation/Json.h"
 
 #include <QDir>
@@ -15,37 +17,6 @@ namespace pierlane {
 namespace {
 
 constexpr int maximumPathBytes = 1024;
-
-// "." and ".." resolved by form, repeated separators collapsed, and the
-// root's parent read as the root.
-QString cleanedPath(const QString& path)
-{
-    QString clean = QDir::cleanPath(path);
-    while (clean.startsWith(QLatin1String("/../")))
-        clean.remove(0, 3);
-    if (clean == QLatin1String("/.."))
-        clean = QStringLiteral("/");
-    return clean;
-}
-
-// Symbolic links resolved for the part of the path that exists; the rest is
-// kept as written, so a record of an uninstalled application keeps its key.
-QString resolvedPath(const QString& path)
-{
-    const QString clean = cleanedPath(path);
-    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (qsizetype count = parts.size(); count > 0; --count) {
-        const QString prefix = QLatin1Char('/') + parts.first(count).join(QLatin1Char('/'));
-        const QString canonical = QFileInfo(prefix).canonicalFilePath();
-        if (canonical.isEmpty())
-            continue;
-        QStringList rest = parts.sliced(count);
-        if (rest.isEmpty())
-            return canonical;
-        return (canonical == QLatin1String("/") ? QString() : canonical) + QLatin1Char('/') + rest.join(QLatin1Char('/'));
-    }
-    return clean;
-}
 
 // The extension of the last path component, ignoring a leading dot (a
 // hidden file has no extension) and trailing separators.
@@ -88,7 +59,7 @@ DefaultAppUsage::DefaultAppUsage(const QMap<QString, Record>& raw, double now)
             std::min(entry.foregroundSeconds, maximumForegroundSeconds),
             std::min(entry.lastUsed, now),
         };
-        const QString key = resolvedPath(path);
+        const QString key = standardizedPath(path);
         auto existing = records.find(key);
         if (existing == records.end())
             records.insert(key, record);
