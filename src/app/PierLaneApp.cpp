@@ -1,10 +1,15 @@
 #include "app/PierLaneApp.h"
 
+#include "app/AppDelegate.h"
+#include "platform/TerminationSignals.h"
+
+#include "app/SystemDockRecovery.h"
 #include "dock/model/DockStore.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QRegularExpression>
+#include <QSessionManager>
 #include <QTimer>
 
 #include <cstdio>
@@ -121,8 +126,18 @@ int normalLaunch(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PierLane"));
 
-    DockStore store;
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    // One delegate for the life of the event loop.
+    AppDelegate delegate;
+    // Every way to quit goes through the delegate's ordered quit: signals,
+    // the end of the desktop session, and anything that leaves the loop
+    // directly still gets the ordered shutdown.
+    QObject::connect(&TerminationSignals::install(), &TerminationSignals::requested, &delegate,
+                     [&delegate](int) { delegate.applicationShouldTerminate(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
+                     [&delegate](QSessionManager&) { delegate.applicationShouldTerminate(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.applicationWillTerminate(); });
+    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
     return app.exec();
 }
 
@@ -146,6 +161,9 @@ int PierLaneApp::run(int argc, char* argv[])
     const LaunchRequest request = dispatch(arguments);
     if (request.mode == LaunchMode::normalLaunch)
         return normalLaunch(argc, argv);
+    // The watchdog needs no application object: it only waits and restores.
+    if (request.mode == LaunchMode::dockWatchdog)
+        return SystemDockRecovery::watchdog(request.location.toLocalFile(), request.token, request.pid);
 
     // A mode whose routine is not here must never look like a success.
     const QByteArray sentence = QStringLiteral("PierLane: the %1 mode is not available in this build yet.\n")

@@ -1,6 +1,7 @@
 #include "SettingsTestSupport.h"
 
 #include "app/SystemDockManager.h"
+#include "app/SystemDockRuntime.h"
 #include "dock/visibility/DockTimingSettings.h"
 #include "dock/visibility/SystemDockSettings.h"
 #include "platform/memory/MemoryUserDefaults.h"
@@ -153,10 +154,23 @@ TEST(DockTimingSettings, EachControlWritesItsKey)
     EXPECT_EQ(timing.revealDelayRow().slider->value(), 125);
 }
 
+namespace {
+
+// Every change succeeds at once: the view's wiring is under test here, not
+// the hand-off.
+class InstantSystemDock : public SystemDockOperations {
+public:
+    void enable(std::function<void()>, Done done) override { done(std::nullopt); }
+    void restore(Done done) override { done(std::nullopt); }
+    void recoverStale(StaleDone done) override { done({}); }
+};
+
+} // namespace
+
 TEST(SystemDockSettings, SwitchAndRestoreWriteTheDefaultAndAskTheManager)
 {
     MemoryUserDefaults defaults;
-    SystemDockManager manager;
+    SystemDockManager manager(std::make_unique<InstantSystemDock>());
     SystemDockSettings settings(&manager, &defaults);
     settings.show();
     EXPECT_EQ(settings.title(), "Replace Apple’s Dock");

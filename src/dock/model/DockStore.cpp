@@ -1,5 +1,7 @@
 #include "dock/model/DockStore.h"
 
+#include "permissions/PermissionSnapshot.h"
+
 #include "agents/AgentActivityService.h"
 #include "agents/AgentBotAvatarCache.h"
 #include "agents/AgentReplyService.h"
@@ -16,6 +18,7 @@
 #include "notch/tabs/NotchDocumentExport.h"
 #include "permissions/PermissionFocusSession.h"
 #include "permissions/PermissionMonitor.h"
+#include "permissions/PermissionSnapshot.h"
 #include "permissions/PermissionSettingsHandoff.h"
 #include "platform/AppNotifications.h"
 #include "platform/DataFolder.h"
@@ -498,6 +501,20 @@ void DockStore::setPermissionNoticeVisible(bool visible)
         return;
     m_permissionNoticeVisible = visible;
     emit permissionNoticeVisibleChanged();
+}
+
+void DockStore::updatePermissionReadiness(const PermissionSnapshot& snapshot)
+{
+    UserDefaults* store = defaults();
+    if (m_preview || !store)
+        return;
+    if (snapshot.accessibility) {
+        setPermissionNoticeVisible(false);
+        store->setValue(acknowledgedLimitedAccessibilityKey, false);
+        return;
+    }
+    if (!m_onboardingVisible && !store->boolValue(acknowledgedLimitedAccessibilityKey).value_or(false))
+        setPermissionNoticeVisible(true);
 }
 
 void DockStore::setFileDropTargeted(bool targeted)

@@ -57,6 +57,8 @@ class WidgetServiceDemand;
 enum class SettingsPage;
 
 // A reminder of the reminders widget.
+struct PermissionSnapshot;
+
 struct LocalReminder {
     QUuid id;
     QString title;
@@ -255,6 +257,11 @@ public:
     void setOnboardingTourFinished(bool finished);
     bool permissionNoticeVisible() const { return m_permissionNoticeVisible; }
     void setPermissionNoticeVisible(bool visible);
+    // Follows the permission picture: the limited-access notice hides once
+    // accessibility is granted and shows without it, unless the welcome flow
+    // is in front or the user acknowledged it. Nothing in a preview store.
+    void updatePermissionReadiness(const PermissionSnapshot& snapshot);
+    static inline const QString acknowledgedLimitedAccessibilityKey = QStringLiteral("acknowledgedLimitedAccessibility");
     bool fileDropTargeted() const { return m_fileDropTargeted; }
     void setFileDropTargeted(bool targeted);
     bool converterOpen() const { return m_converterOpen; }

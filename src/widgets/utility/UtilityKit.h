@@ -30,6 +30,13 @@ public:
     bool stayAwake() const { return m_stayAwake; }
     void setStayAwake(bool stayAwake);
 
+    // The colour sampler and the link cleaner of the utility widgets; their
+    // work arrives with those widgets, until then a request is only counted.
+    void captureColor() { ++m_captureColorCount; }
+    void cleanCurrentLink() { ++m_cleanLinkCount; }
+    int captureColorCount() const { return m_captureColorCount; }
+    int cleanLinkCount() const { return m_cleanLinkCount; }
+
 signals:
     void surfaceVisibleChanged();
     void stayAwakeChanged();
@@ -40,6 +47,8 @@ private:
     bool m_surfaceVisible = false;
     bool m_stayAwake = false;
     int m_stopCount = 0;
+    int m_captureColorCount = 0;
+    int m_cleanLinkCount = 0;
 };
 
 } // namespace pierlane

@@ -47,6 +47,15 @@ public:
         m_openbox.setStandardErrorFile(QProcess::nullDevice());
         m_openbox.start();
         m_openbox.waitForStarted(10000);
+        // A window mapped while the manager is still taking the screen can
+        // be lost between the two; clients start once it announces itself.
+        waitUntil([this] {
+            QProcess xprop;
+            xprop.setProcessEnvironment(environment());
+            xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            return (xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id"))
+                || m_openbox.state() == QProcess::NotRunning;
+        }, 15000);
     }
 
     ~XServer()

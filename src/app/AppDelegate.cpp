@@ -1,0 +1,378 @@
+#include "app/AppDelegate.h"
+
+#include "app/DesktopWindowPresentation.h"
+#include "app/FloatingDockPanel.h"
+#include "app/StatusMenu.h"
+#include "app/SystemDockManager.h"
+#include "devtools/LiveAppExercise.h"
+#include "dock/apps/NativeDockMirror.h"
+#include "dock/apps/NativeDockPeek.h"
+#include "dock/model/DockStore.h"
+#include "dock/view/DockMotionTrace.h"
+#include "dock/view/DockSurfacePreferences.h"
+#include "dock/view/ProfileSwitcherPanel.h"
+#include "dock/visibility/DockVisibilityController.h"
+#include "music/NowPlayingService.h"
+#include "notch/NotchPanelController.h"
+#include "onboarding/OnboardingStageWindow.h"
+#include "platform/GlobalHotKeys.h"
+#include "platform/LoginItem.h"
+#include "platform/UserDefaults.h"
+#include "platform/linux/AutostartLoginItem.h"
+#include "platform/linux/FileSystemDock.h"
+#include "platform/linux/X11GlobalHotKeys.h"
+#include "platform/memory/MemoryGlobalHotKeys.h"
+#include "recorder/RecordingSession.h"
+#include "settings/SettingsNavigation.h"
+#include "tools/OCRHotKey.h"
+#include "tools/OCRWindowController.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace pierlane {
+
+namespace {
+
+const QString replaceSystemDockKey = QStringLiteral("replaceSystemDock");
+
+bool quitAnywayAlert(const QString& informative)
+{
+    QMessageBox alert;
+    alert.setIcon(QMessageBox::Warning);
+    alert.setText(QStringLiteral("The recording could not be saved"));
+    alert.setInformativeText(informative);
+    QPushButton* keepOpen = alert.addButton(QStringLiteral("Keep Open"), QMessageBox::RejectRole);
+    QPushButton* quitAnyway = alert.addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
+    alert.setDefaultButton(keepOpen);
+    alert.exec();
+    return alert.clickedButton() == quitAnyway;
+}
+
+bool recordingInProgress(RecordingPhase phase)
+{
+    switch (phase) {
+    case RecordingPhase::preparing:
+    case RecordingPhase::countdown:
+    case RecordingPhase::starting:
+    case RecordingPhase::recording:
+    case RecordingPhase::stopping:
+        return true;
+    case RecordingPhase::idle:
+    case RecordingPhase::ready:
+    case RecordingPhase::failed:
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+AppDelegateEnvironment AppDelegateEnvironment::standard()
+{
+    AppDelegateEnvironment environment;
+    environment.arguments = QCoreApplication::arguments();
+    environment.defaults = &UserDefaults::standard();
+    environment.systemDock = &SystemDockManager::shared();
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        environment.hotKeys = std::make_shared<X11GlobalHotKeys>();
+    else
+        environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
+    environment.loginItem = std::make_shared<AutostartLoginItem>();
+    environment.quitAnyway = quitAnywayAlert;
+    return environment;
+}
+
+AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
+    : QObject(parent)
+    , m_environment(std::move(environment))
+{
+    if (!m_environment.defaults)
+        m_environment.defaults = &UserDefaults::standard();
+    if (!m_environment.systemDock)
+        m_environment.systemDock = &SystemDockManager::shared();
+    if (!m_environment.hotKeys)
+        m_environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
+    if (!m_environment.loginItem)
+        m_environment.loginItem = std::make_shared<AutostartLoginItem>();
+
+    // 1. The store loads its document and creates its services before it returns.
+    m_store = std::make_unique<DockStore>(false);
+    // 2. Windows, panels, controllers, items and tasks start absent.
+    // 3. The launch-flag exercise, idle.
+    m_liveExercise = std::make_unique<LiveAppExercise>();
+    // 4. The two text-recognition hot keys; the launch registers them.
+    m_ocrHotKey = std::make_unique<OCRHotKey>(OCRShortcut::fullScreen,
+                                              [] { OCRWindowController::shared().captureFullScreen(); },
+                                              *m_environment.hotKeys);
+    m_ocrAreaHotKey = std::make_unique<OCRHotKey>(OCRShortcut::region,
+                                                  [] { OCRWindowController::shared().captureSelectedArea(); },
+                                                  *m_environment.hotKeys);
+    // 5. The system Dock mirror over the system Dock's preferences file; not started.
+    m_nativeDockMirror = std::make_unique<NativeDockMirror>(FileSystemDock().preferencesFilePath(), 0.2);
+    // 6. Layout memory, subscriptions and hand-over items start empty.
+    // 7. The Shift-hold peek; not started.
+    m_nativeDockPeek = std::make_unique<NativeDockPeek>();
+    // 8. The settings window opens on the dock's widgets page.
+    m_editorNavigation = std::make_unique<SettingsNavigation>();
+    // 9. The customizer edits the active profile's widgets unless told otherwise.
+    m_contentEditorPage = SettingsPage::widgets;
+}
+
+AppDelegate::~AppDelegate()
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_subscriptions))
+        disconnect(connection);
+    // The windows belong to no parent; they go with the delegate.
+    delete m_editor.data();
+    delete m_customizer.data();
+    m_profileSwitcher.reset();
+    m_notch.reset();
+    m_visibility.reset();
+    delete m_dock.data();
+}
+
+void AppDelegate::step(const QString& name) const
+{
+    if (m_environment.step)
+        m_environment.step(name);
+}
+
+bool AppDelegate::hasFlag(const QString& flag) const
+{
+    return m_environment.arguments.contains(flag);
+}
+
+// ---- Quit ----
+
+void AppDelegate::applicationShouldTerminate()
+{
+    if (m_terminationPending)
+        return; // a quit is already being decided
+    m_startupPending = false;
+    endHandoff();
+    m_terminationPending = true;
+    step(QStringLiteral("termination requested"));
+    QTimer::singleShot(0, this, &AppDelegate::runTermination);
+}
+
+void AppDelegate::runTermination()
+{
+    RecordingSession& session = RecordingSession::shared();
+    if (!recordingInProgress(session.phase())) {
+        finishTermination(true);
+        return;
+    }
+    step(QStringLiteral("awaiting recording shutdown"));
+    QPointer<AppDelegate> self(this);
+    SystemDockManager* systemDock = m_environment.systemDock;
+    std::function<void(bool)> reply = m_environment.replyToTermination;
+    session.shutdown([self, systemDock, reply](bool mayQuit) {
+        if (!self) {
+            // Without the delegate the screen edge still goes back first.
+            systemDock->shutdown([reply] {
+                if (reply)
+                    reply(true);
+                else
+                    QCoreApplication::exit(0);
+            });
+            return;
+        }
+        if (mayQuit) {
+            self->finishTermination(true);
+            return;
+        }
+        RecordingSession& recording = RecordingSession::shared();
+        const QString informative = recording.error().value_or(
+            QStringLiteral("Keep PierLane open to review the recording error."));
+        const bool quitAnyway = self->m_environment.quitAnyway && self->m_environment.quitAnyway(informative);
+        if (quitAnyway) {
+            self->finishTermination(true);
+            return;
+        }
+        recording.resumeAfterCancelledTermination();
+        self->m_terminationPending = false;
+        self->step(QStringLiteral("termination cancelled"));
+        if (self->m_environment.replyToTermination)
+            self->m_environment.replyToTermination(false);
+    });
+}
+
+void AppDelegate::finishTermination(bool terminate)
+{
+    // The system Dock comes back before anything else ends, even when the
+    // delegate goes away meanwhile.
+    QPointer<AppDelegate> self(this);
+    std::function<void(bool)> reply = m_environment.replyToTermination;
+    step(QStringLiteral("restoring system dock"));
+    m_environment.systemDock->shutdown([self, reply, terminate] {
+        if (self) {
+            self->m_terminationPending = false;
+            self->step(QStringLiteral("termination decided"));
+        }
+        if (reply) {
+            reply(terminate);
+        } else if (self) {
+            self->applicationWillTerminate();
+            QCoreApplication::exit(0);
+        } else {
+            QCoreApplication::exit(0);
+        }
+    });
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (m_terminated)
+        return;
+    m_terminated = true;
+
+    // 1. The launch-flag exercise.
+    step(QStringLiteral("shutdown live exercise"));
+    m_liveExercise->cancel();
+    // 2. The global hot keys, first the full-screen one, then the area one.
+    step(QStringLiteral("shutdown hot keys"));
+    for (OCRHotKey* key : {m_ocrHotKey.get(), m_ocrAreaHotKey.get()}) {
+        key->unregisterHotKey();
+        key->removeHandler();
+    }
+    // 3. Text recognition forgets a pending capture.
+    step(QStringLiteral("shutdown text recognition"));
+    OCRWindowController& ocr = OCRWindowController::shared();
+    ocr.shortcutClipboardChange = std::nullopt;
+    ocr.restoreAfterCapture = false;
+    if (ocr.model().isCapturing())
+        ocr.model().cancel();
+    // 4. The system Dock mirror.
+    step(QStringLiteral("shutdown system dock mirror"));
+    m_nativeDockMirror->stop();
+    // 5. The Shift-hold peek.
+    step(QStringLiteral("shutdown peek"));
+    m_nativeDockPeek->stop();
+    // 6. The profile switcher.
+    if (m_profileSwitcher) {
+        step(QStringLiteral("shutdown profile switcher"));
+        m_profileSwitcher->close();
+    }
+    // 7. The notch.
+    if (m_notch) {
+        step(QStringLiteral("shutdown notch"));
+        m_notch->close();
+    }
+    // 8. The recording session.
+    step(QStringLiteral("shutdown recording"));
+    RecordingSession::shared().stop();
+    // 9. The store's services.
+    step(QStringLiteral("shutdown services"));
+    m_store->stopServices();
+    // 10. The visibility controller.
+    if (m_visibility) {
+        step(QStringLiteral("shutdown visibility"));
+        m_visibility->stop();
+    }
+    // 11. The last state goes to disk.
+    step(QStringLiteral("shutdown save"));
+    m_store->save();
+    // 12. Now-playing helpers end at once.
+    step(QStringLiteral("shutdown now playing"));
+    if (NowPlayingService* nowPlaying = m_store->nowPlaying())
+        nowPlaying->finishShutdown();
+}
+
+// ---- System Dock hand-off ----
+
+void AppDelegate::scheduleSystemDockHandoff()
+{
+    const bool dockEnabled = m_store->surfacePreferences()->dockEnabled();
+    // Anything but a stored false counts as wanting the replacement.
+    const bool replace = m_environment.defaults->boolValue(replaceSystemDockKey).value_or(true);
+    if (!dockEnabled || !replace) {
+        endHandoff();
+        m_environment.systemDock->setEnabled(false);
+        return;
+    }
+    if (!m_shellReady)
+        return; // the start-up task calls again once the shell is ready
+    if (m_handoffTimer || m_environment.systemDock->enabled())
+        return;
+
+    m_handoffAttempts = 0;
+    m_handoffChecks = 0;
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    m_handoffTimer = timer;
+    connect(timer, &QTimer::timeout, this, [this] {
+        // A sleep has passed: the 50th ends the hand-off.
+        if (m_handoffAttempts >= 49) {
+            endHandoff();
+            return;
+        }
+        ++m_handoffAttempts;
+        handoffCheck();
+    });
+    QTimer::singleShot(0, timer, [this] { handoffCheck(); });
+}
+
+bool AppDelegate::dockReadyForHandoff() const
+{
+    if (!m_hosting || !m_visibility)
+        return false;
+    const DockVisibilityController& controller = *m_visibility;
+    return controller.windowGate().ready() && !controller.switching() && !controller.missionControl()
+        && !controller.sleeping() && !controller.suspended();
+}
+
+void AppDelegate::handoffCheck()
+{
+    if (!m_handoffTimer)
+        return;
+    if (!m_store->surfacePreferences()->dockEnabled()) {
+        endHandoff();
+        return;
+    }
+    ++m_handoffChecks;
+    if (dockReadyForHandoff()) {
+        DockMotionTrace::record(QStringLiteral("launch system dock handoff"));
+        endHandoff();
+        m_environment.systemDock->setEnabled(true);
+        return;
+    }
+    m_handoffTimer->start(m_environment.handoffIntervalMilliseconds);
+}
+
+void AppDelegate::endHandoff()
+{
+    if (QTimer* timer = m_handoffTimer.data()) {
+        m_handoffTimer = nullptr;
+        timer->stop();
+        timer->deleteLater();
+    }
+}
+
+DesktopWindowPresentation& AppDelegate::desktopWindows()
+{
+    if (!m_desktopWindows) {
+        QPointer<AppDelegate> self(this);
+        m_desktopWindows = std::make_unique<DesktopWindowPresentation>(
+            [self](DesktopWindowTarget target, const DesktopScreen& screen) {
+                if (!self)
+                    return;
+                if (self->m_status)
+                    self->m_status->setToolTip(QStringLiteral("PierLane"));
+                if (target == DesktopWindowTarget::customizer)
+                    self->showCustomizer(screen.screen);
+                else
+                    self->showEditor(screen.screen);
+            },
+            [self] {
+                if (self && self->m_status)
+                    self->m_status->setToolTip(QStringLiteral("Settings will open when you return to a desktop"));
+            });
+    }
+    return *m_desktopWindows;
+}
+
+} // namespace pierlane

@@ -1,0 +1,226 @@
+#pragma once
+
+// The application's delegate: owns the store and every long-lived controller
+// of the shell, builds the shell once the event loop runs, keeps the dock
+// panel laid out, answers the status menu, and quits in two stages (a
+// deferred decision that lets a recording finish and gives the screen edge
+// back to the system Dock, then an ordered shutdown with a final save).
+// Everything here runs on the main thread.
+
+#include "app/FloatingDockPanel.h"
+#include "dock/model/DockContentTarget.h"
+#include "dock/view/DockHostingView.h"
+#include "dock/view/DockSurfaceView.h"
+#include "settings/SettingsPage.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QScreen>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QTimer;
+class QWidget;
+
+namespace pierlane {
+
+class DesktopWindowPresentation;
+class DockStore;
+class DockVisibilityController;
+class GlobalHotKeys;
+class LiveAppExercise;
+class LoginItem;
+class NativeDockMirror;
+class NativeDockPeek;
+class NotchPanelController;
+class OCRHotKey;
+class OnboardingStageWindow;
+class ProfileSwitcherPanel;
+class SettingsNavigation;
+class StatusMenu;
+class SystemDockManager;
+class UserDefaults;
+
+// What the delegate takes from the system; the defaults are the real ones.
+// Tests replace them to run without a desktop.
+struct AppDelegateEnvironment {
+    // The process arguments that carry the launch flags.
+    QStringList arguments;
+    UserDefaults* defaults = nullptr;                 // the standard user defaults
+    SystemDockManager* systemDock = nullptr;          // SystemDockManager::shared()
+    std::shared_ptr<GlobalHotKeys> hotKeys;           // the X11 hot keys, or none available
+    std::shared_ptr<LoginItem> loginItem;             // the XDG autostart entry
+    // The alert after a recording could not be saved; answers true for
+    // "Quit Anyway".
+    std::function<bool(const QString& informative)> quitAnyway;
+    // Carries out the decided quit: by default the ordered shutdown followed
+    // by leaving the event loop.
+    std::function<void(bool terminate)> replyToTermination;
+    // Receives the name of every launch and shutdown step as it runs.
+    std::function<void(const QString& step)> step;
+    // The pause between two readiness checks of the system Dock hand-off.
+    int handoffIntervalMilliseconds = 100;
+
+    static AppDelegateEnvironment standard();
+};
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    explicit AppDelegate(AppDelegateEnvironment environment = AppDelegateEnvironment::standard(),
+                         QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // ---- Launch ----
+    void applicationDidFinishLaunching();
+    bool shellReady() const { return m_shellReady; }
+
+    // ---- Quit ----
+    // Every way to quit arrives here. The answer comes later, once a running
+    // recording has finished and the system Dock has been given back.
+    void applicationShouldTerminate();
+    // The ordered shutdown; runs once.
+    void applicationWillTerminate();
+    // Closing the last window never quits.
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
+    bool terminationPending() const { return m_terminationPending; }
+
+    // ---- Dock panel ----
+    void updatePanel(QScreen* preferred, bool animatedResize, bool liveResize);
+    void applyOriginalDockMode();
+    // Hides the system Dock once the dock is really on screen, or gives the
+    // screen edge back when the user no longer wants the replacement.
+    void scheduleSystemDockHandoff();
+    bool handoffPending() const { return m_handoffTimer != nullptr; }
+    // How often the pending hand-off has looked for the dock since it began.
+    int handoffChecks() const { return m_handoffChecks; }
+
+    // ---- Settings and customizer windows ----
+    void openEditor();
+    void openCustomizer(const std::optional<DockContentTarget>& target, SettingsPage page);
+    void showEditor(QScreen* screen);
+    void showCustomizer(QScreen* screen);
+    // Selects a settings page on the surface it belongs to.
+    void selectSettingsPage(SettingsPage page);
+
+    // ---- Status menu actions ----
+    void toggleDock();
+    void toggleAutohide(QAction* sender);
+    void toggleLogin(QAction* sender);
+    void useOriginalDock();
+    void enablePierLane();
+    void showWelcome();
+    void checkForUpdates();
+    void copyLatestClip();
+    void openFileShelf();
+    void toggleStayAwake(QAction* sender);
+    void sampleColor();
+    void cleanCopiedLink();
+    void openPresentationPDF();
+    void openRecorder();
+    void openOCR();
+    void openLocalUtilities();
+    void openPDFWorkbench();
+    void openTeleprompter();
+    void copyScreenText();
+    void copySelectedAreaText();
+    void toggleNotch();
+    void togglePresentation();
+
+    // ---- State, for the shell's own views and for tests ----
+    DockStore& store() const { return *m_store; }
+    FloatingDockPanel* dock() const { return m_dock; }
+    DockVisibilityController* visibility() const { return m_visibility.get(); }
+    DockHostingView* hosting() const { return m_hosting; }
+    DockSurfaceView* surface() const { return m_surface; }
+    StatusMenu* status() const { return m_status.get(); }
+    NotchPanelController* notch() const { return m_notch.get(); }
+    ProfileSwitcherPanel* profileSwitcher() const { return m_profileSwitcher.get(); }
+    QWidget* editor() const { return m_editor; }
+    QWidget* customizer() const { return m_customizer; }
+    SettingsNavigation& editorNavigation() const { return *m_editorNavigation; }
+    const std::optional<QRectF>& laidOutFrame() const { return m_laidOutFrame; }
+    QScreen* laidOutScreen() const { return m_laidOutScreen; }
+    std::optional<double> hostedWidth() const { return m_hostedWidth; }
+    OCRHotKey& ocrHotKey() const { return *m_ocrHotKey; }
+    OCRHotKey& ocrAreaHotKey() const { return *m_ocrAreaHotKey; }
+    NativeDockMirror& nativeDockMirror() const { return *m_nativeDockMirror; }
+    NativeDockPeek& nativeDockPeek() const { return *m_nativeDockPeek; }
+    LiveAppExercise& liveExercise() const { return *m_liveExercise; }
+    const std::optional<DockContentTarget>& contentEditorTarget() const { return m_contentEditorTarget; }
+    SettingsPage contentEditorPage() const { return m_contentEditorPage; }
+    DesktopWindowPresentation& desktopWindows();
+
+private:
+    void step(const QString& name) const;
+    bool hasFlag(const QString& flag) const;
+    void runTermination();
+    void finishTermination(bool terminate);
+    bool dockReadyForHandoff() const;
+    void handoffCheck();
+    void endHandoff();
+    void buildStatusMenu();
+    void refreshNotchItem();
+    void makeSubscriptions(int from, int to);
+    void startupTask();
+    // The three layout requests of the launch.
+    void plainLayout() { updatePanel(nullptr, false, false); }
+    void animatedLayout() { updatePanel(nullptr, true, false); }
+    void liveLayout() { updatePanel(nullptr, false, true); }
+
+    AppDelegateEnvironment m_environment;
+
+    // Fields in the order the delegate builds them.
+    std::unique_ptr<DockStore> m_store;
+    QPointer<FloatingDockPanel> m_dock;
+    QPointer<QWidget> m_editor;
+    QPointer<QWidget> m_customizer;
+    std::unique_ptr<StatusMenu> m_status;
+    std::unique_ptr<DockVisibilityController> m_visibility;
+    QPointer<DockHostingView> m_hosting;
+    QPointer<DockSurfaceView> m_surface;
+    std::unique_ptr<ProfileSwitcherPanel> m_profileSwitcher;
+    std::unique_ptr<NotchPanelController> m_notch;
+    std::unique_ptr<OnboardingStageWindow> m_onboardingStage;
+    QPointer<QAction> m_presentationItem;
+    QPointer<QAction> m_notchItem;
+    bool m_terminationPending = false;
+    bool m_terminated = false;
+    bool m_startupPending = false;
+    QPointer<QTimer> m_handoffTimer;
+    int m_handoffAttempts = 0;
+    int m_handoffChecks = 0;
+    bool m_shellReady = false;
+    std::unique_ptr<LiveAppExercise> m_liveExercise;
+    std::unique_ptr<OCRHotKey> m_ocrHotKey;
+    std::unique_ptr<OCRHotKey> m_ocrAreaHotKey;
+    std::unique_ptr<NativeDockMirror> m_nativeDockMirror;
+    std::optional<double> m_hostedWidth;
+    std::optional<QRectF> m_laidOutFrame;
+    QPointer<QScreen> m_laidOutScreen;
+    QList<QMetaObject::Connection> m_subscriptions;
+    QPointer<QAction> m_originalDockItem;
+    QPointer<QAction> m_resumeDockItem;
+    std::unique_ptr<NativeDockPeek> m_nativeDockPeek;
+    std::unique_ptr<SettingsNavigation> m_editorNavigation;
+    std::optional<DockContentTarget> m_contentEditorTarget;
+    SettingsPage m_contentEditorPage = SettingsPage::widgets;
+    std::unique_ptr<DesktopWindowPresentation> m_desktopWindows;
+
+    // Values of the subscriptions that suppress repeats.
+    std::optional<bool> m_lastDockEnabled;
+    std::optional<bool> m_lastMusicMode;
+    std::optional<bool> m_lastNowPlaying;
+    std::optional<bool> m_lastSystemIsDark;
+    bool m_lastLayoutContextSet = false;
+};
+
+} // namespace pierlane

@@ -1,0 +1,409 @@
+// The launch: the shell is built once, in a fixed order, after the event loop
+// started; the services start one run-loop turn after the first layout.
+
+#include "app/AppDelegate.h"
+
+#include "app/ApplicationMenus.h"
+#include "app/FloatingDockPanel.h"
+#include "app/OverlayPrivacyController.h"
+#include "app/StatusMenu.h"
+#include "app/SystemDockManager.h"
+#include "devtools/LiveAppExercise.h"
+#include "dock/apps/NativeDockMirror.h"
+#include "dock/apps/NativeDockPeek.h"
+#include "dock/apps/RunningAppsService.h"
+#include "dock/model/DockStore.h"
+#include "dock/view/DockMotionTrace.h"
+#include "dock/view/DockSurfacePreferences.h"
+#include "dock/view/DockSurfaceView.h"
+#include "dock/view/DockThemeObserver.h"
+#include "dock/view/ProfileSwitcherPanel.h"
+#include "dock/visibility/DockBehaviorPreferences.h"
+#include "dock/visibility/DockVisibilityController.h"
+#include "music/NowPlayingService.h"
+#include "notch/NotchPanelController.h"
+#include "notch/NotchPreferences.h"
+#include "onboarding/OnboardingStageWindow.h"
+#include "permissions/PermissionMonitor.h"
+#include "platform/AppNotifications.h"
+#include "platform/LoginItem.h"
+#include "platform/UserDefaults.h"
+#include "settings/SettingsNavigation.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+namespace pierlane {
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    // 1.
+    DockMotionTrace::record(QStringLiteral("launch begin"));
+    step(QStringLiteral("launch begin"));
+
+    // 2. No window of ours ends the application by closing.
+    step(QStringLiteral("launch activation policy"));
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    // 3.
+    step(QStringLiteral("launch main menu"));
+    QPointer<AppDelegate> self(this);
+    ApplicationMenus::install([self] {
+        if (self)
+            self->applicationShouldTerminate();
+    });
+
+    // 4.
+    step(QStringLiteral("launch migrations"));
+    DockBehaviorPreferences::migrateSpaceCoverage(*m_environment.defaults);
+    DockBehaviorPreferences::migrateRevealResponsiveness(*m_environment.defaults);
+
+    // 5.
+    step(QStringLiteral("launch recover system dock"));
+    m_environment.systemDock->recoverStale();
+
+    // 6. The store's window actions.
+    step(QStringLiteral("launch store actions"));
+    m_store->showEditor = [self] {
+        if (self)
+            self->openEditor();
+    };
+    m_store->showCustomizer = [self] {
+        if (self)
+            self->openCustomizer(std::nullopt, SettingsPage::widgets);
+    };
+    m_store->showContentEditor = [self](const DockContentTarget& target, SettingsPage page) {
+        if (self)
+            self->openCustomizer(target, page);
+    };
+    m_store->showConnections = [self] {
+        if (!self)
+            return;
+        self->selectSettingsPage(SettingsPage::connections);
+        self->openEditor();
+    };
+    m_store->showSettings = [self](SettingsPage page) {
+        if (!self)
+            return;
+        self->selectSettingsPage(page);
+        QWidget* editor = self->m_editor;
+        if (!(editor && editor->isVisible() && editor->isActiveWindow()))
+            self->openEditor();
+    };
+
+    // 7. The dock panel.
+    step(QStringLiteral("launch dock panel"));
+    m_dock = new FloatingDockPanel;
+    m_dock->configure();
+    m_dock->didOrder = [self] {
+        if (!self)
+            return;
+        if (self->m_surface)
+            self->m_surface->synchronizeContentBounds();
+        if (self->m_profileSwitcher)
+            self->m_profileSwitcher->pointerMoved(true);
+    };
+
+    // 8.
+    step(QStringLiteral("launch profile switcher"));
+    m_profileSwitcher = std::make_unique<ProfileSwitcherPanel>(*m_dock, *m_store);
+
+    // 9.
+    step(QStringLiteral("launch visibility controller"));
+    m_visibility = std::make_unique<DockVisibilityController>(
+        *m_dock, *m_store, DockBehaviorPreferences(*m_environment.defaults), DockVisibilityEnvironment(),
+        [self](QScreen* screen) {
+            if (self)
+                self->updatePanel(screen, false, false);
+        });
+
+    // 10. The panel obeys the capture-privacy registry from its first moment.
+    step(QStringLiteral("launch capture privacy"));
+    OverlayPrivacyController::shared().registerWindow(m_dock);
+
+    // 11.
+    step(QStringLiteral("launch notch"));
+    m_notch = std::make_unique<NotchPanelController>(*m_store, *m_dock, NotchPreferences::shared(), nullptr,
+                                                     NotchFrameAnimator());
+
+    // 12.
+    step(QStringLiteral("launch onboarding stage"));
+    m_onboardingStage = std::make_unique<OnboardingStageWindow>(*m_store);
+
+    // 13.
+    step(QStringLiteral("launch subscriptions 1-3"));
+    makeSubscriptions(1, 3);
+
+    // 14.
+    step(QStringLiteral("launch status item"));
+    buildStatusMenu();
+
+    // 15.
+    step(QStringLiteral("launch subscriptions 4-14"));
+    makeSubscriptions(4, 14);
+
+    // 16.
+    step(QStringLiteral("launch system dock mirror and peek"));
+    m_nativeDockMirror->start([self](const NativeDockSnapshot& snapshot) {
+        if (self)
+            self->m_store->syncNativeDock(snapshot, true);
+    });
+    m_nativeDockPeek->start(
+        [self] { return self && self->m_store->surfacePreferences()->dockEnabled(); },
+        [self] {
+            return self && !self->m_store->onboardingVisible() && !self->m_store->converterOpen()
+                && !self->m_store->hasDockInteraction();
+        },
+        [self](bool active) {
+            if (self)
+                self->m_store->previewNativeDock(active && self->m_store->surfacePreferences()->dockEnabled());
+        });
+
+    // 17.
+    step(QStringLiteral("launch first layout"));
+    applyOriginalDockMode();
+    plainLayout();
+
+    // 18.
+    step(QStringLiteral("launch subscription 15"));
+    makeSubscriptions(15, 15);
+
+    // 19.-20. Launch flags.
+    const bool setupPermissions = hasFlag(QStringLiteral("--setup-permissions"));
+    if (setupPermissions) {
+        step(QStringLiteral("launch flag setup permissions"));
+        selectSettingsPage(SettingsPage::permissions);
+    }
+    if (hasFlag(QStringLiteral("--show-welcome"))) {
+        step(QStringLiteral("launch flag show welcome"));
+        m_store->setOnboardingVisible(true);
+        m_store->setOnboardingExpanded(false);
+    }
+
+    // 21. The flags' effects are laid out.
+    step(QStringLiteral("launch second layout"));
+    applyOriginalDockMode();
+    plainLayout();
+
+    // 22.
+    if (setupPermissions)
+        openEditor();
+
+    // 23. The services wait for one turn of the run loop.
+    step(QStringLiteral("launch start-up task"));
+    m_startupPending = true;
+    QTimer::singleShot(0, this, &AppDelegate::startupTask);
+
+    // 24.
+    if (hasFlag(QStringLiteral("--enable-login"))) {
+        step(QStringLiteral("launch flag enable login"));
+        if (std::optional<bool> enabled = StatusMenu::enableLoginAtLaunch(
+                *m_environment.loginItem, [this](const QString& message) { m_store->setMessage(message); })) {
+            if (m_status && m_status->loginItem())
+                m_status->loginItem()->setChecked(*enabled);
+        }
+    }
+}
+
+void AppDelegate::startupTask()
+{
+    if (!m_startupPending)
+        return; // cancelled by a quit
+    m_startupPending = false;
+    step(QStringLiteral("startup shell ready"));
+    m_shellReady = true;
+    plainLayout();
+    DockMotionTrace::record(QStringLiteral("launch shell mounted"));
+    step(QStringLiteral("startup services"));
+    m_store->startServices(true);
+    step(QStringLiteral("startup system dock handoff"));
+    scheduleSystemDockHandoff();
+    DockMotionTrace::record(QStringLiteral("launch services attached"));
+    if (m_notch) {
+        step(QStringLiteral("startup live exercise"));
+        m_liveExercise->start(*m_store, m_notch.get(), m_dock);
+    }
+}
+
+void AppDelegate::makeSubscriptions(int from, int to)
+{
+    QPointer<AppDelegate> self(this);
+    auto subscribe = [this](QMetaObject::Connection connection) { m_subscriptions.append(connection); };
+    OverlayPrivacyController& privacy = OverlayPrivacyController::shared();
+    NotchPreferences& notchPreferences = NotchPreferences::shared();
+
+    for (int number = from; number <= to; ++number) {
+        switch (number) {
+        case 1: {
+            // Presentation mode: the current value too, one turn later.
+            auto handler = [self] {
+                if (!self)
+                    return;
+                if (self->m_presentationItem)
+                    self->m_presentationItem->setChecked(OverlayPrivacyController::shared().presentationMode());
+                self->applyOriginalDockMode();
+            };
+            QTimer::singleShot(0, this, handler);
+            subscribe(connect(&privacy, &OverlayPrivacyController::presentationModeChanged, this, handler,
+                              Qt::QueuedConnection));
+            break;
+        }
+        case 2: {
+            auto handler = [self] {
+                if (self)
+                    self->refreshNotchItem();
+            };
+            QTimer::singleShot(0, this, handler);
+            subscribe(connect(&notchPreferences, &NotchPreferences::enabledChanged, this, handler,
+                              Qt::QueuedConnection));
+            break;
+        }
+        case 3:
+            m_lastDockEnabled = m_store->surfacePreferences()->dockEnabled();
+            subscribe(connect(m_store->surfacePreferences(), &DockSurfacePreferences::dockEnabledChanged, this,
+                              [this](bool enabled) {
+                                  if (m_lastDockEnabled == enabled)
+                                      return;
+                                  m_lastDockEnabled = enabled;
+                                  if (enabled) {
+                                      applyOriginalDockMode();
+                                      plainLayout();
+                                  } else {
+                                      m_store->previewNativeDock(false);
+                                      applyOriginalDockMode();
+                                  }
+                              },
+                              Qt::QueuedConnection));
+            break;
+        case 4:
+            subscribe(connect(m_store.get(), &DockStore::configurationChanged, this, [this] { liveLayout(); },
+                              Qt::QueuedConnection));
+            break;
+        case 5:
+            m_lastMusicMode = m_store->musicMode();
+            subscribe(connect(m_store.get(), &DockStore::musicModeChanged, this,
+                              [this] {
+                                  if (m_lastMusicMode == m_store->musicMode())
+                                      return;
+                                  m_lastMusicMode = m_store->musicMode();
+                                  animatedLayout();
+                              },
+                              Qt::QueuedConnection));
+            break;
+        case 6:
+            subscribe(connect(m_store.get(), &DockStore::nativeDockPreviewChanged, this, [this] { plainLayout(); },
+                              Qt::QueuedConnection));
+            break;
+        case 7:
+            subscribe(connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+                              [this](const QString& name, const QVariant& object, const QVariantMap& userInfo) {
+                                  if (name != NotificationName::dockCompositorSuspensionChanged)
+                                      return;
+                                  if (!m_dock || object.value<QObject*>() != m_dock.data())
+                                      return;
+                                  const QVariant suspended = userInfo.value(QStringLiteral("suspended"));
+                                  if (suspended.typeId() == QMetaType::Bool && !suspended.toBool())
+                                      plainLayout();
+                              }));
+            break;
+        case 8:
+            for (auto signal : {&DockStore::onboardingExpandedChanged, &DockStore::onboardingVisibleChanged})
+                subscribe(connect(m_store.get(), signal, this, [this] { animatedLayout(); }, Qt::QueuedConnection));
+            break;
+        case 9:
+            if (NowPlayingService* nowPlaying = m_store->nowPlaying()) {
+                auto playing = [](const std::optional<PlayingItem>& item) { return item && item->isPlaying(); };
+                m_lastNowPlaying = playing(nowPlaying->item());
+                subscribe(connect(nowPlaying, &NowPlayingService::itemChanged, this,
+                                  [this, playing](const std::optional<PlayingItem>& item) {
+                                      const bool now = playing(item);
+                                      if (m_lastNowPlaying == now)
+                                          return;
+                                      m_lastNowPlaying = now;
+                                      if (m_store->musicMode())
+                                          plainLayout();
+                                  },
+                                  Qt::QueuedConnection));
+            }
+            break;
+        case 10: {
+            auto last = std::make_shared<DockLayoutContext>(m_store->layoutContext());
+            subscribe(connect(m_store.get(), &DockStore::layoutContextChanged, this,
+                              [this, last] {
+                                  if (*last == m_store->layoutContext())
+                                      return;
+                                  *last = m_store->layoutContext();
+                                  animatedLayout();
+                              },
+                              Qt::QueuedConnection));
+            break;
+        }
+        case 11:
+            if (DockThemeObserver* theme = m_store->theme()) {
+                m_lastSystemIsDark = theme->systemIsDark();
+                subscribe(connect(theme, &DockThemeObserver::systemIsDarkChanged, this, [this](bool dark) {
+                    if (m_lastSystemIsDark == dark)
+                        return;
+                    m_lastSystemIsDark = dark;
+                    QTimer::singleShot(0, this, [this] { plainLayout(); });
+                }));
+            }
+            break;
+        case 12:
+            if (RunningAppsService* running = m_store->runningApps())
+                subscribe(connect(running, &RunningAppsService::snapshotChanged, this, [this] { animatedLayout(); },
+                                  Qt::QueuedConnection));
+            break;
+        case 13: {
+            // Screen parameters: a screen came or went, or one changed shape.
+            auto watchScreen = [this, subscribe](QScreen* screen) {
+                subscribe(connect(screen, &QScreen::geometryChanged, this, [this] { plainLayout(); }));
+                subscribe(connect(screen, &QScreen::availableGeometryChanged, this, [this] { plainLayout(); }));
+                subscribe(connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] { plainLayout(); }));
+            };
+            for (QScreen* screen : QGuiApplication::screens())
+                watchScreen(screen);
+            auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+            if (application) {
+                subscribe(connect(application, &QGuiApplication::screenAdded, this, [this, watchScreen](QScreen* screen) {
+                    watchScreen(screen);
+                    plainLayout();
+                }));
+                subscribe(connect(application, &QGuiApplication::screenRemoved, this, [this] { plainLayout(); }));
+                subscribe(connect(application, &QGuiApplication::primaryScreenChanged, this, [this] { plainLayout(); }));
+            }
+            break;
+        }
+        case 14:
+            // The accessibility display options (reduce transparency,
+            // increase contrast) have no source on this platform yet; the
+            // platform accessibility settings will feed this subscription.
+            break;
+        case 15:
+            if (PermissionMonitor* permissions = m_store->permissions())
+                subscribe(connect(permissions, &PermissionMonitor::snapshotChanged, this,
+                                  [this] {
+                                      if (PermissionMonitor* monitor = m_store->permissions())
+                                          m_store->updatePermissionReadiness(monitor->snapshot());
+                                  },
+                                  Qt::QueuedConnection));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void AppDelegate::selectSettingsPage(SettingsPage page)
+{
+    SettingsSurface surface = SettingsSurface::dock;
+    if (isNotchPage(page))
+        surface = SettingsSurface::notch;
+    else if (isSharedPage(page))
+        surface = m_editorNavigation->selection().surface;
+    m_editorNavigation->select(page, surface);
+}
+
+} // namespace pierlane

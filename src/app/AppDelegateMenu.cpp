@@ -1,0 +1,230 @@
+// The status item's menu and the delegate's action methods behind it.
+
+#include "app/AppDelegate.h"
+
+#include "app/OverlayPrivacyController.h"
+#include "app/StatusMenu.h"
+#include "clipboard/ClipboardManagerWindowController.h"
+#include "dock/model/DockStore.h"
+#include "dock/view/DockSurfacePreferences.h"
+#include "dock/visibility/DockBehaviorPreferences.h"
+#include "dock/visibility/DockVisibilityController.h"
+#include "notch/NotchPreferences.h"
+#include "platform/LoginItem.h"
+#include "platform/UserDefaults.h"
+#include "recorder/RecorderWindowController.h"
+#include "support/UpdateService.h"
+#include "tools/FileShelfWindowController.h"
+#include "tools/LocalUtilityWindowController.h"
+#include "tools/OCRWindowController.h"
+#include "tools/PDFWorkbenchWindowController.h"
+#include "tools/PresentationPDFWindowController.h"
+#include "tools/TeleprompterWindowController.h"
+#include "widgets/utility/UtilityKit.h"
+
+#include <QAction>
+
+namespace pierlane {
+
+void AppDelegate::buildStatusMenu()
+{
+    QPointer<AppDelegate> self(this);
+    // Every action holds the delegate weakly.
+    auto call = [self](void (AppDelegate::*method)()) {
+        return [self, method] {
+            if (self)
+                (self.data()->*method)();
+        };
+    };
+    auto callWithSender = [self](void (AppDelegate::*method)(QAction*)) {
+        return [self, method](QAction* sender) {
+            if (self)
+                (self.data()->*method)(sender);
+        };
+    };
+
+    StatusMenuActions actions;
+    actions.openEditor = call(&AppDelegate::openEditor);
+    actions.toggleDock = call(&AppDelegate::toggleDock);
+    actions.toggleAutohide = callWithSender(&AppDelegate::toggleAutohide);
+    actions.toggleLogin = callWithSender(&AppDelegate::toggleLogin);
+    actions.useOriginalDock = call(&AppDelegate::useOriginalDock);
+    actions.enablePierLane = call(&AppDelegate::enablePierLane);
+    actions.copyLatestClip = call(&AppDelegate::copyLatestClip);
+    actions.openFileShelf = call(&AppDelegate::openFileShelf);
+    actions.toggleStayAwake = callWithSender(&AppDelegate::toggleStayAwake);
+    actions.sampleColor = call(&AppDelegate::sampleColor);
+    actions.cleanCopiedLink = call(&AppDelegate::cleanCopiedLink);
+    actions.openPresentationPDF = call(&AppDelegate::openPresentationPDF);
+    actions.openRecorder = call(&AppDelegate::openRecorder);
+    actions.openOCR = call(&AppDelegate::openOCR);
+    actions.openLocalUtilities = call(&AppDelegate::openLocalUtilities);
+    actions.openPDFWorkbench = call(&AppDelegate::openPDFWorkbench);
+    actions.openTeleprompter = call(&AppDelegate::openTeleprompter);
+    actions.copyScreenText = call(&AppDelegate::copyScreenText);
+    actions.copySelectedAreaText = call(&AppDelegate::copySelectedAreaText);
+    actions.toggleNotch = call(&AppDelegate::toggleNotch);
+    actions.togglePresentation = call(&AppDelegate::togglePresentation);
+    actions.showWelcome = call(&AppDelegate::showWelcome);
+    actions.quit = call(&AppDelegate::applicationShouldTerminate);
+
+    StatusMenuChecks checks;
+    checks.autoHide = m_visibility && m_environment.defaults->boolValue(StatusMenu::autoHideKey).value_or(false);
+    checks.loginEnabled = m_environment.loginItem->status() == LoginItemStatus::enabled;
+    checks.stayAwake = m_store->utilities() && m_store->utilities()->stayAwake();
+    checks.notchEnabled = NotchPreferences::shared().enabled();
+
+    m_status = std::make_unique<StatusMenu>(std::move(actions), checks, *m_ocrHotKey, *m_ocrAreaHotKey);
+    m_originalDockItem = m_status->originalDockItem();
+    m_resumeDockItem = m_status->resumeDockItem();
+    m_notchItem = m_status->notchItem();
+    m_presentationItem = m_status->presentationItem();
+}
+
+void AppDelegate::refreshNotchItem()
+{
+    if (m_status)
+        m_status->refreshNotchItem(NotchPreferences::shared().enabled());
+}
+
+void AppDelegate::toggleDock()
+{
+    if (OverlayPrivacyController::shared().presentationMode())
+        return;
+    if (m_visibility)
+        m_visibility->toggleManually();
+}
+
+void AppDelegate::toggleAutohide(QAction* sender)
+{
+    const bool checked = StatusMenu::toggleAutohide(
+        *m_environment.defaults, [this] { return m_visibility != nullptr; },
+        [this] {
+            if (!m_visibility)
+                return;
+            m_visibility->setPreferences(DockBehaviorPreferences(*m_environment.defaults));
+            m_visibility->updateMonitors();
+            m_visibility->evaluate();
+        });
+    if (sender)
+        sender->setChecked(checked && m_visibility);
+}
+
+void AppDelegate::toggleLogin(QAction* sender)
+{
+    const std::optional<bool> checked = StatusMenu::toggleLogin(
+        *m_environment.loginItem, [this](const QString& message) { m_store->setMessage(message); });
+    if (checked && sender)
+        sender->setChecked(*checked);
+}
+
+void AppDelegate::useOriginalDock()
+{
+    m_store->surfacePreferences()->setDockEnabled(false);
+}
+
+void AppDelegate::enablePierLane()
+{
+    m_store->surfacePreferences()->setDockEnabled(true);
+}
+
+void AppDelegate::showWelcome()
+{
+    if (!m_store->surfacePreferences()->dockEnabled())
+        enablePierLane();
+    m_store->setOnboardingExpanded(false);
+    m_store->setOnboardingVisible(true);
+}
+
+void AppDelegate::checkForUpdates()
+{
+    UpdateService::shared().checkForUpdates();
+}
+
+void AppDelegate::copyLatestClip()
+{
+    ClipboardManagerWindowController::shared().show();
+}
+
+void AppDelegate::openFileShelf()
+{
+    if (m_store->canUseCompanion() && m_store->surfacePreferences()->dockEnabled())
+        FileShelfWindowController::shared().show(m_store.get());
+}
+
+void AppDelegate::toggleStayAwake(QAction* sender)
+{
+    UtilityKit* kit = m_store->utilities();
+    if (!kit)
+        return;
+    const bool checked = StatusMenu::toggleStayAwake([kit] { return kit->stayAwake(); },
+                                                     [kit](bool on) { kit->setStayAwake(on); });
+    if (sender)
+        sender->setChecked(checked);
+}
+
+void AppDelegate::sampleColor()
+{
+    if (UtilityKit* kit = m_store->utilities())
+        kit->captureColor();
+}
+
+void AppDelegate::cleanCopiedLink()
+{
+    if (UtilityKit* kit = m_store->utilities())
+        kit->cleanCurrentLink();
+}
+
+void AppDelegate::openPresentationPDF()
+{
+    PresentationPDFWindowController::shared().show({});
+}
+
+void AppDelegate::openRecorder()
+{
+    RecorderWindowController::shared().show();
+}
+
+void AppDelegate::openOCR()
+{
+    OCRWindowController::shared().show();
+}
+
+void AppDelegate::openLocalUtilities()
+{
+    LocalUtilityWindowController::shared().show();
+}
+
+void AppDelegate::openPDFWorkbench()
+{
+    PDFWorkbenchWindowController::shared().show();
+}
+
+void AppDelegate::openTeleprompter()
+{
+    TeleprompterWindowController::shared().show(false);
+}
+
+void AppDelegate::copyScreenText()
+{
+    OCRWindowController::shared().captureFullScreen();
+}
+
+void AppDelegate::copySelectedAreaText()
+{
+    OCRWindowController::shared().captureSelectedArea();
+}
+
+void AppDelegate::toggleNotch()
+{
+    NotchPreferences& preferences = NotchPreferences::shared();
+    preferences.setEnabled(!preferences.enabled());
+}
+
+void AppDelegate::togglePresentation()
+{
+    OverlayPrivacyController& privacy = OverlayPrivacyController::shared();
+    privacy.setPresentationMode(!privacy.presentationMode());
+}
+
+} // namespace pierlane

@@ -1,0 +1,45 @@
+#pragma once
+
+// The view of the dock strip, hosted in the dock panel. It knows the store,
+// the running-apps service, the theme observer and the now-playing service it
+// draws from, and the width it may take. The strip itself (widgets, app rail,
+// music surface) is not drawn yet: the view is transparent, so the surface
+// below it shows.
+
+#include <QPointer>
+#include <QWidget>
+
+namespace pierlane {
+
+class DockStore;
+class DockThemeObserver;
+class NowPlayingService;
+class RunningAppsService;
+
+class DockView : public QWidget {
+    Q_OBJECT
+
+public:
+    DockView(DockStore& store, RunningAppsService* running, DockThemeObserver* themeObserver,
+             NowPlayingService* nowPlaying, double availableWidth, bool nativeSurface, QWidget* parent = nullptr);
+
+    // Each is null once its object is gone.
+    DockStore* store() const;
+    RunningAppsService* running() const;
+    DockThemeObserver* themeObserver() const;
+    NowPlayingService* nowPlaying() const;
+    // Points the strip may take.
+    double availableWidth() const { return m_availableWidth; }
+    // Drawn on the panel's own backing surface.
+    bool nativeSurface() const { return m_nativeSurface; }
+
+private:
+    QPointer<DockStore> m_store;
+    QPointer<RunningAppsService> m_running;
+    QPointer<DockThemeObserver> m_themeObserver;
+    QPointer<NowPlayingService> m_nowPlaying;
+    double m_availableWidth = 0;
+    bool m_nativeSurface = false;
+};
+
+} // namespace pierlane

@@ -1,0 +1,71 @@
+#pragma once
+
+// A helper process started directly from an executable file (never through
+// a shell) and followed until it ends. Its standard input reads the null
+// device, its standard output is a pipe read here, its standard error goes
+// to the null device; it runs in a session of its own, so that signals sent
+// to this process's terminal or process group do not reach it, and it gets
+// no other descriptor of this process.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace pierlane {
+
+class ChildProcess {
+public:
+    // Starts `program` (a path) with `arguments` and this process's
+    // environment; nothing (with the reason) when it cannot be started.
+    static std::unique_ptr<ChildProcess> start(const QString& program, const QStringList& arguments,
+                                               QString* error = nullptr);
+
+    // Stops following the child. A child that still runs is left running
+    // (a helper may be meant to outlive its handle).
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    qint64 pid() const { return m_pid; }
+
+    // Waits up to `timeoutMs` for output (or the end of the output), then
+    // answers what can be read at once; empty when nothing came.
+    QByteArray readOutput(int timeoutMs);
+
+    // Whether the child has not ended yet.
+    bool isRunning() const;
+
+    // `handler` runs once, on a background thread, when the child ends; at
+    // once on the calling thread when it has already ended. A handler must
+    // not set or clear the handler itself.
+    void setTerminationHandler(std::function<void()> handler);
+    // Once this returns, the handler is not called any more.
+    void clearTerminationHandler();
+
+    // Asks the child to end (SIGTERM), waits up to `graceMs` for it and kills
+    // it (SIGKILL) when it is still there; the child is reaped.
+    void terminate(int graceMs = 1000);
+
+private:
+    ChildProcess(qint64 pid, int outputFd, int processFd, int cancelFd);
+    void follow();
+    bool reap(bool block);
+
+    const qint64 m_pid;
+    const int m_outputFd;
+    const int m_processFd; // -1 without pidfd support: the follower polls
+    const int m_cancelFd;
+    std::atomic<bool> m_ended{false};
+    std::mutex m_handlerMutex;
+    std::function<void()> m_handler;
+    bool m_handled = false;
+    std::thread m_follower;
+};
+
+} // namespace pierlane

@@ -1,0 +1,256 @@
+#include "platform/ChildProcess.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace pierlane {
+
+namespace {
+
+constexpr int probeIntervalMs = 100;
+
+QString systemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+int openProcessDescriptor(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+int pollOne(int fd, short events, int timeoutMs)
+{
+    pollfd item{fd, events, 0};
+    for (;;) {
+        const int result = ::poll(&item, 1, timeoutMs);
+        if (result >= 0 || errno != EINTR)
+            return result;
+    }
+}
+
+// posix_spawn's attribute and file-action objects, released in every case.
+struct SpawnSetup {
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_t actions;
+    SpawnSetup()
+    {
+        posix_spawnattr_init(&attributes);
+        posix_spawn_file_actions_init(&actions);
+    }
+    ~SpawnSetup()
+    {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<ChildProcess> ChildProcess::start(const QString& program, const QStringList& arguments,
+                                                  QString* error)
+{
+    auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return std::unique_ptr<ChildProcess>();
+    };
+
+    int output[2];
+    if (::pipe2(output, O_CLOEXEC) != 0)
+        return fail(QStringLiteral("Could not make a pipe for %1: %2").arg(program, systemError(errno)));
+
+    SpawnSetup setup;
+    // The child's descriptors: 0 null, 1 the pipe, 2 null, nothing else.
+    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&setup.actions, output[1], 1);
+    posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+#endif
+    sigset_t empty;
+    sigemptyset(&empty);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&setup.attributes, &empty);
+    posix_spawnattr_setsigdefault(&setup.attributes, &all);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+#ifdef POSIX_SPAWN_SETSID
+    flags |= POSIX_SPAWN_SETSID;
+#else
+    flags |= POSIX_SPAWN_SETPGROUP;
+#endif
+    posix_spawnattr_setflags(&setup.attributes, flags);
+
+    const QByteArray path = QFile::encodeName(program);
+    std::vector<QByteArray> storage;
+    storage.reserve(arguments.size() + 1);
+    storage.push_back(path);
+    for (const QString& argument : arguments)
+        storage.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& item : storage)
+        argv.push_back(item.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int result = ::posix_spawn(&pid, path.constData(), &setup.actions, &setup.attributes, argv.data(), environ);
+    ::close(output[1]);
+    if (result != 0) {
+        ::close(output[0]);
+        return fail(QStringLiteral("Could not start %1: %2").arg(program, systemError(result)));
+    }
+
+    // The child is not reaped until this object does it, so its id stays
+    // valid for the pidfd even if it has already ended.
+    const int processFd = openProcessDescriptor(pid);
+    const int cancelFd = ::eventfd(0, EFD_CLOEXEC);
+    if (cancelFd < 0) {
+        const int code = errno;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        ::close(output[0]);
+        if (processFd >= 0)
+            ::close(processFd);
+        return fail(QStringLiteral("Could not follow %1: %2").arg(program, systemError(code)));
+    }
+    std::unique_ptr<ChildProcess> child(new ChildProcess(pid, output[0], processFd, cancelFd));
+    child->m_follower = std::thread([raw = child.get()] { raw->follow(); });
+    return child;
+}
+
+ChildProcess::ChildProcess(qint64 pid, int outputFd, int processFd, int cancelFd)
+    : m_pid(pid)
+    , m_outputFd(outputFd)
+    , m_processFd(processFd)
+    , m_cancelFd(cancelFd)
+{
+}
+
+ChildProcess::~ChildProcess()
+{
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_cancelFd, &one, sizeof one);
+    if (m_follower.joinable())
+        m_follower.join();
+    ::close(m_cancelFd);
+    ::close(m_outputFd);
+    if (m_processFd >= 0)
+        ::close(m_processFd);
+}
+
+void ChildProcess::follow()
+{
+    for (;;) {
+        pollfd items[2] = {{m_cancelFd, POLLIN, 0}, {m_processFd, POLLIN, 0}};
+        // A negative descriptor is skipped by poll: without a pidfd the loop
+        // wakes a few times a second to look for the child's end.
+        const int result = ::poll(items, 2, m_processFd >= 0 ? -1 : probeIntervalMs);
+        if (result < 0 && errno != EINTR)
+            return;
+        if (items[0].revents != 0)
+            return;
+        if (reap(false))
+            break;
+    }
+    std::lock_guard lock(m_handlerMutex);
+    m_handled = true;
+    if (m_handler)
+        m_handler();
+}
+
+bool ChildProcess::reap(bool block)
+{
+    if (m_ended)
+        return true;
+    int status = 0;
+    pid_t result = 0;
+    do {
+        result = ::waitpid(static_cast<pid_t>(m_pid), &status, block ? 0 : WNOHANG);
+    } while (result < 0 && errno == EINTR);
+    // ECHILD: someone else reaped it already; it has ended either way.
+    if (result == static_cast<pid_t>(m_pid) || (result < 0 && errno == ECHILD))
+        m_ended = true;
+    return m_ended;
+}
+
+QByteArray ChildProcess::readOutput(int timeoutMs)
+{
+    QByteArray data;
+    if (pollOne(m_outputFd, POLLIN, timeoutMs) <= 0)
+        return data;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(m_outputFd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        data.append(buffer, count);
+        if (pollOne(m_outputFd, POLLIN, 0) <= 0)
+            break;
+    }
+    return data;
+}
+
+bool ChildProcess::isRunning() const
+{
+    if (m_ended)
+        return false;
+    // Looks without reaping, so the follower still sees the end.
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return false;
+    return info.si_pid == 0;
+}
+
+void ChildProcess::setTerminationHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(m_handlerMutex);
+    if (m_handled) {
+        if (handler)
+            handler();
+        return;
+    }
+    m_handler = std::move(handler);
+}
+
+void ChildProcess::clearTerminationHandler()
+{
+    std::lock_guard lock(m_handlerMutex);
+    m_handler = nullptr;
+}
+
+void ChildProcess::terminate(int graceMs)
+{
+    if (m_ended)
+        return;
+    ::kill(static_cast<pid_t>(m_pid), SIGTERM);
+    if (m_processFd >= 0) {
+        pollOne(m_processFd, POLLIN, graceMs);
+    } else {
+        for (int waited = 0; waited < graceMs && isRunning(); waited += 10)
+            ::usleep(10 * 1000);
+    }
+    if (isRunning())
+        ::kill(static_cast<pid_t>(m_pid), SIGKILL);
+    reap(true);
+}
+
+} // namespace pierlane

@@ -1,0 +1,10 @@
+#include "platform/memory/MemoryDockWindowRole.h"
+
+namespace pierlane {
+
+void MemoryDockWindowRole::apply(QWindow& window)
+{
+    m_applications.append({&window, window.isVisible()});
+}
+
+} // namespace pierlane

@@ -1,0 +1,47 @@
+#pragma once
+
+// Global hot keys driven by tests: they choose which combinations are refused
+// (and why) and press registered combinations.
+
+#include "platform/GlobalHotKeys.h"
+
+#include <QHash>
+#include <QList>
+
+namespace pierlane {
+
+class MemoryGlobalHotKeys : public GlobalHotKeys {
+    Q_OBJECT
+public:
+    using GlobalHotKeys::GlobalHotKeys;
+
+    GlobalHotKeyRegistration registerHotKey(QKeyCombination key) override;
+    void unregisterHotKey(quint32 id) override;
+
+    // Registrations of `key` fail with `error` from now on.
+    void refuse(QKeyCombination key, GlobalHotKeyError error) { m_refused.insert(key.toCombined(), error); }
+
+    // Emits `activated` for the registration holding `key`, as a key press
+    // would; answers whether one held it.
+    bool press(QKeyCombination key);
+
+    // The combinations held now, in registration order.
+    QList<QKeyCombination> registeredKeys() const;
+    // Every registration attempt, in order, successful or not.
+    QList<QKeyCombination> attempts() const { return m_attempts; }
+    QList<quint32> unregistrations() const { return m_unregistrations; }
+
+private:
+    struct Held {
+        quint32 id;
+        QKeyCombination key;
+    };
+
+    QHash<int, GlobalHotKeyError> m_refused;
+    QList<Held> m_held;
+    QList<QKeyCombination> m_attempts;
+    QList<quint32> m_unregistrations;
+    quint32 m_nextId = 1;
+};
+
+} // namespace pierlane

@@ -1,0 +1,84 @@
+#include "settings/EditorView.h"
+
+#include "dock/model/DockStore.h"
+#include "settings/SettingsPageContent.h"
+#include "settings/SettingsStyle.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+namespace pierlane {
+
+namespace {
+constexpr int sidebarWidth = 210;
+}
+
+EditorView::EditorView(DockStore& store, SettingsNavigation& navigation, bool showsSidebar, UserDefaults& defaults,
+                       QWidget* parent)
+    : QWidget(parent)
+    , m_store(&store)
+    , m_navigation(navigation)
+    , m_defaults(defaults)
+    , m_showsSidebar(showsSidebar)
+{
+    SettingsStyle::apply(this);
+    setObjectName(QStringLiteral("EditorView"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_sidebar = new QListWidget(this);
+    m_sidebar->setObjectName(QStringLiteral("EditorView.sidebar"));
+    m_sidebar->setFixedWidth(sidebarWidth);
+    m_sidebar->setFrameShape(QFrame::NoFrame);
+    m_sidebar->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_sidebar->setVisible(showsSidebar);
+    row->addWidget(m_sidebar);
+    connect(m_sidebar, &QListWidget::currentRowChanged, this, &EditorView::pick);
+
+    follow(navigation.selection());
+    connect(&navigation, &SettingsNavigation::selectionChanged, this, &EditorView::follow);
+}
+
+void EditorView::follow(const SettingsNavigation::Selection& selection)
+{
+    const QSignalBlocker quiet(m_sidebar);
+    if (m_listedSurface != selection.surface) {
+        m_listedSurface = selection.surface;
+        m_pages = settingsPages(selection.surface);
+        m_sidebar->clear();
+        for (SettingsPage page : m_pages)
+            m_sidebar->addItem(title(page));
+    }
+    const auto listed = std::find(m_pages.begin(), m_pages.end(), selection.page);
+    m_sidebar->setCurrentRow(listed == m_pages.end() ? -1 : int(listed - m_pages.begin()));
+
+    if (m_content && m_content->page() == selection.page)
+        return;
+    if (!m_store)
+        return;
+    auto* content = new SettingsPageContent(*m_store, selection.page, std::nullopt, false, &m_defaults, this);
+    if (m_content) {
+        layout()->replaceWidget(m_content, content);
+        // The old page may be the one asking for the change.
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+    } else {
+        static_cast<QHBoxLayout*>(layout())->addWidget(content, 1);
+    }
+    m_content = content;
+    m_content->show();
+}
+
+void EditorView::pick(int row)
+{
+    if (row < 0 || row >= int(m_pages.size()))
+        return;
+    m_navigation.select(m_pages[size_t(row)], m_navigation.selection().surface);
+}
+
+} // namespace pierlane

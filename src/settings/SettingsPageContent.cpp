@@ -1,0 +1,47 @@
+#include "settings/SettingsPageContent.h"
+
+#include "dock/model/DockStore.h"
+#include "settings/BehaviorSettings.h"
+#include "settings/ConnectionSettings.h"
+#include "settings/SettingsSection.h"
+#include "settings/SettingsStyle.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace pierlane {
+
+SettingsPageContent::SettingsPageContent(DockStore& store, SettingsPage page, std::optional<DockContentTarget> target,
+                                         bool showsSurfaceToggle, UserDefaults* defaults, QWidget* parent)
+    : QWidget(parent)
+    , m_store(&store)
+    , m_page(page)
+    , m_target(std::move(target))
+    , m_showsSurfaceToggle(showsSurfaceToggle)
+{
+    SettingsStyle::apply(this);
+    setObjectName(QStringLiteral("SettingsPageContent"));
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    switch (page) {
+    case SettingsPage::behavior:
+        m_view = new BehaviorSettings(defaults, nullptr, this);
+        break;
+    case SettingsPage::connections:
+        m_view = new ConnectionSettings(&store, this);
+        break;
+    default: {
+        auto* placeholder = new QScrollArea(this);
+        QVBoxLayout* sections = prepareSettingsPage(placeholder, QStringLiteral("SettingsPageContent.content"));
+        sections->addWidget(new SettingsSection(title(page), sections->parentWidget()));
+        sections->addStretch(1);
+        m_view = placeholder;
+        break;
+    }
+    }
+    stack->addWidget(m_view);
+}
+
+} // namespace pierlane

@@ -1,0 +1,44 @@
+#pragma once
+
+// One settings page on its own, for one profile: the page's view for the
+// store. Pages whose views are not built yet show a section titled with the
+// page's title.
+
+#include "dock/model/DockContentTarget.h"
+#include "settings/SettingsPage.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+namespace pierlane {
+
+class DockStore;
+class UserDefaults;
+
+class SettingsPageContent : public QWidget {
+    Q_OBJECT
+public:
+    // `target` is the profile the page edits (none: the active one);
+    // `showsSurfaceToggle` whether the page offers the dock/notch switch.
+    // Without defaults the standard user defaults are used.
+    SettingsPageContent(DockStore& store, SettingsPage page, std::optional<DockContentTarget> target,
+                        bool showsSurfaceToggle, UserDefaults* defaults = nullptr, QWidget* parent = nullptr);
+
+    DockStore* store() const { return m_store; }
+    SettingsPage page() const { return m_page; }
+    const std::optional<DockContentTarget>& target() const { return m_target; }
+    bool showsSurfaceToggle() const { return m_showsSurfaceToggle; }
+    // The page's own view.
+    QWidget* pageView() const { return m_view; }
+
+private:
+    QPointer<DockStore> m_store;
+    SettingsPage m_page;
+    std::optional<DockContentTarget> m_target;
+    bool m_showsSurfaceToggle = false;
+    QWidget* m_view = nullptr;
+};
+
+} // namespace pierlane

@@ -1,0 +1,27 @@
+#pragma once
+
+// The Local utilities window. Its views are not built yet: asking for the
+// window opens nothing; the request is only counted.
+
+#include <QObject>
+
+namespace pierlane {
+
+class LocalUtilityWindowController : public QObject {
+    Q_OBJECT
+
+public:
+    static LocalUtilityWindowController& shared();
+
+    explicit LocalUtilityWindowController(QObject* parent = nullptr);
+
+    // Shows the Local utilities window (none exists yet).
+    void show();
+    // How many times the window was asked for.
+    int showCount() const { return m_showCount; }
+
+private:
+    int m_showCount = 0;
+};
+
+} // namespace pierlane

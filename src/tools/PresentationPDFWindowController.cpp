@@ -1,0 +1,22 @@
+#include "tools/PresentationPDFWindowController.h"
+
+namespace pierlane {
+
+PresentationPDFWindowController& PresentationPDFWindowController::shared()
+{
+    static PresentationPDFWindowController* instance = new PresentationPDFWindowController; // lives for the process
+    return *instance;
+}
+
+PresentationPDFWindowController::PresentationPDFWindowController(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void PresentationPDFWindowController::show(const QList<QUrl>& urls)
+{
+    ++m_showCount;
+    m_lastUrls = urls;
+}
+
+} // namespace pierlane

@@ -1,0 +1,407 @@
+// The delegate's launch order, its two-stage quit and the system Dock
+// hand-off, driven offscreen with a scripted system Dock runtime.
+
+#include "app/AppDelegate.h"
+
+#include "app/OverlayPrivacyController.h"
+#include "app/StatusMenu.h"
+#include "app/SystemDockManager.h"
+#include "app/SystemDockRuntime.h"
+#include "dock/model/DockStore.h"
+#include "dock/view/DockSurfacePreferences.h"
+#include "dock/visibility/DockVisibilityController.h"
+#include "platform/memory/MemoryGlobalHotKeys.h"
+#include "platform/memory/MemoryLoginItem.h"
+#include "platform/memory/MemoryUserDefaults.h"
+#include "recorder/RecordingSession.h"
+#include "settings/SettingsNavigation.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+using namespace pierlane;
+using namespace pierlane::testing;
+
+namespace {
+
+// Records what the manager asks of the system Dock and answers on the next
+// turn of the event loop, as the real runtime's thread would.
+class ScriptedDock : public SystemDockOperations {
+public:
+    explicit ScriptedDock(QStringList& log) : m_log(log) {}
+
+    void enable(std::function<void()>, Done done) override { answer(QStringLiteral("enable"), std::move(done)); }
+    void restore(Done done) override { answer(QStringLiteral("restore"), std::move(done)); }
+    void recoverStale(StaleDone done) override
+    {
+        m_log.append(QStringLiteral("recoverStale"));
+        QTimer::singleShot(0, [done] { done(StaleRecoveryResult{}); });
+    }
+
+private:
+    void answer(const QString& what, Done done)
+    {
+        m_log.append(what);
+        QTimer::singleShot(0, [done] { done(std::nullopt); });
+    }
+    QStringList& m_log;
+};
+
+class AppDelegateTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        UserDefaults::setStandard(&m_defaults);
+        m_systemDock = std::make_unique<SystemDockManager>(std::make_unique<ScriptedDock>(m_dockLog));
+        m_loginItem = std::make_shared<MemoryLoginItem>();
+        RecordingSession::shared().setStateForTesting(RecordingPhase::idle);
+        RecordingSession::shared().setTakeSavesForTesting(true);
+        OverlayPrivacyController::shared().setPresentationMode(false);
+    }
+
+    void TearDown() override
+    {
+        m_delegate.reset();
+        RecordingSession::shared().setStateForTesting(RecordingPhase::idle);
+        RecordingSession::shared().setTakeSavesForTesting(true);
+        OverlayPrivacyController::shared().setPresentationMode(false);
+        UserDefaults::setStandard(nullptr);
+    }
+
+    AppDelegate& make(QStringList flags = {})
+    {
+        AppDelegateEnvironment environment;
+        environment.arguments = QStringList{QStringLiteral("pierlane")} + flags;
+        environment.defaults = &m_defaults;
+        environment.systemDock = m_systemDock.get();
+        environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
+        environment.loginItem = m_loginItem;
+        environment.quitAnyway = [this](const QString& informative) {
+            m_alerts.append(informative);
+            return m_quitAnyway;
+        };
+        environment.replyToTermination = [this](bool terminate) {
+            m_replies.append(terminate);
+            if (terminate)
+                m_delegate->applicationWillTerminate();
+        };
+        environment.step = [this](const QString& step) { m_steps.append(step); };
+        environment.handoffIntervalMilliseconds = 1;
+        m_delegate = std::make_unique<AppDelegate>(std::move(environment));
+        return *m_delegate;
+    }
+
+    QStringList stepsFrom(const QString& prefix) const
+    {
+        QStringList matching;
+        for (const QString& step : m_steps) {
+            if (step.startsWith(prefix))
+                matching.append(step);
+        }
+        return matching;
+    }
+
+    MemoryUserDefaults m_defaults;
+    QStringList m_dockLog;
+    std::unique_ptr<SystemDockManager> m_systemDock;
+    std::shared_ptr<MemoryLoginItem> m_loginItem;
+    std::unique_ptr<AppDelegate> m_delegate;
+    QStringList m_steps;
+    QStringList m_alerts;
+    QList<bool> m_replies;
+    bool m_quitAnyway = false;
+    bool m_onboardingBefore = false;
+};
+
+TEST_F(AppDelegateTest, LaunchBuildsTheShellInOrderAndStartsServicesOneTurnLater)
+{
+    AppDelegate& delegate = make();
+    delegate.applicationDidFinishLaunching();
+
+    const QStringList launch{
+        "launch begin", "launch activation policy", "launch main menu", "launch migrations",
+        "launch recover system dock", "launch store actions", "launch dock panel", "launch profile switcher",
+        "launch visibility controller", "launch capture privacy", "launch notch", "launch onboarding stage",
+        "launch subscriptions 1-3", "launch status item", "launch subscriptions 4-14",
+        "launch system dock mirror and peek", "launch first layout", "launch subscription 15",
+        "launch second layout", "launch start-up task"};
+    EXPECT_EQ(stepsFrom(QStringLiteral("launch")), launch);
+    // Nothing heavy yet: the services wait for a turn of the run loop.
+    EXPECT_FALSE(delegate.shellReady());
+    EXPECT_FALSE(delegate.store().servicesRunning());
+    EXPECT_TRUE(stepsFrom(QStringLiteral("startup")).isEmpty());
+    ASSERT_NE(delegate.dock(), nullptr);
+    ASSERT_NE(delegate.status(), nullptr);
+    EXPECT_TRUE(delegate.laidOutFrame().has_value());
+
+    ASSERT_TRUE(waitUntil([&] { return delegate.shellReady(); }));
+    EXPECT_TRUE(delegate.store().servicesRunning());
+    EXPECT_EQ(stepsFrom(QStringLiteral("startup")),
+              (QStringList{"startup shell ready", "startup services", "startup system dock handoff",
+                           "startup live exercise"}));
+
+    // The panel rests on the bottom edge of the screen, centred.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect panel = delegate.dock()->geometry();
+    EXPECT_EQ(panel.bottom(), screen.bottom());
+    EXPECT_LE(std::abs((panel.left() + panel.right()) - (screen.left() + screen.right())), 1);
+
+    // The dock is on screen, so the system Dock is handed off (after the
+    // stale recovery that ran first).
+    ASSERT_TRUE(waitUntil([&] { return m_systemDock->enabled(); }));
+    EXPECT_EQ(m_dockLog, (QStringList{"recoverStale", "enable"}));
+    EXPECT_FALSE(delegate.handoffPending());
+}
+
+TEST_F(AppDelegateTest, LaunchFlags)
+{
+    struct Case {
+        const char* name;
+        QStringList flags;
+        LoginItemStatus loginStatus;
+        std::optional<QString> registerFailure;
+        std::function<void(AppDelegate&, AppDelegateTest&)> check;
+    };
+    const QList<Case> cases{
+        {"no flags leave the welcome flow, settings and login item alone", {}, LoginItemStatus::notRegistered, {},
+         [](AppDelegate& d, AppDelegateTest& t) {
+             EXPECT_EQ(d.store().onboardingVisible(), t.m_onboardingBefore);
+             EXPECT_EQ(d.editorNavigation().selection().page, SettingsPage::widgets);
+             EXPECT_EQ(t.m_loginItem->registerCount(), 0);
+         }},
+        {"--show-welcome shows the welcome flow collapsed", {"--show-welcome"}, LoginItemStatus::notRegistered, {},
+         [](AppDelegate& d, AppDelegateTest&) {
+             EXPECT_TRUE(d.store().onboardingVisible());
+             EXPECT_FALSE(d.store().onboardingExpanded());
+         }},
+        {"--setup-permissions selects the permissions page", {"--setup-permissions"}, LoginItemStatus::notRegistered,
+         {},
+         [](AppDelegate& d, AppDelegateTest&) {
+             EXPECT_EQ(d.editorNavigation().selection().page, SettingsPage::permissions);
+         }},
+        {"--enable-login registers a login item that is not registered", {"--enable-login"},
+         LoginItemStatus::notRegistered, {},
+         [](AppDelegate& d, AppDelegateTest& t) {
+             EXPECT_EQ(t.m_loginItem->registerCount(), 1);
+             EXPECT_TRUE(d.status()->loginItem()->isChecked());
+         }},
+        {"--enable-login reports a refused registration", {"--enable-login"}, LoginItemStatus::notRegistered,
+         QStringLiteral("The session refused it."),
+         [](AppDelegate& d, AppDelegateTest&) {
+             EXPECT_EQ(d.store().message(), QStringLiteral("Launch at login: The session refused it."));
+             EXPECT_FALSE(d.status()->loginItem()->isChecked());
+         }},
+        {"--enable-login leaves an enabled login item alone", {"--enable-login"}, LoginItemStatus::enabled, {},
+         [](AppDelegate& d, AppDelegateTest& t) {
+             EXPECT_EQ(t.m_loginItem->registerCount(), 0);
+             EXPECT_FALSE(d.store().message().has_value());
+         }},
+        {"--enable-login leaves one awaiting approval alone", {"--enable-login"}, LoginItemStatus::requiresApproval, {},
+         [](AppDelegate& d, AppDelegateTest& t) {
+             EXPECT_EQ(t.m_loginItem->registerCount(), 0);
+             EXPECT_FALSE(d.store().message().has_value());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_loginItem = std::make_shared<MemoryLoginItem>(c.loginStatus);
+        m_loginItem->setRegisterFailure(c.registerFailure);
+        AppDelegate& delegate = make(c.flags);
+        delegate.store().setMessage(std::nullopt);
+        m_onboardingBefore = delegate.store().onboardingVisible();
+        delegate.applicationDidFinishLaunching();
+        c.check(delegate, *this);
+        m_delegate.reset();
+    }
+}
+
+TEST_F(AppDelegateTest, QuitRestoresTheSystemDockThenShutsDownInOrder)
+{
+    AppDelegate& delegate = make();
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return m_systemDock->enabled(); }));
+    m_dockLog.clear();
+
+    // Two requests in quick succession: one decision.
+    delegate.applicationShouldTerminate();
+    delegate.applicationShouldTerminate();
+    EXPECT_TRUE(delegate.terminationPending());
+    ASSERT_TRUE(waitUntil([&] { return !m_replies.isEmpty(); }));
+    spinFor(20);
+    EXPECT_EQ(m_replies, QList<bool>{true});
+    EXPECT_EQ(m_steps.count(QStringLiteral("termination requested")), 1);
+    EXPECT_EQ(m_dockLog, QStringList{"restore"});
+    EXPECT_FALSE(m_systemDock->enabled());
+    EXPECT_TRUE(m_alerts.isEmpty());
+
+    const QStringList shutdown{"shutdown live exercise", "shutdown hot keys", "shutdown text recognition",
+                               "shutdown system dock mirror", "shutdown peek", "shutdown profile switcher",
+                               "shutdown notch", "shutdown recording", "shutdown services", "shutdown visibility",
+                               "shutdown save", "shutdown now playing"};
+    EXPECT_EQ(stepsFrom(QStringLiteral("shutdown")), shutdown);
+    EXPECT_FALSE(delegate.store().servicesRunning());
+
+    // The shutdown runs once.
+    delegate.applicationWillTerminate();
+    EXPECT_EQ(stepsFrom(QStringLiteral("shutdown")), shutdown);
+}
+
+TEST_F(AppDelegateTest, QuitBeforeTheStartUpTaskCancelsItAndThePendingHandoff)
+{
+    AppDelegate& delegate = make();
+    delegate.applicationDidFinishLaunching();
+    delegate.applicationShouldTerminate();
+    ASSERT_TRUE(waitUntil([&] { return !m_replies.isEmpty(); }));
+    EXPECT_TRUE(stepsFrom(QStringLiteral("startup")).isEmpty());
+    EXPECT_FALSE(delegate.shellReady());
+    EXPECT_FALSE(m_dockLog.contains(QStringLiteral("enable")));
+}
+
+TEST_F(AppDelegateTest, QuitWaitsForARunningRecordingExceptInIdlePhases)
+{
+    struct Case {
+        RecordingPhase phase;
+        bool awaited;
+    };
+    const QList<Case> cases{{RecordingPhase::countdown, true}, {RecordingPhase::stopping, true},
+                            {RecordingPhase::recording, true}, {RecordingPhase::ready, false},
+                            {RecordingPhase::failed, false},   {RecordingPhase::idle, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.phase).toStdString());
+        m_steps.clear();
+        m_replies.clear();
+        RecordingSession::shared().setStateForTesting(c.phase);
+        AppDelegate& delegate = make();
+        delegate.applicationShouldTerminate();
+        ASSERT_TRUE(waitUntil([&] { return !m_replies.isEmpty(); }));
+        EXPECT_EQ(m_replies, QList<bool>{true});
+        EXPECT_EQ(m_steps.contains(QStringLiteral("awaiting recording shutdown")), c.awaited);
+        // The recording is settled before the system Dock is restored.
+        if (c.awaited) {
+            EXPECT_LT(m_steps.indexOf(QStringLiteral("awaiting recording shutdown")),
+                      m_steps.indexOf(QStringLiteral("restoring system dock")));
+        }
+        EXPECT_TRUE(m_alerts.isEmpty());
+        m_delegate.reset();
+    }
+}
+
+TEST_F(AppDelegateTest, AFailedTakeAskesAndKeepOpenCancelsTheQuit)
+{
+    RecordingSession& session = RecordingSession::shared();
+    session.setStateForTesting(RecordingPhase::recording, QStringLiteral("The disk is full."));
+    session.setTakeSavesForTesting(false);
+    AppDelegate& delegate = make();
+
+    m_quitAnyway = false; // "Keep Open"
+    delegate.applicationShouldTerminate();
+    ASSERT_TRUE(waitUntil([&] { return !m_replies.isEmpty(); }));
+    EXPECT_EQ(m_replies, QList<bool>{false});
+    EXPECT_EQ(m_alerts, QStringList{"The disk is full."});
+    EXPECT_FALSE(delegate.terminationPending());
+    EXPECT_FALSE(m_dockLog.contains(QStringLiteral("restore"))) << "the system Dock is left as it was";
+    EXPECT_TRUE(stepsFrom(QStringLiteral("shutdown")).isEmpty());
+
+    // A second request goes through the whole decision again.
+    session.setStateForTesting(RecordingPhase::recording);
+    m_quitAnyway = true; // "Quit Anyway"
+    delegate.applicationShouldTerminate();
+    ASSERT_TRUE(waitUntil([&] { return m_replies.size() == 2; }));
+    EXPECT_EQ(m_replies.last(), true);
+    EXPECT_EQ(m_alerts.last(), QStringLiteral("Keep PierLane open to review the recording error."));
+    EXPECT_TRUE(m_dockLog.contains(QStringLiteral("restore")));
+}
+
+TEST_F(AppDelegateTest, HandoffGivesUpAfterFiftyChecksWhenTheDockNeverSettles)
+{
+    AppDelegate& delegate = make();
+    // Presentation mode keeps the visibility controller suspended: the dock
+    // never counts as on screen.
+    OverlayPrivacyController::shared().setPresentationMode(true);
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return delegate.shellReady(); }));
+    ASSERT_TRUE(waitUntil([&] { return delegate.visibility()->suspended(); }));
+    delegate.scheduleSystemDockHandoff();
+    ASSERT_TRUE(waitUntil([&] { return !delegate.handoffPending(); }, 10000));
+    EXPECT_EQ(delegate.handoffChecks(), 50);
+    EXPECT_FALSE(m_systemDock->enabled());
+    EXPECT_FALSE(m_dockLog.contains(QStringLiteral("enable")));
+}
+
+TEST_F(AppDelegateTest, ReplaceSystemDockFalseGivesTheScreenEdgeBack)
+{
+    AppDelegate& delegate = make();
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return m_systemDock->enabled(); }));
+
+    m_defaults.setValue(QStringLiteral("replaceSystemDock"), false);
+    delegate.scheduleSystemDockHandoff();
+    ASSERT_TRUE(waitUntil([&] { return !m_systemDock->enabled(); }));
+    EXPECT_EQ(m_dockLog.last(), QStringLiteral("restore"));
+
+    // A value that is not a Bool counts as wanting the replacement.
+    m_defaults.setValue(QStringLiteral("replaceSystemDock"), QStringLiteral("sometimes"));
+    delegate.scheduleSystemDockHandoff();
+    EXPECT_TRUE(waitUntil([&] { return m_systemDock->enabled(); }));
+}
+
+TEST_F(AppDelegateTest, UsingTheOriginalDockAndBack)
+{
+    AppDelegate& delegate = make();
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return m_systemDock->enabled(); }));
+    StatusMenu& status = *delegate.status();
+
+    delegate.useOriginalDock();
+    ASSERT_TRUE(waitUntil([&] { return !m_systemDock->enabled(); }));
+    EXPECT_TRUE(status.originalDockItem()->isChecked());
+    EXPECT_TRUE(status.resumeDockItem()->isVisible());
+    EXPECT_EQ(status.toolTip(), QStringLiteral("Original Dock active · Enable PierLane from this menu"));
+    EXPECT_TRUE(delegate.visibility()->suspended());
+
+    delegate.enablePierLane();
+    ASSERT_TRUE(waitUntil([&] { return m_systemDock->enabled(); }));
+    EXPECT_FALSE(status.originalDockItem()->isChecked());
+    EXPECT_FALSE(status.resumeDockItem()->isVisible());
+    EXPECT_EQ(status.toolTip(), QStringLiteral("PierLane"));
+    EXPECT_FALSE(delegate.visibility()->suspended());
+}
+
+TEST_F(AppDelegateTest, ShowWelcomeReenablesTheDockFirst)
+{
+    AppDelegate& delegate = make();
+    delegate.applicationDidFinishLaunching();
+    delegate.store().surfacePreferences()->setDockEnabled(false);
+    delegate.showWelcome();
+    EXPECT_TRUE(delegate.store().surfacePreferences()->dockEnabled());
+    EXPECT_TRUE(delegate.store().onboardingVisible());
+    EXPECT_FALSE(delegate.store().onboardingExpanded());
+}
+
+TEST_F(AppDelegateTest, CustomizerTargetsTheActiveProfileUnlessGivenOne)
+{
+    AppDelegate& delegate = make();
+    delegate.applicationDidFinishLaunching();
+    delegate.openCustomizer(std::nullopt, SettingsPage::appearance);
+    EXPECT_EQ(delegate.contentEditorTarget(), delegate.store().activeContentTarget());
+    EXPECT_EQ(delegate.contentEditorPage(), SettingsPage::appearance);
+
+    const DockContentTarget other = DockContentTarget::preset(QUuid::createUuid());
+    delegate.openCustomizer(other, SettingsPage::widgets);
+    EXPECT_EQ(delegate.contentEditorTarget(), other);
+}
+
+TEST_F(AppDelegateTest, ClosingTheLastWindowNeverQuits)
+{
+    AppDelegate& delegate = make();
+    delegate.applicationDidFinishLaunching();
+    EXPECT_FALSE(delegate.applicationShouldTerminateAfterLastWindowClosed());
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+}
+
+} // namespace

@@ -1,0 +1,292 @@
+// The dock panel on a real X server with an EWMH window manager (Xvfb and
+// openbox): a probe process shows a configured panel on the xcb platform, and
+// the test reads back what the window manager and other clients see.
+
+#include "platform/DockWindowRole.h"
+#include "platform/x11/XServer.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRect>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+using namespace pierlane;
+using pierlane::testing::waitUntil;
+using pierlane::testing::XServer;
+
+namespace {
+
+class Connection {
+public:
+    explicit Connection(const QString& display)
+        : m_connection(xcb_connect(display.toLocal8Bit().constData(), nullptr))
+    {
+        if (ok())
+            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+    ~Connection() { xcb_disconnect(m_connection); }
+
+    bool ok() const { return !xcb_connection_has_error(m_connection); }
+    xcb_connection_t* get() const { return m_connection; }
+    xcb_window_t root() const { return m_root; }
+
+    xcb_atom_t atom(const char* name) const
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    }
+
+    // The 32-bit values of a property, none when it is missing or of
+    // another type.
+    QList<quint32> values(xcb_window_t window, const char* name, xcb_atom_t type) const
+    {
+        QList<quint32> result;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, atom(name), type, 0, 1024), nullptr);
+        if (reply && reply->type == type && reply->format == 32) {
+            const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
+            const int count = xcb_get_property_value_length(reply) / 4;
+            for (int i = 0; i < count; ++i)
+                result.append(data[i]);
+        }
+        std::free(reply);
+        return result;
+    }
+
+    bool waitForWindowManager() const
+    {
+        return waitUntil([&] { return !values(m_root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).isEmpty(); }, 15000);
+    }
+
+    std::optional<xcb_window_t> activeWindow() const
+    {
+        const QList<quint32> active = values(m_root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+        if (active.isEmpty())
+            return std::nullopt;
+        return xcb_window_t(active.first());
+    }
+
+    // The window's frame in root coordinates.
+    QRect frame(xcb_window_t window) const
+    {
+        xcb_get_geometry_reply_t* geometry
+            = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
+        QRect result;
+        if (geometry && origin)
+            result = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        std::free(geometry);
+        std::free(origin);
+        return result;
+    }
+
+    // An ordinary window, mapped and managed by the window manager, or none.
+    // A window mapped while the window manager is still starting up is never
+    // managed (openbox announces itself before it handles map requests), so
+    // an unmanaged window is dropped and a new one tried. A window that does
+    // not accept the input focus is never focused by the window manager.
+    std::optional<xcb_window_t> mapWindow(int x, bool acceptsFocus)
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const xcb_atom_t wmState = atom("WM_STATE");
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const xcb_window_t window = xcb_generate_id(m_connection);
+            xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, int16_t(x), 50, 200, 150, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+            const uint32_t hints[9] = {1u, acceptsFocus ? 1u : 0u}; // flags: input given; input
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
+                                32, 9, hints);
+            xcb_map_window(m_connection, window);
+            xcb_flush(m_connection);
+            if (waitUntil([&] { return !values(window, "WM_STATE", wmState).isEmpty(); }, 1000))
+                return window;
+            xcb_destroy_window(m_connection, window);
+        }
+        return std::nullopt;
+    }
+
+    // Asks the window manager to activate a window, as a pager does (it
+    // does not focus every new window by itself); answers whether it did.
+    bool activate(xcb_window_t window)
+    {
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = window;
+        request.type = atom("_NET_ACTIVE_WINDOW");
+        request.data.data32[0] = 2; // from a pager
+        request.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_connection, 0, m_root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&request));
+        xcb_flush(m_connection);
+        return waitUntil([&] { return activeWindow() == window; }, 10000);
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+};
+
+// A probe process showing a window; terminated when the object goes.
+class Probe {
+public:
+    Probe(const XServer& server, const QRect& geometry, const QString& option)
+    {
+        QProcessEnvironment environment = server.environment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList arguments{QString::number(geometry.x()), QString::number(geometry.y()),
+                              QString::number(geometry.width()), QString::number(geometry.height())};
+        if (!option.isEmpty())
+            arguments.append(option);
+        m_process.start(QStringLiteral(PIERLANE_DOCK_PANEL_PROBE), arguments);
+    }
+    ~Probe()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000)) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
+        }
+    }
+
+    // The native window once the probe reports it mapped.
+    std::optional<xcb_window_t> waitForWindow()
+    {
+        waitUntil([&] {
+            m_output += m_process.readAllStandardOutput();
+            return m_output.contains('\n') || m_process.state() == QProcess::NotRunning;
+        }, 20000);
+        const QList<QByteArray> words = m_output.trimmed().split(' ');
+        bool ok = false;
+        const quint32 window = words.size() == 2 && words.first() == "MAPPED" ? words.last().toUInt(&ok) : 0;
+        return ok ? std::optional<xcb_window_t>(window) : std::nullopt;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+// Makes an ordinary window active, then shows the probe's window, then maps
+// a second ordinary window that does not take the focus and waits until the
+// window manager manages it: it handles its clients in order, so by then it
+// has made every focus decision about the probe's window.
+struct Showing {
+    std::optional<xcb_window_t> before;
+    std::optional<xcb_window_t> window;
+    std::optional<xcb_window_t> barrier;
+    std::optional<xcb_window_t> activeAfterwards;
+    std::unique_ptr<Probe> probe;
+};
+
+Showing show(const XServer& server, Connection& x, const QRect& geometry, const QString& option)
+{
+    Showing showing;
+    showing.before = x.mapWindow(600, true);
+    if (!showing.before || !x.activate(*showing.before))
+        return showing;
+    showing.probe = std::make_unique<Probe>(server, geometry, option);
+    showing.window = showing.probe->waitForWindow();
+    if (!showing.window)
+        return showing;
+    showing.barrier = x.mapWindow(700, false);
+    showing.activeAfterwards = x.activeWindow();
+    return showing;
+}
+
+} // namespace
+
+// Shown once, or ordered out and at once front again (the window manager
+// forgets a withdrawn window's desktop and state).
+class FloatingDockPanelX11 : public ::testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(ShownOnceOrAgain, FloatingDockPanelX11, ::testing::Values("", "--reshow"));
+
+TEST_P(FloatingDockPanelX11, ShowsAsAnUnfocusedDockAboveEveryWindowOnEveryDesktop)
+{
+    XServer server;
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    ASSERT_TRUE(server.windowManagerRunning()) << "openbox did not start";
+    Connection x(server.display());
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.waitForWindowManager()) << "openbox did not take the screen";
+
+    // Centred on the 1024 x 768 screen and resting on its bottom edge.
+    const QRect geometry(312, 708, 400, 60);
+    const Showing showing = show(server, x, geometry, QString::fromLatin1(GetParam()));
+    ASSERT_TRUE(showing.before) << "no ordinary window became active";
+    ASSERT_TRUE(showing.window) << "the panel was not mapped";
+    ASSERT_TRUE(showing.barrier) << "the window manager stopped managing windows";
+    const xcb_window_t panel = *showing.window;
+
+    // The window type: DOCK first, so every window manager takes it as such.
+    const QList<quint32> types = x.values(panel, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM);
+    ASSERT_FALSE(types.isEmpty());
+    EXPECT_EQ(types.first(), x.atom("_NET_WM_WINDOW_TYPE_DOCK"));
+
+    // The state as the window manager keeps it after managing the window.
+    const QList<quint32> states = x.values(panel, "_NET_WM_STATE", XCB_ATOM_ATOM);
+    for (const char* name : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+        EXPECT_TRUE(states.contains(x.atom(name))) << name;
+
+    // On every desktop.
+    const QList<quint32> desktop = x.values(panel, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL);
+    EXPECT_TRUE(desktop == QList<quint32>{0xFFFFFFFFu} || states.contains(x.atom("_NET_WM_STATE_STICKY")))
+        << "desktop " << (desktop.isEmpty() ? -1 : qint64(desktop.first()));
+
+    // Marked as PierLane's panel, where another process can find it.
+    EXPECT_EQ(x.values(panel, DockWindowRole::panelMarkerName, XCB_ATOM_CARDINAL),
+              QList<quint32>{DockWindowRole::panelMarkerValue});
+
+    // Never offered the focus, and never made active.
+    const QList<quint32> hints = x.values(panel, "WM_HINTS", XCB_ATOM_WM_HINTS);
+    ASSERT_GE(hints.size(), 2);
+    EXPECT_TRUE(hints.at(0) & 1u) << "the input hint is given";
+    EXPECT_EQ(hints.at(1), 0u) << "input false";
+    EXPECT_EQ(showing.activeAfterwards, showing.before) << "the panel took the focus";
+
+    EXPECT_EQ(x.frame(panel), geometry);
+}
+
+TEST(FloatingDockPanelX11Control, AnOrdinaryWindowShownTheSameWayIsNoneOfThat)
+{
+    // The same checks on a plain frameless window: each of them tells it apart.
+    XServer server;
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    ASSERT_TRUE(server.windowManagerRunning()) << "openbox did not start";
+    Connection x(server.display());
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.waitForWindowManager()) << "openbox did not take the screen";
+
+    const Showing showing = show(server, x, QRect(312, 708, 400, 60), QStringLiteral("--plain"));
+    ASSERT_TRUE(showing.before) << "no ordinary window became active";
+    ASSERT_TRUE(showing.window) << "the window was not mapped";
+    ASSERT_TRUE(showing.barrier) << "the window manager stopped managing windows";
+    const xcb_window_t window = *showing.window;
+
+    const QList<quint32> types = x.values(window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM);
+    EXPECT_FALSE(!types.isEmpty() && types.first() == x.atom("_NET_WM_WINDOW_TYPE_DOCK"));
+    const QList<quint32> states = x.values(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
+    EXPECT_FALSE(states.contains(x.atom("_NET_WM_STATE_ABOVE")));
+    EXPECT_FALSE(states.contains(x.atom("_NET_WM_STATE_SKIP_TASKBAR")));
+    EXPECT_NE(x.values(window, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), QList<quint32>{0xFFFFFFFFu});
+    EXPECT_TRUE(x.values(window, DockWindowRole::panelMarkerName, XCB_ATOM_CARDINAL).isEmpty());
+    EXPECT_EQ(showing.activeAfterwards, window) << "the window manager focused the ordinary window";
+}

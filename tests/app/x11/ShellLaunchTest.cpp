@@ -1,0 +1,214 @@
+// The real executable on a real X server with an EWMH window manager: the
+// dock window appears as a DOCK resting on the bottom edge, the system Dock
+// is handed off, and it comes back whether the application quits in order
+// or is killed outright (then the watchdog restores it).
+
+#include "platform/linux/FileSystemDock.h"
+#include "platform/x11/XServer.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRect>
+#include <QTemporaryDir>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+using namespace pierlane;
+using namespace pierlane::testing;
+
+namespace {
+
+struct DockWindow {
+    xcb_window_t window = 0;
+    QRect frame;
+    quint32 pid = 0;
+};
+
+class XConnection {
+public:
+    explicit XConnection(const QString& display)
+        : m_connection(xcb_connect(display.toLocal8Bit().constData(), nullptr))
+    {
+    }
+    ~XConnection() { xcb_disconnect(m_connection); }
+
+    bool ok() const { return !xcb_connection_has_error(m_connection); }
+
+    xcb_atom_t atom(const char* name) const
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    }
+
+    QList<quint32> property(xcb_window_t window, const char* name, xcb_atom_t type) const
+    {
+        QList<quint32> values;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, atom(name), type, 0, 1024), nullptr);
+        if (reply && reply->format == 32) {
+            const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
+            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+                values.append(data[i]);
+        }
+        std::free(reply);
+        return values;
+    }
+
+    // The managed, viewable window of type DOCK, if there is one.
+    std::optional<DockWindow> dockWindow() const
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const xcb_atom_t dockType = atom("_NET_WM_WINDOW_TYPE_DOCK");
+        for (quint32 window : property(root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW)) {
+            if (!property(window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM).contains(dockType))
+                continue;
+            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            if (!viewable)
+                continue;
+            xcb_get_geometry_reply_t* geometry =
+                xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+            xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+                m_connection, xcb_translate_coordinates(m_connection, window, root, 0, 0), nullptr);
+            DockWindow found;
+            found.window = window;
+            if (geometry && origin)
+                found.frame = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+            std::free(geometry);
+            std::free(origin);
+            const QList<quint32> pid = property(window, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+            found.pid = pid.isEmpty() ? 0 : pid.first();
+            return found;
+        }
+        return std::nullopt;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+};
+
+class ShellLaunchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_server.display().isEmpty()) << "Xvfb did not start";
+        ASSERT_TRUE(m_home.isValid());
+        m_dataFolder = m_home.path() + QStringLiteral("/data/PierLane");
+        QDir().mkpath(m_dataFolder);
+        // The user's own system Dock settings before the application runs:
+        // "autohide" off, "autohide-delay" never set.
+        ASSERT_TRUE(systemDock().setPreference(QStringLiteral("autohide"), false).ok());
+    }
+
+    FileSystemDock systemDock() const
+    {
+        return FileSystemDock(m_dataFolder + QLatin1Char('/') + QLatin1String(FileSystemDock::fileName));
+    }
+    QString recoveryFile() const { return m_dataFolder + QStringLiteral("/SystemDockRecovery.plist"); }
+
+    void start()
+    {
+        QProcessEnvironment environment = m_server.environment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path() + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.path() + QStringLiteral("/cache"));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.path() + QStringLiteral("/state"));
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        m_app.setProcessEnvironment(environment);
+        m_app.setStandardOutputFile(QProcess::nullDevice());
+        m_app.setProcessChannelMode(QProcess::SeparateChannels);
+        m_app.start(QStringLiteral(PIERLANE_EXECUTABLE), {});
+        ASSERT_TRUE(m_app.waitForStarted(10000));
+    }
+
+    bool handedOff() const
+    {
+        return QFile::exists(recoveryFile())
+            && systemDock().preference(QStringLiteral("autohide")).toBool()
+            && systemDock().preference(QStringLiteral("autohide-delay")).toInt() == 10000;
+    }
+
+    bool restored() const
+    {
+        const QVariant autohide = systemDock().preference(QStringLiteral("autohide"));
+        return !QFile::exists(recoveryFile()) && autohide.isValid() && !autohide.toBool()
+            && !systemDock().preference(QStringLiteral("autohide-delay")).isValid();
+    }
+
+    void TearDown() override
+    {
+        if (m_app.state() != QProcess::NotRunning) {
+            m_app.kill();
+            m_app.waitForFinished(5000);
+        }
+    }
+
+    XServer m_server;
+    QTemporaryDir m_home;
+    QString m_dataFolder;
+    QProcess m_app;
+};
+
+TEST_F(ShellLaunchTest, DockWindowRestsBottomCentredAndTheWatchdogRestoresAfterSigkill)
+{
+    start();
+    XConnection x(m_server.display());
+    ASSERT_TRUE(x.ok());
+
+    std::optional<DockWindow> dock;
+    ASSERT_TRUE(waitUntil([&] { return (dock = x.dockWindow()).has_value(); }, 20000))
+        << "state " << m_app.state() << " exit " << m_app.exitCode() << " "
+        << m_app.readAllStandardError().toStdString();
+    EXPECT_EQ(dock->pid, static_cast<quint32>(m_app.processId()));
+    // 1024 x 768 screen: centred horizontally, resting on the bottom edge.
+    EXPECT_GT(dock->frame.width(), 1);
+    EXPECT_LE(dock->frame.width(), 1024 - 32);
+    EXPECT_LE(std::abs(dock->frame.center().x() * 2 + 1 - 1024), 2) << dock->frame.x() << " " << dock->frame.width();
+    EXPECT_EQ(dock->frame.y() + dock->frame.height(), 768);
+
+    // Once the dock is on screen the system Dock is handed off.
+    ASSERT_TRUE(waitUntil([&] { return handedOff(); }, 20000)) << m_app.readAllStandardError().toStdString();
+    const QFile::Permissions permissions = QFile::permissions(recoveryFile());
+    EXPECT_EQ(permissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther), 0);
+
+    // Killed without any chance to clean up: the watchdog restores.
+    ::kill(static_cast<pid_t>(m_app.processId()), SIGKILL);
+    ASSERT_TRUE(m_app.waitForFinished(10000));
+    EXPECT_TRUE(waitUntil([&] { return restored(); }, 15000))
+        << "recovery file still there: " << QFile::exists(recoveryFile());
+}
+
+TEST_F(ShellLaunchTest, SigtermQuitsInOrderRestoringTheSystemDockAndSaving)
+{
+    start();
+    XConnection x(m_server.display());
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(waitUntil([&] { return x.dockWindow().has_value(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return handedOff(); }, 20000)) << m_app.readAllStandardError().toStdString();
+
+    ::kill(static_cast<pid_t>(m_app.processId()), SIGTERM);
+    ASSERT_TRUE(m_app.waitForFinished(15000));
+    EXPECT_EQ(m_app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_app.exitCode(), 0) << m_app.readAllStandardError().toStdString();
+    // Restored by the application itself, before it left.
+    EXPECT_TRUE(restored());
+    EXPECT_TRUE(QFile::exists(m_dataFolder + QStringLiteral("/configuration.json")));
+    EXPECT_FALSE(x.dockWindow().has_value());
+}
+
+} // namespace

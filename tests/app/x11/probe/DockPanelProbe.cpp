@@ -1,0 +1,86 @@
+// Shows a configured dock panel on the display in DISPLAY (run with
+// QT_QPA_PLATFORM=xcb), then prints "MAPPED <native window id>" once the window
+// manager has put it on screen, and stays until it is terminated.
+//
+//   pierlane_dock_panel_probe <x> <y> <width> <height> [--plain | --reshow]
+//
+// With --plain it shows an ordinary frameless window instead, so that a test
+// can check that its checks tell the two apart. With --reshow the panel is
+// ordered out right after it first came on screen and at once ordered front
+// again, as the dock's visibility controller does.
+
+#include "app/FloatingDockPanel.h"
+#include "app/OverlayPrivacyController.h"
+#include "platform/memory/MemoryUserDefaults.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTextStream>
+#include <QTimer>
+#include <QWindow>
+
+#include <memory>
+
+using namespace pierlane;
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
+    if (arguments.size() < 4)
+        return 2;
+    QList<int> numbers;
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        numbers.append(arguments.at(i).toInt(&ok));
+        if (!ok)
+            return 2;
+    }
+    const QRect geometry(numbers[0], numbers[1], numbers[2], numbers[3]);
+    const bool plain = arguments.contains(QStringLiteral("--plain"));
+    const bool reshow = arguments.contains(QStringLiteral("--reshow"));
+
+    MemoryUserDefaults defaults;
+    OverlayPrivacyController privacy(defaults);
+    std::unique_ptr<QWidget> window;
+    if (plain) {
+        window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        window->setGeometry(geometry);
+        window->show();
+    } else {
+        auto panel = std::make_unique<FloatingDockPanel>(privacy);
+        panel->configure();
+        panel->setGeometry(geometry);
+        panel->orderFrontRegardless();
+        window = std::move(panel);
+    }
+
+    const auto exposed = [&] { return window->windowHandle() && window->windowHandle()->isExposed(); };
+    const auto waitUntilExposed = [&] {
+        const QDeadlineTimer deadline(15000);
+        QEventLoop waiting;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &waiting, [&] {
+            if (exposed() || deadline.hasExpired())
+                waiting.quit();
+        });
+        poll.start(20);
+        waiting.exec();
+    };
+    waitUntilExposed();
+    if (reshow && exposed()) {
+        auto* panel = static_cast<FloatingDockPanel*>(window.get());
+        panel->orderOut();
+        panel->orderFrontRegardless();
+        waitUntilExposed();
+    }
+    QTextStream out(stdout);
+    if (!exposed()) {
+        out << "NOT MAPPED" << Qt::endl;
+        return 1;
+    }
+    out << "MAPPED " << window->winId() << Qt::endl;
+
+    return app.exec();
+}

@@ -1,0 +1,196 @@
+#include "dock/apps/NativeDockMirror.h"
+
+#include "dock/model/PlatformApps.h"
+#include "foundation/AtomicFile.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace pierlane;
+
+namespace {
+
+// The delay is short so the tests run fast; the quiet checks wait a few
+// delays for a publication that must not come.
+constexpr double delay = 0.1;
+constexpr int quietMs = 500;
+
+// A system Dock preferences file in a private folder, and the snapshots a
+// mirror over it publishes.
+class NativeDockMirrorTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder{pierlane::testing::privateRoot() + QStringLiteral("/mirror-XXXXXX")};
+    QString path = folder.filePath(QStringLiteral("SystemDock.ini"));
+    QList<NativeDockSnapshot> published;
+
+    static QByteArray document(int tileSize) { return "[General]\ntilesize=" + QByteArray::number(tileSize) + "\n"; }
+
+    void replaceFile(int tileSize) { ASSERT_TRUE(AtomicFile::write(path, document(tileSize)).ok()); }
+
+    void rewriteInPlace(int tileSize)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(document(tileSize));
+    }
+
+    NativeDockMirror::ChangeHandler collect()
+    {
+        return [this](const NativeDockSnapshot& snapshot) { published.append(snapshot); };
+    }
+
+    static NativeDockSnapshot sized(double size) { return NativeDockSnapshot{std::nullopt, size}; }
+
+    // Waits for the next publication and checks that no second one follows.
+    void expectOnePublication(qsizetype before, double size)
+    {
+        ASSERT_TRUE(pierlane::testing::waitUntil([&] { return published.size() > before; }));
+        pierlane::testing::spinFor(quietMs);
+        ASSERT_EQ(published.size(), before + 1);
+        EXPECT_EQ(published.constLast(), sized(size));
+    }
+};
+
+TEST_F(NativeDockMirrorTest, StartPublishesTheCurrentLayoutOnceAtOnce)
+{
+    rewriteInPlace(48);
+    NativeDockMirror mirror(path, delay);
+    mirror.start(collect());
+    ASSERT_EQ(published.size(), 1);
+    EXPECT_EQ(published.constFirst(), sized(48));
+    EXPECT_EQ(mirror.snapshot(), sized(48));
+    EXPECT_TRUE(mirror.isRunning());
+    EXPECT_TRUE(mirror.stamp().has_value());
+
+    // A second start is ignored; the first handler stays.
+    QList<NativeDockSnapshot> other;
+    mirror.start([&other](const NativeDockSnapshot& snapshot) { other.append(snapshot); });
+    EXPECT_TRUE(other.isEmpty());
+    pierlane::testing::spinFor(quietMs);
+    EXPECT_EQ(published.size(), 1);
+}
+
+TEST_F(NativeDockMirrorTest, EachChangeIsPublishedOnceAfterTheDelay)
+{
+    rewriteInPlace(48);
+    NativeDockMirror mirror(path, delay);
+    mirror.start(collect());
+
+    // Written in place, then replaced twice: the watch follows each new file.
+    rewriteInPlace(56);
+    expectOnePublication(1, 56);
+    replaceFile(64);
+    expectOnePublication(2, 64);
+    replaceFile(72);
+    expectOnePublication(3, 72);
+}
+
+TEST_F(NativeDockMirrorTest, ABurstOfChangesEndsInOneRead)
+{
+    rewriteInPlace(48);
+    NativeDockMirror mirror(path, 0.4);
+    mirror.start(collect());
+    replaceFile(50);
+    replaceFile(60);
+    rewriteInPlace(70);
+    expectOnePublication(1, 70);
+}
+
+TEST_F(NativeDockMirrorTest, AnUnchangedLayoutIsNotPublishedAgain)
+{
+    rewriteInPlace(48);
+    NativeDockMirror mirror(path, delay);
+    mirror.start(collect());
+    replaceFile(48);
+    pierlane::testing::spinFor(quietMs);
+    EXPECT_EQ(published.size(), 1);
+    // The change after it still arrives: the replaced file is watched.
+    replaceFile(52);
+    expectOnePublication(1, 52);
+}
+
+TEST_F(NativeDockMirrorTest, AFileThatAppearsLaterIsPublished)
+{
+    NativeDockMirror mirror(path, delay);
+    mirror.start(collect());
+    EXPECT_TRUE(published.isEmpty());
+    EXPECT_FALSE(mirror.snapshot().has_value());
+    EXPECT_FALSE(mirror.stamp().has_value());
+
+    replaceFile(40);
+    expectOnePublication(0, 40);
+
+    // Removed and written again.
+    ASSERT_TRUE(QFile::remove(path));
+    pierlane::testing::spinFor(quietMs);
+    EXPECT_EQ(published.size(), 1); // a missing file publishes nothing
+    replaceFile(44);
+    expectOnePublication(1, 44);
+}
+
+TEST_F(NativeDockMirrorTest, StopEndsEverythingButKeepsTheLastSnapshot)
+{
+    rewriteInPlace(48);
+    NativeDockMirror mirror(path, delay);
+    mirror.start(collect());
+    rewriteInPlace(56);
+    mirror.stop(); // also cancels the read that was scheduled
+    EXPECT_FALSE(mirror.isRunning());
+    EXPECT_FALSE(mirror.isObserving());
+    EXPECT_FALSE(mirror.hasChangeHandler());
+    EXPECT_FALSE(mirror.stamp().has_value());
+    EXPECT_EQ(mirror.snapshot(), sized(48));
+
+    replaceFile(64);
+    pierlane::testing::spinFor(quietMs);
+    EXPECT_EQ(published.size(), 1);
+
+    // Started again, it publishes the file as it is now and watches afresh.
+    mirror.start(collect());
+    ASSERT_EQ(published.size(), 2);
+    EXPECT_EQ(published.constLast(), sized(64));
+    replaceFile(80);
+    expectOnePublication(2, 80);
+}
+
+TEST_F(NativeDockMirrorTest, TheBuiltInReaderNeedsAppsOrAnIconSize)
+{
+    struct Case {
+        const char* name;
+        QByteArray file;
+        std::optional<NativeDockSnapshot> snapshot;
+    };
+    const std::vector<Case> cases{
+        {"icon size only", "[General]\ntilesize=64\n", sized(64)},
+        {"icon size out of range", "[General]\ntilesize=300\n", std::nullopt},
+        {"neither", "[General]\nautohide=true\n", std::nullopt},
+        {"malformed", "tilesize=64\n", std::nullopt},
+        {"empty app list", "[persistent-apps]\nsize=0\n",
+         NativeDockSnapshot{QStringList{PlatformApps::finder()}, std::nullopt}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(AtomicFile::write(path, c.file).ok());
+        EXPECT_EQ(NativeDockMirror::readPreferences(path), c.snapshot);
+    }
+    EXPECT_EQ(NativeDockMirror::readPreferences(folder.filePath(QStringLiteral("missing.ini"))), std::nullopt);
+}
+
+TEST_F(NativeDockMirrorTest, AnInjectedReaderIsUsed)
+{
+    int reads = 0;
+    NativeDockMirror mirror(path, delay, [&reads] {
+        ++reads;
+        return std::optional<NativeDockSnapshot>(sized(32));
+    });
+    mirror.start(collect());
+    EXPECT_EQ(reads, 1);
+    ASSERT_EQ(published.size(), 1);
+    EXPECT_EQ(published.constFirst(), sized(32));
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+// The text-recognition hot keys over the in-memory global hot keys.
+#include "platform/memory/MemoryGlobalHotKeys.h"
+#include "tools/OCRHotKey.h"
+#include "tools/OCRWindowController.h"
+
+#include <gtest/gtest.h>
+
+using namespace pierlane;
+
+namespace {
+
+const QKeyCombination ctrlShift1(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_1);
+const QKeyCombination ctrlShift2(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_2);
+
+TEST(OCRHotKey, EachShortcutClaimsItsCombinationAndRunsItsActionOnEveryPress)
+{
+    MemoryGlobalHotKeys keys;
+    int screenRuns = 0;
+    int areaRuns = 0;
+    OCRHotKey screen(OCRShortcut::fullScreen, [&] { ++screenRuns; }, keys);
+    OCRHotKey area(OCRShortcut::region, [&] { ++areaRuns; }, keys);
+    EXPECT_EQ(screen.shortcut(), OCRShortcut::fullScreen);
+    EXPECT_FALSE(screen.hotKey().has_value());
+    EXPECT_FALSE(screen.hasHandler());
+
+    ASSERT_TRUE(screen.registerHotKey());
+    ASSERT_TRUE(area.registerHotKey());
+    EXPECT_EQ(keys.registeredKeys(), (QList<QKeyCombination>{ctrlShift1, ctrlShift2}));
+    EXPECT_TRUE(screen.hotKey().has_value());
+    EXPECT_TRUE(screen.hasHandler());
+    EXPECT_EQ(screen.registrationError(), std::nullopt);
+
+    keys.press(ctrlShift1);
+    keys.press(ctrlShift1);
+    keys.press(ctrlShift2);
+    EXPECT_EQ(screenRuns, 2);
+    EXPECT_EQ(areaRuns, 1);
+
+    // Registering a registered key asks the system nothing more.
+    EXPECT_TRUE(screen.registerHotKey());
+    EXPECT_EQ(keys.attempts().size(), 2);
+}
+
+TEST(OCRHotKey, ARefusedRegistrationExplainsItselfAndPointsToTheMenuItem)
+{
+    struct Case {
+        OCRShortcut shortcut;
+        GlobalHotKeyError error;
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {OCRShortcut::fullScreen, GlobalHotKeyError::keyInUse,
+         QStringLiteral("Ctrl+Shift+1 is in use by another app. Use “Copy text from screen” in the PierLane menu instead.")},
+        {OCRShortcut::region, GlobalHotKeyError::keyInUse,
+         QStringLiteral("Ctrl+Shift+2 is in use by another app. Use “Copy text from area…” in the PierLane menu instead.")},
+        {OCRShortcut::fullScreen, GlobalHotKeyError::noDisplay,
+         QStringLiteral("Ctrl+Shift+1 cannot work as a global shortcut without an X11 display. Use “Copy text from "
+                        "screen” in the PierLane menu instead.")},
+        {OCRShortcut::region, GlobalHotKeyError::unknownKey,
+         QStringLiteral("Ctrl+Shift+2 is not on this keyboard. Use “Copy text from area…” in the PierLane menu instead.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        MemoryGlobalHotKeys keys;
+        keys.refuse(OCRHotKey::keyCombination(c.shortcut), c.error);
+        int runs = 0;
+        OCRHotKey hotKey(c.shortcut, [&] { ++runs; }, keys);
+        EXPECT_FALSE(hotKey.registerHotKey());
+        EXPECT_EQ(hotKey.registrationError(), c.expected);
+        EXPECT_FALSE(hotKey.hotKey().has_value());
+        EXPECT_FALSE(keys.press(OCRHotKey::keyCombination(c.shortcut)));
+        EXPECT_EQ(runs, 0);
+    }
+}
+
+TEST(OCRHotKey, ALaterSuccessClearsTheError)
+{
+    MemoryGlobalHotKeys keys;
+    const GlobalHotKeyRegistration holder = keys.registerHotKey(ctrlShift1); // someone holds it first
+    ASSERT_TRUE(holder.ok());
+    int runs = 0;
+    OCRHotKey screen(OCRShortcut::fullScreen, [&] { ++runs; }, keys);
+    ASSERT_FALSE(screen.registerHotKey());
+    ASSERT_TRUE(screen.registrationError().has_value());
+
+    keys.unregisterHotKey(*holder.id);
+    ASSERT_TRUE(screen.registerHotKey());
+    EXPECT_EQ(screen.registrationError(), std::nullopt);
+    keys.press(ctrlShift1);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(OCRHotKey, TheQuitStepsGiveTheKeyBackAndRemoveTheHandler)
+{
+    MemoryGlobalHotKeys keys;
+    int runs = 0;
+    OCRHotKey screen(OCRShortcut::fullScreen, [&] { ++runs; }, keys);
+    ASSERT_TRUE(screen.registerHotKey());
+    const quint32 id = *screen.hotKey();
+
+    screen.unregisterHotKey();
+    EXPECT_FALSE(screen.hotKey().has_value());
+    EXPECT_TRUE(keys.registeredKeys().isEmpty());
+    EXPECT_EQ(keys.unregistrations(), QList<quint32>{id});
+    // The handler is still installed until removed; a stray activation of
+    // the old id runs nothing because the key is no longer ours.
+    EXPECT_TRUE(screen.hasHandler());
+    emit keys.activated(id);
+    EXPECT_EQ(runs, 0);
+
+    screen.removeHandler();
+    EXPECT_FALSE(screen.hasHandler());
+    // Both steps are safe to repeat.
+    screen.unregisterHotKey();
+    screen.removeHandler();
+    EXPECT_EQ(keys.unregistrations().size(), 1);
+}
+
+TEST(OCRHotKey, ARemovedHandlerRunsNothingEvenWhileTheKeyIsHeld)
+{
+    MemoryGlobalHotKeys keys;
+    int runs = 0;
+    OCRHotKey screen(OCRShortcut::fullScreen, [&] { ++runs; }, keys);
+    ASSERT_TRUE(screen.registerHotKey());
+    screen.removeHandler();
+    EXPECT_TRUE(keys.press(ctrlShift1));
+    EXPECT_EQ(runs, 0);
+}
+
+TEST(OCRHotKey, DestroyingItGivesTheKeyBack)
+{
+    MemoryGlobalHotKeys keys;
+    {
+        OCRHotKey screen(OCRShortcut::fullScreen, [] {}, keys);
+        ASSERT_TRUE(screen.registerHotKey());
+    }
+    EXPECT_TRUE(keys.registeredKeys().isEmpty());
+    EXPECT_FALSE(keys.press(ctrlShift1)); // and no handler is left to run
+}
+
+TEST(OCRShortcut, RawValues)
+{
+    for (OCRShortcut shortcut : allCases<OCRShortcut>())
+        EXPECT_EQ(fromRawValue<OCRShortcut>(rawValue(shortcut)), shortcut);
+    EXPECT_EQ(rawValue(OCRShortcut::fullScreen), QStringLiteral("fullScreen"));
+    EXPECT_EQ(rawValue(OCRShortcut::region), QStringLiteral("region"));
+    EXPECT_EQ(fromRawValue<OCRShortcut>(QStringLiteral("area")), std::nullopt);
+}
+
+TEST(OCRWindowController, RecordsEachRequestAndCancelsACapture)
+{
+    OCRWindowController& controller = OCRWindowController::shared();
+    EXPECT_EQ(&controller, &OCRWindowController::shared());
+    const int shows = controller.showCount();
+    const int screens = controller.fullScreenCaptureCount();
+    const int areas = controller.selectedAreaCaptureCount();
+    controller.show();
+    controller.captureFullScreen();
+    controller.captureSelectedArea();
+    controller.captureSelectedArea();
+    EXPECT_EQ(controller.showCount(), shows + 1);
+    EXPECT_EQ(controller.fullScreenCaptureCount(), screens + 1);
+    EXPECT_EQ(controller.selectedAreaCaptureCount(), areas + 2);
+
+    OCRModel& model = controller.model();
+    model.setCapturing(false);
+    QList<bool> published;
+    QObject receiver; // ends the connection with the test
+    QObject::connect(&model, &OCRModel::isCapturingChanged, &receiver, [&](bool capturing) { published.append(capturing); });
+    model.setCapturing(true);
+    model.setCapturing(true);
+    model.cancel();
+    EXPECT_FALSE(model.isCapturing());
+    EXPECT_EQ(published, (QList<bool>{true, false}));
+}
+
+} // namespace
