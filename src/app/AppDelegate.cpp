@@ -52,23 +52,6 @@ bool quitAnywayAlert(const QString& informative)
     return alert.clickedButton() == quitAnyway;
 }
 
-bool recordingInProgress(RecordingPhase phase)
-{
-    switch (phase) {
-    case RecordingPhase::preparing:
-    case RecordingPhase::countdown:
-    case RecordingPhase::starting:
-    case RecordingPhase::recording:
-    case RecordingPhase::stopping:
-        return true;
-    case RecordingPhase::idle:
-    case RecordingPhase::ready:
-    case RecordingPhase::failed:
-        return false;
-    }
-    return false;
-}
-
 } // namespace
 
 AppDelegateEnvironment AppDelegateEnvironment::standard()
@@ -162,7 +145,7 @@ void AppDelegate::applicationShouldTerminate()
 void AppDelegate::runTermination()
 {
     RecordingSession& session = RecordingSession::shared();
-    if (!recordingInProgress(session.phase())) {
+    if (!RecordingSession::isBusy(session.phase())) {
         finishTermination(true);
         return;
     }

@@ -23,6 +23,7 @@
 #include "widgets/utility/UtilityKit.h"
 
 #include <QAction>
+#include <QMenu>
 
 namespace pierlane {
 
@@ -79,6 +80,15 @@ void AppDelegate::buildStatusMenu()
     m_resumeDockItem = m_status->resumeDockItem();
     m_notchItem = m_status->notchItem();
     m_presentationItem = m_status->presentationItem();
+
+    // Without a system tray the same menu opens from the dock itself.
+    if (!m_status->trayIcon() && m_dock) {
+        m_dock->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(m_dock, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+            if (m_status && m_dock)
+                m_status->menu()->popup(m_dock->mapToGlobal(position));
+        });
+    }
 }
 
 void AppDelegate::refreshNotchItem()

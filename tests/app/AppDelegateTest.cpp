@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -394,6 +396,19 @@ TEST_F(AppDelegateTest, CustomizerTargetsTheActiveProfileUnlessGivenOne)
     const DockContentTarget other = DockContentTarget::preset(QUuid::createUuid());
     delegate.openCustomizer(other, SettingsPage::widgets);
     EXPECT_EQ(delegate.contentEditorTarget(), other);
+}
+
+TEST_F(AppDelegateTest, WithoutATrayTheStatusMenuOpensFromTheDock)
+{
+    AppDelegate& delegate = make();
+    delegate.applicationDidFinishLaunching();
+    ASSERT_EQ(delegate.status()->trayIcon(), nullptr) << "the offscreen platform has no tray";
+    QMenu* menu = delegate.status()->menu();
+    ASSERT_FALSE(menu->isVisible());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), delegate.dock()->mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::sendEvent(delegate.dock(), &event);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
 }
 
 TEST_F(AppDelegateTest, ClosingTheLastWindowNeverQuits)

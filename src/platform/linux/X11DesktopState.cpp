@@ -1,5 +1,7 @@
 #include "platform/linux/X11DesktopState.h"
 
+#include "platform/linux/X11RootWatch.h"
+
 #include <QMutexLocker>
 #include <QSocketNotifier>
 
@@ -164,35 +166,14 @@ bool X11DesktopState::open()
     if (m_connection)
         return true;
 
-    const QByteArray name = m_displayName.toLocal8Bit();
-    int screen = 0;
-    xcb_connection_t* xcb = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screen);
-    if (xcb_connection_has_error(xcb)) {
-        xcb_disconnect(xcb);
-        return false;
-    }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(xcb));
-    for (int i = 0; i < screen && screens.rem > 0; ++i)
-        xcb_screen_next(&screens);
-    if (screens.rem == 0) {
-        xcb_disconnect(xcb);
-        return false;
-    }
-
     auto connection = std::make_unique<Connection>();
-    xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(xcb, &connection->ewmh);
-    if (!xcb_ewmh_init_atoms_replies(&connection->ewmh, cookies, nullptr)) {
-        xcb_disconnect(xcb);
+    const std::optional<X11RootWatch> watch = watchRootProperties(m_displayName, connection->ewmh);
+    if (!watch)
         return false;
-    }
+    xcb_connection_t* xcb = watch->xcb;
     connection->xcb = xcb;
-    connection->screen = screen;
-    connection->root = screens.data->root;
-
-    // Event masks are kept per client: this does not disturb anyone else's.
-    const uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
-    xcb_change_window_attributes(xcb, connection->root, XCB_CW_EVENT_MASK, mask);
-    xcb_flush(xcb);
+    connection->screen = watch->screen;
+    connection->root = watch->root;
 
     connection->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(xcb), QSocketNotifier::Read);
     connect(connection->notifier.get(), &QSocketNotifier::activated, this, &X11DesktopState::processEvents);
