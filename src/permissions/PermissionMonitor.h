@@ -4,7 +4,11 @@
 
 #include <QObject>
 
+#include <memory>
+
 namespace pierlane {
+
+class ScreenCapturePermission;
 
 // Keeps the live picture of the privacy permissions the application uses.
 class PermissionMonitor : public QObject {
@@ -12,16 +16,27 @@ class PermissionMonitor : public QObject {
     Q_PROPERTY(PermissionSnapshot snapshot READ snapshot NOTIFY snapshotChanged)
 
 public:
-    explicit PermissionMonitor(bool preview = false, QObject* parent = nullptr);
+    // Without a screen-capture checker the monitor makes its own (with the
+    // display probes) when it first starts.
+    explicit PermissionMonitor(bool preview = false, std::shared_ptr<ScreenCapturePermission> screenCapture = nullptr,
+                               QObject* parent = nullptr);
+    ~PermissionMonitor() override;
 
     bool isPreview() const { return m_preview; }
     const PermissionSnapshot& snapshot() const { return m_snapshot; }
     void setSnapshot(const PermissionSnapshot& snapshot);
 
-    // Begins tracking; does nothing in a preview or when already started.
+    // Begins tracking and refreshes the picture; does nothing in a preview
+    // or when already started.
     void start();
-    // Stops tracking; results of earlier checks are dropped.
+    // Refreshes the picture: the screen-capture checker re-reads its quick
+    // answer, unless a check of it is still running. Nothing in a preview.
+    void refresh();
+    // Stops tracking; results of earlier checks are dropped and the
+    // screen-capture checker stops.
     void stop();
+
+    ScreenCapturePermission* screenCapture() const { return m_screenCapture.get(); }
 
     bool isStarted() const { return m_started; }
     int startCount() const { return m_startCount; }
@@ -31,7 +46,11 @@ signals:
     void snapshotChanged();
 
 private:
+    void attachScreenCapture();
+
     bool m_preview = false;
+    std::shared_ptr<ScreenCapturePermission> m_screenCapture;
+    bool m_screenCaptureAttached = false;
     PermissionSnapshot m_snapshot;
     bool m_started = false;
     int m_generation = 0;

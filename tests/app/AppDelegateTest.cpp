@@ -293,7 +293,7 @@ TEST_F(AppDelegateTest, QuitWaitsForARunningRecordingExceptInIdlePhases)
     }
 }
 
-TEST_F(AppDelegateTest, AFailedTakeAskesAndKeepOpenCancelsTheQuit)
+TEST_F(AppDelegateTest, AFailedTakeAsksAndKeepOpenCancelsTheQuit)
 {
     RecordingSession& session = RecordingSession::shared();
     session.setStateForTesting(RecordingPhase::recording, QStringLiteral("The disk is full."));

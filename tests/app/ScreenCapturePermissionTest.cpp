@@ -1,4 +1,5 @@
 #include "app/ScreenCapturePermission.h"
+#include "permissions/PermissionMonitor.h"
 #include "permissions/PermissionFocusSession.h"
 #include "platform/memory/MemoryScreenCapture.h"
 #include "support/TestEnvironment.h"
@@ -429,4 +430,39 @@ TEST(ScreenCapturePermission, DefaultProbesAskTheBackendOffTheMainThread)
     EXPECT_TRUE(permission.allowed());
     EXPECT_TRUE(permission.verifiedInProcess());
     EXPECT_EQ(permission.detail(), P::verifiedText);
+}
+
+// The permission monitor drives the checker: each refresh of the picture
+// re-reads the quick answer (never on top of a running check), the answer
+// becomes the picture's screen-recording state, and stopping stops it.
+TEST(ScreenCapturePermission, PermissionMonitorRefreshesAndFollowsIt)
+{
+    Probes probes;
+    auto permission = std::make_shared<P>(probes.preflight(), probes.verifier());
+    PermissionMonitor monitor(false, permission);
+    EXPECT_TRUE(probes.preflights.empty()) << "nothing is asked before the monitor starts";
+
+    monitor.start();
+    ASSERT_EQ(probes.preflights.size(), 1u);
+    monitor.refresh(); // the first check still runs
+    EXPECT_EQ(probes.preflights.size(), 1u);
+    probes.preflights[0](true);
+    EXPECT_TRUE(monitor.snapshot().screenRecording);
+
+    monitor.refresh();
+    ASSERT_EQ(probes.preflights.size(), 2u);
+    probes.preflights[1](false);
+    EXPECT_FALSE(monitor.snapshot().screenRecording);
+
+    monitor.refresh();
+    ASSERT_EQ(probes.preflights.size(), 3u);
+    monitor.stop();
+    EXPECT_FALSE(permission->hasCheck());
+    probes.preflights[2](true); // dropped: the check was cancelled
+    EXPECT_FALSE(monitor.snapshot().screenRecording);
+
+    PermissionMonitor preview(true, permission);
+    preview.start();
+    preview.refresh();
+    EXPECT_EQ(probes.preflights.size(), 3u);
 }
