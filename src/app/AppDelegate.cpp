@@ -153,7 +153,13 @@ void AppDelegate::runTermination()
     QPointer<AppDelegate> self(this);
     SystemDockManager* systemDock = m_environment.systemDock;
     std::function<void(bool)> reply = m_environment.replyToTermination;
-    session.shutdown([self, systemDock, reply](bool mayQuit) {
+    // The first of the session's answer and the time-out decides; a take
+    // that does not finish in time counts as not saved, so the user is asked.
+    auto decided = std::make_shared<bool>(false);
+    auto decide = [self, systemDock, reply, decided](bool mayQuit) {
+        if (*decided)
+            return;
+        *decided = true;
         if (!self) {
             // Without the delegate the screen edge still goes back first.
             systemDock->shutdown([reply] {
@@ -181,7 +187,10 @@ void AppDelegate::runTermination()
         self->step(QStringLiteral("termination cancelled"));
         if (self->m_environment.replyToTermination)
             self->m_environment.replyToTermination(false);
-    });
+    };
+    session.shutdown(decide);
+    QTimer::singleShot(m_environment.recordingShutdownTimeoutMilliseconds, QCoreApplication::instance(),
+                       [decide] { decide(false); });
 }
 
 void AppDelegate::finishTermination(bool terminate)

@@ -68,6 +68,8 @@ struct AppDelegateEnvironment {
     std::function<void(const QString& step)> step;
     // The pause between two readiness checks of the system Dock hand-off.
     int handoffIntervalMilliseconds = 100;
+    // How long a quit waits for a running recording to finish its take.
+    int recordingShutdownTimeoutMilliseconds = 30000;
 
     static AppDelegateEnvironment standard();
 };

@@ -40,6 +40,8 @@ void RecordingSession::shutdown(std::function<void(bool)> done)
     if (m_shutdownInFlight)
         return;
     m_shutdownInFlight = true;
+    if (m_shutdownHangs)
+        return;
     QMetaObject::invokeMethod(this, &RecordingSession::finishShutdown, Qt::QueuedConnection);
 }
 

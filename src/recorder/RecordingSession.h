@@ -51,6 +51,8 @@ public:
     // saves it (ready) or fails (failed) when shutting down.
     void setStateForTesting(RecordingPhase phase, std::optional<QString> error = std::nullopt);
     void setTakeSavesForTesting(bool saves) { m_takeSaves = saves; }
+    // A take that never finishes: shutdown() does not answer.
+    void setShutdownHangsForTesting(bool hangs) { m_shutdownHangs = hangs; }
 
 signals:
     void phaseChanged(RecordingPhase phase);
@@ -65,6 +67,7 @@ private:
     bool m_shutdownInFlight = false;
     QList<std::function<void(bool)>> m_shutdownWaiters;
     bool m_takeSaves = true;
+    bool m_shutdownHangs = false;
 };
 
 } // namespace pierlane

@@ -71,6 +71,8 @@ public:
         m_delegate.reset();
         RecordingSession::shared().setStateForTesting(RecordingPhase::idle);
         RecordingSession::shared().setTakeSavesForTesting(true);
+        RecordingSession::shared().setShutdownHangsForTesting(false);
+        RecordingSession::shared().resumeAfterCancelledTermination();
         OverlayPrivacyController::shared().setPresentationMode(false);
         UserDefaults::setStandard(nullptr);
     }
@@ -94,6 +96,7 @@ public:
         };
         environment.step = [this](const QString& step) { m_steps.append(step); };
         environment.handoffIntervalMilliseconds = 1;
+        environment.recordingShutdownTimeoutMilliseconds = m_recordingTimeout;
         m_delegate = std::make_unique<AppDelegate>(std::move(environment));
         return *m_delegate;
     }
@@ -118,6 +121,7 @@ public:
     QList<bool> m_replies;
     bool m_quitAnyway = false;
     bool m_onboardingBefore = false;
+    int m_recordingTimeout = 30000;
 };
 
 TEST_F(AppDelegateTest, LaunchBuildsTheShellInOrderAndStartsServicesOneTurnLater)
@@ -316,6 +320,22 @@ TEST_F(AppDelegateTest, AFailedTakeAsksAndKeepOpenCancelsTheQuit)
     ASSERT_TRUE(waitUntil([&] { return m_replies.size() == 2; }));
     EXPECT_EQ(m_replies.last(), true);
     EXPECT_EQ(m_alerts.last(), QStringLiteral("Keep PierLane open to review the recording error."));
+    EXPECT_TRUE(m_dockLog.contains(QStringLiteral("restore")));
+}
+
+TEST_F(AppDelegateTest, ATakeThatNeverFinishesTimesOutIntoTheQuestion)
+{
+    RecordingSession& session = RecordingSession::shared();
+    session.setStateForTesting(RecordingPhase::stopping, QStringLiteral("The encoder stopped answering."));
+    session.setShutdownHangsForTesting(true);
+    m_recordingTimeout = 50;
+    AppDelegate& delegate = make();
+
+    m_quitAnyway = true;
+    delegate.applicationShouldTerminate();
+    ASSERT_TRUE(waitUntil([&] { return !m_replies.isEmpty(); }));
+    EXPECT_EQ(m_alerts, QStringList{"The encoder stopped answering."});
+    EXPECT_EQ(m_replies, QList<bool>{true});
     EXPECT_TRUE(m_dockLog.contains(QStringLiteral("restore")));
 }
 
