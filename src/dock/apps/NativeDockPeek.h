@@ -1,14 +1,27 @@
 #pragma once
 
-// The Shift-hold peek at the system Dock's layout: holding Shift alone shows
-// the system Dock preview in the dock. The recognition of Shift held alone is
-// not built yet, so a started peek never becomes active; start, stop and
-// cancel keep their contract (stop and cancel report the end of an active
-// peek).
+// The Shift peek at the Default profile: while Shift is held alone (or after
+// a quick tap of Shift, until the next one) the dock shows that profile's
+// layout. The peek watches the keyboard and mouse buttons through a keyboard
+// monitor, without taking them from anyone, runs the gesture and sends
+// preview-on and preview-off signals to `changed`. Anything that takes the
+// user elsewhere (a desktop switch, a change of permissions, a menu, another
+// application) ends or resynchronises the gesture.
+//
+// Main thread only.
 
+#include "dock/apps/DockShiftGesture.h"
+#include "platform/KeyboardMonitor.h"
+
+#include <QMetaObject>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
+#include <memory>
+#include <vector>
+
+class QTimer;
 
 namespace pierlane {
 
@@ -16,35 +29,77 @@ class NativeDockPeek : public QObject {
     Q_OBJECT
 
 public:
-    // The live state the gesture reads; absent members read the live state.
+    // The live state the gesture reads; absent members read the system
+    // (through the keyboard monitor when it has a display, else through Qt)
+    // and a steady clock.
     struct Readers {
         std::function<Qt::KeyboardModifiers()> modifierFlags;
         std::function<Qt::MouseButtons()> pressedMouseButtons;
         std::function<double()> monotonicTime; // seconds
     };
 
+    // Watches the desktop's keyboard (X11).
     explicit NativeDockPeek(Readers readers = {}, QObject* parent = nullptr);
+    // Watches through `monitor`; none: sees no events (the timer and the
+    // readers still end a press).
+    NativeDockPeek(Readers readers, std::unique_ptr<KeyboardMonitor> monitor, QObject* parent = nullptr);
+    ~NativeDockPeek() override;
 
-    // Nothing when already running. `enabled`: whether the peek may work at
-    // all; `canBegin`: whether a peek may start now; `changed`: the peek
-    // became active (true) or ended (false).
+    // Ignored when started. `enabled`: whether a peek may run at all;
+    // `canBegin`: kept until stop() and not consulted; `changed`: receives
+    // each preview signal.
     void start(std::function<bool()> enabled, std::function<bool()> canBegin, std::function<void(bool)> changed);
-    // Stops watching and reports the end of an active peek.
+    // Removes everything and ends any preview.
     void stop();
-    // Ends a peek in progress, reporting it when one was active.
+    // Ends any preview and resynchronises the gesture with the keyboard.
     void cancel();
 
+    // One event from the monitor.
+    void handle(const KeyboardMonitorEvent& event);
+    // The timer's step while Shift is down.
+    void tick();
+
+    // A menu began or ended tracking (shown and hidden menus are seen
+    // through an application event filter while started).
+    void menuDidBeginTracking();
+    void menuDidEndTracking();
+    // PierLane stopped being the active application, or another one became
+    // active: held keys are forgotten; without a visible preview the gesture
+    // is reset.
+    void focusLeft();
+
     bool isRunning() const { return m_running; }
-    bool isActive() const { return m_active; }
+    bool isActive() const { return m_gesture.previewing; }
     const Readers& readers() const { return m_readers; }
+    const DockShiftGesture& gesture() const { return m_gesture; }
+    const QSet<quint32>& keysDown() const { return m_keysDown; }
+    int menuDepth() const { return m_menuDepth; }
+    bool timerRunning() const { return m_timer != nullptr; }
+    // Ticks per second while Shift is down.
+    static constexpr int ticksPerSecond = 30;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void updateTimer();
+    void observeCancellation();
+    void emitActions(const DockShiftGesture::Actions& actions);
+    DockShiftGesture::Conditions conditions() const;
+    bool enabledNow() const { return m_enabled && m_enabled(); }
+
     Readers m_readers;
+    std::unique_ptr<KeyboardMonitor> m_monitor;
+    DockShiftGesture m_gesture;
+    QSet<quint32> m_keysDown;
+    int m_menuDepth = 0;
+    QTimer* m_timer = nullptr;
+    std::vector<QMetaObject::Connection> m_observations;
+    bool m_filterInstalled = false;
     std::function<bool()> m_enabled;
     std::function<bool()> m_canBegin;
     std::function<void(bool)> m_changed;
     bool m_running = false;
-    bool m_active = false;
 };
 
 } // namespace pierlane
