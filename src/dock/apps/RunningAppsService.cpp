@@ -1,8 +1,7 @@
 #include "dock/apps/RunningAppsService.h"
 
+#include "dock/apps/RunningAppsOrdering.h"
 #include "foundation/StandardizedPath.h"
-
-#include <QSet>
 
 namespace pierlane {
 
@@ -41,8 +40,7 @@ void RunningAppsService::open(const QString& path)
 
 QList<RunningDockApp> RunningAppsService::rightApps(const DockConfiguration& configuration) const
 {
-    return composeRight(m_snapshot.apps, m_snapshot.recent, configuration.shortcuts,
-                        configuration.maximumPinnedApps(), configuration.showRecentApps.value_or(true));
+    return RunningAppsOrdering::rightApps(m_snapshot, configuration);
 }
 
 QList<RunningDockApp> RunningAppsService::composeRight(const QList<RunningDockApp>& running,
@@ -50,27 +48,7 @@ QList<RunningDockApp> RunningAppsService::composeRight(const QList<RunningDockAp
                                                        const QList<AppShortcut>& shortcuts, int pinnedLimit,
                                                        bool showRecent)
 {
-    QList<RunningDockApp> result = RunningDockApp::unpinned(running, shortcuts, pinnedLimit);
-    if (!showRecent || result.size() > 2)
-        return result;
-    QSet<QString> seen;
-    for (const RunningDockApp& app : running)
-        seen.insert(app.stableID());
-    for (qsizetype i = 0; i < std::min<qsizetype>(std::max(pinnedLimit, 0), shortcuts.size()); ++i)
-        seen.insert(standardizedPath(shortcuts.at(i).path));
-    const qsizetype room = 3 - result.size();
-    qsizetype taken = 0;
-    for (const RunningDockApp& app : recent) {
-        if (taken == room)
-            break;
-        const QString key = app.stableID();
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        result.append(app);
-        ++taken;
-    }
-    return result;
+    return RunningAppsOrdering::composeRight(running, recent, shortcuts, pinnedLimit, showRecent);
 }
 
 } // namespace pierlane

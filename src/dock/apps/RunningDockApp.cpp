@@ -1,8 +1,7 @@
 #include "dock/apps/RunningDockApp.h"
 
+#include "dock/apps/RunningAppsOrdering.h"
 #include "foundation/StandardizedPath.h"
-
-#include <QSet>
 
 namespace pierlane {
 
@@ -14,15 +13,12 @@ QString RunningDockApp::stableID() const
 QList<RunningDockApp> RunningDockApp::unpinned(const QList<RunningDockApp>& apps,
                                                const QList<AppShortcut>& shortcuts, int limit)
 {
-    QSet<QString> pinned;
-    for (qsizetype i = 0; i < std::min<qsizetype>(std::max(limit, 0), shortcuts.size()); ++i)
-        pinned.insert(standardizedPath(shortcuts.at(i).path));
-    QList<RunningDockApp> result;
-    for (const RunningDockApp& app : apps) {
-        if (!pinned.contains(app.stableID()))
-            result.append(app);
-    }
-    return result;
+    return RunningAppsOrdering::unpinned(apps, shortcuts, limit);
+}
+
+QList<RunningDockApp> RunningDockApp::displayOrder(const QList<RunningDockApp>& apps, qsizetype visibleCount)
+{
+    return RunningAppsOrdering::displayOrder(apps, visibleCount);
 }
 
 } // namespace pierlane

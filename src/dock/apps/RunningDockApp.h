@@ -23,6 +23,9 @@ struct RunningDockApp {
     // The apps without those pinned by the first max(limit, 0) shortcuts.
     static QList<RunningDockApp> unpinned(const QList<RunningDockApp>& apps,
                                           const QList<AppShortcut>& shortcuts, int limit);
+    // The frontmost app traded into the last visible place when it would fall
+    // at or past `visibleCount`; otherwise `apps` unchanged.
+    static QList<RunningDockApp> displayOrder(const QList<RunningDockApp>& apps, qsizetype visibleCount);
 
     friend bool operator==(const RunningDockApp&, const RunningDockApp&) = default;
 };

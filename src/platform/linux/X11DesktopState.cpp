@@ -1,6 +1,7 @@
 #include "platform/linux/X11DesktopState.h"
 
 #include "platform/linux/X11RootWatch.h"
+#include "platform/linux/X11WindowFacts.h"
 
 #include <QMutexLocker>
 #include <QSocketNotifier>
@@ -13,44 +14,10 @@
 
 namespace pierlane {
 
-namespace {
-
-// The requests for one window's facts, sent together and answered together.
-struct WindowCookies {
-    xcb_window_t window = XCB_WINDOW_NONE;
-    xcb_get_geometry_cookie_t geometry{};
-    xcb_translate_coordinates_cookie_t origin{};
-    xcb_get_property_cookie_t pid{};
-    xcb_get_property_cookie_t state{};
-    xcb_get_property_cookie_t desktop{};
-    xcb_get_property_cookie_t extents{};
-};
-
-} // namespace
-
-struct X11DesktopState::Connection {
-    xcb_connection_t* xcb = nullptr;
-    xcb_ewmh_connection_t ewmh{};
-    int screen = 0;
-    xcb_window_t root = XCB_WINDOW_NONE;
+struct X11DesktopState::Connection : X11RootConnection {
     // The active window whose state changes we receive.
     xcb_window_t watched = XCB_WINDOW_NONE;
-    std::unique_ptr<QSocketNotifier> notifier;
 
-    ~Connection()
-    {
-        if (notifier) {
-            // close() may run inside a receiver of this notifier's signal.
-            notifier->setEnabled(false);
-            notifier.release()->deleteLater();
-        }
-        if (xcb) {
-            xcb_ewmh_connection_wipe(&ewmh);
-            xcb_disconnect(xcb);
-        }
-    }
-
-    bool broken() const { return xcb_connection_has_error(xcb) != 0; }
 
     std::optional<quint64> readDesktop()
     {
@@ -72,65 +39,11 @@ struct X11DesktopState::Connection {
         return window;
     }
 
-    WindowCookies ask(xcb_window_t window)
-    {
-        WindowCookies cookies;
-        cookies.window = window;
-        cookies.geometry = xcb_get_geometry(xcb, window);
-        cookies.origin = xcb_translate_coordinates(xcb, window, root, 0, 0);
-        cookies.pid = xcb_ewmh_get_wm_pid(&ewmh, window);
-        cookies.state = xcb_ewmh_get_wm_state(&ewmh, window);
-        cookies.desktop = xcb_ewmh_get_wm_desktop(&ewmh, window);
-        cookies.extents = xcb_ewmh_get_frame_extents(&ewmh, window);
-        return cookies;
-    }
-
-    // Every reply is collected, so none is left behind in the connection.
-    std::optional<DesktopWindow> answer(const WindowCookies& cookies)
-    {
-        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(xcb, cookies.geometry, nullptr);
-        xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(xcb, cookies.origin, nullptr);
-
-        DesktopWindow window;
-        window.id = cookies.window;
-        uint32_t pid = 0;
-        if (xcb_ewmh_get_wm_pid_reply(&ewmh, cookies.pid, &pid, nullptr))
-            window.pid = qint64(pid);
-        xcb_ewmh_get_atoms_reply_t state{};
-        if (xcb_ewmh_get_wm_state_reply(&ewmh, cookies.state, &state, nullptr)) {
-            for (uint32_t i = 0; i < state.atoms_len; ++i) {
-                if (state.atoms[i] == ewmh._NET_WM_STATE_FULLSCREEN)
-                    window.fullscreen = true;
-                else if (state.atoms[i] == ewmh._NET_WM_STATE_HIDDEN)
-                    window.hidden = true;
-            }
-            xcb_ewmh_get_atoms_reply_wipe(&state);
-        }
-        uint32_t desktop = 0;
-        if (xcb_ewmh_get_wm_desktop_reply(&ewmh, cookies.desktop, &desktop, nullptr))
-            window.desktop = desktop;
-        xcb_ewmh_get_extents_reply_t extents{};
-        const bool hasExtents = xcb_ewmh_get_frame_extents_reply(&ewmh, cookies.extents, &extents, nullptr);
-
-        std::optional<DesktopWindow> result;
-        if (geometry && origin) {
-            window.frame = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-            // A full-screen window has no decorations, whatever extents the
-            // window manager last published for it.
-            if (hasExtents && !window.fullscreen)
-                window.frame.adjust(-int(extents.left), -int(extents.top), int(extents.right), int(extents.bottom));
-            result = window;
-        }
-        std::free(geometry);
-        std::free(origin);
-        return result;
-    }
-
     std::optional<DesktopWindow> readWindow(xcb_window_t window)
     {
         if (window == XCB_WINDOW_NONE || broken())
             return std::nullopt;
-        return answer(ask(window));
+        return answerWindowFacts(ewmh, askWindowFacts(ewmh, root, window));
     }
 
     void watch(xcb_window_t window)
@@ -167,15 +80,9 @@ bool X11DesktopState::open()
         return true;
 
     auto connection = std::make_unique<Connection>();
-    const std::optional<X11RootWatch> watch = watchRootProperties(m_displayName, connection->ewmh);
-    if (!watch)
+    if (!connection->open(m_displayName))
         return false;
-    xcb_connection_t* xcb = watch->xcb;
-    connection->xcb = xcb;
-    connection->screen = watch->screen;
-    connection->root = watch->root;
 
-    connection->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(xcb), QSocketNotifier::Read);
     connect(connection->notifier.get(), &QSocketNotifier::activated, this, &X11DesktopState::processEvents);
 
     m_lastDesktop = connection->readDesktop();
@@ -245,13 +152,13 @@ QList<DesktopWindow> X11DesktopState::windows() const
         if (!xcb_ewmh_get_client_list_stacking_reply(
                 &connection.ewmh, xcb_ewmh_get_client_list_stacking(&connection.ewmh, connection.screen), &list, nullptr))
             return {};
-        std::vector<WindowCookies> cookies;
+        std::vector<X11WindowFactsRequest> cookies;
         cookies.reserve(list.windows_len);
         for (uint32_t i = 0; i < list.windows_len; ++i)
-            cookies.push_back(connection.ask(list.windows[i]));
+            cookies.push_back(askWindowFacts(connection.ewmh, connection.root, list.windows[i]));
         xcb_ewmh_get_windows_reply_wipe(&list);
-        for (const WindowCookies& asked : cookies) {
-            if (std::optional<DesktopWindow> window = connection.answer(asked))
+        for (const X11WindowFactsRequest& asked : cookies) {
+            if (std::optional<DesktopWindow> window = answerWindowFacts(connection.ewmh, asked))
                 windows.append(*window);
         }
     }

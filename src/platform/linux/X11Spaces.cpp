@@ -12,25 +12,8 @@
 
 namespace pierlane {
 
-struct X11Spaces::Connection {
-    xcb_connection_t* xcb = nullptr;
-    xcb_ewmh_connection_t ewmh{};
-    int screen = 0;
-    xcb_window_t root = XCB_WINDOW_NONE;
-    std::unique_ptr<QSocketNotifier> notifier;
+struct X11Spaces::Connection : X11RootConnection {
 
-    ~Connection()
-    {
-        if (notifier) {
-            // close() may run inside a receiver of this notifier's signal.
-            notifier->setEnabled(false);
-            notifier.release()->deleteLater();
-        }
-        if (xcb) {
-            xcb_ewmh_connection_wipe(&ewmh);
-            xcb_disconnect(xcb);
-        }
-    }
 
     std::optional<quint64> readCurrentDesktop() const
     {
@@ -58,15 +41,9 @@ bool X11Spaces::open()
         return true;
 
     auto connection = std::make_unique<Connection>();
-    const std::optional<X11RootWatch> watch = watchRootProperties(m_displayName, connection->ewmh);
-    if (!watch)
+    if (!connection->open(m_displayName))
         return false;
-    xcb_connection_t* xcb = watch->xcb;
-    connection->xcb = xcb;
-    connection->screen = watch->screen;
-    connection->root = watch->root;
 
-    connection->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(xcb), QSocketNotifier::Read);
     connect(connection->notifier.get(), &QSocketNotifier::activated, this, &X11Spaces::processEvents);
 
     m_connection = std::move(connection);
