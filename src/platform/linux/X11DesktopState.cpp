@@ -18,27 +18,6 @@ struct X11DesktopState::Connection : X11RootConnection {
     // The active window whose state changes we receive.
     xcb_window_t watched = XCB_WINDOW_NONE;
 
-
-    std::optional<quint64> readDesktop()
-    {
-        if (broken())
-            return std::nullopt;
-        uint32_t desktop = 0;
-        if (!xcb_ewmh_get_current_desktop_reply(&ewmh, xcb_ewmh_get_current_desktop(&ewmh, screen), &desktop, nullptr))
-            return std::nullopt;
-        return quint64(desktop);
-    }
-
-    xcb_window_t readActive()
-    {
-        if (broken())
-            return XCB_WINDOW_NONE;
-        xcb_window_t window = XCB_WINDOW_NONE;
-        if (!xcb_ewmh_get_active_window_reply(&ewmh, xcb_ewmh_get_active_window(&ewmh, screen), &window, nullptr))
-            return XCB_WINDOW_NONE;
-        return window;
-    }
-
     std::optional<DesktopWindow> readWindow(xcb_window_t window)
     {
         if (window == XCB_WINDOW_NONE || broken())
@@ -85,7 +64,7 @@ bool X11DesktopState::open()
 
     connect(connection->notifier.get(), &QSocketNotifier::activated, this, &X11DesktopState::processEvents);
 
-    m_lastDesktop = connection->readDesktop();
+    m_lastDesktop = connection->readCurrentDesktop();
     m_lastActive = connection->readActive();
     const std::optional<DesktopWindow> active = connection->readWindow(m_lastActive);
     m_lastFullscreen = active && active->fullscreen;
@@ -119,7 +98,7 @@ std::optional<quint64> X11DesktopState::currentDesktop() const
         QMutexLocker lock(&m_mutex);
         if (!m_connection)
             return std::nullopt;
-        desktop = m_connection->readDesktop();
+        desktop = m_connection->readCurrentDesktop();
     }
     // The round trip may have moved pending events into xcb's own queue,
     // where the socket notifier no longer sees them.
@@ -212,7 +191,7 @@ void X11DesktopState::processEvents()
 
             if (desktopTouched) {
                 // A window manager may rewrite the desktop it already shows.
-                const std::optional<quint64> desktop = connection.readDesktop();
+                const std::optional<quint64> desktop = connection.readCurrentDesktop();
                 if (desktop && desktop != m_lastDesktop) {
                     m_lastDesktop = desktop;
                     desktopChanged = true;

@@ -46,4 +46,24 @@ bool X11RootConnection::open(const QString& displayName)
     return true;
 }
 
+std::optional<quint64> X11RootConnection::readCurrentDesktop()
+{
+    if (broken())
+        return std::nullopt;
+    uint32_t desktop = 0;
+    if (!xcb_ewmh_get_current_desktop_reply(&ewmh, xcb_ewmh_get_current_desktop(&ewmh, screen), &desktop, nullptr))
+        return std::nullopt;
+    return quint64(desktop);
+}
+
+xcb_window_t X11RootConnection::readActive()
+{
+    if (broken())
+        return XCB_WINDOW_NONE;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    if (!xcb_ewmh_get_active_window_reply(&ewmh, xcb_ewmh_get_active_window(&ewmh, screen), &window, nullptr))
+        return XCB_WINDOW_NONE;
+    return window;
+}
+
 } // namespace pierlane

@@ -12,6 +12,7 @@
 #include <xcb/xcb_ewmh.h>
 
 #include <memory>
+#include <optional>
 
 namespace pierlane {
 
@@ -34,6 +35,11 @@ struct X11RootConnection {
     bool open(const QString& displayName);
 
     bool broken() const { return xcb_connection_has_error(xcb) != 0; }
+
+    // The window manager's current desktop; nothing when it cannot be read.
+    std::optional<quint64> readCurrentDesktop();
+    // The window manager's active window; XCB_WINDOW_NONE when there is none.
+    xcb_window_t readActive();
 };
 
 } // namespace pierlane

@@ -12,20 +12,7 @@
 
 namespace pierlane {
 
-struct X11Spaces::Connection : X11RootConnection {
-
-
-    std::optional<quint64> readCurrentDesktop() const
-    {
-        if (xcb_connection_has_error(xcb))
-            return std::nullopt;
-        uint32_t desktop = 0;
-        const xcb_get_property_cookie_t cookie = xcb_ewmh_get_current_desktop(const_cast<xcb_ewmh_connection_t*>(&ewmh), screen);
-        if (!xcb_ewmh_get_current_desktop_reply(const_cast<xcb_ewmh_connection_t*>(&ewmh), cookie, &desktop, nullptr))
-            return std::nullopt;
-        return quint64(desktop);
-    }
-};
+struct X11Spaces::Connection : X11RootConnection {};
 
 X11Spaces::X11Spaces(const QString& displayName, QObject* parent)
     : Spaces(parent)

@@ -65,7 +65,6 @@ struct X11WindowServer::Connection : X11RootConnection {
     // The clients whose property changes we receive.
     std::vector<xcb_window_t> watched;
 
-
     // The managed windows, bottom to top.
     std::vector<xcb_window_t> clients()
     {
@@ -86,16 +85,6 @@ struct X11WindowServer::Connection : X11RootConnection {
     {
         const std::vector<xcb_window_t> list = clients();
         return window != XCB_WINDOW_NONE && std::find(list.begin(), list.end(), window) != list.end();
-    }
-
-    xcb_window_t readActive()
-    {
-        if (broken())
-            return XCB_WINDOW_NONE;
-        xcb_window_t window = XCB_WINDOW_NONE;
-        if (!xcb_ewmh_get_active_window_reply(&ewmh, xcb_ewmh_get_active_window(&ewmh, screen), &window, nullptr))
-            return XCB_WINDOW_NONE;
-        return window;
     }
 
     ServerWindowRequest ask(xcb_window_t window)
