@@ -75,7 +75,11 @@ TEST(X11DesktopState, FollowsTheDesktopTheActiveWindowAndItsFullScreenState)
     // Full screen: the same window, a new state, the whole screen.
     const int activeBefore = activeChanges;
     client.setFullscreen(first, true);
-    ASSERT_TRUE(client.waitUntilHandled([&] { return stateChanges == 1; }));
+    // openbox announces the state before it has resized the window.
+    ASSERT_TRUE(client.waitUntilHandled([&] {
+        const std::optional<DesktopWindow> now = state.activeWindow();
+        return stateChanges == 1 && now && now->frame == rootFrame;
+    }));
     active = state.activeWindow();
     ASSERT_TRUE(active);
     EXPECT_TRUE(active->fullscreen);

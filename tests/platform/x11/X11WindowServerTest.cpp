@@ -224,7 +224,9 @@ TEST(X11WindowServer, ListsFollowsAndActsOnApplicationWindows)
     ASSERT_TRUE(windows.close(second));
     ASSERT_TRUE(pager.waitUntilHandled([&] {
         app.handleEvents();
-        return windows.windows().size() == 1;
+        // The list is read straight from the server; the notice follows
+        // through the event loop.
+        return windows.windows().size() == 1 && changes > before;
     }));
     EXPECT_EQ(app.closeRequests, 1);
     EXPECT_EQ(windows.windows().first().id, first);
