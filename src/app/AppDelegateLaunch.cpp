@@ -157,8 +157,12 @@ void AppDelegate::applicationDidFinishLaunching()
                 && !self->m_store->hasDockInteraction();
         },
         [self](bool active) {
-            if (self)
-                self->m_store->previewNativeDock(active && self->m_store->surfacePreferences()->dockEnabled());
+            if (!self)
+                return;
+            const QScreen* screen = self->m_laidOutScreen;
+            self->m_store->previewNativeDock(active && self->m_store->surfacePreferences()->dockEnabled(),
+                                             self->m_nativeDockMirror->snapshot(),
+                                             screen ? screen->geometry().width() : 0.0);
         });
 
     // 17.

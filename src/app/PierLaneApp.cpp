@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QRegularExpression>
 #include <QSessionManager>
 #include <QTimer>
@@ -125,6 +126,9 @@ int normalLaunch(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PierLane"));
+    // Outside a desktop that names its icon theme, Qt offers only hicolor,
+    // which lacks the generic file and folder icons the dock shows.
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 
     // One delegate for the life of the event loop.
     AppDelegate delegate;

@@ -21,10 +21,20 @@ namespace pierlane {
 
 class ChildProcess {
 public:
+    struct Options {
+        // The child's working directory; empty keeps this process's.
+        QString workingDirectory;
+        // Standard output goes to the null device instead of a pipe (for a
+        // long-lived program whose output nobody reads).
+        bool discardOutput = false;
+    };
+
     // Starts `program` (a path) with `arguments` and this process's
     // environment; nothing (with the reason) when it cannot be started.
     static std::unique_ptr<ChildProcess> start(const QString& program, const QStringList& arguments,
                                                QString* error = nullptr);
+    static std::unique_ptr<ChildProcess> start(const QString& program, const QStringList& arguments,
+                                               const Options& options, QString* error = nullptr);
 
     // Stops following the child. A child that still runs is left running
     // (a helper may be meant to outlive its handle).

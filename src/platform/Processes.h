@@ -26,6 +26,12 @@ std::optional<qint64> startTime(qint64 pid);
 // is the same device and inode). False when either cannot be read.
 bool runsExecutable(qint64 pid, const QString& executable);
 
+// Sends `signal` to the process `pid` only while it is still the process that
+// started at `startTime` (see startTime()): the process is held through a
+// pidfd before its start time is compared, so a reused id is never signalled.
+// False when the process is gone, is another one, or refuses the signal.
+bool signalProcess(qint64 pid, qint64 startTime, int signal);
+
 // Makes a write to a pipe that nobody reads fail with an error instead of
 // ending this process.
 void ignoreBrokenPipe();

@@ -102,6 +102,12 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("square.and.pencil"), QStringLiteral("document-edit-symbolic")},
         {QStringLiteral("doc.richtext"), QStringLiteral("x-office-presentation-symbolic")},
         {QStringLiteral("wand.and.stars"), QStringLiteral("tools-check-spelling-symbolic")},
+        {QStringLiteral("arrow.clockwise"), QStringLiteral("view-refresh-symbolic")},
+        {QStringLiteral("macwindow"), QStringLiteral("focus-windows-symbolic")},
+        {QStringLiteral("minus.rectangle"), QStringLiteral("window-minimize-symbolic")},
+        {QStringLiteral("arrow.up.right"), QStringLiteral("window-restore-symbolic")},
+        {QStringLiteral("minus"), QStringLiteral("list-remove-symbolic")},
+        {QStringLiteral("xmark"), QStringLiteral("window-close-symbolic")},
     };
     return table;
 }

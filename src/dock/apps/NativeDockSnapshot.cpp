@@ -1,10 +1,12 @@
 #include "dock/apps/NativeDockSnapshot.h"
 
-#include "foundation/StandardizedPath.h"
 #include "dock/model/PlatformApps.h"
+#include "foundation/StandardizedPath.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QUrl>
 #include <QVariantHash>
 
@@ -15,10 +17,8 @@ namespace pierlane {
 
 namespace {
 
-bool isPresent(const QVariant& value)
-{
-    return value.isValid() && !value.isNull();
-}
+constexpr double smallestIconSize = 16;
+constexpr double largestIconSize = 256;
 
 std::optional<QVariantMap> dictionary(const QVariant& value)
 {
@@ -35,30 +35,32 @@ std::optional<QVariantMap> dictionary(const QVariant& value)
 }
 
 // The "persistent-apps" value when it is an array whose every element is a
-// dictionary.
-std::optional<QList<QVariantMap>> entries(const QVariant& value)
+// dictionary; one element of another kind makes the whole list unusable.
+std::optional<QList<QVariantMap>> tileList(const QVariant& value)
 {
     if (value.metaType() != QMetaType::fromType<QVariantList>())
         return std::nullopt;
     QList<QVariantMap> result;
     for (const QVariant& element : value.toList()) {
-        auto entry = dictionary(element);
-        if (!entry)
+        auto tile = dictionary(element);
+        if (!tile)
             return std::nullopt;
-        result.append(*entry);
+        result.append(*tile);
     }
     return result;
 }
 
-// The standardized path of the desktop entry a dock tile names, when the
-// tile is a file tile naming a local desktop entry.
-std::optional<QString> tileAppPath(const QVariantMap& entry)
+// The path of the desktop entry a tile names, cleaned of "." and ".." but
+// with its symbolic links kept; nothing for a tile that names no local
+// desktop entry.
+std::optional<QString> tilePath(const QVariantMap& tile)
 {
-    const QVariant type = entry.value(QStringLiteral("tile-type"));
-    if (isPresent(type)
-        && (type.metaType() != QMetaType::fromType<QString>() || type.toString() != QLatin1String("file-tile")))
+    // Only another kind of tile is skipped: a tile without a kind, or with a
+    // kind that is not text, is judged by its URL.
+    const QVariant type = tile.value(QStringLiteral("tile-type"));
+    if (type.metaType() == QMetaType::fromType<QString>() && type.toString() != QLatin1String("file-tile"))
         return std::nullopt;
-    const auto tileData = dictionary(entry.value(QStringLiteral("tile-data")));
+    const auto tileData = dictionary(tile.value(QStringLiteral("tile-data")));
     if (!tileData)
         return std::nullopt;
     const auto fileData = dictionary(tileData->value(QStringLiteral("file-data")));
@@ -68,21 +70,23 @@ std::optional<QString> tileAppPath(const QVariantMap& entry)
     if (urlText.metaType() != QMetaType::fromType<QString>())
         return std::nullopt;
 
-    const QUrl url(urlText.toString());
+    const QString text = urlText.toString();
+    const QUrl url = text.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(text) : QUrl(text, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
     const QString host = url.host();
     if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
     const QString path = url.path(QUrl::FullyDecoded);
-    if (path.isEmpty())
+    if (!path.startsWith(QLatin1Char('/')))
         return std::nullopt;
     const QString clean = QDir::cleanPath(path);
     if (QFileInfo(clean).suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
-    return standardizedPath(clean);
+    return clean;
 }
 
+// A number that is not a Boolean, finite, within 16...256.
 std::optional<double> tileSize(const QVariant& value)
 {
     switch (value.metaType().id()) {
@@ -97,7 +101,7 @@ std::optional<double> tileSize(const QVariant& value)
         return std::nullopt; // Booleans, texts and everything else
     }
     const double size = value.toDouble();
-    if (!std::isfinite(size) || size < 16 || size > 256)
+    if (!std::isfinite(size) || size < smallestIconSize || size > largestIconSize)
         return std::nullopt;
     return size;
 }
@@ -107,39 +111,53 @@ std::optional<double> tileSize(const QVariant& value)
 NativeDockSnapshot NativeDockSnapshot::fromPreferences(const QVariantMap& preferences)
 {
     NativeDockSnapshot snapshot;
-    if (const auto tiles = entries(preferences.value(QStringLiteral("persistent-apps")))) {
-        QStringList paths{PlatformApps::finder()};
-        for (const QVariantMap& entry : *tiles) {
-            const auto path = tileAppPath(entry);
-            if (path && !paths.contains(*path))
-                paths.append(*path);
-        }
-        snapshot.appPaths = paths;
-    }
+    if (const auto tiles = tileList(preferences.value(QStringLiteral("persistent-apps"))))
+        snapshot.appPaths = decodePaths(*tiles);
     snapshot.iconSize = tileSize(preferences.value(QStringLiteral("tilesize")));
     return snapshot;
+}
+
+QStringList NativeDockSnapshot::decodePaths(const QList<QVariantMap>& tiles)
+{
+    const QString fileManager = PlatformApps::finder();
+    QStringList paths{fileManager};
+    QSet<QString> seen{standardizedPath(fileManager)};
+    for (const QVariantMap& tile : tiles) {
+        const std::optional<QString> path = tilePath(tile);
+        if (!path)
+            continue;
+        const QString key = standardizedPath(*path);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        paths.append(*path);
+    }
+    return paths;
 }
 
 DockConfiguration NativeDockSnapshot::applying(const DockConfiguration& configuration) const
 {
     DockConfiguration result = configuration;
     if (appPaths) {
-        QStringList existing;
-        for (const AppShortcut& shortcut : configuration.shortcuts)
-            existing.append(standardizedPath(shortcut.path));
+        // The first shortcut of each application keeps its id.
+        QHash<QString, QUuid> ids;
+        for (const AppShortcut& shortcut : configuration.shortcuts) {
+            const QString key = standardizedPath(shortcut.path);
+            if (!ids.contains(key))
+                ids.insert(key, shortcut.id);
+        }
         QList<AppShortcut> shortcuts;
         for (const QString& path : *appPaths) {
-            const qsizetype index = existing.indexOf(standardizedPath(path));
-            shortcuts.append(index >= 0 ? AppShortcut{configuration.shortcuts.at(index).id, path}
-                                        : AppShortcut::create(path));
+            const auto existing = ids.constFind(standardizedPath(path));
+            shortcuts.append(existing != ids.cend() ? AppShortcut{*existing, path} : AppShortcut::create(path));
         }
         result.shortcuts = shortcuts;
     }
-    if (iconSize) {
-        const double padding = configuration.padding;
-        const double inset = std::isfinite(padding) && padding >= 4 ? 2 * std::min(padding, 16.0) : 8;
+    if (iconSize && *iconSize >= smallestIconSize && *iconSize <= largestIconSize) {
+        const double padding =
+            std::isfinite(configuration.padding) ? std::clamp(configuration.padding, 4.0, 16.0) : 4.0;
         result.iconSize = *iconSize;
-        result.height = std::max(44.0, *iconSize + 6 + inset);
+        result.height = std::max(44.0, *iconSize + 2 * padding + 6);
     }
     return result;
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-// The system dock's app layout as read from its preferences: the listed
+// The system Dock's app layout as read from its preferences: the pinned
 // applications (desktop entries) in order and the icon size. Pure value.
 
 #include "dock/model/DockConfiguration.h"
 
+#include <QList>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -13,16 +14,25 @@
 namespace pierlane {
 
 struct NativeDockSnapshot {
-    std::optional<QStringList> appPaths; // standardized desktop-entry paths, file manager first
-    std::optional<double> iconSize;      // points, 16...256 when present
+    // Absolute desktop-entry paths in the Dock's order, the file manager
+    // first, no two with the same standardized path; absent when the
+    // preferences hold no usable list.
+    std::optional<QStringList> appPaths;
+    std::optional<double> iconSize; // points, 16...256 when present
 
-    // Reads the layout dictionary ({"persistent-apps": [...], "tilesize": n}).
-    // Never fails: what cannot be read is left absent or skipped.
+    // Reads the preferences dictionary ({"persistent-apps": [...],
+    // "tilesize": n}). Never fails: what cannot be used is left absent.
     static NativeDockSnapshot fromPreferences(const QVariantMap& preferences);
 
+    // The paths of the tiles that name a local desktop entry, in order, after
+    // the file manager; a tile that reaches an application already listed
+    // (also through a symbolic link) is dropped.
+    static QStringList decodePaths(const QList<QVariantMap>& tiles);
+
     // A copy of the configuration with the snapshot merged in: the shortcuts
-    // follow appPaths (keeping the id of a shortcut for the same file), the
-    // icon size and the height follow iconSize. Everything else is kept.
+    // follow appPaths (keeping the id of a shortcut for the same
+    // application), the icon size and the height follow iconSize. Everything
+    // else is kept.
     DockConfiguration applying(const DockConfiguration& configuration) const;
 
     friend bool operator==(const NativeDockSnapshot&, const NativeDockSnapshot&) = default;

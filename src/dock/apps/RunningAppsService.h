@@ -1,40 +1,84 @@
 #pragma once
 
+#include "dock/apps/AppActionApplication.h"
+#include "dock/apps/AppLaunchFeedback.h"
+#include "dock/apps/AppOpenRequests.h"
 #include "dock/apps/RunningDockApp.h"
 #include "dock/model/DockConfiguration.h"
+#include "platform/Workspace.h"
 
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace pierlane {
 
 class DefaultAppUsageTracker;
+class UserDefaults;
 
-// Tracks the running and recently used applications for the app rail and
-// opens or brings forward an application by its desktop entry.
+// How a quit request ends an application.
+enum class AppQuitMode { normal, force };
+
+// Knows which regular applications run and which were used recently, and
+// carries out the dock's application actions: open or bring forward, hide and
+// show, quit, forget a recent one. While an application launches it holds a
+// launch token for it (its icon bounces); a failed open publishes its text.
 class RunningAppsService : public QObject {
     Q_OBJECT
-    Q_PROPERTY(RunningAppsSnapshot snapshot READ snapshot NOTIFY snapshotChanged)
+    Q_PROPERTY(pierlane::RunningAppsSnapshot snapshot READ snapshot NOTIFY snapshotChanged)
+    Q_PROPERTY(QString launchError READ launchErrorText NOTIFY launchErrorChanged)
 
 public:
+    using ActionApps = std::function<QList<std::shared_ptr<AppActionApplication>>()>;
+    using Clock = std::function<double()>;
+    using OpenApplication = std::function<void(const QString& path, const WorkspaceOpenConfiguration& configuration,
+                                               Workspace::OpenCompletion completion)>;
+
+    // What the service reads and acts through; every member left empty takes
+    // the system's: the default workspace, the system uptime, the platform's
+    // double-click interval and the standard user defaults.
+    struct Environment {
+        Workspace* workspace = nullptr;
+        ActionApps actionApps;
+        Clock uptime;
+        Clock clickInterval;
+        OpenApplication openApplication;
+        UserDefaults* defaults = nullptr;
+        // Whether a file or folder exists at a history entry's path.
+        std::function<bool(const QString&)> pathExists;
+        // PierLane's own process id.
+        qint64 ownPID = 0;
+    };
+
     explicit RunningAppsService(DefaultAppUsageTracker* defaultAppUsage = nullptr, QObject* parent = nullptr);
+    RunningAppsService(Environment environment, DefaultAppUsageTracker* defaultAppUsage, QObject* parent = nullptr);
+    ~RunningAppsService() override;
 
     DefaultAppUsageTracker* defaultAppUsage() const { return m_defaultAppUsage; }
 
     const RunningAppsSnapshot& snapshot() const { return m_snapshot; }
-    // Publishes a new picture of the running and recent applications.
+    const QHash<QString, QUuid>& launchTokens() const { return m_launchTokens; }
+    const std::optional<QString>& launchError() const { return m_launchError; }
+    QString launchErrorText() const { return m_launchError.value_or(QString()); }
+    const QStringList& history() const { return m_history; }
+    // Publishes a picture of the applications; the service's own refreshes
+    // replace it. Lets a store that only backs previews show a fixed list.
     void setSnapshot(const RunningAppsSnapshot& snapshot);
 
     void start();
     void stop();
-    bool isStarted() const { return m_started; }
-    int startCount() const { return m_startCount; }
-    int stopCount() const { return m_stopCount; }
-
-    // Brings the application forward or launches it.
-    void open(const QString& path);
-    const QStringList& openedPaths() const { return m_openedPaths; } // standardized paths, in order
+    bool isStarted() const { return !m_subscriptions.isEmpty(); }
 
     // The applications the rail shows after the pinned ones.
     QList<RunningDockApp> rightApps(const DockConfiguration& configuration) const;
@@ -44,16 +88,51 @@ public:
                                               const QList<AppShortcut>& shortcuts, int pinnedLimit,
                                               bool showRecent);
 
+    // The running instances of the application at `path`.
+    QList<std::shared_ptr<AppActionApplication>> applications(const QString& path) const;
+    // Brings the application forward or launches it.
+    void open(const QString& path);
+    std::optional<QUuid> launchToken(const QString& path) const;
+    void beginLaunch(const QString& path);
+    // Returns at once; the requests go out in a later turn of the event loop
+    // and `completion` tells whether every one was delivered.
+    void quit(const QString& path, AppQuitMode mode, std::function<void(bool)> completion);
+    void setHidden(const QString& path, bool hidden);
+    void removeRecent(const QString& path);
+
 signals:
     void snapshotChanged();
+    void launchTokensChanged();
+    void launchErrorChanged();
 
 private:
+    UserDefaults& defaults() const;
+    QList<RunningDockApp> countedApplications() const;
+    void refresh();
+    void reconcile();
+    void finishLaunch(const QString& path);
+    void recordActivation(const QString& path);
+    void writeHistory();
+    void setLaunchError(const std::optional<QString>& error);
+    void onLaunch(const WorkspaceApplicationPointer& application);
+    void onActivate(const WorkspaceApplicationPointer& application);
+    void onTerminate(const WorkspaceApplicationPointer& application);
+
+    struct LaunchWatch;
+
+    Environment m_environment;
     DefaultAppUsageTracker* m_defaultAppUsage = nullptr;
     RunningAppsSnapshot m_snapshot;
-    QStringList m_openedPaths;
-    bool m_started = false;
-    int m_startCount = 0;
-    int m_stopCount = 0;
+    QHash<QString, QUuid> m_launchTokens;
+    AppLaunchFeedback m_launchFeedback;
+    QStringList m_history;
+    QList<QMetaObject::Connection> m_subscriptions;
+    QTimer* m_reconciliation = nullptr; // the delayed refreshes of the last reconcile
+    int m_reconcileStep = 0;
+    QHash<QString, std::shared_ptr<LaunchWatch>> m_launchTasks;
+    QSet<qint32> m_terminatedPIDs;
+    AppOpenRequests m_openRequests;
+    std::optional<QString> m_launchError;
 };
 
 } // namespace pierlane

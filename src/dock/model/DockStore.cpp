@@ -259,6 +259,16 @@ DockConfiguration DockStore::presentedConfiguration(const DockConfiguration& con
     return m_sharedPresentation ? m_sharedPresentation->applying(configuration) : configuration;
 }
 
+DockConfiguration DockStore::displayedConfiguration() const
+{
+    return m_nativeDockPreview ? *m_nativeDockPreview : m_configuration;
+}
+
+DockConfiguration DockStore::panelConfiguration() const
+{
+    return presentedConfiguration(m_configuration);
+}
+
 void DockStore::setPresets(const QList<SavedPreset>& presets)
 {
     if (presets == m_presets)

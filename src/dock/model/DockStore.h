@@ -144,8 +144,16 @@ public:
     // The configuration with the shared look applied: what every view draws.
     DockConfiguration presentedConfiguration(const DockConfiguration& configuration) const;
 
+    // The configuration the dock shows while the system Dock preview is on;
+    // written only by the preview operations below.
     const std::optional<DockConfiguration>& nativeDockPreview() const { return m_nativeDockPreview; }
     void setNativeDockPreview(const std::optional<DockConfiguration>& preview);
+    // What the dock's content draws: the preview while one is on, else the
+    // live configuration.
+    DockConfiguration displayedConfiguration() const;
+    // What sizes the dock panel: the live configuration with the shared look,
+    // so the panel keeps the live look while a preview is shown.
+    DockConfiguration panelConfiguration() const;
 
     // Writes the whole document (stash, normalised copy, version 11).
     void save();
@@ -174,7 +182,14 @@ public:
     const DefaultAppUsageTracker& appUsageTracker() const { return *m_appUsage; }
 
     // ---- System Dock preview ----
-    void previewNativeDock(bool show);
+    // The Default profile's layout (the live configuration while Default is
+    // active) in the panel's look; nothing without a Default profile.
+    std::optional<DockConfiguration> defaultPreviewConfiguration() const;
+    // Turns the preview on or off. The preview shows the store's profiles, so
+    // the snapshot and the width are not consulted.
+    void previewNativeDock(bool show, const std::optional<NativeDockSnapshot>& snapshot = std::nullopt,
+                           double availableWidth = 0);
+    // Recomputes a preview that is on (after every content edit).
     void refreshNativeDockPreview();
 
     // ---- Content editing ----
@@ -186,6 +201,7 @@ public:
                       const std::function<void(DockWidget&)>& edit);
     void addWidget(WidgetKind kind, const std::optional<DockContentTarget>& target = std::nullopt);
     void moveWidget(const QUuid& widgetID, int offset, const std::optional<DockContentTarget>& target = std::nullopt);
+    void setPinned(const QString& path, bool pinned, const std::optional<DockContentTarget>& target = std::nullopt);
     void pickApp(const std::optional<DockContentTarget>& target = std::nullopt);
     void chooseFolder(const QUuid& widgetID, const std::optional<DockContentTarget>& target = std::nullopt);
     void pickFiles();

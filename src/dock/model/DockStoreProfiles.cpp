@@ -10,6 +10,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pierlane {
 
@@ -366,41 +367,62 @@ bool DockStore::isDefaultProfile() const
 
 namespace {
 
-// What the system dock preview shows: the Default profile, as the user
-// edited it (the live configuration while Default is the active profile).
-std::optional<DockConfiguration> defaultPreviewConfiguration(const QList<SavedPreset>& presets,
-                                                             const std::optional<QUuid>& activeID,
-                                                             const DockConfiguration& live)
+// The tallest rail icon a bar of this height holds.
+double railIconCap(double height)
 {
-    const qsizetype index = indexOfStarter(presets, StarterProfile::standard);
-    if (index < 0)
-        return std::nullopt;
-    const bool active = activeID && indexOf(presets, *activeID) == index;
-    return active ? live : presets[index].configuration;
+    if (!std::isfinite(height) || height < 44)
+        return 34;
+    if (height < 294)
+        return std::max(height - 10, 16.0);
+    return 284;
 }
 
 } // namespace
 
-void DockStore::previewNativeDock(bool show)
+std::optional<DockConfiguration> DockStore::defaultPreviewConfiguration() const
 {
-    if (!show) {
-        setNativeDockPreview(std::nullopt);
-        return;
+    const qsizetype index = indexOfStarter(m_presets, StarterProfile::standard);
+    if (index < 0)
+        return std::nullopt;
+    // The active profile's stored copy may lag behind the live value.
+    const SavedPreset& profile = m_presets[index];
+    const DockConfiguration& base = m_activePresetID == profile.id ? m_configuration : profile.configuration;
+
+    // The preview takes the place of the live bar, so it keeps the panel's
+    // look and size; what it shows comes from Default.
+    const DockConfiguration look = panelConfiguration();
+    DockConfiguration preview = base;
+    preview.height = look.height;
+    preview.radius = look.radius;
+    preview.opacity = look.opacity;
+    preview.material = look.material;
+    preview.glassSettings = look.glassSettings;
+    preview.appearance = look.appearance;
+    preview.widthLimit = look.widthLimit;
+    preview.iconSize = std::min(railIconCap(look.height), base.railIconSize());
+    return preview;
+}
+
+void DockStore::previewNativeDock(bool show, const std::optional<NativeDockSnapshot>& snapshot, double availableWidth)
+{
+    Q_UNUSED(snapshot)
+    Q_UNUSED(availableWidth)
+    std::optional<DockConfiguration> preview;
+    if (show) {
+        if (m_nativeDockPreview)
+            return;
+        refreshDefaultAppOrder(DefaultAppUsageProjection::Boundary::previewShown);
+        preview = defaultPreviewConfiguration();
     }
-    const std::optional<DockConfiguration> preview =
-        defaultPreviewConfiguration(m_presets, m_activePresetID, m_configuration);
-    if (preview == m_nativeDockPreview)
-        return;
-    refreshDefaultAppOrder(DefaultAppUsageProjection::Boundary::previewShown);
-    setNativeDockPreview(preview);
+    if (preview != m_nativeDockPreview)
+        setNativeDockPreview(preview);
 }
 
 void DockStore::refreshNativeDockPreview()
 {
     if (!m_nativeDockPreview)
         return;
-    const std::optional<DockConfiguration> preview =
-        defaultPreviewConfiguration(m_presets, m_activePresetID, m_configuration);
+    const std::optional<DockConfiguration> preview = defaultPreviewConfiguration();
     if (preview != m_nativeDockPreview)
         setNativeDockPreview(preview);
 }

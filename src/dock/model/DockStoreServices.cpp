@@ -7,6 +7,7 @@
 #include "agents/AgentActivityService.h"
 #include "agents/TokenUsageService.h"
 #include "clipboard/ClipboardManagerService.h"
+#include "dock/apps/NativeDockPreviewLayout.h"
 #include "dock/apps/RunningAppsService.h"
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
@@ -207,7 +208,6 @@ WidgetServiceDemand DockStore::widgetServiceDemand() const
 QSet<QUuid> DockStore::renderedContentIDs(const DockComposition& underlying, double height,
                                           std::optional<double> width) const
 {
-    Q_UNUSED(height) // the preview strip is fitted to the width; its height follows the configuration
     QList<DockWidget> widgets;
     if (musicModePlaying())
         widgets.append(dockMusicWidget());
@@ -216,9 +216,9 @@ QSet<QUuid> DockStore::renderedContentIDs(const DockComposition& underlying, dou
 
     if (m_nativeDockPreview) {
         const int runningCount = static_cast<int>(m_runningApps->rightApps(*m_nativeDockPreview).size());
-        const DockComposition preview = DockComposition::resolve(
-            *m_nativeDockPreview, runningCount, width.value_or(underlying.width), m_layoutContext, true);
-        widgets += preview.widgets.visible;
+        const NativeDockPreviewLayout preview(*m_nativeDockPreview, runningCount, width.value_or(underlying.width),
+                                              height, m_layoutContext);
+        widgets += preview.composition.widgets.visible;
     }
 
     QSet<QUuid> ids;

@@ -2,9 +2,10 @@
 
 // The view of the dock strip, hosted in the dock panel. It knows the store,
 // the running-apps service, the theme observer and the now-playing service it
-// draws from, and the width it may take. The strip itself (widgets, app rail,
-// music surface) is not drawn yet: the view is transparent, so the surface
-// below it shows.
+// draws from, and the width it may take. It places the two app rails at the
+// ends of the strip (the widgets and the music surface between them are not
+// drawn yet), and while the store holds a system-Dock preview it shows that
+// preview instead.
 
 #include <QPointer>
 #include <QWidget>
@@ -33,13 +34,25 @@ public:
     // Drawn on the panel's own backing surface.
     bool nativeSurface() const { return m_nativeSurface; }
 
+    class AppRailView* pinnedRail() const { return m_pinnedRail; }
+    class AppRailView* runningRail() const { return m_runningRail; }
+    class NativeDockPreviewContent* previewContent() const { return m_preview; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void relayout();
+
     QPointer<DockStore> m_store;
     QPointer<RunningAppsService> m_running;
     QPointer<DockThemeObserver> m_themeObserver;
     QPointer<NowPlayingService> m_nowPlaying;
     double m_availableWidth = 0;
     bool m_nativeSurface = false;
+    class AppRailView* m_pinnedRail = nullptr;
+    class AppRailView* m_runningRail = nullptr;
+    class NativeDockPreviewContent* m_preview = nullptr;
 };
 
 } // namespace pierlane

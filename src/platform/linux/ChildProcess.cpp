@@ -66,6 +66,12 @@ struct SpawnSetup {
 std::unique_ptr<ChildProcess> ChildProcess::start(const QString& program, const QStringList& arguments,
                                                   QString* error)
 {
+    return start(program, arguments, Options{}, error);
+}
+
+std::unique_ptr<ChildProcess> ChildProcess::start(const QString& program, const QStringList& arguments,
+                                                  const Options& options, QString* error)
+{
     auto fail = [error](const QString& reason) {
         if (error)
             *error = reason;
@@ -77,9 +83,15 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const QString& program, const 
         return fail(QStringLiteral("Could not make a pipe for %1: %2").arg(program, systemError(errno)));
 
     SpawnSetup setup;
-    // The child's descriptors: 0 null, 1 the pipe, 2 null, nothing else.
+    // The child's descriptors: 0 null, 1 the pipe (or null), 2 null, nothing else.
     posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, output[1], 1);
+    if (options.discardOutput)
+        posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_adddup2(&setup.actions, output[1], 1);
+    const QByteArray directory = QFile::encodeName(options.workingDirectory);
+    if (!options.workingDirectory.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&setup.actions, directory.constData());
     posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);

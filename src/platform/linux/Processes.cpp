@@ -164,3 +164,34 @@ void ExitWatch::wait() const
 }
 
 } // namespace pierlane::Processes
+
+namespace pierlane::Processes {
+
+bool signalProcess(qint64 pid, qint64 expectedStart, int signal)
+{
+    if (!validId(pid))
+        return false;
+    int error = 0;
+    const int fd = openProcessDescriptor(pid, &error);
+    if (fd < 0) {
+        // Without pidfds the check and the signal cannot be made one step;
+        // comparing just before the signal is the best left.
+        if (startTime(pid) != expectedStart)
+            return false;
+        return ::kill(static_cast<pid_t>(pid), signal) == 0;
+    }
+    // Held by the descriptor: if the start time matches now, the signal
+    // reaches this very process even if it ends meanwhile.
+    bool sent = false;
+    if (startTime(pid) == expectedStart) {
+#ifdef SYS_pidfd_send_signal
+        sent = ::syscall(SYS_pidfd_send_signal, fd, signal, nullptr, 0) == 0;
+#else
+        sent = ::kill(static_cast<pid_t>(pid), signal) == 0;
+#endif
+    }
+    ::close(fd);
+    return sent;
+}
+
+} // namespace pierlane::Processes

@@ -1,6 +1,7 @@
 #include "platform/linux/X11WindowServer.h"
 
 #include "platform/linux/X11RootWatch.h"
+#include "platform/linux/X11TextProperty.h"
 #include "platform/linux/X11WindowFacts.h"
 
 #include <QSocketNotifier>
@@ -19,9 +20,6 @@ namespace {
 
 // ICCCM: the state a client asks for with WM_CHANGE_STATE.
 constexpr uint32_t iconicState = 3;
-// A string property may be long (a title); a window's WM_CLASS or host name
-// is not. In 32-bit units.
-constexpr uint32_t propertyLength = 1024;
 
 struct ServerWindowRequest {
     X11WindowFactsRequest facts;
@@ -30,33 +28,6 @@ struct ServerWindowRequest {
     xcb_get_property_cookie_t name{};
     xcb_get_property_cookie_t machine{};
 };
-
-// The bytes of a property reply of 8-bit format; empty when it is missing.
-QByteArray propertyBytes(xcb_connection_t* xcb, xcb_get_property_cookie_t cookie, xcb_atom_t* type = nullptr)
-{
-    QByteArray bytes;
-    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(xcb, cookie, nullptr)) {
-        if (reply->format == 8) {
-            bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
-                               xcb_get_property_value_length(reply));
-            if (type)
-                *type = reply->type;
-        }
-        std::free(reply);
-    }
-    return bytes;
-}
-
-// STRING is Latin-1; UTF8_STRING (and, loosely, COMPOUND_TEXT, which is
-// ASCII for the common titles) is taken as UTF-8.
-QString decodeText(const QByteArray& bytes, xcb_atom_t type)
-{
-    QByteArray text = bytes;
-    const qsizetype end = text.indexOf('\0');
-    if (end >= 0)
-        text.truncate(end);
-    return type == XCB_ATOM_STRING ? QString::fromLatin1(text) : QString::fromUtf8(text);
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "agents/AgentActivityService.h"
 #include "agents/TokenUsageService.h"
 #include "clipboard/ClipboardManagerService.h"
+#include "dock/apps/NativeDockPreviewLayout.h"
 #include "dock/apps/RunningAppsService.h"
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
@@ -460,18 +461,20 @@ TEST_F(DockStoreFixture, RenderedContentAddsThePreviewWidgetsThatFit)
         preview.widgets.append(DockWidget::create(WidgetKind::reminders));
     store->setNativeDockPreview(preview);
 
+    // The preview strip is laid out wider than the room and scrolls, so it
+    // shows more widgets than a bar of 600 points would.
+    const int running = static_cast<int>(store->runningApps()->rightApps(preview).size());
     const QSet<QUuid> narrow = store->renderedContentIDs(composition, 64, 600.0);
     EXPECT_TRUE(narrow.contains(live.widgets[0].id));
     EXPECT_TRUE(narrow.contains(preview.widgets[0].id));
-    EXPECT_FALSE(narrow.contains(preview.widgets.last().id)); // did not fit
+    const DockComposition plain = DockComposition::resolve(preview, running, 600, store->layoutContext(), true);
+    EXPECT_GT(narrow.size(), plain.widgets.visible.size() + 1);
 
     // Without a width argument the underlying bar's width is the room.
     const QSet<QUuid> wide = store->renderedContentIDs(composition, 64, std::nullopt);
-    const DockComposition expected = DockComposition::resolve(
-        preview, static_cast<int>(store->runningApps()->rightApps(preview).size()), composition.width,
-        store->layoutContext(), true);
+    const NativeDockPreviewLayout expected(preview, running, composition.width, 64.0, store->layoutContext());
     QSet<QUuid> expectedIDs{live.widgets[0].id};
-    for (const DockWidget& widget : expected.widgets.visible)
+    for (const DockWidget& widget : expected.composition.widgets.visible)
         expectedIDs.insert(widget.id);
     EXPECT_EQ(wide, expectedIDs);
 }

@@ -14,6 +14,7 @@
 #include "permissions/PermissionSettingsHandoff.h"
 #include "platform/AppNotifications.h"
 #include "platform/DataFolder.h"
+#include "platform/memory/MemoryWorkspace.h"
 #include "widgets/live/FolderPins.h"
 #include "widgets/utility/WebSearchService.h"
 
@@ -25,6 +26,13 @@ using namespace pierlane;
 using namespace pierlane::testing;
 
 namespace {
+
+// Opens reach the session's workspace, an in-memory one off an X display.
+qsizetype openCount()
+{
+    auto* workspace = qobject_cast<MemoryWorkspace*>(defaultWorkspace());
+    return workspace ? workspace->opens.size() : -1;
+}
 
 PlayingItem item(const QString& title, std::optional<bool> playing)
 {
@@ -621,8 +629,9 @@ TEST_F(DockStoreFixture, OpenAppOpensExistingAppsAndReportsMissingOnes)
     QTemporaryFile entry(folder.path() + QStringLiteral("/XXXXXX.desktop"));
     ASSERT_TRUE(entry.open());
     auto store = makeStore();
+    const qsizetype opened = openCount();
     store->openApp(AppShortcut::create(entry.fileName()));
-    ASSERT_EQ(store->runningApps()->openedPaths().size(), 1);
+    ASSERT_EQ(openCount(), opened + 1);
     EXPECT_FALSE(store->message().has_value());
 
     const std::vector<std::pair<QString, QString>> missing{
@@ -635,7 +644,7 @@ TEST_F(DockStoreFixture, OpenAppOpensExistingAppsAndReportsMissingOnes)
         store->openApp(AppShortcut::create(path));
         EXPECT_EQ(store->message(), name + QStringLiteral(" was moved or removed. Choose it again in App shortcuts."));
     }
-    EXPECT_EQ(store->runningApps()->openedPaths().size(), 1);
+    EXPECT_EQ(openCount(), opened + 1);
 }
 
 TEST_F(DockStoreFixture, InjectedFileCheckDecidesWhetherAnAppExists)
@@ -647,8 +656,9 @@ TEST_F(DockStoreFixture, InjectedFileCheckDecidesWhetherAnAppExists)
         return true;
     };
     DockStore store(false, documentPath(), env);
+    const qsizetype opened = openCount();
     store.openApp(AppShortcut::create(QStringLiteral("/nowhere/Notes.app")));
     EXPECT_TRUE(asked.contains(QStringLiteral("/nowhere/Notes.app")));
     EXPECT_FALSE(store.message().has_value());
-    EXPECT_EQ(store.runningApps()->openedPaths().size(), 1);
+    EXPECT_EQ(openCount(), opened + 1);
 }

@@ -376,11 +376,12 @@ TEST(Profiles, NativeDockPreviewShowsDefaultAndFollowsItsEdits)
 
     store.previewNativeDock(true);
     ASSERT_TRUE(store.nativeDockPreview().has_value());
-    EXPECT_EQ(*store.nativeDockPreview(), harness.preset(defaults)->configuration);
+    EXPECT_EQ(store.nativeDockPreview(), store.defaultPreviewConfiguration());
+    EXPECT_EQ(store.nativeDockPreview()->shortcuts, harness.preset(defaults)->configuration.shortcuts);
 
     // An edit of Default shows up in the preview on screen.
-    store.updateContent(DockContentTarget::preset(defaults), [](DockConfiguration& c) { c.iconSize = 60; });
-    EXPECT_EQ(store.nativeDockPreview()->iconSize, 60);
+    store.updateContent(DockContentTarget::preset(defaults), [](DockConfiguration& c) { c.spacing = 9; });
+    EXPECT_EQ(store.nativeDockPreview()->spacing, 9);
 
     store.previewNativeDock(false);
     EXPECT_FALSE(store.nativeDockPreview().has_value());
@@ -391,9 +392,9 @@ TEST(Profiles, NativeDockPreviewShowsDefaultAndFollowsItsEdits)
     live.spacing = 11;
     store.setConfiguration(live);
     store.previewNativeDock(true);
-    EXPECT_EQ(store.nativeDockPreview(), store.configuration());
+    EXPECT_EQ(store.nativeDockPreview()->spacing, 11);
     // An edit of the active Default reaches the preview on screen at once.
     store.addWidget(WidgetKind::clock);
-    EXPECT_EQ(store.nativeDockPreview(), store.configuration());
+    EXPECT_EQ(store.nativeDockPreview()->widgets, store.configuration().widgets);
     EXPECT_EQ(store.nativeDockPreview()->widgets.size(), 1);
 }

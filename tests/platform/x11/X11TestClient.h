@@ -63,6 +63,15 @@ public:
         return window;
     }
 
+    // Sets WM_CLASS: the instance and class names, as Xlib programs do.
+    void setClass(xcb_window_t window, const QByteArray& instance, const QByteArray& className)
+    {
+        const QByteArray value = instance + '\0' + className + '\0';
+        xcb_change_property(m_xcb, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            uint32_t(value.size()), value.constData());
+        flush();
+    }
+
     void activate(xcb_window_t window)
     {
         xcb_ewmh_request_change_active_window(&m_ewmh, m_screen, window, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,

@@ -4,6 +4,7 @@
 // application would.
 #include "platform/linux/X11WindowServer.h"
 #include "platform/x11/X11TestClient.h"
+#include "platform/x11/X11AppClient.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
 
@@ -24,117 +25,7 @@ using pierlane::testing::XServer;
 
 namespace {
 
-// Application windows that follow WM_DELETE_WINDOW by destroying themselves.
-class AppClient {
-public:
-    explicit AppClient(const QString& display)
-    {
-        const QByteArray name = display.toLocal8Bit();
-        m_xcb = xcb_connect(name.constData(), &m_screen);
-        if (xcb_connection_has_error(m_xcb))
-            return;
-        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_xcb));
-        for (int i = 0; i < m_screen && screens.rem > 0; ++i)
-            xcb_screen_next(&screens);
-        m_root = screens.data->root;
-        m_visual = screens.data->root_visual;
-        m_ready = xcb_ewmh_init_atoms_replies(&m_ewmh, xcb_ewmh_init_atoms(m_xcb, &m_ewmh), nullptr) != 0;
-        m_protocols = atom("WM_PROTOCOLS");
-        m_delete = atom("WM_DELETE_WINDOW");
-    }
-
-    ~AppClient()
-    {
-        if (m_ready)
-            xcb_ewmh_connection_wipe(&m_ewmh);
-        xcb_disconnect(m_xcb);
-    }
-
-    AppClient(const AppClient&) = delete;
-    AppClient& operator=(const AppClient&) = delete;
-
-    bool ready() const { return m_ready && m_protocols != XCB_ATOM_NONE && m_delete != XCB_ATOM_NONE; }
-
-    xcb_window_t createWindow(quint32 pid, const char* instance, const char* wmClass, const QString& title,
-                              const char* machine)
-    {
-        const xcb_window_t window = xcb_generate_id(m_xcb);
-        xcb_create_window(m_xcb, XCB_COPY_FROM_PARENT, window, m_root, 50, 50, 300, 200, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_visual, 0, nullptr);
-        QByteArray classValue = QByteArray(instance) + '\0' + QByteArray(wmClass) + '\0';
-        xcb_change_property(m_xcb, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                            uint32_t(classValue.size()), classValue.constData());
-        xcb_change_property(m_xcb, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8,
-                            uint32_t(std::strlen(machine)), machine);
-        xcb_change_property(m_xcb, XCB_PROP_MODE_REPLACE, window, m_protocols, XCB_ATOM_ATOM, 32, 1, &m_delete);
-        setTitle(window, title);
-        xcb_ewmh_set_wm_pid(&m_ewmh, window, pid);
-        xcb_map_window(m_xcb, window);
-        xcb_flush(m_xcb);
-        return window;
-    }
-
-    void setTitle(xcb_window_t window, const QString& title)
-    {
-        const QByteArray text = title.toUtf8();
-        xcb_ewmh_set_wm_name(&m_ewmh, window, uint32_t(text.size()), text.constData());
-        xcb_flush(m_xcb);
-    }
-
-    void moveToDesktop(xcb_window_t window, uint32_t desktop)
-    {
-        xcb_ewmh_request_change_wm_desktop(&m_ewmh, m_screen, window, desktop, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
-        xcb_flush(m_xcb);
-    }
-
-    std::optional<uint32_t> currentDesktop()
-    {
-        uint32_t desktop = 0;
-        if (!xcb_ewmh_get_current_desktop_reply(&m_ewmh, xcb_ewmh_get_current_desktop(&m_ewmh, m_screen), &desktop,
-                                                nullptr))
-            return std::nullopt;
-        return desktop;
-    }
-
-    // Answers what reached the windows: a close request destroys the window.
-    void handleEvents()
-    {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(m_xcb)) {
-            if ((event->response_type & ~0x80) == XCB_CLIENT_MESSAGE) {
-                const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
-                if (message->type == m_protocols && message->data.data32[0] == m_delete) {
-                    ++closeRequests;
-                    xcb_destroy_window(m_xcb, message->window);
-                    xcb_flush(m_xcb);
-                }
-            }
-            std::free(event);
-        }
-    }
-
-    int closeRequests = 0;
-
-private:
-    xcb_atom_t atom(const char* name)
-    {
-        xcb_atom_t result = XCB_ATOM_NONE;
-        if (xcb_intern_atom_reply_t* reply =
-                xcb_intern_atom_reply(m_xcb, xcb_intern_atom(m_xcb, 0, uint16_t(std::strlen(name)), name), nullptr)) {
-            result = reply->atom;
-            std::free(reply);
-        }
-        return result;
-    }
-
-    xcb_connection_t* m_xcb = nullptr;
-    xcb_ewmh_connection_t m_ewmh{};
-    int m_screen = 0;
-    xcb_window_t m_root = XCB_WINDOW_NONE;
-    xcb_visualid_t m_visual = 0;
-    xcb_atom_t m_protocols = XCB_ATOM_NONE;
-    xcb_atom_t m_delete = XCB_ATOM_NONE;
-    bool m_ready = false;
-};
+using AppClient = pierlane::testing::X11AppClient;
 
 std::optional<ServerWindow> find(const QList<ServerWindow>& windows, quint32 id)
 {
@@ -228,7 +119,7 @@ TEST(X11WindowServer, ListsFollowsAndActsOnApplicationWindows)
         // through the event loop.
         return windows.windows().size() == 1 && changes > before;
     }));
-    EXPECT_EQ(app.closeRequests, 1);
+    EXPECT_EQ(app.closeRequests.size(), 1);
     EXPECT_EQ(windows.windows().first().id, first);
     EXPECT_GT(changes, before);
 

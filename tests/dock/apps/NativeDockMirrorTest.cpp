@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace pierlane;
 
 namespace {
@@ -178,6 +180,28 @@ TEST_F(NativeDockMirrorTest, TheBuiltInReaderNeedsAppsOrAnIconSize)
         EXPECT_EQ(NativeDockMirror::readPreferences(path), c.snapshot);
     }
     EXPECT_EQ(NativeDockMirror::readPreferences(folder.filePath(QStringLiteral("missing.ini"))), std::nullopt);
+}
+
+TEST_F(NativeDockMirrorTest, TheBuiltInReaderReadsOnlyASmallRegularFile)
+{
+    const QString target = folder.filePath(QStringLiteral("target.ini"));
+    ASSERT_TRUE(AtomicFile::write(target, document(64)).ok());
+    ASSERT_EQ(NativeDockMirror::readPreferences(target), sized(64));
+
+    // A symbolic link at the name, a folder, a FIFO (never waited on) and a
+    // file beyond 1 MiB give nothing.
+    ASSERT_TRUE(QFile::link(target, path));
+    EXPECT_EQ(NativeDockMirror::readPreferences(path), std::nullopt);
+    EXPECT_EQ(NativeDockMirror::readPreferences(folder.path()), std::nullopt);
+    const QString fifo = folder.filePath(QStringLiteral("fifo.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(NativeDockMirror::readPreferences(fifo), std::nullopt);
+
+    const QString large = folder.filePath(QStringLiteral("large.ini"));
+    QByteArray bytes = document(64);
+    bytes += "# " + QByteArray(1024 * 1024, 'x') + "\n";
+    ASSERT_TRUE(AtomicFile::write(large, bytes).ok());
+    EXPECT_EQ(NativeDockMirror::readPreferences(large), std::nullopt);
 }
 
 TEST_F(NativeDockMirrorTest, AnInjectedReaderIsUsed)

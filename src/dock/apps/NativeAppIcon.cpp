@@ -1,0 +1,112 @@
+#include "dock/apps/NativeAppIcon.h"
+
+#include "widgets/utility/AppIconCache.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pierlane {
+
+namespace {
+
+// Present for Qt's tree walk but marked invisible, which the accessibility
+// bridge reports as neither visible nor showing, so screen readers skip it.
+class HiddenAccessible : public QAccessibleWidget {
+public:
+    explicit HiddenAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Graphic) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State hidden = QAccessibleWidget::state();
+        hidden.invisible = true;
+        return hidden;
+    }
+    QString text(QAccessible::Text) const override { return {}; }
+};
+
+QAccessibleInterface* accessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(NativeAppIcon::staticMetaObject.className()) && object && object->isWidgetType())
+        return new HiddenAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+QImage greyed(QImage image)
+{
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(line[x]);
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+NativeAppIcon::NativeAppIcon(const QString& path, bool monochrome, QWidget* parent)
+    : QWidget(parent), m_path(path), m_monochrome(monochrome)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void NativeAppIcon::setPath(const QString& path)
+{
+    if (path == m_path)
+        return;
+    m_path = path;
+    update();
+}
+
+void NativeAppIcon::setMonochrome(bool monochrome)
+{
+    if (monochrome == m_monochrome)
+        return;
+    m_monochrome = monochrome;
+    update();
+}
+
+QRectF NativeAppIcon::imageRect(const QSizeF& imageSize, const QSizeF& available, const QString& path)
+{
+    if (imageSize.isEmpty() || available.isEmpty())
+        return {};
+    const double scale = std::min(available.width() / imageSize.width(), available.height() / imageSize.height());
+    const QSizeF drawn = imageSize * scale;
+    double shift = 0;
+    if (path == QLatin1String("/System/Applications/Notes.app") || path == QLatin1String("/Applications/Notes.app"))
+        shift = std::max(available.height(), 0.0) / 40;
+    return QRectF(QPointF((available.width() - drawn.width()) / 2, (available.height() - drawn.height()) / 2 + shift),
+                  drawn);
+}
+
+void NativeAppIcon::paintEvent(QPaintEvent*)
+{
+    if (width() <= 0 || height() <= 0)
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const QPixmap pixmap = AppIconCache::image(m_path).pixmap(size(), ratio);
+    if (pixmap.isNull())
+        return;
+    const QRectF target = imageRect(pixmap.deviceIndependentSize(), QSizeF(size()), m_path);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_monochrome)
+        painter.drawImage(target, greyed(pixmap.toImage()));
+    else
+        painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+}
+
+} // namespace pierlane

@@ -1,0 +1,82 @@
+#pragma once
+
+// The workspace of an X session, made from the window manager's window list:
+// the windows are grouped into applications (by process, class and desktop
+// entry), and the notices come from comparing one grouping with the next. An
+// application launched here counts as running from its start, still
+// launching until its first window shows.
+
+#include "platform/AppGrouping.h"
+#include "platform/DesktopEntryIndex.h"
+#include "platform/WindowServer.h"
+#include "platform/Workspace.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace pierlane {
+
+class WindowServerWorkspace : public Workspace {
+    Q_OBJECT
+public:
+    // Starts a program detached from this process: its pid, or nothing with
+    // the reason in `error`. `ended` runs on the main thread when it ends.
+    using Launcher = std::function<std::optional<qint64>(const QString& program, const QStringList& arguments,
+                                                         const QString& workingDirectory,
+                                                         std::function<void()> ended, QString* error)>;
+
+    struct Environment {
+        // The installed applications; rescanned by rescan().
+        std::function<DesktopEntryIndex()> scanEntries;
+        ProcessPrograms programs;
+        QString hostName;
+        Launcher launcher;
+        // The desktop-file id of the default file manager, reported under the
+        // Finder's identifier so that it is never offered to quit.
+        QString fileManagerId;
+        // How long a launch without a window counts as launching.
+        int launchDeadlineMs = 15000;
+    };
+
+    // `server` is not owned and must outlive the workspace; it is opened
+    // here when it is not open yet.
+    WindowServerWorkspace(WindowServer* server, Environment environment, QObject* parent = nullptr);
+    ~WindowServerWorkspace() override;
+
+    // The environment of this machine: the scanned XDG entries, /proc, the
+    // host name, launches through ChildProcess, the inode/directory default.
+    static Environment systemEnvironment();
+
+    QList<WorkspaceApplicationPointer> runningApplications() const override;
+    WorkspaceApplicationPointer frontmostApplication() const override;
+    void openApplication(const QString& path, const WorkspaceOpenConfiguration& configuration,
+                         OpenCompletion completion) override;
+
+    // Reads the installed applications again.
+    void rescan();
+    // Regroups the windows now (normally on every change of the window list).
+    void update();
+
+    class Application;
+
+private:
+    void launchEnded(const std::shared_ptr<Application>& application);
+
+    QPointer<WindowServer> m_server;
+    Environment m_environment;
+    DesktopEntryIndex m_index;
+    // The applications in the order they were first seen; launches that have
+    // no window yet included.
+    QList<std::shared_ptr<Application>> m_applications;
+    std::shared_ptr<Application> m_frontmost;
+};
+
+// The desktop-file id of the default application for a MIME type, as the
+// mimeapps.list files decide (user configuration first); empty when none says.
+QString defaultApplicationFor(const QString& mimeType);
+
+} // namespace pierlane
