@@ -5,6 +5,9 @@
 #include "platform/Processes.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QFileSystemWatcher>
+#include <QUuid>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -141,12 +144,47 @@ WindowServerWorkspace::WindowServerWorkspace(WindowServer* server, Environment e
             m_server->open();
         connect(m_server, &WindowServer::changed, this, &WindowServerWorkspace::update);
     }
+    // Installing or removing an application changes its folder; a burst of
+    // changes is read once.
+    m_rescan.setSingleShot(true);
+    m_rescan.setInterval(500);
+    connect(&m_rescan, &QTimer::timeout, this, &WindowServerWorkspace::rescan);
+    QStringList folders;
+    for (const QString& folder : std::as_const(m_environment.watchedFolders)) {
+        if (QFileInfo(folder).isDir())
+            folders.append(folder);
+    }
+    if (!folders.isEmpty()) {
+        m_folders = new QFileSystemWatcher(folders, this);
+        connect(m_folders, &QFileSystemWatcher::directoryChanged, &m_rescan, qOverload<>(&QTimer::start));
+    }
+    if (!m_environment.sleepBus.isEmpty()) {
+        QDBusConnection bus = QDBusConnection::systemBus();
+        if (m_environment.sleepBus != QLatin1String("system")) {
+            m_sleepConnection = QStringLiteral("pierlane-sleep-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+            bus = QDBusConnection::connectToBus(m_environment.sleepBus, m_sleepConnection);
+        }
+        // Only the login manager's own name may announce it.
+        bus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                    QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
+                    SLOT(prepareForSleep(bool)));
+    }
     // The applications that run already are the starting point, not news.
     const QSignalBlocker quiet(this);
     update();
 }
 
-WindowServerWorkspace::~WindowServerWorkspace() = default;
+WindowServerWorkspace::~WindowServerWorkspace()
+{
+    if (!m_sleepConnection.isEmpty())
+        QDBusConnection::disconnectFromBus(m_sleepConnection);
+}
+
+void WindowServerWorkspace::prepareForSleep(bool starting)
+{
+    if (!starting)
+        emit didWake();
+}
 
 void WindowServerWorkspace::rescan()
 {
@@ -451,6 +489,8 @@ WindowServerWorkspace::Environment WindowServerWorkspace::systemEnvironment()
     environment.hostName = QSysInfo::machineHostName();
     environment.launcher = launchDetached;
     environment.fileManagerId = defaultApplicationFor(QStringLiteral("inode/directory"));
+    environment.watchedFolders = DesktopEntryIndex::applicationFolders();
+    environment.sleepBus = QStringLiteral("system");
     return environment;
 }
 

@@ -13,10 +13,13 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+
+class QFileSystemWatcher;
 
 namespace pierlane {
 
@@ -40,6 +43,13 @@ public:
         QString fileManagerId;
         // How long a launch without a window counts as launching.
         int launchDeadlineMs = 15000;
+        // Folders whose changes (an application installed or removed) make
+        // the workspace read the installed applications again.
+        QStringList watchedFolders;
+        // The bus on which the login manager announces the end of a sleep:
+        // "system" for the system bus, another text a bus address, empty for
+        // none.
+        QString sleepBus;
     };
 
     // `server` is not owned and must outlive the workspace; it is opened
@@ -63,6 +73,10 @@ public:
 
     class Application;
 
+private slots:
+    // The login manager's notice around a sleep; only the end counts.
+    void prepareForSleep(bool starting);
+
 private:
     void launchEnded(const std::shared_ptr<Application>& application);
 
@@ -73,6 +87,9 @@ private:
     // no window yet included.
     QList<std::shared_ptr<Application>> m_applications;
     std::shared_ptr<Application> m_frontmost;
+    QFileSystemWatcher* m_folders = nullptr;
+    QTimer m_rescan;
+    QString m_sleepConnection; // a private bus connection's name, to close
 };
 
 // The desktop-file id of the default application for a MIME type, as the

@@ -240,8 +240,12 @@ void AppRailView::rebuild()
         }
         icons.append(widget);
     }
-    for (AppRailSlot* gone : std::as_const(old))
-        delete gone;
+    for (AppRailSlot* gone : std::as_const(old)) {
+        if (m_pinned || m_reduceMotion)
+            delete gone;
+        else
+            gone->leave();
+    }
     m_slots = icons;
 
     if (m_content.overflowCount > 0) {
@@ -555,6 +559,15 @@ void AppRailSlot::place(double x, bool animate, bool entering)
         move(int(std::round(x)), y());
     }
     m_placed = true;
+}
+
+void AppRailSlot::leave()
+{
+    // Out of the rail's list already: it only fades where it stood.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_bounce->update(std::nullopt, 0, true);
+    connect(m_fade, &Animator::finished, this, &QObject::deleteLater);
+    m_fade->animateTo(0, listChange);
 }
 
 void AppRailSlot::resizeEvent(QResizeEvent*)

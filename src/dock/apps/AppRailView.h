@@ -173,6 +173,8 @@ public:
     // Moves the slot to `x` (animated unless `animate` is false) and fades it in
     // when it is new.
     void place(double x, bool animate, bool entering);
+    // Fades the slot out of a running rail, then deletes it.
+    void leave();
     void refreshFeedback();
     void refreshBounce();
     void refreshIcon();

@@ -71,6 +71,7 @@ RunningAppsService::RunningAppsService(Environment environment, DefaultAppUsageT
     if (!m_environment.workspace)
         m_environment.workspace = defaultWorkspace();
     QPointer<Workspace> workspace = m_environment.workspace;
+    m_workspace = workspace;
     if (!m_environment.actionApps) {
         m_environment.actionApps = [workspace] {
             QList<std::shared_ptr<AppActionApplication>> result;
@@ -129,7 +130,9 @@ void RunningAppsService::start()
         return;
     m_history = defaults().stringListValue(historyKey).value_or(QStringList());
 
-    Workspace* workspace = m_environment.workspace;
+    Workspace* workspace = m_workspace;
+    if (!workspace)
+        return;
     auto track = [this](QMetaObject::Connection connection) { m_subscriptions.append(connection); };
     // The launch notices act as they come, so that the bounce starts with the
     // launch; the rest are handled in the next turn of the event loop, after
@@ -186,7 +189,7 @@ void RunningAppsService::stop()
 QList<RunningDockApp> RunningAppsService::countedApplications() const
 {
     QList<RunningDockApp> counted;
-    Workspace* workspace = m_environment.workspace;
+    Workspace* workspace = m_workspace;
     if (!workspace)
         return counted;
     const WorkspaceApplicationPointer front = workspace->frontmostApplication();
@@ -383,7 +386,9 @@ void RunningAppsService::beginLaunch(const QString& path)
         const int attempt = raw->attempt++;
         bool finished = attempt + 1 >= launchAttempts;
         if (!finished && attempt >= launchMinimumAttempt) {
-            for (const WorkspaceApplicationPointer& application : m_environment.workspace->runningApplications()) {
+            const QList<WorkspaceApplicationPointer> applications =
+                m_workspace ? m_workspace->runningApplications() : QList<WorkspaceApplicationPointer>();
+            for (const WorkspaceApplicationPointer& application : applications) {
                 const std::optional<QString> bundle = bundlePath(*application);
                 if (!bundle || application->isTerminated() || standardizedPath(*bundle) != key)
                     continue;

@@ -121,6 +121,8 @@ private:
     struct LaunchWatch;
 
     Environment m_environment;
+    // The workspace may go first when the application object ends.
+    QPointer<Workspace> m_workspace;
     DefaultAppUsageTracker* m_defaultAppUsage = nullptr;
     RunningAppsSnapshot m_snapshot;
     QHash<QString, QUuid> m_launchTokens;

@@ -16,6 +16,7 @@
 #include <QEnterEvent>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -310,4 +311,23 @@ TEST_F(AppRailViewTest, LaunchTokenBouncesOnlyWhileTheDockShows)
     EXPECT_TRUE(bounce->isActive());
     rail.setReduceMotion(true);
     EXPECT_FALSE(bounce->isActive());
+}
+
+TEST_F(AppRailViewTest, ARunningAppThatEndsFadesOutOfItsSlot)
+{
+    auto mail = run(20, "Mail");
+    run(21, "Notes");
+    ASSERT_TRUE(waitUntil([&] { return service->snapshot().apps.size() == 2; }));
+    pin({});
+    AppRailView rail(*store, *service, composition(0, 0, 2, 0), false);
+    ASSERT_EQ(rail.slotWidgets().size(), 2);
+    QPointer<AppRailSlot> leaving = rail.slotWidgets()[0];
+    ASSERT_EQ(leaving->slot().title, QStringLiteral("Mail"));
+
+    emit workspace.didTerminateApplication(mail);
+    ASSERT_TRUE(waitUntil([&] { return rail.slotWidgets().size() == 1; }));
+    EXPECT_EQ(rail.slotWidgets()[0]->slot().title, QStringLiteral("Notes"));
+    ASSERT_TRUE(leaving) << "still fading where it stood";
+    EXPECT_TRUE(leaving->testAttribute(Qt::WA_TransparentForMouseEvents));
+    ASSERT_TRUE(waitUntil([&] { return leaving.isNull(); }));
 }

@@ -1,0 +1,254 @@
+// The workspace made from a window list: which applications run, the notices
+// that come from one grouping to the next, opening from desktop entries and
+// the installed applications read again when their folder changes.
+#include "platform/WindowServerWorkspace.h"
+
+#include "platform/memory/MemoryWindowServer.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace pierlane;
+using pierlane::testing::spinFor;
+using pierlane::testing::waitUntil;
+
+namespace {
+
+ServerWindow window(quint32 id, qint64 pid, const QString& wmClass, const QString& host = QStringLiteral("thishost"))
+{
+    ServerWindow result;
+    result.id = id;
+    result.pid = pid;
+    result.wmClassInstance = wmClass.toLower();
+    result.wmClass = wmClass;
+    result.title = wmClass + QStringLiteral(" window");
+    result.clientMachine = host;
+    return result;
+}
+
+struct Launch {
+    QString program;
+    QStringList arguments;
+    QString workingDirectory;
+    std::function<void()> ended;
+};
+
+class WindowServerWorkspaceTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    MemoryWindowServer server;
+    QList<Launch> launches;
+    std::optional<QString> launchFailure;
+    qint64 nextPid = 900;
+
+    QString entry(const QString& id, const QString& body)
+    {
+        const QString path = folder.filePath(id);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(body.toUtf8());
+        return path;
+    }
+
+    WindowServerWorkspace::Environment environment(int deadlineMs = 15000)
+    {
+        WindowServerWorkspace::Environment result;
+        const QString only = folder.path();
+        result.scanEntries = [only] { return DesktopEntryIndex::scan({only}); };
+        result.hostName = QStringLiteral("thishost");
+        result.fileManagerId = QStringLiteral("files.desktop");
+        result.launchDeadlineMs = deadlineMs;
+        result.watchedFolders = {folder.path()};
+        result.launcher = [this](const QString& program, const QStringList& arguments, const QString& directory,
+                                 std::function<void()> ended, QString* error) -> std::optional<qint64> {
+            if (launchFailure) {
+                *error = *launchFailure;
+                return std::nullopt;
+            }
+            launches.append({program, arguments, directory, std::move(ended)});
+            return nextPid++;
+        };
+        return result;
+    }
+
+    static QStringList names(const QList<WorkspaceApplicationPointer>& applications)
+    {
+        QStringList result;
+        for (const auto& application : applications)
+            result.append(application->localizedName());
+        return result;
+    }
+};
+
+} // namespace
+
+TEST_F(WindowServerWorkspaceTest, NoticesFollowTheWindowList)
+{
+    entry("editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\nExec=/bin/true\nStartupWMClass=Editor\n");
+    entry("files.desktop", "[Desktop Entry]\nType=Application\nName=Files\nExec=/bin/true\nStartupWMClass=Files\n");
+    server.setWindows({window(1, 101, "Files")});
+    WindowServerWorkspace workspace(&server, environment());
+    QSignalSpy launched(&workspace, &Workspace::didLaunchApplication);
+    QSignalSpy activated(&workspace, &Workspace::didActivateApplication);
+    QSignalSpy hidden(&workspace, &Workspace::didHideApplication);
+    QSignalSpy unhidden(&workspace, &Workspace::didUnhideApplication);
+    QSignalSpy terminated(&workspace, &Workspace::didTerminateApplication);
+    ASSERT_EQ(names(workspace.runningApplications()), QStringList{"Files"});
+    const WorkspaceApplicationPointer files = workspace.runningApplications().first();
+    EXPECT_EQ(files->bundleIdentifier(), QStringLiteral("com.apple.finder")) << "the file manager never quits";
+    EXPECT_EQ(launched.size(), 0) << "what runs at the start is no news";
+
+    server.setWindows({window(1, 101, "Files"), window(2, 202, "Editor"), window(3, 202, "Editor")});
+    ASSERT_EQ(launched.size(), 1);
+    const WorkspaceApplicationPointer editor = workspace.runningApplications().last();
+    EXPECT_EQ(editor->localizedName(), QStringLiteral("Editor"));
+    EXPECT_EQ(editor->processIdentifier(), 202);
+    EXPECT_TRUE(editor->isRegular());
+    EXPECT_TRUE(editor->isFinishedLaunching());
+    EXPECT_EQ(editor->bundleIdentifier(), QStringLiteral("editor.desktop"));
+
+    server.setActiveWindow(3);
+    ASSERT_EQ(activated.size(), 1);
+    EXPECT_EQ(workspace.frontmostApplication(), editor);
+
+    // Hiding minimises every window; the notice comes once all are.
+    EXPECT_TRUE(editor->hide());
+    EXPECT_TRUE(editor->isHidden());
+    EXPECT_EQ(hidden.size(), 1);
+    EXPECT_TRUE(editor->unhide());
+    EXPECT_FALSE(editor->isHidden());
+    EXPECT_EQ(unhidden.size(), 1);
+
+    // Quit asks each window to close; the application goes with them.
+    EXPECT_TRUE(editor->terminate());
+    ASSERT_EQ(terminated.size(), 1);
+    EXPECT_TRUE(editor->isTerminated());
+    EXPECT_EQ(names(workspace.runningApplications()), QStringList{"Files"});
+    EXPECT_FALSE(editor->terminate()) << "no windows left to ask";
+}
+
+TEST_F(WindowServerWorkspaceTest, ForceQuitNeverSignalsAnotherMachinesProcess)
+{
+    entry("remote.desktop", "[Desktop Entry]\nType=Application\nName=Remote\nExec=/bin/true\nStartupWMClass=Remote\n");
+    server.setWindows({window(1, 4242, "Remote", QStringLiteral("otherhost"))});
+    WindowServerWorkspace workspace(&server, environment());
+    ASSERT_EQ(workspace.runningApplications().size(), 1);
+    EXPECT_FALSE(workspace.runningApplications().first()->forceTerminate());
+}
+
+TEST_F(WindowServerWorkspaceTest, OpenLaunchesFromTheEntryOrBringsTheAppForward)
+{
+    const QString editorPath = entry("editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\n"
+                                                       "Exec=/bin/echo --name %c --file %f\nPath=/tmp\n"
+                                                       "StartupWMClass=Editor\n");
+    WindowServerWorkspace workspace(&server, environment());
+    QSignalSpy willLaunch(&workspace, &Workspace::willLaunchApplication);
+    QSignalSpy launched(&workspace, &Workspace::didLaunchApplication);
+    std::optional<std::optional<QString>> answer;
+    workspace.openApplication(editorPath, {}, [&](const std::optional<QString>& error) { answer = error; });
+    ASSERT_EQ(launches.size(), 1);
+    EXPECT_EQ(launches[0].program, QStringLiteral("/bin/echo"));
+    EXPECT_EQ(launches[0].arguments, (QStringList{"--name", "Editor", "--file"}));
+    EXPECT_EQ(launches[0].workingDirectory, QStringLiteral("/tmp"));
+    ASSERT_EQ(willLaunch.size(), 1);
+    ASSERT_EQ(workspace.runningApplications().size(), 1);
+    const WorkspaceApplicationPointer pending = workspace.runningApplications().first();
+    EXPECT_FALSE(pending->isFinishedLaunching());
+    EXPECT_FALSE(answer) << "the answer comes on a later turn";
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(*answer);
+
+    // Its first window ends the launch: the same application, now finished.
+    server.setWindows({window(7, 900, "Editor")});
+    ASSERT_EQ(launched.size(), 1);
+    ASSERT_EQ(workspace.runningApplications().size(), 1);
+    EXPECT_EQ(workspace.runningApplications().first(), pending);
+    EXPECT_TRUE(pending->isFinishedLaunching());
+
+    // Opening it again brings it forward instead of starting another.
+    answer.reset();
+    workspace.openApplication(editorPath, {}, [&](const std::optional<QString>& error) { answer = error; });
+    EXPECT_EQ(launches.size(), 1);
+    EXPECT_EQ(server.activeWindow(), 7u);
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(*answer);
+}
+
+TEST_F(WindowServerWorkspaceTest, LaunchesWithoutAWindowEnd)
+{
+    const QString toolPath = entry("tool.desktop", "[Desktop Entry]\nType=Application\nName=Tool\nExec=/bin/true\n");
+    WindowServerWorkspace workspace(&server, environment(200));
+    QSignalSpy terminated(&workspace, &Workspace::didTerminateApplication);
+
+    // The program ends before showing a window.
+    workspace.openApplication(toolPath, {}, [](const std::optional<QString>&) {});
+    ASSERT_EQ(launches.size(), 1);
+    const WorkspaceApplicationPointer first = workspace.runningApplications().first();
+    launches[0].ended();
+    ASSERT_EQ(terminated.size(), 1);
+    EXPECT_TRUE(first->isTerminated());
+    EXPECT_TRUE(workspace.runningApplications().isEmpty());
+
+    // A program that keeps running without a window stops counting after
+    // the deadline.
+    workspace.openApplication(toolPath, {}, [](const std::optional<QString>&) {});
+    ASSERT_EQ(workspace.runningApplications().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return workspace.runningApplications().isEmpty(); }));
+    EXPECT_EQ(terminated.size(), 2);
+}
+
+TEST_F(WindowServerWorkspaceTest, EntriesThatCannotStartReportWhy)
+{
+    struct Case {
+        const char* name;
+        QString body;
+        std::optional<QString> launcherError;
+        QString expected;
+    };
+    const QString cannot = QStringLiteral("The application \u201Centry\u201D can\u2019t be opened.");
+    const std::vector<Case> cases{
+        {"not an application", "[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.org\n", {}, cannot},
+        {"malformed Exec", "[Desktop Entry]\nType=Application\nName=Bad\nExec=prog \"unterminated\n", {}, cannot},
+        {"program not found", "[Desktop Entry]\nType=Application\nName=Gone\nExec=pierlane-no-such-program\n", {},
+         cannot},
+        {"the start fails", "[Desktop Entry]\nType=Application\nName=Fails\nExec=/bin/true\n",
+         QStringLiteral("Could not start /bin/true: denied"), QStringLiteral("Could not start /bin/true: denied")},
+    };
+    WindowServerWorkspace workspace(&server, environment());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        launchFailure = c.launcherError;
+        const QString path = entry("entry.desktop", c.body);
+        std::optional<std::optional<QString>> answer;
+        workspace.openApplication(path, {}, [&](const std::optional<QString>& error) { answer = error; });
+        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, std::optional<QString>(c.expected));
+        EXPECT_TRUE(workspace.runningApplications().isEmpty());
+    }
+    std::optional<std::optional<QString>> missing;
+    workspace.openApplication(folder.filePath("nothing.desktop"), {},
+                              [&](const std::optional<QString>& error) { missing = error; });
+    ASSERT_TRUE(waitUntil([&] { return missing.has_value(); }));
+    EXPECT_TRUE(missing->has_value());
+}
+
+TEST_F(WindowServerWorkspaceTest, AnApplicationInstalledLaterIsRecognised)
+{
+    server.setWindows({window(1, 303, "Newcomer")});
+    WindowServerWorkspace workspace(&server, environment());
+    ASSERT_EQ(workspace.runningApplications().size(), 1);
+    EXPECT_FALSE(workspace.runningApplications().first()->bundleURL()) << "no entry yet";
+
+    const QString path = entry("newcomer.desktop",
+                               "[Desktop Entry]\nType=Application\nName=Newcomer\nExec=/bin/true\nStartupWMClass=Newcomer\n");
+    ASSERT_TRUE(waitUntil([&] {
+        const auto applications = workspace.runningApplications();
+        return applications.size() == 1 && applications.first()->bundleURL() == QUrl::fromLocalFile(path);
+    }));
+    EXPECT_EQ(workspace.runningApplications().first()->localizedName(), QStringLiteral("Newcomer"));
+}
