@@ -12,12 +12,36 @@ WidgetServiceDemand::WidgetServiceDemand(const QList<DockWidget>& widgets,
                 m_kinds.insert(widget.kind);
         }
     }
-    for (const DockWidget& widget : configuredWidgets.value_or(widgets)) {
+    const QList<DockWidget>& configured = configuredWidgets ? *configuredWidgets : widgets;
+    for (const DockWidget& widget : configured) {
         if (widget.kind == WidgetKind::music) {
             m_music = true;
             break;
         }
     }
+}
+
+QSet<WidgetKind> WidgetServiceDemand::intersection(const QSet<WidgetKind>& group) const
+{
+    QSet<WidgetKind> result;
+    for (WidgetKind kind : group) {
+        if (m_kinds.contains(kind))
+            result.insert(kind);
+    }
+    return result;
+}
+
+const QSet<WidgetKind>& WidgetServiceDemand::metricKinds()
+{
+    static const QSet<WidgetKind> kinds{WidgetKind::cpu, WidgetKind::memory, WidgetKind::battery,
+                                        WidgetKind::storage};
+    return kinds;
+}
+
+const QSet<WidgetKind>& WidgetServiceDemand::calendarKinds()
+{
+    static const QSet<WidgetKind> kinds{WidgetKind::calendar, WidgetKind::reminders};
+    return kinds;
 }
 
 } // namespace pierlane

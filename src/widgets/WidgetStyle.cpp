@@ -1,32 +1,138 @@
 #include "widgets/WidgetStyle.h"
 
+#include "tools/DeskToolStyle.h"
+
+#include <algorithm>
+
 namespace pierlane::WidgetStyle {
 
-QColor green()
+namespace {
+
+// The colour of 0xRRGGBB, opaque.
+QColor rgb(unsigned value)
 {
-    return QColor::fromRgbF(0.64f, 0.89f, 0.79f);
+    return QColor::fromRgb((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
 }
+
+// A text colour that follows the appearance: the dark value in a dark
+// appearance, the light one in every other.
+struct Foreground {
+    QColor light;
+    QColor dark;
+    QColor resolve(bool isDark) const { return isDark ? dark : light; }
+};
+
+Foreground foreground(unsigned light, unsigned dark)
+{
+    return {rgb(light), rgb(dark)};
+}
+
+} // namespace
+
+// Function-local statics: each colour is made once, under the compiler's
+// once-guard, and copied out afterwards.
 
 QColor surface()
 {
-    return QColor(0x11, 0x11, 0x11);
+    static const QColor colour = rgb(0x111111);
+    return colour;
 }
 
 QColor inner()
 {
-    return QColor(0x18, 0x18, 0x18);
+    static const QColor colour = rgb(0x181818);
+    return colour;
+}
+
+QColor control()
+{
+    static const QColor colour = rgb(0x1B1B1B);
+    return colour;
+}
+
+QColor hover()
+{
+    static const QColor colour = rgb(0x1D1D1D);
+    return colour;
 }
 
 QColor primary(bool dark)
 {
-    return QColor::fromRgb(dark ? 0xF5F5F5 : 0x151515);
+    static const Foreground colour = foreground(0x151515, 0xF5F5F5);
+    return colour.resolve(dark);
 }
-
-QColor blue() { return green(); }
 
 QColor secondary(bool dark)
 {
-    return QColor::fromRgb(dark ? 0xA3A3A3 : 0x3D3D3D);
+    static const Foreground colour = foreground(0x3D3D3D, 0xA3A3A3);
+    return colour.resolve(dark);
+}
+
+QColor tertiary(bool dark)
+{
+    static const Foreground colour = foreground(0x505050, 0x858585);
+    return colour.resolve(dark);
+}
+
+QColor glassSilver()
+{
+    static const QColor colour = rgb(0xDADADA);
+    return colour;
+}
+
+QColor border()
+{
+    static const QColor colour = QColor::fromRgbF(1, 1, 1, 0.06f);
+    return colour;
+}
+
+QColor blue()
+{
+    return DeskToolStyle::accent();
+}
+
+QColor cyan()
+{
+    return DeskToolStyle::accent();
+}
+
+QColor green()
+{
+    return DeskToolStyle::success();
+}
+
+QColor orange()
+{
+    return DeskToolStyle::warning();
+}
+
+QColor red()
+{
+    return DeskToolStyle::error();
+}
+
+QColor purple()
+{
+    static const QColor colour = rgb(0xB693F6);
+    return colour;
+}
+
+QColor surfaceTop()
+{
+    return surface();
+}
+
+QColor surfaceBottom()
+{
+    return surface();
+}
+
+double radius(double height, double dockHeight, double dockRadius)
+{
+    const double inset = (dockHeight - height) / 2;
+    const double base = dockRadius > dockHeight / 2 ? dockHeight / 2 : dockRadius;
+    const double r = inset >= 0 ? base - inset : base; // a NaN inset takes nothing off
+    return std::min(std::max(r, 0.0), std::max(height / 2, 0.0));
 }
 
 } // namespace pierlane::WidgetStyle

@@ -1,9 +1,19 @@
 #include "widgets/WidgetView.h"
 
 #include "dock/model/DockStore.h"
+#include "foundation/Animation.h"
+#include "foundation/Json.h"
+#include "platform/AppNotifications.h"
 #include "widgets/SymbolCatalog.h"
+#include "widgets/WidgetBackingSurface.h"
+#include "widgets/WidgetContextMenu.h"
+#include "widgets/WidgetFrame.h"
 #include "widgets/WidgetStyle.h"
 
+#include <QContextMenuEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -11,6 +21,13 @@
 #include <cmath>
 
 namespace pierlane {
+
+namespace {
+
+const EaseOut hoverEase{0.12};
+const EaseOut pressEase{0.1};
+
+} // namespace
 
 WidgetView::WidgetView(DockStore& store, const DockWidget& widget, double width, std::optional<double> previewHeight,
                        std::optional<QColor> ambientTint, QWidget* parent)
@@ -21,15 +38,46 @@ WidgetView::WidgetView(DockStore& store, const DockWidget& widget, double width,
     , m_previewHeight(previewHeight)
     , m_ambientTint(ambientTint)
 {
-    setObjectName(QStringLiteral("widget-") + widget.id.toString(QUuid::WithoutBraces).toUpper());
+    setObjectName(QStringLiteral("widget-") + json::uuidText(widget.id));
     setAccessibleName(title(widget.kind));
+    setToolTip(title(widget.kind));
+    setAttribute(Qt::WA_Hover);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_scale = new Animator(1, this);
+    connect(m_scale, &Animator::valueChanged, this, [this] { update(); });
+    m_shadow = new QGraphicsDropShadowEffect(this);
+    m_shadow->setOffset(0, 0);
+    setGraphicsEffect(m_shadow);
+    connect(&AppNotifications::instance(), &AppNotifications::posted, this, [this](const QString& name) {
+        if (name == NotificationName::spaceTransition)
+            setExpanded(false);
+    });
+    refreshFeedback();
+}
+
+WidgetView::~WidgetView()
+{
+    m_store.holdInteraction(m_widget.id, false);
 }
 
 void WidgetView::setContentConfiguration(const std::optional<DockConfiguration>& configuration)
 {
     m_contentConfiguration = configuration;
     updateGeometry();
-    update();
+    refreshFeedback();
+}
+
+void WidgetView::setContentTarget(const std::optional<DockContentTarget>& target) { m_contentTarget = target; }
+
+void WidgetView::setEnvironment(const WidgetEnvironment& environment)
+{
+    m_environment = environment;
+    refreshFeedback();
+}
+
+void WidgetView::setLive(bool live)
+{
+    m_environment.widgetLive = live;
 }
 
 DockConfiguration WidgetView::configuration() const
@@ -37,15 +85,53 @@ DockConfiguration WidgetView::configuration() const
     return m_contentConfiguration ? *m_contentConfiguration : m_store.displayedConfiguration();
 }
 
+DockContentTarget WidgetView::editTarget() const
+{
+    return m_contentTarget ? *m_contentTarget : m_store.displayedContentTarget();
+}
+
 double WidgetView::widgetHeight() const
 {
     if (m_previewHeight)
         return *m_previewHeight;
     const DockConfiguration current = configuration();
-    const double height = std::isfinite(current.height) ? current.height : 64;
-    double padding = std::isfinite(current.padding) ? std::clamp(current.padding, 4.0, 16.0) : 4.0;
-    padding = std::min(padding, std::max(4.0, (height - 36) / 2));
-    return std::max(0.0, (height - 2 * padding) * m_widget.heightFraction);
+    return WidgetMetrics::resolvedHeight(current.height, WidgetFrame::heightPadding(current.height, current.padding),
+                                         m_widget.heightFraction);
+}
+
+WidgetMetrics WidgetView::metrics() const
+{
+    const double height = widgetHeight();
+    WidgetMetrics result;
+    result.width = m_width;
+    result.height = WidgetFrame::isCompact(m_widget, m_width) ? std::min(54.0, height) : height;
+    return result;
+}
+
+double WidgetView::cornerRadius() const
+{
+    const DockConfiguration current = configuration();
+    return std::min(WidgetStyle::radius(widgetHeight(), current.height, current.radius), m_width * 0.5);
+}
+
+bool WidgetView::drawsSurface() const
+{
+    const DockConfiguration current = configuration();
+    return WidgetFrame::drawsSurface(m_widget.kind, m_previewHeight.has_value(), current.segmented,
+                                     m_environment.darkDockSurface,
+                                     WidgetFrame::hasBacking(WidgetFrame::backingOpacity(current)));
+}
+
+double WidgetView::currentScale() const { return m_scale->value(); }
+
+void WidgetView::setExpanded(bool expanded)
+{
+    if (expanded == m_expanded)
+        return;
+    m_expanded = expanded;
+    // The dock stays up while the details are open.
+    m_store.holdInteraction(m_widget.id, expanded);
+    emit expandedChanged(expanded);
 }
 
 QSize WidgetView::sizeHint() const
@@ -53,26 +139,153 @@ QSize WidgetView::sizeHint() const
     return QSize(int(std::ceil(m_width)), int(std::ceil(widgetHeight())));
 }
 
+std::unique_ptr<QMenu> WidgetView::makeContextMenu()
+{
+    QPointer<WidgetView> self = this;
+    return WidgetContextMenu::make(
+        m_store, m_widget, editTarget(),
+        [self](bool on) {
+            if (self)
+                self->setExpanded(on);
+        },
+        m_defaults);
+}
+
+void WidgetView::refreshFeedback()
+{
+    const bool reduce = m_environment.reduceMotion;
+    const double target = WidgetFrame::scale(reduce, m_pressed, m_hovering);
+    m_scale->setReduceMotion(reduce);
+    if (reduce)
+        m_scale->jumpTo(target);
+    else if (m_scale->target() != target)
+        m_scale->animateTo(target, m_pressed ? pressEase : hoverEase);
+
+    const DockConfiguration current = configuration();
+    const WidgetFrame::Shadow shadow = WidgetFrame::shadow(
+        m_widget.kind, m_hovering, m_previewHeight.has_value(), m_environment.darkDockSurface,
+        m_environment.reduceTransparency, WidgetFrame::hasBacking(WidgetFrame::backingOpacity(current)));
+    m_shadow->setColor(shadow.color);
+    m_shadow->setBlurRadius(shadow.radius * 2);
+    m_shadow->setOffset(0, shadow.y);
+    m_shadow->setEnabled(shadow.color.alpha() > 0);
+    update();
+}
+
 void WidgetView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF plate = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    const double radius = std::min(14.0, plate.height() / 2);
-    path.addRoundedRect(plate, radius, radius);
-    painter.fillPath(path, WidgetStyle::surface());
-    const QColor ink = WidgetStyle::secondary(true);
-    const double glyph = std::min(18.0, plate.height() * 0.4);
-    SymbolCatalog::paint(painter, QRectF(plate.left(), plate.top() + 4, plate.width(), plate.height() * 0.55),
+    const QRectF bounds(0, 0, m_width, widgetHeight());
+    const double scale = m_scale->value();
+    painter.translate(bounds.center());
+    painter.scale(scale, scale);
+    painter.translate(-bounds.center());
+
+    const double radius = cornerRadius();
+    const QPainterPath shape = WidgetBackingSurface::shape(bounds, radius);
+    painter.save();
+    painter.setClipPath(shape);
+    if (drawsSurface()) {
+        const DockConfiguration current = configuration();
+        WidgetBackingSurface backing;
+        if (current.glassSettings)
+            backing.settings = *current.glassSettings;
+        else
+            backing.settings.widgetBacking = WidgetBackingSurface::defaultBacking;
+        backing.cornerRadius = radius;
+        backing.isDark = m_environment.darkDockSurface;
+        backing.lightGlass =
+            !m_previewHeight && !m_environment.darkDockSurface && !m_environment.reduceTransparency;
+        backing.solidBase = m_previewHeight || current.segmented || !m_environment.darkDockSurface;
+        // In music mode the live dock's plates clear away over the surface.
+        const bool cleared = !m_previewHeight && m_environment.musicSurfaceClear && !m_environment.reduceTransparency;
+        if (!cleared)
+            backing.paint(painter, bounds);
+    }
+    const double inset = WidgetFrame::horizontalPadding(m_widget.kind, metrics().height);
+    paintFace(painter, bounds.adjusted(inset, 0, -inset, 0));
+    painter.restore();
+
+    const double border = WidgetFrame::borderOpacity(m_hovering);
+    if (border > 0) {
+        QPen pen(QColor::fromRgbF(1, 1, 1, float(border)), 1);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(WidgetBackingSurface::shape(bounds.adjusted(0.5, 0.5, -0.5, -0.5), std::max(0.0, radius - 0.5)));
+    }
+}
+
+void WidgetView::paintFace(QPainter& painter, const QRectF& area)
+{
+    // The kind's symbol over its title, until the kind's own face is drawn.
+    const QColor ink = WidgetStyle::primary(true);
+    const double glyph = std::min(18.0, area.height() * 0.4);
+    SymbolCatalog::paint(painter, QRectF(area.left(), area.top() + 4, area.width(), area.height() * 0.55),
                          symbol(m_widget.kind), glyph, ink);
     QFont font = painter.font();
     font.setPointSizeF(9);
     painter.setFont(font);
-    painter.setPen(ink);
-    painter.drawText(QRectF(plate.left() + 4, plate.center().y(), plate.width() - 8, plate.height() / 2),
+    painter.setPen(WidgetStyle::secondary(true));
+    painter.drawText(QRectF(area.left(), area.center().y(), area.width(), area.height() / 2),
                      Qt::AlignHCenter | Qt::AlignTop,
-                     painter.fontMetrics().elidedText(title(m_widget.kind), Qt::ElideRight, int(plate.width() - 8)));
+                     painter.fontMetrics().elidedText(title(m_widget.kind), Qt::ElideRight, int(area.width())));
+}
+
+void WidgetView::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    m_hovering = true;
+    refreshFeedback();
+}
+
+void WidgetView::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    m_hovering = false;
+    refreshFeedback();
+}
+
+void WidgetView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_pressed = true;
+    refreshFeedback();
+}
+
+void WidgetView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressed)
+        return QWidget::mouseReleaseEvent(event);
+    m_pressed = false;
+    refreshFeedback();
+    // Faces that only display take the whole-widget tap: it opens and closes
+    // the details.
+    if (!WidgetFrame::interactiveContent(m_widget.kind) && rect().contains(event->position().toPoint()))
+        setExpanded(!m_expanded);
+}
+
+void WidgetView::contextMenuEvent(QContextMenuEvent* event)
+{
+    std::unique_ptr<QMenu> menu = makeContextMenu();
+    menu->exec(event->globalPos());
+}
+
+void WidgetView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    m_hovering = false;
+    m_pressed = false;
+    refreshFeedback();
+    // Leaving the screen closes the details and always releases the hold.
+    if (m_expanded) {
+        m_expanded = false;
+        emit expandedChanged(false);
+    }
+    m_store.holdInteraction(m_widget.id, false);
 }
 
 } // namespace pierlane

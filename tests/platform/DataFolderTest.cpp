@@ -1,37 +1,11 @@
 #include "platform/DataFolder.h"
 
+#include "support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 using namespace pierlane;
-
-namespace {
-
-// Sets or unsets an environment variable for one scope.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, std::optional<QByteArray> value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
-
-} // namespace
+using pierlane::testing::ScopedEnvironment;
 
 TEST(DataFolder, AbsoluteOrNothing)
 {

@@ -156,6 +156,7 @@ void NativeDockPreviewContent::rebuild()
         const double width = composition.widgets.widths.value(widget.id, widget.width);
         auto* view = new WidgetView(m_store, widget, width);
         view->setContentConfiguration(configuration);
+        view->setContentTarget(m_environment.target);
         view->setLive(widgetsLive());
         view->setFixedSize(view->sizeHint());
         widgetsLayout->addWidget(view, 0, Qt::AlignVCenter);

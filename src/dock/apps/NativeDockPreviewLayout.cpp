@@ -1,5 +1,7 @@
 #include "dock/apps/NativeDockPreviewLayout.h"
 
+#include "widgets/WidgetMetrics.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,26 +17,11 @@ constexpr double minimumGroupWidth = 34;
 constexpr int maximumRunning = 32;
 constexpr double tolerance = 0.001;
 
-// A widget face's height in a bar: its fraction (read as 0.65...1) of the
-// inner height, never below 36 points nor above the inner height (36 at least).
-double widgetHeight(double dockHeight, double padding, double fraction)
-{
-    double inner = dockHeight - 2 * padding;
-    if (!(inner >= 36))
-        inner = 36;
-    double candidate = inner;
-    if (!std::isfinite(fraction) || fraction < 0.65)
-        candidate = std::max(0.65 * inner, 36.0);
-    else if (fraction < 1)
-        candidate = std::max(fraction * inner, 36.0);
-    return std::min(candidate, inner);
-}
-
 // The width a widget counts with when the strip's need is measured.
 double previewWidth(const DockWidget& widget, double dockHeight, double padding, const DockLayoutContext& context)
 {
     if (widget.kind == WidgetKind::calendar && context.calendarDateOnly)
-        return widgetHeight(dockHeight, padding, widget.heightFraction) < 70 ? 44 : 58;
+        return WidgetMetrics::resolvedHeight(dockHeight, padding, widget.heightFraction) < 70 ? 44 : 58;
     const WidthBounds range = bounds(widget.kind);
     if (widget.preserveWidth.value_or(false))
         return std::isfinite(widget.width) ? std::clamp(widget.width, range.lower, range.upper) : range.lower;

@@ -202,6 +202,9 @@ public:
     void addWidget(WidgetKind kind, const std::optional<DockContentTarget>& target = std::nullopt);
     void moveWidget(const QUuid& widgetID, int offset, const std::optional<DockContentTarget>& target = std::nullopt);
     void setPinned(const QString& path, bool pinned, const std::optional<DockContentTarget>& target = std::nullopt);
+    // Opens the photo chooser for the photo widget `widgetID` of the target's
+    // configuration (absent: the displayed one). Nothing on a preview store.
+    void choosePhoto(const QUuid& widgetID, const std::optional<DockContentTarget>& target = std::nullopt);
     void pickApp(const std::optional<DockContentTarget>& target = std::nullopt);
     void chooseFolder(const QUuid& widgetID, const std::optional<DockContentTarget>& target = std::nullopt);
     void pickFiles();

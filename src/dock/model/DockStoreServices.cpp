@@ -28,19 +28,6 @@ namespace pierlane {
 
 namespace {
 
-const QSet<WidgetKind>& metricKinds()
-{
-    static const QSet<WidgetKind> kinds{WidgetKind::cpu, WidgetKind::memory, WidgetKind::battery,
-                                        WidgetKind::storage};
-    return kinds;
-}
-
-const QSet<WidgetKind>& calendarKinds()
-{
-    static const QSet<WidgetKind> kinds{WidgetKind::calendar, WidgetKind::reminders};
-    return kinds;
-}
-
 bool showsWidgets(const DockConfiguration& configuration)
 {
     return configuration.appLayout.value_or(DockAppLayout::widgets) != DockAppLayout::apps;
@@ -157,9 +144,9 @@ void DockStore::syncServices()
 
     m_nowPlaying->start();
 
-    m_metrics->start(kinds & metricKinds());
+    m_metrics->start(demand.intersection(WidgetServiceDemand::metricKinds()));
 
-    const bool calendarNeeded = (m_notchVisible && m_notchAgendaVisible) || kinds.intersects(calendarKinds());
+    const bool calendarNeeded = (m_notchVisible && m_notchAgendaVisible) || demand.intersects(WidgetServiceDemand::calendarKinds());
     if (calendarNeeded != m_calendarNeeded) {
         m_calendarNeeded = calendarNeeded;
         if (calendarNeeded)

@@ -250,12 +250,24 @@ TEST(AppWindowsPopover, ClickingARowBringsTheWindowForwardAndCloses)
 {
     Fixture f(numbered(2));
     ASSERT_TRUE(f.show());
+    // While the action runs, every row and the refresh button wait. The
+    // action may end at any time after the click, so its state is looked at
+    // when it begins.
+    bool sawPending = false;
+    bool rowsWaited = false;
+    bool refreshWaited = false;
+    QObject::connect(f.popover->service(), &AppWindowService::pendingChanged, f.popover.get(), [&] {
+        if (!f.popover->service()->pending() || sawPending)
+            return;
+        sawPending = true;
+        rowsWaited = !f.rows().at(0)->isEnabled();
+        refreshWaited = !f.child<QToolButton>(QStringLiteral("refreshWindows"))->isEnabled();
+    });
     QTest::mouseClick(f.child<QAbstractButton>(QStringLiteral("focusWindow"), f.rows().at(1)), Qt::LeftButton);
-    // The action runs: every row and the refresh button wait.
-    EXPECT_TRUE(f.popover->service()->pending().has_value());
-    EXPECT_FALSE(f.rows().at(0)->isEnabled());
-    EXPECT_FALSE(f.child<QToolButton>(QStringLiteral("refreshWindows"))->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return f.closes == 1; }));
+    EXPECT_TRUE(sawPending);
+    EXPECT_TRUE(rowsWaited);
+    EXPECT_TRUE(refreshWaited);
     EXPECT_EQ(f.access->raised(), 11u);
 
     // A failed focus keeps the popover open and says why.

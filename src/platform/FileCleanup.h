@@ -1,0 +1,56 @@
+#pragma once
+
+// Deletes what the user asked to throw away: the entries of the per-user cache
+// folder and the contents of the freedesktop Trash. Every function here blocks
+// while the file system works, touches no shared state and may run on any
+// thread. None of them ever follows a symbolic link: a link is removed as a
+// link, and what it points to stays where it is. Nothing is deleted across a
+// mount point.
+
+#include <QString>
+#include <QStringList>
+
+namespace pierlane {
+
+struct CleanupOutcome {
+    enum class Folder {
+        ok,         // the folder was opened and listed
+        missing,    // there is no such folder
+        refused,    // the path is not a folder that may be cleared (a link, the home folder, someone else's)
+        unreadable, // the folder exists but could not be opened or listed
+    };
+
+    Folder folder = Folder::ok;
+    int removed = 0; // direct entries that are gone completely
+    int failed = 0;  // direct entries that are still there, wholly or in part
+
+    bool operator==(const CleanupOutcome&) const = default;
+
+    // Adds another location's outcome: counts add up, and the worst folder
+    // state wins (unreadable over refused over ok over missing).
+    void merge(const CleanupOutcome& other);
+};
+
+namespace fileCleanup {
+
+// Removes every direct entry of the per-user cache folder whose name does not
+// begin with "." (each entry as a whole). The folder is refused unless it is
+// an absolute path, a real directory (not a symbolic link) owned by the
+// current user, and neither the home folder `home` nor the root folder.
+CleanupOutcome emptyCacheFolder(const QString& cacheFolder, const QString& home);
+
+// Empties one freedesktop Trash folder (the one holding "files" and "info"):
+// every entry of files/ is removed, hidden names included, together with its
+// .trashinfo; orphaned .trashinfo files and the "directorysizes" cache go too.
+// The Trash folder must be a real directory owned by the current user.
+// `removed` and `failed` count the trashed items (the entries of files/).
+CleanupOutcome emptyTrashFolder(const QString& trashFolder);
+
+// The Trash folders of the current user that exist: the home Trash
+// `homeTrash` (normally $XDG_DATA_HOME/Trash) first, then every mounted
+// volume's $top/.Trash/$uid and $top/.Trash-$uid.
+QStringList trashFolders(const QString& homeTrash);
+
+} // namespace fileCleanup
+
+} // namespace pierlane

@@ -1,0 +1,301 @@
+#include "platform/FileCleanup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStorageInfo>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pierlane {
+
+namespace {
+
+constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+
+// Closes its descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1)
+        : m_fd(fd)
+    {
+    }
+    ~Descriptor() { reset(); }
+    Descriptor(Descriptor&& other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+    {
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+int folderRank(CleanupOutcome::Folder folder)
+{
+    switch (folder) {
+    case CleanupOutcome::Folder::missing:
+        return 0;
+    case CleanupOutcome::Folder::ok:
+        return 1;
+    case CleanupOutcome::Folder::refused:
+        return 2;
+    case CleanupOutcome::Folder::unreadable:
+        return 3;
+    }
+    return 0;
+}
+
+// The names in the open directory, without "." and "..". Reads through a
+// descriptor of its own so the caller's stays usable for *at() calls.
+std::vector<std::string> entryNames(int dirFd, bool* listed)
+{
+    std::vector<std::string> names;
+    *listed = false;
+    const int own = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0)
+        return names;
+    DIR* dir = ::fdopendir(own);
+    if (!dir) {
+        ::close(own);
+        return names;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+        errno = 0;
+    }
+    *listed = errno == 0;
+    ::closedir(dir);
+    return names;
+}
+
+// Removes `name` in the directory `parentFd` and, for a directory, everything
+// below it. A symbolic link is unlinked itself; a directory on another device
+// (a mount point) is left alone and counts as a failure.
+bool removeEntry(int parentFd, const char* name, dev_t device)
+{
+    struct stat status {};
+    if (::fstatat(parentFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(status.st_mode))
+        return ::unlinkat(parentFd, name, 0) == 0 || errno == ENOENT;
+    if (status.st_dev != device)
+        return false;
+
+    Descriptor dir(::openat(parentFd, name, kDirectoryFlags));
+    if (!dir.valid())
+        return false;
+    // The entry may have been swapped between the look and the open.
+    struct stat opened {};
+    if (::fstat(dir.get(), &opened) != 0 || opened.st_dev != status.st_dev || opened.st_ino != status.st_ino)
+        return false;
+
+    bool listed = false;
+    const std::vector<std::string> names = entryNames(dir.get(), &listed);
+    bool complete = listed;
+    for (const std::string& child : names)
+        complete = removeEntry(dir.get(), child.c_str(), device) && complete;
+    dir.reset();
+    if (!complete)
+        return false;
+    return ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0 || errno == ENOENT;
+}
+
+// Opens `path` as a real directory owned by the current user; on failure sets
+// `folder` and returns an invalid descriptor.
+Descriptor openOwnFolder(const QString& path, struct stat* status, CleanupOutcome::Folder* folder)
+{
+    Descriptor fd;
+    if (path.isEmpty() || !QDir::isAbsolutePath(path)) {
+        *folder = CleanupOutcome::Folder::refused;
+        return fd;
+    }
+    const QByteArray native = QFile::encodeName(path);
+    fd.reset(::open(native.constData(), kDirectoryFlags));
+    if (!fd.valid()) {
+        if (errno == ENOENT)
+            *folder = CleanupOutcome::Folder::missing;
+        else if (errno == ELOOP || errno == ENOTDIR)
+            *folder = CleanupOutcome::Folder::refused;
+        else
+            *folder = CleanupOutcome::Folder::unreadable;
+        return fd;
+    }
+    if (::fstat(fd.get(), status) != 0) {
+        *folder = CleanupOutcome::Folder::unreadable;
+        fd.reset();
+        return fd;
+    }
+    if (status->st_uid != ::geteuid()) {
+        *folder = CleanupOutcome::Folder::refused;
+        fd.reset();
+        return fd;
+    }
+    *folder = CleanupOutcome::Folder::ok;
+    return fd;
+}
+
+bool sameFile(const struct stat& a, const QString& path)
+{
+    struct stat other {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &other) != 0)
+        return false;
+    return a.st_dev == other.st_dev && a.st_ino == other.st_ino;
+}
+
+bool isRealDirectory(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+} // namespace
+
+void CleanupOutcome::merge(const CleanupOutcome& other)
+{
+    removed += other.removed;
+    failed += other.failed;
+    if (folderRank(other.folder) > folderRank(folder))
+        folder = other.folder;
+}
+
+namespace fileCleanup {
+
+CleanupOutcome emptyCacheFolder(const QString& cacheFolder, const QString& home)
+{
+    CleanupOutcome outcome;
+    struct stat status {};
+    const Descriptor folder = openOwnFolder(cacheFolder, &status, &outcome.folder);
+    if (!folder.valid())
+        return outcome;
+
+    // Never the home folder, the root folder, or a folder that holds the home folder.
+    const QString cleanCache = QDir::cleanPath(cacheFolder);
+    const QString cleanHome = QDir::cleanPath(home);
+    const QString cachePrefix = cleanCache.endsWith(QLatin1Char('/')) ? cleanCache : cleanCache + QLatin1Char('/');
+    const bool holdsHome = !home.isEmpty() && (cleanHome == cleanCache || cleanHome.startsWith(cachePrefix));
+    if (holdsHome || sameFile(status, home) || sameFile(status, QStringLiteral("/"))) {
+        outcome.folder = CleanupOutcome::Folder::refused;
+        return outcome;
+    }
+
+    bool listed = false;
+    const std::vector<std::string> names = entryNames(folder.get(), &listed);
+    if (!listed) {
+        outcome.folder = CleanupOutcome::Folder::unreadable;
+        return outcome;
+    }
+    for (const std::string& name : names) {
+        if (name.front() == '.')
+            continue;
+        if (removeEntry(folder.get(), name.c_str(), status.st_dev))
+            ++outcome.removed;
+        else
+            ++outcome.failed;
+    }
+    return outcome;
+}
+
+CleanupOutcome emptyTrashFolder(const QString& trashFolder)
+{
+    static const std::string infoSuffix = ".trashinfo";
+
+    CleanupOutcome outcome;
+    struct stat status {};
+    const Descriptor trash = openOwnFolder(trashFolder, &status, &outcome.folder);
+    if (!trash.valid())
+        return outcome;
+
+    Descriptor files(::openat(trash.get(), "files", kDirectoryFlags));
+    const bool noFiles = !files.valid() && errno == ENOENT;
+    if (!files.valid() && !noFiles) {
+        outcome.folder = errno == ELOOP || errno == ENOTDIR ? CleanupOutcome::Folder::refused
+                                                             : CleanupOutcome::Folder::unreadable;
+        return outcome;
+    }
+    Descriptor info(::openat(trash.get(), "info", kDirectoryFlags));
+
+    if (files.valid()) {
+        bool listed = false;
+        const std::vector<std::string> names = entryNames(files.get(), &listed);
+        if (!listed) {
+            outcome.folder = CleanupOutcome::Folder::unreadable;
+            return outcome;
+        }
+        for (const std::string& name : names) {
+            if (removeEntry(files.get(), name.c_str(), status.st_dev)) {
+                ++outcome.removed;
+                if (info.valid())
+                    ::unlinkat(info.get(), (name + infoSuffix).c_str(), 0);
+            } else {
+                ++outcome.failed;
+            }
+        }
+    }
+
+    // Descriptions whose item is gone describe nothing.
+    if (info.valid()) {
+        bool listed = false;
+        for (const std::string& name : entryNames(info.get(), &listed)) {
+            if (name.size() <= infoSuffix.size() || name.compare(name.size() - infoSuffix.size(), infoSuffix.size(), infoSuffix) != 0)
+                continue;
+            const std::string item = name.substr(0, name.size() - infoSuffix.size());
+            struct stat itemStatus {};
+            if (noFiles || (::fstatat(files.get(), item.c_str(), &itemStatus, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT))
+                ::unlinkat(info.get(), name.c_str(), 0);
+        }
+    }
+    ::unlinkat(trash.get(), "directorysizes", 0);
+    return outcome;
+}
+
+QStringList trashFolders(const QString& homeTrash)
+{
+    QStringList folders;
+    if (isRealDirectory(homeTrash))
+        folders.append(QDir::cleanPath(homeTrash));
+
+    const QString uid = QString::number(::geteuid());
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (!volume.isValid() || !volume.isReady())
+            continue;
+        const QString top = volume.rootPath();
+        const QString shared = QDir::cleanPath(top + QStringLiteral("/.Trash"));
+        const QStringList candidates {
+            shared + QLatin1Char('/') + uid,
+            QDir::cleanPath(top + QStringLiteral("/.Trash-") + uid),
+        };
+        for (const QString& candidate : candidates) {
+            // A shared .Trash that is a link is not a trash at all.
+            if (candidate.startsWith(shared + QLatin1Char('/')) && !isRealDirectory(shared))
+                continue;
+            if (isRealDirectory(candidate) && !folders.contains(candidate))
+                folders.append(candidate);
+        }
+    }
+    return folders;
+}
+
+} // namespace fileCleanup
+
+} // namespace pierlane

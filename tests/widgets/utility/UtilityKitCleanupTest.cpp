@@ -1,0 +1,138 @@
+#include "widgets/utility/UtilityKit.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace pierlane;
+using pierlane::testing::ScopedEnvironment;
+
+namespace {
+
+void writeFile(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("data");
+}
+
+
+bool finished(const UtilityKit& kit)
+{
+    return pierlane::testing::waitUntil([&] { return !kit.cleanupRunning(); });
+}
+
+} // namespace
+
+TEST(UtilityKitCleanupTest, cachesAreClearedOffTheMainThreadWithoutFollowingLinks)
+{
+    QTemporaryDir root;
+    const QString home = root.path() + "/home";
+    const QString cache = home + "/.cache";
+    writeFile(root.path() + "/outside/keep.txt");
+    writeFile(cache + "/app/blob");
+    writeFile(cache + "/thumb.png");
+    writeFile(cache + "/.lock");
+    ASSERT_TRUE(QFile::link(root.path() + "/outside", cache + "/escape"));
+    ScopedEnvironment homeVariable("HOME", QFile::encodeName(home));
+    ScopedEnvironment cacheVariable("XDG_CACHE_HOME", QFile::encodeName(cache));
+
+    UtilityKit kit;
+    kit.emptyUserCaches();
+    EXPECT_TRUE(kit.cleanupRunning());
+    EXPECT_EQ(kit.cacheStatus(), QStringLiteral("User caches"));
+    ASSERT_TRUE(finished(kit));
+
+    EXPECT_EQ(kit.cacheStatus(), QStringLiteral("Cleared 3"));
+    EXPECT_TRUE(QFileInfo::exists(root.path() + "/outside/keep.txt"));
+    EXPECT_TRUE(QFileInfo::exists(cache + "/.lock"));
+    EXPECT_FALSE(QFileInfo::exists(cache + "/thumb.png"));
+
+    kit.emptyUserCaches();
+    ASSERT_TRUE(finished(kit));
+    EXPECT_EQ(kit.cacheStatus(), QStringLiteral("Already empty"));
+}
+
+TEST(UtilityKitCleanupTest, cacheLocationsThatAreNotACacheAreRefused)
+{
+    QTemporaryDir root;
+    const QString home = root.path() + "/home";
+    writeFile(home + "/document.txt");
+    writeFile(root.path() + "/elsewhere/file.txt");
+    ASSERT_TRUE(QFile::link(root.path() + "/elsewhere", home + "/linked-cache"));
+
+    struct Case {
+        const char* name;
+        QString cache;
+    };
+    const std::vector<Case> cases {
+        { "the home folder", home },
+        { "a symbolic link", home + "/linked-cache" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnvironment homeVariable("HOME", QFile::encodeName(home));
+        ScopedEnvironment cacheVariable("XDG_CACHE_HOME", QFile::encodeName(c.cache));
+        UtilityKit kit;
+        kit.emptyUserCaches();
+        ASSERT_TRUE(finished(kit));
+        EXPECT_EQ(kit.cacheStatus(), QStringLiteral("No cache folder"));
+    }
+    EXPECT_TRUE(QFileInfo::exists(home + "/document.txt"));
+    EXPECT_TRUE(QFileInfo::exists(root.path() + "/elsewhere/file.txt"));
+}
+
+TEST(UtilityKitCleanupTest, trashIsEmptiedAndReported)
+{
+    QTemporaryDir root;
+    const QString data = root.path() + "/data";
+    const QString volumeTrash = root.path() + "/volume/.Trash-1000";
+    writeFile(root.path() + "/outside/keep.txt");
+    writeFile(data + "/Trash/files/a.txt");
+    writeFile(data + "/Trash/info/a.txt.trashinfo");
+    ASSERT_TRUE(QFile::link(root.path() + "/outside", data + "/Trash/files/link"));
+    writeFile(volumeTrash + "/files/b/c.txt");
+    ScopedEnvironment dataVariable("XDG_DATA_HOME", QFile::encodeName(data));
+
+    UtilityKit kit;
+    QString askedFor;
+    kit.trashFoldersReader = [&askedFor, volumeTrash](const QString& homeTrash) {
+        askedFor = homeTrash;
+        return QStringList { homeTrash, volumeTrash };
+    };
+    kit.emptyTrash();
+    ASSERT_TRUE(finished(kit));
+
+    EXPECT_EQ(askedFor, data + "/Trash");
+    EXPECT_EQ(kit.trashStatus(), QStringLiteral("Emptied 3"));
+    EXPECT_TRUE(QFileInfo::exists(root.path() + "/outside/keep.txt"));
+    EXPECT_TRUE(QDir(data + "/Trash/files").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    EXPECT_FALSE(QFileInfo::exists(data + "/Trash/info/a.txt.trashinfo"));
+
+    kit.emptyTrash();
+    ASSERT_TRUE(finished(kit));
+    EXPECT_EQ(kit.trashStatus(), QStringLiteral("Trash empty"));
+}
+
+TEST(UtilityKitCleanupTest, previewKitDeletesNothing)
+{
+    QTemporaryDir root;
+    const QString cache = root.path() + "/cache";
+    writeFile(cache + "/entry");
+    ScopedEnvironment cacheVariable("XDG_CACHE_HOME", QFile::encodeName(cache));
+
+    UtilityKit kit(true);
+    kit.emptyUserCaches();
+    kit.emptyTrash();
+    EXPECT_FALSE(kit.cleanupRunning());
+    pierlane::testing::spinFor(50);
+    EXPECT_TRUE(QFileInfo::exists(cache + "/entry"));
+    EXPECT_EQ(kit.cacheStatus(), QStringLiteral("Ready"));
+}
