@@ -235,10 +235,7 @@ void WindowServerWorkspace::update()
             }
         }
         if (!found) {
-            found = std::make_shared<Application>();
-            found->server = m_server;
-            found->hostName = m_environment.hostName;
-            found->fileManagerId = m_environment.fileManagerId;
+            found = newApplication();
             m_applications.append(found);
             launched.append(found);
         } else if (found->launching) {
@@ -334,10 +331,7 @@ void WindowServerWorkspace::openApplication(const QString& path, const Workspace
     if (program.isEmpty() || !m_environment.launcher)
         return fail(cannotOpen(path));
 
-    auto application = std::make_shared<Application>();
-    application->server = m_server;
-    application->hostName = m_environment.hostName;
-    application->fileManagerId = m_environment.fileManagerId;
+    std::shared_ptr<Application> application = newApplication();
     application->entry = entry;
     application->name = entry->name;
     application->launching = true;
@@ -375,6 +369,15 @@ void WindowServerWorkspace::openApplication(const QString& path, const Workspace
     m_applications.append(application);
     emit willLaunchApplication(application);
     later([completion] { completion(std::nullopt); });
+}
+
+std::shared_ptr<WindowServerWorkspace::Application> WindowServerWorkspace::newApplication() const
+{
+    auto application = std::make_shared<Application>();
+    application->server = m_server;
+    application->hostName = m_environment.hostName;
+    application->fileManagerId = m_environment.fileManagerId;
+    return application;
 }
 
 void WindowServerWorkspace::launchEnded(const std::shared_ptr<Application>& application)

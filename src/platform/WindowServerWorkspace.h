@@ -78,6 +78,8 @@ private slots:
     void prepareForSleep(bool starting);
 
 private:
+    // An application of this workspace's window server and host.
+    std::shared_ptr<Application> newApplication() const;
     void launchEnded(const std::shared_ptr<Application>& application);
 
     QPointer<WindowServer> m_server;
