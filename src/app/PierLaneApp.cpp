@@ -1,4 +1,5 @@
 #include "app/PierLaneApp.h"
+#include "platform/SystemAppearance.h"
 
 #include "app/AppDelegate.h"
 #include "platform/TerminationSignals.h"
@@ -129,6 +130,10 @@ int normalLaunch(int argc, char* argv[])
     // Outside a desktop that names its icon theme, Qt offers only hicolor,
     // which lacks the generic file and folder icons the dock shows.
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    // Dark or light and the accessibility settings come from the session's
+    // settings portal for as long as the application runs.
+    const std::unique_ptr<SystemAppearance> appearance = makeSessionAppearance();
+    SystemAppearance::setShared(appearance.get());
 
     // One delegate for the life of the event loop.
     AppDelegate delegate;

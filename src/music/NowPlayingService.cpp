@@ -15,6 +15,14 @@ void NowPlayingService::setItem(const std::optional<PlayingItem>& item)
     emit itemChanged(m_item);
 }
 
+void NowPlayingService::setStatus(const QString& status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    emit statusChanged();
+}
+
 void NowPlayingService::start()
 {
     if (m_running)

@@ -13,6 +13,7 @@ namespace pierlane {
 class NowPlayingService : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<PlayingItem> item READ item NOTIFY itemChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
 
 public:
     explicit NowPlayingService(QObject* parent = nullptr);
@@ -20,6 +21,9 @@ public:
     const std::optional<PlayingItem>& item() const { return m_item; }
     // Publishes the current item (what the helper's stream delivers).
     void setItem(const std::optional<PlayingItem>& item);
+    // One line on the helper stream's state, for the details panel.
+    QString status() const { return m_status; }
+    void setStatus(const QString& status);
 
     // Launches the media helper unless it already runs.
     void start();
@@ -35,9 +39,11 @@ public:
 
 signals:
     void itemChanged(const std::optional<PlayingItem>& item);
+    void statusChanged();
 
 private:
     std::optional<PlayingItem> m_item;
+    QString m_status = QStringLiteral("Nothing playing");
     bool m_running = false;
     bool m_shutDown = false;
     int m_startCount = 0;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace pierlane {
@@ -51,6 +52,14 @@ public:
     // Whether the child has not ended yet.
     bool isRunning() const;
 
+    // How the child ended: its exit status, or 128 plus the number of the
+    // signal that ended it; nothing while it runs.
+    std::optional<int> exitStatus() const;
+
+    // Kills (SIGKILL) the child's whole process group, so that programs it
+    // started in its group end with it. Nothing once the child was reaped.
+    void killGroup();
+
     // `handler` runs once, on a background thread, when the child ends; at
     // once on the calling thread when it has already ended. A handler must
     // not set or clear the handler itself.
@@ -72,6 +81,7 @@ private:
     const int m_processFd; // -1 without pidfd support: the follower polls
     const int m_cancelFd;
     std::atomic<bool> m_ended{false};
+    int m_status = 0; // written before m_ended becomes true
     std::mutex m_handlerMutex;
     std::function<void()> m_handler;
     bool m_handled = false;

@@ -3,8 +3,10 @@
 #include "dock/model/DockStore.h"
 #include "settings/BehaviorSettings.h"
 #include "settings/ConnectionSettings.h"
+#include "settings/DockSettingsPageContent.h"
 #include "settings/SettingsSection.h"
 #include "settings/SettingsStyle.h"
+#include "widgets/WidgetLibrary.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -32,6 +34,18 @@ SettingsPageContent::SettingsPageContent(DockStore& store, SettingsPage page, st
     case SettingsPage::connections:
         m_view = new ConnectionSettings(&store, this);
         break;
+    case SettingsPage::library:
+        // The library adds to the active profile whatever the page edits.
+        m_view = new WidgetLibrary(store, this);
+        break;
+    case SettingsPage::widgets: {
+        auto* scroll = new QScrollArea(this);
+        QVBoxLayout* sections = prepareSettingsPage(scroll, QStringLiteral("SettingsPageContent.content"));
+        sections->addWidget(new DockSettingsPageContent(store, m_target, sections->parentWidget()));
+        sections->addStretch(1);
+        m_view = scroll;
+        break;
+    }
     default: {
         auto* placeholder = new QScrollArea(this);
         QVBoxLayout* sections = prepareSettingsPage(placeholder, QStringLiteral("SettingsPageContent.content"));

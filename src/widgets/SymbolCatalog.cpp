@@ -80,6 +80,12 @@ const QHash<QString, Glyph>& glyphs()
              p.drawLine(QPointF(r.left() + r.width() * 0.2, r.center().y()),
                         QPointF(r.right() - r.width() * 0.2, r.center().y()));
          }},
+        {QStringLiteral("plus.circle"),
+         [](QPainter& p, const QRectF& r) {
+             p.drawEllipse(r.adjusted(r.width() * 0.06, r.height() * 0.06, -r.width() * 0.06, -r.height() * 0.06));
+             p.drawLine(at(r, 0.5, 0.3), at(r, 0.5, 0.7));
+             p.drawLine(at(r, 0.3, 0.5), at(r, 0.7, 0.5));
+         }},
         {QStringLiteral("ellipsis"),
          [](QPainter& p, const QRectF& r) {
              const double dot = r.width() * 0.13;
@@ -133,6 +139,14 @@ const QHash<QString, Glyph>& glyphs()
              p.drawEllipse(r);
              arrow(p, at(r, 0.37, 0.74), at(r, 0.37, 0.26), r.width() * 0.13);
              arrow(p, at(r, 0.63, 0.26), at(r, 0.63, 0.74), r.width() * 0.13);
+         }},
+        {QStringLiteral("arrow.up"),
+         [](QPainter& p, const QRectF& r) { arrow(p, at(r, 0.5, 0.86), at(r, 0.5, 0.14), r.width() * 0.4); }},
+        {QStringLiteral("arrow.down"),
+         [](QPainter& p, const QRectF& r) { arrow(p, at(r, 0.5, 0.14), at(r, 0.5, 0.86), r.width() * 0.4); }},
+        {QStringLiteral("chevron.right"),
+         [](QPainter& p, const QRectF& r) {
+             p.drawPolyline(QPolygonF{at(r, 0.36, 0.14), at(r, 0.68, 0.5), at(r, 0.36, 0.86)});
          }},
         {QStringLiteral("arrow.uturn.down"),
          [](QPainter& p, const QRectF& r) {
@@ -382,6 +396,27 @@ const QHash<QString, Glyph>& glyphs()
              p.drawLine(at(r, 0.12, 0.7), at(r, 0.32, 0.7));
              p.drawPolyline(QPolygonF{at(r, 0.42, 0.84), at(r, 0.66, 0.16), at(r, 0.9, 0.84)});
              p.drawLine(at(r, 0.51, 0.6), at(r, 0.81, 0.6));
+         }},
+        {QStringLiteral("tray.full.fill"),
+         [](QPainter& p, const QRectF& r) {
+             // A filled in-tray holding a sheet.
+             QPainterPath tray(at(r, 0.08, 0.52));
+             tray.lineTo(at(r, 0.34, 0.52));
+             tray.lineTo(at(r, 0.4, 0.64));
+             tray.lineTo(at(r, 0.6, 0.64));
+             tray.lineTo(at(r, 0.66, 0.52));
+             tray.lineTo(at(r, 0.92, 0.52));
+             tray.lineTo(at(r, 0.92, 0.86));
+             tray.lineTo(at(r, 0.08, 0.86));
+             tray.closeSubpath();
+             p.setBrush(p.pen().color());
+             p.drawPath(tray);
+             p.setBrush(Qt::NoBrush);
+             p.drawLine(at(r, 0.16, 0.52), at(r, 0.24, 0.16));
+             p.drawLine(at(r, 0.24, 0.16), at(r, 0.76, 0.16));
+             p.drawLine(at(r, 0.76, 0.16), at(r, 0.84, 0.52));
+             p.drawLine(at(r, 0.32, 0.3), at(r, 0.68, 0.3));
+             p.drawLine(at(r, 0.3, 0.41), at(r, 0.7, 0.41));
          }},
         {QStringLiteral("wave.3.right"),
          [](QPainter& p, const QRectF& r) {

@@ -4,13 +4,20 @@
 #include "foundation/Animation.h"
 #include "foundation/Json.h"
 #include "platform/AppNotifications.h"
+#include "platform/SystemAppearance.h"
+#include "widgets/DeskToolLaunchWidget.h"
+#include "widgets/FileShelfCounter.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/WidgetBackingSurface.h"
 #include "widgets/WidgetContextMenu.h"
+#include "widgets/WidgetDetails.h"
 #include "widgets/WidgetFrame.h"
 #include "widgets/WidgetStyle.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QGraphicsDropShadowEffect>
 #include <QMenu>
 #include <QMouseEvent>
@@ -26,11 +33,45 @@ namespace {
 
 const EaseOut hoverEase{0.12};
 const EaseOut pressEase{0.1};
+// Room between the widget and its details popover.
+constexpr int popoverGap = 8;
+
+// The details popover: a popup window that tells its frame when the user
+// closed it by clicking elsewhere.
+class DetailsPopover : public QWidget {
+public:
+    DetailsPopover(std::function<void()> onClose)
+        : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint)
+        , m_onClose(std::move(onClose))
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setObjectName(QStringLiteral("widget-details"));
+    }
+
+protected:
+    void hideEvent(QHideEvent* event) override
+    {
+        QWidget::hideEvent(event);
+        if (auto close = std::exchange(m_onClose, nullptr))
+            close();
+    }
+
+private:
+    std::function<void()> m_onClose;
+};
+
+void takeSystemSettings(WidgetEnvironment& environment, const AppearanceSettings& settings)
+{
+    environment.darkAppearance = settings.dark;
+    environment.reduceMotion = settings.reduceMotion;
+    environment.reduceTransparency = settings.reduceTransparency;
+    environment.increaseContrast = settings.increaseContrast;
+}
 
 } // namespace
 
 WidgetView::WidgetView(DockStore& store, const DockWidget& widget, double width, std::optional<double> previewHeight,
-                       std::optional<QColor> ambientTint, QWidget* parent)
+                       std::optional<WidgetAmbientTint> ambientTint, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_widget(widget)
@@ -52,11 +93,25 @@ WidgetView::WidgetView(DockStore& store, const DockWidget& widget, double width,
         if (name == NotificationName::spaceTransition)
             setExpanded(false);
     });
+    SystemAppearance& system = SystemAppearance::shared();
+    takeSystemSettings(m_environment, system.settings());
+    connect(&system, &SystemAppearance::settingsChanged, this, [this](const AppearanceSettings& settings) {
+        if (!m_followsSystem)
+            return;
+        takeSystemSettings(m_environment, settings);
+        passEnvironment();
+        refreshFeedback();
+    });
+    buildFace();
     refreshFeedback();
 }
 
 WidgetView::~WidgetView()
 {
+    // Closing the popover reports back through setExpanded: make that a no-op.
+    m_expanded = false;
+    if (m_details)
+        m_details->close();
     m_store.holdInteraction(m_widget.id, false);
 }
 
@@ -64,6 +119,7 @@ void WidgetView::setContentConfiguration(const std::optional<DockConfiguration>&
 {
     m_contentConfiguration = configuration;
     updateGeometry();
+    placeFace();
     refreshFeedback();
 }
 
@@ -71,13 +127,76 @@ void WidgetView::setContentTarget(const std::optional<DockContentTarget>& target
 
 void WidgetView::setEnvironment(const WidgetEnvironment& environment)
 {
+    m_followsSystem = false;
     m_environment = environment;
+    passEnvironment();
     refreshFeedback();
+}
+
+void WidgetView::passEnvironment()
+{
+    if (auto* counter = qobject_cast<FileShelfCounter*>(m_faceView))
+        counter->setEnvironment(m_environment);
+    if (auto* launcher = qobject_cast<DeskToolLaunchWidget*>(m_faceView))
+        launcher->setEnvironment(m_environment);
+}
+
+void WidgetView::setAmbientTint(const std::optional<WidgetAmbientTint>& tint)
+{
+    if (m_ambientTint == tint)
+        return;
+    m_ambientTint = tint;
+    update();
+}
+
+bool WidgetView::showsAmbientWash() const
+{
+    return WidgetFrame::showsAmbientWash(m_widget.kind, m_environment.darkDockSurface, m_ambientTint.has_value());
+}
+
+WidgetContent::Face WidgetView::face() const
+{
+    return WidgetContent::face(m_widget, m_width, widgetHeight(), m_store.isPreview());
+}
+
+void WidgetView::buildFace()
+{
+    const WidgetContent::Face current = face();
+    if (current.name == QLatin1String("files")) {
+        auto* counter = new FileShelfCounter(m_store, current.metrics->height, m_width, this);
+        counter->setEnvironment(m_environment);
+        m_faceView = counter;
+    } else if (current.name == QLatin1String("DeskToolLaunchWidget")) {
+        auto* launcher = new DeskToolLaunchWidget(m_widget.kind, *current.metrics, current.preview, this);
+        launcher->setEnvironment(m_environment);
+        m_faceView = launcher;
+    }
+    placeFace();
+}
+
+QRectF WidgetView::faceArea() const
+{
+    const QRectF bounds(0, 0, m_width, widgetHeight());
+    const double inset = WidgetFrame::horizontalPadding(m_widget.kind, metrics().height);
+    return bounds.adjusted(inset, 0, -inset, 0);
+}
+
+void WidgetView::placeFace()
+{
+    if (m_faceView)
+        m_faceView->setGeometry(faceArea().toAlignedRect());
+}
+
+void WidgetView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeFace();
 }
 
 void WidgetView::setLive(bool live)
 {
     m_environment.widgetLive = live;
+    passEnvironment();
 }
 
 DockConfiguration WidgetView::configuration() const
@@ -132,6 +251,44 @@ void WidgetView::setExpanded(bool expanded)
     // The dock stays up while the details are open.
     m_store.holdInteraction(m_widget.id, expanded);
     emit expandedChanged(expanded);
+    syncDetails();
+}
+
+void WidgetView::syncDetails()
+{
+    if (!m_expanded || !isVisible()) {
+        if (m_details)
+            m_details->close();
+        return;
+    }
+    if (m_details)
+        return;
+    QPointer<WidgetView> self = this;
+    auto* popover = new DetailsPopover([self] {
+        if (self)
+            self->setExpanded(false);
+    });
+    auto* layout = new QVBoxLayout(popover);
+    layout->setContentsMargins(0, 0, 0, 0);
+    WidgetDetailsContext context{&m_store, m_widget, m_contentTarget, m_environment.reduceTransparency};
+    layout->addWidget(WidgetDetails::makePanel(context, popover));
+    popover->adjustSize();
+
+    // Anchored to the widget's bounds: above it while there is room (the
+    // dock sits at the bottom of the screen), else below.
+    const QRect anchor(mapToGlobal(QPoint(0, 0)), size());
+    const QSize panel = popover->sizeHint();
+    QPoint place(anchor.center().x() - panel.width() / 2, anchor.top() - popoverGap - panel.height());
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        if (place.y() < area.top())
+            place.setY(anchor.bottom() + popoverGap);
+        place.setX(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() - panel.width())));
+    }
+    popover->move(place);
+    m_details = popover;
+    popover->show();
 }
 
 QSize WidgetView::sizeHint() const
@@ -203,8 +360,10 @@ void WidgetView::paintEvent(QPaintEvent*)
         if (!cleared)
             backing.paint(painter, bounds);
     }
-    const double inset = WidgetFrame::horizontalPadding(m_widget.kind, metrics().height);
-    paintFace(painter, bounds.adjusted(inset, 0, -inset, 0));
+    if (showsAmbientWash())
+        WidgetAmbientWash::paint(painter, bounds, *m_ambientTint);
+    if (!m_faceView)
+        paintFace(painter, faceArea());
     painter.restore();
 
     const double border = WidgetFrame::borderOpacity(m_hovering);
@@ -285,6 +444,8 @@ void WidgetView::hideEvent(QHideEvent* event)
         m_expanded = false;
         emit expandedChanged(false);
     }
+    if (m_details)
+        m_details->close();
     m_store.holdInteraction(m_widget.id, false);
 }
 

@@ -8,10 +8,13 @@
 
 #include "dock/model/DockConfiguration.h"
 #include "dock/model/DockContentTarget.h"
+#include "widgets/WidgetAmbientWash.h"
+#include "widgets/WidgetContent.h"
 #include "widgets/WidgetEnvironment.h"
 #include "widgets/WidgetMetrics.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -31,11 +34,17 @@ public:
     // given, the widget's height outside the dock (else it follows the dock's
     // configuration).
     WidgetView(DockStore& store, const DockWidget& widget, double width,
-               std::optional<double> previewHeight = std::nullopt, std::optional<QColor> ambientTint = std::nullopt,
+               std::optional<double> previewHeight = std::nullopt, std::optional<WidgetAmbientTint> ambientTint = std::nullopt,
                QWidget* parent = nullptr);
     ~WidgetView() override;
 
     const DockWidget& widget() const { return m_widget; }
+    // The album-colour tint over the backing (the dock computes it per
+    // widget while music plays).
+    const std::optional<WidgetAmbientTint>& ambientTint() const { return m_ambientTint; }
+    void setAmbientTint(const std::optional<WidgetAmbientTint>& tint);
+    // Whether the tint is painted: a dark dock, a tint, and a kind that takes it.
+    bool showsAmbientWash() const;
     double widgetWidth() const { return m_width; }
     std::optional<double> previewHeight() const { return m_previewHeight; }
 
@@ -43,6 +52,8 @@ public:
     // store's displayed ones (previews of another profile).
     void setContentConfiguration(const std::optional<DockConfiguration>& configuration);
     void setContentTarget(const std::optional<DockContentTarget>& target);
+    // Until a host hands one in, the environment's appearance and
+    // accessibility fields follow the system's.
     const WidgetEnvironment& environment() const { return m_environment; }
     void setEnvironment(const WidgetEnvironment& environment);
     void setLive(bool live);
@@ -62,8 +73,16 @@ public:
     bool pressed() const { return m_pressed; }
     double currentScale() const;
 
+    // The face this frame draws and what it is handed.
+    WidgetContent::Face face() const;
+    // The face's own view, for faces drawn by a view of their own (absent:
+    // painted by the frame).
+    QWidget* faceView() const { return m_faceView; }
+
     bool expanded() const { return m_expanded; }
     void setExpanded(bool expanded);
+    // The popover with the details panel while `expanded` and shown.
+    QWidget* detailsPopover() const { return m_details; }
 
     // The context menu as it would be shown now.
     std::unique_ptr<class QMenu> makeContextMenu();
@@ -81,8 +100,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildFace();
+    void passEnvironment();
+    void syncDetails();
+    void placeFace();
+    QRectF faceArea() const;
     void refreshFeedback();
     void paintFace(QPainter& painter, const QRectF& area);
 
@@ -90,10 +115,13 @@ private:
     DockWidget m_widget;
     double m_width;
     std::optional<double> m_previewHeight;
-    std::optional<QColor> m_ambientTint;
+    std::optional<WidgetAmbientTint> m_ambientTint;
     std::optional<DockConfiguration> m_contentConfiguration;
     std::optional<DockContentTarget> m_contentTarget;
     WidgetEnvironment m_environment;
+    bool m_followsSystem = true;
+    QWidget* m_faceView = nullptr;
+    QPointer<QWidget> m_details;
     UserDefaults* m_defaults = nullptr;
     bool m_expanded = false;
     bool m_hovering = false;

@@ -6,6 +6,7 @@
 #include "settings/ConnectionSettings.h"
 #include "settings/EditorView.h"
 #include "settings/SettingsPageContent.h"
+#include "settings/DockSettingsPageContent.h"
 #include "settings/SettingsSection.h"
 #include "settings/SettingsToggle.h"
 
@@ -50,6 +51,7 @@ TEST(SettingsPageContent, ShowsThePageViewForTheStore)
         {SettingsPage::behavior, "pierlane::BehaviorSettings"},
         {SettingsPage::connections, "pierlane::ConnectionSettings"},
         {SettingsPage::widgets, "QScrollArea"},
+        {SettingsPage::library, "pierlane::WidgetLibrary"},
         {SettingsPage::notchLayout, "QScrollArea"},
     };
     for (const Case& c : cases) {
@@ -60,7 +62,12 @@ TEST(SettingsPageContent, ShowsThePageViewForTheStore)
         EXPECT_TRUE(content.showsSurfaceToggle());
         ASSERT_NE(content.pageView(), nullptr);
         EXPECT_STREQ(content.pageView()->metaObject()->className(), c.viewClass) << title(c.page).toStdString();
-        if (QString(c.viewClass) == "QScrollArea") {
+        if (c.page == SettingsPage::widgets) {
+            // The dock layout page lists the widgets of the page's profile.
+            const auto* list = content.findChild<DockSettingsPageContent*>();
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->target(), target);
+        } else if (QString(c.viewClass) == "QScrollArea") {
             // A page not built yet: one section titled with the page.
             const QList<SettingsSection*> sections = content.findChildren<SettingsSection*>();
             ASSERT_EQ(sections.size(), 1);

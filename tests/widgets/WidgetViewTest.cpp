@@ -6,10 +6,14 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "foundation/Json.h"
 #include "platform/AppNotifications.h"
+#include "widgets/DeskToolLaunchWidget.h"
+#include "widgets/FileShelfCounter.h"
 #include "widgets/WidgetFrame.h"
 #include "widgets/WidgetMetrics.h"
 
 #include <QEnterEvent>
+#include <QLabel>
+#include <QPointer>
 #include <QMenu>
 #include <QTest>
 
@@ -126,4 +130,100 @@ TEST_F(WidgetViewTest, HoverAndPressScaleUnlessMotionIsReduced)
     QTest::mousePress(&view, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(view.currentScale(), 1);
     QTest::mouseRelease(&view, Qt::LeftButton);
+}
+
+TEST_F(WidgetViewTest, DetailsShowInAPopoverThatClosesEveryWay)
+{
+    WidgetView clock(*store, DockWidget::create(WidgetKind::clock), 120);
+    clock.resize(clock.sizeHint());
+
+    // Not on screen: the state changes, no popover is shown.
+    clock.setExpanded(true);
+    EXPECT_EQ(clock.detailsPopover(), nullptr);
+    clock.setExpanded(false);
+
+    clock.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&clock));
+    clock.setExpanded(true);
+    QPointer<QWidget> popover = clock.detailsPopover();
+    ASSERT_NE(popover, nullptr);
+    EXPECT_TRUE(popover->isVisible());
+    bool titled = false;
+    for (const QLabel* label : popover->findChildren<QLabel*>())
+        titled = titled || label->text() == title(WidgetKind::clock);
+    EXPECT_TRUE(titled) << "the panel names the widget";
+
+    // Clicking elsewhere closes the popup: the frame collapses and lets go.
+    popover->close();
+    EXPECT_FALSE(clock.expanded());
+    EXPECT_FALSE(store->hasDockInteraction());
+    ASSERT_TRUE(waitUntil([&] { return popover.isNull(); }));
+
+    clock.setExpanded(true);
+    popover = clock.detailsPopover();
+    ASSERT_NE(popover, nullptr);
+    AppNotifications::instance().post(NotificationName::spaceTransition);
+    EXPECT_FALSE(clock.expanded());
+    ASSERT_TRUE(waitUntil([&] { return popover.isNull(); }));
+
+    clock.setExpanded(true);
+    popover = clock.detailsPopover();
+    clock.hide();
+    ASSERT_TRUE(waitUntil([&] { return popover.isNull(); }));
+    EXPECT_FALSE(store->hasDockInteraction());
+}
+
+TEST_F(WidgetViewTest, AlbumTintLiesOverTheBackingOfKindsThatTakeIt)
+{
+    WidgetAmbientTint tint;
+    tint.color = QColor(255, 0, 0);
+    tint.strength = 1;
+    tint.spread = 1;
+    tint.distance = 0;
+
+    const auto render = [](WidgetView& view) {
+        view.resize(view.sizeHint());
+        const QImage image = view.grab().toImage();
+        return image.pixelColor(image.width() / 2, 4);
+    };
+    struct Case {
+        WidgetKind kind;
+        bool darkSurface;
+        bool washed;
+    };
+    for (const Case& c : {Case{WidgetKind::clock, true, true}, Case{WidgetKind::weather, true, false},
+                          Case{WidgetKind::music, true, false}, Case{WidgetKind::clock, false, false}}) {
+        SCOPED_TRACE(rawValue(c.kind).toStdString() + (c.darkSurface ? " dark" : " light"));
+        WidgetEnvironment environment;
+        environment.darkDockSurface = c.darkSurface;
+        WidgetView plain(*store, DockWidget::create(c.kind), 120, 60.0);
+        plain.setEnvironment(environment);
+        WidgetView tinted(*store, DockWidget::create(c.kind), 120, 60.0, tint);
+        tinted.setEnvironment(environment);
+        EXPECT_EQ(tinted.showsAmbientWash(), c.washed);
+        const QColor before = render(plain);
+        const QColor after = render(tinted);
+        if (c.washed) {
+            EXPECT_GT(after.red() - after.green(), before.red() - before.green() + 100);
+        } else {
+            EXPECT_EQ(after, before);
+        }
+    }
+}
+
+TEST_F(WidgetViewTest, DeskToolsAndTheShelfHaveFaceViewsOfTheirOwn)
+{
+    auto preview = makeStore(true);
+    WidgetView tool(*preview, DockWidget::create(WidgetKind::ocr), 180, 88.0);
+    tool.resize(tool.sizeHint());
+    auto* launcher = qobject_cast<DeskToolLaunchWidget*>(tool.faceView());
+    ASSERT_NE(launcher, nullptr);
+    EXPECT_TRUE(launcher->preview());
+    EXPECT_EQ(launcher->kind(), WidgetKind::ocr);
+    EXPECT_TRUE(tool.rect().contains(launcher->geometry()));
+
+    WidgetView shelf(*store, DockWidget::create(WidgetKind::files), 72, 88.0);
+    EXPECT_NE(qobject_cast<FileShelfCounter*>(shelf.faceView()), nullptr);
+    WidgetView clock(*store, DockWidget::create(WidgetKind::clock), 120, 88.0);
+    EXPECT_EQ(clock.faceView(), nullptr);
 }

@@ -1,9 +1,8 @@
 #include "dock/apps/NativeAppIcon.h"
 
+#include "widgets/AccessibilityHiding.h"
 #include "widgets/utility/AppIconCache.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QImage>
 #include <QPainter>
 
@@ -13,28 +12,6 @@
 namespace pierlane {
 
 namespace {
-
-// Present for Qt's tree walk but marked invisible, which the accessibility
-// bridge reports as neither visible nor showing, so screen readers skip it.
-class HiddenAccessible : public QAccessibleWidget {
-public:
-    explicit HiddenAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Graphic) {}
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State hidden = QAccessibleWidget::state();
-        hidden.invisible = true;
-        return hidden;
-    }
-    QString text(QAccessible::Text) const override { return {}; }
-};
-
-QAccessibleInterface* accessibleFactory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String(NativeAppIcon::staticMetaObject.className()) && object && object->isWidgetType())
-        return new HiddenAccessible(static_cast<QWidget*>(object));
-    return nullptr;
-}
 
 QImage greyed(QImage image)
 {
@@ -54,11 +31,7 @@ QImage greyed(QImage image)
 NativeAppIcon::NativeAppIcon(const QString& path, bool monochrome, QWidget* parent)
     : QWidget(parent), m_path(path), m_monochrome(monochrome)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(accessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    hideFromAccessibility(this);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

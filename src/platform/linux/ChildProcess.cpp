@@ -197,8 +197,15 @@ bool ChildProcess::reap(bool block)
         result = ::waitpid(static_cast<pid_t>(m_pid), &status, block ? 0 : WNOHANG);
     } while (result < 0 && errno == EINTR);
     // ECHILD: someone else reaped it already; it has ended either way.
-    if (result == static_cast<pid_t>(m_pid) || (result < 0 && errno == ECHILD))
+    if (result == static_cast<pid_t>(m_pid)) {
+        m_status = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
         m_ended = true;
+    } else if (result < 0 && errno == ECHILD) {
+        // Reaped elsewhere (the follower, at the same moment): its status stands.
+        if (!m_ended)
+            m_status = -1;
+        m_ended = true;
+    }
     return m_ended;
 }
 
@@ -230,6 +237,27 @@ bool ChildProcess::isRunning() const
     if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
         return false;
     return info.si_pid == 0;
+}
+
+std::optional<int> ChildProcess::exitStatus() const
+{
+    if (m_ended)
+        return m_status;
+    // Looks without reaping, so the follower still sees the end.
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return m_ended ? std::optional<int>(m_status) : std::nullopt;
+    if (info.si_pid == 0)
+        return std::nullopt;
+    return info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+}
+
+void ChildProcess::killGroup()
+{
+    // Until it is reaped the child holds its process-group id, so the id
+    // cannot name someone else's group.
+    if (!m_ended)
+        ::kill(-static_cast<pid_t>(m_pid), SIGKILL);
 }
 
 void ChildProcess::setTerminationHandler(std::function<void()> handler)

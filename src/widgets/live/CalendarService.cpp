@@ -7,6 +7,22 @@ CalendarService::CalendarService(QObject* parent)
 {
 }
 
+void CalendarService::setCalendarStatus(const QString& status)
+{
+    if (status == m_calendarStatus)
+        return;
+    m_calendarStatus = status;
+    emit calendarStatusChanged();
+}
+
+void CalendarService::setReminderStatus(const QString& status)
+{
+    if (status == m_reminderStatus)
+        return;
+    m_reminderStatus = status;
+    emit reminderStatusChanged();
+}
+
 void CalendarService::setDateOnly(bool dateOnly)
 {
     if (dateOnly == m_dateOnly)
@@ -36,6 +52,11 @@ void CalendarService::refresh()
 void CalendarService::connectCalendar()
 {
     ++m_connectCount;
+}
+
+void CalendarService::connectReminders()
+{
+    ++m_connectRemindersCount;
 }
 
 } // namespace pierlane

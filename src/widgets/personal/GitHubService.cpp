@@ -8,6 +8,14 @@ GitHubService::GitHubService(bool preview, QObject* parent)
 {
 }
 
+void GitHubService::setStatus(const QString& status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    emit statusChanged();
+}
+
 void GitHubService::setActive(bool active)
 {
     if (m_preview)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 namespace pierlane {
 
@@ -8,11 +9,16 @@ namespace pierlane {
 // periodically while the widget is shown.
 class GitHubService : public QObject {
     Q_OBJECT
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
 
 public:
     explicit GitHubService(bool preview = false, QObject* parent = nullptr);
 
     bool isPreview() const { return m_preview; }
+
+    // One line on the contribution feed's connection.
+    QString status() const { return m_status; }
+    void setStatus(const QString& status);
 
     // Runs (true) or ends (false) the periodic refresh; nothing in a preview.
     void setActive(bool active);
@@ -21,10 +27,14 @@ public:
     void stop();
     int stopCount() const { return m_stopCount; }
 
+signals:
+    void statusChanged();
+
 private:
     bool m_preview = false;
     bool m_active = false;
     int m_stopCount = 0;
+    QString m_status;
 };
 
 } // namespace pierlane

@@ -8,6 +8,19 @@ ProductivityService::ProductivityService(bool preview, QObject* parent)
 {
 }
 
+void ProductivityService::setStatus(const std::optional<QString>& status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    emit statusChanged();
+}
+
+void ProductivityService::cancelWater()
+{
+    ++m_cancelWaterCount;
+}
+
 void ProductivityService::setMetersVisible(bool visible)
 {
     if (visible == m_metersVisible)

@@ -22,6 +22,12 @@ void DownloadsService::startWatching()
     ++m_startCount;
 }
 
+void DownloadsService::chooseFolder()
+{
+    // The folder panel comes with the downloads widget itself.
+    ++m_chooseFolderCount;
+}
+
 void DownloadsService::stopWatching()
 {
     m_watching = false;

@@ -21,6 +21,9 @@ public:
 
     void startWatching();
     void stopWatching();
+    // Asks the user for the folder to watch.
+    void chooseFolder();
+    int chooseFolderCount() const { return m_chooseFolderCount; }
     bool isWatching() const { return m_watching; }
     int startCount() const { return m_startCount; }
     int stopCount() const { return m_stopCount; }
@@ -34,6 +37,7 @@ private:
     bool m_watching = false;
     int m_startCount = 0;
     int m_stopCount = 0;
+    int m_chooseFolderCount = 0;
 };
 
 } // namespace pierlane

@@ -1,7 +1,9 @@
 #include "widgets/utility/UtilityKit.h"
 
 #include "foundation/SerialWorker.h"
+#include "platform/ChildProcess.h"
 #include "platform/FileCleanup.h"
+#include "widgets/utility/UtilityProcessWorker.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -27,6 +29,7 @@ UtilityKit::UtilityKit(bool preview, QObject* parent)
     : QObject(parent)
     , m_preview(preview)
     , m_cleanup(std::make_unique<SerialWorker>())
+    , m_commands(std::make_unique<UtilityProcessWorker>(2))
 {
     m_cleanup->begin();
     if (!m_preview)
@@ -47,9 +50,16 @@ UtilityKit::UtilityKit(bool preview, QObject* parent)
     m_titleStatus = QStringLiteral("Ready");
     m_sentenceStatus = QStringLiteral("Ready");
     m_invertStatus = QStringLiteral("Ready");
+    applySamples();
 }
 
-UtilityKit::~UtilityKit() = default;
+UtilityKit::~UtilityKit()
+{
+    // Commands first: their children are killed and nothing is delivered.
+    m_commands.reset();
+    if (m_caffeinate)
+        m_caffeinate->terminate();
+}
 
 void UtilityKit::setActive(bool active)
 {
@@ -62,6 +72,14 @@ void UtilityKit::stop()
 {
     setActive(false);
     ++m_stopCount;
+    m_commands->cancelAll();
+    if (m_caffeinate) {
+        m_caffeinate->clearTerminationHandler();
+        m_caffeinate->terminate();
+        m_caffeinate = nullptr;
+    }
+    setText(m_caffeinateStatus, QStringLiteral("15-minute hold"));
+    setStayAwake(false);
 }
 
 void UtilityKit::setSurfaceVisible(bool visible)
@@ -358,6 +376,8 @@ void UtilityKit::emptyTrash()
                 return;
             self->m_trashRunning = false;
             self->setText(self->m_trashStatus, trashStatusText(outcome));
+            // The count is read again once the emptying is done.
+            self->refreshTrash();
         });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileCleanup.h"
+#include "widgets/utility/UtilityProcess.h"
 
 #include <QObject>
 #include <QString>
@@ -8,11 +9,37 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace pierlane {
 
+class ChildProcess;
 class SerialWorker;
+class UtilityProcessWorker;
+
+// The programs behind the kit's system commands, each an absolute path; an
+// empty path means the program is not installed and the action says that it
+// is not available here. Tests point them at small scripts of their own.
+struct UtilityPrograms {
+    QString ping;           // iputils ping
+    QString pactl;          // PulseAudio / PipeWire control
+    QString terminal;       // x-terminal-emulator
+    QString resolvectl;     // systemd-resolved's DNS cache
+    QString nmcli;          // NetworkManager (Wi-Fi radio)
+    QString rfkill;         // Bluetooth radio
+    QString gsettings;      // desktop settings (hidden files, notification banners)
+    QString loginctl;       // lock the session
+    QString systemctl;      // suspend through the login manager
+    QString systemdInhibit; // the 15-minute awake hold
+    QString sleep;          // what the awake hold runs
+    QString ip;             // local addresses
+    QString brew;           // Homebrew on Linux
+
+    // Each found on PATH (brew also in its usual Linux prefix).
+    static UtilityPrograms standard();
+};
 
 // The shared state and actions of the utility widgets, with the periodic
 // tick that also drives the clipboard history's polling.
@@ -46,6 +73,43 @@ class UtilityKit : public QObject {
     Q_PROPERTY(QString invertStatus READ invertStatus NOTIFY textsChanged)
     Q_PROPERTY(QString cacheStatus READ cacheStatus NOTIFY textsChanged)
     Q_PROPERTY(QString trashStatus READ trashStatus NOTIFY textsChanged)
+    Q_PROPERTY(bool wifiOn READ wifiOn NOTIFY togglesChanged)
+    Q_PROPERTY(bool bluetoothOn READ bluetoothOn NOTIFY togglesChanged)
+    Q_PROPERTY(bool focusOn READ focusOn NOTIFY togglesChanged)
+    Q_PROPERTY(bool desktopHidden READ desktopHidden NOTIFY togglesChanged)
+    Q_PROPERTY(bool hiddenFiles READ hiddenFiles NOTIFY togglesChanged)
+    Q_PROPERTY(bool micMuted READ micMuted NOTIFY togglesChanged)
+    Q_PROPERTY(int trashCount READ trashCount NOTIFY textsChanged)
+    Q_PROPERTY(QStringList listeningPorts READ listeningPorts NOTIFY textsChanged)
+    Q_PROPERTY(QString lastUUID READ lastUUID WRITE setLastUUID NOTIFY textsChanged)
+    Q_PROPERTY(QString userName READ userName WRITE setUserName NOTIFY textsChanged)
+    Q_PROPERTY(QString hostName READ hostName NOTIFY textsChanged)
+    Q_PROPERTY(QString dnsStatus READ dnsStatus NOTIFY textsChanged)
+    Q_PROPERTY(QString pingStatus READ pingStatus NOTIFY textsChanged)
+    Q_PROPERTY(QString terminalStatus READ terminalStatus NOTIFY textsChanged)
+    Q_PROPERTY(QString micStatus READ micStatus NOTIFY textsChanged)
+    Q_PROPERTY(QString diskFree READ diskFree NOTIFY textsChanged)
+    Q_PROPERTY(QString lastStamp READ lastStamp NOTIFY textsChanged)
+    Q_PROPERTY(QString randomHex READ randomHex NOTIFY textsChanged)
+    Q_PROPERTY(QString qrStatus READ qrStatus NOTIFY textsChanged)
+    Q_PROPERTY(QString lastShot READ lastShot NOTIFY textsChanged)
+    Q_PROPERTY(QString portsStatus READ portsStatus NOTIFY textsChanged)
+    Q_PROPERTY(QString powerLabel READ powerLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString powerDetail READ powerDetail NOTIFY textsChanged)
+    Q_PROPERTY(QString hostPeek READ hostPeek NOTIFY textsChanged)
+    Q_PROPERTY(QString localAddress READ localAddress NOTIFY textsChanged)
+    Q_PROPERTY(QString netPulse READ netPulse NOTIFY textsChanged)
+    Q_PROPERTY(QString loadAverage READ loadAverage NOTIFY textsChanged)
+    Q_PROPERTY(QString processCount READ processCount NOTIFY textsChanged)
+    Q_PROPERTY(QString finderPath READ finderPath NOTIFY textsChanged)
+    Q_PROPERTY(QString revealStatus READ revealStatus NOTIFY textsChanged)
+    Q_PROPERTY(QString fileURIStatus READ fileURIStatus NOTIFY textsChanged)
+    Q_PROPERTY(QString shotsStatus READ shotsStatus NOTIFY textsChanged)
+    Q_PROPERTY(QString brewStatus READ brewStatus NOTIFY textsChanged)
+    Q_PROPERTY(QString ejectStatus READ ejectStatus NOTIFY textsChanged)
+    Q_PROPERTY(QString downloadsStatus READ downloadsStatus NOTIFY textsChanged)
+    Q_PROPERTY(QString caffeinateStatus READ caffeinateStatus NOTIFY textsChanged)
+    Q_PROPERTY(QString systemStatus READ systemStatus NOTIFY textsChanged)
 
 public:
     explicit UtilityKit(bool preview = false, QObject* parent = nullptr);
@@ -184,12 +248,135 @@ public:
     static QString cacheStatusText(const CleanupOutcome& outcome);
     static QString trashStatusText(const CleanupOutcome& outcome);
 
+    // --- System toggles, readouts and commands -----------------------------
+    // The programs the commands run, and the folder the "front folder"
+    // actions use (an X11 session has no front file-manager window to ask:
+    // the home folder). Set before the actions run.
+    UtilityPrograms programs = UtilityPrograms::standard();
+    std::function<QString()> frontFolderReader;
+
+    // The keyed background commands (at most 2 at once, one per key).
+    UtilityProcessWorker& commands() { return *m_commands; }
+
+    bool wifiOn() const { return m_wifiOn; }
+    bool bluetoothOn() const { return m_bluetoothOn; }
+    bool focusOn() const { return m_focusOn; }
+    bool desktopHidden() const { return m_desktopHidden; }
+    bool hiddenFiles() const { return m_hiddenFiles; }
+    bool micMuted() const { return m_micMuted; }
+    int trashCount() const { return m_trashCount; }
+    QStringList listeningPorts() const { return m_listeningPorts; }
+
+    QString lastUUID() const { return m_lastUUID; }
+    void setLastUUID(const QString& text) { setText(m_lastUUID, text); }
+    QString userName() const { return m_userName; }
+    void setUserName(const QString& text) { setText(m_userName, text); }
+    QString hostName() const { return m_hostName; }
+    QString dnsStatus() const { return m_dnsStatus; }
+    QString pingStatus() const { return m_pingStatus; }
+    QString terminalStatus() const { return m_terminalStatus; }
+    // What the last microphone toggle did, or why it failed.
+    QString micStatus() const { return m_micStatus; }
+    QString diskFree() const { return m_diskFree; }
+    QString lastStamp() const { return m_lastStamp; }
+    QString randomHex() const { return m_randomHex; }
+    QString qrStatus() const { return m_qrStatus; }
+    QString lastShot() const { return m_lastShot; }
+    QString portsStatus() const { return m_portsStatus; }
+    QString powerLabel() const { return m_powerLabel; }
+    QString powerDetail() const { return m_powerDetail; }
+    QString hostPeek() const { return m_hostPeek; }
+    QString localAddress() const { return m_localAddress; }
+    QString netPulse() const { return m_netPulse; }
+    QString loadAverage() const { return m_loadAverage; }
+    QString processCount() const { return m_processCount; }
+    QString finderPath() const { return m_finderPath; }
+    QString revealStatus() const { return m_revealStatus; }
+    QString fileURIStatus() const { return m_fileURIStatus; }
+    QString shotsStatus() const { return m_shotsStatus; }
+    QString brewStatus() const { return m_brewStatus; }
+    QString ejectStatus() const { return m_ejectStatus; }
+    QString downloadsStatus() const { return m_downloadsStatus; }
+    QString caffeinateStatus() const { return m_caffeinateStatus; }
+    // The outcome of the last system action that has no field of its own
+    // (settings panes, locking, sleeping, hiding windows).
+    QString systemStatus() const { return m_systemStatus; }
+
+    // Puts `text` on the clipboard as its only content and shows its first
+    // 80 characters in `latestClip`.
+    void copyToClipboard(const QString& text);
+
+    void toggleWiFi();
+    void toggleBluetooth();
+    void toggleFocus();
+    // The hidden-files job; false when one is already waiting or running.
+    bool toggleHiddenFiles();
+    // The DNS flush job; "Flushing…" only when the worker takes it. False when
+    // a flush is already waiting or running.
+    bool flushDNS();
+    // Toggles the default input's mute, then reads the real state back.
+    void toggleMicMute();
+    void toggleDesktopIcons();
+    void lockScreen();
+    // Asks the login manager to suspend the computer.
+    void suspendSystem();
+    void openDisplays();
+    void openNightShift();
+    void openSound();
+    void startCaffeinate();
+
+    void refreshTrash();
+    void openTrash();
+    void ejectAllDisks();
+    void emptyDownloads();
+    void refreshDiskFree();
+    void refreshPorts();
+    void refreshPower();
+    void refreshHostPeek();
+    void refreshLocalIP();
+    void refreshNetPulse();
+    void refreshLoadAverage();
+    void refreshProcessCount();
+    void refreshBrewOutdated();
+
+    void captureScreen();
+    void openShotsFolder();
+    void makeQR();
+    void copyTimestamp();
+    void copyHostName();
+    void makeRandomHex();
+
+    void copyFinderPath();
+    void copyFileURI();
+    void revealFinderFolder();
+    // Starts the terminal with the front folder as its working directory.
+    void openTerminalHere();
+    // Pings the host (or link host) on the clipboard once.
+    void pingClipboardHost();
+
+    // The host to ping in clipboard text: a host name or IP literal, or the
+    // host of an http/https link; nothing when the text is neither or could
+    // be read as an option or by a shell.
+    static std::optional<QString> pingHost(const QString& text);
+    // The result text of a ping run.
+    static QString pingText(const UtilityProcessResult& result);
+    // The host of a link, "Copy a link" when the text is no link with a host.
+    static QString hostFrom(const QString& text);
+    // Decimal byte sizes: "999 B", "1 KB", "1.0 MB", "1.5 GB".
+    static QString byteLabel(quint64 bytes);
+    // pactl's "Mute: yes" / "Mute: no"; nothing for any other answer.
+    static std::optional<bool> muteState(const QString& pactlOutput);
+    // The user's short login name.
+    static QString shortUserName();
+
 signals:
     void surfaceVisibleChanged();
     void stayAwakeChanged();
     void latestClipChanged();
     // Any of the status and result texts changed.
     void textsChanged();
+    // Any of the system toggles' states changed.
+    void togglesChanged();
 
 private:
     struct ClipboardText {
@@ -203,6 +390,12 @@ private:
     // otherwise the rule's text is written back and its status shown.
     template <typename Rule>
     void transform(QString& status, Rule rule);
+    void setFlag(bool& field, bool value);
+    // Runs one command as a job of `commands` under `key`; false when refused.
+    bool command(const QString& key, const QString& program, const QStringList& arguments, double timeout,
+                 std::function<void(UtilityKit&, const UtilityProcessResult&)> receive);
+    QString frontFolder() const;
+    void applySamples();
 
     bool m_preview = false;
     bool m_active = false;
@@ -242,6 +435,52 @@ private:
     std::unique_ptr<SerialWorker> m_cleanup;
     bool m_cachesRunning = false;
     bool m_trashRunning = false;
+
+    bool m_wifiOn = true;
+    bool m_bluetoothOn = true;
+    bool m_focusOn = false;
+    bool m_desktopHidden = false;
+    bool m_hiddenFiles = false;
+    bool m_micMuted = false;
+    int m_trashCount = 0;
+    QStringList m_listeningPorts;
+    QString m_lastUUID = QStringLiteral("Tap to copy");
+    QString m_userName = QStringLiteral("User");
+    QString m_hostName = QStringLiteral("This Mac");
+    QString m_dnsStatus = QStringLiteral("Flush cache");
+    QString m_pingStatus = QStringLiteral("Copy a host");
+    QString m_terminalStatus = QStringLiteral("Open here");
+    QString m_micStatus;
+    QString m_diskFree = QStringLiteral("Checking");
+    QString m_lastStamp = QStringLiteral("Tap to copy ISO time");
+    QString m_randomHex = QStringLiteral("#4C8DFF");
+    QString m_qrStatus = QStringLiteral("Copy a link first");
+    QString m_lastShot = QStringLiteral("Capture screen");
+    QString m_portsStatus = QStringLiteral("Scan listening ports");
+    QString m_powerLabel = QStringLiteral("Power");
+    QString m_powerDetail = QStringLiteral("Checking");
+    QString m_hostPeek = QStringLiteral("Copy a link");
+    QString m_localAddress = QStringLiteral("No address");
+    QString m_netPulse = QStringLiteral("Checking");
+    QString m_loadAverage = QStringLiteral("\u2014");
+    QString m_processCount = QStringLiteral("\u2014");
+    QString m_finderPath = QStringLiteral("Front Finder window");
+    QString m_revealStatus = QStringLiteral("Reveal folder");
+    QString m_fileURIStatus = QStringLiteral("Copy file URI");
+    QString m_shotsStatus = QStringLiteral("Open folder");
+    QString m_brewStatus = QStringLiteral("Check brew");
+    QString m_ejectStatus = QStringLiteral("No extra disks");
+    QString m_downloadsStatus = QStringLiteral("Move to Trash");
+    QString m_caffeinateStatus = QStringLiteral("15-minute hold");
+    QString m_systemStatus;
+
+    // When the last free-space reading arrived (readings are at least 1 s apart).
+    qint64 m_diskFreeDeliveredMs = -1;
+    // Programs started to live on their own (terminals, the awake hold);
+    // kept so that each is reaped when it ends.
+    std::vector<std::unique_ptr<ChildProcess>> m_launched;
+    ChildProcess* m_caffeinate = nullptr;
+    std::unique_ptr<UtilityProcessWorker> m_commands;
 };
 
 } // namespace pierlane

@@ -283,13 +283,21 @@ TEST(AppWindowsPopover, ClickingARowBringsTheWindowForwardAndCloses)
     f.access->setActionFailure(std::nullopt);
     int listings = f.access->listingsStarted();
     QTest::mouseClick(f.child<QToolButton>(QStringLiteral("minimizeWindow"), f.rows().at(0)), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return f.access->listingsStarted() > listings && !f.popover->service()->loading(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return f.access->listingsStarted() > listings && !f.popover->service()->loading() && !f.rows().isEmpty() &&
+            f.child<QToolButton>(QStringLiteral("minimizeWindow"), f.rows().at(0))->toolTip() ==
+            QStringLiteral("Restore window");
+    }));
     EXPECT_TRUE(f.access->find(10)->minimized);
     EXPECT_EQ(f.child<QToolButton>(QStringLiteral("minimizeWindow"), f.rows().at(0))->toolTip(),
               QStringLiteral("Restore window"));
     listings = f.access->listingsStarted();
     QTest::mouseClick(f.child<QToolButton>(QStringLiteral("closeWindow"), f.rows().at(0)), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return f.access->listingsStarted() > listings && !f.popover->service()->loading(); }));
+    // The listing may be counted before the service reports it as loading:
+    // wait for the rows it leaves.
+    ASSERT_TRUE(waitUntil([&] {
+        return f.access->listingsStarted() > listings && !f.popover->service()->loading() && f.rows().size() == 1;
+    }));
     EXPECT_EQ(f.access->closePresses(), QList<quint32>{10});
     ASSERT_EQ(f.rows().size(), 1);
     EXPECT_EQ(f.child<QAbstractButton>(QStringLiteral("focusWindow"), f.rows().at(0))->text(),

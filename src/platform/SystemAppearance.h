@@ -1,0 +1,69 @@
+#pragma once
+
+// The system's appearance: dark or light, and the accessibility settings the
+// views follow (Reduce Motion, Reduce Transparency, Increase Contrast). The
+// session's settings portal supplies them on Linux and changes are followed;
+// tests install an in-memory source.
+
+#include <QObject>
+
+#include <memory>
+
+namespace pierlane {
+
+struct AppearanceSettings {
+    bool dark = false;
+    bool reduceMotion = false;
+    bool reduceTransparency = false;
+    bool increaseContrast = false;
+
+    friend bool operator==(const AppearanceSettings&, const AppearanceSettings&) = default;
+};
+
+class SystemAppearance : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool dark READ dark NOTIFY settingsChanged)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY settingsChanged)
+    Q_PROPERTY(bool reduceTransparency READ reduceTransparency NOTIFY settingsChanged)
+    Q_PROPERTY(bool increaseContrast READ increaseContrast NOTIFY settingsChanged)
+
+public:
+    explicit SystemAppearance(QObject* parent = nullptr);
+
+    const AppearanceSettings& settings() const { return m_settings; }
+    bool dark() const { return m_settings.dark; }
+    bool reduceMotion() const { return m_settings.reduceMotion; }
+    bool reduceTransparency() const { return m_settings.reduceTransparency; }
+    bool increaseContrast() const { return m_settings.increaseContrast; }
+
+    // The source views read when nobody hands them one: the session's source
+    // once the application installed it, else an in-memory one with every
+    // setting off.
+    static SystemAppearance& shared();
+    // Installs `appearance` as the shared source (nullptr: back to the
+    // in-memory default). The caller keeps ownership.
+    static void setShared(SystemAppearance* appearance);
+
+signals:
+    void settingsChanged(const pierlane::AppearanceSettings& settings);
+
+protected:
+    // Publishes `settings`; a call that changes nothing is silent.
+    void publish(const AppearanceSettings& settings);
+
+private:
+    AppearanceSettings m_settings;
+};
+
+// Settings set by hand, for tests and for hosts without a session.
+class MemorySystemAppearance : public SystemAppearance {
+    Q_OBJECT
+public:
+    using SystemAppearance::SystemAppearance;
+    void set(const AppearanceSettings& settings) { publish(settings); }
+};
+
+// The session's source: the settings portal on the session bus.
+std::unique_ptr<SystemAppearance> makeSessionAppearance();
+
+} // namespace pierlane

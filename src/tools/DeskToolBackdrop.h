@@ -1,0 +1,39 @@
+#pragma once
+
+// The near-black backdrop of the desk tool windows, also behind the widget
+// details panel and the settings rows: a top-to-bottom black gradient that
+// turns fully opaque when Reduce Transparency is on. No blur, no material.
+
+#include <QWidget>
+
+#include <array>
+
+class QPainter;
+class QRectF;
+
+namespace pierlane {
+
+class DeskToolBackdrop : public QWidget {
+    Q_OBJECT
+public:
+    // The six stop opacities of the gradient, top to bottom.
+    static constexpr std::array<double, 6> backdropOpacities{1.0, 0.99, 0.97, 0.93, 0.88, 0.84};
+
+    // Starts from, and follows, the system's Reduce Transparency setting.
+    explicit DeskToolBackdrop(QWidget* parent = nullptr);
+
+    bool reduceTransparency() const { return m_reduceTransparency; }
+    void setReduceTransparency(bool reduce);
+
+    // Fills `rect` with the backdrop; hosts that paint their own background
+    // call this instead of stacking a child widget.
+    static void paint(QPainter& painter, const QRectF& rect, bool reduceTransparency);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_reduceTransparency = false;
+};
+
+} // namespace pierlane

@@ -1,0 +1,264 @@
+// The details of the one-action utility widgets: what each does, and the
+// button that does it through the store's utility kit.
+
+#include "widgets/WidgetDetails.h"
+
+#include "clipboard/ClipboardManagerWindowController.h"
+#include "dock/model/DockStore.h"
+#include "dock/model/WidgetKind.h"
+#include "widgets/utility/UtilityKit.h"
+
+#include <QPointer>
+#include <QUuid>
+
+namespace pierlane {
+
+namespace {
+
+struct UtilityRow {
+    WidgetKind kind;
+    const char16_t* description;
+    const char16_t* button; // null: the kind has no button
+    void (UtilityKit::*action)();
+};
+
+// The kinds whose button runs one kit operation as it is.
+const UtilityRow plainRows[] = {
+    {WidgetKind::colorDrop, u"Samples a screen color and copies its hex value. No image is stored.", u"Sample color", &UtilityKit::captureColor},
+    {WidgetKind::cleanLink, u"Removes tracking query items from a copied HTTP link and puts the cleaned URL back on the clipboard.", u"Clean copied link", &UtilityKit::cleanCurrentLink},
+    {WidgetKind::worldClock, u"Local time for a city you pick. No network lookup.", nullptr, nullptr},
+    {WidgetKind::countdown, u"Tap to start a one-hour countdown from now.", nullptr, nullptr},
+    {WidgetKind::shot, u"Captures the screen to your Desktop as a PNG using macOS screencapture. Screen Recording permission may be required.", u"Capture", &UtilityKit::captureScreen},
+    {WidgetKind::volume, u"Changes this Mac’s output volume through the standard volume settings. It does not list per-app devices.", nullptr, nullptr},
+    {WidgetKind::qrCode, u"Turns the current clipboard text into a QR image and copies that image.", u"Make QR", &UtilityKit::makeQR},
+    {WidgetKind::calculator, u"A tiny local calculator. C clears, = evaluates + − × ÷.", nullptr, nullptr},
+    {WidgetKind::units, u"Local unit conversion. No network.", nullptr, nullptr},
+    {WidgetKind::appearanceToggle, u"Cycles this dock between system, light, and dark.", nullptr, nullptr},
+    {WidgetKind::shareClip, u"Offers the current clipboard text through AirDrop when available.", nullptr, nullptr},
+    {WidgetKind::uptime, u"Time since this Mac last booted, from kern.boottime.", nullptr, nullptr},
+    {WidgetKind::wordCount, u"Counts words and characters in the current clipboard text.", u"Count now", &UtilityKit::countClipboardWords},
+    {WidgetKind::base64, u"Encodes the current clipboard text as Base64 and copies the result.", u"Encode", &UtilityKit::encodeClipboard},
+    {WidgetKind::hashClip, u"Hashes the current clipboard text with SHA-256 and copies the hex digest.", u"Hash", &UtilityKit::hashClipboard},
+    {WidgetKind::ports, u"Lists local TCP listeners from lsof. Read-only; it does not kill processes.", u"Refresh", &UtilityKit::refreshPorts},
+    {WidgetKind::powerTime, u"Shows IOKit time-to-empty or time-to-full for the internal battery. Desktops without a battery say so.", u"Refresh", &UtilityKit::refreshPower},
+    {WidgetKind::hostPeek, u"Shows the host of a copied HTTP(S) URL. It does not open the link.", u"Refresh", &UtilityKit::refreshHostPeek},
+    {WidgetKind::jsonPretty, u"Pretty-prints clipboard JSON with sorted keys and copies the result. Invalid JSON is left untouched.", u"Pretty-print", &UtilityKit::prettyJSON},
+    {WidgetKind::stamp, u"Copies the current time as ISO-8601.", u"Copy now", &UtilityKit::copyTimestamp},
+    {WidgetKind::weekNumber, u"Shows the current week of year from the system calendar.", nullptr, nullptr},
+    {WidgetKind::localIP, u"Shows this Mac’s current IPv4 address on a local interface and copies it when tapped.", u"Refresh", &UtilityKit::refreshLocalIP},
+    {WidgetKind::brightness, u"Opens Displays in System Settings. It does not pretend to drag hardware brightness.", u"Open Displays", &UtilityKit::openDisplays},
+    {WidgetKind::soundSettings, u"Opens Sound settings for output device choice. Volume itself is the Volume widget.", u"Open Sound", &UtilityKit::openSound},
+    {WidgetKind::lockScreen, u"Starts the screen saver / lock session. It does not sleep the Mac.", u"Lock now", &UtilityKit::lockScreen},
+    {WidgetKind::urlEncode, u"Percent-encodes the current clipboard text and copies the result.", u"Encode", &UtilityKit::urlEncodeClipboard},
+    {WidgetKind::urlDecode, u"Percent-decodes the current clipboard text and copies the result.", u"Decode", &UtilityKit::urlDecodeClipboard},
+    {WidgetKind::caseFold, u"Toggles clipboard text between upper and lower case.", u"Toggle", &UtilityKit::toggleClipboardCase},
+    {WidgetKind::trimClip, u"Removes leading and trailing whitespace from the clipboard.", u"Trim", &UtilityKit::trimClipboard},
+    {WidgetKind::sortLines, u"Sorts clipboard lines alphabetically and copies the result.", u"Sort", &UtilityKit::sortClipboardLines},
+    {WidgetKind::uniqueLines, u"Removes duplicate clipboard lines while keeping first-seen order.", u"Deduplicate", &UtilityKit::uniqueClipboardLines},
+    {WidgetKind::reverseLines, u"Reverses clipboard lines and copies the result.", u"Reverse", &UtilityKit::reverseClipboardLines},
+    {WidgetKind::ejectDisks, u"Ejects removable and ejectable volumes through Finder. The startup disk is left alone.", u"Eject extra disks", &UtilityKit::ejectAllDisks},
+    {WidgetKind::passMake, u"Copies a three-word local passphrase. No network and no saved history.", u"Generate", &UtilityKit::makePassphrase},
+    {WidgetKind::netPulse, u"Shows lifetime bytes sent and received on this Mac’s interfaces. Tap to refresh.", u"Refresh", &UtilityKit::refreshNetPulse},
+    {WidgetKind::finderPath, u"Copies the POSIX path of the front Finder window. Needs Automation access for Finder.", u"Copy path", &UtilityKit::copyFinderPath},
+    {WidgetKind::slugClip, u"Turns clipboard text into a lowercase hyphenated slug and copies it.", u"Slug", &UtilityKit::slugClipboard},
+    {WidgetKind::joinLines, u"Joins clipboard lines into one space-separated line and copies the result.", u"Join", &UtilityKit::joinClipboardLines},
+    {WidgetKind::loadAvg, u"Shows this Mac’s 1-minute load average from getloadavg.", u"Refresh", &UtilityKit::refreshLoadAverage},
+    {WidgetKind::processCount, u"Counts running processes from kern.proc. Tap to refresh.", u"Refresh", &UtilityKit::refreshProcessCount},
+    {WidgetKind::emptyCaches, u"Deletes items in your user Caches folder. It does not touch system caches or other users.", u"Empty now", &UtilityKit::emptyUserCaches},
+    {WidgetKind::wrapClip, u"Wraps clipboard text to about 72 columns and copies the result.", u"Wrap", &UtilityKit::wrapClipboard},
+    {WidgetKind::fileURI, u"Copies a file:// URI for the front Finder window.", u"Copy URI", &UtilityKit::copyFileURI},
+    {WidgetKind::nightShift, u"Opens Displays so you can change Night Shift. macOS does not expose a public one-click toggle.", u"Open Displays", &UtilityKit::openNightShift},
+    {WidgetKind::pingHost, u"Sends one ping to a copied host or URL host. No traceroute, no privileged raw sockets.", u"Ping", &UtilityKit::pingClipboardHost},
+    {WidgetKind::extractURLs, u"Finds HTTP(S) links in clipboard text and copies them, one per line.", u"Extract", &UtilityKit::extractClipboardURLs},
+    {WidgetKind::emptyDownloads, u"Moves files in your Downloads folder to Trash. Hidden files stay put.", u"Empty now", &UtilityKit::emptyDownloads},
+    {WidgetKind::markdownWrap, u"Prefixes every clipboard line with a Markdown quote marker.", u"Quote", &UtilityKit::markdownWrapClipboard},
+    {WidgetKind::randomHex, u"Copies a random six-digit hex color.", u"Generate", &UtilityKit::makeRandomHex},
+    {WidgetKind::brewOutdated, u"Counts Homebrew outdated formulae if brew is installed. Read-only.", u"Check", &UtilityKit::refreshBrewOutdated},
+    {WidgetKind::lineCount, u"Counts lines in the current clipboard text.", u"Count", &UtilityKit::countClipboardLines},
+    {WidgetKind::titleCase, u"Capitalizes each clipboard word and copies the result.", u"Title case", &UtilityKit::titleCaseClipboard},
+    {WidgetKind::terminalHere, u"Opens Terminal in the front Finder folder. Needs Automation access.", u"Open", &UtilityKit::openTerminalHere},
+    {WidgetKind::hostName, u"Copies this Mac’s hostname.", u"Copy", &UtilityKit::copyHostName},
+    {WidgetKind::sentenceCase, u"Lowercases clipboard text and capitalizes the first character.", u"Sentence", &UtilityKit::sentenceCaseClipboard},
+    {WidgetKind::revealFinder, u"Brings Finder forward on the front window’s folder.", u"Reveal", &UtilityKit::revealFinderFolder},
+    {WidgetKind::invertClip, u"Reverses clipboard characters and copies the result.", u"Invert", &UtilityKit::invertClipboard},
+    {WidgetKind::shotsFolder, u"Opens the Desktop, where PierLane screenshots land.", u"Open", &UtilityKit::openShotsFolder},
+    {WidgetKind::caffeinate, u"Runs /usr/bin/caffeinate for 15 minutes so the Mac stays awake.", u"Start 15m", &UtilityKit::startCaffeinate},
+};
+
+WidgetDetailsItem descriptionItem(const QString& text)
+{
+    WidgetDetailsItem item;
+    item.role = WidgetDetailsItem::Role::description;
+    item.text = text;
+    return item;
+}
+
+WidgetDetailsItem buttonItem(const QString& title, std::function<void()> action, bool enabled = true)
+{
+    WidgetDetailsItem item;
+    item.role = WidgetDetailsItem::Role::button;
+    item.text = title;
+    item.action = std::move(action);
+    item.enabled = enabled;
+    return item;
+}
+
+// A button that runs `run` on the kit while the kit is still there.
+template <typename Run>
+WidgetDetailsItem kitButton(const QString& title, UtilityKit* kit, Run run)
+{
+    QPointer<UtilityKit> guarded(kit);
+    return buttonItem(title, [guarded, run] {
+        if (guarded)
+            run(*guarded);
+    });
+}
+
+QString text(const char16_t* literal)
+{
+    return QString::fromUtf16(literal);
+}
+
+} // namespace
+
+WidgetDetailsContent WidgetDetails::utilityContent(const WidgetDetailsContext& context)
+{
+    DockStore* store = context.store;
+    UtilityKit* kit = store ? store->utilities() : nullptr;
+    const DockWidget& widget = context.widget;
+    // Texts and titles show the kit's state at the moment the panel is built.
+    auto flag = [kit](bool (UtilityKit::*read)() const) { return kit && (kit->*read)(); };
+    WidgetDetailsContent items;
+
+    switch (widget.kind) {
+    case WidgetKind::clipboard:
+        items.push_back(descriptionItem(QStringLiteral(
+            "Enable local history to keep copied text, images and links. Page previews are optional and contact only "
+            "the selected public website.")));
+        items.push_back(buttonItem(
+            QStringLiteral("Open clipboard\u2026"), [] { ClipboardManagerWindowController::shared().show(); },
+            !(store && store->isPreview())));
+        return items;
+    case WidgetKind::stayAwake: {
+        const bool awake = flag(&UtilityKit::stayAwake);
+        items.push_back(descriptionItem(awake
+                                            ? QStringLiteral("Display sleep is blocked until you turn this off or quit PierLane.")
+                                            : QStringLiteral("Click to keep the display awake.")));
+        // The click reads the state again: the panel may be older than it.
+        items.push_back(kitButton(awake ? QStringLiteral("Allow sleep") : QStringLiteral("Stay awake"), kit,
+                                  [](UtilityKit& k) { k.setStayAwake(!k.stayAwake()); }));
+        return items;
+    }
+    case WidgetKind::network:
+        items.push_back(descriptionItem(
+            QStringLiteral("Shows the current Wi-Fi name and local path. Tap to turn Wi-Fi off or on.")));
+        items.push_back(kitButton(flag(&UtilityKit::wifiOn) ? QStringLiteral("Turn Wi-Fi off") : QStringLiteral("Turn Wi-Fi on"),
+                                  kit, [](UtilityKit& k) { k.toggleWiFi(); }));
+        return items;
+    case WidgetKind::folder: {
+        const bool named = widget.folderName.has_value();
+        items.push_back(descriptionItem(
+            named ? QStringLiteral("Pinned folder: %1. Click to open it in Finder. Add as many folder widgets as you need.")
+                        .arg(*widget.folderName)
+                  : QStringLiteral("Pin any folder you use often. Each widget keeps its own folder.")));
+        QPointer<DockStore> guarded(store);
+        const QUuid id = widget.id;
+        const DockContentTarget target = WidgetDetails::editTarget(context);
+        items.push_back(buttonItem(widget.folderBookmark ? QStringLiteral("Replace folder\u2026")
+                                                         : QStringLiteral("Choose folder\u2026"),
+                                   [guarded, id, target] {
+                                       if (guarded)
+                                           guarded->chooseFolder(id, target);
+                                   }));
+        return items;
+    }
+    case WidgetKind::trash:
+        items.push_back(descriptionItem(QStringLiteral(
+            "Shows how many items are in this Mac\u2019s Trash. Emptying asks Finder, not PierLane, to delete them.")));
+        items.push_back(kitButton(QStringLiteral("Open Trash"), kit, [](UtilityKit& k) { k.openTrash(); }));
+        // The freedesktop Trash is emptied by the kit itself, without following
+        // links; the count is read again once the emptying is done.
+        items.push_back(kitButton(QStringLiteral("Empty Trash"), kit, [](UtilityKit& k) { k.emptyTrash(); }));
+        return items;
+    case WidgetKind::hideDesktop:
+        items.push_back(descriptionItem(QStringLiteral(
+            "Hides other visible app windows through System Events. Tap again to show them. Desktop files stay put.")));
+        items.push_back(kitButton(flag(&UtilityKit::desktopHidden) ? QStringLiteral("Show windows")
+                                                                   : QStringLiteral("Hide windows"),
+                                  kit, [](UtilityKit& k) { k.toggleDesktopIcons(); }));
+        return items;
+    case WidgetKind::uuidMake:
+        items.push_back(descriptionItem(QStringLiteral("Copies a new lowercase UUID to the clipboard.")));
+        items.push_back(kitButton(QStringLiteral("Generate"), kit, [](UtilityKit& k) {
+            const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+            k.setLastUUID(uuid);
+            k.copyToClipboard(uuid);
+        }));
+        return items;
+    case WidgetKind::sleepMac:
+        items.push_back(descriptionItem(QStringLiteral("Asks System Events to put this Mac to sleep.")));
+        items.push_back(kitButton(QStringLiteral("Sleep now"), kit, [](UtilityKit& k) { k.suspendSystem(); }));
+        return items;
+    case WidgetKind::bluetooth:
+        items.push_back(descriptionItem(QStringLiteral(
+            "Toggles Bluetooth with blueutil when installed; otherwise opens Bluetooth settings.")));
+        items.push_back(kitButton(flag(&UtilityKit::bluetoothOn) ? QStringLiteral("Turn off") : QStringLiteral("Turn on"), kit,
+                                  [](UtilityKit& k) { k.toggleBluetooth(); }));
+        return items;
+    case WidgetKind::focusToggle:
+        items.push_back(descriptionItem(QStringLiteral(
+            "Runs a local Toggle Focus shortcut if you have one; otherwise opens Focus settings.")));
+        items.push_back(kitButton(flag(&UtilityKit::focusOn) ? QStringLiteral("Turn Focus off")
+                                                             : QStringLiteral("Turn Focus on"),
+                                  kit, [](UtilityKit& k) { k.toggleFocus(); }));
+        return items;
+    case WidgetKind::hiddenFiles:
+        items.push_back(descriptionItem(QStringLiteral(
+            "Shows or hides Finder\u2019s hidden files with AppleShowAllFiles, then restarts Finder.")));
+        items.push_back(kitButton(flag(&UtilityKit::hiddenFiles) ? QStringLiteral("Hide dots") : QStringLiteral("Show dots"),
+                                  kit, [](UtilityKit& k) { k.toggleHiddenFiles(); }));
+        return items;
+    case WidgetKind::muteMic:
+        items.push_back(descriptionItem(QStringLiteral(
+            "Sets input volume to 0 or restores it. Uses System Events volume settings.")));
+        items.push_back(kitButton(flag(&UtilityKit::micMuted) ? QStringLiteral("Unmute") : QStringLiteral("Mute"), kit,
+                                  [](UtilityKit& k) { k.toggleMicMute(); }));
+        return items;
+    case WidgetKind::diskFree:
+        items.push_back(descriptionItem(QStringLiteral("Shows important free space on the startup volume.")));
+        // A preview kit reads nothing.
+        items.push_back(kitButton(QStringLiteral("Refresh"), kit, [](UtilityKit& k) { k.refreshDiskFree(); }));
+        return items;
+    case WidgetKind::flushDNS:
+        items.push_back(descriptionItem(QStringLiteral(
+            "Flushes the local DNS cache with dscacheutil and a HUP to mDNSResponder.")));
+        // "Flushing…" only when the worker takes the job; a flush already
+        // waiting or running leaves everything as it is.
+        items.push_back(kitButton(QStringLiteral("Flush"), kit, [](UtilityKit& k) { k.flushDNS(); }));
+        return items;
+    case WidgetKind::userName:
+        items.push_back(descriptionItem(QStringLiteral("Copies the short macOS account name.")));
+        items.push_back(kitButton(QStringLiteral("Copy"), kit, [](UtilityKit& k) {
+            const QString name = UtilityKit::shortUserName();
+            k.setUserName(name);
+            k.copyToClipboard(name);
+        }));
+        return items;
+    default:
+        break;
+    }
+
+    for (const UtilityRow& row : plainRows) {
+        if (row.kind != widget.kind)
+            continue;
+        items.push_back(descriptionItem(text(row.description)));
+        if (row.button) {
+            const auto action = row.action;
+            items.push_back(kitButton(text(row.button), kit, [action](UtilityKit& k) { (k.*action)(); }));
+        }
+        break;
+    }
+    return items;
+}
+
+} // namespace pierlane

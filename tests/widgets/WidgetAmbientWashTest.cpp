@@ -1,0 +1,181 @@
+// The album tint over a widget's backing: its equality, the flat tint's
+// opacity, and the regional tint lining up with the dock-wide glow.
+#include "widgets/WidgetAmbientWash.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+using namespace pierlane;
+
+namespace {
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+const AlbumPalette palette{{0.85, 0.3, 0.1}, {0.2, 0.4, 0.9}};
+
+AlbumAmbientRegion region(QPointF origin)
+{
+    return {palette, QPointF(0.1, 0.5), QSizeF(600, 64), origin};
+}
+
+WidgetAmbientTint regional(QPointF origin)
+{
+    return {QColor(200, 80, 40), 1, 0.2, 0.6, region(origin)};
+}
+
+QImage blankImage(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// The largest difference of any channel of any pixel.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
+TEST(WidgetAmbientWashTest, EqualityIsExactAndNaNNeverEqual)
+{
+    const WidgetAmbientTint base = regional(QPointF(120, 6));
+    EXPECT_EQ(base, regional(QPointF(120, 6)));
+    EXPECT_NE(base, regional(QPointF(121, 6)));
+    EXPECT_NE(base, regional(QPointF(120, 6 + 1e-12))) << "points compare exactly, not approximately";
+
+    WidgetAmbientTint flat = base;
+    flat.region.reset();
+    WidgetAmbientTint flatToo = flat;
+    EXPECT_EQ(flat, flatToo) << "two absent regions are equal";
+    EXPECT_NE(flat, base) << "an absent and a present region differ";
+
+    struct Change {
+        const char* name;
+        void (*apply)(WidgetAmbientTint&);
+    };
+    const std::vector<Change> changes = {
+        {"color", [](WidgetAmbientTint& t) { t.color = QColor(200, 80, 41); }},
+        {"strength", [](WidgetAmbientTint& t) { t.strength = 0.9; }},
+        {"distance", [](WidgetAmbientTint& t) { t.distance = 0.3; }},
+        {"spread", [](WidgetAmbientTint& t) { t.spread = 0.7; }},
+        {"palette", [](WidgetAmbientTint& t) { t.region->palette.secondary.blue = 0.8; }},
+        {"source", [](WidgetAmbientTint& t) { t.region->source.setY(0.4); }},
+        {"dock size", [](WidgetAmbientTint& t) { t.region->dockSize.setWidth(601); }},
+        {"strength NaN", [](WidgetAmbientTint& t) { t.strength = notANumber; }},
+        {"source NaN", [](WidgetAmbientTint& t) { t.region->source.setX(notANumber); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        WidgetAmbientTint changed = base;
+        change.apply(changed);
+        EXPECT_FALSE(changed == base);
+        WidgetAmbientTint again = base;
+        change.apply(again);
+        // Built alike, the two are equal unless a NaN went in.
+        const bool holdsNaN = std::string(change.name).find("NaN") != std::string::npos;
+        EXPECT_EQ(changed == again, !holdsNaN);
+    }
+}
+
+TEST(WidgetAmbientWashTest, FlatTintOpacityIsCoverageTimesStrength)
+{
+    struct Case {
+        double distance;
+        double spread;
+        double strength;
+        double opacity;
+    };
+    const std::vector<Case> cases = {
+        {0.95, 1, 0.4, 0.4},  // full coverage: opacity = strength
+        {1.1, 1, 0.4, 0.2},   // half coverage
+        {1.25, 1, 0.4, 0},    // at the reach
+        {1.5, 1, 0.4, 0},
+        {-0.3, 1, 0.4, 0.4},  // a negative distance counts as 0
+        {1.1, 2, 0.4, 0.2},   // spread 2 reaches like spread 1
+        {0.2, 0, 1, 0},       // no spread, no tint, whatever the strength
+        {0.2, -1, 1, 0},
+        {0.2, notANumber, 1, 0},
+        {0.2, 1, 3, 1},       // never above full opacity
+        {0.2, 1, notANumber, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "distance " << c.distance << " spread " << c.spread << " strength "
+                                          << c.strength);
+        const WidgetAmbientTint tint{QColor(30, 140, 220), c.strength, c.distance, c.spread, std::nullopt};
+        EXPECT_NEAR(WidgetAmbientWash::flatOpacity(tint), c.opacity, 1e-12);
+
+        QImage image = blankImage(QSize(40, 20));
+        QPainter painter(&image);
+        WidgetAmbientWash::paint(painter, QRectF(0, 0, 40, 20), tint);
+        painter.end();
+        const QColor pixel = image.pixelColor(20, 10);
+        EXPECT_NEAR(pixel.alphaF(), c.opacity, 2.0 / 255);
+        if (c.opacity > 0.1) {
+            EXPECT_NEAR(pixel.red(), 30, 5);
+            EXPECT_NEAR(pixel.green(), 140, 5);
+            EXPECT_NEAR(pixel.blue(), 220, 5);
+        }
+    }
+}
+
+TEST(WidgetAmbientWashTest, RegionShowsItsPartOfTheDockWideGlow)
+{
+    // A 150 x 52 widget whose corner lies at (120, 6) on a 600 x 64 dock.
+    const QPointF origin(120, 6);
+    const WidgetAmbientTint tint = regional(origin);
+    const QSize widgetSize(150, 52);
+
+    QImage dock = blankImage(QSize(600, 64));
+    {
+        QPainter painter(&dock);
+        WidgetAmbientWash::canvas(tint, *tint.region).draw(painter, QRectF(0, 0, 600, 64));
+    }
+
+    // The widget drawn at (10, 10) of a larger picture: inside its rectangle
+    // the dock's glow from (120, 6) on, outside nothing.
+    QImage picture = blankImage(widgetSize + QSize(20, 20));
+    {
+        QPainter painter(&picture);
+        WidgetAmbientWash::paint(painter, QRectF(QPointF(10, 10), QSizeF(widgetSize)), tint);
+    }
+    const QImage widget = picture.copy(QRect(QPoint(10, 10), widgetSize));
+    EXPECT_LE(largestDifference(widget, dock.copy(QRect(origin.toPoint(), widgetSize))), 2);
+    EXPECT_GT(largestDifference(widget, dock.copy(QRect(QPoint(0, 0), widgetSize))), 10)
+        << "the glow varies, so another part of it would not match";
+
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (!QRect(QPoint(10, 10), widgetSize).contains(x, y)) {
+                ASSERT_EQ(qAlpha(picture.pixel(x, y)), 0) << "drawn outside the widget at " << x << ", " << y;
+            }
+        }
+    }
+}
+
+TEST(WidgetAmbientWashTest, RegionalCanvasFollowsTheTint)
+{
+    const WidgetAmbientTint tint = regional(QPointF(40, 0));
+    const AlbumAmbientCanvas canvas = WidgetAmbientWash::canvas(tint, *tint.region);
+    ASSERT_TRUE(canvas.paint);
+    EXPECT_EQ(*canvas.paint, AlbumAmbientPaint::make(palette));
+    ASSERT_TRUE(canvas.source);
+    EXPECT_EQ(*canvas.source, tint.region->source);
+    EXPECT_DOUBLE_EQ(canvas.strength, tint.strength);
+    EXPECT_DOUBLE_EQ(canvas.reachScale, tint.spread);
+}
