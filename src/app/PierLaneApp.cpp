@@ -5,6 +5,7 @@
 #include "platform/TerminationSignals.h"
 
 #include "app/SystemDockRecovery.h"
+#include "dock/view/DockCapture.h"
 #include "dock/model/DockStore.h"
 
 #include <QApplication>
@@ -173,6 +174,8 @@ int PierLaneApp::run(int argc, char* argv[])
     // The watchdog needs no application object: it only waits and restores.
     if (request.mode == LaunchMode::dockWatchdog)
         return SystemDockRecovery::watchdog(request.location.toLocalFile(), request.token, request.pid);
+    if (request.mode == LaunchMode::captureDock)
+        return DockCapture::run(request.location);
 
     // A mode whose routine is not here must never look like a success.
     const QByteArray sentence = QStringLiteral("PierLane: the %1 mode is not available in this build yet.\n")

@@ -4,6 +4,9 @@
 // any thread: the permission checks run their blocking probes off the main
 // thread.
 
+#include <QImage>
+#include <QList>
+#include <QRect>
 #include <QString>
 
 namespace pierlane {
@@ -24,7 +27,18 @@ struct ScreenCaptureError {
     int code = 0;
 
     bool isUserDeclined() const { return domain == streamErrorDomain && code == userDeclinedCode; }
+    // One sentence for the user.
+    QString description() const;
     friend bool operator==(const ScreenCaptureError&, const ScreenCaptureError&) = default;
+};
+
+// A window on screen as a capture sees it.
+struct ScreenWindow {
+    quint32 id = 0;
+    qint64 pid = 0;  // the owning process; 0 when the window does not say
+    QRect frame;     // in device pixels, screen coordinates
+
+    friend bool operator==(const ScreenWindow&, const ScreenWindow&) = default;
 };
 
 class ScreenCapture {
@@ -39,6 +53,14 @@ public:
     // root window) and discards it. False, with the reason in `error` when
     // given, if the grab could not be made.
     virtual bool grabRootPixel(ScreenCaptureError* error = nullptr) = 0;
+
+    // The windows on screen (mapped and viewable) that carry the dock panel
+    // marker (DockWindowRole::panelMarkerName), front-most first. Empty, with
+    // the reason in `error` when given, if the screen could not be read.
+    virtual QList<ScreenWindow> dockPanelWindows(ScreenCaptureError* error = nullptr) = 0;
+    // The pixels of one window at its own size. A null image, with the
+    // reason in `error` when given, if the grab could not be made.
+    virtual QImage grabWindow(quint32 window, ScreenCaptureError* error = nullptr) = 0;
 };
 
 } // namespace pierlane

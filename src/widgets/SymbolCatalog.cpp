@@ -456,6 +456,8 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("arrow.up.left.and.arrow.down.right"), QStringLiteral("view-fullscreen-symbolic")},
         {QStringLiteral("cloud.sun"), QStringLiteral("weather-few-clouds-symbolic")},
         {QStringLiteral("folder"), QStringLiteral("folder-symbolic")},
+        {QStringLiteral("trash.fill"), QStringLiteral("user-trash-full-symbolic")},
+        {QStringLiteral("questionmark.circle.fill"), QStringLiteral("dialog-question-symbolic")},
         {QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("text-x-generic-symbolic")},
         {QStringLiteral("text.viewfinder"), QStringLiteral("scanner-symbolic")},
         {QStringLiteral("rectangle.inset.filled.and.person.filled"), QStringLiteral("camera-web-symbolic")},

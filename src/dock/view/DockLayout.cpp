@@ -12,22 +12,6 @@ constexpr double fitTolerance = 0.000001;
 // The profiles button slot that every bar has.
 constexpr double fixedChrome = 26;
 
-// Inner padding of the strip: half of what the height leaves above 36 points,
-// at least 4, and never more than the configured padding (4...16).
-double contentInset(const DockConfiguration& configuration)
-{
-    const double padding = std::isfinite(configuration.padding) ? std::clamp(configuration.padding, 4.0, 16.0) : 4.0;
-    double half = (configuration.height - 36) / 2;
-    if (std::isnan(half))
-        half = 4;
-    return std::min(std::max(half, 4.0), padding);
-}
-
-// Space between widgets, never below 3.
-double spacingStep(const DockConfiguration& configuration)
-{
-    return std::isnan(configuration.spacing) ? 3.0 : std::max(configuration.spacing, 3.0);
-}
 
 // The height a widget's face takes: its fraction (read as 0.65...1) of the
 // dock's inner height, never below 36 points and never above the inner height.
@@ -51,7 +35,7 @@ std::optional<double> calendarWidth(const DockWidget& widget, const DockConfigur
 {
     if (widget.kind != WidgetKind::calendar || !context.calendarDateOnly)
         return std::nullopt;
-    const double height = widgetHeight(configuration.height, contentInset(configuration), widget.heightFraction);
+    const double height = widgetHeight(configuration.height, DockLayout::contentInset(configuration), widget.heightFraction);
     return height < 70 ? 44.0 : 58.0;
 }
 
@@ -71,6 +55,20 @@ double minimumWidth(const DockWidget& widget, const DockConfiguration& configura
 }
 
 } // namespace
+
+double DockLayout::contentInset(const DockConfiguration& configuration)
+{
+    const double padding = std::isfinite(configuration.padding) ? std::clamp(configuration.padding, 4.0, 16.0) : 4.0;
+    double half = (configuration.height - 36) / 2;
+    if (std::isnan(half))
+        half = 4;
+    return std::min(std::max(half, 4.0), padding);
+}
+
+double DockLayout::spacingStep(const DockConfiguration& configuration)
+{
+    return std::isnan(configuration.spacing) ? 3.0 : std::max(configuration.spacing, 3.0);
+}
 
 double DockLayout::preferredWidth(const DockWidget& widget, const DockConfiguration& config,
                                   const DockLayoutContext& context)

@@ -26,6 +26,11 @@ struct DockLayout {
 
     static DockLayout resolve(const DockConfiguration& configuration, double availableWidth,
                               const DockLayoutContext& context);
+    // Inner padding of the strip: half of what the height leaves above 36
+    // points, at least 4, and never more than the configured padding (4...16).
+    static double contentInset(const DockConfiguration& configuration);
+    // Space between widgets, never below 3.
+    static double spacingStep(const DockConfiguration& configuration);
     // Width of the trash slot.
     static double trashWidth(const DockConfiguration& configuration);
     // Insets, fixed chrome, trash slot and its gap.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QStringEncoder>
 
 #include <chrono>
 #include <deque>
@@ -30,6 +31,20 @@ Log& log()
     return *instance;
 }
 
+void append(const QString& path, const QString& text)
+{
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    const QByteArray line = encoder.encode(fileLine(uptime(), text));
+    // A text that UTF-8 cannot carry whole (a lone surrogate) is not written.
+    if (encoder.hasError())
+        return;
+    // Append mode creates a missing file, never a missing folder.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    file.write(line);
+}
+
 } // namespace
 
 std::optional<QString> traceFile(const QStringList& arguments)
@@ -42,28 +57,26 @@ std::optional<QString> traceFile(const QStringList& arguments)
 
 QString fileLine(double uptime, const QString& text)
 {
-    return QString::number(uptime, 'f', 3) + QLatin1Char(' ') + text + QLatin1Char('\n');
+    return QString::number(uptime, 'f', 4) + QLatin1Char(' ') + text + QLatin1Char('\n');
 }
 
 void record(const QString& text, const QStringList& arguments)
 {
-    const double now = uptime();
-    Log& shared = log();
-    QMutexLocker lock(&shared.mutex);
-    shared.events.push_back({now, text});
-    while (shared.events.size() > std::size_t(capacity))
-        shared.events.pop_front();
-
-    if (const std::optional<QString> path = traceFile(arguments)) {
-        QFile file(*path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-            file.write(fileLine(now, text).toUtf8());
+    {
+        Log& shared = log();
+        QMutexLocker lock(&shared.mutex);
+        shared.events.push_back({uptime(), text});
+        while (shared.events.size() > std::size_t(capacity))
+            shared.events.pop_front();
     }
+    if (const std::optional<QString> path = traceFile(arguments))
+        append(*path, text);
 }
 
 void record(const QString& text)
 {
-    record(text, QCoreApplication::arguments());
+    static const QStringList arguments = QCoreApplication::arguments();
+    record(text, arguments);
 }
 
 QList<Event> events()

@@ -1,8 +1,12 @@
 #include "platform/linux/X11ScreenCapture.h"
 
+#include "platform/DockWindowRole.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 namespace pierlane {
 
@@ -37,6 +41,82 @@ private:
     xcb_window_t m_root = XCB_WINDOW_NONE;
 };
 
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// The first CARDINAL of a property, if the window has one.
+std::optional<quint32> cardinal(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+{
+    if (property == XCB_ATOM_NONE)
+        return std::nullopt;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    std::optional<quint32> value;
+    if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        value = *static_cast<const quint32*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return value;
+}
+
+// Children in stacking order, bottom-most first.
+QList<xcb_window_t> children(xcb_connection_t* connection, xcb_window_t window)
+{
+    QList<xcb_window_t> list;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    if (!tree)
+        return list;
+    const xcb_window_t* ids = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+        list.append(ids[i]);
+    std::free(tree);
+    return list;
+}
+
+bool viewable(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+    const bool result = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return result;
+}
+
+std::optional<QRect> frameOf(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window)
+{
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
+    std::optional<QRect> frame;
+    if (geometry && origin)
+        frame = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    std::free(geometry);
+    std::free(origin);
+    return frame;
+}
+
+// The marked windows in `window` and up to `depth` levels below it, front
+// first.
+void collectMarked(xcb_connection_t* connection, xcb_window_t window, int depth, xcb_atom_t marker,
+                   QList<xcb_window_t>& found)
+{
+    if (cardinal(connection, window, marker) == DockWindowRole::panelMarkerValue) {
+        found.append(window);
+        return;
+    }
+    if (depth == 0)
+        return;
+    const QList<xcb_window_t> below = children(connection, window);
+    for (auto it = below.crbegin(); it != below.crend(); ++it)
+        collectMarked(connection, *it, depth - 1, marker, found);
+}
+
 } // namespace
 
 X11ScreenCapture::X11ScreenCapture(const QString& displayName)
@@ -67,6 +147,99 @@ bool X11ScreenCapture::grabRootPixel(ScreenCaptureError* error)
     if (!grabbed && error)
         *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::grabFailedCode};
     return grabbed;
+}
+
+QList<ScreenWindow> X11ScreenCapture::dockPanelWindows(ScreenCaptureError* error)
+{
+    const Display display(m_displayName);
+    if (!display.isOpen()) {
+        if (error)
+            *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
+        return {};
+    }
+    xcb_connection_t* connection = display.xcb();
+    QList<ScreenWindow> windows;
+    // An atom nobody interned yet marks no window.
+    const xcb_atom_t marker = internAtom(connection, DockWindowRole::panelMarkerName);
+    if (marker == XCB_ATOM_NONE)
+        return windows;
+    const xcb_atom_t pid = internAtom(connection, "_NET_WM_PID");
+
+    QList<xcb_window_t> marked;
+    const QList<xcb_window_t> topLevels = children(connection, display.root());
+    for (auto it = topLevels.crbegin(); it != topLevels.crend(); ++it)
+        collectMarked(connection, *it, 2, marker, marked);
+    for (const xcb_window_t window : marked) {
+        if (!viewable(connection, window))
+            continue;
+        const std::optional<QRect> frame = frameOf(connection, display.root(), window);
+        if (!frame)
+            continue;
+        windows.append({window, qint64(cardinal(connection, window, pid).value_or(0)), *frame});
+    }
+    return windows;
+}
+
+QImage X11ScreenCapture::grabWindow(quint32 window, ScreenCaptureError* error)
+{
+    const Display display(m_displayName);
+    if (!display.isOpen()) {
+        if (error)
+            *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
+        return {};
+    }
+    xcb_connection_t* connection = display.xcb();
+    const auto refuse = [error]() -> QImage {
+        if (error)
+            *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::grabFailedCode};
+        return {};
+    };
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    if (!geometry)
+        return refuse();
+    const int width = geometry->width;
+    const int height = geometry->height;
+    std::free(geometry);
+
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(width), uint16_t(height), ~0u),
+        nullptr);
+    if (!reply)
+        return refuse();
+    const int depth = reply->depth;
+    int bitsPerPixel = 0;
+    int scanlinePad = 0;
+    xcb_format_iterator_t formats = xcb_setup_pixmap_formats_iterator(setup);
+    for (; formats.rem > 0; xcb_format_next(&formats)) {
+        if (formats.data->depth == depth) {
+            bitsPerPixel = formats.data->bits_per_pixel;
+            scanlinePad = formats.data->scanline_pad;
+        }
+    }
+    const int stride = ((width * bitsPerPixel + scanlinePad - 1) / (scanlinePad ? scanlinePad : 1)) * scanlinePad / 8;
+    const bool usable = (depth == 24 || depth == 32) && bitsPerPixel == 32 && scanlinePad > 0
+        && setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        && xcb_get_image_data_length(reply) >= stride * height;
+    if (!usable) {
+        std::free(reply);
+        return refuse();
+    }
+    QImage image(width, height, depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    const uint8_t* data = xcb_get_image_data(reply);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        std::memcpy(line, data + std::size_t(y) * std::size_t(stride), std::size_t(width) * 4);
+        // The unused top byte of a 24-bit pixel is whatever the server left.
+        if (depth == 24) {
+            for (int x = 0; x < width; ++x)
+                line[x] |= 0xFF000000u;
+        }
+    }
+    std::free(reply);
+    return image;
 }
 
 } // namespace pierlane

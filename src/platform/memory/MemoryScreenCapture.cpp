@@ -22,6 +22,47 @@ bool MemoryScreenCapture::grabRootPixel(ScreenCaptureError* error)
     return false;
 }
 
+QList<ScreenWindow> MemoryScreenCapture::dockPanelWindows(ScreenCaptureError* error)
+{
+    const QMutexLocker lock(&m_mutex);
+    if (m_listError) {
+        if (error)
+            *error = *m_listError;
+        return {};
+    }
+    return m_windows;
+}
+
+QImage MemoryScreenCapture::grabWindow(quint32 window, ScreenCaptureError* error)
+{
+    const QMutexLocker lock(&m_mutex);
+    ++m_grabCount;
+    if (m_grabError) {
+        if (error)
+            *error = *m_grabError;
+        return {};
+    }
+    return m_images.value(window);
+}
+
+void MemoryScreenCapture::setDockPanelWindows(QList<ScreenWindow> windows)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_windows = std::move(windows);
+}
+
+void MemoryScreenCapture::setListError(std::optional<ScreenCaptureError> error)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_listError = std::move(error);
+}
+
+void MemoryScreenCapture::setWindowImage(quint32 window, QImage image)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_images.insert(window, std::move(image));
+}
+
 void MemoryScreenCapture::setPreflight(bool allowed)
 {
     const QMutexLocker lock(&m_mutex);

@@ -5,6 +5,7 @@
 
 #include "platform/ScreenCapture.h"
 
+#include <QHash>
 #include <QMutex>
 
 #include <optional>
@@ -15,10 +16,20 @@ class MemoryScreenCapture : public ScreenCapture {
 public:
     bool preflight() override;
     bool grabRootPixel(ScreenCaptureError* error = nullptr) override;
+    QList<ScreenWindow> dockPanelWindows(ScreenCaptureError* error = nullptr) override;
+    QImage grabWindow(quint32 window, ScreenCaptureError* error = nullptr) override;
 
     void setPreflight(bool allowed);
     // Nothing means the grab succeeds.
     void setGrabError(std::optional<ScreenCaptureError> error);
+
+    // The marked windows the screen shows, and their pixels; a window
+    // without pixels set grabs as a null image (nothing to encode). The
+    // grab error above also fails the window grab; the listing fails with
+    // its own error.
+    void setDockPanelWindows(QList<ScreenWindow> windows);
+    void setListError(std::optional<ScreenCaptureError> error);
+    void setWindowImage(quint32 window, QImage image);
 
     int preflightCount() const;
     int grabCount() const;
@@ -29,6 +40,9 @@ private:
     std::optional<ScreenCaptureError> m_grabError;
     int m_preflightCount = 0;
     int m_grabCount = 0;
+    std::optional<ScreenCaptureError> m_listError;
+    QList<ScreenWindow> m_windows;
+    QHash<quint32, QImage> m_images;
 };
 
 } // namespace pierlane

@@ -6,11 +6,14 @@
 #include "widgets/utility/UtilityProcessWorker.h"
 
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
 
 namespace pierlane {
 
@@ -31,6 +34,11 @@ UtilityKit::UtilityKit(bool preview, QObject* parent)
     , m_cleanup(std::make_unique<SerialWorker>())
     , m_commands(std::make_unique<UtilityProcessWorker>(2))
 {
+    urlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    m_trashTimer = new QTimer(this);
+    m_trashTimer->setInterval(trashPollIntervalMs);
+    m_trashTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_trashTimer, &QTimer::timeout, this, &UtilityKit::refreshTrash);
     m_cleanup->begin();
     if (!m_preview)
         return;
@@ -66,6 +74,7 @@ void UtilityKit::setActive(bool active)
     if (m_preview)
         return;
     m_active = active;
+    applyTrashGate();
 }
 
 void UtilityKit::stop()
@@ -88,6 +97,7 @@ void UtilityKit::setSurfaceVisible(bool visible)
         return;
     m_surfaceVisible = visible;
     emit surfaceVisibleChanged();
+    applyTrashGate();
 }
 
 void UtilityKit::setStayAwake(bool stayAwake)
@@ -364,17 +374,23 @@ void UtilityKit::emptyTrash()
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     QPointer<UtilityKit> self(this);
     m_cleanup->submit(
-        [dataHome, reader = trashFoldersReader] {
+        [dataHome, reader = trashFoldersReader, emptier = trashFolderEmptier] {
             CleanupOutcome total;
             total.folder = CleanupOutcome::Folder::missing;
             for (const QString& folder : reader(dataHome + QStringLiteral("/Trash")))
-                total.merge(fileCleanup::emptyTrashFolder(folder));
+                total.merge(emptier(folder));
             return total;
         },
         [self](CleanupOutcome outcome) {
             if (!self)
                 return;
             self->m_trashRunning = false;
+            const bool failed = outcome.failed > 0 || outcome.folder == CleanupOutcome::Folder::refused
+                || outcome.folder == CleanupOutcome::Folder::unreadable;
+            if (failed != self->m_trashEmptyFailed) {
+                self->m_trashEmptyFailed = failed;
+                emit self->textsChanged();
+            }
             self->setText(self->m_trashStatus, trashStatusText(outcome));
             // The count is read again once the emptying is done.
             self->refreshTrash();

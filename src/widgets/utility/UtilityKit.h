@@ -4,8 +4,13 @@
 #include "widgets/utility/UtilityProcess.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
+
+class QTimer;
+class QUrl;
 
 #include <functional>
 #include <memory>
@@ -39,6 +44,42 @@ struct UtilityPrograms {
 
     // Each found on PATH (brew also in its usual Linux prefix).
     static UtilityPrograms standard();
+};
+
+// One reading of the Trash: items found in every location, none found, or
+// none found while some location could not be read.
+struct UtilityTrashSnapshot {
+    enum class Kind { full, empty, unavailable };
+
+    Kind kind = Kind::unavailable;
+    int count = 0;         // items found (full only)
+    bool complete = false; // every location was read (full and empty)
+
+    static UtilityTrashSnapshot full(int count, bool complete) { return {Kind::full, count, complete}; }
+    static UtilityTrashSnapshot empty() { return {Kind::empty, 0, true}; }
+    static UtilityTrashSnapshot unavailable() { return {Kind::unavailable, 0, false}; }
+
+    // The one-line text for tooltips and accessibility values.
+    QString help() const;
+
+    // What listing the items of one Trash location gave.
+    struct Listing {
+        enum class Result { listed, missing, failed };
+        Result result = Result::failed;
+        QStringList names;
+    };
+    // Counts the items of the distinct `locations` (each read once) through
+    // `contents`. A missing location is read and empty; a failing one makes
+    // the reading incomplete. `locationsComplete` false, or no location at
+    // all, makes it incomplete too.
+    static UtilityTrashSnapshot read(const QStringList& locations, bool locationsComplete,
+                                     const std::function<Listing(const QString& location)>& contents);
+    // The items of a freedesktop Trash folder: the entries of its "files"
+    // folder. Links are not followed: a Trash folder or "files" folder that is
+    // a symbolic link, or not a readable folder, fails. Blocking.
+    static Listing trashItems(const QString& trashFolder);
+
+    friend bool operator==(const UtilityTrashSnapshot&, const UtilityTrashSnapshot&) = default;
 };
 
 // The shared state and actions of the utility widgets, with the periodic
@@ -80,6 +121,9 @@ class UtilityKit : public QObject {
     Q_PROPERTY(bool hiddenFiles READ hiddenFiles NOTIFY togglesChanged)
     Q_PROPERTY(bool micMuted READ micMuted NOTIFY togglesChanged)
     Q_PROPERTY(int trashCount READ trashCount NOTIFY textsChanged)
+    Q_PROPERTY(pierlane::UtilityTrashSnapshot trashSnapshot READ trashSnapshot NOTIFY textsChanged)
+    Q_PROPERTY(bool trashEmptyFailed READ trashEmptyFailed NOTIFY textsChanged)
+    Q_PROPERTY(bool trashPolling READ trashPolling NOTIFY trashPollingChanged)
     Q_PROPERTY(QStringList listeningPorts READ listeningPorts NOTIFY textsChanged)
     Q_PROPERTY(QString lastUUID READ lastUUID WRITE setLastUUID NOTIFY textsChanged)
     Q_PROPERTY(QString userName READ userName WRITE setUserName NOTIFY textsChanged)
@@ -241,9 +285,19 @@ public:
     // folders on mounted volumes) on a worker thread; reports in `trashStatus`.
     void emptyTrash();
 
-    // Where emptyTrash looks, given the home Trash folder; runs on the worker.
-    // Tests point it at their own folders.
+    // Whether the last emptying of the Trash left something behind (an item
+    // that could not be removed, a location that could not be read); its
+    // outcome is in `trashStatus`. Cleared by the next emptying that leaves
+    // nothing and by a reading that finds the Trash empty.
+    bool trashEmptyFailed() const { return m_trashEmptyFailed; }
+
+    // Where emptyTrash and the Trash readings look besides the home Trash
+    // folder, given that folder; runs on a worker. Tests point it at their
+    // own folders.
     std::function<QStringList(const QString& homeTrash)> trashFoldersReader = fileCleanup::trashFolders;
+    // Empties one Trash folder for emptyTrash; runs on the worker. Tests may
+    // stand in an outcome of their own.
+    std::function<CleanupOutcome(const QString& trashFolder)> trashFolderEmptier = fileCleanup::emptyTrashFolder;
 
     static QString cacheStatusText(const CleanupOutcome& outcome);
     static QString trashStatusText(const CleanupOutcome& outcome);
@@ -257,6 +311,9 @@ public:
 
     // The keyed background commands (at most 2 at once, one per key).
     UtilityProcessWorker& commands() { return *m_commands; }
+    // Opens a URL with the desktop's handler (the file manager for folders
+    // and trash:///); tests record the request instead.
+    std::function<bool(const QUrl&)> urlOpener;
 
     bool wifiOn() const { return m_wifiOn; }
     bool bluetoothOn() const { return m_bluetoothOn; }
@@ -264,7 +321,10 @@ public:
     bool desktopHidden() const { return m_desktopHidden; }
     bool hiddenFiles() const { return m_hiddenFiles; }
     bool micMuted() const { return m_micMuted; }
+    // The item count of the last Trash reading that found the Trash readable
+    // (an unavailable reading leaves it as it was).
     int trashCount() const { return m_trashCount; }
+    UtilityTrashSnapshot trashSnapshot() const { return m_trashSnapshot; }
     QStringList listeningPorts() const { return m_listeningPorts; }
 
     QString lastUUID() const { return m_lastUUID; }
@@ -325,7 +385,20 @@ public:
     void openSound();
     void startCaffeinate();
 
+    // Trash surfaces (the dock's trash slot, the trash widget) say here
+    // whether they are on screen under an identity of their own. The Trash is
+    // read every 5 seconds, and once at the start, exactly while the kit is
+    // active, `surfaceVisible` is true and some trash surface is on screen;
+    // never in a preview kit.
+    void setTrashSurfaceVisible(bool visible, const QUuid& id);
+    const QSet<QUuid>& trashSurfaces() const { return m_trashSurfaces; }
+    bool trashPolling() const { return m_trashPolling; }
+    static constexpr int trashPollIntervalMs = 5000;
+
+    // A Trash reading now, while polling is on (nothing otherwise); the
+    // result updates `trashCount` and `trashSnapshot` later.
     void refreshTrash();
+    // Shows the Trash (trash:///) in the file manager, then refreshTrash().
     void openTrash();
     void ejectAllDisks();
     void emptyDownloads();
@@ -371,6 +444,7 @@ public:
 
 signals:
     void surfaceVisibleChanged();
+    void trashPollingChanged();
     void stayAwakeChanged();
     void latestClipChanged();
     // Any of the status and result texts changed.
@@ -396,6 +470,9 @@ private:
                  std::function<void(UtilityKit&, const UtilityProcessResult&)> receive);
     QString frontFolder() const;
     void applySamples();
+    // Turns Trash polling on or off from its three conditions.
+    void applyTrashGate();
+    void receiveTrashSnapshot(const UtilityTrashSnapshot& snapshot);
 
     bool m_preview = false;
     bool m_active = false;
@@ -443,6 +520,13 @@ private:
     bool m_hiddenFiles = false;
     bool m_micMuted = false;
     int m_trashCount = 0;
+    UtilityTrashSnapshot m_trashSnapshot = UtilityTrashSnapshot::unavailable();
+    bool m_trashEmptyFailed = false;
+    QSet<QUuid> m_trashSurfaces;
+    bool m_trashPolling = false;
+    // Grows at every change of `m_trashPolling`; readings of an older one are dropped.
+    quint64 m_trashGeneration = 0;
+    QTimer* m_trashTimer = nullptr;
     QStringList m_listeningPorts;
     QString m_lastUUID = QStringLiteral("Tap to copy");
     QString m_userName = QStringLiteral("User");
