@@ -1,30 +1,20 @@
 #include "dock/view/DockThemeObserver.h"
 
-#include <QEvent>
-#include <QGuiApplication>
-#include <QPalette>
+#include "platform/SystemAppearance.h"
 
 namespace pierlane {
 
-DockThemeObserver::DockThemeObserver(QObject* parent)
+DockThemeObserver::DockThemeObserver(SystemAppearance* appearance, QObject* parent)
     : QObject(parent)
 {
-    update();
-    if (qApp)
-        qApp->installEventFilter(this);
+    SystemAppearance& source = appearance ? *appearance : SystemAppearance::shared();
+    m_systemIsDark = source.dark();
+    connect(&source, &SystemAppearance::settingsChanged, this,
+            [this](const AppearanceSettings& settings) { setSystemIsDark(settings.dark); });
 }
 
-bool DockThemeObserver::eventFilter(QObject* watched, QEvent* event)
+void DockThemeObserver::setSystemIsDark(bool dark)
 {
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
-        update();
-    return QObject::eventFilter(watched, event);
-}
-
-// Without a desktop portal the palette's window colour tells dark from light.
-void DockThemeObserver::update()
-{
-    const bool dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
     if (dark == m_systemIsDark)
         return;
     m_systemIsDark = dark;

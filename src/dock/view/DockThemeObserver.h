@@ -4,24 +4,25 @@
 
 namespace pierlane {
 
+class SystemAppearance;
+
 // Follows whether the system appearance is dark.
 class DockThemeObserver : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool systemIsDark READ systemIsDark NOTIFY systemIsDarkChanged)
 
 public:
-    explicit DockThemeObserver(QObject* parent = nullptr);
+    // `appearance`: where the system's appearance comes from (absent: the
+    // shared source the application installed).
+    explicit DockThemeObserver(SystemAppearance* appearance = nullptr, QObject* parent = nullptr);
 
     bool systemIsDark() const { return m_systemIsDark; }
 
 signals:
     void systemIsDarkChanged(bool dark);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void update();
+    void setSystemIsDark(bool dark);
 
     bool m_systemIsDark = false;
 };

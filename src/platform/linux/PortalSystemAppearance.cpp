@@ -5,6 +5,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QUuid>
@@ -68,6 +69,9 @@ PortalSystemAppearance::PortalSystemAppearance(const QString& busAddress, Palett
         ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName)
         : QDBusConnection::connectToBus(busAddress, m_connectionName);
     recompute();
+    // Without a colour-scheme preference the palette decides: follow it.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
     if (!bus.isConnected())
         return;
     // The slot's argument type is looked up by name when connecting; make
@@ -86,6 +90,13 @@ PortalSystemAppearance::PortalSystemAppearance(const QString& busAddress, Palett
 PortalSystemAppearance::~PortalSystemAppearance()
 {
     QDBusConnection::disconnectFromBus(m_connectionName);
+}
+
+bool PortalSystemAppearance::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+        recompute();
+    return SystemAppearance::eventFilter(watched, event);
 }
 
 void PortalSystemAppearance::read(const QString& nameSpace, const QString& key)

@@ -38,6 +38,9 @@ public:
     // and values of the wrong type change nothing.
     void apply(const QString& nameSpace, const QString& key, const QVariant& value);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private slots:
     void onSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
 

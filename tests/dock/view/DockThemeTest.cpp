@@ -1,4 +1,8 @@
 #include "dock/view/DockTheme.h"
+#include "dock/view/DockThemeObserver.h"
+#include "platform/SystemAppearance.h"
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -75,3 +79,19 @@ TEST(DockThemeTest, DarkSurfaceIsOpaqueWithShadowAndLightDropsTheTint)
 }
 
 } // namespace
+
+TEST(DockThemeObserver, FollowsTheSystemAppearance)
+{
+    MemorySystemAppearance system;
+    system.set({true, false, false, false});
+    DockThemeObserver observer(&system);
+    EXPECT_TRUE(observer.systemIsDark());
+    QSignalSpy changed(&observer, &DockThemeObserver::systemIsDarkChanged);
+
+    system.set({true, true, false, false}); // another setting: no news
+    EXPECT_EQ(changed.size(), 0);
+    system.set({false, true, false, false});
+    EXPECT_FALSE(observer.systemIsDark());
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_FALSE(changed.front().front().toBool());
+}
