@@ -17,6 +17,7 @@
 #include "dock/view/DockSurfacePreferences.h"
 #include "dock/view/DockSurfaceView.h"
 #include "dock/view/DockThemeObserver.h"
+#include "platform/SystemAppearance.h"
 #include "dock/view/ProfileSwitcherPanel.h"
 #include "dock/visibility/DockBehaviorPreferences.h"
 #include "dock/visibility/DockVisibilityController.h"
@@ -353,6 +354,18 @@ void AppDelegate::makeSubscriptions(int from, int to)
                     m_lastSystemIsDark = dark;
                     QTimer::singleShot(0, this, [this] { plainLayout(); });
                 }));
+            }
+            {
+                // Reduce Transparency switches the dock surface's look.
+                auto last = std::make_shared<bool>(SystemAppearance::shared().reduceTransparency());
+                subscribe(connect(&SystemAppearance::shared(), &SystemAppearance::settingsChanged, this,
+                                  [this, last](const AppearanceSettings& settings) {
+                                      if (*last == settings.reduceTransparency)
+                                          return;
+                                      *last = settings.reduceTransparency;
+                                      plainLayout();
+                                  },
+                                  Qt::QueuedConnection));
             }
             break;
         case 12:

@@ -19,6 +19,7 @@
 #include "dock/view/DockView.h"
 #include "dock/visibility/DockVisibilityController.h"
 #include "notch/NotchPanelController.h"
+#include "platform/SystemAppearance.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -88,7 +89,7 @@ void AppDelegate::updatePanel(QScreen* preferred, bool animatedResize, bool live
     const DockConfiguration surfaceLook =
         DockTheme(configuration.appearance, systemIsDark).surfaceConfiguration(configuration);
     if (m_surface) {
-        m_surface->update(surfaceLook, false, m_store->musicModeVisible());
+        m_surface->update(surfaceLook, SystemAppearance::shared().reduceTransparency(), m_store->musicModeVisible());
         m_surface->mount(*m_dock);
     }
 

@@ -15,6 +15,14 @@ void NowPlayingService::setItem(const std::optional<PlayingItem>& item)
     emit itemChanged(m_item);
 }
 
+void NowPlayingService::setPalette(const std::optional<AlbumPalette>& palette)
+{
+    if (palette == m_palette)
+        return;
+    m_palette = palette;
+    emit paletteChanged();
+}
+
 void NowPlayingService::setStatus(const QString& status)
 {
     if (status == m_status)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "music/AlbumPalette.h"
 #include "music/PlayingItem.h"
 
 #include <QObject>
@@ -21,6 +22,9 @@ public:
     const std::optional<PlayingItem>& item() const { return m_item; }
     // Publishes the current item (what the helper's stream delivers).
     void setItem(const std::optional<PlayingItem>& item);
+    // The two colours of the current artwork; none without artwork.
+    const std::optional<AlbumPalette>& palette() const { return m_palette; }
+    void setPalette(const std::optional<AlbumPalette>& palette);
     // One line on the helper stream's state, for the details panel.
     QString status() const { return m_status; }
     void setStatus(const QString& status);
@@ -39,10 +43,12 @@ public:
 
 signals:
     void itemChanged(const std::optional<PlayingItem>& item);
+    void paletteChanged();
     void statusChanged();
 
 private:
     std::optional<PlayingItem> m_item;
+    std::optional<AlbumPalette> m_palette;
     QString m_status = QStringLiteral("Nothing playing");
     bool m_running = false;
     bool m_shutDown = false;

@@ -48,6 +48,24 @@ void hideFromAccessibility(QWidget* widget)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
 }
 
+void revealToAccessibility(QWidget* widget)
+{
+    if (!isHiddenFromAccessibility(widget))
+        return;
+    widget->setProperty(hiddenProperty, false);
+    // Drop the hidden element; the next query makes the ordinary one.
+    if (QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(widget))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+}
+
+void setHiddenFromAccessibility(QWidget* widget, bool hidden)
+{
+    if (hidden)
+        hideFromAccessibility(widget);
+    else
+        revealToAccessibility(widget);
+}
+
 bool isHiddenFromAccessibility(const QWidget* widget)
 {
     return widget->property(hiddenProperty).toBool();

@@ -1,6 +1,7 @@
 #include "widgets/WidgetView.h"
 
 #include "dock/model/DockStore.h"
+#include "dock/view/DockSearchField.h"
 #include "foundation/Animation.h"
 #include "foundation/Json.h"
 #include "platform/AppNotifications.h"
@@ -170,6 +171,10 @@ void WidgetView::buildFace()
         auto* launcher = new DeskToolLaunchWidget(m_widget.kind, *current.metrics, current.preview, this);
         launcher->setEnvironment(m_environment);
         m_faceView = launcher;
+    } else if (current.name == QLatin1String("SearchWidget") && !m_environment.widgetSnapshot) {
+        // The query field of the web-search face; a still picture keeps the
+        // drawn placeholder.
+        m_faceView = DockSearchField::webSearch(m_store, this);
     }
     placeFace();
 }
@@ -185,6 +190,16 @@ void WidgetView::placeFace()
 {
     if (m_faceView)
         m_faceView->setGeometry(faceArea().toAlignedRect());
+}
+
+void WidgetView::setWidgetWidth(double width)
+{
+    if (width == m_width)
+        return;
+    m_width = width;
+    updateGeometry();
+    placeFace();
+    update();
 }
 
 void WidgetView::resizeEvent(QResizeEvent* event)

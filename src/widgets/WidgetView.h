@@ -46,6 +46,9 @@ public:
     // Whether the tint is painted: a dark dock, a tint, and a kind that takes it.
     bool showsAmbientWash() const;
     double widgetWidth() const { return m_width; }
+    // Lays the face out at a new width (the dock's music player grows from
+    // its slot); faces with a view of their own keep the width they were made at.
+    void setWidgetWidth(double width);
     std::optional<double> previewHeight() const { return m_previewHeight; }
 
     // The configuration drawn from and the profile edited, in place of the

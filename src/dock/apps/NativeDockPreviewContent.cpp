@@ -92,6 +92,17 @@ void NativeDockPreviewContent::setPhase(double phase)
     m_opacity->setOpacity(DockPreviewTransition::effect(phase, true, 0).opacity);
 }
 
+void NativeDockPreviewContent::setIconMorph(const std::optional<DockIconMorphContext>& morph)
+{
+    if (morph == m_morph)
+        return;
+    m_morph = morph;
+    for (AppRailView* rail : {m_pinnedRail, m_runningRail}) {
+        if (rail)
+            rail->setIconMorph(m_morph);
+    }
+}
+
 double NativeDockPreviewContent::opacity() const { return m_opacity->opacity(); }
 
 bool NativeDockPreviewContent::widgetsLive() const
@@ -139,6 +150,7 @@ void NativeDockPreviewContent::rebuild()
     auto rail = [&](bool pinned) {
         auto* view = new AppRailView(m_store, m_running, composition, pinned, configuration);
         view->setPreviewLayer(true);
+        view->setIconMorph(m_morph);
         view->setFixedSize(view->sizeHint());
         rowLayout->addWidget(view, 0, Qt::AlignVCenter);
         rowLayout->addSpacing(points(composition.gap));
@@ -185,6 +197,10 @@ void NativeDockPreviewContent::rebuild()
     rowLayout->addWidget(m_customize, 0, Qt::AlignVCenter);
     rowLayout->addSpacing(points(composition.gap));
     auto* trash = new DockTrashButton(m_store.utilities(), composition.iconSize);
+    // Live like the preview's widgets: it counts as a visible trash surface
+    // only while the preview is shown on a shown dock (a preview store's kit
+    // never polls either way).
+    trash->setLive(widgetsLive());
     trash->setFixedSize(trash->sizeHint());
     rowLayout->addWidget(trash, 0, Qt::AlignVCenter);
 

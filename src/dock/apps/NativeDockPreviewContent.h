@@ -8,6 +8,7 @@
 #include "dock/apps/DockContentEnvironment.h"
 #include "dock/apps/NativeDockPreviewLayout.h"
 #include "dock/model/DockConfiguration.h"
+#include "dock/view/DockIconMorph.h"
 
 #include <QWidget>
 
@@ -50,6 +51,9 @@ public:
     void setConfiguration(const DockConfiguration& configuration);
     void setAvailableSize(double width, std::optional<double> height);
     void setPhase(double phase);
+    // The icon morph context the strip computed; the rails inside move their
+    // icons by it (kept across rebuilds).
+    void setIconMorph(const std::optional<DockIconMorphContext>& morph);
 
     // The layout of the strip as shown now.
     const NativeDockPreviewLayout& layout() const { return m_layout; }
@@ -77,6 +81,7 @@ private:
     double m_availableWidth;
     std::optional<double> m_availableHeight;
     double m_phase;
+    std::optional<DockIconMorphContext> m_morph;
     NativeDockPreviewLayout m_layout;
     DockContentEnvironment m_environment;
     QGraphicsOpacityEffect* m_opacity = nullptr;

@@ -1,5 +1,7 @@
 #include "dock/view/DockLayout.h"
 
+#include "widgets/WidgetMetrics.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,29 +15,13 @@ constexpr double fitTolerance = 0.000001;
 constexpr double fixedChrome = 26;
 
 
-// The height a widget's face takes: its fraction (read as 0.65...1) of the
-// dock's inner height, never below 36 points and never above the inner height.
-// Same rule the widget faces use to size themselves.
-double widgetHeight(double dockHeight, double padding, double fraction)
-{
-    double inner = dockHeight - 2 * padding;
-    if (std::isnan(inner) || inner < 36)
-        inner = 36;
-    double candidate = inner;
-    if (!std::isfinite(fraction) || fraction < 0.65)
-        candidate = std::max(0.65 * inner, 36.0);
-    else if (fraction < 1)
-        candidate = std::max(fraction * inner, 36.0);
-    return std::min(candidate, inner);
-}
-
 // A date-only calendar has a fixed width chosen by its height.
 std::optional<double> calendarWidth(const DockWidget& widget, const DockConfiguration& configuration,
                                     const DockLayoutContext& context)
 {
     if (widget.kind != WidgetKind::calendar || !context.calendarDateOnly)
         return std::nullopt;
-    const double height = widgetHeight(configuration.height, DockLayout::contentInset(configuration), widget.heightFraction);
+    const double height = WidgetMetrics::resolvedHeight(configuration.height, DockLayout::contentInset(configuration), widget.heightFraction);
     return height < 70 ? 44.0 : 58.0;
 }
 

@@ -1,34 +1,21 @@
 #include "dock/view/DockMotionTrace.h"
 
+#include "support/FeedbackDiagnostics.h"
+
 #include <QCoreApplication>
 #include <QFile>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QStringEncoder>
 
 #include <chrono>
-#include <deque>
 
 namespace pierlane::DockMotionTrace {
 
 namespace {
 
-// The steady clock counts from system start on Linux: the system uptime.
-double uptime()
+std::function<void(const QString&)>& observer()
 {
-    const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
-    return std::chrono::duration<double>(sinceStart).count();
-}
-
-struct Log {
-    QMutex mutex;
-    std::deque<Event> events;
-};
-
-Log& log()
-{
-    static Log* instance = new Log; // lives for the process
-    return *instance;
+    static std::function<void(const QString&)> shared;
+    return shared;
 }
 
 void append(const QString& path, const QString& text)
@@ -47,6 +34,13 @@ void append(const QString& path, const QString& text)
 
 } // namespace
 
+// The steady clock counts from system start on Linux: the system uptime.
+double uptime()
+{
+    const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration<double>(sinceStart).count();
+}
+
 std::optional<QString> traceFile(const QStringList& arguments)
 {
     const qsizetype index = arguments.indexOf(QStringLiteral("--trace-dock"));
@@ -62,28 +56,22 @@ QString fileLine(double uptime, const QString& text)
 
 void record(const QString& text, const QStringList& arguments)
 {
-    {
-        Log& shared = log();
-        QMutexLocker lock(&shared.mutex);
-        shared.events.push_back({uptime(), text});
-        while (shared.events.size() > std::size_t(capacity))
-            shared.events.pop_front();
-    }
+    FeedbackDiagnostics::buffer().record(text, uptime());
+    if (observer())
+        observer()(text);
     if (const std::optional<QString> path = traceFile(arguments))
         append(*path, text);
+}
+
+void setObserver(std::function<void(const QString&)> next)
+{
+    observer() = std::move(next);
 }
 
 void record(const QString& text)
 {
     static const QStringList arguments = QCoreApplication::arguments();
     record(text, arguments);
-}
-
-QList<Event> events()
-{
-    Log& shared = log();
-    QMutexLocker lock(&shared.mutex);
-    return QList<Event>(shared.events.begin(), shared.events.end());
 }
 
 } // namespace pierlane::DockMotionTrace

@@ -1,31 +1,22 @@
 #pragma once
 
-// A diagnostic trace of the dock's motion and launch steps. Each line is kept
-// in a bounded in-memory log stamped with the system uptime; when the process
-// was started with "--trace-dock <path>", the line is also appended to that
-// file as "<uptime with four decimals> <text>" and a line feed. The file is
-// opened and closed for every line and never truncated; its problems (missing
-// folder, no permission, full disk) lose only the file copy of the line.
+// A diagnostic trace of the dock's motion and launch steps. Each line is
+// offered, stamped with the system uptime, to the shared diagnostic log (which
+// keeps only its allowed events); when the process was started with
+// "--trace-dock <path>", the line is also appended to that file as
+// "<uptime with four decimals> <text>" and a line feed. The file is opened and
+// closed for every line and never truncated; its problems (missing folder, no
+// permission, full disk) lose only the file copy of the line.
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace pierlane::DockMotionTrace {
 
-// How many lines the in-memory log keeps; older lines are dropped.
-inline constexpr int capacity = 512;
-
-struct Event {
-    double uptime = 0; // seconds since the system started
-    QString text;
-
-    friend bool operator==(const Event&, const Event&) = default;
-};
-
-// Records a line: the in-memory log, and the trace file named by the
+// Records a line: the shared diagnostic log, and the trace file named by the
 // process's arguments (decided on the first call, fixed from then on).
 void record(const QString& text);
 // The same with the arguments given (the trace file is the one they name).
@@ -37,7 +28,12 @@ std::optional<QString> traceFile(const QStringList& arguments);
 // four decimals (a point, whatever the locale), a blank, the text.
 QString fileLine(double uptime, const QString& text);
 
-// The in-memory log, oldest first.
-QList<Event> events();
+// Also hands every recorded line, whole, to this observer (none to stop);
+// the shared log keeps only its allowed events, so this is how a test or a
+// probe of the running dock reads the full lines. Main thread only.
+void setObserver(std::function<void(const QString&)> observer);
+
+// The system uptime in seconds, the clock of the trace's stamps.
+double uptime();
 
 } // namespace pierlane::DockMotionTrace

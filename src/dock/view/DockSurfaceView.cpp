@@ -1,108 +1,528 @@
 #include "dock/view/DockSurfaceView.h"
 
-#include "dock/view/DockHostingView.h"
+#include "dock/view/DockLiquidGlassPlate.h"
+#include "dock/view/DockMotionTrace.h"
+#include "platform/AppNotifications.h"
+#include "platform/WindowCompositing.h"
 
 #include <QEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 
 namespace pierlane {
 
-DockSurfaceView::DockSurfaceView(DockHostingView* content, QWidget* parent)
+namespace {
+
+double finiteOrZero(double value)
+{
+    return std::isfinite(value) ? value : 0.0;
+}
+
+QString numberText(double value)
+{
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(u'.') && !text.contains(u'e') && std::isfinite(value))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+} // namespace
+
+// MARK: DockRootFrostView
+
+DockRootFrostView::DockRootFrostView(QWidget* parent)
     : QWidget(parent)
+{
+    setObjectName(QStringLiteral("dock-frost"));
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void DockRootFrostView::setMaterial(Material material)
+{
+    if (material == m_material)
+        return;
+    m_material = material;
+    QWidget::update();
+}
+
+QColor DockRootFrostView::materialColor() const
+{
+    return m_material == Material::hudWindow ? hudWindowColor : underWindowBackgroundColor;
+}
+
+void DockRootFrostView::updateOutline()
+{
+    if (width() > 0 && height() > 0) {
+        const double r = std::max(0.0, std::min(std::min(width(), height()) * 0.5, m_cornerRadius));
+        if (m_appliedRadius == r)
+            return;
+        m_appliedRadius = r;
+        const int inset = int(std::ceil(r));
+        const int side = 2 * inset + 1;
+        QImage mask(side, side, QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        {
+            QPainter painter(&mask);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::black);
+            painter.drawRoundedRect(QRectF(0, 0, side, side), r, r);
+        }
+        m_mask = mask;
+        m_maskInset = inset;
+        QWidget::update();
+    } else {
+        m_appliedRadius.reset();
+    }
+}
+
+void DockRootFrostView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateOutline();
+}
+
+void DockRootFrostView::paintEvent(QPaintEvent*)
+{
+    if (m_mask.isNull() || width() <= 0 || height() <= 0)
+        return;
+    // The material's colour through the stretched mask: corners from the
+    // mask's corners, edges and middle stretched from its centre lines.
+    QImage layer(size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter painter(&layer);
+        const int inset = std::min({m_maskInset, width() / 2, height() / 2});
+        const int side = m_mask.width();
+        const int w = width();
+        const int h = height();
+        const int mid = side - 2 * m_maskInset;
+        auto piece = [&](int x, int y, int pw, int ph, int sx, int sy, int sw, int sh) {
+            if (pw > 0 && ph > 0)
+                painter.drawImage(QRect(x, y, pw, ph), m_mask, QRect(sx, sy, sw, sh));
+        };
+        const int far = side - m_maskInset;
+        piece(0, 0, inset, inset, 0, 0, m_maskInset, m_maskInset);
+        piece(w - inset, 0, inset, inset, far, 0, m_maskInset, m_maskInset);
+        piece(0, h - inset, inset, inset, 0, far, m_maskInset, m_maskInset);
+        piece(w - inset, h - inset, inset, inset, far, far, m_maskInset, m_maskInset);
+        piece(inset, 0, w - 2 * inset, inset, m_maskInset, 0, mid, m_maskInset);
+        piece(inset, h - inset, w - 2 * inset, inset, m_maskInset, far, mid, m_maskInset);
+        piece(0, inset, inset, h - 2 * inset, 0, m_maskInset, m_maskInset, mid);
+        piece(w - inset, inset, inset, h - 2 * inset, far, m_maskInset, m_maskInset, mid);
+        piece(inset, inset, w - 2 * inset, h - 2 * inset, m_maskInset, m_maskInset, mid, mid);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(layer.rect(), materialColor());
+    }
+    QPainter painter(this);
+    painter.drawImage(0, 0, layer);
+}
+
+// MARK: DockSolidRootView
+
+DockSolidRootView::DockSolidRootView(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("dock-solid"));
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void DockSolidRootView::setBackgroundColor(const QColor& color)
+{
+    if (color == m_background)
+        return;
+    m_background = color;
+    QWidget::update();
+}
+
+void DockSolidRootView::setCornerRadius(double radius)
+{
+    if (radius == m_cornerRadius)
+        return;
+    m_cornerRadius = radius;
+    QWidget::update();
+}
+
+void DockSolidRootView::paintEvent(QPaintEvent*)
+{
+    if (m_background.alpha() == 0)
+        return;
+    const QRectF bounds = rect();
+    const double radius =
+        std::clamp(finiteOrZero(m_cornerRadius), 0.0, std::min(bounds.width(), bounds.height()) / 2);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_background);
+    painter.drawRoundedRect(bounds, radius, radius);
+}
+
+// MARK: DockSurfaceView
+
+DockSurfaceView::Provider DockSurfaceView::chooseProvider(DockMaterial material, bool reduceTransparency,
+                                                          bool glassAvailable, bool translucent)
+{
+    if (reduceTransparency || material == DockMaterial::solid)
+        return Provider::solid;
+    if (material == DockMaterial::frosted)
+        return translucent ? Provider::frosted : Provider::solid;
+    if (glassAvailable)
+        return Provider::liquid;
+    return translucent ? Provider::frosted : Provider::solid;
+}
+
+QRegion DockSurfaceView::roundedShape(QSize size, double radius)
+{
+    if (size.isEmpty())
+        return {};
+    const double r = std::clamp(finiteOrZero(radius), 0.0, std::min(size.width(), size.height()) / 2.0);
+    if (r <= 0)
+        return QRegion(QRect(QPoint(0, 0), size));
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), r, r);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+QString DockSurfaceView::sizeText(QSizeF size)
+{
+    return QStringLiteral("(%1, %2)").arg(numberText(size.width()), numberText(size.height()));
+}
+
+DockSurfaceView::DockSurfaceView(QWidget* content, WindowCompositing* compositing, QWidget* parent)
+    : QWidget(parent)
+    , m_compositing(compositing ? *compositing : WindowCompositing::system())
     , m_content(content)
 {
+    trace = [](const QString& line) { DockMotionTrace::record(line); };
     setObjectName(QStringLiteral("dock-surface"));
     setAttribute(Qt::WA_TranslucentBackground);
-    if (content) {
+    if (content)
         content->setParent(this);
-        content->setGeometry(rect());
-        content->show();
-    }
 }
 
-DockHostingView* DockSurfaceView::content() const
+DockSurfaceView::~DockSurfaceView()
 {
-    return m_content;
+    // A mounted root lives in the panel; it goes with the surface.
+    if (m_materialView && m_materialView->parentWidget() != this)
+        delete m_materialView.data();
+    if (m_content && m_content->parentWidget() == nullptr)
+        delete m_content.data();
 }
 
-void DockSurfaceView::mount(QWidget& panel)
+bool DockSurfaceView::translucent() const
 {
-    if (m_panel != &panel) {
-        if (m_panel)
-            m_panel->removeEventFilter(this);
-        m_panel = &panel;
-        setParent(&panel);
-        panel.installEventFilter(this);
-        show();
+    // Inside a window the material is drawn over the window's own pixels;
+    // only as the panel's background does it need the compositor.
+    if (!m_panel)
+        return true;
+    const WId id = m_panel->internalWinId();
+    if (!m_compositing.compositorRunning())
+        return false;
+    return id == 0 || m_compositing.hasAlphaVisual(id);
+}
+
+void DockSurfaceView::update(const DockConfiguration& configuration, bool reduceTransparency, bool musicSurface)
+{
+    // 1.
+    if (m_compositorSuspended) {
+        m_deferredUpdate = DeferredUpdate{configuration, reduceTransparency, musicSurface};
+        return;
     }
-    synchronizeContentBounds();
+    // 2. The compositor's coming or going counts as a change.
+    const bool isTranslucent = translucent();
+    if (m_lastConfiguration && *m_lastConfiguration == configuration && m_lastReducedTransparency
+        && *m_lastReducedTransparency == reduceTransparency && musicSurface == m_musicSurface
+        && isTranslucent == m_lastTranslucent) {
+        synchronizeContentBounds();
+        return;
+    }
+    // 3.
+    m_lastConfiguration = configuration;
+    m_lastReducedTransparency = reduceTransparency;
+    m_musicSurface = musicSurface;
+    m_lastTranslucent = isTranslucent;
+    // 4.
+    const Provider choice = chooseProvider(configuration.material, reduceTransparency,
+                                           DockLiquidGlassPlate::isAvailable(), isTranslucent);
+    if (!m_provider || *m_provider != choice)
+        install(choice);
+    // 5. (no liquid glass here)
+    // 6.
+    if (auto* frost = qobject_cast<DockRootFrostView*>(m_materialView.data())) {
+        const bool soft = configuration.glassSettings && configuration.glassSettings->clarity == GlassClarity::soft;
+        frost->setMaterial(soft ? DockRootFrostView::Material::hudWindow
+                                : DockRootFrostView::Material::underWindowBackground);
+        if (frost->cornerRadius() != configuration.radius) {
+            frost->setCornerRadius(configuration.radius);
+            frost->updateOutline();
+        }
+    }
+    // 7.
+    if (m_provider == Provider::solid) {
+        if (auto* solid = qobject_cast<DockSolidRootView*>(m_materialView.data())) {
+            solid->setBackgroundColor(QColor::fromRgbF(0.0392156862745098f, 0.0392156862745098f,
+                                                      0.0392156862745098f, 1.0f));
+            solid->setCornerRadius(configuration.radius);
+        }
+    }
+    // 8.
+    if (m_panel)
+        mount(*m_panel);
+    else
+        applyWindowMaterial();
+    // 9.
+    updateGeometry();
+}
+
+void DockSurfaceView::install(Provider provider)
+{
+    // 2. The content leaves the old root before the old root goes.
+    if (m_content)
+        m_content->setParent(nullptr);
+    if (m_materialView)
+        delete m_materialView.data();
+
+    // 3. Liquid glass is never drawn here: it gets the plain root.
+    QWidget* root = nullptr;
+    if (provider == Provider::frosted)
+        root = new DockRootFrostView;
+    else
+        root = new DockSolidRootView;
+    if (m_content) {
+        m_content->setParent(root);
+        m_content->show();
+    }
+    // 4.
+    root->setParent(m_panel ? m_panel.data() : static_cast<QWidget*>(this));
+    // 5.
+    m_materialView = root;
+    m_provider = provider;
+    m_washOverrideApplied = false;
+    m_dockVariantApplied = false;
+    // 6.
+    root->setGeometry(m_panel ? m_panel->rect() : rect());
+    if (m_content)
+        m_content->setGeometry(root->rect());
+    root->show();
+    root->lower();
 }
 
 void DockSurfaceView::synchronizeContentBounds()
 {
-    if (m_panel)
-        setGeometry(m_panel->rect());
+    // 1.
+    if (m_compositorSuspended || !m_materialView)
+        return;
+    QWidget* material = m_materialView;
+    bool changed = false;
+    // 2.
+    if (m_panel) {
+        if (material->parentWidget() != m_panel) {
+            material->setParent(m_panel);
+            material->show();
+            changed = true;
+        }
+        const QRect target = m_panel->rect();
+        if (material->geometry() != target) {
+            material->setGeometry(target);
+            changed = true;
+        }
+    }
+    // 3.
+    if (m_content && m_content->parentWidget() != material) {
+        m_content->setParent(material);
+        changed = true;
+    }
+    // 4.
+    if (material->isHidden()) {
+        material->show();
+        changed = true;
+    }
+    if (m_content && m_content->isHidden()) {
+        m_content->show();
+        changed = true;
+    }
+    // 5.-6.
+    if (m_content && m_content->geometry() != material->rect()) {
+        m_content->setGeometry(material->rect());
+        changed = true;
+    }
+    if (changed && m_content)
+        m_content->update();
+    applyWindowMaterial();
+}
+
+void DockSurfaceView::applyWindowMaterial()
+{
+    const QWidget* host = m_panel ? m_panel.data() : nullptr;
+    const WId id = host ? host->internalWinId() : 0;
+    if (!host || id == 0 || !m_provider || !m_lastConfiguration)
+        return;
+    // Blur behind the frosted look, where the compositor offers it.
+    const bool blur = m_provider == Provider::frosted && m_compositing.blurOffered();
+    if (blur != m_windowBlurApplied) {
+        m_compositing.setBlurBehind(id, blur);
+        m_windowBlurApplied = blur;
+    }
+    // Without composited transparency the window itself is cut round.
+    if (!m_lastTranslucent) {
+        const QRegion shape = roundedShape(host->size(), m_lastConfiguration->radius);
+        if (!m_windowShaped || shape != m_appliedShape) {
+            m_compositing.setShape(id, shape);
+            m_appliedShape = shape;
+            m_windowShaped = true;
+        }
+    } else if (m_windowShaped) {
+        m_compositing.setShape(id, std::nullopt);
+        m_appliedShape = {};
+        m_windowShaped = false;
+    }
+}
+
+void DockSurfaceView::mount(QWidget& panel)
+{
+    // 1.
+    if (m_compositorSuspended) {
+        m_deferredPanel = &panel;
+        return;
+    }
+    // 2.
+    const bool newPanel = m_panel != &panel;
+    if (newPanel) {
+        if (m_panel)
+            m_panel->removeEventFilter(this);
+        subscribe(panel);
+        if (!parentWidget()) {
+            // Owned by the panel, never drawn there.
+            setParent(&panel);
+            hide();
+        }
+    }
+    // 3.
+    m_panel = &panel;
+    // The look chosen before the panel came may need a compositor this
+    // panel does not have (or the other way round): choose again.
+    if (newPanel && m_lastConfiguration && m_lastReducedTransparency && translucent() != m_lastTranslucent) {
+        const DockConfiguration configuration = *std::exchange(m_lastConfiguration, std::nullopt);
+        update(configuration, *m_lastReducedTransparency, m_musicSurface);
+        return;
+    }
+    synchronizeContentBounds();
+    panel.setAttribute(Qt::WA_TranslucentBackground);
+    panel.setAutoFillBackground(false);
+}
+
+void DockSurfaceView::subscribe(QWidget& panel)
+{
+    panel.installEventFilter(this);
+    disconnect(m_notifications);
+    m_notifications = connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+                              &DockSurfaceView::onNotification);
+}
+
+void DockSurfaceView::onNotification(const QString& name, const QVariant& object, const QVariantMap& userInfo)
+{
+    if (!m_panel || object.value<QObject*>() != m_panel.data())
+        return;
+    if (name == NotificationName::compositorSuspensionChanged) {
+        const QVariant suspended = userInfo.value(QStringLiteral("suspended"));
+        setCompositorSuspended(suspended.typeId() == QMetaType::Bool && suspended.toBool());
+    } else if (name == NotificationName::surfaceRecoveryRequested) {
+        const QVariant revision = userInfo.value(QStringLiteral("revision"));
+        if (revision.typeId() == QMetaType::Int || revision.typeId() == QMetaType::LongLong)
+            recoverBacking(revision.toInt());
+    }
+}
+
+void DockSurfaceView::setCompositorSuspended(bool suspended)
+{
+    // 1.-2.
+    if (suspended == m_compositorSuspended)
+        return;
+    m_compositorSuspended = suspended;
+    if (suspended)
+        return;
+    // 3. Mount, then update, then recovery.
+    const std::optional<DeferredUpdate> deferred = std::exchange(m_deferredUpdate, std::nullopt);
+    QPointer<QWidget> panel = m_deferredPanel ? m_deferredPanel : m_panel;
+    m_deferredPanel.clear();
+    if (panel)
+        mount(*panel);
+    if (deferred)
+        update(deferred->configuration, deferred->reduceTransparency, deferred->musicSurface);
+    if (m_pendingRecovery)
+        recoverBacking(*m_pendingRecovery);
+}
+
+void DockSurfaceView::recoverBacking(int revision)
+{
+    // 1.
+    if (m_lastRecovery >= revision)
+        return;
+    // 2.
+    m_pendingRecovery = std::max(m_pendingRecovery.value_or(revision), revision);
+    // 3.
+    if (m_compositorSuspended || !m_panel || !m_provider || !m_lastConfiguration || !m_lastReducedTransparency)
+        return;
+    // 4.
+    m_lastRecovery = *m_pendingRecovery;
+    m_pendingRecovery.reset();
+    ++m_backingRecoveryCount;
+    // 5.
+    QWidget* panel = m_panel;
+    const DockConfiguration configuration = *m_lastConfiguration;
+    const bool reduceTransparency = *m_lastReducedTransparency;
+    install(*m_provider);
+    m_lastConfiguration.reset();
+    update(configuration, reduceTransparency, m_musicSurface);
+    mount(*panel);
+    // 6.
+    if (m_materialView) {
+        m_materialView->update();
+        m_materialView->repaint();
+    }
     if (m_content)
-        m_content->setGeometry(rect());
-}
-
-void DockSurfaceView::update(const DockConfiguration& surfaceConfiguration, bool reduceTransparency,
-                             bool musicSurface)
-{
-    m_configuration = surfaceConfiguration;
-    m_reduceTransparency = reduceTransparency;
-    m_musicSurface = musicSurface;
-    QWidget::update();
-}
-
-bool DockSurfaceView::drawsSolid() const
-{
-    return m_configuration && (m_reduceTransparency || m_configuration->material == DockMaterial::solid);
-}
-
-QColor DockSurfaceView::fillColor() const
-{
-    if (!m_configuration)
-        return {};
-    if (drawsSolid())
-        return solidColor;
-    QColor color = lightStandInColor;
-    const double opacity = m_configuration->opacity;
-    color.setAlphaF(std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1.0);
-    return color;
+        m_content->update();
+    // 7.
+    const bool attached = m_content && m_content->window() == panel;
+    if (trace)
+        trace(QStringLiteral("dock backing recovered revision=%1 count=%2 attached=%3 size=%4")
+                                .arg(m_lastRecovery)
+                                .arg(m_backingRecoveryCount)
+                                .arg(attached ? QStringLiteral("true") : QStringLiteral("false"))
+                  .arg(sizeText(m_content ? QSizeF(m_content->size()) : QSizeF())));
 }
 
 bool DockSurfaceView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_panel && event->type() == QEvent::Resize)
-        synchronizeContentBounds();
+    if (watched == m_panel && !m_compositorSuspended) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            synchronizeContentBounds();
+            break;
+        case QEvent::Show:
+        case QEvent::ScreenChangeInternal:
+            if (m_panel->isVisible())
+                synchronizeContentBounds();
+            break;
+        default:
+            break;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 void DockSurfaceView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_content)
-        m_content->setGeometry(rect());
-}
-
-void DockSurfaceView::paintEvent(QPaintEvent*)
-{
-    const QColor fill = fillColor();
-    if (!fill.isValid())
+    if (m_compositorSuspended || m_panel || !m_materialView)
         return;
-    const QRectF bounds = rect();
-    const double configured = m_configuration->radius;
-    const double radius = std::clamp(std::isfinite(configured) ? configured : 0.0, 0.0,
-                                     std::min(bounds.width(), bounds.height()) / 2);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(bounds, radius, radius);
+    m_materialView->setGeometry(rect());
+    if (m_content)
+        m_content->setGeometry(m_materialView->rect());
 }
 
 } // namespace pierlane

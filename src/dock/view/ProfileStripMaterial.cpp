@@ -1,9 +1,27 @@
 #include "dock/view/ProfileStripMaterial.h"
 
+#include "widgets/WidgetStyle.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
-namespace pierlane::ProfileStripMaterial {
+namespace pierlane {
+
+SwitcherGlassLook SwitcherGlass::look(bool glassAvailable) const
+{
+    if (reduced || dark || material == DockMaterial::solid)
+        return SwitcherGlassLook::solidSurface;
+    if (!glassAvailable || (material != DockMaterial::mooryGlass && material != DockMaterial::glass))
+        return SwitcherGlassLook::ultraThinMaterial;
+    return clarity == GlassClarity::soft ? SwitcherGlassLook::regularGlass : SwitcherGlassLook::clearGlass;
+}
+
+namespace ProfileStripMaterial {
+
+bool glassAvailable()
+{
+    return false;
+}
 
 QColor fill()
 {
@@ -20,4 +38,21 @@ void paint(QPainter& painter, const QRectF& rect)
     painter.restore();
 }
 
-} // namespace pierlane::ProfileStripMaterial
+QColor ultraThinFill()
+{
+    return QColor(40, 40, 44, 110);
+}
+
+void paintSwitcherGlass(QPainter& painter, const QRectF& rect, SwitcherGlassLook look)
+{
+    const double radius = rect.height() / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(look == SwitcherGlassLook::solidSurface ? WidgetStyle::surface() : ultraThinFill());
+    painter.drawRoundedRect(rect, radius, radius);
+    painter.restore();
+}
+
+} // namespace ProfileStripMaterial
+} // namespace pierlane

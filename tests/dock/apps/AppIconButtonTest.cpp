@@ -32,7 +32,10 @@ protected:
         button->menuVisibility = [this](bool shown) { log.push_back(shown ? "menu:true" : "menu:false"); };
         button->makeMenu = [this] { return buildMenu(); };
         host.show();
+        DockMotionTrace::setObserver([trace = m_lastTrace](const QString& line) { *trace = line; });
     }
+
+    void TearDown() override { DockMotionTrace::setObserver({}); }
 
     // A fresh menu that closes itself as soon as the menu loop runs, noting
     // where it appeared.
@@ -50,11 +53,8 @@ protected:
         return menu;
     }
 
-    QString lastTrace() const
-    {
-        const QList<DockMotionTrace::Event> events = DockMotionTrace::events();
-        return events.isEmpty() ? QString() : events.last().text;
-    }
+    QString lastTrace() const { return *m_lastTrace; }
+    std::shared_ptr<QString> m_lastTrace = std::make_shared<QString>();
 
     void sendMouse(QEvent::Type type, Qt::MouseButton which, QPoint pos, quint64 timestamp,
                    Qt::KeyboardModifiers modifiers = Qt::NoModifier)

@@ -1,4 +1,5 @@
 #include "dock/view/DockMotionTrace.h"
+#include "support/FeedbackDiagnostics.h"
 
 #include "support/TestEnvironment.h"
 
@@ -15,6 +16,13 @@
 using namespace pierlane;
 
 namespace {
+
+// The newest event of the shared diagnostic log.
+FeedbackLogEvent newestLogged()
+{
+    const QList<FeedbackLogEvent> events = FeedbackDiagnostics::buffer().recent(DockMotionTrace::uptime());
+    return events.isEmpty() ? FeedbackLogEvent{} : events.constLast();
+}
 
 QString readAll(const QString& path)
 {
@@ -78,17 +86,17 @@ TEST(DockMotionTraceTest, RecordAppendsToTheLogAndToTheNamedFile)
     const QStringList arguments{QStringLiteral("pierlane"), QStringLiteral("--trace-dock"), path};
 
     DockMotionTrace::record(QStringLiteral("launch begin"), arguments);
-    const DockMotionTrace::Event first = DockMotionTrace::events().constLast();
+    const FeedbackLogEvent first = newestLogged();
     DockMotionTrace::record(QStringLiteral("launch shell mounted"), arguments);
-    const DockMotionTrace::Event second = DockMotionTrace::events().constLast();
+    const FeedbackLogEvent second = newestLogged();
     // The flag as the last argument turns the file off.
-    DockMotionTrace::record(QStringLiteral("not in the file"), {QStringLiteral("pierlane"), QStringLiteral("--trace-dock")});
+    DockMotionTrace::record(QStringLiteral("workspace changed"), {QStringLiteral("pierlane"), QStringLiteral("--trace-dock")});
 
-    EXPECT_EQ(first.text, QStringLiteral("launch begin"));
-    EXPECT_EQ(second.text, QStringLiteral("launch shell mounted"));
+    EXPECT_EQ(first.message, QStringLiteral("launch begin"));
+    EXPECT_EQ(second.message, QStringLiteral("launch shell mounted"));
     EXPECT_GT(first.uptime, 0);
     EXPECT_LE(first.uptime, second.uptime);
-    EXPECT_EQ(DockMotionTrace::events().constLast().text, QStringLiteral("not in the file"));
+    EXPECT_EQ(newestLogged().message, QStringLiteral("workspace changed"));
 
     const QString text = readAll(path);
     const QRegularExpressionMatch match =
@@ -116,33 +124,42 @@ TEST(DockMotionTraceTest, FileProblemsLoseOnlyTheFileCopy)
         const char* name;
         QString path;
         QString text;
+        QString logged;
     };
     const QString missingFolder = folder.filePath(QStringLiteral("missing"));
     const QString lonePath = folder.filePath(QStringLiteral("lone.trace"));
     const std::vector<Case> cases{
         // The folder is not made for the file.
-        {"missing folder", missingFolder + QStringLiteral("/dock.trace"), QStringLiteral("lost line")},
+        {"missing folder", missingFolder + QStringLiteral("/dock.trace"), QStringLiteral("dock backing request 7"),
+         QStringLiteral("dock backing request [details omitted]")},
         // A text UTF-8 cannot carry whole is not written at all.
-        {"lone surrogate", lonePath, QStringLiteral("bad ") + QChar(0xD800)},
+        {"lone surrogate", lonePath, QStringLiteral("windowserver event=bad ") + QChar(0xD800),
+         QStringLiteral("windowserver event [details omitted]")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DockMotionTrace::record(c.text, {QStringLiteral("pierlane"), QStringLiteral("--trace-dock"), c.path});
-        EXPECT_EQ(DockMotionTrace::events().constLast().text, c.text);
+        EXPECT_EQ(newestLogged().message, c.logged);
         EXPECT_TRUE(readAll(c.path).isEmpty());
     }
     EXPECT_FALSE(QFileInfo::exists(missingFolder));
 }
 
-TEST(DockMotionTraceTest, TheLogKeepsOnlyTheNewestLines)
+TEST(DockMotionTraceTest, TheFileHasEveryLineTheSharedLogOnlyItsAllowedEvents)
 {
-    const int extra = 5;
-    for (int i = 0; i < DockMotionTrace::capacity + extra; ++i)
-        DockMotionTrace::record(QStringLiteral("bounded %1").arg(i), {});
-    const QList<DockMotionTrace::Event> events = DockMotionTrace::events();
-    ASSERT_EQ(events.size(), DockMotionTrace::capacity);
-    EXPECT_EQ(events.constFirst().text, QStringLiteral("bounded %1").arg(extra));
-    EXPECT_EQ(events.constLast().text, QStringLiteral("bounded %1").arg(DockMotionTrace::capacity + extra - 1));
+    QTemporaryDir folder(pierlane::testing::privateRoot() + QStringLiteral("/trace-XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("dock.trace"));
+    const QStringList arguments{QStringLiteral("pierlane"), QStringLiteral("--trace-dock"), path};
+
+    DockMotionTrace::record(QStringLiteral("notch withdraw"), arguments);
+    DockMotionTrace::record(QStringLiteral("icon mouseDown clickCount=2 path=/home/someone/app"), arguments);
+
+    // The icon line carries a path: it reaches the file, never the shared log.
+    EXPECT_EQ(newestLogged().message, QStringLiteral("notch withdraw"));
+    const QString text = readAll(path);
+    EXPECT_TRUE(text.contains(QStringLiteral(" notch withdraw\n")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" icon mouseDown clickCount=2 path=/home/someone/app\n")));
 }
 
 } // namespace

@@ -1,98 +1,459 @@
 #include "dock/view/DockSurfaceView.h"
 
-#include "dock/model/DockStoreTestFixture.h"
-#include "dock/view/DockHostingView.h"
-#include "dock/view/DockView.h"
+#include "dock/view/NativeMaterial.h"
+#include "platform/AppNotifications.h"
+#include "platform/memory/MemoryWindowCompositing.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 using namespace pierlane;
+using Provider = DockSurfaceView::Provider;
 
 namespace {
 
-class DockSurfaceViewTest : public pierlane::testing::DockStoreFixture {
-protected:
-    void SetUp() override { store = makeStore(); }
-
-    DockView* makeView(double width)
-    {
-        return new DockView(*store, store->runningApps(), store->theme(), store->nowPlaying(), width, true);
-    }
-
-    std::unique_ptr<DockStore> store;
-};
-
-TEST_F(DockSurfaceViewTest, MountedSurfaceAndContentFollowThePanelSize)
+DockConfiguration configured(DockMaterial material, double radius = 16,
+                             std::optional<GlassClarity> clarity = std::nullopt)
 {
-    // Mounted before the panel is first shown, as the first layout does.
-    QWidget panel;
-    panel.resize(400, 64);
-    auto* hosting = new DockHostingView(makeView(1000));
-    auto* surface = new DockSurfaceView(hosting);
-
-    surface->mount(panel);
-    panel.show();
-    surface->mount(panel); // once: nothing changes
-    EXPECT_EQ(surface->parentWidget(), &panel);
-    EXPECT_EQ(panel.findChildren<DockSurfaceView*>().size(), 1);
-    EXPECT_EQ(surface->geometry(), QRect(0, 0, 400, 64));
-    EXPECT_EQ(hosting->geometry(), QRect(0, 0, 400, 64));
-    EXPECT_EQ(hosting->rootView()->geometry(), QRect(0, 0, 400, 64));
-
-    panel.resize(520, 70);
-    EXPECT_EQ(surface->geometry(), QRect(0, 0, 520, 70));
-    EXPECT_EQ(hosting->rootView()->geometry(), QRect(0, 0, 520, 70));
-
-    // A new root view replaces the old one and is fitted at once.
-    QPointer<DockView> old = hosting->rootView();
-    hosting->setRootView(makeView(800));
-    EXPECT_TRUE(old.isNull());
-    EXPECT_EQ(hosting->rootView()->availableWidth(), 800);
-    EXPECT_EQ(hosting->rootView()->geometry(), QRect(0, 0, 520, 70));
-    EXPECT_EQ(hosting->rootView()->store(), store.get());
+    DockConfiguration configuration;
+    configuration.shortcuts.clear(); // default shortcuts get fresh ids: equal calls give equal values
+    configuration.material = material;
+    configuration.radius = radius;
+    if (clarity) {
+        DockGlassSettings glass;
+        glass.clarity = *clarity;
+        configuration.glassSettings = glass;
+    }
+    return configuration;
 }
 
-TEST_F(DockSurfaceViewTest, DrawsTheSolidLookOrALightStandIn)
+void post(const QString& name, QObject* object, const QVariantMap& userInfo)
+{
+    AppNotifications::instance().post(name, QVariant::fromValue(object), userInfo);
+}
+
+void suspend(QObject* panel, const QVariant& value)
+{
+    post(NotificationName::compositorSuspensionChanged, panel, {{QStringLiteral("suspended"), value}});
+}
+
+void requestRecovery(QObject* panel, const QVariant& revision)
+{
+    post(NotificationName::surfaceRecoveryRequested, panel, {{QStringLiteral("revision"), revision}});
+}
+
+// A panel with its native window, a surface with its content, on in-memory
+// compositing.
+struct Mounted {
+    MemoryWindowCompositing compositing;
+    QWidget panel;
+    QWidget* content = new QWidget;
+    QPointer<DockSurfaceView> surface;
+
+    explicit Mounted(QSize size = {300, 60})
+    {
+        panel.resize(size);
+        panel.winId();
+        surface = new DockSurfaceView(content, &compositing);
+    }
+    ~Mounted()
+    {
+        if (surface && !surface->parentWidget())
+            delete surface.data();
+    }
+    WId id() const { return panel.internalWinId(); }
+};
+
+TEST(DockSurfaceView, ChoosesTheLook)
+{
+    struct Case {
+        DockMaterial material;
+        bool reduceTransparency;
+        bool glassAvailable;
+        bool translucent;
+        Provider expected;
+    };
+    const std::vector<Case> cases{
+        {DockMaterial::glass, true, true, true, Provider::solid},
+        {DockMaterial::frosted, true, false, true, Provider::solid},
+        {DockMaterial::solid, false, true, true, Provider::solid},
+        {DockMaterial::frosted, false, true, true, Provider::frosted},
+        {DockMaterial::frosted, false, false, false, Provider::solid},
+        {DockMaterial::glass, false, true, true, Provider::liquid},
+        {DockMaterial::mooryGlass, false, true, false, Provider::liquid},
+        {DockMaterial::desktopGlass, false, false, true, Provider::frosted},
+        {DockMaterial::glass, false, false, true, Provider::frosted},
+        {DockMaterial::mooryGlass, false, false, false, Provider::solid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.material).toStdString() + (c.reduceTransparency ? " rt" : "")
+                     + (c.glassAvailable ? " glass" : "") + (c.translucent ? " translucent" : ""));
+        EXPECT_EQ(DockSurfaceView::chooseProvider(c.material, c.reduceTransparency, c.glassAvailable, c.translucent),
+                  c.expected);
+    }
+}
+
+TEST(DockSurfaceView, BuildsTheLookForTheWindowItIsDrawnIn)
 {
     struct Case {
         const char* name;
-        DockMaterial material;
+        DockConfiguration configuration;
         bool reduceTransparency;
-        double opacity;
-        QColor fill;
+        bool compositor;
+        bool alphaVisual;
+        bool blurOffered;
+        Provider provider;
+        std::optional<DockRootFrostView::Material> frostMaterial;
+        bool blur;
+        bool shaped;
     };
-    QColor lightHalf = DockSurfaceView::lightStandInColor;
-    lightHalf.setAlphaF(0.5);
     const std::vector<Case> cases{
-        {"solid", DockMaterial::solid, false, 1.0, DockSurfaceView::solidColor},
-        {"reduce transparency", DockMaterial::glass, true, 0.5, DockSurfaceView::solidColor},
-        {"glass", DockMaterial::glass, false, 0.5, lightHalf},
-        {"frosted", DockMaterial::frosted, false, 1.0, DockSurfaceView::lightStandInColor},
+        {"solid", configured(DockMaterial::solid), false, true, true, true, Provider::solid, {}, false, false},
+        {"reduce transparency", configured(DockMaterial::glass), true, true, true, true, Provider::solid, {}, false,
+         false},
+        {"glass, blur offered", configured(DockMaterial::glass), false, true, true, true, Provider::frosted,
+         DockRootFrostView::Material::underWindowBackground, true, false},
+        {"soft frost, no blur offer", configured(DockMaterial::frosted, 16, GlassClarity::soft), false, true, true,
+         false, Provider::frosted, DockRootFrostView::Material::hudWindow, false, false},
+        {"clear frost", configured(DockMaterial::frosted, 16, GlassClarity::clear), false, true, true, true,
+         Provider::frosted, DockRootFrostView::Material::underWindowBackground, true, false},
+        {"frosted without compositor", configured(DockMaterial::frosted), false, false, true, true, Provider::solid,
+         {}, false, true},
+        {"glass on an opaque visual", configured(DockMaterial::glass), false, true, false, true, Provider::solid, {},
+         false, true},
+        {"solid without compositor", configured(DockMaterial::solid), false, false, true, false, Provider::solid, {},
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QWidget panel;
-        panel.resize(200, 60);
-        auto* surface = new DockSurfaceView(new DockHostingView(makeView(200)));
-        EXPECT_FALSE(surface->fillColor().isValid()); // nothing before the first update
-        DockConfiguration configuration;
-        configuration.material = c.material;
-        configuration.opacity = c.opacity;
-        configuration.radius = 100; // more than half the height: a capsule
-        surface->update(configuration, c.reduceTransparency, false);
-        surface->mount(panel);
-        EXPECT_EQ(surface->fillColor(), c.fill);
+        Mounted m;
+        m.compositing.running = c.compositor;
+        m.compositing.offersBlur = c.blurOffered;
+        if (!c.alphaVisual)
+            m.compositing.opaqueWindows.insert(m.id());
+        m.surface->update(c.configuration, c.reduceTransparency, false);
+        m.surface->mount(m.panel);
 
-        const QImage image = surface->grab().toImage();
+        ASSERT_EQ(m.surface->provider(), c.provider);
+        QWidget* material = m.surface->materialView();
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(material->parentWidget(), &m.panel);
+        EXPECT_EQ(m.content->parentWidget(), material);
+        EXPECT_EQ(material->geometry(), QRect(0, 0, 300, 60));
+        EXPECT_EQ(m.content->geometry(), QRect(0, 0, 300, 60));
+        EXPECT_FALSE(m.surface->isVisibleTo(&m.panel)); // the surface itself is not drawn in the panel
+
+        auto* frost = qobject_cast<DockRootFrostView*>(material);
+        auto* solid = qobject_cast<DockSolidRootView*>(material);
+        QColor centre;
+        if (c.frostMaterial) {
+            ASSERT_NE(frost, nullptr);
+            EXPECT_EQ(frost->material(), *c.frostMaterial);
+            EXPECT_EQ(frost->cornerRadius(), 16);
+            centre = frost->materialColor();
+        } else {
+            ASSERT_NE(solid, nullptr);
+            EXPECT_EQ(solid->backgroundColor(), QColor(10, 10, 10));
+            EXPECT_EQ(solid->cornerRadius(), 16);
+            centre = DockSurfaceView::solidColor;
+        }
+        EXPECT_EQ(m.compositing.blurBehind(m.id()), c.blur);
+        EXPECT_EQ(m.surface->windowBlurApplied(), c.blur);
+        EXPECT_EQ(m.surface->windowShaped(), c.shaped);
+        if (c.shaped) {
+            EXPECT_EQ(m.compositing.shape(m.id()), DockSurfaceView::roundedShape({300, 60}, 16));
+        } else {
+            EXPECT_FALSE(m.compositing.shape(m.id()).has_value());
+        }
+
+        const QImage image = material->grab().toImage();
         const QColor middle = image.pixelColor(image.width() / 2, image.height() / 2);
-        // Premultiplied drawing may be off by one in a channel.
-        EXPECT_NEAR(middle.red(), c.fill.red(), 2);
-        EXPECT_NEAR(middle.alpha(), c.fill.alpha(), 2);
+        EXPECT_NEAR(middle.alpha(), centre.alpha(), 2);
+        EXPECT_NEAR(middle.red(), centre.red(), 2);
         EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0); // rounded corner
     }
+}
+
+TEST(DockSurfaceView, FollowsThePanelAndRebuildsOnlyForAnotherLook)
+{
+    Mounted m;
+    m.compositing.running = false; // the window is shaped: the shape follows the size too
+    m.surface->update(configured(DockMaterial::solid), false, false);
+    m.surface->mount(m.panel);
+    QPointer<QWidget> first = m.surface->materialView();
+
+    // Resized, then the same update: the tree is kept and fitted.
+    m.panel.resize(420, 64);
+    m.surface->update(configured(DockMaterial::solid), false, false);
+    EXPECT_EQ(m.surface->materialView(), first.data());
+    EXPECT_EQ(first->geometry(), QRect(0, 0, 420, 64));
+    EXPECT_EQ(m.content->geometry(), QRect(0, 0, 420, 64));
+    EXPECT_EQ(m.compositing.shape(m.id()), DockSurfaceView::roundedShape({420, 64}, 16));
+    const int shapeWrites = m.compositing.shapeWrites(m.id());
+    m.surface->synchronizeContentBounds();
+    EXPECT_EQ(m.compositing.shapeWrites(m.id()), shapeWrites); // nothing changed, nothing written
+
+    // Only the music flag: the look is applied again on the same root.
+    m.surface->update(configured(DockMaterial::solid), false, true);
+    EXPECT_TRUE(m.surface->musicSurface());
+    EXPECT_EQ(m.surface->materialView(), first.data());
+
+    // Another radius restyles the same root.
+    m.surface->update(configured(DockMaterial::solid, 24), false, true);
+    EXPECT_EQ(m.surface->materialView(), first.data());
+    EXPECT_EQ(qobject_cast<DockSolidRootView*>(first.data())->cornerRadius(), 24);
+
+    // A compositor appears: the frosted look replaces the solid root, the
+    // content moves over and the window gets its full rectangle back.
+    m.compositing.running = true;
+    m.surface->update(configured(DockMaterial::frosted, 24), false, true);
+    EXPECT_TRUE(first.isNull());
+    auto* frost = qobject_cast<DockRootFrostView*>(m.surface->materialView());
+    ASSERT_NE(frost, nullptr);
+    EXPECT_EQ(frost->parentWidget(), &m.panel);
+    EXPECT_EQ(m.content->parentWidget(), frost);
+    EXPECT_EQ(m.content->geometry(), QRect(0, 0, 420, 64));
+    EXPECT_FALSE(m.compositing.shape(m.id()).has_value());
+    EXPECT_FALSE(m.surface->windowShaped());
+}
+
+TEST(DockSurfaceView, HoldsEverythingBackWhileTheCompositorIsSuspended)
+{
+    Mounted m;
+    m.surface->update(configured(DockMaterial::solid), false, false);
+    m.surface->mount(m.panel);
+    QPointer<QWidget> first = m.surface->materialView();
+
+    // Another object's notice is not about this panel.
+    QObject stranger;
+    suspend(&stranger, true);
+    EXPECT_FALSE(m.surface->compositorSuspended());
+
+    suspend(&m.panel, true);
+    ASSERT_TRUE(m.surface->compositorSuspended());
+    m.surface->update(configured(DockMaterial::frosted, 10), false, false);
+    m.surface->update(configured(DockMaterial::glass, 11), false, false);
+    m.surface->update(configured(DockMaterial::frosted, 12), false, true);
+    QWidget otherPanel;
+    otherPanel.resize(200, 50);
+    otherPanel.winId();
+    m.surface->mount(otherPanel);
+    m.panel.resize(500, 70);
+    // Nothing moved.
+    EXPECT_EQ(m.surface->lastConfiguration(), configured(DockMaterial::solid));
+    EXPECT_EQ(m.surface->materialView(), first.data());
+    EXPECT_EQ(m.surface->panel(), &m.panel);
+    EXPECT_EQ(first->geometry(), QRect(0, 0, 300, 60));
+
+    // A notice without a usable value counts as not suspended: the last
+    // panel is mounted, then only the last update is applied.
+    suspend(&m.panel, QStringLiteral("yes"));
+    EXPECT_FALSE(m.surface->compositorSuspended());
+    EXPECT_EQ(m.surface->panel(), &otherPanel);
+    EXPECT_EQ(m.surface->lastConfiguration(), configured(DockMaterial::frosted, 12));
+    EXPECT_TRUE(m.surface->musicSurface());
+    auto* frost = qobject_cast<DockRootFrostView*>(m.surface->materialView());
+    ASSERT_NE(frost, nullptr);
+    EXPECT_EQ(frost->parentWidget(), &otherPanel);
+    EXPECT_EQ(frost->geometry(), QRect(0, 0, 200, 50));
+    EXPECT_EQ(frost->cornerRadius(), 12);
+
+    // From now on the notices of the new panel count.
+    suspend(&m.panel, true);
+    EXPECT_FALSE(m.surface->compositorSuspended());
+    suspend(&otherPanel, true);
+    EXPECT_TRUE(m.surface->compositorSuspended());
+}
+
+TEST(DockSurfaceView, RecoversTheBackingOncePerRevision)
+{
+    enum class Step { update, suspend, resume, request, requestAsText };
+    struct Action {
+        Step step;
+        int revision = 0;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Action> actions;
+        int recoveries;
+        int lastRecovery;
+        std::optional<int> pending;
+    };
+    const std::vector<Case> cases{
+        {"3, 2, 3", {{Step::update}, {Step::request, 3}, {Step::request, 2}, {Step::request, 3}}, 1, 3, {}},
+        {"rising", {{Step::update}, {Step::request, 1}, {Step::request, 2}}, 2, 2, {}},
+        {"5 and 4 while suspended",
+         {{Step::update}, {Step::suspend}, {Step::request, 5}, {Step::request, 4}},
+         0,
+         0,
+         5},
+        {"5 and 4 while suspended, then resumed",
+         {{Step::update}, {Step::suspend}, {Step::request, 5}, {Step::request, 4}, {Step::resume}},
+         1,
+         5,
+         {}},
+        {"before the first update", {{Step::request, 2}}, 0, 0, 2},
+        {"before the first update, then resumed",
+         {{Step::request, 2}, {Step::update}, {Step::suspend}, {Step::resume}},
+         1,
+         2,
+         {}},
+        {"before the first update, then another request",
+         {{Step::request, 4}, {Step::update}, {Step::request, 3}},
+         1,
+         4,
+         {}},
+        {"a revision that is not a number", {{Step::update}, {Step::requestAsText, 3}}, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mounted m;
+        QStringList lines;
+        m.surface->trace = [&lines](const QString& line) { lines.append(line); };
+        m.surface->mount(m.panel);
+        QPointer<QWidget> before;
+        for (const Action& action : c.actions) {
+            switch (action.step) {
+            case Step::update:
+                m.surface->update(configured(DockMaterial::solid), false, false);
+                m.surface->mount(m.panel);
+                before = m.surface->materialView();
+                break;
+            case Step::suspend:
+                suspend(&m.panel, true);
+                break;
+            case Step::resume:
+                suspend(&m.panel, false);
+                break;
+            case Step::request:
+                requestRecovery(&m.panel, action.revision);
+                break;
+            case Step::requestAsText:
+                requestRecovery(&m.panel, QString::number(action.revision));
+                break;
+            }
+        }
+        EXPECT_EQ(m.surface->backingRecoveryCount(), c.recoveries);
+        EXPECT_EQ(m.surface->lastRecovery(), c.lastRecovery);
+        EXPECT_EQ(m.surface->pendingRecovery(), c.pending);
+        if (c.recoveries > 0) {
+            // Built again from scratch, attached and sized as before.
+            EXPECT_TRUE(before.isNull());
+            QWidget* material = m.surface->materialView();
+            ASSERT_NE(material, nullptr);
+            EXPECT_EQ(material->parentWidget(), &m.panel);
+            EXPECT_EQ(m.content->parentWidget(), material);
+            EXPECT_EQ(m.content->geometry(), QRect(0, 0, 300, 60));
+            EXPECT_EQ(m.surface->lastConfiguration(), configured(DockMaterial::solid));
+            ASSERT_EQ(lines.size(), c.recoveries);
+            EXPECT_EQ(lines.last(),
+                      QStringLiteral("dock backing recovered revision=%1 count=%2 attached=true size=(300.0, 60.0)")
+                          .arg(c.lastRecovery)
+                          .arg(c.recoveries));
+        } else {
+            EXPECT_TRUE(lines.isEmpty());
+            if (before) {
+                EXPECT_EQ(m.surface->materialView(), before.data());
+            }
+        }
+    }
+}
+
+TEST(DockSurfaceView, FrostOutlineFollowsTheEffectiveRadius)
+{
+    struct Case {
+        QSize size;
+        double cornerRadius;
+        double radius;
+        int maskSide;
+    };
+    const std::vector<Case> cases{
+        {{300, 40}, 30, 20, 41},
+        {{300, 60}, 12, 12, 25},
+        {{300, 60}, -4, 0, 1},
+        {{20, 60}, 16, 10, 21},
+    };
+    for (const Case& c : cases) {
+        DockRootFrostView frost;
+        frost.show();
+        frost.setCornerRadius(c.cornerRadius);
+        frost.resize(c.size);
+        frost.updateOutline();
+        ASSERT_EQ(frost.appliedRadius(), c.radius);
+        EXPECT_EQ(frost.maskImage().size(), QSize(c.maskSide, c.maskSide));
+        EXPECT_EQ(frost.maskCapInset(), int(c.radius));
+        // The mask is the rounded rectangle: corners clear, centre black.
+        const QImage& mask = frost.maskImage();
+        EXPECT_EQ(mask.pixelColor(c.maskSide / 2, c.maskSide / 2), QColor(Qt::black));
+        if (c.radius >= 4) {
+            EXPECT_EQ(mask.pixelColor(0, 0).alpha(), 0);
+        }
+    }
+
+    // An empty view forgets its radius; its next real size builds the mask again.
+    DockRootFrostView frost;
+    frost.show(); // resize events reach shown views at once
+    frost.setCornerRadius(30);
+    frost.resize(300, 40);
+    ASSERT_EQ(frost.appliedRadius(), 20);
+    frost.resize(0, 0);
+    frost.updateOutline();
+    EXPECT_FALSE(frost.appliedRadius().has_value());
+    EXPECT_EQ(frost.maskImage().size(), QSize(41, 41)); // the mask stays
+    frost.resize(300, 50);
+    EXPECT_EQ(frost.appliedRadius(), 25);
+    EXPECT_EQ(frost.maskImage().size(), QSize(51, 51));
+}
+
+TEST(DockSurfaceView, WindowShapeAndSizeText)
+{
+    const QRegion shape = DockSurfaceView::roundedShape({200, 40}, 30); // radius 20
+    EXPECT_EQ(shape.boundingRect(), QRect(0, 0, 200, 40));
+    EXPECT_FALSE(shape.contains(QPoint(1, 1)));
+    EXPECT_FALSE(shape.contains(QPoint(198, 38)));
+    EXPECT_TRUE(shape.contains(QPoint(100, 0)));
+    EXPECT_TRUE(shape.contains(QPoint(20, 20)));
+    EXPECT_TRUE(shape.contains(QPoint(0, 20)));
+    EXPECT_EQ(DockSurfaceView::roundedShape({200, 40}, 0), QRegion(0, 0, 200, 40));
+    EXPECT_TRUE(DockSurfaceView::roundedShape({0, 40}, 10).isEmpty());
+
+    EXPECT_EQ(DockSurfaceView::sizeText({400, 64}), QStringLiteral("(400.0, 64.0)"));
+    EXPECT_EQ(DockSurfaceView::sizeText({12.5, 0}), QStringLiteral("(12.5, 0.0)"));
+}
+
+TEST(NativeMaterial, FillsItsOwnBoundsAndIsNeverMounted)
+{
+    MemoryWindowCompositing compositing;
+    compositing.running = false; // drawn over the window's own pixels: no compositor needed
+    QWidget strip;
+    strip.resize(320, 64);
+    strip.show(); // resize events reach shown views at once
+    DockSurfaceView* view = NativeMaterial{configured(DockMaterial::solid, 14), false, false}.makeView(&strip, &compositing);
+    view->setGeometry(strip.rect());
+    EXPECT_EQ(view->parentWidget(), &strip);
+    EXPECT_EQ(view->panel(), nullptr);
+    EXPECT_EQ(view->provider(), Provider::solid);
+    QWidget* material = view->materialView();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->parentWidget(), view);
+    EXPECT_EQ(material->geometry(), QRect(0, 0, 320, 64));
+    EXPECT_EQ(view->content()->parentWidget(), material);
+    EXPECT_EQ(view->content()->geometry(), QRect(0, 0, 320, 64));
+
+    view->resize(200, 50);
+    EXPECT_EQ(material->geometry(), QRect(0, 0, 200, 50));
+    EXPECT_EQ(view->content()->geometry(), QRect(0, 0, 200, 50));
+
+    NativeMaterial{configured(DockMaterial::frosted, 14), false, true}.updateView(*view);
+    EXPECT_EQ(view->provider(), Provider::frosted);
+    EXPECT_TRUE(view->musicSurface());
+    EXPECT_EQ(view->materialView()->geometry(), QRect(0, 0, 200, 50));
+    NativeMaterial{configured(DockMaterial::frosted, 14), true, true}.updateView(*view);
+    EXPECT_EQ(view->provider(), Provider::solid);
+    EXPECT_EQ(view->panel(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,175 @@
+// Speed of the dock strip: the layout pass it makes on every published
+// change (composition of a full strip, the widget centres, the row's plan and
+// every widget's album tint) with 24 widgets and 40 running applications, the
+// same pass through the real view (children updated in place), and the paint
+// of one frame of the strip into an image.
+
+#include "dock/apps/RunningAppsService.h"
+#include "dock/model/DockComposition.h"
+#include "dock/model/DockConfiguration.h"
+#include "dock/model/DockStore.h"
+#include "dock/view/DockAlbumSpread.h"
+#include "dock/view/DockStripRow.h"
+#include "dock/view/DockView.h"
+#include "dock/view/DockWidgetTint.h"
+#include "music/NowPlayingService.h"
+#include "platform/memory/MemorySystemDock.h"
+#include "platform/memory/MemoryUserDefaults.h"
+#include "platform/memory/MemoryWorkspace.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+using namespace pierlane;
+
+namespace {
+
+constexpr int kRunningApps = 40;
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "dock_view_bench";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance())
+        return;
+    static QTemporaryDir home;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(variable, home.path().toUtf8());
+    new QApplication(argc, argv); // kept for the process
+}
+
+// The widget maximum (24) with a music widget among them, on a wide screen.
+DockConfiguration fullConfiguration()
+{
+    DockConfiguration configuration = DockConfiguration::standard();
+    configuration.widgets.clear();
+    const std::vector<WidgetKind> kinds = availableWidgetKinds();
+    for (size_t i = 0; i < 24; ++i)
+        configuration.widgets.append(DockWidget::create(kinds[(i * 7) % kinds.size()]));
+    configuration.widgets[2] = DockWidget::create(WidgetKind::music);
+    configuration.widgets[3].preserveWidth = true;
+    configuration.shortcuts.clear();
+    for (int i = 0; i < 8; ++i)
+        configuration.shortcuts.append(
+            AppShortcut::create(QStringLiteral("/usr/share/applications/app%1.desktop").arg(i)));
+    configuration.widthLimit = 3400;
+    configuration.autoWidth = false;
+    return configuration;
+}
+
+// A store, 40 running applications in an in-memory workspace, a playing
+// track with a palette, and the strip over them.
+struct StripBench {
+    QTemporaryDir folder;
+    MemoryUserDefaults defaults;
+    MemorySystemDock systemDock;
+    MemoryWorkspace workspace;
+    std::unique_ptr<DockStore> store;
+    std::unique_ptr<RunningAppsService> running;
+    std::unique_ptr<DockView> view;
+
+    explicit StripBench(double width)
+    {
+        ensureApplication();
+        DockStore::Environment environment;
+        environment.defaults = &defaults;
+        environment.systemDock = &systemDock;
+        store = std::make_unique<DockStore>(false, folder.filePath(QStringLiteral("configuration.json")), environment);
+        store->setConfiguration(fullConfiguration());
+        store->setOnboardingVisible(false); // the strip itself, not the first-run welcome over it
+
+        for (int i = 0; i < kRunningApps; ++i) {
+            const QString path = folder.filePath(QStringLiteral("running%1.desktop").arg(i));
+            QFile entry(path);
+            if (entry.open(QIODevice::WriteOnly))
+                entry.close();
+            workspace.applications.append(MemoryWorkspaceApplication::make(
+                100 + i, QStringLiteral("App %1").arg(i), path, QStringLiteral("running%1.desktop").arg(i)));
+        }
+        RunningAppsService::Environment apps;
+        apps.workspace = &workspace;
+        apps.defaults = &defaults;
+        apps.uptime = [] { return 100.0; };
+        apps.clickInterval = [] { return 0.5; };
+        apps.pathExists = [](const QString&) { return true; };
+        apps.ownPID = 1;
+        running = std::make_unique<RunningAppsService>(apps, nullptr);
+        running->start();
+
+        store->nowPlaying()->setPalette(AlbumPalette{{0.9, 0.3, 0.1}, {0.2, 0.4, 0.8}});
+        store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), true});
+        view = std::make_unique<DockView>(*store, running.get(), store->theme(), store->nowPlaying(), width, false);
+        view->setDefaults(&defaults);
+        view->show();
+    }
+};
+
+} // namespace
+
+// The arithmetic of one layout pass: what the strip computes before it
+// touches a view.
+static void BM_StripLayoutPass(benchmark::State& state)
+{
+    const DockConfiguration configuration = fullConfiguration();
+    const double width = static_cast<double>(state.range(0));
+    DockWidgetTint::Inputs inputs;
+    inputs.palette = AlbumPalette{{0.9, 0.3, 0.1}, {0.2, 0.4, 0.8}};
+    inputs.panelConfiguration = configuration;
+    for (auto _ : state) {
+        const DockComposition composition =
+            DockComposition::resolve(configuration, kRunningApps, width, DockLayoutContext{}, false);
+        inputs.centers = DockAlbumSpread::widgetCenters(composition, composition.widgets, configuration);
+        inputs.stripWidth = composition.width;
+        inputs.ambientSource = DockWidgetTint::ambientSource(false, 6, 0, composition.width,
+                                                             composition.widgets.visible, inputs.centers);
+        const QList<DockStripRow::Item> plan = DockStripRow::plan(composition, configuration, composition.width - 12);
+        int tinted = 0;
+        for (const DockWidget& widget : composition.widgets.visible)
+            tinted += DockWidgetTint::tint(widget, composition.widgets.widths.value(widget.id), inputs).has_value();
+        benchmark::DoNotOptimize(plan);
+        benchmark::DoNotOptimize(tinted);
+    }
+}
+// A laptop screen (widgets overflow) and a wide one (most fit).
+BENCHMARK(BM_StripLayoutPass)->Arg(1440)->Arg(3440);
+
+// The same pass through the real strip: composition, rails, widget cells
+// updated in place, tints, notices.
+static void BM_StripRelayout(benchmark::State& state)
+{
+    StripBench bench(static_cast<double>(state.range(0)));
+    for (auto _ : state)
+        bench.view->relayout();
+    state.counters["widgets"] = static_cast<double>(bench.view->currentComposition().widgets.visible.size());
+    state.counters["running"] = static_cast<double>(bench.view->currentComposition().runningVisible);
+}
+BENCHMARK(BM_StripRelayout)->Arg(1440)->Arg(3440)->Unit(benchmark::kMicrosecond);
+
+// One frame of the strip painted offscreen into an image at scale 2.
+static void BM_StripPaintFrame(benchmark::State& state)
+{
+    StripBench bench(static_cast<double>(state.range(0)));
+    const QSize size = bench.view->size();
+    QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        bench.view->render(&painter);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["width"] = size.width();
+}
+BENCHMARK(BM_StripPaintFrame)->Arg(1440)->Arg(3440)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

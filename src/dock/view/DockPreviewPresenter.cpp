@@ -1,0 +1,95 @@
+#include "dock/view/DockPreviewPresenter.h"
+
+#include "dock/apps/RunningAppsService.h"
+#include "dock/model/DockStore.h"
+#include "dock/view/DockPreviewMorph.h"
+#include "foundation/Animation.h"
+#include "platform/SystemAppearance.h"
+
+namespace pierlane {
+
+DockPreviewPresenter::DockPreviewPresenter(DockStore& store, RunningAppsService& running,
+                                           SystemAppearance* appearance, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_running(running)
+    , m_appearance(appearance ? *appearance : SystemAppearance::shared())
+    , m_phase(new Animator(0, this))
+    , m_defaultPreview(store.defaultPreviewConfiguration())
+    , m_reduceMotion(m_appearance.reduceMotion())
+{
+    connect(m_phase, &Animator::valueChanged, this, &DockPreviewPresenter::nativePreviewPhaseChanged);
+    connect(&store, &DockStore::nativeDockPreviewChanged, this, [this] { updatePreviewPresentation(false); });
+    connect(&store, &DockStore::dockVisibleChanged, this, [this] {
+        // A hidden strip settles at once; showing it changes nothing.
+        if (!m_store.dockVisible())
+            settle();
+    });
+    connect(&m_appearance, &SystemAppearance::settingsChanged, this, [this](const AppearanceSettings& settings) {
+        if (settings.reduceMotion == m_reduceMotion)
+            return;
+        m_reduceMotion = settings.reduceMotion;
+        settle();
+    });
+    // The Default profile's preview follows every edit of the profiles, the
+    // live configuration and the panel's look.
+    connect(&store, &DockStore::configurationChanged, this, &DockPreviewPresenter::followDefaultPreview);
+    connect(&store, &DockStore::presetsChanged, this, &DockPreviewPresenter::followDefaultPreview);
+    connect(&store, &DockStore::activePresetIDChanged, this, &DockPreviewPresenter::followDefaultPreview);
+    settle();
+}
+
+DockPreviewPresenter::~DockPreviewPresenter() = default;
+
+double DockPreviewPresenter::nativePreviewPhase() const { return m_phase->value(); }
+
+bool DockPreviewPresenter::previewActive() const { return m_store.nativeDockPreview().has_value(); }
+
+DockConfiguration DockPreviewPresenter::previewContent() const
+{
+    return DockPreviewMorph::previewContent(previewActive(), m_store.defaultPreviewConfiguration(),
+                                            m_store.nativeDockPreview(), m_retainedPreview,
+                                            m_store.panelConfiguration());
+}
+
+std::optional<DockIconMorphContext> DockPreviewPresenter::iconMorph(const DockComposition& composition,
+                                                                    double height) const
+{
+    DockPreviewMorph::Inputs inputs;
+    inputs.panelConfiguration = m_store.panelConfiguration();
+    inputs.previewContent = previewContent();
+    inputs.layoutContext = m_store.layoutContext();
+    inputs.rightApps = [this](const DockConfiguration& configuration) { return m_running.rightApps(configuration); };
+    inputs.reduceMotion = m_appearance.reduceMotion();
+    inputs.phase = nativePreviewPhase();
+    return DockPreviewMorph::iconMorph(composition, height, inputs);
+}
+
+void DockPreviewPresenter::updatePreviewPresentation(bool immediately)
+{
+    // A cleared preview leaves the retained one for the fade-out.
+    if (const std::optional<DockConfiguration>& preview = m_store.nativeDockPreview())
+        m_retainedPreview = preview;
+    const double target = previewActive() ? 1 : 0;
+    if (immediately || m_appearance.reduceMotion() || !m_store.dockVisible())
+        m_phase->jumpTo(target);
+    else
+        m_phase->animateTo(target, Spring{springResponse, springDampingFraction});
+    // previewActive follows the store: tell the strip on every update.
+    emit previewChanged();
+}
+
+void DockPreviewPresenter::settle() { updatePreviewPresentation(true); }
+
+void DockPreviewPresenter::followDefaultPreview()
+{
+    std::optional<DockConfiguration> next = m_store.defaultPreviewConfiguration();
+    if (next == m_defaultPreview)
+        return;
+    m_defaultPreview = std::move(next);
+    if (previewActive())
+        m_store.refreshNativeDockPreview();
+    emit previewChanged();
+}
+
+} // namespace pierlane

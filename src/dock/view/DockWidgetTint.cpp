@@ -1,0 +1,89 @@
+#include "dock/view/DockWidgetTint.h"
+
+#include "dock/view/DockLayout.h"
+#include "widgets/WidgetMetrics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pierlane {
+
+double DockWidgetTint::strength(double ambientStrength, bool musicModePlaying, bool darkTheme)
+{
+    const double raw = ambientStrength * (musicModePlaying ? musicModeFactor : 1.0);
+    if (std::isnan(raw) || raw < 0)
+        return 0;
+    return std::min(0.75 * raw, darkTheme ? darkCap : lightCap);
+}
+
+std::optional<double> DockWidgetTint::ambientSource(bool musicModePlaying, double contentInset, double playerWidth,
+                                                    double stripWidth, const QList<DockWidget>& visible,
+                                                    const QHash<QUuid, double>& centers)
+{
+    if (musicModePlaying)
+        return (contentInset + playerWidth * 0.5) / stripWidth;
+    for (const DockWidget& widget : visible) {
+        if (widget.kind != WidgetKind::music)
+            continue;
+        const auto centre = centers.constFind(widget.id);
+        if (centre == centers.constEnd())
+            return std::nullopt;
+        return *centre;
+    }
+    return std::nullopt;
+}
+
+std::optional<WidgetAmbientTint> DockWidgetTint::tint(const DockWidget& widget, double width, const Inputs& inputs)
+{
+    if (!inputs.palette || !inputs.ambientSource || inputs.centers.isEmpty())
+        return std::nullopt;
+    const auto centre = inputs.centers.constFind(widget.id);
+    if (centre == inputs.centers.constEnd())
+        return std::nullopt;
+    const double c = *centre;
+    const AlbumColor& primary = inputs.palette->primary;
+
+    WidgetAmbientTint tint;
+    tint.color = QColor::fromRgbF(float(clampedToUnit(primary.red)), float(clampedToUnit(primary.green)),
+                                  float(clampedToUnit(primary.blue)), 1.0f);
+    tint.strength = strength(inputs.ambientStrength, inputs.musicModePlaying, inputs.darkTheme);
+    tint.distance = std::abs(c - *inputs.ambientSource);
+    tint.spread = inputs.albumSpread;
+
+    const DockConfiguration& panel = inputs.panelConfiguration;
+    const double height = panel.height;
+    const double widgetHeight =
+        WidgetMetrics::resolvedHeight(height, DockLayout::contentInset(panel), widget.heightFraction);
+    AlbumAmbientRegion region;
+    region.palette = *inputs.palette;
+    region.source = QPointF(*inputs.ambientSource, 0.5);
+    region.dockSize = QSizeF(inputs.stripWidth, height);
+    region.origin = QPointF(c * inputs.stripWidth - 0.5 * width, (height - widgetHeight) * 0.5);
+    tint.region = region;
+    return tint;
+}
+
+QPointF DockAlbumGlow::source(std::optional<double> restingSource, double musicSource, double phase)
+{
+    if (!restingSource)
+        return QPointF(musicSource, 0.5);
+    const double t = std::clamp(std::isnan(phase) ? 0.0 : (phase - 0.08) / 0.84, 0.0, 1.0);
+    const double s = t * t * (3 - 2 * t);
+    return QPointF(*restingSource + (musicSource - *restingSource) * s, 0.5);
+}
+
+AlbumAmbientCanvas DockAlbumGlow::canvas(const std::optional<AlbumPalette>& palette,
+                                         std::optional<double> restingSource, double musicSource, double strength,
+                                         double phase, double spread)
+{
+    AlbumAmbientCanvas canvas;
+    if (!palette)
+        return canvas;
+    canvas.paint = AlbumAmbientPaint::make(*palette);
+    canvas.source = source(restingSource, musicSource, phase);
+    canvas.strength = strength;
+    canvas.reachScale = spread;
+    return canvas;
+}
+
+} // namespace pierlane

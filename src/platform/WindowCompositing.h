@@ -1,0 +1,42 @@
+#pragma once
+
+// What the display's compositing manager gives a translucent window: whether
+// one runs at all, whether a window got a visual with an alpha channel,
+// blur behind the window where the compositor offers it, and the window's
+// shape, which cuts rounded corners when nothing composites the window's
+// transparent pixels. Windows are named by their native id (QWidget::winId()).
+
+#include <QRegion>
+#include <qwindowdefs.h>
+
+#include <optional>
+
+namespace pierlane {
+
+class WindowCompositing {
+public:
+    virtual ~WindowCompositing() = default;
+
+    // A compositing manager runs on the display's screen.
+    virtual bool compositorRunning() = 0;
+    // The window's visual carries an alpha channel (a 32-bit ARGB visual).
+    virtual bool hasAlphaVisual(WId window) = 0;
+    // The compositor announces blur behind windows.
+    virtual bool blurOffered() = 0;
+    // Asks for blur behind the whole window, or withdraws the request.
+    virtual void setBlurBehind(WId window, bool enabled) = 0;
+    // The window's blur request as set on the window.
+    virtual bool blurBehind(WId window) = 0;
+    // Cuts the window to `region` (window coordinates); none gives the window
+    // its full rectangle back.
+    virtual void setShape(WId window, const std::optional<QRegion>& region) = 0;
+    // The window's bounding shape; none while the window is not shaped.
+    virtual std::optional<QRegion> shape(WId window) = 0;
+
+    // The backend for the running display: X11 when the application runs on
+    // the xcb platform, otherwise an in-memory one that reports a compositor
+    // (the offscreen platform draws alpha as it is).
+    static WindowCompositing& system();
+};
+
+} // namespace pierlane

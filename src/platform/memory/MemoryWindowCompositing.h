@@ -1,0 +1,38 @@
+#pragma once
+
+// Compositing set by hand, for tests: the compositor's presence, the windows
+// with an alpha visual and the blur offer are switches; blur requests and
+// shapes are recorded per window.
+
+#include "platform/WindowCompositing.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace pierlane {
+
+class MemoryWindowCompositing : public WindowCompositing {
+public:
+    bool running = true;
+    bool offersBlur = false;
+    // Every window has an alpha visual unless listed here.
+    QSet<WId> opaqueWindows;
+
+    bool compositorRunning() override { return running; }
+    bool hasAlphaVisual(WId window) override { return !opaqueWindows.contains(window); }
+    bool blurOffered() override { return offersBlur; }
+    void setBlurBehind(WId window, bool enabled) override;
+    bool blurBehind(WId window) override { return m_blur.contains(window); }
+    void setShape(WId window, const std::optional<QRegion>& region) override;
+    std::optional<QRegion> shape(WId window) override;
+
+    // How many shape writes reached the window.
+    int shapeWrites(WId window) const { return m_shapeWrites.value(window); }
+
+private:
+    QSet<WId> m_blur;
+    QHash<WId, QRegion> m_shapes;
+    QHash<WId, int> m_shapeWrites;
+};
+
+} // namespace pierlane

@@ -1,0 +1,522 @@
+// The dock strip's root against a real store over in-memory defaults: its
+// pure rules (tiles phase, tint and edge opacity, colour scheme, notices),
+// the composition it resolves, the parts it stacks and where, the file-drop
+// hint and notices, the popovers' interaction holds and the Space
+// transition, launch errors, liveness and the album colours reaching the
+// widgets.
+
+#include "dock/model/ProfileTestSupport.h"
+#include "dock/apps/AppRailView.h"
+#include "dock/apps/RunningAppsService.h"
+#include "dock/view/DockAlbumSpread.h"
+#include "dock/view/DockDropHint.h"
+#include "dock/view/DockLayout.h"
+#include "dock/view/DockProfilesButton.h"
+#include "dock/view/DockStripRow.h"
+#include "dock/view/DockSurfaceView.h"
+#include "dock/view/DockTrashButton.h"
+#include "dock/view/DockView.h"
+#include "foundation/Json.h"
+#include "music/NowPlayingService.h"
+#include "onboarding/DockOnboardingFlow.h"
+#include "onboarding/DockPermissionNotice.h"
+#include "platform/AppNotifications.h"
+#include "platform/SystemAppearance.h"
+#include "platform/memory/MemoryWorkspace.h"
+#include "support/TestEnvironment.h"
+#include "widgets/WidgetView.h"
+
+#include <QImage>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace pierlane;
+using namespace pierlane::testing;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+DockWidget widget(WidgetKind kind, double width)
+{
+    DockWidget w = DockWidget::create(kind);
+    w.width = width;
+    return w;
+}
+
+const AlbumPalette kPalette{{0.9, 0.3, 0.1}, {0.2, 0.4, 0.8}};
+
+// A strip over a fresh store with clock, music and activity widgets; the
+// system's settings are in memory (Reduce Motion on unless asked otherwise,
+// so that changes land at once).
+struct ViewHarness {
+    explicit ViewHarness(bool reduceMotion = true, bool nativeSurface = false, double width = 1000)
+    {
+        appearance.set({true, reduceMotion, false, false});
+        SystemAppearance::setShared(&appearance);
+        store = &harness.make();
+        store->setOnboardingVisible(false); // past the first run
+        DockConfiguration configuration = store->configuration();
+        configuration.widgets = {widget(WidgetKind::clock, 120), widget(WidgetKind::music, 200),
+                                 widget(WidgetKind::activity, 70)};
+        configuration.shortcuts = {};
+        configuration.autoWidth = false;
+        configuration.widthLimit = 900;
+        store->setConfiguration(configuration);
+        view = std::make_unique<DockView>(*store, store->runningApps(), store->theme(), store->nowPlaying(), width,
+                                          nativeSurface);
+        view->setDefaults(&harness.defaults);
+    }
+    ~ViewHarness()
+    {
+        view.reset();
+        SystemAppearance::setShared(nullptr);
+    }
+
+    const DockWidget& configured(WidgetKind kind) const
+    {
+        for (const DockWidget& w : store->configuration().widgets) {
+            if (w.kind == kind)
+                return w;
+        }
+        throw std::runtime_error("no such widget");
+    }
+    WidgetView* viewOf(WidgetKind kind) const
+    {
+        return qobject_cast<WidgetView*>(view->row()->cell(configured(kind).id));
+    }
+
+    MemorySystemAppearance appearance;
+    StoreHarness harness;
+    DockStore* store = nullptr;
+    std::unique_ptr<DockView> view;
+};
+
+int stackIndex(QWidget* parent, QWidget* child)
+{
+    int index = 0;
+    for (QObject* object : parent->children()) {
+        if (object == child)
+            return index;
+        if (object->isWidgetType())
+            ++index;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(DockViewTest, TilesPhase)
+{
+    struct Case {
+        bool reduceMotion, music;
+        double phase, expected;
+    };
+    const std::vector<Case> cases{{true, true, 0.3, 1}, {true, false, 0.3, 0}, {false, true, 0.3, 0.3},
+                                  {false, false, 0.7, 0.7}, {false, true, 1, 1}};
+    for (const Case& test : cases)
+        EXPECT_EQ(DockView::tilesPhase(test.reduceMotion, test.music, test.phase), test.expected);
+}
+
+TEST(DockViewTest, TintAndEdgeOpacity)
+{
+    struct Tint {
+        bool solid, reduceTransparency;
+        double preview, tiles, expected;
+    };
+    const std::vector<Tint> tints{{true, false, 0, 1, 0},     {false, true, 0, 1, 0},   {false, false, 0, 1, 1},
+                                  {false, false, 0.25, 1, 0.75}, {false, false, 0.5, 0.5, 0.25},
+                                  {false, false, 1, 1, 0},    {false, false, 0, 0, 0}};
+    for (const Tint& test : tints)
+        EXPECT_DOUBLE_EQ(DockView::tintOpacity(test.solid, test.reduceTransparency, test.preview, test.tiles),
+                         test.expected)
+            << test.solid << test.reduceTransparency << " " << test.preview << " " << test.tiles;
+
+    struct Edge {
+        double preview, tiles;
+        bool dark, reduceTransparency;
+        double expected;
+    };
+    const std::vector<Edge> edges{
+        {0, 0, true, false, 1},      {0, 0, false, false, 0.55},   {0, 0, false, true, 1},
+        {0, 1, true, false, 0},      {0, 0.5, false, false, 0.275}, {1, 1, true, false, 1},
+        {0.5, 1, false, false, 0.275}, {0.5, 0.5, true, true, 0.75},
+    };
+    for (const Edge& test : edges)
+        EXPECT_DOUBLE_EQ(DockView::edgeOpacity(test.preview, test.tiles, test.dark, test.reduceTransparency),
+                         test.expected)
+            << test.preview << " " << test.tiles << " " << test.dark << test.reduceTransparency;
+}
+
+TEST(DockViewTest, ColourSchemeAndNotices)
+{
+    // Light appearance on a dark system: light, but dark while music plays or
+    // under Reduce Transparency.
+    struct Scheme {
+        bool dark, reduceTransparency, music, expected;
+    };
+    const std::vector<Scheme> schemes{{false, false, false, false}, {false, false, true, true},
+                                      {false, true, false, true},   {true, false, false, true}};
+    for (const Scheme& test : schemes)
+        EXPECT_EQ(DockView::darkColorScheme(test.dark, test.reduceTransparency, test.music), test.expected);
+
+    EXPECT_TRUE(DockView::showsPermissionNotice(true, false));
+    EXPECT_FALSE(DockView::showsPermissionNotice(true, true)); // the welcome wins
+    EXPECT_FALSE(DockView::showsPermissionNotice(false, false));
+    EXPECT_FALSE(DockView::showsPermissionNotice(false, true));
+}
+
+TEST(DockViewTest, CompositionOnAndOffThePanelSurface)
+{
+    for (bool native : {false, true}) {
+        ViewHarness h(true, native);
+        DockConfiguration configuration = h.store->configuration();
+        configuration.widthLimit = 500;
+        configuration.autoWidth = true;
+        h.store->setConfiguration(configuration);
+
+        const DockConfiguration panel = h.store->panelConfiguration();
+        DockConfiguration prepared = panel;
+        if (native) {
+            prepared.widthLimit = 800;
+            prepared.autoWidth = false;
+        }
+        const int running = int(h.store->runningApps()->rightApps(panel).size());
+        const DockComposition expected = DockComposition::resolve(prepared, running, 800, h.store->layoutContext(), false);
+        const DockComposition actual = h.view->composition(800);
+        EXPECT_EQ(actual, expected) << native;
+        if (native) {
+            EXPECT_EQ(actual.width, 800) << "the panel's width, not the configured limit";
+        } else {
+            EXPECT_LE(actual.width, 500);
+        }
+    }
+}
+
+TEST(DockViewTest, StacksItsPartsAndPlacesTheRow)
+{
+    ViewHarness h;
+    h.view->show();
+    DockView& view = *h.view;
+    const DockComposition& composition = view.currentComposition();
+    const DockConfiguration configuration = h.store->panelConfiguration();
+    const double inset = DockLayout::contentInset(configuration);
+
+    EXPECT_EQ(view.accessibleName(), QStringLiteral("PierLane"));
+    EXPECT_EQ(view.size(), QSize(int(std::lround(composition.width)), int(std::lround(configuration.height))));
+    EXPECT_EQ(view.strip()->geometry(), view.rect());
+    ASSERT_NE(view.material(), nullptr) << "off the panel's surface the strip draws its own material";
+    EXPECT_EQ(view.row()->geometry(), QRect(int(std::lround(inset)), 0,
+                                           int(std::lround(composition.width - 2 * inset)),
+                                           int(std::lround(configuration.height))));
+
+    // Back to front: material, row, notices, drop hint.
+    QWidget* strip = view.strip();
+    const int material = stackIndex(strip, view.material());
+    const int row = stackIndex(strip, view.row());
+    const int permission = stackIndex(strip, view.permissionNotice());
+    const int welcome = stackIndex(strip, view.onboardingFlow());
+    const int hint = stackIndex(strip, view.dropHint());
+    EXPECT_LT(material, row);
+    EXPECT_LT(row, permission);
+    EXPECT_LT(permission, welcome);
+    EXPECT_LT(welcome, hint);
+    QWidget* edge = strip->findChild<QWidget*>(QStringLiteral("dock-boundary-edge"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(edge, nullptr);
+    EXPECT_LT(row, stackIndex(strip, edge));
+
+    // The widgets sit where the plan puts them, after the inset; each is
+    // named by its identity.
+    const QList<DockStripRow::Item> plan =
+        DockStripRow::plan(composition, configuration, composition.width - 2 * inset);
+    for (const DockStripRow::Item& item : plan) {
+        if (item.kind != DockStripRow::Item::Kind::widget && item.kind != DockStripRow::Item::Kind::musicSlot)
+            continue;
+        QWidget* cell = view.row()->cell(item.widget);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->mapTo(strip, QPoint(0, 0)).x(), int(std::lround(inset)) + int(std::lround(item.x)));
+    }
+    EXPECT_EQ(h.viewOf(WidgetKind::clock)->objectName(),
+              QStringLiteral("widget-") + json::uuidText(h.configured(WidgetKind::clock).id));
+    EXPECT_EQ(view.row()->trashButton()->objectName(), QStringLiteral("dock-trash"));
+
+    // The strip renders, and can be looked at.
+    const QImage image = view.grab().toImage();
+    EXPECT_EQ(image.size() / image.devicePixelRatio(), view.size());
+    const QString folder = qEnvironmentVariable("PIERLANE_VIEW_SNAPSHOTS");
+    if (!folder.isEmpty())
+    {
+        image.save(folder + QStringLiteral("/dock-view.png"));
+    }
+}
+
+TEST(DockViewTest, OnThePanelSurfaceTheStripMeasuresItsSize)
+{
+    ViewHarness h(true, true, 300);
+    h.view->resize(880, 70);
+    h.view->show();
+    EXPECT_EQ(h.view->material(), nullptr);
+    EXPECT_EQ(h.view->currentComposition().width, 880);
+    EXPECT_EQ(h.view->stripHeight(), 70);
+    EXPECT_EQ(h.view->strip()->geometry(), QRect(0, 0, 880, 70));
+}
+
+TEST(DockViewTest, DropHintWhileFilesAreDraggedOver)
+{
+    for (bool reduceMotion : {true, false}) {
+        ViewHarness h(reduceMotion);
+        h.view->show();
+        DockDropHint* hint = h.view->dropHint();
+        EXPECT_TRUE(hint->isHidden());
+        EXPECT_EQ(DockDropHint::title, QStringLiteral("Drop files for actions"));
+        EXPECT_EQ(DockDropHint::subtitle, QStringLiteral("Extract text · Organize PDFs · Convert a copy"));
+
+        h.store->setFileDropTargeted(true);
+        EXPECT_TRUE(hint->isVisible()) << reduceMotion;
+        EXPECT_TRUE(waitUntil([&] { return hint->opacity() == 1; })) << reduceMotion;
+        EXPECT_EQ(hint->geometry(), h.view->strip()->rect());
+        EXPECT_TRUE(hint->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_EQ(stackIndex(h.view->strip(), hint), int(h.view->strip()->findChildren<QWidget*>(
+                                                          Qt::FindDirectChildrenOnly).size()) - 1)
+            << "on top of everything";
+
+        h.store->setFileDropTargeted(false);
+        if (reduceMotion) {
+            EXPECT_TRUE(hint->isHidden());
+        }
+        EXPECT_TRUE(waitUntil([&] { return hint->isHidden() && hint->opacity() == 0; })) << reduceMotion;
+    }
+}
+
+TEST(DockViewTest, NoticesShowAsTheStoreAsks)
+{
+    struct Case {
+        bool permission, welcome, permissionShown, welcomeShown;
+    };
+    const std::vector<Case> cases{{false, false, false, false}, {true, false, true, false},
+                                  {false, true, false, true},   {true, true, false, true}};
+    ViewHarness h;
+    h.view->show();
+    for (const Case& test : cases) {
+        h.store->setPermissionNoticeVisible(test.permission);
+        h.store->setOnboardingVisible(test.welcome);
+        EXPECT_EQ(h.view->permissionNotice()->isVisible(), test.permissionShown) << test.permission << test.welcome;
+        EXPECT_EQ(h.view->onboardingFlow()->isVisible(), test.welcomeShown) << test.permission << test.welcome;
+        if (test.welcomeShown) {
+            EXPECT_EQ(h.view->onboardingFlow()->geometry(), h.view->strip()->rect());
+            EXPECT_EQ(h.view->onboardingFlow()->form(), DockOnboardingFlow::Form::welcome);
+        }
+    }
+}
+
+TEST(DockViewTest, PopoversHoldTheDockAndASpaceTransitionClosesThem)
+{
+    ViewHarness h;
+    h.view->show();
+    DockView& view = *h.view;
+    DockStore& store = *h.store;
+    ASSERT_FALSE(store.hasDockInteraction());
+
+    view.row()->profilesButton()->click();
+    EXPECT_TRUE(view.profilesOpen());
+    EXPECT_TRUE(store.hasDockInteraction());
+    ASSERT_TRUE(view.profilesPopover());
+    EXPECT_TRUE(view.profilesPopover()->isVisible());
+
+    store.setConverterOpen(true);
+    ASSERT_TRUE(view.converterPopover());
+    EXPECT_TRUE(view.converterPopover()->isVisible());
+
+    // Closing one popover keeps the other's hold.
+    view.row()->profilesButton()->click();
+    EXPECT_FALSE(view.profilesOpen());
+    EXPECT_TRUE(store.hasDockInteraction());
+
+    view.setProfilesOpen(true);
+    QPointer<QWidget> profiles = view.profilesPopover();
+    QPointer<QWidget> converter = view.converterPopover();
+    ASSERT_TRUE(profiles && converter);
+    AppNotifications::instance().post(NotificationName::spaceTransition);
+    EXPECT_FALSE(view.profilesOpen());
+    EXPECT_FALSE(store.converterOpen());
+    EXPECT_FALSE(store.hasDockInteraction());
+    EXPECT_TRUE(!profiles || !profiles->isVisible());
+    EXPECT_TRUE(!converter || !converter->isVisible());
+    EXPECT_EQ(view.profilesPopover(), nullptr);
+    EXPECT_EQ(view.converterPopover(), nullptr);
+
+    // Other notices change nothing.
+    view.setProfilesOpen(true);
+    AppNotifications::instance().post(NotificationName::compositorSuspensionChanged);
+    EXPECT_TRUE(view.profilesOpen());
+
+    // A popover dismissed by a click outside closes and lets go.
+    ASSERT_TRUE(view.profilesPopover());
+    view.profilesPopover()->close();
+    EXPECT_FALSE(view.profilesOpen());
+    EXPECT_FALSE(store.hasDockInteraction());
+    store.setConverterOpen(true);
+    ASSERT_TRUE(view.converterPopover());
+    view.converterPopover()->close();
+    EXPECT_FALSE(store.converterOpen());
+    EXPECT_FALSE(store.hasDockInteraction());
+}
+
+TEST(DockViewTest, TheGivenHoldTokensAreUsedAndReleasedWithTheView)
+{
+    ViewHarness h;
+    const QUuid profile = QUuid::createUuid();
+    const QUuid converter = QUuid::createUuid();
+    auto view = std::make_unique<DockView>(*h.store, h.store->runningApps(), h.store->theme(), h.store->nowPlaying(),
+                                           900, false, nullptr, profile, converter);
+    EXPECT_EQ(view->profileHold(), profile);
+    EXPECT_EQ(view->converterHold(), converter);
+    EXPECT_NE(h.view->profileHold(), h.view->converterHold());
+
+    view->setProfilesOpen(true);
+    h.store->setConverterOpen(true);
+    EXPECT_TRUE(h.store->hasDockInteraction());
+    view.reset();
+    h.view.reset();
+    EXPECT_FALSE(h.store->hasDockInteraction());
+}
+
+TEST(DockViewTest, LaunchErrorsBecomeTheStoresMessage)
+{
+    ViewHarness h;
+    MemoryWorkspace workspace;
+    workspace.answerOpens = std::optional<QString>(QStringLiteral("The application could not be opened."));
+    RunningAppsService::Environment environment;
+    environment.workspace = &workspace;
+    environment.defaults = &h.harness.defaults;
+    environment.uptime = [] { return 10.0; };
+    environment.clickInterval = [] { return 0.5; };
+    RunningAppsService running(environment, nullptr);
+    DockView view(*h.store, &running, h.store->theme(), h.store->nowPlaying(), 900, false);
+
+    running.open(QStringLiteral("/nonexistent/editor.desktop"));
+    EXPECT_TRUE(waitUntil([&] { return h.store->message().has_value(); }));
+    EXPECT_EQ(h.store->message(), std::optional<QString>(QStringLiteral("The application could not be opened.")));
+}
+
+TEST(DockViewTest, LivenessAndEnvironmentOfTheRow)
+{
+    ViewHarness h;
+    h.view->show();
+    DockTrashButton* trash = h.view->row()->trashButton();
+    WidgetView* clock = h.viewOf(WidgetKind::clock);
+    ASSERT_NE(clock, nullptr);
+    EXPECT_TRUE(trash->live());
+    EXPECT_TRUE(clock->environment().widgetLive);
+    EXPECT_TRUE(clock->environment().darkDockSurface);
+
+    h.store->setDockVisible(false);
+    EXPECT_FALSE(h.view->row()->trashButton()->live());
+    EXPECT_FALSE(h.viewOf(WidgetKind::clock)->environment().widgetLive);
+    h.store->setDockVisible(true);
+    EXPECT_TRUE(h.view->row()->trashButton()->live());
+
+    // Music mode while playing: the row is paused, takes no hits.
+    h.store->setMusicMode(true);
+    h.store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), true});
+    EXPECT_TRUE(h.view->musicActive());
+    EXPECT_FALSE(h.view->row()->trashButton()->live());
+    EXPECT_FALSE(h.viewOf(WidgetKind::clock)->environment().widgetLive);
+    EXPECT_TRUE(h.viewOf(WidgetKind::clock)->environment().musicSurfaceClear);
+    EXPECT_TRUE(h.view->row()->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    // A light appearance: the widgets see a light surface.
+    h.store->setMusicMode(false);
+    DockConfiguration configuration = h.store->configuration();
+    configuration.appearance = DockAppearance::light;
+    h.store->setConfiguration(configuration);
+    EXPECT_FALSE(h.viewOf(WidgetKind::clock)->environment().darkDockSurface);
+    EXPECT_FALSE(h.viewOf(WidgetKind::clock)->environment().darkAppearance);
+    EXPECT_FALSE(h.view->row()->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST(DockViewTest, AlbumColoursReachTheGlowAndTheWidgets)
+{
+    ViewHarness h;
+    h.view->show();
+    DockView& view = *h.view;
+    NowPlayingService& nowPlaying = *h.store->nowPlaying();
+    WidgetView* clock = h.viewOf(WidgetKind::clock);
+    ASSERT_NE(clock, nullptr);
+    EXPECT_FALSE(view.displayedPalette().has_value());
+    EXPECT_FALSE(clock->ambientTint().has_value());
+
+    // Centres as the spread rules compute them; the source is the music widget's.
+    const QHash<QUuid, double> centers = DockAlbumSpread::widgetCenters(
+        view.currentComposition(), view.currentComposition().widgets, h.store->panelConfiguration());
+    EXPECT_EQ(view.widgetCenters(view.currentComposition(), view.currentComposition().widgets), centers);
+    ASSERT_TRUE(centers.contains(h.configured(WidgetKind::music).id));
+    EXPECT_EQ(view.ambientSource(), std::optional<double>(centers.value(h.configured(WidgetKind::music).id)));
+
+    nowPlaying.setPalette(kPalette);
+    nowPlaying.setItem(PlayingItem{QStringLiteral("Song"), true});
+    EXPECT_EQ(view.displayedPalette(), std::optional<AlbumPalette>(kPalette));
+    EXPECT_EQ(view.albumSpread(), 1);
+    const std::optional<WidgetAmbientTint> expected =
+        DockWidgetTint::tint(h.configured(WidgetKind::clock), clock->widgetWidth(), view.tintInputs());
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(clock->ambientTint(), expected);
+    EXPECT_DOUBLE_EQ(clock->ambientTint()->spread, 1);
+    EXPECT_NEAR(clock->ambientTint()->strength, 0.75 * 0.22, 1e-12);
+    EXPECT_NEAR(clock->ambientTint()->distance,
+                std::abs(centers.value(h.configured(WidgetKind::clock).id) - *view.ambientSource()), 1e-12);
+
+    // A stronger setting is capped on the dark strip.
+    h.harness.defaults.setValue(DockView::ambientStrengthKey, 0.5);
+    EXPECT_NEAR(h.viewOf(WidgetKind::clock)->ambientTint()->strength, 0.18, 1e-12);
+
+    // The glow switched off: the spread goes back, the palette stays.
+    h.harness.defaults.setValue(DockView::ambientEnabledKey, false);
+    EXPECT_EQ(view.albumSpread(), 0);
+    EXPECT_EQ(view.displayedPalette(), std::optional<AlbumPalette>(kPalette));
+    EXPECT_DOUBLE_EQ(h.viewOf(WidgetKind::clock)->ambientTint()->spread, 0);
+    h.harness.defaults.setValue(DockView::ambientEnabledKey, true);
+    EXPECT_EQ(view.albumSpread(), 1);
+
+    // Paused: gathered again; the palette gone: no tint at all.
+    nowPlaying.setItem(PlayingItem{QStringLiteral("Song"), false});
+    EXPECT_EQ(view.albumSpread(), 0);
+    nowPlaying.setPalette(std::nullopt);
+    EXPECT_FALSE(view.displayedPalette().has_value());
+    EXPECT_FALSE(h.viewOf(WidgetKind::clock)->ambientTint().has_value());
+}
+
+TEST(DockViewTest, DockHiddenWhenPlaybackStartsSettlesTheSpreadAtOnce)
+{
+    ViewHarness h(false);
+    h.view->show();
+    h.store->setDockVisible(false);
+    h.store->nowPlaying()->setPalette(kPalette);
+    h.store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), true});
+    EXPECT_EQ(h.view->albumSpread(), 1);
+    EXPECT_EQ(h.view->albumColors()->presentedSpread(), 1);
+    EXPECT_FALSE(h.view->albumColors()->isAnimating());
+}
+
+TEST(DockViewTest, PreviewReplacesTheStripWhileShown)
+{
+    ViewHarness h;
+    h.view->show();
+    ASSERT_EQ(h.view->previewContent(), nullptr);
+    h.store->prepareStarterProfiles(std::nullopt);
+    const std::optional<DockConfiguration> preview = h.store->defaultPreviewConfiguration();
+    ASSERT_TRUE(preview.has_value());
+    h.store->setNativeDockPreview(preview);
+    EXPECT_TRUE(h.view->previewActive());
+    EXPECT_EQ(h.view->retainedPreview(), preview);
+    EXPECT_EQ(h.view->nativePreviewPhase(), 1);
+    ASSERT_NE(h.view->previewContent(), nullptr);
+    EXPECT_TRUE(h.view->row()->isHidden());
+    h.store->setNativeDockPreview(std::nullopt);
+    EXPECT_EQ(h.view->previewContent(), nullptr);
+    EXPECT_FALSE(h.view->row()->isHidden());
+    EXPECT_EQ(h.view->nativePreviewPhase(), 0);
+}

@@ -1,0 +1,126 @@
+// The dock surface against a real X server (Xvfb with openbox, started by the
+// test): the panel's native window is a real 32-bit window of the test's own,
+// and the surface's window requests (shape, blur) go to it through the X11
+// backend. Xvfb runs no compositor until the test plays one.
+
+#include "dock/view/DockSurfaceView.h"
+#include "platform/linux/X11WindowCompositing.h"
+#include "platform/x11/X11CompositorClient.h"
+#include "platform/x11/XServer.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace pierlane;
+using pierlane::testing::X11CompositorClient;
+using pierlane::testing::XServer;
+
+namespace {
+
+// Sends the requests about the test's (offscreen) panel to a real X window.
+class RedirectedCompositing : public WindowCompositing {
+public:
+    RedirectedCompositing(X11WindowCompositing& real, WId panel, WId window)
+        : m_real(real)
+    {
+        m_windows.insert(panel, window);
+    }
+
+    bool compositorRunning() override { return m_real.compositorRunning(); }
+    bool hasAlphaVisual(WId window) override { return m_real.hasAlphaVisual(map(window)); }
+    bool blurOffered() override { return m_real.blurOffered(); }
+    void setBlurBehind(WId window, bool enabled) override { m_real.setBlurBehind(map(window), enabled); }
+    bool blurBehind(WId window) override { return m_real.blurBehind(map(window)); }
+    void setShape(WId window, const std::optional<QRegion>& region) override { m_real.setShape(map(window), region); }
+    std::optional<QRegion> shape(WId window) override { return m_real.shape(map(window)); }
+
+private:
+    WId map(WId window) const { return m_windows.value(window, window); }
+
+    X11WindowCompositing& m_real;
+    QHash<WId, WId> m_windows;
+};
+
+TEST(DockSurfaceX11, ShapesThePanelWithoutACompositorAndAsksForBlurWithOne)
+{
+    XServer server;
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    X11CompositorClient client(server.display());
+    ASSERT_TRUE(client.ready());
+    X11WindowCompositing x11(server.display());
+    ASSERT_TRUE(x11.connected());
+    const xcb_window_t window = client.window(32);
+
+    QWidget panel;
+    panel.resize(300, 60);
+    panel.winId();
+    RedirectedCompositing compositing(x11, panel.internalWinId(), window);
+    auto* surface = new DockSurfaceView(new QWidget, &compositing);
+
+    DockConfiguration configuration;
+    configuration.shortcuts.clear();
+    configuration.material = DockMaterial::frosted;
+    configuration.radius = 16;
+    const QRegion rounded = DockSurfaceView::roundedShape({300, 60}, 16);
+
+    // No compositor: the frosted look falls back to solid and the window is
+    // cut to the rounded outline on the server.
+    surface->update(configuration, false, false);
+    surface->mount(panel);
+    EXPECT_EQ(surface->provider(), DockSurfaceView::Provider::solid);
+    std::optional<QRegion> shape = x11.shape(window);
+    ASSERT_TRUE(shape.has_value());
+    EXPECT_TRUE(shape->xored(rounded).isEmpty());
+    EXPECT_FALSE(shape->contains(QPoint(1, 1)));
+    EXPECT_FALSE(x11.blurBehind(window));
+
+    // A compositor with blur comes: the next layout draws frosted on the
+    // ARGB window, gives the window its rectangle back and asks for blur.
+    client.ownCompositorSelection(true);
+    client.announceBlur();
+    surface->update(configuration, false, false);
+    EXPECT_EQ(surface->provider(), DockSurfaceView::Provider::frosted);
+    EXPECT_FALSE(x11.shape(window).has_value());
+    EXPECT_TRUE(x11.blurBehind(window));
+
+    // The compositor goes: solid and shaped again, the blur request withdrawn.
+    client.ownCompositorSelection(false);
+    surface->update(configuration, false, false);
+    EXPECT_EQ(surface->provider(), DockSurfaceView::Provider::solid);
+    shape = x11.shape(window);
+    ASSERT_TRUE(shape.has_value());
+    EXPECT_TRUE(shape->xored(rounded).isEmpty());
+    EXPECT_FALSE(x11.blurBehind(window));
+}
+
+TEST(DockSurfaceX11, AnOpaqueWindowIsShapedEvenWithACompositor)
+{
+    XServer server;
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    X11CompositorClient client(server.display());
+    ASSERT_TRUE(client.ready());
+    X11WindowCompositing x11(server.display());
+    const xcb_window_t window = client.window(24);
+    client.ownCompositorSelection(true);
+
+    QWidget panel;
+    panel.resize(240, 50);
+    panel.winId();
+    RedirectedCompositing compositing(x11, panel.internalWinId(), window);
+    auto* surface = new DockSurfaceView(new QWidget, &compositing);
+    DockConfiguration configuration;
+    configuration.shortcuts.clear();
+    configuration.material = DockMaterial::glass;
+    configuration.radius = 100; // capped at half the height
+    surface->update(configuration, false, false);
+    surface->mount(panel);
+
+    EXPECT_EQ(surface->provider(), DockSurfaceView::Provider::solid);
+    const std::optional<QRegion> shape = x11.shape(window);
+    ASSERT_TRUE(shape.has_value());
+    EXPECT_TRUE(shape->xored(DockSurfaceView::roundedShape({240, 50}, 25)).isEmpty());
+}
+
+} // namespace
