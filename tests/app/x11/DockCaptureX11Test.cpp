@@ -2,13 +2,16 @@
 // server with a window manager, and a second run of the executable with
 // "--capture-dock" finds its panel by the panel's marker and writes the PNG.
 
+#include "platform/x11/DockPanelMarker.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QColor>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -24,50 +27,11 @@ using namespace pierlane::testing;
 
 namespace {
 
-// The frame of the viewable client window that carries PierLane's panel
-// marker, read with a connection of the test's own.
+// The frame of the marked dock panel, if one is on screen.
 std::optional<QRect> markedPanelFrame(const QString& display)
 {
-    xcb_connection_t* connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-    std::optional<QRect> found;
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
-        return found;
-    }
-    const auto atom = [connection](const char* name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return value;
-    };
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_atom_t marker = atom("_PIERLANE_DOCK_PANEL");
-    xcb_get_property_reply_t* clients = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1024), nullptr);
-    const int count = clients ? xcb_get_property_value_length(clients) / 4 : 0;
-    for (int i = 0; i < count && !found; ++i) {
-        const xcb_window_t window = static_cast<const xcb_window_t*>(xcb_get_property_value(clients))[i];
-        xcb_get_property_reply_t* mark = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, window, marker, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-        const bool marked = mark && xcb_get_property_value_length(mark) == 4
-            && *static_cast<const uint32_t*>(xcb_get_property_value(mark)) == 1;
-        std::free(mark);
-        xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
-        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(attributes);
-        if (!marked || !viewable)
-            continue;
-        xcb_get_geometry_reply_t* geometry =
-            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-        if (geometry)
-            found = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
-        std::free(geometry);
-    }
-    std::free(clients);
-    xcb_disconnect(connection);
-    return found;
+    const std::optional<PanelWindow> panel = markedPanel(display);
+    return panel ? std::optional<QRect>(panel->frame) : std::nullopt;
 }
 
 struct CaptureRun {
@@ -143,6 +107,15 @@ TEST_F(DockCaptureX11Test, NoRunningDockFailsOnBothStreams)
 
 TEST_F(DockCaptureX11Test, ASecondRunCapturesTheRunningDockAtTwiceItsPointSize)
 {
+    // Past the first run: neither the welcome nor the permission notice covers
+    // the strip, so the capture shows the surface itself.
+    const QString defaults = m_home.filePath(QStringLiteral("xdg_config_home/PierLane/defaults.ini"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(defaults).path()));
+    {
+        QFile file(defaults);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nguidedOnboardingVersion=1\nacknowledgedLimitedAccessibility=true\n");
+    }
     startDock();
     std::optional<QRect> frame;
     ASSERT_TRUE(waitUntil([&] { return (frame = markedPanelFrame(m_server.display())).has_value(); }, 20000))
@@ -168,6 +141,18 @@ TEST_F(DockCaptureX11Test, ASecondRunCapturesTheRunningDockAtTwiceItsPointSize)
     ASSERT_FALSE(image.isNull());
     // Scale 1 on this server: points are pixels.
     EXPECT_EQ(image.size(), frame->size() * 2);
+    // Without a compositor the panel's transparency is not composited, so the
+    // surface is the solid plate: sample the band above the strip's content
+    // (the content inset is at least 4 pt; the edge line takes the first).
+    const QColor plate = QColor::fromRgbF(0.0392156862745098f, 0.0392156862745098f, 0.0392156862745098f);
+    for (int eighth = 1; eighth < 8; ++eighth) {
+        const QPoint at(image.width() * eighth / 8, 2 * 3);
+        const QColor seen = image.pixelColor(at);
+        SCOPED_TRACE(QStringLiteral("pixel (%1, %2) is %3").arg(at.x()).arg(at.y()).arg(seen.name()).toStdString());
+        EXPECT_LE(std::abs(seen.red() - plate.red()), 1);
+        EXPECT_LE(std::abs(seen.green() - plate.green()), 1);
+        EXPECT_LE(std::abs(seen.blue() - plate.blue()), 1);
+    }
 
     // A path whose folder cannot be made (a plain file is in the way).
     const QString blocker = m_home.filePath(QStringLiteral("plain-file"));
