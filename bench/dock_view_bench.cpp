@@ -10,6 +10,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/view/DockAlbumSpread.h"
 #include "dock/view/DockStripRow.h"
+#include "dock/view/DockMusicLayout.h"
 #include "dock/view/DockView.h"
 #include "dock/view/DockWidgetTint.h"
 #include "music/NowPlayingService.h"
@@ -129,8 +130,10 @@ static void BM_StripLayoutPass(benchmark::State& state)
             DockComposition::resolve(configuration, kRunningApps, width, DockLayoutContext{}, false);
         inputs.centers = DockAlbumSpread::widgetCenters(composition, composition.widgets, configuration);
         inputs.stripWidth = composition.width;
-        inputs.ambientSource = DockWidgetTint::ambientSource(false, 6, 0, composition.width,
-                                                             composition.widgets.visible, inputs.centers);
+        const DockMusicLayout music = DockMusicLayout::make(composition, configuration, configuration.widgets[2],
+                                                           inputs.centers, false);
+        inputs.ambientSource =
+            DockMusicMode::ambientSource(false, music, composition.widgets.visible, inputs.centers);
         const QList<DockStripRow::Item> plan = DockStripRow::plan(composition, configuration, composition.width - 12);
         int tinted = 0;
         for (const DockWidget& widget : composition.widgets.visible)

@@ -93,6 +93,7 @@ public:
     bool reduceMotion() const { return m_reduceMotion; }
     void setReduceMotion(bool on);
     void setIconMorph(const std::optional<DockIconMorphContext>& morph);
+    const std::optional<DockIconMorphContext>& iconMorph() const { return m_morph; }
     void setPreviewLayer(bool on);
 
     // The separator stands in the gap before the running rail, outside the

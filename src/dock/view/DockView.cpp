@@ -8,6 +8,10 @@
 #include "dock/view/DockBoundary.h"
 #include "dock/view/DockDropHint.h"
 #include "dock/view/DockLayout.h"
+#include "dock/view/DockMusicOverlay.h"
+#include "dock/view/DockMusicPhase.h"
+#include "dock/view/DockPreviewMorph.h"
+#include "dock/view/DockPreviewPresenter.h"
 #include "dock/view/DockProfilesButton.h"
 #include "dock/view/DockProfilesPopover.h"
 #include "dock/view/DockStripRow.h"
@@ -15,7 +19,6 @@
 #include "dock/view/DockTheme.h"
 #include "dock/view/DockThemeObserver.h"
 #include "dock/view/NativeMaterial.h"
-#include "music/InlineMusicLayout.h"
 #include "music/NowPlayingService.h"
 #include "onboarding/DockOnboardingFlow.h"
 #include "onboarding/DockPermissionNotice.h"
@@ -27,6 +30,7 @@
 #include "widgets/WidgetStyle.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -42,6 +46,26 @@ namespace pierlane {
 namespace {
 
 int points(double value) { return int(std::lround(value)); }
+
+// Shows a layer at `opacity` through the opacity effect it carries. Qt draws
+// a fully opaque opacity effect by handing its painter straight through,
+// which breaks every effect nested inside (the widgets' shadows, the rails'
+// icon fades), so the effect is on only while the layer is partly
+// transparent; a fully transparent layer is hidden instead.
+void showLayer(QWidget& layer, double opacity)
+{
+    opacity = std::isnan(opacity) ? 0 : std::clamp(opacity, 0.0, 1.0);
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(layer.graphicsEffect());
+    if (!effect && opacity < 1) {
+        effect = new QGraphicsOpacityEffect(&layer);
+        layer.setGraphicsEffect(effect);
+    }
+    if (effect) {
+        effect->setOpacity(opacity);
+        effect->setEnabled(opacity < 1);
+    }
+    layer.setVisible(opacity > 0);
+}
 
 // The music tint colour and the album glow, between the material and the row.
 class DockStripBackdrop : public QWidget {
@@ -160,10 +184,26 @@ DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObser
         m_material->setObjectName(QStringLiteral("dock-material"));
     }
     m_backdrop = new DockStripBackdrop(m_strip);
+    // The row sits in a layer of the strip's size: the layer carries the
+    // fades (music mode and preview), the row slides inside it.
+    m_rowLayer = new QWidget(m_strip);
+    m_rowLayer->setObjectName(QStringLiteral("dock-row-layer"));
     if (m_running) {
-        m_row = new DockStripRow(store, *m_running, m_strip);
+        m_row = new DockStripRow(store, *m_running, m_rowLayer);
         m_row->profilesButton()->setTerminate(m_terminate);
         connect(m_row->profilesButton(), &QToolButton::clicked, this, [this] { setProfilesOpen(!m_profilesOpen); });
+    }
+    m_musicOverlay = new DockMusicOverlay(store, m_nowPlaying, m_strip);
+    m_musicOverlay->setObjectName(QStringLiteral("dock-music-overlay"));
+    m_musicPhase = new DockMusicPhase(this);
+    connect(m_musicPhase, &DockMusicPhase::phaseChanged, this, &DockView::relayout);
+    // The preview's phase, retained configuration and change handlers (the
+    // store's preview, the Default profile's preview, Reduce Motion, the dock
+    // hiding) are the presenter's; the strip draws what it says.
+    if (m_running) {
+        m_previewPresenter = new DockPreviewPresenter(store, *m_running, nullptr, this);
+        connect(m_previewPresenter, &DockPreviewPresenter::nativePreviewPhaseChanged, this, &DockView::relayout);
+        connect(m_previewPresenter, &DockPreviewPresenter::previewChanged, this, &DockView::relayout);
     }
     m_permissionNotice = new DockPermissionNotice(store, m_strip);
     m_onboarding = new DockOnboardingFlow(store, DockOnboardingFlow::Form::welcome, m_strip);
@@ -174,15 +214,10 @@ DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObser
     // Every published change of what the strip draws from lays it out again.
     connect(&store, &DockStore::configurationChanged, this, &DockView::relayout);
     connect(&store, &DockStore::layoutContextChanged, this, &DockView::relayout);
-    connect(&store, &DockStore::musicModeChanged, this, &DockView::relayout);
+    connect(&store, &DockStore::musicModeChanged, this, &DockView::followMusicMode);
+    connect(&store, &DockStore::musicModeTokenUsageChanged, this, &DockView::relayout);
     connect(&store, &DockStore::activePresetIDChanged, this, &DockView::relayout);
-    connect(&store, &DockStore::presetsChanged, this, [this] {
-        // The Default profile's layout feeds a preview that is on.
-        if (previewActive() && m_store)
-            m_store->refreshNativeDockPreview();
-        relayout();
-    });
-    connect(&store, &DockStore::nativeDockPreviewChanged, this, [this] { updatePreviewPresentation(false); });
+    connect(&store, &DockStore::presetsChanged, this, &DockView::relayout);
     connect(&store, &DockStore::dockVisibleChanged, this, [this] {
         if (m_store && !m_store->dockVisible())
             settlePhases(); // the hidden strip settles at once
@@ -209,7 +244,7 @@ DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObser
                 m_lastPlaying = playing;
                 updateAlbumSpread();
             }
-            relayout();
+            followMusicMode();
         });
         connect(m_nowPlaying, &NowPlayingService::paletteChanged, this, [this] {
             updateDisplayedPalette();
@@ -226,6 +261,7 @@ DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObser
         relayout();
     });
     setDefaults(nullptr);
+    m_lastMusicModePlaying = musicActive();
 
     // A Space transition closes both popovers and releases their holds.
     connect(&AppNotifications::instance(), &AppNotifications::posted, this, [this](const QString& name) {
@@ -365,7 +401,8 @@ QHash<QUuid, double> DockView::widgetCenters(const DockComposition& composition,
 
 bool DockView::musicActive() const
 {
-    return m_store && m_store->musicModePlaying();
+    return m_store && DockMusicMode::musicModePlaying(m_store->musicMode(),
+                                                      m_nowPlaying ? m_nowPlaying->item() : std::nullopt);
 }
 
 bool DockView::darkTheme() const
@@ -374,15 +411,6 @@ bool DockView::darkTheme() const
         return true;
     const bool systemDark = m_themeObserver && m_themeObserver->systemIsDark();
     return DockTheme(m_store->panelConfiguration().appearance, systemDark).isDark();
-}
-
-std::optional<double> DockView::musicSource(const DockComposition& composition, double inset) const
-{
-    if (!(composition.width > 0))
-        return std::nullopt;
-    const bool showTokens = m_store && m_store->musicModeTokenUsage();
-    const double playerWidth = InlineMusicLayout(composition.width, inset, showTokens).playerWidth;
-    return (inset + playerWidth * 0.5) / composition.width;
 }
 
 // ---- Album colours ----
@@ -404,28 +432,16 @@ void DockView::updateAlbumSpread()
 
 // ---- Phases ----
 
-void DockView::setMusicPhase(double phase)
+double DockView::musicPhase() const { return m_musicPhase->phase(); }
+
+double DockView::nativePreviewPhase() const
 {
-    if (phase == m_musicPhase)
-        return;
-    m_musicPhase = phase;
-    relayout();
+    return m_previewPresenter ? m_previewPresenter->nativePreviewPhase() : 0;
 }
 
-void DockView::setNativePreviewPhase(double phase)
+std::optional<DockConfiguration> DockView::retainedPreview() const
 {
-    if (phase == m_nativePreviewPhase)
-        return;
-    m_nativePreviewPhase = phase;
-    relayout();
-}
-
-void DockView::setRetainedPreview(const std::optional<DockConfiguration>& preview)
-{
-    if (preview == m_retainedPreview)
-        return;
-    m_retainedPreview = preview;
-    relayout();
+    return m_previewPresenter ? m_previewPresenter->retainedPreview() : std::nullopt;
 }
 
 bool DockView::previewActive() const
@@ -433,30 +449,30 @@ bool DockView::previewActive() const
     return m_store && m_store->nativeDockPreview().has_value();
 }
 
-void DockView::updatePreviewPresentation(bool)
+void DockView::updatePreviewPresentation(bool immediately)
 {
-    // The preview is shown and taken away at once; the morph between the two
-    // strips is the preview presenter's.
-    if (!m_store)
-        return;
-    if (const std::optional<DockConfiguration>& preview = m_store->nativeDockPreview()) {
-        m_retainedPreview = preview;
-        m_nativePreviewPhase = 1;
-    } else {
-        m_retainedPreview.reset();
-        m_nativePreviewPhase = 0;
+    if (m_previewPresenter)
+        m_previewPresenter->updatePreviewPresentation(immediately);
+}
+
+void DockView::followMusicMode()
+{
+    // The phase moves when music mode starts or stops playing: linearly, or
+    // at once under Reduce Motion and while the dock is hidden.
+    const bool playing = musicActive();
+    if (playing != m_lastMusicModePlaying) {
+        m_lastMusicModePlaying = playing;
+        m_musicPhase->update(playing, false, reduceMotion(), !m_store || m_store->dockVisible());
     }
     relayout();
 }
 
 void DockView::settlePhases()
 {
-    // The music phase rests where music mode says, the preview where the
-    // store's preview says.
-    m_musicPhase = musicActive() ? 1 : 0;
-    if (m_store && m_store->nativeDockPreview())
-        m_retainedPreview = m_store->nativeDockPreview();
-    updatePreviewPresentation(true);
+    // The music phase rests where music mode says; the preview presenter
+    // settles its own phase on the same occasions.
+    m_lastMusicModePlaying = musicActive();
+    m_musicPhase->update(m_lastMusicModePlaying, true, reduceMotion(), !m_store || m_store->dockVisible());
 }
 
 void DockView::appear()
@@ -464,7 +480,11 @@ void DockView::appear()
     updateDisplayedPalette();
     updateAlbumSpread();
     settlePhases();
+    // The preview too rests where the store's preview says once shown.
+    if (m_previewPresenter)
+        m_previewPresenter->settle();
     syncConverter();
+    relayout();
 }
 
 // ---- Popovers ----
@@ -539,35 +559,23 @@ void DockView::syncNotices()
     placeOverlays();
 }
 
-void DockView::setMusicOverlay(QWidget* overlay)
-{
-    if (overlay == m_musicOverlay)
-        return;
-    m_musicOverlay = overlay;
-    if (overlay)
-        overlay->setParent(m_strip);
-    placeOverlays();
-    if (overlay)
-        overlay->show();
-}
-
 void DockView::placeOverlays()
 {
     const QRect full(0, 0, m_strip->width(), m_strip->height());
     // Back to front above the row: the music overlay, the preview, the edge,
     // then the notices.
-    if (m_musicOverlay) {
-        m_musicOverlay->setGeometry(points(m_inset), 0, points(std::max(0.0, m_composition.width - 2 * m_inset)),
-                                    points(m_configuration.height));
-        m_musicOverlay->raise();
-    }
+    m_rowLayer->setGeometry(full);
+    const QRectF overlay = m_musicLayout.overlayFrame(full.height());
+    m_musicOverlay->setGeometry(points(overlay.x()), points(overlay.y()), points(overlay.width()),
+                                points(overlay.height()));
+    m_musicOverlay->raise();
     if (m_preview) {
         m_preview->move((full.width() - m_preview->width()) / 2, (full.height() - m_preview->height()) / 2);
         m_preview->raise();
     }
     const DockBoundary boundary{m_configuration.radius,
-                                edgeOpacity(m_nativePreviewPhase,
-                                            tilesPhase(reduceMotion(), musicActive(), m_musicPhase), darkTheme(),
+                                edgeOpacity(nativePreviewPhase(),
+                                            tilesPhase(reduceMotion(), musicActive(), musicPhase()), darkTheme(),
                                             reduceTransparency())};
     boundary.apply(*m_strip);
     // The notices are clipped to the strip's rounded outline like the rest.
@@ -601,8 +609,11 @@ void DockView::relayout()
     const bool motionReduced = reduceMotion();
     const bool transparencyReduced = reduceTransparency();
     const bool dark = darkTheme();
-    const double tiles = tilesPhase(motionReduced, music, m_musicPhase);
-    const bool playing = m_nowPlaying && m_nowPlaying->item() && m_nowPlaying->item()->isPlaying();
+    const bool dockVisible = store.dockVisible();
+    const double tiles = DockMusicMode::drawingPhase(musicPhase(), music, motionReduced);
+    const double preview = nativePreviewPhase();
+    const bool previewOn = previewActive();
+    const std::optional<PlayingItem> item = m_nowPlaying ? m_nowPlaying->item() : std::nullopt;
 
     // The strip's frame: the composition's width and the height, centred.
     const QSize stripSize(points(m_composition.width), points(m_height));
@@ -626,18 +637,15 @@ void DockView::relayout()
     }
     auto* backdrop = static_cast<DockStripBackdrop*>(m_backdrop);
     backdrop->setGeometry(full);
-    backdrop->tintOpacity = tintOpacity(surface.material == DockMaterial::solid, transparencyReduced,
-                                        m_nativePreviewPhase, tiles);
-    backdrop->glowOpacity = 1 - m_nativePreviewPhase;
+    backdrop->tintOpacity = tintOpacity(surface.material == DockMaterial::solid, transparencyReduced, preview, tiles);
+    backdrop->glowOpacity = 1 - preview;
 
-    // Album colours: centres, the ambient source and the tints.
+    // Album colours and music geometry: centres, the music layout, the
+    // ambient source and the tints.
     const QHash<QUuid, double> centers = widgetCenters(m_composition, m_composition.widgets);
-    const std::optional<double> playerSource = music ? musicSource(m_composition, m_inset) : std::nullopt;
-    if (music && playerSource)
-        m_ambientSource = *playerSource;
-    else
-        m_ambientSource = DockWidgetTint::ambientSource(false, m_inset, 0, m_composition.width,
-                                                        m_composition.widgets.visible, centers);
+    m_musicLayout = DockMusicLayout::make(m_composition, m_configuration, store.dockMusicWidget(), centers,
+                                         store.musicModeTokenUsage());
+    m_ambientSource = DockMusicMode::ambientSource(music, m_musicLayout, m_composition.widgets.visible, centers);
     m_tintInputs.centers = centers;
     m_tintInputs.ambientSource = m_ambientSource;
     m_tintInputs.ambientStrength = ambientStrength();
@@ -646,62 +654,105 @@ void DockView::relayout()
     m_tintInputs.stripWidth = m_composition.width;
     m_tintInputs.panelConfiguration = m_configuration;
 
-    // The row.
-    if (m_row) {
-        WidgetEnvironment environment;
-        environment.widgetLive = store.dockVisible() && !music;
-        environment.widgetSnapshot = false;
-        environment.musicSurfaceClear = playing;
-        environment.darkDockSurface = dark;
-        environment.darkAppearance = darkColorScheme(dark, transparencyReduced, music);
-        environment.reduceMotion = motionReduced;
-        environment.reduceTransparency = transparencyReduced;
-        environment.increaseContrast = SystemAppearance::shared().increaseContrast();
+    // What the whole strip hands down; the row and the overlay's slots set
+    // their own liveness over it.
+    WidgetEnvironment environment;
+    environment.widgetLive = dockVisible;
+    environment.widgetSnapshot = false;
+    environment.musicSurfaceClear = DockMusicMode::musicSurfaceClear(item);
+    environment.darkDockSurface = dark;
+    environment.darkAppearance = darkColorScheme(dark, transparencyReduced, music);
+    environment.reduceMotion = motionReduced;
+    environment.reduceTransparency = transparencyReduced;
+    environment.increaseContrast = SystemAppearance::shared().increaseContrast();
 
+    // The icon morph context for the rails of both strips.
+    m_iconMorph = m_previewPresenter ? m_previewPresenter->iconMorph(m_composition, m_height) : std::nullopt;
+
+    // The row: it fades and slides away as music mode comes in, stops taking
+    // hits and leaves the accessibility tree as soon as music mode plays, and
+    // gives way to the preview.
+    const DockMusicRowSwitch rowSwitch = DockMusicMode::rowSwitch(tiles, music, dockVisible);
+    if (m_row) {
         DockStripRow::Inputs inputs;
         inputs.composition = m_composition;
         inputs.configuration = m_configuration;
         inputs.width = std::max(0.0, m_composition.width - 2 * m_inset);
         inputs.height = m_height;
         inputs.environment = environment;
+        inputs.environment.widgetLive = rowSwitch.widgetLive;
         inputs.contentTarget = store.activeContentTarget();
         inputs.layoutContext = store.layoutContext();
         inputs.tint = [this](const DockWidget& widget, double width) {
             return DockWidgetTint::tint(widget, width, m_tintInputs);
         };
-        m_row->setGeometry(points(m_inset), 0, points(inputs.width), points(m_height));
+        m_row->setGeometry(points(m_inset + rowSwitch.tiles.offset()), 0, points(inputs.width), points(m_height));
         m_row->setInputs(inputs);
-        // While music plays or the preview shows, the row takes no hits and
-        // leaves the accessibility tree.
-        const bool inert = music || previewActive();
-        m_row->setAttribute(Qt::WA_TransparentForMouseEvents, inert);
-        if (inert && !isHiddenFromAccessibility(m_row))
-            hideFromAccessibility(m_row);
-        else if (!inert && isHiddenFromAccessibility(m_row))
-            revealToAccessibility(m_row);
-        m_row->setVisible(m_nativePreviewPhase < 1);
+        m_row->setAttribute(Qt::WA_TransparentForMouseEvents, !rowSwitch.hitTesting);
+        setHiddenFromAccessibility(m_row, rowSwitch.accessibilityHidden);
+        for (AppRailView* rail : {m_row->pinnedRail(), m_row->runningRail()}) {
+            if (rail)
+                rail->setIconMorph(m_iconMorph);
+        }
     }
+    m_rowLayer->setGeometry(full);
+    // The preview's rules for the own layer (hits and accessibility while a
+    // preview is on), then both fades in the layer's one effect.
+    DockPreviewLayer::apply(*m_rowLayer, preview, false, previewOn);
+    showLayer(*m_rowLayer, rowSwitch.tiles.opacity() * DockPreviewTransition::effect(preview, false, 0).opacity);
+
+    // The music overlay over the row, at the inset.
+    m_musicOverlay->setEnvironment(environment);
+    m_musicOverlay->setContentConfiguration(m_configuration);
+    m_musicOverlay->setContentTarget(store.activeContentTarget());
+    m_musicOverlay->apply(m_musicLayout, tiles, music, dockVisible);
 
     // The system-Dock preview over the strip.
-    if (m_retainedPreview && m_running && m_nativePreviewPhase > 0) {
-        const std::optional<double> presented = measured ? std::optional<double>(height()) : std::nullopt;
-        if (!m_preview) {
-            m_preview = new NativeDockPreviewContent(store, *m_running, *m_retainedPreview, m_composition.width,
-                                                     presented, m_nativePreviewPhase, m_strip);
-            m_preview->show();
-        } else {
-            m_preview->setConfiguration(*m_retainedPreview);
-            m_preview->setAvailableSize(m_composition.width, presented);
-            m_preview->setPhase(m_nativePreviewPhase);
-        }
-    } else if (m_preview) {
-        delete m_preview;
-        m_preview = nullptr;
-    }
+    syncPreview(measured ? std::optional<double>(height()) : std::nullopt);
 
     refreshTints();
     syncNotices();
     updateGeometry();
+}
+
+void DockView::syncPreview(const std::optional<double>& presentedHeight)
+{
+    if (!m_store || !m_running || !m_previewPresenter)
+        return;
+    const double phase = nativePreviewPhase();
+    const bool active = previewActive();
+    if (!(phase > 0) && !active) {
+        // Nothing of the preview shows: it goes until the next peek.
+        delete m_preview;
+        m_preview = nullptr;
+        m_previewShown.reset();
+        return;
+    }
+    const DockConfiguration content = m_previewPresenter->previewContent();
+    const std::optional<double> height = presentedHeight ? presentedHeight : std::optional<double>(m_height);
+    if (!m_preview) {
+        m_preview = new NativeDockPreviewContent(*m_store, *m_running, content, m_composition.width, height, phase,
+                                                 m_strip);
+        m_previewShown = content;
+        m_previewWidth = m_composition.width;
+        m_previewHeight = height;
+    } else {
+        // The preview rebuilds on every change of these, so only a real one
+        // is handed on.
+        if (m_previewShown != content) {
+            m_previewShown = content;
+            m_preview->setConfiguration(content);
+        }
+        if (m_previewWidth != m_composition.width || m_previewHeight != height) {
+            m_previewWidth = m_composition.width;
+            m_previewHeight = height;
+            m_preview->setAvailableSize(m_composition.width, height);
+        }
+        m_preview->setPhase(phase);
+    }
+    m_preview->setIconMorph(m_iconMorph);
+    DockPreviewLayer::apply(*m_preview, phase, true, active);
+    showLayer(*m_preview, DockPreviewTransition::effect(phase, true, 0).opacity);
 }
 
 void DockView::refreshTints()
@@ -719,9 +770,9 @@ void DockView::refreshTints()
         if (centre != m_tintInputs.centers.constEnd())
             resting = *centre;
     }
-    const double music = musicSource(m_composition, m_inset).value_or(0);
-    backdrop->glow = DockAlbumGlow::canvas(m_tintInputs.palette, resting, music, m_tintInputs.ambientStrength,
-                                           tilesPhase(reduceMotion(), musicActive(), m_musicPhase),
+    backdrop->glow = DockAlbumGlow::canvas(m_tintInputs.palette, resting, m_musicLayout.musicSource().value_or(0),
+                                           m_tintInputs.ambientStrength,
+                                           tilesPhase(reduceMotion(), musicActive(), musicPhase()),
                                            m_tintInputs.albumSpread);
     backdrop->update();
 }

@@ -14,6 +14,8 @@
 
 #include "dock/model/DockComposition.h"
 #include "dock/model/DockConfiguration.h"
+#include "dock/view/DockIconMorph.h"
+#include "dock/view/DockMusicLayout.h"
 #include "dock/view/DockWidgetTint.h"
 #include "music/AlbumPalette.h"
 
@@ -29,8 +31,11 @@ namespace pierlane {
 
 class DockAlbumSpreadAnimator;
 class DockDropHint;
+class DockMusicOverlay;
+class DockMusicPhase;
 class DockOnboardingFlow;
 class DockPermissionNotice;
+class DockPreviewPresenter;
 class DockStore;
 class DockStripRow;
 class DockSurfaceView;
@@ -90,10 +95,17 @@ public:
     // The composition, width and height of the last pass.
     const DockComposition& currentComposition() const { return m_composition; }
     double stripHeight() const { return m_height; }
+    // The music layout of the last pass (overlay frame, player geometry).
+    const DockMusicLayout& musicLayout() const { return m_musicLayout; }
+    // The icon morph context of the last pass, handed to both rails and the
+    // preview; none under Reduce Motion, without running applications or
+    // while the preview would scroll.
+    const std::optional<DockIconMorphContext>& iconMorph() const { return m_iconMorph; }
     // The album glow's source for the widget tints, as of the last pass.
     std::optional<double> ambientSource() const { return m_ambientSource; }
     // What the widget tints were made from in the last pass.
     const DockWidgetTint::Inputs& tintInputs() const { return m_tintInputs; }
+    // Music mode is on and the now-playing item plays.
     bool musicActive() const;
     bool darkTheme() const;
     double ambientStrength() const;
@@ -110,18 +122,19 @@ public:
     DockAlbumSpreadAnimator* albumColors() const { return m_album; }
     void updateDisplayedPalette();
     void updateAlbumSpread();
-    // 0 = applications and widgets, 1 = music mode; driven by the music-mode
-    // handler, which sets it here on every step.
-    double musicPhase() const { return m_musicPhase; }
-    void setMusicPhase(double phase);
-    // 0 = own strip, 1 = system-Dock preview; driven by the preview
-    // presentation, which sets it here on every step.
-    double nativePreviewPhase() const { return m_nativePreviewPhase; }
-    void setNativePreviewPhase(double phase);
-    const std::optional<DockConfiguration>& retainedPreview() const { return m_retainedPreview; }
-    void setRetainedPreview(const std::optional<DockConfiguration>& preview);
-    // The preview's presentation: shows the store's preview at once, or
-    // takes it away at once.
+    // 0 = applications and widgets, 1 = music mode; moved by the music-mode
+    // handlers (when the strip appears, music mode starts or stops playing,
+    // Reduce Motion changes, the dock hides).
+    double musicPhase() const;
+    DockMusicPhase* musicPhaseDriver() const { return m_musicPhase; }
+    // 0 = own strip, 1 = system-Dock preview, and the last preview kept
+    // while it fades out; both driven by the preview presenter (none without
+    // a running-applications service: then the phase stays 0).
+    double nativePreviewPhase() const;
+    std::optional<DockConfiguration> retainedPreview() const;
+    DockPreviewPresenter* previewPresenter() const { return m_previewPresenter; }
+    // Retains the store's preview and moves the phase towards it (at once
+    // when `immediately`).
     void updatePreviewPresentation(bool immediately);
     bool previewActive() const;
 
@@ -131,6 +144,9 @@ public:
     // ---- The parts, for hosts and tests ----
     QWidget* strip() const { return m_strip; }
     DockStripRow* row() const { return m_row; }
+    // The layer that holds the row: it fades for music mode and for the
+    // preview, and stops taking hits while a preview is on.
+    QWidget* rowLayer() const { return m_rowLayer; }
     DockSurfaceView* material() const { return m_material; }
     class AppRailView* pinnedRail() const;
     class AppRailView* runningRail() const;
@@ -141,10 +157,9 @@ public:
     // The popovers' windows while they are shown.
     QWidget* profilesPopover() const { return m_profilesPopover; }
     QWidget* converterPopover() const { return m_converterPopover; }
-    // Where the music overlay goes: a child of the strip above the row,
-    // placed at the content inset, overlay width and the strip's height.
-    void setMusicOverlay(QWidget* overlay);
-    QWidget* musicOverlay() const { return m_musicOverlay; }
+    // The music-mode layer above the row, at the content inset, as wide as
+    // the strip less both insets.
+    DockMusicOverlay* musicOverlay() const { return m_musicOverlay; }
 
     // Lays the strip out again from its inputs.
     void relayout();
@@ -158,12 +173,13 @@ protected:
 private:
     void appear();
     void settlePhases();
+    void followMusicMode();
+    void syncPreview(const std::optional<double>& presentedHeight);
     void syncNotices();
     void syncConverter();
     void showProfilesPopover(bool show);
     void placeOverlays();
     void refreshTints();
-    std::optional<double> musicSource(const DockComposition& composition, double inset) const;
     UserDefaults& defaults() const;
     bool reduceMotion() const;
     bool reduceTransparency() const;
@@ -182,12 +198,12 @@ private:
     QUuid m_converterHold;
     bool m_converterHeld = false;
     DockAlbumSpreadAnimator* m_album = nullptr;
-    double m_musicPhase = 0;
-    double m_nativePreviewPhase = 0;
-    std::optional<DockConfiguration> m_retainedPreview;
+    DockMusicPhase* m_musicPhase = nullptr;
+    DockPreviewPresenter* m_previewPresenter = nullptr;
     bool m_appeared = false;
     bool m_resizing = false;
     bool m_lastPlaying = false;
+    bool m_lastMusicModePlaying = false;
     bool m_lastAmbientEnabled = true;
     bool m_lastReduceMotion = false;
 
@@ -196,6 +212,12 @@ private:
     DockConfiguration m_configuration;
     double m_height = 0;
     double m_inset = 4;
+    DockMusicLayout m_musicLayout;
+    std::optional<DockIconMorphContext> m_iconMorph;
+    // What the preview overlay was last built from (it rebuilds on a change).
+    std::optional<DockConfiguration> m_previewShown;
+    double m_previewWidth = -1;
+    std::optional<double> m_previewHeight;
     std::optional<double> m_ambientSource;
     DockWidgetTint::Inputs m_tintInputs;
 
@@ -203,8 +225,9 @@ private:
     QWidget* m_strip = nullptr;
     DockSurfaceView* m_material = nullptr;
     QWidget* m_backdrop = nullptr;
+    QWidget* m_rowLayer = nullptr;
     DockStripRow* m_row = nullptr;
-    QPointer<QWidget> m_musicOverlay;
+    DockMusicOverlay* m_musicOverlay = nullptr;
     NativeDockPreviewContent* m_preview = nullptr;
     DockPermissionNotice* m_permissionNotice = nullptr;
     DockOnboardingFlow* m_onboarding = nullptr;

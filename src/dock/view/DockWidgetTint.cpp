@@ -16,23 +16,6 @@ double DockWidgetTint::strength(double ambientStrength, bool musicModePlaying, b
     return std::min(0.75 * raw, darkTheme ? darkCap : lightCap);
 }
 
-std::optional<double> DockWidgetTint::ambientSource(bool musicModePlaying, double contentInset, double playerWidth,
-                                                    double stripWidth, const QList<DockWidget>& visible,
-                                                    const QHash<QUuid, double>& centers)
-{
-    if (musicModePlaying)
-        return (contentInset + playerWidth * 0.5) / stripWidth;
-    for (const DockWidget& widget : visible) {
-        if (widget.kind != WidgetKind::music)
-            continue;
-        const auto centre = centers.constFind(widget.id);
-        if (centre == centers.constEnd())
-            return std::nullopt;
-        return *centre;
-    }
-    return std::nullopt;
-}
-
 std::optional<WidgetAmbientTint> DockWidgetTint::tint(const DockWidget& widget, double width, const Inputs& inputs)
 {
     if (!inputs.palette || !inputs.ambientSource || inputs.centers.isEmpty())

@@ -32,16 +32,10 @@ inline constexpr double lightCap = 0.12;
 // or undefined raw strength.
 double strength(double ambientStrength, bool musicModePlaying, bool darkTheme);
 
-// Where the glow starts: while music mode plays, the centre of the player,
-// (inset + half the player's width) / the strip's width; otherwise the centre
-// of the first visible music widget; none without such a widget or centre.
-std::optional<double> ambientSource(bool musicModePlaying, double contentInset, double playerWidth, double stripWidth,
-                                    const QList<DockWidget>& visible, const QHash<QUuid, double>& centers);
-
 // What every widget's tint is made from.
 struct Inputs {
     std::optional<AlbumPalette> palette;  // the palette the strip draws
-    std::optional<double> ambientSource;  // fraction of the strip's width
+    std::optional<double> ambientSource;  // fraction of the strip's width (DockMusicMode::ambientSource)
     QHash<QUuid, double> centers;         // widget centres, fractions of the strip's width
     double ambientStrength = 0.22;        // the album strength setting
     bool musicModePlaying = false;

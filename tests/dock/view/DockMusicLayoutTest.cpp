@@ -201,6 +201,12 @@ TEST(DockMusicLayoutTest, AmbientSourceIsThePlayerInMusicModeElseTheRowsMusicWid
             EXPECT_NEAR(*source, *c.source, 1e-12) << c.name;
         }
     }
+
+    // A strip without width has no player centre to move the source to.
+    DockComposition empty = strip.composition;
+    empty.width = 0;
+    const DockMusicLayout flat = DockMusicLayout::make(empty, panel(56, 12), strip.music, strip.centres, false);
+    EXPECT_FALSE(DockMusicMode::ambientSource(true, flat, {strip.music}, centres).has_value());
 }
 
 TEST(DockMusicLayoutTest, RowSwitchFadesWithThePhaseAndStopsAtOnceWithMusic)

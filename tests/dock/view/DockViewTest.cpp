@@ -2,15 +2,21 @@
 // pure rules (tiles phase, tint and edge opacity, colour scheme, notices),
 // the composition it resolves, the parts it stacks and where, the file-drop
 // hint and notices, the popovers' interaction holds and the Space
-// transition, launch errors, liveness and the album colours reaching the
-// widgets.
+// transition, launch errors, liveness, the album colours reaching the
+// widgets, music mode (phase, the row giving way, the overlay) and the
+// system-Dock preview with its icon morph.
 
 #include "dock/model/ProfileTestSupport.h"
 #include "dock/apps/AppRailView.h"
+#include "dock/apps/NativeDockPreviewContent.h"
 #include "dock/apps/RunningAppsService.h"
 #include "dock/view/DockAlbumSpread.h"
 #include "dock/view/DockDropHint.h"
 #include "dock/view/DockLayout.h"
+#include "dock/view/DockMusicOverlay.h"
+#include "dock/view/DockMusicPhase.h"
+#include "dock/view/DockPreviewMorph.h"
+#include "dock/view/DockPreviewPresenter.h"
 #include "dock/view/DockProfilesButton.h"
 #include "dock/view/DockStripRow.h"
 #include "dock/view/DockSurfaceView.h"
@@ -24,10 +30,13 @@
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryWorkspace.h"
 #include "support/TestEnvironment.h"
+#include "widgets/AccessibilityHiding.h"
 #include "widgets/WidgetView.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +103,48 @@ struct ViewHarness {
     DockStore* store = nullptr;
     std::unique_ptr<DockView> view;
 };
+
+// Collects the painter complaints Qt prints while it is installed (nested
+// widget effects drawn wrongly show up here).
+class PainterWarnings {
+public:
+    PainterWarnings() { s_previous = qInstallMessageHandler(&PainterWarnings::handle); }
+    ~PainterWarnings() { qInstallMessageHandler(s_previous); }
+    static QStringList& seen()
+    {
+        static QStringList messages;
+        return messages;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (message.contains(QStringLiteral("Painter")) || message.contains(QStringLiteral("paint device")))
+            seen().append(message);
+        else if (s_previous)
+            s_previous(type, context, message);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+// Whether a click at `point` of the strip reaches the row (or one of its parts).
+bool rowTakesClickAt(const DockView& view, const QPoint& point)
+{
+    QWidget* hit = view.strip()->childAt(point);
+    return hit && (hit == view.row() || view.row()->isAncestorOf(hit));
+}
+
+// The centre of a widget's cell in strip coordinates.
+QPoint cellCentre(const DockView& view, const QUuid& widget)
+{
+    QWidget* cell = view.row()->cell(widget);
+    return cell->mapTo(view.strip(), cell->rect().center());
+}
+
+double layerOpacity(const QWidget& layer)
+{
+    return layer.isHidden() ? 0 : DockPreviewLayer::opacity(layer);
+}
 
 int stackIndex(QWidget* parent, QWidget* child)
 {
@@ -213,20 +264,25 @@ TEST(DockViewTest, StacksItsPartsAndPlacesTheRow)
                                            int(std::lround(composition.width - 2 * inset)),
                                            int(std::lround(configuration.height))));
 
-    // Back to front: material, row, notices, drop hint.
+    // Back to front: material, row (in its layer), music overlay, edge,
+    // notices, drop hint.
     QWidget* strip = view.strip();
+    ASSERT_EQ(view.row()->parentWidget(), view.rowLayer());
+    EXPECT_EQ(view.rowLayer()->geometry(), strip->rect());
     const int material = stackIndex(strip, view.material());
-    const int row = stackIndex(strip, view.row());
+    const int row = stackIndex(strip, view.rowLayer());
+    const int music = stackIndex(strip, view.musicOverlay());
     const int permission = stackIndex(strip, view.permissionNotice());
     const int welcome = stackIndex(strip, view.onboardingFlow());
     const int hint = stackIndex(strip, view.dropHint());
     EXPECT_LT(material, row);
-    EXPECT_LT(row, permission);
+    EXPECT_LT(row, music);
+    EXPECT_LT(music, permission);
     EXPECT_LT(permission, welcome);
     EXPECT_LT(welcome, hint);
     QWidget* edge = strip->findChild<QWidget*>(QStringLiteral("dock-boundary-edge"), Qt::FindDirectChildrenOnly);
     ASSERT_NE(edge, nullptr);
-    EXPECT_LT(row, stackIndex(strip, edge));
+    EXPECT_LT(music, stackIndex(strip, edge));
 
     // The widgets sit where the plan puts them, after the inset; each is
     // named by its identity.
@@ -501,22 +557,271 @@ TEST(DockViewTest, DockHiddenWhenPlaybackStartsSettlesTheSpreadAtOnce)
     EXPECT_FALSE(h.view->albumColors()->isAnimating());
 }
 
+TEST(DockViewTest, MusicModeSwitchesTheRowForTheOverlay)
+{
+    // Settled at once under Reduce Motion and while the dock is hidden;
+    // otherwise the phase runs to its end.
+    struct Case {
+        const char* name;
+        bool reduceMotion;
+        bool dockVisible;
+        bool atOnce;
+    };
+    const std::vector<Case> cases{
+        {"reduce motion", true, true, true},
+        {"dock hidden", false, false, true},
+        {"animated", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewHarness h(c.reduceMotion);
+        h.view->show();
+        DockView& view = *h.view;
+        h.store->setDockVisible(c.dockVisible);
+        const QPoint clock = cellCentre(view, h.configured(WidgetKind::clock).id);
+        const DockConfiguration panel = h.store->panelConfiguration();
+        const double inset = DockLayout::contentInset(panel);
+        const QRect overlayFrame(int(std::lround(inset)), 0,
+                                 int(std::lround(view.currentComposition().width - 2 * inset)),
+                                 int(std::lround(panel.height)));
+        // The overlay is always there, over the row at the inset.
+        EXPECT_EQ(view.musicOverlay()->geometry(), overlayFrame);
+        EXPECT_TRUE(view.musicOverlay()->isVisible());
+        EXPECT_EQ(view.musicPhase(), 0);
+        EXPECT_TRUE(rowTakesClickAt(view, clock));
+
+        // Music mode on but nothing plays: still the row.
+        h.store->setMusicMode(true);
+        h.store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), false});
+        EXPECT_FALSE(view.musicActive());
+        EXPECT_EQ(view.musicPhaseDriver()->target(), 0);
+        EXPECT_TRUE(rowTakesClickAt(view, clock));
+
+        h.store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), true});
+        ASSERT_TRUE(view.musicActive());
+        // Hits and accessibility follow music mode at once, not the phase.
+        EXPECT_TRUE(view.row()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_TRUE(isHiddenFromAccessibility(view.row()));
+        EXPECT_FALSE(rowTakesClickAt(view, clock));
+        EXPECT_TRUE(view.musicOverlay()->musicModePlaying());
+        EXPECT_TRUE(view.musicOverlay()->lyricsState().hitTesting);
+        EXPECT_EQ(view.musicPhaseDriver()->target(), 1);
+        if (c.atOnce) {
+            EXPECT_EQ(view.musicPhase(), 1);
+            EXPECT_FALSE(view.musicPhaseDriver()->isAnimating());
+        } else {
+            EXPECT_LT(view.musicPhase(), 1);
+            EXPECT_TRUE(waitUntil([&] { return view.musicPhase() == 1; }));
+        }
+        // At phase 1: the row has faded out and slid towards the leading
+        // edge, the player is drawn at the drawing phase.
+        EXPECT_EQ(view.musicOverlay()->phase(), 1);
+        EXPECT_EQ(layerOpacity(*view.rowLayer()), 0);
+        EXPECT_EQ(view.row()->x(), int(std::lround(inset - MusicTilesTransition::travel)));
+        EXPECT_EQ(view.musicOverlay()->geometry(), overlayFrame);
+        EXPECT_EQ(view.musicOverlay()->layout(), view.musicLayout());
+        EXPECT_NEAR(*view.ambientSource(), *view.musicLayout().musicSource(), 1e-12)
+            << "the tints take their source at the player";
+        const QString folder = qEnvironmentVariable("PIERLANE_VIEW_SNAPSHOTS");
+        if (!folder.isEmpty() && c.reduceMotion) {
+            view.grab().save(folder + QStringLiteral("/dock-view-music.png"));
+        }
+
+        // Playback stops: back to the row.
+        h.store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), false});
+        EXPECT_FALSE(view.row()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_FALSE(isHiddenFromAccessibility(view.row()));
+        if (!c.atOnce) {
+            EXPECT_TRUE(waitUntil([&] { return view.musicPhase() == 0; }));
+        }
+        EXPECT_EQ(view.musicPhase(), 0);
+        EXPECT_EQ(layerOpacity(*view.rowLayer()), 1);
+        EXPECT_EQ(view.row()->x(), int(std::lround(inset)));
+        EXPECT_TRUE(rowTakesClickAt(view, clock));
+    }
+}
+
+TEST(DockViewTest, TheRowFadesWithoutPainterComplaints)
+{
+    // Every widget and rail icon inside the row carries an effect of its
+    // own; the row's fade must not draw them through a second one.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString app = dir.filePath(QStringLiteral("editor.desktop"));
+    QFile file(app);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nName=Editor\nExec=true\n");
+    file.close();
+
+    ViewHarness h(false);
+    DockConfiguration configuration = h.store->configuration();
+    configuration.shortcuts = {AppShortcut::create(app)};
+    h.store->setConfiguration(configuration);
+    h.view->show();
+    DockView& view = *h.view;
+    PainterWarnings warnings;
+    PainterWarnings::seen().clear();
+    double lowest = 1;
+    const auto frame = [&] {
+        view.grab();
+        lowest = std::min(lowest, layerOpacity(*view.rowLayer()));
+    };
+    frame(); // at rest, fully opaque
+
+    h.store->setMusicMode(true);
+    h.store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), true});
+    EXPECT_TRUE(waitUntil([&] {
+        frame();
+        return view.musicPhase() == 1;
+    }));
+    frame();
+    EXPECT_EQ(lowest, 0);
+    h.store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), false});
+    EXPECT_TRUE(waitUntil([&] {
+        frame();
+        return view.musicPhase() == 0;
+    }));
+    frame(); // opaque again
+
+    // The preview fades the row the same way, and shows a strip of its own.
+    h.store->prepareStarterProfiles(std::nullopt);
+    h.store->setNativeDockPreview(h.store->defaultPreviewConfiguration());
+    EXPECT_TRUE(waitUntil([&] {
+        frame();
+        return view.nativePreviewPhase() == 1;
+    }));
+    frame();
+    h.store->setNativeDockPreview(std::nullopt);
+    EXPECT_TRUE(waitUntil([&] {
+        frame();
+        return view.nativePreviewPhase() == 0;
+    }));
+    frame();
+    EXPECT_TRUE(PainterWarnings::seen().isEmpty()) << PainterWarnings::seen().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(DockViewTest, PreviewReplacesTheStripWhileShown)
 {
     ViewHarness h;
     h.view->show();
-    ASSERT_EQ(h.view->previewContent(), nullptr);
+    DockView& view = *h.view;
+    ASSERT_EQ(view.previewContent(), nullptr);
+    const QPoint clock = cellCentre(view, h.configured(WidgetKind::clock).id);
+    ASSERT_TRUE(rowTakesClickAt(view, clock));
     h.store->prepareStarterProfiles(std::nullopt);
     const std::optional<DockConfiguration> preview = h.store->defaultPreviewConfiguration();
     ASSERT_TRUE(preview.has_value());
+
     h.store->setNativeDockPreview(preview);
-    EXPECT_TRUE(h.view->previewActive());
-    EXPECT_EQ(h.view->retainedPreview(), preview);
-    EXPECT_EQ(h.view->nativePreviewPhase(), 1);
-    ASSERT_NE(h.view->previewContent(), nullptr);
-    EXPECT_TRUE(h.view->row()->isHidden());
+    EXPECT_TRUE(view.previewActive());
+    EXPECT_EQ(view.retainedPreview(), preview);
+    EXPECT_EQ(view.nativePreviewPhase(), 1) << "Reduce Motion: at once";
+    // The own strip gives way: no hits, no screen reader, faded out.
+    EXPECT_TRUE(view.rowLayer()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(isHiddenFromAccessibility(view.rowLayer()));
+    EXPECT_EQ(layerOpacity(*view.rowLayer()), 0);
+    EXPECT_FALSE(rowTakesClickAt(view, clock));
+    // The preview shows the presenter's content, centred, and takes the hits.
+    NativeDockPreviewContent* content = view.previewContent();
+    ASSERT_NE(content, nullptr);
+    EXPECT_TRUE(content->isVisible());
+    EXPECT_EQ(content->opacity(), 1);
+    EXPECT_FALSE(content->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(isHiddenFromAccessibility(content));
+    const DockConfiguration shown = view.previewPresenter()->previewContent();
+    EXPECT_EQ(content->layout(),
+              NativeDockPreviewLayout(shown, int(h.store->runningApps()->rightApps(shown).size()),
+                                      view.currentComposition().width, view.stripHeight(),
+                                      h.store->layoutContext()));
+    EXPECT_EQ(content->geometry().center(), view.strip()->rect().center());
+    EXPECT_GT(stackIndex(view.strip(), content), stackIndex(view.strip(), view.musicOverlay()));
+
     h.store->setNativeDockPreview(std::nullopt);
-    EXPECT_EQ(h.view->previewContent(), nullptr);
-    EXPECT_FALSE(h.view->row()->isHidden());
-    EXPECT_EQ(h.view->nativePreviewPhase(), 0);
+    EXPECT_FALSE(view.previewActive());
+    EXPECT_EQ(view.nativePreviewPhase(), 0);
+    EXPECT_EQ(view.retainedPreview(), preview) << "kept after the peek";
+    EXPECT_EQ(view.previewContent(), nullptr);
+    EXPECT_FALSE(view.rowLayer()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(isHiddenFromAccessibility(view.rowLayer()));
+    EXPECT_EQ(layerOpacity(*view.rowLayer()), 1);
+    EXPECT_TRUE(rowTakesClickAt(view, clock));
+}
+
+TEST(DockViewTest, IconMorphReachesBothRailsAndThePreview)
+{
+    // One pinned application and one running one, both real entries.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto entry = [&](const QString& name) {
+        const QString path = dir.filePath(name + QStringLiteral(".desktop"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=true\n");
+        return path;
+    };
+    const QString editor = entry(QStringLiteral("Editor"));
+    const QString mail = entry(QStringLiteral("Mail"));
+
+    ViewHarness h(false);
+    MemoryWorkspace workspace;
+    workspace.applications.append(
+        MemoryWorkspaceApplication::make(20, QStringLiteral("Mail"), mail, QStringLiteral("Mail.desktop")));
+    RunningAppsService::Environment environment;
+    environment.workspace = &workspace;
+    environment.defaults = &h.harness.defaults;
+    environment.uptime = [] { return 10.0; };
+    environment.clickInterval = [] { return 0.5; };
+    environment.ownPID = 1;
+    RunningAppsService running(environment, nullptr);
+    running.start();
+
+    DockConfiguration configuration = h.store->configuration();
+    configuration.shortcuts = {AppShortcut::create(editor)};
+    h.store->setConfiguration(configuration);
+    h.view.reset();
+    h.view = std::make_unique<DockView>(*h.store, &running, h.store->theme(), h.store->nowPlaying(), 1000, false);
+    h.view->show();
+    DockView& view = *h.view;
+    ASSERT_NE(view.pinnedRail(), nullptr);
+    ASSERT_NE(view.runningRail(), nullptr);
+
+    const auto expectEverywhere = [&](const std::optional<DockIconMorphContext>& expected) {
+        EXPECT_EQ(view.iconMorph(), expected);
+        EXPECT_EQ(view.pinnedRail()->iconMorph(), expected);
+        EXPECT_EQ(view.runningRail()->iconMorph(), expected);
+        if (NativeDockPreviewContent* content = view.previewContent()) {
+            for (AppRailView* rail : {content->pinnedRail(), content->runningRail()}) {
+                if (rail) {
+                    EXPECT_EQ(rail->iconMorph(), expected);
+                }
+            }
+        }
+    };
+
+    // No preview yet: the context still places the own icons, at phase 0.
+    std::optional<DockIconMorphContext> morph =
+        view.previewPresenter()->iconMorph(view.currentComposition(), view.stripHeight());
+    ASSERT_TRUE(morph.has_value());
+    EXPECT_TRUE(morph->home.contains(DockIconPositions::applicationKey(editor)));
+    EXPECT_TRUE(morph->home.contains(DockIconPositions::applicationKey(mail)));
+    EXPECT_EQ(morph->phase, 0);
+    expectEverywhere(morph);
+
+    // The dock hidden: the peek lands at once; the context carries phase 1.
+    h.store->setDockVisible(false);
+    h.store->prepareStarterProfiles(std::nullopt);
+    h.store->setNativeDockPreview(h.store->defaultPreviewConfiguration());
+    ASSERT_EQ(view.nativePreviewPhase(), 1);
+    ASSERT_NE(view.previewContent(), nullptr);
+    morph = view.previewPresenter()->iconMorph(view.currentComposition(), view.stripHeight());
+    ASSERT_TRUE(morph.has_value());
+    EXPECT_EQ(morph->phase, 1);
+    expectEverywhere(morph);
+
+    // Reduce Motion: no morph anywhere.
+    h.appearance.set({true, true, false, false});
+    EXPECT_FALSE(view.iconMorph().has_value());
+    expectEverywhere(std::nullopt);
+    h.view.reset();
+    running.stop();
 }

@@ -53,35 +53,6 @@ TEST(DockWidgetTintTest, StrengthIsCappedByTheThemeAndRaisedInMusicMode)
     }
 }
 
-TEST(DockWidgetTintTest, AmbientSourceIsThePlayerInMusicModeElseTheFirstMusicWidget)
-{
-    const DockWidget clock = widget(WidgetKind::clock);
-    const DockWidget music = widget(WidgetKind::music);
-    const DockWidget secondMusic = widget(WidgetKind::music);
-    const QHash<QUuid, double> centers{{clock.id, 0.2}, {music.id, 0.45}, {secondMusic.id, 0.7}};
-
-    // Music mode: (inset + half the player) / strip width, whatever the widgets.
-    EXPECT_DOUBLE_EQ(*DockWidgetTint::ambientSource(true, 10, 300, 1000, {clock}, {}), 0.16);
-    EXPECT_DOUBLE_EQ(*DockWidgetTint::ambientSource(true, 6, 130, 400, {}, {}), (6 + 65) / 400.0);
-
-    struct Case {
-        const char* name;
-        QList<DockWidget> visible;
-        QHash<QUuid, double> centers;
-        std::optional<double> expected;
-    };
-    const std::vector<Case> cases{
-        {"first music widget", {clock, music, secondMusic}, centers, 0.45},
-        {"only the later one counts when it comes first", {clock, secondMusic, music}, centers, 0.7},
-        {"no music widget", {clock}, centers, std::nullopt},
-        {"no centre for it", {clock, music}, {{clock.id, 0.2}}, std::nullopt},
-        {"nothing visible", {}, centers, std::nullopt},
-    };
-    for (const Case& test : cases)
-        EXPECT_EQ(DockWidgetTint::ambientSource(false, 10, 300, 1000, test.visible, test.centers), test.expected)
-            << test.name;
-}
-
 TEST(DockWidgetTintTest, NoTintWithoutPaletteSourceOrCentre)
 {
     const DockWidget clock = widget(WidgetKind::clock);
