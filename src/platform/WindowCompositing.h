@@ -5,7 +5,10 @@
 // blur behind the window where the compositor offers it, and the window's
 // shape, which cuts rounded corners when nothing composites the window's
 // transparent pixels. Windows are named by their native id (QWidget::winId()).
+// A compositor starting or stopping is announced, so that a window can change
+// its look while it is shown.
 
+#include <QObject>
 #include <QRegion>
 #include <qwindowdefs.h>
 
@@ -13,9 +16,10 @@
 
 namespace pierlane {
 
-class WindowCompositing {
+class WindowCompositing : public QObject {
+    Q_OBJECT
 public:
-    virtual ~WindowCompositing() = default;
+    using QObject::QObject;
 
     // A compositing manager runs on the display's screen.
     virtual bool compositorRunning() = 0;
@@ -37,6 +41,11 @@ public:
     // the xcb platform, otherwise an in-memory one that reports a compositor
     // (the offscreen platform draws alpha as it is).
     static WindowCompositing& system();
+
+signals:
+    // A compositing manager started (`running`) or stopped on the display's
+    // screen. Sent on the thread that owns the object, only for a real change.
+    void compositorRunningChanged(bool running);
 };
 
 } // namespace pierlane

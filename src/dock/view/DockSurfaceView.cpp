@@ -202,6 +202,8 @@ DockSurfaceView::DockSurfaceView(QWidget* content, WindowCompositing* compositin
     setAttribute(Qt::WA_TranslucentBackground);
     if (content)
         content->setParent(this);
+    connect(&m_compositing, &WindowCompositing::compositorRunningChanged, this,
+            &DockSurfaceView::onCompositorRunningChanged);
 }
 
 DockSurfaceView::~DockSurfaceView()
@@ -435,6 +437,19 @@ void DockSurfaceView::onNotification(const QString& name, const QVariant& object
         if (revision.typeId() == QMetaType::Int || revision.typeId() == QMetaType::LongLong)
             recoverBacking(revision.toInt());
     }
+}
+
+void DockSurfaceView::onCompositorRunningChanged()
+{
+    // An update held back by a suspension is newer than the last one and
+    // chooses the look on resumption anyway.
+    if (m_compositorSuspended && m_deferredUpdate)
+        return;
+    if (!m_lastConfiguration || !m_lastReducedTransparency)
+        return;
+    // The update sees the translucency change and chooses again (or, while
+    // suspended, is held back as it is).
+    update(DockConfiguration(*m_lastConfiguration), *m_lastReducedTransparency, m_musicSurface);
 }
 
 void DockSurfaceView::setCompositorSuspended(bool suspended)

@@ -23,6 +23,10 @@
 // Inside the strip (NativeMaterial) the surface is never mounted: its root is
 // its own child, fills the surface and is drawn over the window's own pixels,
 // so frosted needs no compositor there and no window is shaped.
+//
+// A compositor that starts or stops while the panel is shown is followed at
+// once: its notice runs the last update again, which chooses the look anew
+// (held back like any update while the compositor is suspended).
 
 #include "dock/model/DockConfiguration.h"
 
@@ -190,6 +194,8 @@ private:
     void applyWindowMaterial();
     void subscribe(QWidget& panel);
     void onNotification(const QString& name, const QVariant& object, const QVariantMap& userInfo);
+    // The compositor came or went: the last update again.
+    void onCompositorRunningChanged();
 
     WindowCompositing& m_compositing;
     std::optional<Provider> m_provider;

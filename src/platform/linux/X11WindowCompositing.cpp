@@ -1,6 +1,9 @@
 #include "platform/linux/X11WindowCompositing.h"
 
+#include <QSocketNotifier>
+
 #include <xcb/shape.h>
+#include <xcb/xfixes.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +27,8 @@ constexpr const char* blurAtomName = "_KDE_NET_WM_BLUR_BEHIND_REGION";
 
 } // namespace
 
-X11WindowCompositing::X11WindowCompositing(const QString& displayName)
+X11WindowCompositing::X11WindowCompositing(const QString& displayName, QObject* parent)
+    : WindowCompositing(parent)
 {
     const QByteArray name = displayName.toLocal8Bit();
     m_xcb = xcb_connect(displayName.isEmpty() ? nullptr : name.constData(), &m_screen);
@@ -34,14 +38,89 @@ X11WindowCompositing::X11WindowCompositing(const QString& displayName)
     for (int i = 0; i < m_screen && screens.rem > 0; ++i)
         xcb_screen_next(&screens);
     m_screenData = screens.rem > 0 ? screens.data : nullptr;
+    if (!m_screenData)
+        return;
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(m_xcb, &xcb_shape_id);
     m_shapeExtension = shape && shape->present;
+    const QByteArray selection = "_NET_WM_CM_S" + QByteArray::number(m_screen);
+    m_compositorSelection = atom(selection.constData(), false);
+    followCompositor();
 }
 
 X11WindowCompositing::~X11WindowCompositing()
 {
+    if (m_notifier) {
+        // The owner may delete this object inside a receiver of the notice.
+        m_notifier->setEnabled(false);
+        m_notifier.release()->deleteLater();
+    }
     if (m_xcb)
         xcb_disconnect(m_xcb);
+}
+
+void X11WindowCompositing::followCompositor()
+{
+    if (m_compositorSelection == XCB_ATOM_NONE)
+        return;
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(m_xcb, &xcb_xfixes_id);
+    if (!xfixes || !xfixes->present)
+        return;
+    // The server answers XFixes requests only after the version handshake.
+    auto version = reply(xcb_xfixes_query_version_reply(
+        m_xcb, xcb_xfixes_query_version(m_xcb, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
+    if (!version)
+        return;
+    m_xfixesFirstEvent = xfixes->first_event;
+    // Asked before the owner is read: a change after the reading always
+    // comes as a notice.
+    xcb_xfixes_select_selection_input(m_xcb, m_screenData->root, m_compositorSelection,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xcb_flush(m_xcb);
+    m_lastRunning = readCompositorRunning();
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_xcb), QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11WindowCompositing::processEvents);
+    scheduleProcessing();
+}
+
+void X11WindowCompositing::scheduleProcessing()
+{
+    if (!m_notifier || m_processingScheduled)
+        return;
+    m_processingScheduled = true;
+    QMetaObject::invokeMethod(this, &X11WindowCompositing::processEvents, Qt::QueuedConnection);
+}
+
+void X11WindowCompositing::processEvents()
+{
+    m_processingScheduled = false;
+    if (!m_notifier)
+        return;
+    bool running = m_lastRunning;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_xcb)) {
+        if ((event->response_type & ~0x80) == m_xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+            const auto* notice = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+            // A destroyed owner window or a closed owner client leaves the
+            // selection without an owner, whatever the notice names.
+            if (notice->selection == m_compositorSelection)
+                running = notice->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER
+                          && notice->owner != XCB_WINDOW_NONE;
+        }
+        std::free(event);
+    }
+    if (xcb_connection_has_error(m_xcb)) {
+        // The server went away: stop listening rather than spin on a socket
+        // that stays readable.
+        m_notifier->setEnabled(false);
+        return;
+    }
+    // Notices are in the server's order; the last one holds. A compositor
+    // that replaced another, or came and went in between, changed nothing.
+    if (running == m_lastRunning)
+        return;
+    m_lastRunning = running;
+    emit compositorRunningChanged(running);
 }
 
 bool X11WindowCompositing::connected() const
@@ -56,20 +135,24 @@ xcb_atom_t X11WindowCompositing::atom(const char* name, bool onlyIfExists)
     return answer ? answer->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+bool X11WindowCompositing::readCompositorRunning()
+{
+    if (!connected() || m_compositorSelection == XCB_ATOM_NONE)
+        return false;
+    auto owner = reply(xcb_get_selection_owner_reply(
+        m_xcb, xcb_get_selection_owner(m_xcb, m_compositorSelection), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
 bool X11WindowCompositing::compositorRunning()
 {
-    if (!connected())
-        return false;
-    const QByteArray selection = "_NET_WM_CM_S" + QByteArray::number(m_screen);
-    const xcb_atom_t name = atom(selection.constData(), false);
-    if (name == XCB_ATOM_NONE)
-        return false;
-    auto owner = reply(xcb_get_selection_owner_reply(m_xcb, xcb_get_selection_owner(m_xcb, name), nullptr));
-    return owner && owner->owner != XCB_WINDOW_NONE;
+    scheduleProcessing();
+    return readCompositorRunning();
 }
 
 bool X11WindowCompositing::hasAlphaVisual(WId window)
 {
+    scheduleProcessing();
     if (!connected())
         return false;
     auto attributes = reply(xcb_get_window_attributes_reply(
@@ -89,6 +172,7 @@ bool X11WindowCompositing::hasAlphaVisual(WId window)
 
 bool X11WindowCompositing::blurOffered()
 {
+    scheduleProcessing();
     if (!connected())
         return false;
     const xcb_atom_t blur = atom(blurAtomName, true);
@@ -119,6 +203,7 @@ bool X11WindowCompositing::blurOffered()
 
 void X11WindowCompositing::setBlurBehind(WId window, bool enabled)
 {
+    scheduleProcessing();
     if (!connected())
         return;
     const xcb_atom_t blur = atom(blurAtomName, false);
@@ -134,6 +219,7 @@ void X11WindowCompositing::setBlurBehind(WId window, bool enabled)
 
 bool X11WindowCompositing::blurBehind(WId window)
 {
+    scheduleProcessing();
     if (!connected())
         return false;
     const xcb_atom_t blur = atom(blurAtomName, true);
@@ -146,6 +232,7 @@ bool X11WindowCompositing::blurBehind(WId window)
 
 void X11WindowCompositing::setShape(WId window, const std::optional<QRegion>& region)
 {
+    scheduleProcessing();
     if (!connected() || !m_shapeExtension)
         return;
     const auto id = xcb_window_t(window);
@@ -164,6 +251,7 @@ void X11WindowCompositing::setShape(WId window, const std::optional<QRegion>& re
 
 std::optional<QRegion> X11WindowCompositing::shape(WId window)
 {
+    scheduleProcessing();
     if (!connected() || !m_shapeExtension)
         return std::nullopt;
     const auto id = xcb_window_t(window);

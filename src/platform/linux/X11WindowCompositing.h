@@ -2,6 +2,9 @@
 
 // Compositing on X11, over a connection of its own to the display:
 // - a compositor runs while the selection _NET_WM_CM_S<screen> has an owner;
+//   the XFixes selection notices about it (a new owner, the owner's window
+//   destroyed, the owner's client gone) are read from the connection's socket
+//   on the owning thread's event loop and announced as a change;
 // - a window has an alpha channel when its visual is 32 bits deep;
 // - blur behind a window is the _KDE_NET_WM_BLUR_BEHIND_REGION property (an
 //   empty list: the whole window), offered when the compositor announces the
@@ -14,20 +17,24 @@
 
 #include <xcb/xcb.h>
 
+#include <memory>
+
+class QSocketNotifier;
+
 namespace pierlane {
 
 class X11WindowCompositing : public WindowCompositing {
+    Q_OBJECT
 public:
     // `displayName` empty: $DISPLAY.
-    explicit X11WindowCompositing(const QString& displayName = {});
+    explicit X11WindowCompositing(const QString& displayName = {}, QObject* parent = nullptr);
     ~X11WindowCompositing() override;
-
-    X11WindowCompositing(const X11WindowCompositing&) = delete;
-    X11WindowCompositing& operator=(const X11WindowCompositing&) = delete;
 
     // False when the display could not be reached; every answer is then
     // "nothing" and every request is dropped.
     bool connected() const;
+    // Whether compositor changes are announced (the server has XFixes).
+    bool followsCompositor() const { return m_notifier != nullptr; }
 
     bool compositorRunning() override;
     bool hasAlphaVisual(WId window) override;
@@ -39,11 +46,23 @@ public:
 
 private:
     xcb_atom_t atom(const char* name, bool onlyIfExists);
+    bool readCompositorRunning();
+    void followCompositor();
+    void processEvents();
+    // A round trip moves the events that arrived before its reply into xcb's
+    // own queue, where the socket notifier no longer sees them.
+    void scheduleProcessing();
 
     xcb_connection_t* m_xcb = nullptr;
     int m_screen = 0;
     xcb_screen_t* m_screenData = nullptr;
     bool m_shapeExtension = false;
+    xcb_atom_t m_compositorSelection = XCB_ATOM_NONE;
+    uint8_t m_xfixesFirstEvent = 0;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    bool m_processingScheduled = false;
+    // What was last announced.
+    bool m_lastRunning = false;
 };
 
 } // namespace pierlane

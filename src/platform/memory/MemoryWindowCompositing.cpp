@@ -2,6 +2,14 @@
 
 namespace pierlane {
 
+void MemoryWindowCompositing::setRunning(bool running)
+{
+    if (running == m_running)
+        return;
+    m_running = running;
+    emit compositorRunningChanged(running);
+}
+
 void MemoryWindowCompositing::setBlurBehind(WId window, bool enabled)
 {
     if (enabled)

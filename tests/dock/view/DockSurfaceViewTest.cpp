@@ -130,7 +130,7 @@ TEST(DockSurfaceView, BuildsTheLookForTheWindowItIsDrawnIn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Mounted m;
-        m.compositing.running = c.compositor;
+        m.compositing.setRunning(c.compositor);
         m.compositing.offersBlur = c.blurOffered;
         if (!c.alphaVisual)
             m.compositing.opaqueWindows.insert(m.id());
@@ -180,7 +180,7 @@ TEST(DockSurfaceView, BuildsTheLookForTheWindowItIsDrawnIn)
 TEST(DockSurfaceView, FollowsThePanelAndRebuildsOnlyForAnotherLook)
 {
     Mounted m;
-    m.compositing.running = false; // the window is shaped: the shape follows the size too
+    m.compositing.setRunning(false); // the window is shaped: the shape follows the size too
     m.surface->update(configured(DockMaterial::solid), false, false);
     m.surface->mount(m.panel);
     QPointer<QWidget> first = m.surface->materialView();
@@ -208,7 +208,7 @@ TEST(DockSurfaceView, FollowsThePanelAndRebuildsOnlyForAnotherLook)
 
     // A compositor appears: the frosted look replaces the solid root, the
     // content moves over and the window gets its full rectangle back.
-    m.compositing.running = true;
+    m.compositing.setRunning(true);
     m.surface->update(configured(DockMaterial::frosted, 24), false, true);
     EXPECT_TRUE(first.isNull());
     auto* frost = qobject_cast<DockRootFrostView*>(m.surface->materialView());
@@ -266,6 +266,117 @@ TEST(DockSurfaceView, HoldsEverythingBackWhileTheCompositorIsSuspended)
     EXPECT_FALSE(m.surface->compositorSuspended());
     suspend(&otherPanel, true);
     EXPECT_TRUE(m.surface->compositorSuspended());
+}
+
+TEST(DockSurfaceView, FollowsTheCompositorWithoutAnUpdate)
+{
+    enum class Step { stop, start, suspend, resume, updateRadius20 };
+    struct Case {
+        const char* name;
+        DockMaterial material;
+        bool opaqueWindow;
+        std::vector<Step> steps;
+        Provider provider;
+        bool shaped;
+        double radius;
+        bool rebuilt;
+    };
+    const std::vector<Case> cases{
+        {"stops", DockMaterial::frosted, false, {Step::stop}, Provider::solid, true, 16, true},
+        {"stops, starts again", DockMaterial::glass, false, {Step::stop, Step::start}, Provider::frosted, false, 16,
+         true},
+        {"stops while suspended", DockMaterial::frosted, false, {Step::suspend, Step::stop}, Provider::frosted, false,
+         16, false},
+        {"stops while suspended, resumed", DockMaterial::frosted, false, {Step::suspend, Step::stop, Step::resume},
+         Provider::solid, true, 16, true},
+        {"a held-back update, then stops, resumed",
+         DockMaterial::frosted,
+         false,
+         {Step::suspend, Step::updateRadius20, Step::stop, Step::resume},
+         Provider::solid,
+         true,
+         20,
+         true},
+        {"stops and starts while suspended, resumed",
+         DockMaterial::frosted,
+         false,
+         {Step::suspend, Step::stop, Step::start, Step::resume},
+         Provider::frosted,
+         false,
+         16,
+         false},
+        {"solid look: the same root, now shaped", DockMaterial::solid, false, {Step::stop}, Provider::solid, true, 16,
+         false},
+        {"opaque window: nothing to change", DockMaterial::glass, true, {Step::stop}, Provider::solid, true, 16,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mounted m;
+        if (c.opaqueWindow)
+            m.compositing.opaqueWindows.insert(m.id());
+        m.surface->update(configured(c.material), false, true);
+        m.surface->mount(m.panel);
+        m.panel.show();
+        QPointer<QWidget> first = m.surface->materialView();
+        ASSERT_NE(first, nullptr);
+        for (Step step : c.steps) {
+            switch (step) {
+            case Step::stop:
+                m.compositing.setRunning(false);
+                break;
+            case Step::start:
+                m.compositing.setRunning(true);
+                break;
+            case Step::suspend:
+                suspend(&m.panel, true);
+                break;
+            case Step::resume:
+                suspend(&m.panel, false);
+                break;
+            case Step::updateRadius20:
+                m.surface->update(configured(c.material, 20), false, true);
+                break;
+            }
+        }
+        ASSERT_EQ(m.surface->provider(), c.provider);
+        ASSERT_TRUE(m.surface->lastConfiguration().has_value());
+        EXPECT_EQ(m.surface->lastConfiguration()->radius, c.radius);
+        EXPECT_TRUE(m.surface->musicSurface());
+        EXPECT_EQ(first.isNull(), c.rebuilt);
+        QWidget* material = m.surface->materialView();
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(c.provider == Provider::frosted, qobject_cast<DockRootFrostView*>(material) != nullptr);
+        EXPECT_EQ(material->parentWidget(), &m.panel);
+        EXPECT_EQ(m.content->parentWidget(), material);
+        EXPECT_EQ(m.content->geometry(), QRect(0, 0, 300, 60));
+        EXPECT_EQ(m.surface->windowShaped(), c.shaped);
+        if (c.shaped) {
+            EXPECT_EQ(m.compositing.shape(m.id()), DockSurfaceView::roundedShape({300, 60}, c.radius));
+        } else {
+            EXPECT_FALSE(m.compositing.shape(m.id()).has_value());
+        }
+    }
+
+    // The notice comes only for a real change; before the first update
+    // there is no look to choose again.
+    MemoryWindowCompositing compositing;
+    QList<bool> notices;
+    QObject::connect(&compositing, &WindowCompositing::compositorRunningChanged,
+                     [&notices](bool running) { notices.append(running); });
+    compositing.setRunning(true);
+    compositing.setRunning(false);
+    compositing.setRunning(false);
+    compositing.setRunning(true);
+    EXPECT_EQ(notices, QList<bool>({false, true}));
+    QWidget panel;
+    panel.resize(300, 60);
+    panel.winId();
+    auto* surface = new DockSurfaceView(new QWidget, &compositing);
+    surface->mount(panel);
+    compositing.setRunning(false);
+    EXPECT_FALSE(surface->provider().has_value());
+    EXPECT_FALSE(surface->lastConfiguration().has_value());
 }
 
 TEST(DockSurfaceView, RecoversTheBackingOncePerRevision)
@@ -427,7 +538,7 @@ TEST(DockSurfaceView, WindowShapeAndSizeText)
 TEST(NativeMaterial, FillsItsOwnBoundsAndIsNeverMounted)
 {
     MemoryWindowCompositing compositing;
-    compositing.running = false; // drawn over the window's own pixels: no compositor needed
+    compositing.setRunning(false); // drawn over the window's own pixels: no compositor needed
     QWidget strip;
     strip.resize(320, 64);
     strip.show(); // resize events reach shown views at once
@@ -450,6 +561,12 @@ TEST(NativeMaterial, FillsItsOwnBoundsAndIsNeverMounted)
     NativeMaterial{configured(DockMaterial::frosted, 14), false, true}.updateView(*view);
     EXPECT_EQ(view->provider(), Provider::frosted);
     EXPECT_TRUE(view->musicSurface());
+    // Drawn over the window's own pixels: a compositor coming or going
+    // changes nothing here.
+    compositing.setRunning(true);
+    compositing.setRunning(false);
+    EXPECT_EQ(view->provider(), Provider::frosted);
+    EXPECT_FALSE(view->windowShaped());
     EXPECT_EQ(view->materialView()->geometry(), QRect(0, 0, 200, 50));
     NativeMaterial{configured(DockMaterial::frosted, 14), true, true}.updateView(*view);
     EXPECT_EQ(view->provider(), Provider::solid);

@@ -2,8 +2,10 @@
 
 // A bare X client for tests of compositing: it makes windows of a given
 // depth and plays a compositing manager (takes the compositor selection,
-// announces blur behind windows on the root window).
+// announces blur behind windows on the root window). Destroying the client
+// closes its connection, as a compositor that exits does.
 
+#include <QByteArray>
 #include <QString>
 
 #include <xcb/xcb.h>
@@ -75,10 +77,26 @@ public:
     // Takes (or gives up) the compositor selection of the screen.
     void ownCompositorSelection(bool own)
     {
-        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(m_screenNumber);
+        ownSelection("_NET_WM_CM_S" + QByteArray::number(m_screenNumber), own);
+    }
+
+    // Takes (or gives up) the selection `name` with this client's owner window.
+    void ownSelection(const QByteArray& name, bool own)
+    {
         if (own && m_owner == XCB_WINDOW_NONE)
             m_owner = window(24);
-        xcb_set_selection_owner(m_xcb, own ? m_owner : xcb_window_t(XCB_WINDOW_NONE), atom(name.constData()), XCB_CURRENT_TIME);
+        xcb_set_selection_owner(m_xcb, own ? m_owner : xcb_window_t(XCB_WINDOW_NONE), atom(name.constData()),
+                                XCB_CURRENT_TIME);
+        sync();
+    }
+
+    // Destroys the owner window: the selections it held lose their owner.
+    void destroyOwner()
+    {
+        if (m_owner == XCB_WINDOW_NONE)
+            return;
+        xcb_destroy_window(m_xcb, m_owner);
+        m_owner = XCB_WINDOW_NONE;
         sync();
     }
 

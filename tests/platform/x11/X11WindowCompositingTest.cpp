@@ -1,21 +1,44 @@
 // Runs against a real X server: Xvfb with openbox, started by the test. Xvfb
 // runs no compositor; the test plays one by taking the compositor selection
 // and announcing blur on the root window, as compositing managers do.
+// Changes of the compositor arrive as notices on the event loop: the tests
+// wait for them (the wait only bounds a hang) and check what arrived.
 
 #include "platform/linux/X11WindowCompositing.h"
 #include "platform/x11/X11CompositorClient.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
+#include <QList>
 #include <QPainterPath>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace pierlane;
+using pierlane::testing::waitUntil;
 using pierlane::testing::X11CompositorClient;
 using pierlane::testing::XServer;
 
 namespace {
+
+// The notices of `compositing`, in order.
+struct Notices {
+    QObject receiver;
+    QList<bool> received;
+
+    explicit Notices(WindowCompositing& compositing)
+    {
+        QObject::connect(&compositing, &WindowCompositing::compositorRunningChanged, &receiver,
+                         [this](bool running) { received.append(running); });
+    }
+    bool waitFor(qsizetype count)
+    {
+        return waitUntil([&] { return received.size() >= count; });
+    }
+};
 
 TEST(X11WindowCompositing, ReadsTheCompositorVisualsBlurAndShapeOfARealDisplay)
 {
@@ -68,10 +91,108 @@ TEST(X11WindowCompositing, ReadsTheCompositorVisualsBlurAndShapeOfARealDisplay)
     EXPECT_FALSE(compositing.shape(plain).has_value());
 }
 
+TEST(X11WindowCompositing, AnnouncesACompositorThatStartsAndLeaves)
+{
+    XServer server;
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    X11WindowCompositing compositing(server.display());
+    ASSERT_TRUE(compositing.followsCompositor());
+
+    enum class Leave { givesUpTheSelection, destroysItsWindow, exits };
+    struct Case {
+        const char* name;
+        Leave leave;
+    };
+    const std::vector<Case> cases{
+        {"gives up the selection", Leave::givesUpTheSelection},
+        {"destroys its window", Leave::destroysItsWindow},
+        {"exits", Leave::exits},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Notices notices(compositing);
+        auto compositor = std::make_unique<X11CompositorClient>(server.display());
+        ASSERT_TRUE(compositor->ready());
+        compositor->ownCompositorSelection(true);
+        ASSERT_TRUE(notices.waitFor(1));
+        EXPECT_EQ(notices.received, QList<bool>{true});
+        EXPECT_TRUE(compositing.compositorRunning());
+
+        switch (c.leave) {
+        case Leave::givesUpTheSelection:
+            compositor->ownCompositorSelection(false);
+            break;
+        case Leave::destroysItsWindow:
+            compositor->destroyOwner();
+            break;
+        case Leave::exits:
+            compositor.reset();
+            break;
+        }
+        ASSERT_TRUE(notices.waitFor(2));
+        EXPECT_EQ(notices.received, QList<bool>({true, false}));
+        EXPECT_FALSE(compositing.compositorRunning());
+    }
+}
+
+// Reads on the backend's own connection, so that every notice the server sent
+// it before is in hand, then lets the event loop handle them.
+void settle(X11WindowCompositing& compositing)
+{
+    compositing.compositorRunning();
+    QCoreApplication::processEvents();
+}
+
+TEST(X11WindowCompositing, AnnouncesOnlyARealChangeOfTheCompositor)
+{
+    XServer server;
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    X11WindowCompositing compositing(server.display());
+    ASSERT_TRUE(compositing.followsCompositor());
+    Notices notices(compositing);
+    QCoreApplication::processEvents(); // what the backend scheduled when it opened
+    X11CompositorClient first(server.display());
+    X11CompositorClient second(server.display());
+    ASSERT_TRUE(first.ready() && second.ready());
+
+    // A reader's round trip takes the notice off the socket before the event
+    // loop sees it there: it still comes.
+    first.ownCompositorSelection(true);
+    EXPECT_TRUE(compositing.compositorRunning());
+    ASSERT_TRUE(notices.waitFor(1));
+    EXPECT_EQ(notices.received, QList<bool>{true});
+
+    // Another compositor replacing the first, and selections other than this
+    // screen's compositor selection changing hands, are no change: had any
+    // been announced, it would stand before the compositor's leaving.
+    second.ownCompositorSelection(true);
+    settle(compositing);
+    first.ownSelection("_NET_WM_CM_S1", true);
+    settle(compositing);
+    first.ownSelection("PIERLANE_TEST_SELECTION", true);
+    first.ownSelection("PIERLANE_TEST_SELECTION", false);
+    settle(compositing);
+    second.ownCompositorSelection(false);
+    ASSERT_TRUE(notices.waitFor(2));
+    EXPECT_EQ(notices.received, QList<bool>({true, false}));
+
+    // A compositor that ran before the backend opened is known from the
+    // start: its leaving is the first notice.
+    first.ownCompositorSelection(true);
+    X11WindowCompositing later(server.display());
+    Notices laterNotices(later);
+    settle(later);
+    EXPECT_TRUE(laterNotices.received.isEmpty());
+    first.ownCompositorSelection(false);
+    ASSERT_TRUE(laterNotices.waitFor(1));
+    EXPECT_EQ(laterNotices.received, QList<bool>{false});
+}
+
 TEST(X11WindowCompositing, AnUnreachableDisplayAnswersNothing)
 {
     X11WindowCompositing compositing(QStringLiteral(":99999"));
     EXPECT_FALSE(compositing.connected());
+    EXPECT_FALSE(compositing.followsCompositor());
     EXPECT_FALSE(compositing.compositorRunning());
     EXPECT_FALSE(compositing.hasAlphaVisual(1));
     EXPECT_FALSE(compositing.blurOffered());

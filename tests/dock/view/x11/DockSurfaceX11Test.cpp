@@ -1,31 +1,40 @@
 // The dock surface against a real X server (Xvfb with openbox, started by the
 // test): the panel's native window is a real 32-bit window of the test's own,
 // and the surface's window requests (shape, blur) go to it through the X11
-// backend. Xvfb runs no compositor until the test plays one.
+// backend. Xvfb runs no compositor until the test plays one. A compositor's
+// coming and going reaches the surface as the backend's notice on the event
+// loop: the tests wait for its effect (the wait only bounds a hang).
 
 #include "dock/view/DockSurfaceView.h"
 #include "platform/linux/X11WindowCompositing.h"
 #include "platform/x11/X11CompositorClient.h"
 #include "platform/x11/XServer.h"
+#include "support/TestEnvironment.h"
 
 #include <QHash>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace pierlane;
+using pierlane::testing::waitUntil;
 using pierlane::testing::X11CompositorClient;
 using pierlane::testing::XServer;
 
 namespace {
 
-// Sends the requests about the test's (offscreen) panel to a real X window.
+// Sends the requests about the test's (offscreen) panel to a real X window;
+// the display's compositor notices come through as they are.
 class RedirectedCompositing : public WindowCompositing {
 public:
     RedirectedCompositing(X11WindowCompositing& real, WId panel, WId window)
         : m_real(real)
     {
         m_windows.insert(panel, window);
+        connect(&real, &WindowCompositing::compositorRunningChanged, this,
+                &WindowCompositing::compositorRunningChanged);
     }
 
     bool compositorRunning() override { return m_real.compositorRunning(); }
@@ -90,6 +99,60 @@ TEST(DockSurfaceX11, ShapesThePanelWithoutACompositorAndAsksForBlurWithOne)
     surface->update(configuration, false, false);
     EXPECT_EQ(surface->provider(), DockSurfaceView::Provider::solid);
     shape = x11.shape(window);
+    ASSERT_TRUE(shape.has_value());
+    EXPECT_TRUE(shape->xored(rounded).isEmpty());
+    EXPECT_FALSE(x11.blurBehind(window));
+}
+
+TEST(DockSurfaceX11, FollowsACompositorThatStartsAndExitsWhileShown)
+{
+    XServer server;
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    X11CompositorClient client(server.display());
+    ASSERT_TRUE(client.ready());
+    X11WindowCompositing x11(server.display());
+    ASSERT_TRUE(x11.followsCompositor());
+    const xcb_window_t window = client.window(32);
+    client.announceBlur();
+
+    QWidget panel;
+    panel.resize(300, 60);
+    panel.winId();
+    RedirectedCompositing compositing(x11, panel.internalWinId(), window);
+    auto* content = new QWidget;
+    auto* surface = new DockSurfaceView(content, &compositing);
+    DockConfiguration configuration;
+    configuration.shortcuts.clear();
+    configuration.material = DockMaterial::frosted;
+    configuration.radius = 16;
+    const QRegion rounded = DockSurfaceView::roundedShape({300, 60}, 16);
+    surface->update(configuration, false, false);
+    surface->mount(panel);
+    panel.show();
+    ASSERT_EQ(surface->provider(), DockSurfaceView::Provider::solid);
+    ASSERT_TRUE(x11.shape(window).has_value());
+
+    // A compositor starts: with no further update the panel turns frosted,
+    // its window gets its rectangle back and blur is asked for.
+    auto compositor = std::make_unique<X11CompositorClient>(server.display());
+    ASSERT_TRUE(compositor->ready());
+    compositor->ownCompositorSelection(true);
+    ASSERT_TRUE(waitUntil([&] { return surface->provider() == DockSurfaceView::Provider::frosted; }));
+    auto* frost = qobject_cast<DockRootFrostView*>(surface->materialView());
+    ASSERT_NE(frost, nullptr);
+    EXPECT_EQ(frost->parentWidget(), &panel);
+    EXPECT_EQ(content->parentWidget(), frost);
+    EXPECT_TRUE(content->isVisible());
+    EXPECT_FALSE(surface->windowShaped());
+    EXPECT_FALSE(x11.shape(window).has_value());
+    EXPECT_TRUE(x11.blurBehind(window));
+
+    // It exits: solid and cut round again, the blur request withdrawn.
+    compositor.reset();
+    ASSERT_TRUE(waitUntil([&] { return surface->provider() == DockSurfaceView::Provider::solid; }));
+    EXPECT_EQ(content->parentWidget(), surface->materialView());
+    EXPECT_TRUE(surface->windowShaped());
+    const std::optional<QRegion> shape = x11.shape(window);
     ASSERT_TRUE(shape.has_value());
     EXPECT_TRUE(shape->xored(rounded).isEmpty());
     EXPECT_FALSE(x11.blurBehind(window));
