@@ -19,6 +19,7 @@
 #include "dock/view/DockTheme.h"
 #include "dock/view/DockThemeObserver.h"
 #include "dock/view/NativeMaterial.h"
+#include "foundation/Animation.h"
 #include "music/NowPlayingService.h"
 #include "onboarding/DockOnboardingFlow.h"
 #include "onboarding/DockPermissionNotice.h"
@@ -29,12 +30,15 @@
 #include "widgets/AccessibilityHiding.h"
 #include "widgets/WidgetStyle.h"
 
+#include <QEasingCurve>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopedValueRollback>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -205,6 +209,22 @@ DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObser
         connect(m_previewPresenter, &DockPreviewPresenter::nativePreviewPhaseChanged, this, &DockView::relayout);
         connect(m_previewPresenter, &DockPreviewPresenter::previewChanged, this, &DockView::relayout);
     }
+    // The frame's two width motions and the welcome's fade.
+    m_widthMotion = makeMotion("dock-width-motion", widthAnimationDuration, [this](double value) {
+        m_frameWidth = value;
+        if (!m_inPass)
+            relayout();
+    });
+    m_runningWidthMotion = makeMotion("dock-running-width-motion", widthAnimationDuration, [this](double value) {
+        m_frameRunningWidth = value;
+        if (!m_inPass)
+            relayout();
+    });
+    m_welcomeMotion = makeMotion("dock-welcome-fade", noticeFadeDuration, [this](double value) {
+        m_welcomeOpacity = value;
+        if (m_onboarding)
+            showLayer(*m_onboarding, value);
+    });
     m_permissionNotice = new DockPermissionNotice(store, m_strip);
     m_onboarding = new DockOnboardingFlow(store, DockOnboardingFlow::Form::welcome, m_strip);
     m_dropHint = new DockDropHint(m_strip);
@@ -374,6 +394,51 @@ bool DockView::darkColorScheme(bool darkTheme, bool reduceTransparency, bool mus
 bool DockView::showsPermissionNotice(bool permissionNoticeVisible, bool onboardingVisible)
 {
     return permissionNoticeVisible && !onboardingVisible;
+}
+
+bool DockView::animatesWidth(bool nativeSurface, bool reduceMotion, bool dockVisible, bool musicActive)
+{
+    return !nativeSurface && !reduceMotion && dockVisible && !musicActive;
+}
+
+// ---- Motions ----
+
+QVariantAnimation* DockView::makeMotion(const char* name, double duration, std::function<void(double)> step)
+{
+    auto* motion = new QVariantAnimation(this);
+    motion->setObjectName(QString::fromLatin1(name));
+    motion->setDuration(points(duration * 1000));
+    QEasingCurve curve;
+    curve.setCustomType(&easeOutProgress);
+    motion->setEasingCurve(curve);
+    connect(motion, &QVariantAnimation::valueChanged, this, [step](const QVariant& value) { step(value.toDouble()); });
+    // The last step lands exactly on the end value.
+    connect(motion, &QVariantAnimation::finished, this, [motion, step] { step(motion->endValue().toDouble()); });
+    return motion;
+}
+
+void DockView::follow(QVariantAnimation& motion, double& shown, double target, bool animate)
+{
+    const bool running = motion.state() == QAbstractAnimation::Running;
+    if (!animate) {
+        // At once: any motion under way stops where it was going.
+        motion.stop();
+        shown = target;
+        return;
+    }
+    if (running && motion.endValue().toDouble() == target)
+        return; // already on its way there
+    if (!running && shown == target)
+        return;
+    // From where it is now, so an interrupted motion carries on smoothly.
+    motion.stop();
+    {
+        // Setting the ends of a stopped motion reports values of its own.
+        const QSignalBlocker quiet(&motion);
+        motion.setStartValue(shown);
+        motion.setEndValue(target);
+    }
+    motion.start();
 }
 
 // ---- What a pass computes ----
@@ -552,7 +617,11 @@ void DockView::syncNotices()
     if (!m_store)
         return;
     const DockStore& store = *m_store;
-    m_onboarding->setVisible(store.onboardingVisible());
+    // The welcome fades in and out (at once under Reduce Motion and while
+    // the strip is not on screen); its opacity effect follows the fade.
+    follow(*m_welcomeMotion, m_welcomeOpacity, store.onboardingVisible() ? 1 : 0,
+           !reduceMotion() && isVisible());
+    showLayer(*m_onboarding, m_welcomeOpacity);
     m_permissionNotice->setVisible(showsPermissionNotice(store.permissionNoticeVisible(), store.onboardingVisible()));
     m_dropHint->setCornerRadius(m_configuration.radius);
     m_dropHint->setTargeted(store.fileDropTargeted(), reduceMotion());
@@ -615,8 +684,21 @@ void DockView::relayout()
     const bool previewOn = previewActive();
     const std::optional<PlayingItem> item = m_nowPlaying ? m_nowPlaying->item() : std::nullopt;
 
-    // The strip's frame: the composition's width and the height, centred.
-    const QSize stripSize(points(m_composition.width), points(m_height));
+    // The frame follows the composition's width and running width: with an
+    // ease-out when they change on screen, at once otherwise (and on the
+    // first pass). Everything placed in the strip uses the drawn values.
+    const QScopedValueRollback<bool> inPass(m_inPass, true);
+    const bool animate = m_frameWidth >= 0 && isVisible()
+                         && animatesWidth(m_nativeSurface, motionReduced, dockVisible, music);
+    follow(*m_widthMotion, m_frameWidth, m_composition.width, animate);
+    follow(*m_runningWidthMotion, m_frameRunningWidth, m_composition.runningWidth, animate);
+    m_presented = m_composition;
+    m_presented.width = m_frameWidth;
+    m_presented.runningWidth = m_frameRunningWidth;
+    const DockComposition& frame = m_presented;
+
+    // The strip's frame: the drawn width and the height, centred.
+    const QSize stripSize(points(frame.width), points(m_height));
     if (!m_nativeSurface && size() != stripSize) {
         // Off the panel's surface the view is as large as its strip.
         m_resizing = true;
@@ -642,16 +724,16 @@ void DockView::relayout()
 
     // Album colours and music geometry: centres, the music layout, the
     // ambient source and the tints.
-    const QHash<QUuid, double> centers = widgetCenters(m_composition, m_composition.widgets);
-    m_musicLayout = DockMusicLayout::make(m_composition, m_configuration, store.dockMusicWidget(), centers,
+    const QHash<QUuid, double> centers = widgetCenters(frame, frame.widgets);
+    m_musicLayout = DockMusicLayout::make(frame, m_configuration, store.dockMusicWidget(), centers,
                                          store.musicModeTokenUsage());
-    m_ambientSource = DockMusicMode::ambientSource(music, m_musicLayout, m_composition.widgets.visible, centers);
+    m_ambientSource = DockMusicMode::ambientSource(music, m_musicLayout, frame.widgets.visible, centers);
     m_tintInputs.centers = centers;
     m_tintInputs.ambientSource = m_ambientSource;
     m_tintInputs.ambientStrength = ambientStrength();
     m_tintInputs.musicModePlaying = music;
     m_tintInputs.darkTheme = dark;
-    m_tintInputs.stripWidth = m_composition.width;
+    m_tintInputs.stripWidth = frame.width;
     m_tintInputs.panelConfiguration = m_configuration;
 
     // What the whole strip hands down; the row and the overlay's slots set
@@ -675,9 +757,9 @@ void DockView::relayout()
     const DockMusicRowSwitch rowSwitch = DockMusicMode::rowSwitch(tiles, music, dockVisible);
     if (m_row) {
         DockStripRow::Inputs inputs;
-        inputs.composition = m_composition;
+        inputs.composition = frame;
         inputs.configuration = m_configuration;
-        inputs.width = std::max(0.0, m_composition.width - 2 * m_inset);
+        inputs.width = std::max(0.0, frame.width - 2 * m_inset);
         inputs.height = m_height;
         inputs.environment = environment;
         inputs.environment.widgetLive = rowSwitch.widgetLive;
@@ -779,7 +861,7 @@ void DockView::refreshTints()
 
 QSize DockView::sizeHint() const
 {
-    return QSize(points(m_composition.width), points(m_height));
+    return QSize(points(m_presented.width), points(m_height));
 }
 
 void DockView::resizeEvent(QResizeEvent* event)

@@ -10,7 +10,9 @@
 // their interaction holds, hands every widget its environment and album tint,
 // and follows the store, the running applications, the theme, the now-playing
 // service, the album settings and the system's accessibility settings,
-// laying itself out again on each change.
+// laying itself out again on each change. A change of the strip's width or of
+// the running applications' width eases the frame to its new size, and the
+// first-run welcome fades in and out.
 
 #include "dock/model/DockComposition.h"
 #include "dock/model/DockConfiguration.h"
@@ -22,6 +24,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QUuid>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -53,6 +56,11 @@ public:
     static inline const QString ambientEnabledKey = QStringLiteral("albumAmbientEnabled");
     static inline const QString ambientStrengthKey = QStringLiteral("albumAmbientStrength");
     static constexpr double defaultAmbientStrength = 0.22;
+    // The strip's frame follows a change of its width or of the running
+    // applications' width with an ease-out of this many seconds.
+    static constexpr double widthAnimationDuration = 0.22;
+    // The notices appear and leave with an ease-out of this many seconds.
+    static constexpr double noticeFadeDuration = 0.18;
 
     // `profileHold` and `converterHold`: the interaction tokens of the two
     // popovers (fresh ones when absent).
@@ -84,6 +92,11 @@ public:
     static bool darkColorScheme(bool darkTheme, bool reduceTransparency, bool musicActive);
     // Which notice shows: the welcome hides the permission notice.
     static bool showsPermissionNotice(bool permissionNoticeVisible, bool onboardingVisible);
+    // Whether a change of the strip's width or of the running applications'
+    // width animates: never on the panel's own surface (the panel sizes the
+    // strip), under Reduce Motion, while the dock is hidden or while music
+    // is active.
+    static bool animatesWidth(bool nativeSurface, bool reduceMotion, bool dockVisible, bool musicActive);
 
     // ---- What a pass computes ----
     // The strip's arrangement for the width W: the panel configuration, on
@@ -94,6 +107,9 @@ public:
     QHash<QUuid, double> widgetCenters(const DockComposition& composition, const DockLayout& layout) const;
     // The composition, width and height of the last pass.
     const DockComposition& currentComposition() const { return m_composition; }
+    // The composition as this frame draws it: the resolved one with the
+    // width and running width where their animations are now.
+    const DockComposition& presentedComposition() const { return m_presented; }
     double stripHeight() const { return m_height; }
     // The music layout of the last pass (overlay frame, player geometry).
     const DockMusicLayout& musicLayout() const { return m_musicLayout; }
@@ -154,6 +170,13 @@ public:
     DockPermissionNotice* permissionNotice() const { return m_permissionNotice; }
     DockOnboardingFlow* onboardingFlow() const { return m_onboarding; }
     DockDropHint* dropHint() const { return m_dropHint; }
+    // The welcome's opacity now (it fades in and out).
+    double welcomeOpacity() const { return m_welcomeOpacity; }
+    // The running motions of the strip's width, of the running applications'
+    // width and of the welcome's opacity (stopped when at rest).
+    QVariantAnimation* widthAnimation() const { return m_widthMotion; }
+    QVariantAnimation* runningWidthAnimation() const { return m_runningWidthMotion; }
+    QVariantAnimation* welcomeAnimation() const { return m_welcomeMotion; }
     // The popovers' windows while they are shown.
     QWidget* profilesPopover() const { return m_profilesPopover; }
     QWidget* converterPopover() const { return m_converterPopover; }
@@ -179,6 +202,8 @@ private:
     void syncConverter();
     void showProfilesPopover(bool show);
     void placeOverlays();
+    QVariantAnimation* makeMotion(const char* name, double duration, std::function<void(double)> step);
+    void follow(QVariantAnimation& motion, double& shown, double target, bool animate);
     void refreshTints();
     UserDefaults& defaults() const;
     bool reduceMotion() const;
@@ -202,6 +227,7 @@ private:
     DockPreviewPresenter* m_previewPresenter = nullptr;
     bool m_appeared = false;
     bool m_resizing = false;
+    bool m_inPass = false;
     bool m_lastPlaying = false;
     bool m_lastMusicModePlaying = false;
     bool m_lastAmbientEnabled = true;
@@ -209,6 +235,14 @@ private:
 
     // The last pass.
     DockComposition m_composition;
+    DockComposition m_presented;
+    // The drawn width and running width; -1 before the first pass.
+    double m_frameWidth = -1;
+    double m_frameRunningWidth = -1;
+    QVariantAnimation* m_widthMotion = nullptr;
+    QVariantAnimation* m_runningWidthMotion = nullptr;
+    double m_welcomeOpacity = 0;
+    QVariantAnimation* m_welcomeMotion = nullptr;
     DockConfiguration m_configuration;
     double m_height = 0;
     double m_inset = 4;

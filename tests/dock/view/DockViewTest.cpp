@@ -22,6 +22,7 @@
 #include "dock/view/DockSurfaceView.h"
 #include "dock/view/DockTrashButton.h"
 #include "dock/view/DockView.h"
+#include "foundation/Animation.h"
 #include "foundation/Json.h"
 #include "music/NowPlayingService.h"
 #include "onboarding/DockOnboardingFlow.h"
@@ -34,6 +35,8 @@
 #include "widgets/WidgetView.h"
 
 #include <QFile>
+#include <QGraphicsEffect>
+#include <QVariantAnimation>
 #include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -824,4 +827,270 @@ TEST(DockViewTest, IconMorphReachesBothRailsAndThePreview)
     expectEverywhere(std::nullopt);
     h.view.reset();
     running.stop();
+}
+
+namespace {
+
+// Sets the configured width limit (the harness's strip does not size itself).
+void setWidthLimit(DockStore& store, double limit)
+{
+    DockConfiguration configuration = store.configuration();
+    configuration.widthLimit = limit;
+    store.setConfiguration(configuration);
+}
+
+// The shared checks of a motion of the strip: ease-out over `seconds`, from
+// `from` to `to`.
+void expectEaseOut(const QVariantAnimation& motion, double seconds, double from, double to)
+{
+    EXPECT_EQ(motion.duration(), int(std::lround(seconds * 1000)));
+    EXPECT_DOUBLE_EQ(motion.startValue().toDouble(), from);
+    EXPECT_DOUBLE_EQ(motion.endValue().toDouble(), to);
+    for (double t : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        EXPECT_DOUBLE_EQ(motion.easingCurve().valueForProgress(t), easeOutProgress(t)) << t;
+    }
+    EXPECT_GT(motion.easingCurve().valueForProgress(0.5), 0.5) << "ease-out, not linear";
+}
+
+} // namespace
+
+TEST(DockViewTest, WhenTheWidthAnimates)
+{
+    struct Case {
+        bool nativeSurface, reduceMotion, dockVisible, musicActive, animates;
+    };
+    const std::vector<Case> cases{
+        {false, false, true, false, true},  {true, false, true, false, false}, {false, true, true, false, false},
+        {false, false, false, false, false}, {false, false, true, true, false}, {true, true, false, true, false},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(DockView::animatesWidth(test.nativeSurface, test.reduceMotion, test.dockVisible, test.musicActive),
+                  test.animates)
+            << test.nativeSurface << test.reduceMotion << test.dockVisible << test.musicActive;
+    }
+}
+
+TEST(DockViewTest, AWidthChangeAnimatesTheFrameFromTheOldWidthToTheNew)
+{
+    ViewHarness h(false);
+    h.view->show();
+    DockView& view = *h.view;
+    const double inset = DockLayout::contentInset(h.store->panelConfiguration());
+    const int before = view.width();
+    ASSERT_EQ(before, int(std::lround(view.currentComposition().width)));
+    ASSERT_FALSE(view.widthAnimation()->state() == QAbstractAnimation::Running);
+
+    PainterWarnings warnings;
+    PainterWarnings::seen().clear();
+    setWidthLimit(*h.store, 700);
+    const double target = view.currentComposition().width;
+    ASSERT_EQ(target, view.composition(1000).width);
+    ASSERT_NE(int(std::lround(target)), before);
+
+    // The frame starts where it was and heads for the new width.
+    QVariantAnimation* motion = view.widthAnimation();
+    EXPECT_EQ(motion->state(), QAbstractAnimation::Running);
+    expectEaseOut(*motion, 0.22, before, target);
+    EXPECT_EQ(view.width(), before) << "the frame does not jump";
+    EXPECT_EQ(view.strip()->width(), before);
+
+    EXPECT_TRUE(waitUntil([&] {
+        view.grab();
+        return motion->state() == QAbstractAnimation::Stopped;
+    }));
+    const int after = int(std::lround(target));
+    EXPECT_EQ(view.width(), after);
+    EXPECT_EQ(view.strip()->geometry(), view.rect());
+    EXPECT_EQ(view.row()->width(), int(std::lround(target - 2 * inset)));
+    EXPECT_EQ(view.presentedComposition(), view.currentComposition());
+    EXPECT_EQ(view.sizeHint().width(), after);
+
+    // A change back while under way starts from where the frame is: the
+    // motion is put half-way by hand, then the width changes again.
+    setWidthLimit(*h.store, 900);
+    const double wide = view.currentComposition().width;
+    ASSERT_EQ(motion->state(), QAbstractAnimation::Running);
+    expectEaseOut(*motion, 0.22, target, wide);
+    motion->setCurrentTime(110);
+    const double midway = view.presentedComposition().width;
+    EXPECT_GT(midway, target);
+    EXPECT_LT(midway, wide);
+    EXPECT_EQ(view.width(), int(std::lround(midway)));
+    setWidthLimit(*h.store, 700);
+    expectEaseOut(*motion, 0.22, midway, target);
+    EXPECT_TRUE(waitUntil([&] { return motion->state() == QAbstractAnimation::Stopped; }));
+    EXPECT_EQ(view.width(), int(std::lround(view.currentComposition().width)));
+    EXPECT_TRUE(PainterWarnings::seen().isEmpty()) << PainterWarnings::seen().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(DockViewTest, TheWidthJumpsWhenItMustNotAnimate)
+{
+    enum class Reason { reduceMotion, dockHidden, musicActive, nativeSurface, notShown };
+    for (Reason reason :
+         {Reason::reduceMotion, Reason::dockHidden, Reason::musicActive, Reason::nativeSurface, Reason::notShown}) {
+        ViewHarness h(reason == Reason::reduceMotion, reason == Reason::nativeSurface);
+        DockView& view = *h.view;
+        if (reason == Reason::nativeSurface)
+            view.resize(880, 70);
+        if (reason != Reason::notShown)
+            view.show();
+        if (reason == Reason::dockHidden)
+            h.store->setDockVisible(false);
+        if (reason == Reason::musicActive) {
+            h.store->setMusicMode(true);
+            h.store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), true});
+            ASSERT_TRUE(view.musicActive());
+        }
+        const int before = view.strip()->width();
+        if (reason == Reason::nativeSurface)
+            view.resize(700, 70);
+        else
+            setWidthLimit(*h.store, 700);
+        const int target = int(std::lround(view.currentComposition().width));
+        ASSERT_NE(target, before) << int(reason);
+        EXPECT_NE(view.widthAnimation()->state(), QAbstractAnimation::Running) << int(reason);
+        EXPECT_EQ(view.strip()->width(), target) << int(reason);
+        EXPECT_EQ(view.presentedComposition(), view.currentComposition()) << int(reason);
+    }
+}
+
+TEST(DockViewTest, ReduceMotionMidwayLandsTheFrameAtOnce)
+{
+    ViewHarness h(false);
+    h.view->show();
+    DockView& view = *h.view;
+    setWidthLimit(*h.store, 700);
+    ASSERT_EQ(view.widthAnimation()->state(), QAbstractAnimation::Running);
+    h.appearance.set({true, true, false, false});
+    EXPECT_NE(view.widthAnimation()->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(view.width(), int(std::lround(view.currentComposition().width)));
+}
+
+TEST(DockViewTest, ALaunchedApplicationAnimatesTheRunningWidth)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto entry = [&](const QString& name) {
+        const QString path = dir.filePath(name + QStringLiteral(".desktop"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=true\n");
+        return path;
+    };
+    const QString mail = entry(QStringLiteral("Mail"));
+    const QString notes = entry(QStringLiteral("Notes"));
+
+    ViewHarness h(false);
+    MemoryWorkspace workspace;
+    workspace.applications.append(
+        MemoryWorkspaceApplication::make(20, QStringLiteral("Mail"), mail, QStringLiteral("Mail.desktop")));
+    RunningAppsService::Environment environment;
+    environment.workspace = &workspace;
+    environment.defaults = &h.harness.defaults;
+    environment.uptime = [] { return 10.0; };
+    environment.clickInterval = [] { return 0.5; };
+    environment.ownPID = 1;
+    RunningAppsService running(environment, nullptr);
+    running.start();
+    h.view.reset();
+    h.view = std::make_unique<DockView>(*h.store, &running, h.store->theme(), h.store->nowPlaying(), 1000, false);
+    h.view->show();
+    DockView& view = *h.view;
+    const double before = view.currentComposition().runningWidth;
+    ASSERT_GT(before, 0);
+
+    auto app = MemoryWorkspaceApplication::make(21, QStringLiteral("Notes"), notes, QStringLiteral("Notes.desktop"));
+    workspace.applications.append(app);
+    emit workspace.didLaunchApplication(app);
+    ASSERT_TRUE(waitUntil([&] { return view.currentComposition().runningWidth > before; }));
+    const double target = view.currentComposition().runningWidth;
+    expectEaseOut(*view.runningWidthAnimation(), 0.22, before, target);
+    // Half-way (put there by hand) the row places the running rail at the
+    // drawn running width.
+    view.runningWidthAnimation()->setCurrentTime(110);
+    const double midway = view.presentedComposition().runningWidth;
+    EXPECT_GT(midway, before);
+    EXPECT_LT(midway, target);
+    bool railPlaced = false;
+    for (const DockStripRow::Item& item : view.row()->items()) {
+        if (item.kind == DockStripRow::Item::Kind::runningRail) {
+            EXPECT_DOUBLE_EQ(item.width, midway);
+            railPlaced = true;
+        }
+    }
+    EXPECT_TRUE(railPlaced);
+
+    EXPECT_TRUE(waitUntil([&] {
+        return view.runningWidthAnimation()->state() == QAbstractAnimation::Stopped &&
+               view.presentedComposition().runningWidth == target;
+    }));
+    // At rest the running rail stands where the resolved composition puts it.
+    const double inset = DockLayout::contentInset(h.store->panelConfiguration());
+    const QList<DockStripRow::Item> plan = DockStripRow::plan(view.currentComposition(),
+                                                              h.store->panelConfiguration(),
+                                                              view.currentComposition().width - 2 * inset);
+    for (const DockStripRow::Item& item : plan) {
+        if (item.kind == DockStripRow::Item::Kind::runningRail) {
+            EXPECT_EQ(view.runningRail()->x() + view.runningRail()->leadingOverhang(), int(std::lround(item.x)));
+        }
+    }
+    EXPECT_EQ(view.row()->items(), plan);
+    h.view.reset();
+    running.stop();
+}
+
+TEST(DockViewTest, TheWelcomeFadesInAndOut)
+{
+    for (bool reduceMotion : {false, true}) {
+        ViewHarness h(reduceMotion);
+        h.view->show();
+        DockView& view = *h.view;
+        QWidget* welcome = view.onboardingFlow();
+        ASSERT_TRUE(welcome->isHidden());
+        PainterWarnings warnings;
+        PainterWarnings::seen().clear();
+
+        h.store->setOnboardingVisible(true);
+        if (reduceMotion) {
+            EXPECT_NE(view.welcomeAnimation()->state(), QAbstractAnimation::Running);
+            EXPECT_TRUE(welcome->isVisible());
+            EXPECT_EQ(view.welcomeOpacity(), 1);
+        } else {
+            EXPECT_EQ(view.welcomeAnimation()->state(), QAbstractAnimation::Running);
+            expectEaseOut(*view.welcomeAnimation(), 0.18, 0, 1);
+            // Part way (put there by hand) it is drawn through an opacity
+            // effect at its opacity.
+            view.welcomeAnimation()->setCurrentTime(90);
+            EXPECT_GT(view.welcomeOpacity(), 0);
+            EXPECT_LT(view.welcomeOpacity(), 1);
+            EXPECT_TRUE(welcome->isVisible());
+            ASSERT_NE(welcome->graphicsEffect(), nullptr);
+            EXPECT_TRUE(welcome->graphicsEffect()->isEnabled());
+            EXPECT_DOUBLE_EQ(layerOpacity(*welcome), view.welcomeOpacity());
+            view.grab();
+        }
+        EXPECT_TRUE(waitUntil([&] {
+            view.grab();
+            return view.welcomeAnimation()->state() != QAbstractAnimation::Running;
+        }));
+        EXPECT_EQ(view.welcomeOpacity(), 1);
+        EXPECT_TRUE(welcome->isVisible());
+        // Fully shown, no effect stays on to be drawn through.
+        auto* effect = welcome->graphicsEffect();
+        EXPECT_TRUE(!effect || !effect->isEnabled()) << reduceMotion;
+
+        h.store->setOnboardingVisible(false);
+        if (reduceMotion) {
+            EXPECT_TRUE(welcome->isHidden());
+        } else {
+            expectEaseOut(*view.welcomeAnimation(), 0.18, 1, 0);
+            EXPECT_TRUE(welcome->isVisible()) << "it leaves by fading";
+        }
+        EXPECT_TRUE(waitUntil([&] {
+            view.grab();
+            return welcome->isHidden() && view.welcomeOpacity() == 0;
+        }));
+        EXPECT_TRUE(PainterWarnings::seen().isEmpty())
+            << PainterWarnings::seen().join(QLatin1Char('\n')).toStdString();
+    }
 }
