@@ -2,7 +2,7 @@
 // server with a window manager, and a second run of the executable with
 // "--capture-dock" finds its panel by the panel's marker and writes the PNG.
 
-#include "platform/x11/DockPanelMarker.h"
+#include "platform/x11/RunningDock.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
 
@@ -56,22 +56,12 @@ protected:
 
     void TearDown() override
     {
-        if (m_app.state() != QProcess::NotRunning) {
-            m_app.terminate();
-            if (!m_app.waitForFinished(15000)) {
-                m_app.kill();
-                m_app.waitForFinished(5000);
-            }
-        }
+        stopGently(m_app);
     }
 
     void startDock()
     {
-        m_app.setProcessEnvironment(m_environment);
-        m_app.setStandardOutputFile(QProcess::nullDevice());
-        m_app.setStandardErrorFile(QProcess::nullDevice());
-        m_app.start(QStringLiteral(PIERLANE_EXECUTABLE), {});
-        ASSERT_TRUE(m_app.waitForStarted(10000));
+        ASSERT_TRUE(startQuietly(m_app, QStringLiteral(PIERLANE_EXECUTABLE), m_environment));
     }
 
     CaptureRun capture(const QString& target) const

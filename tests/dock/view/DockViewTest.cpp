@@ -750,33 +750,47 @@ TEST(DockViewTest, PreviewReplacesTheStripWhileShown)
     EXPECT_TRUE(rowTakesClickAt(view, clock));
 }
 
-TEST(DockViewTest, IconMorphReachesBothRailsAndThePreview)
-{
-    // One pinned application and one running one, both real entries.
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const auto entry = [&](const QString& name) {
+// Real desktop entries in a temporary folder and a running-apps service over
+// an in-memory workspace in which "Mail" runs.
+struct RunningMail {
+    explicit RunningMail(UserDefaults& defaults)
+    {
+        mail = entry(QStringLiteral("Mail"));
+        workspace.applications.append(
+            MemoryWorkspaceApplication::make(20, QStringLiteral("Mail"), mail, QStringLiteral("Mail.desktop")));
+        RunningAppsService::Environment environment;
+        environment.workspace = &workspace;
+        environment.defaults = &defaults;
+        environment.uptime = [] { return 10.0; };
+        environment.clickInterval = [] { return 0.5; };
+        environment.ownPID = 1;
+        running = std::make_unique<RunningAppsService>(environment, nullptr);
+        running->start();
+    }
+
+    QString entry(const QString& name) const
+    {
         const QString path = dir.filePath(name + QStringLiteral(".desktop"));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=true\n");
         return path;
-    };
-    const QString editor = entry(QStringLiteral("Editor"));
-    const QString mail = entry(QStringLiteral("Mail"));
+    }
 
-    ViewHarness h(false);
+    QTemporaryDir dir;
+    QString mail;
     MemoryWorkspace workspace;
-    workspace.applications.append(
-        MemoryWorkspaceApplication::make(20, QStringLiteral("Mail"), mail, QStringLiteral("Mail.desktop")));
-    RunningAppsService::Environment environment;
-    environment.workspace = &workspace;
-    environment.defaults = &h.harness.defaults;
-    environment.uptime = [] { return 10.0; };
-    environment.clickInterval = [] { return 0.5; };
-    environment.ownPID = 1;
-    RunningAppsService running(environment, nullptr);
-    running.start();
+    std::unique_ptr<RunningAppsService> running;
+};
+
+TEST(DockViewTest, IconMorphReachesBothRailsAndThePreview)
+{
+    // One pinned application and one running one, both real entries.
+    ViewHarness h(false);
+    RunningMail apps(h.harness.defaults);
+    ASSERT_TRUE(apps.dir.isValid());
+    const QString editor = apps.entry(QStringLiteral("Editor"));
+    RunningAppsService& running = *apps.running;
 
     DockConfiguration configuration = h.store->configuration();
     configuration.shortcuts = {AppShortcut::create(editor)};
@@ -806,7 +820,7 @@ TEST(DockViewTest, IconMorphReachesBothRailsAndThePreview)
         view.previewPresenter()->iconMorph(view.currentComposition(), view.stripHeight());
     ASSERT_TRUE(morph.has_value());
     EXPECT_TRUE(morph->home.contains(DockIconPositions::applicationKey(editor)));
-    EXPECT_TRUE(morph->home.contains(DockIconPositions::applicationKey(mail)));
+    EXPECT_TRUE(morph->home.contains(DockIconPositions::applicationKey(apps.mail)));
     EXPECT_EQ(morph->phase, 0);
     expectEverywhere(morph);
 
@@ -968,30 +982,12 @@ TEST(DockViewTest, ReduceMotionMidwayLandsTheFrameAtOnce)
 
 TEST(DockViewTest, ALaunchedApplicationAnimatesTheRunningWidth)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const auto entry = [&](const QString& name) {
-        const QString path = dir.filePath(name + QStringLiteral(".desktop"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=true\n");
-        return path;
-    };
-    const QString mail = entry(QStringLiteral("Mail"));
-    const QString notes = entry(QStringLiteral("Notes"));
-
     ViewHarness h(false);
-    MemoryWorkspace workspace;
-    workspace.applications.append(
-        MemoryWorkspaceApplication::make(20, QStringLiteral("Mail"), mail, QStringLiteral("Mail.desktop")));
-    RunningAppsService::Environment environment;
-    environment.workspace = &workspace;
-    environment.defaults = &h.harness.defaults;
-    environment.uptime = [] { return 10.0; };
-    environment.clickInterval = [] { return 0.5; };
-    environment.ownPID = 1;
-    RunningAppsService running(environment, nullptr);
-    running.start();
+    RunningMail apps(h.harness.defaults);
+    ASSERT_TRUE(apps.dir.isValid());
+    const QString notes = apps.entry(QStringLiteral("Notes"));
+    RunningAppsService& running = *apps.running;
+    MemoryWorkspace& workspace = apps.workspace;
     h.view.reset();
     h.view = std::make_unique<DockView>(*h.store, &running, h.store->theme(), h.store->nowPlaying(), 1000, false);
     h.view->show();

@@ -4,7 +4,7 @@
 // dock panel (found by its marker property), and the shelf is read back from
 // the configuration document the application saves.
 
-#include "platform/x11/DockPanelMarker.h"
+#include "platform/x11/RunningDock.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
 
@@ -95,22 +95,12 @@ protected:
     void TearDown() override
     {
         m_sources.clear();
-        if (m_app.state() != QProcess::NotRunning) {
-            m_app.terminate();
-            if (!m_app.waitForFinished(15000)) {
-                m_app.kill();
-                m_app.waitForFinished(5000);
-            }
-        }
+        stopGently(m_app);
     }
 
     void startDock()
     {
-        m_app.setProcessEnvironment(m_environment);
-        m_app.setStandardOutputFile(QProcess::nullDevice());
-        m_app.setStandardErrorFile(QProcess::nullDevice());
-        m_app.start(QStringLiteral(PIERLANE_EXECUTABLE), {});
-        ASSERT_TRUE(m_app.waitForStarted(10000));
+        ASSERT_TRUE(startQuietly(m_app, QStringLiteral(PIERLANE_EXECUTABLE), m_environment));
         ASSERT_TRUE(waitUntil([&] { return markedPanel(m_server.display()).has_value(); }, 20000))
             << "no marked dock panel on screen";
     }

@@ -1,9 +1,12 @@
 #pragma once
 
-// Finds the dock panel of a PierLane running on a test's X server: the
-// viewable client window that carries the panel's marker property, read with
-// a connection of the test's own.
+// A PierLane run by a test on its X server: starting and stopping the
+// process, and finding its dock panel, the viewable client window that
+// carries the panel's marker property (read with a connection of the test's
+// own).
 
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 
@@ -64,6 +67,28 @@ inline std::optional<PanelWindow> markedPanel(const QString& display)
     std::free(clients);
     xcb_disconnect(connection);
     return found;
+}
+
+// Starts the program with its output thrown away.
+inline bool startQuietly(QProcess& process, const QString& program, const QProcessEnvironment& environment)
+{
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program, {});
+    return process.waitForStarted(10000);
+}
+
+// Asks the process to end, and kills it when it does not.
+inline void stopGently(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(15000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
 }
 
 } // namespace pierlane::testing
