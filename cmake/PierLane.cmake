@@ -57,10 +57,12 @@ function(pierlane_library name folder)
   pierlane_warnings(${name})
 endfunction()
 
-# pierlane_test(<name> <folder under tests> [DEPS libs...] [LABELS labels...])
-# One GoogleTest binary per test folder, discovered through CTest.
+# pierlane_test(<name> <folder under tests> [SERIAL] [DEPS libs...] [LABELS labels...])
+# One GoogleTest binary per test folder, discovered through CTest. SERIAL runs
+# its tests with nothing else beside them (real pointer drags over XDND are
+# lost when the machine is saturated by the other tests).
 function(pierlane_test name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "DEPS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE pierlane_test_support ${ARG_DEPS} GTest::gtest GTest::gmock)
@@ -69,6 +71,9 @@ function(pierlane_test name folder)
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})

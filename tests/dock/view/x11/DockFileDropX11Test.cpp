@@ -133,9 +133,9 @@ protected:
     // until the test ends. False when the drag could not be carried out.
     bool dropOnDock(const QByteArray& body)
     {
-        // Right after start the dock may still refuse drags for a moment
-        // (a permission request of the launch is open): a drag it never
-        // answered is released without a drop and carried out again.
+        // Right after start a drag may not reach the dock at all (seen while
+        // the machine was saturated): a drag it never answered is released
+        // without a drop and carried out again.
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (const std::optional<bool> done = attemptDrop(body, attempt == 2))
                 return *done;
