@@ -52,6 +52,25 @@ private:
     QHash<WId, WId> m_windows;
 };
 
+// The server's view of a solid panel: cut to `rounded`, no blur asked for.
+void expectSolidAndRound(const DockSurfaceView& surface, X11WindowCompositing& x11, xcb_window_t window,
+                         const QRegion& rounded)
+{
+    EXPECT_EQ(surface.provider(), DockSurfaceView::Provider::solid);
+    const std::optional<QRegion> shape = x11.shape(window);
+    ASSERT_TRUE(shape.has_value());
+    EXPECT_TRUE(shape->xored(rounded).isEmpty());
+    EXPECT_FALSE(x11.blurBehind(window));
+}
+
+// The server's view of a frosted panel: its whole rectangle, blur asked for.
+void expectFrostedWithBlur(const DockSurfaceView& surface, X11WindowCompositing& x11, xcb_window_t window)
+{
+    EXPECT_EQ(surface.provider(), DockSurfaceView::Provider::frosted);
+    EXPECT_FALSE(x11.shape(window).has_value());
+    EXPECT_TRUE(x11.blurBehind(window));
+}
+
 TEST(DockSurfaceX11, ShapesThePanelWithoutACompositorAndAsksForBlurWithOne)
 {
     XServer server;
@@ -78,30 +97,20 @@ TEST(DockSurfaceX11, ShapesThePanelWithoutACompositorAndAsksForBlurWithOne)
     // cut to the rounded outline on the server.
     surface->update(configuration, false, false);
     surface->mount(panel);
-    EXPECT_EQ(surface->provider(), DockSurfaceView::Provider::solid);
-    std::optional<QRegion> shape = x11.shape(window);
-    ASSERT_TRUE(shape.has_value());
-    EXPECT_TRUE(shape->xored(rounded).isEmpty());
-    EXPECT_FALSE(shape->contains(QPoint(1, 1)));
-    EXPECT_FALSE(x11.blurBehind(window));
+    expectSolidAndRound(*surface, x11, window, rounded);
+    EXPECT_FALSE(rounded.contains(QPoint(1, 1)));
 
     // A compositor with blur comes: the next layout draws frosted on the
     // ARGB window, gives the window its rectangle back and asks for blur.
     client.ownCompositorSelection(true);
     client.announceBlur();
     surface->update(configuration, false, false);
-    EXPECT_EQ(surface->provider(), DockSurfaceView::Provider::frosted);
-    EXPECT_FALSE(x11.shape(window).has_value());
-    EXPECT_TRUE(x11.blurBehind(window));
+    expectFrostedWithBlur(*surface, x11, window);
 
     // The compositor goes: solid and shaped again, the blur request withdrawn.
     client.ownCompositorSelection(false);
     surface->update(configuration, false, false);
-    EXPECT_EQ(surface->provider(), DockSurfaceView::Provider::solid);
-    shape = x11.shape(window);
-    ASSERT_TRUE(shape.has_value());
-    EXPECT_TRUE(shape->xored(rounded).isEmpty());
-    EXPECT_FALSE(x11.blurBehind(window));
+    expectSolidAndRound(*surface, x11, window, rounded);
 }
 
 TEST(DockSurfaceX11, FollowsACompositorThatStartsAndExitsWhileShown)
@@ -144,18 +153,14 @@ TEST(DockSurfaceX11, FollowsACompositorThatStartsAndExitsWhileShown)
     EXPECT_EQ(content->parentWidget(), frost);
     EXPECT_TRUE(content->isVisible());
     EXPECT_FALSE(surface->windowShaped());
-    EXPECT_FALSE(x11.shape(window).has_value());
-    EXPECT_TRUE(x11.blurBehind(window));
+    expectFrostedWithBlur(*surface, x11, window);
 
     // It exits: solid and cut round again, the blur request withdrawn.
     compositor.reset();
     ASSERT_TRUE(waitUntil([&] { return surface->provider() == DockSurfaceView::Provider::solid; }));
     EXPECT_EQ(content->parentWidget(), surface->materialView());
     EXPECT_TRUE(surface->windowShaped());
-    const std::optional<QRegion> shape = x11.shape(window);
-    ASSERT_TRUE(shape.has_value());
-    EXPECT_TRUE(shape->xored(rounded).isEmpty());
-    EXPECT_FALSE(x11.blurBehind(window));
+    expectSolidAndRound(*surface, x11, window, rounded);
 }
 
 TEST(DockSurfaceX11, AnOpaqueWindowIsShapedEvenWithACompositor)
@@ -180,10 +185,7 @@ TEST(DockSurfaceX11, AnOpaqueWindowIsShapedEvenWithACompositor)
     surface->update(configuration, false, false);
     surface->mount(panel);
 
-    EXPECT_EQ(surface->provider(), DockSurfaceView::Provider::solid);
-    const std::optional<QRegion> shape = x11.shape(window);
-    ASSERT_TRUE(shape.has_value());
-    EXPECT_TRUE(shape->xored(DockSurfaceView::roundedShape({240, 50}, 25)).isEmpty());
+    expectSolidAndRound(*surface, x11, window, DockSurfaceView::roundedShape({240, 50}, 25));
 }
 
 } // namespace
