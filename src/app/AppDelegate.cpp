@@ -83,7 +83,9 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         m_environment.loginItem = std::make_shared<AutostartLoginItem>();
 
     // 1. The store loads its document and creates its services before it returns.
-    m_store = std::make_unique<DockStore>(false);
+    DockStoreEnvironment storeEnvironment;
+    storeEnvironment.permissionProvider = m_environment.permissions;
+    m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     // 2. Windows, panels, controllers, items and tasks start absent.
     // 3. The launch-flag exercise, idle.
     m_liveExercise = std::make_unique<LiveAppExercise>();

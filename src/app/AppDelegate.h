@@ -43,6 +43,7 @@ class NativeDockPeek;
 class NotchPanelController;
 class OCRHotKey;
 class OnboardingStageWindow;
+class PermissionProvider;
 class ProfileSwitcherPanel;
 class SettingsNavigation;
 class StatusMenu;
@@ -58,6 +59,9 @@ struct AppDelegateEnvironment {
     SystemDockManager* systemDock = nullptr;          // SystemDockManager::shared()
     std::shared_ptr<GlobalHotKeys> hotKeys;           // the X11 hot keys, or none available
     std::shared_ptr<LoginItem> loginItem;             // the XDG autostart entry
+    // What the session says about the privacy permissions; absent: an
+    // in-memory provider that reports nothing granted.
+    std::shared_ptr<PermissionProvider> permissions;
     // The alert after a recording could not be saved; answers true for
     // "Quit Anyway".
     std::function<bool(const QString& informative)> quitAnyway;

@@ -4,6 +4,7 @@
 
 #include "foundation/RawValue.h"
 
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -29,3 +30,5 @@ struct PermissionSnapshot {
 };
 
 } // namespace pierlane
+
+Q_DECLARE_METATYPE(pierlane::PermissionSnapshot)

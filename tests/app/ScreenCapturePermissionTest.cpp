@@ -439,30 +439,33 @@ TEST(ScreenCapturePermission, PermissionMonitorRefreshesAndFollowsIt)
 {
     Probes probes;
     auto permission = std::make_shared<P>(probes.preflight(), probes.verifier());
-    PermissionMonitor monitor(false, permission);
+    PermissionMonitor monitor(false, nullptr, permission);
     EXPECT_TRUE(probes.preflights.empty()) << "nothing is asked before the monitor starts";
 
     monitor.start();
     ASSERT_EQ(probes.preflights.size(), 1u);
-    monitor.refresh(); // the first check still runs
+    ASSERT_TRUE(waitUntil([&] { return !monitor.isReading(); }));
+    monitor.refresh(false); // the first check still runs
     EXPECT_EQ(probes.preflights.size(), 1u);
     probes.preflights[0](true);
     EXPECT_TRUE(monitor.snapshot().screenRecording);
 
-    monitor.refresh();
+    ASSERT_TRUE(waitUntil([&] { return !monitor.isReading(); }));
+    monitor.refresh(false);
     ASSERT_EQ(probes.preflights.size(), 2u);
     probes.preflights[1](false);
     EXPECT_FALSE(monitor.snapshot().screenRecording);
 
-    monitor.refresh();
+    ASSERT_TRUE(waitUntil([&] { return !monitor.isReading(); }));
+    monitor.refresh(false);
     ASSERT_EQ(probes.preflights.size(), 3u);
     monitor.stop();
     EXPECT_FALSE(permission->hasCheck());
     probes.preflights[2](true); // dropped: the check was cancelled
     EXPECT_FALSE(monitor.snapshot().screenRecording);
 
-    PermissionMonitor preview(true, permission);
+    PermissionMonitor preview(true, nullptr, permission);
     preview.start();
-    preview.refresh();
+    preview.refresh(false);
     EXPECT_EQ(probes.preflights.size(), 3u);
 }

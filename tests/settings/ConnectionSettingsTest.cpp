@@ -1,4 +1,5 @@
 #include "SettingsTestSupport.h"
+#include "support/TestEnvironment.h"
 #include "dock/model/ProfileTestSupport.h"
 
 #include "agents/AgentUsageVisibility.h"
@@ -169,10 +170,9 @@ TEST(CalendarConnection, ConnectionPageReadsTheStoresCalendarAccess)
     DockStore& store = harness.make();
     ConnectionSettings page(&store);
     EXPECT_EQ(page.calendar()->button()->text(), "Connect");
-    PermissionSnapshot snapshot = store.permissions()->snapshot();
-    snapshot.calendar = AccessState::allowed;
-    store.permissions()->setSnapshot(snapshot);
-    EXPECT_EQ(page.calendar()->button()->text(), "Refresh");
+    harness.permissions->setCalendar(PermissionProvider::Status::authorized);
+    store.permissions()->refresh(false);
+    EXPECT_TRUE(waitUntil([&] { return page.calendar()->button()->text() == "Refresh"; }));
     page.calendar()->button()->click();
     EXPECT_EQ(store.calendar()->refreshCount(), 1);
 }

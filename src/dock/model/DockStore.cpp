@@ -107,7 +107,7 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_runningApps = std::make_unique<RunningAppsService>(m_appUsage.get());
     m_tools = std::make_unique<ProductivityService>(m_preview);
     m_focus = std::make_unique<FocusService>(m_preview, m_defaults);
-    m_permissions = std::make_unique<PermissionMonitor>(m_preview);
+    m_permissions = std::make_unique<PermissionMonitor>(m_preview, m_environment.permissionProvider);
     m_github = std::make_unique<GitHubService>(m_preview);
     m_downloads = std::make_unique<DownloadsService>(m_preview);
     m_utilities = std::make_unique<UtilityKit>(m_preview);

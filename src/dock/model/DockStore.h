@@ -44,6 +44,7 @@ class LyricsService;
 class NotchDocumentExport;
 class NowPlayingService;
 class PermissionMonitor;
+class PermissionProvider;
 class ProductivityService;
 class RunningAppsService;
 class SystemDock;
@@ -85,6 +86,9 @@ struct DockStoreEnvironment {
     UserDefaults* defaults = nullptr;
     SystemDock* systemDock = nullptr;
     std::function<bool(const QString& path)> fileExists; // absent: the file system
+    // What the session says about the privacy permissions; absent: an
+    // in-memory provider that reports nothing granted.
+    std::shared_ptr<PermissionProvider> permissionProvider;
 };
 
 class DockStore : public QObject {

@@ -5,6 +5,7 @@
 
 #include "dock/model/DockStore.h"
 #include "foundation/Json.h"
+#include "platform/memory/MemoryPermissionProvider.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
 
@@ -85,7 +86,7 @@ public:
     DockStore& make(bool preview = false)
     {
         store = std::make_unique<DockStore>(preview, documentPath(),
-                                            DockStore::Environment{&defaults, &systemDock, fileExists});
+                                            DockStore::Environment{&defaults, &systemDock, fileExists, permissions});
         saves = 0;
         QObject::connect(store.get(), &DockStore::saved, [this](bool) { ++saves; });
         return *store;
@@ -114,6 +115,8 @@ public:
     MemorySystemDock systemDock;
     // Which desktop entries exist; every path by default.
     std::function<bool(const QString&)> fileExists = [](const QString&) { return true; };
+    // The permission answers the store's monitor reads.
+    std::shared_ptr<MemoryPermissionProvider> permissions = std::make_shared<MemoryPermissionProvider>();
     std::unique_ptr<DockStore> store;
     int saves = 0;
 };

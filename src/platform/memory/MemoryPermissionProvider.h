@@ -1,0 +1,62 @@
+#pragma once
+
+// Permission answers set by hand, for tests: every status, whether window
+// access is granted, what a request answers, and whether a settings pane
+// opens. Counts the calls a test may want to see. Safe from any thread.
+
+#include "platform/PermissionProvider.h"
+
+#include <QList>
+#include <QMutex>
+#include <QUrl>
+
+namespace pierlane {
+
+class MemoryPermissionProvider : public PermissionProvider {
+public:
+    bool windowAccess() override;
+    Status microphone() override;
+    Status calendar() override;
+    Status reminders() override;
+    Status notifications() override;
+    Status requestMicrophone() override;
+    bool requestNotifications(QString* failure = nullptr) override;
+    bool openSettings(const QUrl& pane) override;
+
+    void setWindowAccess(bool granted);
+    void setMicrophone(Status status);
+    void setCalendar(Status status);
+    void setReminders(Status status);
+    void setNotifications(Status status);
+    // What requestMicrophone() turns the microphone into (default: authorized).
+    void setMicrophoneAnswer(Status status);
+    // What requestNotifications() does: grant (the status becomes
+    // authorized), refuse (denied), or fail with the given text.
+    enum class NotificationAnswer { grant, refuse, fail };
+    void setNotificationAnswer(NotificationAnswer answer, const QString& failure = QString());
+    // Whether openSettings() succeeds (default: false, as on this desktop).
+    void setSettingsOpen(bool opens);
+
+    int reads() const;                     // windowAccess() calls
+    int microphoneRequests() const;
+    int notificationRequests() const;
+    QList<QUrl> openedPanes() const;       // every openSettings() call, in order
+
+private:
+    mutable QMutex m_mutex;
+    bool m_windowAccess = false;
+    Status m_microphone = Status::notDetermined;
+    Status m_calendar = Status::notDetermined;
+    Status m_reminders = Status::notDetermined;
+    Status m_notifications = Status::notDetermined;
+    Status m_microphoneAnswer = Status::authorized;
+    NotificationAnswer m_notificationAnswer = NotificationAnswer::grant;
+    QString m_notificationFailure;
+    bool m_settingsOpen = false;
+    int m_reads = 0;
+    int m_microphoneRequests = 0;
+    int m_notificationRequests = 0;
+    QList<QUrl> m_openedPanes;
+};
+
+} // namespace pierlane
