@@ -15,11 +15,15 @@
 #include "music/NowPlayingService.h"
 #include "notch/NotchPanelController.h"
 #include "onboarding/OnboardingStageWindow.h"
+#include "permissions/PermissionMonitor.h"
+#include "permissions/PermissionSettingsHandoff.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/LoginItem.h"
 #include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/FileSystemDock.h"
+#include "platform/linux/LinuxPermissionProvider.h"
 #include "platform/linux/X11GlobalHotKeys.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"
 #include "recorder/RecordingSession.h"
@@ -65,6 +69,7 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
     else
         environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
     environment.loginItem = std::make_shared<AutostartLoginItem>();
+    environment.permissions = std::make_shared<LinuxPermissionProvider>();
     environment.quitAnyway = quitAnywayAlert;
     return environment;
 }
@@ -86,6 +91,10 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     DockStoreEnvironment storeEnvironment;
     storeEnvironment.permissionProvider = m_environment.permissions;
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
+    // Settings panes open through the provider the monitor reads, and the
+    // trip there is followed on this session's workspace.
+    if (PermissionMonitor* permissions = m_store->permissions())
+        PermissionSettingsHandoff::shared().install(permissions->provider(), defaultWorkspace());
     // 2. Windows, panels, controllers, items and tasks start absent.
     // 3. The launch-flag exercise, idle.
     m_liveExercise = std::make_unique<LiveAppExercise>();

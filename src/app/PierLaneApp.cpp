@@ -7,6 +7,12 @@
 #include "app/SystemDockRecovery.h"
 #include "dock/view/DockCapture.h"
 #include "dock/model/DockStore.h"
+#include "foundation/ProjectVersion.h"
+#include "permissions/PermissionDiagnostics.h"
+#include "platform/UserDefaults.h"
+#include "platform/linux/LinuxPermissionProvider.h"
+#include "platform/linux/X11Monitors.h"
+#include "platform/linux/X11ScreenCapture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +21,9 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
 #include <optional>
 
@@ -121,6 +130,37 @@ QString modeName(LaunchMode mode)
     return QStringLiteral("clipboard helper");
 }
 
+// The running executable as the kernel knows it.
+std::optional<QByteArray> runningExecutablePath()
+{
+    QByteArray path(PATH_MAX, Qt::Uninitialized);
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), size_t(path.size()));
+    if (length <= 0 || length >= path.size())
+        return std::nullopt;
+    path.truncate(length);
+    return path;
+}
+
+// The permission report reads this session: the display, the sound server,
+// the data folder and the standard user defaults.
+PermissionDiagnostics::Sources sessionDiagnosticsSources()
+{
+    PermissionDiagnostics::Sources sources;
+    sources.executablePath = runningExecutablePath;
+    // The desktop-file ID the autostart entry also uses.
+    sources.bundleID = QStringLiteral("pierlane.desktop");
+    sources.version = projectVersion();
+    // Builds carry no build number here.
+    sources.build = QString();
+    sources.permissions = std::make_shared<LinuxPermissionProvider>();
+    sources.screenCapture = std::make_shared<X11ScreenCapture>();
+    sources.displayCount = [] { return X11Monitors::count(); };
+    sources.preferences = [] { return DockBehaviorPreferences(UserDefaults::standard()); };
+    sources.write = PermissionDiagnostics::writeStandardOutput;
+    sources.complain = PermissionDiagnostics::writeStandardError;
+    return sources;
+}
+
 // The application delegate is not built yet: the ordinary start creates the
 // store, lets the event loop turn once and quits. The store saves only after a
 // change, so a quiet start and quit leaves the configuration as it was.
@@ -176,6 +216,9 @@ int PierLaneApp::run(int argc, char* argv[])
         return SystemDockRecovery::watchdog(request.location.toLocalFile(), request.token, request.pid);
     if (request.mode == LaunchMode::captureDock)
         return DockCapture::run(request.location);
+    // Before any application object: the report starts no user interface.
+    if (request.mode == LaunchMode::permissionDiagnostics)
+        return PermissionDiagnostics::run(sessionDiagnosticsSources());
 
     // A mode whose routine is not here must never look like a success.
     const QByteArray sentence = QStringLiteral("PierLane: the %1 mode is not available in this build yet.\n")

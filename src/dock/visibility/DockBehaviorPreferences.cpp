@@ -4,8 +4,55 @@
 
 namespace pierlane {
 
+QString rawValue(DockSpacePolicy policy)
+{
+    return policy == DockSpacePolicy::active ? QStringLiteral("active") : QStringLiteral("all");
+}
+
+QString rawValue(DockDisplayPolicy policy)
+{
+    return policy == DockDisplayPolicy::primary ? QStringLiteral("primary") : QStringLiteral("edge");
+}
+
+template <> std::optional<DockSpacePolicy> fromRawValue<DockSpacePolicy>(const QString& raw)
+{
+    for (DockSpacePolicy policy : allCases<DockSpacePolicy>()) {
+        if (rawValue(policy) == raw)
+            return policy;
+    }
+    return std::nullopt;
+}
+
+template <> const std::vector<DockSpacePolicy>& allCases<DockSpacePolicy>()
+{
+    static const std::vector<DockSpacePolicy> cases{DockSpacePolicy::all, DockSpacePolicy::active};
+    return cases;
+}
+
+template <> std::optional<DockDisplayPolicy> fromRawValue<DockDisplayPolicy>(const QString& raw)
+{
+    for (DockDisplayPolicy policy : allCases<DockDisplayPolicy>()) {
+        if (rawValue(policy) == raw)
+            return policy;
+    }
+    return std::nullopt;
+}
+
+template <> const std::vector<DockDisplayPolicy>& allCases<DockDisplayPolicy>()
+{
+    static const std::vector<DockDisplayPolicy> cases{DockDisplayPolicy::primary, DockDisplayPolicy::edge};
+    return cases;
+}
+
 DockBehaviorPreferences::DockBehaviorPreferences(UserDefaults& defaults)
     : autoHide(defaults.boolValue(autoHideKey).value_or(false))
+    // Only the one other value picks the other policy; any unknown text
+    // keeps the default.
+    , space(defaults.stringValue(spacePolicyKey) == rawValue(DockSpacePolicy::active) ? DockSpacePolicy::active
+                                                                                       : DockSpacePolicy::all)
+    , display(defaults.stringValue(displayPolicyKey) == rawValue(DockDisplayPolicy::primary)
+                  ? DockDisplayPolicy::primary
+                  : DockDisplayPolicy::edge)
 {
 }
 

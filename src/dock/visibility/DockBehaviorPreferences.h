@@ -1,15 +1,32 @@
 #pragma once
 
-// How the user wants the dock to behave, read from the user defaults. Only
-// the auto-hide switch is read so far; the Space and display policies, the
+// How the user wants the dock to behave, read from the user defaults. The
+// auto-hide switch and the Space and display policies are read so far; the
 // delays and the stepping-aside switches are edited by the timing settings
 // but not yet acted on by the visibility controller.
+
+#include "foundation/RawValue.h"
 
 #include <QString>
 
 namespace pierlane {
 
 class UserDefaults;
+
+// On which Spaces the dock panel lives: every one, or whichever is active.
+enum class DockSpacePolicy { all, active };
+// On which display the dock is shown: the primary one, or the one at whose
+// bottom edge the pointer arrives.
+enum class DockDisplayPolicy { primary, edge };
+
+// Raw values are the case names; building one matches them exactly,
+// case-sensitively.
+QString rawValue(DockSpacePolicy policy);
+template <> std::optional<DockSpacePolicy> fromRawValue<DockSpacePolicy>(const QString& raw);
+template <> const std::vector<DockSpacePolicy>& allCases<DockSpacePolicy>();
+QString rawValue(DockDisplayPolicy policy);
+template <> std::optional<DockDisplayPolicy> fromRawValue<DockDisplayPolicy>(const QString& raw);
+template <> const std::vector<DockDisplayPolicy>& allCases<DockDisplayPolicy>();
 
 struct DockBehaviorPreferences {
     static inline const QString autoHideKey = QStringLiteral("autoHideDock");
@@ -22,6 +39,8 @@ struct DockBehaviorPreferences {
     static constexpr double defaultRevealDelay = 0.28;
 
     bool autoHide = false;
+    DockSpacePolicy space = DockSpacePolicy::all;
+    DockDisplayPolicy display = DockDisplayPolicy::edge;
 
     DockBehaviorPreferences() = default;
     // A missing or unreadable value takes its default.

@@ -30,6 +30,57 @@ TEST(DockBehaviorPreferencesTest, ReadsAutoHideWithItsDefault)
     }
 }
 
+TEST(DockBehaviorPreferencesTest, ReadsThePoliciesByExactRawValue)
+{
+    struct Case {
+        const char* name;
+        QVariant space;   // invalid: absent
+        QVariant display; // invalid: absent
+        DockSpacePolicy expectedSpace;
+        DockDisplayPolicy expectedDisplay;
+    };
+    const std::vector<Case> cases{
+        {"absent", QVariant(), QVariant(), DockSpacePolicy::all, DockDisplayPolicy::edge},
+        {"the other values", QStringLiteral("active"), QStringLiteral("primary"), DockSpacePolicy::active,
+         DockDisplayPolicy::primary},
+        {"the default values", QStringLiteral("all"), QStringLiteral("edge"), DockSpacePolicy::all,
+         DockDisplayPolicy::edge},
+        {"wrong case", QStringLiteral("Active"), QStringLiteral("Primary"), DockSpacePolicy::all,
+         DockDisplayPolicy::edge},
+        {"unknown text", QStringLiteral("current"), QStringLiteral("center"), DockSpacePolicy::all,
+         DockDisplayPolicy::edge},
+        {"not text", 1, true, DockSpacePolicy::all, DockDisplayPolicy::edge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryUserDefaults defaults;
+        defaults.setValue(DockBehaviorPreferences::spacePolicyKey, c.space);
+        defaults.setValue(DockBehaviorPreferences::displayPolicyKey, c.display);
+        const DockBehaviorPreferences preferences(defaults);
+        EXPECT_EQ(preferences.space, c.expectedSpace);
+        EXPECT_EQ(preferences.display, c.expectedDisplay);
+    }
+}
+
+TEST(DockBehaviorPreferencesTest, PolicyRawValuesRoundTripExactly)
+{
+    EXPECT_EQ(allCases<DockSpacePolicy>(), (std::vector<DockSpacePolicy>{DockSpacePolicy::all, DockSpacePolicy::active}));
+    EXPECT_EQ(allCases<DockDisplayPolicy>(),
+              (std::vector<DockDisplayPolicy>{DockDisplayPolicy::primary, DockDisplayPolicy::edge}));
+    const QStringList spaceWords{QStringLiteral("all"), QStringLiteral("active")};
+    for (qsizetype i = 0; i < spaceWords.size(); ++i) {
+        EXPECT_EQ(rawValue(allCases<DockSpacePolicy>()[i]), spaceWords[i]);
+        EXPECT_EQ(fromRawValue<DockSpacePolicy>(spaceWords[i]), allCases<DockSpacePolicy>()[i]);
+    }
+    const QStringList displayWords{QStringLiteral("primary"), QStringLiteral("edge")};
+    for (qsizetype i = 0; i < displayWords.size(); ++i) {
+        EXPECT_EQ(rawValue(allCases<DockDisplayPolicy>()[i]), displayWords[i]);
+        EXPECT_EQ(fromRawValue<DockDisplayPolicy>(displayWords[i]), allCases<DockDisplayPolicy>()[i]);
+    }
+    EXPECT_FALSE(fromRawValue<DockSpacePolicy>(QStringLiteral("ALL")));
+    EXPECT_FALSE(fromRawValue<DockDisplayPolicy>(QString()));
+}
+
 TEST(DockBehaviorPreferencesTest, SpaceCoverageMigrationRunsOnce)
 {
     MemoryUserDefaults defaults;

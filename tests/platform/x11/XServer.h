@@ -1,7 +1,8 @@
 #pragma once
 
 // A private X server for tests: Xvfb on a free display number, with openbox
-// as the window manager. Both stop when the object goes.
+// as the window manager unless asked to start bare (the manager can then be
+// started later). Both stop when the object goes.
 
 #include "support/TestEnvironment.h"
 
@@ -14,7 +15,9 @@ namespace pierlane::testing {
 
 class XServer {
 public:
-    XServer()
+    enum class WindowManager { openbox, none };
+
+    explicit XServer(WindowManager manager = WindowManager::openbox)
     {
         // -displayfd picks a free display number and writes it to stdout.
         // -noreset: by default the server resets when its last client leaves
@@ -40,22 +43,44 @@ public:
         if (!waitUntil([&] { return QFileInfo::exists(socket); }, 10000))
             return;
         m_display = QStringLiteral(":%1").arg(number);
+        if (manager == WindowManager::openbox)
+            startWindowManager();
+    }
 
+    // Starts openbox on the display and waits until it announces itself.
+    // True once it has.
+    bool startWindowManager()
+    {
+        if (m_display.isEmpty() || m_openbox.state() != QProcess::NotRunning)
+            return false;
         m_openbox.setProgram(QStringLiteral("openbox"));
         m_openbox.setProcessEnvironment(environment());
         m_openbox.setStandardOutputFile(QProcess::nullDevice());
         m_openbox.setStandardErrorFile(QProcess::nullDevice());
         m_openbox.start();
-        m_openbox.waitForStarted(10000);
+        if (!m_openbox.waitForStarted(10000))
+            return false;
         // A window mapped while the manager is still taking the screen can
         // be lost between the two; clients start once it announces itself.
-        waitUntil([this] {
+        return waitUntil([this] {
             QProcess xprop;
             xprop.setProcessEnvironment(environment());
             xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
             return (xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id"))
                 || m_openbox.state() == QProcess::NotRunning;
-        }, 15000);
+        }, 15000) && m_openbox.state() == QProcess::Running;
+    }
+
+    // Ends the window manager the way a session ending would (SIGTERM).
+    void stopWindowManager()
+    {
+        if (m_openbox.state() == QProcess::NotRunning)
+            return;
+        m_openbox.terminate();
+        if (!m_openbox.waitForFinished(5000)) {
+            m_openbox.kill();
+            m_openbox.waitForFinished(5000);
+        }
     }
 
     ~XServer()

@@ -1,0 +1,78 @@
+#pragma once
+
+// The permission answers of this desktop. X11 asks no one, so each answer
+// reports what is really there:
+// - window access: an EWMH window manager answers on the display;
+// - microphone: the sound server (PulseAudio, or PipeWire through its
+//   PulseAudio service) has a capture source that is not a monitor of an
+//   output;
+// - calendars and reminders: the calendar store folder in the data folder;
+// - notifications: a daemon owns org.freedesktop.Notifications on the
+//   session bus.
+// Every read opens its own short-lived connection and gives up after a short
+// deadline, so it is safe from any thread and never hangs on a silent
+// server. There are no privacy panes to open.
+
+#include "platform/PermissionProvider.h"
+
+#include <QString>
+
+#include <chrono>
+
+namespace pierlane {
+
+class LinuxPermissionProvider : public PermissionProvider {
+public:
+    // What each read talks to. An empty value means the session's own,
+    // looked up from the environment at each read ($DISPLAY, the sound
+    // server libpulse finds by itself, $DBUS_SESSION_BUS_ADDRESS or
+    // $XDG_RUNTIME_DIR/bus).
+    struct Endpoints {
+        QString display;           // ":0"
+        QString soundServer;       // "unix:/run/user/1000/pulse/native"
+        QString sessionBusAddress; // "unix:path=/run/user/1000/bus"
+    };
+
+    // How long one read may wait for its server.
+    static constexpr std::chrono::milliseconds deadline{2000};
+
+    // Said by requestNotifications() when no daemon takes notifications.
+    static inline const QString noNotificationServiceText =
+        QStringLiteral("No notification service is running in this session.");
+
+    LinuxPermissionProvider() = default;
+    explicit LinuxPermissionProvider(Endpoints endpoints);
+
+    // Root's `_NET_SUPPORTING_WM_CHECK` names a window whose own
+    // `_NET_SUPPORTING_WM_CHECK` names itself, and the root carries
+    // `_NET_CLIENT_LIST`. False without a display.
+    bool windowAccess() override;
+    // `authorized` when a source is not a monitor of a sink; otherwise, and
+    // without a server, `notDetermined`. Never starts a sound server.
+    Status microphone() override;
+    // The folder "Calendars" in the data folder: a folder that can be listed
+    // is `authorized`, a missing one `notDetermined`, anything else in its
+    // place (a file, a dangling link, a folder that cannot be read)
+    // `denied`.
+    Status calendar() override;
+    Status reminders() override;
+    // `authorized` while the name has an owner; `notDetermined` otherwise or
+    // without a bus.
+    Status notifications() override;
+
+    // Nothing here prompts: the answer is a fresh read.
+    Status requestMicrophone() override;
+    // True when a daemon owns the notifications name; otherwise false with
+    // noNotificationServiceText.
+    bool requestNotifications(QString* failure = nullptr) override;
+
+    // This desktop has no privacy panes: opens nothing, answers false.
+    bool openSettings(const QUrl& pane) override;
+
+private:
+    QString sessionBusAddress() const;
+
+    Endpoints m_endpoints;
+};
+
+} // namespace pierlane

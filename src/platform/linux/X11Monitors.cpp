@@ -1,0 +1,52 @@
+#include "platform/linux/X11Monitors.h"
+
+#include "platform/linux/X11ShortConnection.h"
+
+#include <xcb/randr.h>
+
+#include <cstring>
+
+namespace pierlane::X11Monitors {
+
+namespace {
+
+const char* const extensionName = "RANDR";
+
+// RandR 1.5 is the first version that knows monitors.
+bool hasMonitors(X11ShortConnection& connection)
+{
+    // Asked with the deadline first: xcb's own cached lookup, which the
+    // extension's requests use, waits without one.
+    const auto extension = connection.reply<xcb_query_extension_reply_t>(
+        xcb_query_extension(connection.xcb(), uint16_t(std::strlen(extensionName)), extensionName).sequence);
+    if (!extension || !extension->present)
+        return false;
+    const auto version = connection.reply<xcb_randr_query_version_reply_t>(
+        xcb_randr_query_version(connection.xcb(), 1, 5).sequence);
+    return version && (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 5));
+}
+
+} // namespace
+
+int count(const QString& displayName)
+{
+    X11ShortConnection connection(displayName);
+    if (!connection.isOpen())
+        return 0;
+    const bool monitors = hasMonitors(connection);
+    int total = 0;
+    for (xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.xcb())); screens.rem > 0;
+         xcb_screen_next(&screens)) {
+        int onScreen = 0;
+        if (monitors) {
+            const auto answer = connection.reply<xcb_randr_get_monitors_reply_t>(
+                xcb_randr_get_monitors(connection.xcb(), screens.data->root, 1).sequence);
+            if (answer)
+                onScreen = int(answer->nMonitors);
+        }
+        total += qMax(onScreen, 1);
+    }
+    return total;
+}
+
+} // namespace pierlane::X11Monitors

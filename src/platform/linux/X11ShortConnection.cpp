@@ -1,0 +1,85 @@
+#include "platform/linux/X11ShortConnection.h"
+
+// xcb_poll_for_reply: the non-blocking reply read for requests of any kind.
+#include <xcb/xcbext.h>
+
+#include <poll.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace pierlane {
+
+X11ShortConnection::X11ShortConnection(const QString& displayName, std::chrono::milliseconds budget)
+{
+    const QByteArray local = displayName.toLocal8Bit();
+    int screen = 0;
+    m_xcb = xcb_connect(local.isEmpty() ? nullptr : local.constData(), &screen);
+    // The deadline starts once the server has answered the connection setup.
+    m_deadline = std::chrono::steady_clock::now() + budget;
+    if (xcb_connection_has_error(m_xcb))
+        return;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_xcb));
+    for (int i = 0; i < screen && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    if (screens.rem > 0)
+        m_root = screens.data->root;
+}
+
+X11ShortConnection::~X11ShortConnection()
+{
+    // xcb_connect never answers null; a failed connection is still freed here.
+    xcb_disconnect(m_xcb);
+}
+
+void* X11ShortConnection::waitForReply(unsigned int sequence)
+{
+    if (!isOpen() || xcb_connection_has_error(m_xcb) || xcb_flush(m_xcb) <= 0)
+        return nullptr;
+    const int descriptor = xcb_get_file_descriptor(m_xcb);
+    for (;;) {
+        void* answer = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        // Reads whatever has arrived without blocking.
+        if (xcb_poll_for_reply(m_xcb, sequence, &answer, &error)) {
+            std::free(error);
+            return answer;
+        }
+        if (xcb_connection_has_error(m_xcb))
+            return nullptr;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return nullptr;
+        pollfd readable{descriptor, POLLIN, 0};
+        if (::poll(&readable, 1, int(left.count())) < 0 && errno != EINTR)
+            return nullptr;
+    }
+}
+
+xcb_atom_t X11ShortConnection::existingAtom(const char* name)
+{
+    if (!isOpen())
+        return XCB_ATOM_NONE;
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(m_xcb, 1, uint16_t(std::strlen(name)), name);
+    const auto answer = reply<xcb_intern_atom_reply_t>(cookie.sequence);
+    return answer ? answer->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+std::optional<std::vector<quint32>> X11ShortConnection::property32(xcb_window_t window, xcb_atom_t property,
+                                                                   xcb_atom_t type, quint32 limit)
+{
+    if (!isOpen() || window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE)
+        return std::nullopt;
+    const xcb_get_property_cookie_t cookie = xcb_get_property(m_xcb, 0, window, property, type, 0, limit);
+    const auto answer = reply<xcb_get_property_reply_t>(cookie.sequence);
+    // A missing property answers type None; one of another type answers its
+    // own type and no value.
+    if (!answer || answer->type != type || answer->format != 32)
+        return std::nullopt;
+    const int count = xcb_get_property_value_length(answer.get()) / 4;
+    const auto* values = static_cast<const quint32*>(xcb_get_property_value(answer.get()));
+    return std::vector<quint32>(values, values + count);
+}
+
+} // namespace pierlane

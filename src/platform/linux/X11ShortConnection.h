@@ -1,0 +1,68 @@
+#pragma once
+
+// One connection to an X display for one question, closed on every path. A
+// reply is waited for only until the connection's deadline, so a display that
+// stops answering turns into "no answer" instead of a hung reader. Safe from
+// any thread: nothing is shared between connections.
+
+#include <QString>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pierlane {
+
+class X11ShortConnection {
+public:
+    static constexpr std::chrono::milliseconds defaultBudget{2000};
+
+    // `displayName` like ":0"; empty means $DISPLAY. The budget covers every
+    // reply this connection waits for.
+    explicit X11ShortConnection(const QString& displayName, std::chrono::milliseconds budget = defaultBudget);
+    ~X11ShortConnection();
+    X11ShortConnection(const X11ShortConnection&) = delete;
+    X11ShortConnection& operator=(const X11ShortConnection&) = delete;
+
+    // True when the display accepted the connection and has a screen.
+    bool isOpen() const { return m_root != XCB_WINDOW_NONE; }
+    xcb_connection_t* xcb() const { return m_xcb; }
+    // The root window of the connection's default screen.
+    xcb_window_t root() const { return m_root; }
+
+    struct FreeReply {
+        void operator()(void* reply) const { std::free(reply); }
+    };
+    template <typename Reply>
+    using ReplyPointer = std::unique_ptr<Reply, FreeReply>;
+
+    // The reply to the request numbered `sequence`; nothing after an X
+    // error, a broken connection or the deadline.
+    template <typename Reply>
+    ReplyPointer<Reply> reply(unsigned int sequence)
+    {
+        return ReplyPointer<Reply>(static_cast<Reply*>(waitForReply(sequence)));
+    }
+
+    // The atom for `name` (only if it exists already); XCB_ATOM_NONE when
+    // there is none or no answer came.
+    xcb_atom_t existingAtom(const char* name);
+    // Up to `limit` 32-bit values of a property of the given type (an empty
+    // list when it is set with no values); nothing when the window or the
+    // property is missing, or the type or format differ.
+    std::optional<std::vector<quint32>> property32(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                                   quint32 limit = 1);
+
+private:
+    void* waitForReply(unsigned int sequence);
+
+    xcb_connection_t* m_xcb = nullptr;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    std::chrono::steady_clock::time_point m_deadline;
+};
+
+} // namespace pierlane

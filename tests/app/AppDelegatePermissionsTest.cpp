@@ -1,0 +1,106 @@
+// How the delegate wires the permissions: the session's provider reaches the
+// store's monitor, and the settings hand-off opens panes through that same
+// provider and follows the trip on the session's workspace.
+
+#include "app/AppDelegate.h"
+
+#include "app/SystemDockManager.h"
+#include "app/SystemDockRuntime.h"
+#include "dock/model/DockStore.h"
+#include "permissions/PermissionMonitor.h"
+#include "permissions/PermissionSettingsHandoff.h"
+#include "platform/Workspace.h"
+#include "platform/linux/LinuxPermissionProvider.h"
+#include "platform/memory/MemoryGlobalHotKeys.h"
+#include "platform/memory/MemoryLoginItem.h"
+#include "platform/memory/MemoryPermissionProvider.h"
+#include "platform/memory/MemoryUserDefaults.h"
+#include "platform/memory/MemoryWorkspace.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+using namespace pierlane;
+
+namespace {
+
+// A system Dock that is never asked anything here.
+class IdleDock : public SystemDockOperations {
+public:
+    void enable(std::function<void()>, Done done) override { QTimer::singleShot(0, [done] { done(std::nullopt); }); }
+    void restore(Done done) override { QTimer::singleShot(0, [done] { done(std::nullopt); }); }
+    void recoverStale(StaleDone done) override { QTimer::singleShot(0, [done] { done(StaleRecoveryResult{}); }); }
+};
+
+class AppDelegatePermissions : public ::testing::Test {
+public:
+    void SetUp() override { UserDefaults::setStandard(&m_defaults); }
+    void TearDown() override
+    {
+        m_delegate.reset();
+        PermissionSettingsHandoff::shared().install(nullptr, nullptr);
+        PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
+        UserDefaults::setStandard(nullptr);
+    }
+
+    AppDelegate& make(std::shared_ptr<PermissionProvider> permissions)
+    {
+        AppDelegateEnvironment environment;
+        environment.arguments = {QStringLiteral("pierlane")};
+        environment.defaults = &m_defaults;
+        environment.systemDock = &m_systemDock;
+        environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
+        environment.loginItem = std::make_shared<MemoryLoginItem>();
+        environment.permissions = std::move(permissions);
+        m_delegate = std::make_unique<AppDelegate>(std::move(environment));
+        return *m_delegate;
+    }
+
+    MemoryUserDefaults m_defaults;
+    SystemDockManager m_systemDock{std::make_unique<IdleDock>()};
+    std::unique_ptr<AppDelegate> m_delegate;
+};
+
+} // namespace
+
+TEST_F(AppDelegatePermissions, TheSessionReadsThisDesktopsPermissions)
+{
+    const AppDelegateEnvironment standard = AppDelegateEnvironment::standard();
+    EXPECT_NE(dynamic_cast<LinuxPermissionProvider*>(standard.permissions.get()), nullptr);
+}
+
+TEST_F(AppDelegatePermissions, TheHandoffOpensPanesThroughTheMonitorsProvider)
+{
+    auto provider = std::make_shared<MemoryPermissionProvider>();
+    provider->setSettingsOpen(true);
+    AppDelegate& delegate = make(provider);
+    ASSERT_NE(delegate.store().permissions(), nullptr);
+    EXPECT_EQ(delegate.store().permissions()->provider(), provider);
+
+    const QString destination = QStringLiteral("com.apple.preference.security?Privacy_Accessibility");
+    EXPECT_TRUE(PermissionSettingsHandoff::open(destination));
+    ASSERT_EQ(provider->openedPanes().size(), 1);
+    EXPECT_EQ(provider->openedPanes().first(), QUrl(PermissionSettingsHandoff::scheme + destination));
+    EXPECT_EQ(PermissionSettingsHandoff::shared().state().phase, PermissionSettingsHandoff::Phase::opening);
+
+    // The trip is followed on the session's workspace: the settings
+    // application coming to the front is seen.
+    auto* workspace = qobject_cast<MemoryWorkspace*>(defaultWorkspace());
+    ASSERT_NE(workspace, nullptr) << "offscreen sessions have the in-memory workspace";
+    const auto settings = MemoryWorkspaceApplication::make(
+        4242, QStringLiteral("System Settings"), QStringLiteral("/usr/share/applications/settings.desktop"),
+        PermissionSettingsHandoff::settingsApplicationIdentifier);
+    emit workspace->didActivateApplication(settings);
+    EXPECT_EQ(PermissionSettingsHandoff::shared().state().phase, PermissionSettingsHandoff::Phase::inSettings);
+}
+
+TEST_F(AppDelegatePermissions, APaneThatCannotOpenLeavesTheHandoffIdle)
+{
+    // As on this desktop: the provider opens nothing.
+    auto provider = std::make_shared<MemoryPermissionProvider>();
+    make(provider);
+    EXPECT_FALSE(PermissionSettingsHandoff::open(QStringLiteral("com.apple.preference.security?Privacy_Microphone")));
+    EXPECT_EQ(provider->openedPanes().size(), 1);
+    EXPECT_FALSE(PermissionSettingsHandoff::shared().isActive());
+}

@@ -1,0 +1,89 @@
+// The answers of the Linux permission provider that need no server: the
+// calendar store in a private data folder, and the settings panes.
+#include "platform/linux/LinuxPermissionProvider.h"
+
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace pierlane;
+using pierlane::testing::ScopedEnvironment;
+using Status = PermissionProvider::Status;
+
+TEST(LinuxPermissionProvider, CalendarStoreStates)
+{
+    struct Case {
+        const char* name;
+        // Puts something at `store` (the "Calendars" path) inside `data`.
+        std::function<bool(const QString& data, const QString& store)> prepare;
+        Status expected;
+    };
+    const std::vector<Case> cases{
+        {"no data folder yet", [](const QString&, const QString&) { return true; }, Status::notDetermined},
+        {"data folder without the store",
+         [](const QString& data, const QString&) { return QDir().mkpath(data); }, Status::notDetermined},
+        {"the store folder", [](const QString&, const QString& store) { return QDir().mkpath(store); },
+         Status::authorized},
+        {"the store folder with a calendar in it",
+         [](const QString&, const QString& store) {
+             QFile calendar(store + QStringLiteral("/home.ics"));
+             return QDir().mkpath(store) && calendar.open(QIODevice::WriteOnly)
+                 && calendar.write("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n") > 0;
+         },
+         Status::authorized},
+        {"a file in the store's place",
+         [](const QString& data, const QString& store) {
+             QFile file(store);
+             return QDir().mkpath(data) && file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+         },
+         Status::denied},
+        {"a link to nowhere in the store's place",
+         [](const QString& data, const QString& store) {
+             return QDir().mkpath(data) && QFile::link(data + QStringLiteral("/nowhere"), store);
+         },
+         Status::denied},
+        {"a link to a folder",
+         [](const QString& data, const QString& store) {
+             const QString elsewhere = data + QStringLiteral("/elsewhere");
+             return QDir().mkpath(elsewhere) && QFile::link(elsewhere, store);
+         },
+         Status::authorized},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        ScopedEnvironment dataHome("XDG_DATA_HOME", root.path().toLocal8Bit());
+        const QString data = root.filePath(QStringLiteral("PierLane"));
+        ASSERT_TRUE(c.prepare(data, data + QStringLiteral("/Calendars")));
+
+        LinuxPermissionProvider provider;
+        EXPECT_EQ(provider.calendar(), c.expected);
+        // Events and to-dos share the store.
+        EXPECT_EQ(provider.reminders(), c.expected);
+    }
+}
+
+TEST(LinuxPermissionProvider, CalendarStoreIsUnknownWithoutADataFolder)
+{
+    // No absolute data location at all.
+    ScopedEnvironment dataHome("XDG_DATA_HOME", std::nullopt);
+    ScopedEnvironment home("HOME", std::nullopt);
+    LinuxPermissionProvider provider;
+    EXPECT_EQ(provider.calendar(), Status::notDetermined);
+    EXPECT_EQ(provider.reminders(), Status::notDetermined);
+}
+
+TEST(LinuxPermissionProvider, OpensNoSettingsPane)
+{
+    LinuxPermissionProvider provider;
+    EXPECT_FALSE(provider.openSettings(
+        QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Calendars"))));
+    EXPECT_FALSE(provider.openSettings(QUrl()));
+}

@@ -1,0 +1,158 @@
+// Notifications against a real daemon: dunst on a private session bus (and a
+// private Xvfb, which dunst needs to draw on), all started by the test.
+#include "platform/linux/LinuxPermissionProvider.h"
+
+#include "app/dbus/PrivateSessionBus.h"
+#include "platform/x11/XServer.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <vector>
+
+using namespace pierlane;
+using pierlane::testing::PrivateSessionBus;
+using pierlane::testing::ScopedEnvironment;
+using pierlane::testing::waitUntil;
+using pierlane::testing::XServer;
+using Status = PermissionProvider::Status;
+
+namespace {
+
+const QString notificationsName = QStringLiteral("org.freedesktop.Notifications");
+
+LinuxPermissionProvider::Endpoints onBus(const QString& address)
+{
+    LinuxPermissionProvider::Endpoints endpoints;
+    endpoints.sessionBusAddress = address;
+    return endpoints;
+}
+
+// dunst on the given bus and display, with private configuration and home
+// folders (it falls back to the system's own configuration).
+class NotificationDaemon {
+public:
+    NotificationDaemon(const PrivateSessionBus& bus, const XServer& server)
+    {
+        QProcessEnvironment environment = server.environment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        m_dunst.setProcessEnvironment(environment);
+        m_dunst.setStandardOutputFile(QProcess::nullDevice());
+        m_dunst.setStandardErrorFile(QProcess::nullDevice());
+        m_dunst.start(QStringLiteral("dunst"), QStringList());
+        m_dunst.waitForStarted(10000);
+        m_owned = waitUntil([&] { return bus.nameHasOwner(notificationsName) || m_dunst.state() == QProcess::NotRunning; },
+                            15000)
+            && m_dunst.state() == QProcess::Running;
+    }
+    ~NotificationDaemon() { stop(); }
+
+    bool owned() const { return m_owned; }
+    void stop() { PrivateSessionBus::stop(m_dunst); }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_dunst;
+    bool m_owned = false;
+};
+
+} // namespace
+
+TEST(LinuxPermissionProviderDBus, NotificationsFollowTheDaemon)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    LinuxPermissionProvider provider(onBus(bus.address()));
+
+    // A bus without a daemon: nothing can show a notification.
+    EXPECT_EQ(provider.notifications(), Status::notDetermined);
+    QString failure;
+    EXPECT_FALSE(provider.requestNotifications(&failure));
+    EXPECT_EQ(failure, LinuxPermissionProvider::noNotificationServiceText);
+    EXPECT_FALSE(provider.requestNotifications()); // no place for the reason is fine too
+
+    XServer server(XServer::WindowManager::none);
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    NotificationDaemon daemon(bus, server);
+    ASSERT_TRUE(daemon.owned()) << "dunst did not take the notifications name";
+
+    EXPECT_EQ(provider.notifications(), Status::authorized);
+    failure = QStringLiteral("untouched");
+    EXPECT_TRUE(provider.requestNotifications(&failure));
+    EXPECT_EQ(failure, QStringLiteral("untouched"));
+
+    // The daemon leaves: the next read says so.
+    daemon.stop();
+    EXPECT_TRUE(waitUntil([&] { return provider.notifications() == Status::notDetermined; }, 15000));
+}
+
+TEST(LinuxPermissionProviderDBus, ReadsFromWorkerThreadsAtOnce)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    XServer server(XServer::WindowManager::none);
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    NotificationDaemon daemon(bus, server);
+    ASSERT_TRUE(daemon.owned()) << "dunst did not take the notifications name";
+
+    // Each read opens its own connection, so reads on several threads at
+    // the same time neither share nor close each other's.
+    LinuxPermissionProvider provider(onBus(bus.address()));
+    std::vector<std::future<Status>> reads;
+    for (int i = 0; i < 4; ++i)
+        reads.push_back(std::async(std::launch::async, [&provider] { return provider.notifications(); }));
+    for (std::future<Status>& read : reads)
+        EXPECT_EQ(read.get(), Status::authorized);
+}
+
+TEST(LinuxPermissionProviderDBus, NoBusMeansNotDetermined)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+
+    // An address where no bus listens.
+    LinuxPermissionProvider absent(onBus(QStringLiteral("unix:path=") + runtime.filePath(QStringLiteral("no-bus"))));
+    EXPECT_EQ(absent.notifications(), Status::notDetermined);
+    QString failure;
+    EXPECT_FALSE(absent.requestNotifications(&failure));
+    EXPECT_EQ(failure, LinuxPermissionProvider::noNotificationServiceText);
+
+    // Nothing in the environment either: no bus is looked for elsewhere.
+    ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    ScopedEnvironment runtimeDir("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    EXPECT_EQ(LinuxPermissionProvider().notifications(), Status::notDetermined);
+}
+
+TEST(LinuxPermissionProviderDBus, FindsTheSessionBusInTheEnvironment)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    XServer server(XServer::WindowManager::none);
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    NotificationDaemon daemon(bus, server);
+    ASSERT_TRUE(daemon.owned()) << "dunst did not take the notifications name";
+
+    {
+        ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", bus.address().toLocal8Bit());
+        EXPECT_EQ(LinuxPermissionProvider().notifications(), Status::authorized);
+    }
+
+    // Without an address, the per-user bus socket in the runtime folder.
+    const QString prefix = QStringLiteral("unix:path=");
+    ASSERT_TRUE(bus.address().startsWith(prefix)) << bus.address().toStdString();
+    const QString socket = bus.address().mid(prefix.size()).section(QLatin1Char(','), 0, 0);
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    ASSERT_TRUE(QFile::link(socket, runtime.filePath(QStringLiteral("bus"))));
+    ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    ScopedEnvironment runtimeDir("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    EXPECT_EQ(LinuxPermissionProvider().notifications(), Status::authorized);
+}
