@@ -5,6 +5,11 @@
 // picture of the settings pane, an optional demo recording, the current step
 // of the route to its switch, the live access state, and buttons to connect
 // the feature or open the settings pane.
+//
+// The menu starts on the caller's permission and follows it when the caller
+// passes another; the user's own choice lasts as long as the card. Choosing
+// another permission builds its content anew (step 0, recording collapsed,
+// the illustration playing again).
 
 #include "permissions/OnboardingPermission.h"
 #include "permissions/PermissionGuideConnection.h"
@@ -14,12 +19,20 @@
 
 #include <functional>
 
+class QComboBox;
+class QVBoxLayout;
+
 namespace pierlane {
+
+class PermissionGuideSteps;
 
 class PermissionWalkthrough : public QWidget {
     Q_OBJECT
 public:
     using PermissionAction = std::function<void(OnboardingPermission)>;
+
+    static constexpr int minimumWidth = 320;
+    static constexpr int idealWidth = 590;
 
     PermissionWalkthrough(OnboardingPermission permission, PermissionGuideRecordings recordings,
                           QWidget* parent = nullptr);
@@ -36,12 +49,39 @@ public:
     // What the connect button does; without it there is no connect button.
     void setOnConnect(PermissionAction onConnect);
     // What "Open System Settings" does; by default the settings hand-off
-    // for the permission's pane.
+    // for the permission's pane (which shows its failure sentence when the
+    // pane does not open).
     void setOnOpenSettings(PermissionAction onOpenSettings);
     // Whether the guide is on screen for the user; the illustration and the
     // recording animate or play only while it is true.
     void setGuideVisible(bool visible);
     bool guideVisible() const;
+
+    // The menu, and the content shown for the selected permission.
+    QComboBox* selection() const { return m_selection; }
+    PermissionGuideSteps* steps() const { return m_steps; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void select(OnboardingPermission permission);
+    void rebuildSteps();
+    bool openSettings(OnboardingPermission permission) const;
+
+    OnboardingPermission m_permission;
+    OnboardingPermission m_selected;
+    PermissionGuideRecordings m_recordings;
+    PermissionGuideConnections m_connections;
+    PermissionAction m_onConnect;
+    PermissionAction m_onOpenSettings;
+    bool m_guideVisible = false;
+
+    QVBoxLayout* m_stack = nullptr;
+    QComboBox* m_selection = nullptr;
+    PermissionGuideSteps* m_steps = nullptr;
 };
 
 } // namespace pierlane

@@ -1,6 +1,7 @@
 #include "settings/SettingsPageContent.h"
 
 #include "dock/model/DockStore.h"
+#include "permissions/PermissionsSettings.h"
 #include "settings/BehaviorSettings.h"
 #include "settings/ConnectionSettings.h"
 #include "settings/DockSettingsPageContent.h"
@@ -33,6 +34,9 @@ SettingsPageContent::SettingsPageContent(DockStore& store, SettingsPage page, st
         break;
     case SettingsPage::connections:
         m_view = new ConnectionSettings(&store, this);
+        break;
+    case SettingsPage::permissions:
+        m_view = new PermissionsSettings(store, this);
         break;
     case SettingsPage::library:
         // The library adds to the active profile whatever the page edits.

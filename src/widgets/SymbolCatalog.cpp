@@ -343,6 +343,19 @@ const QHash<QString, Glyph>& glyphs()
                                       QPointF(0.82, 0.82), QPointF(0.45, 0.45)})
                  p.fillRect(QRectF(at(r, f.x(), f.y()), QSizeF(cell, cell)), p.pen().color());
          }},
+        {QStringLiteral("rectangle.dashed.badge.record"),
+         [](QPainter& p, const QRectF& r) {
+             // A dashed screen with a recording dot at its corner.
+             QPen pen = p.pen();
+             QPen dashed = pen;
+             dashed.setStyle(Qt::DashLine);
+             p.setPen(dashed);
+             p.drawRoundedRect(QRectF(at(r, 0.04, 0.16), at(r, 0.8, 0.74)), r.width() * 0.06, r.width() * 0.06);
+             p.setPen(pen);
+             p.setBrush(pen.color());
+             p.drawEllipse(QRectF(at(r, 0.64, 0.6), at(r, 0.96, 0.92)));
+             p.setBrush(Qt::NoBrush);
+         }},
         {QStringLiteral("slider.horizontal.3"),
          [](QPainter& p, const QRectF& r) {
              p.setBrush(p.pen().color());
@@ -449,6 +462,12 @@ const QHash<QString, QString>& themeNames()
 {
     static const QHash<QString, QString> table{
         {QStringLiteral("gearshape"), QStringLiteral("preferences-system-symbolic")},
+        {QStringLiteral("accessibility"), QStringLiteral("preferences-desktop-accessibility-symbolic")},
+        {QStringLiteral("mic"), QStringLiteral("audio-input-microphone-symbolic")},
+        {QStringLiteral("bell"), QStringLiteral("preferences-system-notifications-symbolic")},
+        {QStringLiteral("arrow.counterclockwise"), QStringLiteral("object-rotate-left-symbolic")},
+        {QStringLiteral("play.rectangle"), QStringLiteral("video-x-generic-symbolic")},
+        {QStringLiteral("text.book.closed"), QStringLiteral("accessories-dictionary-symbolic")},
         {QStringLiteral("music.note"), QStringLiteral("audio-x-generic-symbolic")},
         {QStringLiteral("record.circle"), QStringLiteral("media-record-symbolic")},
         {QStringLiteral("face.smiling"), QStringLiteral("face-smile-symbolic")},

@@ -1,0 +1,83 @@
+#pragma once
+
+// The "Access on this Mac" card, first on the Permissions page: window access
+// (Accessibility) and Reminders, each with its live state and one action, a
+// line on what window access is for, and a manual re-check. While the card is
+// on screen it keeps the permission monitor polling; when a reminders request
+// ends the monitor re-reads at once. A preview card polls, reads and requests
+// nothing and its buttons are disabled.
+//
+// A settings pane that does not open says so under its row.
+
+#include "settings/SettingsSection.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace pierlane {
+
+class CalendarService;
+class PermissionMonitor;
+
+class PermissionOverview : public SettingsSection {
+    Q_OBJECT
+public:
+    static inline const QString accessibilityDestination =
+        QStringLiteral("com.apple.preference.security?Privacy_Accessibility");
+
+    // Asks for window access (the desktop's prompt, then its settings);
+    // answers whether a settings pane opened.
+    using RequestWindowAccess = std::function<bool()>;
+
+    // Without a request the dock's window-access request is used.
+    PermissionOverview(PermissionMonitor* monitor, CalendarService* calendar, bool preview, QWidget* parent = nullptr,
+                       RequestWindowAccess requestWindowAccess = {});
+    ~PermissionOverview() override;
+
+    bool isPreview() const { return m_preview; }
+    // True between coming on screen and leaving it (never in a preview).
+    bool isPolling() const { return m_polling; }
+
+    QLabel* accessibilityState() const { return m_accessibilityState; }
+    QPushButton* accessibilityButton() const { return m_accessibilityButton; }
+    QLabel* accessibilityFailure() const { return m_accessibilityFailure; }
+    QWidget* remindersDot() const { return m_remindersDot; }
+    QLabel* remindersState() const { return m_remindersState; }
+    QPushButton* remindersButton() const { return m_remindersButton; }
+    QLabel* remindersFailure() const { return m_remindersFailure; }
+    QPushButton* checkButton() const { return m_checkButton; }
+    // The colour the Reminders dot is drawn in now.
+    QColor remindersDotColour() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void updateRows();
+    void pressAccessibility();
+    void beginPolling();
+    void endPolling();
+
+    QPointer<PermissionMonitor> m_monitor;
+    QPointer<CalendarService> m_calendar;
+    bool m_preview = false;
+    RequestWindowAccess m_requestWindowAccess;
+    bool m_polling = false;
+    bool m_requestingReminders = false;
+
+    QLabel* m_accessibilityState = nullptr;
+    QPushButton* m_accessibilityButton = nullptr;
+    QLabel* m_accessibilityFailure = nullptr;
+    QWidget* m_remindersDot = nullptr;
+    QLabel* m_remindersState = nullptr;
+    QPushButton* m_remindersButton = nullptr;
+    QLabel* m_remindersFailure = nullptr;
+    QPushButton* m_checkButton = nullptr;
+};
+
+} // namespace pierlane

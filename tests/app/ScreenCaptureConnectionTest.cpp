@@ -1,0 +1,117 @@
+#include "support/TestEnvironment.h"
+
+#include "app/ScreenCaptureConnection.h"
+#include "app/ScreenCapturePermission.h"
+#include "permissions/PermissionSettingsHandoff.h"
+#include "platform/memory/MemoryPermissionProvider.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+using namespace pierlane;
+using namespace pierlane::testing;
+
+namespace {
+
+using Error = std::optional<ScreenCaptureError>;
+
+// Probes that hold their answers until the test gives them.
+struct Probes {
+    std::vector<std::function<void(bool)>> preflights;
+    std::vector<std::function<void(Error)>> verifiers;
+    ScreenCapturePermission permission{
+        [this](std::function<void(bool)> answer) { preflights.push_back(std::move(answer)); },
+        [this](std::function<void(Error)> done) { verifiers.push_back(std::move(done)); }};
+};
+
+} // namespace
+
+TEST(ScreenCaptureConnection, ShowsTheStateAndItsTexts)
+{
+    Probes probes;
+    ScreenCaptureConnection row(&probes.permission, false);
+    row.show();
+    EXPECT_EQ(row.title(), "Screen Recording");
+    EXPECT_EQ(row.stateLabel()->text(), "Not available");
+    EXPECT_EQ(row.verifyButton()->text(), "Verify access");
+    EXPECT_EQ(row.openSettingsButton()->text(), "Open System Settings");
+    EXPECT_FALSE(row.detailLabel()->isVisible()) << "no status line yet";
+    QStringList texts;
+    for (const QLabel* label : row.findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains("Screen & system audio recording"));
+    EXPECT_TRUE(texts.contains("Optional access for window previews. Basic widgets and glass do not capture your "
+                               "screen. Permission is checked again when you return from System Settings."));
+
+    probes.permission.recordCaptureAccess(true);
+    EXPECT_EQ(row.stateLabel()->text(), "Allowed");
+    EXPECT_TRUE(row.detailLabel()->isVisible());
+    EXPECT_EQ(row.detailLabel()->text(), ScreenCapturePermission::verifiedText);
+
+    probes.permission.recordCaptureAccess(false);
+    EXPECT_EQ(row.stateLabel()->text(), "Not available");
+    EXPECT_EQ(row.detailLabel()->text(), ScreenCapturePermission::declinedAfterCaptureText);
+}
+
+TEST(ScreenCaptureConnection, VerifyShowsCheckingAndStartsOneCheck)
+{
+    Probes probes;
+    ScreenCaptureConnection row(&probes.permission, false);
+    row.show();
+    row.verifyButton()->click();
+    EXPECT_EQ(row.verifyButton()->text(), "Checking…");
+    EXPECT_FALSE(row.verifyButton()->isEnabled());
+    row.verifyButton()->click();
+    ASSERT_EQ(probes.verifiers.size(), 1u) << "one check for two presses";
+
+    probes.verifiers.front()(std::nullopt);
+    EXPECT_EQ(row.verifyButton()->text(), "Verify access");
+    EXPECT_TRUE(row.verifyButton()->isEnabled());
+    EXPECT_EQ(row.stateLabel()->text(), "Allowed");
+    EXPECT_EQ(row.detailLabel()->text(), "Access verified for this running copy of PierLane.");
+}
+
+TEST(ScreenCaptureConnection, OpenSettingsThatFailsSaysSo)
+{
+    struct Case {
+        bool opens;
+        const char* detail;
+    };
+    for (const Case& c : std::vector<Case>{{false, "System Settings could not open. Try again."}, {true, ""}}) {
+        SCOPED_TRACE(c.opens);
+        auto provider = std::make_shared<MemoryPermissionProvider>();
+        provider->setSettingsOpen(c.opens);
+        PermissionSettingsHandoff::shared().install(provider, nullptr);
+        Probes probes;
+        ScreenCaptureConnection row(&probes.permission, false);
+        row.show();
+        row.openSettingsButton()->click();
+        EXPECT_EQ(provider->openedPanes(),
+                  QList<QUrl>{QUrl(PermissionSettingsHandoff::scheme + ScreenCapturePermission::settingsDestination)});
+        EXPECT_EQ(row.detailLabel()->text(), QString::fromUtf8(c.detail));
+        EXPECT_EQ(row.detailLabel()->isVisible(), c.opens == false);
+        PermissionSettingsHandoff::shared().install(nullptr, nullptr);
+        PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
+    }
+}
+
+TEST(ScreenCaptureConnection, PreviewIsAnInertSample)
+{
+    Probes probes;
+    ScreenCaptureConnection row(&probes.permission, true);
+    row.show();
+    EXPECT_TRUE(row.isPreview());
+    EXPECT_FALSE(row.verifyButton()->isEnabled());
+    EXPECT_FALSE(row.openSettingsButton()->isEnabled());
+    row.verifyButton()->click();
+    row.openSettingsButton()->click();
+    EXPECT_TRUE(probes.verifiers.empty());
+    EXPECT_FALSE(probes.permission.checking());
+    EXPECT_TRUE(probes.permission.detail().isEmpty());
+}

@@ -1,0 +1,216 @@
+#include "PermissionViewTestSupport.h"
+#include "support/TestEnvironment.h"
+
+#include "permissions/NotificationPermission.h"
+#include "permissions/OnboardingPermission.h"
+#include "permissions/PermissionFocusSession.h"
+#include "permissions/PermissionGuide.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace pierlane;
+using namespace pierlane::testing;
+using Status = PermissionProvider::Status;
+
+namespace {
+
+struct GuideTest : ::testing::Test {
+    std::shared_ptr<MemoryPermissionProvider> provider = std::make_shared<MemoryPermissionProvider>();
+    HandoffScope handoff{provider};
+};
+
+// Builds a shown guide and waits until both rows show the provider's states.
+std::unique_ptr<PermissionGuide> shownGuide(const std::shared_ptr<PermissionProvider>& provider, Status microphone,
+                                            Status notifications)
+{
+    auto guide = std::make_unique<PermissionGuide>(false, provider);
+    guide->show();
+    EXPECT_TRUE(waitUntil([&] {
+        return guide->microphone() == microphone && guide->notifications()->status() == notifications;
+    }));
+    return guide;
+}
+
+} // namespace
+
+TEST_F(GuideTest, MicrophoneRowFollowsItsState)
+{
+    struct Case {
+        Status status;
+        const char* state;
+        const char* button;
+        bool enabled;
+    };
+    const std::vector<Case> cases{
+        {Status::authorized, "Allowed", "Connect", false},
+        {Status::denied, "Denied", "Open Settings", true},
+        {Status::restricted, "Not connected", "Open Settings", true},
+        {Status::notDetermined, "Not connected", "Connect", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state + std::string(" / ") + c.button);
+        provider->setMicrophone(c.status);
+        auto guide = shownGuide(provider, c.status, Status::notDetermined);
+        EXPECT_EQ(guide->title(), "Set up only what you use");
+        EXPECT_EQ(guide->microphoneState()->text(), c.state);
+        EXPECT_EQ(guide->microphoneButton()->text(), c.button);
+        EXPECT_EQ(guide->microphoneButton()->isEnabled(), c.enabled);
+    }
+}
+
+TEST_F(GuideTest, NotificationRowFollowsItsState)
+{
+    struct Case {
+        Status status;
+        const char* state;
+        const char* button;
+    };
+    const std::vector<Case> cases{
+        {Status::notDetermined, "Not connected", "Connect notifications…"},
+        {Status::denied, "Not allowed", "Open System Settings"},
+        {Status::authorized, "Allowed", "Open System Settings"},
+        {Status::provisional, "Allowed", "Open System Settings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state + std::string(" / ") + c.button);
+        provider->setNotifications(c.status);
+        auto guide = shownGuide(provider, Status::notDetermined, c.status);
+        EXPECT_EQ(guide->notificationState()->text(), QString::fromUtf8(c.state));
+        EXPECT_EQ(guide->notificationButton()->text(), QString::fromUtf8(c.button));
+        EXPECT_TRUE(guide->notificationButton()->isEnabled());
+    }
+}
+
+TEST_F(GuideTest, PreviewReadsNothingAndDisablesBothButtons)
+{
+    provider->setMicrophone(Status::authorized);
+    provider->setNotifications(Status::authorized);
+    PermissionGuide preview(true, provider);
+    preview.show();
+    // A live guide over the same provider, built at the same time, gets its
+    // answers; by then the preview would have had them too.
+    auto live = shownGuide(provider, Status::authorized, Status::authorized);
+    EXPECT_TRUE(preview.isPreview());
+    EXPECT_EQ(preview.microphone(), Status::notDetermined);
+    EXPECT_EQ(preview.microphoneState()->text(), "Not connected");
+    EXPECT_EQ(preview.notificationState()->text(), "Not connected");
+    EXPECT_FALSE(preview.microphoneButton()->isEnabled());
+    EXPECT_FALSE(preview.notificationButton()->isEnabled());
+    preview.microphoneButton()->click();
+    preview.notificationButton()->click();
+    EXPECT_EQ(provider->microphoneRequests(), 0);
+    EXPECT_EQ(provider->notificationRequests(), 0);
+    EXPECT_TRUE(provider->openedPanes().isEmpty());
+}
+
+TEST_F(GuideTest, MicrophoneRequestHoldsBothButtonsUntilItIsAnswered)
+{
+    auto gated = std::make_shared<GatedPermissionProvider>();
+    HandoffScope scope(gated);
+    auto guide = shownGuide(gated, Status::notDetermined, Status::notDetermined);
+    const int sessionsBefore = PermissionFocusSession::requests();
+
+    guide->microphoneButton()->click();
+    ASSERT_TRUE(gated->waitForRequest());
+    EXPECT_TRUE(guide->requestingMicrophone());
+    EXPECT_EQ(guide->microphoneButton()->text(), "Requesting…");
+    EXPECT_FALSE(guide->microphoneButton()->isEnabled());
+    EXPECT_FALSE(guide->notificationButton()->isEnabled());
+    EXPECT_EQ(PermissionFocusSession::requests(), sessionsBefore + 1);
+    // A second press while the prompt is open asks nothing more.
+    guide->microphoneButton()->click();
+
+    gated->release();
+    ASSERT_TRUE(waitUntil([&] { return !guide->requestingMicrophone(); }));
+    EXPECT_EQ(guide->microphone(), Status::authorized);
+    EXPECT_EQ(guide->microphoneState()->text(), "Allowed");
+    EXPECT_EQ(guide->microphoneButton()->text(), "Connect");
+    EXPECT_FALSE(guide->microphoneButton()->isEnabled());
+    EXPECT_TRUE(guide->notificationButton()->isEnabled());
+    EXPECT_EQ(gated->microphoneRequests(), 1);
+    EXPECT_EQ(PermissionFocusSession::requests(), sessionsBefore);
+}
+
+TEST_F(GuideTest, SectionClosedDuringTheRequestStillEndsItsFocusSession)
+{
+    auto gated = std::make_shared<GatedPermissionProvider>();
+    auto guide = shownGuide(gated, Status::notDetermined, Status::notDetermined);
+    const int sessionsBefore = PermissionFocusSession::requests();
+    guide->microphoneButton()->click();
+    ASSERT_TRUE(gated->waitForRequest());
+    EXPECT_EQ(PermissionFocusSession::requests(), sessionsBefore + 1);
+    // Closing waits for the request on its thread: let it answer meanwhile.
+    gated->release();
+    guide.reset();
+    EXPECT_TRUE(waitUntil([&] { return PermissionFocusSession::requests() == sessionsBefore; }));
+}
+
+TEST_F(GuideTest, BlockedMicrophoneOpensItsPaneAndSaysWhenItDidNot)
+{
+    struct Case {
+        Status status;
+        bool opens;
+    };
+    for (const Case& c : std::vector<Case>{{Status::denied, false}, {Status::restricted, false}, {Status::denied, true}}) {
+        SCOPED_TRACE(int(c.status) * 10 + int(c.opens));
+        auto local = std::make_shared<MemoryPermissionProvider>();
+        HandoffScope scope(local);
+        local->setMicrophone(c.status);
+        local->setSettingsOpen(c.opens);
+        auto guide = shownGuide(local, c.status, Status::notDetermined);
+        EXPECT_FALSE(shown(guide->microphoneFailure()));
+        guide->microphoneButton()->click();
+        EXPECT_EQ(local->openedPanes(), QList<QUrl>{paneUrl(PermissionGuide::microphoneDestination)});
+        EXPECT_EQ(local->microphoneRequests(), 0);
+        EXPECT_EQ(shown(guide->microphoneFailure()), !c.opens);
+        EXPECT_EQ(guide->microphoneFailure()->text(), "System Settings could not open. Try again.");
+    }
+}
+
+TEST_F(GuideTest, FailedNotificationRequestIsShownUnderItsRow)
+{
+    provider->setNotificationAnswer(MemoryPermissionProvider::NotificationAnswer::fail, QStringLiteral("no daemon"));
+    auto guide = shownGuide(provider, Status::notDetermined, Status::notDetermined);
+    EXPECT_FALSE(shown(guide->notificationError()));
+    guide->notificationButton()->click();
+    EXPECT_EQ(guide->notificationButton()->text(), "Requesting…");
+    EXPECT_FALSE(guide->microphoneButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !guide->notifications()->requesting(); }));
+    EXPECT_EQ(provider->notificationRequests(), 1);
+    EXPECT_TRUE(shown(guide->notificationError()));
+    EXPECT_EQ(guide->notificationError()->text(), "Could not request notifications. Try again.");
+    EXPECT_EQ(guide->notificationButton()->text(), "Connect notifications…");
+    EXPECT_TRUE(guide->notificationButton()->isEnabled());
+}
+
+TEST_F(GuideTest, AllowedNotificationsOpenTheirPaneWithoutPrompting)
+{
+    provider->setNotifications(Status::authorized);
+    auto guide = shownGuide(provider, Status::notDetermined, Status::authorized);
+    guide->notificationButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !guide->notifications()->requesting(); }));
+    EXPECT_EQ(provider->notificationRequests(), 0);
+    EXPECT_EQ(provider->openedPanes(),
+              QList<QUrl>{paneUrl(settingsDestination(OnboardingPermission::notifications))});
+    // This desktop opens no pane: the row says so.
+    EXPECT_TRUE(shown(guide->notificationError()));
+    EXPECT_EQ(guide->notificationError()->text(), "System Settings could not open. Try again.");
+}
+
+TEST_F(GuideTest, RefreshReadsTheNewStates)
+{
+    auto guide = shownGuide(provider, Status::notDetermined, Status::notDetermined);
+    provider->setMicrophone(Status::denied);
+    provider->setNotifications(Status::denied);
+    guide->refresh();
+    ASSERT_TRUE(waitUntil([&] {
+        return guide->microphone() == Status::denied && guide->notifications()->status() == Status::denied;
+    }));
+    EXPECT_EQ(guide->microphoneState()->text(), "Denied");
+    EXPECT_EQ(guide->notificationState()->text(), "Not allowed");
+}

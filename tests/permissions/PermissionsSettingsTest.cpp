@@ -1,0 +1,166 @@
+#include "PermissionViewTestSupport.h"
+#include "support/TestEnvironment.h"
+#include "dock/model/ProfileTestSupport.h"
+
+#include "app/ScreenCaptureConnection.h"
+#include "music/BrowserMusicSettings.h"
+#include "music/SettingsPressStyle.h"
+#include "onboarding/DockPermissionGuide.h"
+#include "permissions/PermissionGuide.h"
+#include "permissions/PermissionIdentitySection.h"
+#include "permissions/PermissionMonitor.h"
+#include "permissions/PermissionOverview.h"
+#include "permissions/PermissionWalkthrough.h"
+#include "permissions/PermissionsSettings.h"
+#include "settings/SettingsPageContent.h"
+#include "settings/WeatherConnection.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace pierlane;
+using namespace pierlane::testing;
+
+namespace {
+
+QStringList sectionTitles(const PermissionsSettings& page)
+{
+    QStringList titles;
+    QList<SettingsSection*> sections = page.widget()->findChildren<SettingsSection*>(Qt::FindDirectChildrenOnly);
+    std::sort(sections.begin(), sections.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
+    for (const SettingsSection* section : sections)
+        titles.append(section->title());
+    return titles;
+}
+
+} // namespace
+
+TEST(PermissionsSettings, ShowsTheCardsInOrderForTheStore)
+{
+    StoreHarness harness;
+    DockStore& store = harness.make();
+    EXPECT_FALSE(store.hasCalendar());
+    EXPECT_FALSE(store.hasWeather());
+    PermissionsSettings page(store);
+    page.resize(600, 900);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.identity()->y() > page.overview()->y(); }));
+
+    // Building the page brings the calendar and weather services into being.
+    EXPECT_TRUE(store.hasCalendar());
+    EXPECT_TRUE(store.hasWeather());
+    EXPECT_EQ(sectionTitles(page),
+              (QStringList{"Access on this Mac", "Screen Recording", "Set up only what you use", "Local weather",
+                           "Browser Automation", "This copy of PierLane"}));
+    EXPECT_EQ(page.screenRecording()->permission(), store.permissions()->screenCapture());
+    EXPECT_EQ(page.browserMusic()->service(), store.nowPlaying());
+    EXPECT_EQ(page.showGuideButton()->text(), "Show guide");
+    EXPECT_TRUE(page.showGuideButton()->style().scalesOnPress);
+    EXPECT_LT(page.showGuideButton()->y(), page.overview()->y());
+    EXPECT_FALSE(page.guideShown()) << "the sheet starts closed";
+    EXPECT_EQ(page.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+    // The browser card has nothing to press yet and says why.
+    EXPECT_TRUE(page.browserMusic()->findChildren<QAbstractButton*>().isEmpty());
+    EXPECT_EQ(page.browserMusic()->noteLabel()->text(), BrowserMusicSettings::unavailableText);
+
+    QTemporaryDir folder;
+    const QImage image = grabToPng(&page, folder, QStringLiteral("permissions-page.png"));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), page.size());
+    EXPECT_GT(colourCount(image), 20);
+}
+
+TEST(PermissionsSettings, TallContentScrollsAndKeepsItsOrder)
+{
+    StoreHarness harness;
+    DockStore& store = harness.make();
+    PermissionsSettings page(store);
+    page.resize(520, 300);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.verticalScrollBar()->maximum() > 0; }));
+    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+    EXPECT_LT(page.widget()->y(), 0);
+    EXPECT_LT(page.overview()->y(), page.identity()->y());
+}
+
+TEST(PermissionsSettings, EveryCardWithAPreviewFormGetsTheStoresFlag)
+{
+    for (bool preview : {false, true}) {
+        SCOPED_TRACE(preview);
+        StoreHarness harness;
+        DockStore& store = harness.make(preview);
+        PermissionsSettings page(store);
+        EXPECT_EQ(page.overview()->isPreview(), preview);
+        EXPECT_EQ(page.screenRecording()->isPreview(), preview);
+        EXPECT_EQ(page.optionalPermissions()->isPreview(), preview);
+        EXPECT_EQ(page.browserMusic()->isPreview(), preview);
+        EXPECT_EQ(page.identity()->isPreview(), preview);
+        EXPECT_EQ(page.identity()->recheckButton()->isEnabled(), !preview);
+        EXPECT_EQ(page.screenRecording()->verifyButton()->isEnabled(), !preview);
+    }
+}
+
+TEST(PermissionsSettings, ShowGuideOpensTheSheetAndDoneClosesIt)
+{
+    StoreHarness harness;
+    DockStore& store = harness.make();
+    QWidget window;
+    auto* page = new PermissionsSettings(store, &window);
+    window.resize(640, 700);
+    page->resize(640, 700);
+    window.show();
+
+    page->showGuideButton()->click();
+    ASSERT_TRUE(page->guideShown());
+    QDialog* sheet = page->guideSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->parentWidget(), &window) << "attached to the settings window";
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->width(), PermissionsSettings::guideSheetWidth);
+    ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
+    ASSERT_NE(page->guide(), nullptr);
+    EXPECT_FALSE(page->guide()->compact());
+    EXPECT_EQ(page->guide()->parentWidget(), sheet);
+    // The full guide starts on Accessibility.
+    for (const PermissionWalkthrough* walkthrough : sheet->findChildren<PermissionWalkthrough*>())
+        EXPECT_EQ(walkthrough->selected(), OnboardingPermission::accessibility);
+    ASSERT_NE(page->doneButton(), nullptr);
+    EXPECT_EQ(page->doneButton()->text(), "Done");
+
+    // A second press while it is open opens nothing more.
+    page->showGuide();
+    EXPECT_EQ(page->guideSheet(), sheet);
+
+    QPointer<QDialog> closing = sheet;
+    page->doneButton()->click();
+    EXPECT_FALSE(page->guideShown());
+    EXPECT_EQ(page->guideSheet(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closing.isNull()) << "the closed sheet is freed";
+
+    // Any other dismissal closes it too, and it can open again.
+    page->showGuideButton()->click();
+    ASSERT_TRUE(page->guideShown());
+    page->guideSheet()->reject();
+    EXPECT_FALSE(page->guideShown());
+}
+
+TEST(PermissionsSettings, TheSettingsPageSwitchBuildsIt)
+{
+    StoreHarness harness;
+    DockStore& store = harness.make();
+    SettingsPageContent content(store, SettingsPage::permissions, std::nullopt, false, &harness.defaults);
+    auto* page = qobject_cast<PermissionsSettings*>(content.pageView());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->store(), &store);
+}
