@@ -1,26 +1,230 @@
 #include "onboarding/DockPermissionGuide.h"
 
+#include "app/ScreenCapturePermission.h"
 #include "dock/model/DockStore.h"
+#include "dock/visibility/WindowAccess.h"
+#include "foundation/SerialWorker.h"
+#include "permissions/NotificationPermission.h"
+#include "permissions/PermissionFocusSession.h"
+#include "permissions/PermissionGuideRecording.h"
+#include "permissions/PermissionMonitor.h"
+#include "permissions/PermissionSettingsHandoff.h"
+#include "permissions/PermissionWalkthrough.h"
+#include "settings/LinearPermissionGuide.h"
+#include "settings/SettingsPage.h"
+#include "widgets/live/CalendarService.h"
+#include "widgets/live/WeatherService.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+#include <type_traits>
 
 namespace pierlane {
 
-// Not built yet: draws nothing and connects nothing.
+namespace {
+
+// Whether a settings trip opened, when the call says so: the window-access
+// request may or may not answer it.
+template <typename Call> std::optional<bool> outcome(Call call)
+{
+    if constexpr (std::is_void_v<std::invoke_result_t<Call>>) {
+        call();
+        return std::nullopt;
+    } else {
+        return bool(call());
+    }
+}
+
+} // namespace
+
 DockPermissionGuide::DockPermissionGuide(DockStore& store, bool compact, std::function<void()> onFinish,
                                          QWidget* parent)
     : QWidget(parent)
     , m_store(&store)
     , m_compact(compact)
     , m_onFinish(std::move(onFinish))
+    , m_worker(std::make_unique<SerialWorker>())
 {
+    setObjectName(QStringLiteral("dock-permission-guide"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_worker->begin();
+    PermissionMonitor* monitor = store.permissions();
+    m_notifications = new NotificationPermission(monitor->provider(), this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const auto connectAction = [this](OnboardingPermission permission) { connect(permission); };
+    if (m_compact) {
+        m_linear = new LinearPermissionGuide(connections(), store.dockVisible(), connectAction, [this] {
+            if (m_onFinish)
+                m_onFinish();
+        }, this);
+        layout->addWidget(m_linear);
+    } else {
+        m_walkthrough = new PermissionWalkthrough(OnboardingPermission::accessibility,
+                                                  PermissionGuideRecording::bundled(), this);
+        m_walkthrough->setConnections(connections());
+        m_walkthrough->setOnConnect(connectAction);
+        m_walkthrough->setGuideVisible(store.dockVisible());
+        layout->addWidget(m_walkthrough);
+    }
+
+    // The table is rebuilt whenever one of its sources publishes.
+    QObject::connect(monitor, &PermissionMonitor::snapshotChanged, this, &DockPermissionGuide::refreshConnections);
+    ScreenCapturePermission* capture = monitor->screenCapture();
+    QObject::connect(capture, &ScreenCapturePermission::checkingChanged, this,
+                     &DockPermissionGuide::refreshConnections);
+    QObject::connect(capture, &ScreenCapturePermission::detailChanged, this,
+                     &DockPermissionGuide::refreshConnections);
+    QObject::connect(m_notifications, &NotificationPermission::requestingChanged, this,
+                     &DockPermissionGuide::refreshConnections);
+    QObject::connect(m_notifications, &NotificationPermission::errorChanged, this, [this] {
+        if (m_notifications->error())
+            showFailure(OnboardingPermission::notifications, *m_notifications->error());
+    });
+    QObject::connect(&store, &DockStore::dockVisibleChanged, this, [this] {
+        if (!m_store)
+            return;
+        if (m_linear)
+            m_linear->setGuideVisible(m_store->dockVisible());
+        if (m_walkthrough)
+            m_walkthrough->setGuideVisible(m_store->dockVisible());
+    });
 }
 
-DockPermissionGuide::~DockPermissionGuide() = default;
+DockPermissionGuide::~DockPermissionGuide()
+{
+    if (m_polling && m_store && m_store->permissions())
+        m_store->permissions()->endActivePolling();
+}
 
 PermissionGuideConnections DockPermissionGuide::connections() const
 {
-    return {};
+    PermissionGuideConnections table;
+    PermissionMonitor* monitor = m_store ? m_store->permissions() : nullptr;
+    const PermissionSnapshot snapshot = monitor ? monitor->snapshot() : PermissionSnapshot{};
+    ScreenCapturePermission* capture = monitor ? monitor->screenCapture() : nullptr;
+    const auto granted = [](bool allowed) { return allowed ? AccessState::allowed : AccessState::notRequested; };
+
+    table.insert(OnboardingPermission::accessibility, {granted(snapshot.accessibility), false, std::nullopt});
+    std::optional<QString> captureDetail;
+    if (capture && !capture->detail().isEmpty())
+        captureDetail = capture->detail();
+    table.insert(OnboardingPermission::screenRecording,
+                 {granted(snapshot.screenRecording), capture && capture->checking(), captureDetail});
+    table.insert(OnboardingPermission::reminders, {snapshot.reminders, false, std::nullopt});
+    table.insert(OnboardingPermission::microphone,
+                 {snapshot.microphone, m_requesting == OnboardingPermission::microphone, std::nullopt});
+    table.insert(OnboardingPermission::notifications,
+                 {snapshot.notifications, m_notifications && m_notifications->requesting(), std::nullopt});
+    table.insert(OnboardingPermission::automation, {std::nullopt, false, automationDetail});
+    table.insert(OnboardingPermission::weatherLocation, {std::nullopt, false, weatherLocationDetail});
+    return table;
 }
 
-void DockPermissionGuide::connect(OnboardingPermission) {}
+void DockPermissionGuide::refreshConnections()
+{
+    const PermissionGuideConnections table = connections();
+    if (m_linear)
+        m_linear->setConnections(table);
+    if (m_walkthrough)
+        m_walkthrough->setConnections(table);
+}
+
+void DockPermissionGuide::showFailure(OnboardingPermission permission, const QString& text)
+{
+    if (m_linear)
+        m_linear->showFailure(permission, text);
+}
+
+void DockPermissionGuide::reportHandoff(OnboardingPermission permission, std::optional<bool> opened)
+{
+    if (opened && !*opened)
+        showFailure(permission, PermissionSettingsHandoff::failedText);
+}
+
+void DockPermissionGuide::connect(OnboardingPermission permission)
+{
+    if (!m_store || m_store->isPreview())
+        return;
+    DockStore& store = *m_store;
+    switch (permission) {
+    case OnboardingPermission::accessibility:
+        // The request brackets its own prompt and settings trip.
+        reportHandoff(permission, outcome([] { return WindowAccess::request(); }));
+        break;
+    case OnboardingPermission::screenRecording:
+        store.permissions()->screenCapture()->verify();
+        break;
+    case OnboardingPermission::reminders:
+        store.calendar()->connectReminders();
+        break;
+    case OnboardingPermission::microphone:
+        connectMicrophone();
+        break;
+    case OnboardingPermission::notifications:
+        m_notifications->connect();
+        break;
+    case OnboardingPermission::automation:
+        // Browser access is connected on the Permissions page.
+        if (store.showSettings)
+            store.showSettings(SettingsPage::permissions);
+        break;
+    case OnboardingPermission::weatherLocation:
+        store.weather()->connect();
+        break;
+    }
+}
+
+void DockPermissionGuide::connectMicrophone()
+{
+    if (m_requesting)
+        return;
+    PermissionMonitor* monitor = m_store->permissions();
+    const AccessState state = monitor->snapshot().microphone;
+    if (state == AccessState::denied || state == AccessState::restricted) {
+        // Asking again would be refused: the pane is where it is changed.
+        reportHandoff(OnboardingPermission::microphone,
+                      PermissionSettingsHandoff::open(settingsDestination(OnboardingPermission::microphone)));
+        return;
+    }
+    m_requesting = OnboardingPermission::microphone;
+    refreshConnections();
+    auto session = std::make_shared<PermissionFocusSession>(QApplication::activeWindow());
+    std::shared_ptr<PermissionProvider> provider = monitor->provider();
+    QPointer<DockPermissionGuide> self(this);
+    QPointer<PermissionMonitor> watched(monitor);
+    // The answer itself is not used: the monitor's next reading shows it.
+    m_worker->submit([provider] { return provider->requestMicrophone(); },
+                     [self, session, watched](PermissionProvider::Status) {
+                         session->finish();
+                         if (self) {
+                             self->m_requesting.reset();
+                             self->refreshConnections();
+                         }
+                         if (watched)
+                             watched->refresh(false);
+                     });
+}
+
+void DockPermissionGuide::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_polling || !m_store)
+        return;
+    m_polling = true;
+    m_store->permissions()->beginActivePolling();
+}
+
+void DockPermissionGuide::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_polling && m_store)
+        m_store->permissions()->endActivePolling();
+    m_polling = false;
+    m_notifications->stop();
+}
 
 } // namespace pierlane

@@ -1,22 +1,148 @@
 #include "onboarding/DockPermissionNotice.h"
 
 #include "dock/model/DockStore.h"
+#include "music/SettingsPressStyle.h"
+#include "permissions/PermissionSettingsHandoff.h"
+#include "widgets/AccessibilityHiding.h"
+#include "widgets/SymbolCatalog.h"
 #include "widgets/WidgetStyle.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace pierlane {
+
+namespace {
+
+// The accessibility symbol, decoration beside the title.
+class NoticeSymbol : public QWidget {
+public:
+    explicit NoticeSymbol(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(DockPermissionNotice::symbolSize + 3, DockPermissionNotice::symbolSize + 3);
+        setAttribute(Qt::WA_TranslucentBackground);
+        hideFromAccessibility(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        SymbolCatalog::paint(p, QRectF(rect()), QStringLiteral("accessibility"), DockPermissionNotice::symbolSize,
+                             WidgetStyle::secondary(true));
+    }
+};
+
+// One line of text, cut with "…" when the row is too short for it.
+class OneLineLabel : public QLabel {
+public:
+    OneLineLabel(const QString& text, QWidget* parent)
+        : QLabel(parent)
+        , m_full(text)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setAccessibleName(text);
+        setText(text);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_full;
+};
+
+void dress(QWidget* widget, int pixelSize, QFont::Weight weight, QPalette::ColorRole role, const QColor& ink)
+{
+    QFont font = widget->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    widget->setFont(font);
+    QPalette palette = widget->palette();
+    palette.setColor(role, ink);
+    widget->setPalette(palette);
+}
+
+} // namespace
 
 DockPermissionNotice::DockPermissionNotice(DockStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(&store)
 {
     setObjectName(QStringLiteral("dock-permission-notice"));
+    setAccessibleName(title);
+    setAccessibleDescription(detail);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(horizontalPadding, 0, horizontalPadding, 0);
+    row->setSpacing(spacing);
+    row->addWidget(new NoticeSymbol(this), 0, Qt::AlignVCenter);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("dock-permission-notice.title"));
+    heading->setTextFormat(Qt::PlainText);
+    dress(heading, 12, QFont::DemiBold, QPalette::WindowText, WidgetStyle::primary(true));
+    auto* explanation = new OneLineLabel(detail, this);
+    explanation->setObjectName(QStringLiteral("dock-permission-notice.detail"));
+    dress(explanation, 10, QFont::Normal, QPalette::WindowText, WidgetStyle::secondary(true));
+    // The two lines keep together, centred in the row's height.
+    column->addStretch(1);
+    column->addWidget(heading);
+    column->addWidget(explanation);
+    column->addStretch(1);
+    row->addLayout(column, 1);
+    row->addSpacerItem(new QSpacerItem(4, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+
+    m_continue = new SettingsPressButton(continueTitle, SettingsPressStyle{}, this);
+    m_continue->setObjectName(QStringLiteral("dock-permission-notice.continue"));
+    dress(m_continue, 11, QFont::Normal, QPalette::ButtonText, WidgetStyle::primary(true));
+    row->addWidget(m_continue, 0, Qt::AlignVCenter);
+
+    m_settings = new SettingsPressButton(settingsTitle, SettingsPressStyle{}, this);
+    m_settings->setObjectName(QStringLiteral("dock-permission-notice.settings"));
+    dress(m_settings, 11, QFont::DemiBold, QPalette::ButtonText, WidgetStyle::primary(true));
+    m_settings->setPadding(10, 8);
+    m_settings->setCapsule(QColor::fromRgbF(1, 1, 1, 0.08f));
+    row->addWidget(m_settings, 0, Qt::AlignVCenter);
+
+    connect(m_continue, &QAbstractButton::clicked, this, &DockPermissionNotice::runWithLimitations);
+    connect(m_settings, &QAbstractButton::clicked, this, &DockPermissionNotice::openSettingsAndGuide);
 }
 
 DockStore* DockPermissionNotice::store() const
 {
     return m_store;
+}
+
+void DockPermissionNotice::runWithLimitations()
+{
+    if (m_store)
+        m_store->acknowledgeLimitedPermissions();
+}
+
+void DockPermissionNotice::openSettingsAndGuide()
+{
+    if (!m_store)
+        return;
+    // Nothing is stored: the notice may come back if access stays missing.
+    m_store->setPermissionNoticeVisible(false);
+    m_store->setOnboardingVisible(true);
+    m_store->setOnboardingExpanded(true);
+    const OnboardingPermission permission = OnboardingPermission::accessibility;
+    if (!PermissionSettingsHandoff::open(settingsDestination(permission)))
+        emit handoffFailed(permission, PermissionSettingsHandoff::failedText);
 }
 
 void DockPermissionNotice::paintEvent(QPaintEvent*)

@@ -1,28 +1,58 @@
 #pragma once
 
-// The limited-permission notice drawn inside the dock strip. Its content is
-// not built yet: it draws the dark panel it will sit on, so the strip already
-// covers itself while the notice is requested.
+// The one-line notice laid over the dock while window access is missing and
+// the user has not chosen to run without it: "Window access is missing",
+// what that limits, a button to run with those limitations and one that
+// opens the settings together with the in-dock permission guide. It fills
+// the whole strip on an opaque surface, so the content beneath is hidden.
+
+#include "permissions/OnboardingPermission.h"
 
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
+
 namespace pierlane {
 
 class DockStore;
+class SettingsPressButton;
 
 class DockPermissionNotice : public QWidget {
     Q_OBJECT
 public:
+    static inline const QString title = QStringLiteral("Window access is missing");
+    static inline const QString detail = QStringLiteral("Window actions and fullscreen detection are limited.");
+    static inline const QString continueTitle = QStringLiteral("Run with limitations");
+    static inline const QString settingsTitle = QStringLiteral("Settings & guide");
+    static constexpr int horizontalPadding = 16;
+    static constexpr int spacing = 12;
+    static constexpr int symbolSize = 21;
+
     explicit DockPermissionNotice(DockStore& store, QWidget* parent = nullptr);
 
     DockStore* store() const;
+
+    SettingsPressButton* continueButton() const { return m_continue; }
+    SettingsPressButton* settingsButton() const { return m_settings; }
+
+    // "Run with limitations": the user accepts running without window access.
+    void runWithLimitations();
+    // "Settings & guide": the notice gives way to the welcome, open at its
+    // permission step, and the settings pane is asked for.
+    void openSettingsAndGuide();
+
+signals:
+    // The settings pane for `permission` could not open; `text` says so.
+    void handoffFailed(pierlane::OnboardingPermission permission, const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QPointer<DockStore> m_store;
+    SettingsPressButton* m_continue = nullptr;
+    SettingsPressButton* m_settings = nullptr;
 };
 
 } // namespace pierlane

@@ -536,6 +536,13 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("textformat.abc"), QStringLiteral("font-x-generic-symbolic")},
         {QStringLiteral("textformat.abc.dottedunderline"), QStringLiteral("tools-check-spelling-symbolic")},
         {QStringLiteral("wifi"), QStringLiteral("network-wireless-signal-excellent-symbolic")},
+        {QStringLiteral("gearshape.fill"), QStringLiteral("preferences-system-symbolic")},
+        {QStringLiteral("gearshape.2"), QStringLiteral("emblem-system-symbolic")},
+        {QStringLiteral("accessibility"), QStringLiteral("preferences-desktop-accessibility-symbolic")},
+        {QStringLiteral("rectangle.dashed.badge.record"), QStringLiteral("screen-shared-symbolic")},
+        {QStringLiteral("mic"), QStringLiteral("audio-input-microphone-symbolic")},
+        {QStringLiteral("bell"), QStringLiteral("preferences-system-notifications-symbolic")},
+        {QStringLiteral("location"), QStringLiteral("find-location-symbolic")},
     };
     return table;
 }

@@ -523,8 +523,16 @@ void DockStore::updatePermissionReadiness(const PermissionSnapshot& snapshot)
         store->setValue(acknowledgedLimitedAccessibilityKey, false);
         return;
     }
-    if (!m_onboardingVisible && !store->boolValue(acknowledgedLimitedAccessibilityKey).value_or(false))
-        setPermissionNoticeVisible(true);
+    if (m_onboardingVisible)
+        return; // the welcome leads through the permissions itself
+    setPermissionNoticeVisible(!store->boolValue(acknowledgedLimitedAccessibilityKey).value_or(false));
+}
+
+void DockStore::acknowledgeLimitedPermissions()
+{
+    setPermissionNoticeVisible(false);
+    if (UserDefaults* store = defaults(); store && !m_preview)
+        store->setValue(acknowledgedLimitedAccessibilityKey, true);
 }
 
 void DockStore::setFileDropTargeted(bool targeted)

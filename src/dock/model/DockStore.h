@@ -280,10 +280,15 @@ public:
     void setOnboardingTourFinished(bool finished);
     bool permissionNoticeVisible() const { return m_permissionNoticeVisible; }
     void setPermissionNoticeVisible(bool visible);
-    // Follows the permission picture: the limited-access notice hides once
-    // accessibility is granted and shows without it, unless the welcome flow
-    // is in front or the user acknowledged it. Nothing in a preview store.
+    // Follows the permission picture: with window access granted the notice
+    // hides and a stored acknowledgement is cleared (so a later loss brings
+    // the notice back); without it, and while the welcome is not in front,
+    // the notice shows exactly when the user has not acknowledged running
+    // with limitations. Nothing in a preview store.
     void updatePermissionReadiness(const PermissionSnapshot& snapshot);
+    // The user chose to run without window access: the notice hides and,
+    // unless this is a preview store, the choice is stored.
+    void acknowledgeLimitedPermissions();
     static inline const QString acknowledgedLimitedAccessibilityKey = QStringLiteral("acknowledgedLimitedAccessibility");
     bool fileDropTargeted() const { return m_fileDropTargeted; }
     void setFileDropTargeted(bool targeted);

@@ -157,6 +157,18 @@ QRect globalRect(const QWidget* widget)
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
 
+// The dark colour scheme forced on the welcome and the notice.
+QPalette darkNoticePalette(QPalette palette)
+{
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, WidgetStyle::primary(true));
+    palette.setColor(QPalette::PlaceholderText, WidgetStyle::secondary(true));
+    palette.setColor(QPalette::Window, WidgetStyle::surface());
+    palette.setColor(QPalette::Base, WidgetStyle::surface());
+    palette.setColor(QPalette::Button, WidgetStyle::control());
+    return palette;
+}
+
 } // namespace
 
 DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObserver* themeObserver,
@@ -226,7 +238,15 @@ DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObser
             showLayer(*m_onboarding, value);
     });
     m_permissionNotice = new DockPermissionNotice(store, m_strip);
-    m_onboarding = new DockOnboardingFlow(store, DockOnboardingFlow::Form::welcome, m_strip);
+    m_onboarding = new DockOnboardingFlow(store, m_strip);
+    // The welcome and the notice are always drawn in the dark scheme,
+    // whatever the dock's theme.
+    for (QWidget* notice : {static_cast<QWidget*>(m_permissionNotice), static_cast<QWidget*>(m_onboarding)})
+        notice->setPalette(darkNoticePalette(notice->palette()));
+    // The notice hands over to the welcome; a settings pane that would not
+    // open is said on the welcome's permission step.
+    connect(m_permissionNotice, &DockPermissionNotice::handoffFailed, m_onboarding,
+            &DockOnboardingFlow::showFailure);
     m_dropHint = new DockDropHint(m_strip);
     m_permissionNotice->hide();
     m_onboarding->hide();

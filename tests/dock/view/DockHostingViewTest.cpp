@@ -48,6 +48,8 @@ protected:
     void SetUp() override
     {
         store = makeStore();
+        // Past the first run: the welcome would hold the dock itself.
+        store->setOnboardingVisible(false);
         panel.resize(400, 64);
         hosting = new DockHostingView(
             new DockView(*store, store->runningApps(), store->theme(), store->nowPlaying(), 400, true), &panel);

@@ -366,7 +366,6 @@ TEST(DockViewTest, NoticesShowAsTheStoreAsks)
         EXPECT_EQ(h.view->onboardingFlow()->isVisible(), test.welcomeShown) << test.permission << test.welcome;
         if (test.welcomeShown) {
             EXPECT_EQ(h.view->onboardingFlow()->geometry(), h.view->strip()->rect());
-            EXPECT_EQ(h.view->onboardingFlow()->form(), DockOnboardingFlow::Form::welcome);
         }
     }
 }

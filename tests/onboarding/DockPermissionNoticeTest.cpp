@@ -1,0 +1,105 @@
+// The limited-access notice: what it says and offers, "Run with
+// limitations" (acknowledged, and still so for a new store) and "Settings &
+// guide" (the welcome comes up at its permission step, nothing is stored,
+// and the pane that would not open is reported).
+
+#include "music/SettingsPressStyle.h"
+#include "onboarding/DockPermissionNotice.h"
+#include "onboarding/OnboardingTestSupport.h"
+#include "widgets/WidgetStyle.h"
+
+#include <QLabel>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace pierlane;
+using namespace pierlane::testing;
+
+namespace {
+
+void click(QAbstractButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+} // namespace
+
+TEST(DockPermissionNoticeTest, SaysWhatIsMissingOnAnOpaqueRow)
+{
+    OnboardingHarness h;
+    DockPermissionNotice notice(*h.store);
+    notice.resize(900, 64);
+    notice.show();
+    auto* title = notice.findChild<QLabel*>(QStringLiteral("dock-permission-notice.title"));
+    auto* detail = notice.findChild<QLabel*>(QStringLiteral("dock-permission-notice.detail"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Window access is missing"));
+    EXPECT_EQ(detail->accessibleName(), QStringLiteral("Window actions and fullscreen detection are limited."));
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_EQ(notice.continueButton()->text(), QStringLiteral("Run with limitations"));
+    EXPECT_EQ(notice.settingsButton()->text(), QStringLiteral("Settings & guide"));
+    EXPECT_TRUE(notice.continueButton()->isVisible());
+    EXPECT_TRUE(notice.settingsButton()->isVisible());
+    EXPECT_GT(notice.settingsButton()->x(), notice.continueButton()->x());
+    EXPECT_EQ(notice.accessibleName(), QStringLiteral("Window access is missing"));
+
+    const QImage face = notice.grab().toImage();
+    EXPECT_EQ(face.pixelColor(1, 1), WidgetStyle::surface()) << "opaque surface at the edge";
+    QSet<QRgb> colours;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x)
+            colours.insert(face.pixel(x, y));
+    EXPECT_GT(colours.size(), 10) << "text and buttons, not a plate";
+}
+
+TEST(DockPermissionNoticeTest, RunWithLimitationsIsRememberedAcrossStores)
+{
+    OnboardingHarness h;
+    h.store->setOnboardingVisible(false);
+    h.store->setPermissionNoticeVisible(true);
+    DockPermissionNotice notice(*h.store);
+    notice.resize(900, 64);
+    notice.show();
+    click(notice.continueButton());
+    EXPECT_FALSE(h.store->permissionNoticeVisible());
+    EXPECT_EQ(h.harness.defaults.boolValue(QStringLiteral("acknowledgedLimitedAccessibility")), true);
+
+    DockStore& next = h.harness.make();
+    next.setOnboardingVisible(false);
+    next.updatePermissionReadiness(PermissionSnapshot{});
+    EXPECT_FALSE(next.permissionNoticeVisible());
+}
+
+TEST(DockPermissionNoticeTest, SettingsAndGuideRaisesTheWelcomeAtItsSteps)
+{
+    OnboardingHarness h;
+    h.store->setOnboardingVisible(false);
+    h.store->setPermissionNoticeVisible(true);
+    const QStringList keysBefore = h.harness.defaults.keys();
+    DockPermissionNotice notice(*h.store);
+    notice.resize(900, 64);
+    notice.show();
+    QSignalSpy failures(&notice, &DockPermissionNotice::handoffFailed);
+
+    click(notice.settingsButton());
+    EXPECT_FALSE(h.store->permissionNoticeVisible());
+    EXPECT_TRUE(h.store->onboardingVisible());
+    EXPECT_TRUE(h.store->onboardingExpanded());
+    EXPECT_EQ(h.harness.defaults.keys(), keysBefore) << "nothing is stored";
+    EXPECT_EQ(h.openedDestinations(),
+              QStringList{QStringLiteral("com.apple.preference.security?Privacy_Accessibility")});
+    // This desktop opens no pane: that is said, not swallowed.
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures.at(0).at(0).value<OnboardingPermission>(), OnboardingPermission::accessibility);
+    EXPECT_EQ(failures.at(0).at(1).toString(), QStringLiteral("System Settings could not open. Try again."));
+
+    // With a pane that opens, nothing is reported.
+    h.harness.permissions->setSettingsOpen(true);
+    h.store->setOnboardingVisible(false);
+    click(notice.settingsButton());
+    EXPECT_EQ(failures.size(), 1);
+}

@@ -1,0 +1,328 @@
+// The one-row permission guide: its hint for every phase and state, what fits
+// at which width, its buttons (Connect / Waiting…, Later / Next / Done, close),
+// a refused permission sent to the settings instead of asked again (and the
+// failure said when the pane does not open), what screen readers hear, and
+// the preview's run: its identity, its stages on an injected interval, and
+// when it stands still.
+
+#include "music/SettingsPressStyle.h"
+#include "onboarding/DockGuideButtonStyle.h"
+#include "onboarding/DockGuideCompanion.h"
+#include "onboarding/OnboardingTestSupport.h"
+#include "permissions/PermissionGuidePreview.h"
+#include "settings/LinearPermissionGuide.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace pierlane;
+using namespace pierlane::testing;
+
+namespace {
+
+using Guide = LinearPermissionGuide;
+using P = OnboardingPermission;
+
+const PermissionGuideConnection blank{};
+const PermissionGuideConnection notConnected{AccessState::notRequested, false, std::nullopt};
+const PermissionGuideConnection allowed{AccessState::allowed, false, std::nullopt};
+const PermissionGuideConnection requesting{AccessState::notRequested, true, std::nullopt};
+const PermissionGuideConnection denied{AccessState::denied, false, std::nullopt};
+
+void click(QAbstractButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+struct GuideHarness : OnboardingHarness {
+    explicit GuideHarness(PermissionGuideConnections connections = {}, bool visible = true, bool reduceMotion = false,
+                          int width = 900)
+        : OnboardingHarness(reduceMotion)
+    {
+        guide = std::make_unique<Guide>(
+            std::move(connections), visible, [this](P permission) { connected.append(permission); },
+            [this] { ++finished; });
+        guide->resize(width, 64);
+        QObject::connect(guide.get(), &Guide::phaseChanged, [this](int phase) { phases.append(phase); });
+    }
+
+    void stepTo(P permission)
+    {
+        while (guide->permission() != permission && guide->index() < Guide::stepCount - 1)
+            click(guide->stepButton());
+    }
+
+    std::unique_ptr<Guide> guide;
+    QList<P> connected;
+    int finished = 0;
+    QList<int> phases;
+};
+
+} // namespace
+
+TEST(LinearPermissionGuideTest, HintForEveryState)
+{
+    struct Case {
+        P permission;
+        PermissionGuideConnection connection;
+        bool reduceMotion;
+        int phase;
+        QString hint;
+    };
+    const std::vector<Case> cases{
+        {P::microphone, allowed, true, 0, QStringLiteral("All set. Thanks for connecting me.")},
+        {P::microphone, requesting, false, 2, QStringLiteral("Take your time with the macOS prompt.")},
+        {P::microphone, notConnected, true, 0, QStringLiteral("Settings → Microphone → enable")},
+        {P::screenRecording, blank, true, 3, QStringLiteral("Settings → Screen & System Audio Recording → enable")},
+        {P::accessibility, notConnected, false, 0, QStringLiteral("Let’s open System Settings.")},
+        {P::accessibility, notConnected, false, 1, QStringLiteral("Search for “Accessibility”.")},
+        {P::weatherLocation, denied, false, 2, QStringLiteral("Choose Location Services.")},
+        {P::automation, blank, false, 3, QStringLiteral("Under PierLane, enable your browser.")},
+        {P::notifications, blank, false, 3, QStringLiteral("PierLane → Allow notifications.")},
+        {P::reminders, blank, false, 3, QStringLiteral("Enable PierLane, then come back here.")},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.hint.toStdString());
+        EXPECT_EQ(Guide::hint(test.permission, test.connection, test.reduceMotion, test.phase), test.hint);
+    }
+}
+
+TEST(LinearPermissionGuideTest, WhatFitsAtEachWidth)
+{
+    struct Case {
+        double width;
+        bool narrow, companion, preview;
+        int spacing, padding, hintSize;
+    };
+    const std::vector<Case> cases{
+        {400, true, false, false, 8, 10, 10},  {520, true, false, false, 8, 10, 10},
+        {521, true, false, true, 8, 10, 10},   {599, true, false, true, 8, 10, 10},
+        {600, false, false, true, 14, 14, 11}, {700, false, false, true, 14, 14, 11},
+        {701, false, true, true, 14, 14, 11},  {1200, false, true, true, 14, 14, 11},
+    };
+    GuideHarness h;
+    h.guide->show();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.width);
+        const Guide::Layout fits = Guide::layoutFor(test.width);
+        EXPECT_EQ(fits, (Guide::Layout{test.narrow, test.companion, test.preview, test.spacing, test.padding,
+                                       test.hintSize}));
+        h.guide->resize(int(test.width), 64);
+        EXPECT_EQ(h.guide->companion()->isVisible(), test.companion);
+        EXPECT_EQ(h.guide->previewButton()->isVisible(), test.preview);
+        EXPECT_TRUE(h.guide->textColumn()->isVisible());
+        EXPECT_TRUE(h.guide->stepButton()->isVisible());
+        EXPECT_TRUE(h.guide->closeButton()->isVisible());
+    }
+}
+
+TEST(LinearPermissionGuideTest, ButtonsFollowTheStep)
+{
+    GuideHarness h({{P::accessibility, notConnected}, {P::screenRecording, allowed}, {P::reminders, requesting}});
+    Guide& guide = *h.guide;
+    guide.show();
+    auto* status = guide.textColumn()->findChildren<QLabel*>().last();
+
+    // Not connected: Connect and Later.
+    EXPECT_TRUE(guide.connectButton()->isVisible());
+    EXPECT_EQ(guide.connectButton()->text(), QStringLiteral("Connect"));
+    EXPECT_TRUE(guide.connectButton()->isEnabled());
+    EXPECT_TRUE(guide.connectButton()->style().prominent);
+    EXPECT_EQ(guide.connectButton()->toolTip(),
+              QStringLiteral("Connect Accessibility. ") + purpose(P::accessibility));
+    EXPECT_EQ(guide.stepButton()->text(), QStringLiteral("Later"));
+    EXPECT_FALSE(guide.stepButton()->style().prominent);
+    EXPECT_EQ(status->text(), QStringLiteral("Optional · you can do this later"));
+    EXPECT_FALSE(guide.companion()->connected());
+    click(guide.connectButton());
+    EXPECT_EQ(h.connected, QList<P>{P::accessibility});
+
+    // Connected: no Connect, Next, the happy companion.
+    click(guide.stepButton());
+    EXPECT_EQ(guide.index(), 1);
+    EXPECT_FALSE(guide.connectButton()->isVisible());
+    EXPECT_EQ(guide.stepButton()->text(), QStringLiteral("Next"));
+    EXPECT_EQ(status->text(), QStringLiteral("Connected"));
+    EXPECT_TRUE(guide.companion()->connected());
+    EXPECT_EQ(guide.hint(), QStringLiteral("All set. Thanks for connecting me."));
+
+    // Requesting: Waiting…, disabled.
+    click(guide.stepButton());
+    EXPECT_EQ(guide.connectButton()->text(), QStringLiteral("Waiting…"));
+    EXPECT_FALSE(guide.connectButton()->isEnabled());
+    EXPECT_EQ(guide.hint(), QStringLiteral("Take your time with the macOS prompt."));
+
+    // A permission missing from the table is never checked.
+    click(guide.stepButton());
+    EXPECT_EQ(guide.permission(), P::microphone);
+    EXPECT_EQ(guide.connectButton()->text(), QStringLiteral("Connect"));
+    EXPECT_EQ(guide.stepButton()->text(), QStringLiteral("Later"));
+    EXPECT_TRUE(guide.textColumn()->accessibleName().endsWith(QStringLiteral("Not checked")));
+
+    // The connection turns allowed while shown.
+    guide.setConnections({{P::microphone, allowed}});
+    EXPECT_FALSE(guide.connectButton()->isVisible());
+    EXPECT_EQ(guide.stepButton()->text(), QStringLiteral("Next"));
+    EXPECT_EQ(guide.phase(), 3);
+
+    // The last step reads Done even when not connected, and finishes.
+    h.stepTo(P::weatherLocation);
+    EXPECT_EQ(guide.index(), 6);
+    EXPECT_EQ(guide.stepButton()->text(), QStringLiteral("Done"));
+    EXPECT_EQ(h.finished, 0);
+    click(guide.stepButton());
+    EXPECT_EQ(h.finished, 1);
+    EXPECT_EQ(guide.index(), 6) << "no step past the last";
+
+    click(guide.closeButton());
+    EXPECT_EQ(h.finished, 2);
+    EXPECT_EQ(guide.closeButton()->accessibleName(), QStringLiteral("Finish setup for now"));
+    EXPECT_EQ(guide.closeButton()->toolTip(), QStringLiteral("Finish setup for now"));
+    EXPECT_EQ(guide.closeButton()->size(), QSize(22, 28));
+}
+
+TEST(LinearPermissionGuideTest, ARefusedPermissionOpensTheSettingsInstead)
+{
+    for (AccessState refused : {AccessState::denied, AccessState::restricted}) {
+        SCOPED_TRACE(rawValue(refused).toStdString());
+        GuideHarness h({{P::microphone, {refused, false, std::nullopt}}});
+        Guide& guide = *h.guide;
+        guide.show();
+        h.stepTo(P::microphone);
+        click(guide.connectButton());
+        EXPECT_TRUE(h.connected.isEmpty()) << "not asked again";
+        EXPECT_EQ(h.openedDestinations(),
+                  QStringList{QStringLiteral("com.apple.preference.security?Privacy_Microphone")});
+        // No pane opens on this desktop: the hint says so on this step only.
+        EXPECT_EQ(guide.hint(), QStringLiteral("System Settings could not open. Try again."));
+        click(guide.stepButton());
+        EXPECT_NE(guide.hint(), QStringLiteral("System Settings could not open. Try again."));
+    }
+}
+
+TEST(LinearPermissionGuideTest, WhatScreenReadersHear)
+{
+    GuideHarness h({{P::microphone, notConnected}});
+    Guide& guide = *h.guide;
+    h.stepTo(P::microphone);
+    EXPECT_EQ(guide.textColumn()->accessibleName(), QStringLiteral("Microphone, 4 of 7. Not connected"));
+    EXPECT_EQ(guide.textColumn()->accessibleDescription(),
+              purpose(P::microphone) + QStringLiteral(" System Settings → Privacy & Security → Microphone. ")
+                  + PermissionGuideStep::instruction(P::microphone, 1));
+    EXPECT_EQ(guide.textColumn()->toolTip(), purpose(P::microphone) + QLatin1Char('\n')
+                                                 + PermissionGuideStep::instruction(P::microphone, 1)
+                                                 + QLatin1Char('\n') + returnInstruction(P::microphone));
+    EXPECT_EQ(guide.previewButton()->accessibleName(), QStringLiteral("Replay steps for Microphone"));
+    EXPECT_EQ(guide.previewButton()->toolTip(), QStringLiteral("Preview only. Access changes in System Settings."));
+    EXPECT_EQ(Guide::counter(3), QStringLiteral("4/7"));
+    auto* counter = guide.textColumn()->findChildren<QLabel*>().at(1);
+    EXPECT_EQ(counter->text(), QStringLiteral("4/7"));
+}
+
+TEST(LinearPermissionGuideTest, PreviewIdentity)
+{
+    EXPECT_EQ(Guide::animationIdentity(P::microphone, true, false, 0, false),
+              QStringLiteral("microphone-true-false-0-false"));
+    EXPECT_EQ(Guide::animationIdentity(P::weatherLocation, false, true, 12, true),
+              QStringLiteral("weatherLocation-false-true-12-true"));
+    GuideHarness h;
+    h.stepTo(P::notifications);
+    EXPECT_EQ(h.guide->animationIdentity(), QStringLiteral("notifications-true-false-0-false"));
+}
+
+TEST(LinearPermissionGuideTest, PreviewPlaysItsStagesWhileVisible)
+{
+    GuideHarness h;
+    Guide& guide = *h.guide;
+    guide.setPhaseInterval(5);
+    guide.show();
+    EXPECT_EQ(guide.phase(), 0);
+    ASSERT_TRUE(waitUntil([&] { return guide.phase() == 3 && !guide.isAnimating(); }));
+    EXPECT_EQ(h.phases, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(guide.hint(), QStringLiteral("Enable PierLane, then come back here."));
+    EXPECT_TRUE(waitUntil([&] { return guide.preview()->shownPhase() == 3; }));
+
+    // A replay starts over from the first stage.
+    h.phases.clear();
+    click(guide.previewButton());
+    EXPECT_EQ(guide.replay(), 1);
+    EXPECT_EQ(guide.phase(), 0);
+    ASSERT_TRUE(waitUntil([&] { return guide.phase() == 3 && !guide.isAnimating(); }));
+    EXPECT_EQ(h.phases, (QList<int>{0, 1, 2, 3}));
+
+    // A new step starts over too.
+    click(guide.stepButton());
+    EXPECT_EQ(guide.phase(), 0);
+    EXPECT_EQ(guide.preview()->permission(), P::screenRecording);
+    EXPECT_TRUE(waitUntil([&] { return guide.phase() == 3; }));
+
+    // Leaving the screen stops the run.
+    click(guide.previewButton());
+    guide.hide();
+    EXPECT_FALSE(guide.isAnimating());
+}
+
+TEST(LinearPermissionGuideTest, PreviewStandsStill)
+{
+    struct Case {
+        const char* name;
+        bool visible, reduceMotion;
+        PermissionGuideConnection connection;
+        int phase;
+        QString hint;
+    };
+    const std::vector<Case> cases{
+        {"not visible", false, false, notConnected, 0, QStringLiteral("Let’s open System Settings.")},
+        {"reduce motion", true, true, notConnected, 3, QStringLiteral("Settings → Accessibility → enable")},
+        {"connected", true, false, allowed, 3, QStringLiteral("All set. Thanks for connecting me.")},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        GuideHarness h({{P::accessibility, test.connection}}, test.visible, test.reduceMotion);
+        Guide& guide = *h.guide;
+        guide.setPhaseInterval(1);
+        guide.show();
+        EXPECT_EQ(guide.phase(), test.phase);
+        EXPECT_FALSE(guide.isAnimating());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(guide.phase(), test.phase);
+        EXPECT_EQ(guide.hint(), test.hint);
+        EXPECT_EQ(guide.preview()->shownPhase(), test.phase);
+    }
+
+    // Shown again: the run starts when the guide becomes visible.
+    GuideHarness h({}, false);
+    h.guide->setPhaseInterval(1);
+    h.guide->show();
+    EXPECT_FALSE(h.guide->isAnimating());
+    h.guide->setGuideVisible(true);
+    EXPECT_TRUE(h.guide->isAnimating());
+    EXPECT_TRUE(waitUntil([&] { return h.guide->phase() == 3; }));
+}
+
+TEST(LinearPermissionGuideTest, UnderReduceMotionStepsMoveToTheLastStage)
+{
+    GuideHarness h({}, true, true);
+    h.guide->show();
+    click(h.guide->stepButton());
+    EXPECT_EQ(h.guide->phase(), 3);
+    EXPECT_EQ(h.guide->hint(), QStringLiteral("Settings → Screen & System Audio Recording → enable"));
+}
+
+TEST(LinearPermissionGuideTest, LongHintsAreCutToTwoLines)
+{
+    QFont font;
+    font.setPixelSize(11);
+    const QString longText = QStringLiteral("Search for the pane and enable PierLane ").repeated(8).trimmed();
+    const QStringList lines = Guide::wrappedLines(longText, font, 200, 2);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("…")));
+    const QFontMetricsF metrics(font);
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), 200.5);
+    const QStringList shortLines = Guide::wrappedLines(QStringLiteral("Choose Microphone."), font, 200, 2);
+    EXPECT_EQ(shortLines, QStringList{QStringLiteral("Choose Microphone.")});
+    EXPECT_EQ(Guide::wrappedLines(longText, font, 200, 1).size(), 1);
+}
