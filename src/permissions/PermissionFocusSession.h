@@ -5,23 +5,50 @@
 
 namespace pierlane {
 
-// The bracket around a permission request: while any session is open the
-// notch and the dock keep out of the way of the system's prompt.
+// The bracket around one permission request. Creating a session tells the
+// rest of the application that a request has begun ("PierLane.permissionFocusBegan")
+// and counts it as open; while any session is open the notch, the companion
+// panels and the desktop window presentations keep out of the way of the
+// desktop's prompt. Finishing the last open session hands the keyboard focus
+// back to the window that asked, but only when that cannot take the focus
+// away from anything the user turned to meanwhile: the window must still be
+// on screen in front of the user, the application active and in front, with
+// no modal window, no sheet on the asking window and no other window of ours
+// holding the focus (the dock panel aside). The session never shows, raises
+// or un-minimises a window and never activates the application.
+//
+// A session that is dropped without finish() finishes when it is destroyed,
+// so the count of open requests never stays raised. Main thread only.
 class PermissionFocusSession {
 public:
+    // `window` is the window that has the keyboard focus at the moment of the
+    // request (QApplication::activeWindow(), which may be none). The dock
+    // panel is never an origin. The session does not keep the window alive.
     explicit PermissionFocusSession(QWidget* window = nullptr);
     ~PermissionFocusSession();
     PermissionFocusSession(const PermissionFocusSession&) = delete;
     PermissionFocusSession& operator=(const PermissionFocusSession&) = delete;
 
+    // Ends the session once the request is over in any way. Only the first
+    // call acts.
     void finish();
+
+    // The window focus would go back to; none when the request came from the
+    // dock panel or from no window, or once that window is gone.
+    QWidget* origin() const { return m_window; }
+    bool isFinished() const { return m_finished; }
+    // Whether finishing this session handed the focus back to its origin.
+    bool returnedFocus() const { return m_returnedFocus; }
 
     // How many sessions are open in the process (main thread).
     static int requests();
 
 private:
+    bool mayReturnFocus(QWidget* origin) const;
+
     QPointer<QWidget> m_window;
     bool m_finished = false;
+    bool m_returnedFocus = false;
 };
 
 } // namespace pierlane

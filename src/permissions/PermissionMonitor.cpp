@@ -74,25 +74,23 @@ ScreenCapturePermission* PermissionMonitor::screenCapture()
     return m_screenCapture.get();
 }
 
-void PermissionMonitor::attachScreenCapture()
+void PermissionMonitor::followScreenCapture()
 {
-    if (m_screenCaptureAttached)
-        return;
-    m_screenCaptureAttached = true;
     ScreenCapturePermission* checker = screenCapture();
-    // The checker's answer is taken as it arrives, not only at the next read.
-    m_subscriptions.append(connect(checker, &ScreenCapturePermission::allowedChanged, this, [this](bool allowed) {
-        if (allowed == m_snapshot.screenRecording)
-            return;
-        PermissionSnapshot next = m_snapshot;
-        next.screenRecording = allowed;
-        publish(next);
-    }));
-    if (checker->allowed() != m_snapshot.screenRecording) {
-        PermissionSnapshot next = m_snapshot;
-        next.screenRecording = checker->allowed();
-        publish(next);
-    }
+    // The checker's answer is taken as it arrives, not only at the next read:
+    // its current value at once, then each change.
+    m_subscriptions.append(connect(checker, &ScreenCapturePermission::allowedChanged, this,
+                                   [this](bool allowed) { takeScreenRecording(allowed); }));
+    takeScreenRecording(checker->allowed());
+}
+
+void PermissionMonitor::takeScreenRecording(bool allowed)
+{
+    if (allowed == m_snapshot.screenRecording)
+        return;
+    PermissionSnapshot next = m_snapshot;
+    next.screenRecording = allowed;
+    publish(next);
 }
 
 void PermissionMonitor::start()
@@ -115,8 +113,7 @@ void PermissionMonitor::start()
     }
     if (Workspace* workspace = defaultWorkspace())
         m_subscriptions.append(connect(workspace, &Workspace::didWake, this, automatic));
-    m_screenCaptureAttached = false;
-    attachScreenCapture();
+    followScreenCapture();
     refresh(false);
 }
 
@@ -129,7 +126,6 @@ void PermissionMonitor::stop()
     for (const QMetaObject::Connection& subscription : std::as_const(m_subscriptions))
         disconnect(subscription);
     m_subscriptions.clear();
-    m_screenCaptureAttached = false;
     delete m_poll;
     m_poll = nullptr;
     m_pollClients = 0;
@@ -159,8 +155,9 @@ void PermissionMonitor::refresh(bool userInitiated)
 
 void PermissionMonitor::beginRead()
 {
-    attachScreenCapture();
-    m_screenCapture->refresh();
+    // The checker runs its own preflight; its answer reaches the snapshot
+    // through the subscription, or at the latest when this read ends.
+    screenCapture()->refresh();
     m_reading = true;
     if (!m_worker) {
         m_worker = std::make_unique<SerialWorker>();
@@ -222,6 +219,13 @@ void PermissionMonitor::setChecking(bool checking)
     emit checkingChanged();
 }
 
+void PermissionMonitor::setPollInterval(int milliseconds)
+{
+    m_pollInterval = milliseconds;
+    if (m_poll)
+        m_poll->setInterval(milliseconds);
+}
+
 bool PermissionMonitor::isPolling() const
 {
     return m_poll != nullptr;
@@ -236,7 +240,7 @@ void PermissionMonitor::beginActivePolling()
     if (m_poll)
         return;
     m_poll = new QTimer(this);
-    m_poll->setInterval(pollIntervalMilliseconds);
+    m_poll->setInterval(m_pollInterval);
     // Qt's coarse timers keep within 5 % of the interval, inside the half
     // second the poll may drift.
     m_poll->setTimerType(Qt::CoarseTimer);

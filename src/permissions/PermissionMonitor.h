@@ -75,6 +75,10 @@ public:
     // The screen-recording checker; created on first use when none was given.
     ScreenCapturePermission* screenCapture();
 
+    // The time between two polling reads; tests shorten it.
+    void setPollInterval(int milliseconds);
+    int pollInterval() const { return m_pollInterval; }
+
     bool isStarted() const { return m_started; }
     bool isReading() const { return m_reading; }
     bool isPolling() const;
@@ -95,12 +99,12 @@ private:
     void finishRead(quint64 generation, const Reading& reading);
     void publish(const PermissionSnapshot& snapshot);
     void setChecking(bool checking);
-    void attachScreenCapture();
+    void followScreenCapture();
+    void takeScreenRecording(bool allowed);
 
     bool m_preview = false;
     std::shared_ptr<PermissionProvider> m_provider;
     std::shared_ptr<ScreenCapturePermission> m_screenCapture;
-    bool m_screenCaptureAttached = false;
     std::unique_ptr<SerialWorker> m_worker;
     PermissionSnapshot m_snapshot;
     bool m_checking = false;
@@ -111,6 +115,7 @@ private:
     QList<QMetaObject::Connection> m_subscriptions;
     QTimer* m_poll = nullptr;
     int m_pollClients = 0;
+    int m_pollInterval = pollIntervalMilliseconds;
 };
 
 } // namespace pierlane

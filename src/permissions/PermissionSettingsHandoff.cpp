@@ -5,11 +5,18 @@
 #include "platform/Workspace.h"
 
 #include <QCoreApplication>
-#include <QPointer>
+#include <QEvent>
 #include <QTimer>
 #include <QUrl>
 
 namespace pierlane {
+
+PermissionSettingsHandoff::PermissionSettingsHandoff()
+{
+    // The trip is followed from the first use on.
+    if (QCoreApplication::instance())
+        followActivations();
+}
 
 PermissionSettingsHandoff& PermissionSettingsHandoff::shared()
 {
@@ -26,26 +33,73 @@ bool PermissionSettingsHandoff::open(const QString& destination)
 void PermissionSettingsHandoff::install(std::shared_ptr<PermissionProvider> provider, Workspace* workspace)
 {
     m_provider = std::move(provider);
+    m_workspace = workspace;
+    followActivations();
+}
+
+Workspace* PermissionSettingsHandoff::workspace() const
+{
+    if (m_workspace)
+        return m_workspace;
+    return QCoreApplication::instance() ? defaultWorkspace() : nullptr;
+}
+
+void PermissionSettingsHandoff::followActivations()
+{
     if (m_activation)
         disconnect(m_activation);
-    m_workspace = workspace;
-    if (workspace) {
-        m_activation = connect(workspace, &Workspace::didActivateApplication, this,
-                               [this](const WorkspaceApplicationPointer& application) {
-                                   if (!application)
-                                       return;
-                                   applicationActivated(application->bundleIdentifier().value_or(QString()),
-                                                        application->processIdentifier());
-                               });
-    }
+    m_activation = {};
+    Workspace* followed = workspace();
+    if (!followed)
+        return;
+    m_activation = connect(followed, &Workspace::didActivateApplication, this,
+                           [this](const WorkspaceApplicationPointer& application) {
+                               if (!application)
+                                   return;
+                               applicationActivated(application->bundleIdentifier().value_or(QString()),
+                                                    application->processIdentifier());
+                           });
 }
 
 void PermissionSettingsHandoff::setPhase(Phase phase)
 {
     const bool wasActive = isActive();
     m_state.phase = phase;
-    if (wasActive != isActive())
-        emit activeChanged(isActive());
+    const bool active = isActive();
+    // While the trip lasts, every event of the application passes by here to
+    // notice the user coming back to one of our windows. The filter comes in
+    // once the event being handled now (the click that asked for the
+    // settings, say) is done with: only a later press means the user is back.
+    if (active && !m_filtering && !m_filterPending && QCoreApplication::instance()) {
+        m_filterPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_filterPending = false;
+                if (isActive() && !m_filtering) {
+                    QCoreApplication::instance()->installEventFilter(this);
+                    m_filtering = true;
+                }
+            },
+            Qt::QueuedConnection);
+    } else if (!active && m_filtering) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        m_filtering = false;
+    }
+    if (wasActive != active)
+        emit activeChanged(active);
+}
+
+bool PermissionSettingsHandoff::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::KeyPress) && isActive()
+        && (watched->isWidgetType() || watched->isWindowType())) {
+        // The user works in one of our windows again; the dock panel does
+        // this without the application ever becoming active.
+        setPhase(Phase::idle);
+    }
+    return false;
 }
 
 bool PermissionSettingsHandoff::openDestination(const QString& destination)
@@ -55,8 +109,8 @@ bool PermissionSettingsHandoff::openDestination(const QString& destination)
         return false;
 
     Phase start = Phase::opening;
-    if (m_workspace) {
-        const WorkspaceApplicationPointer front = m_workspace->frontmostApplication();
+    if (const Workspace* followed = workspace()) {
+        const WorkspaceApplicationPointer front = followed->frontmostApplication();
         if (front && front->bundleIdentifier() == settingsApplicationIdentifier)
             start = Phase::inSettings;
     }
@@ -64,6 +118,7 @@ bool PermissionSettingsHandoff::openDestination(const QString& destination)
     setPhase(start);
     AppNotifications::instance().post(NotificationName::permissionFocusBegan);
 
+    // Only the latest request's time-out may end a trip.
     delete m_timeout;
     m_timeout = nullptr;
 
@@ -71,7 +126,8 @@ bool PermissionSettingsHandoff::openDestination(const QString& destination)
     if (accepted) {
         m_timeout = new QTimer(this);
         m_timeout->setSingleShot(true);
-        m_timeout->setInterval(timeoutMilliseconds);
+        m_timeout->setTimerType(Qt::PreciseTimer);
+        m_timeout->setInterval(m_timeoutMilliseconds);
         connect(m_timeout, &QTimer::timeout, this, [this, token] {
             if (m_state.revision == token && m_state.phase == Phase::opening)
                 setPhase(Phase::idle);
@@ -91,6 +147,7 @@ void PermissionSettingsHandoff::applicationActivated(const QString& identifier, 
         setPhase(Phase::inSettings);
         return;
     }
+    // Ours may flicker active while the settings are still starting.
     if (processIdentifier == QCoreApplication::applicationPid() && m_state.phase == Phase::opening)
         return;
     setPhase(Phase::idle);

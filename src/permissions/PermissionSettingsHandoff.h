@@ -5,9 +5,11 @@
 // watching which application comes to the front: `opening` until the settings
 // application is in front (given up after 3 s), `inSettings` while it is, and
 // back to `idle` when any other application, or ours after the settings, comes
-// to the front. While the trip lasts (`isActive`) the notch, the companion
-// panels and the desktop window presentations hold back, and a permission
-// focus session moves no focus.
+// to the front. Our dock panel takes clicks without activating the
+// application, so a mouse or key press on any of our windows also ends the
+// trip: the user is back with us. While the trip lasts (`isActive`) the notch,
+// the companion panels and the desktop window presentations hold back, and a
+// permission focus session moves no focus.
 //
 // This desktop has no privacy panes: the provider the shell installs opens
 // nothing, so open() answers false and the caller shows failedText. One
@@ -15,6 +17,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -48,27 +51,47 @@ public:
 
     // How panes open and which application is in front; installed once by
     // the composition root (tests install in-memory ones). Without a
-    // provider nothing opens.
+    // provider nothing opens; without a workspace the session's default
+    // workspace is followed.
     void install(std::shared_ptr<PermissionProvider> provider, Workspace* workspace);
+    // The workspace whose front application the trip follows (never null
+    // while an application object exists).
+    Workspace* workspace() const;
 
     bool isActive() const { return m_state.phase != Phase::idle; }
     const State& state() const { return m_state; }
     // For the in-memory picture in tests.
     void setPhase(Phase phase);
 
+    // Whether presses on our windows are watched now (from the turn of the
+    // event loop after the trip began until it ends).
+    bool watchesInput() const { return m_filtering; }
+
+    // How long an open waits for the settings to come to the front; tests
+    // shorten it. Applies to the next open.
+    void setTimeout(int milliseconds) { m_timeoutMilliseconds = milliseconds; }
+    int timeout() const { return m_timeoutMilliseconds; }
+
 signals:
     void activeChanged(bool active);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    PermissionSettingsHandoff() = default;
+    PermissionSettingsHandoff();
     bool openDestination(const QString& destination);
     void applicationActivated(const QString& identifier, qint64 processIdentifier);
+    void followActivations();
 
     State m_state;
     std::shared_ptr<PermissionProvider> m_provider;
-    Workspace* m_workspace = nullptr;
+    QPointer<Workspace> m_workspace;
     QMetaObject::Connection m_activation;
     QTimer* m_timeout = nullptr;
+    int m_timeoutMilliseconds = timeoutMilliseconds;
+    bool m_filtering = false;     // the application's events pass by eventFilter()
+    bool m_filterPending = false; // the filter comes in on the next turn of the event loop
 };
 
 } // namespace pierlane

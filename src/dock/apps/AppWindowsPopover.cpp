@@ -251,11 +251,22 @@ AppWindowsPopover::AppWindowsPopover(RunningDockApp app, std::function<void()> c
     permissionButtons->addStretch();
     auto* enable = new QPushButton(QStringLiteral("Enable Accessibility…"), m_permissionBlock);
     enable->setObjectName(QStringLiteral("enableAccessibility"));
-    connect(enable, &QPushButton::clicked, this, [] { WindowAccess::request(); });
+    // A settings page that did not open says so in the message line.
+    const auto settingsFailed = [this] {
+        m_message->setText(PermissionSettingsHandoff::failedText);
+        m_message->setVisible(true);
+        fitHeight();
+    };
+    connect(enable, &QPushButton::clicked, this, [settingsFailed] {
+        if (!WindowAccess::request())
+            settingsFailed();
+    });
     auto* settings = new QPushButton(QStringLiteral("Open Settings"), m_permissionBlock);
     settings->setObjectName(QStringLiteral("openSettings"));
-    connect(settings, &QPushButton::clicked, this,
-            [] { PermissionSettingsHandoff::open(accessibilityDestination); });
+    connect(settings, &QPushButton::clicked, this, [settingsFailed] {
+        if (!PermissionSettingsHandoff::open(accessibilityDestination))
+            settingsFailed();
+    });
     for (QPushButton* button : {enable, settings}) {
         button->setFont(sizedFont(font(), fontSize));
         permissionButtons->addWidget(button);

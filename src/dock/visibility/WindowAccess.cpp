@@ -1,5 +1,6 @@
 #include "dock/visibility/WindowAccess.h"
 
+#include "permissions/OnboardingPermission.h"
 #include "permissions/PermissionFocusSession.h"
 #include "permissions/PermissionSettingsHandoff.h"
 
@@ -7,11 +8,12 @@
 
 namespace pierlane::WindowAccess {
 
-void request()
+bool request()
 {
     PermissionFocusSession session(QApplication::activeWindow());
-    PermissionSettingsHandoff::open(QStringLiteral("com.apple.preference.security?Privacy_Accessibility"));
+    const bool opened = PermissionSettingsHandoff::open(settingsDestination(OnboardingPermission::accessibility));
     session.finish();
+    return opened;
 }
 
 } // namespace pierlane::WindowAccess

@@ -1,0 +1,334 @@
+#include "app/FloatingDockPanel.h"
+#include "permissions/PermissionFocusSession.h"
+#include "permissions/PermissionSettingsHandoff.h"
+#include "platform/AppNotifications.h"
+#include "platform/memory/MemoryWorkspace.h"
+#include "support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QWidget>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace pierlane;
+using pierlane::testing::waitUntil;
+
+namespace {
+
+using Phase = PermissionSettingsHandoff::Phase;
+
+// The window system tells the application whether it is the active one.
+void setApplicationState(Qt::ApplicationState state)
+{
+    QWindowSystemInterface::handleApplicationStateChanged<QWindowSystemInterface::SynchronousDelivery>(state);
+}
+
+bool exposed(QWidget* window)
+{
+    return window->windowHandle() && window->windowHandle()->isExposed();
+}
+
+// The asking window, the dock panel and the workspace, set up so that every
+// condition for handing the focus back holds: the asking window is on screen,
+// the application is in front with the dock panel holding the focus.
+class FocusFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        handoff.install(nullptr, &workspace);
+        handoff.setPhase(Phase::idle);
+        workspace.frontmost = self;
+        setApplicationState(Qt::ApplicationActive);
+        ASSERT_EQ(PermissionFocusSession::requests(), 0);
+
+        origin = std::make_unique<QWidget>();
+        origin->setWindowTitle(QStringLiteral("asking window"));
+        origin->resize(200, 120);
+        origin->show();
+        // The panel as the program configures it never takes the focus by
+        // itself; here it must hold it, as it does while the user clicks it.
+        panel = std::make_unique<FloatingDockPanel>();
+        panel->resize(300, 60);
+        panel->show();
+        ASSERT_TRUE(waitUntil([&] { return exposed(origin.get()) && exposed(panel.get()); }));
+        ASSERT_TRUE(focus(panel.get()));
+    }
+    void TearDown() override
+    {
+        handoff.setPhase(Phase::idle);
+        handoff.install(nullptr, nullptr);
+        setApplicationState(Qt::ApplicationActive);
+        EXPECT_EQ(PermissionFocusSession::requests(), 0);
+    }
+
+    static bool focus(QWidget* window)
+    {
+        window->activateWindow();
+        return waitUntil([&] { return QApplication::activeWindow() == window; });
+    }
+    // Lets every focus change asked for so far arrive.
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    PermissionSettingsHandoff& handoff = PermissionSettingsHandoff::shared();
+    MemoryWorkspace workspace;
+    const std::shared_ptr<MemoryWorkspaceApplication> self = MemoryWorkspaceApplication::make(
+        static_cast<qint32>(QCoreApplication::applicationPid()), QStringLiteral("PierLane"), QString(),
+        QStringLiteral("pierlane.desktop"));
+    const std::shared_ptr<MemoryWorkspaceApplication> otherApp = MemoryWorkspaceApplication::make(
+        4102, QStringLiteral("Editor"), QString(), QStringLiteral("org.example.Editor.desktop"));
+    std::unique_ptr<QWidget> origin;
+    std::unique_ptr<FloatingDockPanel> panel;
+};
+
+} // namespace
+
+TEST_F(FocusFixture, FocusGoesBackWhenEveryConditionHolds)
+{
+    PermissionFocusSession session(origin.get());
+    EXPECT_EQ(session.origin(), origin.get());
+    EXPECT_EQ(PermissionFocusSession::requests(), 1);
+    session.finish();
+    EXPECT_TRUE(session.returnedFocus());
+    EXPECT_EQ(PermissionFocusSession::requests(), 0);
+    EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == origin.get(); }));
+}
+
+TEST_F(FocusFixture, EachFailingConditionKeepsTheFocusWhereItIs)
+{
+    struct Case {
+        const char* name;
+        // Breaks one condition; answers the window that must keep the focus.
+        std::function<QWidget*()> breakCondition;
+    };
+    std::unique_ptr<QWidget> other;
+    std::unique_ptr<QDialog> dialog;
+    const std::vector<Case> cases = {
+        {"the asking window was hidden",
+         [&] {
+             origin->hide();
+             return panel.get();
+         }},
+        {"the asking window was minimised",
+         [&] {
+             origin->showMinimized();
+             focus(panel.get());
+             return panel.get();
+         }},
+        {"the asking window is not on this desktop",
+         [&] {
+             // Shown as far as the widget knows, but not on screen.
+             origin->hide();
+             origin->setAttribute(Qt::WA_DontShowOnScreen);
+             origin->show();
+             focus(panel.get());
+             return panel.get();
+         }},
+        {"the application is not active",
+         [&] {
+             setApplicationState(Qt::ApplicationInactive);
+             return panel.get();
+         }},
+        {"an application-modal window is open",
+         [&] {
+             dialog = std::make_unique<QDialog>();
+             dialog->setWindowModality(Qt::ApplicationModal);
+             dialog->setAttribute(Qt::WA_ShowWithoutActivating);
+             dialog->show();
+             focus(panel.get());
+             return panel.get();
+         }},
+        {"another application is in front",
+         [&] {
+             workspace.frontmost = otherApp;
+             return panel.get();
+         }},
+        {"no application is in front",
+         [&] {
+             workspace.frontmost = nullptr;
+             return panel.get();
+         }},
+        {"a sheet is open on the asking window",
+         [&] {
+             dialog = std::make_unique<QDialog>(origin.get());
+             dialog->setWindowModality(Qt::WindowModal);
+             dialog->setAttribute(Qt::WA_ShowWithoutActivating);
+             dialog->show();
+             focus(panel.get());
+             return panel.get();
+         }},
+        {"another window of ours took the focus",
+         [&] {
+             other = std::make_unique<QWidget>();
+             other->resize(80, 80);
+             other->show();
+             focus(other.get());
+             return other.get();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PermissionFocusSession session(origin.get());
+        QWidget* keeper = c.breakCondition();
+        settle();
+        ASSERT_EQ(QApplication::activeWindow(), keeper);
+        const bool wasVisible = origin->isVisible();
+        const bool wasMinimized = origin->isMinimized();
+
+        session.finish();
+        settle();
+        EXPECT_FALSE(session.returnedFocus());
+        EXPECT_EQ(QApplication::activeWindow(), keeper);
+        // Nothing is shown, restored or raised on the way.
+        EXPECT_EQ(origin->isVisible(), wasVisible);
+        EXPECT_EQ(origin->isMinimized(), wasMinimized);
+
+        // Back to the state where every condition holds.
+        dialog.reset();
+        other.reset();
+        workspace.frontmost = self;
+        setApplicationState(Qt::ApplicationActive);
+        origin->hide();
+        origin->setAttribute(Qt::WA_DontShowOnScreen, false);
+        origin->showNormal();
+        panel->show();
+        ASSERT_TRUE(waitUntil([&] { return exposed(origin.get()) && exposed(panel.get()); }));
+        ASSERT_TRUE(focus(panel.get()));
+
+        // And with that state restored, the same session shape does move it:
+        // the case above failed for its own reason only.
+        PermissionFocusSession control(origin.get());
+        control.finish();
+        EXPECT_TRUE(control.returnedFocus());
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == origin.get(); }));
+        ASSERT_TRUE(focus(panel.get()));
+    }
+}
+
+TEST_F(FocusFixture, OnlyTheLastOfOverlappingSessionsMovesFocus)
+{
+    PermissionFocusSession first(origin.get());
+    PermissionFocusSession second(origin.get());
+    EXPECT_EQ(PermissionFocusSession::requests(), 2);
+    first.finish();
+    settle();
+    EXPECT_FALSE(first.returnedFocus());
+    EXPECT_EQ(QApplication::activeWindow(), panel.get());
+    EXPECT_EQ(PermissionFocusSession::requests(), 1);
+    second.finish();
+    EXPECT_TRUE(second.returnedFocus());
+    EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == origin.get(); }));
+}
+
+TEST_F(FocusFixture, FinishingTwiceCountsOnce)
+{
+    PermissionFocusSession outer(origin.get());
+    PermissionFocusSession session(origin.get());
+    session.finish();
+    session.finish();
+    EXPECT_TRUE(session.isFinished());
+    EXPECT_EQ(PermissionFocusSession::requests(), 1); // the outer one is still open
+    outer.finish();
+    EXPECT_EQ(PermissionFocusSession::requests(), 0);
+    outer.finish();
+    EXPECT_EQ(PermissionFocusSession::requests(), 0);
+}
+
+TEST_F(FocusFixture, ASessionDroppedWithoutFinishingEndsAllTheSame)
+{
+    {
+        auto dropped = std::make_unique<PermissionFocusSession>(origin.get());
+        EXPECT_EQ(PermissionFocusSession::requests(), 1);
+    }
+    EXPECT_EQ(PermissionFocusSession::requests(), 0);
+    ASSERT_TRUE(focus(panel.get()));
+
+    // Later requests still hand the focus back.
+    PermissionFocusSession later(origin.get());
+    later.finish();
+    EXPECT_TRUE(later.returnedFocus());
+}
+
+TEST_F(FocusFixture, NoFocusMovesWhileTheSettingsTripLasts)
+{
+    for (Phase phase : {Phase::opening, Phase::inSettings}) {
+        SCOPED_TRACE(static_cast<int>(phase));
+        PermissionFocusSession session(origin.get());
+        handoff.setPhase(phase);
+        session.finish();
+        settle();
+        EXPECT_FALSE(session.returnedFocus());
+        EXPECT_EQ(QApplication::activeWindow(), panel.get());
+        EXPECT_EQ(PermissionFocusSession::requests(), 0);
+        handoff.setPhase(Phase::idle);
+    }
+}
+
+TEST_F(FocusFixture, RequestsFromTheDockPanelOrNoWindowHaveNoOrigin)
+{
+    struct Case {
+        const char* name;
+        QWidget* window;
+    };
+    auto child = new QWidget(panel.get());
+    const std::vector<Case> cases = {
+        {"the dock panel", panel.get()}, {"a control inside the dock panel", child}, {"no window", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PermissionFocusSession session(c.window);
+        EXPECT_EQ(session.origin(), nullptr);
+        session.finish();
+        settle();
+        EXPECT_FALSE(session.returnedFocus());
+        EXPECT_EQ(QApplication::activeWindow(), panel.get());
+    }
+}
+
+TEST_F(FocusFixture, AControlInsideTheAskingWindowMakesThatWindowTheOrigin)
+{
+    auto* button = new QWidget(origin.get());
+    PermissionFocusSession session(button);
+    EXPECT_EQ(session.origin(), origin.get());
+}
+
+TEST_F(FocusFixture, AnAskingWindowClosedMeanwhileIsLeftAlone)
+{
+    PermissionFocusSession session(origin.get());
+    origin.reset();
+    EXPECT_EQ(session.origin(), nullptr);
+    session.finish();
+    settle();
+    EXPECT_FALSE(session.returnedFocus());
+    EXPECT_EQ(QApplication::activeWindow(), panel.get());
+}
+
+TEST_F(FocusFixture, BeginningARequestIsAnnounced)
+{
+    int notices = 0;
+    QObject listener;
+    QObject::connect(&AppNotifications::instance(), &AppNotifications::posted, &listener,
+                     [&](const QString& name) {
+                         if (name == QStringLiteral("PierLane.permissionFocusBegan"))
+                             ++notices;
+                     });
+    PermissionFocusSession first(origin.get());
+    EXPECT_EQ(notices, 1);
+    PermissionFocusSession second(nullptr);
+    EXPECT_EQ(notices, 2);
+    first.finish();
+    second.finish();
+    EXPECT_EQ(notices, 2); // finishing announces nothing
+}

@@ -1,0 +1,546 @@
+#include "app/ScreenCapturePermission.h"
+#include "permissions/PermissionMonitor.h"
+#include "platform/AppNotifications.h"
+#include "platform/Workspace.h"
+#include "platform/memory/MemoryPermissionProvider.h"
+#include "support/TestEnvironment.h"
+
+#include <QMutex>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+using namespace pierlane;
+using pierlane::testing::waitUntil;
+using Status = PermissionProvider::Status;
+
+namespace {
+
+// A provider whose reads can be held at their first call, so that a read
+// stays in flight for as long as a test needs.
+class GatedProvider : public MemoryPermissionProvider {
+public:
+    bool windowAccess() override
+    {
+        ++entered;
+        if (held)
+            gate.acquire();
+        return MemoryPermissionProvider::windowAccess();
+    }
+    Status notifications() override
+    {
+        const Status status = MemoryPermissionProvider::notifications();
+        ++finished; // the last call of a read
+        return status;
+    }
+
+    void hold() { held = true; }
+    // Lets `reads` held reads go on.
+    void release(int reads = 1) { gate.release(reads); }
+    // Lets every read through from now on.
+    void open()
+    {
+        held = false;
+        gate.release(1000);
+    }
+
+    std::atomic<int> entered{0};
+    std::atomic<int> finished{0};
+
+private:
+    std::atomic<bool> held{false};
+    QSemaphore gate;
+};
+
+// A screen-recording checker whose preflight answers at once with what the
+// test set, or holds it while `holding` is set.
+struct ScreenCheck {
+    bool preflight = false;
+    bool holding = false;
+    int preflights = 0;
+    std::vector<std::function<void(bool)>> held;
+    std::shared_ptr<ScreenCapturePermission> checker = std::make_shared<ScreenCapturePermission>(
+        [this](std::function<void(bool)> answer) {
+            ++preflights;
+            if (holding)
+                held.push_back(std::move(answer));
+            else
+                answer(preflight);
+        },
+        [](std::function<void(std::optional<ScreenCaptureError>)> done) { done(std::nullopt); });
+};
+
+class MonitorFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QObject::connect(&AppNotifications::instance(), &AppNotifications::posted, &listener,
+                         [this](const QString& name, const QVariant& object) {
+                             if (name == QStringLiteral("PierLane.permissionsChanged"))
+                                 notices.push_back(object.value<PermissionSnapshot>());
+                         });
+    }
+    void TearDown() override
+    {
+        // No worker may be left waiting at the gate when the monitor goes.
+        provider->open();
+    }
+
+    // The monitor lives in the fixture: it goes only after TearDown() has let
+    // any held read finish, even when a test stopped early.
+    PermissionMonitor* makeMonitor(bool preview = false)
+    {
+        monitorHolder = std::make_unique<PermissionMonitor>(preview, provider, screen.checker);
+        snapshotSpy = std::make_unique<QSignalSpy>(monitorHolder.get(), &PermissionMonitor::snapshotChanged);
+        return monitorHolder.get();
+    }
+
+    // Waits for the read in flight (and any queued behind it) to end.
+    static bool settled(const PermissionMonitor& monitor)
+    {
+        return waitUntil([&] { return !monitor.isReading(); });
+    }
+
+    std::shared_ptr<GatedProvider> provider = std::make_shared<GatedProvider>();
+    ScreenCheck screen;
+    QObject listener;
+    std::vector<PermissionSnapshot> notices;
+    std::unique_ptr<QSignalSpy> snapshotSpy;
+    std::unique_ptr<PermissionMonitor> monitorHolder;
+};
+
+PermissionSnapshot initialSnapshot()
+{
+    return PermissionSnapshot{};
+}
+
+} // namespace
+
+TEST(PermissionMonitorMappings, SystemAnswersBecomeAccessStates)
+{
+    struct Case {
+        Status status;
+        AccessState device;       // microphone
+        AccessState event;        // calendars and reminders
+        AccessState notification; // notifications
+    };
+    const std::vector<Case> cases = {
+        {Status::notDetermined, AccessState::notRequested, AccessState::notRequested, AccessState::notRequested},
+        {Status::restricted, AccessState::restricted, AccessState::restricted, AccessState::notRequested},
+        {Status::denied, AccessState::denied, AccessState::denied, AccessState::denied},
+        {Status::authorized, AccessState::allowed, AccessState::allowed, AccessState::allowed},
+        {Status::writeOnly, AccessState::notRequested, AccessState::limited, AccessState::notRequested},
+        {Status::provisional, AccessState::notRequested, AccessState::notRequested, AccessState::allowed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.status));
+        EXPECT_EQ(PermissionMonitor::deviceAccess(c.status), c.device);
+        EXPECT_EQ(PermissionMonitor::eventAccess(c.status), c.event);
+        EXPECT_EQ(PermissionMonitor::notificationAccess(c.status), c.notification);
+    }
+}
+
+TEST_F(MonitorFixture, StartsWithTheInitialPicture)
+{
+    auto* monitor = makeMonitor();
+    EXPECT_EQ(monitor->snapshot(), initialSnapshot());
+    EXPECT_FALSE(monitor->snapshot().accessibility);
+    EXPECT_FALSE(monitor->snapshot().screenRecording);
+    EXPECT_FALSE(monitor->checking());
+    EXPECT_FALSE(monitor->isReading());
+    EXPECT_FALSE(monitor->isPolling());
+    EXPECT_EQ(monitor->pollClients(), 0);
+    EXPECT_EQ(monitor->screenCapture(), screen.checker.get());
+}
+
+TEST_F(MonitorFixture, AReadingFillsEveryFieldThroughTheMappings)
+{
+    provider->setWindowAccess(true);
+    provider->setMicrophone(Status::denied);
+    provider->setCalendar(Status::writeOnly);
+    provider->setReminders(Status::restricted);
+    provider->setNotifications(Status::provisional);
+    screen.preflight = true;
+    auto* monitor = makeMonitor();
+    monitor->refresh(false);
+    ASSERT_TRUE(settled(*monitor));
+
+    PermissionSnapshot expected;
+    expected.accessibility = true;
+    expected.screenRecording = true;
+    expected.microphone = AccessState::denied;
+    expected.calendar = AccessState::limited;
+    expected.reminders = AccessState::restricted;
+    expected.notifications = AccessState::allowed;
+    EXPECT_EQ(monitor->snapshot(), expected);
+    EXPECT_EQ(screen.preflights, 1);
+    // One change: one signal and one notice carrying the new picture.
+    EXPECT_EQ(snapshotSpy->count(), 1);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], expected);
+}
+
+TEST_F(MonitorFixture, AnEqualReadingPublishesNothing)
+{
+    auto* monitor = makeMonitor();
+    monitor->refresh(false);
+    ASSERT_TRUE(settled(*monitor));
+    EXPECT_EQ(provider->reads(), 1);
+    EXPECT_EQ(snapshotSpy->count(), 0); // the first reading equals the initial picture
+    EXPECT_TRUE(notices.empty());
+
+    provider->setReminders(Status::authorized);
+    monitor->refresh(false);
+    ASSERT_TRUE(settled(*monitor));
+    EXPECT_EQ(snapshotSpy->count(), 1);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].reminders, AccessState::allowed);
+
+    monitor->refresh(true);
+    ASSERT_TRUE(settled(*monitor));
+    EXPECT_EQ(provider->reads(), 3);
+    EXPECT_EQ(snapshotSpy->count(), 1);
+    EXPECT_EQ(notices.size(), 1u);
+}
+
+TEST_F(MonitorFixture, AutomaticRequestsDuringAReadAreDropped)
+{
+    auto* monitor = makeMonitor();
+    provider->hold();
+    monitor->refresh(false);
+    ASSERT_TRUE(waitUntil([&] { return provider->entered == 1; }));
+    monitor->refresh(false);
+    monitor->refresh(false);
+    EXPECT_FALSE(monitor->checking());
+    provider->open();
+    ASSERT_TRUE(settled(*monitor));
+    EXPECT_EQ(provider->entered, 1);
+    EXPECT_FALSE(monitor->checking());
+}
+
+TEST_F(MonitorFixture, AUserRecheckDuringAReadRunsOnceMoreAndShowsCheckingUntilThen)
+{
+    auto* monitor = makeMonitor();
+    QSignalSpy checkingSpy(monitor, &PermissionMonitor::checkingChanged);
+    provider->hold();
+    monitor->refresh(false);
+    ASSERT_TRUE(waitUntil([&] { return provider->entered == 1; }));
+
+    monitor->refresh(true);
+    EXPECT_TRUE(monitor->checking());
+    monitor->refresh(true); // one queued read, however often the user asks
+    monitor->refresh(false);
+
+    // The value the user waits for changes while the first read is under way.
+    provider->setMicrophone(Status::authorized);
+    provider->release();
+    ASSERT_TRUE(waitUntil([&] { return provider->entered == 2; }));
+    EXPECT_TRUE(monitor->checking());
+    EXPECT_TRUE(monitor->isReading());
+
+    provider->release();
+    ASSERT_TRUE(waitUntil([&] { return !monitor->checking(); }));
+    EXPECT_FALSE(monitor->isReading());
+    EXPECT_EQ(provider->entered, 2);
+    EXPECT_EQ(monitor->snapshot().microphone, AccessState::allowed);
+    EXPECT_EQ(checkingSpy.count(), 2); // on once, off once
+}
+
+TEST_F(MonitorFixture, AUserRecheckShowsCheckingForItsOwnRead)
+{
+    auto* monitor = makeMonitor();
+    provider->hold();
+    monitor->refresh(true);
+    EXPECT_TRUE(monitor->checking());
+    ASSERT_TRUE(waitUntil([&] { return provider->entered == 1; }));
+    EXPECT_TRUE(monitor->checking());
+    provider->release();
+    ASSERT_TRUE(waitUntil([&] { return !monitor->checking(); }));
+    EXPECT_EQ(provider->entered, 1);
+}
+
+TEST_F(MonitorFixture, StopDuringAReadDropsItsResult)
+{
+    auto* monitor = makeMonitor();
+    provider->hold();
+    monitor->refresh(true);
+    monitor->refresh(true); // queued behind the first
+    ASSERT_TRUE(waitUntil([&] { return provider->entered == 1; }));
+
+    monitor->stop();
+    EXPECT_FALSE(monitor->checking());
+    EXPECT_FALSE(monitor->isReading());
+
+    // The dropped read sees one picture, the next read another: only the
+    // next one may be published.
+    provider->setCalendar(Status::authorized);
+    provider->open();
+    ASSERT_TRUE(waitUntil([&] { return provider->finished == 1; }));
+    provider->setCalendar(Status::denied);
+    monitor->refresh(false);
+    ASSERT_TRUE(settled(*monitor));
+
+    EXPECT_EQ(provider->entered, 2); // the queued recheck went with the stop
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].calendar, AccessState::denied);
+    EXPECT_EQ(monitor->snapshot().calendar, AccessState::denied);
+}
+
+TEST_F(MonitorFixture, StopKeepsThePictureAndStopsTheChecker)
+{
+    provider->setMicrophone(Status::authorized);
+    screen.holding = true;
+    auto* monitor = makeMonitor();
+    monitor->start();
+    ASSERT_TRUE(settled(*monitor));
+    ASSERT_EQ(monitor->snapshot().microphone, AccessState::allowed);
+    ASSERT_EQ(screen.held.size(), 1u);
+    EXPECT_TRUE(screen.checker->hasCheck());
+
+    monitor->stop();
+    EXPECT_FALSE(monitor->isStarted());
+    EXPECT_EQ(monitor->snapshot().microphone, AccessState::allowed);
+    // The checker's own check went with the stop: its late answer counts for nothing.
+    EXPECT_FALSE(screen.checker->hasCheck());
+    screen.held[0](true);
+    EXPECT_FALSE(screen.checker->allowed());
+    EXPECT_FALSE(monitor->snapshot().screenRecording);
+
+    // A later start installs everything again.
+    screen.holding = false;
+    monitor->start();
+    EXPECT_TRUE(monitor->isStarted());
+    ASSERT_TRUE(settled(*monitor));
+    screen.checker->recordCaptureAccess(true);
+    EXPECT_TRUE(monitor->snapshot().screenRecording);
+}
+
+TEST_F(MonitorFixture, APreviewNeverReadsObservesOrPolls)
+{
+    provider->setWindowAccess(true);
+    screen.preflight = true;
+    auto* monitor = makeMonitor(true);
+    EXPECT_TRUE(monitor->isPreview());
+    monitor->start();
+    monitor->refresh(true);
+    monitor->refresh(false);
+    monitor->beginActivePolling();
+    EXPECT_FALSE(monitor->isStarted());
+    EXPECT_FALSE(monitor->isReading());
+    EXPECT_FALSE(monitor->checking());
+    EXPECT_FALSE(monitor->isPolling());
+    EXPECT_EQ(monitor->pollClients(), 0);
+
+    // Nothing it could have missed: the checker changes, the machine wakes.
+    screen.checker->recordCaptureAccess(true);
+    emit defaultWorkspace()->didWake();
+    QCoreApplication::processEvents();
+    monitor->endActivePolling();
+    EXPECT_EQ(provider->entered, 0);
+    EXPECT_EQ(screen.preflights, 0);
+    EXPECT_EQ(monitor->snapshot(), initialSnapshot());
+    EXPECT_EQ(snapshotSpy->count(), 0);
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(MonitorFixture, PollingRunsExactlyWhileAClientIsRegistered)
+{
+    auto* monitor = makeMonitor();
+    const auto timers = [&] { return monitor->findChildren<QTimer*>().size(); };
+
+    // Ending without beginning leaves nothing behind.
+    monitor->endActivePolling();
+    EXPECT_EQ(monitor->pollClients(), 0);
+    EXPECT_FALSE(monitor->isPolling());
+
+    monitor->beginActivePolling();
+    EXPECT_TRUE(monitor->isReading()); // a client gets a fresh reading at once
+    monitor->beginActivePolling();
+    EXPECT_EQ(monitor->pollClients(), 2);
+    EXPECT_TRUE(monitor->isPolling());
+    EXPECT_EQ(timers(), 1);
+
+    monitor->endActivePolling();
+    EXPECT_EQ(monitor->pollClients(), 1);
+    EXPECT_TRUE(monitor->isPolling());
+    monitor->endActivePolling();
+    EXPECT_EQ(monitor->pollClients(), 0);
+    EXPECT_FALSE(monitor->isPolling());
+    monitor->endActivePolling();
+    EXPECT_EQ(monitor->pollClients(), 0);
+    EXPECT_FALSE(monitor->isPolling());
+
+    // Counting starts again from nothing.
+    monitor->beginActivePolling();
+    EXPECT_EQ(monitor->pollClients(), 1);
+    EXPECT_TRUE(monitor->isPolling());
+    EXPECT_EQ(monitor->pollInterval(), PermissionMonitor::pollIntervalMilliseconds);
+    monitor->stop();
+    EXPECT_EQ(monitor->pollClients(), 0);
+    EXPECT_FALSE(monitor->isPolling());
+}
+
+TEST_F(MonitorFixture, PollingTicksReadAgain)
+{
+    auto* monitor = makeMonitor();
+    monitor->setPollInterval(5);
+    monitor->beginActivePolling();
+    ASSERT_TRUE(waitUntil([&] { return provider->reads() >= 3; }));
+
+    // A change shows up without anyone asking.
+    provider->setNotifications(Status::denied);
+    ASSERT_TRUE(waitUntil([&] { return monitor->snapshot().notifications == AccessState::denied; }));
+    ASSERT_EQ(notices.size(), 1u);
+    monitor->endActivePolling();
+    EXPECT_FALSE(monitor->isPolling());
+}
+
+TEST_F(MonitorFixture, StartTwiceInstallsOnce)
+{
+    auto* monitor = makeMonitor();
+    monitor->start();
+    EXPECT_TRUE(monitor->isStarted());
+    EXPECT_TRUE(monitor->isReading()); // the first reading
+    ASSERT_TRUE(settled(*monitor));
+    monitor->start();
+    EXPECT_FALSE(monitor->isReading());
+    EXPECT_EQ(provider->reads(), 1);
+
+    // Each change of the checker is published once.
+    screen.checker->recordCaptureAccess(true);
+    EXPECT_EQ(snapshotSpy->count(), 1);
+    EXPECT_EQ(notices.size(), 1u);
+}
+
+namespace {
+
+// The window system tells the application whether it is the active one.
+void setApplicationState(Qt::ApplicationState state)
+{
+    QWindowSystemInterface::handleApplicationStateChanged<QWindowSystemInterface::SynchronousDelivery>(state);
+}
+
+} // namespace
+
+TEST_F(MonitorFixture, EachAutomaticTriggerReadsAgainAfterStart)
+{
+    setApplicationState(Qt::ApplicationActive);
+    std::unique_ptr<QWidget> window;
+    struct Case {
+        const char* name;
+        std::function<void()> trigger;
+    };
+    const std::vector<Case> cases = {
+        {"the machine woke", [] { emit defaultWorkspace()->didWake(); }},
+        {"the application became active",
+         [] {
+             setApplicationState(Qt::ApplicationInactive);
+             setApplicationState(Qt::ApplicationActive);
+         }},
+        {"one of our windows took the keyboard focus",
+         [&] {
+             window = std::make_unique<QWidget>();
+             window->resize(50, 50);
+             window->show();
+             window->activateWindow();
+         }},
+    };
+    auto* monitor = makeMonitor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Before start nothing is observed.
+        const int before = provider->reads();
+        c.trigger();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(monitor->isReading());
+        EXPECT_EQ(provider->reads(), before);
+        window.reset();
+    }
+
+    monitor->start();
+    ASSERT_TRUE(settled(*monitor));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = provider->reads();
+        c.trigger();
+        ASSERT_TRUE(waitUntil([&] { return provider->reads() > before; }));
+        ASSERT_TRUE(settled(*monitor));
+        window.reset();
+    }
+
+    // After stop nothing is observed any more.
+    monitor->stop();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = provider->reads();
+        c.trigger();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(monitor->isReading());
+        EXPECT_EQ(provider->reads(), before);
+        window.reset();
+    }
+    setApplicationState(Qt::ApplicationActive);
+}
+
+TEST_F(MonitorFixture, AScreenRecordingChangeWhileNoReadRunsPublishesOnce)
+{
+    auto* monitor = makeMonitor();
+    monitor->start();
+    ASSERT_TRUE(settled(*monitor));
+    ASSERT_FALSE(monitor->isReading());
+    EXPECT_EQ(snapshotSpy->count(), 0);
+
+    screen.checker->recordCaptureAccess(true);
+    EXPECT_TRUE(monitor->snapshot().screenRecording); // at once, without a read
+    EXPECT_FALSE(monitor->isReading());
+    EXPECT_EQ(snapshotSpy->count(), 1);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].screenRecording);
+
+    // The same answer again changes nothing; the opposite one publishes.
+    screen.checker->recordCaptureAccess(true);
+    EXPECT_EQ(notices.size(), 1u);
+    screen.checker->recordCaptureAccess(false);
+    EXPECT_FALSE(monitor->snapshot().screenRecording);
+    EXPECT_EQ(notices.size(), 2u);
+}
+
+TEST_F(MonitorFixture, StartTakesTheCheckersCurrentAnswerAtOnce)
+{
+    screen.checker->recordCaptureAccess(true);
+    auto* monitor = makeMonitor();
+    provider->hold();
+    monitor->start();
+    // Before the first read has come back.
+    EXPECT_TRUE(monitor->isReading());
+    EXPECT_TRUE(monitor->snapshot().screenRecording);
+    EXPECT_EQ(notices.size(), 1u);
+    provider->open();
+    ASSERT_TRUE(settled(*monitor));
+    EXPECT_EQ(notices.size(), 1u);
+}
+
+TEST_F(MonitorFixture, ARefreshBeforeStartDoesNotFollowTheChecker)
+{
+    auto* monitor = makeMonitor();
+    monitor->refresh(false);
+    ASSERT_TRUE(settled(*monitor));
+    screen.checker->recordCaptureAccess(true);
+    EXPECT_FALSE(monitor->snapshot().screenRecording);
+
+    // Started, it follows; changes are published once each.
+    monitor->start();
+    EXPECT_TRUE(monitor->snapshot().screenRecording);
+    ASSERT_TRUE(settled(*monitor));
+    screen.checker->recordCaptureAccess(false);
+    EXPECT_EQ(notices.size(), 2u);
+}
