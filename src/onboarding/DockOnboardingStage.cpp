@@ -160,8 +160,10 @@ void DockOnboardingStage::finish()
     store.setOnboardingExpanded(false);
     store.setOnboardingVisible(false);
     if (!store.isPreview()) {
-        UserDefaults& defaults = m_defaults ? *m_defaults : UserDefaults::standard();
-        defaults.setValue(guidedOnboardingVersionKey, guidedOnboardingVersion);
+        // The store reads this key when it is created: write it where the
+        // store reads.
+        if (UserDefaults* defaults = m_defaults ? m_defaults : store.defaults())
+            defaults->setValue(guidedOnboardingVersionKey, guidedOnboardingVersion);
     }
     if (PermissionMonitor* monitor = store.permissions(); monitor && !monitor->snapshot().accessibility)
         store.acknowledgeLimitedPermissions();

@@ -22,22 +22,6 @@
 
 namespace pierlane {
 
-namespace {
-
-// Whether a settings trip opened, when the call says so: the window-access
-// request may or may not answer it.
-template <typename Call> std::optional<bool> outcome(Call call)
-{
-    if constexpr (std::is_void_v<std::invoke_result_t<Call>>) {
-        call();
-        return std::nullopt;
-    } else {
-        return bool(call());
-    }
-}
-
-} // namespace
-
 DockPermissionGuide::DockPermissionGuide(DockStore& store, bool compact, std::function<void()> onFinish,
                                          QWidget* parent)
     : QWidget(parent)
@@ -139,9 +123,9 @@ void DockPermissionGuide::showFailure(OnboardingPermission permission, const QSt
         m_linear->showFailure(permission, text);
 }
 
-void DockPermissionGuide::reportHandoff(OnboardingPermission permission, std::optional<bool> opened)
+void DockPermissionGuide::reportHandoff(OnboardingPermission permission, bool opened)
 {
-    if (opened && !*opened)
+    if (!opened)
         showFailure(permission, PermissionSettingsHandoff::failedText);
 }
 
@@ -153,7 +137,7 @@ void DockPermissionGuide::connect(OnboardingPermission permission)
     switch (permission) {
     case OnboardingPermission::accessibility:
         // The request brackets its own prompt and settings trip.
-        reportHandoff(permission, outcome([] { return WindowAccess::request(); }));
+        reportHandoff(permission, WindowAccess::request());
         break;
     case OnboardingPermission::screenRecording:
         store.permissions()->screenCapture()->verify();

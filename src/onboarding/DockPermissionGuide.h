@@ -66,7 +66,7 @@ protected:
 private:
     void refreshConnections();
     void connectMicrophone();
-    void reportHandoff(OnboardingPermission permission, std::optional<bool> opened);
+    void reportHandoff(OnboardingPermission permission, bool opened);
 
     QPointer<DockStore> m_store;
     bool m_compact = false;

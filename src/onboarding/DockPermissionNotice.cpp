@@ -2,6 +2,7 @@
 
 #include "dock/model/DockStore.h"
 #include "music/SettingsPressStyle.h"
+#include "permissions/PermissionMonitor.h"
 #include "permissions/PermissionSettingsHandoff.h"
 #include "widgets/AccessibilityHiding.h"
 #include "widgets/SymbolCatalog.h"
@@ -112,6 +113,9 @@ DockPermissionNotice::DockPermissionNotice(DockStore& store, QWidget* parent)
 
     m_settings = new SettingsPressButton(settingsTitle, SettingsPressStyle{}, this);
     m_settings->setObjectName(QStringLiteral("dock-permission-notice.settings"));
+    // The painted title keeps its "&"; a screen reader would otherwise take
+    // it for a mnemonic marker and drop it.
+    m_settings->setAccessibleName(settingsTitle);
     dress(m_settings, 11, QFont::DemiBold, QPalette::ButtonText, WidgetStyle::primary(true));
     m_settings->setPadding(10, 8);
     m_settings->setCapsule(QColor::fromRgbF(1, 1, 1, 0.08f));
@@ -119,6 +123,39 @@ DockPermissionNotice::DockPermissionNotice(DockStore& store, QWidget* parent)
 
     connect(m_continue, &QAbstractButton::clicked, this, &DockPermissionNotice::runWithLimitations);
     connect(m_settings, &QAbstractButton::clicked, this, &DockPermissionNotice::openSettingsAndGuide);
+}
+
+DockPermissionNotice::~DockPermissionNotice()
+{
+    setPolling(false);
+}
+
+void DockPermissionNotice::setPolling(bool polling)
+{
+    if (polling == m_polling)
+        return;
+    PermissionMonitor* monitor = m_store ? m_store->permissions() : nullptr;
+    if (!monitor)
+        return;
+    m_polling = polling;
+    if (polling)
+        monitor->beginActivePolling();
+    else
+        monitor->endActivePolling();
+}
+
+void DockPermissionNotice::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // While the notice is up it shows live state: a window manager that
+    // starts meanwhile takes it away at the next reading.
+    setPolling(true);
+}
+
+void DockPermissionNotice::hideEvent(QHideEvent* event)
+{
+    setPolling(false);
+    QWidget::hideEvent(event);
 }
 
 DockStore* DockPermissionNotice::store() const

@@ -30,6 +30,7 @@ public:
     static constexpr int symbolSize = 21;
 
     explicit DockPermissionNotice(DockStore& store, QWidget* parent = nullptr);
+    ~DockPermissionNotice() override;
 
     DockStore* store() const;
 
@@ -42,15 +43,24 @@ public:
     // permission step, and the settings pane is asked for.
     void openSettingsAndGuide();
 
+    // Whether the notice keeps the permission monitor polling (it does while
+    // it is shown).
+    bool isPolling() const { return m_polling; }
+
 signals:
     // The settings pane for `permission` could not open; `text` says so.
     void handoffFailed(pierlane::OnboardingPermission permission, const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void setPolling(bool polling);
+
     QPointer<DockStore> m_store;
+    bool m_polling = false;
     SettingsPressButton* m_continue = nullptr;
     SettingsPressButton* m_settings = nullptr;
 };

@@ -27,22 +27,9 @@ namespace {
 constexpr int stateSize = 10;
 constexpr int symbolFrame = 16;
 
-// Whether a window-access request opened a settings pane: its own answer
-// when it gives one, else whether a settings trip is under way.
-template <typename Request>
-bool openedBy(Request request)
-{
-    if constexpr (std::is_same_v<std::invoke_result_t<Request>, bool>) {
-        return request();
-    } else {
-        request();
-        return PermissionSettingsHandoff::shared().isActive();
-    }
-}
-
 bool defaultWindowAccessRequest()
 {
-    return openedBy([] { return WindowAccess::request(); });
+    return WindowAccess::request();
 }
 
 // A filled 4-point circle in the colour its owner reads when it paints.

@@ -205,7 +205,15 @@ TEST(DockPermissionGuideTest, RefusedPermissionsGoToTheSettingsAndSayWhenThatFai
     ASSERT_TRUE(waitUntil([&] { return guide.notifications()->error().has_value(); }));
     EXPECT_EQ(h.harness.permissions->notificationRequests(), 0);
 
+    // Window access has no prompt here: its Connect goes to the settings,
+    // which do not open.
+    EXPECT_NE(linear.hint(), failed);
+    guide.connect(OnboardingPermission::accessibility);
+    EXPECT_TRUE(h.openedDestinations().contains(QStringLiteral("com.apple.preference.security?Privacy_Accessibility")));
+
     // Each failure is said on its own step.
+    EXPECT_EQ(linear.hint(), failed);
+    stepTo(linear, OnboardingPermission::screenRecording);
     EXPECT_NE(linear.hint(), failed);
     stepTo(linear, OnboardingPermission::microphone);
     EXPECT_EQ(linear.hint(), failed);

@@ -6,8 +6,10 @@
 #include "music/SettingsPressStyle.h"
 #include "onboarding/DockPermissionNotice.h"
 #include "onboarding/OnboardingTestSupport.h"
+#include "permissions/PermissionMonitor.h"
 #include "widgets/WidgetStyle.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QSet>
 #include <QSignalSpy>
@@ -46,6 +48,10 @@ TEST(DockPermissionNoticeTest, SaysWhatIsMissingOnAnOpaqueRow)
     EXPECT_TRUE(notice.settingsButton()->isVisible());
     EXPECT_GT(notice.settingsButton()->x(), notice.continueButton()->x());
     EXPECT_EQ(notice.accessibleName(), QStringLiteral("Window access is missing"));
+    // Read out as written, "&" included.
+    QAccessibleInterface* settings = QAccessible::queryAccessibleInterface(notice.settingsButton());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->text(QAccessible::Name), QStringLiteral("Settings & guide"));
 
     const QImage face = notice.grab().toImage();
     EXPECT_EQ(face.pixelColor(1, 1), WidgetStyle::surface()) << "opaque surface at the edge";
@@ -54,6 +60,25 @@ TEST(DockPermissionNoticeTest, SaysWhatIsMissingOnAnOpaqueRow)
         for (int x = 0; x < face.width(); ++x)
             colours.insert(face.pixel(x, y));
     EXPECT_GT(colours.size(), 10) << "text and buttons, not a plate";
+}
+
+// While it is up the notice shows live state, so the permissions are read
+// again every few seconds: a window manager that starts takes it away.
+TEST(DockPermissionNoticeTest, KeepsThePermissionsReadWhileShown)
+{
+    OnboardingHarness h;
+    PermissionMonitor& monitor = *h.store->permissions();
+    auto notice = std::make_unique<DockPermissionNotice>(*h.store);
+    EXPECT_EQ(monitor.pollClients(), 0);
+    notice->show();
+    EXPECT_EQ(monitor.pollClients(), 1);
+    EXPECT_TRUE(monitor.isPolling());
+    notice->hide();
+    EXPECT_EQ(monitor.pollClients(), 0);
+    EXPECT_FALSE(monitor.isPolling());
+    notice->show();
+    notice.reset(); // destroyed while shown
+    EXPECT_EQ(monitor.pollClients(), 0);
 }
 
 TEST(DockPermissionNoticeTest, RunWithLimitationsIsRememberedAcrossStores)

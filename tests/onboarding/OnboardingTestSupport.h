@@ -22,7 +22,6 @@ public:
     {
         appearance.set({true, reduceMotion, false, false});
         SystemAppearance::setShared(&appearance);
-        UserDefaults::setStandard(&harness.defaults);
         PermissionSettingsHandoff::shared().install(harness.permissions, nullptr);
         store = &harness.make(preview);
     }
@@ -30,7 +29,6 @@ public:
     {
         PermissionSettingsHandoff::shared().install(nullptr, nullptr);
         PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
-        UserDefaults::setStandard(nullptr);
         SystemAppearance::setShared(nullptr);
     }
     OnboardingHarness(const OnboardingHarness&) = delete;

@@ -328,6 +328,9 @@ public:
     ProductivityService* tools() const { return m_tools.get(); }
     FocusService* focus() const { return m_focus.get(); }
     PermissionMonitor* permissions() const { return m_permissions.get(); }
+    // The user defaults the store reads and writes (the standard ones unless
+    // the environment gave others).
+    UserDefaults* defaults() const;
     GitHubService* github() const { return m_github.get(); }
     DownloadsService* downloads() const { return m_downloads.get(); }
     UtilityKit* utilities() const { return m_utilities.get(); }
@@ -384,7 +387,6 @@ private:
     void load();
     void installSubscriptions();
     void writeConfiguration(const DockConfiguration& configuration, bool preserveSharedLook);
-    UserDefaults* defaults() const;
     bool fileExists(const QString& path) const;
 
     bool m_preview = false;

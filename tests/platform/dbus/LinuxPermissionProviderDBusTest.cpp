@@ -2,6 +2,7 @@
 // private Xvfb, which dunst needs to draw on), all started by the test.
 #include "platform/linux/LinuxPermissionProvider.h"
 
+#include "app/dbus/NotificationDaemon.h"
 #include "app/dbus/PrivateSessionBus.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 using namespace pierlane;
+using pierlane::testing::NotificationDaemon;
 using pierlane::testing::PrivateSessionBus;
 using pierlane::testing::ScopedEnvironment;
 using pierlane::testing::waitUntil;
@@ -32,37 +34,6 @@ LinuxPermissionProvider::Endpoints onBus(const QString& address)
     endpoints.sessionBusAddress = address;
     return endpoints;
 }
-
-// dunst on the given bus and display, with private configuration and home
-// folders (it falls back to the system's own configuration).
-class NotificationDaemon {
-public:
-    NotificationDaemon(const PrivateSessionBus& bus, const XServer& server)
-    {
-        QProcessEnvironment environment = server.environment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        m_dunst.setProcessEnvironment(environment);
-        m_dunst.setStandardOutputFile(QProcess::nullDevice());
-        m_dunst.setStandardErrorFile(QProcess::nullDevice());
-        m_dunst.start(QStringLiteral("dunst"), QStringList());
-        m_dunst.waitForStarted(10000);
-        m_owned = waitUntil([&] { return bus.nameHasOwner(notificationsName) || m_dunst.state() == QProcess::NotRunning; },
-                            15000)
-            && m_dunst.state() == QProcess::Running;
-    }
-    ~NotificationDaemon() { stop(); }
-
-    bool owned() const { return m_owned; }
-    void stop() { PrivateSessionBus::stop(m_dunst); }
-
-private:
-    QTemporaryDir m_home;
-    QProcess m_dunst;
-    bool m_owned = false;
-};
 
 } // namespace
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """What a screen reader hears of a running application, over AT-SPI.
 
-  ScreenReader.py dump APP          one line per accessible object of APP:
-                                    depth, role, name, description, separated by tabs
+  ScreenReader.py dump APP          one line per accessible object of APP that
+                                    is showing: depth, role, name, description,
+                                    separated by tabs
   ScreenReader.py press APP NAME    performs the default action of the first
                                     object of APP named NAME; exit 1 when none
 
@@ -23,8 +24,19 @@ def application(name):
     return None
 
 
-def walk(node, depth=0):
+def showing(node):
     try:
+        return node.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+def walk(node, depth=0):
+    """The objects a user can perceive: hidden ones and their children are
+    left out, as a screen reader leaves them out."""
+    try:
+        if depth > 0 and not showing(node):
+            return
         yield depth, node
         for i in range(min(node.childCount, 500)):
             child = node.getChildAtIndex(i)
