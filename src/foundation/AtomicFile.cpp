@@ -1,5 +1,7 @@
 #include "foundation/AtomicFile.h"
 
+#include "foundation/FileDescriptor.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -43,24 +45,6 @@ bool syncFolder(const QString& folder, int* error)
     if (result != 0 && saved != EINVAL) {
         *error = saved;
         return false;
-    }
-    return true;
-}
-
-bool writeAll(int fd, const QByteArray& bytes, int* error)
-{
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            *error = errno;
-            return false;
-        }
-        data += written;
-        left -= written;
     }
     return true;
 }
@@ -133,7 +117,7 @@ FileStatus write(const QString& path, const QByteArray& bytes)
     };
 
     int error = 0;
-    if (!writeAll(fd, bytes, &error)) {
+    if (!FileDescriptor::writeAll(fd, bytes, &error)) {
         ::close(fd);
         return abandon(QStringLiteral("write"), error);
     }

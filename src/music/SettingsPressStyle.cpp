@@ -12,10 +12,6 @@
 
 namespace pierlane {
 
-namespace {
-constexpr int symbolSpacing = 5;
-}
-
 double SettingsPressStyle::opacity(bool enabled, bool pressed) const
 {
     if (!enabled)
@@ -106,16 +102,7 @@ void SettingsPressButton::changeEvent(QEvent* event)
 
 QSize SettingsPressButton::sizeHint() const
 {
-    QSize label = m_labelSize;
-    if (!m_labelPainter) {
-        const QFontMetrics metrics(font());
-        int width = 0;
-        if (!m_symbol.isEmpty())
-            width += m_symbolSize;
-        if (!text().isEmpty())
-            width += (width > 0 ? symbolSpacing : 0) + metrics.horizontalAdvance(text());
-        label = QSize(width, qMax(metrics.height(), m_symbol.isEmpty() ? 0 : m_symbolSize));
-    }
+    const QSize label = m_labelPainter ? m_labelSize : SymbolCatalog::labelSize(font(), m_symbol, m_symbolSize, text());
     return QSize(label.width() + int(std::ceil(2 * m_paddingX)), label.height() + int(std::ceil(2 * m_paddingY)));
 }
 
@@ -145,24 +132,8 @@ void SettingsPressButton::paintEvent(QPaintEvent*)
         m_labelPainter(p, bounds);
         return;
     }
-    const QColor ink = palette().color(QPalette::Active, QPalette::ButtonText);
-    const QFontMetrics metrics(font());
-    int contentWidth = 0;
-    if (!m_symbol.isEmpty())
-        contentWidth += m_symbolSize;
-    if (!text().isEmpty())
-        contentWidth += (contentWidth > 0 ? symbolSpacing : 0) + metrics.horizontalAdvance(text());
-    double x = (width() - contentWidth) / 2.0;
-    if (!m_symbol.isEmpty()) {
-        SymbolCatalog::paint(p, QRectF(x, (height() - m_symbolSize) / 2.0, m_symbolSize, m_symbolSize), m_symbol,
-                             m_symbolSize, ink);
-        x += m_symbolSize + symbolSpacing;
-    }
-    if (!text().isEmpty()) {
-        p.setPen(ink);
-        p.setFont(font());
-        p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
+    SymbolCatalog::paintLabel(p, bounds, font(), m_symbol, m_symbolSize, text(),
+                              palette().color(QPalette::Active, QPalette::ButtonText));
 }
 
 } // namespace pierlane

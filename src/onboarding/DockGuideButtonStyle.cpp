@@ -18,19 +18,6 @@ namespace pierlane {
 
 namespace {
 
-QColor withAlpha(QColor colour, double alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
-
-QColor mix(const QColor& from, const QColor& to, double t)
-{
-    const auto lerp = [t](float a, float b) { return float(a + (b - a) * t); };
-    return QColor::fromRgbF(lerp(from.redF(), to.redF()), lerp(from.greenF(), to.greenF()),
-                            lerp(from.blueF(), to.blueF()), lerp(from.alphaF(), to.alphaF()));
-}
-
 QPainterPath capsule(const QRectF& bounds)
 {
     QPainterPath path;
@@ -50,14 +37,14 @@ QColor DockGuideButtonStyle::fill(bool hovered) const
 {
     if (prominent)
         return DockGuideStyle::velvet();
-    return withAlpha(Qt::white, hovered ? 0.09 : 0.04);
+    return WidgetStyle::withOpacity(Qt::white, hovered ? 0.09 : 0.04);
 }
 
 QColor DockGuideButtonStyle::border(bool hovered) const
 {
     if (!prominent)
-        return withAlpha(DockGuideStyle::rose(), 0);
-    return withAlpha(DockGuideStyle::rose(), hovered ? 0.65 : 0.35);
+        return WidgetStyle::withOpacity(DockGuideStyle::rose(), 0);
+    return WidgetStyle::withOpacity(DockGuideStyle::rose(), hovered ? 0.65 : 0.35);
 }
 
 double DockGuideButtonStyle::brightness(bool pressed, bool hovered, bool enabled) const
@@ -194,9 +181,9 @@ void DockGuideButton::paintEvent(QPaintEvent*)
         const QRectF bounds(rect());
         const double hover = std::clamp(m_hover->value(), 0.0, 1.0);
         p.setPen(Qt::NoPen);
-        p.setBrush(mix(m_style.fill(false), m_style.fill(true), hover));
+        p.setBrush(WidgetStyle::mix(m_style.fill(false), m_style.fill(true), hover));
         p.drawPath(capsule(bounds));
-        const QColor edge = mix(m_style.border(false), m_style.border(true), hover);
+        const QColor edge = WidgetStyle::mix(m_style.border(false), m_style.border(true), hover);
         if (edge.alpha() > 0) {
             const double half = DockGuideButtonStyle::borderWidth / 2;
             p.setBrush(Qt::NoBrush);

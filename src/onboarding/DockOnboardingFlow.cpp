@@ -7,7 +7,7 @@
 #include "onboarding/DockOnboardingBackdrop.h"
 #include "onboarding/DockOnboardingStage.h"
 #include "onboarding/OnboardingActionStyle.h"
-#include "onboarding/OnboardingFade.h"
+#include "widgets/LayerOpacity.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/WidgetStyle.h"
 
@@ -81,7 +81,7 @@ DockOnboardingFlow::DockOnboardingFlow(DockStore& store, QWidget* parent)
     m_name->setObjectName(QStringLiteral("dock-onboarding.name"));
     m_name->setTextFormat(Qt::PlainText);
     header->addWidget(m_name, 0, Qt::AlignVCenter);
-    applyOnboardingFade(*m_header, 0);
+    showLayer(*m_header, 0);
 
     m_skip = new SettingsPressButton(skipIntroTitle, SettingsPressStyle{true}, this);
     m_skip->setObjectName(QStringLiteral("dock-onboarding.skip-intro"));
@@ -95,11 +95,11 @@ DockOnboardingFlow::DockOnboardingFlow(DockStore& store, QWidget* parent)
     connect(m_skip, &QAbstractButton::clicked, this, &DockOnboardingFlow::skipIntro);
 
     connect(m_headerOpacity, &Animator::valueChanged, this,
-            [this](double value) { applyOnboardingFade(*m_header, value); });
+            [this](double value) { showLayer(*m_header, value); });
     connect(m_headerX, &Animator::valueChanged, this, &DockOnboardingFlow::relayout);
     connect(m_stageOpacity, &Animator::valueChanged, this, [this](double value) {
         if (m_stage)
-            applyOnboardingFade(*m_stage, value);
+            showLayer(*m_stage, value);
     });
 
     // The introduction's restart key.
@@ -278,7 +278,7 @@ void DockOnboardingFlow::setShowStep(bool animated)
         const DockOnboardingStep first = m_startsWithFeatures ? DockOnboardingStep::feature(DockOnboardingFeature::dock)
                                                               : DockOnboardingStep::permissions();
         m_stage = new DockOnboardingStage(*m_store, first, this);
-        applyOnboardingFade(*m_stage, 0);
+        showLayer(*m_stage, 0);
         if (m_pendingFailure) {
             m_stage->showFailure(m_pendingFailure->first, m_pendingFailure->second);
             m_pendingFailure.reset();

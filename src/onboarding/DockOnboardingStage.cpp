@@ -4,7 +4,7 @@
 #include "foundation/Animation.h"
 #include "onboarding/DockPermissionGuide.h"
 #include "onboarding/OnboardingActionStyle.h"
-#include "onboarding/OnboardingFade.h"
+#include "widgets/LayerOpacity.h"
 #include "permissions/PermissionMonitor.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
@@ -144,10 +144,10 @@ void DockOnboardingStage::placeLayers()
 {
     const double phase = m_phase->value();
     m_tourWaiting->setGeometry(rect());
-    applyOnboardingFade(*m_tourWaiting, 1 - phase);
+    showLayer(*m_tourWaiting, 1 - phase);
     if (m_guide) {
         m_guide->setGeometry(rect());
-        applyOnboardingFade(*m_guide, phase);
+        showLayer(*m_guide, phase);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "onboarding/OnboardingActionStyle.h"
 
+#include "widgets/WidgetStyle.h"
+
 #include "tools/DeskToolStyle.h"
 
 #include <QPainter>
@@ -8,16 +10,6 @@
 
 namespace pierlane {
 
-namespace {
-
-QColor withAlpha(QColor colour, double alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
-
-} // namespace
-
 QColor OnboardingActionStyle::foreground() const
 {
     return prominent ? DeskToolStyle::accent() : secondaryInk();
@@ -25,12 +17,12 @@ QColor OnboardingActionStyle::foreground() const
 
 QColor OnboardingActionStyle::fill() const
 {
-    return withAlpha(DeskToolStyle::accent(), prominent ? 0.12 : 0.04);
+    return WidgetStyle::withOpacity(DeskToolStyle::accent(), prominent ? 0.12 : 0.04);
 }
 
 QColor OnboardingActionStyle::border() const
 {
-    return withAlpha(DeskToolStyle::accent(), prominent ? 0.2 : 0.08);
+    return WidgetStyle::withOpacity(DeskToolStyle::accent(), prominent ? 0.2 : 0.08);
 }
 
 QColor OnboardingActionStyle::secondaryInk()

@@ -1,5 +1,7 @@
 #include "permissions/PermissionDiagnostics.h"
 
+#include "foundation/FileDescriptor.h"
+
 #include "permissions/PermissionMonitor.h"
 #include "permissions/PermissionSnapshot.h"
 #include "platform/ScreenCapture.h"
@@ -119,34 +121,13 @@ int run(const Sources& sources)
 
 bool writeStandardOutput(const QByteArray& line)
 {
-    const char* data = line.constData();
-    qsizetype left = line.size();
-    while (left > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
+    return FileDescriptor::writeAll(STDOUT_FILENO, line);
 }
 
 void writeStandardError(const QByteArray& sentence)
 {
-    const char* data = sentence.constData();
-    qsizetype left = sentence.size();
-    while (left > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        data += written;
-        left -= written;
-    }
+    // Nothing is left to tell when even standard error fails.
+    FileDescriptor::writeAll(STDERR_FILENO, sentence);
 }
 
 } // namespace pierlane::PermissionDiagnostics

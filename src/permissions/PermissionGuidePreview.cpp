@@ -21,19 +21,6 @@ double clamp01(double value)
     return std::clamp(value, 0.0, 1.0);
 }
 
-QColor withAlpha(QColor colour, double alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
-
-QColor mix(const QColor& from, const QColor& to, double t)
-{
-    const auto lerp = [t](float a, float b) { return float(a + (b - a) * t); };
-    return QColor::fromRgbF(lerp(from.redF(), to.redF()), lerp(from.greenF(), to.greenF()),
-                            lerp(from.blueF(), to.blueF()), lerp(from.alphaF(), to.alphaF()));
-}
-
 QFont captionFont(const QFont& base)
 {
     QFont font = base;
@@ -153,7 +140,7 @@ void PermissionGuidePreview::paintCard(QPainter& p, const QRectF& bounds) const
     const QColor quiet = WidgetStyle::tertiary(true);
 
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(DockGuideStyle::velvet(), groundOpacity));
+    p.setBrush(WidgetStyle::withOpacity(DockGuideStyle::velvet(), groundOpacity));
     p.drawRoundedRect(bounds, cornerRadius, cornerRadius);
 
     // The row and the caption, stacked and centred in the card.
@@ -177,10 +164,10 @@ void PermissionGuidePreview::paintCard(QPainter& p, const QRectF& bounds) const
         p.translate(-frame.center());
         if (highlight > 0) {
             p.setPen(Qt::NoPen);
-            p.setBrush(withAlpha(rose, highlightOpacity * highlight));
+            p.setBrush(WidgetStyle::withOpacity(rose, highlightOpacity * highlight));
             p.drawRoundedRect(frame, highlightRadius, highlightRadius);
         }
-        SymbolCatalog::paint(p, frame, names.at(index), symbolSize, mix(quiet, rose, reached));
+        SymbolCatalog::paint(p, frame, names.at(index), symbolSize, WidgetStyle::mix(quiet, rose, reached));
         p.restore();
         x += cellSize + spacing;
         SymbolCatalog::paint(p, QRectF(x, top + (cellSize - chevronSize) / 2, chevronSize, chevronSize),
@@ -192,7 +179,7 @@ void PermissionGuidePreview::paintCard(QPainter& p, const QRectF& bounds) const
     const double on = clamp01(shown - 2);
     const QRectF track(x, top + (cellSize - switchHeight) / 2, switchWidth, switchHeight);
     p.setPen(Qt::NoPen);
-    p.setBrush(mix(withAlpha(Qt::white, 0.16), rose, on));
+    p.setBrush(WidgetStyle::mix(WidgetStyle::withOpacity(Qt::white, 0.16), rose, on));
     p.drawRoundedRect(track, switchHeight / 2, switchHeight / 2);
     const QRectF knobFrame(track.left() + knobTravel * on, track.top(), switchHeight, switchHeight);
     p.setBrush(Qt::white);

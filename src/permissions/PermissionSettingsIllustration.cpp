@@ -1,5 +1,7 @@
 #include "permissions/PermissionSettingsIllustration.h"
 
+#include "widgets/WidgetStyle.h"
+
 #include "app/PierLaneLogo.h"
 #include "foundation/Animation.h"
 #include "permissions/PermissionViewParts.h"
@@ -51,20 +53,6 @@ QFont smallFont(QFont::Weight weight = QFont::Normal) { return font(10, weight);
 QFont subheadlineFont() { return font(11, QFont::DemiBold); }
 QFont calloutFont() { return font(12, QFont::Medium); }
 constexpr int title3SymbolSize = 15;
-
-QColor withAlpha(QColor colour, double alpha)
-{
-    colour.setAlphaF(float(colour.alphaF() * alpha));
-    return colour;
-}
-
-QColor mix(const QColor& a, const QColor& b, double t)
-{
-    t = std::clamp(t, 0.0, 1.0);
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
 
 // Where the pane's rows sit for a scene width.
 struct SceneLayout {
@@ -476,7 +464,7 @@ void PermissionSettingsIllustration::paintScene(QPainter& painter, const QRectF&
 
     // Sidebar.
     const QRectF sidebar(rect.left(), rect.top(), sidebarWidth, rect.height());
-    painter.fillRect(sidebar, withAlpha(primary, 0.035));
+    painter.fillRect(sidebar, WidgetStyle::withOpacity(primary, 0.035));
     const QRectF sidebarContent = sidebar.adjusted(sidebarPadding, sidebarPadding, -sidebarPadding, -sidebarPadding);
     double y = sidebarContent.top();
     SymbolCatalog::paint(painter, QRectF(sidebarContent.left(), y, title3SymbolSize, title3SymbolSize),
@@ -495,14 +483,14 @@ void PermissionSettingsIllustration::paintScene(QPainter& painter, const QRectF&
     const QRectF itemRect(sidebarContent.left(), y, sidebarContent.width(), itemText.height() + 12);
     QPainterPath itemShape;
     itemShape.addRoundedRect(itemRect, 5, 5);
-    painter.fillPath(itemShape, withAlpha(accent, m_highlight->value()));
+    painter.fillPath(itemShape, WidgetStyle::withOpacity(accent, m_highlight->value()));
     painter.setFont(smallFont(QFont::Medium));
     painter.setPen(primary);
     painter.drawText(itemRect.adjusted(6, 6, -6, -6), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
                      sceneTexts.sidebarItem);
 
     // Divider.
-    painter.fillRect(QRectF(sidebar.right(), rect.top(), 1, rect.height()), withAlpha(primary, 0.1));
+    painter.fillRect(QRectF(sidebar.right(), rect.top(), 1, rect.height()), WidgetStyle::withOpacity(primary, 0.1));
 
     // Main pane.
     painter.setFont(smallFont());
@@ -534,7 +522,7 @@ void PermissionSettingsIllustration::paintScene(QPainter& painter, const QRectF&
                        switchWidth, switchHeight);
     QPainterPath trackShape;
     trackShape.addRoundedRect(track, switchHeight / 2, switchHeight / 2);
-    painter.fillPath(trackShape, mix(withAlpha(primary, 0.22), accent, on));
+    painter.fillPath(trackShape, WidgetStyle::mix(WidgetStyle::withOpacity(primary, 0.22), accent, on));
     const double knob = switchHeight - 4;
     const double knobX = track.left() + 2 + (track.width() - knob - 4) * on;
     painter.setPen(Qt::NoPen);
@@ -559,7 +547,7 @@ void PermissionSettingsIllustration::paintScene(QPainter& painter, const QRectF&
     }
 
     painter.setClipping(false);
-    painter.setPen(QPen(withAlpha(primary, 0.12), 0.5));
+    painter.setPen(QPen(WidgetStyle::withOpacity(primary, 0.12), 0.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(rect.adjusted(0.25, 0.25, -0.25, -0.25), sceneCornerRadius, sceneCornerRadius);
     painter.restore();

@@ -9,10 +9,6 @@
 
 namespace pierlane {
 
-namespace {
-constexpr int symbolSpacing = 5;
-}
-
 CompanionButton::CompanionButton(const CompanionControlStyle& style, QWidget* parent)
     : QAbstractButton(parent)
     , m_style(style)
@@ -43,14 +39,9 @@ void CompanionButton::setSymbolSize(int size)
 
 QSize CompanionButton::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    int width = 0;
-    if (!m_symbol.isEmpty())
-        width += m_symbolSize;
-    if (!text().isEmpty())
-        width += (width > 0 ? symbolSpacing : 0) + metrics.horizontalAdvance(text());
-    width += int(std::ceil(2 * (m_labelPadding + m_style.horizontalPadding)));
-    int height = qMax(metrics.height(), m_symbolSize);
+    const QSize label = SymbolCatalog::labelSize(font(), m_symbol, m_symbolSize, text());
+    const int width = label.width() + int(std::ceil(2 * (m_labelPadding + m_style.horizontalPadding)));
+    int height = qMax(label.height(), m_symbolSize);
     if (m_style.minimumHeight)
         height = qMax(height, int(std::ceil(*m_style.minimumHeight)));
     return QSize(width, height);
@@ -99,24 +90,8 @@ void CompanionButton::paintEvent(QPaintEvent*)
         p.drawRoundedRect(QRectF(rect()), hoverRadius, hoverRadius);
     }
 
-    const QColor ink = palette().color(QPalette::Active, QPalette::ButtonText);
-    const QFontMetrics metrics(font());
-    int contentWidth = 0;
-    if (!m_symbol.isEmpty())
-        contentWidth += m_symbolSize;
-    if (!text().isEmpty())
-        contentWidth += (contentWidth > 0 ? symbolSpacing : 0) + metrics.horizontalAdvance(text());
-    double x = (width() - contentWidth) / 2.0;
-    if (!m_symbol.isEmpty()) {
-        const QPixmap glyph = SymbolCatalog::pixmap(m_symbol, m_symbolSize, ink, devicePixelRatioF());
-        p.drawPixmap(QPointF(x, (height() - m_symbolSize) / 2.0), glyph);
-        x += m_symbolSize + symbolSpacing;
-    }
-    if (!text().isEmpty()) {
-        p.setPen(ink);
-        p.setFont(font());
-        p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
+    SymbolCatalog::paintLabel(p, QRectF(rect()), font(), m_symbol, m_symbolSize, text(),
+                              palette().color(QPalette::Active, QPalette::ButtonText));
 }
 
 } // namespace pierlane

@@ -33,17 +33,6 @@ QColor white(double opacity)
     return QColor::fromRgbF(1, 1, 1, float(opacity));
 }
 
-QColor mix(const QColor& from, const QColor& to, double t)
-{
-    if (t <= 0)
-        return from;
-    if (t >= 1)
-        return to;
-    auto lerp = [t](float a, float b) { return float(a + (b - a) * t); };
-    return QColor::fromRgbF(lerp(from.redF(), to.redF()), lerp(from.greenF(), to.greenF()),
-                            lerp(from.blueF(), to.blueF()), lerp(from.alphaF(), to.alphaF()));
-}
-
 // Adds `amount` to each colour channel, as a brightness adjustment does.
 QColor brightened(const QColor& colour, double amount)
 {
@@ -285,12 +274,12 @@ void CircularControl::paintEvent(QPaintEvent*)
     p.translate(-frame.center());
 
     p.setPen(Qt::NoPen);
-    p.setBrush(brightened(mix(rest.fill, hovered.fill, hover), brightness));
+    p.setBrush(brightened(WidgetStyle::mix(rest.fill, hovered.fill, hover), brightness));
     p.drawEllipse(frame);
 
     const double edgeWidth = rest.edgeWidth;
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(brightened(mix(rest.edge, hovered.edge, hover), brightness), edgeWidth));
+    p.setPen(QPen(brightened(WidgetStyle::mix(rest.edge, hovered.edge, hover), brightness), edgeWidth));
     p.drawEllipse(frame.adjusted(edgeWidth / 2, edgeWidth / 2, -edgeWidth / 2, -edgeWidth / 2));
 
     const QColor ink = brightened(rest.glyph, brightness);

@@ -1,5 +1,7 @@
 #include "widgets/SymbolCatalog.h"
 
+#include <QFontMetrics>
+
 #include "app/PierLaneGlyph.h"
 
 #include <QDir>
@@ -713,6 +715,31 @@ QIcon icon(const QString& symbol, const QColor& ink, int size)
         result.addPixmap(pixmap(symbol, size, dimmed, ratio), QIcon::Disabled);
     }
     return result;
+}
+
+QSize labelSize(const QFont& font, const QString& symbol, int symbolSize, const QString& text)
+{
+    const QFontMetrics metrics(font);
+    int width = symbol.isEmpty() ? 0 : symbolSize;
+    if (!text.isEmpty())
+        width += (width > 0 ? labelSpacing : 0) + metrics.horizontalAdvance(text);
+    return QSize(width, qMax(metrics.height(), symbol.isEmpty() ? 0 : symbolSize));
+}
+
+void paintLabel(QPainter& painter, const QRectF& rect, const QFont& font, const QString& symbol, int symbolSize,
+                const QString& text, const QColor& ink)
+{
+    double x = rect.x() + (rect.width() - labelSize(font, symbol, symbolSize, text).width()) / 2.0;
+    if (!symbol.isEmpty()) {
+        paint(painter, QRectF(x, rect.y() + (rect.height() - symbolSize) / 2.0, symbolSize, symbolSize), symbol,
+              symbolSize, ink);
+        x += symbolSize + labelSpacing;
+    }
+    if (!text.isEmpty()) {
+        painter.setPen(ink);
+        painter.setFont(font);
+        painter.drawText(QRectF(x, rect.y(), rect.right() - x, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
 }
 
 } // namespace pierlane::SymbolCatalog

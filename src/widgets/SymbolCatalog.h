@@ -7,10 +7,12 @@
 // drawing path for symbols; PierLaneIcon draws through it too.
 
 #include <QColor>
+#include <QFont>
 #include <QIcon>
 #include <QPen>
 #include <QPixmap>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -39,5 +41,14 @@ void paint(QPainter& painter, const QRectF& rect, const QString& symbol, double 
 QPixmap pixmap(const QString& symbol, int size, const QColor& ink, qreal devicePixelRatio = 1.0);
 // The symbol as an icon in `ink` (normal) and `ink` at half opacity (disabled).
 QIcon icon(const QString& symbol, const QColor& ink, int size = 16);
+
+// A button's label: an optional symbol of `symbolSize` followed by a title in
+// `font`, `labelSpacing` apart. Its natural size:
+inline constexpr int labelSpacing = 5;
+QSize labelSize(const QFont& font, const QString& symbol, int symbolSize, const QString& text);
+// ... and the label drawn in `ink`, centred horizontally in `rect` and
+// vertically centred.
+void paintLabel(QPainter& painter, const QRectF& rect, const QFont& font, const QString& symbol, int symbolSize,
+                const QString& text, const QColor& ink);
 
 } // namespace pierlane::SymbolCatalog

@@ -135,4 +135,22 @@ double radius(double height, double dockHeight, double dockRadius)
     return std::min(std::max(r, 0.0), std::max(height / 2, 0.0));
 }
 
+QColor withOpacity(QColor colour, double opacity)
+{
+    opacity = std::isnan(opacity) ? 0 : std::clamp(opacity, 0.0, 1.0);
+    colour.setAlphaF(float(colour.alphaF() * opacity));
+    return colour;
+}
+
+QColor mix(const QColor& from, const QColor& to, double t)
+{
+    if (!(t > 0))
+        return from;
+    if (t >= 1)
+        return to;
+    const auto lerp = [t](float a, float b) { return float(a + (b - a) * t); };
+    return QColor::fromRgbF(lerp(from.redF(), to.redF()), lerp(from.greenF(), to.greenF()),
+                            lerp(from.blueF(), to.blueF()), lerp(from.alphaF(), to.alphaF()));
+}
+
 } // namespace pierlane::WidgetStyle

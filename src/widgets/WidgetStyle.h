@@ -53,4 +53,11 @@ QColor surfaceBottom();
 // negative nor above half the widget's height. Pure.
 double radius(double height, double dockHeight, double dockRadius);
 
+// `colour` drawn at `opacity`: its own opacity times `opacity` (clamped to
+// 0...1), as layered opacities combine.
+QColor withOpacity(QColor colour, double opacity);
+// The colour `t` of the way from `from` to `to`, every channel and the
+// opacity alike; `t` is clamped to 0...1.
+QColor mix(const QColor& from, const QColor& to, double t);
+
 } // namespace pierlane::WidgetStyle

@@ -7,7 +7,7 @@
 #include "onboarding/DockOnboardingBackdrop.h"
 #include "onboarding/DockOnboardingFlow.h"
 #include "onboarding/DockOnboardingStage.h"
-#include "onboarding/OnboardingFade.h"
+#include "widgets/LayerOpacity.h"
 #include "onboarding/OnboardingTestSupport.h"
 
 #include <QLabel>
@@ -33,7 +33,7 @@ struct FlowHarness : OnboardingHarness {
         QObject::connect(flow.get(), &DockOnboardingFlow::stateChanged, [this] {
             states.append(flow->state());
             if (flow->state() == State::steps && stageOpacityAtSteps < 0)
-                stageOpacityAtSteps = onboardingFadeOpacity(*flow->stage());
+                stageOpacityAtSteps = shownOpacity(*flow->stage());
         });
         QObject::connect(flow.get(), &DockOnboardingFlow::stepsPresented, [this] { ++presented; });
     }
@@ -132,7 +132,7 @@ TEST(DockOnboardingFlowTest, IntroductionRevealsTheHeaderThenTheSteps)
     EXPECT_EQ(flow.stage()->initialStep(), DockOnboardingStep::feature(DockOnboardingFeature::dock));
     // No tour window here: the stage moves on to the permissions.
     EXPECT_TRUE(waitUntil([&] { return flow.stage()->step().isPermissions(); }));
-    EXPECT_TRUE(waitUntil([&] { return onboardingFadeOpacity(*flow.stage()) == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return shownOpacity(*flow.stage()) == 1; }));
     // 800 points wide: the header glides to the leading edge beside the steps.
     EXPECT_TRUE(waitUntil([&] { return flow.header()->x() == 16 && flow.headerOpacity() == 1; }));
     EXPECT_EQ(flow.stage()->x(), int(std::lround(DockOnboardingFlow::metrics(800, true).stageInset)));

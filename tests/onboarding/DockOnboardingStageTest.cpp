@@ -9,7 +9,7 @@
 #include "onboarding/DockOnboardingStep.h"
 #include "onboarding/DockPermissionGuide.h"
 #include "onboarding/OnboardingActionStyle.h"
-#include "onboarding/OnboardingFade.h"
+#include "widgets/LayerOpacity.h"
 #include "onboarding/OnboardingStageWindow.h"
 #include "onboarding/OnboardingTestSupport.h"
 #include "settings/LinearPermissionGuide.h"
@@ -85,7 +85,7 @@ TEST(DockOnboardingStageTest, CreatedWithThePermissionsShowsTheGuideAndNoTour)
     ASSERT_NE(stage.guide()->linearGuide(), nullptr);
     stage.show();
     EXPECT_TRUE(stage.guide()->isVisible());
-    EXPECT_EQ(onboardingFadeOpacity(*stage.guide()), 1);
+    EXPECT_EQ(shownOpacity(*stage.guide()), 1);
     EXPECT_FALSE(stage.tourWaiting()->isVisible());
     EXPECT_EQ(h.presented, 0);
     EXPECT_TRUE(stage.holdsInteraction());
@@ -130,11 +130,11 @@ TEST(DockOnboardingStageTest, TheTourPlaysUntilItsWindowReportsTheEnd)
         EXPECT_EQ(h.stepChanges, 1);
         ASSERT_NE(stage.guide(), nullptr);
         if (reduceMotion) {
-            EXPECT_EQ(onboardingFadeOpacity(*stage.guide()), 1);
+            EXPECT_EQ(shownOpacity(*stage.guide()), 1);
         } else {
-            EXPECT_LT(onboardingFadeOpacity(*stage.guide()), 1) << "the guide fades in";
+            EXPECT_LT(shownOpacity(*stage.guide()), 1) << "the guide fades in";
         }
-        EXPECT_TRUE(waitUntil([&] { return onboardingFadeOpacity(*stage.guide()) == 1; }));
+        EXPECT_TRUE(waitUntil([&] { return shownOpacity(*stage.guide()) == 1; }));
         EXPECT_TRUE(stage.tourWaiting()->isHidden());
         EXPECT_EQ(h.presented, 1);
     }

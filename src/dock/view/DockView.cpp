@@ -28,6 +28,7 @@
 #include "platform/UserDefaults.h"
 #include "tools/FileConversionPanel.h"
 #include "widgets/AccessibilityHiding.h"
+#include "widgets/LayerOpacity.h"
 #include "widgets/WidgetStyle.h"
 
 #include <QEasingCurve>
@@ -50,26 +51,6 @@ namespace pierlane {
 namespace {
 
 int points(double value) { return int(std::lround(value)); }
-
-// Shows a layer at `opacity` through the opacity effect it carries. Qt draws
-// a fully opaque opacity effect by handing its painter straight through,
-// which breaks every effect nested inside (the widgets' shadows, the rails'
-// icon fades), so the effect is on only while the layer is partly
-// transparent; a fully transparent layer is hidden instead.
-void showLayer(QWidget& layer, double opacity)
-{
-    opacity = std::isnan(opacity) ? 0 : std::clamp(opacity, 0.0, 1.0);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(layer.graphicsEffect());
-    if (!effect && opacity < 1) {
-        effect = new QGraphicsOpacityEffect(&layer);
-        layer.setGraphicsEffect(effect);
-    }
-    if (effect) {
-        effect->setOpacity(opacity);
-        effect->setEnabled(opacity < 1);
-    }
-    layer.setVisible(opacity > 0);
-}
 
 // The music tint colour and the album glow, between the material and the row.
 class DockStripBackdrop : public QWidget {

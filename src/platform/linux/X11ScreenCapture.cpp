@@ -1,6 +1,7 @@
 #include "platform/linux/X11ScreenCapture.h"
 
 #include "platform/DockWindowRole.h"
+#include "platform/linux/X11ShortConnection.h"
 
 #include <xcb/xcb.h>
 
@@ -12,34 +13,6 @@ namespace pierlane {
 
 namespace {
 
-// One connection for one question, closed on every path.
-class Display {
-public:
-    explicit Display(const QString& name)
-    {
-        const QByteArray local = name.toLocal8Bit();
-        int screen = 0;
-        m_xcb = xcb_connect(local.isEmpty() ? nullptr : local.constData(), &screen);
-        if (xcb_connection_has_error(m_xcb))
-            return;
-        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_xcb));
-        for (int i = 0; i < screen && screens.rem > 0; ++i)
-            xcb_screen_next(&screens);
-        if (screens.rem > 0)
-            m_root = screens.data->root;
-    }
-    ~Display() { xcb_disconnect(m_xcb); }
-    Display(const Display&) = delete;
-    Display& operator=(const Display&) = delete;
-
-    bool isOpen() const { return m_root != XCB_WINDOW_NONE; }
-    xcb_connection_t* xcb() const { return m_xcb; }
-    xcb_window_t root() const { return m_root; }
-
-private:
-    xcb_connection_t* m_xcb = nullptr;
-    xcb_window_t m_root = XCB_WINDOW_NONE;
-};
 
 xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
 {
@@ -126,12 +99,12 @@ X11ScreenCapture::X11ScreenCapture(const QString& displayName)
 
 bool X11ScreenCapture::preflight()
 {
-    return Display(m_displayName).isOpen();
+    return X11ShortConnection(m_displayName).isOpen();
 }
 
 bool X11ScreenCapture::grabRootPixel(ScreenCaptureError* error)
 {
-    const Display display(m_displayName);
+    const X11ShortConnection display(m_displayName);
     if (!display.isOpen()) {
         if (error)
             *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
@@ -151,7 +124,7 @@ bool X11ScreenCapture::grabRootPixel(ScreenCaptureError* error)
 
 QList<ScreenWindow> X11ScreenCapture::dockPanelWindows(ScreenCaptureError* error)
 {
-    const Display display(m_displayName);
+    const X11ShortConnection display(m_displayName);
     if (!display.isOpen()) {
         if (error)
             *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
@@ -182,7 +155,7 @@ QList<ScreenWindow> X11ScreenCapture::dockPanelWindows(ScreenCaptureError* error
 
 QImage X11ScreenCapture::grabWindow(quint32 window, ScreenCaptureError* error)
 {
-    const Display display(m_displayName);
+    const X11ShortConnection display(m_displayName);
     if (!display.isOpen()) {
         if (error)
             *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};

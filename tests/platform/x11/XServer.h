@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 namespace pierlane::testing {
 
@@ -17,15 +18,19 @@ class XServer {
 public:
     enum class WindowManager { openbox, none };
 
-    explicit XServer(WindowManager manager = WindowManager::openbox)
+    // `screens`: one X screen of each size ("1024x768x24"), side by side.
+    explicit XServer(WindowManager manager = WindowManager::openbox,
+                     const QStringList& screens = {QStringLiteral("1024x768x24")})
     {
         // -displayfd picks a free display number and writes it to stdout.
         // -noreset: by default the server resets when its last client leaves
         // and refuses connections meanwhile, which short connections hit.
+        QStringList arguments{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset")};
+        for (qsizetype i = 0; i < screens.size(); ++i)
+            arguments << QStringLiteral("-screen") << QString::number(i) << screens.at(i);
+        arguments << QStringLiteral("-nolisten") << QStringLiteral("tcp");
         m_xvfb.setProgram(QStringLiteral("Xvfb"));
-        m_xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                             QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        m_xvfb.setArguments(arguments);
         m_xvfb.setStandardErrorFile(QProcess::nullDevice());
         m_xvfb.start();
         if (!m_xvfb.waitForStarted(10000))

@@ -1,4 +1,4 @@
-#include "onboarding/OnboardingFade.h"
+#include "widgets/LayerOpacity.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QWidget>
@@ -8,7 +8,7 @@
 
 namespace pierlane {
 
-void applyOnboardingFade(QWidget& layer, double opacity)
+void showLayer(QWidget& layer, double opacity)
 {
     opacity = std::isnan(opacity) ? 0 : std::clamp(opacity, 0.0, 1.0);
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(layer.graphicsEffect());
@@ -23,7 +23,7 @@ void applyOnboardingFade(QWidget& layer, double opacity)
     layer.setVisible(opacity > 0);
 }
 
-double onboardingFadeOpacity(const QWidget& layer)
+double shownOpacity(const QWidget& layer)
 {
     if (layer.isHidden())
         return 0;
