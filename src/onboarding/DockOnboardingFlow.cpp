@@ -1,5 +1,7 @@
 #include "onboarding/DockOnboardingFlow.h"
 
+#include "tools/DeskToolStyle.h"
+
 #include "app/PierLaneLogo.h"
 #include "dock/model/DockStore.h"
 #include "foundation/Animation.h"
@@ -90,7 +92,7 @@ DockOnboardingFlow::DockOnboardingFlow(DockStore& store, QWidget* parent)
     skipFont.setPixelSize(10);
     m_skip->setFont(skipFont);
     QPalette skipInk = m_skip->palette();
-    skipInk.setColor(QPalette::ButtonText, OnboardingActionStyle::secondaryInk());
+    skipInk.setColor(QPalette::ButtonText, DeskToolStyle::secondary());
     m_skip->setPalette(skipInk);
     connect(m_skip, &QAbstractButton::clicked, this, &DockOnboardingFlow::skipIntro);
 

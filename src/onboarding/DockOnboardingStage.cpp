@@ -1,5 +1,7 @@
 #include "onboarding/DockOnboardingStage.h"
 
+#include "tools/DeskToolStyle.h"
+
 #include "dock/model/DockStore.h"
 #include "foundation/Animation.h"
 #include "onboarding/DockPermissionGuide.h"
@@ -45,7 +47,7 @@ DockOnboardingStage::DockOnboardingStage(DockStore& store, DockOnboardingStep st
     textFont.setPixelSize(12);
     m_tourText->setFont(textFont);
     QPalette textInk = m_tourText->palette();
-    textInk.setColor(QPalette::WindowText, OnboardingActionStyle::secondaryInk());
+    textInk.setColor(QPalette::WindowText, DeskToolStyle::secondary());
     m_tourText->setPalette(textInk);
     row->addWidget(m_tourText, 1, Qt::AlignVCenter);
     m_skipTour = new OnboardingActionButton(skipTourTitle, OnboardingActionStyle{true, false}, m_tourWaiting);

@@ -12,7 +12,7 @@ namespace pierlane {
 
 QColor OnboardingActionStyle::foreground() const
 {
-    return prominent ? DeskToolStyle::accent() : secondaryInk();
+    return prominent ? DeskToolStyle::accent() : DeskToolStyle::secondary();
 }
 
 QColor OnboardingActionStyle::fill() const
@@ -23,12 +23,6 @@ QColor OnboardingActionStyle::fill() const
 QColor OnboardingActionStyle::border() const
 {
     return WidgetStyle::withOpacity(DeskToolStyle::accent(), prominent ? 0.2 : 0.08);
-}
-
-QColor OnboardingActionStyle::secondaryInk()
-{
-    static const QColor colour = QColor::fromRgbF(1, 1, 1, 0.6f);
-    return colour;
 }
 
 OnboardingActionButton::OnboardingActionButton(const QString& text, OnboardingActionStyle style, QWidget* parent)

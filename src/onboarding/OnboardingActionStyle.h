@@ -29,9 +29,6 @@ struct OnboardingActionStyle {
     QColor border() const;
     double opacity(bool pressed) const { return pressed ? pressedOpacity : 1.0; }
 
-    // The desk tools' secondary text colour: white at 0.6.
-    static QColor secondaryInk();
-
     friend bool operator==(const OnboardingActionStyle&, const OnboardingActionStyle&) = default;
 };
 

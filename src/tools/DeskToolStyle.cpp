@@ -11,6 +11,12 @@ QColor accent()
     return colour;
 }
 
+QColor secondary()
+{
+    static const QColor colour = QColor::fromRgbF(1, 1, 1, 0.6f);
+    return colour;
+}
+
 QColor success()
 {
     return accent();

@@ -9,6 +9,8 @@ namespace pierlane::DeskToolStyle {
 
 // The desk-tool accent, sRGB 0.64, 0.89, 0.79.
 QColor accent();
+// The desk tools' secondary text colour: white at 0.6.
+QColor secondary();
 // Success is shown in the accent colour itself.
 QColor success();
 // sRGB 1.0, 0.78, 0.42.
