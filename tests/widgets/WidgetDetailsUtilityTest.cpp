@@ -266,7 +266,9 @@ TEST_F(WidgetDetailsUtilityTest, diskFreeReadsNothingInAPreviewKit)
 TEST_F(WidgetDetailsUtilityTest, clipboardWindowButtonIsDisabledInAPreviewStore)
 {
     auto preview = makeStore(true);
-    const WidgetDetailsItem* disabled = button(content(WidgetKind::clipboard, preview.get()), QStringLiteral("Open clipboard\u2026"));
+    // The content outlives the pointer into it.
+    const WidgetDetailsContent previewItems = content(WidgetKind::clipboard, preview.get());
+    const WidgetDetailsItem* disabled = button(previewItems, QStringLiteral("Open clipboard\u2026"));
     ASSERT_NE(disabled, nullptr);
     EXPECT_FALSE(disabled->enabled);
 
