@@ -491,14 +491,16 @@ void ProfileSwitcherPanel::updatePointerFollowing()
         m_pointerPoll.stop();
         return;
     }
-    if (m_pointerMonitor.isSubscribed(this))
+    if (m_pointerMonitor.isSubscribed(this) || m_pointerPoll.isActive())
         return;
-    if (m_pointerMonitor.subscribe(this)) {
-        m_pointerPoll.stop();
+    // A monitor that could not follow the pointer once is not asked again at
+    // every evaluation: the poll stands in for it from then on.
+    if (!m_monitorRefused && m_pointerMonitor.subscribe(this)) {
         m_lastPolledPointer.reset();
-    } else if (!m_pointerPoll.isActive()) {
-        m_pointerPoll.start();
+        return;
     }
+    m_monitorRefused = true;
+    m_pointerPoll.start();
 }
 
 // MARK: readers

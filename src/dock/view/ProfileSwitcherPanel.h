@@ -183,6 +183,7 @@ private:
     bool m_ignoresMouseEvents = true;
     int m_pointerChecks = 0;
     QTimer m_pointerPoll{this};
+    bool m_monitorRefused = false;
     std::optional<QPointF> m_lastPolledPointer;
 };
 

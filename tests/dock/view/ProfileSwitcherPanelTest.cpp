@@ -324,6 +324,16 @@ TEST_F(ProfileSwitcherPanelTest, PollsThePointerOnlyWhenTheMonitorCannotFollowIt
     QCoreApplication::processEvents();
     EXPECT_FALSE(switcher->pollsPointer());
     EXPECT_FALSE(switcher->followsPointer());
+
+    // Once refused, the monitor is not asked at every evaluation again.
+    const int starts = monitor.starts();
+    monitor.setAvailable(true);
+    store->setDockVisible(true);
+    QCoreApplication::processEvents();
+    switcher->refresh();
+    EXPECT_TRUE(switcher->pollsPointer());
+    EXPECT_FALSE(monitor.isWatching());
+    EXPECT_EQ(monitor.starts(), starts);
 }
 
 TEST_F(ProfileSwitcherPanelTest, GraceTimerReevaluatesWithoutAPointerEvent)
