@@ -24,8 +24,11 @@
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/FileSystemDock.h"
 #include "platform/linux/LinuxPermissionProvider.h"
+#include "platform/linux/X11DesktopState.h"
 #include "platform/linux/X11GlobalHotKeys.h"
+#include "platform/linux/X11PointerMonitor.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"
+#include "platform/memory/MemoryPointerMonitor.h"
 #include "recorder/RecordingSession.h"
 #include "settings/SettingsNavigation.h"
 #include "tools/OCRHotKey.h"
@@ -64,10 +67,16 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
     environment.arguments = QCoreApplication::arguments();
     environment.defaults = &UserDefaults::standard();
     environment.systemDock = &SystemDockManager::shared();
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         environment.hotKeys = std::make_shared<X11GlobalHotKeys>();
-    else
+        environment.pointerMonitor = std::make_shared<X11PointerMonitor>();
+        auto desktop = std::make_shared<X11DesktopState>();
+        if (desktop->open())
+            environment.desktop = std::move(desktop);
+    } else {
         environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
+        environment.pointerMonitor = std::make_shared<MemoryPointerMonitor>();
+    }
     environment.loginItem = std::make_shared<AutostartLoginItem>();
     environment.permissions = std::make_shared<LinuxPermissionProvider>();
     environment.quitAnyway = quitAnywayAlert;
@@ -86,6 +95,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         m_environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
     if (!m_environment.loginItem)
         m_environment.loginItem = std::make_shared<AutostartLoginItem>();
+    if (!m_environment.pointerMonitor)
+        m_environment.pointerMonitor = std::make_shared<MemoryPointerMonitor>();
 
     // 1. The store loads its document and creates its services before it returns.
     DockStoreEnvironment storeEnvironment;
@@ -359,6 +370,9 @@ DesktopWindowPresentation& AppDelegate::desktopWindows()
 {
     if (!m_desktopWindows) {
         QPointer<AppDelegate> self(this);
+        // The shell's own connection to the window manager, when it has one.
+        DesktopPresentationEnvironment presentationEnvironment;
+        presentationEnvironment.desktop = m_environment.desktop.get();
         m_desktopWindows = std::make_unique<DesktopWindowPresentation>(
             [self](DesktopWindowTarget target, const DesktopScreen& screen) {
                 if (!self)
@@ -373,7 +387,8 @@ DesktopWindowPresentation& AppDelegate::desktopWindows()
             [self] {
                 if (self && self->m_status)
                     self->m_status->setToolTip(QStringLiteral("Settings will open when you return to a desktop"));
-            });
+            },
+            presentationEnvironment);
     }
     return *m_desktopWindows;
 }

@@ -32,6 +32,7 @@ class QWidget;
 
 namespace pierlane {
 
+class DesktopState;
 class DesktopWindowPresentation;
 class DockStore;
 class DockVisibilityController;
@@ -44,6 +45,7 @@ class NotchPanelController;
 class OCRHotKey;
 class OnboardingStageWindow;
 class PermissionProvider;
+class PointerMonitor;
 class ProfileSwitcherPanel;
 class SettingsNavigation;
 class StatusMenu;
@@ -62,6 +64,11 @@ struct AppDelegateEnvironment {
     // What the session says about the privacy permissions; absent: an
     // in-memory provider that reports nothing granted.
     std::shared_ptr<PermissionProvider> permissions;
+    // Follows the pointer over the whole desktop (XInput 2 raw motion on
+    // X11); absent: an in-memory pointer that never moves.
+    std::shared_ptr<PointerMonitor> pointerMonitor;
+    // The window manager's desktop, opened; absent: none is read.
+    std::shared_ptr<DesktopState> desktop;
     // The alert after a recording could not be saved; answers true for
     // "Quit Anyway".
     std::function<bool(const QString& informative)> quitAnyway;

@@ -109,7 +109,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // 8.
     step(QStringLiteral("launch profile switcher"));
-    m_profileSwitcher = std::make_unique<ProfileSwitcherPanel>(*m_dock, *m_store);
+    m_profileSwitcher = std::make_unique<ProfileSwitcherPanel>(*m_dock, *m_store, *m_environment.pointerMonitor,
+                                                               m_environment.desktop.get());
 
     // 9.
     step(QStringLiteral("launch visibility controller"));
