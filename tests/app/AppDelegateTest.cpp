@@ -9,6 +9,7 @@
 #include "app/SystemDockRuntime.h"
 #include "dock/model/DockStore.h"
 #include "dock/view/DockSurfacePreferences.h"
+#include "dock/view/ProfileSwitcherPanel.h"
 #include "dock/visibility/DockVisibilityController.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"
 #include "platform/memory/MemoryLoginItem.h"
