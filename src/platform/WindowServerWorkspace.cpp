@@ -123,8 +123,11 @@ private:
     {
         if (!server || windows.isEmpty())
             return false;
+        // A request may bring the server's change notice at once, and with
+        // it a new window list for this application: walk a copy.
+        const QList<ServerWindow> asked = windows;
         bool delivered = true;
-        for (const ServerWindow& window : windows)
+        for (const ServerWindow& window : asked)
             delivered = request(window) && delivered;
         return delivered;
     }
