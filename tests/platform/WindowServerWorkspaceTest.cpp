@@ -263,12 +263,18 @@ TEST_F(WindowServerWorkspaceTest, EntriesThatCannotStartReportWhy)
         std::optional<QString> launcherError;
         QString expected;
     };
-    const QString cannot = QStringLiteral("The application \u201Centry\u201D can\u2019t be opened.");
+    // The message names the application by its entry's Name, not its file.
+    const auto cannot = [](const char* name) {
+        return QStringLiteral("The application \u201C%1\u201D can\u2019t be opened.").arg(QLatin1String(name));
+    };
     const std::vector<Case> cases{
-        {"not an application", "[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.org\n", {}, cannot},
-        {"malformed Exec", "[Desktop Entry]\nType=Application\nName=Bad\nExec=prog \"unterminated\n", {}, cannot},
+        {"not an application", "[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.org\n", {},
+         cannot("Site")},
+        {"malformed Exec", "[Desktop Entry]\nType=Application\nName=Bad\nExec=prog \"unterminated\n", {},
+         cannot("Bad")},
         {"program not found", "[Desktop Entry]\nType=Application\nName=Gone\nExec=pierlane-no-such-program\n", {},
-         cannot},
+         cannot("Gone")},
+        {"no valid entry", "[Desktop Entry]\nType=Application\n", {}, cannot("entry")},
         {"the start fails", "[Desktop Entry]\nType=Application\nName=Fails\nExec=/bin/true\n",
          QStringLiteral("Could not start /bin/true: denied"), QStringLiteral("Could not start /bin/true: denied")},
     };
