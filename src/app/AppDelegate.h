@@ -37,6 +37,7 @@ class DesktopWindowPresentation;
 class DockStore;
 class DockVisibilityController;
 class GlobalHotKeys;
+class KeyboardMonitor;
 class LiveAppExercise;
 class LoginItem;
 class NativeDockMirror;
@@ -49,11 +50,14 @@ class PointerMonitor;
 class ProfileSwitcherPanel;
 class SettingsNavigation;
 class StatusMenu;
+class SystemDock;
 class SystemDockManager;
 class UserDefaults;
 
-// What the delegate takes from the system; the defaults are the real ones.
-// Tests replace them to run without a desktop.
+// What the delegate takes from the system. standard() is the one place that
+// chooses the session's real backends; the delegate fills a backend left
+// absent with an in-memory stand-in (the user defaults and the system Dock
+// manager with the process's own), so tests run without a desktop.
 struct AppDelegateEnvironment {
     // The process arguments that carry the launch flags.
     QStringList arguments;
@@ -61,6 +65,13 @@ struct AppDelegateEnvironment {
     SystemDockManager* systemDock = nullptr;          // SystemDockManager::shared()
     std::shared_ptr<GlobalHotKeys> hotKeys;           // the X11 hot keys, or none available
     std::shared_ptr<LoginItem> loginItem;             // the XDG autostart entry
+    // The system Dock's preferences domain the Default profile mirrors (the
+    // domain file in the data folder); absent: an empty in-memory domain.
+    std::shared_ptr<SystemDock> systemDockDomain;
+    // Watches the desktop's keyboard for the Shift peek (X11, when the
+    // session runs on an X display); absent: the peek sees only what Qt
+    // reports.
+    std::shared_ptr<KeyboardMonitor> keyboardMonitor;
     // What the session says about the privacy permissions; absent: an
     // in-memory provider that reports nothing granted.
     std::shared_ptr<PermissionProvider> permissions;
