@@ -24,6 +24,8 @@
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/FileSystemDock.h"
 #include "platform/linux/LinuxPermissionProvider.h"
+#include "platform/linux/X11StatusWindowRole.h"
+#include "platform/linux/X11SystemTrayWatch.h"
 #include "platform/linux/X11GlobalHotKeys.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"
 #include "recorder/RecordingSession.h"
@@ -70,6 +72,8 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
         environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
     environment.loginItem = std::make_shared<AutostartLoginItem>();
     environment.permissions = std::make_shared<LinuxPermissionProvider>();
+    environment.trayWatch = std::make_shared<X11SystemTrayWatch>();
+    environment.statusWindowRole = std::make_shared<X11StatusWindowRole>();
     environment.quitAnyway = quitAnywayAlert;
     return environment;
 }

@@ -47,7 +47,9 @@ class PermissionProvider;
 class ProfileSwitcherPanel;
 class SettingsNavigation;
 class StatusMenu;
+class StatusWindowRole;
 class SystemDockManager;
+class SystemTrayWatch;
 class UserDefaults;
 
 // What the delegate takes from the system; the defaults are the real ones.
@@ -62,6 +64,13 @@ struct AppDelegateEnvironment {
     // What the session says about the privacy permissions; absent: an
     // in-memory provider that reports nothing granted.
     std::shared_ptr<PermissionProvider> permissions;
+    // Where the status item lives: whether the desktop has a system tray
+    // (absent: Qt's answer), what says when a tray comes or goes (absent:
+    // nothing does) and the role of the button window that stands in for a
+    // missing tray (absent: an ordinary window).
+    std::function<bool()> trayAvailable;
+    std::shared_ptr<SystemTrayWatch> trayWatch;
+    std::shared_ptr<StatusWindowRole> statusWindowRole;
     // The alert after a recording could not be saved; answers true for
     // "Quit Anyway".
     std::function<bool(const QString& informative)> quitAnyway;
