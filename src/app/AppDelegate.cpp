@@ -28,6 +28,8 @@
 #include "platform/linux/X11GlobalHotKeys.h"
 #include "platform/linux/X11KeyboardMonitor.h"
 #include "platform/linux/X11PointerMonitor.h"
+#include "platform/linux/X11StatusWindowRole.h"
+#include "platform/linux/X11SystemTrayWatch.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"
 #include "platform/memory/MemoryLoginItem.h"
 #include "platform/memory/MemoryPointerMonitor.h"
@@ -88,6 +90,8 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
     environment.loginItem = std::make_shared<AutostartLoginItem>();
     environment.systemDockDomain = std::make_shared<FileSystemDock>();
     environment.permissions = std::make_shared<LinuxPermissionProvider>();
+    environment.trayWatch = std::make_shared<X11SystemTrayWatch>();
+    environment.statusWindowRole = std::make_shared<X11StatusWindowRole>();
     environment.quitAnyway = quitAnywayAlert;
     return environment;
 }

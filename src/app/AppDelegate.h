@@ -51,7 +51,9 @@ class ProfileSwitcherPanel;
 class SettingsNavigation;
 class StatusMenu;
 class SystemDock;
+class StatusWindowRole;
 class SystemDockManager;
+class SystemTrayWatch;
 class UserDefaults;
 
 // What the delegate takes from the system. standard() is the one place that
@@ -80,6 +82,13 @@ struct AppDelegateEnvironment {
     std::shared_ptr<PointerMonitor> pointerMonitor;
     // The window manager's desktop, opened; absent: none is read.
     std::shared_ptr<DesktopState> desktop;
+    // Where the status item lives: whether the desktop has a system tray
+    // (absent: Qt's answer), what says when a tray comes or goes (absent:
+    // nothing does) and the role of the button window that stands in for a
+    // missing tray (absent: an ordinary window).
+    std::function<bool()> trayAvailable;
+    std::shared_ptr<SystemTrayWatch> trayWatch;
+    std::shared_ptr<StatusWindowRole> statusWindowRole;
     // The alert after a recording could not be saved; answers true for
     // "Quit Anyway".
     std::function<bool(const QString& informative)> quitAnyway;
