@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 
 #include "app/PierLaneGlyph.h"
+#include "widgets/PainterPixelRatio.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -626,7 +627,9 @@ bool draw(QPainter& painter, const QRectF& frame, const QString& symbol, const Q
     const QString name = themeIconName(symbol);
     if (name.isEmpty())
         return false;
-    const int pixels = qMax(1, qRound(frame.width() * painter.device()->devicePixelRatioF()));
+    // The painter's own ratio: a widget drawn into a sharper picture than
+    // its screen (render, grab, a kept face) gets a sharp icon too.
+    const int pixels = qMax(1, qRound(frame.width() * painterPixelRatio(painter)));
     const QString file = themeFile(name, pixels);
     if (file.isEmpty())
         return false;

@@ -163,6 +163,10 @@ void AppRailView::setComposition(const DockComposition& composition)
 
 void AppRailView::setConfiguration(const std::optional<DockConfiguration>& configuration)
 {
+    // The rail follows the running applications and the store by itself:
+    // only a different configuration needs a rebuild here.
+    if (configuration == m_configuration)
+        return;
     m_configuration = configuration;
     rebuild();
 }
@@ -181,6 +185,8 @@ void AppRailView::setReduceMotion(bool on)
 
 void AppRailView::setIconMorph(const std::optional<DockIconMorphContext>& morph)
 {
+    if (morph == m_morph)
+        return;
     m_morph = morph;
     layoutSlots(false);
 }
@@ -208,6 +214,7 @@ bool AppRailView::darkSurface() const { return palette().color(QPalette::Window)
 
 void AppRailView::rebuild()
 {
+    const StandardizedPathScope paths; // one lookup per application path
     const DockConfiguration configuration = effectiveConfiguration();
     const Content next = content(configuration, m_composition, m_pinned, m_running.snapshot(),
                                  m_pinned ? QList<RunningDockApp>() : m_running.rightApps(configuration));
