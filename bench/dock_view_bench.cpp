@@ -14,6 +14,8 @@
 #include "dock/view/DockView.h"
 #include "dock/view/DockWidgetTint.h"
 #include "music/NowPlayingService.h"
+#include "widgets/NinePatchShadow.h"
+#include "widgets/WidgetView.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "platform/memory/MemoryWorkspace.h"
@@ -24,6 +26,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -157,21 +160,40 @@ static void BM_StripRelayout(benchmark::State& state)
 }
 BENCHMARK(BM_StripRelayout)->Arg(1440)->Arg(3440)->Unit(benchmark::kMicrosecond);
 
-// One frame of the strip painted offscreen into an image at scale 2.
+// How often the widget frames of the strip were drawn afresh.
+static int stripFaceRenders(const DockView& view)
+{
+    int total = 0;
+    for (const WidgetView* widget : view.row()->widgetViews())
+        total += widget->faceCache().renders();
+    return total;
+}
+
+// One frame of the strip painted offscreen into an image at scale 2. The
+// counters say how many widget frames were drawn afresh and how many
+// shadows blurred per frame after the first (both 0 while nothing changes).
 static void BM_StripPaintFrame(benchmark::State& state)
 {
     StripBench bench(static_cast<double>(state.range(0)));
     const QSize size = bench.view->size();
     QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
-    for (auto _ : state) {
+    const auto paintFrame = [&] {
         image.fill(Qt::transparent);
         QPainter painter(&image);
         bench.view->render(&painter);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
-    }
+    };
+    paintFrame();
+    const int rendersBefore = stripFaceRenders(*bench.view);
+    const int blursBefore = NinePatchShadow::statistics().blurs;
+    for (auto _ : state)
+        paintFrame();
+    const double frames = std::max<double>(static_cast<double>(state.iterations()), 1);
     state.counters["width"] = size.width();
+    state.counters["faceRenders"] = (stripFaceRenders(*bench.view) - rendersBefore) / frames;
+    state.counters["shadowBlurs"] = (NinePatchShadow::statistics().blurs - blursBefore) / frames;
 }
 BENCHMARK(BM_StripPaintFrame)->Arg(1440)->Arg(3440)->Unit(benchmark::kMillisecond);
 

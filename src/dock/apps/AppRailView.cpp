@@ -451,12 +451,18 @@ AppRailSlot::AppRailSlot(AppRailView& rail, const AppRailView::Slot& slot)
     m_fade = new Animator(1, this);
     m_opacity = new QGraphicsOpacityEffect(this);
     m_opacity->setOpacity(1);
+    // Off while opaque: an enabled effect sends every paint of the slot
+    // through its own indirection even at full opacity.
+    m_opacity->setEnabled(false);
     setGraphicsEffect(m_opacity);
     for (Animator* animator : {m_hover, m_press})
         connect(animator, &Animator::valueChanged, this, [this] { placeIcon(); });
     connect(m_bounce, &AppLaunchBounce::offsetChanged, this, [this] { placeIcon(); });
     connect(m_x, &Animator::valueChanged, this, [this](double x) { move(int(std::round(x)), this->y()); });
-    connect(m_fade, &Animator::valueChanged, this, [this](double value) { m_opacity->setOpacity(value); });
+    connect(m_fade, &Animator::valueChanged, this, [this](double value) {
+        m_opacity->setOpacity(value);
+        m_opacity->setEnabled(value < 1);
+    });
 
     m_button = new AppIconButton(this);
     setSlot(slot);
@@ -554,6 +560,7 @@ void AppRailSlot::place(double x, bool animate, bool entering)
         m_x->jumpTo(x + enterTravel);
         m_fade->jumpTo(0);
         m_opacity->setOpacity(0);
+        m_opacity->setEnabled(true);
         m_x->animateTo(x, listChange);
         m_fade->animateTo(1, listChange);
         return;
