@@ -197,4 +197,31 @@ static void BM_StripPaintFrame(benchmark::State& state)
 }
 BENCHMARK(BM_StripPaintFrame)->Arg(1440)->Arg(3440)->Unit(benchmark::kMillisecond);
 
+// One frame of music mode's fade: every widget's album tint changes, so
+// every frame is drawn afresh (the kept pictures cannot help).
+static void BM_StripPaintTintedFrame(benchmark::State& state)
+{
+    StripBench bench(static_cast<double>(state.range(0)));
+    const QSize size = bench.view->size();
+    QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    const QList<WidgetView*> widgets = bench.view->row()->widgetViews();
+    int step = 0;
+    for (auto _ : state) {
+        WidgetAmbientTint tint;
+        tint.color = QColor(220, 90, 40);
+        tint.strength = 0.2 + 0.6 * ((step++ % 50) / 50.0);
+        tint.spread = 1;
+        for (WidgetView* widget : widgets)
+            widget->setAmbientTint(tint);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        bench.view->render(&painter);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["widgets"] = static_cast<double>(widgets.size());
+}
+BENCHMARK(BM_StripPaintTintedFrame)->Arg(3440)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();
