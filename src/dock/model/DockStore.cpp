@@ -21,6 +21,7 @@
 #include "permissions/PermissionSnapshot.h"
 #include "permissions/PermissionSettingsHandoff.h"
 #include "platform/AppNotifications.h"
+#include "foundation/AtomicFile.h"
 #include "platform/DataFolder.h"
 #include "platform/UserDefaults.h"
 #include "tools/FileConversionModel.h"
@@ -119,6 +120,11 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
         m_file = configurationFile;
     } else if (const auto folder = DataFolder::applicationSupport()) {
         m_file = *folder + QLatin1Char('/') + configurationFileName;
+        // The launch's store clears the temporary files that writers killed
+        // mid-write left in the data folder; a file still being written by a
+        // live process (its lock held) stays.
+        if (!m_preview)
+            AtomicFile::removeStaleTemporaries(*folder);
     }
 
     // 3.
