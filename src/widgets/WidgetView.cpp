@@ -382,7 +382,7 @@ void WidgetView::paintEvent(QPaintEvent*)
     if (showsAmbientWash())
         WidgetAmbientWash::paint(painter, bounds, *m_ambientTint);
     if (!m_faceView)
-        paintFace(painter, faceArea());
+        paintStandInFace(painter, faceArea(), m_widget.kind);
     painter.restore();
 
     const double border = WidgetFrame::borderOpacity(m_hovering);
@@ -394,20 +394,19 @@ void WidgetView::paintEvent(QPaintEvent*)
     }
 }
 
-void WidgetView::paintFace(QPainter& painter, const QRectF& area)
+void WidgetView::paintStandInFace(QPainter& painter, const QRectF& area, WidgetKind kind)
 {
-    // The kind's symbol over its title, until the kind's own face is drawn.
     const QColor ink = WidgetStyle::primary(true);
     const double glyph = std::min(18.0, area.height() * 0.4);
     SymbolCatalog::paint(painter, QRectF(area.left(), area.top() + 4, area.width(), area.height() * 0.55),
-                         symbol(m_widget.kind), glyph, ink);
+                         symbol(kind), glyph, ink);
     QFont font = painter.font();
     font.setPointSizeF(9);
     painter.setFont(font);
     painter.setPen(WidgetStyle::secondary(true));
     painter.drawText(QRectF(area.left(), area.center().y(), area.width(), area.height() / 2),
                      Qt::AlignHCenter | Qt::AlignTop,
-                     painter.fontMetrics().elidedText(title(m_widget.kind), Qt::ElideRight, int(area.width())));
+                     painter.fontMetrics().elidedText(title(kind), Qt::ElideRight, int(area.width())));
 }
 
 void WidgetView::enterEvent(QEnterEvent* event)

@@ -20,6 +20,7 @@
 #include <optional>
 
 class QGraphicsDropShadowEffect;
+class QPainter;
 
 namespace pierlane {
 
@@ -81,6 +82,11 @@ public:
     // The face's own view, for faces drawn by a view of their own (absent:
     // painted by the frame).
     QWidget* faceView() const { return m_faceView; }
+    // Where the face is laid out: the frame less the face's horizontal padding.
+    QRectF faceArea() const;
+    // What the frame paints in the face area for a kind whose own face is not
+    // drawn yet: the kind's symbol over its title.
+    static void paintStandInFace(QPainter& painter, const QRectF& area, WidgetKind kind);
 
     bool expanded() const { return m_expanded; }
     void setExpanded(bool expanded);
@@ -110,9 +116,7 @@ private:
     void passEnvironment();
     void syncDetails();
     void placeFace();
-    QRectF faceArea() const;
     void refreshFeedback();
-    void paintFace(QPainter& painter, const QRectF& area);
 
     DockStore& m_store;
     DockWidget m_widget;
