@@ -483,6 +483,16 @@ void WidgetView::paintLook(QPainter& painter, const Look& look)
     }
 }
 
+void WidgetView::paintStandInFace(QPainter& painter, const QRectF& area, WidgetKind kind)
+{
+    Look look;
+    look.kind = kind;
+    look.ink = WidgetStyle::primary(true);
+    look.quietInk = WidgetStyle::secondary(true);
+    look.font = painter.font();
+    paintFace(painter, area, look);
+}
+
 void WidgetView::paintFace(QPainter& painter, const QRectF& area, const Look& look)
 {
     // The kind's symbol over its title, until the kind's own face is drawn.

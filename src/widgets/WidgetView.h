@@ -22,6 +22,8 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace pierlane {
 
 class DockStore;
@@ -83,6 +85,11 @@ public:
     // The face's own view, for faces drawn by a view of their own (absent:
     // painted by the frame).
     QWidget* faceView() const { return m_faceView; }
+    // Where the face is laid out: the frame less the face's horizontal padding.
+    QRectF faceArea() const;
+    // What the frame paints in the face area for a kind whose own face is not
+    // drawn yet: the kind's symbol over its title.
+    static void paintStandInFace(QPainter& painter, const QRectF& area, WidgetKind kind);
 
     bool expanded() const { return m_expanded; }
     void setExpanded(bool expanded);
@@ -140,7 +147,6 @@ private:
     void passEnvironment();
     void syncDetails();
     void placeFace();
-    QRectF faceArea() const;
     void refreshFeedback();
     void syncShadow();
     static void paintLook(QPainter& painter, const Look& look);

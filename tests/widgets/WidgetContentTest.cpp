@@ -1,6 +1,7 @@
-// What the frame draws inside itself: one face per kind with its inputs, the
-// still samples of preview stores, the shelf counter, the callbacks handed to
-// faces, and every kind's frame drawn offscreen at three widths.
+// What the frame draws inside itself: one face per kind with its inputs,
+// which kinds draw a face of their own and which still the frame's stand-in,
+// the still samples of preview stores, the shelf counter, the callbacks handed
+// to faces, and every kind's frame drawn offscreen at three widths.
 #include "widgets/WidgetContent.h"
 
 #include "dock/model/DockStore.h"
@@ -8,10 +9,15 @@
 #include "notch/NotchActivity.h"
 #include "widgets/FileShelfCounter.h"
 #include "widgets/Readout.h"
+#include "widgets/WidgetFrame.h"
 #include "widgets/WidgetView.h"
 
+#include <QHash>
 #include <QImage>
-#include <QSet>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -29,29 +35,136 @@ DockWidget widgetOf(WidgetKind kind, bool compact = false)
 
 using WidgetContentTest = DockStoreFixture;
 
+WidgetContent::Face contentFaceOf(WidgetKind kind, bool previewStore)
+{
+    return WidgetContent::face(widgetOf(kind), defaultWidth(kind), 88, previewStore);
+}
+
+// The kinds whose own face is drawn today; every other kind still shows the
+// frame's stand-in (its symbol over its title).
+const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = {
+    WidgetKind::files,          WidgetKind::search,       WidgetKind::screenRecorder, WidgetKind::ocr,
+    WidgetKind::localUtilities, WidgetKind::pdfWorkbench, WidgetKind::teleprompter,
+};
+
+bool hasAFaceOfItsOwn(WidgetKind kind)
+{
+    return std::find(kindsWithAFaceOfTheirOwn.begin(), kindsWithAFaceOfTheirOwn.end(), kind) !=
+           kindsWithAFaceOfTheirOwn.end();
+}
+
+// How much of the stand-in a frame shows: the stand-in is painted alone on a
+// clear picture of the frame's size, and its fully covered pixels (the cores
+// of the symbol's strokes and of the title's letters) are looked up in what
+// the frame drew. A frame showing the stand-in has them all in the stand-in's
+// colours; a face of its own does not draw the kind's title in those
+// colours at those places.
+struct StandInMatch {
+    int solid = 0;
+    int matching = 0;
+    bool drawn() const { return solid > 0 && matching * 10 >= solid * 9; }
+};
+
+StandInMatch matchStandIn(WidgetView& view)
+{
+    const QImage drawn = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage standIn(drawn.size(), QImage::Format_ARGB32);
+    standIn.fill(Qt::transparent);
+    {
+        QPainter painter(&standIn);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(view.font());
+        WidgetView::paintStandInFace(painter, view.faceArea(), view.widget().kind);
+    }
+    StandInMatch match;
+    for (int y = 0; y < standIn.height(); ++y) {
+        for (int x = 0; x < standIn.width(); ++x) {
+            const QRgb pixel = standIn.pixel(x, y);
+            if (qAlpha(pixel) < 255)
+                continue;
+            ++match.solid;
+            match.matching += drawn.pixel(x, y) == pixel ? 1 : 0;
+        }
+    }
+    return match;
+}
+
 } // namespace
 
-TEST(WidgetContent, EveryKindHasItsOwnFaceAndNoFallback)
+TEST(WidgetContent, EveryKindNamesOneFaceSharedOnlyWhereTheTableGroupsThem)
 {
-    QSet<QString> names;
+    // Kinds share a face type only where the table groups them: the metric
+    // kinds, the live metric kinds and the five desk tools; every other kind
+    // names a face type of its own.
+    const std::vector<std::vector<WidgetKind>> groups = {
+        {WidgetKind::activity, WidgetKind::revenue, WidgetKind::visitors},
+        {WidgetKind::battery, WidgetKind::cpu, WidgetKind::memory, WidgetKind::storage},
+        {WidgetKind::screenRecorder, WidgetKind::ocr, WidgetKind::localUtilities, WidgetKind::pdfWorkbench,
+         WidgetKind::teleprompter},
+    };
+    const auto groupOf = [&groups](WidgetKind kind) -> int {
+        for (std::size_t index = 0; index < groups.size(); ++index)
+            if (std::find(groups[index].begin(), groups[index].end(), kind) != groups[index].end())
+                return int(index);
+        return -1;
+    };
+    QHash<QString, WidgetKind> firstNamer;
     for (WidgetKind kind : allCases<WidgetKind>()) {
         SCOPED_TRACE(rawValue(kind).toStdString());
-        const WidgetContent::Face live = WidgetContent::face(widgetOf(kind), defaultWidth(kind), 88, false);
-        const WidgetContent::Face preview = WidgetContent::face(widgetOf(kind), defaultWidth(kind), 88, true);
-        EXPECT_FALSE(live.name.isEmpty());
-        EXPECT_FALSE(preview.name.isEmpty());
-        names.insert(live.name);
+        const WidgetContent::Face live = contentFaceOf(kind, false);
+        const WidgetContent::Face preview = contentFaceOf(kind, true);
+        ASSERT_FALSE(live.name.isEmpty());
+        ASSERT_FALSE(preview.name.isEmpty());
+        const auto earlier = firstNamer.constFind(live.name);
+        if (earlier == firstNamer.constEnd()) {
+            firstNamer.insert(live.name, kind);
+            continue;
+        }
+        const int group = groupOf(kind);
+        EXPECT_TRUE(group >= 0 && group == groupOf(*earlier))
+            << live.name.toStdString() << " is also the face of " << rawValue(*earlier).toStdString();
     }
-    // Kinds share a face only where the table groups them: the metric kinds
-    // and the five desk tools.
-    const auto shared = [](WidgetKind a, WidgetKind b) {
-        return WidgetContent::face(widgetOf(a), 100, 88, false).name == WidgetContent::face(widgetOf(b), 100, 88, false).name;
-    };
-    EXPECT_TRUE(shared(WidgetKind::activity, WidgetKind::visitors));
-    EXPECT_TRUE(shared(WidgetKind::battery, WidgetKind::storage));
-    EXPECT_TRUE(shared(WidgetKind::ocr, WidgetKind::teleprompter));
-    EXPECT_FALSE(shared(WidgetKind::activity, WidgetKind::battery));
-    EXPECT_FALSE(shared(WidgetKind::trimClip, WidgetKind::titleCase));
+    // Each group does share one face.
+    for (const auto& group : groups)
+        for (WidgetKind kind : group)
+            EXPECT_EQ(contentFaceOf(kind, false).name, contentFaceOf(group.front(), false).name)
+                << rawValue(kind).toStdString();
+}
+
+TEST_F(WidgetContentTest, KindsWithAFaceOfTheirOwnDrawItAndNotTheStandIn)
+{
+    for (bool preview : {false, true}) {
+        auto store = makeStore(preview);
+        for (WidgetKind kind : kindsWithAFaceOfTheirOwn) {
+            SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " in a live store"));
+            WidgetView view(*store, widgetOf(kind), defaultWidth(kind), 88.0);
+            view.resize(view.sizeHint());
+            const StandInMatch match = matchStandIn(view);
+            ASSERT_GT(match.solid, 0) << "the stand-in leaves something to compare";
+            EXPECT_FALSE(match.drawn()) << match.matching << " of the stand-in's " << match.solid
+                                        << " solid pixels are drawn as the stand-in draws them";
+        }
+    }
+}
+
+TEST_F(WidgetContentTest, KindsStillWithoutAFaceOfTheirOwnDrawTheStandInSymbolAndTitle)
+{
+    // A kind that gains its face joins kindsWithAFaceOfTheirOwn; until then
+    // the frame draws its symbol over its title.
+    for (bool preview : {false, true}) {
+        auto store = makeStore(preview);
+        for (WidgetKind kind : allCases<WidgetKind>()) {
+            if (hasAFaceOfItsOwn(kind))
+                continue;
+            SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " in a live store"));
+            WidgetView view(*store, widgetOf(kind), defaultWidth(kind), 88.0);
+            view.resize(view.sizeHint());
+            EXPECT_EQ(view.faceView(), nullptr);
+            const StandInMatch match = matchStandIn(view);
+            EXPECT_TRUE(match.drawn()) << "only " << match.matching << " of the stand-in's " << match.solid
+                                       << " solid pixels are drawn as the stand-in draws them";
+        }
+    }
 }
 
 TEST(WidgetContent, PreviewStoresDrawStillSamplesOfTheLiveDataKinds)
@@ -202,18 +315,33 @@ TEST_F(WidgetContentTest, EveryKindsFrameDrawsAtThreeWidths)
             SCOPED_TRACE(rawValue(kind).toStdString() + " at " + std::to_string(width));
             WidgetView view(*store, widgetOf(kind), width, 88.0);
             view.resize(view.sizeHint());
-            const QImage image = view.grab().toImage();
-            // The face leaves visible pixels, and the plate covers the frame
-            // where the kind has one.
-            int painted = 0;
-            for (int y = 0; y < image.height(); y += 2)
-                for (int x = 0; x < image.width(); x += 2)
-                    painted += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
-            EXPECT_GT(painted, 0);
-            if (view.drawsSurface()) {
-                EXPECT_GT(painted, (image.width() / 2) * (image.height() / 2) / 2) << "the plate covers the frame";
+
+            // The frame is as wide as the width the face is laid out at.
+            const QSize size(int(std::ceil(width)), 88);
+            EXPECT_EQ(view.sizeHint(), size);
+            const QImage image = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(image.size(), size);
+
+            // The face gets the frame less its padding, and a face drawn by a
+            // view of its own is placed there.
+            const double inset = WidgetFrame::horizontalPadding(kind, view.metrics().height);
+            EXPECT_EQ(view.faceArea(), QRectF(inset, 0, width - 2 * inset, 88));
+            if (view.faceView()) {
+                EXPECT_EQ(view.faceView()->geometry(), view.faceArea().toAlignedRect());
             }
-            EXPECT_EQ(view.face().name.isEmpty(), false);
+
+            // The plate reaches both edges, under the padding the face leaves.
+            const int middle = size.height() / 2;
+            if (view.drawsSurface()) {
+                EXPECT_GT(qAlpha(image.pixel(0, middle)), 0) << "the plate reaches the leading edge";
+                EXPECT_GT(qAlpha(image.pixel(size.width() - 1, middle)), 0) << "the plate reaches the trailing edge";
+            }
+
+            // What is drawn at every width is the kind's own face, or the
+            // stand-in for a kind still without one.
+            const StandInMatch match = matchStandIn(view);
+            EXPECT_EQ(match.drawn(), !hasAFaceOfItsOwn(kind))
+                << match.matching << " of the stand-in's " << match.solid << " solid pixels drawn as the stand-in";
         }
     }
 }
