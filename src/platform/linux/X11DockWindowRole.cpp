@@ -20,7 +20,7 @@ namespace {
 constexpr int releaseTimeoutMs = 500;
 constexpr uint32_t withdrawnState = 0; // WM_STATE of a window the manager has let go
 
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
+xcb_atom_t roleInternAtom(xcb_connection_t* connection, const char* name)
 {
     const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
@@ -54,7 +54,7 @@ QList<xcb_atom_t> readAtoms(xcb_connection_t* connection, xcb_window_t window, x
 // and state properties, also those written for the new one.
 void waitUntilReleased(xcb_connection_t* connection, xcb_window_t window)
 {
-    const xcb_atom_t wmState = internAtom(connection, "WM_STATE");
+    const xcb_atom_t wmState = roleInternAtom(connection, "WM_STATE");
     if (wmState == XCB_ATOM_NONE)
         return;
     const QDeadlineTimer deadline(releaseTimeoutMs);
@@ -95,14 +95,14 @@ void X11DockWindowRole::apply(QWindow& window)
     const auto id = xcb_window_t(window.winId());
     if (!window.isVisible())
         waitUntilReleased(connection, id);
-    const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
-    const xcb_atom_t desktop = internAtom(connection, "_NET_WM_DESKTOP");
-    const xcb_atom_t marker = internAtom(connection, DockWindowRole::panelMarkerName);
+    const xcb_atom_t state = roleInternAtom(connection, "_NET_WM_STATE");
+    const xcb_atom_t desktop = roleInternAtom(connection, "_NET_WM_DESKTOP");
+    const xcb_atom_t marker = roleInternAtom(connection, DockWindowRole::panelMarkerName);
 
     QList<xcb_atom_t> states = readAtoms(connection, id, state);
     for (const char* name : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
                              "_NET_WM_STATE_SKIP_PAGER"}) {
-        const xcb_atom_t atom = internAtom(connection, name);
+        const xcb_atom_t atom = roleInternAtom(connection, name);
         if (atom != XCB_ATOM_NONE && !states.contains(atom))
             states.append(atom);
     }

@@ -25,7 +25,7 @@
 #include <optional>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 namespace {
 
@@ -61,7 +61,7 @@ public:
         QProcess probe;
         probe.setProcessEnvironment(environment());
         probe.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral(PIERLANE_SCREEN_READER), QStringLiteral("dump"), QStringLiteral("pierlane")});
+                    {pierlane::testsupport::buildPath("screen_reader"), QStringLiteral("dump"), QStringLiteral("pierlane")});
         if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
             return {};
         QStringList lines;
@@ -85,7 +85,7 @@ public:
     {
         QProcess probe;
         probe.setProcessEnvironment(environment());
-        probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(PIERLANE_SCREEN_READER), QStringLiteral("press"),
+        probe.start(QStringLiteral("/usr/bin/python3"), {pierlane::testsupport::buildPath("screen_reader"), QStringLiteral("press"),
                                                          QStringLiteral("pierlane"), name});
         return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
     }
@@ -225,7 +225,7 @@ protected:
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
-        ASSERT_TRUE(startQuietly(m_app, QStringLiteral(PIERLANE_EXECUTABLE), environment));
+        ASSERT_TRUE(startQuietly(m_app, pierlane::testsupport::buildPath("pierlane"), environment));
         DockPicture picture(m_server.display());
         ASSERT_TRUE(waitUntil([&] { return picture.panel().has_value(); }, launchTimeout))
             << "no dock window; exit " << m_app.exitCode();

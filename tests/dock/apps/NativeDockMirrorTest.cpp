@@ -25,7 +25,7 @@ constexpr int quietMs = 500;
 // mirror over it publishes.
 class NativeDockMirrorTest : public ::testing::Test {
 protected:
-    QTemporaryDir folder{pierlane::testing::privateRoot() + QStringLiteral("/mirror-XXXXXX")};
+    QTemporaryDir folder{pierlane::testsupport::privateRoot() + QStringLiteral("/mirror-XXXXXX")};
     QString path = folder.filePath(QStringLiteral("SystemDock.ini"));
     QList<NativeDockSnapshot> published;
 
@@ -50,8 +50,8 @@ protected:
     // Waits for the next publication and checks that no second one follows.
     void expectOnePublication(qsizetype before, double size)
     {
-        ASSERT_TRUE(pierlane::testing::waitUntil([&] { return published.size() > before; }));
-        pierlane::testing::spinFor(quietMs);
+        ASSERT_TRUE(pierlane::testsupport::waitUntil([&] { return published.size() > before; }));
+        pierlane::testsupport::spinFor(quietMs);
         ASSERT_EQ(published.size(), before + 1);
         EXPECT_EQ(published.constLast(), sized(size));
     }
@@ -72,7 +72,7 @@ TEST_F(NativeDockMirrorTest, StartPublishesTheCurrentLayoutOnceAtOnce)
     QList<NativeDockSnapshot> other;
     mirror.start([&other](const NativeDockSnapshot& snapshot) { other.append(snapshot); });
     EXPECT_TRUE(other.isEmpty());
-    pierlane::testing::spinFor(quietMs);
+    pierlane::testsupport::spinFor(quietMs);
     EXPECT_EQ(published.size(), 1);
 }
 
@@ -108,7 +108,7 @@ TEST_F(NativeDockMirrorTest, AnUnchangedLayoutIsNotPublishedAgain)
     NativeDockMirror mirror(path, delay);
     mirror.start(collect());
     replaceFile(48);
-    pierlane::testing::spinFor(quietMs);
+    pierlane::testsupport::spinFor(quietMs);
     EXPECT_EQ(published.size(), 1);
     // The change after it still arrives: the replaced file is watched.
     replaceFile(52);
@@ -128,7 +128,7 @@ TEST_F(NativeDockMirrorTest, AFileThatAppearsLaterIsPublished)
 
     // Removed and written again.
     ASSERT_TRUE(QFile::remove(path));
-    pierlane::testing::spinFor(quietMs);
+    pierlane::testsupport::spinFor(quietMs);
     EXPECT_EQ(published.size(), 1); // a missing file publishes nothing
     replaceFile(44);
     expectOnePublication(1, 44);
@@ -148,7 +148,7 @@ TEST_F(NativeDockMirrorTest, StopEndsEverythingButKeepsTheLastSnapshot)
     EXPECT_EQ(mirror.snapshot(), sized(48));
 
     replaceFile(64);
-    pierlane::testing::spinFor(quietMs);
+    pierlane::testsupport::spinFor(quietMs);
     EXPECT_EQ(published.size(), 1);
 
     // Started again, it publishes the file as it is now and watches afresh.
