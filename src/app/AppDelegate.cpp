@@ -24,8 +24,16 @@
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/FileSystemDock.h"
 #include "platform/linux/LinuxPermissionProvider.h"
+#include "platform/linux/X11DesktopState.h"
 #include "platform/linux/X11GlobalHotKeys.h"
+#include "platform/linux/X11KeyboardMonitor.h"
+#include "platform/linux/X11PointerMonitor.h"
+#include "platform/linux/X11StatusWindowRole.h"
+#include "platform/linux/X11SystemTrayWatch.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"
+#include "platform/memory/MemoryLoginItem.h"
+#include "platform/memory/MemoryPointerMonitor.h"
+#include "platform/memory/MemorySystemDock.h"
 #include "recorder/RecordingSession.h"
 #include "settings/SettingsNavigation.h"
 #include "tools/OCRHotKey.h"
@@ -64,12 +72,26 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
     environment.arguments = QCoreApplication::arguments();
     environment.defaults = &UserDefaults::standard();
     environment.systemDock = &SystemDockManager::shared();
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    // The desktop's keys, pointer and state are X11's only when this session
+    // runs on the X display; an offscreen one (renderers, tests) has none.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         environment.hotKeys = std::make_shared<X11GlobalHotKeys>();
-    else
+        environment.pointerMonitor = std::make_shared<X11PointerMonitor>();
+        auto desktop = std::make_shared<X11DesktopState>();
+        if (desktop->open())
+            environment.desktop = std::move(desktop);
+        auto monitor = std::make_shared<X11KeyboardMonitor>();
+        if (monitor->hasDisplay())
+            environment.keyboardMonitor = std::move(monitor);
+    } else {
         environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
+        environment.pointerMonitor = std::make_shared<MemoryPointerMonitor>();
+    }
     environment.loginItem = std::make_shared<AutostartLoginItem>();
+    environment.systemDockDomain = std::make_shared<FileSystemDock>();
     environment.permissions = std::make_shared<LinuxPermissionProvider>();
+    environment.trayWatch = std::make_shared<X11SystemTrayWatch>();
+    environment.statusWindowRole = std::make_shared<X11StatusWindowRole>();
     environment.quitAnyway = quitAnywayAlert;
     return environment;
 }
@@ -85,11 +107,16 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     if (!m_environment.hotKeys)
         m_environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
     if (!m_environment.loginItem)
-        m_environment.loginItem = std::make_shared<AutostartLoginItem>();
+        m_environment.loginItem = std::make_shared<MemoryLoginItem>();
+    if (!m_environment.pointerMonitor)
+        m_environment.pointerMonitor = std::make_shared<MemoryPointerMonitor>();
+    if (!m_environment.systemDockDomain)
+        m_environment.systemDockDomain = std::make_shared<MemorySystemDock>();
 
     // 1. The store loads its document and creates its services before it returns.
     DockStoreEnvironment storeEnvironment;
     storeEnvironment.permissionProvider = m_environment.permissions;
+    storeEnvironment.systemDock = m_environment.systemDockDomain.get();
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     // Settings panes open through the provider the monitor reads, and the
     // trip there is followed on this session's workspace.
@@ -106,10 +133,10 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
                                                   [] { OCRWindowController::shared().captureSelectedArea(); },
                                                   *m_environment.hotKeys);
     // 5. The system Dock mirror over the system Dock's preferences file; not started.
-    m_nativeDockMirror = std::make_unique<NativeDockMirror>(FileSystemDock().preferencesFilePath(), 0.2);
+    m_nativeDockMirror = std::make_unique<NativeDockMirror>(m_environment.systemDockDomain, 0.2);
     // 6. Layout memory, subscriptions and hand-over items start empty.
     // 7. The Shift-hold peek; not started.
-    m_nativeDockPeek = std::make_unique<NativeDockPeek>();
+    m_nativeDockPeek = std::make_unique<NativeDockPeek>(NativeDockPeek::Readers{}, m_environment.keyboardMonitor.get());
     // 8. The settings window opens on the dock's widgets page.
     m_editorNavigation = std::make_unique<SettingsNavigation>();
     // 9. The customizer edits the active profile's widgets unless told otherwise.
@@ -359,6 +386,9 @@ DesktopWindowPresentation& AppDelegate::desktopWindows()
 {
     if (!m_desktopWindows) {
         QPointer<AppDelegate> self(this);
+        // The shell's own connection to the window manager, when it has one.
+        DesktopPresentationEnvironment presentationEnvironment;
+        presentationEnvironment.desktop = m_environment.desktop.get();
         m_desktopWindows = std::make_unique<DesktopWindowPresentation>(
             [self](DesktopWindowTarget target, const DesktopScreen& screen) {
                 if (!self)
@@ -373,7 +403,8 @@ DesktopWindowPresentation& AppDelegate::desktopWindows()
             [self] {
                 if (self && self->m_status)
                     self->m_status->setToolTip(QStringLiteral("Settings will open when you return to a desktop"));
-            });
+            },
+            presentationEnvironment);
     }
     return *m_desktopWindows;
 }

@@ -32,10 +32,12 @@ class QWidget;
 
 namespace pierlane {
 
+class DesktopState;
 class DesktopWindowPresentation;
 class DockStore;
 class DockVisibilityController;
 class GlobalHotKeys;
+class KeyboardMonitor;
 class LiveAppExercise;
 class LoginItem;
 class NativeDockMirror;
@@ -44,14 +46,20 @@ class NotchPanelController;
 class OCRHotKey;
 class OnboardingStageWindow;
 class PermissionProvider;
+class PointerMonitor;
 class ProfileSwitcherPanel;
 class SettingsNavigation;
 class StatusMenu;
+class SystemDock;
+class StatusWindowRole;
 class SystemDockManager;
+class SystemTrayWatch;
 class UserDefaults;
 
-// What the delegate takes from the system; the defaults are the real ones.
-// Tests replace them to run without a desktop.
+// What the delegate takes from the system. standard() is the one place that
+// chooses the session's real backends; the delegate fills a backend left
+// absent with an in-memory stand-in (the user defaults and the system Dock
+// manager with the process's own), so tests run without a desktop.
 struct AppDelegateEnvironment {
     // The process arguments that carry the launch flags.
     QStringList arguments;
@@ -59,9 +67,28 @@ struct AppDelegateEnvironment {
     SystemDockManager* systemDock = nullptr;          // SystemDockManager::shared()
     std::shared_ptr<GlobalHotKeys> hotKeys;           // the X11 hot keys, or none available
     std::shared_ptr<LoginItem> loginItem;             // the XDG autostart entry
+    // The system Dock's preferences domain the Default profile mirrors (the
+    // domain file in the data folder); absent: an empty in-memory domain.
+    std::shared_ptr<SystemDock> systemDockDomain;
+    // Watches the desktop's keyboard for the Shift peek (X11, when the
+    // session runs on an X display); absent: the peek sees only what Qt
+    // reports.
+    std::shared_ptr<KeyboardMonitor> keyboardMonitor;
     // What the session says about the privacy permissions; absent: an
     // in-memory provider that reports nothing granted.
     std::shared_ptr<PermissionProvider> permissions;
+    // Follows the pointer over the whole desktop (XInput 2 raw motion on
+    // X11); absent: an in-memory pointer that never moves.
+    std::shared_ptr<PointerMonitor> pointerMonitor;
+    // The window manager's desktop, opened; absent: none is read.
+    std::shared_ptr<DesktopState> desktop;
+    // Where the status item lives: whether the desktop has a system tray
+    // (absent: Qt's answer), what says when a tray comes or goes (absent:
+    // nothing does) and the role of the button window that stands in for a
+    // missing tray (absent: an ordinary window).
+    std::function<bool()> trayAvailable;
+    std::shared_ptr<SystemTrayWatch> trayWatch;
+    std::shared_ptr<StatusWindowRole> statusWindowRole;
     // The alert after a recording could not be saved; answers true for
     // "Quit Anyway".
     std::function<bool(const QString& informative)> quitAnyway;

@@ -5,6 +5,7 @@
 
 #include "app/ApplicationMenus.h"
 #include "app/FloatingDockPanel.h"
+#include "app/OpenPanel.h"
 #include "app/OverlayPrivacyController.h"
 #include "app/StatusMenu.h"
 #include "app/SystemDockManager.h"
@@ -93,6 +94,8 @@ void AppDelegate::applicationDidFinishLaunching()
         if (!(editor && editor->isVisible() && editor->isActiveWindow()))
             self->openEditor();
     };
+    // "Add files…" and choosing an application.
+    m_store->runOpenPanel = [](const OpenPanelRequest& request) { return OpenPanel::run(request); };
 
     // 7. The dock panel.
     step(QStringLiteral("launch dock panel"));
@@ -109,7 +112,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // 8.
     step(QStringLiteral("launch profile switcher"));
-    m_profileSwitcher = std::make_unique<ProfileSwitcherPanel>(*m_dock, *m_store);
+    m_profileSwitcher = std::make_unique<ProfileSwitcherPanel>(*m_dock, *m_store, *m_environment.pointerMonitor,
+                                                               m_environment.desktop.get());
 
     // 9.
     step(QStringLiteral("launch visibility controller"));

@@ -75,17 +75,23 @@ void AppDelegate::buildStatusMenu()
     checks.stayAwake = m_store->utilities() && m_store->utilities()->stayAwake();
     checks.notchEnabled = NotchPreferences::shared().enabled();
 
-    m_status = std::make_unique<StatusMenu>(std::move(actions), checks, *m_ocrHotKey, *m_ocrAreaHotKey);
+    StatusItemPlace place;
+    place.trayAvailable = m_environment.trayAvailable;
+    place.trayWatch = m_environment.trayWatch.get();
+    place.buttonRole = m_environment.statusWindowRole.get();
+    m_status = std::make_unique<StatusMenu>(std::move(actions), checks, *m_ocrHotKey, *m_ocrAreaHotKey, nullptr,
+                                            std::move(place));
     m_originalDockItem = m_status->originalDockItem();
     m_resumeDockItem = m_status->resumeDockItem();
     m_notchItem = m_status->notchItem();
     m_presentationItem = m_status->presentationItem();
 
-    // Without a system tray the same menu opens from the dock itself.
-    if (!m_status->trayIcon() && m_dock) {
+    // Without a system tray the same menu opens from the dock itself too (a
+    // tray may come or go later, so the question is asked at each request).
+    if (m_dock) {
         m_dock->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(m_dock, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-            if (m_status && m_dock)
+            if (m_status && m_dock && !m_status->trayIcon())
                 m_status->menu()->popup(m_dock->mapToGlobal(position));
         });
     }

@@ -83,6 +83,9 @@ void AppDelegate::updatePanel(QScreen* preferred, bool animatedResize, bool live
         m_hosting->setRootView(makeView());
         m_hostedWidth = available;
     }
+    // The strip's colours follow the look the surface really draws.
+    if (DockView* root = m_hosting->rootView())
+        root->setPanelSurface(m_surface);
 
     // 13. The surface's look.
     const bool systemIsDark = m_store->theme() && m_store->theme()->systemIsDark();

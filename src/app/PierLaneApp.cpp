@@ -214,8 +214,11 @@ int PierLaneApp::run(int argc, char* argv[])
     // The watchdog needs no application object: it only waits and restores.
     if (request.mode == LaunchMode::dockWatchdog)
         return SystemDockRecovery::watchdog(request.location.toLocalFile(), request.token, request.pid);
-    if (request.mode == LaunchMode::captureDock)
-        return DockCapture::run(request.location);
+    if (request.mode == LaunchMode::captureDock) {
+        // The dock runs on this session's X display: the capture reads it.
+        X11ScreenCapture screen;
+        return DockCapture::run(request.location, screen);
+    }
     // Before any application object: the report starts no user interface.
     if (request.mode == LaunchMode::permissionDiagnostics)
         return PermissionDiagnostics::run(sessionDiagnosticsSources());

@@ -1,7 +1,9 @@
 #include "app/StatusMenu.h"
 
 #include "app/PierLaneBrand.h"
+#include "app/StatusButton.h"
 #include "platform/LoginItem.h"
+#include "platform/SystemTrayWatch.h"
 #include "platform/UserDefaults.h"
 #include "support/UpdateService.h"
 #include "tools/OCRHotKey.h"
@@ -15,20 +17,12 @@
 namespace pierlane {
 
 StatusMenu::StatusMenu(StatusMenuActions actions, const StatusMenuChecks& checks, OCRHotKey& screenHotKey,
-                       OCRHotKey& areaHotKey, QObject* parent)
+                       OCRHotKey& areaHotKey, QObject* parent, StatusItemPlace place)
     : QObject(parent)
     , m_actions(std::move(actions))
+    , m_place(std::move(place))
 {
-    // 1. The status item, where the desktop has a tray.
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_tray = new QSystemTrayIcon(PierLaneBrand::menuBarImage().icon(), this);
-        m_tray->setToolTip(m_toolTip);
-        // A click opens the menu, as the context click does.
-        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger)
-                m_menu->popup(QCursor::pos());
-        });
-    }
+    // 1. The status item is placed in step 7, once the menu it carries exists.
 
     // 2. The dock's own commands.
     m_menu = std::make_unique<QMenu>();
@@ -87,14 +81,51 @@ StatusMenu::StatusMenu(StatusMenuActions actions, const StatusMenuChecks& checks
     QAction* quit = addItem(m_menu.get(), QStringLiteral("Quit PierLane"), m_actions.quit);
     quit->setShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_Q)));
 
-    // 7. The menu on the status item.
-    if (m_tray) {
-        m_tray->setContextMenu(m_menu.get());
-        m_tray->show();
-    }
+    // 7. The status item with the menu on it, in the tray or in a window of
+    // its own, and again whenever a tray comes or goes.
+    placeStatusItem();
+    if (m_place.trayWatch)
+        connect(m_place.trayWatch, &SystemTrayWatch::trayChanged, this, &StatusMenu::placeStatusItem);
 }
 
-StatusMenu::~StatusMenu() = default;
+StatusMenu::~StatusMenu()
+{
+    // The button goes before the menu it points at.
+    m_button.reset();
+}
+
+void StatusMenu::placeStatusItem()
+{
+    const bool trayAvailable =
+        m_place.trayAvailable ? m_place.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+    if (trayAvailable) {
+        if (m_button)
+            m_button->hide();
+        if (m_tray)
+            return;
+        m_tray = new QSystemTrayIcon(PierLaneBrand::menuBarImage().icon(), this);
+        m_tray->setToolTip(m_toolTip);
+        // A click opens the menu, as the context click does.
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger)
+                m_menu->popup(QCursor::pos());
+        });
+        m_tray->setContextMenu(m_menu.get());
+        m_tray->show();
+        return;
+    }
+    // Without a tray nothing would show the menu: the button does.
+    if (QSystemTrayIcon* tray = m_tray) {
+        m_tray = nullptr;
+        tray->hide();
+        tray->deleteLater();
+    }
+    if (!m_button) {
+        m_button = std::make_unique<StatusButton>(m_menu.get(), m_place.buttonRole);
+        m_button->setToolTip(m_toolTip);
+    }
+    m_button->show();
+}
 
 // Qt flips a checkable item's mark before it reports the trigger; here a mark
 // changes only through the rules of the command (a refused login item keeps
@@ -134,6 +165,8 @@ void StatusMenu::setToolTip(const QString& toolTip)
     m_toolTip = toolTip;
     if (m_tray)
         m_tray->setToolTip(toolTip);
+    if (m_button)
+        m_button->setToolTip(toolTip);
 }
 
 void StatusMenu::refreshNotchItem(bool enabled)

@@ -2,9 +2,11 @@
 
 // The status item and its menu: the application's one permanent entry point.
 // The item shows the brand's menu-bar image in the system tray when there is
-// one; the menu exists either way (menu()), so that other windows can offer
-// it too. Building the menu registers the two text-recognition hot keys, and
-// an item whose hot key was refused shows the reason as its tooltip.
+// one, and is a small always-on-top button window of its own (StatusButton)
+// when there is none, moving between the two as a tray comes and goes; the
+// menu exists either way (menu()), so that other windows can offer it too.
+// Building the menu registers the two text-recognition hot keys, and an item
+// whose hot key was refused shows the reason as its tooltip.
 //
 // Every command is a function of StatusMenuActions, named after the command;
 // the ones that change their own check mark receive the item that sent them.
@@ -24,6 +26,9 @@ namespace pierlane {
 
 class LoginItem;
 class OCRHotKey;
+class StatusButton;
+class StatusWindowRole;
+class SystemTrayWatch;
 class UserDefaults;
 
 struct StatusMenuActions {
@@ -62,6 +67,18 @@ struct StatusMenuChecks {
     bool operator==(const StatusMenuChecks&) const = default;
 };
 
+// Where the status item can live, as the composition root finds the desktop.
+struct StatusItemPlace {
+    // Whether the desktop has a system tray now; absent: Qt's answer
+    // (QSystemTrayIcon::isSystemTrayAvailable).
+    std::function<bool()> trayAvailable;
+    // Says when to ask again; absent: the first answer holds.
+    SystemTrayWatch* trayWatch = nullptr;
+    // The role of the button window used without a tray; absent: an ordinary
+    // window.
+    StatusWindowRole* buttonRole = nullptr;
+};
+
 class StatusMenu : public QObject {
     Q_OBJECT
 public:
@@ -70,14 +87,18 @@ public:
 
     // Builds the status item and the whole menu, registering `screenHotKey`
     // (Ctrl+Shift+1) right after "Copy text from screen" and `areaHotKey`
-    // (Ctrl+Shift+2) right after "Copy text from area…".
+    // (Ctrl+Shift+2) right after "Copy text from area…". `place` says where
+    // the item can live; its watch and role must outlive the menu.
     StatusMenu(StatusMenuActions actions, const StatusMenuChecks& checks, OCRHotKey& screenHotKey,
-               OCRHotKey& areaHotKey, QObject* parent = nullptr);
+               OCRHotKey& areaHotKey, QObject* parent = nullptr, StatusItemPlace place = {});
     ~StatusMenu() override;
 
     QMenu* menu() const { return m_menu.get(); }
-    // The tray item; nothing when the desktop has no system tray.
+    // The tray item; nothing while the desktop has no system tray.
     QSystemTrayIcon* trayIcon() const { return m_tray; }
+    // The button window standing in for the tray item; nothing while a tray
+    // holds the item.
+    StatusButton* statusButton() const { return m_button.get(); }
 
     QAction* autohideItem() const { return m_autohideItem; }
     QAction* loginItem() const { return m_loginItem; }
@@ -118,13 +139,17 @@ public:
     static bool toggleStayAwake(const std::function<bool()>& stayAwake, const std::function<void(bool)>& setStayAwake);
 
 private:
+    // Puts the item in the tray when there is one, else in the button window.
+    void placeStatusItem();
     QAction* addItem(QMenu* menu, const QString& title, const std::function<void()>& action);
     QAction* addSenderItem(QMenu* menu, const QString& title, const std::function<void(QAction*)>& action);
     void registerHotKey(OCRHotKey& hotKey, QAction* item);
 
     StatusMenuActions m_actions;
+    StatusItemPlace m_place;
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon* m_tray = nullptr;
+    std::unique_ptr<StatusButton> m_button;
     QString m_toolTip = defaultToolTip;
 
     QAction* m_autohideItem = nullptr;

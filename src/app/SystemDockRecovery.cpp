@@ -190,7 +190,14 @@ std::optional<QVariantMap> read(const QString& path)
     const std::optional<QByteArray> bytes = SafeFileRead::readRegularFile(path, SafeFileRead::oneMebibyte, &error);
     if (!bytes)
         throw SystemDockError(Kind::fileSystem, error + QLatin1Char('.'));
-    const std::optional<QVariant> value = PropertyList::parse(*bytes, &error);
+    PropertyList::ParseFailure failure = PropertyList::ParseFailure::notAPropertyList;
+    const std::optional<QVariant> value = PropertyList::parse(*bytes, &error, &failure);
+    if (!value && failure == PropertyList::ParseFailure::damaged) {
+        // "The property list is damaged: <what>": the file's name goes first.
+        const QString what = error.contains(QStringLiteral(": ")) ? error.section(QStringLiteral(": "), 1) : error;
+        throw SystemDockError(Kind::propertyListDamaged, QStringLiteral("The Dock recovery file “%1” is damaged: %2.")
+                                                             .arg(QFileInfo(path).fileName(), what));
+    }
     if (!value)
         throw SystemDockError(Kind::propertyListReadCorrupt,
                               QStringLiteral("The Dock recovery file “%1” couldn’t be read because it isn’t in the "
@@ -203,10 +210,37 @@ std::optional<QVariantMap> read(const QString& path)
     return value->toMap();
 }
 
+SystemDockError setAside(const QString& path, const SystemDockError& damage)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = path + QStringLiteral(".damaged-") + stamp;
+    FileStatus status;
+    QString target;
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        target = attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
+        status = AtomicFile::moveAsideNoReplace(path, target);
+        if (status || !status.alreadyExists)
+            break;
+    }
+    if (!status)
+        return SystemDockError(damage.kind(), damage.localizedDescription()
+                                                  + QStringLiteral(" It could not be set aside: %1.").arg(status.error));
+    return SystemDockError(damage.kind(), damage.localizedDescription()
+                                              + QStringLiteral(" It was set aside as “%1”.")
+                                                    .arg(QFileInfo(target).fileName()));
+}
+
 RestoreOutcome restore(const QString& path, const std::optional<QString>& token, bool restart,
                        const DomainFactory& domains)
 {
-    const std::optional<QVariantMap> file = read(path);
+    std::optional<QVariantMap> file;
+    try {
+        file = read(path);
+    } catch (const SystemDockError& error) {
+        if (error.kind() != Kind::propertyListDamaged)
+            throw;
+        throw setAside(path, error);
+    }
     if (!file)
         return RestoreOutcome::noFile;
     if (token) {

@@ -51,6 +51,7 @@ public:
         fileReadCorruptFile,       // the recovery file is not shaped as it must be
         fileWriteUnknown,          // the preferences could not be written
         propertyListReadCorrupt,   // the recovery file is not a property list
+        propertyListDamaged,       // the recovery file is a property list that cannot be read safely
         fileSystem,                // reading, writing, removing a file or starting the helper failed
     };
 
@@ -120,9 +121,17 @@ void write(const QVariantMap& dictionary, const QString& path);
 void apply(const QVariantMap& snapshot, const QString& domain, const DomainFactory& domains = defaultDomains());
 
 // The recovery file at `path`, or nothing when there is none. Throws the
-// file system's error, the parse error, or fileReadCorruptFile when the top
-// level is not a dictionary.
+// file system's error, the parse error (propertyListDamaged for a property
+// list that cannot be read safely), or fileReadCorruptFile when the top level
+// is not a dictionary.
 std::optional<QVariantMap> read(const QString& path);
+
+// Moves a damaged recovery file out of the way, to
+// "<path>.damaged-<UTC time>" beside it ("-2", "-3" ... added when that name
+// is taken), never replacing or deleting anything, so that the next hiding
+// can write a fresh snapshot and the old bytes stay for inspection. Answers
+// the error that reports it. Call it under locked().
+SystemDockError setAside(const QString& path, const SystemDockError& damage);
 
 enum class RestoreOutcome {
     restored,   // applied and removed
@@ -132,7 +141,8 @@ enum class RestoreOutcome {
 
 // Restores from the file at `path` if it belongs to `token` (any file when
 // there is no token), removes the file and, when `restart` is set and the
-// domain is the system Dock's, restarts the Dock. Call it under locked().
+// domain is the system Dock's, restarts the Dock. A damaged file, whose owner
+// cannot be told, is set aside and its error thrown. Call it under locked().
 RestoreOutcome restore(const QString& path, const std::optional<QString>& token, bool restart,
                        const DomainFactory& domains = defaultDomains());
 

@@ -197,9 +197,19 @@ StaleRecoveryResult SystemDockRuntime::recoverStaleNow()
     StaleRecoveryResult result;
     if (!m_options.recoveryFile)
         return result;
-    // Read without the lock: only to see whose it is.
-    const std::optional<QVariantMap> file = SystemDockRecovery::read(path());
-    if (!file || ownerRuns(*file))
+    // Read without the lock: only to see whose it is. A damaged file has no
+    // owner to tell: the restore under the lock sets it aside and reports
+    // it, and the launch goes on.
+    std::optional<QVariantMap> file;
+    bool damaged = false;
+    try {
+        file = SystemDockRecovery::read(path());
+    } catch (const SystemDockError& error) {
+        if (error.kind() != Kind::propertyListDamaged)
+            throw;
+        damaged = true;
+    }
+    if (!damaged && (!file || ownerRuns(*file)))
         return result;
     SystemDockRecovery::locked(path(), [&] {
         const auto outcome = SystemDockRecovery::restore(path(), std::nullopt, true, m_options.domains);

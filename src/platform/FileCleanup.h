@@ -2,13 +2,16 @@
 
 // Deletes what the user asked to throw away: the entries of the per-user cache
 // folder and the contents of the freedesktop Trash. Every function here blocks
-// while the file system works, touches no shared state and may run on any
-// thread. None of them ever follows a symbolic link: a link is removed as a
+// while the file system works, touches no shared state (VolumeTops keeps its
+// own, under a lock) and may run on any thread. None of them ever follows a symbolic link: a link is removed as a
 // link, and what it points to stays where it is. Nothing is deleted across a
 // mount point.
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <memory>
 
 namespace pierlane {
 
@@ -50,6 +53,38 @@ CleanupOutcome emptyTrashFolder(const QString& trashFolder);
 // `homeTrash` (normally $XDG_DATA_HOME/Trash) first, then every mounted
 // volume's $top/.Trash/$uid and $top/.Trash-$uid.
 QStringList trashFolders(const QString& homeTrash);
+
+// The top folders of the mounted volumes that can be read, kept from one
+// look to the next for as long as the mount table stays the same: listing
+// the volumes costs far more than the few checks of a Trash count, which a
+// visible Trash repeats every few seconds. The kernel tells when the table
+// changed (a mount, an unmount); only then is it listed again. One object
+// may be used from several threads. The reader of the volumes and the test
+// for a change can be replaced (tests); the defaults are the system's.
+class VolumeTops {
+public:
+    using Reader = std::function<QStringList()>;
+    using ChangeTest = std::function<bool()>;
+
+    explicit VolumeTops(Reader reader = {}, ChangeTest changed = {});
+    ~VolumeTops();
+    VolumeTops(const VolumeTops&) = delete;
+    VolumeTops& operator=(const VolumeTops&) = delete;
+
+    QStringList tops();
+    // How often the volumes were listed.
+    int readings() const;
+
+    // The system's: every mounted volume that is valid and ready.
+    static QStringList readMountedTops();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// As above, with the volumes' top folders from `volumes`.
+QStringList trashFolders(const QString& homeTrash, VolumeTops& volumes);
 
 } // namespace fileCleanup
 

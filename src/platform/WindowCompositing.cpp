@@ -10,7 +10,9 @@ namespace pierlane {
 WindowCompositing& WindowCompositing::system()
 {
     static WindowCompositing* const backend = []() -> WindowCompositing* {
-        if (qGuiApp && qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        // The offscreen platform offers an X11 native interface too, but it
+        // shows nothing on a display: only a session on xcb has a compositor.
+        if (qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb"))
             return new X11WindowCompositing;
         return new MemoryWindowCompositing;
     }();

@@ -1,6 +1,7 @@
 #include "platform/WindowServerWorkspace.h"
 
 #include "foundation/StandardizedPath.h"
+#include "platform/ApplicationName.h"
 #include "platform/ChildProcess.h"
 #include "platform/Processes.h"
 
@@ -25,7 +26,7 @@ const QString finderIdentifier = QStringLiteral("com.apple.finder");
 
 QString cannotOpen(const QString& path)
 {
-    return QStringLiteral("The application \u201C%1\u201D can\u2019t be opened.").arg(QFileInfo(path).completeBaseName());
+    return QStringLiteral("The application \u201C%1\u201D can\u2019t be opened.").arg(ApplicationName::of(path));
 }
 
 // Runs `work` in the next turn of the main event loop.
@@ -123,8 +124,11 @@ private:
     {
         if (!server || windows.isEmpty())
             return false;
+        // A request may bring the server's change notice at once, and with
+        // it a new window list for this application: walk a copy.
+        const QList<ServerWindow> asked = windows;
         bool delivered = true;
-        for (const ServerWindow& window : windows)
+        for (const ServerWindow& window : asked)
             delivered = request(window) && delivered;
         return delivered;
     }

@@ -3,6 +3,7 @@
 #include "app/SystemDockManager.h"
 #include "dock/visibility/DockTimingSettings.h"
 #include "dock/visibility/SystemDockSettings.h"
+#include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
 #include "settings/SettingsSection.h"
 #include "settings/SettingsToggle.h"
@@ -78,7 +79,11 @@ BehaviorSettings::BehaviorSettings(UserDefaults* defaults, SystemDockManager* ma
             updateAutoHide();
     });
     updateAutoHide();
-    setReduceMotion(false);
+    // The line reports the setting the dock's own animations obey.
+    SystemAppearance& system = SystemAppearance::shared();
+    connect(&system, &SystemAppearance::settingsChanged, this,
+            [this](const AppearanceSettings& settings) { setReduceMotion(settings.reduceMotion); });
+    setReduceMotion(system.reduceMotion());
 }
 
 bool BehaviorSettings::autoHide() const

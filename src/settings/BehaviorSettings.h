@@ -30,8 +30,9 @@ public:
 
     // The "autoHideDock" default (absent reads false).
     bool autoHide() const;
-    // The system's Reduce Motion setting, given by the window that shows the
-    // page; off until told otherwise.
+    // The system's Reduce Motion setting, which the motion line reports: read
+    // from the shared system appearance the dock's views follow, and
+    // followed as it changes. A host may also set it directly.
     bool reduceMotion() const { return m_reduceMotion; }
     void setReduceMotion(bool on);
 

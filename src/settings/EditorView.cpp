@@ -62,7 +62,8 @@ void EditorView::follow(const SettingsNavigation::Selection& selection)
         return;
     auto* content = new SettingsPageContent(*m_store, selection.page, std::nullopt, false, &m_defaults, this);
     if (m_content) {
-        layout()->replaceWidget(m_content, content);
+        // The layout hands back the old page's item, which is ours to free.
+        delete layout()->replaceWidget(m_content, content);
         // The old page may be the one asking for the change.
         m_content->hide();
         m_content->setParent(nullptr);

@@ -2,6 +2,7 @@
 
 #include "recorder/RecorderWindowController.h"
 #include "tools/LocalUtilityWindowController.h"
+#include "tools/OCRHotKey.h"
 #include "tools/OCRWindowController.h"
 #include "tools/PDFWorkbenchWindowController.h"
 #include "tools/TeleprompterWindowController.h"
@@ -10,6 +11,7 @@
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPainter>
 
@@ -26,6 +28,14 @@ void call(const std::function<void()>& action)
 {
     if (action)
         action();
+}
+
+// A text that names a text-recognition hot key, with the key written the way
+// this desktop writes it ("Ctrl+Shift+1").
+QString withHotKey(const QString& text, OCRShortcut shortcut)
+{
+    const QKeySequence keys(OCRHotKey::keyCombination(shortcut));
+    return text + QStringLiteral(" \u00B7 ") + keys.toString(QKeySequence::NativeText);
 }
 
 } // namespace
@@ -79,7 +89,7 @@ QString DeskToolLaunchWidget::caption(WidgetKind kind)
     case WidgetKind::screenRecorder:
         return QStringLiteral("Record screen video");
     case WidgetKind::ocr:
-        return QStringLiteral("Copy screen text · ⌘⇧1");
+        return withHotKey(QStringLiteral("Copy screen text"), OCRShortcut::fullScreen);
     case WidgetKind::localUtilities:
         return QStringLiteral("Checksums, text & time");
     case WidgetKind::pdfWorkbench:
@@ -104,7 +114,7 @@ double DeskToolLaunchWidget::symbolSize(double height)
 QString DeskToolLaunchWidget::tooltip(WidgetKind kind)
 {
     if (kind == WidgetKind::ocr)
-        return QStringLiteral("Copy screen text · ⌘⇧1");
+        return withHotKey(QStringLiteral("Copy screen text"), OCRShortcut::fullScreen);
     return QStringLiteral("Open ") + title(kind);
 }
 
@@ -182,7 +192,7 @@ std::unique_ptr<QMenu> DeskToolLaunchWidget::makeContextMenu()
     // The items stay in the menu of a preview or a face that is not live;
     // there they do nothing, like the click.
     const auto usable = [this] { return canUseMenu(m_preview, m_environment.widgetLive); };
-    menu->addAction(QStringLiteral("Copy text from area… · ⌘⇧2"), this, [this, usable] {
+    menu->addAction(withHotKey(QStringLiteral("Copy text from area…"), OCRShortcut::region), this, [this, usable] {
         if (usable())
             call(m_actions.captureSelectedArea);
     });

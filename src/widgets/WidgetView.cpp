@@ -140,6 +140,8 @@ void WidgetView::passEnvironment()
         counter->setEnvironment(m_environment);
     if (auto* launcher = qobject_cast<DeskToolLaunchWidget*>(m_faceView))
         launcher->setEnvironment(m_environment);
+    if (auto* field = qobject_cast<DockSearchField*>(m_faceView))
+        field->setDarkAppearance(m_environment.darkAppearance);
 }
 
 void WidgetView::setAmbientTint(const std::optional<WidgetAmbientTint>& tint)
@@ -174,7 +176,9 @@ void WidgetView::buildFace()
     } else if (current.name == QLatin1String("SearchWidget") && !m_environment.widgetSnapshot) {
         // The query field of the web-search face; a still picture keeps the
         // drawn placeholder.
-        m_faceView = DockSearchField::webSearch(m_store, this);
+        auto* field = DockSearchField::webSearch(m_store, this);
+        field->setDarkAppearance(m_environment.darkAppearance);
+        m_faceView = field;
     }
     placeFace();
 }

@@ -9,9 +9,11 @@
 #include "app/SystemDockRuntime.h"
 #include "dock/model/DockStore.h"
 #include "dock/view/DockSurfacePreferences.h"
+#include "dock/view/ProfileSwitcherPanel.h"
 #include "dock/visibility/DockVisibilityController.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"
 #include "platform/memory/MemoryLoginItem.h"
+#include "platform/memory/MemoryPointerMonitor.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "recorder/RecordingSession.h"
 #include "settings/SettingsNavigation.h"
@@ -85,6 +87,7 @@ public:
         environment.systemDock = m_systemDock.get();
         environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
         environment.loginItem = m_loginItem;
+        environment.pointerMonitor = m_pointer;
         environment.quitAnyway = [this](const QString& informative) {
             m_alerts.append(informative);
             return m_quitAnyway;
@@ -115,6 +118,7 @@ public:
     QStringList m_dockLog;
     std::unique_ptr<SystemDockManager> m_systemDock;
     std::shared_ptr<MemoryLoginItem> m_loginItem;
+    std::shared_ptr<MemoryPointerMonitor> m_pointer = std::make_shared<MemoryPointerMonitor>();
     std::unique_ptr<AppDelegate> m_delegate;
     QStringList m_steps;
     QStringList m_alerts;
@@ -392,6 +396,26 @@ TEST_F(AppDelegateTest, UsingTheOriginalDockAndBack)
     EXPECT_FALSE(status.resumeDockItem()->isVisible());
     EXPECT_EQ(status.toolTip(), QStringLiteral("PierLane"));
     EXPECT_FALSE(delegate.visibility()->suspended());
+}
+
+// The switcher follows the pointer through the monitor the shell was given,
+// only while the dock is on screen, and no longer once the program quits.
+TEST_F(AppDelegateTest, TheProfileSwitcherFollowsThePointerOnlyWhileTheDockShows)
+{
+    AppDelegate& delegate = make();
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return m_systemDock->enabled(); }));
+    ASSERT_NE(delegate.profileSwitcher(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return m_pointer->isSubscribed(delegate.profileSwitcher()); }));
+
+    delegate.useOriginalDock();
+    EXPECT_TRUE(waitUntil([&] { return !m_pointer->isWatching(); }));
+    delegate.enablePierLane();
+    EXPECT_TRUE(waitUntil([&] { return m_pointer->isSubscribed(delegate.profileSwitcher()); }));
+
+    delegate.applicationWillTerminate();
+    EXPECT_FALSE(m_pointer->isWatching());
+    EXPECT_EQ(m_pointer->subscriptionCount(), 0);
 }
 
 TEST_F(AppDelegateTest, ShowWelcomeReenablesTheDockFirst)

@@ -331,3 +331,25 @@ TEST_F(SystemDockManagerRuntimeTest, FailureTextCarriesTheDescription)
     EXPECT_EQ(fileBytes(recoveryPath), other);
     EXPECT_EQ(dock().preference(autohideKey), QVariant(false));
 }
+
+TEST_F(SystemDockManagerRuntimeTest, DamagedRecoveryFileAtLaunchIsReportedAndHidingStillWorks)
+{
+    setDock(false, {});
+    writeBytes(recoveryPath, recoveryFileWithNulKey());
+    manager.recoverStale();
+    ASSERT_TRUE(waitUntil([&] { return manager.message().has_value(); }, 15000));
+    const QString text = message(manager);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Recovery is pending: The Dock recovery file “SystemDockRecovery.plist” "
+                                               "is damaged")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("set aside as “SystemDockRecovery.plist.damaged-"))) << text.toStdString();
+    EXPECT_FALSE(QFile::exists(recoveryPath));
+
+    manager.setEnabled(true);
+    ASSERT_TRUE(waitUntil([&] { return manager.enabled() && !manager.changing(); }, 15000)) << message(manager).toStdString();
+    EXPECT_EQ(dock().preference(autohideKey), QVariant(true));
+    bool done = false;
+    manager.shutdown([&done] { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }, 15000));
+    EXPECT_EQ(dock().preference(autohideKey), QVariant(false));
+}

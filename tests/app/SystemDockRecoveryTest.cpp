@@ -225,6 +225,76 @@ TEST_F(SystemDockRecoveryTest, DamagedFilesAreReportedAndKept)
     }
 }
 
+TEST_F(SystemDockRecoveryTest, DamagedPropertyListIsSetAsideNeverDeleted)
+{
+    const QByteArray damaged = recoveryFileWithNulKey();
+    const QRegularExpression setAsideName(
+        QStringLiteral("^SystemDockRecovery\\.plist\\.damaged-\\d{8}-\\d{6}(-\\d+)?$"));
+    struct Case {
+        const char* name;
+        std::optional<QString> token;
+    };
+    // Twice, within a second or not: each file gets a name of its own.
+    const std::vector<Case> cases = {{"the watchdog's restore, with a token", QStringLiteral("T")},
+                                     {"the launch's restore, without one", std::nullopt}};
+    setDock(true, SystemDockRecovery::hiddenDelay);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        writeBytes(recoveryPath, damaged);
+        EXPECT_EQ(thrownKind([&] { SystemDockRecovery::read(recoveryPath); }), Kind::propertyListDamaged);
+        EXPECT_TRUE(QFile::exists(recoveryPath)) << "reading alone moves nothing";
+
+        const QStringList before = setAsideRecoveryFiles();
+        QString description;
+        EXPECT_EQ(thrownKind([&] { SystemDockRecovery::restore(recoveryPath, c.token, true); }, &description),
+                  Kind::propertyListDamaged);
+        EXPECT_FALSE(QFile::exists(recoveryPath));
+        const QStringList aside = setAsideRecoveryFiles();
+        ASSERT_EQ(aside.size(), qsizetype(i + 1));
+        QString added;
+        for (const QString& name : aside) {
+            EXPECT_TRUE(setAsideName.match(name).hasMatch()) << name.toStdString();
+            EXPECT_EQ(fileBytes(data + QLatin1Char('/') + name), damaged) << name.toStdString();
+            if (!before.contains(name))
+                added = name;
+        }
+        EXPECT_TRUE(description.contains(QStringLiteral("“SystemDockRecovery.plist” is damaged")))
+            << description.toStdString();
+        EXPECT_TRUE(description.contains(QStringLiteral("U+0000"))) << description.toStdString();
+        EXPECT_TRUE(description.contains(QStringLiteral("set aside as “%1”").arg(added))) << description.toStdString();
+        // Nothing was restored from it.
+        EXPECT_EQ(dock().preference(autohideKey), QVariant(true));
+    }
+    EXPECT_EQ(SystemDockRecovery::restore(recoveryPath, std::nullopt, true),
+              SystemDockRecovery::RestoreOutcome::noFile);
+}
+
+TEST_F(SystemDockRecoveryTest, WatchdogGivenADamagedFileLogsItAndEnds)
+{
+    setDock(true, SystemDockRecovery::hiddenDelay);
+    const QByteArray damaged = recoveryFileWithNulKey();
+    writeBytes(recoveryPath, damaged);
+
+    QProcess watchdog;
+    watchdog.start(pierlane::testsupport::buildPath("pierlane"), {QStringLiteral("--dock-watchdog"), recoveryPath,
+                                                         QStringLiteral("T"), QString::number(endedProcessId())});
+    ASSERT_TRUE(watchdog.waitForFinished(15000));
+    EXPECT_EQ(watchdog.exitStatus(), QProcess::NormalExit) << "it must not abort";
+    EXPECT_EQ(watchdog.exitCode(), 1);
+    EXPECT_EQ(watchdog.readAllStandardOutput(), "READY\n");
+    EXPECT_EQ(watchdog.readAllStandardError(), "Dock restoration failed; recovery snapshot retained.\n");
+
+    EXPECT_FALSE(QFile::exists(recoveryPath));
+    const QStringList aside = setAsideRecoveryFiles();
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(fileBytes(data + QLatin1Char('/') + aside.first()), damaged);
+    const QString log = QString::fromUtf8(fileBytes(SystemDockRecovery::failureLogPath(recoveryPath)));
+    EXPECT_TRUE(log.contains(QStringLiteral("“SystemDockRecovery.plist” is damaged"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(aside.first())) << log.toStdString();
+    EXPECT_EQ(dock().preference(autohideKey), QVariant(true));
+}
+
 TEST_F(SystemDockRecoveryTest, DefaultDomainsAreFilesInTheDataFolder)
 {
     const auto& domains = SystemDockRecovery::defaultDomains();

@@ -251,3 +251,33 @@ TEST_F(SystemDockRuntimeTest, StaleRecoveryRestoresOnlyWhenTheOwnerIsGone)
     otherProgram.kill();
     otherProgram.waitForFinished();
 }
+
+TEST_F(SystemDockRuntimeTest, DamagedRecoveryFileIsReportedSetAsideAndHidingGoesOn)
+{
+    // The launch's stale recovery meets a recovery file the property-list
+    // library would abort on.
+    setDock(false, 0.5);
+    const QByteArray damaged = recoveryFileWithNulKey();
+    writeBytes(recoveryPath, damaged);
+    SystemDockRuntime runtime(runtimeOptions());
+    const StaleRecoveryResult result = recoverStaleNow(runtime);
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->kind(), Kind::propertyListDamaged);
+    EXPECT_TRUE(result.error->localizedDescription().contains(QStringLiteral("set aside")))
+        << result.error->localizedDescription().toStdString();
+    EXPECT_FALSE(result.restored);
+    EXPECT_FALSE(QFile::exists(recoveryPath));
+    const QStringList aside = setAsideRecoveryFiles();
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(fileBytes(data + QLatin1Char('/') + aside.first()), damaged);
+    EXPECT_EQ(dock().preference(autohideKey), QVariant(false)) << "nothing was restored from it";
+
+    // The way is clear for this run's own snapshot and watchdog.
+    ASSERT_FALSE(enableNow(runtime).has_value());
+    EXPECT_EQ(dock().preference(autohideKey), QVariant(true));
+    EXPECT_EQ(readRecovery().value(QStringLiteral("snapshot")), QVariant(snapshotOf(false, 0.5)));
+    ASSERT_FALSE(restoreNow(runtime).has_value());
+    EXPECT_EQ(dock().preference(autohideKey), QVariant(false));
+    EXPECT_EQ(dock().preference(delayKey), QVariant(0.5));
+    EXPECT_EQ(setAsideRecoveryFiles(), aside) << "the set-aside file is kept";
+}

@@ -10,6 +10,7 @@
 #include "platform/linux/FileSystemDock.h"
 #include "platform/memory/MemorySystemDock.h"
 
+#include "support/PropertyListBytes.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -95,6 +96,9 @@ protected:
                                  "SystemDockRecovery.log"})
             QFile::remove(data + QLatin1Char('/') + QLatin1String(name));
         QDir(data + QStringLiteral("/TestDomains")).removeRecursively();
+        for (const QString& name : QDir(data).entryList({QStringLiteral("SystemDockRecovery.plist.damaged-*")},
+                                                        QDir::Files | QDir::System | QDir::Hidden))
+            QFile::remove(data + QLatin1Char('/') + name);
         recoveryPath = data + QStringLiteral("/SystemDockRecovery.plist");
         dockPath = data + QStringLiteral("/SystemDock.ini");
     }
@@ -121,6 +125,14 @@ protected:
     {
         const std::optional<QVariant> value = PropertyList::parse(fileBytes(recoveryPath));
         return value ? value->toMap() : QVariantMap();
+    }
+
+    // The damaged recovery files set aside beside the recovery file, oldest
+    // name first.
+    QStringList setAsideRecoveryFiles() const
+    {
+        return QDir(data).entryList({QStringLiteral("SystemDockRecovery.plist.damaged-*")},
+                                    QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
     }
 
     QString data;

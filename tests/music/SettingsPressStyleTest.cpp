@@ -3,6 +3,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace pierlane;
@@ -36,8 +37,10 @@ TEST(SettingsPressStyle, APressedButtonShrinksAndDimsThenComesBack)
     QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
 
     QTest::mousePress(&button, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return button.currentScale() <= 0.9801; }, 2000));
-    EXPECT_NEAR(button.currentOpacity(), 0.76, 1e-3);
+    // Scale and opacity run as separate animations; wait until both have settled.
+    ASSERT_TRUE(waitUntil(
+        [&] { return button.currentScale() <= 0.9801 && std::abs(button.currentOpacity() - 0.76) < 1e-3; },
+        2000));
     QTest::mouseRelease(&button, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return button.currentScale() >= 0.9999; }, 2000));
     EXPECT_EQ(clicks, 1);

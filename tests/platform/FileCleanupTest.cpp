@@ -11,6 +11,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <utility>
 #include <vector>
 
 using namespace pierlane;
@@ -285,6 +286,74 @@ TEST(FileCleanupTest, homeTrashComesFirstAndOnlyWhenReal)
     EXPECT_EQ(real.first(), box.path("data/Trash"));
     EXPECT_FALSE(fileCleanup::trashFolders(box.path("other/Trash")).contains(box.path("other/Trash")));
     EXPECT_FALSE(fileCleanup::trashFolders(box.path("none/Trash")).contains(box.path("none/Trash")));
+}
+
+// Each volume's own Trash folders: .Trash-$uid, and $uid inside a shared
+// .Trash unless that is a link; what does not exist is left out.
+TEST(FileCleanupTest, volumeTrashesAreFoundOnEveryVolumeTop)
+{
+    Sandbox box;
+    const QString uid = QString::number(::geteuid());
+    QDir().mkpath(box.path("home/Trash"));
+    QDir().mkpath(box.path("one/.Trash-") + uid);
+    QDir().mkpath(box.path("two/.Trash/") + uid);
+    QDir().mkpath(box.path("elsewhere/") + uid);
+    makeLink(box.path("elsewhere"), box.path("three/.Trash"));
+    QDir().mkpath(box.path("four"));
+
+    fileCleanup::VolumeTops volumes([&] {
+        return QStringList { box.path("one"), box.path("two"), box.path("three"), box.path("four") };
+    });
+    EXPECT_EQ(fileCleanup::trashFolders(box.path("home/Trash"), volumes),
+              (QStringList { box.path("home/Trash"), box.path("one/.Trash-") + uid, box.path("two/.Trash/") + uid }));
+}
+
+// The volumes are listed once and again only after the mount table changed;
+// every look asks whether it did.
+TEST(FileCleanupTest, volumeTopsAreListedAgainOnlyAfterAChange)
+{
+    QStringList mounted { QStringLiteral("/") };
+    bool changed = false;
+    int asked = 0;
+    fileCleanup::VolumeTops volumes([&] { return mounted; },
+                                    [&] {
+                                        ++asked;
+                                        return std::exchange(changed, false);
+                                    });
+    struct Step {
+        const char* name;
+        bool change;
+        QStringList mounted;
+        QStringList seen;
+        int readings;
+    };
+    const std::vector<Step> steps {
+        { "first look", false, { "/" }, { "/" }, 1 },
+        { "nothing changed", false, { "/" }, { "/" }, 1 },
+        { "mounted, not yet told", false, { "/", "/media/usb" }, { "/" }, 1 },
+        { "told of the change", true, { "/", "/media/usb" }, { "/", "/media/usb" }, 2 },
+        { "quiet again", false, { "/", "/media/usb" }, { "/", "/media/usb" }, 2 },
+        { "unmounted", true, { "/" }, { "/" }, 3 },
+    };
+    int looks = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        mounted = step.mounted;
+        changed = step.change;
+        EXPECT_EQ(volumes.tops(), step.seen);
+        EXPECT_EQ(volumes.readings(), step.readings);
+        EXPECT_EQ(asked, ++looks);
+    }
+}
+
+// With the system's mount table: the same volumes as a fresh listing, and a
+// quiet table is not listed again.
+TEST(FileCleanupTest, systemVolumeTopsMatchAFreshListing)
+{
+    fileCleanup::VolumeTops volumes;
+    EXPECT_EQ(volumes.tops(), fileCleanup::VolumeTops::readMountedTops());
+    EXPECT_FALSE(volumes.tops().isEmpty());
+    EXPECT_EQ(volumes.readings(), 1);
 }
 
 TEST(FileCleanupTest, mergedOutcomesAddUpAndKeepTheWorstState)

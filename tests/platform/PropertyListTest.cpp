@@ -1,5 +1,7 @@
 #include "platform/PropertyList.h"
 
+#include "support/PropertyListBytes.h"
+
 #include <QDateTime>
 #include <QPoint>
 #include <QTimeZone>
@@ -9,6 +11,39 @@
 #include <vector>
 
 using namespace pierlane;
+using namespace pierlane::testsupport;
+using Failure = PropertyList::ParseFailure;
+
+namespace {
+
+// `depth` arrays, each holding the next, around an integer.
+QByteArray nestedPlistArrays(int depth)
+{
+    QList<QByteArray> objects;
+    for (int i = 0; i < depth; ++i)
+        objects.append(plistArray({quint16(i + 1)}));
+    objects.append(plistInteger(1));
+    return binaryPropertyList(objects);
+}
+
+// `levels` arrays, each holding the next twice: 2^levels integers when
+// every reference is read as a copy.
+QByteArray doublingPlistArrays(int levels)
+{
+    QList<QByteArray> objects;
+    for (int i = 0; i < levels; ++i)
+        objects.append(plistArray({quint16(i + 1), quint16(i + 1)}));
+    objects.append(plistInteger(1));
+    return binaryPropertyList(objects);
+}
+
+QByteArray nestedXmlPlistArrays(int depth)
+{
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\">" + QByteArray("<array>").repeated(depth)
+        + "<true/>" + QByteArray("</array>").repeated(depth) + "</plist>";
+}
+
+} // namespace
 
 TEST(PropertyList, BinaryRoundTripKeepsEveryKind)
 {
@@ -86,10 +121,140 @@ TEST(PropertyList, RefusesWhatIsNotAPropertyList)
 
 TEST(PropertyList, RefusesValuesItCannotHold)
 {
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
     for (const QVariant& value : {QVariant(), QVariant(QPoint(1, 2)),
-                                  QVariant(QVariantMap{{QStringLiteral("inner"), QVariantList{QVariant()}}})}) {
+                                  QVariant(QVariantMap{{QStringLiteral("inner"), QVariantList{QVariant()}}}),
+                                  QVariant(nul), QVariant(QVariantMap{{nul, 1}}),
+                                  QVariant(QVariantList{QVariantMap{{QStringLiteral("k"), nul}}})}) {
         QString error;
         EXPECT_FALSE(PropertyList::toBinary(value, &error).has_value());
         EXPECT_FALSE(error.isEmpty());
     }
+}
+
+TEST(PropertyList, DatesComeBackToTheMillisecond)
+{
+    // 2001-01-01T00:00:00Z, the property lists' reference date.
+    constexpr qint64 reference = 978307200000;
+    struct Case {
+        const char* name;
+        qint64 ms;
+    };
+    const std::vector<Case> cases = {
+        {"a quarter second", 1700000000250},
+        {"one millisecond after a second", 1700000000001},
+        {"one millisecond before a second", 1700000000999},
+        {"the reference date", reference},
+        {"one millisecond after the reference", reference + 1},
+        {"one millisecond before the reference", reference - 1},
+        {"half a second before the reference", reference - 500},
+        {"just under a second before the reference", reference - 999},
+        {"a second and a bit before the reference", reference - 1001},
+        {"long before the reference", 123456789},
+        {"before 1970", -1000000000001},
+        {"far ahead", 3000000000777},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDateTime date = QDateTime::fromMSecsSinceEpoch(c.ms, QTimeZone::utc());
+        QString error;
+        const std::optional<QByteArray> bytes = PropertyList::toBinary(QVariantList{date}, &error);
+        ASSERT_TRUE(bytes.has_value()) << error.toStdString();
+        const std::optional<QVariant> back = PropertyList::parse(*bytes, &error);
+        ASSERT_TRUE(back.has_value()) << error.toStdString();
+        ASSERT_EQ(back->toList().size(), 1);
+        EXPECT_EQ(back->toList().first().toDateTime().toMSecsSinceEpoch(), c.ms);
+    }
+}
+
+TEST(PropertyList, RefusesHostileListsBeforeTheLibraryReadsThem)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        Failure failure;
+    };
+    const QString nulKey = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const std::vector<Case> cases = {
+        {"a UTF-16 key holding U+0000",
+         binaryPropertyList({plistDictionary({1}, {2}), plistUtf16Text(nulKey), plistInteger(1)}), Failure::damaged},
+        {"a recovery file with such a key", recoveryFileWithNulKey(), Failure::damaged},
+        {"an ASCII key holding NUL",
+         binaryPropertyList({plistDictionary({1}, {2}), plistAsciiText(QByteArray("a\0b", 3)), plistInteger(1)}),
+         Failure::damaged},
+        {"a UTF-16 text holding U+0000",
+         binaryPropertyList({plistDictionary({1}, {2}), plistAsciiText("k"), plistUtf16Text(nulKey)}),
+         Failure::damaged},
+        {"a long text holding U+0000 at its end",
+         binaryPropertyList({plistArray({1}), plistUtf16Text(QString(300, QLatin1Char('x')) + QChar(0))}),
+         Failure::damaged},
+        {"arrays nested 65 deep", nestedPlistArrays(65), Failure::damaged},
+        {"a set nested 65 deep inside arrays",
+         [] {
+             QList<QByteArray> objects;
+             for (int i = 0; i < 64; ++i)
+                 objects.append(plistArray({quint16(i + 1)}));
+             objects.append(plistArray({}, 0xC));
+             return binaryPropertyList(objects);
+         }(),
+         Failure::damaged},
+        {"one object shared a million times over", doublingPlistArrays(20), Failure::damaged},
+        {"XML nested 65 deep", nestedXmlPlistArrays(65), Failure::damaged},
+        {"an array holding itself", binaryPropertyList({plistArray({0})}), Failure::notAPropertyList},
+        {"a reference past the last object", binaryPropertyList({plistArray({1})}), Failure::notAPropertyList},
+        {"a key that is a number",
+         binaryPropertyList({plistDictionary({1}, {1}), plistInteger(1)}), Failure::notAPropertyList},
+        {"a text running into the offset table", binaryPropertyList({QByteArray("\x5e", 1) + "abc"}),
+         Failure::notAPropertyList},
+        {"an offset table past the end",
+         [] {
+             QByteArray bytes = binaryPropertyList({plistInteger(1)});
+             bytes[bytes.size() - 1] = char(0x7F);
+             return bytes;
+         }(),
+         Failure::notAPropertyList},
+        {"a UID", binaryPropertyList({plistArray({1}), QByteArray("\x80\x01", 2)}), Failure::unsupportedValue},
+        {"another binary version", QByteArray("bplist01") + binaryPropertyList({plistInteger(1)}).mid(8),
+         Failure::notAPropertyList},
+        {"XML holding a NUL byte",
+         QByteArray("<plist version=\"1.0\"><dict><key>a\0b</key><true/></dict></plist>", 63),
+         Failure::notAPropertyList},
+        {"XML with a character reference to U+0000",
+         "<plist version=\"1.0\"><dict><key>a&#0;b</key><true/></dict></plist>", Failure::notAPropertyList},
+        {"XML text holding NUL in CDATA",
+         QByteArray("<plist version=\"1.0\"><array><string><![CDATA[a\0b]]></string></array></plist>", 76),
+         Failure::notAPropertyList},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        Failure failure = Failure::unsupportedValue == c.failure ? Failure::damaged : Failure::unsupportedValue;
+        EXPECT_FALSE(PropertyList::parse(c.bytes, &error, &failure).has_value());
+        EXPECT_EQ(failure, c.failure) << error.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(PropertyList, ReadsListsJustInsideTheLimits)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases = {
+        {"arrays nested 64 deep", nestedPlistArrays(64)},
+        {"XML nested 64 deep", nestedXmlPlistArrays(64)},
+        {"one object shared by 2^12 references", doublingPlistArrays(12)},
+        {"a UTF-16 key beyond Latin-1",
+         binaryPropertyList({plistDictionary({1}, {2}), plistUtf16Text(QStringLiteral("Apple’s Dock")), plistInteger(3)})},
+        {"a long ASCII text", binaryPropertyList({plistArray({1}), plistAsciiText(QByteArray(300, 'x'))})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_TRUE(PropertyList::parse(c.bytes, &error).has_value()) << error.toStdString();
+    }
+    const std::optional<QVariant> keyed = PropertyList::parse(cases[3].bytes);
+    ASSERT_TRUE(keyed.has_value());
+    EXPECT_EQ(keyed->toMap(), (QVariantMap{{QStringLiteral("Apple’s Dock"), qlonglong(3)}}));
 }

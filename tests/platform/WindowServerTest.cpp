@@ -2,9 +2,13 @@
 // code above it can be tested without an X server.
 #include "platform/memory/MemoryWindowServer.h"
 
+#include "support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 using namespace pierlane;
+using pierlane::testsupport::spinFor;
+using pierlane::testsupport::waitUntil;
 
 namespace {
 
@@ -39,20 +43,23 @@ TEST(MemoryWindowServer, ActsOnItsWindowsWhileOpen)
     EXPECT_EQ(ids(server.windows()), QList<quint32>({1, 2, 3}));
     EXPECT_EQ(server.activeWindow(), 3u);
 
-    // Activating restores, raises and focuses.
+    // Activating restores, raises and focuses; the notice comes from the
+    // event loop, as a window manager's does, never inside the action.
     EXPECT_TRUE(server.activate(2));
     EXPECT_EQ(ids(server.windows()), QList<quint32>({1, 3, 2}));
     EXPECT_FALSE(server.windows().last().minimized);
     EXPECT_EQ(server.activeWindow(), 2u);
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(waitUntil([&] { return changes == 1; }));
 
+    // Two actions in one turn: one notice.
     EXPECT_TRUE(server.minimize(2));
     EXPECT_TRUE(server.windows().last().minimized);
     EXPECT_EQ(server.activeWindow(), std::nullopt);
-
     EXPECT_TRUE(server.close(1));
     EXPECT_EQ(ids(server.windows()), QList<quint32>({3, 2}));
-    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(waitUntil([&] { return changes == 2; }));
 
     // Unknown windows: nothing happens.
     for (quint32 unknown : {0u, 1u, 99u}) {
@@ -60,7 +67,15 @@ TEST(MemoryWindowServer, ActsOnItsWindowsWhileOpen)
         EXPECT_FALSE(server.minimize(unknown));
         EXPECT_FALSE(server.close(unknown));
     }
-    EXPECT_EQ(changes, 3);
+    spinFor(20);
+    EXPECT_EQ(changes, 2);
+
+    // A notice due when the server closes never comes.
+    EXPECT_TRUE(server.minimize(3));
+    server.close();
+    spinFor(20);
+    EXPECT_EQ(changes, 2);
+    ASSERT_TRUE(server.open());
 
     server.close();
     EXPECT_FALSE(server.isOpen());

@@ -116,20 +116,73 @@ TEST_F(WindowServerWorkspaceTest, NoticesFollowTheWindowList)
     ASSERT_EQ(activated.size(), 1);
     EXPECT_EQ(workspace.frontmostApplication(), editor);
 
-    // Hiding minimises every window; the notice comes once all are.
+    // Hiding minimises every window; the notice comes once all are, from
+    // the window server's change notice in a later turn of the event loop.
     EXPECT_TRUE(editor->hide());
+    EXPECT_EQ(hidden.size(), 0);
+    ASSERT_TRUE(waitUntil([&] { return hidden.size() == 1; }));
     EXPECT_TRUE(editor->isHidden());
-    EXPECT_EQ(hidden.size(), 1);
     EXPECT_TRUE(editor->unhide());
+    ASSERT_TRUE(waitUntil([&] { return unhidden.size() == 1; }));
     EXPECT_FALSE(editor->isHidden());
-    EXPECT_EQ(unhidden.size(), 1);
+    EXPECT_EQ(hidden.size(), 1);
 
     // Quit asks each window to close; the application goes with them.
     EXPECT_TRUE(editor->terminate());
-    ASSERT_EQ(terminated.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return terminated.size() == 1; }));
     EXPECT_TRUE(editor->isTerminated());
     EXPECT_EQ(names(workspace.runningApplications()), QStringList{"Files"});
     EXPECT_FALSE(editor->terminate()) << "no windows left to ask";
+}
+
+namespace {
+
+// A window server whose change notice arrives inside the action itself, so
+// that the workspace regroups while an application's request is still going
+// through its windows.
+class AnnouncesAtOnceWindowServer : public MemoryWindowServer {
+public:
+    bool activate(quint32 id) override { return announced(MemoryWindowServer::activate(id)); }
+    bool minimize(quint32 id) override { return announced(MemoryWindowServer::minimize(id)); }
+    bool close(quint32 id) override { return announced(MemoryWindowServer::close(id)); }
+
+private:
+    bool announced(bool done)
+    {
+        if (done)
+            emit changed();
+        return done;
+    }
+};
+
+} // namespace
+
+TEST_F(WindowServerWorkspaceTest, RequestsReachEveryWindowWhenNoticesArriveAtOnce)
+{
+    entry("editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\nExec=/bin/true\nStartupWMClass=Editor\n");
+    AnnouncesAtOnceWindowServer eager;
+    eager.setWindows({window(2, 202, "Editor"), window(3, 202, "Editor"), window(4, 202, "Editor")});
+    WindowServerWorkspace workspace(&eager, environment());
+    QSignalSpy hidden(&workspace, &Workspace::didHideApplication);
+    QSignalSpy terminated(&workspace, &Workspace::didTerminateApplication);
+    ASSERT_EQ(workspace.runningApplications().size(), 1);
+    const WorkspaceApplicationPointer editor = workspace.runningApplications().first();
+
+    EXPECT_TRUE(editor->hide());
+    for (const ServerWindow& server : eager.windows())
+        EXPECT_TRUE(server.minimized) << server.id;
+    EXPECT_TRUE(editor->isHidden());
+    EXPECT_EQ(hidden.size(), 1);
+
+    EXPECT_TRUE(editor->unhide());
+    for (const ServerWindow& server : eager.windows())
+        EXPECT_FALSE(server.minimized) << server.id;
+    EXPECT_EQ(eager.windows().last().id, 4u) << "restored bottom to top";
+
+    EXPECT_TRUE(editor->terminate());
+    EXPECT_TRUE(eager.windows().isEmpty());
+    EXPECT_EQ(terminated.size(), 1);
+    EXPECT_TRUE(editor->isTerminated());
 }
 
 TEST_F(WindowServerWorkspaceTest, ForceQuitNeverSignalsAnotherMachinesProcess)
@@ -210,12 +263,18 @@ TEST_F(WindowServerWorkspaceTest, EntriesThatCannotStartReportWhy)
         std::optional<QString> launcherError;
         QString expected;
     };
-    const QString cannot = QStringLiteral("The application \u201Centry\u201D can\u2019t be opened.");
+    // The message names the application by its entry's Name, not its file.
+    const auto cannot = [](const char* name) {
+        return QStringLiteral("The application \u201C%1\u201D can\u2019t be opened.").arg(QLatin1String(name));
+    };
     const std::vector<Case> cases{
-        {"not an application", "[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.org\n", {}, cannot},
-        {"malformed Exec", "[Desktop Entry]\nType=Application\nName=Bad\nExec=prog \"unterminated\n", {}, cannot},
+        {"not an application", "[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.org\n", {},
+         cannot("Site")},
+        {"malformed Exec", "[Desktop Entry]\nType=Application\nName=Bad\nExec=prog \"unterminated\n", {},
+         cannot("Bad")},
         {"program not found", "[Desktop Entry]\nType=Application\nName=Gone\nExec=pierlane-no-such-program\n", {},
-         cannot},
+         cannot("Gone")},
+        {"no valid entry", "[Desktop Entry]\nType=Application\n", {}, cannot("entry")},
         {"the start fails", "[Desktop Entry]\nType=Application\nName=Fails\nExec=/bin/true\n",
          QStringLiteral("Could not start /bin/true: denied"), QStringLiteral("Could not start /bin/true: denied")},
     };

@@ -4,8 +4,11 @@
 #include "app/SystemDockRuntime.h"
 #include "dock/visibility/DockTimingSettings.h"
 #include "dock/visibility/SystemDockSettings.h"
+#include "dock/model/ProfileTestSupport.h"
+#include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "settings/BehaviorSettings.h"
+#include "settings/SettingsPageContent.h"
 #include "settings/SettingsToggle.h"
 #include "widgets/SymbolCatalog.h"
 
@@ -88,6 +91,58 @@ TEST(BehaviorSettings, MotionLineFollowsReduceMotion)
     EXPECT_EQ(page.motionLine()->text(), "Reduced motion is on");
     page.setReduceMotion(false);
     EXPECT_EQ(page.motionLine()->text(), "Subtle transitions are on");
+}
+
+namespace {
+
+// Installs an in-memory system appearance as the shared one for the life of
+// the object.
+struct SharedMotionSetting {
+    explicit SharedMotionSetting(bool reduceMotion)
+    {
+        appearance.set({false, reduceMotion, false, false});
+        SystemAppearance::setShared(&appearance);
+    }
+    ~SharedMotionSetting() { SystemAppearance::setShared(nullptr); }
+    void set(bool reduceMotion) { appearance.set({false, reduceMotion, false, false}); }
+
+    MemorySystemAppearance appearance;
+};
+
+} // namespace
+
+TEST(BehaviorSettings, MotionLineReportsTheSystemReduceMotionSetting)
+{
+    struct Case {
+        bool reduceMotion;
+        const char* line;
+        const char* afterToggle;
+    };
+    const std::vector<Case> cases{
+        {false, "Subtle transitions are on", "Reduced motion is on"},
+        {true, "Reduced motion is on", "Subtle transitions are on"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reduceMotion);
+        SharedMotionSetting system(c.reduceMotion);
+        StoreHarness harness;
+        DockStore& store = harness.make();
+        MemoryUserDefaults defaults;
+        // The page as the settings window builds it, shown.
+        SettingsPageContent content(store, SettingsPage::behavior, std::nullopt, false, &defaults);
+        auto* page = qobject_cast<BehaviorSettings*>(content.pageView());
+        ASSERT_NE(page, nullptr);
+        content.resize(560, 700);
+        content.show();
+        EXPECT_EQ(page->reduceMotion(), c.reduceMotion);
+        EXPECT_EQ(page->motionLine()->text(), c.line);
+        EXPECT_TRUE(shownTexts(page).contains(QString::fromUtf8(c.line)));
+
+        // A change of the setting while the page is open shows at once.
+        system.set(!c.reduceMotion);
+        EXPECT_EQ(page->reduceMotion(), !c.reduceMotion);
+        EXPECT_EQ(page->motionLine()->text(), c.afterToggle);
+    }
 }
 
 TEST(DockTimingSettings, ShowsTheDefaultsOfAnEmptyStore)

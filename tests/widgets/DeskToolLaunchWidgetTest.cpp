@@ -101,7 +101,9 @@ TEST(DeskToolLaunchWidgetTest, TextsOfEachKind)
     const QString window = QStringLiteral("Opens a separate tool window.");
     const std::vector<Case> cases = {
         {WidgetKind::screenRecorder, "Record screen video", "Open Screen recorder", "Open Screen recorder", window},
-        {WidgetKind::ocr, "Copy screen text · ⌘⇧1", "Copy screen text · ⌘⇧1", "Copy text from screen",
+        // The hot key in the desktop's own key text, never the other
+        // platform's key glyphs.
+        {WidgetKind::ocr, "Copy screen text · Ctrl+Shift+1", "Copy screen text · Ctrl+Shift+1", "Copy text from screen",
          "Reads the entire display and copies recognized text."},
         {WidgetKind::localUtilities, "Checksums, text & time", "Open Local utilities", "Open Local utilities", window},
         {WidgetKind::pdfWorkbench, "Work with local PDFs", "Open PDF workbench", "Open PDF workbench", window},
@@ -253,7 +255,7 @@ TEST(DeskToolLaunchWidgetTest, PreviewsStillRendersAndSnapshotsBlockWhatTheyShou
         ASSERT_TRUE(menu);
         const QList<QAction*> items = menu->actions();
         ASSERT_EQ(items.size(), 2) << "the items are listed even where they do nothing";
-        EXPECT_EQ(items[0]->text(), QStringLiteral("Copy text from area… · ⌘⇧2"));
+        EXPECT_EQ(items[0]->text(), QStringLiteral("Copy text from area… · Ctrl+Shift+2"));
         EXPECT_EQ(items[1]->text(), QStringLiteral("Choose image or region…"));
         items[0]->trigger();
         EXPECT_EQ(calls.selectedArea, c.menuActs ? 1 : 0);

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -174,6 +175,11 @@ void AppIconButton::mouseReleaseEvent(QMouseEvent* event)
     QAbstractButton::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton)
         endPress();
+}
+
+void AppIconButton::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
 }
 
 void AppIconButton::hideEvent(QHideEvent* event)

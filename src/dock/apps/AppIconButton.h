@@ -55,6 +55,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The menu opens on the right press itself; the context-menu request the
+    // window system sends after that press ends here, so that the dock behind
+    // the icon does not open a menu of its own as well.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

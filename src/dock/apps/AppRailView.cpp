@@ -10,9 +10,9 @@
 #include "foundation/Animation.h"
 #include "foundation/StandardizedPath.h"
 #include "platform/AppNotifications.h"
+#include "platform/ApplicationName.h"
 #include "widgets/WidgetStyle.h"
 
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGraphicsOpacityEffect>
 #include <QHideEvent>
@@ -43,7 +43,7 @@ const EaseOut listChange{0.28};
 
 // MARK: Pure rules
 
-QString AppRailView::shortcutTitle(const QString& path) { return QFileInfo(path).completeBaseName(); }
+QString AppRailView::shortcutTitle(const QString& path) { return ApplicationName::of(path); }
 
 QString AppRailView::moreText(int count) { return QStringLiteral("+") + QString::number(count); }
 

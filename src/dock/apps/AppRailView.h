@@ -70,7 +70,8 @@ public:
     // The pure rules of the rail.
     static Content content(const DockConfiguration& configuration, const DockComposition& composition, bool pinned,
                            const RunningAppsSnapshot& snapshot, const QList<RunningDockApp>& rightApps);
-    // The title of a shortcut: its file name without the extension.
+    // The title of a shortcut: its desktop entry's localized Name, else its
+    // file name without the extension (ApplicationName::of).
     static QString shortcutTitle(const QString& path);
     // The overflow button's label: "+" and the count.
     static QString moreText(int count);

@@ -1,7 +1,5 @@
 #include "dock/apps/NativeDockMirror.h"
 
-#include "platform/linux/FileSystemDock.h"
-
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
@@ -19,16 +17,21 @@ std::optional<FileStamp> FileStamp::of(const QString& path)
     return FileStamp{info.size(), info.lastModified(), info.metadataChangeTime(), info.birthTime()};
 }
 
-NativeDockMirror::NativeDockMirror(std::optional<QString> preferencesPath, double coalescingDelay, Reader read,
+NativeDockMirror::NativeDockMirror(std::shared_ptr<const SystemDock> systemDock, double coalescingDelay, Reader read,
                                    QObject* parent)
     : QObject(parent)
-    , m_path(FileSystemDock(std::move(preferencesPath)).preferencesFilePath())
+    , m_systemDock(std::move(systemDock))
+    , m_path(m_systemDock ? m_systemDock->preferencesFilePath() : std::nullopt)
     , m_coalescingDelay(coalescingDelay)
     , m_read(std::move(read))
 {
     if (!m_read) {
-        const std::optional<QString> path = m_path;
-        m_read = [path] { return readPreferences(path); };
+        const std::shared_ptr<const SystemDock> domain = m_systemDock;
+        m_read = [domain]() -> std::optional<NativeDockSnapshot> {
+            if (!domain)
+                return std::nullopt;
+            return readPreferences(*domain);
+        };
     }
     m_pending.setSingleShot(true);
     const double milliseconds = std::isfinite(coalescingDelay) ? std::max(0.0, coalescingDelay * 1000) : 0.0;
@@ -44,11 +47,9 @@ NativeDockMirror::~NativeDockMirror()
     stop();
 }
 
-std::optional<NativeDockSnapshot> NativeDockMirror::readPreferences(const std::optional<QString>& path)
+std::optional<NativeDockSnapshot> NativeDockMirror::readPreferences(const SystemDock& systemDock)
 {
-    if (!path)
-        return std::nullopt;
-    const std::optional<QVariantMap> layout = FileSystemDock(path).readLayout();
+    const std::optional<QVariantMap> layout = systemDock.readLayout();
     if (!layout)
         return std::nullopt;
     NativeDockSnapshot snapshot = NativeDockSnapshot::fromPreferences(*layout);

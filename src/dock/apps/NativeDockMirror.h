@@ -1,12 +1,13 @@
 #pragma once
 
-// Watches the system Dock's preferences file and publishes its app layout.
-// The file and the folder that holds it are watched; a burst of changes ends
+// Watches the system Dock's preferences file and publishes the app layout of
+// its domain. The file and the folder that holds it are watched; a burst of changes ends
 // in one read, one coalescing delay after the last change, and the new
 // snapshot goes to the change handler on the main thread. A file that is
 // replaced (written aside and renamed over) is watched again under its name.
 
 #include "dock/apps/NativeDockSnapshot.h"
+#include "platform/SystemDock.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QFileSystemWatcher;
@@ -42,17 +44,18 @@ public:
     using Reader = std::function<std::optional<NativeDockSnapshot>()>;
     using ChangeHandler = std::function<void(const NativeDockSnapshot&)>;
 
-    // `preferencesPath`: the system Dock's preferences file (none: the
-    // system Dock domain's own file). `coalescingDelay`: seconds of quiet
-    // after the last change before the file is read. `read`: the reader (none:
-    // the system Dock domain read from `preferencesPath`).
-    explicit NativeDockMirror(std::optional<QString> preferencesPath = std::nullopt, double coalescingDelay = 0.2,
+    // `systemDock`: the system Dock domain, read on every change and
+    // watched through its preferences file (none: nothing is watched and,
+    // without a reader, nothing is read). `coalescingDelay`: seconds of
+    // quiet after the last change before the domain is read. `read`: the
+    // reader (none: the layout of `systemDock`).
+    explicit NativeDockMirror(std::shared_ptr<const SystemDock> systemDock, double coalescingDelay = 0.2,
                               Reader read = {}, QObject* parent = nullptr);
     ~NativeDockMirror() override;
 
-    // The built-in reader: the layout of the domain in that file; nothing
-    // when the file cannot be read or names neither apps nor an icon size.
-    static std::optional<NativeDockSnapshot> readPreferences(const std::optional<QString>& path);
+    // The built-in reader: the layout of the domain; nothing when it cannot
+    // be read or names neither apps nor an icon size.
+    static std::optional<NativeDockSnapshot> readPreferences(const SystemDock& systemDock);
 
     const std::optional<QString>& preferencesPath() const { return m_path; }
     double coalescingDelay() const { return m_coalescingDelay; }
@@ -81,6 +84,7 @@ private:
     void preferencesDidChange();
     void publish(bool deliverUnchanged);
 
+    std::shared_ptr<const SystemDock> m_systemDock;
     std::optional<QString> m_path;
     double m_coalescingDelay = 0.2;
     Reader m_read;

@@ -1,7 +1,6 @@
 #include "dock/apps/NativeDockPeek.h"
 
 #include "platform/AppNotifications.h"
-#include "platform/linux/X11KeyboardMonitor.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -17,50 +16,32 @@ namespace {
 
 constexpr Qt::KeyboardModifiers otherModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
-std::unique_ptr<KeyboardMonitor> desktopMonitor()
-{
-    // Only an application on the X display watches its keyboard; an
-    // offscreen one (tests, renderers) has no keyboard of the desktop.
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto monitor = std::make_unique<X11KeyboardMonitor>();
-    if (!monitor->hasDisplay())
-        return nullptr;
-    return monitor;
-}
-
 } // namespace
 
-NativeDockPeek::NativeDockPeek(Readers readers, QObject* parent)
-    : NativeDockPeek(std::move(readers), desktopMonitor(), parent)
-{
-}
-
-NativeDockPeek::NativeDockPeek(Readers readers, std::unique_ptr<KeyboardMonitor> monitor, QObject* parent)
+NativeDockPeek::NativeDockPeek(Readers readers, KeyboardMonitor* monitor, QObject* parent)
     : QObject(parent)
     , m_readers(std::move(readers))
-    , m_monitor(std::move(monitor))
+    , m_monitor(monitor)
 {
     // The monitor reads the whole desktop; Qt only knows what reached us.
-    KeyboardMonitor* const source = m_monitor.get();
+    // A monitor gone before the peek leaves Qt's answers.
+    const QPointer<KeyboardMonitor> source(monitor);
     if (!m_readers.modifierFlags) {
-        if (source)
-            m_readers.modifierFlags = [source] { return source->modifiers(); };
-        else
-            m_readers.modifierFlags = [] { return QGuiApplication::queryKeyboardModifiers(); };
+        m_readers.modifierFlags = [source] {
+            return source ? source->modifiers() : QGuiApplication::queryKeyboardModifiers();
+        };
     }
     if (!m_readers.pressedMouseButtons) {
-        if (source)
-            m_readers.pressedMouseButtons = [source] { return source->mouseButtons(); };
-        else
-            m_readers.pressedMouseButtons = [] { return QGuiApplication::mouseButtons(); };
+        m_readers.pressedMouseButtons = [source] {
+            return source ? source->mouseButtons() : QGuiApplication::mouseButtons();
+        };
     }
     if (!m_readers.monotonicTime)
         m_readers.monotonicTime = [] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         };
     if (m_monitor)
-        connect(m_monitor.get(), &KeyboardMonitor::event, this, &NativeDockPeek::handle);
+        connect(m_monitor.data(), &KeyboardMonitor::event, this, &NativeDockPeek::handle);
 }
 
 NativeDockPeek::~NativeDockPeek()

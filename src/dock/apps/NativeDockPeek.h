@@ -15,10 +15,10 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 class QTimer;
@@ -30,19 +30,19 @@ class NativeDockPeek : public QObject {
 
 public:
     // The live state the gesture reads; absent members read the system
-    // (through the keyboard monitor when it has a display, else through Qt)
-    // and a steady clock.
+    // (through the keyboard monitor when there is one, else through Qt) and
+    // a steady clock.
     struct Readers {
         std::function<Qt::KeyboardModifiers()> modifierFlags;
         std::function<Qt::MouseButtons()> pressedMouseButtons;
         std::function<double()> monotonicTime; // seconds
     };
 
-    // Watches the desktop's keyboard (X11).
-    explicit NativeDockPeek(Readers readers = {}, QObject* parent = nullptr);
-    // Watches through `monitor`; none: sees no events (the timer and the
-    // readers still end a press).
-    NativeDockPeek(Readers readers, std::unique_ptr<KeyboardMonitor> monitor, QObject* parent = nullptr);
+    // Watches the desktop's keyboard through `monitor`, which stays the
+    // caller's: whoever builds the peek chooses the backend and keeps it
+    // alive. The peek starts and stops it with itself. None (or one that is
+    // gone): sees no events; the timer and the readers still end a press.
+    explicit NativeDockPeek(Readers readers = {}, KeyboardMonitor* monitor = nullptr, QObject* parent = nullptr);
     ~NativeDockPeek() override;
 
     // Ignored when started. `enabled`: whether a peek may run at all;
@@ -89,7 +89,7 @@ private:
     bool enabledNow() const { return m_enabled && m_enabled(); }
 
     Readers m_readers;
-    std::unique_ptr<KeyboardMonitor> m_monitor;
+    QPointer<KeyboardMonitor> m_monitor;
     DockShiftGesture m_gesture;
     QSet<quint32> m_keysDown;
     int m_menuDepth = 0;

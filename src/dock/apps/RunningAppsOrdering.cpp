@@ -1,6 +1,7 @@
 #include "dock/apps/RunningAppsOrdering.h"
 
 #include "foundation/StandardizedPath.h"
+#include "platform/ApplicationName.h"
 
 #include <QCollator>
 #include <QFileInfo>
@@ -71,15 +72,7 @@ QList<RunningDockApp> runningOrder(const QList<RunningDockApp>& counted, const Q
 
 QString recentName(const QString& path)
 {
-    QString name = path;
-    while (name.size() > 1 && name.endsWith(QLatin1Char('/')))
-        name.chop(1);
-    name = name.sliced(name.lastIndexOf(QLatin1Char('/')) + 1);
-    // A leading dot starts a hidden name, not an extension.
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot > 0)
-        name.truncate(dot);
-    return name;
+    return ApplicationName::of(path);
 }
 
 QList<RunningDockApp> recentApps(const QStringList& history, const PathExists& exists)

@@ -38,7 +38,8 @@ int compareNames(const QString& left, const QString& right);
 // whole list is in name order.
 QList<RunningDockApp> runningOrder(const QList<RunningDockApp>& counted, const QList<RunningDockApp>& previous);
 
-// A recent application's name: the last path component without its extension.
+// A recent application's name: its desktop entry's localized Name, else the
+// last path component without its extension (ApplicationName::of).
 QString recentName(const QString& path);
 
 // The recent list of a history (newest first): one entry per history entry

@@ -21,6 +21,7 @@
 #include "permissions/PermissionSnapshot.h"
 #include "permissions/PermissionSettingsHandoff.h"
 #include "platform/AppNotifications.h"
+#include "platform/ApplicationName.h"
 #include "platform/DataFolder.h"
 #include "platform/UserDefaults.h"
 #include "tools/FileConversionModel.h"
@@ -60,19 +61,6 @@ QList<LocalReminder> sampleReminders()
         {QUuid::createUuid(), QStringLiteral("Buy groceries"), QStringLiteral("Tomorrow"), false, false},
         {QUuid::createUuid(), QStringLiteral("Renew library books"), QStringLiteral("Overdue"), true, false},
     };
-}
-
-// The last path component without its extension: "Notes" for
-// "/usr/share/applications/Notes.app".
-QString appName(QString path)
-{
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot > 0)
-        name.truncate(dot);
-    return name;
 }
 
 } // namespace
@@ -399,7 +387,7 @@ void DockStore::openApp(const AppShortcut& shortcut)
         m_runningApps->open(shortcut.path);
         return;
     }
-    setMessage(appName(shortcut.path) + missingAppSuffix);
+    setMessage(ApplicationName::of(shortcut.path) + missingAppSuffix);
 }
 
 bool DockStore::canUseCompanion() const

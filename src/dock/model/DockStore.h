@@ -84,6 +84,8 @@ struct OpenPanelRequest {
 // so that it can serve as a default argument of the store's constructor.)
 struct DockStoreEnvironment {
     UserDefaults* defaults = nullptr;
+    // The system dock's preferences domain, which the Default profile
+    // mirrors; the shell hands in the session's. Absent: no system dock.
     SystemDock* systemDock = nullptr;
     std::function<bool(const QString& path)> fileExists; // absent: the file system
     // What the session says about the privacy permissions; absent: an

@@ -5,7 +5,7 @@
 #include "dock/model/DockStore.h"
 
 #include "dock/model/PlatformApps.h"
-#include "platform/linux/FileSystemDock.h"
+#include "platform/SystemDock.h"
 
 #include <QTextBoundaryFinder>
 
@@ -98,11 +98,10 @@ void DockStore::stashActiveProfile()
 void DockStore::prepareProfiles()
 {
     std::optional<NativeDockSnapshot> snapshot;
-    if (!m_preview) {
-        // Without an injected one, the system dock's own preferences file.
-        const FileSystemDock fileDock;
-        const SystemDock* dock = m_environment.systemDock ? m_environment.systemDock : &fileDock;
-        if (const std::optional<QVariantMap> layout = dock->readLayout()) {
+    // The system dock's domain is the one the store was given: without one
+    // there is no system dock to mirror.
+    if (!m_preview && m_environment.systemDock) {
+        if (const std::optional<QVariantMap> layout = m_environment.systemDock->readLayout()) {
             const NativeDockSnapshot read = NativeDockSnapshot::fromPreferences(*layout);
             if (read.appPaths || read.iconSize)
                 snapshot = read;

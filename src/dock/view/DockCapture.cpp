@@ -1,7 +1,5 @@
 #include "dock/view/DockCapture.h"
 
-#include "platform/linux/X11ScreenCapture.h"
-
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -138,14 +136,13 @@ int report(const Outcome& outcome, std::FILE* standardOutput, std::FILE* standar
     return 1;
 }
 
-int run(const QUrl& url)
+int run(const QUrl& url, ScreenCapture& screen, std::FILE* standardOutput, std::FILE* standardError)
 {
-    X11ScreenCapture screen;
     // Without a display the application object could not even start: say
     // so in the run's own words.
     if (!screen.preflight()) {
         const ScreenCaptureError error{ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
-        return report(failure(error.description()), stdout, stderr);
+        return report(failure(error.description()), standardOutput, standardError);
     }
     // The display's scale (points per device pixel) is the one Qt gives the
     // running dock on the same display; no window is ever shown.
@@ -159,7 +156,7 @@ int run(const QUrl& url)
         application = std::make_unique<QGuiApplication>(argc, argv);
     const QScreen* primary = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
     const double ratio = primary ? primary->devicePixelRatio() : 1;
-    return report(capture(url, screen, QCoreApplication::applicationPid(), ratio), stdout, stderr);
+    return report(capture(url, screen, QCoreApplication::applicationPid(), ratio), standardOutput, standardError);
 }
 
 } // namespace pierlane::DockCapture

@@ -69,8 +69,11 @@ Outcome capture(const QUrl& url, ScreenCapture& screen, qint64 ownPid, double de
 // when it is a failure; answers the exit status (0 captured, 1 not).
 int report(const Outcome& outcome, std::FILE* standardOutput, std::FILE* standardError);
 
-// The whole run against the display of $DISPLAY, from this process: the
-// exit status of report().
-int run(const QUrl& url);
+// The whole run from this process against `screen`, the capture backend
+// the caller chose for this session's display: the exit status of report(),
+// whose line goes to `standardOutput` (and `standardError`). A screen that
+// cannot be captured at all is reported as no display.
+int run(const QUrl& url, ScreenCapture& screen, std::FILE* standardOutput = stdout,
+        std::FILE* standardError = stderr);
 
 } // namespace pierlane::DockCapture

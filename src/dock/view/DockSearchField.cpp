@@ -2,6 +2,7 @@
 
 #include "dock/model/DockStore.h"
 #include "platform/AppNotifications.h"
+#include "widgets/WidgetStyle.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -36,6 +37,7 @@ DockSearchField::DockSearchField(Binding text, const QString& placeholder, std::
     // Selected text: white on a translucent grey.
     colours.setColor(QPalette::Highlight, QColor::fromRgbF(0.45f, 0.45f, 0.45f, 0.3f));
     colours.setColor(QPalette::HighlightedText, Qt::white);
+    colours.setColor(QPalette::PlaceholderText, WidgetStyle::secondary(m_darkAppearance));
     setPalette(colours);
     setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; }"));
 
@@ -110,6 +112,16 @@ void DockSearchField::refresh()
     const QString bound = m_text.get();
     if (QLineEdit::text() != bound)
         setText(bound);
+}
+
+void DockSearchField::setDarkAppearance(bool dark)
+{
+    if (dark == m_darkAppearance)
+        return;
+    m_darkAppearance = dark;
+    QPalette colours = palette();
+    colours.setColor(QPalette::PlaceholderText, WidgetStyle::secondary(dark));
+    setPalette(colours);
 }
 
 void DockSearchField::focusInEvent(QFocusEvent* event)

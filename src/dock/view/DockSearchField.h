@@ -1,7 +1,8 @@
 #pragma once
 
 // The dock's one-line text field: no frame, no background, a light grey
-// 12-point system font. It writes every edit to its bound text, tells its
+// 12-point system font; the placeholder in the secondary text colour of the
+// colour scheme the field is drawn in (dark unless told otherwise). It writes every edit to its bound text, tells its
 // owner when editing begins and ends, submits on Return (staying in editing),
 // gives up the keyboard on Escape, and gives it up by itself when the dock's
 // Space changes or Mission Control opens ("PierLane.spaceTransition").
@@ -55,6 +56,10 @@ public:
     // The same with the current callbacks: re-reads the bound text.
     void refresh();
 
+    // The colour scheme the field is drawn in; the placeholder follows it.
+    bool darkAppearance() const { return m_darkAppearance; }
+    void setDarkAppearance(bool dark);
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -68,6 +73,7 @@ private:
     std::function<void(bool)> m_focused;
     std::function<void()> m_submit;
     QUuid m_interaction = QUuid::createUuid();
+    bool m_darkAppearance = true;
 };
 
 } // namespace pierlane

@@ -250,7 +250,8 @@ void DockSurfaceView::update(const DockConfiguration& configuration, bool reduce
     // 4.
     const Provider choice = chooseProvider(configuration.material, reduceTransparency,
                                            DockLiquidGlassPlate::isAvailable(), isTranslucent);
-    if (!m_provider || *m_provider != choice)
+    const bool newLook = !m_provider || *m_provider != choice;
+    if (newLook)
         install(choice);
     // 5. (no liquid glass here)
     // 6.
@@ -278,6 +279,8 @@ void DockSurfaceView::update(const DockConfiguration& configuration, bool reduce
         applyWindowMaterial();
     // 9.
     updateGeometry();
+    if (newLook)
+        emit providerChanged(choice);
 }
 
 void DockSurfaceView::install(Provider provider)

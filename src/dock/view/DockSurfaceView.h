@@ -26,7 +26,9 @@
 //
 // A compositor that starts or stops while the panel is shown is followed at
 // once: its notice runs the last update again, which chooses the look anew
-// (held back like any update while the compositor is suspended).
+// (held back like any update while the compositor is suspended). Whenever
+// the look changes, providerChanged tells the content's owner, whose colours
+// follow the plate actually drawn.
 
 #include "dock/model/DockConfiguration.h"
 
@@ -176,6 +178,10 @@ public:
     // revisions are ignored; a request that cannot be carried out now stays
     // pending).
     void recoverBacking(int revision);
+
+signals:
+    // The installed look changed (sent once an update has finished).
+    void providerChanged(pierlane::DockSurfaceView::Provider provider);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -8,6 +8,7 @@
 #include "dock/view/DockBoundary.h"
 #include "dock/view/DockDropHint.h"
 #include "dock/view/DockLayout.h"
+#include "dock/view/DockLiquidGlassPlate.h"
 #include "dock/view/DockMusicOverlay.h"
 #include "dock/view/DockMusicPhase.h"
 #include "dock/view/DockPreviewMorph.h"
@@ -354,6 +355,32 @@ double DockView::ambientStrength() const
     return defaults().doubleValue(ambientStrengthKey).value_or(defaultAmbientStrength);
 }
 
+DockSurfaceView* DockView::panelSurface() const { return m_panelSurface; }
+
+void DockView::setPanelSurface(DockSurfaceView* surface)
+{
+    if (surface == m_panelSurface)
+        return;
+    if (m_panelSurface)
+        disconnect(m_panelSurface, &DockSurfaceView::providerChanged, this, nullptr);
+    m_panelSurface = surface;
+    if (surface)
+        connect(surface, &DockSurfaceView::providerChanged, this, &DockView::relayout);
+    relayout();
+}
+
+bool DockView::solidPlateDrawn(const DockConfiguration& surface, bool reduceTransparency) const
+{
+    // The panel's surface knows whether the compositor let it draw the
+    // translucent look; a material of the strip's own is drawn over the
+    // window's pixels and never needs one.
+    if (m_nativeSurface && m_panelSurface && m_panelSurface->provider())
+        return *m_panelSurface->provider() == DockSurfaceView::Provider::solid;
+    return DockSurfaceView::chooseProvider(surface.material, reduceTransparency, DockLiquidGlassPlate::isAvailable(),
+                                           true)
+        == DockSurfaceView::Provider::solid;
+}
+
 bool DockView::reduceMotion() const { return SystemAppearance::shared().reduceMotion(); }
 bool DockView::reduceTransparency() const { return SystemAppearance::shared().reduceTransparency(); }
 
@@ -387,9 +414,9 @@ double DockView::edgeOpacity(double nativePreviewPhase, double tilesPhase, bool 
     return (1 - (1 - nativePreviewPhase) * tilesPhase) * k;
 }
 
-bool DockView::darkColorScheme(bool darkTheme, bool reduceTransparency, bool musicActive)
+bool DockView::darkColorScheme(bool darkTheme, bool reduceTransparency, bool musicActive, bool solidPlate)
 {
-    return darkTheme || reduceTransparency || musicActive;
+    return darkTheme || reduceTransparency || musicActive || solidPlate;
 }
 
 bool DockView::showsPermissionNotice(bool permissionNoticeVisible, bool onboardingVisible)
@@ -744,7 +771,8 @@ void DockView::relayout()
     environment.widgetSnapshot = false;
     environment.musicSurfaceClear = DockMusicMode::musicSurfaceClear(item);
     environment.darkDockSurface = dark;
-    environment.darkAppearance = darkColorScheme(dark, transparencyReduced, music);
+    environment.darkAppearance =
+        darkColorScheme(dark, transparencyReduced, music, solidPlateDrawn(surface, transparencyReduced));
     environment.reduceMotion = motionReduced;
     environment.reduceTransparency = transparencyReduced;
     environment.increaseContrast = SystemAppearance::shared().increaseContrast();

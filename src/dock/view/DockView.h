@@ -78,6 +78,12 @@ public:
     bool nativeSurface() const { return m_nativeSurface; }
     // Where the album settings are read (default: the standard defaults).
     void setDefaults(UserDefaults* defaults);
+    // The surface the panel draws behind the strip, for a view on the panel's
+    // own surface: the strip's colour scheme follows the look it installs.
+    // Absent (or for a view with a material of its own), the look is the one
+    // the theme asks for.
+    void setPanelSurface(DockSurfaceView* surface);
+    DockSurfaceView* panelSurface() const;
 
     // ---- The pure rules of the strip ----
     // The tiles phase T: under Reduce Motion 1 while music is active, else 0;
@@ -88,8 +94,10 @@ public:
                               double tilesPhase);
     // Opacity of the strip's edge.
     static double edgeOpacity(double nativePreviewPhase, double tilesPhase, bool darkTheme, bool reduceTransparency);
-    // Whether the strip is drawn in the dark colour scheme.
-    static bool darkColorScheme(bool darkTheme, bool reduceTransparency, bool musicActive);
+    // Whether the strip is drawn in the dark colour scheme. `solidPlate`: the
+    // surface drawn behind the strip is the near-black solid plate, as when a
+    // light look falls back to it without a compositor; light text goes on it.
+    static bool darkColorScheme(bool darkTheme, bool reduceTransparency, bool musicActive, bool solidPlate = false);
     // Which notice shows: the welcome hides the permission notice.
     static bool showsPermissionNotice(bool permissionNoticeVisible, bool onboardingVisible);
     // Whether a change of the strip's width or of the running applications'
@@ -208,6 +216,9 @@ private:
     UserDefaults& defaults() const;
     bool reduceMotion() const;
     bool reduceTransparency() const;
+    // Whether the solid plate is drawn behind the strip for the surface
+    // configuration `surface`.
+    bool solidPlateDrawn(const DockConfiguration& surface, bool reduceTransparency) const;
 
     QPointer<DockStore> m_store;
     QPointer<RunningAppsService> m_running;
@@ -216,6 +227,7 @@ private:
     double m_availableWidth = 0;
     bool m_nativeSurface = false;
     UserDefaults* m_defaults = nullptr;
+    QPointer<DockSurfaceView> m_panelSurface;
 
     // View state.
     bool m_profilesOpen = false;

@@ -6,8 +6,9 @@
 #include "dock/view/ProfileSwitcherView.h"
 #include "dock/visibility/DesktopSpaceState.h"
 #include "platform/AppNotifications.h"
+#include "platform/DesktopState.h"
+#include "platform/PointerMonitor.h"
 #include "platform/Spaces.h"
-#include "platform/linux/X11DesktopState.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -66,17 +67,26 @@ ProfilePanel::ProfilePanel(QWidget* parent)
 
 // MARK: controller
 
-ProfileSwitcherPanel::ProfileSwitcherPanel(QWidget& dock, DockStore& store, QWidget* panel,
+ProfileSwitcherPanel::ProfileSwitcherPanel(QWidget& dock, DockStore& store, PointerMonitor& pointerMonitor,
+                                           DesktopState* desktop, QWidget* panel,
                                            ParentVisibilityReader parentVisibility, FullscreenReader fullscreenSpace,
                                            PointerReader pointer, UptimeReader uptime, QObject* parent)
     : QObject(parent)
     , m_dock(&dock)
     , m_store(store)
+    , m_pointerMonitor(pointerMonitor)
+    , m_desktop(desktop)
     , m_parentVisibility(parentVisibility ? std::move(parentVisibility) : ParentVisibilityReader(&readParentVisibility))
-    , m_fullscreenReader(fullscreenSpace ? std::move(fullscreenSpace) : FullscreenReader(&readFullscreenSpace))
-    , m_pointer(pointer ? std::move(pointer) : PointerReader([] { return QPointF(QCursor::pos()); }))
     , m_uptime(uptime ? std::move(uptime) : UptimeReader(&systemUptime))
 {
+    m_fullscreenReader = fullscreenSpace
+        ? std::move(fullscreenSpace)
+        : FullscreenReader([this](QWidget& shown) { return readFullscreenSpace(shown, m_desktop); });
+    m_pointer = pointer ? std::move(pointer) : PointerReader([this] {
+        const std::optional<QPoint> position = m_pointerMonitor.position();
+        return QPointF(position ? *position : QCursor::pos());
+    });
+
     // The window.
     m_ownsPanel = panel == nullptr;
     m_panel = panel ? panel : new ProfilePanel;
@@ -138,7 +148,12 @@ ProfileSwitcherPanel::ProfileSwitcherPanel(QWidget& dock, DockStore& store, QWid
     qApp->installEventFilter(this);
     observeDockWindow();
 
-    // The pointer, read without grabbing it.
+    // The pointer, followed without grabbing it. The monitor may serve
+    // others too: only motion while this controller follows counts.
+    connect(&m_pointerMonitor, &PointerMonitor::moved, this, [this] {
+        if (m_pointerMonitor.isSubscribed(this))
+            pointerMoved(false);
+    });
     m_pointerPoll.setInterval(pointerPollMs);
     connect(&m_pointerPoll, &QTimer::timeout, this, &ProfileSwitcherPanel::pollPointer);
 
@@ -182,6 +197,7 @@ void ProfileSwitcherPanel::close()
         return;
     m_closed = true;
     m_pointerPoll.stop();
+    m_pointerMonitor.unsubscribe(this);
     qApp->removeEventFilter(this);
     for (const QMetaObject::Connection& connection : std::as_const(m_subscriptions))
         disconnect(connection);
@@ -203,7 +219,7 @@ void ProfileSwitcherPanel::pointerMoved(bool force)
     m_updating = true;
     const auto done = qScopeGuard([this] {
         m_updating = false;
-        updatePolling();
+        updatePointerFollowing();
     });
 
     observeContent();
@@ -461,14 +477,30 @@ void ProfileSwitcherPanel::pollPointer()
     pointerMoved(false);
 }
 
-void ProfileSwitcherPanel::updatePolling()
+bool ProfileSwitcherPanel::followsPointer() const
+{
+    return m_pointerMonitor.isSubscribed(this) || m_pointerPoll.isActive();
+}
+
+void ProfileSwitcherPanel::updatePointerFollowing()
 {
     const bool wanted = !m_closed && m_dock && m_dock->isVisible() && m_store.dockVisible()
         && !privacy().presentationMode();
-    if (wanted && !m_pointerPoll.isActive())
-        m_pointerPoll.start();
-    else if (!wanted && m_pointerPoll.isActive())
+    if (!wanted) {
+        m_pointerMonitor.unsubscribe(this);
         m_pointerPoll.stop();
+        return;
+    }
+    if (m_pointerMonitor.isSubscribed(this) || m_pointerPoll.isActive())
+        return;
+    // A monitor that could not follow the pointer once is not asked again at
+    // every evaluation: the poll stands in for it from then on.
+    if (!m_monitorRefused && m_pointerMonitor.subscribe(this)) {
+        m_lastPolledPointer.reset();
+        return;
+    }
+    m_monitorRefused = true;
+    m_pointerPoll.start();
 }
 
 // MARK: readers
@@ -516,19 +548,11 @@ ProfileSwitcherParentVisibility ProfileSwitcherPanel::readParentVisibility(QWidg
     return result;
 }
 
-bool ProfileSwitcherPanel::readFullscreenSpace(QWidget& dock)
+bool ProfileSwitcherPanel::readFullscreenSpace(QWidget& dock, const DesktopState* desktop)
 {
     const QScreen* screen = dock.screen();
-    if (!screen || QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (!screen || !desktop || !desktop->isOpen())
         return false;
-    // One connection to the window manager for the process, opened on first
-    // use and kept open until the process ends (never destroyed, so that it
-    // does not outlive the application object at exit).
-    static X11DesktopState* const desktop = [] {
-        auto* state = new X11DesktopState;
-        state->open();
-        return state;
-    }();
     const std::optional<DesktopSpace> space = DesktopSpaceState::read(DesktopSpaceState::displayFrame(screen), *desktop);
     return space && space->fullscreen;
 }

@@ -6,13 +6,16 @@
 // dock's top edge, peeking (faint, clicks pass through) or expanded.
 //
 // The controller decides the stage from the pointer's position relative to
-// the dock and from the dock panel's state. The pointer is never grabbed: its
-// position is read (QCursor::pos, a query of the X server) on a 1/30 s poll
-// while the dock is shown, and a moved pointer is an unforced evaluation.
-// Events of the dock panel and of the program (moves, resizes, exposure,
-// minimising, content changes, screens, menus, the dock notifications) force
-// an evaluation. The readers of window state, the pointer and the clock are
-// injectable; the defaults read the real system.
+// the dock and from the dock panel's state. The pointer is never grabbed: the
+// pointer monitor announces its motion anywhere on the desktop, and only
+// while the dock is shown; each announcement is an unforced evaluation that
+// reads where the pointer is. A resting pointer costs nothing. Should the
+// monitor be unable to follow the pointer, its position is polled every
+// 1/30 s instead while the dock is shown. Events of the dock panel and of
+// the program (moves, resizes, exposure, minimising, content changes,
+// screens, menus, the dock notifications) force an evaluation. The readers of
+// window state, the pointer and the clock are injectable; the defaults read
+// the pointer monitor and the desktop state the shell hands in.
 
 #include "dock/view/ProfileSwitcherStages.h"
 
@@ -28,8 +31,10 @@ class QWindow;
 
 namespace pierlane {
 
+class DesktopState;
 class DockStore;
 class OverlayPrivacyController;
+class PointerMonitor;
 class ProfileSwitcherView;
 
 // The stage the view draws from. Written only on a real change.
@@ -74,16 +79,21 @@ public:
     // collection behaviour: a Bool dynamic property on the dock panel. Only
     // while it is true is the full-screen state of the dock's screen read.
     static constexpr const char* fullScreenNoneProperty = "pierlaneFullScreenNone";
-    // Poll interval of the pointer position.
+    // Poll interval of the pointer position, used only when the pointer
+    // monitor cannot follow the pointer.
     static constexpr int pointerPollMs = 33;
 
-    // `dock` is the dock panel (held weakly); `store` the dock's store. The
-    // rest replace the system for tests: `panel` the window to use (default
-    // a new ProfilePanel, owned by the controller), the readers of the dock
-    // panel's state and of the dock's screen showing a full-screen Space,
-    // the pointer position (global, default QCursor::pos) and the uptime in
+    // `dock` is the dock panel (held weakly); `store` the dock's store;
+    // `pointerMonitor` follows the pointer (it must outlive the controller);
+    // `desktop` tells whether the dock's screen shows a full-screen Space
+    // (none: it never does). The rest replace the system for tests: `panel`
+    // the window to use (default a new ProfilePanel, owned by the
+    // controller), the readers of the dock panel's state and of the dock's
+    // screen showing a full-screen Space, the pointer position (global,
+    // default the monitor's, QCursor::pos when it has none) and the uptime in
     // seconds (default a monotonic clock).
-    ProfileSwitcherPanel(QWidget& dock, DockStore& store, QWidget* panel = nullptr,
+    ProfileSwitcherPanel(QWidget& dock, DockStore& store, PointerMonitor& pointerMonitor,
+                         DesktopState* desktop = nullptr, QWidget* panel = nullptr,
                          ParentVisibilityReader parentVisibility = {}, FullscreenReader fullscreenSpace = {},
                          PointerReader pointer = {}, UptimeReader uptime = {}, QObject* parent = nullptr);
     ~ProfileSwitcherPanel() override;
@@ -104,6 +114,10 @@ public:
     std::optional<double> scheduledDeadline() const { return m_scheduledDeadline; }
     // How many evaluations got past the throttle and read the pointer.
     int pointerChecks() const { return m_pointerChecks; }
+    // The pointer is being followed: through the monitor, or by polling
+    // when the monitor cannot.
+    bool followsPointer() const;
+    bool pollsPointer() const { return m_pointerPoll.isActive(); }
 
     // Permanent teardown: stops watching, hides the switcher for good.
     void close();
@@ -119,7 +133,7 @@ public:
 
     // The real readers.
     static ProfileSwitcherParentVisibility readParentVisibility(QWidget& dock);
-    static bool readFullscreenSpace(QWidget& dock);
+    static bool readFullscreenSpace(QWidget& dock, const DesktopState* desktop);
     // The dock panel's content: its first shown child widget that is not a
     // window; the first hidden one when none is shown.
     static QWidget* contentWidget(const QWidget& dock);
@@ -136,18 +150,20 @@ private:
     void setIgnoresMouseEvents(bool ignore);
     void onNotification(const QString& name, const QVariant& object, const QVariantMap& userInfo);
     void pollPointer();
-    void updatePolling();
+    void updatePointerFollowing();
     void queueForcedEvaluation();
     OverlayPrivacyController& privacy() const;
 
     QPointer<QWidget> m_dock;
     DockStore& m_store;
+    PointerMonitor& m_pointerMonitor;
+    DesktopState* m_desktop = nullptr;
     QPointer<QWidget> m_panel;
     bool m_ownsPanel = false;
     ProfileSwitcherView* m_view = nullptr;
     ProfileSwitcherPresentation m_presentation;
     ProfileSwitcherPresence m_presence;
-    QTimer m_linger;
+    QTimer m_linger{this};
     std::optional<double> m_scheduledDeadline;
     bool m_transitionBlocked = false;
     bool m_compositorSuspended = false;
@@ -155,7 +171,7 @@ private:
     bool m_updating = false;
     double m_lastPointerCheck = 0;
     int m_menuDepth = 0;
-    QTimer m_tuck;
+    QTimer m_tuck{this};
     QList<QMetaObject::Connection> m_subscriptions;
     QPointer<QWidget> m_observedContent;
     QPointer<QWindow> m_observedWindow;
@@ -166,7 +182,8 @@ private:
     UptimeReader m_uptime;
     bool m_ignoresMouseEvents = true;
     int m_pointerChecks = 0;
-    QTimer m_pointerPoll;
+    QTimer m_pointerPoll{this};
+    bool m_monitorRefused = false;
     std::optional<QPointF> m_lastPolledPointer;
 };
 

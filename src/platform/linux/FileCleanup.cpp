@@ -2,14 +2,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QStorageInfo>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -271,15 +274,18 @@ CleanupOutcome emptyTrashFolder(const QString& trashFolder)
 
 QStringList trashFolders(const QString& homeTrash)
 {
+    VolumeTops volumes;
+    return trashFolders(homeTrash, volumes);
+}
+
+QStringList trashFolders(const QString& homeTrash, VolumeTops& volumes)
+{
     QStringList folders;
     if (isRealDirectory(homeTrash))
         folders.append(QDir::cleanPath(homeTrash));
 
     const QString uid = QString::number(::geteuid());
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!volume.isValid() || !volume.isReady())
-            continue;
-        const QString top = volume.rootPath();
+    for (const QString& top : volumes.tops()) {
         const QString shared = QDir::cleanPath(top + QStringLiteral("/.Trash"));
         const QStringList candidates {
             shared + QLatin1Char('/') + uid,
@@ -294,6 +300,69 @@ QStringList trashFolders(const QString& homeTrash)
         }
     }
     return folders;
+}
+
+// MARK: volume tops
+
+struct VolumeTops::State {
+    Reader reader;
+    ChangeTest changed;
+    // The mount table, held open: polling it reports a change since the
+    // last poll of this descriptor.
+    Descriptor mountTable;
+    QMutex mutex;
+    std::optional<QStringList> tops;
+    int readings = 0;
+};
+
+VolumeTops::VolumeTops(Reader reader, ChangeTest changed)
+    : m_state(std::make_unique<State>())
+{
+    m_state->reader = reader ? std::move(reader) : Reader(&VolumeTops::readMountedTops);
+    if (changed) {
+        m_state->changed = std::move(changed);
+        return;
+    }
+    m_state->mountTable.reset(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
+    State* state = m_state.get();
+    m_state->changed = [state] {
+        // Without the table to watch, every look lists the volumes.
+        if (!state->mountTable.valid())
+            return true;
+        pollfd watch { state->mountTable.get(), POLLPRI, 0 };
+        return ::poll(&watch, 1, 0) > 0 && (watch.revents & (POLLPRI | POLLERR)) != 0;
+    };
+}
+
+VolumeTops::~VolumeTops() = default;
+
+QStringList VolumeTops::tops()
+{
+    QMutexLocker lock(&m_state->mutex);
+    // The change test runs on every look, so that a change reported now is
+    // not reported again later.
+    const bool changed = m_state->changed();
+    if (!m_state->tops || changed) {
+        m_state->tops = m_state->reader();
+        ++m_state->readings;
+    }
+    return *m_state->tops;
+}
+
+int VolumeTops::readings() const
+{
+    QMutexLocker lock(&m_state->mutex);
+    return m_state->readings;
+}
+
+QStringList VolumeTops::readMountedTops()
+{
+    QStringList tops;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && volume.isReady())
+            tops.append(volume.rootPath());
+    }
+    return tops;
 }
 
 } // namespace fileCleanup

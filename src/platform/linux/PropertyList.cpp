@@ -2,12 +2,17 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <QtEndian>
+#include <QXmlStreamReader>
 
 #include <plist/plist.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace pierlane::PropertyList {
 
@@ -25,6 +30,302 @@ void fail(QString* error, const QString& reason)
 {
     if (error)
         *error = reason;
+}
+
+// A reason to refuse the bytes before or while decoding them.
+struct PlistRefusal {
+    ParseFailure failure;
+    QString reason;
+};
+
+const QString& notAPropertyListReason()
+{
+    static const QString reason = QStringLiteral("The data isn’t a property list");
+    return reason;
+}
+
+PlistRefusal plistMalformed() { return {ParseFailure::notAPropertyList, notAPropertyListReason()}; }
+
+PlistRefusal plistUnsupported()
+{
+    return {ParseFailure::unsupportedValue,
+            QStringLiteral("The property list holds a value of a kind that is not supported")};
+}
+
+PlistRefusal plistTooDeep()
+{
+    return {ParseFailure::damaged,
+            QStringLiteral("The property list is damaged: it nests more than %1 containers deep").arg(maximumNesting)};
+}
+
+PlistRefusal plistTooLarge()
+{
+    return {ParseFailure::damaged,
+            QStringLiteral("The property list is damaged: it holds more than %1 values").arg(maximumValues)};
+}
+
+PlistRefusal plistNulText()
+{
+    return {ParseFailure::damaged, QStringLiteral("The property list is damaged: a key or text holds U+0000")};
+}
+
+// libplist trusts what it reads: a key or text holding U+0000 trips the
+// assertions of its accessors, its reader recurses once per level of nesting,
+// and an object that many references share is copied at each of them. So a
+// binary property list is walked here first, through the same trailer, offset
+// table and references, and handed on only when every object it reaches is
+// well formed and of a kind read here, no key or text holds U+0000, nesting
+// stays within maximumNesting and the values, counted at each reference,
+// within maximumValues.
+class BinaryPlistCheck {
+public:
+    explicit BinaryPlistCheck(const QByteArray& bytes)
+        : m_data(reinterpret_cast<const unsigned char*>(bytes.constData()))
+        , m_size(static_cast<quint64>(bytes.size()))
+    {
+    }
+
+    std::optional<PlistRefusal> run()
+    {
+        constexpr quint64 headerSize = 8;
+        constexpr quint64 trailerSize = 32;
+        if (m_size < headerSize + 1 + 1 + trailerSize)
+            return plistMalformed();
+        const quint64 trailer = m_size - trailerSize;
+        m_offsetSize = m_data[trailer + 6];
+        m_refSize = m_data[trailer + 7];
+        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8)
+            return plistMalformed();
+        m_objectCount = bigEndian(trailer + 8, 8);
+        const quint64 top = bigEndian(trailer + 16, 8);
+        m_tableOffset = bigEndian(trailer + 24, 8);
+        // The objects lie between the header and the offset table, the table
+        // between them and the trailer.
+        if (m_tableOffset <= headerSize || m_tableOffset >= trailer || m_objectCount == 0
+            || m_objectCount > (trailer - m_tableOffset) / m_offsetSize || top >= m_objectCount)
+            return plistMalformed();
+        m_states.assign(m_objectCount, State::unseen);
+        m_heights.assign(m_objectCount, 0);
+        m_values.assign(m_objectCount, 0);
+        if (std::optional<PlistRefusal> refusal = visit(top, 0))
+            return refusal;
+        if (m_values[top] > maximumValues)
+            return plistTooLarge();
+        return std::nullopt;
+    }
+
+private:
+    enum class State : unsigned char { unseen, open, done };
+
+    struct PlistObject {
+        unsigned char type = 0;  // the marker's high nibble
+        quint64 count = 0;       // bytes, UTF-16 units, references or entries
+        quint64 payload = 0;     // where the content starts
+    };
+
+    quint64 bigEndian(quint64 at, unsigned size) const
+    {
+        quint64 value = 0;
+        for (unsigned i = 0; i < size; ++i)
+            value = (value << 8) | m_data[at + i];
+        return value;
+    }
+
+    // Whether `length` bytes from `start` lie before the offset table.
+    bool fits(quint64 start, quint64 length) const
+    {
+        return start <= m_tableOffset && length <= m_tableOffset - start;
+    }
+
+    std::optional<PlistObject> objectAt(quint64 index, std::optional<PlistRefusal>* refusal) const
+    {
+        const quint64 offset = bigEndian(m_tableOffset + index * m_offsetSize, m_offsetSize);
+        if (offset < 8 || offset >= m_tableOffset) {
+            *refusal = plistMalformed();
+            return std::nullopt;
+        }
+        const unsigned char marker = m_data[offset];
+        PlistObject object;
+        object.type = marker >> 4;
+        const unsigned info = marker & 0x0F;
+        object.payload = offset + 1;
+        quint64 length = 0;
+        switch (object.type) {
+        case 0x0:
+            if (info != 0x8 && info != 0x9) {
+                *refusal = plistUnsupported(); // null and fill
+                return std::nullopt;
+            }
+            return object;
+        case 0x1: // integer of 1, 2, 4, 8 or 16 bytes
+            length = info <= 4 ? quint64(1) << info : 0;
+            break;
+        case 0x2: // real of 4 or 8 bytes
+            length = info == 2 || info == 3 ? quint64(1) << info : 0;
+            break;
+        case 0x3: // date: an 8-byte real
+            length = info == 3 ? 8 : 0;
+            break;
+        case 0x4: // data
+        case 0x5: // ASCII text
+        case 0x6: // UTF-16 text
+        case 0xA: // array
+        case 0xC: // set, read as an array
+        case 0xD: { // dictionary
+            object.count = info;
+            if (info == 0x0F) {
+                // The count follows as an integer object of 1 to 8 bytes.
+                if (!fits(object.payload, 1) || (m_data[object.payload] >> 4) != 0x1
+                    || (m_data[object.payload] & 0x0F) > 3) {
+                    *refusal = plistMalformed();
+                    return std::nullopt;
+                }
+                const unsigned size = 1u << (m_data[object.payload] & 0x0F);
+                if (!fits(object.payload + 1, size)) {
+                    *refusal = plistMalformed();
+                    return std::nullopt;
+                }
+                object.count = bigEndian(object.payload + 1, size);
+                object.payload += 1 + size;
+            }
+            if (object.count > m_size) {
+                *refusal = plistMalformed();
+                return std::nullopt;
+            }
+            const quint64 unit = object.type == 0x6 ? 2
+                : object.type == 0xA || object.type == 0xC ? m_refSize
+                : object.type == 0xD ? 2 * quint64(m_refSize)
+                : 1;
+            length = object.count * unit;
+            if (!fits(object.payload, length)) {
+                *refusal = plistMalformed();
+                return std::nullopt;
+            }
+            return object;
+        }
+        case 0x8: // UID
+            *refusal = plistUnsupported();
+            return std::nullopt;
+        default:
+            *refusal = plistMalformed();
+            return std::nullopt;
+        }
+        if (length == 0 || !fits(object.payload, length)) {
+            *refusal = plistMalformed();
+            return std::nullopt;
+        }
+        return object;
+    }
+
+    std::optional<PlistRefusal> textRefusal(const PlistObject& object) const
+    {
+        if (object.type == 0x5) {
+            for (quint64 i = 0; i < object.count; ++i) {
+                if (m_data[object.payload + i] == 0)
+                    return plistNulText();
+            }
+        } else if (object.type == 0x6) {
+            for (quint64 i = 0; i < object.count; ++i) {
+                if (m_data[object.payload + 2 * i] == 0 && m_data[object.payload + 2 * i + 1] == 0)
+                    return plistNulText();
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Checks object `index`, reached inside `enclosing` containers; on
+    // success its height (containers, itself included) and its value count
+    // are known.
+    std::optional<PlistRefusal> visit(quint64 index, int enclosing)
+    {
+        if (m_states[index] == State::open)
+            return plistMalformed(); // it contains itself
+        if (m_states[index] == State::done) {
+            if (enclosing + m_heights[index] > maximumNesting)
+                return plistTooDeep();
+            return std::nullopt;
+        }
+        std::optional<PlistRefusal> refusal;
+        const std::optional<PlistObject> object = objectAt(index, &refusal);
+        if (!object)
+            return refusal;
+        if ((refusal = textRefusal(*object)))
+            return refusal;
+        const bool container = object->type == 0xA || object->type == 0xC || object->type == 0xD;
+        if (!container) {
+            m_states[index] = State::done;
+            m_values[index] = 1;
+            return std::nullopt;
+        }
+        if (enclosing + 1 > maximumNesting)
+            return plistTooDeep();
+        m_states[index] = State::open;
+        const quint64 references = object->type == 0xD ? 2 * object->count : object->count;
+        int height = 0;
+        qint64 values = 1;
+        for (quint64 i = 0; i < references; ++i) {
+            const quint64 child = bigEndian(object->payload + i * m_refSize, m_refSize);
+            if (child >= m_objectCount)
+                return plistMalformed();
+            if ((refusal = visit(child, enclosing + 1)))
+                return refusal;
+            if (object->type == 0xD && i < object->count) {
+                // A key: a text, ASCII or UTF-16.
+                std::optional<PlistRefusal> ignored;
+                const std::optional<PlistObject> key = objectAt(child, &ignored);
+                if (!key || (key->type != 0x5 && key->type != 0x6))
+                    return plistMalformed();
+            }
+            height = std::max(height, m_heights[child]);
+            values = std::min(values + m_values[child], maximumValues + 1);
+        }
+        m_states[index] = State::done;
+        m_heights[index] = height + 1;
+        m_values[index] = values;
+        return std::nullopt;
+    }
+
+    const unsigned char* m_data;
+    quint64 m_size;
+    unsigned m_offsetSize = 0;
+    unsigned m_refSize = 0;
+    quint64 m_objectCount = 0;
+    quint64 m_tableOffset = 0;
+    std::vector<State> m_states;
+    std::vector<int> m_heights;
+    std::vector<qint64> m_values;
+};
+
+// An XML property list is handed on only when it is well-formed XML without
+// NUL bytes (so that libplist, which reads the bytes as UTF-8, sees the same
+// elements) whose elements nest and number within the limits.
+std::optional<PlistRefusal> xmlPlistRefusal(const QByteArray& bytes)
+{
+    if (bytes.contains('\0'))
+        return plistMalformed();
+    QXmlStreamReader xml(bytes);
+    int depth = 0;
+    qint64 elements = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            // <plist>, the containers and a value: two more than the nesting.
+            if (++depth > maximumNesting + 2)
+                return plistTooDeep();
+            // A dictionary's entry is a <key> and a value.
+            if (++elements > 2 * maximumValues + 1)
+                return plistTooLarge();
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError())
+        return plistMalformed();
+    return std::nullopt;
 }
 
 plist_t encode(const QVariant& value, QString* error)
@@ -50,8 +351,14 @@ plist_t encode(const QVariant& value, QString* error)
     case QMetaType::Double:
     case QMetaType::Float:
         return plist_new_real(value.toDouble());
-    case QMetaType::QString:
-        return plist_new_string(value.toString().toUtf8().constData());
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        if (text.contains(QChar(0))) {
+            fail(error, QStringLiteral("A text holding U+0000 cannot be stored in a property list"));
+            return nullptr;
+        }
+        return plist_new_string(text.toUtf8().constData());
+    }
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
         return plist_new_data(bytes.constData(), static_cast<uint64_t>(bytes.size()));
@@ -87,6 +394,10 @@ plist_t encode(const QVariant& value, QString* error)
         Node dictionary(plist_new_dict());
         const QVariantMap map = value.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (it.key().contains(QChar(0))) {
+                fail(error, QStringLiteral("A key holding U+0000 cannot be stored in a property list"));
+                return nullptr;
+            }
             plist_t node = encode(it.value(), error);
             if (!node)
                 return nullptr;
@@ -101,76 +412,144 @@ plist_t encode(const QVariant& value, QString* error)
     }
 }
 
-std::optional<QVariant> decode(plist_t node, QString* error)
+// The seconds a date node holds, as the real number the file stores.
+// libplist's own accessor truncates the fraction to whole microseconds (a
+// quarter second comes back as 249999) and drops the sign of a date less than
+// a second before the reference date; its binary form of the lone node holds
+// the real itself: "bplist00", the date marker, then 8 big-endian bytes.
+std::optional<double> plistDateSeconds(plist_t node)
 {
-    switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-        uint8_t value = 0;
-        plist_get_bool_val(node, &value);
-        return QVariant(value != 0);
-    }
-    case PLIST_UINT: {
-        uint64_t value = 0;
-        plist_get_uint_val(node, &value);
-        return QVariant(static_cast<qlonglong>(value));
-    }
-    case PLIST_REAL: {
-        double value = 0;
-        plist_get_real_val(node, &value);
-        return QVariant(value);
-    }
-    case PLIST_STRING: {
-        uint64_t length = 0;
-        const char* text = plist_get_string_ptr(node, &length);
-        return QVariant(QString::fromUtf8(text, static_cast<qsizetype>(length)));
-    }
-    case PLIST_DATA: {
-        uint64_t length = 0;
-        const char* bytes = plist_get_data_ptr(node, &length);
-        return QVariant(QByteArray(bytes, static_cast<qsizetype>(length)));
-    }
-    case PLIST_DATE: {
-        int32_t seconds = 0;
-        int32_t micros = 0;
-        plist_get_date_val(node, &seconds, &micros);
-        const qint64 ms = referenceDateMs + qint64(seconds) * 1000 + micros / 1000;
-        return QVariant(QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()));
-    }
-    case PLIST_ARRAY: {
-        QVariantList list;
-        const uint32_t size = plist_array_get_size(node);
-        for (uint32_t i = 0; i < size; ++i) {
-            std::optional<QVariant> item = decode(plist_array_get_item(node, i), error);
-            if (!item)
-                return std::nullopt;
-            list.append(std::move(*item));
-        }
-        return QVariant(list);
-    }
-    case PLIST_DICT: {
-        QVariantMap map;
-        plist_dict_iter iter = nullptr;
-        plist_dict_new_iter(node, &iter);
-        std::unique_ptr<void, decltype(&std::free)> iterator(iter, &std::free);
-        for (;;) {
-            char* key = nullptr;
-            plist_t item = nullptr;
-            plist_dict_next_item(node, iter, &key, &item);
-            std::unique_ptr<char, decltype(&std::free)> keyText(key, &std::free);
-            if (!item)
-                break;
-            std::optional<QVariant> value = decode(item, error);
-            if (!value)
-                return std::nullopt;
-            map.insert(QString::fromUtf8(key ? key : ""), std::move(*value));
-        }
-        return QVariant(map);
-    }
-    default:
-        fail(error, QStringLiteral("The property list holds a value of a kind that is not supported"));
+    const Node copy(plist_copy(node));
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(copy.get(), &bytes, &length);
+    if (!bytes)
         return std::nullopt;
-    }
+    const std::unique_ptr<char, decltype(&plist_to_bin_free)> owner(bytes, &plist_to_bin_free);
+    if (length < 17 || std::memcmp(bytes, "bplist00", 8) != 0 || static_cast<unsigned char>(bytes[8]) != 0x33)
+        return std::nullopt;
+    const quint64 bits = qFromBigEndian<quint64>(bytes + 9);
+    double seconds = 0;
+    std::memcpy(&seconds, &bits, sizeof seconds);
+    return seconds;
 }
+
+// Decoding a tree libplist built from checked bytes; the limits are kept
+// here too, for a tree that came through unchecked.
+class PlistDecoder {
+public:
+    std::optional<QVariant> decode(plist_t node, int enclosing)
+    {
+        if (++m_values > maximumValues) {
+            m_refusal = plistTooLarge();
+            return std::nullopt;
+        }
+        switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            uint8_t value = 0;
+            plist_get_bool_val(node, &value);
+            return QVariant(value != 0);
+        }
+        case PLIST_UINT: {
+            uint64_t value = 0;
+            plist_get_uint_val(node, &value);
+            return QVariant(static_cast<qlonglong>(value));
+        }
+        case PLIST_REAL: {
+            double value = 0;
+            plist_get_real_val(node, &value);
+            return QVariant(value);
+        }
+        case PLIST_STRING: {
+            uint64_t length = 0;
+            const char* text = plist_get_string_ptr(node, &length);
+            if (!text || length > uint64_t(std::numeric_limits<int32_t>::max())) {
+                m_refusal = plistMalformed();
+                return std::nullopt;
+            }
+            return QVariant(QString::fromUtf8(text, static_cast<qsizetype>(length)));
+        }
+        case PLIST_DATA: {
+            uint64_t length = 0;
+            const char* bytes = plist_get_data_ptr(node, &length);
+            if (length > uint64_t(std::numeric_limits<int32_t>::max())) {
+                m_refusal = plistMalformed();
+                return std::nullopt;
+            }
+            return QVariant(QByteArray(bytes, static_cast<qsizetype>(length)));
+        }
+        case PLIST_DATE: {
+            const std::optional<double> seconds = plistDateSeconds(node);
+            // Beyond the 32-bit seconds a date is written with, nothing is
+            // read either.
+            if (!seconds || !std::isfinite(*seconds) || *seconds < double(std::numeric_limits<int32_t>::min())
+                || *seconds >= double(std::numeric_limits<int32_t>::max()) + 1.0) {
+                m_refusal = plistMalformed();
+                return std::nullopt;
+            }
+            const qint64 ms = referenceDateMs + std::llround(*seconds * 1000.0);
+            return QVariant(QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()));
+        }
+        case PLIST_ARRAY: {
+            if (enclosing + 1 > maximumNesting) {
+                m_refusal = plistTooDeep();
+                return std::nullopt;
+            }
+            QVariantList list;
+            // The iterator walks the items once; asking for the n-th item
+            // walks them from the start each time.
+            plist_array_iter iter = nullptr;
+            plist_array_new_iter(node, &iter);
+            const std::unique_ptr<void, decltype(&std::free)> iterator(iter, &std::free);
+            for (;;) {
+                plist_t child = nullptr;
+                plist_array_next_item(node, iter, &child);
+                if (!child)
+                    break;
+                std::optional<QVariant> item = decode(child, enclosing + 1);
+                if (!item)
+                    return std::nullopt;
+                list.append(std::move(*item));
+            }
+            return QVariant(list);
+        }
+        case PLIST_DICT: {
+            if (enclosing + 1 > maximumNesting) {
+                m_refusal = plistTooDeep();
+                return std::nullopt;
+            }
+            QVariantMap map;
+            plist_dict_iter iter = nullptr;
+            plist_dict_new_iter(node, &iter);
+            const std::unique_ptr<void, decltype(&std::free)> iterator(iter, &std::free);
+            for (;;) {
+                // Every key was checked for U+0000 before libplist read the
+                // bytes: its key accessor asserts on one.
+                char* key = nullptr;
+                plist_t item = nullptr;
+                plist_dict_next_item(node, iter, &key, &item);
+                std::unique_ptr<char, decltype(&std::free)> keyText(key, &std::free);
+                if (!item)
+                    break;
+                std::optional<QVariant> value = decode(item, enclosing + 1);
+                if (!value)
+                    return std::nullopt;
+                map.insert(QString::fromUtf8(key ? key : ""), std::move(*value));
+            }
+            return QVariant(map);
+        }
+        default:
+            m_refusal = plistUnsupported();
+            return std::nullopt;
+        }
+    }
+
+    const std::optional<PlistRefusal>& refusal() const { return m_refusal; }
+
+private:
+    qint64 m_values = 0;
+    std::optional<PlistRefusal> m_refusal;
+};
 
 } // namespace
 
@@ -193,18 +572,41 @@ std::optional<QByteArray> toBinary(const QVariant& value, QString* error)
 
 std::optional<QVariant> parse(const QByteArray& bytes, QString* error)
 {
-    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<int32_t>::max()) {
-        fail(error, QStringLiteral("The data isn’t a property list"));
+    return parse(bytes, error, nullptr);
+}
+
+std::optional<QVariant> parse(const QByteArray& bytes, QString* error, ParseFailure* failure)
+{
+    const auto refuse = [&](const PlistRefusal& refusal) -> std::optional<QVariant> {
+        fail(error, refusal.reason);
+        if (failure)
+            *failure = refusal.failure;
         return std::nullopt;
-    }
+    };
+    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<int32_t>::max())
+        return refuse(plistMalformed());
+    // libplist takes any "bplist00" start for the binary form and anything
+    // else for XML; another binary version is read by neither here.
+    std::optional<PlistRefusal> refusal;
+    if (bytes.startsWith("bplist00"))
+        refusal = BinaryPlistCheck(bytes).run();
+    else if (bytes.startsWith("bplist"))
+        refusal = plistMalformed();
+    else
+        refusal = xmlPlistRefusal(bytes);
+    if (refusal)
+        return refuse(*refusal);
+
     plist_t root = nullptr;
     plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
-    if (!root) {
-        fail(error, QStringLiteral("The data isn’t a property list"));
-        return std::nullopt;
-    }
+    if (!root)
+        return refuse(plistMalformed());
     Node owner(root);
-    return decode(root, error);
+    PlistDecoder decoder;
+    std::optional<QVariant> value = decoder.decode(root, 0);
+    if (!value)
+        return refuse(decoder.refusal().value_or(plistMalformed()));
+    return value;
 }
 
 } // namespace pierlane::PropertyList

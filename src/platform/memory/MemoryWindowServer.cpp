@@ -1,5 +1,7 @@
 #include "platform/memory/MemoryWindowServer.h"
 
+#include <QMetaObject>
+
 namespace pierlane {
 
 bool MemoryWindowServer::open()
@@ -33,7 +35,7 @@ bool MemoryWindowServer::activate(quint32 id)
     window.minimized = false;
     m_windows.append(window);
     m_active = id;
-    announce();
+    announceLater();
     return true;
 }
 
@@ -45,7 +47,7 @@ bool MemoryWindowServer::minimize(quint32 id)
     m_windows[index].minimized = true;
     if (m_active == id)
         m_active.reset();
-    announce();
+    announceLater();
     return true;
 }
 
@@ -57,7 +59,7 @@ bool MemoryWindowServer::close(quint32 id)
     m_windows.removeAt(index);
     if (m_active == id)
         m_active.reset();
-    announce();
+    announceLater();
     return true;
 }
 
@@ -88,6 +90,20 @@ void MemoryWindowServer::announce()
 {
     if (m_open)
         emit changed();
+}
+
+void MemoryWindowServer::announceLater()
+{
+    if (m_announcing)
+        return;
+    m_announcing = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_announcing = false;
+            announce();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace pierlane

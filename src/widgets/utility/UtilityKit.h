@@ -293,8 +293,12 @@ public:
 
     // Where emptyTrash and the Trash readings look besides the home Trash
     // folder, given that folder; runs on a worker. Tests point it at their
-    // own folders.
-    std::function<QStringList(const QString& homeTrash)> trashFoldersReader = fileCleanup::trashFolders;
+    // own folders. The mounted volumes are listed again only after the mount
+    // table changed, not at every reading of a visible Trash.
+    std::function<QStringList(const QString& homeTrash)> trashFoldersReader =
+        [volumes = std::make_shared<fileCleanup::VolumeTops>()](const QString& homeTrash) {
+            return fileCleanup::trashFolders(homeTrash, *volumes);
+        };
     // Empties one Trash folder for emptyTrash; runs on the worker. Tests may
     // stand in an outcome of their own.
     std::function<CleanupOutcome(const QString& trashFolder)> trashFolderEmptier = fileCleanup::emptyTrashFolder;

@@ -11,8 +11,10 @@ UtilityProcessWorker::UtilityProcessWorker(int limit, QObject* parent)
     , m_limit(std::max(1, limit))
 {
     m_pool.setMaxThreadCount(m_limit);
-    // A command waits on its child; idle threads need not linger.
-    m_pool.setExpiryTimeout(5000);
+    // A command waits on its child; idle threads need not linger, but they
+    // outlast the pause between two Trash readings, so that a visible Trash
+    // reuses one thread instead of starting and ending one every few seconds.
+    m_pool.setExpiryTimeout(threadExpiryMilliseconds);
 }
 
 UtilityProcessWorker::~UtilityProcessWorker()

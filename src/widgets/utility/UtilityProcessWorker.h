@@ -35,7 +35,12 @@ public:
     UtilityProcessWorker(const UtilityProcessWorker&) = delete;
     UtilityProcessWorker& operator=(const UtilityProcessWorker&) = delete;
 
+    // How long an idle thread of the worker waits for the next job before
+    // it ends.
+    static constexpr int threadExpiryMilliseconds = 30000;
+
     int limit() const { return m_limit; }
+    int threadExpiry() const { return m_pool.expiryTimeout(); }
 
     // Queues `capture(token)` to run off the owner's thread, then
     // `receive(value)` on it. False (and nothing queued) when a job with the

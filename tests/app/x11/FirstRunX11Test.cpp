@@ -6,6 +6,7 @@
 
 #include "app/dbus/NotificationDaemon.h"
 #include "app/dbus/PrivateSessionBus.h"
+#include "app/x11/ScreenReaderSession.h"
 #include "platform/x11/RunningDock.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
@@ -30,70 +31,6 @@ using namespace pierlane::testsupport;
 namespace {
 
 constexpr int launchTimeout = 30000;
-
-// The accessibility bus on a private session bus, and the screen reader's
-// view of the application through it.
-class ScreenReader {
-public:
-    explicit ScreenReader(const QString& busAddress)
-        : m_busAddress(busAddress)
-    {
-        m_launcher.setProcessEnvironment(environment());
-        m_launcher.setStandardOutputFile(QProcess::nullDevice());
-        m_launcher.setStandardErrorFile(QProcess::nullDevice());
-        m_launcher.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")});
-        m_launcher.waitForStarted(10000);
-    }
-    ~ScreenReader() { PrivateSessionBus::stop(m_launcher); }
-
-    bool running() const { return m_launcher.state() == QProcess::Running; }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
-        return env;
-    }
-
-    // Every object of the application as "role\tname\tdescription".
-    QStringList heard() const
-    {
-        QProcess probe;
-        probe.setProcessEnvironment(environment());
-        probe.start(QStringLiteral("/usr/bin/python3"),
-                    {pierlane::testsupport::buildPath("screen_reader"), QStringLiteral("dump"), QStringLiteral("pierlane")});
-        if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
-            return {};
-        QStringList lines;
-        for (const QString& line : QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n')))
-            lines.append(line.section(QLatin1Char('\t'), 1));
-        return lines;
-    }
-
-    // An object with this exact name (or description) is heard.
-    bool hears(const QString& text) const
-    {
-        for (const QString& line : heard()) {
-            const QStringList fields = line.split(QLatin1Char('\t'));
-            if (fields.mid(1).contains(text))
-                return true;
-        }
-        return false;
-    }
-
-    bool press(const QString& name) const
-    {
-        QProcess probe;
-        probe.setProcessEnvironment(environment());
-        probe.start(QStringLiteral("/usr/bin/python3"), {pierlane::testsupport::buildPath("screen_reader"), QStringLiteral("press"),
-                                                         QStringLiteral("pierlane"), name});
-        return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
-    }
-
-private:
-    QString m_busAddress;
-    QProcess m_launcher;
-};
 
 // The window carrying the dock's marker anywhere in the window tree (there
 // may be no window manager to list it), and its pixels.

@@ -5,6 +5,7 @@
 
 #include "platform/linux/FileSystemDock.h"
 #include "platform/x11/XServer.h"
+#include "support/PropertyListBytes.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,40 @@ TEST_F(ShellLaunchTest, SigtermQuitsInOrderRestoringTheSystemDockAndSaving)
     EXPECT_TRUE(restored());
     EXPECT_TRUE(QFile::exists(m_dataFolder + QStringLiteral("/configuration.json")));
     EXPECT_FALSE(x.dockWindow().has_value());
+}
+
+TEST_F(ShellLaunchTest, DamagedRecoveryFileIsSetAsideAndTheLaunchGoesOn)
+{
+    // A recovery file left behind whose snapshot holds a key the
+    // property-list library asserts on.
+    const QByteArray damaged = recoveryFileWithNulKey();
+    {
+        QFile file(recoveryFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    start();
+    XConnection x(m_server.display());
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(waitUntil([&] { return x.dockWindow().has_value(); }, 20000))
+        << "state " << m_app.state() << " exit " << m_app.exitCode() << " "
+        << m_app.readAllStandardError().toStdString();
+    // The damaged file went aside, and this run hid the system Dock behind a
+    // snapshot of its own.
+    ASSERT_TRUE(waitUntil([&] { return handedOff(); }, 20000)) << m_app.readAllStandardError().toStdString();
+    EXPECT_EQ(m_app.state(), QProcess::Running);
+    const QStringList aside = QDir(m_dataFolder).entryList({QStringLiteral("SystemDockRecovery.plist.damaged-*")},
+                                                           QDir::Files | QDir::Hidden);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(m_dataFolder + QLatin1Char('/') + aside.first());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+
+    ::kill(static_cast<pid_t>(m_app.processId()), SIGTERM);
+    ASSERT_TRUE(m_app.waitForFinished(15000));
+    EXPECT_EQ(m_app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_app.exitCode(), 0) << m_app.readAllStandardError().toStdString();
+    EXPECT_TRUE(restored());
 }
 
 } // namespace

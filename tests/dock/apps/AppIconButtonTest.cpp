@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -249,4 +250,25 @@ TEST_F(AppIconButtonTest, TheMenuClosesCleanlyWhateverHappensWhileItIsOpen)
     EXPECT_TRUE(shown.isNull());
     EXPECT_EQ(log, (Log{"menu:true", "menu:false"}));
     EXPECT_TRUE(later.empty());
+}
+
+// A right click that arrives through the window system asks for a context
+// menu after its press: the icon's own menu answers it, and the request goes
+// no further up to the dock (whose own menu would open once the icon's closed).
+TEST_F(AppIconButtonTest, ARightClickOpensOnlyTheAppsMenuNotTheDocksToo)
+{
+    host.setContextMenuPolicy(Qt::CustomContextMenu);
+    int dockMenus = 0;
+    QObject::connect(&host, &QWidget::customContextMenuRequested, &host, [&dockMenus] { ++dockMenus; });
+    QWindow* window = host.windowHandle();
+    ASSERT_NE(window, nullptr);
+
+    QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, button->mapTo(&host, QPoint(7, 8)));
+    EXPECT_EQ(log, (Log{"build", "menu:true", "menu:false"}));
+    EXPECT_EQ(dockMenus, 0);
+
+    // Outside the icon the dock still answers.
+    QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, QPoint(150, 150));
+    EXPECT_EQ(dockMenus, 1);
+    EXPECT_EQ(log.size(), 3u);
 }

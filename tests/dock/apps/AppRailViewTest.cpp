@@ -13,10 +13,12 @@
 #include "platform/memory/MemoryWorkspace.h"
 #include "widgets/WidgetStyle.h"
 
+#include <QDir>
 #include <QEnterEvent>
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -330,4 +332,40 @@ TEST_F(AppRailViewTest, ARunningAppThatEndsFadesOutOfItsSlot)
     ASSERT_TRUE(leaving) << "still fading where it stood";
     EXPECT_TRUE(leaving->testAttribute(Qt::WA_TransparentForMouseEvents));
     ASSERT_TRUE(waitUntil([&] { return leaving.isNull(); }));
+}
+
+TEST_F(AppRailViewTest, IconsAreTitledWithTheirEntrysLocalizedName)
+{
+    ScopedEnvironment language("LC_ALL", QByteArray("de_DE.UTF-8"));
+    const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
+    ASSERT_TRUE(QDir().mkpath(applications));
+    QTemporaryDir installed(applications + QStringLiteral("/rail-XXXXXX"));
+    ASSERT_TRUE(installed.isValid());
+    auto install = [&](const QString& id, const QByteArray& body) {
+        const QString path = installed.filePath(id);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(body);
+        return path;
+    };
+    const QString files = install(QStringLiteral("org.example.Files.desktop"),
+                                  "[Desktop Entry]\nType=Application\nName=Files\nName[de]=Dateien\nExec=files\n");
+    const QString browser = install(QStringLiteral("example-browser-esr.desktop"),
+                                    "[Desktop Entry]\nType=Application\nName=Example Browser\nExec=browser\n");
+
+    // A pinned entry and a recently used one (read from the history when the
+    // service starts).
+    pin({files});
+    service->stop();
+    runningDefaults.setStringList(QStringLiteral("recentDockApplications"), {browser});
+    service->start();
+    ASSERT_TRUE(waitUntil([&] { return service->snapshot().recent.size() == 1; }));
+    EXPECT_EQ(service->snapshot().recent[0].name, QStringLiteral("Example Browser"));
+
+    AppRailView pinned(*store, *service, composition(1, 0, 0, 0), true);
+    ASSERT_EQ(pinned.slotWidgets().size(), 1);
+    EXPECT_EQ(pinned.slotWidgets()[0]->toolTip(), QStringLiteral("Dateien"));
+    AppRailView recent(*store, *service, composition(0, 0, 1, 0), false);
+    ASSERT_EQ(recent.slotWidgets().size(), 1);
+    EXPECT_EQ(recent.slotWidgets()[0]->toolTip(), QStringLiteral("Example Browser"));
 }

@@ -2,6 +2,8 @@
 
 #include "dock/model/PlatformApps.h"
 #include "foundation/AtomicFile.h"
+#include "platform/linux/FileSystemDock.h"
+#include "platform/memory/MemorySystemDock.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -21,13 +23,19 @@ namespace {
 constexpr double delay = 0.1;
 constexpr int quietMs = 500;
 
-// A system Dock preferences file in a private folder, and the snapshots a
-// mirror over it publishes.
+// A system Dock preferences file in a private folder, the file-backed domain
+// over it, and the snapshots a mirror over that domain publishes.
 class NativeDockMirrorTest : public ::testing::Test {
 protected:
     QTemporaryDir folder{pierlane::testsupport::privateRoot() + QStringLiteral("/mirror-XXXXXX")};
     QString path = folder.filePath(QStringLiteral("SystemDock.ini"));
+    std::shared_ptr<FileSystemDock> fileDock = std::make_shared<FileSystemDock>(path);
     QList<NativeDockSnapshot> published;
+
+    static std::optional<NativeDockSnapshot> readFile(const QString& file)
+    {
+        return NativeDockMirror::readPreferences(FileSystemDock(file));
+    }
 
     static QByteArray document(int tileSize) { return "[General]\ntilesize=" + QByteArray::number(tileSize) + "\n"; }
 
@@ -60,7 +68,7 @@ protected:
 TEST_F(NativeDockMirrorTest, StartPublishesTheCurrentLayoutOnceAtOnce)
 {
     rewriteInPlace(48);
-    NativeDockMirror mirror(path, delay);
+    NativeDockMirror mirror(fileDock, delay);
     mirror.start(collect());
     ASSERT_EQ(published.size(), 1);
     EXPECT_EQ(published.constFirst(), sized(48));
@@ -79,7 +87,7 @@ TEST_F(NativeDockMirrorTest, StartPublishesTheCurrentLayoutOnceAtOnce)
 TEST_F(NativeDockMirrorTest, EachChangeIsPublishedOnceAfterTheDelay)
 {
     rewriteInPlace(48);
-    NativeDockMirror mirror(path, delay);
+    NativeDockMirror mirror(fileDock, delay);
     mirror.start(collect());
 
     // Written in place, then replaced twice: the watch follows each new file.
@@ -94,7 +102,7 @@ TEST_F(NativeDockMirrorTest, EachChangeIsPublishedOnceAfterTheDelay)
 TEST_F(NativeDockMirrorTest, ABurstOfChangesEndsInOneRead)
 {
     rewriteInPlace(48);
-    NativeDockMirror mirror(path, 0.4);
+    NativeDockMirror mirror(fileDock, 0.4);
     mirror.start(collect());
     replaceFile(50);
     replaceFile(60);
@@ -105,7 +113,7 @@ TEST_F(NativeDockMirrorTest, ABurstOfChangesEndsInOneRead)
 TEST_F(NativeDockMirrorTest, AnUnchangedLayoutIsNotPublishedAgain)
 {
     rewriteInPlace(48);
-    NativeDockMirror mirror(path, delay);
+    NativeDockMirror mirror(fileDock, delay);
     mirror.start(collect());
     replaceFile(48);
     pierlane::testsupport::spinFor(quietMs);
@@ -117,7 +125,7 @@ TEST_F(NativeDockMirrorTest, AnUnchangedLayoutIsNotPublishedAgain)
 
 TEST_F(NativeDockMirrorTest, AFileThatAppearsLaterIsPublished)
 {
-    NativeDockMirror mirror(path, delay);
+    NativeDockMirror mirror(fileDock, delay);
     mirror.start(collect());
     EXPECT_TRUE(published.isEmpty());
     EXPECT_FALSE(mirror.snapshot().has_value());
@@ -137,7 +145,7 @@ TEST_F(NativeDockMirrorTest, AFileThatAppearsLaterIsPublished)
 TEST_F(NativeDockMirrorTest, StopEndsEverythingButKeepsTheLastSnapshot)
 {
     rewriteInPlace(48);
-    NativeDockMirror mirror(path, delay);
+    NativeDockMirror mirror(fileDock, delay);
     mirror.start(collect());
     rewriteInPlace(56);
     mirror.stop(); // also cancels the read that was scheduled
@@ -177,37 +185,37 @@ TEST_F(NativeDockMirrorTest, TheBuiltInReaderNeedsAppsOrAnIconSize)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(AtomicFile::write(path, c.file).ok());
-        EXPECT_EQ(NativeDockMirror::readPreferences(path), c.snapshot);
+        EXPECT_EQ(readFile(path), c.snapshot);
     }
-    EXPECT_EQ(NativeDockMirror::readPreferences(folder.filePath(QStringLiteral("missing.ini"))), std::nullopt);
+    EXPECT_EQ(readFile(folder.filePath(QStringLiteral("missing.ini"))), std::nullopt);
 }
 
 TEST_F(NativeDockMirrorTest, TheBuiltInReaderReadsOnlyASmallRegularFile)
 {
     const QString target = folder.filePath(QStringLiteral("target.ini"));
     ASSERT_TRUE(AtomicFile::write(target, document(64)).ok());
-    ASSERT_EQ(NativeDockMirror::readPreferences(target), sized(64));
+    ASSERT_EQ(readFile(target), sized(64));
 
     // A symbolic link at the name, a folder, a FIFO (never waited on) and a
     // file beyond 1 MiB give nothing.
     ASSERT_TRUE(QFile::link(target, path));
-    EXPECT_EQ(NativeDockMirror::readPreferences(path), std::nullopt);
-    EXPECT_EQ(NativeDockMirror::readPreferences(folder.path()), std::nullopt);
+    EXPECT_EQ(readFile(path), std::nullopt);
+    EXPECT_EQ(readFile(folder.path()), std::nullopt);
     const QString fifo = folder.filePath(QStringLiteral("fifo.ini"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    EXPECT_EQ(NativeDockMirror::readPreferences(fifo), std::nullopt);
+    EXPECT_EQ(readFile(fifo), std::nullopt);
 
     const QString large = folder.filePath(QStringLiteral("large.ini"));
     QByteArray bytes = document(64);
     bytes += "# " + QByteArray(1024 * 1024, 'x') + "\n";
     ASSERT_TRUE(AtomicFile::write(large, bytes).ok());
-    EXPECT_EQ(NativeDockMirror::readPreferences(large), std::nullopt);
+    EXPECT_EQ(readFile(large), std::nullopt);
 }
 
 TEST_F(NativeDockMirrorTest, AnInjectedReaderIsUsed)
 {
     int reads = 0;
-    NativeDockMirror mirror(path, delay, [&reads] {
+    NativeDockMirror mirror(fileDock, delay, [&reads] {
         ++reads;
         return std::optional<NativeDockSnapshot>(sized(32));
     });
@@ -215,6 +223,86 @@ TEST_F(NativeDockMirrorTest, AnInjectedReaderIsUsed)
     EXPECT_EQ(reads, 1);
     ASSERT_EQ(published.size(), 1);
     EXPECT_EQ(published.constFirst(), sized(32));
+}
+
+// The domain handed in is the one read: a domain held in memory, which no
+// file on disk describes.
+QVariantMap memoryDockTile(const QString& path)
+{
+    const QVariantMap fileData{{QStringLiteral("_CFURLString"), QUrl::fromLocalFile(path).toString()}};
+    return {{QStringLiteral("tile-data"), QVariantMap{{QStringLiteral("file-data"), fileData}}}};
+}
+
+TEST(NativeDockMirrorDomainTest, PublishesTheLayoutOfTheDomainItIsGiven)
+{
+    const QString browser = QStringLiteral("/usr/share/applications/firefox-esr.desktop");
+    struct Case {
+        const char* name;
+        std::optional<QVariantMap> layout;
+        std::optional<NativeDockSnapshot> snapshot;
+    };
+    const std::vector<Case> cases{
+        {"icon size", QVariantMap{{QStringLiteral("tilesize"), 64}}, NativeDockSnapshot{std::nullopt, 64}},
+        {"apps and icon size",
+         QVariantMap{{QStringLiteral("persistent-apps"), QVariantList{memoryDockTile(browser)}},
+                     {QStringLiteral("tilesize"), 40}},
+         NativeDockSnapshot{QStringList{PlatformApps::finder(), browser}, 40}},
+        {"neither", QVariantMap{{QStringLiteral("autohide"), true}}, std::nullopt},
+        {"unreadable", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto domain = std::make_shared<MemorySystemDock>();
+        domain->setLayout(c.layout);
+        EXPECT_EQ(NativeDockMirror::readPreferences(*domain), c.snapshot);
+
+        NativeDockMirror mirror(domain, delay);
+        QList<NativeDockSnapshot> published;
+        mirror.start([&published](const NativeDockSnapshot& snapshot) { published.append(snapshot); });
+        EXPECT_EQ(mirror.snapshot(), c.snapshot);
+        EXPECT_EQ(published, c.snapshot ? QList<NativeDockSnapshot>{*c.snapshot} : QList<NativeDockSnapshot>{});
+        // A domain with no file has nothing to watch.
+        EXPECT_FALSE(mirror.isObserving());
+    }
+}
+
+TEST(NativeDockMirrorDomainTest, AChangeOfTheDomainsFileRereadsTheDomain)
+{
+    QTemporaryDir folder(pierlane::testsupport::privateRoot() + QStringLiteral("/mirror-domain-XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("domain.ini"));
+    ASSERT_TRUE(AtomicFile::write(file, "changed once\n").ok());
+
+    auto domain = std::make_shared<MemorySystemDock>();
+    domain->setPreferencesFilePath(file);
+    domain->setLayout(QVariantMap{{QStringLiteral("tilesize"), 48}});
+    NativeDockMirror mirror(domain, delay);
+    QList<NativeDockSnapshot> published;
+    mirror.start([&published](const NativeDockSnapshot& snapshot) { published.append(snapshot); });
+    EXPECT_TRUE(mirror.isObserving());
+    ASSERT_EQ(published, (QList<NativeDockSnapshot>{NativeDockSnapshot{std::nullopt, 48}}));
+
+    // The file's text means nothing to the mirror: the change only tells it
+    // to read the domain again.
+    domain->setLayout(QVariantMap{{QStringLiteral("tilesize"), 56}});
+    ASSERT_TRUE(AtomicFile::write(file, "changed twice\n").ok());
+    ASSERT_TRUE(pierlane::testsupport::waitUntil([&] { return published.size() > 1; }));
+    EXPECT_EQ(published.constLast(), (NativeDockSnapshot{std::nullopt, 56}));
+}
+
+TEST(NativeDockMirrorDomainTest, WithoutADomainOnlyAGivenReaderIsRead)
+{
+    NativeDockMirror nothing(nullptr, delay);
+    QList<NativeDockSnapshot> published;
+    nothing.start([&published](const NativeDockSnapshot& snapshot) { published.append(snapshot); });
+    EXPECT_TRUE(nothing.isRunning());
+    EXPECT_FALSE(nothing.isObserving());
+    EXPECT_EQ(nothing.preferencesPath(), std::nullopt);
+    EXPECT_TRUE(published.isEmpty());
+
+    NativeDockMirror read(nullptr, delay, [] { return std::optional<NativeDockSnapshot>(NativeDockSnapshot{std::nullopt, 30}); });
+    read.start([&published](const NativeDockSnapshot& snapshot) { published.append(snapshot); });
+    EXPECT_EQ(published, (QList<NativeDockSnapshot>{NativeDockSnapshot{std::nullopt, 30}}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/memory/MemoryKeyboardMonitor.h"
 #include "support/TestEnvironment.h"
 
+#include <QGuiApplication>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -16,11 +17,9 @@ class NativeDockPeekTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto owned = std::make_unique<MemoryKeyboardMonitor>();
-        monitor = owned.get();
         NativeDockPeek::Readers readers;
         readers.monotonicTime = [this] { return clock; };
-        peek = std::make_unique<NativeDockPeek>(readers, std::move(owned));
+        peek = std::make_unique<NativeDockPeek>(readers, monitor.get());
     }
 
     void start()
@@ -34,7 +33,8 @@ protected:
         monitor->releaseShift(at + length);
     }
 
-    MemoryKeyboardMonitor* monitor = nullptr;
+    // Declared first: the monitor outlives the peek, as the shell's does.
+    std::unique_ptr<MemoryKeyboardMonitor> monitor = std::make_unique<MemoryKeyboardMonitor>();
     std::unique_ptr<NativeDockPeek> peek;
     std::vector<bool> sent;
     double clock = 100;
@@ -275,16 +275,37 @@ TEST_F(NativeDockPeekTest, CancelEndsAnyPreview)
 
 TEST(NativeDockPeekWithoutMonitorTest, AMonitorThatCannotStartLeavesThePeekRunning)
 {
-    auto owned = std::make_unique<MemoryKeyboardMonitor>();
-    owned->setAvailable(false);
-    MemoryKeyboardMonitor* monitor = owned.get();
-    NativeDockPeek peek({}, std::move(owned));
+    MemoryKeyboardMonitor monitor;
+    monitor.setAvailable(false);
+    NativeDockPeek peek({}, &monitor);
     std::vector<bool> sent;
     peek.start([] { return true; }, [] { return true; }, [&](bool on) { sent.push_back(on); });
     EXPECT_TRUE(peek.isRunning());
-    monitor->pressShift(1.0);
+    monitor.pressShift(1.0);
     EXPECT_TRUE(sent.empty());
     peek.stop();
+}
+
+TEST(NativeDockPeekWithoutMonitorTest, AMonitorGoneBeforeThePeekLeavesItReadingQt)
+{
+    auto monitor = std::make_unique<MemoryKeyboardMonitor>();
+    monitor->setModifiers(Qt::ShiftModifier);
+    monitor->setMouseButtons(Qt::LeftButton);
+    NativeDockPeek peek({}, monitor.get());
+    std::vector<bool> sent;
+    peek.start([] { return true; }, [] { return true; }, [&](bool on) { sent.push_back(on); });
+    EXPECT_TRUE(monitor->isWatching());
+    EXPECT_EQ(peek.readers().modifierFlags(), Qt::KeyboardModifiers(Qt::ShiftModifier));
+
+    monitor.reset();
+    // Nothing is pressed in this offscreen session: the answers are Qt's,
+    // and stopping does not reach for the monitor that is gone.
+    ASSERT_FALSE(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
+    EXPECT_EQ(peek.readers().modifierFlags(), QGuiApplication::queryKeyboardModifiers());
+    EXPECT_EQ(peek.readers().pressedMouseButtons(), QGuiApplication::mouseButtons());
+    peek.cancel();
+    peek.stop();
+    EXPECT_FALSE(peek.isRunning());
 }
 
 } // namespace

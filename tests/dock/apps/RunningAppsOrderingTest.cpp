@@ -1,5 +1,6 @@
 #include "dock/apps/RunningAppsOrdering.h"
 #include "dock/apps/RunningAppsService.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,6 +126,9 @@ TEST(RunningAppsOrdering, RunningAppsKeepTheirPlacesAndNewOnesFollowInNameOrder)
 
 TEST(RunningAppsOrdering, RecentListShowsExistingEntriesNewestFirst)
 {
+    // None of these entries is installed in the (private) applications
+    // folders, so each is named after its file.
+    pierlane::testsupport::ScopedEnvironment systemData("XDG_DATA_DIRS", pierlane::testsupport::privateRoot().toUtf8());
     const QStringList history{"/apps/Safari.desktop", "/gone/Old.desktop", "/apps/org.gnome.Maps.desktop",
                               "/opt/Tool.app/", "/apps/.hidden"};
     const QSet<QString> present{history.at(0), history.at(2), history.at(3), history.at(4)};

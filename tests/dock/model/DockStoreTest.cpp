@@ -626,6 +626,8 @@ TEST_F(DockStoreFixture, CompanionIsBlockedByPrivacyAndPermissionRequests)
 
 TEST_F(DockStoreFixture, OpenAppOpensExistingAppsAndReportsMissingOnes)
 {
+    // No applications folder of this machine names the missing entries.
+    ScopedEnvironment systemData("XDG_DATA_DIRS", folder.path().toUtf8());
     QTemporaryFile entry(folder.path() + QStringLiteral("/XXXXXX.desktop"));
     ASSERT_TRUE(entry.open());
     auto store = makeStore();
@@ -645,6 +647,24 @@ TEST_F(DockStoreFixture, OpenAppOpensExistingAppsAndReportsMissingOnes)
         EXPECT_EQ(store->message(), name + QStringLiteral(" was moved or removed. Choose it again in App shortcuts."));
     }
     EXPECT_EQ(openCount(), opened + 1);
+}
+
+TEST_F(DockStoreFixture, AMissingAppIsNamedByItsInstalledEntry)
+{
+    // The pinned entry is gone from its path, but an entry of the same id is
+    // installed in the (private) applications folders.
+    ScopedEnvironment systemData("XDG_DATA_DIRS", folder.path().toUtf8());
+    ScopedEnvironment language("LC_ALL", QByteArray("de_DE.UTF-8"));
+    const QString applications = folder.path() + QStringLiteral("/applications");
+    ASSERT_TRUE(QDir().mkpath(applications));
+    QFile installed(applications + QStringLiteral("/org.example.Calendar.desktop"));
+    ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
+    installed.write("[Desktop Entry]\nType=Application\nName=Calendar\nName[de]=Kalender\nExec=calendar\n");
+    installed.close();
+
+    auto store = makeStore();
+    store->openApp(AppShortcut::create(QStringLiteral("/nowhere/org.example.Calendar.desktop")));
+    EXPECT_EQ(store->message(), QStringLiteral("Kalender was moved or removed. Choose it again in App shortcuts."));
 }
 
 TEST_F(DockStoreFixture, InjectedFileCheckDecidesWhetherAnAppExists)

@@ -3,10 +3,13 @@
 #include "platform/memory/MemoryScreenCapture.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -237,6 +240,56 @@ TEST(DockCaptureReportTest, FailuresAlsoGoToStandardErrorAndEndNonZero)
         EXPECT_EQ(contents(error), c.error);
         std::fclose(output);
         std::fclose(error);
+    }
+}
+
+// The whole run takes the screen it is handed: what the backend reports is
+// what the run prints and writes.
+TEST_F(DockCaptureRunTest, TheRunReportsWhatTheScreenItIsGivenShows)
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const QString prefix = QStringLiteral("Dock capture unavailable: ");
+    struct Case {
+        const char* name;
+        bool preflight;
+        QList<ScreenWindow> windows;
+        int status;
+        QString line; // empty: the capture's own line
+    };
+    const std::vector<Case> cases{
+        {"no display", false, {window(7, 1100, 64)}, 1, prefix + QStringLiteral("No X display answered.")},
+        {"only this process's window", true, {window(7, 1100, 64, self)}, 1,
+         prefix + QStringLiteral("The dock is not visible on the current desktop.")},
+        {"the running dock", true, {window(7, 1100, 64, self + 1)}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryScreenCapture screen;
+        screen.setPreflight(c.preflight);
+        screen.setDockPanelWindows(c.windows);
+        screen.setWindowImage(7, filled(1100, 64, Qt::darkCyan));
+        const QString target = path(QStringLiteral("run/%1/dock.png").arg(c.status));
+        std::FILE* output = std::tmpfile();
+        std::FILE* error = std::tmpfile();
+        ASSERT_TRUE(output && error);
+
+        EXPECT_EQ(DockCapture::run(QUrl::fromLocalFile(target), screen, output, error), c.status);
+        const QString line = c.line.isEmpty() ? QStringLiteral("Captured current dock: ") + target : c.line;
+        EXPECT_EQ(QString::fromLocal8Bit(contents(output)), line + QLatin1Char('\n'));
+        EXPECT_EQ(QString::fromLocal8Bit(contents(error)), c.status == 0 ? QString() : line + QLatin1Char('\n'));
+        std::fclose(output);
+        std::fclose(error);
+        // Only a dock found on a screen that can be captured is grabbed.
+        EXPECT_EQ(screen.grabCount(), c.preflight && c.status == 0 ? 1 : 0);
+        if (c.status == 0) {
+            const QImage written(target, "png");
+            EXPECT_EQ(written.size(), DockCapture::captureSize(QSizeF(1100, 64) / ratio));
+            EXPECT_EQ(written.pixelColor(written.width() / 2, written.height() / 2).rgb(),
+                      QColor(Qt::darkCyan).rgb());
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(QFileInfo(target).absolutePath()));
+        }
     }
 }
 

@@ -5,7 +5,9 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/ProfileTestSupport.h"
 #include "platform/AppNotifications.h"
+#include "support/InkContrast.h"
 #include "support/TestEnvironment.h"
+#include "widgets/WidgetStyle.h"
 #include "widgets/WidgetView.h"
 #include "widgets/utility/WebSearchService.h"
 
@@ -287,4 +289,40 @@ TEST_F(DockWebSearchFieldTest, TheWebSearchWidgetsFaceIsTheField)
     EXPECT_EQ(face->text(), QStringLiteral("maps"));
     WidgetView clock(*store, DockWidget::create(WidgetKind::clock), 120);
     EXPECT_EQ(qobject_cast<DockSearchField*>(clock.faceView()), nullptr);
+}
+
+TEST_F(DockWebSearchFieldTest, ThePlaceholderTakesTheSchemesSecondaryTextColour)
+{
+    struct Case {
+        bool darkAppearance;
+    };
+    for (const Case c : {Case{true}, Case{false}}) {
+        SCOPED_TRACE(c.darkAppearance);
+        WidgetView search(*store, DockWidget::create(WidgetKind::search), 220);
+        WidgetEnvironment environment;
+        environment.darkDockSurface = true;
+        environment.darkAppearance = c.darkAppearance;
+        search.setEnvironment(environment);
+        auto* face = qobject_cast<DockSearchField*>(search.faceView());
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->darkAppearance(), c.darkAppearance);
+        EXPECT_EQ(face->palette().color(QPalette::PlaceholderText), WidgetStyle::secondary(c.darkAppearance));
+    }
+
+    // On the dark dock the empty field's hint reads clearly against the
+    // widget's plate.
+    WidgetView search(*store, DockWidget::create(WidgetKind::search), 220);
+    WidgetEnvironment environment;
+    environment.darkDockSurface = true;
+    environment.darkAppearance = true;
+    search.setEnvironment(environment);
+    search.resize(search.sizeHint());
+    auto* face = qobject_cast<DockSearchField*>(search.faceView());
+    ASSERT_NE(face, nullptr);
+    ASSERT_TRUE(face->text().isEmpty());
+    const QImage picture = search.grab().toImage();
+    const QRect field = face->geometry().adjusted(0, 2, 0, -2);
+    const InkOnBackground drawn = inkOnBackground(picture, field);
+    EXPECT_GE(drawn.contrast(), 3.0) << drawn.ink.name().toStdString() << " on "
+                                     << drawn.background.name().toStdString();
 }

@@ -6,12 +6,16 @@
 #include "dock/view/ProfileSwitcherView.h"
 #include "platform/AppNotifications.h"
 #include "platform/Spaces.h"
+#include "platform/memory/MemoryDesktopState.h"
 #include "platform/memory/MemoryDockWindowRole.h"
+#include "platform/memory/MemoryPointerMonitor.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QMenu>
+#include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -70,15 +74,41 @@ protected:
         dock.reset();
     }
 
-    std::unique_ptr<ProfileSwitcherPanel> makeSwitcher()
+    // `pointerFromMonitor`: the switcher reads the pointer where the monitor
+    // says it is, as in the running program, instead of from `pointer`.
+    std::unique_ptr<ProfileSwitcherPanel> makeSwitcher(bool pointerFromMonitor = false)
     {
+        ProfileSwitcherPanel::PointerReader reader;
+        if (!pointerFromMonitor)
+            reader = [this] { return pointer; };
         return std::make_unique<ProfileSwitcherPanel>(
-            *dock, *store, nullptr, [this](QWidget&) { return visibility; },
+            *dock, *store, monitor, nullptr, nullptr, [this](QWidget&) { return visibility; },
             [this](QWidget&) {
                 ++fullscreenReads;
                 return fullscreen;
             },
-            [this] { return pointer; }, [this] { return now; });
+            reader, [this] { return now; });
+    }
+
+    // A switcher that reads the pointer from the monitor, in place of the
+    // fixture's.
+    void followMonitor()
+    {
+        now = 0; // the first evaluation, forced, comes at the start of the clock
+        switcher.reset();
+        switcher = makeSwitcher(true);
+        QCoreApplication::processEvents();
+    }
+
+    // The controller's timers that are running now.
+    QStringList runningTimers() const
+    {
+        QStringList running;
+        for (const QTimer* timer : switcher->findChildren<QTimer*>()) {
+            if (timer->isActive())
+                running.append(QString::number(timer->interval()));
+        }
+        return running;
     }
 
     Stage at(const QPointF& where, double time, bool force = true)
@@ -96,6 +126,7 @@ protected:
     MemoryUserDefaults privacyDefaults;
     OverlayPrivacyController privacy{privacyDefaults};
     MemoryDockWindowRole role;
+    MemoryPointerMonitor monitor;
     std::unique_ptr<FloatingDockPanel> dock;
     QWidget* content = nullptr;
     std::unique_ptr<ProfileSwitcherPanel> switcher;
@@ -156,15 +187,153 @@ TEST_F(ProfileSwitcherPanelTest, PointerPositionDecidesTheStage)
     }
 }
 
-TEST_F(ProfileSwitcherPanelTest, FollowsThePointerByReadingItsPosition)
+TEST_F(ProfileSwitcherPanelTest, FollowsThePointerTheMonitorAnnounces)
 {
-    EXPECT_EQ(at(far, 1), Stage::tucked);
-    // No event and no call: the switcher reads the moved pointer itself.
-    pointer = overDock;
-    now = 2;
-    ASSERT_TRUE(waitUntil([&] { return switcher->stage() == Stage::expanded; }));
+    followMonitor();
+    ASSERT_TRUE(monitor.isSubscribed(switcher.get()));
+    EXPECT_FALSE(switcher->pollsPointer());
+    struct Step {
+        const char* name;
+        QPointF pointer;
+        double now;
+        Stage stage;
+    };
+    const std::vector<Step> steps{
+        {"far", far, 1, Stage::tucked},
+        {"over the dock", overDock, 2, Stage::expanded},
+        {"left, in the grace period", far, 2.5, Stage::expanded},
+        {"near after the grace", nearby, 4, Stage::peek},
+        {"over the switcher", overSwitcher, 5, Stage::expanded},
+    };
+    for (const Step& step : steps) {
+        now = step.now;
+        monitor.moveTo(step.pointer.toPoint());
+        EXPECT_EQ(switcher->stage(), step.stage) << step.name;
+    }
     EXPECT_TRUE(panel().isVisible());
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+
+    // Nothing polls: a pointer that moved unannounced is not seen until the
+    // next announcement.
+    now = 10;
+    monitor.place(far.toPoint());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(switcher->stage(), Stage::expanded);
+    EXPECT_FALSE(switcher->pollsPointer());
+    monitor.moveTo(far.toPoint());
+    EXPECT_EQ(switcher->stage(), Stage::expanded); // the grace starts
+    now = 11;
+    monitor.moveTo(far.toPoint());
+    EXPECT_EQ(switcher->stage(), Stage::tucked);
+}
+
+TEST_F(ProfileSwitcherPanelTest, FollowsThePointerOnlyWhileTheDockIsShown)
+{
+    followMonitor();
+    ASSERT_TRUE(monitor.isSubscribed(switcher.get()));
+    struct Case {
+        const char* name;
+        std::function<void()> apply;
+        std::function<void()> undo;
+    };
+    const std::vector<Case> cases{
+        {"dock not visible", [&] { store->setDockVisible(false); }, [&] { store->setDockVisible(true); }},
+        {"dock panel ordered out",
+         [&] {
+             visibility.ordered = false;
+             dock->orderOut();
+         },
+         [&] {
+             visibility.ordered = true;
+             dock->orderFrontRegardless();
+         }},
+        {"presentation mode", [&] { privacy.setPresentationMode(true); },
+         [&] { privacy.setPresentationMode(false); }},
+    };
+    double time = 10;
+    for (const Case& c : cases) {
+        c.apply();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(switcher->followsPointer()) << c.name;
+        EXPECT_FALSE(monitor.isWatching()) << c.name;
+        // Motion is neither announced nor read.
+        const int checks = switcher->pointerChecks();
+        now = time += 1;
+        monitor.moveTo(overDock.toPoint());
+        EXPECT_EQ(switcher->pointerChecks(), checks) << c.name;
+        EXPECT_EQ(switcher->stage(), Stage::tucked) << c.name;
+        EXPECT_TRUE(runningTimers().isEmpty()) << c.name << ": " << runningTimers().join(u' ').toStdString();
+
+        monitor.place(far.toPoint());
+        c.undo();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(monitor.isSubscribed(switcher.get())) << c.name;
+        EXPECT_EQ(switcher->stage(), Stage::tucked) << c.name;
+        now = time += 1;
+        monitor.moveTo(overDock.toPoint());
+        EXPECT_EQ(switcher->stage(), Stage::expanded) << c.name;
+    }
+}
+
+TEST_F(ProfileSwitcherPanelTest, NoTimerRunsWhileTuckedOrClosed)
+{
+    followMonitor();
+    ASSERT_FALSE(switcher->findChildren<QTimer*>().isEmpty());
+    now = 1;
+    monitor.moveTo(nearby.toPoint());
+    ASSERT_EQ(switcher->stage(), Stage::peek);
+    now = 2;
+    monitor.moveTo(far.toPoint());
+    ASSERT_EQ(switcher->stage(), Stage::tucked);
+    // The tuck motion plays, then the window goes and nothing is left running.
+    EXPECT_FALSE(runningTimers().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !panel().isVisible(); }));
+    EXPECT_TRUE(runningTimers().isEmpty()) << runningTimers().join(u' ').toStdString();
+    EXPECT_TRUE(monitor.isSubscribed(switcher.get()));
+
+    // Closed while expanded with a grace pending: everything stops.
+    now = 3;
+    monitor.moveTo(overDock.toPoint());
+    now = 3.2;
+    monitor.moveTo(far.toPoint());
+    ASSERT_TRUE(switcher->lingerPending());
+    switcher->close();
+    EXPECT_TRUE(runningTimers().isEmpty()) << runningTimers().join(u' ').toStdString();
+    EXPECT_FALSE(switcher->followsPointer());
+    EXPECT_EQ(monitor.subscriptionCount(), 0);
+    EXPECT_FALSE(monitor.isWatching());
+}
+
+TEST_F(ProfileSwitcherPanelTest, PollsThePointerOnlyWhenTheMonitorCannotFollowIt)
+{
+    monitor.setAvailable(false);
+    followMonitor();
+    EXPECT_FALSE(monitor.isWatching());
+    EXPECT_TRUE(switcher->pollsPointer());
+    EXPECT_TRUE(switcher->followsPointer());
+    now = 1;
+    monitor.place(far.toPoint());
+    switcher->refresh();
+    ASSERT_EQ(switcher->stage(), Stage::tucked);
+    // No announcement: the poll finds the moved pointer.
+    monitor.place(overDock.toPoint());
+    now = 2;
+    ASSERT_TRUE(waitUntil([&] { return switcher->stage() == Stage::expanded; }));
+
+    store->setDockVisible(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(switcher->pollsPointer());
+    EXPECT_FALSE(switcher->followsPointer());
+
+    // Once refused, the monitor is not asked at every evaluation again.
+    const int starts = monitor.starts();
+    monitor.setAvailable(true);
+    store->setDockVisible(true);
+    QCoreApplication::processEvents();
+    switcher->refresh();
+    EXPECT_TRUE(switcher->pollsPointer());
+    EXPECT_FALSE(monitor.isWatching());
+    EXPECT_EQ(monitor.starts(), starts);
 }
 
 TEST_F(ProfileSwitcherPanelTest, GraceTimerReevaluatesWithoutAPointerEvent)
@@ -393,6 +562,7 @@ TEST_F(ProfileSwitcherPanelTest, PresentationModeAtCreationWithdrawsTheWindow)
     std::unique_ptr<ProfileSwitcherPanel> second = makeSwitcher();
     QCoreApplication::processEvents();
     EXPECT_TRUE(privacy.isRegistered(second->panel()));
+    EXPECT_FALSE(monitor.isSubscribed(second.get()));
     pointer = overDock;
     now = 50;
     second->refresh();
@@ -473,4 +643,55 @@ TEST(ProfileSwitcherContent, TheShownChildIsTheDocksContent)
     current->hide();
     EXPECT_EQ(ProfileSwitcherPanel::contentWidget(dock), replaced);
     popup->hide();
+}
+
+TEST_F(ProfileSwitcherPanelTest, FullScreenSpaceIsReadFromTheDesktopHandedIn)
+{
+    QScreen* screen = dock->screen();
+    ASSERT_NE(screen, nullptr);
+    const QRect display = screen->geometry();
+    MemoryDesktopState desktop;
+    ASSERT_TRUE(desktop.open());
+    desktop.setCurrentDesktop(0);
+    DesktopWindow window;
+    window.id = 7;
+    window.frame = display;
+    window.desktop = 0;
+
+    struct Case {
+        const char* name;
+        bool fullscreen;
+        bool hidden;
+        bool answer;
+    };
+    const std::vector<Case> cases{
+        {"a full-screen window", true, false, true},
+        {"a window that is not full screen", false, false, false},
+        {"a minimised full-screen window", true, true, false},
+    };
+    for (const Case& c : cases) {
+        window.fullscreen = c.fullscreen;
+        window.hidden = c.hidden;
+        desktop.setActiveWindow(window);
+        EXPECT_EQ(ProfileSwitcherPanel::readFullscreenSpace(*dock, &desktop), c.answer) << c.name;
+    }
+    window.fullscreen = true;
+    window.hidden = false;
+    desktop.setActiveWindow(window);
+    EXPECT_FALSE(ProfileSwitcherPanel::readFullscreenSpace(*dock, nullptr));
+    desktop.close();
+    EXPECT_FALSE(ProfileSwitcherPanel::readFullscreenSpace(*dock, &desktop));
+
+    // The default reader asks the desktop the controller was given.
+    ASSERT_TRUE(desktop.open());
+    switcher.reset();
+    switcher = std::make_unique<ProfileSwitcherPanel>(
+        *dock, *store, monitor, &desktop, nullptr, [this](QWidget&) { return visibility; },
+        ProfileSwitcherPanel::FullscreenReader{}, [this] { return pointer; }, [this] { return now; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(at(overDock, 1), Stage::expanded);
+    dock->setProperty(ProfileSwitcherPanel::fullScreenNoneProperty, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(at(overDock, 2), Stage::tucked);
+    EXPECT_GT(desktop.readCount(), 0);
 }

@@ -282,3 +282,12 @@ TEST(UtilityKitTrashTest, openTrashShowsTheTrashView)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened.front(), QUrl(QStringLiteral("trash:///")));
 }
+
+// A visible Trash is read every few seconds on the kit's worker: its idle
+// thread waits longer than that, so the readings reuse one thread rather than
+// starting and ending one each time.
+TEST(UtilityKitTrashTest, workerThreadsOutlastThePauseBetweenTwoReadings)
+{
+    UtilityProcessWorker worker;
+    EXPECT_GT(worker.threadExpiry(), UtilityKit::trashPollIntervalMs);
+}

@@ -202,6 +202,6 @@ TEST_F(RunningAppsOnX, AnEntryThatCannotStartReportsTheFailure)
                                                      "Exec=pierlane-no-such-program-here\n"));
     service->open(broken);
     ASSERT_TRUE(waitUntil([&] { return service->launchError().has_value(); }));
-    EXPECT_EQ(*service->launchError(), QStringLiteral("The application \u201Cpierlane-test-missing\u201D can\u2019t be opened."));
+    EXPECT_EQ(*service->launchError(), QStringLiteral("The application \u201CMissing\u201D can\u2019t be opened."));
     EXPECT_FALSE(service->launchToken(broken));
 }

@@ -1,0 +1,123 @@
+#include "app/OpenPanel.h"
+
+#include "app/ApplicationChooser.h"
+#include "platform/DesktopEntryIndex.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <algorithm>
+#include <memory>
+
+namespace pierlane {
+
+namespace {
+
+QPointer<QDialog>& openPanelNow()
+{
+    static QPointer<QDialog> panel;
+    return panel;
+}
+
+// Qt's file dialog takes either files or folders. Where folders may be
+// chosen besides files, a selection made only of folders is taken as the
+// answer instead of being opened.
+class OpenPanelFileDialog : public QFileDialog {
+public:
+    explicit OpenPanelFileDialog(bool foldersToo)
+        : m_foldersToo(foldersToo)
+    {
+    }
+
+    void accept() override
+    {
+        if (m_foldersToo) {
+            const QStringList chosen = selectedFiles();
+            const bool onlyFolders =
+                !chosen.isEmpty()
+                && std::all_of(chosen.cbegin(), chosen.cend(), [](const QString& path) { return QFileInfo(path).isDir(); });
+            if (onlyFolders) {
+                QDialog::accept();
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool m_foldersToo = false;
+};
+
+std::unique_ptr<QFileDialog> makeOpenPanelFileDialog(const OpenPanelRequest& request)
+{
+    auto dialog = std::make_unique<OpenPanelFileDialog>(request.canChooseDirectories);
+    dialog->setObjectName(OpenPanel::fileDialogObjectName);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    const QFileInfo start(request.directory);
+    dialog->setDirectory(!request.directory.isEmpty() && start.isDir() ? start.absoluteFilePath() : QDir::homePath());
+    return dialog;
+}
+
+} // namespace
+
+QDialog* OpenPanel::current()
+{
+    return openPanelNow().data();
+}
+
+std::optional<QList<QUrl>> OpenPanel::run(const OpenPanelRequest& request)
+{
+    if (QDialog* open = openPanelNow().data()) {
+        open->raise();
+        open->activateWindow();
+        return std::nullopt;
+    }
+
+    std::unique_ptr<QDialog> dialog;
+    QFileDialog* files = nullptr;
+    ApplicationChooser* applications = nullptr;
+    if (request.applicationsOnly) {
+        auto chooser = std::make_unique<ApplicationChooser>(DesktopEntryIndex::applicationFolders(),
+                                                            request.allowsMultipleSelection);
+        applications = chooser.get();
+        dialog = std::move(chooser);
+    } else {
+        std::unique_ptr<QFileDialog> fileDialog = makeOpenPanelFileDialog(request);
+        files = fileDialog.get();
+        dialog = std::move(fileDialog);
+    }
+    // Above the dock and its panels, which stay above ordinary windows.
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+
+    openPanelNow() = dialog.get();
+    QEventLoop loop;
+    QObject::connect(dialog.get(), &QDialog::finished, &loop, &QEventLoop::quit);
+    dialog->open();
+    dialog->raise();
+    dialog->activateWindow();
+    // Leaving the application ends this loop as well; the panel then counts
+    // as cancelled.
+    if (dialog->isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    openPanelNow() = nullptr;
+
+    if (dialog->result() != QDialog::Accepted)
+        return std::nullopt;
+    QList<QUrl> chosen;
+    if (applications) {
+        chosen = applications->chosenUrls();
+    } else {
+        for (const QString& path : files->selectedFiles())
+            chosen.append(QUrl::fromLocalFile(path));
+    }
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+} // namespace pierlane

@@ -1,0 +1,39 @@
+#pragma once
+
+// The open panel the shell hands the store (DockStore::runOpenPanel): Qt's
+// own file dialog (never a platform dialog, so that it behaves the same on
+// every desktop and under test) for files and folders, and the application
+// chooser for applications. The call waits for the user's answer while the
+// event loop goes on; the panel is modal to no window, so the dock keeps
+// working meanwhile, and one panel is open at a time.
+
+#include "dock/model/DockStore.h"
+
+#include <QList>
+#include <QUrl>
+
+#include <optional>
+
+class QDialog;
+
+namespace pierlane {
+
+class OpenPanel {
+public:
+    static inline const QString fileDialogObjectName = QStringLiteral("open-panel-files");
+
+    // Shows the panel `request` asks for and answers the chosen URLs in panel
+    // order, or nothing when the user cancelled. While another panel is open
+    // that one comes to the front and this call answers nothing.
+    //
+    // applicationsOnly: the application chooser over the XDG applications
+    // folders. Otherwise files, and with canChooseDirectories folders as
+    // well; allowsMultipleSelection lets several be chosen; `directory` is
+    // the starting folder (the home folder when it is empty or missing).
+    static std::optional<QList<QUrl>> run(const OpenPanelRequest& request);
+
+    // The panel open right now, if any.
+    static QDialog* current();
+};
+
+} // namespace pierlane

@@ -1,0 +1,27 @@
+#pragma once
+
+// The window-manager hints our always-present windows share (the dock panel,
+// the status button): kept above ordinary windows, shown on every desktop
+// (_NET_WM_DESKTOP 0xFFFFFFFF and STICKY), left out of taskbars and pagers.
+// They are written on the unmapped window; Qt merges the states with its own
+// when it maps the window. A window withdrawn a moment ago is first left to
+// the window manager until it has let the window go (at most half a second),
+// so that its clean-up of the old mapping does not erase the new properties.
+
+#include <xcb/xcb.h>
+
+namespace pierlane {
+
+// The atom for `name`, created when missing; XCB_ATOM_NONE without an answer.
+xcb_atom_t pinnedWindowAtom(xcb_connection_t* connection, const char* name);
+
+// Sets a 32-bit CARDINAL property to one value.
+void writePinnedWindowCardinal(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                               uint32_t value);
+
+// Writes the pinned states and the all-desktops desktop on `window`.
+// `windowShown` says whether Qt shows the window right now; a hidden one is
+// first waited for until the window manager has let it go.
+void pinWindowOnEveryDesktop(xcb_connection_t* connection, xcb_window_t window, bool windowShown);
+
+} // namespace pierlane

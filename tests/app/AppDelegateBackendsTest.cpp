@@ -1,0 +1,176 @@
+// The shell is the one place that picks the platform: the standard session
+// gets this desktop's backends, and a shell handed in-memory ones mirrors and
+// peeks through exactly those.
+
+#include "app/AppDelegate.h"
+
+#include "app/SystemDockManager.h"
+#include "app/SystemDockRuntime.h"
+#include "dock/apps/NativeDockMirror.h"
+#include "dock/apps/NativeDockPeek.h"
+#include "dock/model/DockStore.h"
+#include "dock/model/PlatformApps.h"
+#include "foundation/AtomicFile.h"
+#include "platform/DataFolder.h"
+#include "platform/linux/FileSystemDock.h"
+#include "platform/memory/MemoryGlobalHotKeys.h"
+#include "platform/memory/MemoryKeyboardMonitor.h"
+#include "platform/memory/MemoryLoginItem.h"
+#include "platform/memory/MemorySystemDock.h"
+#include "platform/memory/MemoryUserDefaults.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+using namespace pierlane;
+using namespace pierlane::testsupport;
+
+namespace {
+
+// A system Dock runtime that answers every request at once and changes nothing.
+class BackendsIdleDock : public SystemDockOperations {
+public:
+    void enable(std::function<void()>, Done done) override { QTimer::singleShot(0, [done] { done(std::nullopt); }); }
+    void restore(Done done) override { QTimer::singleShot(0, [done] { done(std::nullopt); }); }
+    void recoverStale(StaleDone done) override { QTimer::singleShot(0, [done] { done(StaleRecoveryResult{}); }); }
+};
+
+QVariantMap backendsDockTile(const QString& path)
+{
+    const QVariantMap fileData{{QStringLiteral("_CFURLString"), QUrl::fromLocalFile(path).toString()}};
+    return {{QStringLiteral("tile-type"), QStringLiteral("file-tile")},
+            {QStringLiteral("tile-data"), QVariantMap{{QStringLiteral("file-data"), fileData}}}};
+}
+
+QVariantMap backendsDockLayout(const QStringList& apps, int tileSize)
+{
+    QVariantList tiles;
+    for (const QString& app : apps)
+        tiles.append(backendsDockTile(app));
+    return {{QStringLiteral("persistent-apps"), tiles}, {QStringLiteral("tilesize"), tileSize}};
+}
+
+class AppDelegateBackends : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        UserDefaults::setStandard(&m_defaults);
+    }
+    void TearDown() override
+    {
+        m_delegate.reset();
+        UserDefaults::setStandard(nullptr);
+    }
+
+    AppDelegate& make()
+    {
+        AppDelegateEnvironment environment;
+        environment.arguments = {QStringLiteral("pierlane")};
+        environment.defaults = &m_defaults;
+        environment.systemDock = &m_systemDockManager;
+        environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
+        environment.loginItem = std::make_shared<MemoryLoginItem>();
+        environment.systemDockDomain = m_domain;
+        environment.keyboardMonitor = m_keyboard;
+        m_delegate = std::make_unique<AppDelegate>(std::move(environment));
+        return *m_delegate;
+    }
+
+    const SavedPreset* defaultProfile() const
+    {
+        for (const SavedPreset& preset : m_delegate->store().presets()) {
+            if (preset.starter == StarterProfile::standard)
+                return &preset;
+        }
+        return nullptr;
+    }
+
+    static QStringList shortcutPaths(const DockConfiguration& configuration)
+    {
+        QStringList paths;
+        for (const AppShortcut& shortcut : configuration.shortcuts)
+            paths.append(shortcut.path);
+        return paths;
+    }
+
+    QTemporaryDir m_folder{privateRoot() + QStringLiteral("/backends-XXXXXX")};
+    MemoryUserDefaults m_defaults;
+    SystemDockManager m_systemDockManager{std::make_unique<BackendsIdleDock>()};
+    std::shared_ptr<MemorySystemDock> m_domain = std::make_shared<MemorySystemDock>();
+    std::shared_ptr<MemoryKeyboardMonitor> m_keyboard = std::make_shared<MemoryKeyboardMonitor>();
+    std::unique_ptr<AppDelegate> m_delegate;
+};
+
+} // namespace
+
+TEST_F(AppDelegateBackends, TheStandardSessionUsesThisDesktopsSystemDockDomain)
+{
+    const AppDelegateEnvironment standard = AppDelegateEnvironment::standard();
+    const auto* domain = dynamic_cast<FileSystemDock*>(standard.systemDockDomain.get());
+    ASSERT_NE(domain, nullptr);
+    const std::optional<QString> folder = DataFolder::applicationSupport();
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(domain->preferencesFilePath(), *folder + QStringLiteral("/SystemDock.ini"));
+    // This session runs offscreen: there is no desktop keyboard to watch.
+    EXPECT_EQ(standard.keyboardMonitor, nullptr);
+}
+
+TEST_F(AppDelegateBackends, TheDefaultProfileFollowsTheDomainItIsHanded)
+{
+    const QString browser = QStringLiteral("/usr/share/applications/firefox-esr.desktop");
+    const QString mail = QStringLiteral("/usr/share/applications/thunderbird.desktop");
+    const QString file = m_folder.filePath(QStringLiteral("domain.ini"));
+    ASSERT_TRUE(AtomicFile::write(file, "first\n").ok());
+    m_domain->setPreferencesFilePath(file);
+    m_domain->setLayout(backendsDockLayout({browser}, 40));
+
+    AppDelegate& delegate = make();
+    // The store reads the domain as it loads.
+    ASSERT_NE(defaultProfile(), nullptr);
+    EXPECT_EQ(shortcutPaths(defaultProfile()->configuration), (QStringList{PlatformApps::finder(), browser}));
+    EXPECT_EQ(delegate.nativeDockMirror().preferencesPath(), file);
+
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(delegate.nativeDockMirror().snapshot(),
+              (NativeDockSnapshot{QStringList{PlatformApps::finder(), browser}, 40}));
+
+    // A change of the domain, announced by its file, reaches the Default profile.
+    m_domain->setLayout(backendsDockLayout({mail, browser}, 48));
+    ASSERT_TRUE(AtomicFile::write(file, "second\n").ok());
+    ASSERT_TRUE(waitUntil([&] {
+        return shortcutPaths(defaultProfile()->configuration)
+               == QStringList{PlatformApps::finder(), mail, browser};
+    }));
+    EXPECT_EQ(defaultProfile()->configuration.iconSize, 48);
+}
+
+TEST_F(AppDelegateBackends, TheShiftPeekWatchesTheKeyboardItIsHanded)
+{
+    AppDelegate& delegate = make();
+    EXPECT_FALSE(m_keyboard->isWatching());
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return delegate.shellReady(); }));
+    delegate.store().setOnboardingVisible(false);
+    EXPECT_TRUE(m_keyboard->isWatching());
+    EXPECT_FALSE(delegate.store().nativeDockPreview().has_value());
+
+    // A quick tap of Shift on that keyboard latches the Default profile's
+    // layout into the dock; the next tap takes it away.
+    m_keyboard->pressShift(1.0);
+    m_keyboard->releaseShift(1.1);
+    EXPECT_TRUE(delegate.nativeDockPeek().isActive());
+    EXPECT_TRUE(delegate.store().nativeDockPreview().has_value());
+    m_keyboard->pressShift(2.0);
+    m_keyboard->releaseShift(2.1);
+    EXPECT_FALSE(delegate.nativeDockPeek().isActive());
+    EXPECT_FALSE(delegate.store().nativeDockPreview().has_value());
+
+    // The quit stops watching the keyboard the shell was handed.
+    delegate.applicationWillTerminate();
+    EXPECT_FALSE(m_keyboard->isWatching());
+}

@@ -1,0 +1,121 @@
+// The shell hands the dock panel's surface to the strip it hosts, so that the
+// strip's colours follow the plate the surface really draws: with the light
+// look and no compositor the solid plate is drawn and the strip's text is
+// light on it.
+
+#include "app/AppDelegate.h"
+
+#include "app/SystemDockManager.h"
+#include "app/SystemDockRuntime.h"
+#include "dock/model/DockStore.h"
+#include "dock/view/DockHostingView.h"
+#include "dock/view/DockSurfaceView.h"
+#include "dock/view/DockView.h"
+#include "platform/WindowCompositing.h"
+#include "platform/memory/MemoryGlobalHotKeys.h"
+#include "platform/memory/MemoryLoginItem.h"
+#include "platform/memory/MemoryUserDefaults.h"
+#include "platform/memory/MemoryWindowCompositing.h"
+#include "support/TestEnvironment.h"
+#include "widgets/DeskToolLaunchWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+using namespace pierlane;
+using namespace pierlane::testsupport;
+
+namespace {
+
+class QuietSystemDock : public SystemDockOperations {
+public:
+    void enable(std::function<void()>, Done done) override { QTimer::singleShot(0, [done] { done(std::nullopt); }); }
+    void restore(Done done) override { QTimer::singleShot(0, [done] { done(std::nullopt); }); }
+    void recoverStale(StaleDone done) override { QTimer::singleShot(0, [done] { done(StaleRecoveryResult{}); }); }
+};
+
+// Switches the display's (in-memory) compositor for one scope.
+class DisplayCompositor {
+public:
+    explicit DisplayCompositor(MemoryWindowCompositing& compositing)
+        : m_compositing(compositing)
+        , m_was(compositing.compositorRunning())
+    {
+    }
+    ~DisplayCompositor() { m_compositing.setRunning(m_was); }
+    void setRunning(bool running) { m_compositing.setRunning(running); }
+
+private:
+    MemoryWindowCompositing& m_compositing;
+    bool m_was;
+};
+
+class AppDelegateColourScheme : public ::testing::Test {
+public:
+    void SetUp() override { UserDefaults::setStandard(&m_defaults); }
+    void TearDown() override
+    {
+        m_delegate.reset();
+        UserDefaults::setStandard(nullptr);
+    }
+
+    AppDelegate& make()
+    {
+        AppDelegateEnvironment environment;
+        environment.arguments = {QStringLiteral("pierlane")};
+        environment.defaults = &m_defaults;
+        environment.systemDock = &m_systemDock;
+        environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
+        environment.loginItem = std::make_shared<MemoryLoginItem>();
+        m_delegate = std::make_unique<AppDelegate>(std::move(environment));
+        return *m_delegate;
+    }
+
+    MemoryUserDefaults m_defaults;
+    SystemDockManager m_systemDock{std::make_unique<QuietSystemDock>()};
+    std::unique_ptr<AppDelegate> m_delegate;
+};
+
+DeskToolLaunchWidget* deskTool(const AppDelegate& delegate)
+{
+    return delegate.dock() ? delegate.dock()->findChild<DeskToolLaunchWidget*>() : nullptr;
+}
+
+} // namespace
+
+TEST_F(AppDelegateColourScheme, TheStripFollowsThePlateThePanelDraws)
+{
+    // Offscreen, the display's compositing is the in-memory one.
+    auto* display = dynamic_cast<MemoryWindowCompositing*>(&WindowCompositing::system());
+    ASSERT_NE(display, nullptr);
+    DisplayCompositor compositor(*display);
+    compositor.setRunning(true);
+
+    AppDelegate& delegate = make();
+    delegate.applicationDidFinishLaunching();
+    DockConfiguration configuration = delegate.store().configuration();
+    configuration.appearance = DockAppearance::light;
+    configuration.material = DockMaterial::frosted;
+    configuration.widgets = {DockWidget::create(WidgetKind::screenRecorder)};
+    delegate.store().setConfiguration(configuration);
+    delegate.updatePanel(nullptr, false, false);
+
+    ASSERT_NE(delegate.surface(), nullptr);
+    ASSERT_NE(delegate.hosting(), nullptr);
+    ASSERT_NE(delegate.hosting()->rootView(), nullptr);
+    EXPECT_EQ(delegate.hosting()->rootView()->panelSurface(), delegate.surface());
+    ASSERT_TRUE(waitUntil([&] { return deskTool(delegate) != nullptr; }));
+    EXPECT_EQ(delegate.surface()->provider(), DockSurfaceView::Provider::frosted);
+    EXPECT_FALSE(deskTool(delegate)->environment().darkAppearance);
+
+    // Without a compositor the surface draws the solid plate, and the text on
+    // it turns light.
+    compositor.setRunning(false);
+    EXPECT_EQ(delegate.surface()->provider(), DockSurfaceView::Provider::solid);
+    ASSERT_TRUE(waitUntil([&] { return deskTool(delegate) && deskTool(delegate)->environment().darkAppearance; }));
+
+    compositor.setRunning(true);
+    EXPECT_EQ(delegate.surface()->provider(), DockSurfaceView::Provider::frosted);
+    ASSERT_TRUE(waitUntil([&] { return deskTool(delegate) && !deskTool(delegate)->environment().darkAppearance; }));
+}

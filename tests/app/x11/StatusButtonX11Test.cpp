@@ -1,0 +1,353 @@
+// The way back on a desktop without a system tray (Xvfb with openbox, a
+// screen reader over AT-SPI, the pointer and keyboard through XTEST): the
+// real executable shows its status item as a small window of its own that
+// stays above the others on every desktop and out of the taskbar, and its
+// menu brings the dock back after "Use Original Dock" and quits. When a tray
+// program starts the item moves into the tray, and the window comes back
+// when the tray goes.
+//
+// Qt leaves popup menus out of the accessibility tree (a screen reader
+// follows them by their focus events), so the menu is worked with the
+// keyboard, as a keyboard user does: its order is fixed.
+
+#include "app/dbus/PrivateSessionBus.h"
+#include "app/x11/ScreenReaderSession.h"
+#include "platform/StatusWindowRole.h"
+#include "platform/x11/RunningDock.h"
+#include "platform/x11/XServer.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRect>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+using namespace pierlane;
+using namespace pierlane::testsupport;
+
+namespace {
+
+constexpr int statusLaunchTimeout = 30000;
+
+// What another client on the display sees of the status item's window.
+class StatusItemView {
+public:
+    explicit StatusItemView(const QString& display)
+        : m_connection(xcb_connect(display.toLocal8Bit().constData(), nullptr))
+    {
+        if (!xcb_connection_has_error(m_connection))
+            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+    ~StatusItemView() { xcb_disconnect(m_connection); }
+    StatusItemView(const StatusItemView&) = delete;
+    StatusItemView& operator=(const StatusItemView&) = delete;
+
+    bool ok() const { return m_root != XCB_WINDOW_NONE; }
+    xcb_connection_t* connection() const { return m_connection; }
+    xcb_window_t root() const { return m_root; }
+
+    xcb_atom_t atom(const char* name) const
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    }
+
+    QList<quint32> values(xcb_window_t window, const char* name, xcb_atom_t type) const
+    {
+        QList<quint32> result;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, atom(name), type, 0, 1024), nullptr);
+        if (reply && reply->type == type && reply->format == 32) {
+            const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
+            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+                result.append(data[i]);
+        }
+        std::free(reply);
+        return result;
+    }
+
+    // The managed, viewable window marked as the status item.
+    std::optional<xcb_window_t> item() const
+    {
+        for (quint32 window : values(m_root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW)) {
+            if (values(window, StatusWindowRole::markerName, XCB_ATOM_CARDINAL) != QList<quint32>{1})
+                continue;
+            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            if (viewable)
+                return window;
+        }
+        return std::nullopt;
+    }
+
+    // The open popup menu: a viewable override-redirect window of menu size
+    // (a tooltip is much lower).
+    std::optional<QRect> popupMenu() const
+    {
+        std::optional<QRect> found;
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
+        if (!tree)
+            return found;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr);
+            const bool popup = attributes && attributes->override_redirect
+                && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            if (!popup)
+                continue;
+            const QRect rect = frame(children[i]);
+            if (rect.height() >= 120)
+                found = rect;
+        }
+        std::free(tree);
+        return found;
+    }
+
+    QRect frame(xcb_window_t window) const
+    {
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
+        QRect result;
+        if (geometry && origin)
+            result = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        std::free(geometry);
+        std::free(origin);
+        return result;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+};
+
+// A system tray as a tray program announces one: it owns the tray selection
+// of screen 0 and says so on the root window; it goes by destroying its
+// window. It docks nothing.
+class FakeSystemTray {
+public:
+    explicit FakeSystemTray(const StatusItemView& view)
+        : m_view(view)
+    {
+        xcb_connection_t* c = view.connection();
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        m_window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, view.root(), -10, -10, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        const xcb_atom_t selection = view.atom("_NET_SYSTEM_TRAY_S0");
+        xcb_set_selection_owner(c, m_window, selection, XCB_CURRENT_TIME);
+        xcb_client_message_event_t manager{};
+        manager.response_type = XCB_CLIENT_MESSAGE;
+        manager.format = 32;
+        manager.window = view.root();
+        manager.type = view.atom("MANAGER");
+        manager.data.data32[0] = XCB_CURRENT_TIME;
+        manager.data.data32[1] = selection;
+        manager.data.data32[2] = m_window;
+        xcb_send_event(c, 0, view.root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&manager));
+        xcb_flush(c);
+    }
+    ~FakeSystemTray() { leave(); }
+
+    bool owned() const
+    {
+        xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+            m_view.connection(),
+            xcb_get_selection_owner(m_view.connection(), m_view.atom("_NET_SYSTEM_TRAY_S0")), nullptr);
+        const bool ours = reply && reply->owner == m_window;
+        std::free(reply);
+        return ours;
+    }
+
+    void leave()
+    {
+        if (m_window == XCB_WINDOW_NONE)
+            return;
+        xcb_destroy_window(m_view.connection(), m_window);
+        xcb_flush(m_view.connection());
+        m_window = XCB_WINDOW_NONE;
+    }
+
+private:
+    const StatusItemView& m_view;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+};
+
+class StatusItemX11Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_server.display().isEmpty()) << "Xvfb did not start";
+        ASSERT_FALSE(m_bus.address().isEmpty()) << "the session bus did not start";
+        ASSERT_TRUE(m_reader.running()) << "the accessibility bus did not start";
+        ASSERT_TRUE(m_home.isValid());
+        // A user who finished the welcome before.
+        const QString defaults = m_home.path() + QStringLiteral("/config/PierLane/defaults.ini");
+        QDir().mkpath(QFileInfo(defaults).path());
+        QSettings(defaults, QSettings::IniFormat).setValue(QStringLiteral("guidedOnboardingVersion"), 1);
+    }
+
+    void TearDown() override { stopGently(m_app); }
+
+    void launch()
+    {
+        QProcessEnvironment environment = m_server.environment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path() + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.path() + QStringLiteral("/cache"));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
+        ASSERT_TRUE(startQuietly(m_app, pierlane::testsupport::buildPath("pierlane"), environment));
+        ASSERT_TRUE(waitUntil([&] { return markedPanel(m_server.display()).has_value(); }, statusLaunchTimeout))
+            << "no dock window; exit " << m_app.exitCode();
+    }
+
+    bool dockOnScreen() const { return markedPanel(m_server.display()).has_value(); }
+
+    std::string heard() const { return m_reader.heard().join(QLatin1Char('\n')).toStdString(); }
+
+    bool xdotool(const QStringList& arguments) const
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(m_server.environment());
+        tool.start(QStringLiteral("xdotool"), arguments);
+        return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    }
+
+    // Clicks the status item's window with the pointer and waits for its menu.
+    void openStatusMenu(const StatusItemView& view)
+    {
+        const std::optional<xcb_window_t> item = view.item();
+        ASSERT_TRUE(item.has_value()) << "no status window";
+        const QPoint centre = view.frame(*item).center();
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
+                             QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(waitUntil([&] { return view.popupMenu().has_value(); }, 15000)) << "no menu";
+    }
+
+    // Moves through the open menu with the arrow key and chooses the item
+    // reached.
+    void chooseWithKeys(const StatusItemView& view, const QString& arrow, int presses)
+    {
+        QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")};
+        for (int i = 0; i < presses; ++i)
+            keys.append(arrow);
+        keys.append(QStringLiteral("Return"));
+        ASSERT_TRUE(xdotool(keys));
+        ASSERT_TRUE(waitUntil([&] { return !view.popupMenu().has_value(); }, 15000)) << "the menu stays open";
+    }
+
+    XServer m_server;
+    PrivateSessionBus m_bus;
+    ScreenReader m_reader{m_bus.address()};
+    QTemporaryDir m_home;
+    QProcess m_app;
+};
+
+} // namespace
+
+TEST_F(StatusItemX11Test, WithoutATrayTheStatusWindowStaysInReachAndBringsTheDockBack)
+{
+    launch();
+    StatusItemView view(m_server.display());
+    ASSERT_TRUE(view.ok());
+    std::optional<xcb_window_t> item;
+    ASSERT_TRUE(waitUntil([&] { return (item = view.item()).has_value(); }, statusLaunchTimeout))
+        << "no status window";
+
+    // Above the others, on every desktop (openbox says so with the desktop
+    // alone and drops STICKY), out of taskbars and pagers.
+    const QList<quint32> states = view.values(*item, "_NET_WM_STATE", XCB_ATOM_ATOM);
+    for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+        SCOPED_TRACE(state);
+        EXPECT_TRUE(states.contains(view.atom(state)));
+    }
+    EXPECT_EQ(view.values(*item, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), QList<quint32>{0xFFFFFFFFu});
+    EXPECT_FALSE(view.values(*item, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM)
+                     .contains(view.atom("_NET_WM_WINDOW_TYPE_DOCK")));
+    // In the top-right corner of the 1024 x 768 screen.
+    const QRect frame = view.frame(*item);
+    EXPECT_GT(frame.width(), 0);
+    EXPECT_LE(1024 - (frame.x() + frame.width()), 16) << frame.x() << "," << frame.y();
+    EXPECT_LE(frame.y(), 16);
+    // Another desktop shows it as well.
+    ASSERT_TRUE(m_server.setDesktop(1));
+    EXPECT_TRUE(view.item().has_value());
+    ASSERT_TRUE(m_server.setDesktop(0));
+
+    // A screen reader hears it as the brand's button.
+    ASSERT_TRUE(waitUntil([&] { return m_reader.heard().contains(QStringLiteral("push button\tPierLane\tPierLane")); },
+                          statusLaunchTimeout))
+        << heard();
+
+    // Hidden from the menu's second item ("Show / hide dock"), the dock
+    // leaves the screen and the status window stays; the same item from the
+    // status window's menu brings the dock back.
+    openStatusMenu(view);
+    chooseWithKeys(view, QStringLiteral("Down"), 2);
+    ASSERT_TRUE(waitUntil([&] { return !dockOnScreen(); }, 15000)) << "the dock stays on screen";
+    EXPECT_TRUE(view.item().has_value());
+    openStatusMenu(view);
+    chooseWithKeys(view, QStringLiteral("Down"), 2);
+    ASSERT_TRUE(waitUntil([&] { return dockOnScreen(); }, 15000)) << "the dock does not come back";
+
+    // Away with the dock, from the menu's fifth item ("Use Original Dock",
+    // after "Customize PierLane…", "Show / hide dock", "Automatically hide
+    // dock" and "Launch at login"): nothing of it stays on screen, the status
+    // window does.
+    openStatusMenu(view);
+    chooseWithKeys(view, QStringLiteral("Down"), 5);
+    ASSERT_TRUE(waitUntil([&] { return !dockOnScreen(); }, 15000));
+    EXPECT_TRUE(view.item().has_value());
+    const QString toldWhere = QStringLiteral("push button\tPierLane\tOriginal Dock active · Enable PierLane from this menu");
+    EXPECT_TRUE(waitUntil([&] { return m_reader.heard().contains(toldWhere); })) << heard();
+
+    // And back: "Enable PierLane" shows right after it now.
+    openStatusMenu(view);
+    chooseWithKeys(view, QStringLiteral("Down"), 6);
+    EXPECT_TRUE(waitUntil([&] { return dockOnScreen(); }, 15000));
+
+    // Quit, the menu's last item, is in reach too.
+    openStatusMenu(view);
+    chooseWithKeys(view, QStringLiteral("Up"), 1);
+    ASSERT_TRUE(m_app.waitForFinished(15000));
+    EXPECT_EQ(m_app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_app.exitCode(), 0);
+}
+
+TEST_F(StatusItemX11Test, TheStatusItemMovesIntoATrayAndBackWhenTheTrayGoes)
+{
+    launch();
+    StatusItemView view(m_server.display());
+    ASSERT_TRUE(view.ok());
+    ASSERT_TRUE(waitUntil([&] { return view.item().has_value(); }, statusLaunchTimeout)) << "no status window";
+
+    FakeSystemTray tray(view);
+    ASSERT_TRUE(tray.owned());
+    EXPECT_TRUE(waitUntil([&] { return !view.item().has_value(); }, 15000)) << "the window stays beside a tray";
+
+    tray.leave();
+    EXPECT_TRUE(waitUntil([&] { return view.item().has_value(); }, 15000)) << "no window once the tray went";
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// Reads how legible drawn text is from a rendered picture: the background is
+// the most frequent colour of an area, the ink its pixel farthest from the
+// background in luminance, and the contrast ratio between the two is the one
+// accessibility guidelines use (1 for equal colours, 21 for black on white).
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QRect>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pierlane::testsupport {
+
+// The relative luminance of an opaque sRGB colour (0 black ... 1 white).
+inline double relativeLuminance(const QColor& colour)
+{
+    auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+inline double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct InkOnBackground {
+    QColor background;
+    QColor ink;
+    double contrast() const { return contrastRatio(ink, background); }
+};
+
+// The background and the ink of `area` in `image` (clipped to the image).
+// Pixels are taken as opaque; render over an opaque surface.
+inline InkOnBackground inkOnBackground(const QImage& picture, const QRect& area)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const QRect bounds = area.intersected(image.rect());
+    QHash<QRgb, int> counts;
+    for (int y = bounds.top(); y <= bounds.bottom(); ++y) {
+        for (int x = bounds.left(); x <= bounds.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    InkOnBackground result;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            result.background = QColor::fromRgb(it.key());
+        }
+    }
+    const double base = relativeLuminance(result.background);
+    double farthest = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const QColor colour = QColor::fromRgb(it.key());
+        const double distance = std::abs(relativeLuminance(colour) - base);
+        if (distance > farthest) {
+            farthest = distance;
+            result.ink = colour;
+        }
+    }
+    return result;
+}
+
+} // namespace pierlane::testsupport
