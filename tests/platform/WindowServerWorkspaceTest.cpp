@@ -161,7 +161,7 @@ TEST_F(WindowServerWorkspaceTest, RequestsReachEveryWindowWhenNoticesArriveAtOnc
 {
     entry("editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\nExec=/bin/true\nStartupWMClass=Editor\n");
     AnnouncesAtOnceWindowServer eager;
-    eager.setWindows({window(2, 202, "Editor"), window(3, 202, "Editor"), window(4, 202, "Editor")});
+    eager.setWindows({workspaceWindow(2, 202, "Editor"), workspaceWindow(3, 202, "Editor"), workspaceWindow(4, 202, "Editor")});
     WindowServerWorkspace workspace(&eager, environment());
     QSignalSpy hidden(&workspace, &Workspace::didHideApplication);
     QSignalSpy terminated(&workspace, &Workspace::didTerminateApplication);
