@@ -14,6 +14,8 @@
 #include "dock/view/DockView.h"
 #include "dock/view/DockWidgetTint.h"
 #include "music/NowPlayingService.h"
+#include "widgets/NinePatchShadow.h"
+#include "widgets/WidgetView.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "platform/memory/MemoryWorkspace.h"
@@ -24,6 +26,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -157,22 +160,68 @@ static void BM_StripRelayout(benchmark::State& state)
 }
 BENCHMARK(BM_StripRelayout)->Arg(1440)->Arg(3440)->Unit(benchmark::kMicrosecond);
 
-// One frame of the strip painted offscreen into an image at scale 2.
+// How often the widget frames of the strip were drawn afresh.
+static int stripFaceRenders(const DockView& view)
+{
+    int total = 0;
+    for (const WidgetView* widget : view.row()->widgetViews())
+        total += widget->faceCache().renders();
+    return total;
+}
+
+// One frame of the strip painted offscreen into an image at scale 2. The
+// counters say how many widget frames were drawn afresh and how many
+// shadows blurred per frame after the first (both 0 while nothing changes).
 static void BM_StripPaintFrame(benchmark::State& state)
 {
     StripBench bench(static_cast<double>(state.range(0)));
     const QSize size = bench.view->size();
     QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
+    const auto paintFrame = [&] {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        bench.view->render(&painter);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    };
+    paintFrame();
+    const int rendersBefore = stripFaceRenders(*bench.view);
+    const int blursBefore = NinePatchShadow::statistics().blurs;
+    for (auto _ : state)
+        paintFrame();
+    const double frames = std::max<double>(static_cast<double>(state.iterations()), 1);
+    state.counters["width"] = size.width();
+    state.counters["faceRenders"] = (stripFaceRenders(*bench.view) - rendersBefore) / frames;
+    state.counters["shadowBlurs"] = (NinePatchShadow::statistics().blurs - blursBefore) / frames;
+}
+BENCHMARK(BM_StripPaintFrame)->Arg(1440)->Arg(3440)->Unit(benchmark::kMillisecond);
+
+// One frame of music mode's fade: every widget's album tint changes, so
+// every frame is drawn afresh (the kept pictures cannot help).
+static void BM_StripPaintTintedFrame(benchmark::State& state)
+{
+    StripBench bench(static_cast<double>(state.range(0)));
+    const QSize size = bench.view->size();
+    QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    const QList<WidgetView*> widgets = bench.view->row()->widgetViews();
+    int step = 0;
     for (auto _ : state) {
+        WidgetAmbientTint tint;
+        tint.color = QColor(220, 90, 40);
+        tint.strength = 0.2 + 0.6 * ((step++ % 50) / 50.0);
+        tint.spread = 1;
+        for (WidgetView* widget : widgets)
+            widget->setAmbientTint(tint);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         bench.view->render(&painter);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
-    state.counters["width"] = size.width();
+    state.counters["widgets"] = static_cast<double>(widgets.size());
 }
-BENCHMARK(BM_StripPaintFrame)->Arg(1440)->Arg(3440)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StripPaintTintedFrame)->Arg(3440)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

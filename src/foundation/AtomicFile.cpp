@@ -4,10 +4,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +51,41 @@ bool syncFolder(const QString& folder, int* error)
         return false;
     }
     return true;
+}
+
+constexpr const char* temporarySuffix = ".pierlane-";
+constexpr int temporaryLockAttempts = 3;
+
+bool sameInode(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// ".<name>.pierlane-XXXXXX": a dot, a name of at least one byte, the suffix
+// and the six letters or digits mkostemp fills in.
+bool isTemporaryNameBytes(const QByteArray& name)
+{
+    const qsizetype suffixLength = qsizetype(std::strlen(temporarySuffix));
+    constexpr qsizetype randomLength = 6;
+    if (name.size() < 2 + suffixLength + randomLength || !name.startsWith('.'))
+        return false;
+    const qsizetype suffixAt = name.size() - randomLength - suffixLength;
+    if (QByteArrayView(name).sliced(suffixAt, suffixLength) != QByteArrayView(temporarySuffix))
+        return false;
+    for (qsizetype i = name.size() - randomLength; i < name.size(); ++i) {
+        const char c = name.at(i);
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// Whether `path` (not followed when a link) is still the file open as `fd`.
+bool temporaryStillNamed(int fd, const QByteArray& path)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 && sameInode(opened, named);
 }
 
 FileStatus finishWithFolderSync(const QString& finalPath)
@@ -104,33 +143,100 @@ FileStatus write(const QString& path, const QByteArray& bytes)
 {
     const QFileInfo target(path);
     const QString folder = target.absolutePath();
-    QByteArray pattern = native(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".pierlane-XXXXXX"));
-    // mkostemp creates the file exclusively with mode 0600.
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    const QByteArray templateName =
+        native(folder + QStringLiteral("/.") + target.fileName() + QLatin1String(temporarySuffix) + QStringLiteral("XXXXXX"));
+    QByteArray tempPath;
+    int fd = -1;
+    for (int attempt = 0; attempt < temporaryLockAttempts && fd < 0; ++attempt) {
+        tempPath = templateName;
+        // mkostemp creates the file exclusively with mode 0600.
+        fd = ::mkostemp(tempPath.data(), O_CLOEXEC);
+        if (fd < 0)
+            return FileStatus::failure(
+                QStringLiteral("Could not create a temporary file in %1: %2").arg(folder, systemError(errno)));
+        // Held until the file has its final name: a launch clearing stale
+        // temporary files leaves a locked one alone. Should a clearing have
+        // taken the fresh file in the instant before the lock, start again
+        // under a new name. A filesystem without locks leaves the file
+        // unlocked; clearing needs the lock too, so it never takes that one.
+        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (taken || !temporaryStillNamed(fd, tempPath)) {
+            ::close(fd);
+            fd = -1;
+            ::unlink(tempPath.constData()); // harmless when already gone
+        }
+    }
     if (fd < 0)
-        return FileStatus::failure(QStringLiteral("Could not create a temporary file in %1: %2").arg(folder, systemError(errno)));
-    const QByteArray tempPath = pattern;
+        return FileStatus::failure(QStringLiteral("Could not lock a temporary file in %1").arg(folder));
 
     auto abandon = [&](const QString& step, int error) {
         ::unlink(tempPath.constData());
+        ::close(fd);
         return FileStatus::failure(QStringLiteral("Could not %1 %2: %3").arg(step, path, systemError(error)));
     };
 
     int error = 0;
-    if (!FileDescriptor::writeAll(fd, bytes, &error)) {
-        ::close(fd);
+    if (!FileDescriptor::writeAll(fd, bytes, &error))
         return abandon(QStringLiteral("write"), error);
-    }
-    if (::fsync(fd) != 0) {
-        error = errno;
-        ::close(fd);
-        return abandon(QStringLiteral("flush"), error);
-    }
-    if (::close(fd) != 0)
-        return abandon(QStringLiteral("finish writing"), errno);
+    if (::fsync(fd) != 0)
+        return abandon(QStringLiteral("flush"), errno);
     if (::rename(tempPath.constData(), native(path).constData()) != 0)
         return abandon(QStringLiteral("replace"), errno);
+    // The content reached the disk with fsync above; closing only lets go of
+    // the descriptor and its lock, and the file already has its final name.
+    ::close(fd);
     return finishWithFolderSync(path);
+}
+
+bool isTemporaryName(const QString& fileName)
+{
+    return isTemporaryNameBytes(native(fileName));
+}
+
+int removeStaleTemporaries(const QString& folder)
+{
+    // Every step works relative to the folder's descriptor, so the entries
+    // looked at are the ones removed even if the folder's path changes.
+    const int folderFd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return 0;
+    DIR* listing = ::fdopendir(folderFd);
+    if (!listing) {
+        ::close(folderFd);
+        return 0;
+    }
+    QList<QByteArray> candidates;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (isTemporaryNameBytes(name))
+            candidates.append(name);
+    }
+
+    int removed = 0;
+    for (const QByteArray& name : std::as_const(candidates)) {
+        struct stat info {};
+        if (::fstatat(folderFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        // Only what write() makes: a regular file of this user. Links (never
+        // followed), folders and other kinds of entries are not ours.
+        if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        // A free lock means its writer is gone; the name must still be the
+        // file that was locked.
+        if (::fstat(fd, &opened) == 0 && sameInode(opened, info) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat current {};
+            if (::fstatat(folderFd, name.constData(), &current, AT_SYMLINK_NOFOLLOW) == 0 && sameInode(current, opened)
+                && ::unlinkat(folderFd, name.constData(), 0) == 0)
+                ++removed;
+        }
+        ::close(fd);
+    }
+    ::closedir(listing);
+    return removed;
 }
 
 FileStatus publishNoReplace(const QString& tempPath, const QString& finalPath)

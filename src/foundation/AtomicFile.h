@@ -27,7 +27,21 @@ namespace AtomicFile {
 // disk and renamed over the target; the folder is then flushed too. Readers
 // see either the old content or the new one. On failure the temporary file is
 // removed and the target is untouched. The folder must exist.
+// The temporary file is named ".<name>.pierlane-XXXXXX" (six letters or
+// digits) and stays under an exclusive lock (flock) of its writer until it
+// has its final name.
 FileStatus write(const QString& path, const QByteArray& bytes);
+
+// Whether `fileName` (a name without folder) has the form of write()'s
+// temporary files: ".<name>.pierlane-" followed by six letters or digits.
+bool isTemporaryName(const QString& fileName);
+
+// Clears what write() leaves behind when its process is killed mid-write:
+// the entries of `folder` (not of its subfolders) with a temporary file's
+// name that no live writer holds: a regular file of this user whose lock is
+// free. Symbolic links (never followed), folders, other kinds of entries and
+// every other name are left alone. Answers how many files were removed.
+int removeStaleTemporaries(const QString& folder);
 
 // Gives the finished file `tempPath` its final name `finalPath`, never
 // replacing a file that already exists there (alreadyExists is set then).

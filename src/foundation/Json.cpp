@@ -159,5 +159,45 @@ QJsonObject parseObject(const QByteArray& bytes)
     return doc.object();
 }
 
+bool withinLimits(const QByteArray& bytes, int maximumDepth, qsizetype maximumItems)
+{
+    int depth = 0;
+    qsizetype items = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : bytes) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > maximumDepth || ++items > maximumItems)
+                return false;
+            break;
+        case ']':
+        case '}':
+            --depth;
+            break;
+        case ',':
+            if (++items > maximumItems)
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 } // namespace json
 } // namespace pierlane

@@ -73,5 +73,14 @@ QString uuidText(const QUuid& uuid); // upper case, no braces
 // Parses a whole document that must be an object.
 QJsonObject parseObject(const QByteArray& bytes);
 
+// Whether the JSON text `bytes` stays within two bounds that make parsing it
+// cheap: no array or object nested deeper than `maximumDepth` (the outermost
+// one is at depth 1), and at most `maximumItems` items, counting each array
+// or object and each separating comma (about one per value). Looks at the
+// bytes only, in one pass that stops at the first bound passed, so it can
+// guard a parser whose cost grows with the number of values; text inside
+// strings does not count, and malformed JSON is left to the parser.
+bool withinLimits(const QByteArray& bytes, int maximumDepth, qsizetype maximumItems);
+
 } // namespace json
 } // namespace pierlane

@@ -6,7 +6,44 @@
 
 namespace pierlane {
 
+namespace {
+
+// The answers of the outermost scope alive on this thread.
+thread_local QHash<QString, QString>* standardizedAnswers = nullptr;
+
+QString resolvedStandardizedPath(const QString& path);
+
+} // namespace
+
+StandardizedPathScope::StandardizedPathScope()
+{
+    if (!standardizedAnswers) {
+        standardizedAnswers = &m_answers;
+        m_outermost = true;
+    }
+}
+
+StandardizedPathScope::~StandardizedPathScope()
+{
+    if (m_outermost)
+        standardizedAnswers = nullptr;
+}
+
 QString standardizedPath(const QString& path)
+{
+    if (!standardizedAnswers)
+        return resolvedStandardizedPath(path);
+    const auto known = standardizedAnswers->constFind(path);
+    if (known != standardizedAnswers->constEnd())
+        return *known;
+    const QString answer = resolvedStandardizedPath(path);
+    standardizedAnswers->insert(path, answer);
+    return answer;
+}
+
+namespace {
+
+QString resolvedStandardizedPath(const QString& path)
 {
     QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     // cleanPath keeps ".." above the root; the root's parent is the root.
@@ -28,5 +65,7 @@ QString standardizedPath(const QString& path)
     }
     return clean;
 }
+
+} // namespace
 
 } // namespace pierlane

@@ -3,18 +3,23 @@
 #include <QFontMetrics>
 
 #include "app/PierLaneGlyph.h"
+#include "widgets/PainterPixelRatio.h"
 
+#include <QCache>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPolygonF>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace pierlane::SymbolCatalog {
 
@@ -607,6 +612,34 @@ QString themeFile(const QString& iconName, int size)
     return found;
 }
 
+// The theme icon in `file` drawn `pixels` square in the ink, like a template
+// image. Reading and rasterising the file costs far more than drawing the
+// result, and a dock paints the same few symbols on every frame: the tinted
+// pictures are kept (a few hundred kilobytes at most), a null one for a
+// file that does not read.
+QImage tintedThemeIcon(const QString& file, int pixels, const QColor& ink)
+{
+    static QCache<QString, QImage> kept(2 * 1024 * 1024); // bytes; main thread only
+    const QString key = file + QLatin1Char('@') + QString::number(pixels) + QLatin1Char('#')
+        + QString::number(ink.rgba64(), 16);
+    if (const QImage* known = kept.object(key))
+        return *known;
+    QImage tinted;
+    const QPixmap drawn = QIcon(file).pixmap(QSize(pixels, pixels));
+    if (!drawn.isNull()) {
+        tinted = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        tinted.fill(Qt::transparent);
+        QPainter tint(&tinted);
+        tint.setRenderHint(QPainter::SmoothPixmapTransform);
+        tint.drawPixmap(QRect(0, 0, pixels, pixels), drawn);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(tinted.rect(), ink);
+        tint.end();
+    }
+    kept.insert(key, new QImage(tinted), std::max<qsizetype>(tinted.sizeInBytes(), 1));
+    return tinted;
+}
+
 // Draws the symbol into `frame`; false when there is nothing to draw.
 bool draw(QPainter& painter, const QRectF& frame, const QString& symbol, const QColor& ink)
 {
@@ -626,22 +659,15 @@ bool draw(QPainter& painter, const QRectF& frame, const QString& symbol, const Q
     const QString name = themeIconName(symbol);
     if (name.isEmpty())
         return false;
-    const int pixels = qMax(1, qRound(frame.width() * painter.device()->devicePixelRatioF()));
+    // The painter's own ratio: a widget drawn into a sharper picture than
+    // its screen (render, grab, a kept face) gets a sharp icon too.
+    const int pixels = qMax(1, qRound(frame.width() * painterPixelRatio(painter)));
     const QString file = themeFile(name, pixels);
     if (file.isEmpty())
         return false;
-    const QPixmap drawn = QIcon(file).pixmap(QSize(pixels, pixels));
-    if (drawn.isNull())
+    const QImage tinted = tintedThemeIcon(file, pixels, ink);
+    if (tinted.isNull())
         return false;
-    // Draw the icon's shape in the ink, like a template image.
-    QImage tinted(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    tinted.fill(Qt::transparent);
-    QPainter tint(&tinted);
-    tint.setRenderHint(QPainter::SmoothPixmapTransform);
-    tint.drawPixmap(QRect(0, 0, pixels, pixels), drawn);
-    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    tint.fillRect(tinted.rect(), ink);
-    tint.end();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(frame, tinted);
     return true;
@@ -686,6 +712,15 @@ QPixmap pixmap(const QString& symbol, int size, const QColor& ink, qreal deviceP
 {
     if (size <= 0)
         return {};
+    // Buttons ask for their symbol on every paint: the drawn pictures are
+    // kept in Qt's pixmap cache, so the same symbol is the same pixmap (and
+    // an icon made of it scales it once).
+    const QString key = QStringLiteral("pierlane-symbol:") + symbol + QLatin1Char('@') + QString::number(size)
+        + QLatin1Char('x') + QString::number(devicePixelRatio) + QLatin1Char('#')
+        + QString::number(ink.rgba64(), 16);
+    QPixmap result;
+    if (QPixmapCache::find(key, &result))
+        return result;
     const int pixels = qMax(1, qRound(size * devicePixelRatio));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -695,8 +730,9 @@ QPixmap pixmap(const QString& symbol, int size, const QColor& ink, qreal deviceP
     painter.end();
     if (!drawn)
         return {};
-    QPixmap result = QPixmap::fromImage(image);
+    result = QPixmap::fromImage(std::move(image));
     result.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, result);
     return result;
 }
 

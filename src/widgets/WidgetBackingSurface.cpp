@@ -47,6 +47,15 @@ double WidgetBackingSurface::strength() const
     return std::min(backingAmount() / defaultBacking, 1.0);
 }
 
+double WidgetBackingSurface::coverage() const
+{
+    const double veil = backingAmount();
+    if (!drawsBase())
+        return veil;
+    const double base = strength();
+    return base + veil * (1 - base);
+}
+
 void WidgetBackingSurface::paint(QPainter& painter, const QRectF& rect) const
 {
     if (!drawsAnything() || rect.isEmpty() || painter.opacity() <= 0)

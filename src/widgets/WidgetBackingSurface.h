@@ -29,6 +29,9 @@ struct WidgetBackingSurface {
     double backingAmount() const;
     // The opacity of the base and the edge: full once the amount reaches 0.15.
     double strength() const;
+    // How opaque the plate is inside its edge: the base's opacity (when
+    // drawn) with the veil over it.
+    double coverage() const;
     // Nothing is drawn unless the amount is above 0.
     bool drawsAnything() const { return backingAmount() > 0; }
     bool drawsBase() const { return solidBase && !lightGlass; }

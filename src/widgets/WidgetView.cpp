@@ -13,13 +13,13 @@
 #include "widgets/WidgetContextMenu.h"
 #include "widgets/WidgetDetails.h"
 #include "widgets/WidgetFrame.h"
+#include "widgets/WidgetShadowView.h"
 #include "widgets/WidgetStyle.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <QGraphicsDropShadowEffect>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -86,10 +86,10 @@ WidgetView::WidgetView(DockStore& store, const DockWidget& widget, double width,
     setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_TranslucentBackground);
     m_scale = new Animator(1, this);
-    connect(m_scale, &Animator::valueChanged, this, [this] { update(); });
-    m_shadow = new QGraphicsDropShadowEffect(this);
-    m_shadow->setOffset(0, 0);
-    setGraphicsEffect(m_shadow);
+    connect(m_scale, &Animator::valueChanged, this, [this] {
+        syncShadow();
+        update();
+    });
     connect(&AppNotifications::instance(), &AppNotifications::posted, this, [this](const QString& name) {
         if (name == NotificationName::spaceTransition)
             setExpanded(false);
@@ -109,6 +109,7 @@ WidgetView::WidgetView(DockStore& store, const DockWidget& widget, double width,
 
 WidgetView::~WidgetView()
 {
+    delete m_shadow;
     // Closing the popover reports back through setExpanded: make that a no-op.
     m_expanded = false;
     if (m_details)
@@ -203,6 +204,7 @@ void WidgetView::setWidgetWidth(double width)
     m_width = width;
     updateGeometry();
     placeFace();
+    syncShadow();
     update();
 }
 
@@ -210,7 +212,32 @@ void WidgetView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeFace();
+    if (m_shadow)
+        m_shadow->follow();
 }
+
+void WidgetView::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (m_shadow)
+        m_shadow->follow();
+}
+
+void WidgetView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    syncShadow();
+}
+
+bool WidgetView::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange)
+        syncShadow();
+    return handled;
+}
+
+WidgetShadowView* WidgetView::shadowView() const { return m_shadow; }
 
 void WidgetView::setLive(bool live)
 {
@@ -336,78 +363,139 @@ void WidgetView::refreshFeedback()
         m_scale->jumpTo(target);
     else if (m_scale->target() != target)
         m_scale->animateTo(target, m_pressed ? pressEase : hoverEase);
+    syncShadow();
+    update();
+}
 
+WidgetBackingSurface WidgetView::backingSurface() const
+{
+    const DockConfiguration current = configuration();
+    WidgetBackingSurface backing;
+    if (current.glassSettings)
+        backing.settings = *current.glassSettings;
+    else
+        backing.settings.widgetBacking = WidgetBackingSurface::defaultBacking;
+    backing.cornerRadius = cornerRadius();
+    backing.isDark = m_environment.darkDockSurface;
+    backing.lightGlass = !m_previewHeight && !m_environment.darkDockSurface && !m_environment.reduceTransparency;
+    backing.solidBase = m_previewHeight || current.segmented || !m_environment.darkDockSurface;
+    return backing;
+}
+
+bool WidgetView::plateCleared() const
+{
+    // In music mode the live dock's plates clear away over the surface.
+    return !m_previewHeight && m_environment.musicSurfaceClear && !m_environment.reduceTransparency;
+}
+
+double WidgetView::shadowBodyOpacity() const
+{
+    if (!drawsSurface())
+        return 1;
+    if (plateCleared())
+        return 0;
+    const WidgetBackingSurface backing = backingSurface();
+    return backing.drawsAnything() ? backing.coverage() : 1;
+}
+
+void WidgetView::syncShadow()
+{
+    if (!m_shadow) {
+        if (!parentWidget())
+            return; // made once there is a parent to stand in
+        m_shadow = new WidgetShadowView(*this);
+    }
     const DockConfiguration current = configuration();
     const WidgetFrame::Shadow shadow = WidgetFrame::shadow(
         m_widget.kind, m_hovering, m_previewHeight.has_value(), m_environment.darkDockSurface,
         m_environment.reduceTransparency, WidgetFrame::hasBacking(WidgetFrame::backingOpacity(current)));
-    m_shadow->setColor(shadow.color);
-    m_shadow->setBlurRadius(shadow.radius * 2);
-    m_shadow->setOffset(0, shadow.y);
-    m_shadow->setEnabled(shadow.color.alpha() > 0);
-    update();
+    WidgetShadowView::Shadow next;
+    next.size = QSizeF(m_width, widgetHeight());
+    next.scale = m_scale->value();
+    next.style = NinePatchShadow::Style{cornerRadius(), shadow.radius, shadow.color};
+    next.offsetY = shadow.y;
+    next.opacity = shadowBodyOpacity();
+    m_shadow->setShadow(next);
+    m_shadow->follow();
+}
+
+WidgetView::Look WidgetView::look() const
+{
+    Look result;
+    result.size = QSizeF(m_width, widgetHeight());
+    result.scale = m_scale->value();
+    result.cornerRadius = cornerRadius();
+    if (drawsSurface() && !plateCleared())
+        result.backing = backingSurface();
+    if (showsAmbientWash())
+        result.wash = m_ambientTint;
+    if (!m_faceView)
+        result.faceArea = faceArea();
+    result.kind = m_widget.kind;
+    result.ink = WidgetStyle::primary(true);
+    result.quietInk = WidgetStyle::secondary(true);
+    result.font = font();
+    result.borderOpacity = WidgetFrame::borderOpacity(m_hovering);
+    return result;
 }
 
 void WidgetView::paintEvent(QPaintEvent*)
 {
+    // The frame's picture is drawn afresh only when something it shows changed.
+    Look current = look();
+    if (!m_paintedLook || !(*m_paintedLook == current)) {
+        m_faceCache.invalidate();
+        m_paintedLook = std::move(current);
+    }
     QPainter painter(this);
+    const Look& shown = *m_paintedLook;
+    m_faceCache.paint(painter, QRectF(rect()), [&shown](QPainter& face, const QRectF& area) {
+        face.translate(area.topLeft());
+        paintLook(face, shown);
+    });
+}
+
+void WidgetView::paintLook(QPainter& painter, const Look& look)
+{
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds(0, 0, m_width, widgetHeight());
-    const double scale = m_scale->value();
+    const QRectF bounds(QPointF(0, 0), look.size);
     painter.translate(bounds.center());
-    painter.scale(scale, scale);
+    painter.scale(look.scale, look.scale);
     painter.translate(-bounds.center());
 
-    const double radius = cornerRadius();
+    const double radius = look.cornerRadius;
     const QPainterPath shape = WidgetBackingSurface::shape(bounds, radius);
     painter.save();
     painter.setClipPath(shape);
-    if (drawsSurface()) {
-        const DockConfiguration current = configuration();
-        WidgetBackingSurface backing;
-        if (current.glassSettings)
-            backing.settings = *current.glassSettings;
-        else
-            backing.settings.widgetBacking = WidgetBackingSurface::defaultBacking;
-        backing.cornerRadius = radius;
-        backing.isDark = m_environment.darkDockSurface;
-        backing.lightGlass =
-            !m_previewHeight && !m_environment.darkDockSurface && !m_environment.reduceTransparency;
-        backing.solidBase = m_previewHeight || current.segmented || !m_environment.darkDockSurface;
-        // In music mode the live dock's plates clear away over the surface.
-        const bool cleared = !m_previewHeight && m_environment.musicSurfaceClear && !m_environment.reduceTransparency;
-        if (!cleared)
-            backing.paint(painter, bounds);
-    }
-    if (showsAmbientWash())
-        WidgetAmbientWash::paint(painter, bounds, *m_ambientTint);
-    if (!m_faceView)
-        paintFace(painter, faceArea());
+    if (look.backing)
+        look.backing->paint(painter, bounds);
+    if (look.wash)
+        WidgetAmbientWash::paint(painter, bounds, *look.wash);
+    if (look.faceArea)
+        paintFace(painter, *look.faceArea, look);
     painter.restore();
 
-    const double border = WidgetFrame::borderOpacity(m_hovering);
-    if (border > 0) {
-        QPen pen(QColor::fromRgbF(1, 1, 1, float(border)), 1);
+    if (look.borderOpacity > 0) {
+        QPen pen(QColor::fromRgbF(1, 1, 1, float(look.borderOpacity)), 1);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(WidgetBackingSurface::shape(bounds.adjusted(0.5, 0.5, -0.5, -0.5), std::max(0.0, radius - 0.5)));
     }
 }
 
-void WidgetView::paintFace(QPainter& painter, const QRectF& area)
+void WidgetView::paintFace(QPainter& painter, const QRectF& area, const Look& look)
 {
     // The kind's symbol over its title, until the kind's own face is drawn.
-    const QColor ink = WidgetStyle::primary(true);
     const double glyph = std::min(18.0, area.height() * 0.4);
     SymbolCatalog::paint(painter, QRectF(area.left(), area.top() + 4, area.width(), area.height() * 0.55),
-                         symbol(m_widget.kind), glyph, ink);
-    QFont font = painter.font();
+                         symbol(look.kind), glyph, look.ink);
+    QFont font = look.font;
     font.setPointSizeF(9);
     painter.setFont(font);
-    painter.setPen(WidgetStyle::secondary(true));
+    painter.setPen(look.quietInk);
     painter.drawText(QRectF(area.left(), area.center().y(), area.width(), area.height() / 2),
                      Qt::AlignHCenter | Qt::AlignTop,
-                     painter.fontMetrics().elidedText(title(m_widget.kind), Qt::ElideRight, int(area.width())));
+                     painter.fontMetrics().elidedText(title(look.kind), Qt::ElideRight, int(area.width())));
 }
 
 void WidgetView::enterEvent(QEnterEvent* event)

@@ -9,22 +9,24 @@
 #include "dock/model/DockConfiguration.h"
 #include "dock/model/DockContentTarget.h"
 #include "widgets/WidgetAmbientWash.h"
+#include "widgets/WidgetBackingSurface.h"
 #include "widgets/WidgetContent.h"
 #include "widgets/WidgetEnvironment.h"
+#include "widgets/WidgetFaceCache.h"
 #include "widgets/WidgetMetrics.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
-class QGraphicsDropShadowEffect;
-
 namespace pierlane {
 
 class DockStore;
 class UserDefaults;
+class WidgetShadowView;
 
 class WidgetView : public QWidget {
     Q_OBJECT
@@ -90,6 +92,31 @@ public:
     // The context menu as it would be shown now.
     std::unique_ptr<class QMenu> makeContextMenu();
 
+    // Everything the frame's own painting reads: the picture of the last
+    // paint is drawn again while it is unchanged.
+    struct Look {
+        QSizeF size;                              // the widget's bounds
+        double scale = 1;                         // hover and press, about the centre
+        double cornerRadius = 0;
+        std::optional<WidgetBackingSurface> backing; // absent: no plate drawn
+        std::optional<WidgetAmbientTint> wash;
+        std::optional<QRectF> faceArea;           // where the kind's symbol and title go (no face view)
+        WidgetKind kind = WidgetKind::clock;
+        QColor ink;
+        QColor quietInk;
+        QFont font;
+        double borderOpacity = 0;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+    Look look() const;
+    // How opaque the body casting the shadow is: the plate's own opacity, none
+    // while music clears it, whole for a widget drawn without one.
+    double shadowBodyOpacity() const;
+    // The frame's picture and the view of its shadow (made once the frame
+    // has a parent), for tests.
+    const WidgetFaceCache& faceCache() const { return m_faceCache; }
+    WidgetShadowView* shadowView() const;
+
     QSize sizeHint() const override;
 
 signals:
@@ -104,6 +131,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void buildFace();
@@ -112,7 +142,11 @@ private:
     void placeFace();
     QRectF faceArea() const;
     void refreshFeedback();
-    void paintFace(QPainter& painter, const QRectF& area);
+    void syncShadow();
+    static void paintLook(QPainter& painter, const Look& look);
+    static void paintFace(QPainter& painter, const QRectF& area, const Look& look);
+    WidgetBackingSurface backingSurface() const;
+    bool plateCleared() const;
 
     DockStore& m_store;
     DockWidget m_widget;
@@ -130,7 +164,9 @@ private:
     bool m_hovering = false;
     bool m_pressed = false;
     class Animator* m_scale = nullptr;
-    QGraphicsDropShadowEffect* m_shadow = nullptr;
+    QPointer<WidgetShadowView> m_shadow;
+    WidgetFaceCache m_faceCache;
+    std::optional<Look> m_paintedLook;
 };
 
 } // namespace pierlane

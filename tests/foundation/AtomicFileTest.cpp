@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 using namespace pierlane;
@@ -173,4 +177,158 @@ TEST(AtomicFile, MoveAsideMovesFilesAndFoldersWithoutReplacing)
     EXPECT_TRUE(refused.alreadyExists);
     EXPECT_EQ(readAll(file), QByteArray("mine"));
     EXPECT_TRUE(QFileInfo(aside).isDir());
+}
+
+TEST(AtomicFile, TemporaryNamesHaveOneExactForm)
+{
+    struct Case {
+        const char* name;
+        bool temporary;
+    };
+    const std::vector<Case> cases{
+        {".configuration.json.pierlane-a1B2c3", true},
+        {".SystemDock.ini.pierlane-ZZZZZZ", true},
+        {".x.pierlane-000000", true},
+        {".with space é.pierlane-abcDEF", true},
+        {"configuration.json", false},
+        {"configuration.json.pierlane-a1B2c3", false},  // no leading dot
+        {"..pierlane-a1B2c3", false},                   // no name
+        {".configuration.json.pierlane-a1B2c", false},  // five characters
+        {".configuration.json.pierlane-a1B2c3d", false}, // seven characters
+        {".configuration.json.pierlane-a1B2c!", false},
+        {".configuration.json.pierlane-a1B2c3.bak", false},
+        {".configuration.json.PierLane-a1B2c3", false},
+        {".configuration.json.unreadable-20240101-000000", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AtomicFile::isTemporaryName(QString::fromUtf8(c.name)), c.temporary) << c.name;
+}
+
+TEST(AtomicFile, WriteUsesATemporaryNameAndLeavesNoneBehind)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A folder of that name in the way makes the final rename fail after the
+    // temporary file was written: it must be gone afterwards.
+    const QString target = dir.filePath(QStringLiteral("occupied"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("occupied/inner")));
+    EXPECT_FALSE(AtomicFile::write(target, "bytes").ok());
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("occupied")});
+    ASSERT_TRUE(AtomicFile::write(dir.filePath(QStringLiteral("fine.json")), "bytes").ok());
+    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("fine.json"), QStringLiteral("occupied")}));
+    EXPECT_EQ(AtomicFile::removeStaleTemporaries(dir.path()), 0);
+}
+
+class StaleTemporariesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_data.isValid());
+        ASSERT_TRUE(m_outside.isValid());
+    }
+    QString data(const QString& name) const { return m_data.filePath(name); }
+    QString outside(const QString& name) const { return m_outside.filePath(name); }
+
+    QTemporaryDir m_data;
+    QTemporaryDir m_outside;
+};
+
+TEST_F(StaleTemporariesTest, RemovesOnlyUnlockedTemporaryFilesOfItsOwnAndNoLinks)
+{
+    // Left by killed writers: removed.
+    writePlain(data(QStringLiteral(".configuration.json.pierlane-a1B2c3")), "partial");
+    writePlain(data(QStringLiteral(".SystemDock.ini.pierlane-Zz9Yy8")), "");
+
+    // Left alone, never followed: links of that name, to a file, to nowhere
+    // and to a folder holding a name of that form.
+    const QString precious = outside(QStringLiteral("precious.txt"));
+    writePlain(precious, "keep me");
+    ASSERT_TRUE(QDir(m_outside.path()).mkpath(QStringLiteral("tree")));
+    writePlain(outside(QStringLiteral("tree/.inner.json.pierlane-abcdef")), "outside");
+    const QStringList links{QStringLiteral(".evil.json.pierlane-LINK01"), QStringLiteral(".gone.json.pierlane-LINK02"),
+                            QStringLiteral(".tree.pierlane-LINK03")};
+    ASSERT_TRUE(QFile::link(precious, data(links[0])));
+    ASSERT_TRUE(QFile::link(outside(QStringLiteral("nowhere")), data(links[1])));
+    ASSERT_TRUE(QFile::link(outside(QStringLiteral("tree")), data(links[2])));
+
+    // Left alone: a folder of that name, a FIFO, a file still being written
+    // (its writer holds the lock), other names, and the subfolders.
+    ASSERT_TRUE(QDir(m_data.path()).mkpath(QStringLiteral(".folder.pierlane-DIR001")));
+    writePlain(data(QStringLiteral(".folder.pierlane-DIR001/.inner.json.pierlane-abcdef")), "inner");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(data(QStringLiteral(".pipe.json.pierlane-FIFO01"))).constData(), 0600), 0);
+    const QString busy = data(QStringLiteral(".configuration.json.pierlane-BUSY01"));
+    writePlain(busy, "being written");
+    const int busyFd = ::open(QFile::encodeName(busy).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(busyFd, 0);
+    ASSERT_EQ(::flock(busyFd, LOCK_EX | LOCK_NB), 0);
+    QStringList others{
+        QStringLiteral("configuration.json"),
+        QStringLiteral("configuration.json.pierlane-a1B2c3"),
+        QStringLiteral(".configuration.json.pierlane-a1B2c"),
+        QStringLiteral(".configuration.json.unreadable-20240101-000000"),
+        QStringLiteral("..pierlane-a1B2c3"),
+    };
+    for (const QString& name : others)
+        writePlain(data(name), "mine");
+    // A file of that form owned by another user is not one this process wrote
+    // (changing its owner needs root, which the suite runs as here).
+    const QString foreign = data(QStringLiteral(".configuration.json.pierlane-OTHER1"));
+    writePlain(foreign, "theirs");
+    if (::chown(QFile::encodeName(foreign).constData(), ::geteuid() + 4321, ::getegid()) == 0)
+        others.append(QStringLiteral(".configuration.json.pierlane-OTHER1"));
+    else
+        QFile::remove(foreign);
+
+    EXPECT_EQ(AtomicFile::removeStaleTemporaries(m_data.path()), 2);
+
+    QStringList expected = others + links;
+    expected << QStringLiteral(".configuration.json.pierlane-BUSY01") << QStringLiteral(".folder.pierlane-DIR001")
+             << QStringLiteral(".pipe.json.pierlane-FIFO01");
+    expected.sort();
+    EXPECT_EQ(entries(m_data.path()), expected);
+    for (const QString& link : links)
+        EXPECT_TRUE(QFileInfo(data(link)).isSymLink()) << link.toStdString();
+    EXPECT_EQ(readAll(precious), QByteArray("keep me"));
+    EXPECT_EQ(readAll(outside(QStringLiteral("tree/.inner.json.pierlane-abcdef"))), QByteArray("outside"));
+    EXPECT_EQ(readAll(data(QStringLiteral(".folder.pierlane-DIR001/.inner.json.pierlane-abcdef"))), QByteArray("inner"));
+    EXPECT_EQ(readAll(busy), QByteArray("being written"));
+    for (const QString& name : std::as_const(others)) {
+        if (name != QLatin1String(".configuration.json.pierlane-OTHER1")) {
+            EXPECT_EQ(readAll(data(name)), QByteArray("mine")) << name.toStdString();
+        }
+    }
+
+    // Once its writer is gone, the file that was being written goes too.
+    ::close(busyFd);
+    EXPECT_EQ(AtomicFile::removeStaleTemporaries(m_data.path()), 1);
+    EXPECT_FALSE(QFileInfo::exists(busy));
+}
+
+TEST_F(StaleTemporariesTest, AMissingFolderIsNothingToClear)
+{
+    EXPECT_EQ(AtomicFile::removeStaleTemporaries(data(QStringLiteral("absent"))), 0);
+    writePlain(data(QStringLiteral("plain-file")), "x");
+    EXPECT_EQ(AtomicFile::removeStaleTemporaries(data(QStringLiteral("plain-file"))), 0);
+    EXPECT_EQ(readAll(data(QStringLiteral("plain-file"))), QByteArray("x"));
+}
+
+// A write in progress holds its temporary file's lock, so clearing at that
+// moment never takes the file from under it.
+TEST_F(StaleTemporariesTest, AWriteUnderwayKeepsItsTemporaryFile)
+{
+    const QString path = data(QStringLiteral("settings.json"));
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::thread writer([&] {
+        for (int i = 0; i < 200; ++i) {
+            if (!AtomicFile::write(path, QByteArray(64 * 1024, char('a' + i % 26))).ok())
+                ++failures;
+        }
+        done = true;
+    });
+    while (!done)
+        AtomicFile::removeStaleTemporaries(m_data.path());
+    writer.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(entries(m_data.path()), QStringList{QStringLiteral("settings.json")});
 }

@@ -163,6 +163,10 @@ void AppRailView::setComposition(const DockComposition& composition)
 
 void AppRailView::setConfiguration(const std::optional<DockConfiguration>& configuration)
 {
+    // The rail follows the running applications and the store by itself:
+    // only a different configuration needs a rebuild here.
+    if (configuration == m_configuration)
+        return;
     m_configuration = configuration;
     rebuild();
 }
@@ -181,6 +185,8 @@ void AppRailView::setReduceMotion(bool on)
 
 void AppRailView::setIconMorph(const std::optional<DockIconMorphContext>& morph)
 {
+    if (morph == m_morph)
+        return;
     m_morph = morph;
     layoutSlots(false);
 }
@@ -208,6 +214,7 @@ bool AppRailView::darkSurface() const { return palette().color(QPalette::Window)
 
 void AppRailView::rebuild()
 {
+    const StandardizedPathScope paths; // one lookup per application path
     const DockConfiguration configuration = effectiveConfiguration();
     const Content next = content(configuration, m_composition, m_pinned, m_running.snapshot(),
                                  m_pinned ? QList<RunningDockApp>() : m_running.rightApps(configuration));
@@ -444,12 +451,18 @@ AppRailSlot::AppRailSlot(AppRailView& rail, const AppRailView::Slot& slot)
     m_fade = new Animator(1, this);
     m_opacity = new QGraphicsOpacityEffect(this);
     m_opacity->setOpacity(1);
+    // Off while opaque: an enabled effect sends every paint of the slot
+    // through its own indirection even at full opacity.
+    m_opacity->setEnabled(false);
     setGraphicsEffect(m_opacity);
     for (Animator* animator : {m_hover, m_press})
         connect(animator, &Animator::valueChanged, this, [this] { placeIcon(); });
     connect(m_bounce, &AppLaunchBounce::offsetChanged, this, [this] { placeIcon(); });
     connect(m_x, &Animator::valueChanged, this, [this](double x) { move(int(std::round(x)), this->y()); });
-    connect(m_fade, &Animator::valueChanged, this, [this](double value) { m_opacity->setOpacity(value); });
+    connect(m_fade, &Animator::valueChanged, this, [this](double value) {
+        m_opacity->setOpacity(value);
+        m_opacity->setEnabled(value < 1);
+    });
 
     m_button = new AppIconButton(this);
     setSlot(slot);
@@ -547,6 +560,7 @@ void AppRailSlot::place(double x, bool animate, bool entering)
         m_x->jumpTo(x + enterTravel);
         m_fade->jumpTo(0);
         m_opacity->setOpacity(0);
+        m_opacity->setEnabled(true);
         m_x->animateTo(x, listChange);
         m_fade->animateTo(1, listChange);
         return;

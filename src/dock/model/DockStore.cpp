@@ -13,6 +13,7 @@
 #include "dock/model/DefaultAppUsageTracker.h"
 #include "dock/view/DockSurfacePreferences.h"
 #include "dock/view/DockThemeObserver.h"
+#include "foundation/AtomicFile.h"
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
 #include "notch/tabs/NotchDocumentExport.h"
@@ -107,6 +108,11 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
         m_file = configurationFile;
     } else if (const auto folder = DataFolder::applicationSupport()) {
         m_file = *folder + QLatin1Char('/') + configurationFileName;
+        // The launch's store clears the temporary files that writers killed
+        // mid-write left in the data folder; a file still being written by a
+        // live process (its lock held) stays.
+        if (!m_preview)
+            AtomicFile::removeStaleTemporaries(*folder);
     }
 
     // 3.

@@ -113,6 +113,18 @@ public:
     static constexpr int shelfSaveDebounceMs = 250;
     static constexpr int maximumWidgets = 24;
     static constexpr int maximumShortcuts = 32;
+    // Bounds of a document that is read at all; one beyond them is a failed
+    // load (kept aside by the next save) and is never parsed. Each leaves a
+    // wide margin over what the dock writes: twenty ordinary profiles come to
+    // about 125 kB; twenty with all 24 widgets and 32 shortcuts, long names
+    // and a full shelf to about 670 kB, 8,000 values and a nesting of six
+    // (document, profiles, profile, configuration, widgets, widget). The
+    // parser's time and memory grow with the number of values more than with
+    // the bytes, so the values are bounded too; a document at these bounds
+    // loads in a fraction of a second with some tens of megabytes.
+    static constexpr qint64 maximumDocumentBytes = 8 * 1024 * 1024;
+    static constexpr int maximumDocumentDepth = 32;
+    static constexpr qsizetype maximumDocumentItems = 200'000; // arrays, objects and commas
 
     static inline const QString loadFailedMessage = QStringLiteral(
         "Saved configuration could not be loaded. Defaults are shown; save a change to replace it.");

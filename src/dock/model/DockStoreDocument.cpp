@@ -29,20 +29,30 @@ struct SavedState {
     std::optional<QUuid> activePresetID;
     std::optional<SharedDockPresentation> sharedPresentation;
     QList<QUrl> shelf;
+    int undecodableShelfEntries = 0; // entries that were no URL text, left out
     std::optional<bool> shelfIndicatorDismissed;
 };
 
-QUrl decodeURL(const QJsonValue& value, const QString& what)
+// The URL a shelf entry holds, or nothing when it is no URL text. One bad
+// entry costs that entry only: the shelf is a list of references the user
+// can drop again, not a reason to give up the whole document.
+std::optional<QUrl> decodeShelfURL(const QJsonValue& value)
 {
-    const QString text = json::toString(value, what);
+    if (!value.isString())
+        return std::nullopt;
+    const QString text = value.toString();
     const QUrl url(text, QUrl::StrictMode);
     if (text.isEmpty() || !url.isValid())
-        throw JsonDecodeError(QStringLiteral("%1: not a URL").arg(what));
+        return std::nullopt;
     return url;
 }
 
 SavedState decodeSavedState(const QByteArray& bytes)
 {
+    if (bytes.size() > DockStore::maximumDocumentBytes)
+        throw JsonDecodeError(QStringLiteral("the document is too large"));
+    if (!json::withinLimits(bytes, DockStore::maximumDocumentDepth, DockStore::maximumDocumentItems))
+        throw JsonDecodeError(QStringLiteral("the document is nested too deeply or holds too many values"));
     const QJsonObject object = json::parseObject(bytes);
     SavedState state;
     state.version = json::requiredInteger(object, QStringLiteral("version"));
@@ -55,8 +65,12 @@ SavedState decodeSavedState(const QByteArray& bytes)
         state.sharedPresentation = SharedDockPresentation::fromJson(*shared);
     if (const auto shelf = json::optionalValue(object, QStringLiteral("shelf"))) {
         const QJsonArray entries = json::toArray(*shelf, QStringLiteral("shelf"));
-        for (const QJsonValue& entry : entries)
-            state.shelf.append(decodeURL(entry, QStringLiteral("shelf")));
+        for (const QJsonValue& entry : entries) {
+            if (const std::optional<QUrl> url = decodeShelfURL(entry))
+                state.shelf.append(*url);
+            else
+                ++state.undecodableShelfEntries;
+        }
     }
     state.shelfIndicatorDismissed = json::optionalBool(object, QStringLiteral("shelfIndicatorDismissed"));
     return state;
@@ -173,7 +187,6 @@ void widthStep(DockConfiguration& configuration)
 }
 
 constexpr int lastConfigurationStep = 9;
-constexpr qint64 maximumDocumentBytes = 64 * SafeFileRead::oneMebibyte;
 constexpr int widthStepVersion = 10;
 
 // Moves an unreadable document to "<name>.unreadable-<UTC time>" beside it,
@@ -196,7 +209,10 @@ FileStatus moveAside(const QString& documentPath)
 
 void DockStore::load()
 {
-    if (!m_file || !QFileInfo::exists(*m_file))
+    // Only a missing name means there is no document. A symbolic link there
+    // is the user's, even when it points nowhere: reading refuses it, so it
+    // counts as a failed load and is moved aside rather than replaced.
+    if (!m_file || !(QFileInfo::exists(*m_file) || QFileInfo(*m_file).isSymLink()))
         return;
 
     SavedState state;
@@ -212,6 +228,9 @@ void DockStore::load()
         setMessage(loadFailedMessage);
         return;
     }
+    if (state.undecodableShelfEntries > 0)
+        qWarning("PierLane: %d file shelf entries of %s are not URLs and were left out.",
+                 state.undecodableShelfEntries, qUtf8Printable(*m_file));
 
     setConfiguration(state.configuration);
     DockConfiguration normalized = m_configuration;

@@ -26,7 +26,12 @@ bool valid(const QUrl& url)
 {
     if (!url.isLocalFile())
         return false;
-    if (url.path().endsWith(QLatin1Char('/')))
+    // A file URL without a path ("file://", what a path beginning with "//"
+    // turns into) names nothing and could not be written back.
+    const QString path = url.path();
+    if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(u'\0')))
+        return false;
+    if (path.endsWith(QLatin1Char('/')))
         return false;
     const QString host = url.host();
     if (!host.isEmpty() && host != QLatin1String("localhost"))

@@ -4,26 +4,55 @@
 #include <QMimeData>
 #include <QSysInfo>
 
+#include <algorithm>
+
 namespace pierlane::DockFileDrop {
+
+EntryScan scanEntries(const QByteArray& uriList, std::optional<int> limit)
+{
+    EntryScan scan;
+    if (limit && *limit <= 0)
+        return scan;
+    // Only the first maximumBodyBytes are ever looked at, so a huge body
+    // costs no more than a small one.
+    const bool whole = uriList.size() <= maximumBodyBytes;
+    qsizetype end = whole ? uriList.size() : maximumBodyBytes;
+    // Some sources end the body with a NUL.
+    if (whole) {
+        while (end > 0 && uriList.at(end - 1) == '\0')
+            --end;
+    }
+    const QByteArrayView body(uriList.constData(), end);
+    qsizetype position = 0;
+    while (position < end) {
+        qsizetype lineEnd = body.indexOf('\n', position);
+        if (lineEnd < 0) {
+            if (!whole) {
+                // The line goes on past what is read: it is not taken.
+                scan.consumed = end;
+                scan.cut = true;
+                return scan;
+            }
+            lineEnd = end;
+        }
+        const QByteArrayView line = body.sliced(position, lineEnd - position).trimmed(); // also drops the CR of CRLF
+        position = std::min(lineEnd + 1, end);
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        scan.entries.append(line.toByteArray());
+        if (limit && scan.entries.size() == *limit) {
+            scan.consumed = position;
+            return scan;
+        }
+    }
+    scan.consumed = position;
+    scan.cut = !whole;
+    return scan;
+}
 
 QList<QByteArray> entries(const QByteArray& uriList, std::optional<int> limit)
 {
-    QList<QByteArray> result;
-    if (limit && *limit <= 0)
-        return result;
-    QByteArray body = uriList;
-    // Some sources end the body with a NUL.
-    while (body.endsWith('\0'))
-        body.chop(1);
-    for (const QByteArray& rawLine : body.split('\n')) {
-        const QByteArray line = rawLine.trimmed(); // also drops the CR of CRLF
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        result.append(line);
-        if (limit && result.size() == *limit)
-            break;
-    }
-    return result;
+    return scanEntries(uriList, limit).entries;
 }
 
 std::optional<QUrl> localFileURL(const QByteArray& entry)
@@ -40,14 +69,23 @@ std::optional<QUrl> localFileURL(const QByteArray& entry)
     const QString path = url.path();
     if (!path.startsWith(QLatin1Char('/')))
         return std::nullopt;
-    return QUrl::fromLocalFile(path);
+    // The URL must name the same non-empty absolute path once rebuilt: a
+    // path beginning with "//" would otherwise be read as a network share
+    // and come back as an empty URL or one naming another machine. An
+    // encoded NUL names no file either.
+    const QUrl local = QUrl::fromLocalFile(path);
+    const QString localPath = local.toLocalFile();
+    if (!local.isValid() || !local.host().isEmpty() || localPath.isEmpty() || localPath != path
+        || localPath.contains(QChar(u'\0')))
+        return std::nullopt;
+    return local;
 }
 
 bool offersFiles(const QMimeData& data)
 {
     if (!data.hasFormat(uriListType))
         return false;
-    for (const QByteArray& entry : entries(data.data(uriListType))) {
+    for (const QByteArray& entry : scanEntries(data.data(uriListType), maximumEntries).entries) {
         if (localFileURL(entry))
             return true;
     }
@@ -56,11 +94,12 @@ bool offersFiles(const QMimeData& data)
 
 std::optional<QList<QUrl>> droppedFiles(const QByteArray& uriList)
 {
-    const QList<QByteArray> lines = entries(uriList, maximumEntries);
-    if (lines.isEmpty())
+    const EntryScan scan = scanEntries(uriList, maximumEntries);
+    // Entries beyond what is read could make the drop one too many.
+    if (scan.entries.isEmpty() || scan.cut)
         return std::nullopt;
     QList<QUrl> files;
-    for (const QByteArray& line : lines) {
+    for (const QByteArray& line : scan.entries) {
         if (line.size() > maximumEntryBytes)
             return std::nullopt;
         const std::optional<QUrl> url = localFileURL(line);

@@ -115,7 +115,6 @@ void DockMusicOverlay::syncPlayer()
         m_player = nullptr;
     }
     if (!m_player) {
-        m_shadowSuspended = false;
         m_player = new WidgetView(m_store, m_layout.musicWidget, motion.width, std::nullopt, std::nullopt,
                                   m_playerSlot);
         m_player->setContentConfiguration(m_contentConfiguration);
@@ -134,20 +133,11 @@ void DockMusicOverlay::syncPlayer()
     const int slotHeight = std::max(height(), playerHeight);
     m_playerSlot->setGeometry(rounded(motion.offset), (height() - slotHeight) / 2, rounded(motion.width), slotHeight);
     m_player->setGeometry(0, (slotHeight - playerHeight) / 2, rounded(motion.width), playerHeight);
-    // Qt cannot draw a widget effect inside another one, so the player's own
-    // shadow rests while the slot fades it, and the fade is off while opaque.
+    // The player's shadow is a view beside it in the slot, so it fades with
+    // the player; the fade is off while opaque.
     const bool fading = motion.opacity < 1;
     m_playerOpacity->setOpacity(motion.opacity);
     m_playerOpacity->setEnabled(fading);
-    if (QGraphicsEffect* shadow = m_player->graphicsEffect()) {
-        if (fading) {
-            shadow->setEnabled(false);
-            m_shadowSuspended = true;
-        } else if (m_shadowSuspended) {
-            shadow->setEnabled(true);
-            m_shadowSuspended = false;
-        }
-    }
     m_playerSlot->setAttribute(Qt::WA_TransparentForMouseEvents, !m_playerState.hitTesting);
     setHiddenFromAccessibility(m_playerSlot, m_playerState.accessibilityHidden);
 }

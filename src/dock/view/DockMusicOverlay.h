@@ -85,7 +85,6 @@ private:
     QWidget* m_playerSlot = nullptr;
     QGraphicsOpacityEffect* m_playerOpacity = nullptr;
     WidgetView* m_player = nullptr;
-    bool m_shadowSuspended = false;
     QWidget* m_lyricsSlot = nullptr;
     QGraphicsOpacityEffect* m_lyricsOpacity = nullptr;
     InlineLyricsView* m_lyricsView = nullptr;

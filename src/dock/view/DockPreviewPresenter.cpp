@@ -55,14 +55,29 @@ DockConfiguration DockPreviewPresenter::previewContent() const
 std::optional<DockIconMorphContext> DockPreviewPresenter::iconMorph(const DockComposition& composition,
                                                                     double height) const
 {
-    DockPreviewMorph::Inputs inputs;
-    inputs.panelConfiguration = m_store.panelConfiguration();
-    inputs.previewContent = previewContent();
-    inputs.layoutContext = m_store.layoutContext();
-    inputs.rightApps = [this](const DockConfiguration& configuration) { return m_running.rightApps(configuration); };
-    inputs.reduceMotion = m_appearance.reduceMotion();
-    inputs.phase = nativePreviewPhase();
-    return DockPreviewMorph::iconMorph(composition, height, inputs);
+    MorphInputs key{composition,
+                    height,
+                    m_store.panelConfiguration(),
+                    previewContent(),
+                    m_store.layoutContext(),
+                    m_running.snapshot(),
+                    m_appearance.reduceMotion()};
+    if (!m_morphInputs || !(*m_morphInputs == key)) {
+        DockPreviewMorph::Inputs inputs;
+        inputs.panelConfiguration = key.panelConfiguration;
+        inputs.previewContent = key.previewContent;
+        inputs.layoutContext = key.layoutContext;
+        inputs.rightApps = [this](const DockConfiguration& configuration) {
+            return m_running.rightApps(configuration);
+        };
+        inputs.reduceMotion = key.reduceMotion;
+        m_morph = DockPreviewMorph::iconMorph(composition, height, inputs);
+        m_morphInputs = std::move(key);
+    }
+    std::optional<DockIconMorphContext> result = m_morph;
+    if (result)
+        result->phase = nativePreviewPhase();
+    return result;
 }
 
 void DockPreviewPresenter::updatePreviewPresentation(bool immediately)

@@ -7,9 +7,11 @@
 // setting and the dock's visibility by itself; the strip reads its values to
 // draw both layers and hands its icon morph context to the application rails.
 
+#include "dock/apps/RunningDockApp.h"
 #include "dock/model/DockComposition.h"
 #include "dock/model/DockConfiguration.h"
 #include "dock/view/DockIconMorph.h"
+#include "dock/view/DockLayout.h"
 
 #include <QObject>
 
@@ -67,6 +69,21 @@ signals:
 
 private:
     void followDefaultPreview();
+
+    // What the last icon morph was made from: the strip lays itself out on
+    // every frame of its animations, and the rectangles change only with these.
+    struct MorphInputs {
+        DockComposition composition;
+        double height = 0;
+        DockConfiguration panelConfiguration;
+        DockConfiguration previewContent;
+        DockLayoutContext layoutContext;
+        RunningAppsSnapshot snapshot;
+        bool reduceMotion = false;
+        friend bool operator==(const MorphInputs&, const MorphInputs&) = default;
+    };
+    mutable std::optional<MorphInputs> m_morphInputs;
+    mutable std::optional<DockIconMorphContext> m_morph;
 
     DockStore& m_store;
     RunningAppsService& m_running;

@@ -21,6 +21,7 @@
 #include "dock/view/DockThemeObserver.h"
 #include "dock/view/NativeMaterial.h"
 #include "foundation/Animation.h"
+#include "foundation/StandardizedPath.h"
 #include "music/NowPlayingService.h"
 #include "onboarding/DockOnboardingFlow.h"
 #include "onboarding/DockPermissionNotice.h"
@@ -692,6 +693,9 @@ void DockView::relayout()
     if (!m_store)
         return;
     DockStore& store = *m_store;
+    // Every part of the pass names applications by their standardized paths:
+    // each is looked up once.
+    const StandardizedPathScope paths;
 
     // W and P: the proposed size on the panel's surface, else the width the
     // creator granted and no height.

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -406,7 +407,7 @@ TEST_F(DockStoreFixture, UnreadableDocumentsLeaveTheDefaults)
         {"shared look without white tint", with(QStringLiteral("sharedPresentation"), sharedWithoutTint)},
         {"profile without name", with(QStringLiteral("presets"), QJsonArray{nameless})},
         {"malformed configuration", with(QStringLiteral("configuration"), badConfiguration)},
-        {"shelf entry not text", with(QStringLiteral("shelf"), QJsonArray{3})},
+        {"shelf not an array", with(QStringLiteral("shelf"), QStringLiteral("file:///tmp/kept.txt"))},
     };
     for (const auto& [name, bytes] : table) {
         SCOPED_TRACE(name);
@@ -523,4 +524,302 @@ TEST_F(DockStoreFixture, SaveFailureIsReportedAndRetried)
     EXPECT_TRUE(saved.at(1).at(0).toBool());
     EXPECT_DOUBLE_EQ(DockConfiguration::fromJson(readDocumentObject().value(QStringLiteral("configuration"))).spacing,
                      11);
+}
+
+namespace {
+
+// Collects the warnings written while it lives.
+class DocumentWarnings {
+public:
+    DocumentWarnings() { s_previous = qInstallMessageHandler(&DocumentWarnings::handle); }
+    ~DocumentWarnings()
+    {
+        qInstallMessageHandler(s_previous);
+        s_messages.clear();
+    }
+    DocumentWarnings(const DocumentWarnings&) = delete;
+    DocumentWarnings& operator=(const DocumentWarnings&) = delete;
+    const QStringList& messages() const { return s_messages; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type == QtWarningMsg)
+            s_messages.append(message);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QStringList s_messages;
+};
+
+QStringList shelfTexts(const QJsonObject& document)
+{
+    QStringList texts;
+    for (const QJsonValue& value : document.value(QStringLiteral("shelf")).toArray())
+        texts.append(value.toString());
+    return texts;
+}
+
+} // namespace
+
+// A shelf entry that is no URL costs that entry only, never the document.
+TEST_F(DockStoreFixture, UndecodableShelfEntriesAreLeftOutAndTheRestLoads)
+{
+    DockConfiguration marked = DockConfiguration::standard();
+    marked.height = 90;
+    const SavedPreset profile = userProfile(marked);
+    QJsonObject doc = document(11, marked, {profile});
+    doc.insert(QStringLiteral("shelf"),
+               QJsonArray{
+                   QStringLiteral(""),                 // what a drop of "file://///data" was saved as
+                   3,                                   // not text
+                   QJsonValue::Null,                    // not text
+                   QJsonObject{},                       // not text
+                   QStringLiteral("file:///tmp/kept.txt"),
+                   QStringLiteral("http://[::1"),       // no URL
+                   QStringLiteral("file://"),           // a URL naming no file: not on the shelf
+                   QStringLiteral("file:///tmp/also%20kept.txt"),
+               });
+    doc.insert(QStringLiteral("shelfIndicatorDismissed"), true);
+    writeDocument(doc);
+
+    DocumentWarnings warnings;
+    auto store = makeStore();
+    EXPECT_FALSE(store->message().has_value());
+    EXPECT_DOUBLE_EQ(store->configuration().height, 90);
+    EXPECT_NE(findPreset(*store, profile.id), nullptr);
+    EXPECT_TRUE(store->shelfIndicatorDismissed());
+    EXPECT_EQ(store->shelf(), (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/kept.txt")),
+                                           QUrl::fromLocalFile(QStringLiteral("/tmp/also kept.txt"))}));
+    // The load notes what it left out.
+    const QStringList notes = warnings.messages().filter(QStringLiteral("shelf"));
+    ASSERT_EQ(notes.size(), 1) << notes.join(u'\n').toStdString();
+    EXPECT_TRUE(notes[0].contains(QStringLiteral("5 file shelf entries"))) << notes[0].toStdString();
+    EXPECT_TRUE(notes[0].contains(documentPath()));
+
+    store->save();
+    EXPECT_EQ(shelfTexts(readDocumentObject()),
+              (QStringList{QStringLiteral("file:///tmp/kept.txt"), QStringLiteral("file:///tmp/also%20kept.txt")}));
+}
+
+// A file URL that names no path, as a dropped "file://///data" becomes, is
+// refused by the shelf, so the next start still reads the document.
+TEST_F(DockStoreFixture, AFileURLNamingNoPathNeverReachesTheDocument)
+{
+    const QUrl kept = QUrl::fromLocalFile(QStringLiteral("/tmp/kept.txt"));
+    {
+        auto store = makeStore();
+        ASSERT_TRUE(store->retainSharedFiles({kept}));
+        store->setShelfIndicatorDismissed(true);
+        EXPECT_FALSE(store->retainSharedFiles({QUrl::fromLocalFile(QStringLiteral("///data"))}));
+        EXPECT_FALSE(store->retainSharedFiles({QUrl(QStringLiteral("file://"))}));
+        EXPECT_EQ(store->shelf(), QList<QUrl>{kept});
+        EXPECT_TRUE(store->shelfIndicatorDismissed());
+        store->save();
+    }
+    EXPECT_EQ(shelfTexts(readDocumentObject()), QStringList{QStringLiteral("file:///tmp/kept.txt")});
+    auto store = makeStore();
+    EXPECT_FALSE(store->message().has_value());
+    EXPECT_EQ(store->shelf(), QList<QUrl>{kept});
+}
+
+// Oversized and deeply nested documents are refused before they are parsed
+// and, like any unreadable document, kept aside by the first save.
+TEST_F(DockStoreFixture, OversizedOrDeeplyNestedDocumentsAreKeptAside)
+{
+    DockConfiguration marked = DockConfiguration::standard();
+    marked.height = 90;
+    const QByteArray valid = QJsonDocument(document(11, marked, {})).toJson(QJsonDocument::Compact);
+    ASSERT_TRUE(valid.endsWith('}'));
+    // The valid document with an unknown key (ignored when read) holding `value`.
+    const auto withExtra = [&](const QByteArray& value) {
+        return valid.chopped(1) + ",\"extra\":" + value + "}";
+    };
+    // Exactly `size` bytes: the unknown key holds a long string.
+    const auto ofSize = [&](qsizetype size) {
+        const qsizetype fixed = withExtra("\"\"").size();
+        return withExtra('"' + QByteArray(size - fixed, 'p') + '"');
+    };
+    // The unknown key holds arrays nested so that the deepest is at `depth`
+    // (the document's own object is at depth 1).
+    const auto nestedTo = [&](int depth) {
+        return withExtra(QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']'));
+    };
+    const QByteArray manyBrackets(4 * DockStore::maximumDocumentDepth, '[');
+    // The unknown key holds a list of `count` small objects.
+    const auto smallObjects = [&](qsizetype count) {
+        QByteArray list = "[";
+        list.reserve(count * 8 + 2);
+        for (qsizetype i = 0; i < count; ++i)
+            list += i ? ",{\"a\":0}" : "{\"a\":0}";
+        return withExtra(list + "]");
+    };
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool loads;
+    };
+    const std::vector<Case> cases{
+        {"at the size limit", ofSize(DockStore::maximumDocumentBytes), true},
+        {"one byte over the size limit", ofSize(DockStore::maximumDocumentBytes + 1), false},
+        {"63 MB, which once took gigabytes to load", ofSize(63'000'000), false},
+        {"nested to the depth limit", nestedTo(DockStore::maximumDocumentDepth), true},
+        {"nested one deeper", nestedTo(DockStore::maximumDocumentDepth + 1), false},
+        {"nested far deeper", nestedTo(2000), false},
+        {"brackets inside a string", withExtra("\"\\\"" + manyBrackets + "\""), true},
+        {"small objects well within the item limit", smallObjects(DockStore::maximumDocumentItems / 20), true},
+        {"small objects past the item limit", smallObjects(DockStore::maximumDocumentItems / 2 + 1), false},
+    };
+    ASSERT_EQ(ofSize(valid.size() + 100).size(), valid.size() + 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(documentFolder()).removeRecursively();
+        writeDocument(c.bytes);
+        auto store = makeStore();
+        if (c.loads) {
+            EXPECT_FALSE(store->message().has_value());
+            EXPECT_DOUBLE_EQ(store->configuration().height, 90);
+            continue;
+        }
+        EXPECT_EQ(store->message(), DockStore::loadFailedMessage);
+        EXPECT_DOUBLE_EQ(store->configuration().height, DockConfiguration::standard().height);
+        store->save();
+        const QStringList copies = unreadableCopies(documentFolder());
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_EQ(fileBytes(documentFolder() + QLatin1Char('/') + copies[0]), c.bytes);
+        EXPECT_EQ(readDocumentObject().value(QStringLiteral("version")).toInt(), 11);
+    }
+}
+
+// The limits leave a wide margin over what the dock writes: twenty profiles
+// with every widget and shortcut slot taken, long paths and a full shelf.
+TEST_F(DockStoreFixture, TheLargestDocumentsTheDockWritesAreFarBelowTheLimits)
+{
+    const QString longPath = QStringLiteral("/home/someone/") + QString(200, QLatin1Char('d'));
+    DockConfiguration full = DockConfiguration::standard();
+    full.widgets.clear();
+    const std::vector<WidgetKind> kinds = availableWidgetKinds();
+    for (int i = 0; i < DockStore::maximumWidgets; ++i) {
+        DockWidget widget = DockWidget::create(kinds[size_t(i) % kinds.size()]);
+        widget.photoAssetID = QUuid::createUuid();
+        widget.photoName = QString(200, QLatin1Char('n'));
+        widget.folderBookmark = (longPath + QStringLiteral("/folder")).toUtf8();
+        widget.folderName = QString(200, QLatin1Char('f'));
+        widget.preserveWidth = true;
+        full.widgets.append(widget);
+    }
+    full.shortcuts.clear();
+    for (int i = 0; i < DockStore::maximumShortcuts; ++i)
+        full.shortcuts.append(AppShortcut::create(longPath + QStringLiteral("/app-%1.desktop").arg(i)));
+    QList<SavedPreset> profiles;
+    for (int i = 0; i < 20; ++i)
+        profiles.append(userProfile(full, QStringLiteral("Profile %1").arg(i)));
+    QList<QUrl> shelf;
+    for (int i = 0; i < FileShelfPolicy::maximumItems; ++i)
+        shelf.append(QUrl::fromLocalFile(longPath + QStringLiteral("/file-%1.txt").arg(i)));
+    {
+        auto store = makeStore();
+        store->setConfiguration(full);
+        store->setPresets(profiles);
+        store->setShelf(shelf);
+        store->save();
+    }
+    const QByteArray bytes = readDocument();
+    EXPECT_LT(bytes.size() * 8, DockStore::maximumDocumentBytes) << bytes.size();
+    EXPECT_TRUE(json::withinLimits(bytes, DockStore::maximumDocumentDepth / 4, DockStore::maximumDocumentItems / 8));
+
+    auto store = makeStore();
+    EXPECT_FALSE(store->message().has_value());
+    for (const SavedPreset& profile : std::as_const(profiles)) {
+        const SavedPreset* loaded = findPreset(*store, profile.id);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->configuration.widgets.size(), DockStore::maximumWidgets);
+        EXPECT_EQ(loaded->configuration.shortcuts.size(), DockStore::maximumShortcuts);
+    }
+    EXPECT_EQ(store->shelf(), shelf);
+}
+
+// Only a missing name means "no document": a symbolic link there is the
+// user's, whether or not it leads anywhere.
+TEST_F(DockStoreFixture, ALinkInPlaceOfTheDocumentIsAFailedLoadAndKeptAside)
+{
+    const QString target = folder.path() + QStringLiteral("/elsewhere.json");
+    const QByteArray elsewhere = QJsonDocument(document(11, DockConfiguration::standard(), {})).toJson();
+    struct Case {
+        const char* name;
+        bool targetExists;
+    };
+    for (const Case c : {Case{"dangling", false}, Case{"to a document", true}}) {
+        SCOPED_TRACE(c.name);
+        QDir(documentFolder()).removeRecursively();
+        QFile::remove(target);
+        if (c.targetExists) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(elsewhere);
+        }
+        ASSERT_TRUE(QDir().mkpath(documentFolder()));
+        ASSERT_TRUE(QFile::link(target, documentPath()));
+
+        auto store = makeStore();
+        EXPECT_EQ(store->message(), DockStore::loadFailedMessage);
+        spinFor(50);
+        EXPECT_TRUE(QFileInfo(documentPath()).isSymLink()); // untouched until a save
+
+        store->save();
+        EXPECT_FALSE(QFileInfo(documentPath()).isSymLink());
+        EXPECT_EQ(readDocumentObject().value(QStringLiteral("version")).toInt(), 11);
+        // A dangling link is no file to a plain listing; System lists it.
+        const QStringList copies = QDir(documentFolder()).entryList({QStringLiteral("configuration.json.unreadable-*")},
+                                                                    QDir::AllEntries | QDir::System | QDir::Hidden);
+        ASSERT_EQ(copies.size(), 1);
+        const QFileInfo aside(documentFolder() + QLatin1Char('/') + copies[0]);
+        EXPECT_TRUE(aside.isSymLink());
+        EXPECT_EQ(aside.symLinkTarget(), target);
+        EXPECT_EQ(QFileInfo::exists(target), c.targetExists);
+        if (c.targetExists) {
+            EXPECT_EQ(fileBytes(target), elsewhere);
+        }
+    }
+}
+
+// Writers killed mid-write leave their temporary files in the data folder;
+// the launch's store clears them there and nowhere else.
+TEST_F(DockStoreFixture, TheLaunchStoreClearsStaleTemporaryFilesOfTheDataFolder)
+{
+    const QString data = folder.path() + QStringLiteral("/Data");
+    const QString other = folder.path() + QStringLiteral("/Other");
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(QDir().mkpath(other));
+    const auto touch = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("partial");
+    };
+    const QString staleDocument = data + QStringLiteral("/.configuration.json.pierlane-a1B2c3");
+    const QString staleDockFile = data + QStringLiteral("/.SystemDock.ini.pierlane-ZZ9xy0");
+    const QString kept = data + QStringLiteral("/notes.txt");
+    const QString otherStale = other + QStringLiteral("/.configuration.json.pierlane-a1B2c3");
+    for (const QString& path : {staleDocument, staleDockFile, kept, otherStale})
+        touch(path);
+
+    struct DataFolderOverride {
+        explicit DataFolderOverride(const QString& path) { DataFolder::setOverride(path); }
+        ~DataFolderOverride() { DataFolder::clearOverride(); }
+    } dataFolder(data);
+    {
+        // A preview store and a store with a document of its own leave the
+        // folders alone.
+        DockStore preview(true, std::nullopt, environment());
+        DockStore elsewhere(false, other + QStringLiteral("/configuration.json"), environment());
+        EXPECT_TRUE(QFileInfo::exists(staleDocument));
+        EXPECT_TRUE(QFileInfo::exists(otherStale));
+
+        DockStore launch(false, std::nullopt, environment());
+        EXPECT_FALSE(QFileInfo::exists(staleDocument));
+        EXPECT_FALSE(QFileInfo::exists(staleDockFile));
+        EXPECT_TRUE(QFileInfo::exists(kept));
+        EXPECT_TRUE(QFileInfo::exists(otherStale));
+        EXPECT_FALSE(launch.message().has_value());
+    }
 }

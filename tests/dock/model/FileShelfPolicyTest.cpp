@@ -42,6 +42,12 @@ TEST(FileShelfPolicy, ValidAcceptsOnlyLocalFilesByForm)
         {fileOfEncodedLength(16385), false},
         // The file system is not consulted: a missing file is fine.
         {file("/does/not/exist"), true},
+        // File URLs that name no path: what a path beginning with "//"
+        // becomes, and a path with an encoded NUL.
+        {file("///data"), false},
+        {QUrl("file://"), false},
+        {QUrl("file:"), false},
+        {QUrl("file:///tmp/a%00b"), false},
     };
     ASSERT_EQ(fileOfEncodedLength(16384).toEncoded().size(), 16384);
     for (const Case& c : cases) {
@@ -58,6 +64,7 @@ TEST(FileShelfPolicy, RefusesADropWhole)
         {"with a web URL", {file("/tmp/a"), QUrl("https://example.com/b")}},
         {"with a folder", {file("/tmp/a"), QUrl("file:///tmp/dir/")}},
         {"with another host", {file("/tmp/a"), QUrl("file://server/tmp/b")}},
+        {"with a URL naming no path", {file("/tmp/a"), file("///data")}},
     };
     for (const auto& [name, drop] : refused)
         EXPECT_FALSE(FileShelfPolicy::merged(drop, existing).has_value()) << name;
