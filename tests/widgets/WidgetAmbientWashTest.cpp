@@ -36,7 +36,7 @@ QImage blankImage(QSize size)
 }
 
 // The largest difference of any channel of any pixel.
-int largestDifference(const QImage& a, const QImage& b)
+int washLargestDifference(const QImage& a, const QImage& b)
 {
     int largest = 0;
     for (int y = 0; y < a.height(); ++y) {
@@ -155,8 +155,8 @@ TEST(WidgetAmbientWashTest, RegionShowsItsPartOfTheDockWideGlow)
         WidgetAmbientWash::paint(painter, QRectF(QPointF(10, 10), QSizeF(widgetSize)), tint);
     }
     const QImage widget = picture.copy(QRect(QPoint(10, 10), widgetSize));
-    EXPECT_LE(largestDifference(widget, dock.copy(QRect(origin.toPoint(), widgetSize))), 2);
-    EXPECT_GT(largestDifference(widget, dock.copy(QRect(QPoint(0, 0), widgetSize))), 10)
+    EXPECT_LE(washLargestDifference(widget, dock.copy(QRect(origin.toPoint(), widgetSize))), 2);
+    EXPECT_GT(washLargestDifference(widget, dock.copy(QRect(QPoint(0, 0), widgetSize))), 10)
         << "the glow varies, so another part of it would not match";
 
     for (int y = 0; y < picture.height(); ++y) {

@@ -566,7 +566,7 @@ TEST_F(DockStoreFixture, UndecodableShelfEntriesAreLeftOutAndTheRestLoads)
 {
     DockConfiguration marked = DockConfiguration::standard();
     marked.height = 90;
-    const SavedPreset profile = userProfile(marked);
+    const SavedPreset profile = documentUserProfile(marked);
     QJsonObject doc = document(11, marked, {profile});
     doc.insert(QStringLiteral("shelf"),
                QJsonArray{
@@ -713,7 +713,7 @@ TEST_F(DockStoreFixture, TheLargestDocumentsTheDockWritesAreFarBelowTheLimits)
         full.shortcuts.append(AppShortcut::create(longPath + QStringLiteral("/app-%1.desktop").arg(i)));
     QList<SavedPreset> profiles;
     for (int i = 0; i < 20; ++i)
-        profiles.append(userProfile(full, QStringLiteral("Profile %1").arg(i)));
+        profiles.append(documentUserProfile(full, QStringLiteral("Profile %1").arg(i)));
     QList<QUrl> shelf;
     for (int i = 0; i < FileShelfPolicy::maximumItems; ++i)
         shelf.append(QUrl::fromLocalFile(longPath + QStringLiteral("/file-%1.txt").arg(i)));
