@@ -9,6 +9,7 @@
 // wake-ups of the system Dock watchdog it starts, when it does.
 
 #include "app/dbus/PrivateSessionBus.h"
+#include "support/TestEnvironment.h"
 #include "platform/x11/RunningDock.h"
 #include "platform/x11/XServer.h"
 
@@ -32,7 +33,7 @@
 #include <cstdlib>
 #include <optional>
 
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 namespace {
 
@@ -234,7 +235,7 @@ void BM_IdleDefaultDock(benchmark::State& state)
     // before-and-after comparison on the same machine.
     const QString program = qEnvironmentVariableIsSet("PIERLANE_IDLE_EXECUTABLE")
         ? qEnvironmentVariable("PIERLANE_IDLE_EXECUTABLE")
-        : QStringLiteral(PIERLANE_EXECUTABLE);
+        : pierlane::testsupport::buildPath("pierlane");
     QProcess app;
     if (!startQuietly(app, program, environment)) {
         state.SkipWithError("pierlane did not start");

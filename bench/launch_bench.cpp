@@ -1,6 +1,8 @@
 // Time from exec of `pierlane` to its dock window being mapped on a real X
 // server (Xvfb with openbox), with fresh per-user folders on every run.
 
+#include "support/TestEnvironment.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -143,7 +145,7 @@ void BM_ExecToDockMapped(benchmark::State& state)
         child.setStandardErrorFile(QProcess::nullDevice());
         QElapsedTimer timer;
         timer.start();
-        child.start(QStringLiteral(PIERLANE_EXECUTABLE), {});
+        child.start(pierlane::testsupport::buildPath("pierlane"), {});
         bool mapped = false;
         while (!mapped && timer.elapsed() < 20000 && child.state() != QProcess::NotRunning) {
             mapped = dockMapped(connection, root);

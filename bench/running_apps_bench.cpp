@@ -25,8 +25,8 @@ constexpr int windowsPerApplication = 5;
 
 void BM_RefreshWith60Windows(benchmark::State& state)
 {
-    testing::XServer server;
-    testing::X11TestClient client(server.display());
+    testsupport::XServer server;
+    testsupport::X11TestClient client(server.display());
     if (!server.windowManagerRunning() || !client.ready()) {
         state.SkipWithError("no X server");
         return;

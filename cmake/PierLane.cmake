@@ -7,6 +7,9 @@ set(PIERLANE_PCH_HEADERS
 
 function(pierlane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # A unity batch includes each source file, so GCC takes a test fixture in an
+  # anonymous namespace for one declared in a header.
+  target_compile_options(${target} PRIVATE $<$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>:-Wno-subobject-linkage>)
 endfunction()
 
 # One precompiled header for the libraries and one for the tests, reused by
@@ -85,4 +88,24 @@ function(pierlane_bench name source)
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   pierlane_warnings(${name})
+endfunction()
+
+# pierlane_write_paths([TARGETS targets...] [VALUES name=path...])
+# Writes pierlane-paths.txt next to this folder's executables: the file of each
+# target that exists, by target name, and the given values. Tests read it at
+# run time (tests/support/TestEnvironment.h); as compile definitions these
+# paths would tie every compile to the clone's folder and miss the compiler
+# cache in any other clone.
+function(pierlane_write_paths)
+  cmake_parse_arguments(ARG "" "" "TARGETS;VALUES" ${ARGN})
+  set(content "")
+  foreach(target IN LISTS ARG_TARGETS)
+    if(TARGET ${target})
+      string(APPEND content "${target}=$<TARGET_FILE:${target}>\n")
+    endif()
+  endforeach()
+  foreach(value IN LISTS ARG_VALUES)
+    string(APPEND content "${value}\n")
+  endforeach()
+  file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/pierlane-paths.txt" CONTENT "${content}")
 endfunction()

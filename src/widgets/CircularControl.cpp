@@ -28,7 +28,7 @@ QColor withOpacity(QColor colour, double opacity)
     return colour;
 }
 
-QColor white(double opacity)
+QColor controlWhite(double opacity)
 {
     return QColor::fromRgbF(1, 1, 1, float(opacity));
 }
@@ -155,7 +155,7 @@ CircularControl::Look CircularControl::look(bool hovered) const
     if (m_filled)
         result.fill = m_accent;
     else if (m_blendsWithArtwork && !env.reduceTransparency)
-        result.fill = white(hovered ? 0.13 : 0.07);
+        result.fill = controlWhite(hovered ? 0.13 : 0.07);
     else if (!env.darkDockSurface && !env.reduceTransparency)
         result.fill = withOpacity(WidgetStyle::glassSilver(), hovered ? 0.12 : 0.06);
     else
@@ -166,7 +166,7 @@ CircularControl::Look CircularControl::look(bool hovered) const
     else if (env.increaseContrast)
         result.edge = withOpacity(m_accent, hovered ? 0.85 : 0.5);
     else
-        result.edge = white(m_filled ? 0.02 : hovered ? 0.06 : 0.025);
+        result.edge = controlWhite(m_filled ? 0.02 : hovered ? 0.06 : 0.025);
 
     if (env.increaseContrast)
         result.edgeWidth = m_selected ? 1.5 : 1.0;

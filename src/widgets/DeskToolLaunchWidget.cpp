@@ -22,7 +22,7 @@ namespace pierlane {
 namespace {
 
 constexpr int titleSize = 12;
-constexpr int captionSize = 10;
+constexpr int launchCaptionSize = 10;
 
 void call(const std::function<void()>& action)
 {
@@ -153,7 +153,7 @@ QFont DeskToolLaunchWidget::titleFont() const
 QFont DeskToolLaunchWidget::captionFont() const
 {
     QFont result = font();
-    result.setPixelSize(captionSize);
+    result.setPixelSize(launchCaptionSize);
     result.setWeight(QFont::Normal);
     return result;
 }

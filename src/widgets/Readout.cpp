@@ -9,8 +9,8 @@
 namespace pierlane {
 
 namespace {
-constexpr int captionSize = 10;
-constexpr int labelSize = 11;
+constexpr int readoutCaptionSize = 10;
+constexpr int readoutLabelSize = 11;
 } // namespace
 
 Readout::Readout(const QString& value, const QString& label, double size, QWidget* parent)
@@ -58,7 +58,7 @@ QFont Readout::valueFont() const
 QFont Readout::labelFont() const
 {
     QFont result = font();
-    result.setPixelSize(m_size < largeSize ? captionSize : labelSize);
+    result.setPixelSize(m_size < largeSize ? readoutCaptionSize : readoutLabelSize);
     result.setWeight(QFont::Normal);
     return result;
 }

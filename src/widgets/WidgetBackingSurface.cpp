@@ -21,7 +21,7 @@ constexpr double cornerExtent = 1.28;
 // midpoint (e/8 + 3c/8 from the corner's edges) lies where the arc's does.
 constexpr double arcMidpointDepth = 8 * (1 - 1 / std::numbers::sqrt2);
 
-QColor white(double alpha)
+QColor surfaceWhite(double alpha)
 {
     QColor colour(Qt::white);
     colour.setAlphaF(static_cast<float>(alpha));
@@ -104,8 +104,8 @@ void WidgetBackingSurface::paintLayers(QPainter& painter, const QRectF& rect) co
     const QRectF inner = rect.adjusted(half, half, -half, -half);
     if (!inner.isEmpty()) {
         QLinearGradient edge(rect.topLeft(), rect.bottomLeft());
-        edge.setColorAt(0, white(edgeTopOpacity()));
-        edge.setColorAt(1, white(edgeBottomOpacity));
+        edge.setColorAt(0, surfaceWhite(edgeTopOpacity()));
+        edge.setColorAt(1, surfaceWhite(edgeBottomOpacity));
         QPen pen(QBrush(edge), edgeWidth);
         pen.setJoinStyle(Qt::MiterJoin);
         painter.setOpacity(layerStrength);

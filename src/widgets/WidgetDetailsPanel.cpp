@@ -115,7 +115,7 @@ QPalette darkPalette(const QPalette& base)
     return palette;
 }
 
-QFont sizedFont(const QFont& base, int pixelSize, QFont::Weight weight = QFont::Normal)
+QFont detailsPanelFont(const QFont& base, int pixelSize, QFont::Weight weight = QFont::Normal)
 {
     QFont font = base;
     font.setPixelSize(pixelSize);
@@ -141,10 +141,10 @@ QLabel* makeLabel(const WidgetDetailsItem& item, QWidget* parent)
         case WidgetDetailsItem::Font::body:
             break;
         case WidgetDetailsItem::Font::caption:
-            label->setFont(sizedFont(label->font(), WidgetDetails::captionPointSize));
+            label->setFont(detailsPanelFont(label->font(), WidgetDetails::captionPointSize));
             break;
         case WidgetDetailsItem::Font::caption2:
-            label->setFont(sizedFont(label->font(), WidgetDetails::captionPointSize, QFont::Medium));
+            label->setFont(detailsPanelFont(label->font(), WidgetDetails::captionPointSize, QFont::Medium));
             break;
         }
     }
@@ -263,7 +263,7 @@ QWidget* WidgetDetails::makePanel(const WidgetDetailsContext& context, QWidget* 
     auto* panel = new DetailsPanel(context.reduceTransparency, parent);
     panel->setObjectName(QStringLiteral("widget-details"));
     panel->setPalette(darkPalette(panel->palette()));
-    panel->setFont(sizedFont(QApplication::font(), bodyPointSize));
+    panel->setFont(detailsPanelFont(QApplication::font(), bodyPointSize));
     panel->setFixedWidth(static_cast<int>(panelWidth));
 
     auto* column = new QVBoxLayout(panel);
@@ -274,7 +274,7 @@ QWidget* WidgetDetails::makePanel(const WidgetDetailsContext& context, QWidget* 
     auto* title = new QLabel(::pierlane::title(context.widget.kind), panel);
     title->setObjectName(QStringLiteral("widget-details-title"));
     title->setTextFormat(Qt::PlainText);
-    title->setFont(sizedFont(panel->font(), titlePointSize, QFont::Bold));
+    title->setFont(detailsPanelFont(panel->font(), titlePointSize, QFont::Bold));
     column->addWidget(title);
 
     for (const WidgetDetailsItem& item : content(context)) {

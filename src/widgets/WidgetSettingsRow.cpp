@@ -97,7 +97,7 @@ namespace rules = WidgetSettingsRowRules;
 
 namespace {
 
-QFont sizedFont(const QFont& base, int pixelSize, QFont::Weight weight = QFont::Normal)
+QFont settingsRowFont(const QFont& base, int pixelSize, QFont::Weight weight = QFont::Normal)
 {
     QFont font = base;
     font.setPixelSize(pixelSize);
@@ -365,7 +365,7 @@ WidgetSettingsRow::WidgetSettingsRow(DockStore& store, WidgetGetter widget, Widg
 
     // Header.
     m_header = new Header(this);
-    m_header->setFont(sizedFont(font(), 10));
+    m_header->setFont(settingsRowFont(font(), 10));
     auto* headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(14, 0, 14, 0);
     headerRow->setSpacing(10);
@@ -383,11 +383,11 @@ WidgetSettingsRow::WidgetSettingsRow(DockStore& store, WidgetGetter widget, Widg
     m_title = new QLabel(m_expandButton);
     m_title->setObjectName(QStringLiteral("headerTitle"));
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(sizedFont(font(), 12, QFont::Medium));
+    m_title->setFont(settingsRowFont(font(), 12, QFont::Medium));
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_headerWidth = new QLabel(m_expandButton);
     m_headerWidth->setObjectName(QStringLiteral("headerWidth"));
-    m_headerWidth->setFont(sizedFont(font(), 10));
+    m_headerWidth->setFont(settingsRowFont(font(), 10));
     m_headerWidth->setAttribute(Qt::WA_TransparentForMouseEvents);
     setInk(m_headerWidth, SettingsStyle::muted());
     label->addWidget(m_chevron, 0, Qt::AlignVCenter);
@@ -441,7 +441,7 @@ QWidget* WidgetSettingsRow::buildSizingSection()
 {
     auto* section = new QWidget;
     section->setObjectName(QStringLiteral("sizingSection"));
-    section->setFont(sizedFont(font(), 11));
+    section->setFont(settingsRowFont(font(), 11));
     auto* stack = new QVBoxLayout(section);
     stack->setContentsMargins(18, 0, 18, 16);
     stack->setSpacing(15);
@@ -500,7 +500,7 @@ QWidget* WidgetSettingsRow::buildSizingSection()
         QStringLiteral("When enabled, other widgets compress or move into overflow before this widget gets smaller."),
         section);
     help->setWordWrap(true);
-    help->setFont(sizedFont(font(), 10));
+    help->setFont(settingsRowFont(font(), 10));
     setInk(help, SettingsStyle::muted());
     stack->addWidget(help);
 

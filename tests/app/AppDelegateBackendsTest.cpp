@@ -27,7 +27,7 @@
 #include <QUrl>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 namespace {
 

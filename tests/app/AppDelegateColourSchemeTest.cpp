@@ -24,7 +24,7 @@
 #include <QTimer>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <deque>
 
 using namespace pierlane;
-using pierlane::testing::spinFor;
-using pierlane::testing::waitUntil;
+using pierlane::testsupport::spinFor;
+using pierlane::testsupport::waitUntil;
 
 namespace {
 
@@ -111,11 +111,11 @@ TEST(DesktopWindowPresentationPrepare, MovesRealWindows)
 
 // Fake screens, pointer and probe. The probe runs on the presentation's
 // worker thread: what it reads is locked, and it can be held at a gate.
-class Fixture {
+class PresentationFixture {
 public:
     static DesktopScreen screen(const QRect& frame) { return DesktopScreen{nullptr, frame, frame}; }
 
-    Fixture()
+    PresentationFixture()
     {
         desktop.open();
         desktop.setCurrentDesktop(1);
@@ -205,7 +205,7 @@ private:
 
 TEST(DesktopWindowPresentation, ShowsOnceOnTheScreenUnderThePointer)
 {
-    Fixture f;
+    PresentationFixture f;
     f.pointer = QPoint(2000, 300);
     auto presentation = f.make();
     EXPECT_EQ(presentation->request(), DesktopPresentationRequest{});
@@ -236,7 +236,7 @@ TEST(DesktopWindowPresentation, ShowsOnceOnTheScreenUnderThePointer)
 
 TEST(DesktopWindowPresentation, ANewerRequestReplacesThePendingOne)
 {
-    Fixture f;
+    PresentationFixture f;
     auto presentation = f.make();
     presentation->present(DesktopWindowTarget::settings);
     presentation->present(DesktopWindowTarget::customizer);
@@ -259,7 +259,7 @@ TEST(DesktopWindowPresentation, ANewerRequestReplacesThePendingOne)
 
 TEST(DesktopWindowPresentation, WaitsThroughFullScreenAndShowsAfterADesktopChange)
 {
-    Fixture f;
+    PresentationFixture f;
     f.setFullscreen(true);
     auto presentation = f.make();
     presentation->present(DesktopWindowTarget::settings);
@@ -285,7 +285,7 @@ TEST(DesktopWindowPresentation, WaitsThroughFullScreenAndShowsAfterADesktopChang
 
 TEST(DesktopWindowPresentation, TheSecondLookAfterATransitionShowsTheWindow)
 {
-    Fixture f;
+    PresentationFixture f;
     // Full screen at the request, at the activation and still at the first
     // look after the transition; the desktop shows only by the second look.
     f.queueAnswers({true, true, true});
@@ -308,7 +308,7 @@ TEST(DesktopWindowPresentation, TheSecondLookAfterATransitionShowsTheWindow)
 
 TEST(DesktopWindowPresentation, APermissionTripDiscardsTheRequest)
 {
-    Fixture f;
+    PresentationFixture f;
     auto presentation = f.make();
 
     // A permission request begins while the check runs: nothing shows.
@@ -343,7 +343,7 @@ TEST(DesktopWindowPresentation, APermissionTripDiscardsTheRequest)
 
 TEST(DesktopWindowPresentation, AHandOffThatBeginsDuringAWaitDiscardsTheRequestAtTheNextCheck)
 {
-    Fixture f;
+    PresentationFixture f;
     f.setFullscreen(true);
     auto presentation = f.make();
     presentation->present(DesktopWindowTarget::settings);
@@ -376,7 +376,7 @@ TEST(DesktopWindowPresentation, ChoosesTheScreenUnderThePointerElseTheMainScreen
         {"no screens", QPoint(10, 10), 0, -1, true},
     };
     for (const Case& c : cases) {
-        Fixture f;
+        PresentationFixture f;
         f.pointer = c.pointer;
         f.main = c.mainIndex >= 0 ? std::optional(f.screens[c.mainIndex]) : std::nullopt;
         const QList<DesktopScreen> screens = f.screens;
@@ -398,7 +398,7 @@ TEST(DesktopWindowPresentation, ChoosesTheScreenUnderThePointerElseTheMainScreen
 
 TEST(DesktopWindowPresentation, AScreenRemovedBeforeTheProbeReturnsShowsNothing)
 {
-    Fixture f;
+    PresentationFixture f;
     f.pointer = QPoint(2000, 300);
     f.gated = true;
     auto presentation = f.make();

@@ -15,7 +15,7 @@ namespace {
 
 TEST(DockCaptureMode, WithoutADisplayFailsOnBothStreamsAndWritesNothing)
 {
-    QTemporaryDir folder(pierlane::testing::privateRoot() + QStringLiteral("/capture-XXXXXX"));
+    QTemporaryDir folder(pierlane::testsupport::privateRoot() + QStringLiteral("/capture-XXXXXX"));
     ASSERT_TRUE(folder.isValid());
     const QString target = folder.filePath(QStringLiteral("shots/dock.png"));
     // A display number far above the ones Xvfb hands out: nobody serves it.
@@ -26,7 +26,7 @@ TEST(DockCaptureMode, WithoutADisplayFailsOnBothStreamsAndWritesNothing)
     environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":65533"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     child.setProcessEnvironment(environment);
-    child.start(QStringLiteral(PIERLANE_EXECUTABLE), {QStringLiteral("--capture-dock"), target});
+    child.start(pierlane::testsupport::buildPath("pierlane"), {QStringLiteral("--capture-dock"), target});
     ASSERT_TRUE(child.waitForFinished(30000)) << child.errorString().toStdString();
 
     const QString line = QStringLiteral("Dock capture unavailable: No X display answered.\n");

@@ -8,6 +8,7 @@
 #include "platform/memory/MemoryPermissionProvider.h"
 #include "platform/memory/MemoryScreenCapture.h"
 #include "platform/memory/MemoryUserDefaults.h"
+#include "support/TestEnvironment.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -17,8 +18,8 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
-using pierlane::testing::PermissionReportHome;
-using pierlane::testing::PermissionReportRun;
+using pierlane::testsupport::PermissionReportHome;
+using pierlane::testsupport::PermissionReportRun;
 using Status = PermissionProvider::Status;
 
 namespace {
@@ -90,7 +91,7 @@ TEST(PermissionDiagnostics, PrintsOneSortedLineWithoutADisplay)
     }
 
     // Who is running.
-    const QString executable = QFileInfo(QStringLiteral(PIERLANE_EXECUTABLE)).canonicalFilePath();
+    const QString executable = QFileInfo(pierlane::testsupport::buildPath("pierlane")).canonicalFilePath();
     EXPECT_EQ(report.value(QStringLiteral("bundlePath")).toString(), executable);
     EXPECT_EQ(report.value(QStringLiteral("bundleID")).toString(), QStringLiteral("pierlane.desktop"));
     EXPECT_EQ(report.value(QStringLiteral("version")).toString(), projectVersion());

@@ -4,6 +4,8 @@
 // folders and nothing of the session (no display, bus or sound server unless
 // the test gives one), and keeps what it said.
 
+#include "support/TestEnvironment.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -14,7 +16,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-namespace pierlane::testing {
+namespace pierlane::testsupport {
 
 struct PermissionReportRun {
     bool finished = false;
@@ -63,7 +65,7 @@ public:
         child.setProcessEnvironment(environment.isEmpty() ? this->environment() : environment);
         if (!standardOutput.isEmpty())
             child.setStandardOutputFile(standardOutput, QIODevice::Append);
-        child.start(QStringLiteral(PIERLANE_EXECUTABLE),
+        child.start(pierlane::testsupport::buildPath("pierlane"),
                     QStringList{QStringLiteral("--permission-diagnostics")} + extraArguments);
         PermissionReportRun result;
         result.finished = child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit;
@@ -77,4 +79,4 @@ private:
     QTemporaryDir m_root;
 };
 
-} // namespace pierlane::testing
+} // namespace pierlane::testsupport

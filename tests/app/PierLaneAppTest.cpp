@@ -1,4 +1,5 @@
 #include "app/PierLaneApp.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QProcess>
@@ -121,7 +122,7 @@ TEST(PierLaneApp, ModeNotBuiltYetFailsOnStandardError)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(environment);
-    child.start(QStringLiteral(PIERLANE_EXECUTABLE), {QStringLiteral("--stress-dock"), QStringLiteral("/tmp/r.json")});
+    child.start(pierlane::testsupport::buildPath("pierlane"), {QStringLiteral("--stress-dock"), QStringLiteral("/tmp/r.json")});
     ASSERT_TRUE(child.waitForFinished(30000)) << child.errorString().toStdString();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 2);

@@ -15,14 +15,14 @@
 #include <vector>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 namespace {
 
 using Error = std::optional<ScreenCaptureError>;
 
 // Probes that hold their answers until the test gives them.
-struct Probes {
+struct CaptureConnectionProbes {
     std::vector<std::function<void(bool)>> preflights;
     std::vector<std::function<void(Error)>> verifiers;
     ScreenCapturePermission permission{
@@ -34,7 +34,7 @@ struct Probes {
 
 TEST(ScreenCaptureConnection, ShowsTheStateAndItsTexts)
 {
-    Probes probes;
+    CaptureConnectionProbes probes;
     ScreenCaptureConnection row(&probes.permission, false);
     row.show();
     EXPECT_EQ(row.title(), "Screen Recording");
@@ -61,7 +61,7 @@ TEST(ScreenCaptureConnection, ShowsTheStateAndItsTexts)
 
 TEST(ScreenCaptureConnection, VerifyShowsCheckingAndStartsOneCheck)
 {
-    Probes probes;
+    CaptureConnectionProbes probes;
     ScreenCaptureConnection row(&probes.permission, false);
     row.show();
     row.verifyButton()->click();
@@ -88,7 +88,7 @@ TEST(ScreenCaptureConnection, OpenSettingsThatFailsSaysSo)
         auto provider = std::make_shared<MemoryPermissionProvider>();
         provider->setSettingsOpen(c.opens);
         PermissionSettingsHandoff::shared().install(provider, nullptr);
-        Probes probes;
+        CaptureConnectionProbes probes;
         ScreenCaptureConnection row(&probes.permission, false);
         row.show();
         row.openSettingsButton()->click();
@@ -103,7 +103,7 @@ TEST(ScreenCaptureConnection, OpenSettingsThatFailsSaysSo)
 
 TEST(ScreenCaptureConnection, PreviewIsAnInertSample)
 {
-    Probes probes;
+    CaptureConnectionProbes probes;
     ScreenCaptureConnection row(&probes.permission, true);
     row.show();
     EXPECT_TRUE(row.isPreview());

@@ -13,7 +13,7 @@
 #include <vector>
 
 using namespace pierlane;
-using pierlane::testing::waitUntil;
+using pierlane::testsupport::waitUntil;
 
 namespace {
 
@@ -25,7 +25,7 @@ const ScreenCaptureError otherError{ScreenCaptureError::streamErrorDomain, -3805
 
 // Probes that hold their completions until the test answers them, so every
 // interleaving can be played out in order.
-struct Probes {
+struct CapturePermissionProbes {
     std::vector<std::function<void(bool)>> preflights;
     std::vector<std::function<void(Error)>> verifiers;
 
@@ -39,8 +39,8 @@ struct Probes {
     }
 };
 
-struct Fixture {
-    Probes probes;
+struct CapturePermissionFixture {
+    CapturePermissionProbes probes;
     P permission{probes.preflight(), probes.verifier()};
     QSignalSpy allowedSpy{&permission, &P::allowedChanged};
     QSignalSpy checkingSpy{&permission, &P::checkingChanged};
@@ -87,7 +87,7 @@ TEST(ScreenCaptureResult, ClassifiesCaptureErrors)
 
 TEST(ScreenCapturePermission, StartsWithNoAnswer)
 {
-    Fixture f;
+    CapturePermissionFixture f;
     EXPECT_FALSE(f.permission.allowed());
     EXPECT_FALSE(f.permission.checking());
     EXPECT_TRUE(f.permission.detail().isEmpty());
@@ -117,7 +117,7 @@ TEST(ScreenCapturePermission, RefreshFollowsThePreflightQuietly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        CapturePermissionFixture f;
         switch (c.before) {
         case Before::fresh:
             break;
@@ -175,7 +175,7 @@ TEST(ScreenCapturePermission, VerifyTurnsTheVerifierOutcomeIntoTheAnswer)
     const int sessionsBefore = PermissionFocusSession::requests();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        CapturePermissionFixture f;
         if (c.earlierSuccess)
             f.captureSucceeded();
 
@@ -211,7 +211,7 @@ TEST(ScreenCapturePermission, VerifyTurnsTheVerifierOutcomeIntoTheAnswer)
 
 TEST(ScreenCapturePermission, VerifyDropsTheAnswerOfARunningRefresh)
 {
-    Fixture f;
+    CapturePermissionFixture f;
     f.permission.refresh();
     f.permission.verify();
     ASSERT_EQ(f.probes.preflights.size(), 1u);
@@ -234,7 +234,7 @@ TEST(ScreenCapturePermission, VerifyDropsTheAnswerOfARunningRefresh)
 TEST(ScreenCapturePermission, ARefusedCaptureOverridesAVerification)
 {
     const int sessionsBefore = PermissionFocusSession::requests();
-    Fixture f;
+    CapturePermissionFixture f;
     f.permission.verify();
     f.probes.verifiers.at(0)(std::nullopt);
     ASSERT_TRUE(f.permission.verifiedInProcess());
@@ -268,7 +268,7 @@ TEST(ScreenCapturePermission, StopEndsAVerificationAtEitherStep)
     for (const bool duringSecondLook : {false, true}) {
         SCOPED_TRACE(duringSecondLook ? "during the second look" : "while the verifier runs");
         const int sessionsBefore = PermissionFocusSession::requests();
-        Fixture f;
+        CapturePermissionFixture f;
         f.permission.verify();
         if (duringSecondLook)
             f.probes.verifiers.at(0)(otherError);
@@ -301,7 +301,7 @@ TEST(ScreenCapturePermission, StopEndsAVerificationAtEitherStep)
 
 TEST(ScreenCapturePermission, StopKeepsTheAnswer)
 {
-    Fixture f;
+    CapturePermissionFixture f;
     f.permission.verify();
     f.probes.verifiers.at(0)(std::nullopt);
     f.permission.stop();
@@ -330,7 +330,7 @@ TEST(ScreenCapturePermission, EnsureAccessBeforeACapture)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        CapturePermissionFixture f;
         if (c.earlierSuccess)
             f.captureSucceeded();
         std::vector<ScreenCaptureResult> results;
@@ -355,7 +355,7 @@ TEST(ScreenCapturePermission, EnsureAccessBeforeACapture)
 
 TEST(ScreenCapturePermission, EnsureAccessLeavesARunningVerificationAlone)
 {
-    Fixture f;
+    CapturePermissionFixture f;
     f.permission.verify();
     f.permission.ensureAccess([](ScreenCaptureResult) {});
     f.probes.preflights.at(0)(true);
@@ -372,7 +372,7 @@ TEST(ScreenCapturePermission, EnsureAccessLeavesARunningVerificationAlone)
 TEST(ScreenCapturePermission, LateAnswersAfterDestructionAreHarmless)
 {
     const int sessionsBefore = PermissionFocusSession::requests();
-    Probes probes;
+    CapturePermissionProbes probes;
     bool answered = false;
     {
         P permission(probes.preflight(), probes.verifier());
@@ -388,7 +388,7 @@ TEST(ScreenCapturePermission, LateAnswersAfterDestructionAreHarmless)
 
 TEST(ScreenCapturePermission, OpenSettingsReportsThatNoPaneOpens)
 {
-    Fixture f;
+    CapturePermissionFixture f;
     f.permission.openSettings();
     EXPECT_EQ(f.permission.detail(), P::settingsFailedText);
     EXPECT_EQ(f.detailSpy.count(), 1);
@@ -437,7 +437,7 @@ TEST(ScreenCapturePermission, DefaultProbesAskTheBackendOffTheMainThread)
 // becomes the picture's screen-recording state, and stopping stops it.
 TEST(ScreenCapturePermission, PermissionMonitorRefreshesAndFollowsIt)
 {
-    Probes probes;
+    CapturePermissionProbes probes;
     auto permission = std::make_shared<P>(probes.preflight(), probes.verifier());
     PermissionMonitor monitor(false, nullptr, permission);
     EXPECT_TRUE(probes.preflights.empty()) << "nothing is asked before the monitor starts";

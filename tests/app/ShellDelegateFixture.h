@@ -20,7 +20,7 @@
 
 #include <memory>
 
-namespace pierlane::testing {
+namespace pierlane::testsupport {
 
 // A system Dock that does what it is asked on the next turn of the loop.
 class ShellFixtureDock : public SystemDockOperations {
@@ -71,4 +71,4 @@ protected:
     std::unique_ptr<AppDelegate> m_delegate;
 };
 
-} // namespace pierlane::testing
+} // namespace pierlane::testsupport

@@ -10,7 +10,7 @@
 #include <vector>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 using Kind = SystemDockError::Kind;
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 using Kind = SystemDockError::Kind;
 
 namespace {
@@ -277,7 +277,7 @@ TEST_F(SystemDockRecoveryTest, WatchdogGivenADamagedFileLogsItAndEnds)
     writeBytes(recoveryPath, damaged);
 
     QProcess watchdog;
-    watchdog.start(QStringLiteral(PIERLANE_EXECUTABLE), {QStringLiteral("--dock-watchdog"), recoveryPath,
+    watchdog.start(pierlane::testsupport::buildPath("pierlane"), {QStringLiteral("--dock-watchdog"), recoveryPath,
                                                          QStringLiteral("T"), QString::number(endedProcessId())});
     ASSERT_TRUE(watchdog.waitForFinished(15000));
     EXPECT_EQ(watchdog.exitStatus(), QProcess::NormalExit) << "it must not abort";
@@ -362,7 +362,7 @@ TEST_F(SystemDockRecoveryTest, WatchdogWithAGoneParentRestoresAtOnce)
         const QByteArray before = fileBytes(recoveryPath);
 
         QProcess watchdog;
-        watchdog.start(QStringLiteral(PIERLANE_EXECUTABLE),
+        watchdog.start(pierlane::testsupport::buildPath("pierlane"),
                        {QStringLiteral("--dock-watchdog"), recoveryPath,
                         c.restores ? QStringLiteral("OWNER") : QStringLiteral("STRANGER"), QString::number(c.pid)});
         ASSERT_TRUE(watchdog.waitForFinished(15000));
@@ -395,7 +395,7 @@ TEST_F(SystemDockRecoveryTest, WatchdogRestoresWhenItsParentIsKilled)
                    {QStringLiteral("snapshot"), snapshotOf(true, qlonglong(1))}});
 
     QProcess watchdog;
-    watchdog.start(QStringLiteral(PIERLANE_EXECUTABLE),
+    watchdog.start(pierlane::testsupport::buildPath("pierlane"),
                    {QStringLiteral("--dock-watchdog"), recoveryPath, QStringLiteral("T"),
                     QString::number(parent.processId())});
     ASSERT_TRUE(watchdog.waitForReadyRead(15000));
@@ -425,7 +425,7 @@ TEST_F(SystemDockRecoveryTest, WatchdogThatCannotRestoreSaysSoLogsAndFails)
         const FileLock held = FileLock::tryExclusive(SystemDockRecovery::lockFilePath(recoveryPath));
         ASSERT_TRUE(held.isLocked());
         QProcess watchdog;
-        watchdog.start(QStringLiteral(PIERLANE_EXECUTABLE),
+        watchdog.start(pierlane::testsupport::buildPath("pierlane"),
                        {QStringLiteral("--dock-watchdog"), recoveryPath, QStringLiteral("T"), QStringLiteral("-1")});
         ASSERT_TRUE(watchdog.waitForFinished(15000));
         EXPECT_NE(watchdog.exitCode(), 0);

@@ -9,7 +9,7 @@
 #include <vector>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 using Kind = SystemDockError::Kind;
 
 namespace {
@@ -53,7 +53,7 @@ TEST_F(SystemDockRuntimeTest, EnableHidesBehindAWatchdogAndRestoreBringsItBack)
     const std::optional<qint64> watchdog = runtime.watchdogProcessId();
     ASSERT_TRUE(watchdog.has_value());
     EXPECT_TRUE(Processes::exists(*watchdog));
-    EXPECT_TRUE(Processes::runsExecutable(*watchdog, QStringLiteral(PIERLANE_EXECUTABLE)));
+    EXPECT_TRUE(Processes::runsExecutable(*watchdog, pierlane::testsupport::buildPath("pierlane")));
 
     // Already hidden: nothing changes, the snapshot stays the user's.
     const QByteArray hiddenFile = fileBytes(recoveryPath);

@@ -24,7 +24,7 @@
 #include <map>
 #include <memory>
 
-namespace pierlane::testing {
+namespace pierlane::testsupport {
 
 inline const QString autohideKey = QStringLiteral("autohide");
 inline const QString delayKey = QStringLiteral("autohide-delay");
@@ -165,7 +165,7 @@ struct MemoryDomains {
 inline SystemDockRuntime::Options runtimeOptions()
 {
     SystemDockRuntime::Options options = SystemDockRuntime::Options::defaults();
-    options.executable = QStringLiteral(PIERLANE_EXECUTABLE);
+    options.executable = pierlane::testsupport::buildPath("pierlane");
     return options;
 }
 
@@ -205,4 +205,4 @@ inline StaleRecoveryResult recoverStaleNow(SystemDockOperations& runtime)
     return result;
 }
 
-} // namespace pierlane::testing
+} // namespace pierlane::testsupport

@@ -141,7 +141,7 @@ TEST(PlatformIncludes, FindsEveryLinuxBackendIncludeOutsideThePlatformLayerAndTh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir root(pierlane::testing::privateRoot() + QStringLiteral("/layout-XXXXXX"));
+        QTemporaryDir root(pierlane::testsupport::privateRoot() + QStringLiteral("/layout-XXXXXX"));
         ASSERT_TRUE(root.isValid());
         writeLayoutFile(root.path(), c.file, c.text);
         EXPECT_EQ(platformIncludeOffences(root.path(), layoutExemptFolders, layoutAllowedFiles), c.offences);

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 TEST(SettingsPressStyle, OpacityAndScaleFollowTheButtonState)
 {

@@ -14,7 +14,7 @@
 
 #include <QUrl>
 
-namespace pierlane::testing {
+namespace pierlane::testsupport {
 
 class OnboardingHarness {
 public:
@@ -58,4 +58,4 @@ public:
     DockStore* store = nullptr;
 };
 
-} // namespace pierlane::testing
+} // namespace pierlane::testsupport

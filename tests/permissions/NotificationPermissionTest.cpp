@@ -14,7 +14,7 @@
 #include <vector>
 
 using namespace pierlane;
-using pierlane::testing::waitUntil;
+using pierlane::testsupport::waitUntil;
 
 namespace {
 

@@ -20,14 +20,14 @@
 #include <vector>
 
 using namespace pierlane;
-using pierlane::testing::waitUntil;
+using pierlane::testsupport::waitUntil;
 
 namespace {
 
 using Phase = PermissionSettingsHandoff::Phase;
 
 // The window system tells the application whether it is the active one.
-void setApplicationState(Qt::ApplicationState state)
+void setFocusApplicationState(Qt::ApplicationState state)
 {
     QWindowSystemInterface::handleApplicationStateChanged<QWindowSystemInterface::SynchronousDelivery>(state);
 }
@@ -47,7 +47,7 @@ protected:
         handoff.install(nullptr, &workspace);
         handoff.setPhase(Phase::idle);
         workspace.frontmost = self;
-        setApplicationState(Qt::ApplicationActive);
+        setFocusApplicationState(Qt::ApplicationActive);
         ASSERT_EQ(PermissionFocusSession::requests(), 0);
 
         origin = std::make_unique<QWidget>();
@@ -66,7 +66,7 @@ protected:
     {
         handoff.setPhase(Phase::idle);
         handoff.install(nullptr, nullptr);
-        setApplicationState(Qt::ApplicationActive);
+        setFocusApplicationState(Qt::ApplicationActive);
         EXPECT_EQ(PermissionFocusSession::requests(), 0);
     }
 
@@ -139,7 +139,7 @@ TEST_F(FocusFixture, EachFailingConditionKeepsTheFocusWhereItIs)
          }},
         {"the application is not active",
          [&] {
-             setApplicationState(Qt::ApplicationInactive);
+             setFocusApplicationState(Qt::ApplicationInactive);
              return panel.get();
          }},
         {"an application-modal window is open",
@@ -200,7 +200,7 @@ TEST_F(FocusFixture, EachFailingConditionKeepsTheFocusWhereItIs)
         dialog.reset();
         other.reset();
         workspace.frontmost = self;
-        setApplicationState(Qt::ApplicationActive);
+        setFocusApplicationState(Qt::ApplicationActive);
         origin->hide();
         origin->setAttribute(Qt::WA_DontShowOnScreen, false);
         origin->showNormal();

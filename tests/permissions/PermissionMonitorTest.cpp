@@ -20,7 +20,7 @@
 #include <vector>
 
 using namespace pierlane;
-using pierlane::testing::waitUntil;
+using pierlane::testsupport::waitUntil;
 using Status = PermissionProvider::Status;
 
 namespace {
@@ -424,7 +424,7 @@ TEST_F(MonitorFixture, StartTwiceInstallsOnce)
 namespace {
 
 // The window system tells the application whether it is the active one.
-void setApplicationState(Qt::ApplicationState state)
+void setMonitorApplicationState(Qt::ApplicationState state)
 {
     QWindowSystemInterface::handleApplicationStateChanged<QWindowSystemInterface::SynchronousDelivery>(state);
 }
@@ -433,7 +433,7 @@ void setApplicationState(Qt::ApplicationState state)
 
 TEST_F(MonitorFixture, EachAutomaticTriggerReadsAgainAfterStart)
 {
-    setApplicationState(Qt::ApplicationActive);
+    setMonitorApplicationState(Qt::ApplicationActive);
     std::unique_ptr<QWidget> window;
     struct Case {
         const char* name;
@@ -443,8 +443,8 @@ TEST_F(MonitorFixture, EachAutomaticTriggerReadsAgainAfterStart)
         {"the machine woke", [] { emit defaultWorkspace()->didWake(); }},
         {"the application became active",
          [] {
-             setApplicationState(Qt::ApplicationInactive);
-             setApplicationState(Qt::ApplicationActive);
+             setMonitorApplicationState(Qt::ApplicationInactive);
+             setMonitorApplicationState(Qt::ApplicationActive);
          }},
         {"one of our windows took the keyboard focus",
          [&] {
@@ -488,7 +488,7 @@ TEST_F(MonitorFixture, EachAutomaticTriggerReadsAgainAfterStart)
         EXPECT_EQ(provider->reads(), before);
         window.reset();
     }
-    setApplicationState(Qt::ApplicationActive);
+    setMonitorApplicationState(Qt::ApplicationActive);
 }
 
 TEST_F(MonitorFixture, AScreenRecordingChangeWhileNoReadRunsPublishesOnce)

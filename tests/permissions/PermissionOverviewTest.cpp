@@ -15,7 +15,7 @@
 #include <vector>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 using Status = PermissionProvider::Status;
 
 namespace {

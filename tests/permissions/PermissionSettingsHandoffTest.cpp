@@ -17,7 +17,7 @@
 #include <vector>
 
 using namespace pierlane;
-using pierlane::testing::waitUntil;
+using pierlane::testsupport::waitUntil;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 using I = PermissionSettingsIllustration;
 
 namespace {

@@ -21,7 +21,7 @@
 
 #include <memory>
 
-namespace pierlane::testing {
+namespace pierlane::testsupport {
 
 // The hand-off opens panes through `provider` for the length of one test.
 class HandoffScope {
@@ -97,4 +97,4 @@ inline QImage grabToPng(QWidget* widget, const QTemporaryDir& folder, const QStr
     return image;
 }
 
-} // namespace pierlane::testing
+} // namespace pierlane::testsupport

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
-using pierlane::testing::ScopedEnvironment;
+using pierlane::testsupport::ScopedEnvironment;
 
 TEST(DataFolder, AbsoluteOrNothing)
 {

@@ -22,7 +22,7 @@ DesktopEntry parsed(const QByteArray& content, const QString& locale = {})
     return entry.value_or(DesktopEntry{});
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
+bool writeEntryFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -199,7 +199,7 @@ TEST(DesktopEntryTest, ReadsRegularFilesAndLinksToThemOnly)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString real = dir.filePath(QStringLiteral("real.desktop"));
-    ASSERT_TRUE(writeFile(real, "[Desktop Entry]\nType=Application\nName=Real\nExec=real\n"));
+    ASSERT_TRUE(writeEntryFile(real, "[Desktop Entry]\nType=Application\nName=Real\nExec=real\n"));
     const QString link = dir.filePath(QStringLiteral("link.desktop"));
     ASSERT_TRUE(QFile::link(real, link));
 
@@ -211,7 +211,7 @@ TEST(DesktopEntryTest, ReadsRegularFilesAndLinksToThemOnly)
     EXPECT_EQ(linked->filePath, link);
 
     const QString huge = dir.filePath(QStringLiteral("huge.desktop"));
-    ASSERT_TRUE(writeFile(huge, "[Desktop Entry]\nType=Application\nName=Huge\nExec=huge\n#"
+    ASSERT_TRUE(writeEntryFile(huge, "[Desktop Entry]\nType=Application\nName=Huge\nExec=huge\n#"
                                     + QByteArray(2 * 1024 * 1024, 'x') + "\n"));
     const QString fifo = dir.filePath(QStringLiteral("fifo.desktop"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);

@@ -50,7 +50,7 @@ private:
     bool m_dropped = false;
 };
 
-void writeFile(const QString& path, const QByteArray& content = "data")
+void writeCleanupFile(const QString& path, const QByteArray& content = "data")
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -75,8 +75,8 @@ struct Sandbox {
     // What links inside the folders point to; it must outlive every clean-up.
     void makeOutside()
     {
-        writeFile(path("outside/keep.txt"), "precious");
-        writeFile(path("outside/dir/inner.txt"), "precious");
+        writeCleanupFile(path("outside/keep.txt"), "precious");
+        writeCleanupFile(path("outside/dir/inner.txt"), "precious");
     }
     void expectOutsideIntact() const
     {
@@ -92,9 +92,9 @@ TEST(FileCleanupTest, cacheEntriesGoWithoutFollowingLinks)
     Sandbox box;
     box.makeOutside();
     const QString cache = box.path("home/.cache");
-    writeFile(cache + "/plain.bin");
-    writeFile(cache + "/app/deep/nested/file.txt");
-    writeFile(cache + "/.hidden-state");
+    writeCleanupFile(cache + "/plain.bin");
+    writeCleanupFile(cache + "/app/deep/nested/file.txt");
+    writeCleanupFile(cache + "/.hidden-state");
     makeLink(box.path("outside/keep.txt"), cache + "/link-to-file");
     makeLink(box.path("outside/dir"), cache + "/link-to-dir");
     makeLink(box.path("outside/dir"), cache + "/holder/inner-link");
@@ -112,10 +112,10 @@ TEST(FileCleanupTest, cacheFolderThatIsNotAPrivateCacheIsRefused)
 {
     Sandbox box;
     box.makeOutside();
-    writeFile(box.path("home/notes.txt"));
-    writeFile(box.path("real-cache/entry.txt"));
+    writeCleanupFile(box.path("home/notes.txt"));
+    writeCleanupFile(box.path("real-cache/entry.txt"));
     makeLink(box.path("real-cache"), box.path("home/.cache"));
-    writeFile(box.path("home/inner/.cache/entry.txt"));
+    writeCleanupFile(box.path("home/inner/.cache/entry.txt"));
 
     struct Case {
         const char* name;
@@ -147,7 +147,7 @@ TEST(FileCleanupTest, cacheFolderOfAnotherUserIsRefused)
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can hand a folder to another user";
     Sandbox box;
-    writeFile(box.path("cache/entry.txt"));
+    writeCleanupFile(box.path("cache/entry.txt"));
     ASSERT_EQ(::chown(QFile::encodeName(box.path("cache")).constData(), 65534, 65534), 0);
 
     EXPECT_EQ(fileCleanup::emptyCacheFolder(box.path("cache"), box.path("home")).folder, CleanupOutcome::Folder::refused);
@@ -158,9 +158,9 @@ TEST(FileCleanupTest, entriesThatCannotBeRemovedAreReported)
 {
     Sandbox box;
     const QString cache = box.path("cache");
-    writeFile(cache + "/gone.txt");
-    writeFile(cache + "/locked/inside.txt");
-    writeFile(cache + "/sealed/inside.txt");
+    writeCleanupFile(cache + "/gone.txt");
+    writeCleanupFile(cache + "/locked/inside.txt");
+    writeCleanupFile(cache + "/sealed/inside.txt");
     QFile::setPermissions(cache + "/locked", QFileDevice::Permissions {});
     // Readable, but its entries cannot be unlinked.
     QFile::setPermissions(cache + "/sealed", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -184,7 +184,7 @@ TEST(FileCleanupTest, unreadableCacheFolderIsReported)
 {
     Sandbox box;
     const QString cache = box.path("cache");
-    writeFile(cache + "/entry.txt");
+    writeCleanupFile(cache + "/entry.txt");
     QFile::setPermissions(cache, QFileDevice::Permissions {});
 
     CleanupOutcome outcome;
@@ -204,14 +204,14 @@ TEST(FileCleanupTest, trashIsEmptiedWithItsDescriptions)
     Sandbox box;
     box.makeOutside();
     const QString trash = box.path("data/Trash");
-    writeFile(trash + "/files/report.pdf");
-    writeFile(trash + "/files/project/src/main.cpp");
-    writeFile(trash + "/files/.dotfile");
+    writeCleanupFile(trash + "/files/report.pdf");
+    writeCleanupFile(trash + "/files/project/src/main.cpp");
+    writeCleanupFile(trash + "/files/.dotfile");
     makeLink(box.path("outside/keep.txt"), trash + "/files/shortcut");
     makeLink(box.path("outside/dir"), trash + "/files/folder-link");
     for (const char* name : { "report.pdf", "project", ".dotfile", "shortcut", "folder-link", "orphan" })
-        writeFile(trash + "/info/" + name + ".trashinfo", "[Trash Info]\n");
-    writeFile(trash + "/directorysizes", "4096 0 project\n");
+        writeCleanupFile(trash + "/info/" + name + ".trashinfo", "[Trash Info]\n");
+    writeCleanupFile(trash + "/directorysizes", "4096 0 project\n");
 
     const CleanupOutcome outcome = fileCleanup::emptyTrashFolder(trash);
 
@@ -228,10 +228,10 @@ TEST(FileCleanupTest, trashItemThatCannotBeRemovedKeepsItsDescription)
 {
     Sandbox box;
     const QString trash = box.path("data/Trash");
-    writeFile(trash + "/files/loose.txt");
-    writeFile(trash + "/files/stuck/inside.txt");
-    writeFile(trash + "/info/loose.txt.trashinfo");
-    writeFile(trash + "/info/stuck.trashinfo");
+    writeCleanupFile(trash + "/files/loose.txt");
+    writeCleanupFile(trash + "/files/stuck/inside.txt");
+    writeCleanupFile(trash + "/info/loose.txt.trashinfo");
+    writeCleanupFile(trash + "/info/stuck.trashinfo");
     QFile::setPermissions(trash + "/files/stuck", QFileDevice::Permissions {});
 
     CleanupOutcome outcome;
@@ -252,10 +252,10 @@ TEST(FileCleanupTest, trashFolderStatesAreTold)
 {
     Sandbox box;
     box.makeOutside();
-    writeFile(box.path("real/files/item.txt"));
+    writeCleanupFile(box.path("real/files/item.txt"));
     makeLink(box.path("real"), box.path("linked-trash"));
     QDir().mkpath(box.path("bare-trash"));
-    writeFile(box.path("odd-trash/files"), "not a folder");
+    writeCleanupFile(box.path("odd-trash/files"), "not a folder");
 
     struct Case {
         const char* name;

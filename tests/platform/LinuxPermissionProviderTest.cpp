@@ -13,7 +13,7 @@
 #include <functional>
 
 using namespace pierlane;
-using pierlane::testing::ScopedEnvironment;
+using pierlane::testsupport::ScopedEnvironment;
 using Status = PermissionProvider::Status;
 
 TEST(LinuxPermissionProvider, CalendarStoreStates)

@@ -31,13 +31,13 @@ QString makeExecutable(const QString& folder)
     return path;
 }
 
-QByteArray readFile(const QString& path)
+QByteArray readLoginFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void writeLoginFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -73,8 +73,8 @@ QString launchedPath(const QString& entryPath, const QString& marker)
     launcher.start(QStringLiteral("gio"), {QStringLiteral("launch"), entryPath});
     if (!launcher.waitForFinished(20000) || launcher.exitCode() != 0)
         return QStringLiteral("gio launch failed");
-    pierlane::testing::waitUntil([&] { return QFile::exists(marker) && QFileInfo(marker).size() > 0; }, 10000);
-    return QString::fromUtf8(readFile(marker));
+    pierlane::testsupport::waitUntil([&] { return QFile::exists(marker) && QFileInfo(marker).size() > 0; }, 10000);
+    return QString::fromUtf8(readLoginFile(marker));
 }
 
 TEST(AutostartLoginItem, LivesInTheAutostartFolderOfTheConfigurationHome)
@@ -95,7 +95,7 @@ TEST(AutostartLoginItem, RegisterWritesAValidEntryAndUnregisterRemovesIt)
 
     EXPECT_EQ(item.registerItem(), std::nullopt);
     EXPECT_EQ(item.status(), LoginItemStatus::enabled);
-    const QByteArray entry = readFile(item.entryPath());
+    const QByteArray entry = readLoginFile(item.entryPath());
     EXPECT_TRUE(entry.contains("\nType=Application\n")) << entry.constData();
     EXPECT_TRUE(entry.contains("\nName=PierLane\n"));
     EXPECT_TRUE(entry.contains("\nExec=" + executable.toUtf8() + "\n"));
@@ -137,15 +137,15 @@ TEST(AutostartLoginItem, AnEntryThatIsSwitchedOffOrNotOursIsNotEnabledAndRegiste
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(item.entryPath(), c.text);
+        writeLoginFile(item.entryPath(), c.text);
         EXPECT_EQ(item.status(), LoginItemStatus::notRegistered);
         EXPECT_EQ(item.registerItem(), std::nullopt);
         EXPECT_EQ(item.status(), LoginItemStatus::enabled);
-        EXPECT_EQ(readFile(item.entryPath()), ours);
+        EXPECT_EQ(readLoginFile(item.entryPath()), ours);
     }
     // The same entry with its keys in another order and spaces around '='
     // is still ours.
-    writeFile(item.entryPath(), "# written by hand\n[Desktop Entry]\nExec = " + AutostartLoginItem::execValue(executable).toUtf8()
+    writeLoginFile(item.entryPath(), "# written by hand\n[Desktop Entry]\nExec = " + AutostartLoginItem::execValue(executable).toUtf8()
                                     + "\nName=PierLane\nType=Application\n");
     EXPECT_EQ(item.status(), LoginItemStatus::enabled);
 }
@@ -166,7 +166,7 @@ TEST(AutostartLoginItem, AnAutostartFolderThatCannotBeMadeIsReported)
 {
     QTemporaryDir root;
     const QString executable = makeExecutable(root.filePath(QStringLiteral("bin")));
-    writeFile(root.filePath(QStringLiteral("blocker")), "a file where the folder should be");
+    writeLoginFile(root.filePath(QStringLiteral("blocker")), "a file where the folder should be");
     AutostartLoginItem item(executable, root.filePath(QStringLiteral("blocker/autostart")));
     EXPECT_TRUE(item.registerItem().has_value());
     EXPECT_EQ(item.status(), LoginItemStatus::notRegistered);

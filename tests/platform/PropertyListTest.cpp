@@ -11,7 +11,7 @@
 #include <vector>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 using Failure = PropertyList::ParseFailure;
 
 namespace {

@@ -25,14 +25,14 @@ QVariantMap tile(const QString& url, std::optional<QString> type = std::nullopt)
     return result;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void writeDockFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
 }
 
-QByteArray readFile(const QString& path)
+QByteArray readDockFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
@@ -61,7 +61,7 @@ TEST(SystemDockFile, ParsesTheDomainOfAGoodFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("SystemDock.ini"));
-    writeFile(path, goodFile);
+    writeDockFile(path, goodFile);
     FileSystemDock dock(path);
 
     const std::optional<QVariantMap> layout = dock.readLayout();
@@ -156,7 +156,7 @@ TEST(SystemDockFile, MalformedFilesHaveNoLayout)
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("SystemDock.ini"));
-        writeFile(path, bytes);
+        writeDockFile(path, bytes);
         EXPECT_FALSE(FileSystemDock(path).readLayout().has_value());
     }
 }
@@ -165,7 +165,7 @@ TEST(FileSystemDock, ReadsOnlySmallRegularFiles)
 {
     QTemporaryDir dir;
     const QString good = dir.filePath(QStringLiteral("good.ini"));
-    writeFile(good, goodFile);
+    writeDockFile(good, goodFile);
 
     const QString link = dir.filePath(QStringLiteral("link.ini"));
     ASSERT_TRUE(QFile::link(good, link));
@@ -175,7 +175,7 @@ TEST(FileSystemDock, ReadsOnlySmallRegularFiles)
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString big = dir.filePath(QStringLiteral("big.ini"));
     // Well formed but over 1 MiB: comment lines only.
-    writeFile(big, "[General]\n" + QByteArray(2 * 1024 * 1024, '#').replace(QByteArray(64, '#'), QByteArray(63, '#') + '\n'));
+    writeDockFile(big, "[General]\n" + QByteArray(2 * 1024 * 1024, '#').replace(QByteArray(64, '#'), QByteArray(63, '#') + '\n'));
 
     EXPECT_TRUE(FileSystemDock(good).readLayout().has_value());
     for (const QString& path : {link, fifo, folder, big, dir.filePath(QStringLiteral("missing.ini"))}) {
@@ -205,7 +205,7 @@ TEST(FileSystemDock, PreferencesRoundTripAndKeepTheApps)
     EXPECT_EQ(dock.preference(QStringLiteral("label")), QVariant(QStringLiteral("say \"hi\" \\ there")));
 
     // The apps written by someone else stay when a preference changes.
-    writeFile(path, goodFile);
+    writeDockFile(path, goodFile);
     ASSERT_TRUE(dock.setPreference(QStringLiteral("autohide"), true).ok());
     ASSERT_TRUE(dock.removePreference(QStringLiteral("autohide-delay")).ok());
     const std::optional<QVariantMap> layout = dock.readLayout();
@@ -249,10 +249,10 @@ TEST(FileSystemDock, RefusesWhatItCannotStoreAndNeverOverwritesAFileItCannotRead
     EXPECT_FALSE(QFileInfo::exists(path));
 
     const QByteArray malformed = "[General]\nautohide=true\nautohide=false\n";
-    writeFile(path, malformed);
+    writeDockFile(path, malformed);
     EXPECT_FALSE(dock.setPreference(QStringLiteral("autohide"), true).ok());
     EXPECT_FALSE(dock.removePreference(QStringLiteral("autohide")).ok());
-    EXPECT_EQ(readFile(path), malformed);
+    EXPECT_EQ(readDockFile(path), malformed);
 }
 
 TEST(FileSystemDock, DefaultFileIsInTheDataFolder)

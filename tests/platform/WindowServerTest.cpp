@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
-using pierlane::testing::spinFor;
-using pierlane::testing::waitUntil;
+using pierlane::testsupport::spinFor;
+using pierlane::testsupport::waitUntil;
 
 namespace {
 
-ServerWindow window(quint32 id, bool minimized = false)
+ServerWindow serverWindow(quint32 id, bool minimized = false)
 {
     ServerWindow result;
     result.id = id;
@@ -33,7 +33,7 @@ TEST(MemoryWindowServer, ActsOnItsWindowsWhileOpen)
     MemoryWindowServer server;
     int changes = 0;
     QObject::connect(&server, &WindowServer::changed, [&] { ++changes; });
-    server.setWindows({window(1), window(2, true), window(3)});
+    server.setWindows({serverWindow(1), serverWindow(2, true), serverWindow(3)});
     server.setActiveWindow(3);
     EXPECT_EQ(changes, 0);
     EXPECT_TRUE(server.windows().isEmpty());

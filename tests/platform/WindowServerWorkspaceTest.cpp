@@ -14,12 +14,12 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
-using pierlane::testing::spinFor;
-using pierlane::testing::waitUntil;
+using pierlane::testsupport::spinFor;
+using pierlane::testsupport::waitUntil;
 
 namespace {
 
-ServerWindow window(quint32 id, qint64 pid, const QString& wmClass, const QString& host = QStringLiteral("thishost"))
+ServerWindow workspaceWindow(quint32 id, qint64 pid, const QString& wmClass, const QString& host = QStringLiteral("thishost"))
 {
     ServerWindow result;
     result.id = id;
@@ -91,7 +91,7 @@ TEST_F(WindowServerWorkspaceTest, NoticesFollowTheWindowList)
 {
     entry("editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\nExec=/bin/true\nStartupWMClass=Editor\n");
     entry("files.desktop", "[Desktop Entry]\nType=Application\nName=Files\nExec=/bin/true\nStartupWMClass=Files\n");
-    server.setWindows({window(1, 101, "Files")});
+    server.setWindows({workspaceWindow(1, 101, "Files")});
     WindowServerWorkspace workspace(&server, environment());
     QSignalSpy launched(&workspace, &Workspace::didLaunchApplication);
     QSignalSpy activated(&workspace, &Workspace::didActivateApplication);
@@ -103,7 +103,7 @@ TEST_F(WindowServerWorkspaceTest, NoticesFollowTheWindowList)
     EXPECT_EQ(files->bundleIdentifier(), QStringLiteral("com.apple.finder")) << "the file manager never quits";
     EXPECT_EQ(launched.size(), 0) << "what runs at the start is no news";
 
-    server.setWindows({window(1, 101, "Files"), window(2, 202, "Editor"), window(3, 202, "Editor")});
+    server.setWindows({workspaceWindow(1, 101, "Files"), workspaceWindow(2, 202, "Editor"), workspaceWindow(3, 202, "Editor")});
     ASSERT_EQ(launched.size(), 1);
     const WorkspaceApplicationPointer editor = workspace.runningApplications().last();
     EXPECT_EQ(editor->localizedName(), QStringLiteral("Editor"));
@@ -161,7 +161,7 @@ TEST_F(WindowServerWorkspaceTest, RequestsReachEveryWindowWhenNoticesArriveAtOnc
 {
     entry("editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\nExec=/bin/true\nStartupWMClass=Editor\n");
     AnnouncesAtOnceWindowServer eager;
-    eager.setWindows({window(2, 202, "Editor"), window(3, 202, "Editor"), window(4, 202, "Editor")});
+    eager.setWindows({workspaceWindow(2, 202, "Editor"), workspaceWindow(3, 202, "Editor"), workspaceWindow(4, 202, "Editor")});
     WindowServerWorkspace workspace(&eager, environment());
     QSignalSpy hidden(&workspace, &Workspace::didHideApplication);
     QSignalSpy terminated(&workspace, &Workspace::didTerminateApplication);
@@ -188,7 +188,7 @@ TEST_F(WindowServerWorkspaceTest, RequestsReachEveryWindowWhenNoticesArriveAtOnc
 TEST_F(WindowServerWorkspaceTest, ForceQuitNeverSignalsAnotherMachinesProcess)
 {
     entry("remote.desktop", "[Desktop Entry]\nType=Application\nName=Remote\nExec=/bin/true\nStartupWMClass=Remote\n");
-    server.setWindows({window(1, 4242, "Remote", QStringLiteral("otherhost"))});
+    server.setWindows({workspaceWindow(1, 4242, "Remote", QStringLiteral("otherhost"))});
     WindowServerWorkspace workspace(&server, environment());
     ASSERT_EQ(workspace.runningApplications().size(), 1);
     EXPECT_FALSE(workspace.runningApplications().first()->forceTerminate());
@@ -217,7 +217,7 @@ TEST_F(WindowServerWorkspaceTest, OpenLaunchesFromTheEntryOrBringsTheAppForward)
     EXPECT_FALSE(*answer);
 
     // Its first window ends the launch: the same application, now finished.
-    server.setWindows({window(7, 900, "Editor")});
+    server.setWindows({workspaceWindow(7, 900, "Editor")});
     ASSERT_EQ(launched.size(), 1);
     ASSERT_EQ(workspace.runningApplications().size(), 1);
     EXPECT_EQ(workspace.runningApplications().first(), pending);
@@ -298,7 +298,7 @@ TEST_F(WindowServerWorkspaceTest, EntriesThatCannotStartReportWhy)
 
 TEST_F(WindowServerWorkspaceTest, AnApplicationInstalledLaterIsRecognised)
 {
-    server.setWindows({window(1, 303, "Newcomer")});
+    server.setWindows({workspaceWindow(1, 303, "Newcomer")});
     WindowServerWorkspace workspace(&server, environment());
     ASSERT_EQ(workspace.runningApplications().size(), 1);
     EXPECT_FALSE(workspace.runningApplications().first()->bundleURL()) << "no entry yet";

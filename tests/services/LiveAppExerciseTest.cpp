@@ -8,7 +8,7 @@ using namespace pierlane;
 
 namespace {
 
-class LiveAppExerciseTest : public pierlane::testing::DockStoreFixture {};
+class LiveAppExerciseTest : public pierlane::testsupport::DockStoreFixture {};
 
 TEST_F(LiveAppExerciseTest, RecordsTheExerciseFlagsItWasGivenAndRunsNothing)
 {

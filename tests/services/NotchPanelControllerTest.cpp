@@ -11,7 +11,7 @@ using namespace pierlane;
 
 namespace {
 
-class NotchPanelControllerTest : public pierlane::testing::DockStoreFixture {
+class NotchPanelControllerTest : public pierlane::testsupport::DockStoreFixture {
 protected:
     void SetUp() override { store = makeStore(); }
 

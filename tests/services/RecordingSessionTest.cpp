@@ -46,7 +46,7 @@ TEST(RecordingSessionTest, ShutdownAnswersThroughTheEventLoopAndReusesTheShutdow
         session.shutdown([&answers](bool mayQuit) { answers.append(mayQuit); });
         EXPECT_TRUE(session.isShuttingDown());
         EXPECT_TRUE(answers.isEmpty()); // never inside the call
-        ASSERT_TRUE(pierlane::testing::waitUntil([&] { return answers.size() == 2; }));
+        ASSERT_TRUE(pierlane::testsupport::waitUntil([&] { return answers.size() == 2; }));
         EXPECT_EQ(answers, (QList<bool>{c.mayQuit, c.mayQuit}));
         EXPECT_EQ(session.phase(), c.after);
     }
@@ -64,7 +64,7 @@ TEST(RecordingSessionTest, ResumeAfterCancelledTerminationOnlyOutsideATake)
         session.setStateForTesting(RecordingPhase::idle);
         bool answered = false;
         session.shutdown([&answered](bool) { answered = true; });
-        ASSERT_TRUE(pierlane::testing::waitUntil([&] { return answered; }));
+        ASSERT_TRUE(pierlane::testsupport::waitUntil([&] { return answered; }));
         session.setStateForTesting(phase, QStringLiteral("The disk is full."));
 
         session.resumeAfterCancelledTermination();

@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 TEST(ConnectionSettings, RendersItsSourcesAndTexts)
 {

@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 
-namespace pierlane::testing {
+namespace pierlane::testsupport {
 
 // Renders the widget at its natural size (or at the given width, with the
 // height its layout asks for) into an image.
@@ -63,4 +63,4 @@ inline QStringList shownTexts(const QWidget* root)
     return texts;
 }
 
-} // namespace pierlane::testing
+} // namespace pierlane::testsupport

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pierlane::testing {
+namespace pierlane::testsupport {
 
 // The relative luminance of an opaque sRGB colour (0 black ... 1 white).
 inline double relativeLuminance(const QColor& colour)
@@ -69,4 +69,4 @@ inline InkOnBackground inkOnBackground(const QImage& picture, const QRect& area)
     return result;
 }
 
-} // namespace pierlane::testing
+} // namespace pierlane::testsupport

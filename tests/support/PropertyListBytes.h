@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-namespace pierlane::testing {
+namespace pierlane::testsupport {
 
 inline void appendBigEndian(QByteArray& bytes, quint64 value, int size)
 {
@@ -104,4 +104,4 @@ inline QByteArray recoveryFileWithNulKey()
     });
 }
 
-} // namespace pierlane::testing
+} // namespace pierlane::testsupport

@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QThread>
 
-namespace pierlane::testing {
+namespace pierlane::testsupport {
 
 namespace {
 QTemporaryDir& root()
@@ -31,6 +33,32 @@ void usePrivateXdgFolders()
 
 QString privateRoot() { return root().path(); }
 
+QString buildPath(const char* name)
+{
+    static const QHash<QString, QString> paths = [] {
+        QHash<QString, QString> read;
+        const QString file =
+            QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath() +
+            QStringLiteral("/pierlane-paths.txt");
+        QFile input(file);
+        if (!input.open(QIODevice::ReadOnly | QIODevice::Text))
+            qFatal("cannot read %s, which the build writes next to this program", qPrintable(file));
+        while (!input.atEnd()) {
+            QString line = QString::fromUtf8(input.readLine());
+            if (line.endsWith(QLatin1Char('\n')))
+                line.chop(1);
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            if (equals > 0)
+                read.insert(line.left(equals), line.mid(equals + 1));
+        }
+        return read;
+    }();
+    const auto found = paths.constFind(QString::fromUtf8(name));
+    if (found == paths.constEnd())
+        qFatal("the build names no path \"%s\" for this program", name);
+    return *found;
+}
+
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
@@ -52,4 +80,4 @@ void spinFor(int milliseconds)
     }
 }
 
-} // namespace pierlane::testing
+} // namespace pierlane::testsupport

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-namespace pierlane::testing {
+namespace pierlane::testsupport {
 
 // Points XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR at
 // a temporary folder that lives as long as the process, so no test touches the
@@ -16,6 +16,14 @@ void usePrivateXdgFolders();
 
 // The private root made by usePrivateXdgFolders().
 QString privateRoot();
+
+// A path the build knows and a test needs at run time, by name: "pierlane"
+// (the application), a helper program's target name, "screen_reader" or
+// "source_dir". The build writes them to a file next to the test executables
+// instead of onto the compile line, where they would tie every compile to the
+// clone's folder and defeat the compiler cache. An unknown name, or no such
+// file, ends the program with a message.
+QString buildPath(const char* name);
 
 // Runs the event loop until the condition holds or the time runs out; returns
 // the condition's last value.
@@ -53,4 +61,4 @@ private:
     QByteArray m_old;
 };
 
-} // namespace pierlane::testing
+} // namespace pierlane::testsupport

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pierlane::testing {
+namespace pierlane::testsupport {
 
 inline void writeFile(const QString& path)
 {
@@ -33,4 +33,4 @@ inline QString makeTrash(const QString& root, const QString& name, int items)
     return trash;
 }
 
-} // namespace pierlane::testing
+} // namespace pierlane::testsupport

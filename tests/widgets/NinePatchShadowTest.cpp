@@ -42,7 +42,7 @@ QImage paintedShadow(const ShadowCase& shadowCase, const QColor& color, bool cac
     return image;
 }
 
-int largestDifference(const QImage& a, const QImage& b)
+int shadowLargestDifference(const QImage& a, const QImage& b)
 {
     int largest = 0;
     for (int y = 0; y < a.height(); ++y) {
@@ -87,7 +87,7 @@ TEST_F(NinePatchShadowTest, MatchesTheShadowBlurredAsAWhole)
         const QImage patched = paintedShadow(shadowCase, color, true);
         const QImage direct = paintedShadow(shadowCase, color, false);
         ASSERT_EQ(patched.size(), direct.size());
-        EXPECT_LE(largestDifference(patched, direct), 3);
+        EXPECT_LE(shadowLargestDifference(patched, direct), 3);
 
         // Not trivially equal: under the middle of the shape the shadow has
         // its colour's strength, and it reaches out beyond the shape.

@@ -2,6 +2,7 @@
 // the kinds' symbols, and the names written directly into symbol calls
 // anywhere in the source.
 #include "dock/model/WidgetKind.h"
+#include "support/TestEnvironment.h"
 #include "widgets/SymbolCatalog.h"
 
 #include <QDirIterator>
@@ -63,7 +64,7 @@ TEST(SymbolNames, NamesWrittenIntoSymbolCallsResolve)
     const QRegularExpression call(
         QString::fromLatin1(R"re(SymbolCatalog::(?:paint|pixmap|icon)\([^;]*?QStringLiteral\("([^"]+)"\))re"));
     QSet<QString> names;
-    QDirIterator files(QStringLiteral(PIERLANE_SOURCE_DIR "/src"), {QStringLiteral("*.cpp")}, QDir::Files,
+    QDirIterator files(pierlane::testsupport::buildPath("source_dir") + QStringLiteral("/src"), {QStringLiteral("*.cpp")}, QDir::Files,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());

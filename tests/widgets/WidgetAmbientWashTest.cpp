@@ -14,7 +14,7 @@ using namespace pierlane;
 
 namespace {
 
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double washNaN = std::numeric_limits<double>::quiet_NaN();
 
 const AlbumPalette palette{{0.85, 0.3, 0.1}, {0.2, 0.4, 0.9}};
 
@@ -36,7 +36,7 @@ QImage blankImage(QSize size)
 }
 
 // The largest difference of any channel of any pixel.
-int largestDifference(const QImage& a, const QImage& b)
+int washLargestDifference(const QImage& a, const QImage& b)
 {
     int largest = 0;
     for (int y = 0; y < a.height(); ++y) {
@@ -77,8 +77,8 @@ TEST(WidgetAmbientWashTest, EqualityIsExactAndNaNNeverEqual)
         {"palette", [](WidgetAmbientTint& t) { t.region->palette.secondary.blue = 0.8; }},
         {"source", [](WidgetAmbientTint& t) { t.region->source.setY(0.4); }},
         {"dock size", [](WidgetAmbientTint& t) { t.region->dockSize.setWidth(601); }},
-        {"strength NaN", [](WidgetAmbientTint& t) { t.strength = notANumber; }},
-        {"source NaN", [](WidgetAmbientTint& t) { t.region->source.setX(notANumber); }},
+        {"strength NaN", [](WidgetAmbientTint& t) { t.strength = washNaN; }},
+        {"source NaN", [](WidgetAmbientTint& t) { t.region->source.setX(washNaN); }},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
@@ -110,9 +110,9 @@ TEST(WidgetAmbientWashTest, FlatTintOpacityIsCoverageTimesStrength)
         {1.1, 2, 0.4, 0.2},   // spread 2 reaches like spread 1
         {0.2, 0, 1, 0},       // no spread, no tint, whatever the strength
         {0.2, -1, 1, 0},
-        {0.2, notANumber, 1, 0},
+        {0.2, washNaN, 1, 0},
         {0.2, 1, 3, 1},       // never above full opacity
-        {0.2, 1, notANumber, 0},
+        {0.2, 1, washNaN, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "distance " << c.distance << " spread " << c.spread << " strength "
@@ -155,8 +155,8 @@ TEST(WidgetAmbientWashTest, RegionShowsItsPartOfTheDockWideGlow)
         WidgetAmbientWash::paint(painter, QRectF(QPointF(10, 10), QSizeF(widgetSize)), tint);
     }
     const QImage widget = picture.copy(QRect(QPoint(10, 10), widgetSize));
-    EXPECT_LE(largestDifference(widget, dock.copy(QRect(origin.toPoint(), widgetSize))), 2);
-    EXPECT_GT(largestDifference(widget, dock.copy(QRect(QPoint(0, 0), widgetSize))), 10)
+    EXPECT_LE(washLargestDifference(widget, dock.copy(QRect(origin.toPoint(), widgetSize))), 2);
+    EXPECT_GT(washLargestDifference(widget, dock.copy(QRect(QPoint(0, 0), widgetSize))), 10)
         << "the glow varies, so another part of it would not match";
 
     for (int y = 0; y < picture.height(); ++y) {

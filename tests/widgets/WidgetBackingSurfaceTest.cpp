@@ -30,7 +30,7 @@ WidgetBackingSurface surface(double backing, bool isDark, std::optional<bool> cu
 constexpr int imageWidth = 60;
 constexpr int imageHeight = 40;
 
-QImage render(const WidgetBackingSurface& plate, double painterOpacity = 1)
+QImage renderPlate(const WidgetBackingSurface& plate, double painterOpacity = 1)
 {
     QImage image(imageWidth, imageHeight, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -107,13 +107,13 @@ TEST(WidgetBackingSurface, BaseAndEdgeFollowTheGlass)
 
 TEST(WidgetBackingSurface, NothingIsDrawnWithoutABacking)
 {
-    EXPECT_TRUE(blank(render(surface(0, true, true, false, true))));
-    EXPECT_TRUE(blank(render(surface(0, false, std::nullopt, true, true, 0))));
-    EXPECT_TRUE(blank(render(surface(std::numeric_limits<double>::infinity(), true, std::nullopt, false, true))));
+    EXPECT_TRUE(blank(renderPlate(surface(0, true, true, false, true))));
+    EXPECT_TRUE(blank(renderPlate(surface(0, false, std::nullopt, true, true, 0))));
+    EXPECT_TRUE(blank(renderPlate(surface(std::numeric_limits<double>::infinity(), true, std::nullopt, false, true))));
     // A frame faded out entirely draws nothing either.
-    EXPECT_TRUE(blank(render(surface(0.15, true, std::nullopt, false, true), 0)));
+    EXPECT_TRUE(blank(renderPlate(surface(0.15, true, std::nullopt, false, true), 0)));
     // The control: the same inputs with a backing do draw.
-    EXPECT_FALSE(blank(render(surface(0.15, true, std::nullopt, false, true))));
+    EXPECT_FALSE(blank(renderPlate(surface(0.15, true, std::nullopt, false, true))));
 }
 
 TEST(WidgetBackingSurface, VeilBaseAndPainterOpacityInTheMiddleOfThePlate)
@@ -142,7 +142,7 @@ TEST(WidgetBackingSurface, VeilBaseAndPainterOpacityInTheMiddleOfThePlate)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QColor colour = centre(render(c.plate, c.painterOpacity));
+        const QColor colour = centre(renderPlate(c.plate, c.painterOpacity));
         EXPECT_NEAR(colour.alpha(), c.alpha * 255, 1.5);
         EXPECT_NEAR(colour.red(), c.red, 4);
         EXPECT_EQ(colour.red(), colour.blue());
@@ -151,7 +151,7 @@ TEST(WidgetBackingSurface, VeilBaseAndPainterOpacityInTheMiddleOfThePlate)
 
 TEST(WidgetBackingSurface, CornersAreRoundedUnlessTheRadiusIsZero)
 {
-    const QImage rounded = render(surface(0.3, true, std::nullopt, false, true, 12));
+    const QImage rounded = renderPlate(surface(0.3, true, std::nullopt, false, true, 12));
     for (const QPoint corner : {QPoint(0, 0), QPoint(imageWidth - 1, 0), QPoint(0, imageHeight - 1),
                                 QPoint(imageWidth - 1, imageHeight - 1), QPoint(1, 1)})
         EXPECT_EQ(rounded.pixelColor(corner).alpha(), 0) << corner.x() << "," << corner.y();
@@ -160,14 +160,14 @@ TEST(WidgetBackingSurface, CornersAreRoundedUnlessTheRadiusIsZero)
                                 QPoint(0, imageHeight / 2)})
         EXPECT_EQ(rounded.pixelColor(inside).alpha(), 255) << inside.x() << "," << inside.y();
 
-    const QImage square = render(surface(0.3, true, std::nullopt, false, true, 0));
+    const QImage square = renderPlate(surface(0.3, true, std::nullopt, false, true, 0));
     for (const QPoint corner : {QPoint(0, 0), QPoint(imageWidth - 1, imageHeight - 1)})
         EXPECT_EQ(square.pixelColor(corner).alpha(), 255) << corner.x() << "," << corner.y();
 }
 
 TEST(WidgetBackingSurface, TheEdgeIsBrighterAtTheTopThanAtTheBottom)
 {
-    const QImage image = render(surface(0.15, true, std::nullopt, false, true));
+    const QImage image = renderPlate(surface(0.15, true, std::nullopt, false, true));
     const int inside = centre(image).red();
     const int top = image.pixelColor(imageWidth / 2, 0).red();
     const int bottom = image.pixelColor(imageWidth / 2, imageHeight - 1).red();

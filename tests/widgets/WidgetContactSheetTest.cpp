@@ -16,7 +16,7 @@
 #include <cmath>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 namespace {
 
-QStringList titles(const QMenu& menu)
+QStringList menuTitles(const QMenu& menu)
 {
     QStringList result;
     for (QAction* action : menu.actions())
@@ -59,14 +59,14 @@ protected:
 
 TEST_F(WidgetContextMenuTest, EntriesFollowTheKindAndTheState)
 {
-    EXPECT_EQ(titles(*menuFor(DockWidget::create(WidgetKind::clock))),
+    EXPECT_EQ(menuTitles(*menuFor(DockWidget::create(WidgetKind::clock))),
               (QStringList{"Widget details\u2026", "Customize\u2026"}));
-    EXPECT_EQ(titles(*menuFor(photo(false))),
+    EXPECT_EQ(menuTitles(*menuFor(photo(false))),
               (QStringList{"Choose photo\u2026", "-", "Widget details\u2026", "Customize\u2026"}));
-    EXPECT_EQ(titles(*menuFor(photo(true))),
+    EXPECT_EQ(menuTitles(*menuFor(photo(true))),
               (QStringList{"Replace photo\u2026", "Clear photo", "-", "Widget details\u2026", "Customize\u2026"}));
     const DockWidget music = DockWidget::create(WidgetKind::music);
-    EXPECT_EQ(titles(*menuFor(music)),
+    EXPECT_EQ(menuTitles(*menuFor(music)),
               (QStringList{"Enter Music Mode", "Turn Off Album Colours", "Music settings\u2026", "-",
                            "Widget details\u2026", "Customize\u2026"}));
 
@@ -75,7 +75,7 @@ TEST_F(WidgetContextMenuTest, EntriesFollowTheKindAndTheState)
     EXPECT_TRUE(store->musicMode());
     find(*menuFor(music), QStringLiteral("Turn Off Album Colours"))->trigger();
     EXPECT_EQ(defaults.boolValue(WidgetContextMenu::albumAmbientKey), false);
-    EXPECT_EQ(titles(*menuFor(music)).mid(0, 2), (QStringList{"Exit Music Mode", "Turn On Album Colours"}));
+    EXPECT_EQ(menuTitles(*menuFor(music)).mid(0, 2), (QStringList{"Exit Music Mode", "Turn On Album Colours"}));
     find(*menuFor(music), QStringLiteral("Exit Music Mode"))->trigger();
     EXPECT_FALSE(store->musicMode());
 }

@@ -24,9 +24,9 @@ using namespace pierlane;
 
 namespace {
 
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double controlsNaN = std::numeric_limits<double>::quiet_NaN();
 
-QImage render(QWidget& widget)
+QImage renderControl(QWidget& widget)
 {
     QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -169,8 +169,8 @@ TEST(CircularControl, MissingTemplateImageDrawsTheSymbol)
     auto withTemplate = makeControl(40, false, false, false, {}, QStringLiteral("no-such-template-image"));
     auto plain = makeControl(40);
     EXPECT_TRUE(withTemplate->templateGlyph().isNull());
-    const QImage a = render(*withTemplate);
-    const QImage b = render(*plain);
+    const QImage a = renderControl(*withTemplate);
+    const QImage b = renderControl(*plain);
     EXPECT_EQ(a, b);
     // and the symbol is really there: the centre carries the accent glyph
     bool accentInk = false;
@@ -186,13 +186,13 @@ TEST(CircularControl, DrawsItsFillAndFilledGlyphAtSeveralSizes)
         SCOPED_TRACE(size);
         auto plain = makeControl(size);
         plain->setEnvironment(stillEnvironment());
-        EXPECT_TRUE(near(render(*plain).pixelColor(fillPoint(*plain)), WidgetStyle::control()));
+        EXPECT_TRUE(near(renderControl(*plain).pixelColor(fillPoint(*plain)), WidgetStyle::control()));
         // outside the circle nothing is drawn
-        EXPECT_EQ(qAlpha(render(*plain).pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(renderControl(*plain).pixel(0, 0)), 0);
 
         auto filled = makeControl(size, true);
         filled->setEnvironment(stillEnvironment());
-        const QImage image = render(*filled);
+        const QImage image = renderControl(*filled);
         EXPECT_TRUE(near(image.pixelColor(fillPoint(*filled)), WidgetStyle::red()));
         // the glyph is drawn in the surface colour on the accent disc
         bool darkInk = false;
@@ -210,7 +210,7 @@ TEST(CircularControl, LightDockUsesTranslucentSilver)
     WidgetEnvironment environment = stillEnvironment();
     environment.darkDockSurface = false;
     control->setEnvironment(environment);
-    const QColor pixel = render(*control).pixelColor(fillPoint(*control));
+    const QColor pixel = renderControl(*control).pixelColor(fillPoint(*control));
     EXPECT_NEAR(pixel.alpha(), 0.06 * 255, 1.5);
     EXPECT_TRUE(near(withAlpha(pixel, 1), WidgetStyle::glassSilver(), 12));
 }
@@ -219,13 +219,13 @@ TEST(CircularControl, HoverShowsOnlyWhileEnabled)
 {
     auto control = makeControl(40);
     control->setEnvironment(stillEnvironment());
-    const QImage rest = render(*control);
+    const QImage rest = renderControl(*control);
 
     enter(*control);
     EXPECT_TRUE(control->hovering());
     EXPECT_TRUE(control->hovered());
     EXPECT_DOUBLE_EQ(control->hoverProgress(), 1);
-    const QImage hovered = render(*control);
+    const QImage hovered = renderControl(*control);
     EXPECT_NE(hovered, rest);
     // the hover fill, brightened by the button style
     const QColor expected = QColor::fromRgbF(0x1D / 255.0f + 0.035f, 0x1D / 255.0f + 0.035f, 0x1D / 255.0f + 0.035f);
@@ -236,9 +236,9 @@ TEST(CircularControl, HoverShowsOnlyWhileEnabled)
     EXPECT_TRUE(control->hovering());
     EXPECT_FALSE(control->hovered());
     EXPECT_DOUBLE_EQ(control->hoverProgress(), 0);
-    const QImage disabledHovered = render(*control);
+    const QImage disabledHovered = renderControl(*control);
     leave(*control);
-    const QImage disabledRest = render(*control);
+    const QImage disabledRest = renderControl(*control);
     EXPECT_EQ(disabledHovered, disabledRest);
     EXPECT_TRUE(near(disabledRest.pixelColor(fillPoint(*control)), withAlpha(WidgetStyle::control(), 0.5)));
 }
@@ -253,7 +253,7 @@ TEST(CircularControl, DisabledControlDoesNotAnimateHover)
     // enabled again with the pointer over it: the hover now eases in
     EXPECT_TRUE(control->hovered());
     EXPECT_LT(control->hoverProgress(), 1);
-    EXPECT_TRUE(pierlane::testing::waitUntil([&] { return control->hoverProgress() == 1; }));
+    EXPECT_TRUE(pierlane::testsupport::waitUntil([&] { return control->hoverProgress() == 1; }));
     // disabling mid-way or at rest drops the hover at once
     control->setEnabled(false);
     EXPECT_DOUBLE_EQ(control->hoverProgress(), 0);
@@ -264,7 +264,7 @@ TEST(CircularControl, HoverEasesUnlessReduceMotion)
     auto animated = makeControl(40);
     enter(*animated);
     EXPECT_LT(animated->hoverProgress(), 1);
-    EXPECT_TRUE(pierlane::testing::waitUntil([&] { return animated->hoverProgress() == 1; }));
+    EXPECT_TRUE(pierlane::testsupport::waitUntil([&] { return animated->hoverProgress() == 1; }));
 
     auto still = makeControl(40);
     still->setEnvironment(stillEnvironment());
@@ -348,8 +348,8 @@ TEST(MetricRing, FractionOfValue)
         {-5, 100, 0},
         {-0.2, 0, 0},
         {3, 0, 1},
-        {notANumber, 100, 0},
-        {notANumber, 0, 0},
+        {controlsNaN, 100, 0},
+        {controlsNaN, 0, 0},
         {1, 1, 1},
     };
     for (const Case& c : cases) {
@@ -366,7 +366,7 @@ TEST(MetricRing, ArcCoversTheFractionClockwiseFromTheTop)
         for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
             SCOPED_TRACE(::testing::Message() << diameter << " at " << f);
             MetricRing ring(f * 100, 100, QString(), accent, diameter);
-            const QImage image = render(ring);
+            const QImage image = renderControl(ring);
             const QRectF frame = ring.gaugeFrame();
             // A sample on the ring at `turns` of a full turn clockwise from the top.
             auto at = [&](double turns) {
@@ -391,7 +391,7 @@ TEST(MetricRing, HalfFillsHalfTheRing)
 {
     // Count ring pixels by colour: at 50 % about as many are accent as track.
     MetricRing ring(0.5, 0, QString(), WidgetStyle::red(), 80);
-    const QImage image = render(ring);
+    const QImage image = renderControl(ring);
     int accent = 0, track = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -432,7 +432,7 @@ TEST(MetricRing, TextIsDrawnInThePrimaryColour)
     WidgetEnvironment environment;
     environment.darkAppearance = true;
     ring.setEnvironment(environment);
-    const QImage image = render(ring);
+    const QImage image = renderControl(ring);
     bool primary = false;
     const QRect centre(18, 18, 26, 26);
     for (int y = centre.top(); y <= centre.bottom() && !primary; ++y)
@@ -446,7 +446,7 @@ TEST(MetricRing, ChangesEaseUnlessReduceMotion)
     MetricRing animated(0, 100, QString(), WidgetStyle::blue(), 40);
     animated.setValue(80, 100);
     EXPECT_DOUBLE_EQ(animated.displayedFraction(), 0);
-    EXPECT_TRUE(pierlane::testing::waitUntil([&] { return animated.displayedFraction() == 0.8; }));
+    EXPECT_TRUE(pierlane::testsupport::waitUntil([&] { return animated.displayedFraction() == 0.8; }));
 
     MetricRing still(0, 100, QString(), WidgetStyle::blue(), 40);
     WidgetEnvironment environment;
@@ -487,7 +487,7 @@ TEST(Sparkline, SampleHeights)
         {"peak normalised", {2, 4}, {0, 0, 100, 20}, {{0, 10}, {100, 0}}},
         {"zeros", {0, 0, 0}, {0, 0, 100, 20}, {{0, 20}, {50, 20}, {100, 20}}},
         {"negatives", {-1, -0.5}, {0, 0, 100, 20}, {{0, 20}, {100, 20}}},
-        {"not a number", {notANumber, 1}, {0, 0, 100, 20}, {{0, 20}, {100, 0}}},
+        {"not a number", {controlsNaN, 1}, {0, 0, 100, 20}, {{0, 20}, {100, 0}}},
         {"offset rect", {0, 1, 0.5}, {10, 5, 40, 10}, {{10, 15}, {30, 5}, {50, 10}}},
         {"fractions above one clamp", {0.5, 1.0}, {0, 0, 10, 10}, {{0, 5}, {10, 0}}},
     };
@@ -538,7 +538,7 @@ TEST(Readout, ValueOverCaptionInTheTextColours)
         environment.darkAppearance = dark;
         readout.setEnvironment(environment);
         readout.resize(readout.sizeHint());
-        const QImage image = render(readout);
+        const QImage image = renderControl(readout);
         const int valueBottom = int(QFontMetricsF(readout.valueFont()).height());
         auto has = [&](const QColor& colour, int top, int bottom) {
             for (int y = top; y < bottom; ++y)

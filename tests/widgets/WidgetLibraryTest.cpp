@@ -21,11 +21,11 @@
 #include <map>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 namespace {
 
-QStringList titles(const std::vector<WidgetLibrary::Group>& groups)
+QStringList groupTitles(const std::vector<WidgetLibrary::Group>& groups)
 {
     QStringList result;
     for (const WidgetLibrary::Group& group : groups)
@@ -98,7 +98,7 @@ TEST(WidgetLibraryCatalogue, CategoriesAndTheFilter)
     for (const auto& [category, expected] : cases) {
         SCOPED_TRACE(category.toStdString());
         const std::vector<WidgetLibrary::Group> filtered = WidgetLibrary::filteredGroups(category);
-        EXPECT_EQ(titles(filtered), expected);
+        EXPECT_EQ(groupTitles(filtered), expected);
         for (const WidgetLibrary::Group& group : filtered) {
             const auto same = std::find_if(WidgetLibrary::groups().cbegin(), WidgetLibrary::groups().cend(),
                                            [&](const auto& whole) { return whole.title == group.title; });

@@ -17,7 +17,7 @@
 using namespace pierlane;
 
 namespace {
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double metricsNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 } // namespace
 
@@ -30,7 +30,7 @@ TEST(WidgetMetrics, ResolvedHeightFollowsTheFractionWithinTheInnerHeight)
         {64, 8, 1.0, 48},    // the whole inner height
         {64, 8, 0.8, 38.4},  // a share of it
         {64, 8, 0.5, 36},    // read as 0.65: 31.2, raised to 36
-        {64, 8, notANumber, 36},    // not a number reads as 0.65
+        {64, 8, metricsNaN, 36},    // not a number reads as 0.65
         {64, 8, inf, 36},    // nor does infinity count as 1
         {64, 8, -inf, 36},
         {64, 8, 1.2, 48},    // never above the inner height
@@ -41,9 +41,9 @@ TEST(WidgetMetrics, ResolvedHeightFollowsTheFractionWithinTheInnerHeight)
         {40, 8, 1.0, 36}, // inner 24 raised to 36
         {40, 8, 0.8, 36},
         {40, 8, 0.5, 36},
-        {40, 8, notANumber, 36},
-        {notANumber, 8, 1.0, 36},
-        {64, notANumber, 1.0, 36},
+        {40, 8, metricsNaN, 36},
+        {metricsNaN, 8, 1.0, 36},
+        {64, metricsNaN, 1.0, 36},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.dockHeight << " " << c.padding << " " << c.fraction);
@@ -76,7 +76,7 @@ TEST(WidgetStyle, RadiusKeepsCornersConcentricWithTheDock)
         {64, 64, 50, 32},  // capped base, no inset
         {20, 64, 30, 8},   // inset 22
         {-10, 64, 20, 0},  // never negative
-        {48, notANumber, 20, 20}, // inset not a number: nothing taken off
+        {48, metricsNaN, 20, 20}, // inset not a number: nothing taken off
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.height << " " << c.dockHeight << " " << c.dockRadius);

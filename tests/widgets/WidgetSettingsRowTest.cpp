@@ -20,7 +20,7 @@
 #include <limits>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 namespace rules = pierlane::WidgetSettingsRowRules;
 
 namespace {

@@ -19,7 +19,7 @@ namespace pierlane {
 
 namespace {
 
-int points(double value) { return int(std::lround(value)); }
+int stripRowPoints(double value) { return int(std::lround(value)); }
 
 } // namespace
 
@@ -231,7 +231,7 @@ void DockStripRow::setInputs(const Inputs& inputs)
 
     const double height = inputs.height;
     auto centred = [height](QWidget* child, double x) {
-        child->move(points(x), points((height - child->height()) / 2));
+        child->move(stripRowPoints(x), stripRowPoints((height - child->height()) / 2));
     };
     for (const Item& item : m_items) {
         switch (item.kind) {
@@ -249,8 +249,8 @@ void DockStripRow::setInputs(const Inputs& inputs)
             if (item.kind == Item::Kind::widget)
                 view->setFixedSize(view->sizeHint());
             else
-                view->setFixedSize(points(item.width), points(height));
-            const QPoint to(points(item.x), points((height - view->height()) / 2));
+                view->setFixedSize(stripRowPoints(item.width), stripRowPoints(height));
+            const QPoint to(stripRowPoints(item.x), stripRowPoints((height - view->height()) / 2));
             // A cell that just entered starts at its place; the others move there.
             moveCell(view, to, entering ? Motion{} : motion);
             view->setProperty("dockPlaced", true);

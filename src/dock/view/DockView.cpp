@@ -52,7 +52,7 @@ namespace pierlane {
 
 namespace {
 
-int points(double value) { return int(std::lround(value)); }
+int dockViewPoints(double value) { return int(std::lround(value)); }
 
 // The music tint colour and the album glow, between the material and the row.
 class DockStripBackdrop : public QWidget {
@@ -436,7 +436,7 @@ QVariantAnimation* DockView::makeMotion(const char* name, double duration, std::
 {
     auto* motion = new QVariantAnimation(this);
     motion->setObjectName(QString::fromLatin1(name));
-    motion->setDuration(points(duration * 1000));
+    motion->setDuration(dockViewPoints(duration * 1000));
     QEasingCurve curve;
     curve.setCustomType(&easeOutProgress);
     motion->setEasingCurve(curve);
@@ -664,8 +664,8 @@ void DockView::placeOverlays()
     // then the notices.
     m_rowLayer->setGeometry(full);
     const QRectF overlay = m_musicLayout.overlayFrame(full.height());
-    m_musicOverlay->setGeometry(points(overlay.x()), points(overlay.y()), points(overlay.width()),
-                                points(overlay.height()));
+    m_musicOverlay->setGeometry(dockViewPoints(overlay.x()), dockViewPoints(overlay.y()),
+                                dockViewPoints(overlay.width()), dockViewPoints(overlay.height()));
     m_musicOverlay->raise();
     if (m_preview) {
         m_preview->move((full.width() - m_preview->width()) / 2, (full.height() - m_preview->height()) / 2);
@@ -730,7 +730,7 @@ void DockView::relayout()
     const DockComposition& frame = m_presented;
 
     // The strip's frame: the drawn width and the height, centred.
-    const QSize stripSize(points(frame.width), points(m_height));
+    const QSize stripSize(dockViewPoints(frame.width), dockViewPoints(m_height));
     if (!m_nativeSurface && size() != stripSize) {
         // Off the panel's surface the view is as large as its strip.
         m_resizing = true;
@@ -801,7 +801,8 @@ void DockView::relayout()
         inputs.tint = [this](const DockWidget& widget, double width) {
             return DockWidgetTint::tint(widget, width, m_tintInputs);
         };
-        m_row->setGeometry(points(m_inset + rowSwitch.tiles.offset()), 0, points(inputs.width), points(m_height));
+        m_row->setGeometry(dockViewPoints(m_inset + rowSwitch.tiles.offset()), 0, dockViewPoints(inputs.width),
+                           dockViewPoints(m_height));
         m_row->setInputs(inputs);
         m_row->setAttribute(Qt::WA_TransparentForMouseEvents, !rowSwitch.hitTesting);
         setHiddenFromAccessibility(m_row, rowSwitch.accessibilityHidden);
@@ -894,7 +895,7 @@ void DockView::refreshTints()
 
 QSize DockView::sizeHint() const
 {
-    return QSize(points(m_presented.width), points(m_height));
+    return QSize(dockViewPoints(m_presented.width), dockViewPoints(m_height));
 }
 
 void DockView::resizeEvent(QResizeEvent* event)

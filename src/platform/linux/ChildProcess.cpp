@@ -21,9 +21,9 @@ namespace pierlane {
 
 namespace {
 
-constexpr int probeIntervalMs = 100;
+constexpr int childProbeIntervalMs = 100;
 
-QString systemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+QString childSystemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 int openProcessDescriptor(pid_t pid)
 {
@@ -80,7 +80,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const QString& program, const 
 
     int output[2];
     if (::pipe2(output, O_CLOEXEC) != 0)
-        return fail(QStringLiteral("Could not make a pipe for %1: %2").arg(program, systemError(errno)));
+        return fail(QStringLiteral("Could not make a pipe for %1: %2").arg(program, childSystemError(errno)));
 
     SpawnSetup setup;
     // The child's descriptors: 0 null, 1 the pipe (or null), 2 null, nothing else.
@@ -126,7 +126,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const QString& program, const 
     ::close(output[1]);
     if (result != 0) {
         ::close(output[0]);
-        return fail(QStringLiteral("Could not start %1: %2").arg(program, systemError(result)));
+        return fail(QStringLiteral("Could not start %1: %2").arg(program, childSystemError(result)));
     }
 
     // The child is not reaped until this object does it, so its id stays
@@ -140,7 +140,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const QString& program, const 
         ::close(output[0]);
         if (processFd >= 0)
             ::close(processFd);
-        return fail(QStringLiteral("Could not follow %1: %2").arg(program, systemError(code)));
+        return fail(QStringLiteral("Could not follow %1: %2").arg(program, childSystemError(code)));
     }
     std::unique_ptr<ChildProcess> child(new ChildProcess(pid, output[0], processFd, cancelFd));
     child->m_follower = std::thread([raw = child.get()] { raw->follow(); });
@@ -173,7 +173,7 @@ void ChildProcess::follow()
         pollfd items[2] = {{m_cancelFd, POLLIN, 0}, {m_processFd, POLLIN, 0}};
         // A negative descriptor is skipped by poll: without a pidfd the loop
         // wakes a few times a second to look for the child's end.
-        const int result = ::poll(items, 2, m_processFd >= 0 ? -1 : probeIntervalMs);
+        const int result = ::poll(items, 2, m_processFd >= 0 ? -1 : childProbeIntervalMs);
         if (result < 0 && errno != EINTR)
             return;
         if (items[0].revents != 0)

@@ -14,7 +14,7 @@ namespace pierlane {
 
 namespace {
 
-QString systemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+QString lockSystemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 } // namespace
 
@@ -24,7 +24,7 @@ FileLock FileLock::tryExclusive(const QString& path)
     if (fd < 0) {
         const int code = errno;
         return FileLock(-1, Status::unavailable,
-                        QStringLiteral("The lock file %1 could not be opened: %2").arg(path, systemError(code)));
+                        QStringLiteral("The lock file %1 could not be opened: %2").arg(path, lockSystemError(code)));
     }
     int result = 0;
     do {
@@ -36,7 +36,7 @@ FileLock FileLock::tryExclusive(const QString& path)
         if (code == EWOULDBLOCK)
             return FileLock(-1, Status::busy, QStringLiteral("The lock file %1 is held by another process").arg(path));
         return FileLock(-1, Status::unavailable,
-                        QStringLiteral("The lock file %1 could not be locked: %2").arg(path, systemError(code)));
+                        QStringLiteral("The lock file %1 could not be locked: %2").arg(path, lockSystemError(code)));
     }
     return FileLock(fd, Status::locked, {});
 }

@@ -17,7 +17,7 @@ namespace pierlane::Processes {
 
 namespace {
 
-constexpr int probeIntervalMs = 100;
+constexpr int processProbeIntervalMs = 100;
 
 bool validId(qint64 pid) { return pid >= 1 && pid <= INT_MAX; }
 
@@ -160,7 +160,7 @@ void ExitWatch::wait() const
         return;
     }
     while (exists(m_pid))
-        ::usleep(probeIntervalMs * 1000);
+        ::usleep(processProbeIntervalMs * 1000);
 }
 
 } // namespace pierlane::Processes

@@ -26,7 +26,7 @@ namespace pierlane {
 namespace {
 
 // ICCCM: the state a client asks for with WM_CHANGE_STATE.
-constexpr uint32_t iconicState = 3;
+constexpr uint32_t appWindowIconicState = 3;
 // How long an action may wait for the facts it checks first.
 constexpr std::chrono::milliseconds actionCheckTimeout{120};
 
@@ -166,7 +166,7 @@ struct X11AppWindowAccess::Connection : X11RootConnection {
         message.format = 32;
         message.window = window;
         message.type = wmChangeState;
-        message.data.data32[0] = iconicState;
+        message.data.data32[0] = appWindowIconicState;
         xcb_send_event(xcb, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&message));
         xcb_flush(xcb);

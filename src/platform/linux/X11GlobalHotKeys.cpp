@@ -22,7 +22,7 @@ constexpr xcb_keysym_t keysymScrollLock = 0xff14;
 constexpr xcb_keysym_t keysymLowerA = 0x61;
 constexpr xcb_keysym_t keysymF1 = 0xffbe;
 
-xcb_window_t rootOfScreen(xcb_connection_t* xcb, int screen)
+xcb_window_t hotKeyRootOfScreen(xcb_connection_t* xcb, int screen)
 {
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(xcb));
     for (int i = 0; i < screen && screens.rem > 0; ++i)
@@ -111,7 +111,7 @@ struct X11GlobalHotKeys::Connection {
 
     bool prepare()
     {
-        root = rootOfScreen(xcb, screenNumber);
+        root = hotKeyRootOfScreen(xcb, screenNumber);
         if (root == XCB_WINDOW_NONE)
             return false;
         symbols = xcb_key_symbols_alloc(xcb);

@@ -50,7 +50,7 @@ Qt::KeyboardModifiers flagOf(KeyKind kind)
     return {};
 }
 
-xcb_window_t rootOfScreen(xcb_connection_t* xcb, int screen)
+xcb_window_t keyboardRootOfScreen(xcb_connection_t* xcb, int screen)
 {
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(xcb));
     for (int i = 0; i < screen && screens.rem > 0; ++i)
@@ -93,7 +93,7 @@ X11KeyboardMonitor::X11KeyboardMonitor(const QString& displayName, QObject* pare
     connection->xcb = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screen);
     if (xcb_connection_has_error(connection->xcb))
         return;
-    connection->root = rootOfScreen(connection->xcb, screen);
+    connection->root = keyboardRootOfScreen(connection->xcb, screen);
     connection->symbols = xcb_key_symbols_alloc(connection->xcb);
     if (connection->root == XCB_WINDOW_NONE || !connection->symbols)
         return;

@@ -14,7 +14,7 @@ namespace pierlane {
 namespace {
 
 
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
+xcb_atom_t captureInternAtom(xcb_connection_t* connection, const char* name)
 {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 1, uint16_t(std::strlen(name)), name), nullptr);
@@ -133,10 +133,10 @@ QList<ScreenWindow> X11ScreenCapture::dockPanelWindows(ScreenCaptureError* error
     xcb_connection_t* connection = display.xcb();
     QList<ScreenWindow> windows;
     // An atom nobody interned yet marks no window.
-    const xcb_atom_t marker = internAtom(connection, DockWindowRole::panelMarkerName);
+    const xcb_atom_t marker = captureInternAtom(connection, DockWindowRole::panelMarkerName);
     if (marker == XCB_ATOM_NONE)
         return windows;
-    const xcb_atom_t pid = internAtom(connection, "_NET_WM_PID");
+    const xcb_atom_t pid = captureInternAtom(connection, "_NET_WM_PID");
 
     QList<xcb_window_t> marked;
     const QList<xcb_window_t> topLevels = children(connection, display.root());

@@ -19,7 +19,7 @@ namespace pierlane {
 namespace {
 
 // ICCCM: the state a client asks for with WM_CHANGE_STATE.
-constexpr uint32_t iconicState = 3;
+constexpr uint32_t windowServerIconicState = 3;
 
 struct ServerWindowRequest {
     X11WindowFactsRequest facts;
@@ -232,7 +232,7 @@ bool X11WindowServer::minimize(quint32 id)
     message.format = 32;
     message.window = id;
     message.type = connection.wmChangeState;
-    message.data.data32[0] = iconicState;
+    message.data.data32[0] = windowServerIconicState;
     xcb_send_event(connection.xcb, 0, connection.root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));

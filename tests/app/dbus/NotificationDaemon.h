@@ -12,7 +12,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
-namespace pierlane::testing {
+namespace pierlane::testsupport {
 
 // dunst falls back to the system's own configuration when its own is missing.
 class NotificationDaemon {
@@ -44,4 +44,4 @@ private:
     bool m_owned = false;
 };
 
-} // namespace pierlane::testing
+} // namespace pierlane::testsupport

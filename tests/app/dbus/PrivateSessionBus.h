@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-namespace pierlane::testing {
+namespace pierlane::testsupport {
 
 class PrivateSessionBus {
 public:
@@ -87,4 +87,4 @@ private:
     QString m_address;
 };
 
-} // namespace pierlane::testing
+} // namespace pierlane::testsupport

@@ -18,7 +18,7 @@
 #include <memory>
 
 using namespace pierlane;
-using pierlane::testing::PrivateSessionBus;
+using pierlane::testsupport::PrivateSessionBus;
 
 namespace {
 
@@ -117,7 +117,7 @@ TEST_F(SecretServiceKeychainTest, WithoutAKeyringKeepsSecretsInMemoryForTheSessi
     EXPECT_EQ(found.item->secret, secret + "-2");
 
     // Nothing of the secret reached the settings, data or cache folders.
-    EXPECT_FALSE(anyFileContains(pierlane::testing::privateRoot(), secret));
+    EXPECT_FALSE(anyFileContains(pierlane::testsupport::privateRoot(), secret));
 
     EXPECT_EQ(keychain.deleteGenericPassword(service, account), KeychainStatus::success);
     EXPECT_EQ(keychain.findGenericPassword(service, account).status, KeychainStatus::itemNotFound);
@@ -135,7 +135,7 @@ TEST_F(SecretServiceKeychainTest, WithAKeyringStoresItemsAndTheirAccessThere)
 {
     KeyringDaemon keyring(bus->address());
     ASSERT_TRUE(keyring.running());
-    ASSERT_TRUE(pierlane::testing::waitUntil(
+    ASSERT_TRUE(pierlane::testsupport::waitUntil(
         [&] { return bus->nameHasOwner(QStringLiteral("org.freedesktop.secrets")); }, 20000));
 
     const QByteArray secret = QByteArray("ghp_keyring-token-\0\xff", 20); // any bytes survive
@@ -180,7 +180,7 @@ TEST_F(SecretServiceKeychainTest, WithAKeyringStoresItemsAndTheirAccessThere)
     EXPECT_EQ(found.item->label, QStringLiteral("PierLane GitHub"));
     EXPECT_EQ(keychain.updateGenericPassword(service, QStringLiteral("nobody"), "x"), KeychainStatus::itemNotFound);
 
-    EXPECT_FALSE(anyFileContains(pierlane::testing::privateRoot(), "rotated"));
+    EXPECT_FALSE(anyFileContains(pierlane::testsupport::privateRoot(), "rotated"));
 
     EXPECT_EQ(keychain.deleteGenericPassword(service, account), KeychainStatus::success);
     EXPECT_EQ(keychain.findGenericPassword(service, account).status, KeychainStatus::itemNotFound);

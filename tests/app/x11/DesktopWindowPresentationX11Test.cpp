@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
-using pierlane::testing::waitUntil;
-using pierlane::testing::X11TestClient;
-using pierlane::testing::XServer;
+using pierlane::testsupport::waitUntil;
+using pierlane::testsupport::X11TestClient;
+using pierlane::testsupport::XServer;
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <cstring>
 #include <optional>
 
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 namespace {
 
@@ -61,14 +61,14 @@ protected:
 
     void startDock()
     {
-        ASSERT_TRUE(startQuietly(m_app, QStringLiteral(PIERLANE_EXECUTABLE), m_environment));
+        ASSERT_TRUE(startQuietly(m_app, pierlane::testsupport::buildPath("pierlane"), m_environment));
     }
 
     CaptureRun capture(const QString& target) const
     {
         QProcess child;
         child.setProcessEnvironment(m_environment);
-        child.start(QStringLiteral(PIERLANE_EXECUTABLE), {QStringLiteral("--capture-dock"), target});
+        child.start(pierlane::testsupport::buildPath("pierlane"), {QStringLiteral("--capture-dock"), target});
         CaptureRun run;
         if (!child.waitForFinished(30000))
             return run;

@@ -26,7 +26,7 @@
 #include <optional>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 namespace {
 
@@ -162,7 +162,7 @@ protected:
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
-        ASSERT_TRUE(startQuietly(m_app, QStringLiteral(PIERLANE_EXECUTABLE), environment));
+        ASSERT_TRUE(startQuietly(m_app, pierlane::testsupport::buildPath("pierlane"), environment));
         DockPicture picture(m_server.display());
         ASSERT_TRUE(waitUntil([&] { return picture.panel().has_value(); }, launchTimeout))
             << "no dock window; exit " << m_app.exitCode();

@@ -19,8 +19,8 @@
 #include <optional>
 
 using namespace pierlane;
-using pierlane::testing::waitUntil;
-using pierlane::testing::XServer;
+using pierlane::testsupport::waitUntil;
+using pierlane::testsupport::XServer;
 
 namespace {
 
@@ -153,7 +153,7 @@ public:
                               QString::number(geometry.width()), QString::number(geometry.height())};
         if (!option.isEmpty())
             arguments.append(option);
-        m_process.start(QStringLiteral(PIERLANE_DOCK_PANEL_PROBE), arguments);
+        m_process.start(pierlane::testsupport::buildPath("pierlane_dock_panel_probe"), arguments);
     }
     ~Probe()
     {

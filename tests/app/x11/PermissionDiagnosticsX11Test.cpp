@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 TEST(PermissionDiagnosticsX11, ReportsTheDisplayAndItsWindowManager)
 {

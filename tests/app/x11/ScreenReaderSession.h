@@ -5,13 +5,14 @@
 // what it hears, and pressing a control by its name.
 
 #include "app/dbus/PrivateSessionBus.h"
+#include "support/TestEnvironment.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
-namespace pierlane::testing {
+namespace pierlane::testsupport {
 
 class ScreenReader {
 public:
@@ -41,7 +42,7 @@ public:
         QProcess probe;
         probe.setProcessEnvironment(environment());
         probe.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral(PIERLANE_SCREEN_READER), QStringLiteral("dump"), QStringLiteral("pierlane")});
+                    {pierlane::testsupport::buildPath("screen_reader"), QStringLiteral("dump"), QStringLiteral("pierlane")});
         if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
             return {};
         QStringList lines;
@@ -65,7 +66,7 @@ public:
     {
         QProcess probe;
         probe.setProcessEnvironment(environment());
-        probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(PIERLANE_SCREEN_READER), QStringLiteral("press"),
+        probe.start(QStringLiteral("/usr/bin/python3"), {pierlane::testsupport::buildPath("screen_reader"), QStringLiteral("press"),
                                                          QStringLiteral("pierlane"), name});
         return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
     }
@@ -75,4 +76,4 @@ private:
     QProcess m_launcher;
 };
 
-} // namespace pierlane::testing
+} // namespace pierlane::testsupport

@@ -24,7 +24,7 @@
 #include <optional>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 namespace {
 
@@ -133,7 +133,7 @@ protected:
         m_app.setProcessEnvironment(environment);
         m_app.setStandardOutputFile(QProcess::nullDevice());
         m_app.setProcessChannelMode(QProcess::SeparateChannels);
-        m_app.start(QStringLiteral(PIERLANE_EXECUTABLE), {});
+        m_app.start(pierlane::testsupport::buildPath("pierlane"), {});
         ASSERT_TRUE(m_app.waitForStarted(10000));
     }
 

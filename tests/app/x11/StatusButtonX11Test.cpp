@@ -33,7 +33,7 @@
 #include <optional>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 namespace {
 
@@ -219,7 +219,7 @@ protected:
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
-        ASSERT_TRUE(startQuietly(m_app, QStringLiteral(PIERLANE_EXECUTABLE), environment));
+        ASSERT_TRUE(startQuietly(m_app, pierlane::testsupport::buildPath("pierlane"), environment));
         ASSERT_TRUE(waitUntil([&] { return markedPanel(m_server.display()).has_value(); }, statusLaunchTimeout))
             << "no dock window; exit " << m_app.exitCode();
     }

@@ -9,8 +9,8 @@
 #include <vector>
 
 using namespace pierlane;
-using pierlane::testing::spinFor;
-using pierlane::testing::waitUntil;
+using pierlane::testsupport::spinFor;
+using pierlane::testsupport::waitUntil;
 
 TEST(AppLaunchBounce, LiftIsHalfTheRoomAboveTheIconLessThreeWithinSixAndTwelve)
 {

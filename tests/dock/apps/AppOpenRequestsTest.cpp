@@ -26,7 +26,7 @@ enum class Op {
     FinishUnknownToken, // with a token never handed out
 };
 
-struct Step {
+struct OpenRequestStep {
     Op op;
     double now; // for Begin only
     bool expected;
@@ -47,7 +47,7 @@ TEST(AppOpenRequests, ClicksOnOneApplication)
     struct Case {
         const char* name;
         double interval;
-        std::vector<Step> steps;
+        std::vector<OpenRequestStep> steps;
     };
     const std::vector<Case> cases = {
         {"second click during a launch waits for the completion, however long", 0.5,
@@ -81,7 +81,7 @@ TEST(AppOpenRequests, ClicksOnOneApplication)
         std::vector<QUuid> tokens;
         for (size_t i = 0; i < c.steps.size(); ++i) {
             SCOPED_TRACE(i);
-            const Step& step = c.steps[i];
+            const OpenRequestStep& step = c.steps[i];
             const AppOpenRequests before = requests;
             bool result = false;
             switch (step.op) {

@@ -13,15 +13,15 @@
 #include <vector>
 
 using namespace pierlane;
-using pierlane::testing::spinFor;
-using pierlane::testing::waitUntil;
+using pierlane::testsupport::spinFor;
+using pierlane::testsupport::waitUntil;
 using Window = MemoryAppWindowAccess::Window;
 
 namespace {
 
-constexpr qint32 appPid = 4242;
+constexpr qint32 serviceAppPid = 4242;
 
-Window window(quint32 id, std::optional<QString> title, qint32 pid = appPid)
+Window window(quint32 id, std::optional<QString> title, qint32 pid = serviceAppPid)
 {
     Window w;
     w.id = id;
@@ -30,7 +30,7 @@ Window window(quint32 id, std::optional<QString> title, qint32 pid = appPid)
     return w;
 }
 
-QList<Window> numbered(int count, qint32 pid = appPid)
+QList<Window> serviceWindows(int count, qint32 pid = serviceAppPid)
 {
     QList<Window> windows;
     for (int i = 0; i < count; ++i)
@@ -38,25 +38,25 @@ QList<Window> numbered(int count, qint32 pid = appPid)
     return windows;
 }
 
-struct Fixture {
+struct WindowServiceFixture {
     std::shared_ptr<MemoryAppWindowAccess> access = std::make_shared<MemoryAppWindowAccess>();
     std::unique_ptr<AppWindowService> service = std::make_unique<AppWindowService>(access);
     // Every value `items` took, in order.
     std::vector<QList<AppWindowItem>> itemsSeen;
 
-    Fixture()
+    WindowServiceFixture()
     {
         QObject::connect(service.get(), &AppWindowService::itemsChanged, service.get(),
                          [this] { itemsSeen.push_back(service->items()); });
     }
 
-    ~Fixture()
+    ~WindowServiceFixture()
     {
         // A test that held the listings lets them go before the worker waits.
         access->holdListings(false);
     }
 
-    bool list(qint32 pid = appPid)
+    bool list(qint32 pid = serviceAppPid)
     {
         service->refresh(pid);
         return waitUntil([&] { return !service->loading(); });
@@ -136,7 +136,7 @@ TEST(AppWindowWorker, ListsWindowsOfTheProcessWithTheirFacts)
     access->setWindows({minimized, window(9, QStringLiteral("Other app"), 77), fixed, unreadable});
 
     AppWindowWorker worker(access);
-    const AppWindowListing listing = worker.list(appPid);
+    const AppWindowListing listing = worker.list(serviceAppPid);
     ASSERT_FALSE(listing.error);
     ASSERT_FALSE(listing.cancelled);
     ASSERT_EQ(listing.items.size(), 3);
@@ -155,13 +155,13 @@ TEST(AppWindowWorker, ListsWindowsOfTheProcessWithTheirFacts)
         EXPECT_EQ(item.canClose, std::get<3>(expected[i]));
         EXPECT_FALSE(item.id.isNull());
     }
-    EXPECT_EQ(worker.owner(), appPid);
+    EXPECT_EQ(worker.owner(), serviceAppPid);
     EXPECT_EQ(worker.windows().size(), 3);
     EXPECT_EQ(worker.windows().value(listing.items[1].id), 2u);
 
     // Every listing gives fresh identifiers and forgets the old ones, even
     // when it fails.
-    const AppWindowListing again = worker.list(appPid);
+    const AppWindowListing again = worker.list(serviceAppPid);
     EXPECT_NE(again.items[0].id, listing.items[0].id);
     EXPECT_FALSE(worker.windows().contains(listing.items[0].id));
     access->setTrusted(false);
@@ -169,14 +169,14 @@ TEST(AppWindowWorker, ListsWindowsOfTheProcessWithTheirFacts)
     EXPECT_TRUE(worker.windows().isEmpty());
     EXPECT_EQ(worker.owner(), 77);
     access->setTrusted(true);
-    access->setUnavailable(appPid);
-    EXPECT_EQ(worker.list(appPid).error, AppWindowError::unavailable);
+    access->setUnavailable(serviceAppPid);
+    EXPECT_EQ(worker.list(serviceAppPid).error, AppWindowError::unavailable);
     EXPECT_TRUE(worker.windows().isEmpty());
 
     // Cancelled before it starts: nothing is touched.
     access->setUnavailable(std::nullopt);
-    worker.list(appPid);
-    const AppWindowListing cancelled = worker.list(appPid, [] { return true; });
+    worker.list(serviceAppPid);
+    const AppWindowListing cancelled = worker.list(serviceAppPid, [] { return true; });
     EXPECT_TRUE(cancelled.cancelled);
     EXPECT_EQ(worker.windows().size(), 3);
 }
@@ -184,12 +184,12 @@ TEST(AppWindowWorker, ListsWindowsOfTheProcessWithTheirFacts)
 TEST(AppWindowWorker, ASlowApplicationShowsWhatTheDeadlineAllows)
 {
     auto access = std::make_shared<MemoryAppWindowAccess>();
-    access->setWindows(numbered(30));
+    access->setWindows(serviceWindows(30));
     // Each window answers after the per-window time-out: its facts stay
     // unread, and the listing runs into its deadline before the 24th.
     access->setWindowDelay(AppWindowWorker::windowTimeout + std::chrono::milliseconds(30));
     AppWindowWorker worker(access);
-    const AppWindowListing listing = worker.list(appPid);
+    const AppWindowListing listing = worker.list(serviceAppPid);
     ASSERT_FALSE(listing.error);
     EXPECT_GE(listing.items.size(), 1);
     EXPECT_LT(listing.items.size(), AppWindowWorker::windowLimit);
@@ -202,23 +202,23 @@ TEST(AppWindowWorker, ActsOnlyOnWindowsOfItsLastListing)
     auto access = std::make_shared<MemoryAppWindowAccess>();
     access->setWindows({window(1, QStringLiteral("One")), window(2, QStringLiteral("Two"), 77)});
     AppWindowWorker worker(access);
-    EXPECT_EQ(worker.perform(AppWindowAction::focus, QUuid::createUuid(), appPid).error, AppWindowError::expired);
-    const QUuid one = worker.list(appPid).items.at(0).id;
+    EXPECT_EQ(worker.perform(AppWindowAction::focus, QUuid::createUuid(), serviceAppPid).error, AppWindowError::expired);
+    const QUuid one = worker.list(serviceAppPid).items.at(0).id;
     EXPECT_EQ(worker.perform(AppWindowAction::focus, one, 77).error, AppWindowError::expired);
-    EXPECT_EQ(worker.perform(AppWindowAction::focus, QUuid::createUuid(), appPid).error, AppWindowError::expired);
-    EXPECT_EQ(worker.perform(AppWindowAction::focus, one, appPid), AppWindowOutcome{});
+    EXPECT_EQ(worker.perform(AppWindowAction::focus, QUuid::createUuid(), serviceAppPid).error, AppWindowError::expired);
+    EXPECT_EQ(worker.perform(AppWindowAction::focus, one, serviceAppPid), AppWindowOutcome{});
     EXPECT_EQ(access->raised(), 1u);
     EXPECT_EQ(access->mainWindow(), 1u);
-    EXPECT_TRUE(worker.perform(AppWindowAction::close, one, appPid, [] { return true; }).cancelled);
+    EXPECT_TRUE(worker.perform(AppWindowAction::close, one, serviceAppPid, [] { return true; }).cancelled);
     EXPECT_TRUE(access->closePresses().isEmpty());
     worker.forget();
     EXPECT_EQ(worker.owner(), std::nullopt);
-    EXPECT_EQ(worker.perform(AppWindowAction::focus, one, appPid).error, AppWindowError::expired);
+    EXPECT_EQ(worker.perform(AppWindowAction::focus, one, serviceAppPid).error, AppWindowError::expired);
 }
 
 TEST(AppWindowService, StartsIdleAndEmpty)
 {
-    Fixture f;
+    WindowServiceFixture f;
     EXPECT_TRUE(f.service->items().isEmpty());
     EXPECT_FALSE(f.service->loading());
     EXPECT_FALSE(f.service->permissionRequired());
@@ -234,16 +234,16 @@ TEST(AppWindowService, ListsTheApplicationsWindows)
         QStringList titles;
         std::optional<QString> message;
     };
-    QList<Window> thirdBlank = numbered(4);
+    QList<Window> thirdBlank = serviceWindows(4);
     thirdBlank[2].title = QStringLiteral("   ");
-    QList<Window> longTitle = numbered(1);
+    QList<Window> longTitle = serviceWindows(1);
     longTitle[0].title = QString(300, QLatin1Char('L'));
     QStringList first24;
     for (int i = 0; i < 24; ++i)
         first24.append(QStringLiteral("Document %1").arg(i + 1));
     const std::vector<Case> cases = {
         {"no windows", {window(1, QStringLiteral("Elsewhere"), 77)}, {}, QStringLiteral("No windows open")},
-        {"thirty windows: the first 24", numbered(30), first24, std::nullopt},
+        {"thirty windows: the first 24", serviceWindows(30), first24, std::nullopt},
         {"a blank third title",
          thirdBlank,
          {QStringLiteral("Document 1"), QStringLiteral("Document 2"), QStringLiteral("Window 3"),
@@ -253,7 +253,7 @@ TEST(AppWindowService, ListsTheApplicationsWindows)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        WindowServiceFixture f;
         f.access->setWindows(c.windows);
         bool sawLoading = false;
         QObject::connect(f.service.get(), &AppWindowService::loadingChanged, f.service.get(),
@@ -285,13 +285,13 @@ TEST(AppWindowService, FailedListingsExplainAndCheckTrust)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
-        f.access->setWindows(numbered(2));
+        WindowServiceFixture f;
+        f.access->setWindows(serviceWindows(2));
         ASSERT_TRUE(f.list());
         ASSERT_EQ(f.service->items().size(), 2);
         f.access->setTrusted(c.trusted);
         if (c.unavailable)
-            f.access->setUnavailable(appPid);
+            f.access->setUnavailable(serviceAppPid);
         ASSERT_TRUE(f.list());
         EXPECT_TRUE(f.service->items().isEmpty());
         EXPECT_EQ(f.service->message(), c.message);
@@ -309,10 +309,10 @@ TEST(AppWindowService, FailedListingsExplainAndCheckTrust)
 
 TEST(AppWindowService, RefusesRequestsWhileAListingRuns)
 {
-    Fixture f;
-    f.access->setWindows(numbered(3) + numbered(2, 77));
+    WindowServiceFixture f;
+    f.access->setWindows(serviceWindows(3) + serviceWindows(2, 77));
     f.access->holdListings(true);
-    f.service->refresh(appPid);
+    f.service->refresh(serviceAppPid);
     ASSERT_TRUE(waitUntil([&] { return f.access->listingsStarted() == 1; }));
     // A second listing and any action are ignored meanwhile.
     f.service->refresh(77);
@@ -333,8 +333,8 @@ TEST(AppWindowService, RefusesRequestsWhileAListingRuns)
 
 TEST(AppWindowService, RefusesActionsBeforeAListingAndWhileAnotherActionRuns)
 {
-    Fixture f;
-    f.access->setWindows(numbered(2));
+    WindowServiceFixture f;
+    f.access->setWindows(serviceWindows(2));
     bool completed = false;
     f.service->perform(AppWindowAction::close, AppWindowItem{QUuid::createUuid(), QStringLiteral("x")},
                        [&](bool) { completed = true; });
@@ -347,7 +347,7 @@ TEST(AppWindowService, RefusesActionsBeforeAListingAndWhileAnotherActionRuns)
     f.service->perform(AppWindowAction::focus, first, [&](bool success) { focused = success; });
     EXPECT_EQ(f.service->pending(), first.id);
     f.service->perform(AppWindowAction::close, second, [&](bool) { completed = true; });
-    f.service->refresh(appPid);
+    f.service->refresh(serviceAppPid);
     EXPECT_EQ(f.service->pending(), first.id);
     EXPECT_FALSE(f.service->loading());
     ASSERT_TRUE(waitUntil([&] { return focused.has_value(); }));
@@ -360,10 +360,10 @@ TEST(AppWindowService, RefusesActionsBeforeAListingAndWhileAnotherActionRuns)
 
 TEST(AppWindowService, StopDuringAListingDropsItsResult)
 {
-    Fixture f;
-    f.access->setWindows(numbered(5) + numbered(1, 77));
+    WindowServiceFixture f;
+    f.access->setWindows(serviceWindows(5) + serviceWindows(1, 77));
     f.access->holdListings(true);
-    f.service->refresh(appPid);
+    f.service->refresh(serviceAppPid);
     ASSERT_TRUE(waitUntil([&] { return f.access->listingsStarted() == 1; }));
     f.service->stop();
     EXPECT_FALSE(f.service->loading());
@@ -381,8 +381,8 @@ TEST(AppWindowService, StopDuringAListingDropsItsResult)
 
 TEST(AppWindowService, StopForgetsTheWindowsAndKeepsTheMessage)
 {
-    Fixture f;
-    f.access->setWindows(numbered(2));
+    WindowServiceFixture f;
+    f.access->setWindows(serviceWindows(2));
     ASSERT_TRUE(f.list());
     const AppWindowItem item = f.service->items().at(0);
     f.service->stop();
@@ -407,7 +407,7 @@ TEST(AppWindowService, StopForgetsTheWindowsAndKeepsTheMessage)
 
 TEST(AppWindowService, ActionsActAndListAgain)
 {
-    Fixture f;
+    WindowServiceFixture f;
     Window minimized = window(1, QStringLiteral("Minimised"));
     minimized.minimized = true;
     Window open = window(2, QStringLiteral("Open"));
@@ -456,31 +456,31 @@ TEST(AppWindowService, FailedActionsExplain)
 {
     struct Case {
         const char* name;
-        std::function<void(Fixture&)> arrange;
+        std::function<void(WindowServiceFixture&)> arrange;
         AppWindowAction action;
         bool earlierItem;
         AppWindowError error;
         bool listEmptied;
     };
     const std::vector<Case> cases = {
-        {"an item from before the last listing", [](Fixture& f) { ASSERT_TRUE(f.list()); }, AppWindowAction::focus,
+        {"an item from before the last listing", [](WindowServiceFixture& f) { ASSERT_TRUE(f.list()); }, AppWindowAction::focus,
          true, AppWindowError::expired, false},
-        {"a window that has gone", [](Fixture& f) { f.access->removeWindow(1); }, AppWindowAction::minimize, false,
+        {"a window that has gone", [](WindowServiceFixture& f) { f.access->removeWindow(1); }, AppWindowAction::minimize, false,
          AppWindowError::expired, false},
-        {"no close button", [](Fixture& f) {
+        {"no close button", [](WindowServiceFixture& f) {
              Window fixed = window(1, QStringLiteral("Fixed"));
              fixed.closeEnabled = false;
              f.access->setWindows({fixed});
          },
          AppWindowAction::close, false, AppWindowError::unsupported, false},
-        {"the application refuses", [](Fixture& f) { f.access->setActionFailure(AppWindowAccessResult::failure); },
+        {"the application refuses", [](WindowServiceFixture& f) { f.access->setActionFailure(AppWindowAccessResult::failure); },
          AppWindowAction::focus, false, AppWindowError::unsupported, false},
-        {"trust withdrawn", [](Fixture& f) { f.access->setTrusted(false); }, AppWindowAction::close, false,
+        {"trust withdrawn", [](WindowServiceFixture& f) { f.access->setTrusted(false); }, AppWindowAction::close, false,
          AppWindowError::permission, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        WindowServiceFixture f;
         f.access->setWindows({window(1, QStringLiteral("One")), window(2, QStringLiteral("Two"))});
         ASSERT_TRUE(f.list());
         const AppWindowItem item = f.service->items().at(0);

@@ -17,38 +17,38 @@
 #include <memory>
 
 using namespace pierlane;
-using pierlane::testing::spinFor;
-using pierlane::testing::waitUntil;
+using pierlane::testsupport::spinFor;
+using pierlane::testsupport::waitUntil;
 using Window = MemoryAppWindowAccess::Window;
 
 namespace {
 
-constexpr qint32 appPid = 515;
+constexpr qint32 popoverAppPid = 515;
 
-QList<Window> numbered(int count)
+QList<Window> popoverWindows(int count)
 {
     QList<Window> windows;
     for (int i = 0; i < count; ++i) {
         Window w;
         w.id = quint32(10 + i);
-        w.pid = appPid;
+        w.pid = popoverAppPid;
         w.title = QStringLiteral("Report %1").arg(i + 1);
         windows.append(w);
     }
     return windows;
 }
 
-struct Fixture {
+struct PopoverFixture {
     std::shared_ptr<MemoryAppWindowAccess> access = std::make_shared<MemoryAppWindowAccess>();
     int closes = 0;
     int listingsEnded = 0;
     std::unique_ptr<AppWindowsPopover> popover;
 
-    explicit Fixture(const QList<Window>& windows)
+    explicit PopoverFixture(const QList<Window>& windows)
     {
         access->setWindows(windows);
         RunningDockApp app;
-        app.id = appPid;
+        app.id = popoverAppPid;
         app.name = QStringLiteral("Text Editor");
         app.path = QStringLiteral("/usr/share/applications/org.gnome.TextEditor.desktop");
         app.running = true;
@@ -59,7 +59,7 @@ struct Fixture {
         });
     }
 
-    ~Fixture() { access->holdListings(false); }
+    ~PopoverFixture() { access->holdListings(false); }
 
     // Shows the popover and waits for the first listing to end.
     bool show()
@@ -89,11 +89,11 @@ struct Fixture {
 
 TEST(AppWindowsPopover, ShowsOneRowPerWindowWithItsButtons)
 {
-    QList<Window> windows = numbered(3);
+    QList<Window> windows = popoverWindows(3);
     windows[1].minimized = true;
     windows[2].closeEnabled = false;
     windows[2].minimizeSettable = false;
-    Fixture f(windows);
+    PopoverFixture f(windows);
     ASSERT_TRUE(f.show());
 
     EXPECT_EQ(f.popover->width(), AppWindowsPopover::popoverWidth);
@@ -165,7 +165,7 @@ TEST(AppWindowsPopover, TheListShowsUpToSevenRowsBeforeScrolling)
     EXPECT_EQ(AppWindowsPopover::listHeight(7), 273);
     EXPECT_EQ(AppWindowsPopover::listHeight(8), 280);
 
-    Fixture f(numbered(10));
+    PopoverFixture f(popoverWindows(10));
     ASSERT_TRUE(f.show());
     auto* list = f.child<QScrollArea>(QStringLiteral("windowList"));
     EXPECT_EQ(list->height(), 280);
@@ -185,12 +185,12 @@ TEST(AppWindowsPopover, ShowsWhatTheServiceSays)
     };
     const std::vector<Case> cases = {
         {"no windows", {}, true, QStringLiteral("No windows open"), false},
-        {"no access", numbered(2), false, QStringLiteral("Allow Accessibility to list and manage app windows."),
+        {"no access", popoverWindows(2), false, QStringLiteral("Allow Accessibility to list and manage app windows."),
          true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f(c.windows);
+        PopoverFixture f(c.windows);
         f.access->setTrusted(c.trusted);
         ASSERT_TRUE(f.show());
         EXPECT_EQ(f.shown(QStringLiteral("message")), c.message.has_value());
@@ -213,7 +213,7 @@ TEST(AppWindowsPopover, ShowsWhatTheServiceSays)
 
 TEST(AppWindowsPopover, LoadsWhileShownAndStopsWhenHidden)
 {
-    Fixture f(numbered(2));
+    PopoverFixture f(popoverWindows(2));
     f.access->holdListings(true);
     f.popover->show();
     ASSERT_TRUE(waitUntil([&] { return f.access->listingsStarted() == 1; }));
@@ -248,7 +248,7 @@ TEST(AppWindowsPopover, LoadsWhileShownAndStopsWhenHidden)
 
 TEST(AppWindowsPopover, ClickingARowBringsTheWindowForwardAndCloses)
 {
-    Fixture f(numbered(2));
+    PopoverFixture f(popoverWindows(2));
     ASSERT_TRUE(f.show());
     // While the action runs, every row and the refresh button wait. The
     // action may end at any time after the click, so its state is looked at

@@ -4,7 +4,7 @@
 #include "dock/model/StarterProfile.h"
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 namespace {
 

@@ -13,7 +13,7 @@ using Conditions = DockShiftGesture::Conditions;
 using Actions = DockShiftGesture::Actions;
 
 // One input to the gesture.
-struct Step {
+struct ShiftStep {
     enum class Kind { modifier, other, tick, reset, stop } kind = Kind::modifier;
     Conditions now;
     bool shiftKey = true;
@@ -28,12 +28,12 @@ Conditions plain(bool shiftHeld)
     return now;
 }
 
-Step shiftDown(double time, Conditions now = plain(true)) { return {Step::Kind::modifier, now, true, time}; }
-Step shiftUp(double time, Conditions now = plain(false)) { return {Step::Kind::modifier, now, true, time}; }
-Step otherKey() { return {Step::Kind::other, {}, false, 0}; }
-Step tick(Conditions now) { return {Step::Kind::tick, now, false, 0}; }
-Step resetWith(bool shiftHeld) { return {Step::Kind::reset, plain(shiftHeld), false, 0}; }
-Step stopStep() { return {Step::Kind::stop, {}, false, 0}; }
+ShiftStep shiftDown(double time, Conditions now = plain(true)) { return {ShiftStep::Kind::modifier, now, true, time}; }
+ShiftStep shiftUp(double time, Conditions now = plain(false)) { return {ShiftStep::Kind::modifier, now, true, time}; }
+ShiftStep otherKey() { return {ShiftStep::Kind::other, {}, false, 0}; }
+ShiftStep tick(Conditions now) { return {ShiftStep::Kind::tick, now, false, 0}; }
+ShiftStep resetWith(bool shiftHeld) { return {ShiftStep::Kind::reset, plain(shiftHeld), false, 0}; }
+ShiftStep stopStep() { return {ShiftStep::Kind::stop, {}, false, 0}; }
 
 Conditions with(Conditions now, bool Conditions::*field)
 {
@@ -41,28 +41,28 @@ Conditions with(Conditions now, bool Conditions::*field)
     return now;
 }
 
-Actions run(DockShiftGesture& gesture, const Step& step)
+Actions run(DockShiftGesture& gesture, const ShiftStep& step)
 {
     switch (step.kind) {
-    case Step::Kind::modifier: return gesture.modifierChanged(step.now, step.shiftKey, step.time);
-    case Step::Kind::other: gesture.otherInput(); return {};
-    case Step::Kind::tick: return gesture.tick(step.now);
-    case Step::Kind::reset: return gesture.reset(step.now.shiftHeld);
-    case Step::Kind::stop: return gesture.stop();
+    case ShiftStep::Kind::modifier: return gesture.modifierChanged(step.now, step.shiftKey, step.time);
+    case ShiftStep::Kind::other: gesture.otherInput(); return {};
+    case ShiftStep::Kind::tick: return gesture.tick(step.now);
+    case ShiftStep::Kind::reset: return gesture.reset(step.now.shiftHeld);
+    case ShiftStep::Kind::stop: return gesture.stop();
     }
     return {};
 }
 
-struct Case {
+struct ShiftCase {
     std::string name;
-    std::vector<Step> steps;
+    std::vector<ShiftStep> steps;
     std::vector<bool> sent; // every preview signal, in order
     bool previewing;
     bool latched;
     bool isDown;
 };
 
-std::vector<Case> cases()
+std::vector<ShiftCase> cases()
 {
     const Conditions shiftOnly = plain(true);
     const Conditions released = plain(false);
@@ -101,7 +101,7 @@ std::vector<Case> cases()
         {"disabled: nothing shows",
          {shiftDown(10.0, disabledHeld), shiftUp(10.1, disabledReleased)}, {}, false, false, false},
         {"a change that is not a Shift key begins a quiet press",
-         {Step{Step::Kind::modifier, shiftOnly, false, 10.0}}, {}, false, false, true},
+         {ShiftStep{ShiftStep::Kind::modifier, shiftOnly, false, 10.0}}, {}, false, false, true},
         {"the second Shift going down and up during the hold changes nothing",
          {shiftDown(10.0), shiftDown(10.05), shiftDown(10.1)}, {true}, true, false, true},
         {"the release counts when the last Shift goes up",
@@ -140,11 +140,11 @@ std::vector<Case> cases()
 
 TEST(DockShiftGestureTest, FollowsTheWorkedCases)
 {
-    for (const Case& c : cases()) {
+    for (const ShiftCase& c : cases()) {
         SCOPED_TRACE(c.name);
         DockShiftGesture gesture;
         std::vector<bool> sent;
-        for (const Step& step : c.steps) {
+        for (const ShiftStep& step : c.steps) {
             for (const DockShiftGesture::Action& action : run(gesture, step))
                 sent.push_back(action.preview);
         }

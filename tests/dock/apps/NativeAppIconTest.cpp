@@ -19,7 +19,7 @@ namespace {
 // data folder.
 QString appWithIcon(const QColor& colour)
 {
-    const QString folder = pierlane::testing::privateRoot() + QStringLiteral("/icon-apps");
+    const QString folder = pierlane::testsupport::privateRoot() + QStringLiteral("/icon-apps");
     QDir().mkpath(folder);
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QImage picture(64, 64, QImage::Format_ARGB32);

@@ -27,7 +27,7 @@ constexpr int quietMs = 500;
 // over it, and the snapshots a mirror over that domain publishes.
 class NativeDockMirrorTest : public ::testing::Test {
 protected:
-    QTemporaryDir folder{pierlane::testing::privateRoot() + QStringLiteral("/mirror-XXXXXX")};
+    QTemporaryDir folder{pierlane::testsupport::privateRoot() + QStringLiteral("/mirror-XXXXXX")};
     QString path = folder.filePath(QStringLiteral("SystemDock.ini"));
     std::shared_ptr<FileSystemDock> fileDock = std::make_shared<FileSystemDock>(path);
     QList<NativeDockSnapshot> published;
@@ -58,8 +58,8 @@ protected:
     // Waits for the next publication and checks that no second one follows.
     void expectOnePublication(qsizetype before, double size)
     {
-        ASSERT_TRUE(pierlane::testing::waitUntil([&] { return published.size() > before; }));
-        pierlane::testing::spinFor(quietMs);
+        ASSERT_TRUE(pierlane::testsupport::waitUntil([&] { return published.size() > before; }));
+        pierlane::testsupport::spinFor(quietMs);
         ASSERT_EQ(published.size(), before + 1);
         EXPECT_EQ(published.constLast(), sized(size));
     }
@@ -80,7 +80,7 @@ TEST_F(NativeDockMirrorTest, StartPublishesTheCurrentLayoutOnceAtOnce)
     QList<NativeDockSnapshot> other;
     mirror.start([&other](const NativeDockSnapshot& snapshot) { other.append(snapshot); });
     EXPECT_TRUE(other.isEmpty());
-    pierlane::testing::spinFor(quietMs);
+    pierlane::testsupport::spinFor(quietMs);
     EXPECT_EQ(published.size(), 1);
 }
 
@@ -116,7 +116,7 @@ TEST_F(NativeDockMirrorTest, AnUnchangedLayoutIsNotPublishedAgain)
     NativeDockMirror mirror(fileDock, delay);
     mirror.start(collect());
     replaceFile(48);
-    pierlane::testing::spinFor(quietMs);
+    pierlane::testsupport::spinFor(quietMs);
     EXPECT_EQ(published.size(), 1);
     // The change after it still arrives: the replaced file is watched.
     replaceFile(52);
@@ -136,7 +136,7 @@ TEST_F(NativeDockMirrorTest, AFileThatAppearsLaterIsPublished)
 
     // Removed and written again.
     ASSERT_TRUE(QFile::remove(path));
-    pierlane::testing::spinFor(quietMs);
+    pierlane::testsupport::spinFor(quietMs);
     EXPECT_EQ(published.size(), 1); // a missing file publishes nothing
     replaceFile(44);
     expectOnePublication(1, 44);
@@ -156,7 +156,7 @@ TEST_F(NativeDockMirrorTest, StopEndsEverythingButKeepsTheLastSnapshot)
     EXPECT_EQ(mirror.snapshot(), sized(48));
 
     replaceFile(64);
-    pierlane::testing::spinFor(quietMs);
+    pierlane::testsupport::spinFor(quietMs);
     EXPECT_EQ(published.size(), 1);
 
     // Started again, it publishes the file as it is now and watches afresh.
@@ -268,7 +268,7 @@ TEST(NativeDockMirrorDomainTest, PublishesTheLayoutOfTheDomainItIsGiven)
 
 TEST(NativeDockMirrorDomainTest, AChangeOfTheDomainsFileRereadsTheDomain)
 {
-    QTemporaryDir folder(pierlane::testing::privateRoot() + QStringLiteral("/mirror-domain-XXXXXX"));
+    QTemporaryDir folder(pierlane::testsupport::privateRoot() + QStringLiteral("/mirror-domain-XXXXXX"));
     ASSERT_TRUE(folder.isValid());
     const QString file = folder.filePath(QStringLiteral("domain.ini"));
     ASSERT_TRUE(AtomicFile::write(file, "changed once\n").ok());
@@ -286,7 +286,7 @@ TEST(NativeDockMirrorDomainTest, AChangeOfTheDomainsFileRereadsTheDomain)
     // to read the domain again.
     domain->setLayout(QVariantMap{{QStringLiteral("tilesize"), 56}});
     ASSERT_TRUE(AtomicFile::write(file, "changed twice\n").ok());
-    ASSERT_TRUE(pierlane::testing::waitUntil([&] { return published.size() > 1; }));
+    ASSERT_TRUE(pierlane::testsupport::waitUntil([&] { return published.size() > 1; }));
     EXPECT_EQ(published.constLast(), (NativeDockSnapshot{std::nullopt, 56}));
 }
 

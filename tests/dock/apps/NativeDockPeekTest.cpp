@@ -175,7 +175,7 @@ TEST_F(NativeDockPeekTest, TheTickEndsAMissedReleaseAndADisabledPeek)
     enabled = true;
     monitor->setModifiers({});
     ASSERT_TRUE(peek->timerRunning());
-    EXPECT_TRUE(pierlane::testing::waitUntil([&] { return !peek->gesture().isDown; }));
+    EXPECT_TRUE(pierlane::testsupport::waitUntil([&] { return !peek->gesture().isDown; }));
     EXPECT_FALSE(peek->timerRunning());
 }
 
@@ -222,9 +222,9 @@ TEST_F(NativeDockPeekTest, AShownMenuCountsAsTracking)
     QMenu menu;
     menu.addAction(QStringLiteral("Item"));
     menu.popup(QPoint(0, 0));
-    EXPECT_TRUE(pierlane::testing::waitUntil([&] { return peek->menuDepth() == 1; }));
+    EXPECT_TRUE(pierlane::testsupport::waitUntil([&] { return peek->menuDepth() == 1; }));
     menu.hide();
-    EXPECT_TRUE(pierlane::testing::waitUntil([&] { return peek->menuDepth() == 0; }));
+    EXPECT_TRUE(pierlane::testsupport::waitUntil([&] { return peek->menuDepth() == 0; }));
 }
 
 TEST_F(NativeDockPeekTest, StartWithShiftHeldFollowsAQuietPress)

@@ -16,7 +16,7 @@
 #include <limits>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 TEST(DockPreviewTransition, FadesAndSlidesWithThePhase)
 {

@@ -45,7 +45,7 @@ QList<DockWidget> mixedWidgets()
             widget(WidgetKind::cpu, infinity, true), widget(WidgetKind::calendar, 200, false)};
 }
 
-struct Case {
+struct PreviewLayoutCase {
     const char* name;
     std::function<void(DockConfiguration&)> setup;
     int runningCount;
@@ -57,7 +57,7 @@ struct Case {
     double height;
 };
 
-void checkCase(const Case& c)
+void checkCase(const PreviewLayoutCase& c)
 {
     SCOPED_TRACE(c.name);
     DockConfiguration source = configuration(0, DockAppLayout::apps);
@@ -130,7 +130,7 @@ TEST(NativeDockPreviewLayout, FitsTheRoomAndTheGroups)
                 more(c);
         };
     };
-    const std::vector<Case> cases{
+    const std::vector<PreviewLayoutCase> cases{
         // Three groups, chrome 3 x 4 + 12 + 26 = 50: minimum 152.001, per group 34.
         {"pinned and running in a narrow room", apps(3), 2, 50, std::nullopt, false, 152.001, 24, 64},
         // One group, chrome 4 + 12 + 26 = 42: minimum 76.001, below the room of 100.
@@ -168,7 +168,7 @@ TEST(NativeDockPreviewLayout, FitsTheRoomAndTheGroups)
          apps(3, [](DockConfiguration& c) { c.widgets = mixedWidgets(); }), 2, 300, std::nullopt, false, 300, 34,
          64},
     };
-    for (const Case& c : cases)
+    for (const PreviewLayoutCase& c : cases)
         checkCase(c);
 }
 
@@ -188,7 +188,7 @@ TEST(NativeDockPreviewLayout, MakesRoomForEveryWidgetAndApp)
     };
     // Default look, two pinned and three running apps: chrome 50, icons 34,
     // slots 44 x (2 + 3 + 1) = 264; widgets 80 + 240 + 110 + 120 + 4 x 4 = 566.
-    const std::vector<Case> cases{
+    const std::vector<PreviewLayoutCase> cases{
         {"every widget and app slot", widgets(2, mixedWidgets()), 3, 300, std::nullopt, false, 880.001, 34, 64},
         {"a date-only calendar counts 44 at this height", widgets(2, mixedWidgets()), 3, 300, std::nullopt, true,
          804.001, 34, 64},
@@ -212,7 +212,7 @@ TEST(NativeDockPreviewLayout, MakesRoomForEveryWidgetAndApp)
                  [](DockConfiguration& c) { c.spacing = 12; }),
          0, 100, std::nullopt, false, 2 * (80 + 12) + 44 + (10 + 12 + 26) + 0.001, 34, 64},
     };
-    for (const Case& c : cases)
+    for (const PreviewLayoutCase& c : cases)
         checkCase(c);
 }
 

@@ -14,24 +14,24 @@ namespace ordering = pierlane::RunningAppsOrdering;
 
 namespace {
 
-RunningDockApp running(qint32 pid, const QString& name, const QString& path = {})
+RunningDockApp runningOrderedApp(qint32 pid, const QString& name, const QString& path = {})
 {
     return {pid, name, path.isEmpty() ? QStringLiteral("/apps/%1.desktop").arg(name) : path, false, true};
 }
 
 RunningDockApp activeApp(qint32 pid, const QString& name)
 {
-    RunningDockApp app = running(pid, name);
+    RunningDockApp app = runningOrderedApp(pid, name);
     app.active = true;
     return app;
 }
 
-RunningDockApp recent(qint32 place, const QString& name, const QString& path = {})
+RunningDockApp recentOrderedApp(qint32 place, const QString& name, const QString& path = {})
 {
     return {-1 - place, name, path.isEmpty() ? QStringLiteral("/apps/%1.desktop").arg(name) : path, false, false};
 }
 
-QStringList names(const QList<RunningDockApp>& apps)
+QStringList orderedNames(const QList<RunningDockApp>& apps)
 {
     QStringList result;
     for (const RunningDockApp& app : apps)
@@ -94,26 +94,26 @@ TEST(RunningAppsOrdering, RunningAppsKeepTheirPlacesAndNewOnesFollowInNameOrder)
     };
     const std::vector<Case> cases{
         {"first refresh: name order, case-insensitive, digits by value",
-         {running(1, "Zed"), running(2, "app 10"), running(3, "Safari"), running(4, "App 2")},
+         {runningOrderedApp(1, "Zed"), runningOrderedApp(2, "app 10"), runningOrderedApp(3, "Safari"), runningOrderedApp(4, "App 2")},
          {},
          {"App 2#4", "app 10#2", "Safari#3", "Zed#1"}},
         {"kept places; a new app follows them all even when its name sorts first",
-         {running(1, "Alpha"), running(2, "Beta"), running(3, "Charlie"), running(5, "Aaron")},
-         {running(3, "Charlie"), running(1, "Alpha")},
+         {runningOrderedApp(1, "Alpha"), runningOrderedApp(2, "Beta"), runningOrderedApp(3, "Charlie"), runningOrderedApp(5, "Aaron")},
+         {runningOrderedApp(3, "Charlie"), runningOrderedApp(1, "Alpha")},
          {"Charlie#3", "Alpha#1", "Aaron#5", "Beta#2"}},
         {"a relaunched app has a new id and counts as new",
-         {running(7, "Alpha"), running(2, "Beta"), running(8, "Charlie")},
-         {running(1, "Alpha"), running(2, "Beta"), running(3, "Charlie")},
+         {runningOrderedApp(7, "Alpha"), runningOrderedApp(2, "Beta"), runningOrderedApp(8, "Charlie")},
+         {runningOrderedApp(1, "Alpha"), runningOrderedApp(2, "Beta"), runningOrderedApp(3, "Charlie")},
          {"Beta#2", "Alpha#7", "Charlie#8"}},
         {"a gone app leaves no gap",
-         {running(2, "Beta"), running(1, "Alpha")},
-         {running(9, "Gone"), running(2, "Beta"), running(1, "Alpha")},
+         {runningOrderedApp(2, "Beta"), runningOrderedApp(1, "Alpha")},
+         {runningOrderedApp(9, "Gone"), runningOrderedApp(2, "Beta"), runningOrderedApp(1, "Alpha")},
          {"Beta#2", "Alpha#1"}},
         {"new apps with names equal but for case keep the workspace's order",
-         {running(5, "term"), running(4, "Term"), running(6, "Aa")},
+         {runningOrderedApp(5, "term"), runningOrderedApp(4, "Term"), runningOrderedApp(6, "Aa")},
          {},
          {"Aa#6", "term#5", "Term#4"}},
-        {"nothing runs", {}, {running(1, "Alpha")}, {}},
+        {"nothing runs", {}, {runningOrderedApp(1, "Alpha")}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,7 +128,7 @@ TEST(RunningAppsOrdering, RecentListShowsExistingEntriesNewestFirst)
 {
     // None of these entries is installed in the (private) applications
     // folders, so each is named after its file.
-    pierlane::testing::ScopedEnvironment systemData("XDG_DATA_DIRS", pierlane::testing::privateRoot().toUtf8());
+    pierlane::testsupport::ScopedEnvironment systemData("XDG_DATA_DIRS", pierlane::testsupport::privateRoot().toUtf8());
     const QStringList history{"/apps/Safari.desktop", "/gone/Old.desktop", "/apps/org.gnome.Maps.desktop",
                               "/opt/Tool.app/", "/apps/.hidden"};
     const QSet<QString> present{history.at(0), history.at(2), history.at(3), history.at(4)};
@@ -145,16 +145,16 @@ TEST(RunningAppsOrdering, RecentListShowsExistingEntriesNewestFirst)
     // The default check looks at the file system; the history itself is not changed.
     LinkedEntries entries;
     const QStringList onDisk{entries.dir.path() + "/missing.desktop", entries.viaFolder, entries.other};
-    EXPECT_EQ(names(ordering::recentApps(onDisk)), (QStringList{"Safari", "Notes"}));
+    EXPECT_EQ(orderedNames(ordering::recentApps(onDisk)), (QStringList{"Safari", "Notes"}));
     EXPECT_EQ(ordering::recentApps(onDisk).first().id, -2);
     EXPECT_EQ(ordering::recentApps(onDisk).first().path, entries.viaFolder);
 }
 
 TEST(RunningAppsOrdering, RefreshOrdersRunningAppsAgainstTheCurrentSnapshot)
 {
-    const RunningAppsSnapshot current{{running(3, "Charlie"), running(1, "Alpha")}, {}};
+    const RunningAppsSnapshot current{{runningOrderedApp(3, "Charlie"), runningOrderedApp(1, "Alpha")}, {}};
     const RunningAppsSnapshot next = ordering::refreshed(
-        current, {running(1, "Alpha"), running(4, "Beta"), running(3, "Charlie")},
+        current, {runningOrderedApp(1, "Alpha"), runningOrderedApp(4, "Beta"), runningOrderedApp(3, "Charlie")},
         {"/apps/Gone.desktop", "/apps/Notes.desktop"}, [](const QString& path) { return !path.contains("Gone"); });
     EXPECT_EQ(namesAndIDs(next.apps), (QStringList{"Charlie#3", "Alpha#1", "Beta#4"}));
     EXPECT_EQ(namesAndIDs(next.recent), (QStringList{"Notes#-2"}));
@@ -166,7 +166,7 @@ TEST(RunningAppsOrdering, RefreshOrdersRunningAppsAgainstTheCurrentSnapshot)
     QObject::connect(&service, &RunningAppsService::snapshotChanged, [&] { ++published; });
     service.setSnapshot(next);
     const auto all = [](const QString&) { return true; };
-    const QList<RunningDockApp> counted{running(3, "Charlie"), running(1, "Alpha"), running(4, "Beta")};
+    const QList<RunningDockApp> counted{runningOrderedApp(3, "Charlie"), runningOrderedApp(1, "Alpha"), runningOrderedApp(4, "Beta")};
     service.setSnapshot(ordering::refreshed(service.snapshot(), counted, {"/apps/Gone.desktop", "/apps/Notes.desktop"},
                                             [](const QString& path) { return !path.contains("Gone"); }));
     EXPECT_EQ(published, 1);
@@ -247,50 +247,50 @@ TEST(RunningAppsOrdering, RightSideIsUnpinnedRunningAppsToppedUpWithRecentOnes)
     };
     const std::vector<Case> cases{
         {"running A and B, recents C, A, D",
-         {running(1, "A"), running(2, "B")}, {recent(0, "C"), recent(1, "A"), recent(2, "D")}, 3, true,
+         {runningOrderedApp(1, "A"), runningOrderedApp(2, "B")}, {recentOrderedApp(0, "C"), recentOrderedApp(1, "A"), recentOrderedApp(2, "D")}, 3, true,
          {"A", "B", "C"}},
         {"pinned Safari is neither right of the pins nor recent",
-         {running(1, "Safari", "/apps/Safari.desktop")}, {recent(0, "Safari", "/apps//Safari.desktop"), recent(1, "C")},
+         {runningOrderedApp(1, "Safari", "/apps/Safari.desktop")}, {recentOrderedApp(0, "Safari", "/apps//Safari.desktop"), recentOrderedApp(1, "C")},
          3, true, {"C"}},
         {"a pinned app that does not run is not recent either",
-         {}, {recent(0, "Notes"), recent(1, "C"), recent(2, "D"), recent(3, "E")}, 3, true, {"C", "D", "E"}},
+         {}, {recentOrderedApp(0, "Notes"), recentOrderedApp(1, "C"), recentOrderedApp(2, "D"), recentOrderedApp(3, "E")}, 3, true, {"C", "D", "E"}},
         {"Safari beyond the pinned limit stands right, once",
-         {running(1, "Safari", "/apps/Safari.desktop")}, {recent(0, "Safari"), recent(1, "C")}, 0, true,
+         {runningOrderedApp(1, "Safari", "/apps/Safari.desktop")}, {recentOrderedApp(0, "Safari"), recentOrderedApp(1, "C")}, 0, true,
          {"Safari", "C"}},
         {"a negative limit pins nothing",
-         {running(1, "Notes")}, {recent(0, "Safari"), recent(1, "Notes")}, -1, true, {"Notes", "Safari"}},
+         {runningOrderedApp(1, "Notes")}, {recentOrderedApp(0, "Safari"), recentOrderedApp(1, "Notes")}, -1, true, {"Notes", "Safari"}},
         {"three unpinned running apps take no recent",
-         {running(1, "A"), running(2, "B"), running(3, "C")}, {recent(0, "D")}, 3, true, {"A", "B", "C"}},
+         {runningOrderedApp(1, "A"), runningOrderedApp(2, "B"), runningOrderedApp(3, "C")}, {recentOrderedApp(0, "D")}, 3, true, {"A", "B", "C"}},
         {"four unpinned running apps all show",
-         {running(1, "A"), running(2, "B"), running(3, "C"), running(4, "D")}, {recent(0, "E")}, 3, true,
+         {runningOrderedApp(1, "A"), runningOrderedApp(2, "B"), runningOrderedApp(3, "C"), runningOrderedApp(4, "D")}, {recentOrderedApp(0, "E")}, 3, true,
          {"A", "B", "C", "D"}},
         {"one unpinned running app takes up to two recents",
-         {running(1, "A"), running(2, "Notes")}, {recent(0, "B"), recent(1, "C"), recent(2, "D")}, 3, true,
+         {runningOrderedApp(1, "A"), runningOrderedApp(2, "Notes")}, {recentOrderedApp(0, "B"), recentOrderedApp(1, "C"), recentOrderedApp(2, "D")}, 3, true,
          {"A", "B", "C"}},
         {"a recent app listed twice in two forms is taken once",
-         {}, {recent(0, "C"), recent(1, "C", "/apps/x/../C.desktop"), recent(2, "D")}, 3, true, {"C", "D"}},
-        {"no recent when switched off", {running(1, "A")}, {recent(0, "C")}, 3, false, {"A"}},
+         {}, {recentOrderedApp(0, "C"), recentOrderedApp(1, "C", "/apps/x/../C.desktop"), recentOrderedApp(2, "D")}, 3, true, {"C", "D"}},
+        {"no recent when switched off", {runningOrderedApp(1, "A")}, {recentOrderedApp(0, "C")}, 3, false, {"A"}},
         {"nothing at all", {}, {}, 3, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(names(ordering::composeRight(c.running, c.recent, pins, c.pinnedLimit, c.showRecent)), c.expected);
+        EXPECT_EQ(orderedNames(ordering::composeRight(c.running, c.recent, pins, c.pinnedLimit, c.showRecent)), c.expected);
         // The service's static form is the same rule.
         EXPECT_EQ(RunningAppsService::composeRight(c.running, c.recent, pins, c.pinnedLimit, c.showRecent),
                   ordering::composeRight(c.running, c.recent, pins, c.pinnedLimit, c.showRecent));
     }
 
-    const QList<RunningDockApp> apps{running(1, "Safari", "/apps/x/../Safari.desktop"), running(2, "A"),
-                                     running(3, "Files")};
-    EXPECT_EQ(names(ordering::unpinned(apps, pins, 1)), (QStringList{"A", "Files"}));
-    EXPECT_EQ(names(ordering::unpinned(apps, pins, 99)), (QStringList{"A"}));
+    const QList<RunningDockApp> apps{runningOrderedApp(1, "Safari", "/apps/x/../Safari.desktop"), runningOrderedApp(2, "A"),
+                                     runningOrderedApp(3, "Files")};
+    EXPECT_EQ(orderedNames(ordering::unpinned(apps, pins, 1)), (QStringList{"A", "Files"}));
+    EXPECT_EQ(orderedNames(ordering::unpinned(apps, pins, 99)), (QStringList{"A"}));
     EXPECT_EQ(RunningDockApp::unpinned(apps, pins, 1), ordering::unpinned(apps, pins, 1));
 }
 
 TEST(RunningAppsOrdering, RightAppsReadTheConfiguration)
 {
-    const RunningAppsSnapshot snapshot{{running(1, "Safari"), running(2, "A")},
-                                       {recent(0, "B"), recent(1, "C"), recent(2, "D")}};
+    const RunningAppsSnapshot snapshot{{runningOrderedApp(1, "Safari"), runningOrderedApp(2, "A")},
+                                       {recentOrderedApp(0, "B"), recentOrderedApp(1, "C"), recentOrderedApp(2, "D")}};
     DockConfiguration configuration = DockConfiguration::standard();
     configuration.shortcuts = shortcutsFor({"/apps/Notes.desktop", "/apps/Safari.desktop"});
     configuration.mirrorNativeDock = false;
@@ -311,15 +311,15 @@ TEST(RunningAppsOrdering, RightAppsReadTheConfiguration)
         SCOPED_TRACE(c.name);
         configuration.pinnedAppLimit = c.pinnedAppLimit;
         configuration.showRecentApps = c.showRecentApps;
-        EXPECT_EQ(names(ordering::rightApps(snapshot, configuration)), c.expected);
+        EXPECT_EQ(orderedNames(ordering::rightApps(snapshot, configuration)), c.expected);
         EXPECT_EQ(service.rightApps(configuration), ordering::rightApps(snapshot, configuration));
     }
 }
 
 TEST(RunningAppsOrdering, DisplayOrderKeepsTheFrontmostAppVisible)
 {
-    const QList<RunningDockApp> dActive{running(1, "A"), running(2, "B"), running(3, "C"), activeApp(4, "D")};
-    const QList<RunningDockApp> bActive{running(1, "A"), activeApp(2, "B"), running(3, "C"), running(4, "D")};
+    const QList<RunningDockApp> dActive{runningOrderedApp(1, "A"), runningOrderedApp(2, "B"), runningOrderedApp(3, "C"), activeApp(4, "D")};
+    const QList<RunningDockApp> bActive{runningOrderedApp(1, "A"), activeApp(2, "B"), runningOrderedApp(3, "C"), runningOrderedApp(4, "D")};
     struct Case {
         const char* name;
         QList<RunningDockApp> apps;
@@ -335,14 +335,14 @@ TEST(RunningAppsOrdering, DisplayOrderKeepsTheFrontmostAppVisible)
         {"no visible places", dActive, 0, {"A", "B", "C", "D"}},
         {"a negative count", dActive, -1, {"A", "B", "C", "D"}},
         {"active at position 1", bActive, 2, {"A", "B", "C", "D"}},
-        {"nothing active", {running(1, "A"), running(2, "B"), running(3, "C")}, 1, {"A", "B", "C"}},
-        {"the first active entry counts", {running(1, "A"), running(2, "B"), activeApp(3, "C"), activeApp(4, "D")}, 1,
+        {"nothing active", {runningOrderedApp(1, "A"), runningOrderedApp(2, "B"), runningOrderedApp(3, "C")}, 1, {"A", "B", "C"}},
+        {"the first active entry counts", {runningOrderedApp(1, "A"), runningOrderedApp(2, "B"), activeApp(3, "C"), activeApp(4, "D")}, 1,
          {"C", "B", "A", "D"}},
         {"empty", {}, 2, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(names(ordering::displayOrder(c.apps, c.visibleCount)), c.expected);
+        EXPECT_EQ(orderedNames(ordering::displayOrder(c.apps, c.visibleCount)), c.expected);
         EXPECT_EQ(RunningDockApp::displayOrder(c.apps, c.visibleCount), ordering::displayOrder(c.apps, c.visibleCount));
     }
 }

@@ -11,22 +11,22 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
-using pierlane::testing::spinFor;
-using pierlane::testing::waitUntil;
+using pierlane::testsupport::spinFor;
+using pierlane::testsupport::waitUntil;
 
 namespace {
 
-RunningDockApp running(qint32 pid, const QString& name)
+RunningDockApp runningServiceApp(qint32 pid, const QString& name)
 {
     return {pid, name, QStringLiteral("/apps/%1.desktop").arg(name), false, true};
 }
 
-RunningDockApp recent(qint32 place, const QString& name)
+RunningDockApp recentServiceApp(qint32 place, const QString& name)
 {
     return {-1 - place, name, QStringLiteral("/apps/%1.desktop").arg(name), false, false};
 }
 
-[[maybe_unused]] QStringList names(const QList<RunningDockApp>& apps)
+[[maybe_unused]] QStringList serviceNames(const QList<RunningDockApp>& apps)
 {
     QStringList result;
     for (const RunningDockApp& app : apps)
@@ -40,8 +40,8 @@ TEST(RunningAppsService, RecentAppsFillTheRightSideUpToThree)
 {
     const QList<AppShortcut> pins{AppShortcut::create("/apps/a.desktop"), AppShortcut::create("/apps/./b.desktop"),
                                   AppShortcut::create("/apps/c.desktop")};
-    const QList<RunningDockApp> recents{recent(0, "a"), recent(1, "x"), recent(2, "x"), recent(3, "d"),
-                                        recent(4, "y"), recent(5, "z")};
+    const QList<RunningDockApp> recents{recentServiceApp(0, "a"), recentServiceApp(1, "x"), recentServiceApp(2, "x"), recentServiceApp(3, "d"),
+                                        recentServiceApp(4, "y"), recentServiceApp(5, "z")};
     struct Case {
         const char* name;
         QList<RunningDockApp> running;
@@ -51,17 +51,17 @@ TEST(RunningAppsService, RecentAppsFillTheRightSideUpToThree)
     };
     const std::vector<Case> cases{
         {"pinned running apps hide; recent fill to three",
-         {running(10, "a"), running(11, "d")}, 3, true, {"d", "x", "y"}},
-        {"three unpinned running apps take no recent", {running(10, "p"), running(11, "q"), running(12, "r")}, 3,
+         {runningServiceApp(10, "a"), runningServiceApp(11, "d")}, 3, true, {"d", "x", "y"}},
+        {"three unpinned running apps take no recent", {runningServiceApp(10, "p"), runningServiceApp(11, "q"), runningServiceApp(12, "r")}, 3,
          true, {"p", "q", "r"}},
-        {"no recent when switched off", {running(10, "a"), running(11, "d")}, 3, false, {"d"}},
-        {"shortcuts beyond the limit hide nothing", {running(10, "a"), running(11, "c")}, 1, true, {"c", "x", "d"}},
+        {"no recent when switched off", {runningServiceApp(10, "a"), runningServiceApp(11, "d")}, 3, false, {"d"}},
+        {"shortcuts beyond the limit hide nothing", {runningServiceApp(10, "a"), runningServiceApp(11, "c")}, 1, true, {"c", "x", "d"}},
         {"a limit of zero pins nothing", {}, 0, true, {"a", "x", "d"}},
-        {"a negative limit pins nothing", {running(10, "a")}, -2, true, {"a", "x", "d"}},
+        {"a negative limit pins nothing", {runningServiceApp(10, "a")}, -2, true, {"a", "x", "d"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(names(RunningAppsService::composeRight(c.running, recents, pins, c.pinnedLimit, c.showRecent)),
+        EXPECT_EQ(serviceNames(RunningAppsService::composeRight(c.running, recents, pins, c.pinnedLimit, c.showRecent)),
                   c.expected);
     }
 }
@@ -71,16 +71,16 @@ TEST(RunningAppsService, RightAppsFollowTheSnapshotAndTheConfiguration)
     RunningAppsService service;
     int changed = 0;
     QObject::connect(&service, &RunningAppsService::snapshotChanged, [&] { ++changed; });
-    const RunningAppsSnapshot snapshot{{running(10, "p")}, {recent(0, "x")}};
+    const RunningAppsSnapshot snapshot{{runningServiceApp(10, "p")}, {recentServiceApp(0, "x")}};
     service.setSnapshot(snapshot);
     service.setSnapshot(snapshot);
     EXPECT_EQ(changed, 1);
 
     DockConfiguration configuration = DockConfiguration::standard();
     configuration.shortcuts = {};
-    EXPECT_EQ(names(service.rightApps(configuration)), (QStringList{"p", "x"}));
+    EXPECT_EQ(serviceNames(service.rightApps(configuration)), (QStringList{"p", "x"}));
     configuration.showRecentApps = false;
-    EXPECT_EQ(names(service.rightApps(configuration)), (QStringList{"p"}));
+    EXPECT_EQ(serviceNames(service.rightApps(configuration)), (QStringList{"p"}));
 }
 
 // MARK: The service on a scripted workspace
@@ -123,7 +123,7 @@ struct ServiceFixture : ::testing::Test {
         return application;
     }
 
-    QStringList runningNames() const { return names(service->snapshot().apps); }
+    QStringList runningNames() const { return serviceNames(service->snapshot().apps); }
 };
 
 } // namespace
@@ -152,7 +152,7 @@ TEST_F(ServiceFixture, RunningAppsKeepTheirPlacesAndNewOnesFollowInNameOrder)
     EXPECT_EQ(runningNames(), (QStringList{"Calendar", "Mail", "Aardvark"})) << "the snapshot survives a restart";
     auto fresh = make();
     fresh->start();
-    EXPECT_EQ(names(fresh->snapshot().apps), (QStringList{"Aardvark", "Calendar", "Mail"}));
+    EXPECT_EQ(serviceNames(fresh->snapshot().apps), (QStringList{"Aardvark", "Calendar", "Mail"}));
 }
 
 TEST_F(ServiceFixture, FrontmostAppIsActiveAndATerminatedOneLeavesAtOnce)
@@ -243,7 +243,7 @@ TEST_F(ServiceFixture, RemoveRecentMatchesThroughASymbolicLink)
     service->start();
     service->removeRecent(link);
     EXPECT_EQ(service->history(), (QStringList{folder.filePath("Mail.desktop")}));
-    EXPECT_EQ(names(service->snapshot().recent), (QStringList{"Mail"}));
+    EXPECT_EQ(serviceNames(service->snapshot().recent), (QStringList{"Mail"}));
 }
 
 TEST_F(ServiceFixture, RepeatedClicksOpenOnceWithinTheInterval)

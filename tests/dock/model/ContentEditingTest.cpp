@@ -10,11 +10,11 @@
 #include <algorithm>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 namespace {
 
-QList<AppShortcut> shortcuts(int count)
+QList<AppShortcut> editingShortcuts(int count)
 {
     QList<AppShortcut> result;
     for (int i = 0; i < count; ++i)
@@ -340,7 +340,7 @@ TEST(ContentEditing, PickAppAddsNewAppsUpToTheLimit)
         StoreHarness harness;
         DockStore& store = harness.make();
         const QUuid work = harness.starter(StarterProfile::work)->id;
-        store.updateContent(DockContentTarget::preset(work), [&](DockConfiguration& conf) { conf.shortcuts = shortcuts(c.existing); });
+        store.updateContent(DockContentTarget::preset(work), [&](DockConfiguration& conf) { conf.shortcuts = editingShortcuts(c.existing); });
         const QList<AppShortcut> before = harness.preset(work)->configuration.shortcuts;
         std::optional<OpenPanelRequest> asked;
         store.runOpenPanel = [&](const OpenPanelRequest& request) -> std::optional<QList<QUrl>> {
@@ -376,7 +376,7 @@ TEST(ContentEditing, PickAppRefusesBeforeShowingThePanel)
     };
     const std::vector<Case> cases{
         {"mirroring", [](DockConfiguration& c) { c.mirrorNativeDock = true; }, std::nullopt},
-        {"full", [](DockConfiguration& c) { c.mirrorNativeDock = false; c.shortcuts = shortcuts(32); },
+        {"full", [](DockConfiguration& c) { c.mirrorNativeDock = false; c.shortcuts = editingShortcuts(32); },
          DockStore::shortcutLimitMessage},
     };
     for (const Case& c : cases) {

@@ -8,7 +8,7 @@ using namespace pierlane;
 
 namespace {
 
-QList<AppShortcut> shortcuts(int count)
+QList<AppShortcut> compositionShortcuts(int count)
 {
     QList<AppShortcut> list;
     for (int i = 0; i < count; ++i)
@@ -16,7 +16,7 @@ QList<AppShortcut> shortcuts(int count)
     return list;
 }
 
-DockWidget widget(WidgetKind kind, double width)
+DockWidget compositionWidget(WidgetKind kind, double width)
 {
     DockWidget w = DockWidget::create(kind);
     w.width = width;
@@ -34,8 +34,8 @@ DockConfiguration appBar(int shortcutCount)
     c.widthLimit = 1200;
     c.appLayout = DockAppLayout::apps;
     c.autoWidth = false;
-    c.shortcuts = shortcuts(shortcutCount);
-    c.widgets = {widget(WidgetKind::clock, 90), widget(WidgetKind::apps, 152)};
+    c.shortcuts = compositionShortcuts(shortcutCount);
+    c.widgets = {compositionWidget(WidgetKind::clock, 90), compositionWidget(WidgetKind::apps, 152)};
     return c;
 }
 
@@ -43,7 +43,7 @@ DockConfiguration appBar(int shortcutCount)
 DockConfiguration widgetBar(int shortcutCount)
 {
     DockConfiguration c = DockConfiguration::standard();
-    c.shortcuts = shortcuts(shortcutCount);
+    c.shortcuts = compositionShortcuts(shortcutCount);
     return c;
 }
 
@@ -226,8 +226,8 @@ TEST(DockCompositionTest, NoAppsWidgetIsEverLaidOut)
                                                 std::optional(DockAppLayout::apps)}) {
         DockConfiguration config = widgetBar(2);
         config.appLayout = layout;
-        config.widgets.insert(1, widget(WidgetKind::apps, 100));
-        config.widgets.append(widget(WidgetKind::apps, 100));
+        config.widgets.insert(1, compositionWidget(WidgetKind::apps, 100));
+        config.widgets.append(compositionWidget(WidgetKind::apps, 100));
         const DockComposition c = DockComposition::resolve(config, 1, 1000, {}, false);
         qsizetype laidOut = 0;
         for (const QList<DockWidget>* list : {&c.widgets.visible, &c.widgets.overflow}) {
@@ -242,7 +242,7 @@ TEST(DockCompositionTest, NoAppsWidgetIsEverLaidOut)
 TEST(DockCompositionTest, ContextReachesTheWidgetLayout)
 {
     DockConfiguration config = widgetBar(0);
-    config.widgets = {widget(WidgetKind::calendar, 200), widget(WidgetKind::clock, 80)};
+    config.widgets = {compositionWidget(WidgetKind::calendar, 200), compositionWidget(WidgetKind::clock, 80)};
     config.widgets[1].preserveWidth = true;
     // Budget exactly chrome + calendar minimum + clock + two spacing steps.
     const double available = 86 + 120 + 80 + 8;

@@ -14,10 +14,10 @@ using namespace pierlane;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double configurationNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double configurationInf = std::numeric_limits<double>::infinity();
 
-DockWidget widget(WidgetKind kind, double width, bool compact = false)
+DockWidget configurationWidget(WidgetKind kind, double width, bool compact = false)
 {
     DockWidget w = DockWidget::create(kind);
     w.width = width;
@@ -32,7 +32,7 @@ struct KindWidth {
     friend bool operator==(const KindWidth&, const KindWidth&) = default;
 };
 
-std::vector<KindWidth> kindsOf(const DockConfiguration& configuration)
+std::vector<KindWidth> kindWidthsOf(const DockConfiguration& configuration)
 {
     std::vector<KindWidth> result;
     for (const DockWidget& w : configuration.widgets)
@@ -45,16 +45,16 @@ std::vector<KindWidth> kindsOf(const DockConfiguration& configuration)
 DockConfiguration everyFieldSet()
 {
     DockConfiguration c;
-    DockWidget photo = widget(WidgetKind::photo, 150.5, true);
+    DockWidget photo = configurationWidget(WidgetKind::photo, 150.5, true);
     photo.heightFraction = 0.8;
     photo.photoAssetID = QUuid::createUuid();
     photo.photoName = QStringLiteral("Beach \"2024\" é");
     photo.preserveWidth = true;
-    DockWidget folder = widget(WidgetKind::folder, 130);
+    DockWidget folder = configurationWidget(WidgetKind::folder, 130);
     folder.folderBookmark = QByteArray("\x00\x01\xfe\xff bookmark", 13);
     folder.folderName = QStringLiteral("Projects");
     folder.preserveWidth = false;
-    c.widgets = {photo, folder, widget(WidgetKind::revenue, 200)};
+    c.widgets = {photo, folder, configurationWidget(WidgetKind::revenue, 200)};
     c.height = 80.25;
     c.spacing = 7;
     c.padding = 9;
@@ -162,7 +162,7 @@ TEST(DockConfigurationTest, PresetsHoldTheirWidgetsAndGeometry)
         EXPECT_EQ(c.iconSize, 34);
         EXPECT_FALSE(c.glassSettings || c.appLayout || c.pinnedAppLimit || c.runningAppLimit || c.showRecentApps
                      || c.mirrorNativeDock);
-        EXPECT_EQ(kindsOf(c), p.widgets);
+        EXPECT_EQ(kindWidthsOf(c), p.widgets);
         QSet<QUuid> ids;
         for (const DockWidget& w : c.widgets) {
             ids.insert(w.id);
@@ -237,8 +237,8 @@ TEST(DockConfigurationTest, NormalizeDropsRetiredKindsThenKeepsTheFirst24)
 TEST(DockConfigurationTest, NormalizeMakesIdentifiersUnique)
 {
     DockConfiguration c;
-    c.widgets = {widget(WidgetKind::clock, 90), widget(WidgetKind::weather, 100), widget(WidgetKind::music, 200),
-                 widget(WidgetKind::focus, 124)};
+    c.widgets = {configurationWidget(WidgetKind::clock, 90), configurationWidget(WidgetKind::weather, 100), configurationWidget(WidgetKind::music, 200),
+                 configurationWidget(WidgetKind::focus, 124)};
     const QUuid first = c.widgets[0].id;
     const QUuid last = c.widgets[3].id;
     c.widgets[1].id = first;
@@ -259,15 +259,15 @@ TEST(DockConfigurationTest, NormalizeClampsWidgetWidthAndHeightFraction)
     };
     const std::vector<Case> cases{
         {WidgetKind::clock, 1000, 0.2, 180, 0.65},
-        {WidgetKind::clock, kNaN, 1.5, 80, 1},
-        {WidgetKind::clock, -kInf, kNaN, 80, 0.65},
-        {WidgetKind::music, kInf, 0.8, 170, 0.8},
-        {WidgetKind::music, 300, kInf, 300, 0.65},
+        {WidgetKind::clock, configurationNaN, 1.5, 80, 1},
+        {WidgetKind::clock, -configurationInf, configurationNaN, 80, 0.65},
+        {WidgetKind::music, configurationInf, 0.8, 170, 0.8},
+        {WidgetKind::music, 300, configurationInf, 300, 0.65},
         {WidgetKind::activity, 10, 0.65, 60, 0.65},
     };
     for (const Case& test : cases) {
         DockConfiguration c;
-        DockWidget w = widget(test.kind, test.width);
+        DockWidget w = configurationWidget(test.kind, test.width);
         w.heightFraction = test.fraction;
         c.widgets = {w};
         c.normalize();
@@ -291,12 +291,12 @@ TEST(DockConfigurationTest, NormalizeBringsGeometryIntoRange)
         {"icon capped at 128 without mirror", 64, 6, 300, false, 64, 6, 128},
         {"padding 16 at height 44", 44, 16, 34, std::nullopt, 44, 4, 34},
         {"padding 16 at height 64", 64, 16, 34, std::nullopt, 64, 14, 34},
-        {"padding NaN", 64, kNaN, 34, std::nullopt, 64, 4, 34},
+        {"padding NaN", 64, configurationNaN, 34, std::nullopt, 64, 4, 34},
         {"padding 2", 80, 2, 34, std::nullopt, 80, 4, 34},
         {"padding 30 at height 100", 100, 30, 34, std::nullopt, 100, 16, 34},
-        {"height NaN", kNaN, 6, 34, std::nullopt, 44, 4, 34},
+        {"height NaN", configurationNaN, 6, 34, std::nullopt, 44, 4, 34},
         {"height 10", 10, 6, 34, std::nullopt, 44, 4, 34},
-        {"icon NaN", 64, 6, kNaN, std::nullopt, 64, 6, 16},
+        {"icon NaN", 64, 6, configurationNaN, std::nullopt, 64, 6, 16},
         {"icon 5", 64, 6, 5, std::nullopt, 64, 6, 16},
     };
     for (const Case& test : cases) {
@@ -320,10 +320,10 @@ TEST(DockConfigurationTest, NormalizeClampsTheOtherNumbers)
         double expectedSpacing, expectedRadius, expectedOpacity, expectedWidthLimit;
     };
     const std::vector<Case> cases{
-        {kNaN, kNaN, kNaN, kNaN, 0, 8, 0, 280},
+        {configurationNaN, configurationNaN, configurationNaN, configurationNaN, 0, 8, 0, 280},
         {-5, 2, -1, 100, 0, 8, 0, 280},
         {50, 90, 3, 5000, 20, 32, 1, 2400},
-        {kInf, kInf, kInf, kInf, 0, 8, 0, 280},
+        {configurationInf, configurationInf, configurationInf, configurationInf, 0, 8, 0, 280},
         {5, 20, 0.4, 900, 5, 20, 0.4, 900},
     };
     for (const Case& test : cases) {
@@ -366,12 +366,12 @@ TEST(DockConfigurationTest, NormalizeNormalisesGlassAndLeavesOtherFieldsAlone)
 TEST(DockConfigurationTest, NormalizeIsIdempotent)
 {
     DockConfiguration c = everyFieldSet();
-    c.height = kNaN;
+    c.height = configurationNaN;
     c.padding = 40;
     c.iconSize = 500;
     const DockWidget duplicate = c.widgets[0];
     c.widgets.append(duplicate); // the same identifier twice
-    c.widgets.append(widget(WidgetKind::clock, kNaN));
+    c.widgets.append(configurationWidget(WidgetKind::clock, configurationNaN));
     c.normalize();
     const DockConfiguration once = c;
     c.normalize();
@@ -423,10 +423,10 @@ TEST(DockConfigurationTest, RailIconSizeAndSlotWidth)
         {16, 64, 16, 34},
         {34, 64, 34, 44},
         {300, 400, 256, 266},
-        {48, kNaN, 34, 44},
-        {20, kNaN, 20, 34},
+        {48, configurationNaN, 34, 44},
+        {20, configurationNaN, 20, 34},
         {48, 30, 34, 44},
-        {kNaN, 64, 16, 34},
+        {configurationNaN, 64, 16, 34},
         {100, 80, 70, 80},
     };
     for (const Case& test : cases) {
@@ -450,10 +450,10 @@ TEST(DockConfigurationTest, FittedRailIconSize)
         {64, 6, 34, 400, 0, 34},
         {64, 6, 34, 400, -2, 34},
         {64, 6, 34, 50, 10, 16},
-        {64, 6, 34, kInf, 10, 34},
-        {64, 6, 34, kNaN, 10, 34},
+        {64, 6, 34, configurationInf, 10, 34},
+        {64, 6, 34, configurationNaN, 10, 34},
         {64, 6, 34, 10000, 2, 34},
-        {64, kNaN, 34, 400, 10, 29.2},   // padding not finite: 4
+        {64, configurationNaN, 34, 400, 10, 29.2},   // padding not finite: 4
         {64, 2, 34, 400, 10, 29.2},     // padding below 4: 4
         {44, 16, 34, 400, 10, 29.2},    // half height caps the padding at 4
         {100, 30, 90, 400, 10, 26.8},   // padding limited to 16

@@ -12,8 +12,8 @@
 using namespace pierlane;
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double glassNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double glassInf = std::numeric_limits<double>::infinity();
 } // namespace
 
 TEST(DockGlassSettingsTest, ClarityRawValues)
@@ -143,7 +143,7 @@ TEST(DockGlassSettingsTest, NormalizeClampsEachFieldAndKeepsAbsentFieldsAbsent)
     EXPECT_EQ(high.whiteTint, 0.08);
     EXPECT_EQ(high.lensIntensity, 1);
 
-    for (double broken : {kNaN, kInf, -kInf}) {
+    for (double broken : {glassNaN, glassInf, -glassInf}) {
         DockGlassSettings settings;
         settings.tint = settings.edge = settings.widgetBacking = broken;
         settings.blurRadius = settings.whiteTint = settings.lensIntensity = broken;
@@ -169,7 +169,7 @@ TEST(DockGlassSettingsTest, NormalizeClampsEachFieldAndKeepsAbsentFieldsAbsent)
 TEST(DockGlassSettingsTest, LightTint)
 {
     const std::vector<std::pair<std::optional<double>, double>> cases{
-        {std::nullopt, 0}, {0.05, 0.05}, {0.5, 0.08}, {kNaN, 0}, {kInf, 0}, {-0.1, 0}};
+        {std::nullopt, 0}, {0.05, 0.05}, {0.5, 0.08}, {glassNaN, 0}, {glassInf, 0}, {-0.1, 0}};
     for (const auto& [white, expected] : cases) {
         DockGlassSettings settings;
         settings.whiteTint = white;
@@ -184,7 +184,7 @@ TEST(DockGlassSettingsTest, ConfigurationGlassFallsBackToTheDefaults)
 
     DockGlassSettings unnormalised;
     unnormalised.tint = 9;
-    unnormalised.blurRadius = kNaN;
+    unnormalised.blurRadius = glassNaN;
     configuration.glassSettings = unnormalised;
     const DockGlassSettings glass = configuration.glass();
     EXPECT_EQ(glass.tint, 9);

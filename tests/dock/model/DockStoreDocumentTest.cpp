@@ -13,11 +13,11 @@
 #include <QSignalSpy>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 namespace {
 
-DockWidget widget(WidgetKind kind, double width, std::optional<bool> preserveWidth = std::nullopt)
+DockWidget documentWidget(WidgetKind kind, double width, std::optional<bool> preserveWidth = std::nullopt)
 {
     DockWidget w = DockWidget::create(kind);
     w.width = width;
@@ -29,7 +29,7 @@ DockWidget widget(WidgetKind kind, double width, std::optional<bool> preserveWid
 DockConfiguration oldStyleConfiguration()
 {
     DockConfiguration c = DockConfiguration::standard();
-    c.widgets = {widget(WidgetKind::cpu, 158.005), widget(WidgetKind::memory, 90, true)};
+    c.widgets = {documentWidget(WidgetKind::cpu, 158.005), documentWidget(WidgetKind::memory, 90, true)};
     c.height = 80;
     c.padding = 10;
     c.spacing = 9;
@@ -52,7 +52,7 @@ DockConfiguration oldStyleConfiguration()
     return c;
 }
 
-SavedPreset userProfile(const DockConfiguration& configuration, const QString& name = QStringLiteral("Mine"))
+SavedPreset documentUserProfile(const DockConfiguration& configuration, const QString& name = QStringLiteral("Mine"))
 {
     SavedPreset preset;
     preset.id = QUuid::createUuid();
@@ -64,13 +64,13 @@ SavedPreset userProfile(const DockConfiguration& configuration, const QString& n
 // A profile list that starter preparation leaves alone: Home, Default, Work.
 QList<SavedPreset> starterProfiles(const DockConfiguration& live)
 {
-    SavedPreset home = userProfile(live, QStringLiteral("Home"));
+    SavedPreset home = documentUserProfile(live, QStringLiteral("Home"));
     home.starter = StarterProfile::home;
     DockConfiguration standard = live;
     standard.mirrorNativeDock = true;
-    SavedPreset defaultProfile = userProfile(standard, QStringLiteral("Default"));
+    SavedPreset defaultProfile = documentUserProfile(standard, QStringLiteral("Default"));
     defaultProfile.starter = StarterProfile::standard;
-    SavedPreset work = userProfile(live, QStringLiteral("Work"));
+    SavedPreset work = documentUserProfile(live, QStringLiteral("Work"));
     work.starter = StarterProfile::work;
     return {home, defaultProfile, work};
 }
@@ -195,11 +195,11 @@ TEST_F(DockStoreFixture, MigratesEveryVersion)
     DockGlassSettings profileGlass;
     profileGlass.blurRadius = 7;
     profileConfiguration.glassSettings = profileGlass;
-    profileConfiguration.widgets = {widget(WidgetKind::cpu, 158.005)};
+    profileConfiguration.widgets = {documentWidget(WidgetKind::cpu, 158.005)};
 
     for (const Expected& e : table) {
         SCOPED_TRACE(e.version);
-        const SavedPreset profile = userProfile(profileConfiguration);
+        const SavedPreset profile = documentUserProfile(profileConfiguration);
         writeDocument(document(e.version, oldStyleConfiguration(), {profile}));
         auto store = makeStore();
         ASSERT_FALSE(store->message().has_value()) << store->message()->toStdString();
@@ -262,7 +262,7 @@ TEST_F(DockStoreFixture, WidthStepMovesOnlyWidgetsAtTheFormerDefault)
     for (const Case& c : table) {
         SCOPED_TRACE(rawValue(c.kind).toStdString() + " " + std::to_string(c.version));
         DockConfiguration configuration = DockConfiguration::standard();
-        configuration.widgets = {widget(c.kind, c.width, c.preserve)};
+        configuration.widgets = {documentWidget(c.kind, c.width, c.preserve)};
         writeDocument(document(c.version, configuration, {}));
         auto store = makeStore();
         ASSERT_FALSE(store->message().has_value());
@@ -368,7 +368,7 @@ TEST_F(DockStoreFixture, UnreadableDocumentsLeaveTheDefaults)
 {
     DockConfiguration marked = DockConfiguration::standard();
     marked.height = 90;
-    const SavedPreset profile = userProfile(marked);
+    const SavedPreset profile = documentUserProfile(marked);
     const auto valid = [&] {
         QJsonObject doc = document(11, marked, {profile});
         doc.insert(QStringLiteral("shelf"), QJsonArray{QStringLiteral("file:///tmp/kept.txt")});
@@ -566,7 +566,7 @@ TEST_F(DockStoreFixture, UndecodableShelfEntriesAreLeftOutAndTheRestLoads)
 {
     DockConfiguration marked = DockConfiguration::standard();
     marked.height = 90;
-    const SavedPreset profile = userProfile(marked);
+    const SavedPreset profile = documentUserProfile(marked);
     QJsonObject doc = document(11, marked, {profile});
     doc.insert(QStringLiteral("shelf"),
                QJsonArray{
@@ -713,7 +713,7 @@ TEST_F(DockStoreFixture, TheLargestDocumentsTheDockWritesAreFarBelowTheLimits)
         full.shortcuts.append(AppShortcut::create(longPath + QStringLiteral("/app-%1.desktop").arg(i)));
     QList<SavedPreset> profiles;
     for (int i = 0; i < 20; ++i)
-        profiles.append(userProfile(full, QStringLiteral("Profile %1").arg(i)));
+        profiles.append(documentUserProfile(full, QStringLiteral("Profile %1").arg(i)));
     QList<QUrl> shelf;
     for (int i = 0; i < FileShelfPolicy::maximumItems; ++i)
         shelf.append(QUrl::fromLocalFile(longPath + QStringLiteral("/file-%1.txt").arg(i)));

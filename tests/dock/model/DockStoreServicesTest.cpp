@@ -27,7 +27,7 @@
 #include <QSignalSpy>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 namespace {
 
@@ -49,7 +49,7 @@ PlayingItem playing(bool isPlaying)
     return item;
 }
 
-QSet<WidgetKind> kindsOf(const QList<DockWidget>& widgets)
+QSet<WidgetKind> servicesKindsOf(const QList<DockWidget>& widgets)
 {
     QSet<WidgetKind> kinds;
     for (const DockWidget& widget : widgets)
@@ -221,7 +221,7 @@ TEST_F(DockStoreFixture, AppLayoutNeedsNoWidgetServices)
     const DockConfiguration preview = withWidgets(DockConfiguration::standard(), {WidgetKind::github, WidgetKind::folder});
     store->setNativeDockPreview(preview);
     EXPECT_TRUE(store->github()->isActive());
-    EXPECT_EQ(kindsOf(*store->folders()->lastSync()), (QSet<WidgetKind>{WidgetKind::github, WidgetKind::folder}));
+    EXPECT_EQ(servicesKindsOf(*store->folders()->lastSync()), (QSet<WidgetKind>{WidgetKind::github, WidgetKind::folder}));
 }
 
 TEST_F(DockStoreFixture, ServiceWidgetsKeepTheFirstOfEachIdentifier)

@@ -18,7 +18,7 @@
 
 #include <memory>
 
-namespace pierlane::testing {
+namespace pierlane::testsupport {
 
 class DockStoreFixture : public ::testing::Test {
 protected:
@@ -66,4 +66,4 @@ protected:
     QJsonObject readDocumentObject() const { return QJsonDocument::fromJson(readDocument()).object(); }
 };
 
-} // namespace pierlane::testing
+} // namespace pierlane::testsupport

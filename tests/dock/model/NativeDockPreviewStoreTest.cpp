@@ -10,7 +10,7 @@
 #include <QSignalSpy>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 #include <memory>
 
-namespace pierlane::testing {
+namespace pierlane::testsupport {
 
 // One tile of the system dock's layout naming a desktop entry.
 inline QVariantMap dockTile(const QString& path)
@@ -121,4 +121,4 @@ public:
     int saves = 0;
 };
 
-} // namespace pierlane::testing
+} // namespace pierlane::testsupport

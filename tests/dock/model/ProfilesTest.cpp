@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 namespace {
 

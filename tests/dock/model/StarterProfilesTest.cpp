@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 namespace {
 
 const QString browser = QStringLiteral("/usr/share/applications/firefox-esr.desktop");
 const QString mail = QStringLiteral("/usr/share/applications/org.gnome.Evolution.desktop");
 
-SavedPreset userProfile(const QString& name, const DockConfiguration& configuration = DockConfiguration::standard())
+SavedPreset starterUserProfile(const QString& name, const DockConfiguration& configuration = DockConfiguration::standard())
 {
     return {QUuid::createUuid(), name, configuration, std::nullopt};
 }
@@ -215,7 +215,7 @@ TEST(StarterProfiles, AnActiveUserProfileBecomesHome)
         StoreHarness harness;
         DockConfiguration live = DockConfiguration::compact();
         DockConfiguration stored = DockConfiguration::immersive();
-        const SavedPreset trips = userProfile(c.name, stored);
+        const SavedPreset trips = starterUserProfile(c.name, stored);
         harness.writeDocument(live, {trips}, trips.id);
         DockStore& store = harness.make();
 
@@ -235,8 +235,8 @@ TEST(StarterProfiles, AnActiveUserProfileBecomesHome)
 TEST(StarterProfiles, AUserProfileCalledWorkIsAdopted)
 {
     StoreHarness harness;
-    const SavedPreset upper = userProfile("WORK");
-    const SavedPreset second = userProfile("work");
+    const SavedPreset upper = starterUserProfile("WORK");
+    const SavedPreset second = starterUserProfile("work");
     harness.writeDocument(DockConfiguration::standard(), {upper, second}, std::nullopt);
     DockStore& store = harness.make();
     // Home first (new), then the two user profiles, then Default; no new Work.
@@ -252,7 +252,7 @@ TEST(StarterProfiles, AUserProfileCalledWorkIsAdopted)
 TEST(StarterProfiles, ABuiltInProfileNamedWorkIsNotAdopted)
 {
     StoreHarness harness;
-    SavedPreset renamedHome = userProfile("Work");
+    SavedPreset renamedHome = starterUserProfile("Work");
     renamedHome.starter = StarterProfile::home;
     harness.writeDocument(DockConfiguration::standard(), {renamedHome}, renamedHome.id);
     DockStore& store = harness.make();
@@ -265,7 +265,7 @@ TEST(StarterProfiles, ABuiltInProfileNamedWorkIsNotAdopted)
 TEST(StarterProfiles, AnotherActiveBuiltInProfileGetsANewHomeInFront)
 {
     StoreHarness harness;
-    SavedPreset work = userProfile("Office");
+    SavedPreset work = starterUserProfile("Office");
     work.starter = StarterProfile::work;
     harness.writeDocument(DockConfiguration::compact(), {work}, work.id);
     DockStore& store = harness.make();

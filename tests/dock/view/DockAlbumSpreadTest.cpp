@@ -12,25 +12,25 @@ using namespace pierlane;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double spreadNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double spreadInf = std::numeric_limits<double>::infinity();
 
 const AlbumPalette red{{0.8, 0.1, 0.1}, {0.4, 0.0, 0.2}};
 const AlbumPalette blue{{0.1, 0.2, 0.9}, {0.0, 0.6, 0.8}};
 
-PlayingItem item(std::optional<bool> playing)
+PlayingItem spreadItem(std::optional<bool> playing)
 {
     return PlayingItem{QStringLiteral("Track"), playing};
 }
 
-DockWidget widget(WidgetKind kind, double width)
+DockWidget spreadWidget(WidgetKind kind, double width)
 {
     DockWidget w = DockWidget::create(kind);
     w.width = width;
     return w;
 }
 
-DockConfiguration panel(double height, double padding, double spacing)
+DockConfiguration spreadPanel(double height, double padding, double spacing)
 {
     DockConfiguration c;
     c.height = height;
@@ -49,12 +49,12 @@ TEST(DockAlbumSpreadTest, SpreadTargetFollowsPaletteGlowAndPlayback)
         double target;
     };
     const std::vector<Case> cases = {
-        {"playing with palette", red, true, item(true), 1},
-        {"paused", red, true, item(false), 0},
-        {"playing unknown", red, true, item(std::nullopt), 0},
+        {"playing with palette", red, true, spreadItem(true), 1},
+        {"paused", red, true, spreadItem(false), 0},
+        {"playing unknown", red, true, spreadItem(std::nullopt), 0},
         {"no item", red, true, std::nullopt, 0},
-        {"no palette", std::nullopt, true, item(true), 0},
-        {"glow switched off", red, false, item(true), 0},
+        {"no palette", std::nullopt, true, spreadItem(true), 0},
+        {"glow switched off", red, false, spreadItem(true), 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DockAlbumSpread::spreadTarget(c.palette, c.ambientEnabled, c.item), c.target) << c.name;
@@ -68,7 +68,7 @@ TEST(DockAlbumSpreadTest, SpreadChangesOnlyForADifferentTarget)
         bool changes;
     };
     const std::vector<Case> cases = {
-        {0, 0, false}, {1, 1, false}, {0, 1, true}, {1, 0, true}, {0.4, 1, true}, {kNaN, 0, true}, {kNaN, 1, true},
+        {0, 0, false}, {1, 1, false}, {0, 1, true}, {1, 0, true}, {0.4, 1, true}, {spreadNaN, 0, true}, {spreadNaN, 1, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DockAlbumSpread::spreadNeedsChange(c.current, c.target), c.changes)
@@ -121,21 +121,21 @@ TEST(DockAlbumSpreadTest, ContentInset)
         {40, 10, 4},     // half the spare height is 2: at least 4
         {80, 20, 16},    // padding clamped to 16
         {64, 2, 4},      // padding clamped to 4
-        {64, kNaN, 4},   // not finite: 4
-        {64, kInf, 4},   // not finite: 4
-        {kNaN, 10, 4},   // no height: the smallest inset
+        {64, spreadNaN, 4},   // not finite: 4
+        {64, spreadInf, 4},   // not finite: 4
+        {spreadNaN, 10, 4},   // no height: the smallest inset
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DockLayout::contentInset(panel(c.height, c.padding, 4)), c.inset)
+        EXPECT_EQ(DockLayout::contentInset(spreadPanel(c.height, c.padding, 4)), c.inset)
             << c.height << " / " << c.padding;
 }
 
 TEST(DockAlbumSpreadTest, WidgetCentersFollowTheRow)
 {
-    const DockWidget clock = widget(WidgetKind::clock, 100);
-    const DockWidget music = widget(WidgetKind::music, 80);
-    const DockWidget weather = widget(WidgetKind::weather, 150);
-    const DockWidget hidden = widget(WidgetKind::calendar, 90);
+    const DockWidget clock = spreadWidget(WidgetKind::clock, 100);
+    const DockWidget music = spreadWidget(WidgetKind::music, 80);
+    const DockWidget weather = spreadWidget(WidgetKind::weather, 150);
+    const DockWidget hidden = spreadWidget(WidgetKind::calendar, 90);
 
     DockLayout layout;
     layout.visible = {clock, music, weather};
@@ -152,17 +152,17 @@ TEST(DockAlbumSpreadTest, WidgetCentersFollowTheRow)
     const std::vector<Case> cases = {
         // inset 6 + pinned 88 + gap 14 = 108; clock (108 + 60) / 1000; music at
         // 108 + 120 + 4 = 232, (232 + 40) / 1000; weather at 316, (316 + 100).
-        {"pinned rail first", 1000, 88, panel(64, 6, 4),
+        {"pinned rail first", 1000, 88, spreadPanel(64, 6, 4),
          {{clock.id, 0.168}, {music.id, 0.272}, {weather.id, 0.416}}},
         // No pinned rail: no gap either. 6 + 60; 6 + 124 + 40; 6 + 208 + 100.
-        {"no pinned rail", 1000, 0, panel(64, 6, 4),
+        {"no pinned rail", 1000, 0, spreadPanel(64, 6, 4),
          {{clock.id, 0.066}, {music.id, 0.170}, {weather.id, 0.314}}},
         // Spacing below 3 counts as 3; inset 12 from height 60, padding 16:
         // 12 + 60; 12 + 123 + 40; 12 + 206 + 100.
-        {"spacing at least 3", 500, 0, panel(60, 16, 1),
+        {"spacing at least 3", 500, 0, spreadPanel(60, 16, 1),
          {{clock.id, 0.144}, {music.id, 0.350}, {weather.id, 0.636}}},
         // A strip narrower than the row: centres beyond it clamp to 1.
-        {"clamped to the strip", 300, 88, panel(64, 6, 4),
+        {"clamped to the strip", 300, 88, spreadPanel(64, 6, 4),
          {{clock.id, 0.56}, {music.id, 272.0 / 300}, {weather.id, 1}}},
     };
     for (const Case& c : cases) {
@@ -183,12 +183,12 @@ TEST(DockAlbumSpreadTest, WidgetCentersFollowTheRow)
 TEST(DockAlbumSpreadTest, NoCentersWithoutAStripWidth)
 {
     DockLayout layout;
-    const DockWidget clock = widget(WidgetKind::clock, 100);
+    const DockWidget clock = spreadWidget(WidgetKind::clock, 100);
     layout.visible = {clock};
-    for (double width : {0.0, -10.0, kNaN}) {
+    for (double width : {0.0, -10.0, spreadNaN}) {
         DockComposition composition;
         composition.width = width;
-        EXPECT_TRUE(DockAlbumSpread::widgetCenters(composition, layout, panel(64, 6, 4)).isEmpty()) << width;
+        EXPECT_TRUE(DockAlbumSpread::widgetCenters(composition, layout, spreadPanel(64, 6, 4)).isEmpty()) << width;
     }
 }
 
@@ -220,7 +220,7 @@ TEST(DockAlbumSpreadAnimatorTest, SpreadSpringsOutAndBackWhileVisible)
     DockAlbumSpreadAnimator state;
     QSignalSpy changed(&state, &DockAlbumSpreadAnimator::changed);
 
-    state.updateAlbumSpread(red, true, item(true), false, true);
+    state.updateAlbumSpread(red, true, spreadItem(true), false, true);
     EXPECT_EQ(state.albumSpread(), 1);
     EXPECT_EQ(state.presentedSpread(), 0); // the spring has only started
     EXPECT_TRUE(state.isAnimating());
@@ -228,15 +228,15 @@ TEST(DockAlbumSpreadAnimatorTest, SpreadSpringsOutAndBackWhileVisible)
 
     // The same state again changes nothing.
     const qsizetype before = changed.count();
-    state.updateAlbumSpread(red, true, item(true), false, true);
+    state.updateAlbumSpread(red, true, spreadItem(true), false, true);
     EXPECT_EQ(changed.count(), before);
 
-    ASSERT_TRUE(pierlane::testing::waitUntil([&] { return state.presentedSpread() > 0; }, 15000));
+    ASSERT_TRUE(pierlane::testsupport::waitUntil([&] { return state.presentedSpread() > 0; }, 15000));
     EXPECT_LT(state.presentedSpread(), 1);
 
     // Paused mid-way: the spread heads back to 0 from where it is.
     const double reached = state.presentedSpread();
-    state.updateAlbumSpread(red, true, item(false), false, true);
+    state.updateAlbumSpread(red, true, spreadItem(false), false, true);
     EXPECT_EQ(state.albumSpread(), 0);
     EXPECT_TRUE(state.isAnimating());
     EXPECT_NEAR(state.presentedSpread(), reached, 0.2);
@@ -255,13 +255,13 @@ TEST(DockAlbumSpreadAnimatorTest, SpreadJumpsWithReducedMotionOrHiddenDock)
     };
     for (const Case& c : cases) {
         DockAlbumSpreadAnimator state;
-        state.updateAlbumSpread(red, true, item(true), c.reduceMotion, c.dockVisible);
+        state.updateAlbumSpread(red, true, spreadItem(true), c.reduceMotion, c.dockVisible);
         EXPECT_EQ(state.albumSpread(), 1) << c.name;
         EXPECT_EQ(state.presentedSpread(), 1) << c.name;
         EXPECT_FALSE(state.isAnimating()) << c.name;
 
         // Glow switched off: back to 0 at once as well.
-        state.updateAlbumSpread(red, false, item(true), c.reduceMotion, c.dockVisible);
+        state.updateAlbumSpread(red, false, spreadItem(true), c.reduceMotion, c.dockVisible);
         EXPECT_EQ(state.albumSpread(), 0) << c.name;
         EXPECT_EQ(state.presentedSpread(), 0) << c.name;
     }
@@ -271,8 +271,8 @@ TEST(DockAlbumSpreadAnimatorTest, SwitchingTheGlowOffKeepsThePalette)
 {
     DockAlbumSpreadAnimator state;
     state.updateDisplayedPalette(red, true);
-    state.updateAlbumSpread(red, true, item(true), true, true);
-    state.updateAlbumSpread(red, false, item(true), true, true);
+    state.updateAlbumSpread(red, true, spreadItem(true), true, true);
+    state.updateAlbumSpread(red, false, spreadItem(true), true, true);
     EXPECT_EQ(state.albumSpread(), 0);
     EXPECT_EQ(state.displayedPalette(), red);
 }
@@ -306,12 +306,12 @@ TEST(DockAlbumSpreadAnimatorTest, NewCoverBlendsWithTheSpring)
     EXPECT_EQ(state.presentedPalette(), red); // the takeover has only started
     EXPECT_TRUE(state.isAnimating());
 
-    ASSERT_TRUE(pierlane::testing::waitUntil([&] { return state.presentedPalette() != red; }, 15000));
+    ASSERT_TRUE(pierlane::testsupport::waitUntil([&] { return state.presentedPalette() != red; }, 15000));
     const AlbumColor midway = state.presentedPalette()->primary;
     EXPECT_LT(midway.red, red.primary.red);
     EXPECT_GT(midway.red, blue.primary.red);
 
-    ASSERT_TRUE(pierlane::testing::waitUntil([&] { return !state.isAnimating(); }, 15000));
+    ASSERT_TRUE(pierlane::testsupport::waitUntil([&] { return !state.isAnimating(); }, 15000));
     EXPECT_EQ(state.presentedPalette(), blue);
 }
 

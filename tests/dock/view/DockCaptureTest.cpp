@@ -98,7 +98,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
     QString path(const QString& name) const { return m_folder.filePath(name); }
 
-    QTemporaryDir m_folder{pierlane::testing::privateRoot() + QStringLiteral("/capture-XXXXXX")};
+    QTemporaryDir m_folder{pierlane::testsupport::privateRoot() + QStringLiteral("/capture-XXXXXX")};
     MemoryScreenCapture m_screen;
 };
 

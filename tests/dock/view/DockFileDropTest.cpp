@@ -114,7 +114,7 @@ protected:
     }
     static QByteArray entry(const QString& path) { return QUrl::fromLocalFile(path).toEncoded(); }
 
-    QTemporaryDir m_folder{pierlane::testing::privateRoot() + QStringLiteral("/drop-XXXXXX")};
+    QTemporaryDir m_folder{pierlane::testsupport::privateRoot() + QStringLiteral("/drop-XXXXXX")};
 };
 
 TEST_F(DockFileDropFilesTest, DropsAreReadWholeOrRefusedWhole)

@@ -43,7 +43,7 @@ QList<QUrl> localFiles(const QStringList& paths)
     return urls;
 }
 
-class DockHostingViewTest : public pierlane::testing::DockStoreFixture {
+class DockHostingViewTest : public pierlane::testsupport::DockStoreFixture {
 protected:
     void SetUp() override
     {

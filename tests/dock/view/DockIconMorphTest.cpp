@@ -17,7 +17,7 @@ using namespace pierlane;
 
 namespace {
 
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
+const double morphNaN = std::numeric_limits<double>::quiet_NaN();
 
 QString describe(const QRectF& rect)
 {
@@ -43,11 +43,11 @@ TEST(DockIconMorphTransform, ScalesAndMovesEachCopyAlongTheSamePath)
         {false, 1, {0.8, 100}},
         {false, 1.3, {0.8, 100}},   // clamped to 1
         {false, -0.2, {1, 0}},      // clamped to 0
-        {false, notANumber, {1, 0}},       // not a number counts as 0
+        {false, morphNaN, {1, 0}},       // not a number counts as 0
         {true, 0, {1.25, -100}},    // the preview's copy starts over the own slot at the own size
         {true, 0.5, {27.0 / 24, -50}},
         {true, 1, {1, 0}},
-        {true, notANumber, {1.25, -100}},
+        {true, morphNaN, {1.25, -100}},
     };
     for (const Case& c : cases) {
         const auto result = DockIconMorph::transform(start, end, c.previewLayer, c.phase);
@@ -93,14 +93,14 @@ namespace {
 // A strip 600 wide with padding 8 and height 60 (content inset 8, inner
 // width 584): two pinned and two running slots of 40 for 30-point icons,
 // gap 14, one widget laid out 120 wide with spacing 4.
-struct Strip {
+struct MorphStrip {
     DockConfiguration configuration;
     DockComposition composition;
 };
 
-Strip strip(bool autoWidth)
+MorphStrip morphStrip(bool autoWidth)
 {
-    Strip s;
+    MorphStrip s;
     s.configuration.height = 60;
     s.configuration.padding = 8;
     s.configuration.spacing = 4;
@@ -133,51 +133,51 @@ TEST(DockIconPositions, PlacesPinnedAndRunningSlots)
                               QStringLiteral("/apps/R3.desktop")};
     struct Case {
         const char* name;
-        Strip strip;
+        MorphStrip strip;
         double offset;
         QHash<QString, QRectF> expected;
     };
     std::vector<Case> cases;
     // Fixed width: pinned from the leading edge; the running rail ends before
     // the customize button (26), a gap and the trash slot: 584 - 80 - 94.
-    cases.push_back({"fixed", strip(false), 5,
+    cases.push_back({"fixed", morphStrip(false), 5,
                      {{"/apps/A.desktop", slotAt(5)}, {"/apps/B.desktop", slotAt(45)},
                       {"/apps/R1.desktop", slotAt(415)}, {"/apps/R2.desktop", slotAt(455)}}});
     // Auto width: content 124 + 94 + 94 + 80 = 392 centred in 584, lead 96;
     // running after the pinned part and the widgets: 96 + 94 + 124.
-    cases.push_back({"centred", strip(true), 0,
+    cases.push_back({"centred", morphStrip(true), 0,
                      {{"/apps/A.desktop", slotAt(96)}, {"/apps/B.desktop", slotAt(136)},
                       {"/apps/R1.desktop", slotAt(314)}, {"/apps/R2.desktop", slotAt(354)}}});
-    cases.push_back({"centred with offset", strip(true), -10,
+    cases.push_back({"centred with offset", morphStrip(true), -10,
                      {{"/apps/A.desktop", slotAt(86)}, {"/apps/B.desktop", slotAt(126)},
                       {"/apps/R1.desktop", slotAt(304)}, {"/apps/R2.desktop", slotAt(344)}}});
     // Content wider than the inner width: lead 0.
-    Strip wide = strip(true);
+    MorphStrip wide = morphStrip(true);
     wide.composition.widgets.widths[wide.composition.widgets.visible[0].id] = 400;
     cases.push_back({"too wide to centre", wide, 3,
                      {{"/apps/A.desktop", slotAt(3)}, {"/apps/B.desktop", slotAt(43)},
                       {"/apps/R1.desktop", slotAt(501)}, {"/apps/R2.desktop", slotAt(541)}}});
     // A widget the layout has no width for counts with its own width (100).
-    Strip ownWidth = strip(true);
+    MorphStrip ownWidth = morphStrip(true);
     ownWidth.composition.widgets.widths.clear();
     cases.push_back({"widget's own width", ownWidth, 0,
                      {{"/apps/A.desktop", slotAt(106)}, {"/apps/B.desktop", slotAt(146)},
                       {"/apps/R1.desktop", slotAt(304)}, {"/apps/R2.desktop", slotAt(344)}}});
     // No pinned rail (a width that is not a number takes no room): content
     // 124 + 94 + 80, lead 143.
-    Strip noPinned = strip(true);
+    MorphStrip noPinned = morphStrip(true);
     noPinned.composition.pinnedVisible = 0;
-    noPinned.composition.pinnedWidth = notANumber;
+    noPinned.composition.pinnedWidth = morphNaN;
     cases.push_back({"no pinned rail", noPinned, 0,
                      {{"/apps/R1.desktop", slotAt(267)}, {"/apps/R2.desktop", slotAt(307)}}});
     // A negative running width takes no room: the rail starts at 584 - 80.
-    Strip negative = strip(false);
+    MorphStrip negative = morphStrip(false);
     negative.composition.runningWidth = -5;
     cases.push_back({"negative running width", negative, 0,
                      {{"/apps/A.desktop", slotAt(0)}, {"/apps/B.desktop", slotAt(40)},
                       {"/apps/R1.desktop", slotAt(504)}, {"/apps/R2.desktop", slotAt(544)}}});
     // Counts beyond the lists are cut to the lists.
-    Strip counts = strip(false);
+    MorphStrip counts = morphStrip(false);
     counts.composition.pinnedVisible = 9;
     counts.composition.runningVisible = -1;
     cases.push_back({"counts cut to the lists", counts, 0,
@@ -197,10 +197,10 @@ TEST(DockIconPositions, PlacesPinnedAndRunningSlots)
 
 TEST(DockIconPositions, APinnedApplicationKeepsItsSlotAndRunningSlotsKeepTheirNumbers)
 {
-    const Strip s = strip(false);
+    const MorphStrip s = morphStrip(false);
     // B is pinned and runs second: its running slot stays empty, R3 keeps
     // the third running slot.
-    Strip three = s;
+    MorphStrip three = s;
     three.composition.runningVisible = 3;
     const QStringList running{QStringLiteral("/apps/R1.desktop"), QStringLiteral("/apps/B.desktop"),
                               QStringLiteral("/apps/R3.desktop")};
@@ -213,7 +213,7 @@ TEST(DockIconPositions, APinnedApplicationKeepsItsSlotAndRunningSlotsKeepTheirNu
 
 TEST(DockIconPositions, SpellingsOfOneApplicationGiveOneKey)
 {
-    QTemporaryDir dir(pierlane::testing::privateRoot() + QStringLiteral("/morph-XXXXXX"));
+    QTemporaryDir dir(pierlane::testsupport::privateRoot() + QStringLiteral("/morph-XXXXXX"));
     ASSERT_TRUE(dir.isValid());
     const QString real = dir.filePath(QStringLiteral("real.desktop"));
     const QString link = dir.filePath(QStringLiteral("link.desktop"));
@@ -233,7 +233,7 @@ TEST(DockIconPositions, SpellingsOfOneApplicationGiveOneKey)
 
     // Two shortcuts to one application through a link: one key, holding the
     // later shortcut's slot.
-    Strip s = strip(false);
+    MorphStrip s = morphStrip(false);
     s.configuration.shortcuts = {AppShortcut::create(real), AppShortcut::create(QStringLiteral("/apps/B.desktop")),
                                  AppShortcut::create(link)};
     s.composition.pinnedVisible = 3;

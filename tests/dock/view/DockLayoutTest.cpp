@@ -8,10 +8,10 @@ using namespace pierlane;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double layoutNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double layoutInf = std::numeric_limits<double>::infinity();
 
-DockWidget widget(WidgetKind kind, double width, std::optional<bool> preserveWidth = std::nullopt)
+DockWidget layoutWidget(WidgetKind kind, double width, std::optional<bool> preserveWidth = std::nullopt)
 {
     DockWidget w = DockWidget::create(kind);
     w.width = width;
@@ -51,8 +51,8 @@ TEST(DockLayoutTest, TrashWidth)
         double iconSize, height, expected;
     };
     const std::vector<Case> cases{
-        {300, 60, 60}, {20, 40, 34}, {34, 64, 44}, {kNaN, 64, 34}, {100, kNaN, 44},
-        {300, 400, 266}, {290, 400, 266}, {100, 30, 44}, {-kInf, 64, 34},
+        {300, 60, 60}, {20, 40, 34}, {34, 64, 44}, {layoutNaN, 64, 34}, {100, layoutNaN, 44},
+        {300, 400, 266}, {290, 400, 266}, {100, 30, 44}, {-layoutInf, 64, 34},
     };
     for (const Case& test : cases) {
         DockConfiguration c;
@@ -71,11 +71,11 @@ TEST(DockLayoutTest, ChromeWidth)
         {64, 6, 4, 12 + 26 + 44 + 4},
         {64, 6, 0, 12 + 26 + 44 + 4},
         {64, 6, 20, 12 + 26 + 44 + 10},
-        {64, 6, kNaN, 12 + 26 + 44 + 4},
-        {64, kNaN, 4, 8 + 26 + 44 + 4},
+        {64, 6, layoutNaN, 12 + 26 + 44 + 4},
+        {64, layoutNaN, 4, 8 + 26 + 44 + 4},
         {64, 30, 4, 28 + 26 + 44 + 4},  // padding 16, limited by half height 14
         {100, 30, 4, 32 + 26 + 44 + 4}, // padding limited to 16
-        {kNaN, 6, 4, 8 + 26 + 44 + 4},   // half height not a number: 4; trash capped at 44
+        {layoutNaN, 6, 4, 8 + 26 + 44 + 4},   // half height not a number: 4; trash capped at 44
     };
     for (const Case& test : cases) {
         DockConfiguration c;
@@ -97,11 +97,11 @@ TEST(DockLayoutTest, NoWidgets)
 
 TEST(DockLayoutTest, BudgetIsTheSmallerOfLimitAndAvailableButNeverBelowChrome)
 {
-    const QList<DockWidget> widgets{widget(WidgetKind::clock, 90), widget(WidgetKind::activity, 60)};
+    const QList<DockWidget> widgets{layoutWidget(WidgetKind::clock, 90), layoutWidget(WidgetKind::activity, 60)};
     struct Case {
         double widthLimit, available, expected;
     };
-    const std::vector<Case> cases{{1100, 700, 700}, {500, 700, 500}, {50, 700, 86}, {1100, 10, 86}, {1100, kNaN, 1100}};
+    const std::vector<Case> cases{{1100, 700, 700}, {500, 700, 500}, {50, 700, 86}, {1100, 10, 86}, {1100, layoutNaN, 1100}};
     for (const Case& test : cases) {
         const DockLayout layout = DockLayout::resolve(bar(widgets, test.widthLimit), test.available, {});
         EXPECT_EQ(layout.width, test.expected) << test.widthLimit << " " << test.available;
@@ -114,8 +114,8 @@ TEST(DockLayoutTest, BudgetIsTheSmallerOfLimitAndAvailableButNeverBelowChrome)
 
 TEST(DockLayoutTest, FirstWidgetThatDoesNotFitSendsAllLaterOnesToOverflow)
 {
-    const QList<DockWidget> widgets{widget(WidgetKind::clock, 90), widget(WidgetKind::music, 500, true),
-                                    widget(WidgetKind::activity, 60), widget(WidgetKind::battery, 64)};
+    const QList<DockWidget> widgets{layoutWidget(WidgetKind::clock, 90), layoutWidget(WidgetKind::music, 500, true),
+                                    layoutWidget(WidgetKind::activity, 60), layoutWidget(WidgetKind::battery, 64)};
     const DockLayout layout = DockLayout::resolve(bar(widgets), 400, {});
     EXPECT_EQ(kinds(layout.visible), (QList<WidgetKind>{WidgetKind::clock}));
     EXPECT_EQ(kinds(layout.overflow), (QList<WidgetKind>{WidgetKind::music, WidgetKind::activity, WidgetKind::battery}));
@@ -126,7 +126,7 @@ TEST(DockLayoutTest, FirstWidgetThatDoesNotFitSendsAllLaterOnesToOverflow)
 TEST(DockLayoutTest, AWidgetLandingExactlyOnTheBudgetIsShown)
 {
     // chrome 86 + clock minimum 80 + step 4 = 170.
-    const QList<DockWidget> widgets{widget(WidgetKind::clock, 120)};
+    const QList<DockWidget> widgets{layoutWidget(WidgetKind::clock, 120)};
     const std::vector<std::pair<double, bool>> cases{{170, true}, {170 - 0.0000005, true}, {169.99, false}};
     for (const auto& [budget, shown] : cases) {
         const DockLayout layout = DockLayout::resolve(bar(widgets), budget, {});
@@ -140,7 +140,7 @@ TEST(DockLayoutTest, AWidgetLandingExactlyOnTheBudgetIsShown)
 TEST(DockLayoutTest, ShrinkTakesTheSameFractionOfEveryWidgetsRoom)
 {
     // clock 110 has 30 of room, weather 100 has 10; 304 - 284 = 20 too wide.
-    const QList<DockWidget> widgets{widget(WidgetKind::clock, 110), widget(WidgetKind::weather, 100)};
+    const QList<DockWidget> widgets{layoutWidget(WidgetKind::clock, 110), layoutWidget(WidgetKind::weather, 100)};
     const DockLayout layout = DockLayout::resolve(bar(widgets), 284, {});
     ASSERT_EQ(layout.visible.size(), 2);
     EXPECT_DOUBLE_EQ(widthOf(layout, widgets[0]), 95);
@@ -149,8 +149,8 @@ TEST(DockLayoutTest, ShrinkTakesTheSameFractionOfEveryWidgetsRoom)
 
 TEST(DockLayoutTest, ExcessEqualToTheRoomLeavesEveryWidgetAtItsMinimum)
 {
-    const QList<DockWidget> widgets{widget(WidgetKind::clock, 110), widget(WidgetKind::weather, 100),
-                                    widget(WidgetKind::music, 400)};
+    const QList<DockWidget> widgets{layoutWidget(WidgetKind::clock, 110), layoutWidget(WidgetKind::weather, 100),
+                                    layoutWidget(WidgetKind::music, 400)};
     const DockLayout layout = DockLayout::resolve(bar(widgets), 86 + 84 + 94 + 174, {});
     ASSERT_EQ(layout.visible.size(), 3);
     EXPECT_DOUBLE_EQ(widthOf(layout, widgets[0]), 80);
@@ -161,8 +161,8 @@ TEST(DockLayoutTest, ExcessEqualToTheRoomLeavesEveryWidgetAtItsMinimum)
 TEST(DockLayoutTest, GrowSharesSlackEvenlyAndDropsWhatACapCutsOff)
 {
     // Total 86 + 336 + 12 = 434; 30 of slack over three widgets, the clock can take only 4.
-    const QList<DockWidget> widgets{widget(WidgetKind::clock, 176), widget(WidgetKind::weather, 100),
-                                    widget(WidgetKind::activity, 60)};
+    const QList<DockWidget> widgets{layoutWidget(WidgetKind::clock, 176), layoutWidget(WidgetKind::weather, 100),
+                                    layoutWidget(WidgetKind::activity, 60)};
     const DockLayout layout = DockLayout::resolve(bar(widgets), 464, {});
     EXPECT_DOUBLE_EQ(widthOf(layout, widgets[0]), 180);
     EXPECT_DOUBLE_EQ(widthOf(layout, widgets[1]), 110);
@@ -171,7 +171,7 @@ TEST(DockLayoutTest, GrowSharesSlackEvenlyAndDropsWhatACapCutsOff)
 
 TEST(DockLayoutTest, WidgetsAtTheirUpperBoundDoNotTakeAShare)
 {
-    const QList<DockWidget> widgets{widget(WidgetKind::clock, 180), widget(WidgetKind::weather, 100)};
+    const QList<DockWidget> widgets{layoutWidget(WidgetKind::clock, 180), layoutWidget(WidgetKind::weather, 100)};
     // 86 + 280 + 8 = 374; 20 of slack all go to the weather widget.
     const DockLayout layout = DockLayout::resolve(bar(widgets), 394, {});
     EXPECT_DOUBLE_EQ(widthOf(layout, widgets[0]), 180);
@@ -180,7 +180,7 @@ TEST(DockLayoutTest, WidgetsAtTheirUpperBoundDoNotTakeAShare)
 
 TEST(DockLayoutTest, PreservedWidthNeitherShrinksNorGrows)
 {
-    const QList<DockWidget> widgets{widget(WidgetKind::clock, 110, true), widget(WidgetKind::weather, 100, false)};
+    const QList<DockWidget> widgets{layoutWidget(WidgetKind::clock, 110, true), layoutWidget(WidgetKind::weather, 100, false)};
     // Crowded: 86 + 110 + 100 + 8 = 304 against 294; only the weather widget gives way.
     const DockLayout crowded = DockLayout::resolve(bar(widgets), 294, {});
     EXPECT_DOUBLE_EQ(widthOf(crowded, widgets[0]), 110);
@@ -205,7 +205,7 @@ TEST(DockLayoutTest, PreferredWidth)
     const std::vector<Case> cases{
         {"clamped up", WidgetKind::clock, 10, 64, 6, 1, false, 80},
         {"clamped down", WidgetKind::clock, 1000, 64, 6, 1, false, 180},
-        {"not finite", WidgetKind::music, kNaN, 64, 6, 1, false, 170},
+        {"not finite", WidgetKind::music, layoutNaN, 64, 6, 1, false, 170},
         {"in range", WidgetKind::music, 321, 64, 6, 1, false, 321},
         {"calendar, full", WidgetKind::calendar, 200, 64, 6, 1, false, 200},
         {"date only, inner 52", WidgetKind::calendar, 200, 64, 6, 1, true, 44},
@@ -213,14 +213,14 @@ TEST(DockLayoutTest, PreferredWidth)
         {"date only, inner 96", WidgetKind::calendar, 120, 128, 16, 1, true, 58},
         {"date only, inner 96 at 0.65", WidgetKind::calendar, 120, 128, 16, 0.65, true, 44},
         {"date only, inner 96 at 0.75", WidgetKind::calendar, 120, 128, 16, 0.75, true, 58},
-        {"date only, fraction NaN", WidgetKind::calendar, 120, 128, 16, kNaN, true, 44},
+        {"date only, fraction NaN", WidgetKind::calendar, 120, 128, 16, layoutNaN, true, 44},
         {"date only, other kinds unchanged", WidgetKind::clock, 100, 64, 6, 1, true, 100},
     };
     for (const Case& test : cases) {
         DockConfiguration c;
         c.height = test.height;
         c.padding = test.padding;
-        DockWidget w = widget(test.kind, test.width);
+        DockWidget w = layoutWidget(test.kind, test.width);
         w.heightFraction = test.fraction;
         EXPECT_EQ(DockLayout::preferredWidth(w, c, {test.dateOnly}), test.expected) << test.name;
     }
@@ -228,7 +228,7 @@ TEST(DockLayoutTest, PreferredWidth)
 
 TEST(DockLayoutTest, DateOnlyCalendarKeepsItsFixedWidthWhenCrowded)
 {
-    const QList<DockWidget> widgets{widget(WidgetKind::calendar, 250), widget(WidgetKind::clock, 120)};
+    const QList<DockWidget> widgets{layoutWidget(WidgetKind::calendar, 250), layoutWidget(WidgetKind::clock, 120)};
     // 86 + 44 + 4 + 80 + 4: only the clock can give way.
     const DockLayout layout = DockLayout::resolve(bar(widgets), 218, {true});
     ASSERT_EQ(layout.visible.size(), 2);
@@ -242,8 +242,8 @@ TEST(DockLayoutTest, DateOnlyCalendarKeepsItsFixedWidthWhenCrowded)
 TEST(DockLayoutTest, SpacingStepIsAtLeastThree)
 {
     // chrome with spacing below 4 uses a trash gap of 4: 86; every widget adds at least 3.
-    for (double spacing : {0.0, -5.0, 2.0, kNaN}) {
-        DockConfiguration c = bar({widget(WidgetKind::activity, 60), widget(WidgetKind::activity, 60)});
+    for (double spacing : {0.0, -5.0, 2.0, layoutNaN}) {
+        DockConfiguration c = bar({layoutWidget(WidgetKind::activity, 60), layoutWidget(WidgetKind::activity, 60)});
         c.spacing = spacing;
         EXPECT_EQ(DockLayout::resolve(c, 86 + 126, {}).visible.size(), 2) << spacing;
         EXPECT_EQ(DockLayout::resolve(c, 86 + 126 - 0.01, {}).visible.size(), 1) << spacing;

@@ -11,8 +11,8 @@ using namespace pierlane;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double plateNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double plateInf = std::numeric_limits<double>::infinity();
 
 using Appearance = DockGlassPlateLook::Appearance;
 using Style = DockGlassPlateLook::GlassStyle;
@@ -93,9 +93,9 @@ TEST(DockLiquidGlassPlateTest, LookFromGlassSettings)
          Style::clear, 1, 0, std::nullopt, std::nullopt, false},
         {"clear, lens negative", GlassInput{GlassClarity::clear, 0, std::nullopt, -0.3}, false,
          Appearance::darkAqua, Style::clear, 0, 0, std::nullopt, std::nullopt, false},
-        {"clear, lens NaN", GlassInput{GlassClarity::clear, 0, std::nullopt, kNaN}, false, Appearance::darkAqua,
+        {"clear, lens NaN", GlassInput{GlassClarity::clear, 0, std::nullopt, plateNaN}, false, Appearance::darkAqua,
          Style::clear, 0, 0, std::nullopt, std::nullopt, false},
-        {"clear, lens infinite", GlassInput{GlassClarity::clear, 0, std::nullopt, kInf}, false,
+        {"clear, lens infinite", GlassInput{GlassClarity::clear, 0, std::nullopt, plateInf}, false,
          Appearance::darkAqua, Style::clear, 0, 0, std::nullopt, std::nullopt, false},
         {"clear ignores the white wash", GlassInput{GlassClarity::clear, 0, 0.05, std::nullopt}, false,
          Appearance::darkAqua, Style::clear, 0.5, 0, std::nullopt, std::nullopt, false},
@@ -115,7 +115,7 @@ TEST(DockLiquidGlassPlateTest, LookFromGlassSettings)
          Wash{black, 0.1}, Wash{white, 0.05}, false},
         {"soft, wash clamped", GlassInput{GlassClarity::soft, 0, 0.5, std::nullopt}, false, Appearance::darkAqua,
          Style::regular, 1, 0.05, std::nullopt, Wash{white, 0.08}, false},
-        {"soft, wash NaN", GlassInput{GlassClarity::soft, 0.3, kNaN, std::nullopt}, false, Appearance::darkAqua,
+        {"soft, wash NaN", GlassInput{GlassClarity::soft, 0.3, plateNaN, std::nullopt}, false, Appearance::darkAqua,
          Style::regular, 1, 0.05, Wash{black, 0.3}, std::nullopt, false},
         {"soft, no wash", GlassInput{GlassClarity::soft, 0, std::nullopt, std::nullopt}, false,
          Appearance::darkAqua, Style::regular, 1, 0.05, std::nullopt, std::nullopt, false},

@@ -78,7 +78,7 @@ TEST(DockMotionTraceTest, FileLinesCarryTheUptimeWithFourDecimals)
 
 TEST(DockMotionTraceTest, RecordAppendsToTheLogAndToTheNamedFile)
 {
-    QTemporaryDir folder(pierlane::testing::privateRoot() + QStringLiteral("/trace-XXXXXX"));
+    QTemporaryDir folder(pierlane::testsupport::privateRoot() + QStringLiteral("/trace-XXXXXX"));
     ASSERT_TRUE(folder.isValid());
     // A missing file is created by the first line.
     const QString path = folder.filePath(QStringLiteral("dock.trace"));
@@ -118,7 +118,7 @@ TEST(DockMotionTraceTest, RecordAppendsToTheLogAndToTheNamedFile)
 
 TEST(DockMotionTraceTest, FileProblemsLoseOnlyTheFileCopy)
 {
-    QTemporaryDir folder(pierlane::testing::privateRoot() + QStringLiteral("/trace-XXXXXX"));
+    QTemporaryDir folder(pierlane::testsupport::privateRoot() + QStringLiteral("/trace-XXXXXX"));
     ASSERT_TRUE(folder.isValid());
     struct Case {
         const char* name;
@@ -147,7 +147,7 @@ TEST(DockMotionTraceTest, FileProblemsLoseOnlyTheFileCopy)
 
 TEST(DockMotionTraceTest, TheFileHasEveryLineTheSharedLogOnlyItsAllowedEvents)
 {
-    QTemporaryDir folder(pierlane::testing::privateRoot() + QStringLiteral("/trace-XXXXXX"));
+    QTemporaryDir folder(pierlane::testsupport::privateRoot() + QStringLiteral("/trace-XXXXXX"));
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("dock.trace"));
     const QStringList arguments{QStringLiteral("pierlane"), QStringLiteral("--trace-dock"), path};

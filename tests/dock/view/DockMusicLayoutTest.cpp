@@ -13,18 +13,18 @@
 #include <vector>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double musicNaN = std::numeric_limits<double>::quiet_NaN();
 
-PlayingItem item(std::optional<bool> playing, std::optional<QString> title = QStringLiteral("Track"))
+PlayingItem musicItem(std::optional<bool> playing, std::optional<QString> title = QStringLiteral("Track"))
 {
     return PlayingItem{title, playing};
 }
 
-DockConfiguration panel(double height, double padding)
+DockConfiguration musicPanel(double height, double padding)
 {
     DockConfiguration configuration;
     configuration.height = height;
@@ -34,13 +34,13 @@ DockConfiguration panel(double height, double padding)
 
 // A strip 800 wide whose row shows `other` and then `music` (120 wide,
 // centred at a quarter of the strip).
-struct Strip {
+struct MusicStrip {
     DockWidget other = DockWidget::create(WidgetKind::cpu);
     DockWidget music = DockWidget::create(WidgetKind::music);
     DockComposition composition;
     QHash<QUuid, double> centres;
 
-    Strip()
+    MusicStrip()
     {
         composition.width = 800;
         composition.widgets.visible = {other, music};
@@ -61,12 +61,12 @@ TEST(DockMusicLayoutTest, MusicModePlaysOnlyWithTheModeOnAndAnItemPlaying)
         bool surfaceClear;
     };
     const std::vector<Case> cases = {
-        {"on and playing", true, item(true), true, true},
-        {"on, paused", true, item(false), false, false},
-        {"on, playing unknown", true, item(std::nullopt), false, false},
+        {"on and playing", true, musicItem(true), true, true},
+        {"on, paused", true, musicItem(false), false, false},
+        {"on, playing unknown", true, musicItem(std::nullopt), false, false},
         {"on, nothing", true, std::nullopt, false, false},
-        {"off while playing", false, item(true), false, true},
-        {"off, paused", false, item(false), false, false},
+        {"off while playing", false, musicItem(true), false, true},
+        {"off, paused", false, musicItem(false), false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DockMusicMode::musicModePlaying(c.musicMode, c.item), c.playing) << c.name;
@@ -93,7 +93,7 @@ TEST(DockMusicLayoutTest, DrawingPhaseJumpsToItsRestUnderReduceMotion)
 
 TEST(DockMusicLayoutTest, PlayerGeometryFromTheMusicWidgetsSlot)
 {
-    const Strip strip;
+    const MusicStrip strip;
     DockComposition overflowed = strip.composition;
     overflowed.widgets.visible = {strip.other};
     overflowed.widgets.widths.remove(strip.music.id);
@@ -118,7 +118,7 @@ TEST(DockMusicLayoutTest, PlayerGeometryFromTheMusicWidgetsSlot)
     };
     for (const Case& c : cases) {
         const DockMusicLayout layout
-            = DockMusicLayout::make(c.composition, panel(56, 12), strip.music, c.centres, false);
+            = DockMusicLayout::make(c.composition, musicPanel(56, 12), strip.music, c.centres, false);
         SCOPED_TRACE(c.name);
         EXPECT_EQ(layout.inset, 10);
         EXPECT_EQ(layout.overlayWidth, 780);
@@ -137,7 +137,7 @@ TEST(DockMusicLayoutTest, PlayerGeometryFromTheMusicWidgetsSlot)
 
 TEST(DockMusicLayoutTest, InsetOverlayFrameAndChipFollowTheConfiguration)
 {
-    const Strip strip;
+    const MusicStrip strip;
     struct Case {
         const char* name;
         DockConfiguration configuration;
@@ -148,11 +148,11 @@ TEST(DockMusicLayoutTest, InsetOverlayFrameAndChipFollowTheConfiguration)
         double chip;
     };
     const std::vector<Case> cases = {
-        {"padding not finite", panel(72, kNaN), 800, false, 4, 792, 0},
-        {"height below 44", panel(40, 12), 800, false, 4, 792, 0},
-        {"padding above 16", panel(80, 30), 800, true, 16, 768, 112},
-        {"tokens on but narrow", panel(56, 12), 420, true, 10, 400, 0},
-        {"narrower than the insets", panel(56, 12), 12, false, 10, 0, 0},
+        {"padding not finite", musicPanel(72, musicNaN), 800, false, 4, 792, 0},
+        {"height below 44", musicPanel(40, 12), 800, false, 4, 792, 0},
+        {"padding above 16", musicPanel(80, 30), 800, true, 16, 768, 112},
+        {"tokens on but narrow", musicPanel(56, 12), 420, true, 10, 400, 0},
+        {"narrower than the insets", musicPanel(56, 12), 12, false, 10, 0, 0},
     };
     for (const Case& c : cases) {
         DockComposition composition = strip.composition;
@@ -169,13 +169,13 @@ TEST(DockMusicLayoutTest, InsetOverlayFrameAndChipFollowTheConfiguration)
 
     DockComposition empty = strip.composition;
     empty.width = 0;
-    EXPECT_FALSE(DockMusicLayout::make(empty, panel(56, 12), strip.music, strip.centres, false).musicSource());
+    EXPECT_FALSE(DockMusicLayout::make(empty, musicPanel(56, 12), strip.music, strip.centres, false).musicSource());
 }
 
 TEST(DockMusicLayoutTest, AmbientSourceIsThePlayerInMusicModeElseTheRowsMusicWidget)
 {
-    const Strip strip;
-    const DockMusicLayout layout = DockMusicLayout::make(strip.composition, panel(56, 12), strip.music, strip.centres, false);
+    const MusicStrip strip;
+    const DockMusicLayout layout = DockMusicLayout::make(strip.composition, musicPanel(56, 12), strip.music, strip.centres, false);
     const DockWidget second = DockWidget::create(WidgetKind::music);
     QHash<QUuid, double> centres = strip.centres;
     centres.insert(second.id, 0.6);
@@ -205,7 +205,7 @@ TEST(DockMusicLayoutTest, AmbientSourceIsThePlayerInMusicModeElseTheRowsMusicWid
     // A strip without width has no player centre to move the source to.
     DockComposition empty = strip.composition;
     empty.width = 0;
-    const DockMusicLayout flat = DockMusicLayout::make(empty, panel(56, 12), strip.music, strip.centres, false);
+    const DockMusicLayout flat = DockMusicLayout::make(empty, musicPanel(56, 12), strip.music, strip.centres, false);
     EXPECT_FALSE(DockMusicMode::ambientSource(true, flat, {strip.music}, centres).has_value());
 }
 
@@ -244,8 +244,8 @@ TEST(DockMusicLayoutTest, RowSwitchFadesWithThePhaseAndStopsAtOnceWithMusic)
 
 TEST(DockMusicLayoutTest, SlotsTakeHitsAndStayLiveByRestAndMusicMode)
 {
-    const Strip strip;
-    DockMusicLayout resting = DockMusicLayout::make(strip.composition, panel(56, 12), strip.music, strip.centres, false);
+    const MusicStrip strip;
+    DockMusicLayout resting = DockMusicLayout::make(strip.composition, musicPanel(56, 12), strip.music, strip.centres, false);
     DockMusicLayout loose = resting;
     loose.restingVisible = false;
 
@@ -296,12 +296,12 @@ TEST_F(DockStoreFixture, MusicControlsActOnlyWhenTheyMay)
         bool usageCall;
     };
     const std::vector<Case> cases = {
-        {"playing with title", false, item(true), true, NotchActivity::music, true},
-        {"paused still moves", false, item(false), true, NotchActivity::music, true},
+        {"playing with title", false, musicItem(true), true, NotchActivity::music, true},
+        {"paused still moves", false, musicItem(false), true, NotchActivity::music, true},
         {"nothing plays", false, std::nullopt, true, std::nullopt, true},
-        {"no title", false, item(true, QStringLiteral("  ")), true, std::nullopt, true},
-        {"no handler", false, item(true), false, std::nullopt, false},
-        {"companion unavailable", true, item(true), true, std::nullopt, false},
+        {"no title", false, musicItem(true, QStringLiteral("  ")), true, std::nullopt, true},
+        {"no handler", false, musicItem(true), false, std::nullopt, false},
+        {"companion unavailable", true, musicItem(true), true, std::nullopt, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,7 +338,7 @@ TEST_F(DockStoreFixture, ExitLeavesMusicModeAndResynchronisesServices)
 {
     auto store = makeStore();
     store->startServices(false);
-    store->nowPlaying()->setItem(item(true));
+    store->nowPlaying()->setItem(musicItem(true));
     store->setMusicModeTokenUsage(true);
     store->setMusicMode(true);
     ASSERT_TRUE(store->agentActivity()->isActive()); // the usage chip's service runs in music mode

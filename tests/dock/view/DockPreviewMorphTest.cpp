@@ -85,7 +85,7 @@ TEST(DockPreviewMorph, RunningPathsTradeTheFrontmostAppIntoTheLastVisibleSlot)
 
 namespace {
 
-DockConfiguration strip(int shortcuts, int widgets)
+DockConfiguration previewStrip(int shortcuts, int widgets)
 {
     DockConfiguration configuration = DockConfiguration::standard();
     configuration.shortcuts.clear();
@@ -103,8 +103,8 @@ TEST(DockPreviewMorph, IconMorphHoldsBothLayoutsCentredOnOneAnother)
 {
     // The live strip pins App0 and App1; the preview pins App1 to App3 and
     // shows more widgets. Run1 runs; the preview's running list differs.
-    DockConfiguration panel = strip(2, 1);
-    DockConfiguration preview = strip(4, 2);
+    DockConfiguration panel = previewStrip(2, 1);
+    DockConfiguration preview = previewStrip(4, 2);
     preview.shortcuts.removeFirst();
     const DockLayoutContext context;
     const double width = 1400;
@@ -156,11 +156,11 @@ TEST(DockPreviewMorph, IconMorphHoldsBothLayoutsCentredOnOneAnother)
 
 TEST(DockPreviewMorph, NoContextUnderReduceMotionOrForAScrollingPreview)
 {
-    const DockConfiguration panel = strip(2, 1);
+    const DockConfiguration panel = previewStrip(2, 1);
     const DockLayoutContext context;
     DockPreviewMorph::Inputs inputs;
     inputs.panelConfiguration = panel;
-    inputs.previewContent = strip(3, 1);
+    inputs.previewContent = previewStrip(3, 1);
     inputs.layoutContext = context;
     inputs.rightApps = [](const DockConfiguration&) { return QList<RunningDockApp>(); };
     const DockComposition own = DockComposition::resolve(panel, 0, 1400, context);
@@ -171,7 +171,7 @@ TEST(DockPreviewMorph, NoContextUnderReduceMotionOrForAScrollingPreview)
 
     // Twenty widgets do not fit into a 400-point strip: the preview scrolls.
     inputs.reduceMotion = false;
-    inputs.previewContent = strip(3, 20);
+    inputs.previewContent = previewStrip(3, 20);
     const DockComposition narrow = DockComposition::resolve(panel, 0, 400, context);
     ASSERT_TRUE(NativeDockPreviewLayout(inputs.previewContent, 0, narrow.width, panel.height, context).scrolls());
     EXPECT_FALSE(DockPreviewMorph::iconMorph(narrow, panel.height, inputs).has_value());

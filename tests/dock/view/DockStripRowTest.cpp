@@ -20,12 +20,12 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 using Kind = DockStripRow::Item::Kind;
 
 namespace {
 
-DockWidget widget(WidgetKind kind, double width)
+DockWidget rowWidget(WidgetKind kind, double width)
 {
     DockWidget w = DockWidget::create(kind);
     w.width = width;
@@ -86,9 +86,9 @@ QAction* find(QMenu& menu, const QString& text)
 
 TEST(DockStripRowTest, PlanOrderAndPositions)
 {
-    const DockWidget clock = widget(WidgetKind::clock, 120);
-    const DockWidget music = widget(WidgetKind::music, 170);
-    const DockWidget activity = widget(WidgetKind::activity, 60);
+    const DockWidget clock = rowWidget(WidgetKind::clock, 120);
+    const DockWidget music = rowWidget(WidgetKind::music, 170);
+    const DockWidget activity = rowWidget(WidgetKind::activity, 60);
     DockConfiguration fixed;
     fixed.spacing = 0; // below 3: the widgets are 3 apart
     fixed.autoWidth = false;
@@ -144,7 +144,7 @@ TEST(DockStripRowTest, PlanOrderAndPositions)
 
 TEST(DockStripRowTest, MissingWidthFallsBackToTheWidgetsOwn)
 {
-    const DockWidget clock = widget(WidgetKind::clock, 150);
+    const DockWidget clock = rowWidget(WidgetKind::clock, 150);
     DockComposition c = composition({clock}, 0, 0);
     c.widgets.widths.clear();
     DockConfiguration configuration;
@@ -162,8 +162,8 @@ struct RowHarness {
     RowHarness()
     {
         DockConfiguration configuration;
-        configuration.widgets = {widget(WidgetKind::clock, 120), widget(WidgetKind::music, 170),
-                                 widget(WidgetKind::activity, 60)};
+        configuration.widgets = {rowWidget(WidgetKind::clock, 120), rowWidget(WidgetKind::music, 170),
+                                 rowWidget(WidgetKind::activity, 60)};
         configuration.shortcuts = {};
         configuration.autoWidth = false;
         store = &harness.make(true);
@@ -298,8 +298,8 @@ TEST(DockStripRowTest, ContextMenuSectionsAndOrder)
 {
     RowHarness h;
     DockProfilesButton& button = *h.row->profilesButton();
-    const DockWidget weather = widget(WidgetKind::weather, 100);
-    const DockWidget battery = widget(WidgetKind::battery, 64);
+    const DockWidget weather = rowWidget(WidgetKind::weather, 100);
+    const DockWidget battery = rowWidget(WidgetKind::battery, 64);
 
     struct Case {
         const char* name;
@@ -377,7 +377,7 @@ TEST(DockStripRowTest, MenuActions)
 TEST(DockStripRowTest, MoveToFrontOfAWidgetNotInTheConfigurationInsertsIt)
 {
     RowHarness h;
-    const DockWidget extra = widget(WidgetKind::cpu, 100);
+    const DockWidget extra = rowWidget(WidgetKind::cpu, 100);
     const qsizetype before = h.store->configuration().widgets.size();
     DockProfilesButton::moveToFront(*h.store, extra);
     EXPECT_EQ(h.store->configuration().widgets.size(), before + 1);
@@ -438,6 +438,6 @@ TEST(DockStripRowTest, CellsMoveToTheirNewPlaces)
         if (reduceMotion) {
             EXPECT_EQ(cell->x(), target);
         }
-        EXPECT_TRUE(pierlane::testing::waitUntil([&] { return cell->x() == target; })) << reduceMotion;
+        EXPECT_TRUE(pierlane::testsupport::waitUntil([&] { return cell->x() == target; })) << reduceMotion;
     }
 }

@@ -46,20 +46,20 @@
 #include <limits>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double viewNaN = std::numeric_limits<double>::quiet_NaN();
 
-DockWidget widget(WidgetKind kind, double width)
+DockWidget viewWidget(WidgetKind kind, double width)
 {
     DockWidget w = DockWidget::create(kind);
     w.width = width;
     return w;
 }
 
-const AlbumPalette kPalette{{0.9, 0.3, 0.1}, {0.2, 0.4, 0.8}};
+const AlbumPalette viewPalette{{0.9, 0.3, 0.1}, {0.2, 0.4, 0.8}};
 
 // A strip over a fresh store with clock, music and activity widgets; the
 // system's settings are in memory (Reduce Motion on unless asked otherwise,
@@ -72,8 +72,8 @@ struct ViewHarness {
         store = &harness.make();
         store->setOnboardingVisible(false); // past the first run
         DockConfiguration configuration = store->configuration();
-        configuration.widgets = {widget(WidgetKind::clock, 120), widget(WidgetKind::music, 200),
-                                 widget(WidgetKind::activity, 70)};
+        configuration.widgets = {viewWidget(WidgetKind::clock, 120), viewWidget(WidgetKind::music, 200),
+                                 viewWidget(WidgetKind::activity, 70)};
         configuration.shortcuts = {};
         configuration.autoWidth = false;
         configuration.widthLimit = 900;
@@ -514,9 +514,9 @@ TEST(DockViewTest, AlbumColoursReachTheGlowAndTheWidgets)
     ASSERT_TRUE(centers.contains(h.configured(WidgetKind::music).id));
     EXPECT_EQ(view.ambientSource(), std::optional<double>(centers.value(h.configured(WidgetKind::music).id)));
 
-    nowPlaying.setPalette(kPalette);
+    nowPlaying.setPalette(viewPalette);
     nowPlaying.setItem(PlayingItem{QStringLiteral("Song"), true});
-    EXPECT_EQ(view.displayedPalette(), std::optional<AlbumPalette>(kPalette));
+    EXPECT_EQ(view.displayedPalette(), std::optional<AlbumPalette>(viewPalette));
     EXPECT_EQ(view.albumSpread(), 1);
     const std::optional<WidgetAmbientTint> expected =
         DockWidgetTint::tint(h.configured(WidgetKind::clock), clock->widgetWidth(), view.tintInputs());
@@ -534,7 +534,7 @@ TEST(DockViewTest, AlbumColoursReachTheGlowAndTheWidgets)
     // The glow switched off: the spread goes back, the palette stays.
     h.harness.defaults.setValue(DockView::ambientEnabledKey, false);
     EXPECT_EQ(view.albumSpread(), 0);
-    EXPECT_EQ(view.displayedPalette(), std::optional<AlbumPalette>(kPalette));
+    EXPECT_EQ(view.displayedPalette(), std::optional<AlbumPalette>(viewPalette));
     EXPECT_DOUBLE_EQ(h.viewOf(WidgetKind::clock)->ambientTint()->spread, 0);
     h.harness.defaults.setValue(DockView::ambientEnabledKey, true);
     EXPECT_EQ(view.albumSpread(), 1);
@@ -552,7 +552,7 @@ TEST(DockViewTest, DockHiddenWhenPlaybackStartsSettlesTheSpreadAtOnce)
     ViewHarness h(false);
     h.view->show();
     h.store->setDockVisible(false);
-    h.store->nowPlaying()->setPalette(kPalette);
+    h.store->nowPlaying()->setPalette(viewPalette);
     h.store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), true});
     EXPECT_EQ(h.view->albumSpread(), 1);
     EXPECT_EQ(h.view->albumColors()->presentedSpread(), 1);

@@ -13,16 +13,16 @@ using namespace pierlane;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double tintNaN = std::numeric_limits<double>::quiet_NaN();
 
-DockWidget widget(WidgetKind kind, double fraction = 1)
+DockWidget tintWidget(WidgetKind kind, double fraction = 1)
 {
     DockWidget w = DockWidget::create(kind);
     w.heightFraction = fraction;
     return w;
 }
 
-const AlbumPalette kPalette{{0.8, 0.2, 0.1}, {0.1, 0.3, 0.9}};
+const AlbumPalette tintPalette{{0.8, 0.2, 0.1}, {0.1, 0.3, 0.9}};
 
 } // namespace
 
@@ -44,7 +44,7 @@ TEST(DockWidgetTintTest, StrengthIsCappedByTheThemeAndRaisedInMusicMode)
         {0.05, true, false, 0.07875}, // 0.75 x 0.105
         {-0.5, false, true, 0},
         {-0.5, true, false, 0},
-        {kNaN, false, true, 0},
+        {tintNaN, false, true, 0},
         {0, true, true, 0},
     };
     for (const Case& test : cases) {
@@ -55,9 +55,9 @@ TEST(DockWidgetTintTest, StrengthIsCappedByTheThemeAndRaisedInMusicMode)
 
 TEST(DockWidgetTintTest, NoTintWithoutPaletteSourceOrCentre)
 {
-    const DockWidget clock = widget(WidgetKind::clock);
+    const DockWidget clock = tintWidget(WidgetKind::clock);
     DockWidgetTint::Inputs full;
-    full.palette = kPalette;
+    full.palette = tintPalette;
     full.ambientSource = 0.5;
     full.centers = {{clock.id, 0.3}};
     full.stripWidth = 800;
@@ -87,11 +87,11 @@ TEST(DockWidgetTintTest, TintFieldsAndRegion)
     DockConfiguration panel;
     panel.height = 64;
     panel.padding = 6;
-    const DockWidget clock = widget(WidgetKind::clock, 0.8);
+    const DockWidget clock = tintWidget(WidgetKind::clock, 0.8);
     ASSERT_DOUBLE_EQ(WidgetMetrics::resolvedHeight(64, DockLayout::contentInset(panel), 0.8), 41.6);
 
     DockWidgetTint::Inputs inputs;
-    inputs.palette = kPalette;
+    inputs.palette = tintPalette;
     inputs.ambientSource = 0.6;
     inputs.centers = {{clock.id, 0.25}};
     inputs.ambientStrength = 0.22;
@@ -108,7 +108,7 @@ TEST(DockWidgetTintTest, TintFieldsAndRegion)
     EXPECT_NEAR(tint->distance, 0.35, 1e-12);
     EXPECT_DOUBLE_EQ(tint->spread, 0.4);
     ASSERT_TRUE(tint->region);
-    EXPECT_EQ(tint->region->palette, kPalette);
+    EXPECT_EQ(tint->region->palette, tintPalette);
     EXPECT_EQ(tint->region->source, QPointF(0.6, 0.5));
     EXPECT_EQ(tint->region->dockSize, QSizeF(800, 64));
     EXPECT_DOUBLE_EQ(tint->region->origin.x(), 0.25 * 800 - 60);
@@ -133,7 +133,7 @@ TEST(DockWidgetTintTest, GlowSourceMovesFromTheWidgetToThePlayer)
     };
     const std::vector<Case> cases{
         {0.2, 0, 0.2},    {0.2, 0.08, 0.2}, {0.2, 0.5, 0.45}, // halfway of 0.08...0.92: smooth step 0.5
-        {0.2, 0.92, 0.7}, {0.2, 1, 0.7},    {0.2, kNaN, 0.2},
+        {0.2, 0.92, 0.7}, {0.2, 1, 0.7},    {0.2, tintNaN, 0.2},
         {std::nullopt, 0, 0.7}, {std::nullopt, 1, 0.7},
     };
     for (const Case& test : cases) {
@@ -148,9 +148,9 @@ TEST(DockWidgetTintTest, GlowSourceMovesFromTheWidgetToThePlayer)
 TEST(DockWidgetTintTest, GlowCanvas)
 {
     EXPECT_FALSE(DockAlbumGlow::canvas(std::nullopt, 0.2, 0.7, 0.22, 0, 1).paint.has_value());
-    const AlbumAmbientCanvas canvas = DockAlbumGlow::canvas(kPalette, 0.2, 0.7, 0.22, 1, 0.6);
+    const AlbumAmbientCanvas canvas = DockAlbumGlow::canvas(tintPalette, 0.2, 0.7, 0.22, 1, 0.6);
     ASSERT_TRUE(canvas.paint);
-    EXPECT_EQ(*canvas.paint, AlbumAmbientPaint::make(kPalette));
+    EXPECT_EQ(*canvas.paint, AlbumAmbientPaint::make(tintPalette));
     EXPECT_EQ(canvas.source, QPointF(0.7, 0.5));
     EXPECT_DOUBLE_EQ(canvas.strength, 0.22);
     EXPECT_DOUBLE_EQ(canvas.reachScale, 0.6);

@@ -22,7 +22,7 @@
 #include <memory>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 using Stage = ProfileSwitcherStage;
 
 namespace {

@@ -11,7 +11,7 @@ using namespace pierlane;
 
 namespace {
 
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double stagesNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // A dock 800 × 64 whose top edge is at y = 700: the switcher sits 1 pt above
@@ -162,11 +162,11 @@ TEST(ProfileSwitcherStages, ParentVisibilityAllowsTheSwitcher)
         {"content hidden", [](auto& v) { v.contentVisible = false; }, false},
         {"alpha 0.01", [](auto& v) { v.alpha = 0.01; }, false},
         {"alpha 0.011", [](auto& v) { v.alpha = 0.011; }, true},
-        {"alpha NaN", [](auto& v) { v.alpha = notANumber; }, false},
+        {"alpha NaN", [](auto& v) { v.alpha = stagesNaN; }, false},
         {"alpha infinite", [](auto& v) { v.alpha = infinity; }, false},
         {"empty content", [](auto& v) { v.contentFrame = QRectF(100, 100, 0, 64); }, false},
         {"infinite content", [](auto& v) { v.contentFrame = QRectF(100, 100, infinity, 64); }, false},
-        {"NaN content", [](auto& v) { v.contentFrame = QRectF(notANumber, 100, 10, 64); }, false},
+        {"NaN content", [](auto& v) { v.contentFrame = QRectF(stagesNaN, 100, 10, 64); }, false},
         {"no screen", [](auto& v) { v.screenFrames.clear(); }, false},
         {"off every screen", [](auto& v) { v.contentFrame = QRectF(3000, 100, 800, 64); }, false},
         {"overlap 0.5 pt wide", [](auto& v) { v.contentFrame = QRectF(1919.5, 100, 800, 64); }, false},
@@ -260,7 +260,7 @@ TEST(ProfileSwitcherLook, PillFill)
         {"light, tint 0.2 clamps to 0.08", false, glassWithTint(0.2), 218, 0.08},
         {"light, tint 0.05", false, glassWithTint(0.05), 218, 0.05},
         {"light, negative tint", false, glassWithTint(-0.3), 218, 0},
-        {"light, NaN tint", false, glassWithTint(notANumber), 218, 0},
+        {"light, NaN tint", false, glassWithTint(stagesNaN), 218, 0},
         {"light, no tint", false, glassWithTint(std::nullopt), 218, 0},
         {"light, no glass settings", false, std::nullopt, 218, 0},
     };
@@ -282,7 +282,7 @@ TEST(ProfileSwitcherLook, WashOpacity)
     };
     const std::vector<Case> cases{
         {0.5, true, 0.2},    {0.22, true, 0.132}, {0.22, false, 0}, {0.3, true, 0.18},
-        {-1, true, 0},       {notANumber, true, 0},      {infinity, true, 0},   {0.34, true, 0.2},
+        {-1, true, 0},       {stagesNaN, true, 0},      {infinity, true, 0},   {0.34, true, 0.2},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(ProfileSwitcherLook::washOpacity(c.strength, c.playing), c.opacity, 1e-12)

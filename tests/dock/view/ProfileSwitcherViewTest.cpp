@@ -20,7 +20,7 @@
 #include <memory>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 using Stage = ProfileSwitcherStage;
 
 namespace {

@@ -36,7 +36,7 @@ private:
     QMetaObject::Connection m_connection;
 };
 
-class DockVisibilityControllerTest : public pierlane::testing::DockStoreFixture {
+class DockVisibilityControllerTest : public pierlane::testsupport::DockStoreFixture {
 protected:
     void SetUp() override
     {

@@ -26,8 +26,8 @@
 #include <future>
 
 using namespace pierlane;
-using pierlane::testing::ScopedEnvironment;
-using pierlane::testing::waitUntil;
+using pierlane::testsupport::ScopedEnvironment;
+using pierlane::testsupport::waitUntil;
 using Status = PermissionProvider::Status;
 
 namespace {

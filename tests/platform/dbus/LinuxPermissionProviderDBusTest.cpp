@@ -17,11 +17,11 @@
 #include <vector>
 
 using namespace pierlane;
-using pierlane::testing::NotificationDaemon;
-using pierlane::testing::PrivateSessionBus;
-using pierlane::testing::ScopedEnvironment;
-using pierlane::testing::waitUntil;
-using pierlane::testing::XServer;
+using pierlane::testsupport::NotificationDaemon;
+using pierlane::testsupport::PrivateSessionBus;
+using pierlane::testsupport::ScopedEnvironment;
+using pierlane::testsupport::waitUntil;
+using pierlane::testsupport::XServer;
 using Status = PermissionProvider::Status;
 
 namespace {

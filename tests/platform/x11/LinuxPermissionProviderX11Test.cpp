@@ -16,9 +16,9 @@
 #include <vector>
 
 using namespace pierlane;
-using pierlane::testing::ScopedEnvironment;
-using pierlane::testing::waitUntil;
-using pierlane::testing::XServer;
+using pierlane::testsupport::ScopedEnvironment;
+using pierlane::testsupport::waitUntil;
+using pierlane::testsupport::XServer;
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <optional>
 
-namespace pierlane::testing {
+namespace pierlane::testsupport {
 
 struct PanelWindow {
     uint32_t id = 0;
@@ -91,4 +91,4 @@ inline void stopGently(QProcess& process)
     }
 }
 
-} // namespace pierlane::testing
+} // namespace pierlane::testsupport

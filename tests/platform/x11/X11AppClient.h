@@ -15,7 +15,7 @@
 #include <cstring>
 #include <optional>
 
-namespace pierlane::testing {
+namespace pierlane::testsupport {
 
 class X11AppClient {
 public:
@@ -161,4 +161,4 @@ private:
     bool m_ready = false;
 };
 
-} // namespace pierlane::testing
+} // namespace pierlane::testsupport

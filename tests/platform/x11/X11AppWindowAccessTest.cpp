@@ -19,15 +19,15 @@
 
 using namespace pierlane;
 using namespace std::chrono_literals;
-using pierlane::testing::waitUntil;
-using pierlane::testing::X11TestClient;
-using pierlane::testing::XServer;
+using pierlane::testsupport::waitUntil;
+using pierlane::testsupport::X11TestClient;
+using pierlane::testsupport::XServer;
 
 namespace {
 
 constexpr qint32 appPid = 4242;
 
-using AppClient = pierlane::testing::X11AppClient;
+using AppClient = pierlane::testsupport::X11AppClient;
 
 TEST(X11AppWindowAccess, ListsReadsAndActsOnOneApplicationsWindows)
 {

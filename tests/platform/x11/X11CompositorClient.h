@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace pierlane::testing {
+namespace pierlane::testsupport {
 
 class X11CompositorClient {
 public:
@@ -120,4 +120,4 @@ private:
     xcb_window_t m_owner = XCB_WINDOW_NONE;
 };
 
-} // namespace pierlane::testing
+} // namespace pierlane::testsupport

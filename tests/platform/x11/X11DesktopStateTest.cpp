@@ -14,9 +14,9 @@
 #include <future>
 
 using namespace pierlane;
-using pierlane::testing::waitUntil;
-using pierlane::testing::X11TestClient;
-using pierlane::testing::XServer;
+using pierlane::testsupport::waitUntil;
+using pierlane::testsupport::X11TestClient;
+using pierlane::testsupport::XServer;
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST(X11DesktopState, FollowsTheDesktopTheActiveWindowAndItsFullScreenState)
     // openbox publishes its desktops once it has started; that first
     // publication may reach the backend after it opened.
     ASSERT_TRUE(waitUntil([&] { return state.currentDesktop() == 0u; }, 15000));
-    pierlane::testing::spinFor(200);
+    pierlane::testsupport::spinFor(200);
 
     int desktopChanges = 0;
     int activeChanges = 0;
@@ -120,7 +120,7 @@ TEST(X11DesktopState, FollowsTheDesktopTheActiveWindowAndItsFullScreenState)
             return window.id == first && window.fullscreen;
         });
     }));
-    pierlane::testing::spinFor(100);
+    pierlane::testsupport::spinFor(100);
     EXPECT_EQ(stateChanges, 2);
 
     // A desktop switch.
@@ -142,7 +142,7 @@ TEST(X11DesktopState, FollowsTheDesktopTheActiveWindowAndItsFullScreenState)
     EXPECT_EQ(state.activeWindow(), std::nullopt);
     EXPECT_TRUE(state.windows().isEmpty());
     ASSERT_TRUE(server.setDesktop(2));
-    pierlane::testing::spinFor(200);
+    pierlane::testsupport::spinFor(200);
     EXPECT_EQ(desktopChanges, 2);
 
     // Reopened, it follows again.

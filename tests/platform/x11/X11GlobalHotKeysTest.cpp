@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
-using pierlane::testing::spinFor;
-using pierlane::testing::waitUntil;
-using pierlane::testing::XServer;
+using pierlane::testsupport::spinFor;
+using pierlane::testsupport::waitUntil;
+using pierlane::testsupport::XServer;
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <memory>
 
 using namespace pierlane;
-using pierlane::testing::waitUntil;
-using pierlane::testing::XServer;
+using pierlane::testsupport::waitUntil;
+using pierlane::testsupport::XServer;
 
 namespace {
 

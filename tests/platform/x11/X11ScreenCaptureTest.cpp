@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
-using pierlane::testing::XServer;
+using pierlane::testsupport::XServer;
 
 TEST(X11ScreenCapture, GrantsAccessExactlyWhenADisplayAnswers)
 {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
-using pierlane::testing::waitUntil;
-using pierlane::testing::XServer;
+using pierlane::testsupport::waitUntil;
+using pierlane::testsupport::XServer;
 
 TEST(X11Spaces, FollowsTheCurrentDesktopOfARealWindowManager)
 {

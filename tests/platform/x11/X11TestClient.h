@@ -16,7 +16,7 @@
 #include <cstring>
 #include <functional>
 
-namespace pierlane::testing {
+namespace pierlane::testsupport {
 
 class X11TestClient {
 public:
@@ -131,4 +131,4 @@ private:
     bool m_ready = false;
 };
 
-} // namespace pierlane::testing
+} // namespace pierlane::testsupport

@@ -19,13 +19,13 @@
 #include <cstring>
 
 using namespace pierlane;
-using pierlane::testing::waitUntil;
-using pierlane::testing::X11TestClient;
-using pierlane::testing::XServer;
+using pierlane::testsupport::waitUntil;
+using pierlane::testsupport::X11TestClient;
+using pierlane::testsupport::XServer;
 
 namespace {
 
-using AppClient = pierlane::testing::X11AppClient;
+using AppClient = pierlane::testsupport::X11AppClient;
 
 std::optional<ServerWindow> find(const QList<ServerWindow>& windows, quint32 id)
 {
@@ -77,7 +77,7 @@ TEST(X11WindowServer, ListsFollowsAndActsOnApplicationWindows)
 
     // A new title of a client is a change (once what mapping the windows
     // set off has settled).
-    pierlane::testing::spinFor(300);
+    pierlane::testsupport::spinFor(300);
     int before = changes;
     app.setTitle(first, QStringLiteral("renamed"));
     ASSERT_TRUE(waitUntil([&] { return changes > before; }));
@@ -135,7 +135,7 @@ TEST(X11WindowServer, ListsFollowsAndActsOnApplicationWindows)
     EXPECT_FALSE(windows.close(first));
     before = changes;
     app.setTitle(first, QStringLiteral("unseen"));
-    pierlane::testing::spinFor(200);
+    pierlane::testsupport::spinFor(200);
     EXPECT_EQ(changes, before);
 }
 

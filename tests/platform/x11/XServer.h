@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace pierlane::testing {
+namespace pierlane::testsupport {
 
 class XServer {
 public:
@@ -125,4 +125,4 @@ private:
     QString m_display;
 };
 
-} // namespace pierlane::testing
+} // namespace pierlane::testsupport

@@ -20,7 +20,7 @@ const QColor purple(120, 20, 160);
 
 QString root()
 {
-    return pierlane::testing::privateRoot();
+    return pierlane::testsupport::privateRoot();
 }
 
 QString unique()
@@ -28,7 +28,7 @@ QString unique()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-void writeFile(const QString& path, const QByteArray& content)
+void writeIconFile(const QString& path, const QByteArray& content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -52,7 +52,7 @@ QString desktopEntry(const QString& icon)
     QByteArray content = "[Desktop Entry]\nType=Application\nName=Sample\nExec=true\n";
     if (!icon.isEmpty())
         content += "Icon=" + icon.toUtf8() + "\n";
-    writeFile(path, content);
+    writeIconFile(path, content);
     return path;
 }
 
@@ -70,7 +70,7 @@ protected:
     {
         const QString themes = root() + QStringLiteral("/icon-themes");
         const QString theme = themes + QStringLiteral("/pierlane-test");
-        writeFile(theme + QStringLiteral("/index.theme"),
+        writeIconFile(theme + QStringLiteral("/index.theme"),
                   "[Icon Theme]\nName=PierLane Test\nDirectories=48x48/apps,48x48/mimetypes,48x48/places\n\n"
                   "[48x48/apps]\nSize=48\nType=Fixed\n\n"
                   "[48x48/mimetypes]\nSize=48\nType=Fixed\n\n"
@@ -120,7 +120,7 @@ TEST_F(AppIconCacheTest, DesktopEntryIconByThemeNameOrFile)
 TEST_F(AppIconCacheTest, OtherFilesShowTheirContentTypesIcon)
 {
     const QString text = root() + QStringLiteral("/files/") + unique() + QStringLiteral(".txt");
-    writeFile(text, "plain words\n");
+    writeIconFile(text, "plain words\n");
     const QString folder = root() + QStringLiteral("/files/") + unique();
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_EQ(centre(AppIconCache::image(text)), yellow);
@@ -130,7 +130,7 @@ TEST_F(AppIconCacheTest, OtherFilesShowTheirContentTypesIcon)
 TEST_F(AppIconCacheTest, NeverFailsAndFallsBackToOneGenericIcon)
 {
     const QString malformed = root() + QStringLiteral("/data/applications/") + unique() + QStringLiteral(".desktop");
-    writeFile(malformed, "this is not a desktop entry");
+    writeIconFile(malformed, "this is not a desktop entry");
     const std::vector<QString> paths = {
         desktopEntry(QStringLiteral("no-such-icon-anywhere")),
         desktopEntry(root() + QStringLiteral("/missing/picture.png")),

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pierlane::testing {
+namespace pierlane::testsupport {
 
 // Writes an executable /bin/sh script with `body` and answers its path.
 inline QString writeFakeProgram(const QString& folder, const QString& name, const QString& body)
@@ -44,4 +44,4 @@ inline void touch(const QString& path)
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
 }
 
-} // namespace pierlane::testing
+} // namespace pierlane::testsupport

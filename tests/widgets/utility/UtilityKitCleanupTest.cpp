@@ -11,11 +11,11 @@
 #include <vector>
 
 using namespace pierlane;
-using pierlane::testing::ScopedEnvironment;
+using pierlane::testsupport::ScopedEnvironment;
 
 namespace {
 
-void writeFile(const QString& path)
+void writeKitFile(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -26,7 +26,7 @@ void writeFile(const QString& path)
 
 bool finished(const UtilityKit& kit)
 {
-    return pierlane::testing::waitUntil([&] { return !kit.cleanupRunning(); });
+    return pierlane::testsupport::waitUntil([&] { return !kit.cleanupRunning(); });
 }
 
 } // namespace
@@ -36,10 +36,10 @@ TEST(UtilityKitCleanupTest, cachesAreClearedOffTheMainThreadWithoutFollowingLink
     QTemporaryDir root;
     const QString home = root.path() + "/home";
     const QString cache = home + "/.cache";
-    writeFile(root.path() + "/outside/keep.txt");
-    writeFile(cache + "/app/blob");
-    writeFile(cache + "/thumb.png");
-    writeFile(cache + "/.lock");
+    writeKitFile(root.path() + "/outside/keep.txt");
+    writeKitFile(cache + "/app/blob");
+    writeKitFile(cache + "/thumb.png");
+    writeKitFile(cache + "/.lock");
     ASSERT_TRUE(QFile::link(root.path() + "/outside", cache + "/escape"));
     ScopedEnvironment homeVariable("HOME", QFile::encodeName(home));
     ScopedEnvironment cacheVariable("XDG_CACHE_HOME", QFile::encodeName(cache));
@@ -64,8 +64,8 @@ TEST(UtilityKitCleanupTest, cacheLocationsThatAreNotACacheAreRefused)
 {
     QTemporaryDir root;
     const QString home = root.path() + "/home";
-    writeFile(home + "/document.txt");
-    writeFile(root.path() + "/elsewhere/file.txt");
+    writeKitFile(home + "/document.txt");
+    writeKitFile(root.path() + "/elsewhere/file.txt");
     ASSERT_TRUE(QFile::link(root.path() + "/elsewhere", home + "/linked-cache"));
 
     struct Case {
@@ -94,11 +94,11 @@ TEST(UtilityKitCleanupTest, trashIsEmptiedAndReported)
     QTemporaryDir root;
     const QString data = root.path() + "/data";
     const QString volumeTrash = root.path() + "/volume/.Trash-1000";
-    writeFile(root.path() + "/outside/keep.txt");
-    writeFile(data + "/Trash/files/a.txt");
-    writeFile(data + "/Trash/info/a.txt.trashinfo");
+    writeKitFile(root.path() + "/outside/keep.txt");
+    writeKitFile(data + "/Trash/files/a.txt");
+    writeKitFile(data + "/Trash/info/a.txt.trashinfo");
     ASSERT_TRUE(QFile::link(root.path() + "/outside", data + "/Trash/files/link"));
-    writeFile(volumeTrash + "/files/b/c.txt");
+    writeKitFile(volumeTrash + "/files/b/c.txt");
     ScopedEnvironment dataVariable("XDG_DATA_HOME", QFile::encodeName(data));
 
     UtilityKit kit;
@@ -125,14 +125,14 @@ TEST(UtilityKitCleanupTest, previewKitDeletesNothing)
 {
     QTemporaryDir root;
     const QString cache = root.path() + "/cache";
-    writeFile(cache + "/entry");
+    writeKitFile(cache + "/entry");
     ScopedEnvironment cacheVariable("XDG_CACHE_HOME", QFile::encodeName(cache));
 
     UtilityKit kit(true);
     kit.emptyUserCaches();
     kit.emptyTrash();
     EXPECT_FALSE(kit.cleanupRunning());
-    pierlane::testing::spinFor(50);
+    pierlane::testsupport::spinFor(50);
     EXPECT_TRUE(QFileInfo::exists(cache + "/entry"));
     EXPECT_EQ(kit.cacheStatus(), QStringLiteral("Ready"));
 }

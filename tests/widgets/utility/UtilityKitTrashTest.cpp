@@ -20,9 +20,9 @@
 #include <vector>
 
 using namespace pierlane;
-using pierlane::testing::makeTrash;
-using pierlane::testing::waitUntil;
-using pierlane::testing::writeFile;
+using pierlane::testsupport::makeTrash;
+using pierlane::testsupport::waitUntil;
+using pierlane::testsupport::writeFile;
 using Listing = UtilityTrashSnapshot::Listing;
 
 namespace {

@@ -13,7 +13,7 @@
 #include <thread>
 
 using namespace pierlane;
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 TEST(UtilityProcessTest, outcomesFollowHowTheChildEnds)
 {

@@ -27,7 +27,7 @@
 #include <memory>
 #include <optional>
 
-using namespace pierlane::testing;
+using namespace pierlane::testsupport;
 
 namespace {
 
@@ -100,7 +100,7 @@ protected:
 
     void startDock()
     {
-        ASSERT_TRUE(startQuietly(m_app, QStringLiteral(PIERLANE_EXECUTABLE), m_environment));
+        ASSERT_TRUE(startQuietly(m_app, pierlane::testsupport::buildPath("pierlane"), m_environment));
         ASSERT_TRUE(waitUntil([&] { return markedPanel(m_server.display()).has_value(); }, 20000))
             << "no marked dock panel on screen";
     }
@@ -160,7 +160,7 @@ protected:
         drag.process->setProcessEnvironment(m_environment);
         drag.process->setProcessChannelMode(QProcess::SeparateChannels);
         drag.process->setStandardErrorFile(QProcess::nullDevice());
-        drag.process->start(QStringLiteral(PIERLANE_DRAG_SOURCE), {title, bodyFile});
+        drag.process->start(pierlane::testsupport::buildPath("pierlane_drag_source"), {title, bodyFile});
         if (!drag.process->waitForStarted(10000))
             return false;
         if (!waitUntil([&] { return drag.said("ready"); }, 15000)) {

@@ -19,9 +19,9 @@
 #include <memory>
 
 using namespace pierlane;
-using pierlane::testing::waitUntil;
-using pierlane::testing::X11CompositorClient;
-using pierlane::testing::XServer;
+using pierlane::testsupport::waitUntil;
+using pierlane::testsupport::X11CompositorClient;
+using pierlane::testsupport::XServer;
 
 namespace {
 
