@@ -20,6 +20,8 @@
 #include "platform/memory/MemoryUserDefaults.h"
 #include "support/TestEnvironment.h"
 
+#include "app/ShellDelegateFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -30,14 +32,6 @@ using namespace pierlane;
 using namespace pierlane::testsupport;
 
 namespace {
-
-// A system Dock runtime that answers every request at once and changes nothing.
-class BackendsIdleDock : public SystemDockOperations {
-public:
-    void enable(std::function<void()>, Done done) override { QTimer::singleShot(0, [done] { done(std::nullopt); }); }
-    void restore(Done done) override { QTimer::singleShot(0, [done] { done(std::nullopt); }); }
-    void recoverStale(StaleDone done) override { QTimer::singleShot(0, [done] { done(StaleRecoveryResult{}); }); }
-};
 
 QVariantMap backendsDockTile(const QString& path)
 {
@@ -100,7 +94,7 @@ public:
 
     QTemporaryDir m_folder{privateRoot() + QStringLiteral("/backends-XXXXXX")};
     MemoryUserDefaults m_defaults;
-    SystemDockManager m_systemDockManager{std::make_unique<BackendsIdleDock>()};
+    SystemDockManager m_systemDockManager{std::make_unique<ShellFixtureDock>()};
     std::shared_ptr<MemorySystemDock> m_domain = std::make_shared<MemorySystemDock>();
     std::shared_ptr<MemoryKeyboardMonitor> m_keyboard = std::make_shared<MemoryKeyboardMonitor>();
     std::unique_ptr<AppDelegate> m_delegate;

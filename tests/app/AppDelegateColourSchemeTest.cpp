@@ -19,6 +19,8 @@
 #include "support/TestEnvironment.h"
 #include "widgets/DeskToolLaunchWidget.h"
 
+#include "app/ShellDelegateFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QTimer>
@@ -27,13 +29,6 @@ using namespace pierlane;
 using namespace pierlane::testsupport;
 
 namespace {
-
-class QuietSystemDock : public SystemDockOperations {
-public:
-    void enable(std::function<void()>, Done done) override { QTimer::singleShot(0, [done] { done(std::nullopt); }); }
-    void restore(Done done) override { QTimer::singleShot(0, [done] { done(std::nullopt); }); }
-    void recoverStale(StaleDone done) override { QTimer::singleShot(0, [done] { done(StaleRecoveryResult{}); }); }
-};
 
 // Switches the display's (in-memory) compositor for one scope.
 class DisplayCompositor {
@@ -73,7 +68,7 @@ public:
     }
 
     MemoryUserDefaults m_defaults;
-    SystemDockManager m_systemDock{std::make_unique<QuietSystemDock>()};
+    SystemDockManager m_systemDock{std::make_unique<ShellFixtureDock>()};
     std::unique_ptr<AppDelegate> m_delegate;
 };
 

@@ -17,21 +17,16 @@
 #include "platform/memory/MemoryUserDefaults.h"
 #include "platform/memory/MemoryWorkspace.h"
 
+#include "app/ShellDelegateFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QTimer>
 
 using namespace pierlane;
+using namespace pierlane::testsupport;
 
 namespace {
-
-// A system Dock that is never asked anything here.
-class IdleDock : public SystemDockOperations {
-public:
-    void enable(std::function<void()>, Done done) override { QTimer::singleShot(0, [done] { done(std::nullopt); }); }
-    void restore(Done done) override { QTimer::singleShot(0, [done] { done(std::nullopt); }); }
-    void recoverStale(StaleDone done) override { QTimer::singleShot(0, [done] { done(StaleRecoveryResult{}); }); }
-};
 
 class AppDelegatePermissions : public ::testing::Test {
 public:
@@ -58,7 +53,7 @@ public:
     }
 
     MemoryUserDefaults m_defaults;
-    SystemDockManager m_systemDock{std::make_unique<IdleDock>()};
+    SystemDockManager m_systemDock{std::make_unique<ShellFixtureDock>()};
     std::unique_ptr<AppDelegate> m_delegate;
 };
 
