@@ -75,13 +75,19 @@ TEST(X11Spaces, FollowsTheCurrentSpaceAsEveryBackendDoes)
     XServer server;
     ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
     ASSERT_TRUE(server.windowManagerRunning()) << "openbox did not start";
+    // The window manager has its desktops and switches between them before
+    // the table runs (on a busy machine openbox can take a while to start).
     {
         X11Spaces probe(server.display());
         ASSERT_TRUE(probe.open());
+        ASSERT_TRUE(waitUntil([&] { return probe.currentSpace() == 0u; }, 15000));
+        ASSERT_TRUE(server.setDesktop(1));
+        ASSERT_TRUE(waitUntil([&] { return probe.currentSpace() == 1u; }, 15000));
+        ASSERT_TRUE(server.setDesktop(0));
         ASSERT_TRUE(waitUntil([&] { return probe.currentSpace() == 0u; }, 15000));
     }
     X11Spaces spaces(server.display());
     pierlane::testsupport::expectSpacesFollowTheCurrentSpace(
         spaces, [&server](quint64 space) { return server.setDesktop(int(space)); },
-        [](const std::function<bool()>& condition) { return waitUntil(condition); });
+        [](const std::function<bool()>& condition) { return waitUntil(condition, 15000); });
 }
