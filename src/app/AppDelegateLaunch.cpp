@@ -125,6 +125,7 @@ void AppDelegate::applicationDidFinishLaunching()
         visibilityEnvironment.observesSystemEvents = m_environment.visibilityObservesSystem;
         visibilityEnvironment.defaults = m_environment.defaults;
         visibilityEnvironment.trace = [](const QString& line) { DockMotionTrace::record(line); };
+        visibilityEnvironment.reduceMotion = [] { return SystemAppearance::shared().reduceMotion(); };
         m_visibility = std::make_unique<DockVisibilityController>(
             *m_dock, *m_store, DockBehaviorPreferences(*m_environment.defaults), std::move(visibilityEnvironment),
             [self](QScreen* screen) {
