@@ -11,11 +11,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -80,10 +81,10 @@ QByteArray visibilityProcFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// CPU ticks of the whole process and context switches of its live threads.
+// CPU ticks of the whole process and the context switches of each live thread.
 struct VisibilityUsage {
     qint64 ticks = 0;
-    qint64 switches = 0;
+    QHash<QString, qint64> switches;
 };
 
 std::optional<VisibilityUsage> readVisibilityUsage(qint64 pid)
@@ -100,10 +101,14 @@ std::optional<VisibilityUsage> readVisibilityUsage(qint64 pid)
     usage.ticks = fields.at(11).toLongLong() + fields.at(12).toLongLong();
     const QStringList tasks = QDir(base + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& task : tasks) {
-        for (const QByteArray& line : visibilityProcFile(base + QStringLiteral("/task/") + task + QStringLiteral("/status")).split('\n')) {
+        qint64 switches = 0;
+        const QByteArray status = visibilityProcFile(base + QStringLiteral("/task/") + task + QStringLiteral("/status"));
+        for (const QByteArray& line : status.split('\n')) {
             if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
-                usage.switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+                switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
         }
+        if (!status.isEmpty())
+            usage.switches.insert(task, switches);
     }
     return usage;
 }
@@ -155,18 +160,31 @@ void BM_IdleAutoHideWaiting(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
+        // Threads come and go: each counts with what it had done when last
+        // seen, looked at every 20 ms.
         const std::optional<VisibilityUsage> before = readVisibilityUsage(app.processId());
+        QHash<QString, qint64> lastSeen = before ? before->switches : QHash<QString, qint64>();
+        std::optional<VisibilityUsage> after = before;
         QElapsedTimer watched;
         watched.start();
-        QThread::msleep(static_cast<unsigned long>(seconds) * 1000);
-        const std::optional<VisibilityUsage> after = readVisibilityUsage(app.processId());
-        if (!before || !after) {
+        while (watched.elapsed() < seconds * 1000LL) {
+            QThread::msleep(20);
+            if (const std::optional<VisibilityUsage> now = readVisibilityUsage(app.processId())) {
+                after = now;
+                for (auto it = now->switches.cbegin(); it != now->switches.cend(); ++it)
+                    lastSeen.insert(it.key(), it.value());
+            }
+        }
+        if (!before || !after || app.state() != QProcess::Running) {
             state.SkipWithError("pierlane ended while it was watched");
             break;
         }
+        qint64 wakeUps = 0;
+        for (auto it = lastSeen.cbegin(); it != lastSeen.cend(); ++it)
+            wakeUps += it.value() - before->switches.value(it.key());
         const double per30s = 30000.0 / double(watched.elapsed());
         state.counters["cpu_ticks_per_30s"] = double(after->ticks - before->ticks) * per30s;
-        state.counters["wakeups_per_30s"] = double(after->switches - before->switches) * per30s;
+        state.counters["wakeups_per_30s"] = double(wakeUps) * per30s;
         state.counters["clock_ticks_per_s"] = double(sysconf(_SC_CLK_TCK));
         state.SetIterationTime(double(watched.elapsed()) / 1000.0);
     }
@@ -178,7 +196,7 @@ BENCHMARK(BM_IdleAutoHideWaiting)->Arg(30)->Iterations(1)->UseManualTime()->Unit
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
+    QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
