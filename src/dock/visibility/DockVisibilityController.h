@@ -7,6 +7,13 @@
 // Every delay is measured on the environment's monotonic clock and scheduled
 // through its scheduler; every delayed piece of work carries a generation
 // or a token and does nothing once it is stale. Main thread only.
+//
+// On X11 nothing is polled: pointer motion comes as raw input events, and a
+// desktop switch, a new active window or a window entering full screen come
+// from the window manager's property changes. There is no notice ahead of a
+// desktop switch and no Mission Control here, so a switch settles from what
+// the probe reads; those inputs stay for the in-memory backends. The dock's
+// own menus and popovers hold it open as visible windows of the panel.
 
 #include "dock/visibility/DockBehaviorPreferences.h"
 #include "dock/visibility/DockEdgeTrigger.h"
