@@ -159,6 +159,48 @@ protected:
         return !frame || frame->top() >= visibilityScreenHeight;
     }
 
+    // The frames of the dock's viewable pop-up windows (override-redirect
+    // windows of PierLane, such as a widget's details) of at least `minimum`.
+    QList<QRect> popups(const QSize& minimum) const
+    {
+        QList<QRect> found;
+        xcb_connection_t* connection = xcb_connect(m_server.display().toLocal8Bit().constData(), nullptr);
+        if (xcb_connection_has_error(connection)) {
+            xcb_disconnect(connection);
+            return found;
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+        const int count = tree ? xcb_query_tree_children_length(tree) : 0;
+        const xcb_window_t* children = tree ? xcb_query_tree_children(tree) : nullptr;
+        for (int i = 0; i < count; ++i) {
+            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+            const bool candidate = attributes && attributes->override_redirect
+                && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            if (!candidate)
+                continue;
+            xcb_get_property_reply_t* wmClass = xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
+                nullptr);
+            const QByteArray classes = wmClass ? QByteArray(static_cast<const char*>(xcb_get_property_value(wmClass)),
+                                                            xcb_get_property_value_length(wmClass))
+                                               : QByteArray();
+            std::free(wmClass);
+            if (!classes.toLower().contains("pierlane"))
+                continue;
+            xcb_get_geometry_reply_t* geometry =
+                xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[i]), nullptr);
+            if (geometry && geometry->width >= minimum.width() && geometry->height >= minimum.height())
+                found.append(QRect(geometry->x, geometry->y, geometry->width, geometry->height));
+            std::free(geometry);
+        }
+        std::free(tree);
+        xcb_disconnect(connection);
+        return found;
+    }
+
     std::string appOutput() { return m_app.readAllStandardError().toStdString(); }
 
     XServer m_server{XServer::WindowManager::openbox,
@@ -238,6 +280,32 @@ TEST_F(DockVisibilityX11Test, FullScreenWithdrawsTheDockAnEdgeDwellRevealsItAndA
     // Back on the first desktop the full-screen window keeps it away.
     ASSERT_TRUE(tool(QStringLiteral("wmctrl"), {QStringLiteral("-s"), QStringLiteral("0")}));
     EXPECT_TRUE(waitUntil([&] { return dockAway(); }, 10000)) << appOutput();
+}
+
+TEST_F(DockVisibilityX11Test, ADesktopSwitchClosesAnOpenWidgetDetailsPopoverAndTheDockFollows)
+{
+    ASSERT_TRUE(movePointer(visibilityScreenWidth / 2, 300));
+    startDock({});
+    ASSERT_TRUE(waitUntil([&] { return dockShown(); }, 20000)) << appOutput();
+    std::optional<QRect> dock;
+    ASSERT_TRUE(waitUntil([&] { return (dock = panelFrame()).has_value() && dock->bottom() + 1 == visibilityScreenHeight; }, 5000));
+
+    // The standard dock begins with its clock: a tap opens its details above the dock.
+    const QSize popoverSize(120, 80);
+    bool opened = false;
+    for (int x = dock->left() + 40; x < dock->left() + 240 && !opened; x += 40) {
+        ASSERT_TRUE(movePointer(x, dock->center().y()));
+        ASSERT_TRUE(tool(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}));
+        opened = waitUntil([&] { return !popups(popoverSize).isEmpty(); }, 3000);
+    }
+    ASSERT_TRUE(opened) << "no widget details opened";
+    ASSERT_LE(popups(popoverSize).first().bottom(), dock->top());
+
+    // Another desktop: the details close and the dock is there.
+    ASSERT_TRUE(tool(QStringLiteral("wmctrl"), {QStringLiteral("-s"), QStringLiteral("1")}));
+    EXPECT_TRUE(waitUntil([&] { return popups(popoverSize).isEmpty(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return dockShown(); }, 10000)) << appOutput();
+    EXPECT_EQ(tool(QStringLiteral("xdotool"), {QStringLiteral("get_desktop")}), QStringLiteral("1"));
 }
 
 } // namespace
