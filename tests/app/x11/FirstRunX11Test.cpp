@@ -297,7 +297,7 @@ TEST_F(BareDisplayTest, TheNoticeFollowsTheWindowManager)
     ASSERT_TRUE(hearsSoon(windowAccessMissing)) << heard();
     ASSERT_TRUE(m_server.startWindowManager());
     EXPECT_TRUE(waitUntil([&] { return !m_reader.hears(windowAccessMissing); }, 15000)) << heard();
-    EXPECT_TRUE(m_reader.hears(trash));
+    EXPECT_TRUE(waitUntil([&] { return m_reader.hears(trash); })) << heard();
 }
 
 } // namespace
