@@ -1,6 +1,6 @@
 #include "dock/visibility/DockVisibilityController.h"
 
-#include "app/SystemDockManager.h"
+#include "dock/visibility/SystemDockManager.h"
 #include "dock/model/DockStore.h"
 #include "platform/AppNotifications.h"
 
