@@ -3,7 +3,7 @@
 // Shared by the system Dock hand-off tests: the private data folder's files,
 // a domain factory over in-memory domains, and small synchronous wrappers.
 
-#include "dock/visibility/SystemDockRecovery.h"
+#include "platform/SystemDockRecovery.h"
 #include "dock/visibility/SystemDockRuntime.h"
 #include "platform/DataFolder.h"
 #include "platform/PropertyList.h"

@@ -7,7 +7,7 @@
 // READY, which must never block the main thread); each result is handed to
 // its callback on the main thread.
 
-#include "dock/visibility/SystemDockRecovery.h"
+#include "platform/SystemDockRecovery.h"
 
 #include "foundation/SerialWorker.h"
 

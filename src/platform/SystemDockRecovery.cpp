@@ -1,4 +1,4 @@
-#include "dock/visibility/SystemDockRecovery.h"
+#include "platform/SystemDockRecovery.h"
 
 #include "foundation/AtomicFile.h"
 #include "foundation/SafeFileRead.h"
