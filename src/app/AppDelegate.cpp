@@ -19,6 +19,7 @@
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/LoginItem.h"
+#include "platform/Spaces.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "platform/linux/AutostartLoginItem.h"
@@ -28,6 +29,7 @@
 #include "platform/linux/X11GlobalHotKeys.h"
 #include "platform/linux/X11KeyboardMonitor.h"
 #include "platform/linux/X11PointerMonitor.h"
+#include "platform/linux/X11Spaces.h"
 #include "platform/linux/X11StatusWindowRole.h"
 #include "platform/linux/X11SystemTrayWatch.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"
@@ -77,6 +79,7 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         environment.hotKeys = std::make_shared<X11GlobalHotKeys>();
         environment.pointerMonitor = std::make_shared<X11PointerMonitor>();
+        environment.spaces = std::make_shared<X11Spaces>();
         auto desktop = std::make_shared<X11DesktopState>();
         if (desktop->open())
             environment.desktop = std::move(desktop);

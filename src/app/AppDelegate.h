@@ -49,6 +49,7 @@ class PermissionProvider;
 class PointerMonitor;
 class ProfileSwitcherPanel;
 class SettingsNavigation;
+class Spaces;
 class StatusMenu;
 class SystemDock;
 class StatusWindowRole;
@@ -82,6 +83,12 @@ struct AppDelegateEnvironment {
     std::shared_ptr<PointerMonitor> pointerMonitor;
     // The window manager's desktop, opened; absent: none is read.
     std::shared_ptr<DesktopState> desktop;
+    // The window manager's desktop-switch notices (X11 desktops); absent:
+    // none come.
+    std::shared_ptr<Spaces> spaces;
+    // The dock's visibility controller follows the system (pointer, desktops,
+    // full screen, sleep); tests that drive it by hand switch this off.
+    bool visibilityObservesSystem = true;
     // Where the status item lives: whether the desktop has a system tray
     // (absent: Qt's answer), what says when a tray comes or goes (absent:
     // nothing does) and the role of the button window that stands in for a

@@ -30,6 +30,7 @@
 #include "platform/AppNotifications.h"
 #include "platform/LoginItem.h"
 #include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
 #include "settings/SettingsNavigation.h"
 
 #include <QApplication>
@@ -117,12 +118,28 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // 9.
     step(QStringLiteral("launch visibility controller"));
-    m_visibility = std::make_unique<DockVisibilityController>(
-        *m_dock, *m_store, DockBehaviorPreferences(*m_environment.defaults), DockVisibilityEnvironment(),
-        [self](QScreen* screen) {
-            if (self)
-                self->updatePanel(screen, false, false);
-        });
+    {
+        DockVisibilityEnvironment visibilityEnvironment = DockVisibilityEnvironment::standard(
+            m_environment.desktop.get(), m_environment.pointerMonitor.get(), m_environment.keyboardMonitor.get(),
+            m_environment.spaces.get(), defaultWorkspace());
+        visibilityEnvironment.observesSystemEvents = m_environment.visibilityObservesSystem;
+        visibilityEnvironment.defaults = m_environment.defaults;
+        visibilityEnvironment.trace = [](const QString& line) { DockMotionTrace::record(line); };
+        visibilityEnvironment.reduceMotion = [] { return SystemAppearance::shared().reduceMotion(); };
+        m_visibility = std::make_unique<DockVisibilityController>(
+            *m_dock, *m_store, DockBehaviorPreferences(*m_environment.defaults), std::move(visibilityEnvironment),
+            [self](QScreen* screen) {
+                if (self)
+                    self->updatePanel(screen, false, false);
+            });
+        // The edge reveals the dock while it stands in for the system Dock.
+        m_visibility->setSystemDockEnabled(m_environment.systemDock->enabled());
+        m_subscriptions.append(connect(m_environment.systemDock, &SystemDockManager::enabledChanged, this,
+                                       [self](bool enabled) {
+                                           if (self && self->m_visibility)
+                                               self->m_visibility->setSystemDockEnabled(enabled);
+                                       }));
+    }
 
     // 10. The panel obeys the capture-privacy registry from its first moment.
     step(QStringLiteral("launch capture privacy"));

@@ -186,7 +186,9 @@ WindowServerWorkspace::~WindowServerWorkspace()
 
 void WindowServerWorkspace::prepareForSleep(bool starting)
 {
-    if (!starting)
+    if (starting)
+        emit willSleep();
+    else
         emit didWake();
 }
 

@@ -46,7 +46,7 @@ public:
         // Folders whose changes (an application installed or removed) make
         // the workspace read the installed applications again.
         QStringList watchedFolders;
-        // The bus on which the login manager announces the end of a sleep:
+        // The bus on which the login manager announces a sleep and its end:
         // "system" for the system bus, another text a bus address, empty for
         // none.
         QString sleepBus;
@@ -74,7 +74,7 @@ public:
     class Application;
 
 private slots:
-    // The login manager's notice around a sleep; only the end counts.
+    // The login manager's notice around a sleep: its start and its end.
     void prepareForSleep(bool starting);
 
 private:

@@ -69,6 +69,8 @@ signals:
     void didTerminateApplication(const pierlane::WorkspaceApplicationPointer& application);
     void didHideApplication(const pierlane::WorkspaceApplicationPointer& application);
     void didUnhideApplication(const pierlane::WorkspaceApplicationPointer& application);
+    // The machine is about to sleep.
+    void willSleep();
     void didWake();
 };
 

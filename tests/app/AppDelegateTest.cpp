@@ -98,7 +98,9 @@ public:
                 m_delegate->applicationWillTerminate();
         };
         environment.step = [this](const QString& step) { m_steps.append(step); };
-        environment.handoffIntervalMilliseconds = 1;
+        // Fifty checks span a second: enough for the dock's window state to
+        // settle without a window manager to ask (about 0.2 s).
+        environment.handoffIntervalMilliseconds = 20;
         environment.recordingShutdownTimeoutMilliseconds = m_recordingTimeout;
         m_delegate = std::make_unique<AppDelegate>(std::move(environment));
         return *m_delegate;
@@ -155,8 +157,9 @@ TEST_F(AppDelegateTest, LaunchBuildsTheShellInOrderAndStartsServicesOneTurnLater
               (QStringList{"startup shell ready", "startup services", "startup system dock handoff",
                            "startup live exercise"}));
 
-    // The panel rests on the bottom edge of the screen, centred.
+    // The panel slides up and rests on the bottom edge of the screen, centred.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_TRUE(waitUntil([&] { return delegate.dock()->geometry().bottom() == screen.bottom(); }));
     const QRect panel = delegate.dock()->geometry();
     EXPECT_EQ(panel.bottom(), screen.bottom());
     EXPECT_LE(std::abs((panel.left() + panel.right()) - (screen.left() + screen.right())), 1);

@@ -1,5 +1,6 @@
 #include "app/KeychainItemAccess.h"
 #include "platform/memory/MemoryKeychain.h"
+#include "app/KeychainContract.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,12 +12,6 @@
 using namespace pierlane;
 
 namespace {
-
-KeychainItem tokenItem(const QByteArray& secret, std::optional<KeychainAccess> access = std::nullopt)
-{
-    return {QStringLiteral("PierLane GitHub"), QStringLiteral("octocat"), QStringLiteral("PierLane GitHub"), secret,
-            std::move(access)};
-}
 
 // The digest as the system's own tool computes it.
 QString sha256sum(const QString& path)
@@ -78,34 +73,7 @@ TEST(MemoryKeychain, AddFindUpdateDelete)
 {
     MemoryKeychain keychain;
     EXPECT_FALSE(keychain.persistent());
-    EXPECT_EQ(keychain.findGenericPassword(QStringLiteral("PierLane GitHub"), QStringLiteral("octocat")).status,
-              KeychainStatus::itemNotFound);
-
-    const auto access = KeychainItemAccess::trusted(QStringLiteral("PierLane GitHub"));
-    ASSERT_TRUE(access.has_value());
-    ASSERT_EQ(keychain.addGenericPassword(tokenItem("token-1", access)), KeychainStatus::success);
-    EXPECT_EQ(keychain.addGenericPassword(tokenItem("token-2")), KeychainStatus::duplicateItem);
-
-    KeychainLookup found = keychain.findGenericPassword(QStringLiteral("PierLane GitHub"), QStringLiteral("octocat"));
-    ASSERT_EQ(found.status, KeychainStatus::success);
-    EXPECT_EQ(found.item, tokenItem("token-1", access));
-    // Another account of the same service is another item.
-    EXPECT_EQ(keychain.findGenericPassword(QStringLiteral("PierLane GitHub"), QStringLiteral("other")).status,
-              KeychainStatus::itemNotFound);
-
-    EXPECT_EQ(keychain.updateGenericPassword(QStringLiteral("PierLane GitHub"), QStringLiteral("octocat"), "token-3"),
-              KeychainStatus::success);
-    found = keychain.findGenericPassword(QStringLiteral("PierLane GitHub"), QStringLiteral("octocat"));
-    ASSERT_TRUE(found.item.has_value());
-    EXPECT_EQ(found.item->secret, QByteArray("token-3"));
-    EXPECT_EQ(found.item->access, access); // update keeps the access list
-    EXPECT_EQ(keychain.updateGenericPassword(QStringLiteral("PierLane GitHub"), QStringLiteral("other"), "x"),
-              KeychainStatus::itemNotFound);
-
-    EXPECT_EQ(keychain.deleteGenericPassword(QStringLiteral("PierLane GitHub"), QStringLiteral("octocat")),
-              KeychainStatus::success);
-    EXPECT_EQ(keychain.deleteGenericPassword(QStringLiteral("PierLane GitHub"), QStringLiteral("octocat")),
-              KeychainStatus::itemNotFound);
+    pierlane::testsupport::expectKeychainAddFindUpdateDelete(keychain, QStringLiteral("PierLane GitHub"));
     EXPECT_TRUE(keychain.items().isEmpty());
 }
 
@@ -115,9 +83,6 @@ TEST(MemoryKeychain, AnItemWithoutAccessIsStillAdded)
     const auto access = KeychainItemAccess::trusted(QStringLiteral("PierLane GitHub"), QString());
     ASSERT_EQ(access, std::nullopt);
     MemoryKeychain keychain;
-    ASSERT_EQ(keychain.addGenericPassword(tokenItem(QByteArray("\0binary\xff", 8), access)), KeychainStatus::success);
-    const KeychainLookup found = keychain.findGenericPassword(QStringLiteral("PierLane GitHub"), QStringLiteral("octocat"));
-    ASSERT_TRUE(found.item.has_value());
-    EXPECT_EQ(found.item->access, std::nullopt);
-    EXPECT_EQ(found.item->secret, QByteArray("\0binary\xff", 8));
+    pierlane::testsupport::expectKeychainItemWithoutAccess(keychain, QStringLiteral("PierLane GitHub"));
+    EXPECT_TRUE(keychain.items().isEmpty());
 }

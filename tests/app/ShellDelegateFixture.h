@@ -53,7 +53,7 @@ protected:
         environment.arguments = {QStringLiteral("pierlane")};
         environment.defaults = &m_defaults;
         environment.systemDock = &m_systemDock;
-        environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
+        environment.hotKeys = m_hotKeys;
         environment.loginItem = std::make_shared<MemoryLoginItem>();
         environment.handoffIntervalMilliseconds = 1;
         environment.trayWatch = m_tray;
@@ -65,6 +65,8 @@ protected:
     }
 
     MemoryUserDefaults m_defaults;
+    // The hot keys the shell registers; a test presses them here.
+    std::shared_ptr<MemoryGlobalHotKeys> m_hotKeys = std::make_shared<MemoryGlobalHotKeys>();
     SystemDockManager m_systemDock{std::make_unique<ShellFixtureDock>()};
     std::shared_ptr<MemorySystemTrayWatch> m_tray = std::make_shared<MemorySystemTrayWatch>();
     std::shared_ptr<MemoryStatusWindowRole> m_statusRole = std::make_shared<MemoryStatusWindowRole>();

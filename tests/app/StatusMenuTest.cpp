@@ -1,6 +1,9 @@
 // The status item's menu (offscreen: no system tray, the menu exists anyway)
 // and the steps of its toggles.
 #include "app/StatusMenu.h"
+#include "app/StatusButton.h"
+#include "app/ShellDelegateFixture.h"
+#include "tools/OCRWindowController.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"
 #include "platform/memory/MemoryLoginItem.h"
 #include "platform/memory/MemoryUserDefaults.h"
@@ -248,15 +251,25 @@ TEST_F(StatusMenuTest, BuildingRegistersBothHotKeysAndARefusedOneExplainsItselfO
 TEST_F(StatusMenuTest, TooltipAndNotchItemRefresh)
 {
     StatusMenu status(recordingActions(), {}, screenKey, areaKey);
+    // The tooltip is the one the item on screen carries: the tray's, or the
+    // stand-in button's when there is no tray (as here, offscreen).
+    auto shown = [&status] {
+        if (status.trayIcon())
+            return status.trayIcon()->toolTip();
+        return status.statusButton() ? status.statusButton()->toolTip() : QStringLiteral("(no status item)");
+    };
     EXPECT_EQ(status.toolTip(), QStringLiteral("PierLane"));
+    EXPECT_EQ(shown(), QStringLiteral("PierLane"));
     status.setToolTip(QStringLiteral("Original Dock active · Enable PierLane from this menu"));
     EXPECT_EQ(status.toolTip(), QStringLiteral("Original Dock active · Enable PierLane from this menu"));
+    EXPECT_EQ(shown(), QStringLiteral("Original Dock active · Enable PierLane from this menu"));
 
     status.notchItem()->setText(QStringLiteral("something else"));
     status.refreshNotchItem(true);
     EXPECT_EQ(status.notchItem()->text(), QStringLiteral("Show companion notch"));
     EXPECT_TRUE(status.notchItem()->isChecked());
     EXPECT_EQ(status.toolTip(), QStringLiteral("PierLane"));
+    EXPECT_EQ(shown(), QStringLiteral("PierLane"));
     status.refreshNotchItem(false);
     EXPECT_FALSE(status.notchItem()->isChecked());
 }
@@ -440,6 +453,37 @@ TEST(StatusMenuToggles, StayAwakeMarkFollowsTheStateReadAfterwards)
         });
         EXPECT_EQ(mark, c.mark);
         EXPECT_EQ(requested, QList<bool>{!c.before});
+    }
+}
+
+class StatusMenuShellTest : public pierlane::testsupport::ShellDelegateFixture {};
+
+TEST_F(StatusMenuShellTest, EachTextCaptureRequestReachesItsOwnCapture)
+{
+    AppDelegate& delegate = launch();
+    ASSERT_NE(delegate.status(), nullptr);
+    OCRWindowController& ocr = OCRWindowController::shared();
+    struct Case {
+        const char* name;
+        std::function<void()> request;
+        int screens;
+        int areas;
+    };
+    const std::vector<Case> cases{
+        {"Ctrl+Shift+1", [this] { EXPECT_TRUE(m_hotKeys->press(ctrlShift1)); }, 1, 0},
+        {"Ctrl+Shift+2", [this] { EXPECT_TRUE(m_hotKeys->press(ctrlShift2)); }, 0, 1},
+        {"Copy text from screen", [&] { delegate.status()->screenTextItem()->trigger(); }, 1, 0},
+        {"Copy text from area…", [&] { delegate.status()->areaTextItem()->trigger(); }, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int screens = ocr.fullScreenCaptureCount();
+        const int areas = ocr.selectedAreaCaptureCount();
+        const int shows = ocr.showCount();
+        c.request();
+        EXPECT_EQ(ocr.fullScreenCaptureCount() - screens, c.screens);
+        EXPECT_EQ(ocr.selectedAreaCaptureCount() - areas, c.areas);
+        EXPECT_EQ(ocr.showCount(), shows) << "a capture request does not open the window";
     }
 }
 

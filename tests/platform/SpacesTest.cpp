@@ -1,5 +1,7 @@
 #include "platform/linux/X11Spaces.h"
 #include "platform/memory/MemorySpaces.h"
+#include "platform/SpacesContract.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,22 @@ TEST(MemorySpaces, RegistersAndDeliversLikeAWindowServer)
     EXPECT_FALSE(spaces.open());
     spaces.setCurrentSpace(7);
     EXPECT_EQ(spaces.currentSpace(), 7u);
+}
+
+TEST(MemorySpaces, FollowsTheCurrentSpaceAsEveryBackendDoes)
+{
+    MemorySpaces spaces;
+    spaces.setCurrentSpace(0);
+    // A switch as a window server makes it: the Space changes, then both
+    // changed notices go out to whoever registered them.
+    auto switchTo = [&spaces](quint64 space) {
+        spaces.setCurrentSpace(space);
+        spaces.deliver(Spaces::changedCode);
+        spaces.deliver(Spaces::changedAlternateCode);
+        return true;
+    };
+    pierlane::testsupport::expectSpacesFollowTheCurrentSpace(
+        spaces, switchTo, [](const std::function<bool()>& condition) { return pierlane::testsupport::waitUntil(condition); });
 }
 
 TEST(X11Spaces, CannotOpenWithoutAServer)

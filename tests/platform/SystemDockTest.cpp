@@ -55,6 +55,59 @@ const QByteArray goodFile =
     "3\\tile-type=\"directory-tile\"\n"
     "3\\url=\"/home/ann/a \\\"quoted\\\" \\\\ name\"\n";
 
+// A stored value reads back as what was stored: a Boolean as a Boolean, a
+// text as a text, a number as the same number (of whichever numeric type).
+bool sameDockValue(const QVariant& read, const QVariant& stored)
+{
+    switch (stored.typeId()) {
+    case QMetaType::Bool:
+        return read.typeId() == QMetaType::Bool && read.toBool() == stored.toBool();
+    case QMetaType::QString:
+        return read.typeId() == QMetaType::QString && read.toString() == stored.toString();
+    default:
+        return read.isValid() && read.typeId() != QMetaType::Bool && read.typeId() != QMetaType::QString &&
+               read.toDouble() == stored.toDouble();
+    }
+}
+
+// What every system Dock domain does with the preferences the hand-off
+// writes: each one set reads back from the preference and from the layout,
+// a second write replaces the first, a removal takes it out of both, and a
+// second removal is no error.
+void expectDockPreferencesRoundTrip(SystemDock& dock)
+{
+    struct Case {
+        QString key;
+        QVariant value;
+        QVariant replacement;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("autohide"), true, false},
+        {QStringLiteral("autohide-delay"), 0.5, 1000.25},
+        {QStringLiteral("autohide-time-modifier"), 0, 0.75},
+        {QStringLiteral("tilesize"), 48, 64},
+        {QStringLiteral("orientation"), QStringLiteral("bottom"), QStringLiteral("left")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        ASSERT_TRUE(dock.setPreference(c.key, c.value).ok());
+        EXPECT_TRUE(sameDockValue(dock.preference(c.key), c.value)) << dock.preference(c.key).toString().toStdString();
+        const std::optional<QVariantMap> layout = dock.readLayout();
+        ASSERT_TRUE(layout.has_value());
+        EXPECT_TRUE(sameDockValue(layout->value(c.key), c.value));
+        ASSERT_TRUE(dock.setPreference(c.key, c.replacement).ok());
+        EXPECT_TRUE(sameDockValue(dock.preference(c.key), c.replacement));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        ASSERT_TRUE(dock.removePreference(c.key).ok());
+        EXPECT_FALSE(dock.preference(c.key).isValid());
+        const std::optional<QVariantMap> layout = dock.readLayout();
+        EXPECT_FALSE(layout && layout->contains(c.key));
+        EXPECT_TRUE(dock.removePreference(c.key).ok());
+    }
+}
+
 } // namespace
 
 TEST(SystemDockFile, ParsesTheDomainOfAGoodFile)
@@ -266,6 +319,19 @@ TEST(FileSystemDock, DefaultFileIsInTheDataFolder)
     EXPECT_FALSE(nowhere.setPreference(QStringLiteral("autohide"), true).ok());
     DataFolder::clearOverride();
     EXPECT_EQ(FileSystemDock().preferencesFilePath(), *DataFolder::applicationSupport() + QStringLiteral("/SystemDock.ini"));
+}
+
+TEST(FileSystemDock, StoresAndRemovesEachPreference)
+{
+    QTemporaryDir dir;
+    FileSystemDock dock(dir.filePath(QStringLiteral("PierLane/SystemDock.ini")));
+    expectDockPreferencesRoundTrip(dock);
+}
+
+TEST(MemorySystemDock, StoresAndRemovesEachPreference)
+{
+    MemorySystemDock dock;
+    expectDockPreferencesRoundTrip(dock);
 }
 
 TEST(MemorySystemDock, HoldsOneDomainForLayoutAndPreferences)

@@ -1,6 +1,7 @@
 // The in-memory window server acts as a simple window manager would, so that
 // code above it can be tested without an X server.
 #include "platform/memory/MemoryWindowServer.h"
+#include "platform/WindowServerContract.h"
 
 #include "support/TestEnvironment.h"
 
@@ -85,6 +86,14 @@ TEST(MemoryWindowServer, ActsOnItsWindowsWhileOpen)
     MemoryWindowServer unavailable;
     unavailable.setAvailable(false);
     EXPECT_FALSE(unavailable.open());
+}
+
+TEST(MemoryWindowServer, ActsAsEveryBackendDoes)
+{
+    MemoryWindowServer server;
+    server.setWindows({serverWindow(1), serverWindow(2), serverWindow(3)});
+    pierlane::testsupport::expectWindowServerActions(server, 1, 3, {0, 99},
+                                                     [](const std::function<bool()>& condition) { return waitUntil(condition); });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -86,12 +87,12 @@ TEST(FeedbackLogBufferTest, RecordGuardsSizeAndTimeBeforeSanitising)
 TEST(FeedbackLogBufferTest, KeepsTheNewest120InArrivalOrder)
 {
     FeedbackLogBuffer buffer;
-    for (int i = 0; i <= FeedbackLogBuffer::capacity; ++i)
+    for (int i = 0; i <= 120; ++i)
         buffer.record(QStringLiteral("dock backing request %1").arg(i), 100 + i);
     // Arrival order, not time order.
     buffer.record(QStringLiteral("launch begin"), 50);
     const QList<FeedbackLogEvent> events = buffer.recent(500);
-    ASSERT_EQ(events.size(), FeedbackLogBuffer::capacity);
+    ASSERT_EQ(events.size(), 120);
     EXPECT_EQ(events.constFirst().uptime, 102);
     EXPECT_EQ(events.constLast(), (FeedbackLogEvent{50, QStringLiteral("launch begin")}));
 }
@@ -129,7 +130,7 @@ TEST(FeedbackLogBufferTest, ConcurrentRecordsKeepTheBoundAndWholeEvents)
     for (std::thread& thread : threads)
         thread.join();
     const QList<FeedbackLogEvent> events = buffer.recent(1500);
-    EXPECT_EQ(events.size(), FeedbackLogBuffer::capacity);
+    EXPECT_EQ(events.size(), 120);
     for (const FeedbackLogEvent& event : events) {
         EXPECT_TRUE(event.message == QStringLiteral("workspace changed")
                     || event.message == QStringLiteral("slide hidden [details omitted]"))
@@ -139,7 +140,35 @@ TEST(FeedbackLogBufferTest, ConcurrentRecordsKeepTheBoundAndWholeEvents)
 
 TEST(FeedbackLogBufferTest, TheSharedBufferIsOneInstance)
 {
-    EXPECT_EQ(&FeedbackDiagnostics::buffer(), &FeedbackDiagnostics::buffer());
+    // Threads that reach for the shared log at the same moment all write
+    // into the one the main thread reads: an event recorded through any of
+    // them is handed out here. Uptimes far from any other test's events.
+    const double base = 7.5e6;
+    constexpr int writers = 6;
+    std::vector<std::thread> threads;
+    std::vector<FeedbackLogBuffer*> seen(writers, nullptr);
+    for (int t = 0; t < writers; ++t) {
+        threads.emplace_back([&seen, t, base] {
+            FeedbackLogBuffer& shared = FeedbackDiagnostics::buffer();
+            seen[size_t(t)] = &shared;
+            shared.record(QStringLiteral("launch begin"), base + t);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    QList<double> uptimes;
+    for (const FeedbackLogEvent& event : FeedbackDiagnostics::buffer().recent(base + writers)) {
+        if (event.uptime >= base && event.message == QStringLiteral("launch begin"))
+            uptimes.append(event.uptime);
+    }
+    std::sort(uptimes.begin(), uptimes.end());
+    QList<double> expected;
+    for (int t = 0; t < writers; ++t)
+        expected.append(base + t);
+    EXPECT_EQ(uptimes, expected);
+    for (FeedbackLogBuffer* buffer : seen)
+        EXPECT_EQ(buffer, &FeedbackDiagnostics::buffer());
 }
 
 } // namespace

@@ -23,7 +23,7 @@ TEST(UpdateService, AddsAStatusLineThatFollowsTheTextThenTheCheckItem)
     ASSERT_EQ(items.size(), 3);
     QAction* status = items[1];
     QAction* check = items[2];
-    EXPECT_EQ(status->text(), service.statusText());
+    EXPECT_EQ(status->text(), QStringLiteral("Updates are delivered by your package manager."));
     EXPECT_FALSE(status->isEnabled());
     EXPECT_EQ(check->text(), QStringLiteral("Check for Updates…"));
     EXPECT_TRUE(check->isEnabled());
@@ -31,8 +31,10 @@ TEST(UpdateService, AddsAStatusLineThatFollowsTheTextThenTheCheckItem)
     QSignalSpy published(&service, &UpdateService::statusTextChanged);
     check->trigger();
     EXPECT_EQ(published.size(), 1);
-    EXPECT_NE(service.statusText(), UpdateService::packageManagerStatus);
-    EXPECT_EQ(status->text(), service.statusText());
+    EXPECT_EQ(published.first().first().toString(),
+              QStringLiteral("No update check here: install updates with your package manager."));
+    EXPECT_EQ(service.statusText(), QStringLiteral("No update check here: install updates with your package manager."));
+    EXPECT_EQ(status->text(), QStringLiteral("No update check here: install updates with your package manager."));
     // The same text again publishes nothing.
     service.checkForUpdates();
     EXPECT_EQ(published.size(), 1);

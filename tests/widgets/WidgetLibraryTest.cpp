@@ -266,7 +266,7 @@ TEST_F(WidgetLibraryTest, AddAtTheLimitChangesNothingAndLeavesTheStoresMessage)
 
     library.add(WidgetKind::cpu);
     EXPECT_EQ(widgetsOf(target), full);
-    EXPECT_EQ(store->message(), DockStore::widgetLimitMessage);
+    EXPECT_EQ(store->message(), QStringLiteral("This prototype supports up to 24 widgets."));
 }
 
 TEST_F(WidgetLibraryTest, CardsAreBuiltAsTheyScrollIntoView)

@@ -2,6 +2,9 @@
 
 #include "platform/UserDefaults.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace pierlane {
 
 QString rawValue(DockSpacePolicy policy)
@@ -54,6 +57,19 @@ DockBehaviorPreferences::DockBehaviorPreferences(UserDefaults& defaults)
                   ? DockDisplayPolicy::primary
                   : DockDisplayPolicy::edge)
 {
+    // A stored value counts only when it reads as a number; other text keeps
+    // the default.
+    const auto duration = [&defaults](const QString& key, double fallback, double lower, double upper) {
+        const double seconds = defaults.doubleValue(key).value_or(fallback);
+        if (!std::isfinite(seconds))
+            return lower;
+        return std::clamp(seconds, lower, upper);
+    };
+    hideDelay = duration(hideDelayKey, defaultHideDelay, 0, 2);
+    revealDelay = duration(revealDelayKey, defaultRevealDelay, 0.08, 2);
+    animationDuration = duration(animationDurationKey, defaultAnimationDuration, 0, 0.6);
+    hideFullscreen = defaults.boolValue(hideFullscreenKey).value_or(true);
+    hideWhenOverlapped = defaults.boolValue(hideWhenOverlappedKey).value_or(false);
 }
 
 void DockBehaviorPreferences::migrateSpaceCoverage(UserDefaults& defaults)

@@ -1,9 +1,8 @@
 #pragma once
 
-// How the user wants the dock to behave, read from the user defaults. The
-// auto-hide switch and the Space and display policies are read so far; the
-// delays and the stepping-aside switches are edited by the timing settings
-// but not yet acted on by the visibility controller.
+// How the user wants the dock to behave, read from the user defaults: never
+// written as a whole; the settings write the keys one by one and the
+// visibility controller reads the value anew when the defaults change.
 
 #include "foundation/RawValue.h"
 
@@ -33,17 +32,29 @@ struct DockBehaviorPreferences {
     static inline const QString spacePolicyKey = QStringLiteral("dockSpacePolicy");
     static inline const QString displayPolicyKey = QStringLiteral("dockDisplayPolicy");
     static inline const QString revealDelayKey = QStringLiteral("dockRevealDelay");
+    static inline const QString hideDelayKey = QStringLiteral("dockHideDelay");
+    static inline const QString animationDurationKey = QStringLiteral("dockAnimationDuration");
+    static inline const QString hideFullscreenKey = QStringLiteral("dockHideFullscreen");
+    static inline const QString hideWhenOverlappedKey = QStringLiteral("dockHideOverlap");
     static inline const QString spaceCoverageVersionKey = QStringLiteral("dockSpaceCoverageVersion");
     static inline const QString fastRevealMigratedKey = QStringLiteral("fastFullscreenRevealMigrated");
     static inline const QString comfortableRevealMigratedKey = QStringLiteral("comfortableFullscreenRevealMigrated");
     static constexpr double defaultRevealDelay = 0.28;
+    static constexpr double defaultHideDelay = 0.5;
+    static constexpr double defaultAnimationDuration = 0.22;
 
     bool autoHide = false;
     DockSpacePolicy space = DockSpacePolicy::all;
     DockDisplayPolicy display = DockDisplayPolicy::edge;
+    double hideDelay = defaultHideDelay;                 // seconds, 0 to 2
+    double revealDelay = defaultRevealDelay;             // seconds, 0.08 to 2: edge dwell over full screen
+    double animationDuration = defaultAnimationDuration; // seconds, 0 to 0.6
+    bool hideFullscreen = true;
+    bool hideWhenOverlapped = false;
 
     DockBehaviorPreferences() = default;
-    // A missing or unreadable value takes its default.
+    // A missing or unreadable value takes its default; the durations are
+    // clamped (a value that is not finite takes the lower bound).
     explicit DockBehaviorPreferences(UserDefaults& defaults);
 
     // Puts the dock on every Space and at the pointer's display edge once;

@@ -5,6 +5,7 @@
 #include "app/KeychainItemAccess.h"
 #include "platform/linux/SecretServiceKeychain.h"
 #include "app/dbus/PrivateSessionBus.h"
+#include "app/KeychainContract.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -123,6 +124,10 @@ TEST_F(SecretServiceKeychainTest, WithoutAKeyringKeepsSecretsInMemoryForTheSessi
     EXPECT_EQ(keychain.findGenericPassword(service, account).status, KeychainStatus::itemNotFound);
     EXPECT_EQ(keychain.deleteGenericPassword(service, account), KeychainStatus::itemNotFound);
 
+    // The in-memory keychain's table holds for the session store too.
+    pierlane::testsupport::expectKeychainAddFindUpdateDelete(keychain, QStringLiteral("PierLane Shared Table"));
+    pierlane::testsupport::expectKeychainItemWithoutAccess(keychain, QStringLiteral("PierLane Shared Table"));
+
     // Another keychain does not see the first one's secrets: they were never
     // stored anywhere else.
     ASSERT_EQ(keychain.addGenericPassword({service, account, service, secret, std::nullopt}), KeychainStatus::success);
@@ -137,6 +142,15 @@ TEST_F(SecretServiceKeychainTest, WithAKeyringStoresItemsAndTheirAccessThere)
     ASSERT_TRUE(keyring.running());
     ASSERT_TRUE(pierlane::testsupport::waitUntil(
         [&] { return bus->nameHasOwner(QStringLiteral("org.freedesktop.secrets")); }, 20000));
+
+    // The in-memory keychain's table, against the keyring (a service of its
+    // own, so that it leaves nothing the rest of the test would see).
+    {
+        SecretServiceKeychain keychain;
+        ASSERT_TRUE(keychain.persistent()) << keychain.unavailableReason().toStdString();
+        pierlane::testsupport::expectKeychainAddFindUpdateDelete(keychain, QStringLiteral("PierLane Shared Table"));
+        pierlane::testsupport::expectKeychainItemWithoutAccess(keychain, QStringLiteral("PierLane Shared Table"));
+    }
 
     const QByteArray secret = QByteArray("ghp_keyring-token-\0\xff", 20); // any bytes survive
     const auto access = KeychainItemAccess::trusted(service);

@@ -171,8 +171,12 @@ TEST_F(ShellLaunchTest, DockWindowRestsBottomCentredAndTheWatchdogRestoresAfterS
     XConnection x(m_server.display());
     ASSERT_TRUE(x.ok());
 
+    // The dock slides up from below the screen and comes to rest.
     std::optional<DockWindow> dock;
-    ASSERT_TRUE(waitUntil([&] { return (dock = x.dockWindow()).has_value(); }, 20000))
+    ASSERT_TRUE(waitUntil([&] {
+        dock = x.dockWindow();
+        return dock && dock->frame.y() + dock->frame.height() <= 768;
+    }, 20000))
         << "state " << m_app.state() << " exit " << m_app.exitCode() << " "
         << m_app.readAllStandardError().toStdString();
     EXPECT_EQ(dock->pid, static_cast<quint32>(m_app.processId()));

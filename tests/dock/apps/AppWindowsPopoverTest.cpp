@@ -96,7 +96,7 @@ TEST(AppWindowsPopover, ShowsOneRowPerWindowWithItsButtons)
     PopoverFixture f(windows);
     ASSERT_TRUE(f.show());
 
-    EXPECT_EQ(f.popover->width(), AppWindowsPopover::popoverWidth);
+    EXPECT_EQ(f.popover->width(), 340);
     EXPECT_EQ(f.child<QLabel>(QStringLiteral("appName"))->text(), QStringLiteral("Text Editor"));
     // The cache always gives an icon, generic when the entry has none.
     EXPECT_FALSE(f.child<QLabel>(QStringLiteral("appIcon"))->pixmap().isNull());

@@ -5,7 +5,10 @@
 #include "platform/memory/MemoryWorkspace.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QSet>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,6 +36,33 @@ RunningDockApp recentServiceApp(qint32 place, const QString& name)
         result.append(app.name);
     return result;
 }
+
+// Counts the ticks of the repeating 250 ms timers of the main thread (the
+// launch watch polls on one) by watching every event the application
+// delivers, and runs `afterTick` on the next turn of the loop, once each tick
+// has been handled.
+class LaunchPollCounter : public QObject {
+public:
+    LaunchPollCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~LaunchPollCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    QSet<QObject*> timers;
+    std::function<void()> afterTick;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Timer)
+            return false;
+        auto* timer = qobject_cast<QTimer*>(watched);
+        if (!timer || timer->isSingleShot() || timer->interval() != 250)
+            return false;
+        timers.insert(timer);
+        QMetaObject::invokeMethod(
+            this, [this] { if (afterTick) afterTick(); }, Qt::QueuedConnection);
+        return false;
+    }
+};
 
 } // namespace
 
@@ -202,9 +232,9 @@ TEST_F(ServiceFixture, ActivationsWriteTheHistoryNewestFirstAtMost24)
 
     auto app5 = MemoryWorkspaceApplication::make(40, "App5", stored[5]);
     emit workspace.didActivateApplication(app5);
-    spinFor(20);
     QStringList expected = stored;
     expected.move(5, 0);
+    EXPECT_TRUE(waitUntil([&] { return service->history() == expected; }));
     EXPECT_EQ(service->history(), expected);
     EXPECT_EQ(defaults.stringListValue(QStringLiteral("recentDockApplications")), expected);
 
@@ -212,7 +242,7 @@ TEST_F(ServiceFixture, ActivationsWriteTheHistoryNewestFirstAtMost24)
     emit workspace.didActivateApplication(newcomer);
     auto own = MemoryWorkspaceApplication::make(1, "PierLane", entry("PierLane"));
     emit workspace.didActivateApplication(own);
-    spinFor(20);
+    EXPECT_TRUE(waitUntil([&] { return !service->history().isEmpty() && service->history().first() == newcomer->bundle->toLocalFile(); }));
     ASSERT_EQ(service->history().size(), 24);
     EXPECT_EQ(service->history().first(), newcomer->bundle->toLocalFile());
     EXPECT_FALSE(service->history().contains(stored[23])) << "the oldest entry drops out";
@@ -284,10 +314,19 @@ TEST_F(ServiceFixture, LaunchTokenLastsUntilTheAppHasFinishedLaunching)
     emit workspace.didLaunchApplication(editor);
     EXPECT_EQ(service->launchToken(path), token);
 
+    // The app is done launching before the first poll, so the feedback ends
+    // at the earliest poll allowed: the sixth. The polls are the ticks of the
+    // one repeating 250 ms timer, counted as they reach it; the token must
+    // still be there when each of the first five has run.
     editor->finishedLaunching = true;
-    spinFor(1000);
-    EXPECT_EQ(service->launchToken(path), token) << "the feedback lasts at least six polls";
-    ASSERT_TRUE(waitUntil([&] { return !service->launchToken(path); }));
+    LaunchPollCounter polls;
+    QList<bool> tokenAfterPoll;
+    polls.afterTick = [&] { tokenAfterPoll.append(service->launchToken(path).has_value()); };
+    ASSERT_TRUE(waitUntil([&] { return !tokenAfterPoll.isEmpty() && !tokenAfterPoll.constLast(); }));
+    EXPECT_FALSE(service->launchToken(path));
+    EXPECT_EQ(polls.timers.size(), 1) << "one launch watch polls";
+    EXPECT_EQ(tokenAfterPoll, (QList<bool>{true, true, true, true, true, false}))
+        << "the feedback lasts exactly six polls for an app that has finished launching";
     EXPECT_FALSE(service->launchError());
 }
 

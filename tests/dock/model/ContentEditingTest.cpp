@@ -181,7 +181,7 @@ TEST(ContentEditing, AddWidgetUpToTheLimit)
         ASSERT_EQ(stored.widgets.size(), c.expected) << c.existing;
         EXPECT_EQ(store.message().has_value(), c.message) << c.existing;
         if (c.message) {
-            EXPECT_EQ(store.message(), DockStore::widgetLimitMessage);
+            EXPECT_EQ(store.message(), QStringLiteral("This prototype supports up to 24 widgets."));
             EXPECT_EQ(harness.saves, 0);
             continue;
         }
@@ -377,7 +377,7 @@ TEST(ContentEditing, PickAppRefusesBeforeShowingThePanel)
     const std::vector<Case> cases{
         {"mirroring", [](DockConfiguration& c) { c.mirrorNativeDock = true; }, std::nullopt},
         {"full", [](DockConfiguration& c) { c.mirrorNativeDock = false; c.shortcuts = editingShortcuts(32); },
-         DockStore::shortcutLimitMessage},
+         QStringLiteral("This profile supports up to 32 app shortcuts.")},
     };
     for (const Case& c : cases) {
         StoreHarness harness;

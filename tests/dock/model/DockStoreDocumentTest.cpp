@@ -17,6 +17,10 @@ using namespace pierlane::testsupport;
 
 namespace {
 
+// The message of a document that could not be read, as the user sees it.
+const QString documentLoadFailedText =
+    QStringLiteral("Saved configuration could not be loaded. Defaults are shown; save a change to replace it.");
+
 DockWidget documentWidget(WidgetKind kind, double width, std::optional<bool> preserveWidth = std::nullopt)
 {
     DockWidget w = DockWidget::create(kind);
@@ -149,7 +153,7 @@ TEST_F(DockStoreFixture, WithoutDataFolderNothingIsSaved)
         store.save();
         ASSERT_EQ(saved.count(), 1);
         EXPECT_FALSE(saved.at(0).at(0).toBool());
-        EXPECT_EQ(store.message(), DockStore::noDataFolderMessage);
+        EXPECT_EQ(store.message(), QStringLiteral("Could not save settings: no per-user data folder is available."));
         EXPECT_FALSE(QFile::exists(QStringLiteral("configuration.json")));
     }
     DataFolder::clearOverride();
@@ -414,7 +418,7 @@ TEST_F(DockStoreFixture, UnreadableDocumentsLeaveTheDefaults)
         writeDocument(bytes);
         {
             auto store = makeStore();
-            EXPECT_EQ(store->message(), DockStore::loadFailedMessage);
+            EXPECT_EQ(store->message(), documentLoadFailedText);
             EXPECT_DOUBLE_EQ(store->configuration().height, DockConfiguration::standard().height);
             EXPECT_FALSE(store->configuration().autoWidth);
             EXPECT_EQ(findPreset(*store, profile.id), nullptr);
@@ -442,7 +446,7 @@ TEST_F(DockStoreFixture, FailedLoadKeepsTheOldDocumentBesideTheNewOne)
         QDir(documentFolder()).removeRecursively();
         writeDocument(bytes);
         auto store = makeStore();
-        ASSERT_EQ(store->message(), DockStore::loadFailedMessage);
+        ASSERT_EQ(store->message(), documentLoadFailedText);
 
         QSignalSpy saved(store.get(), &DockStore::saved);
         store->save();
@@ -454,7 +458,7 @@ TEST_F(DockStoreFixture, FailedLoadKeepsTheOldDocumentBesideTheNewOne)
         EXPECT_TRUE(copyName.match(copies[0]).hasMatch()) << copies[0].toStdString();
         EXPECT_EQ(fileBytes(documentFolder() + QLatin1Char('/') + copies[0]), bytes);
         EXPECT_EQ(readDocumentObject().value(QStringLiteral("version")).toInt(), 11);
-        EXPECT_EQ(store->message(), DockStore::loadFailedMessage);
+        EXPECT_EQ(store->message(), documentLoadFailedText);
 
         // Later saves replace the new document only.
         store->save();
@@ -681,7 +685,7 @@ TEST_F(DockStoreFixture, OversizedOrDeeplyNestedDocumentsAreKeptAside)
             EXPECT_DOUBLE_EQ(store->configuration().height, 90);
             continue;
         }
-        EXPECT_EQ(store->message(), DockStore::loadFailedMessage);
+        EXPECT_EQ(store->message(), documentLoadFailedText);
         EXPECT_DOUBLE_EQ(store->configuration().height, DockConfiguration::standard().height);
         store->save();
         const QStringList copies = unreadableCopies(documentFolder());
@@ -762,7 +766,7 @@ TEST_F(DockStoreFixture, ALinkInPlaceOfTheDocumentIsAFailedLoadAndKeptAside)
         ASSERT_TRUE(QFile::link(target, documentPath()));
 
         auto store = makeStore();
-        EXPECT_EQ(store->message(), DockStore::loadFailedMessage);
+        EXPECT_EQ(store->message(), documentLoadFailedText);
         spinFor(50);
         EXPECT_TRUE(QFileInfo(documentPath()).isSymLink()); // untouched until a save
 

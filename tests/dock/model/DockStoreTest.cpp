@@ -252,24 +252,39 @@ TEST_F(DockStoreFixture, EqualConfigurationWriteSavesNothing)
 
 TEST_F(DockStoreFixture, ShelfChangesSaveWithoutSync)
 {
-    const std::vector<std::function<void(DockStore&)>> edits{
-        [](DockStore& s) { s.setShelfIndicatorDismissed(true); },
-        [](DockStore& s) { s.setShelf({QUrl::fromLocalFile(QStringLiteral("/tmp/shelved.txt"))}); },
+    // Each edit and what the saved document must then hold under "shelf"
+    // (URL texts, in order) and "shelfIndicatorDismissed".
+    struct Edit {
+        const char* name;
+        std::function<void(DockStore&)> apply;
+        QJsonArray shelf;
+        bool dismissed;
     };
-    for (const auto& edit : edits) {
+    const std::vector<Edit> edits{
+        {"dismiss the indicator", [](DockStore& s) { s.setShelfIndicatorDismissed(true); }, QJsonArray{}, true},
+        {"shelve two files",
+         [](DockStore& s) {
+             s.setShelf({QUrl::fromLocalFile(QStringLiteral("/tmp/shelved.txt")),
+                         QUrl::fromLocalFile(QStringLiteral("/tmp/second file.pdf"))});
+         },
+         QJsonArray{QStringLiteral("file:///tmp/shelved.txt"), QStringLiteral("file:///tmp/second%20file.pdf")},
+         false},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
         QFile::remove(documentPath());
         auto store = makeStore();
         store->startServices(false);
         QSignalSpy saved(store.get(), &DockStore::saved);
         const int syncsBefore = syncs(*store);
-        edit(*store);
+        edit.apply(*store);
         ASSERT_TRUE(waitUntil([&] { return saved.count() == 1; }));
         spinFor(DockStore::saveDebounceMs + 150);
         EXPECT_EQ(saved.count(), 1);
         EXPECT_EQ(syncs(*store), syncsBefore);
         const QJsonObject written = readDocumentObject();
-        EXPECT_EQ(written.value(QStringLiteral("shelfIndicatorDismissed")).toBool(), store->shelfIndicatorDismissed());
-        EXPECT_EQ(written.value(QStringLiteral("shelf")).toArray().size(), store->shelf().size());
+        EXPECT_EQ(written.value(QStringLiteral("shelfIndicatorDismissed")), QJsonValue(edit.dismissed));
+        EXPECT_EQ(written.value(QStringLiteral("shelf")), QJsonValue(edit.shelf));
     }
 }
 
@@ -378,7 +393,7 @@ TEST_F(DockStoreFixture, WebSearchFailureBecomesTheMessage)
     store->setSearchText(QStringLiteral("pier lane"));
     store->searchWeb();
     // The placeholder search always reports that it cannot search yet.
-    EXPECT_EQ(store->message(), std::optional<QString>(WebSearchService::unavailableMessage));
+    EXPECT_EQ(store->message(), std::optional<QString>(QStringLiteral("Web search is not available yet.")));
     EXPECT_EQ(connections, 1);
 }
 

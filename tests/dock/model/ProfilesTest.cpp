@@ -267,7 +267,7 @@ TEST(Profiles, BuiltInProfilesCannotBeDeleted)
         store.deletePreset(harness.starter(kind)->id);
         EXPECT_EQ(store.presets(), before) << rawValue(kind).toStdString();
         EXPECT_EQ(store.activePresetID(), active);
-        EXPECT_EQ(store.message(), DockStore::builtInProfileMessage);
+        EXPECT_EQ(store.message(), QStringLiteral("Default, Home and Work can be customized or renamed, but not removed."));
         EXPECT_EQ(harness.saves, 0);
     }
 }

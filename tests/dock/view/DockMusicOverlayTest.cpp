@@ -100,6 +100,18 @@ bool drawsIn(const QImage& image, const QRect& area)
     return false;
 }
 
+// The largest alpha drawn inside `area`.
+int strongestAlpha(const QImage& image, const QRect& area)
+{
+    int strongest = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            strongest = std::max(strongest, qAlpha(image.pixel(x, y)));
+    }
+    return strongest;
+}
+
 } // namespace
 
 TEST_F(DockMusicOverlayTest, NamesItsPartsAndLaysTheLyricRowOut)
@@ -248,6 +260,26 @@ TEST_F(DockMusicOverlayTest, PlayerWithoutASlotFadesInWithThePhase)
     const QRect player = overlay->playerSlot()->geometry();
     EXPECT_FALSE(drawsIn(hidden, QRect(130, 0, 120, 56)));
     EXPECT_TRUE(drawsIn(shown, player));
+
+    // In between, the player's opacity is the player curve
+    // p = S((phase - 0.08) / 0.84), S the smoothstep 3t^2 - 2t^3, measured as
+    // the strongest alpha in its slot against the fully shown player's.
+    const int fullAlpha = strongestAlpha(shown, player);
+    ASSERT_GT(fullAlpha, 200);
+    struct Case {
+        double phase;
+        double opacity;
+    };
+    const std::vector<Case> cases{
+        {0.05, 0.0}, {0.29, 0.15625}, {0.5, 0.5}, {0.71, 0.84375}, {0.95, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phase);
+        apply(loose, c.phase, true);
+        const QImage image = drawing(overlay);
+        const int alpha = strongestAlpha(image, overlay->playerSlot()->geometry());
+        EXPECT_NEAR(double(alpha) / fullAlpha, c.opacity, 0.03);
+    }
 }
 
 TEST_F(DockMusicOverlayTest, MoveToNotchFollowsTheCompanionAndHandsTheMusicOver)

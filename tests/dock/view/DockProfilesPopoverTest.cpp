@@ -104,7 +104,7 @@ TEST(DockProfilesPopover, RendersAtItsNaturalSize)
     QApplication::processEvents();
     const QImage image = h.popover->grab().toImage();
     saveSnapshot(image, QStringLiteral("profiles-popover.png"));
-    EXPECT_EQ(image.width(), DockProfilesPopover::popoverWidth);
+    EXPECT_EQ(image.width(), 366);
     EXPECT_GT(image.height(), 2 * 26);
     EXPECT_GT(distinctColours(image), 20);
 
@@ -113,7 +113,7 @@ TEST(DockProfilesPopover, RendersAtItsNaturalSize)
     QApplication::processEvents();
     const QImage adding = h.popover->grab().toImage();
     saveSnapshot(adding, QStringLiteral("profiles-popover-adding.png"));
-    EXPECT_EQ(adding.width(), DockProfilesPopover::popoverWidth);
+    EXPECT_EQ(adding.width(), 366);
     EXPECT_GT(adding.height(), image.height());
 }
 

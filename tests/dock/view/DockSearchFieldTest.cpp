@@ -254,7 +254,7 @@ TEST_F(DockWebSearchFieldTest, EditsTheStoresSearchTextAndHoldsTheDockWhileEditi
     // Return runs the web search (no provider here: the store shows why) and
     // keeps the text and the hold.
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(store->message(), WebSearchService::unavailableMessage);
+    EXPECT_EQ(store->message(), QStringLiteral("Web search is not available yet."));
     EXPECT_EQ(field->text(), QStringLiteral("pierlane"));
     EXPECT_TRUE(store->hasDockInteraction());
 

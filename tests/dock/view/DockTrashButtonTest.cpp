@@ -292,8 +292,8 @@ TEST(DockTrashButtonTest, hoverScalesWithASpringOrAtOnceWithReduceMotion)
         button.show();
         hover(&button, true);
         EXPECT_TRUE(button.hovering());
-        EXPECT_LT(button.currentScale(), DockTrashButton::hoverScale) << "animates";
-        EXPECT_TRUE(waitUntil([&] { return std::abs(button.currentScale() - DockTrashButton::hoverScale) < 0.001; }));
+        EXPECT_LT(button.currentScale(), 1.08) << "animates";
+        EXPECT_TRUE(waitUntil([&] { return std::abs(button.currentScale() - 1.08) < 0.001; }));
         hover(&button, false);
         EXPECT_FALSE(button.hovering());
         EXPECT_TRUE(waitUntil([&] { return std::abs(button.currentScale() - 1.0) < 0.001; }));
@@ -306,7 +306,7 @@ TEST(DockTrashButtonTest, hoverScalesWithASpringOrAtOnceWithReduceMotion)
         button.show();
         EXPECT_TRUE(button.reduceMotion());
         hover(&button, true);
-        EXPECT_DOUBLE_EQ(button.currentScale(), DockTrashButton::hoverScale);
+        EXPECT_DOUBLE_EQ(button.currentScale(), 1.08);
         hover(&button, false);
         EXPECT_DOUBLE_EQ(button.currentScale(), 1.0);
     }

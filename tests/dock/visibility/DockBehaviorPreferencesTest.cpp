@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace pierlane;
 
 namespace {
@@ -60,6 +62,59 @@ TEST(DockBehaviorPreferencesTest, ReadsThePoliciesByExactRawValue)
         EXPECT_EQ(preferences.space, c.expectedSpace);
         EXPECT_EQ(preferences.display, c.expectedDisplay);
     }
+}
+
+TEST(DockBehaviorPreferencesTest, ReadsTheDurationsAndSwitchesWithDefaultsAndClamps)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        const char* key;
+        QVariant stored; // invalid: absent
+        double hideDelay;
+        double revealDelay;
+        double animationDuration;
+    };
+    const std::vector<Case> cases{
+        {"nothing stored", "dockHideDelay", QVariant(), 0.5, 0.28, 0.22},
+        {"hide delay above the bound", "dockHideDelay", 5.0, 2, 0.28, 0.22},
+        {"hide delay below the bound", "dockHideDelay", -1.0, 0, 0.28, 0.22},
+        {"hide delay as text", "dockHideDelay", QStringLiteral("soon"), 0.5, 0.28, 0.22},
+        {"hide delay as number text", "dockHideDelay", QStringLiteral("1.25"), 1.25, 0.28, 0.22},
+        {"hide delay not finite", "dockHideDelay", inf, 0, 0.28, 0.22},
+        {"reveal delay zero", "dockRevealDelay", 0.0, 0.5, 0.08, 0.22},
+        {"reveal delay above the bound", "dockRevealDelay", 3, 0.5, 2, 0.22},
+        {"reveal delay not a number", "dockRevealDelay", nan, 0.5, 0.08, 0.22},
+        {"slide above the bound", "dockAnimationDuration", 1.0, 0.5, 0.28, 0.6},
+        {"slide inside the bounds", "dockAnimationDuration", 0.4, 0.5, 0.28, 0.4},
+        {"slide not finite", "dockAnimationDuration", -inf, 0.5, 0.28, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryUserDefaults defaults;
+        defaults.setValue(QString::fromLatin1(c.key), c.stored);
+        const DockBehaviorPreferences preferences(defaults);
+        EXPECT_DOUBLE_EQ(preferences.hideDelay, c.hideDelay);
+        EXPECT_DOUBLE_EQ(preferences.revealDelay, c.revealDelay);
+        EXPECT_DOUBLE_EQ(preferences.animationDuration, c.animationDuration);
+    }
+
+    MemoryUserDefaults empty;
+    const DockBehaviorPreferences defaultsRead(empty);
+    EXPECT_TRUE(defaultsRead.hideFullscreen);
+    EXPECT_FALSE(defaultsRead.hideWhenOverlapped);
+    EXPECT_EQ(defaultsRead, DockBehaviorPreferences());
+
+    MemoryUserDefaults switches;
+    switches.setValue(QStringLiteral("dockHideFullscreen"), QStringLiteral("sometimes"));
+    switches.setValue(QStringLiteral("dockHideOverlap"), true);
+    const DockBehaviorPreferences read(switches);
+    EXPECT_TRUE(read.hideFullscreen); // text that is not a Boolean keeps the default
+    EXPECT_TRUE(read.hideWhenOverlapped);
+    switches.setValue(QStringLiteral("dockHideFullscreen"), false);
+    EXPECT_FALSE(DockBehaviorPreferences(switches).hideFullscreen);
+    EXPECT_NE(DockBehaviorPreferences(switches), read);
 }
 
 TEST(DockBehaviorPreferencesTest, PolicyRawValuesRoundTripExactly)

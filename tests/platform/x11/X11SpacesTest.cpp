@@ -1,6 +1,7 @@
 // Runs against a real X server: Xvfb with openbox as the window manager,
 // started by the test itself; the desktop is switched with xdotool.
 #include "platform/linux/X11Spaces.h"
+#include "platform/SpacesContract.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
 
@@ -67,4 +68,26 @@ TEST(X11Spaces, FollowsTheCurrentDesktopOfARealWindowManager)
     EXPECT_EQ(notices.size(), 4);
     EXPECT_EQ(notices.last(), Spaces::changedCode);
     EXPECT_EQ(spaces.currentSpace(), 0u);
+}
+
+TEST(X11Spaces, FollowsTheCurrentSpaceAsEveryBackendDoes)
+{
+    XServer server;
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    ASSERT_TRUE(server.windowManagerRunning()) << "openbox did not start";
+    // The window manager has its desktops and switches between them before
+    // the table runs (on a busy machine openbox can take a while to start).
+    {
+        X11Spaces probe(server.display());
+        ASSERT_TRUE(probe.open());
+        ASSERT_TRUE(waitUntil([&] { return probe.currentSpace() == 0u; }, 15000));
+        ASSERT_TRUE(server.setDesktop(1));
+        ASSERT_TRUE(waitUntil([&] { return probe.currentSpace() == 1u; }, 15000));
+        ASSERT_TRUE(server.setDesktop(0));
+        ASSERT_TRUE(waitUntil([&] { return probe.currentSpace() == 0u; }, 15000));
+    }
+    X11Spaces spaces(server.display());
+    pierlane::testsupport::expectSpacesFollowTheCurrentSpace(
+        spaces, [&server](quint64 space) { return server.setDesktop(int(space)); },
+        [](const std::function<bool()>& condition) { return waitUntil(condition, 15000); });
 }

@@ -6,6 +6,7 @@
 #include "platform/x11/X11TestClient.h"
 #include "platform/x11/X11AppClient.h"
 #include "platform/x11/XServer.h"
+#include "platform/WindowServerContract.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -137,6 +138,29 @@ TEST(X11WindowServer, ListsFollowsAndActsOnApplicationWindows)
     app.setTitle(first, QStringLiteral("unseen"));
     pierlane::testsupport::spinFor(200);
     EXPECT_EQ(changes, before);
+}
+
+TEST(X11WindowServer, ActsAsEveryBackendDoes)
+{
+    XServer server;
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    ASSERT_TRUE(server.windowManagerRunning()) << "openbox did not start";
+    X11TestClient pager(server.display());
+    AppClient app(server.display());
+    ASSERT_TRUE(pager.ready());
+    ASSERT_TRUE(app.ready());
+    const xcb_window_t first = app.createWindow(4242, "notes", "Notes", QStringLiteral("first"), "thishost");
+    const xcb_window_t second = app.createWindow(4343, "viewer", "Viewer", QStringLiteral("second"), "thishost");
+
+    X11WindowServer windows(server.display());
+    // The application answers close requests as it goes.
+    auto settle = [&](const std::function<bool()>& condition) {
+        return pager.waitUntilHandled([&] {
+            app.handleEvents();
+            return condition();
+        });
+    };
+    pierlane::testsupport::expectWindowServerActions(windows, first, second, {0, 12345}, settle);
 }
 
 TEST(X11WindowServer, OpenFailsWithoutAServer)

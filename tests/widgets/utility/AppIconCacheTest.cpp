@@ -165,13 +165,13 @@ TEST_F(AppIconCacheTest, KeepsSixtyFourIconsAndAsksAgainOnlyAfterEviction)
     EXPECT_EQ(centre(AppIconCache::image(path)), QColor(200, 0, 0));
 
     // 63 further paths still leave room for it: 64 in all.
-    for (int i = 0; i < AppIconCache::capacity - 1; ++i)
+    for (int i = 0; i < 63; ++i)
         AppIconCache::image(root() + QStringLiteral("/none/") + unique());
     EXPECT_EQ(centre(AppIconCache::image(path)), QColor(200, 0, 0));
 
     // 64 further paths push it out (it is the least recently used): the next
     // request reads the file again.
-    for (int i = 0; i < AppIconCache::capacity; ++i)
+    for (int i = 0; i < 64; ++i)
         AppIconCache::image(root() + QStringLiteral("/none/") + unique());
     EXPECT_EQ(centre(AppIconCache::image(path)), QColor(0, 0, 200));
 }

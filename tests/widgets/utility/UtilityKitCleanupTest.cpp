@@ -123,16 +123,39 @@ TEST(UtilityKitCleanupTest, trashIsEmptiedAndReported)
 
 TEST(UtilityKitCleanupTest, previewKitDeletesNothing)
 {
+    // A cache, a home Trash and a volume Trash, all full, in a private folder.
     QTemporaryDir root;
     const QString cache = root.path() + "/cache";
-    writeKitFile(cache + "/entry");
+    const QString data = root.path() + "/data";
+    const QString volumeTrash = root.path() + "/volume/.Trash-1000";
+    const QStringList kept {
+        cache + "/entry",
+        data + "/Trash/files/a.txt",
+        data + "/Trash/info/a.txt.trashinfo",
+        volumeTrash + "/files/b/c.txt",
+    };
+    for (const QString& path : kept)
+        writeKitFile(path);
     ScopedEnvironment cacheVariable("XDG_CACHE_HOME", QFile::encodeName(cache));
+    ScopedEnvironment dataVariable("XDG_DATA_HOME", QFile::encodeName(data));
 
     UtilityKit kit(true);
+    int trashReads = 0;
+    kit.trashFoldersReader = [&trashReads, volumeTrash](const QString& homeTrash) {
+        ++trashReads;
+        return QStringList { homeTrash, volumeTrash };
+    };
+    const QString trashBefore = kit.trashStatus();
     kit.emptyUserCaches();
     kit.emptyTrash();
     EXPECT_FALSE(kit.cleanupRunning());
+    // Nothing was handed to the worker, so there is nothing to wait for; one
+    // turn of the loop lets any reply that was queued arrive.
+    ASSERT_TRUE(finished(kit));
     pierlane::testsupport::spinFor(50);
-    EXPECT_TRUE(QFileInfo::exists(cache + "/entry"));
+    EXPECT_EQ(trashReads, 0) << "the Trash folders are never even looked up";
+    for (const QString& path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_EQ(kit.cacheStatus(), QStringLiteral("Ready"));
+    EXPECT_EQ(kit.trashStatus(), trashBefore);
 }

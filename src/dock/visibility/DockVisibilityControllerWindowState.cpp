@@ -1,0 +1,466 @@
+// Window-state reads and their acceptance, and the recovery of a panel the
+// window manager lost or left stale.
+
+#include "dock/visibility/DockVisibilityController.h"
+
+#include "dock/model/DockStore.h"
+#include "platform/AppNotifications.h"
+
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+
+namespace pierlane {
+
+std::optional<DesktopSpace> DockVisibilityController::readSpace(QScreen* screen) const
+{
+    if (!screen || !m_environment.currentSpace)
+        return std::nullopt;
+    return m_environment.currentSpace(screen);
+}
+
+void DockVisibilityController::acceptWindowState(bool fullscreen)
+{
+    m_windowGate.accept(fullscreen);
+}
+
+void DockVisibilityController::invalidateWindowState(bool returningFromFullscreen, bool preservingFullscreenReveal)
+{
+    m_windowGate.invalidate(m_environment.now(), returningFromFullscreen);
+    m_preservingFullscreenRecheck = preservingFullscreenReveal;
+    if (!preservingFullscreenReveal)
+        m_revealState.drop();
+    cancel(m_stateDeadline);
+    cancel(m_stateRetry);
+    cancelPending();
+}
+
+bool DockVisibilityController::matchesAuthorizedFullscreen(QScreen* screen,
+                                                           const std::optional<DesktopSpace>& current) const
+{
+    return m_targetScreen && m_targetScreen == screen && m_revealState.fullscreenAuthorized && m_fullscreen
+        && !m_hidden && current && current->fullscreen && m_currentSpaceID && *m_currentSpaceID == current->id;
+}
+
+void DockVisibilityController::updateWindowState(QScreen* screen)
+{
+    // 1.-2.
+    if (m_stopped || m_sleeping || m_suspended || m_missionControl || !screen)
+        return;
+    // 3.
+    if (m_preservingFullscreenRecheck && !matchesAuthorizedFullscreen(screen, readSpace(screen))) {
+        invalidateWindowState(false, false);
+        withdrawForTransition();
+    }
+    // 4.-5.
+    boundWindowState(screen, m_windowGate.generation);
+    if (m_stateCheck)
+        return;
+    // 6.
+    WindowStateRequest request;
+    request.screen = screen->geometry();
+    request.dock = m_shownFrame.toRect();
+    request.frontPID = m_environment.frontPID ? m_environment.frontPID() : std::nullopt;
+    request.display = DesktopSpaceState::displayFrame(screen);
+    request.detectOverlap = m_preferences.hideWhenOverlapped;
+    // 7.
+    const int generation = m_windowGate.generation;
+    QPointer<QScreen> target(screen);
+    QPointer<DockVisibilityController> self(this);
+    m_stateCheck = true;
+    m_environment.windowState(request, [self, generation, target](WindowStateSnapshot snapshot) {
+        if (self)
+            self->applyReading(generation, target, snapshot);
+    });
+}
+
+void DockVisibilityController::applyReading(int generation, QPointer<QScreen> screen,
+                                            const WindowStateSnapshot& snapshot)
+{
+    // 1.-3.
+    if (m_stopped || !m_stateCheck)
+        return;
+    m_stateCheck = false;
+    if (generation != m_windowGate.generation) {
+        if (m_targetScreen)
+            updateWindowState(m_targetScreen);
+        return;
+    }
+    if (!m_targetScreen || !screen || screen.data() != m_targetScreen.data())
+        return;
+    // 4.
+    std::optional<quint64> space = snapshot.spaceID;
+    bool fs = snapshot.fullscreen;
+    bool verified = snapshot.spaceVerified;
+    const std::optional<DesktopSpace> current = readSpace(screen);
+    bool fromSnapshot = true;
+    if (!snapshot.spaceVerified && current) {
+        space = current->id;
+        fs = current->fullscreen;
+        verified = true;
+        fromSnapshot = false;
+    }
+    // 5.
+    if (m_preservingFullscreenRecheck && !matchesAuthorizedFullscreen(screen, current)) {
+        invalidateWindowState(false, false);
+        withdrawForTransition();
+        updateWindowState(screen);
+        return;
+    }
+    // 6.
+    bool confirmed = false;
+    if (verified && current) {
+        if (fromSnapshot && (!space || *space != current->id || fs != current->fullscreen)) {
+            retryWindowState(screen, m_windowGate.generation);
+            return;
+        }
+        confirmed = true;
+    }
+    // 7.-8.
+    const bool spaceMoved = m_currentSpaceID && space && *m_currentSpaceID != *space;
+    if (m_windowGate.ready() && !m_switching && (spaceMoved || (fs && !m_fullscreen))) {
+        spaceChanged(true);
+        return;
+    }
+    // 9.
+    const double now = m_environment.now();
+    if (!m_transitionGate.accepts(space, fs, confirmed && !fs, now)) {
+        retryWindowState(screen, m_windowGate.generation);
+        return;
+    }
+    // 10.-13.
+    const bool acceptNow = confirmed || m_switching;
+    const bool wasReady = m_windowGate.ready();
+    bool accepted = false;
+    if (generation == m_windowGate.generation) {
+        m_windowGate.arm(now);
+        accepted = m_windowGate.offer(fs, acceptNow, now);
+    }
+    // 14.
+    if (!accepted) {
+        if (fs && !m_fullscreen) {
+            m_fullscreen = true;
+            withdrawForTransition();
+        }
+        retryWindowState(screen, m_windowGate.generation);
+        return;
+    }
+    // 15.-16.
+    acceptWindowState(fs);
+    const bool returned = m_fullscreenReturnRecovery.observe(space, fs, confirmed);
+    if (returned) {
+        trace(QStringLiteral("dock verified fullscreen return revision=%1 space=%2")
+                  .arg(m_fullscreenReturnRecovery.revision)
+                  .arg(space.value_or(0)));
+    }
+    // 17.-19.
+    m_currentSpaceID = m_preservingFullscreenRecheck ? (current ? std::optional<quint64>(current->id) : std::nullopt)
+                                                     : space;
+    cancel(m_stateDeadline);
+    const bool changed = fs != m_fullscreen || snapshot.overlap != m_overlap;
+    const bool leaving = m_fullscreen && !fs;
+    const bool entering = !m_fullscreen && fs;
+    m_fullscreen = fs;
+    m_overlap = snapshot.overlap;
+    cancel(m_stateRetry);
+    // 20.
+    if (leaving) {
+        m_revealState.drop();
+        applySpacePolicy();
+    }
+    // 21.
+    if (m_switching) {
+        const bool backToDesktop = confirmed && m_windowGate.returningFromFullscreen && !fs;
+        const bool arrived = confirmed && m_transitionGate.origin && space && m_transitionGate.acceptedSpace == space
+            && *space != *m_transitionGate.origin && !(fs && m_environment.now() < m_transitionGate.deadline);
+        if (backToDesktop || arrived) {
+            stopProbe();
+            m_switching = false;
+            finishCompositorTransition(true);
+            return;
+        }
+    }
+    // 22.
+    if (entering && m_preferences.hideFullscreen && !m_switching) {
+        cancelPending();
+        withdrawForTransition();
+    }
+    // 23.-24.
+    applySpacePolicy();
+    if (changed || !wasReady || returned || presentationNeedsRecovery()) {
+        trace(QStringLiteral("state fullscreen=%1 space=%2")
+                  .arg(fs ? QStringLiteral("true") : QStringLiteral("false"))
+                  .arg(space.value_or(0)));
+        updateMonitors();
+        evaluate();
+    }
+}
+
+void DockVisibilityController::retryWindowState(QScreen* screen, int generation)
+{
+    if (m_stateRetry || m_switching)
+        return;
+    QPointer<QScreen> target(screen);
+    m_stateRetry = after(stateRetryDelay, [this, target, generation] {
+        if (generation != m_windowGate.generation || !target || target.data() != m_targetScreen.data() || blocked())
+            return;
+        m_stateRetry = DockWorkItem();
+        updateWindowState(target);
+    });
+}
+
+void DockVisibilityController::boundWindowState(QScreen* screen, int generation)
+{
+    // 1.-2.
+    if (m_windowGate.ready() || m_stateDeadline)
+        return;
+    m_windowGate.arm(m_environment.now());
+    // 3.
+    const double wait = std::max(*m_windowGate.readinessDeadline - m_environment.now(), 0.0);
+    QPointer<QScreen> target(screen);
+    m_stateDeadline = after(wait, [this, target, generation] {
+        // 4.
+        if (generation != m_windowGate.generation || !target || target.data() != m_targetScreen.data())
+            return;
+        m_stateDeadline = DockWorkItem();
+        if (blocked())
+            return;
+        const std::optional<DesktopSpace> current = readSpace(target);
+        // A desktop that cannot be read counts as full screen: the dock keeps away.
+        const bool value = current ? current->fullscreen : true;
+        if (m_windowGate.expire(generation, value, m_environment.now())) {
+            m_currentSpaceID = current ? std::optional<quint64>(current->id) : std::nullopt;
+            m_fullscreen = value;
+            m_fullscreenReturnRecovery.observe(m_currentSpaceID, value, current.has_value());
+            m_revealState.drop();
+            if (value && m_preferences.hideFullscreen)
+                withdrawForTransition();
+            applySpacePolicy();
+            updateMonitors();
+            evaluate();
+        } else {
+            boundWindowState(target, generation);
+        }
+    });
+}
+
+void DockVisibilityController::recheckLater()
+{
+    // 1.-2.
+    if (m_stopped || blocked())
+        return;
+    m_settle.cancel();
+    m_exposureRecoveryAttempted = false;
+    // 3.
+    const std::optional<DesktopSpace> current = readSpace(m_targetScreen);
+    bool sameDesktop = false;
+    if (!m_hidden && !m_fullscreen && m_windowGate.ready() && m_targetScreen)
+        sameDesktop = current && !current->fullscreen && m_currentSpaceID && *m_currentSpaceID == current->id;
+    // 4.-5.
+    const bool keepAuthorized = m_revealState.fullscreenAuthorized && !m_hidden;
+    const bool authorizedMatch = m_targetScreen && matchesAuthorizedFullscreen(m_targetScreen, current);
+    invalidateWindowState(false, authorizedMatch);
+    const int generation = m_windowGate.generation;
+    // 6.
+    if (sameDesktop) {
+        acceptWindowState(false);
+        evaluate();
+    } else if (authorizedMatch) {
+        acceptWindowState(true);
+        evaluate();
+    } else if (keepAuthorized) {
+        withdrawForTransition();
+    }
+    // 7.
+    m_settle = after(recheckDelay, [this, generation] {
+        if (generation == m_windowGate.generation && !blocked() && m_targetScreen)
+            updateWindowState(m_targetScreen);
+    });
+}
+
+void DockVisibilityController::windowGeometryChanged(const QString& name)
+{
+    Q_UNUSED(name);
+    if (m_stopped || m_switching || m_sleeping || !m_targetScreen)
+        return;
+    updateWindowState(m_targetScreen);
+}
+
+// ---- Panel recovery ----
+
+bool DockVisibilityController::presentationNeedsRecovery() const
+{
+    // 1.
+    if (m_hidden || !m_panel)
+        return false;
+    // 2.
+    const bool exposed = m_environment.panelExposed(m_panel);
+    if (exposed && !m_store.dockVisible())
+        return true;
+    // 3.
+    if (!panelVisible())
+        return true;
+    // 4.-5.
+    const bool attempted = exposed ? true : m_exposureRecoveryAttempted;
+    const double alpha = m_panel->windowOpacity();
+    if (!std::isfinite(alpha) || alpha < 0.99)
+        return true;
+    // 6.-8.
+    if (m_slideAnimator->isSliding())
+        return false;
+    if (!attempted)
+        return true;
+    return !frameMatches(QRectF(m_panel->geometry()));
+}
+
+void DockVisibilityController::recoverPanelIfNeeded()
+{
+    // 1.
+    if (m_recoveringPanel || m_hidden || m_manuallyHidden || blocked() || !m_windowGate.ready()
+        || m_slideAnimator->isSliding() || !m_panel || !m_targetScreen || m_environment.pressedMouseButtons() != 0)
+        return;
+    // 2.
+    const std::optional<DesktopSpace> current = readSpace(m_targetScreen);
+    if (!current || !m_currentSpaceID || *m_currentSpaceID != current->id || current->fullscreen != m_fullscreen)
+        return;
+    if (m_fullscreen && m_preferences.hideFullscreen && !m_revealState.fullscreenAuthorized)
+        return;
+    // 3.
+    if (hidingApplies()) {
+        const QPointF p = m_environment.pointerLocation();
+        if (!interactionHold() && !pointerAtEdge(p, m_targetScreen) && !pointerInside(p))
+            return;
+    }
+    // 4.-5.
+    const bool onSpace = m_environment.panelOnSpace(m_panel, current->id).value_or(panelVisible());
+    const double alpha = m_panel->windowOpacity();
+    const bool healthy = panelVisible() && onSpace && std::isfinite(alpha) && alpha >= 0.99
+        && m_environment.panelExposed(m_panel) && frameMatches(QRectF(m_panel->geometry()));
+    if (healthy)
+        return;
+    // 6.
+    if (m_environment.now() - m_lastDetachRecovery < representInterval)
+        return;
+    // 7.
+    m_recoveringPanel = true;
+    m_lastDetachRecovery = m_environment.now();
+    m_panel->setGeometry(m_shownFrame.toRect());
+    m_panel->setWindowOpacity(1.0);
+    m_panel->show();
+    m_panel->raise();
+    synchronizeContentVisibility();
+    m_recoveringPanel = false;
+}
+
+bool DockVisibilityController::recoveringDesktopExposure() const
+{
+    if (!m_fullscreenReturnRecovery.awaitingExposure || m_fullscreen || !m_targetScreen)
+        return false;
+    const std::optional<DesktopSpace> current = readSpace(m_targetScreen);
+    return current && m_fullscreenReturnRecovery.desktopSpace == current->id && !current->fullscreen;
+}
+
+void DockVisibilityController::recoverDesktopBackingIfNeeded()
+{
+    if (blocked() || !m_windowGate.ready() || !recoveringDesktopExposure() || m_returnCheck)
+        return;
+    if (!m_fullscreenReturnRecovery.desktopSpace || !m_fullscreenReturnRecovery.backingPending
+        || m_fullscreenReturnRecovery.checksStarted)
+        return;
+    m_fullscreenReturnRecovery.checksStarted = true;
+    scheduleReturnCheck(0, m_returnCheckGeneration);
+}
+
+void DockVisibilityController::scheduleReturnCheck(int index, int generation)
+{
+    constexpr int count = static_cast<int>(std::size(DockFullscreenReturnRecovery::checkDelays));
+    if (index < 0 || index >= count)
+        return;
+    const double previous = index == 0 ? 0 : DockFullscreenReturnRecovery::checkDelays[index - 1];
+    m_returnCheck = after(DockFullscreenReturnRecovery::checkDelays[index] - previous,
+                          [this, index, generation] { runReturnCheck(index, generation); });
+}
+
+void DockVisibilityController::runReturnCheck(int index, int generation)
+{
+    constexpr int last = static_cast<int>(std::size(DockFullscreenReturnRecovery::checkDelays)) - 1;
+    // 1.-2.
+    if (generation != m_returnCheckGeneration)
+        return;
+    if (blocked() || m_manuallyHidden || !m_targetScreen) {
+        m_returnCheck = DockWorkItem();
+        return;
+    }
+    // 3.
+    const std::optional<DesktopSpace> current = readSpace(m_targetScreen);
+    if (!current) {
+        updateWindowState(m_targetScreen);
+    } else if (!m_fullscreenReturnRecovery.desktopSpace || current->id != *m_fullscreenReturnRecovery.desktopSpace
+               || current->fullscreen) {
+        spaceChanged(true);
+        return;
+    } else {
+        updateWindowState(m_targetScreen);
+        if (index > 0)
+            rebuildReturnedBacking();
+        evaluate();
+        synchronizeContentVisibility();
+    }
+    // 4.
+    if (m_panel) {
+        const auto text = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+        trace(QStringLiteral("dock return check=%1 space=%2 ordered=%3 active=%3 exposed=%4 live=%5 sliding=%6")
+                  .arg(index)
+                  .arg(current ? current->id : 0)
+                  .arg(text(panelVisible()), text(m_environment.panelExposed(m_panel)), text(m_store.dockVisible()),
+                       text(m_slideAnimator->isSliding())));
+        if (index == last && !m_fullscreenReturnRecovery.backingPending && !m_slideAnimator->isSliding()
+            && panelVisible() && m_environment.panelExposed(m_panel))
+            m_fullscreenReturnRecovery.awaitingExposure = false;
+    }
+    // 5.
+    if (generation == m_returnCheckGeneration) {
+        if (index == last)
+            m_fullscreenReturnRecovery.backingPending = false;
+        m_returnCheck = DockWorkItem();
+        scheduleReturnCheck(index + 1, generation);
+    }
+}
+
+void DockVisibilityController::rebuildReturnedBacking()
+{
+    // 1.-2.
+    if (blocked() || !m_windowGate.ready() || !recoveringDesktopExposure() || m_hidden
+        || m_slideAnimator->isSliding() || !m_panel)
+        return;
+    if (!m_fullscreenReturnRecovery.desktopSpace || !m_fullscreenReturnRecovery.backingPending)
+        return;
+    m_fullscreenReturnRecovery.backingPending = false;
+    // 3.-4.
+    trace(QStringLiteral("dock backing request revision=%1 space=%2")
+              .arg(m_fullscreenReturnRecovery.revision)
+              .arg(m_currentSpaceID.value_or(0)));
+    m_panel->hide();
+    AppNotifications::instance().post(NotificationName::surfaceRecoveryRequested,
+                                      QVariant::fromValue<QObject*>(m_panel.data()),
+                                      QVariantMap{{QStringLiteral("revision"), m_fullscreenReturnRecovery.revision}});
+    // 5.-6.
+    applySpacePolicy();
+    m_panel->setGeometry(m_shownFrame.toRect());
+    m_panel->setWindowOpacity(1.0);
+    m_panel->show();
+    m_panel->raise();
+    m_exposureRecoveryAttempted = false;
+    synchronizeContentVisibility();
+}
+
+void DockVisibilityController::cancelReturnChecks()
+{
+    ++m_returnCheckGeneration;
+    m_returnCheck.cancel();
+    m_returnCheck = DockWorkItem();
+    m_fullscreenReturnRecovery.checksStarted = false;
+}
+
+} // namespace pierlane

@@ -1,0 +1,311 @@
+// The dock's visibility on a real X server with openbox, driven the way a
+// user would: xdotool moves and clicks the pointer, wmctrl makes a window
+// full screen and switches desktops, and the test watches the dock panel's
+// window from a connection of its own.
+
+#include "platform/x11/RunningDock.h"
+#include "platform/x11/XServer.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <optional>
+
+using namespace pierlane::testsupport;
+
+namespace {
+
+constexpr int visibilityScreenWidth = 1024;
+constexpr int visibilityScreenHeight = 768;
+
+class DockVisibilityX11Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_server.display().isEmpty()) << "Xvfb did not start";
+        ASSERT_TRUE(m_server.windowManagerRunning());
+        ASSERT_TRUE(m_home.isValid());
+    }
+
+    void TearDown() override
+    {
+        stopGently(m_app);
+        for (QProcess* terminal : std::as_const(m_terminals)) {
+            terminal->kill();
+            terminal->waitForFinished(5000);
+            delete terminal;
+        }
+    }
+
+    // Starts the dock in a fresh home whose welcome was finished, with the
+    // given defaults.
+    void startDock(const QVariantMap& settings)
+    {
+        const QString defaults = m_home.path() + QStringLiteral("/config/PierLane/defaults.ini");
+        QDir().mkpath(QFileInfo(defaults).path());
+        {
+            QSettings file(defaults, QSettings::IniFormat);
+            file.setValue(QStringLiteral("guidedOnboardingVersion"), 1);
+            for (auto it = settings.begin(); it != settings.end(); ++it)
+                file.setValue(it.key(), it.value());
+        }
+        QProcessEnvironment environment = m_server.environment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path() + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.path() + QStringLiteral("/cache"));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.path() + QStringLiteral("/state"));
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        ASSERT_TRUE(startQuietly(m_app, buildPath("pierlane"), environment));
+    }
+
+    // Runs an X tool to its end; its standard output, or none on failure.
+    std::optional<QString> tool(const QString& program, const QStringList& arguments) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(m_server.environment());
+        process.start(program, arguments);
+        if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit
+            || process.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    }
+
+    // Moves the pointer to (x, y) the way a mouse does: a warp (all that
+    // xdotool's absolute move is) moves no device and makes no raw motion,
+    // so the pointer is warped next to the target and moved onto it by the
+    // test extension's pointer device.
+    bool movePointer(int x, int y) const
+    {
+        return tool(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x - 1), QString::number(y),
+                     QStringLiteral("mousemove_relative"), QStringLiteral("--sync"), QStringLiteral("1"),
+                     QStringLiteral("0")})
+            .has_value();
+    }
+
+    // An xterm with a title of its own at `geometry`; its window id once it is mapped.
+    std::optional<quint32> openTerminal(const QString& title, const QString& geometry)
+    {
+        auto* terminal = new QProcess;
+        m_terminals.append(terminal);
+        terminal->setProcessEnvironment(m_server.environment());
+        terminal->setStandardOutputFile(QProcess::nullDevice());
+        terminal->setStandardErrorFile(QProcess::nullDevice());
+        terminal->start(QStringLiteral("xterm"), {QStringLiteral("-T"), title, QStringLiteral("-geometry"), geometry});
+        if (!terminal->waitForStarted(10000))
+            return std::nullopt;
+        std::optional<quint32> id;
+        waitUntil([&] {
+            const std::optional<QString> found =
+                tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), QStringLiteral("^") + title + QLatin1Char('$')});
+            if (found && !found->isEmpty())
+                id = found->split(QLatin1Char('\n')).first().toUInt();
+            return id.has_value();
+        }, 15000);
+        return id;
+    }
+
+    std::optional<quint32> activeWindow() const
+    {
+        const std::optional<QString> active = tool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+        if (!active)
+            return std::nullopt;
+        return active->toUInt();
+    }
+
+    // The dock panel's frame on the root window, while it is viewable.
+    std::optional<QRect> panelFrame() const
+    {
+        const std::optional<PanelWindow> panel = markedPanel(m_server.display());
+        if (!panel)
+            return std::nullopt;
+        xcb_connection_t* connection = xcb_connect(m_server.display().toLocal8Bit().constData(), nullptr);
+        std::optional<QRect> frame;
+        if (!xcb_connection_has_error(connection)) {
+            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+            xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+                connection, xcb_translate_coordinates(connection, panel->id, root, 0, 0), nullptr);
+            if (origin)
+                frame = QRect(origin->dst_x, origin->dst_y, panel->frame.width(), panel->frame.height());
+            std::free(origin);
+        }
+        xcb_disconnect(connection);
+        return frame;
+    }
+
+    // The panel is on screen, resting on the bottom edge.
+    bool dockShown() const
+    {
+        const std::optional<QRect> frame = panelFrame();
+        return frame && frame->bottom() + 1 <= visibilityScreenHeight
+            && frame->bottom() + 1 >= visibilityScreenHeight - 16;
+    }
+    // Ordered out, or wholly below the screen.
+    bool dockAway() const
+    {
+        const std::optional<QRect> frame = panelFrame();
+        return !frame || frame->top() >= visibilityScreenHeight;
+    }
+
+    // The frames of the dock's viewable pop-up windows (override-redirect
+    // windows of PierLane, such as a widget's details) of at least `minimum`.
+    QList<QRect> popups(const QSize& minimum) const
+    {
+        QList<QRect> found;
+        xcb_connection_t* connection = xcb_connect(m_server.display().toLocal8Bit().constData(), nullptr);
+        if (xcb_connection_has_error(connection)) {
+            xcb_disconnect(connection);
+            return found;
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+        const int count = tree ? xcb_query_tree_children_length(tree) : 0;
+        const xcb_window_t* children = tree ? xcb_query_tree_children(tree) : nullptr;
+        for (int i = 0; i < count; ++i) {
+            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+            const bool candidate = attributes && attributes->override_redirect
+                && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            if (!candidate)
+                continue;
+            xcb_get_property_reply_t* wmClass = xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
+                nullptr);
+            const QByteArray classes = wmClass ? QByteArray(static_cast<const char*>(xcb_get_property_value(wmClass)),
+                                                            xcb_get_property_value_length(wmClass))
+                                               : QByteArray();
+            std::free(wmClass);
+            if (!classes.toLower().contains("pierlane"))
+                continue;
+            xcb_get_geometry_reply_t* geometry =
+                xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[i]), nullptr);
+            if (geometry && geometry->width >= minimum.width() && geometry->height >= minimum.height())
+                found.append(QRect(geometry->x, geometry->y, geometry->width, geometry->height));
+            std::free(geometry);
+        }
+        std::free(tree);
+        xcb_disconnect(connection);
+        return found;
+    }
+
+    std::string appOutput() { return m_app.readAllStandardError().toStdString(); }
+
+    XServer m_server{XServer::WindowManager::openbox,
+                     {QStringLiteral("%1x%2x24").arg(visibilityScreenWidth).arg(visibilityScreenHeight)}};
+    QTemporaryDir m_home;
+    QProcess m_app;
+    QList<QProcess*> m_terminals;
+};
+
+TEST_F(DockVisibilityX11Test, AutoHideRevealsAtTheEdgeHidesAfterLeavingAndLetsEdgeClicksThrough)
+{
+    ASSERT_TRUE(movePointer(visibilityScreenWidth / 2, 300));
+    // A terminal along the bottom edge, and another one above that has the focus.
+    const std::optional<quint32> bottom = openTerminal(QStringLiteral("pierlane-bottom"), QStringLiteral("160x8+0-0"));
+    ASSERT_TRUE(bottom);
+    const std::optional<quint32> top = openTerminal(QStringLiteral("pierlane-top"), QStringLiteral("80x8+0+0"));
+    ASSERT_TRUE(top);
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == top; }, 10000));
+
+    startDock({{QStringLiteral("autoHideDock"), true}});
+
+    // The pointer at the bottom edge reveals the dock.
+    ASSERT_TRUE(movePointer(visibilityScreenWidth / 2, visibilityScreenHeight - 2));
+    ASSERT_TRUE(waitUntil([&] {
+        // Motion keeps coming while the dock starts, as it would from a hand.
+        movePointer(visibilityScreenWidth / 2 + 1, visibilityScreenHeight - 2);
+        movePointer(visibilityScreenWidth / 2, visibilityScreenHeight - 2);
+        return dockShown();
+    }, 30000)) << appOutput();
+
+    // On the dock it stays; leaving hides it after the hide delay.
+    ASSERT_TRUE(movePointer(visibilityScreenWidth / 2, visibilityScreenHeight - 20));
+    ASSERT_TRUE(movePointer(visibilityScreenWidth / 2, 300));
+    EXPECT_TRUE(dockShown()); // not at once: the hide delay runs first
+    EXPECT_TRUE(waitUntil([&] { return dockAway(); }, 10000)) << appOutput();
+
+    // A click at the bottom edge while the dock is hidden reaches the
+    // terminal under the pointer: nothing of the dock's catches it.
+    ASSERT_EQ(activeWindow(), top);
+    // (A warp moves no device, so the dock has not noticed the pointer
+    // there before the press: a motion would reveal it, and a dock that is
+    // up rightly takes the click.)
+    ASSERT_TRUE(tool(QStringLiteral("xdotool"),
+                     {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(visibilityScreenWidth / 3),
+                      QString::number(visibilityScreenHeight - 1), QStringLiteral("click"), QStringLiteral("1")}));
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == bottom; }, 10000))
+        << "active " << activeWindow().value_or(0) << " bottom " << *bottom;
+    // And the same edge brings the dock back.
+    EXPECT_TRUE(waitUntil([&] { return dockShown(); }, 10000)) << appOutput();
+}
+
+TEST_F(DockVisibilityX11Test, FullScreenWithdrawsTheDockAnEdgeDwellRevealsItAndADesktopSwitchBringsItBack)
+{
+    ASSERT_TRUE(movePointer(visibilityScreenWidth / 2, 300));
+    startDock({});
+    ASSERT_TRUE(waitUntil([&] { return dockShown(); }, 20000)) << appOutput();
+
+    // A terminal made full screen withdraws the dock.
+    const std::optional<quint32> terminal = openTerminal(QStringLiteral("pierlane-full"), QStringLiteral("80x20+100+100"));
+    ASSERT_TRUE(terminal);
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == terminal; }, 10000));
+    ASSERT_TRUE(tool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), QString::number(*terminal),
+                                                QStringLiteral("-b"), QStringLiteral("add,fullscreen")}));
+    EXPECT_TRUE(waitUntil([&] { return dockAway(); }, 10000)) << appOutput();
+    ASSERT_TRUE(movePointer(visibilityScreenWidth / 2, 310));
+    EXPECT_TRUE(dockAway());
+
+    // Resting at the bottom edge reveals it over the full-screen window.
+    ASSERT_TRUE(movePointer(visibilityScreenWidth / 2, visibilityScreenHeight - 2));
+    EXPECT_TRUE(waitUntil([&] { return dockShown(); }, 10000)) << appOutput();
+
+    // Another desktop, without the full-screen window: the dock is there.
+    ASSERT_TRUE(movePointer(visibilityScreenWidth / 2, 300));
+    ASSERT_TRUE(tool(QStringLiteral("wmctrl"), {QStringLiteral("-s"), QStringLiteral("1")}));
+    EXPECT_TRUE(waitUntil([&] { return dockShown(); }, 10000)) << appOutput();
+
+    // Back on the first desktop the full-screen window keeps it away.
+    ASSERT_TRUE(tool(QStringLiteral("wmctrl"), {QStringLiteral("-s"), QStringLiteral("0")}));
+    EXPECT_TRUE(waitUntil([&] { return dockAway(); }, 10000)) << appOutput();
+}
+
+TEST_F(DockVisibilityX11Test, ADesktopSwitchClosesAnOpenWidgetDetailsPopoverAndTheDockFollows)
+{
+    ASSERT_TRUE(movePointer(visibilityScreenWidth / 2, 300));
+    startDock({});
+    ASSERT_TRUE(waitUntil([&] { return dockShown(); }, 20000)) << appOutput();
+    std::optional<QRect> dock;
+    ASSERT_TRUE(waitUntil([&] { return (dock = panelFrame()).has_value() && dock->bottom() + 1 == visibilityScreenHeight; }, 5000));
+
+    // The standard dock begins with its clock: a tap opens its details above the dock.
+    const QSize popoverSize(120, 80);
+    bool opened = false;
+    for (int x = dock->left() + 40; x < dock->left() + 240 && !opened; x += 40) {
+        ASSERT_TRUE(movePointer(x, dock->center().y()));
+        ASSERT_TRUE(tool(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}));
+        opened = waitUntil([&] { return !popups(popoverSize).isEmpty(); }, 3000);
+    }
+    ASSERT_TRUE(opened) << "no widget details opened";
+    ASSERT_LE(popups(popoverSize).first().bottom(), dock->top());
+
+    // Another desktop: the details close and the dock is there.
+    ASSERT_TRUE(tool(QStringLiteral("wmctrl"), {QStringLiteral("-s"), QStringLiteral("1")}));
+    EXPECT_TRUE(waitUntil([&] { return popups(popoverSize).isEmpty(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return dockShown(); }, 10000)) << appOutput();
+    EXPECT_EQ(tool(QStringLiteral("xdotool"), {QStringLiteral("get_desktop")}), QStringLiteral("1"));
+}
+
+} // namespace
