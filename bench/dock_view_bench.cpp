@@ -4,7 +4,7 @@
 // same pass through the real view (children updated in place), and the paint
 // of one frame of the strip into an image.
 
-#include "dock/apps/RunningAppsService.h"
+#include "dock/model/RunningAppsService.h"
 #include "dock/model/DockComposition.h"
 #include "dock/model/DockConfiguration.h"
 #include "dock/model/DockStore.h"

@@ -3,7 +3,7 @@
 // read from the window manager, grouped into applications, and the service
 // orders and publishes them.
 
-#include "dock/apps/RunningAppsService.h"
+#include "dock/model/RunningAppsService.h"
 #include "platform/WindowServerWorkspace.h"
 #include "platform/linux/X11WindowServer.h"
 #include "platform/memory/MemoryUserDefaults.h"

@@ -86,8 +86,8 @@ function(pierlane_library name folder)
   set(cpp_sources ${sources})
   list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
   if(NOT cpp_sources)
-    # A folder whose area is not built yet still gives a static library, so
-    # that the libraries that refer to each other can form a cycle.
+    # A folder whose area is not built yet still gives an empty static
+    # library, so that the libraries above it can list it already.
     set(empty "${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp")
     file(WRITE "${empty}" "// ${name} has no sources yet\n")
     list(APPEND sources "${empty}")

@@ -11,7 +11,7 @@
 #include "dock/model/DockContentTarget.h"
 #include "dock/view/DockHostingView.h"
 #include "dock/view/DockSurfaceView.h"
-#include "settings/SettingsPage.h"
+#include "widgets/SettingsPage.h"
 
 #include <QList>
 #include <QMetaObject>

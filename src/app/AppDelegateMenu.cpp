@@ -2,14 +2,14 @@
 
 #include "app/AppDelegate.h"
 
-#include "app/OverlayPrivacyController.h"
+#include "dock/model/OverlayPrivacyController.h"
 #include "app/StatusMenu.h"
 #include "clipboard/ClipboardManagerWindowController.h"
 #include "dock/model/DockStore.h"
-#include "dock/view/DockSurfacePreferences.h"
+#include "dock/model/DockSurfacePreferences.h"
 #include "dock/visibility/DockBehaviorPreferences.h"
 #include "dock/visibility/DockVisibilityController.h"
-#include "notch/NotchPreferences.h"
+#include "dock/model/NotchPreferences.h"
 #include "platform/LoginItem.h"
 #include "platform/UserDefaults.h"
 #include "recorder/RecorderWindowController.h"

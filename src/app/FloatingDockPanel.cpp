@@ -1,7 +1,7 @@
 #include "app/FloatingDockPanel.h"
 
-#include "permissions/PermissionFocusSession.h"
-#include "permissions/PermissionSettingsHandoff.h"
+#include "platform/PermissionFocusSession.h"
+#include "platform/PermissionSettingsHandoff.h"
 
 #include <QWindow>
 

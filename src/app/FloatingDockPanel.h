@@ -11,7 +11,8 @@
 // in Qt they come down to show, hide, raise and lower. Showing the widget
 // directly (show(), setVisible(true)) obeys presentation mode as well.
 
-#include "app/OverlayPrivacyController.h"
+#include "dock/model/OverlayPrivacyController.h"
+#include "dock/view/DockPanelHost.h"
 #include "platform/DockWindowRole.h"
 
 #include <QRectF>
@@ -23,7 +24,7 @@ class QScreen;
 
 namespace pierlane {
 
-class FloatingDockPanel : public QWidget {
+class FloatingDockPanel : public QWidget, public DockPanelHost {
     Q_OBJECT
     Q_PROPERTY(bool hasShadow READ hasShadow WRITE setHasShadow NOTIFY hasShadowChanged)
 
@@ -41,7 +42,7 @@ public:
     // inside the ordering call. None at first.
     std::function<void()> didOrder;
 
-    OverlayPrivacyController& overlayPrivacy() const { return m_overlayPrivacy; }
+    OverlayPrivacyController& overlayPrivacy() const override { return m_overlayPrivacy; }
 
     // The panel's configuration, made once right after creation: an empty
     // frameless window that accepts no focus and is not activated when shown,
@@ -57,6 +58,7 @@ public:
     // the panel as its transient parent, and comes on screen above (or
     // below) the panel when the panel is showing.
     void addChildWindow(QWidget* child, WindowOrderingMode ordered = WindowOrderingMode::above);
+    void addChildWindowAbove(QWidget* child) override { addChildWindow(child, WindowOrderingMode::above); }
 
     // True only when presentation mode is off, no permission focus session is
     // open and the permission settings hand-off is idle.

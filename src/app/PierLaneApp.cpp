@@ -4,7 +4,7 @@
 #include "app/AppDelegate.h"
 #include "platform/TerminationSignals.h"
 
-#include "app/SystemDockRecovery.h"
+#include "platform/SystemDockRecovery.h"
 #include "dock/view/DockCapture.h"
 #include "dock/model/DockStore.h"
 #include "foundation/ProjectVersion.h"

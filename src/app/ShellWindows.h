@@ -7,7 +7,7 @@
 // process.
 
 #include "dock/model/DockContentTarget.h"
-#include "settings/SettingsPage.h"
+#include "widgets/SettingsPage.h"
 
 #include <QColor>
 #include <QSize>

@@ -1,7 +1,7 @@
 #include "app/StatusButton.h"
 
-#include "app/PierLaneBrand.h"
-#include "app/PierLaneLogo.h"
+#include "widgets/PierLaneBrand.h"
+#include "widgets/PierLaneLogo.h"
 #include "platform/StatusWindowRole.h"
 
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
 #include "app/StatusMenu.h"
 
-#include "app/PierLaneBrand.h"
+#include "widgets/PierLaneBrand.h"
 #include "app/StatusButton.h"
 #include "platform/LoginItem.h"
 #include "platform/SystemTrayWatch.h"

@@ -5,7 +5,7 @@
 // handler and refuses every request to open (answers false), and sync() has
 // no panel to place.
 
-#include "notch/NotchActivity.h"
+#include "dock/model/NotchActivity.h"
 #include "notch/NotchFrameAnimator.h"
 
 #include <QObject>

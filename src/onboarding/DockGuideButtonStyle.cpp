@@ -1,7 +1,7 @@
 #include "onboarding/DockGuideButtonStyle.h"
 
 #include "foundation/Animation.h"
-#include "onboarding/DockGuideStyle.h"
+#include "widgets/DockGuideStyle.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/WidgetStyle.h"
 

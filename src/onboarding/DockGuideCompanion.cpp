@@ -1,6 +1,6 @@
 #include "onboarding/DockGuideCompanion.h"
 
-#include "onboarding/DockGuideStyle.h"
+#include "widgets/DockGuideStyle.h"
 #include "widgets/AccessibilityHiding.h"
 
 #include <QFontDatabase>

@@ -2,10 +2,10 @@
 
 #include "tools/DeskToolStyle.h"
 
-#include "app/PierLaneLogo.h"
+#include "widgets/PierLaneLogo.h"
 #include "dock/model/DockStore.h"
 #include "foundation/Animation.h"
-#include "music/SettingsPressStyle.h"
+#include "widgets/SettingsPressStyle.h"
 #include "onboarding/DockOnboardingBackdrop.h"
 #include "onboarding/DockOnboardingStage.h"
 #include "onboarding/OnboardingActionStyle.h"

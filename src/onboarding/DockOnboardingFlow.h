@@ -14,7 +14,7 @@
 // While on screen the flow holds the dock open.
 
 #include "onboarding/DockOnboardingStep.h"
-#include "permissions/OnboardingPermission.h"
+#include "dock/model/OnboardingPermission.h"
 
 #include <QPointer>
 #include <QSizeF>

@@ -7,7 +7,7 @@
 #include "onboarding/DockPermissionGuide.h"
 #include "onboarding/OnboardingActionStyle.h"
 #include "widgets/LayerOpacity.h"
-#include "permissions/PermissionMonitor.h"
+#include "dock/model/PermissionMonitor.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
 #include "widgets/WidgetStyle.h"

@@ -14,7 +14,7 @@
 // on screen it holds the dock open (an interaction token on the store).
 
 #include "onboarding/DockOnboardingStep.h"
-#include "permissions/OnboardingPermission.h"
+#include "dock/model/OnboardingPermission.h"
 
 #include <QPointer>
 #include <QUuid>

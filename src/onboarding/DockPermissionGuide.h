@@ -9,7 +9,7 @@
 // the permission. Where the settings hand-off cannot open a pane, the guide
 // shows the hand-off's failure sentence on the permission's step.
 
-#include "permissions/OnboardingPermission.h"
+#include "dock/model/OnboardingPermission.h"
 #include "permissions/PermissionGuideConnection.h"
 
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "onboarding/DockPermissionNotice.h"
 
 #include "dock/model/DockStore.h"
-#include "music/SettingsPressStyle.h"
-#include "permissions/PermissionMonitor.h"
-#include "permissions/PermissionSettingsHandoff.h"
+#include "widgets/SettingsPressStyle.h"
+#include "dock/model/PermissionMonitor.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "widgets/AccessibilityHiding.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/WidgetStyle.h"

@@ -6,7 +6,7 @@
 // opens the settings together with the in-dock permission guide. It fills
 // the whole strip on an opaque surface, so the content beneath is hidden.
 
-#include "permissions/OnboardingPermission.h"
+#include "dock/model/OnboardingPermission.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,9 +1,9 @@
 #include "permissions/NotificationPermission.h"
 
 #include "foundation/SerialWorker.h"
-#include "permissions/OnboardingPermission.h"
-#include "permissions/PermissionFocusSession.h"
-#include "permissions/PermissionSettingsHandoff.h"
+#include "dock/model/OnboardingPermission.h"
+#include "platform/PermissionFocusSession.h"
+#include "platform/PermissionSettingsHandoff.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -2,8 +2,8 @@
 
 #include "foundation/FileDescriptor.h"
 
-#include "permissions/PermissionMonitor.h"
-#include "permissions/PermissionSnapshot.h"
+#include "dock/model/PermissionMonitor.h"
+#include "dock/model/PermissionSnapshot.h"
 #include "platform/ScreenCapture.h"
 
 #include <QCryptographicHash>

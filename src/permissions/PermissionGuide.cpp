@@ -2,11 +2,11 @@
 
 #include "foundation/SerialWorker.h"
 #include "permissions/NotificationPermission.h"
-#include "permissions/PermissionFocusSession.h"
-#include "permissions/PermissionSettingsHandoff.h"
+#include "platform/PermissionFocusSession.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "permissions/PermissionViewParts.h"
 #include "platform/memory/MemoryPermissionProvider.h"
-#include "settings/SettingsStyle.h"
+#include "widgets/SettingsStyle.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -15,7 +15,7 @@
 // disabled.
 
 #include "platform/PermissionProvider.h"
-#include "settings/SettingsSection.h"
+#include "widgets/SettingsSection.h"
 
 #include <memory>
 

@@ -4,8 +4,8 @@
 // state (absent when it cannot be checked here), whether a request for it is
 // in flight, and an optional line that explains more.
 
-#include "permissions/OnboardingPermission.h"
-#include "permissions/PermissionSnapshot.h"
+#include "dock/model/OnboardingPermission.h"
+#include "dock/model/PermissionSnapshot.h"
 
 #include <QHash>
 #include <QString>

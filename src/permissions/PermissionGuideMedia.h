@@ -6,7 +6,7 @@
 // view is on screen, the guide says it is visible, its window can really be
 // seen and Reduce Motion is off; it is released as soon as any of these ends.
 
-#include "permissions/OnboardingPermission.h"
+#include "dock/model/OnboardingPermission.h"
 #include "permissions/PermissionGuidePlayback.h"
 #include "permissions/PermissionGuideRecording.h"
 

@@ -1,7 +1,7 @@
 #include "permissions/PermissionGuidePreview.h"
 
 #include "foundation/Animation.h"
-#include "onboarding/DockGuideStyle.h"
+#include "widgets/DockGuideStyle.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/AccessibilityHiding.h"
 #include "widgets/SymbolCatalog.h"

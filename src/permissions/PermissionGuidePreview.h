@@ -9,7 +9,7 @@
 // critically damped spring, or jump under Reduce Motion. Hidden from
 // accessibility: the button that carries it says what it is.
 
-#include "permissions/OnboardingPermission.h"
+#include "dock/model/OnboardingPermission.h"
 
 #include <QString>
 #include <QStringList>

@@ -11,7 +11,7 @@
 //      /usr/share/pierlane/PermissionGuides).
 // The recordings are optional: without any the guide shows its written steps.
 
-#include "permissions/OnboardingPermission.h"
+#include "dock/model/OnboardingPermission.h"
 
 #include <QHash>
 #include <QImage>

@@ -3,7 +3,7 @@
 #include "permissions/PermissionGuideMedia.h"
 #include "permissions/PermissionSettingsIllustration.h"
 #include "permissions/PermissionViewParts.h"
-#include "settings/SettingsStyle.h"
+#include "widgets/SettingsStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 // moved on only by the illustration; the buttons and the access row follow
 // the connection the caller hands in.
 
-#include "permissions/OnboardingPermission.h"
+#include "dock/model/OnboardingPermission.h"
 #include "permissions/PermissionGuideConnection.h"
 #include "permissions/PermissionGuideRecording.h"
 

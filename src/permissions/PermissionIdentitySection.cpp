@@ -1,8 +1,8 @@
 #include "permissions/PermissionIdentitySection.h"
 
-#include "permissions/PermissionMonitor.h"
+#include "dock/model/PermissionMonitor.h"
 #include "platform/FileReveal.h"
-#include "settings/SettingsStyle.h"
+#include "widgets/SettingsStyle.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 // this copy" is disabled while a re-read the user asked for is in flight. A
 // preview section disables both buttons.
 
-#include "settings/SettingsSection.h"
+#include "widgets/SettingsSection.h"
 
 #include <QPointer>
 

@@ -2,10 +2,10 @@
 
 #include "dock/visibility/WindowAccess.h"
 #include "permissions/PermissionGuideConnection.h"
-#include "permissions/PermissionMonitor.h"
-#include "permissions/PermissionSettingsHandoff.h"
+#include "dock/model/PermissionMonitor.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "permissions/PermissionViewParts.h"
-#include "settings/SettingsStyle.h"
+#include "widgets/SettingsStyle.h"
 #include "widgets/NativeTypography.h"
 #include "widgets/WidgetStyle.h"
 #include "widgets/live/CalendarService.h"

@@ -9,7 +9,7 @@
 //
 // A settings pane that does not open says so under its row.
 
-#include "settings/SettingsSection.h"
+#include "widgets/SettingsSection.h"
 
 #include <QPointer>
 

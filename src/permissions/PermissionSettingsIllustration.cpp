@@ -2,11 +2,11 @@
 
 #include "widgets/WidgetStyle.h"
 
-#include "app/PierLaneLogo.h"
+#include "widgets/PierLaneLogo.h"
 #include "foundation/Animation.h"
 #include "permissions/PermissionViewParts.h"
 #include "platform/SystemAppearance.h"
-#include "settings/SettingsStyle.h"
+#include "widgets/SettingsStyle.h"
 #include "widgets/SymbolCatalog.h"
 
 #include <QFontMetricsF>

@@ -15,7 +15,7 @@
 // finished state) and starts over; hiding the view cancels too. A cancelled
 // run counts as played.
 
-#include "permissions/OnboardingPermission.h"
+#include "dock/model/OnboardingPermission.h"
 
 #include <QPointF>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "permissions/PermissionViewParts.h"
 
-#include "permissions/PermissionSettingsHandoff.h"
-#include "settings/SettingsSection.h"
-#include "settings/SettingsStyle.h"
+#include "platform/PermissionSettingsHandoff.h"
+#include "widgets/SettingsSection.h"
+#include "widgets/SettingsStyle.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/WidgetStyle.h"
 

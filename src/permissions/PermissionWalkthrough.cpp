@@ -1,9 +1,9 @@
 #include "permissions/PermissionWalkthrough.h"
 
-#include "app/PierLaneLogo.h"
+#include "widgets/PierLaneLogo.h"
 #include "permissions/PermissionGuideSteps.h"
-#include "permissions/PermissionSettingsHandoff.h"
-#include "settings/SettingsStyle.h"
+#include "platform/PermissionSettingsHandoff.h"
+#include "widgets/SettingsStyle.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -11,7 +11,7 @@
 // another permission builds its content anew (step 0, recording collapsed,
 // the illustration playing again).
 
-#include "permissions/OnboardingPermission.h"
+#include "dock/model/OnboardingPermission.h"
 #include "permissions/PermissionGuideConnection.h"
 #include "permissions/PermissionGuideRecording.h"
 

@@ -6,7 +6,7 @@
 // "bundle" is its desktop entry: its URL is the file URL of the .desktop
 // file and its identifier the desktop-file id. Main thread only.
 
-#include "dock/apps/AppActionApplication.h"
+#include "platform/AppActionApplication.h"
 
 #include <QList>
 #include <QObject>

@@ -1,12 +1,12 @@
 #include "settings/BehaviorSettings.h"
 
-#include "app/SystemDockManager.h"
+#include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/DockTimingSettings.h"
 #include "dock/visibility/SystemDockSettings.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
-#include "settings/SettingsSection.h"
-#include "settings/SettingsToggle.h"
+#include "widgets/SettingsSection.h"
+#include "widgets/SettingsToggle.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -3,8 +3,8 @@
 // The "Calendar" row of the Connections page: connects the calendar source
 // or, once full access is granted, refreshes it now.
 
-#include "permissions/PermissionSnapshot.h"
-#include "settings/SettingsSection.h"
+#include "dock/model/PermissionSnapshot.h"
+#include "widgets/SettingsSection.h"
 
 #include <functional>
 

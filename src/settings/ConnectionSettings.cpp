@@ -1,12 +1,12 @@
 #include "settings/ConnectionSettings.h"
 
-#include "agents/AgentUsageVisibility.h"
+#include "settings/AgentUsageVisibility.h"
 #include "agents/TokenUsageConnection.h"
 #include "dock/model/DockStore.h"
-#include "permissions/PermissionMonitor.h"
+#include "dock/model/PermissionMonitor.h"
 #include "settings/CalendarConnection.h"
-#include "settings/SettingsSection.h"
-#include "widgets/personal/GitHubConnection.h"
+#include "widgets/SettingsSection.h"
+#include "settings/GitHubConnection.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "dock/model/DockStore.h"
 #include "settings/SettingsPageContent.h"
-#include "settings/SettingsStyle.h"
+#include "widgets/SettingsStyle.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

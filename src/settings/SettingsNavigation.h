@@ -5,7 +5,7 @@
 // each surface.
 
 #include "foundation/RawValue.h"
-#include "settings/SettingsPage.h"
+#include "widgets/SettingsPage.h"
 
 #include <QObject>
 

@@ -1,12 +1,12 @@
 #include "settings/SettingsPageContent.h"
 
 #include "dock/model/DockStore.h"
-#include "permissions/PermissionsSettings.h"
+#include "settings/PermissionsSettings.h"
 #include "settings/BehaviorSettings.h"
 #include "settings/ConnectionSettings.h"
 #include "settings/DockSettingsPageContent.h"
-#include "settings/SettingsSection.h"
-#include "settings/SettingsStyle.h"
+#include "widgets/SettingsSection.h"
+#include "widgets/SettingsStyle.h"
 #include "widgets/WidgetLibrary.h"
 
 #include <QScrollArea>

@@ -5,7 +5,7 @@
 // page's title.
 
 #include "dock/model/DockContentTarget.h"
-#include "settings/SettingsPage.h"
+#include "widgets/SettingsPage.h"
 
 #include <QPointer>
 #include <QWidget>

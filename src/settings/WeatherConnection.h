@@ -3,7 +3,7 @@
 // The "Local weather" row of the Permissions page: the current condition and
 // a button that connects the weather source or refreshes it.
 
-#include "settings/SettingsSection.h"
+#include "widgets/SettingsSection.h"
 
 class QLabel;
 class QPushButton;

@@ -3,7 +3,7 @@
 // The quick actions that the companion palette offers: each brings a notch
 // tab to the front or opens a tool window. The raw value is the case name.
 
-#include "notch/NotchActivity.h"
+#include "dock/model/NotchActivity.h"
 
 #include <QString>
 

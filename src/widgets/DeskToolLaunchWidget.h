@@ -9,7 +9,7 @@
 
 #include "dock/model/WidgetKind.h"
 #include "widgets/WidgetEnvironment.h"
-#include "widgets/WidgetMetrics.h"
+#include "dock/model/WidgetMetrics.h"
 
 #include <QAbstractButton>
 #include <QFont>

@@ -2,7 +2,7 @@
 
 #include <QFontMetrics>
 
-#include "app/PierLaneGlyph.h"
+#include "widgets/PierLaneGlyph.h"
 #include "widgets/PainterPixelRatio.h"
 
 #include <QCache>

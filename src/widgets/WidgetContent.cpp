@@ -1,7 +1,7 @@
 #include "widgets/WidgetContent.h"
 
 #include "dock/model/DockStore.h"
-#include "notch/NotchActivity.h"
+#include "dock/model/NotchActivity.h"
 
 #include <QHash>
 

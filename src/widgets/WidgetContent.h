@@ -8,7 +8,7 @@
 // to the store.
 
 #include "dock/model/DockConfiguration.h"
-#include "widgets/WidgetMetrics.h"
+#include "dock/model/WidgetMetrics.h"
 
 #include <QString>
 #include <QUuid>

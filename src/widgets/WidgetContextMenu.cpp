@@ -2,7 +2,7 @@
 
 #include "dock/model/DockStore.h"
 #include "platform/UserDefaults.h"
-#include "settings/SettingsPage.h"
+#include "widgets/SettingsPage.h"
 
 #include <QPointer>
 

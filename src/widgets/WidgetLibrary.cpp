@@ -3,8 +3,8 @@
 #include "widgets/AccessibilityHiding.h"
 
 #include "dock/model/DockStore.h"
-#include "settings/SettingsStyle.h"
-#include "tools/CompanionControlStyle.h"
+#include "widgets/SettingsStyle.h"
+#include "widgets/CompanionControlStyle.h"
 #include "tools/DeskToolStyle.h"
 #include "widgets/WidgetEnvironment.h"
 #include "widgets/WidgetView.h"

@@ -1,10 +1,10 @@
 #include "widgets/WidgetSettingsRow.h"
 
-#include "app/PierLaneIcon.h"
+#include "widgets/PierLaneIcon.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/WidgetKind.h"
-#include "settings/SettingsStyle.h"
-#include "settings/SettingsToggle.h"
+#include "widgets/SettingsStyle.h"
+#include "widgets/SettingsToggle.h"
 #include "platform/SystemAppearance.h"
 #include "tools/DeskToolBackdrop.h"
 #include "widgets/SymbolCatalog.h"

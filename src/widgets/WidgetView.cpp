@@ -1,7 +1,7 @@
 #include "widgets/WidgetView.h"
 
 #include "dock/model/DockStore.h"
-#include "dock/view/DockSearchField.h"
+#include "widgets/DockSearchField.h"
 #include "foundation/Animation.h"
 #include "foundation/Json.h"
 #include "platform/AppNotifications.h"

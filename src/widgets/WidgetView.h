@@ -13,7 +13,7 @@
 #include "widgets/WidgetContent.h"
 #include "widgets/WidgetEnvironment.h"
 #include "widgets/WidgetFaceCache.h"
-#include "widgets/WidgetMetrics.h"
+#include "dock/model/WidgetMetrics.h"
 
 #include <QColor>
 #include <QFont>

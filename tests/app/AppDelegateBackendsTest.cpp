@@ -4,8 +4,8 @@
 
 #include "app/AppDelegate.h"
 
-#include "app/SystemDockManager.h"
-#include "app/SystemDockRuntime.h"
+#include "dock/visibility/SystemDockManager.h"
+#include "dock/visibility/SystemDockRuntime.h"
 #include "dock/apps/NativeDockMirror.h"
 #include "dock/apps/NativeDockPeek.h"
 #include "dock/model/DockStore.h"

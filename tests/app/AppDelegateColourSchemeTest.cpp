@@ -5,8 +5,8 @@
 
 #include "app/AppDelegate.h"
 
-#include "app/SystemDockManager.h"
-#include "app/SystemDockRuntime.h"
+#include "dock/visibility/SystemDockManager.h"
+#include "dock/visibility/SystemDockRuntime.h"
 #include "dock/model/DockStore.h"
 #include "dock/view/DockHostingView.h"
 #include "dock/view/DockSurfaceView.h"

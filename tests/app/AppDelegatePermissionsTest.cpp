@@ -4,11 +4,11 @@
 
 #include "app/AppDelegate.h"
 
-#include "app/SystemDockManager.h"
-#include "app/SystemDockRuntime.h"
+#include "dock/visibility/SystemDockManager.h"
+#include "dock/visibility/SystemDockRuntime.h"
 #include "dock/model/DockStore.h"
-#include "permissions/PermissionMonitor.h"
-#include "permissions/PermissionSettingsHandoff.h"
+#include "dock/model/PermissionMonitor.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "platform/Workspace.h"
 #include "platform/linux/LinuxPermissionProvider.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"

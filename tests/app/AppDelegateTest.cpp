@@ -3,12 +3,12 @@
 
 #include "app/AppDelegate.h"
 
-#include "app/OverlayPrivacyController.h"
+#include "dock/model/OverlayPrivacyController.h"
 #include "app/StatusMenu.h"
-#include "app/SystemDockManager.h"
-#include "app/SystemDockRuntime.h"
+#include "dock/visibility/SystemDockManager.h"
+#include "dock/visibility/SystemDockRuntime.h"
 #include "dock/model/DockStore.h"
-#include "dock/view/DockSurfacePreferences.h"
+#include "dock/model/DockSurfacePreferences.h"
 #include "dock/view/ProfileSwitcherPanel.h"
 #include "dock/visibility/DockVisibilityController.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"

@@ -1,8 +1,8 @@
-#include "app/PierLaneBrand.h"
-#include "app/PierLaneGlyph.h"
-#include "app/PierLaneIcon.h"
-#include "app/PierLaneLogo.h"
-#include "app/PierLaneMark.h"
+#include "widgets/PierLaneBrand.h"
+#include "widgets/PierLaneGlyph.h"
+#include "widgets/PierLaneIcon.h"
+#include "widgets/PierLaneLogo.h"
+#include "widgets/PierLaneMark.h"
 #include "widgets/SymbolCatalog.h"
 
 #include <QAccessible>

@@ -1,6 +1,6 @@
 #include "app/DesktopWindowPresentation.h"
-#include "permissions/PermissionFocusSession.h"
-#include "permissions/PermissionSettingsHandoff.h"
+#include "platform/PermissionFocusSession.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryDesktopState.h"
 #include "support/TestEnvironment.h"
 

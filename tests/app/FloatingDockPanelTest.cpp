@@ -1,6 +1,6 @@
 #include "app/FloatingDockPanel.h"
-#include "permissions/PermissionFocusSession.h"
-#include "permissions/PermissionSettingsHandoff.h"
+#include "platform/PermissionFocusSession.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryDockWindowRole.h"
 #include "platform/memory/MemoryUserDefaults.h"
 

@@ -1,6 +1,6 @@
-#include "app/OverlayPrivacyController.h"
+#include "dock/model/OverlayPrivacyController.h"
 #include "platform/memory/MemoryUserDefaults.h"
-#include "tools/TeleprompterModel.h"
+#include "dock/model/TeleprompterModel.h"
 
 #include <QEvent>
 #include <QWidget>

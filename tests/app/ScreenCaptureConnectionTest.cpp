@@ -1,8 +1,8 @@
 #include "support/TestEnvironment.h"
 
-#include "app/ScreenCaptureConnection.h"
-#include "app/ScreenCapturePermission.h"
-#include "permissions/PermissionSettingsHandoff.h"
+#include "settings/ScreenCaptureConnection.h"
+#include "platform/ScreenCapturePermission.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryPermissionProvider.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "app/ScreenCapturePermission.h"
-#include "permissions/PermissionMonitor.h"
-#include "permissions/PermissionFocusSession.h"
+#include "platform/ScreenCapturePermission.h"
+#include "dock/model/PermissionMonitor.h"
+#include "platform/PermissionFocusSession.h"
 #include "platform/memory/MemoryScreenCapture.h"
 #include "support/TestEnvironment.h"
 

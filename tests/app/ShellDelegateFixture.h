@@ -5,9 +5,9 @@
 // and a user who has finished the welcome (so the dock shows its content).
 
 #include "app/AppDelegate.h"
-#include "app/OverlayPrivacyController.h"
-#include "app/SystemDockManager.h"
-#include "app/SystemDockRuntime.h"
+#include "dock/model/OverlayPrivacyController.h"
+#include "dock/visibility/SystemDockManager.h"
+#include "dock/visibility/SystemDockRuntime.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"
 #include "platform/memory/MemoryLoginItem.h"
 #include "platform/memory/MemoryStatusWindowRole.h"

@@ -8,7 +8,7 @@
 #include "app/StatusMenu.h"
 #include "dock/apps/AppIconButton.h"
 #include "dock/model/DockStore.h"
-#include "dock/view/DockSurfacePreferences.h"
+#include "dock/model/DockSurfacePreferences.h"
 #include "dock/visibility/DockVisibilityController.h"
 #include "support/TestEnvironment.h"
 

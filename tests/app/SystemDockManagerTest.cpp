@@ -1,6 +1,6 @@
 #include "SystemDockTestSupport.h"
 
-#include "app/SystemDockManager.h"
+#include "dock/visibility/SystemDockManager.h"
 #include "platform/Processes.h"
 
 #include <QSignalSpy>

@@ -3,8 +3,8 @@
 // Shared by the system Dock hand-off tests: the private data folder's files,
 // a domain factory over in-memory domains, and small synchronous wrappers.
 
-#include "app/SystemDockRecovery.h"
-#include "app/SystemDockRuntime.h"
+#include "platform/SystemDockRecovery.h"
+#include "dock/visibility/SystemDockRuntime.h"
 #include "platform/DataFolder.h"
 #include "platform/PropertyList.h"
 #include "platform/linux/FileSystemDock.h"

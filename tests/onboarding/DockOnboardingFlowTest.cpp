@@ -3,7 +3,7 @@
 // (dock visibility, the expanded flag, Reduce Motion, the skip), the preview
 // store, the hold on the dock and a fresh start after removal.
 
-#include "music/SettingsPressStyle.h"
+#include "widgets/SettingsPressStyle.h"
 #include "onboarding/DockOnboardingBackdrop.h"
 #include "onboarding/DockOnboardingFlow.h"
 #include "onboarding/DockOnboardingStage.h"

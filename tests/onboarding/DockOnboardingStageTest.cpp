@@ -4,7 +4,7 @@
 // hold on the dock, and the tour's finished flag being forgotten when the
 // welcome is hidden.
 
-#include "music/SettingsPressStyle.h"
+#include "widgets/SettingsPressStyle.h"
 #include "onboarding/DockOnboardingStage.h"
 #include "onboarding/DockOnboardingStep.h"
 #include "onboarding/DockPermissionGuide.h"
@@ -12,7 +12,7 @@
 #include "widgets/LayerOpacity.h"
 #include "onboarding/OnboardingStageWindow.h"
 #include "onboarding/OnboardingTestSupport.h"
-#include "settings/LinearPermissionGuide.h"
+#include "onboarding/LinearPermissionGuide.h"
 
 #include <QLabel>
 #include <QTest>

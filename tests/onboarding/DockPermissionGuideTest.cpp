@@ -4,15 +4,15 @@
 // settings; automation opens the Permissions page), the hand-off failures it
 // shows on the step, and the polling it keeps up while on screen.
 
-#include "app/ScreenCapturePermission.h"
+#include "platform/ScreenCapturePermission.h"
 #include "onboarding/DockGuideButtonStyle.h"
 #include "onboarding/DockPermissionGuide.h"
 #include "onboarding/OnboardingTestSupport.h"
 #include "permissions/NotificationPermission.h"
-#include "permissions/PermissionFocusSession.h"
+#include "platform/PermissionFocusSession.h"
 #include "permissions/PermissionWalkthrough.h"
-#include "settings/LinearPermissionGuide.h"
-#include "settings/SettingsPage.h"
+#include "onboarding/LinearPermissionGuide.h"
+#include "widgets/SettingsPage.h"
 #include "widgets/live/CalendarService.h"
 #include "widgets/live/WeatherService.h"
 

@@ -3,10 +3,10 @@
 // guide" (the welcome comes up at its permission step, nothing is stored,
 // and the pane that would not open is reported).
 
-#include "music/SettingsPressStyle.h"
+#include "widgets/SettingsPressStyle.h"
 #include "onboarding/DockPermissionNotice.h"
 #include "onboarding/OnboardingTestSupport.h"
-#include "permissions/PermissionMonitor.h"
+#include "dock/model/PermissionMonitor.h"
 #include "widgets/WidgetStyle.h"
 
 #include <QAccessible>

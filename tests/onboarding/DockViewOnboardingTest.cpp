@@ -11,8 +11,8 @@
 #include "onboarding/DockPermissionGuide.h"
 #include "onboarding/DockPermissionNotice.h"
 #include "onboarding/OnboardingTestSupport.h"
-#include "music/SettingsPressStyle.h"
-#include "settings/LinearPermissionGuide.h"
+#include "widgets/SettingsPressStyle.h"
+#include "onboarding/LinearPermissionGuide.h"
 #include "widgets/WidgetStyle.h"
 
 #include <QAbstractButton>

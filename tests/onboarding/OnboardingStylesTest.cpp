@@ -5,7 +5,7 @@
 
 #include "onboarding/DockGuideButtonStyle.h"
 #include "onboarding/DockGuideCompanion.h"
-#include "onboarding/DockGuideStyle.h"
+#include "widgets/DockGuideStyle.h"
 #include "onboarding/OnboardingActionStyle.h"
 #include "onboarding/OnboardingTestSupport.h"
 #include "tools/DeskToolStyle.h"

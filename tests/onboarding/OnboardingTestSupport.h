@@ -6,8 +6,8 @@
 // (which, like this desktop, opens no pane).
 
 #include "dock/model/ProfileTestSupport.h"
-#include "permissions/PermissionMonitor.h"
-#include "permissions/PermissionSettingsHandoff.h"
+#include "dock/model/PermissionMonitor.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"

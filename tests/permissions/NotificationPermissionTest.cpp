@@ -1,6 +1,6 @@
 #include "permissions/NotificationPermission.h"
-#include "permissions/PermissionFocusSession.h"
-#include "permissions/PermissionSettingsHandoff.h"
+#include "platform/PermissionFocusSession.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryPermissionProvider.h"
 #include "platform/memory/MemoryWorkspace.h"
 #include "support/TestEnvironment.h"

@@ -1,6 +1,6 @@
-#include "permissions/OnboardingPermission.h"
+#include "dock/model/OnboardingPermission.h"
 #include "permissions/PermissionGuideConnection.h"
-#include "permissions/PermissionSnapshot.h"
+#include "dock/model/PermissionSnapshot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "app/FloatingDockPanel.h"
-#include "permissions/PermissionFocusSession.h"
-#include "permissions/PermissionSettingsHandoff.h"
+#include "platform/PermissionFocusSession.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "platform/AppNotifications.h"
 #include "platform/memory/MemoryWorkspace.h"
 #include "support/TestEnvironment.h"

@@ -2,8 +2,8 @@
 #include "support/TestEnvironment.h"
 
 #include "permissions/NotificationPermission.h"
-#include "permissions/OnboardingPermission.h"
-#include "permissions/PermissionFocusSession.h"
+#include "dock/model/OnboardingPermission.h"
+#include "platform/PermissionFocusSession.h"
 #include "permissions/PermissionGuide.h"
 
 #include <QLabel>

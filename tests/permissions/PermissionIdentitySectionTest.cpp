@@ -1,7 +1,7 @@
 #include "support/TestEnvironment.h"
 
 #include "permissions/PermissionIdentitySection.h"
-#include "permissions/PermissionMonitor.h"
+#include "dock/model/PermissionMonitor.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "platform/memory/MemoryPermissionProvider.h"
 

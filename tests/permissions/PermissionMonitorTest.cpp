@@ -1,5 +1,5 @@
-#include "app/ScreenCapturePermission.h"
-#include "permissions/PermissionMonitor.h"
+#include "platform/ScreenCapturePermission.h"
+#include "dock/model/PermissionMonitor.h"
 #include "platform/AppNotifications.h"
 #include "platform/Workspace.h"
 #include "platform/memory/MemoryPermissionProvider.h"

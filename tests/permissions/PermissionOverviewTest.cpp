@@ -1,8 +1,8 @@
 #include "PermissionViewTestSupport.h"
 #include "support/TestEnvironment.h"
 
-#include "permissions/PermissionFocusSession.h"
-#include "permissions/PermissionMonitor.h"
+#include "platform/PermissionFocusSession.h"
+#include "dock/model/PermissionMonitor.h"
 #include "permissions/PermissionOverview.h"
 #include "widgets/WidgetStyle.h"
 #include "widgets/live/CalendarService.h"

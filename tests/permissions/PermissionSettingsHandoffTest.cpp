@@ -1,4 +1,4 @@
-#include "permissions/PermissionSettingsHandoff.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "platform/AppNotifications.h"
 #include "platform/memory/MemoryPermissionProvider.h"
 #include "platform/memory/MemoryWorkspace.h"

@@ -4,7 +4,7 @@
 // pointed at an in-memory provider for one test, a provider whose microphone
 // request waits until the test lets it answer, and small widget helpers.
 
-#include "permissions/PermissionSettingsHandoff.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryPermissionProvider.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "dock/view/DockSurfacePreferences.h"
+#include "dock/model/DockSurfacePreferences.h"
 
 #include "platform/memory/MemoryUserDefaults.h"
 

@@ -1,7 +1,7 @@
 #include "notch/NotchPanelController.h"
 
 #include "dock/model/DockStoreTestFixture.h"
-#include "notch/NotchPreferences.h"
+#include "dock/model/NotchPreferences.h"
 
 #include <QWidget>
 

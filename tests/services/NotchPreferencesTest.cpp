@@ -1,4 +1,4 @@
-#include "notch/NotchPreferences.h"
+#include "dock/model/NotchPreferences.h"
 
 #include "platform/memory/MemoryUserDefaults.h"
 

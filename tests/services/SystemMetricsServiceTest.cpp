@@ -1,4 +1,4 @@
-#include "widgets/live/SystemMetricsService.h"
+#include "dock/model/SystemMetricsService.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "SettingsTestSupport.h"
 
-#include "app/SystemDockManager.h"
-#include "app/SystemDockRuntime.h"
+#include "dock/visibility/SystemDockManager.h"
+#include "dock/visibility/SystemDockRuntime.h"
 #include "dock/visibility/DockTimingSettings.h"
 #include "dock/visibility/SystemDockSettings.h"
 #include "dock/model/ProfileTestSupport.h"
@@ -9,7 +9,7 @@
 #include "platform/memory/MemoryUserDefaults.h"
 #include "settings/BehaviorSettings.h"
 #include "settings/SettingsPageContent.h"
-#include "settings/SettingsToggle.h"
+#include "widgets/SettingsToggle.h"
 #include "widgets/SymbolCatalog.h"
 
 #include <QComboBox>

@@ -2,16 +2,16 @@
 #include "support/TestEnvironment.h"
 #include "dock/model/ProfileTestSupport.h"
 
-#include "agents/AgentUsageVisibility.h"
+#include "settings/AgentUsageVisibility.h"
 #include "agents/TokenUsageConnection.h"
-#include "permissions/PermissionFocusSession.h"
-#include "permissions/PermissionMonitor.h"
+#include "platform/PermissionFocusSession.h"
+#include "dock/model/PermissionMonitor.h"
 #include "settings/CalendarConnection.h"
 #include "settings/ConnectionSettings.h"
 #include "settings/WeatherConnection.h"
 #include "widgets/live/CalendarService.h"
 #include "widgets/live/WeatherService.h"
-#include "widgets/personal/GitHubConnection.h"
+#include "settings/GitHubConnection.h"
 
 #include <QLineEdit>
 #include <QPushButton>

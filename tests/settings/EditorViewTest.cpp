@@ -7,8 +7,8 @@
 #include "settings/EditorView.h"
 #include "settings/SettingsPageContent.h"
 #include "settings/DockSettingsPageContent.h"
-#include "settings/SettingsSection.h"
-#include "settings/SettingsToggle.h"
+#include "widgets/SettingsSection.h"
+#include "widgets/SettingsToggle.h"
 
 #include <QCoreApplication>
 #include <QEvent>

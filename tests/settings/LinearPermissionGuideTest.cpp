@@ -5,12 +5,12 @@
 // the preview's run: its identity, its stages on an injected interval, and
 // when it stands still.
 
-#include "music/SettingsPressStyle.h"
+#include "widgets/SettingsPressStyle.h"
 #include "onboarding/DockGuideButtonStyle.h"
 #include "onboarding/DockGuideCompanion.h"
 #include "onboarding/OnboardingTestSupport.h"
 #include "permissions/PermissionGuidePreview.h"
-#include "settings/LinearPermissionGuide.h"
+#include "onboarding/LinearPermissionGuide.h"
 
 #include <QLabel>
 #include <QTest>

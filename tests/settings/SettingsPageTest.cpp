@@ -1,4 +1,4 @@
-#include "settings/SettingsPage.h"
+#include "widgets/SettingsPage.h"
 
 #include <gtest/gtest.h>
 

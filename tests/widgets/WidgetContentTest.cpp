@@ -6,7 +6,7 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
-#include "notch/NotchActivity.h"
+#include "dock/model/NotchActivity.h"
 #include "widgets/FileShelfCounter.h"
 #include "widgets/Readout.h"
 #include "widgets/WidgetFrame.h"

@@ -4,7 +4,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "platform/memory/MemoryUserDefaults.h"
-#include "settings/SettingsPage.h"
+#include "widgets/SettingsPage.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "agents/TokenUsageConnection.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
-#include "dock/view/DockSurfacePreferences.h"
+#include "dock/model/DockSurfacePreferences.h"
 #include "music/NowPlayingService.h"
 #include "tools/FileShelfWindowController.h"
 #include "widgets/DeskToolLaunchWidget.h"

@@ -5,7 +5,7 @@
 #include "clipboard/ClipboardManagerWindowController.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
-#include "widgets/live/FolderPins.h"
+#include "dock/model/FolderPins.h"
 #include "widgets/utility/FakeProgram.h"
 #include "widgets/utility/UtilityKit.h"
 #include "widgets/utility/UtilityProcessWorker.h"

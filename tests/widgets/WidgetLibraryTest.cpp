@@ -4,7 +4,7 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
-#include "tools/CompanionControlStyle.h"
+#include "widgets/CompanionControlStyle.h"
 #include "tools/DeskToolStyle.h"
 #include "widgets/WidgetFrame.h"
 #include "widgets/WidgetView.h"

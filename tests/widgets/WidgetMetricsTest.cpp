@@ -2,7 +2,7 @@
 // environment defaults.
 #include "tools/DeskToolStyle.h"
 #include "widgets/WidgetEnvironment.h"
-#include "widgets/WidgetMetrics.h"
+#include "dock/model/WidgetMetrics.h"
 #include "widgets/WidgetStyle.h"
 
 #include <QColor>

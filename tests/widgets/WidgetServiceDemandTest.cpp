@@ -1,4 +1,4 @@
-#include "widgets/WidgetServiceDemand.h"
+#include "dock/model/WidgetServiceDemand.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "widgets/DeskToolLaunchWidget.h"
 #include "widgets/FileShelfCounter.h"
 #include "widgets/WidgetFrame.h"
-#include "widgets/WidgetMetrics.h"
+#include "dock/model/WidgetMetrics.h"
 
 #include <QEnterEvent>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "dock/apps/AppDockMenu.h"
 
 #include "dock/apps/AppActionMenuItem.h"
-#include "dock/apps/AppActionPolicy.h"
+#include "dock/model/AppActionPolicy.h"
 #include "dock/model/DockStore.h"
 #include "foundation/StandardizedPath.h"
 #include "platform/FileReveal.h"
 #include "platform/Processes.h"
-#include "settings/SettingsPage.h"
+#include "widgets/SettingsPage.h"
 
 #include <QEvent>
 #include <QFileInfo>

@@ -6,8 +6,8 @@
 // Built afresh each time it is shown; its items act on what was read while
 // building it.
 
-#include "dock/apps/RunningAppsService.h"
-#include "dock/apps/RunningDockApp.h"
+#include "dock/model/RunningAppsService.h"
+#include "dock/model/RunningDockApp.h"
 
 #include <QMenu>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "dock/apps/AppIconButton.h"
 
-#include "dock/view/DockMotionTrace.h"
+#include "dock/apps/DockMotionTrace.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -5,7 +5,7 @@
 #include "dock/apps/AppLaunchBounce.h"
 #include "dock/apps/AppWindowsPopover.h"
 #include "dock/apps/NativeAppIcon.h"
-#include "dock/apps/RunningAppsService.h"
+#include "dock/model/RunningAppsService.h"
 #include "dock/model/DockStore.h"
 #include "foundation/Animation.h"
 #include "foundation/StandardizedPath.h"

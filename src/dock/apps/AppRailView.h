@@ -7,10 +7,10 @@
 // press feedback, a dot for a running or active application, the launch
 // bounce, the application menu and the window list.
 
-#include "dock/apps/RunningDockApp.h"
+#include "dock/model/RunningDockApp.h"
 #include "dock/model/DockComposition.h"
 #include "dock/model/DockConfiguration.h"
-#include "dock/view/DockIconMorph.h"
+#include "dock/apps/DockIconMorph.h"
 
 #include <QHash>
 #include <QPointer>

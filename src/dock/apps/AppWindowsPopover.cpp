@@ -1,7 +1,7 @@
 #include "dock/apps/AppWindowsPopover.h"
 
 #include "dock/visibility/WindowAccess.h"
-#include "permissions/PermissionSettingsHandoff.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "widgets/utility/AppIconCache.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/WidgetStyle.h"

@@ -8,7 +8,7 @@
 // stops listing when it leaves the screen. It owns its window service.
 
 #include "dock/apps/AppWindowService.h"
-#include "dock/apps/RunningDockApp.h"
+#include "dock/model/RunningDockApp.h"
 
 #include <QList>
 #include <QWidget>

@@ -6,7 +6,7 @@
 // snapshot goes to the change handler on the main thread. A file that is
 // replaced (written aside and renamed over) is watched again under its name.
 
-#include "dock/apps/NativeDockSnapshot.h"
+#include "dock/model/NativeDockSnapshot.h"
 #include "platform/SystemDock.h"
 
 #include <QDateTime>

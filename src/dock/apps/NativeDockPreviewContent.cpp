@@ -1,10 +1,10 @@
 #include "dock/apps/NativeDockPreviewContent.h"
 
 #include "dock/apps/AppRailView.h"
-#include "dock/apps/RunningAppsService.h"
+#include "dock/model/RunningAppsService.h"
 #include "dock/model/DockStore.h"
-#include "dock/view/DockTrashButton.h"
-#include "settings/SettingsPage.h"
+#include "dock/apps/DockTrashButton.h"
+#include "widgets/SettingsPage.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/WidgetStyle.h"
 #include "widgets/WidgetView.h"

@@ -6,9 +6,9 @@
 // fit, fading in as the morph into the preview advances.
 
 #include "dock/apps/DockContentEnvironment.h"
-#include "dock/apps/NativeDockPreviewLayout.h"
+#include "dock/model/NativeDockPreviewLayout.h"
 #include "dock/model/DockConfiguration.h"
-#include "dock/view/DockIconMorph.h"
+#include "dock/apps/DockIconMorph.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 // fit in the room the applications leave.
 
 #include "dock/model/DockConfiguration.h"
-#include "dock/view/DockLayout.h"
+#include "dock/model/DockLayout.h"
 
 namespace pierlane {
 

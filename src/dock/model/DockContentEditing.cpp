@@ -4,9 +4,9 @@
 
 #include "dock/model/DockStore.h"
 
-#include "dock/view/DockSurfacePreferences.h"
-#include "notch/NotchPreferences.h"
-#include "widgets/live/FolderPins.h"
+#include "dock/model/DockSurfacePreferences.h"
+#include "dock/model/NotchPreferences.h"
+#include "dock/model/FolderPins.h"
 
 #include <QPointer>
 

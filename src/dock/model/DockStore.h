@@ -12,9 +12,9 @@
 #include "dock/model/FileShelfPolicy.h"
 #include "dock/model/SavedPreset.h"
 #include "dock/model/SharedDockPresentation.h"
-#include "dock/apps/NativeDockSnapshot.h"
-#include "dock/view/DockLayout.h"
-#include "notch/NotchActivity.h"
+#include "dock/model/NativeDockSnapshot.h"
+#include "dock/model/DockLayout.h"
+#include "dock/model/NotchActivity.h"
 
 #include <QList>
 #include <QObject>

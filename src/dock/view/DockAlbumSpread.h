@@ -11,7 +11,7 @@
 
 #include "dock/model/DockComposition.h"
 #include "dock/model/DockConfiguration.h"
-#include "dock/view/DockLayout.h"
+#include "dock/model/DockLayout.h"
 #include "foundation/Animation.h"
 #include "music/AlbumPalette.h"
 #include "music/PlayingItem.h"

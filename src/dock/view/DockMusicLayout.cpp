@@ -1,7 +1,7 @@
 #include "dock/view/DockMusicLayout.h"
 
 #include "dock/model/DockStore.h"
-#include "dock/view/DockLayout.h"
+#include "dock/model/DockLayout.h"
 
 #include <QCoreApplication>
 #include <QThread>

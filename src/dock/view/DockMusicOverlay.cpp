@@ -3,7 +3,7 @@
 #include "agents/AgentActivityMusicStatus.h"
 #include "dock/model/DockStore.h"
 #include "music/NowPlayingService.h"
-#include "music/InlineLyricsView.h"
+#include "dock/view/InlineLyricsView.h"
 #include "widgets/AccessibilityHiding.h"
 #include "widgets/CircularControl.h"
 #include "widgets/WidgetStyle.h"

@@ -1,7 +1,7 @@
 #include "dock/view/DockPreviewMorph.h"
 
 #include "dock/apps/NativeDockPreviewContent.h"
-#include "dock/apps/NativeDockPreviewLayout.h"
+#include "dock/model/NativeDockPreviewLayout.h"
 #include "widgets/AccessibilityHiding.h"
 
 #include <QGraphicsOpacityEffect>

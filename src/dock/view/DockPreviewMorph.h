@@ -6,11 +6,11 @@
 // strip show the morph's phase on screen. Pure functions, plus one helper that
 // applies a layer's look to a widget.
 
-#include "dock/apps/RunningDockApp.h"
+#include "dock/model/RunningDockApp.h"
 #include "dock/model/DockComposition.h"
 #include "dock/model/DockConfiguration.h"
-#include "dock/view/DockIconMorph.h"
-#include "dock/view/DockLayout.h"
+#include "dock/apps/DockIconMorph.h"
+#include "dock/model/DockLayout.h"
 
 #include <QList>
 #include <QStringList>

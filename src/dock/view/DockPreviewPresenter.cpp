@@ -1,6 +1,6 @@
 #include "dock/view/DockPreviewPresenter.h"
 
-#include "dock/apps/RunningAppsService.h"
+#include "dock/model/RunningAppsService.h"
 #include "dock/model/DockStore.h"
 #include "dock/view/DockPreviewMorph.h"
 #include "foundation/Animation.h"

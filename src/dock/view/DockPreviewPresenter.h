@@ -7,11 +7,11 @@
 // setting and the dock's visibility by itself; the strip reads its values to
 // draw both layers and hands its icon morph context to the application rails.
 
-#include "dock/apps/RunningDockApp.h"
+#include "dock/model/RunningDockApp.h"
 #include "dock/model/DockComposition.h"
 #include "dock/model/DockConfiguration.h"
-#include "dock/view/DockIconMorph.h"
-#include "dock/view/DockLayout.h"
+#include "dock/apps/DockIconMorph.h"
+#include "dock/model/DockLayout.h"
 
 #include <QObject>
 

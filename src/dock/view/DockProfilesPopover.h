@@ -8,7 +8,7 @@
 // dismisses itself only through the close action it was given.
 
 #include "dock/model/DockConfiguration.h"
-#include "notch/NotchActivity.h"
+#include "dock/model/NotchActivity.h"
 
 #include "dock/model/DockStore.h"
 

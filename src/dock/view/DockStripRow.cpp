@@ -1,11 +1,11 @@
 #include "dock/view/DockStripRow.h"
 
 #include "dock/apps/AppRailView.h"
-#include "dock/apps/RunningAppsService.h"
+#include "dock/model/RunningAppsService.h"
 #include "dock/model/DockStore.h"
-#include "dock/view/DockLayout.h"
+#include "dock/model/DockLayout.h"
 #include "dock/view/DockProfilesButton.h"
-#include "dock/view/DockTrashButton.h"
+#include "dock/apps/DockTrashButton.h"
 #include "widgets/AccessibilityHiding.h"
 #include "widgets/WidgetView.h"
 

@@ -1,7 +1,7 @@
 #include "dock/view/DockSurfaceView.h"
 
 #include "dock/view/DockLiquidGlassPlate.h"
-#include "dock/view/DockMotionTrace.h"
+#include "dock/apps/DockMotionTrace.h"
 #include "platform/AppNotifications.h"
 #include "platform/WindowCompositing.h"
 

@@ -16,7 +16,7 @@
 
 #include "dock/model/DockComposition.h"
 #include "dock/model/DockConfiguration.h"
-#include "dock/view/DockIconMorph.h"
+#include "dock/apps/DockIconMorph.h"
 #include "dock/view/DockMusicLayout.h"
 #include "dock/view/DockWidgetTint.h"
 #include "music/AlbumPalette.h"

@@ -1,7 +1,7 @@
 #include "dock/view/DockWidgetTint.h"
 
-#include "dock/view/DockLayout.h"
-#include "widgets/WidgetMetrics.h"
+#include "dock/model/DockLayout.h"
+#include "dock/model/WidgetMetrics.h"
 
 #include <algorithm>
 #include <cmath>

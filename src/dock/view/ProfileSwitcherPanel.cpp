@@ -1,8 +1,8 @@
 #include "dock/view/ProfileSwitcherPanel.h"
 
-#include "app/FloatingDockPanel.h"
-#include "app/OverlayPrivacyController.h"
+#include "dock/model/OverlayPrivacyController.h"
 #include "dock/model/DockStore.h"
+#include "dock/view/DockPanelHost.h"
 #include "dock/view/ProfileSwitcherView.h"
 #include "dock/visibility/DesktopSpaceState.h"
 #include "platform/AppNotifications.h"
@@ -186,8 +186,8 @@ ProfileSwitcherPanel::~ProfileSwitcherPanel()
 
 OverlayPrivacyController& ProfileSwitcherPanel::privacy() const
 {
-    if (auto* floating = qobject_cast<FloatingDockPanel*>(m_dock.data()))
-        return floating->overlayPrivacy();
+    if (auto* host = dynamic_cast<DockPanelHost*>(m_dock.data()))
+        return host->overlayPrivacy();
     return OverlayPrivacyController::shared();
 }
 
@@ -326,8 +326,8 @@ void ProfileSwitcherPanel::attachToDock()
 {
     if (!m_dock || !m_panel)
         return;
-    if (auto* floating = qobject_cast<FloatingDockPanel*>(m_dock.data())) {
-        floating->addChildWindow(m_panel, FloatingDockPanel::WindowOrderingMode::above);
+    if (auto* host = dynamic_cast<DockPanelHost*>(m_dock.data())) {
+        host->addChildWindowAbove(m_panel);
         return;
     }
     m_dock->winId();

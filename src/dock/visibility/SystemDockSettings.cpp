@@ -1,8 +1,8 @@
 #include "dock/visibility/SystemDockSettings.h"
 
-#include "app/SystemDockManager.h"
+#include "dock/visibility/SystemDockManager.h"
 #include "platform/UserDefaults.h"
-#include "settings/SettingsToggle.h"
+#include "widgets/SettingsToggle.h"
 
 #include <QLabel>
 #include <QPushButton>

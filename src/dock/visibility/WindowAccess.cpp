@@ -1,8 +1,8 @@
 #include "dock/visibility/WindowAccess.h"
 
-#include "permissions/OnboardingPermission.h"
-#include "permissions/PermissionFocusSession.h"
-#include "permissions/PermissionSettingsHandoff.h"
+#include "dock/model/OnboardingPermission.h"
+#include "platform/PermissionFocusSession.h"
+#include "platform/PermissionSettingsHandoff.h"
 
 #include <QApplication>
 

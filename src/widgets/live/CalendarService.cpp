@@ -1,8 +1,8 @@
 #include "widgets/live/CalendarService.h"
 
 #include "foundation/SerialWorker.h"
-#include "permissions/PermissionFocusSession.h"
-#include "permissions/PermissionSettingsHandoff.h"
+#include "platform/PermissionFocusSession.h"
+#include "platform/PermissionSettingsHandoff.h"
 
 #include <QApplication>
 #include <QPointer>

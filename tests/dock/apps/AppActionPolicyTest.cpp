@@ -1,5 +1,5 @@
-#include "dock/apps/AppActionApplication.h"
-#include "dock/apps/AppActionPolicy.h"
+#include "platform/AppActionApplication.h"
+#include "dock/model/AppActionPolicy.h"
 
 #include <gtest/gtest.h>
 

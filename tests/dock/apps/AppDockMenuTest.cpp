@@ -6,7 +6,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "platform/memory/MemoryWorkspace.h"
-#include "settings/SettingsPage.h"
+#include "widgets/SettingsPage.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "dock/apps/AppIconButton.h"
-#include "dock/view/DockMotionTrace.h"
+#include "dock/apps/DockMotionTrace.h"
 #include "support/TestEnvironment.h"
 
 #include <QAccessible>

@@ -1,4 +1,4 @@
-#include "dock/apps/AppLaunchFeedback.h"
+#include "dock/model/AppLaunchFeedback.h"
 
 #include "foundation/StandardizedPath.h"
 

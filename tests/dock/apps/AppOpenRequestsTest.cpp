@@ -1,4 +1,4 @@
-#include "dock/apps/AppOpenRequests.h"
+#include "dock/model/AppOpenRequests.h"
 
 #include "foundation/StandardizedPath.h"
 

@@ -4,7 +4,7 @@
 #include "dock/apps/AppIconButton.h"
 #include "dock/apps/AppLaunchBounce.h"
 #include "dock/apps/AppRailView.h"
-#include "dock/apps/RunningAppsService.h"
+#include "dock/model/RunningAppsService.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "foundation/StandardizedPath.h"

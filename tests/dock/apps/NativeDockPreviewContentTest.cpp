@@ -2,12 +2,12 @@
 // views inside draw and edit, the customize button and the fade of the morph.
 #include "dock/apps/AppRailView.h"
 #include "dock/apps/NativeDockPreviewContent.h"
-#include "dock/apps/RunningAppsService.h"
+#include "dock/model/RunningAppsService.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "platform/memory/MemoryWorkspace.h"
-#include "settings/SettingsPage.h"
+#include "widgets/SettingsPage.h"
 
 #include <QToolButton>
 

@@ -1,4 +1,4 @@
-#include "dock/apps/NativeDockPreviewLayout.h"
+#include "dock/model/NativeDockPreviewLayout.h"
 
 #include <gtest/gtest.h>
 

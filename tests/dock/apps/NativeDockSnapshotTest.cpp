@@ -1,4 +1,4 @@
-#include "dock/apps/NativeDockSnapshot.h"
+#include "dock/model/NativeDockSnapshot.h"
 
 #include "dock/model/PlatformApps.h"
 

@@ -1,5 +1,5 @@
-#include "dock/apps/RunningAppsOrdering.h"
-#include "dock/apps/RunningAppsService.h"
+#include "dock/model/RunningAppsOrdering.h"
+#include "dock/model/RunningAppsService.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

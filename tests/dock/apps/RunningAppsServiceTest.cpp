@@ -1,4 +1,4 @@
-#include "dock/apps/RunningAppsService.h"
+#include "dock/model/RunningAppsService.h"
 
 #include "foundation/StandardizedPath.h"
 #include "platform/memory/MemoryUserDefaults.h"

@@ -1,9 +1,9 @@
 #include "ProfileTestSupport.h"
 
 #include "dock/model/StarterProfile.h"
-#include "dock/view/DockSurfacePreferences.h"
-#include "notch/NotchPreferences.h"
-#include "widgets/live/FolderPins.h"
+#include "dock/model/DockSurfacePreferences.h"
+#include "dock/model/NotchPreferences.h"
+#include "dock/model/FolderPins.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "dock/model/ProfileTestSupport.h"
 
-#include "dock/apps/NativeDockPreviewLayout.h"
-#include "dock/apps/RunningAppsService.h"
+#include "dock/model/NativeDockPreviewLayout.h"
+#include "dock/model/RunningAppsService.h"
 #include "dock/model/StarterProfile.h"
 
 #include <QSignalSpy>

@@ -5,7 +5,7 @@
 // a preview store neither follows the picture nor stores anything.
 
 #include "dock/model/ProfileTestSupport.h"
-#include "permissions/PermissionSnapshot.h"
+#include "dock/model/PermissionSnapshot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "dock/view/DockHostingView.h"
 
-#include "app/OverlayPrivacyController.h"
+#include "dock/model/OverlayPrivacyController.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/view/DockFileDrop.h"
-#include "dock/view/DockSurfacePreferences.h"
+#include "dock/model/DockSurfacePreferences.h"
 #include "dock/view/DockView.h"
 
 #include <QDragEnterEvent>

@@ -1,7 +1,7 @@
 // The icon morph between the live strip and the system-Dock preview: where
 // each icon stands in a laid-out strip, and how an icon is scaled and moved
 // at a phase of the morph.
-#include "dock/view/DockIconMorph.h"
+#include "dock/apps/DockIconMorph.h"
 
 #include "support/TestEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "dock/view/DockLayout.h"
+#include "dock/model/DockLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dock/view/DockMotionTrace.h"
+#include "dock/apps/DockMotionTrace.h"
 #include "support/FeedbackDiagnostics.h"
 
 #include "support/TestEnvironment.h"

@@ -2,7 +2,7 @@
 
 #include "agents/AgentActivityMusicStatus.h"
 #include "dock/view/DockMusicOverlay.h"
-#include "music/InlineLyricsView.h"
+#include "dock/view/InlineLyricsView.h"
 #include "music/NowPlayingService.h"
 #include "widgets/AccessibilityHiding.h"
 #include "widgets/CircularControl.h"

@@ -7,7 +7,7 @@
 #include "dock/view/DockHostingView.h"
 #include "dock/view/DockSurfaceView.h"
 #include "dock/view/DockTheme.h"
-#include "dock/view/DockThemeObserver.h"
+#include "dock/model/DockThemeObserver.h"
 #include "dock/view/DockView.h"
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryWindowCompositing.h"

@@ -6,7 +6,7 @@
 #include "dock/apps/AppRailView.h"
 #include "dock/apps/NativeAppIcon.h"
 #include "dock/apps/NativeDockPreviewContent.h"
-#include "dock/apps/RunningAppsService.h"
+#include "dock/model/RunningAppsService.h"
 #include "dock/model/ProfileTestSupport.h"
 #include "dock/model/StarterProfile.h"
 #include "dock/view/DockPreviewMorph.h"

@@ -1,6 +1,6 @@
 // The dock's search field: the bound text, the focus reports, Return and
 // Escape, and giving up the keyboard on a Space transition.
-#include "dock/view/DockSearchField.h"
+#include "widgets/DockSearchField.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/model/ProfileTestSupport.h"

@@ -5,10 +5,10 @@
 
 #include "dock/model/ProfileTestSupport.h"
 #include "dock/apps/AppRailView.h"
-#include "dock/apps/RunningAppsService.h"
+#include "dock/model/RunningAppsService.h"
 #include "dock/view/DockProfilesButton.h"
 #include "dock/view/DockStripRow.h"
-#include "dock/view/DockTrashButton.h"
+#include "dock/apps/DockTrashButton.h"
 #include "foundation/Json.h"
 #include "widgets/AccessibilityHiding.h"
 #include "support/TestEnvironment.h"

@@ -1,5 +1,5 @@
 #include "dock/view/DockTheme.h"
-#include "dock/view/DockThemeObserver.h"
+#include "dock/model/DockThemeObserver.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/WidgetEnvironment.h"
 

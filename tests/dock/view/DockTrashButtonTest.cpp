@@ -3,7 +3,7 @@
 // reading, its menu, a failed emptying, its hover scale and its registration
 // as a visible trash surface.
 
-#include "dock/view/DockTrashButton.h"
+#include "dock/apps/DockTrashButton.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/utility/UtilityKit.h"
 #include "support/TestEnvironment.h"

@@ -3,7 +3,7 @@
 // draws no widget frame afresh and blurs no shadow.
 
 #include "dock/model/ProfileTestSupport.h"
-#include "dock/apps/RunningAppsService.h"
+#include "dock/model/RunningAppsService.h"
 #include "dock/view/DockStripRow.h"
 #include "dock/view/DockView.h"
 #include "platform/SystemAppearance.h"

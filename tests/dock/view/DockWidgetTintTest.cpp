@@ -1,9 +1,9 @@
 // The album tint each widget of the strip takes on, where the glow starts,
 // and the glow behind the strip, against the worked values of their rules.
 
-#include "dock/view/DockLayout.h"
+#include "dock/model/DockLayout.h"
 #include "dock/view/DockWidgetTint.h"
-#include "widgets/WidgetMetrics.h"
+#include "dock/model/WidgetMetrics.h"
 
 #include <gtest/gtest.h>
 

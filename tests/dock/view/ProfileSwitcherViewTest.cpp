@@ -1,12 +1,12 @@
 #include "dock/model/ProfileTestSupport.h"
 
-#include "dock/view/DockSurfacePreferences.h"
+#include "dock/model/DockSurfacePreferences.h"
 #include "dock/view/ProfileSwitcherPanel.h"
 #include "dock/view/ProfileSwitcherView.h"
 #include "music/NowPlayingService.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
-#include "settings/SettingsPage.h"
+#include "widgets/SettingsPage.h"
 #include "support/TestEnvironment.h"
 #include "tools/FileShelfWindowController.h"
 

@@ -1,6 +1,6 @@
 #include "dock/visibility/WindowAccess.h"
-#include "permissions/PermissionFocusSession.h"
-#include "permissions/PermissionSettingsHandoff.h"
+#include "platform/PermissionFocusSession.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "platform/AppNotifications.h"
 #include "platform/memory/MemoryPermissionProvider.h"
 #include "platform/memory/MemoryWorkspace.h"

@@ -2,7 +2,7 @@
 // X programs (xterm, xeyes) started from desktop entries that the test
 // writes into its private applications folder.
 #include "dock/apps/AppWindowService.h"
-#include "dock/apps/RunningAppsService.h"
+#include "dock/model/RunningAppsService.h"
 
 #include "platform/WindowServerWorkspace.h"
 #include "platform/linux/X11AppWindowAccess.h"

@@ -1,0 +1,262 @@
+#include "dock/model/PermissionMonitor.h"
+
+#include "platform/ScreenCapturePermission.h"
+#include "foundation/SerialWorker.h"
+#include "platform/AppNotifications.h"
+#include "platform/Workspace.h"
+#include "platform/memory/MemoryPermissionProvider.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+namespace pierlane {
+
+struct PermissionMonitor::Reading {
+    bool accessibility = false;
+    AccessState microphone = AccessState::notRequested;
+    AccessState calendar = AccessState::notRequested;
+    AccessState reminders = AccessState::notRequested;
+    AccessState notifications = AccessState::notRequested;
+};
+
+PermissionMonitor::PermissionMonitor(bool preview, std::shared_ptr<PermissionProvider> provider,
+                                     std::shared_ptr<ScreenCapturePermission> screenCapture, QObject* parent)
+    : QObject(parent)
+    , m_preview(preview)
+    , m_provider(provider ? std::move(provider) : std::make_shared<MemoryPermissionProvider>())
+    , m_screenCapture(std::move(screenCapture))
+{
+}
+
+PermissionMonitor::~PermissionMonitor()
+{
+    // Results still on their way belong to a generation nobody waits for.
+    ++m_generation;
+}
+
+AccessState PermissionMonitor::deviceAccess(PermissionProvider::Status status)
+{
+    switch (status) {
+    case PermissionProvider::Status::restricted: return AccessState::restricted;
+    case PermissionProvider::Status::denied: return AccessState::denied;
+    case PermissionProvider::Status::authorized: return AccessState::allowed;
+    default: return AccessState::notRequested;
+    }
+}
+
+AccessState PermissionMonitor::eventAccess(PermissionProvider::Status status)
+{
+    switch (status) {
+    case PermissionProvider::Status::restricted: return AccessState::restricted;
+    case PermissionProvider::Status::denied: return AccessState::denied;
+    case PermissionProvider::Status::authorized: return AccessState::allowed;
+    case PermissionProvider::Status::writeOnly: return AccessState::limited;
+    default: return AccessState::notRequested;
+    }
+}
+
+AccessState PermissionMonitor::notificationAccess(PermissionProvider::Status status)
+{
+    switch (status) {
+    case PermissionProvider::Status::authorized:
+    case PermissionProvider::Status::provisional: return AccessState::allowed;
+    case PermissionProvider::Status::denied: return AccessState::denied;
+    default: return AccessState::notRequested;
+    }
+}
+
+ScreenCapturePermission* PermissionMonitor::screenCapture()
+{
+    if (!m_screenCapture)
+        m_screenCapture = std::make_shared<ScreenCapturePermission>();
+    return m_screenCapture.get();
+}
+
+void PermissionMonitor::followScreenCapture()
+{
+    ScreenCapturePermission* checker = screenCapture();
+    // The checker's answer is taken as it arrives, not only at the next read:
+    // its current value at once, then each change.
+    m_subscriptions.append(connect(checker, &ScreenCapturePermission::allowedChanged, this,
+                                   [this](bool allowed) { takeScreenRecording(allowed); }));
+    takeScreenRecording(checker->allowed());
+}
+
+void PermissionMonitor::takeScreenRecording(bool allowed)
+{
+    if (allowed == m_snapshot.screenRecording)
+        return;
+    PermissionSnapshot next = m_snapshot;
+    next.screenRecording = allowed;
+    publish(next);
+}
+
+void PermissionMonitor::start()
+{
+    if (m_preview || m_started)
+        return;
+    m_started = true;
+    const auto automatic = [this] { refresh(false); };
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        m_subscriptions.append(connect(application, &QGuiApplication::applicationStateChanged, this,
+                                       [automatic](Qt::ApplicationState state) {
+                                           if (state == Qt::ApplicationActive)
+                                               automatic();
+                                       }));
+        m_subscriptions.append(connect(application, &QGuiApplication::focusWindowChanged, this,
+                                       [automatic](QWindow* window) {
+                                           if (window)
+                                               automatic();
+                                       }));
+    }
+    if (Workspace* workspace = defaultWorkspace())
+        m_subscriptions.append(connect(workspace, &Workspace::didWake, this, automatic));
+    followScreenCapture();
+    refresh(false);
+}
+
+void PermissionMonitor::stop()
+{
+    ++m_generation;
+    m_reading = false;
+    m_userReadQueued = false;
+    setChecking(false);
+    for (const QMetaObject::Connection& subscription : std::as_const(m_subscriptions))
+        disconnect(subscription);
+    m_subscriptions.clear();
+    delete m_poll;
+    m_poll = nullptr;
+    m_pollClients = 0;
+    m_started = false;
+    if (m_screenCapture)
+        m_screenCapture->stop();
+}
+
+void PermissionMonitor::refresh(bool userInitiated)
+{
+    if (m_preview)
+        return;
+    if (m_reading) {
+        // An automatic request is dropped; one the user asked for runs once
+        // more when the read in flight ends, so the answer they wait for is
+        // read after they asked.
+        if (userInitiated) {
+            m_userReadQueued = true;
+            setChecking(true);
+        }
+        return;
+    }
+    if (userInitiated)
+        setChecking(true);
+    beginRead();
+}
+
+void PermissionMonitor::beginRead()
+{
+    // The checker runs its own preflight; its answer reaches the snapshot
+    // through the subscription, or at the latest when this read ends.
+    screenCapture()->refresh();
+    m_reading = true;
+    if (!m_worker) {
+        m_worker = std::make_unique<SerialWorker>();
+        m_worker->begin();
+    }
+    const quint64 generation = m_generation;
+    std::shared_ptr<PermissionProvider> provider = m_provider;
+    QPointer<PermissionMonitor> self(this);
+    m_worker->submit(
+        [provider] {
+            Reading reading;
+            reading.accessibility = provider->windowAccess();
+            reading.microphone = deviceAccess(provider->microphone());
+            reading.calendar = eventAccess(provider->calendar());
+            reading.reminders = eventAccess(provider->reminders());
+            reading.notifications = notificationAccess(provider->notifications());
+            return reading;
+        },
+        [self, generation](const Reading& reading) {
+            if (self)
+                self->finishRead(generation, reading);
+        });
+}
+
+void PermissionMonitor::finishRead(quint64 generation, const Reading& reading)
+{
+    if (generation != m_generation)
+        return;
+    PermissionSnapshot next;
+    next.accessibility = reading.accessibility;
+    next.screenRecording = m_screenCapture ? m_screenCapture->allowed() : false;
+    next.microphone = reading.microphone;
+    next.calendar = reading.calendar;
+    next.reminders = reading.reminders;
+    next.notifications = reading.notifications;
+    if (next != m_snapshot)
+        publish(next);
+    m_reading = false;
+    if (m_userReadQueued) {
+        m_userReadQueued = false;
+        beginRead();
+        return;
+    }
+    setChecking(false);
+}
+
+void PermissionMonitor::publish(const PermissionSnapshot& snapshot)
+{
+    m_snapshot = snapshot;
+    emit snapshotChanged();
+    AppNotifications::instance().post(NotificationName::permissionsChanged, QVariant::fromValue(snapshot));
+}
+
+void PermissionMonitor::setChecking(bool checking)
+{
+    if (checking == m_checking)
+        return;
+    m_checking = checking;
+    emit checkingChanged();
+}
+
+void PermissionMonitor::setPollInterval(int milliseconds)
+{
+    m_pollInterval = milliseconds;
+    if (m_poll)
+        m_poll->setInterval(milliseconds);
+}
+
+bool PermissionMonitor::isPolling() const
+{
+    return m_poll != nullptr;
+}
+
+void PermissionMonitor::beginActivePolling()
+{
+    if (m_preview)
+        return;
+    ++m_pollClients;
+    refresh(false);
+    if (m_poll)
+        return;
+    m_poll = new QTimer(this);
+    m_poll->setInterval(m_pollInterval);
+    // Qt's coarse timers keep within 5 % of the interval, inside the half
+    // second the poll may drift.
+    m_poll->setTimerType(Qt::CoarseTimer);
+    connect(m_poll, &QTimer::timeout, this, [this] { refresh(false); });
+    m_poll->start();
+}
+
+void PermissionMonitor::endActivePolling()
+{
+    if (m_preview)
+        return;
+    m_pollClients = std::max(m_pollClients - 1, 0);
+    if (m_pollClients > 0)
+        return;
+    delete m_poll;
+    m_poll = nullptr;
+}
+
+} // namespace pierlane

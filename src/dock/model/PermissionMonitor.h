@@ -1,0 +1,121 @@
+#pragma once
+
+// Keeps one live picture of the privacy permissions the application depends
+// on: window access, screen recording, microphone, calendars, reminders and
+// notifications. The reads go to the session's PermissionProvider off the main
+// thread, at most one at a time; an equal reading changes and posts nothing.
+// Every change is published as `snapshot` and posted in-process as
+// "PierLane.permissionsChanged" with the new snapshot as its object.
+//
+// Re-read when the application becomes active, on wake, whenever one of our
+// windows takes the keyboard focus, and every 2.5 s while at least one
+// active-polling client (a guide or the overview card) is on screen. A
+// preview monitor observes, polls and reads nothing. Main thread only.
+
+#include "dock/model/PermissionSnapshot.h"
+#include "platform/PermissionProvider.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+
+#include <memory>
+
+class QTimer;
+
+namespace pierlane {
+
+class ScreenCapturePermission;
+class SerialWorker;
+
+class PermissionMonitor : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(PermissionSnapshot snapshot READ snapshot NOTIFY snapshotChanged)
+    Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
+
+public:
+    static constexpr int pollIntervalMilliseconds = 2500;
+    static constexpr int pollToleranceMilliseconds = 500;
+
+    // Without a provider the monitor reads an in-memory one that reports
+    // nothing granted. Without a screen-capture checker it makes its own
+    // (with the display probes) when it first reads.
+    explicit PermissionMonitor(bool preview = false, std::shared_ptr<PermissionProvider> provider = nullptr,
+                               std::shared_ptr<ScreenCapturePermission> screenCapture = nullptr,
+                               QObject* parent = nullptr);
+    ~PermissionMonitor() override;
+
+    bool isPreview() const { return m_preview; }
+    const PermissionSnapshot& snapshot() const { return m_snapshot; }
+    // True while a read the user asked for is in flight (or queued behind
+    // the read in flight).
+    bool checking() const { return m_checking; }
+
+    // Installs the observers and takes a first reading; does nothing in a
+    // preview or when already started.
+    void start();
+    // Tears everything down: the read in flight is dropped, `checking` is
+    // cleared, polling ends and the screen-capture checker stops. The
+    // snapshot keeps its last value.
+    void stop();
+    // Starts one read of every access state. An automatic request while a
+    // read is in flight is dropped; a user-initiated one shows `checking` and
+    // runs once more when the current read ends.
+    void refresh(bool userInitiated);
+
+    // A client that shows live permission rows calls the first when it comes
+    // on screen and the second when it leaves; while any is registered the
+    // monitor re-reads every 2.5 s.
+    void beginActivePolling();
+    void endActivePolling();
+
+    // The provider the monitor reads (never null), for the views that
+    // request a permission themselves.
+    const std::shared_ptr<PermissionProvider>& provider() const { return m_provider; }
+    // The screen-recording checker; created on first use when none was given.
+    ScreenCapturePermission* screenCapture();
+
+    // The time between two polling reads; tests shorten it.
+    void setPollInterval(int milliseconds);
+    int pollInterval() const { return m_pollInterval; }
+
+    bool isStarted() const { return m_started; }
+    bool isReading() const { return m_reading; }
+    bool isPolling() const;
+    int pollClients() const { return m_pollClients; }
+
+    // The system's answers as access states.
+    static AccessState deviceAccess(PermissionProvider::Status status);       // microphone
+    static AccessState eventAccess(PermissionProvider::Status status);        // calendars, reminders
+    static AccessState notificationAccess(PermissionProvider::Status status); // notifications
+
+signals:
+    void snapshotChanged();
+    void checkingChanged();
+
+private:
+    struct Reading;
+    void beginRead();
+    void finishRead(quint64 generation, const Reading& reading);
+    void publish(const PermissionSnapshot& snapshot);
+    void setChecking(bool checking);
+    void followScreenCapture();
+    void takeScreenRecording(bool allowed);
+
+    bool m_preview = false;
+    std::shared_ptr<PermissionProvider> m_provider;
+    std::shared_ptr<ScreenCapturePermission> m_screenCapture;
+    std::unique_ptr<SerialWorker> m_worker;
+    PermissionSnapshot m_snapshot;
+    bool m_checking = false;
+    bool m_reading = false;
+    bool m_userReadQueued = false;
+    quint64 m_generation = 0;
+    bool m_started = false;
+    QList<QMetaObject::Connection> m_subscriptions;
+    QTimer* m_poll = nullptr;
+    int m_pollClients = 0;
+    int m_pollInterval = pollIntervalMilliseconds;
+};
+
+} // namespace pierlane

@@ -1,0 +1,25 @@
+#include "dock/model/TeleprompterModel.h"
+
+#include "platform/UserDefaults.h"
+
+namespace pierlane {
+
+TeleprompterModel& TeleprompterModel::shared()
+{
+    static TeleprompterModel* instance = new TeleprompterModel(UserDefaults::standard()); // lives for the process
+    return *instance;
+}
+
+TeleprompterModel::TeleprompterModel(UserDefaults& defaults, QObject* parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+{
+}
+
+void TeleprompterModel::pause()
+{
+    ++m_pauseCount;
+    emit paused();
+}
+
+} // namespace pierlane

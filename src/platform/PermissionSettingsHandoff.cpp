@@ -1,0 +1,156 @@
+#include "platform/PermissionSettingsHandoff.h"
+
+#include "platform/AppNotifications.h"
+#include "platform/PermissionProvider.h"
+#include "platform/Workspace.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QUrl>
+
+namespace pierlane {
+
+PermissionSettingsHandoff::PermissionSettingsHandoff()
+{
+    // The trip is followed from the first use on.
+    if (QCoreApplication::instance())
+        followActivations();
+}
+
+PermissionSettingsHandoff& PermissionSettingsHandoff::shared()
+{
+    // One hand-off for the life of the process.
+    static PermissionSettingsHandoff* instance = new PermissionSettingsHandoff;
+    return *instance;
+}
+
+bool PermissionSettingsHandoff::open(const QString& destination)
+{
+    return shared().openDestination(destination);
+}
+
+void PermissionSettingsHandoff::install(std::shared_ptr<PermissionProvider> provider, Workspace* workspace)
+{
+    m_provider = std::move(provider);
+    m_workspace = workspace;
+    followActivations();
+}
+
+Workspace* PermissionSettingsHandoff::workspace() const
+{
+    if (m_workspace)
+        return m_workspace;
+    return QCoreApplication::instance() ? defaultWorkspace() : nullptr;
+}
+
+void PermissionSettingsHandoff::followActivations()
+{
+    if (m_activation)
+        disconnect(m_activation);
+    m_activation = {};
+    Workspace* followed = workspace();
+    if (!followed)
+        return;
+    m_activation = connect(followed, &Workspace::didActivateApplication, this,
+                           [this](const WorkspaceApplicationPointer& application) {
+                               if (!application)
+                                   return;
+                               applicationActivated(application->bundleIdentifier().value_or(QString()),
+                                                    application->processIdentifier());
+                           });
+}
+
+void PermissionSettingsHandoff::setPhase(Phase phase)
+{
+    const bool wasActive = isActive();
+    m_state.phase = phase;
+    const bool active = isActive();
+    // While the trip lasts, every event of the application passes by here to
+    // notice the user coming back to one of our windows. The filter comes in
+    // once the event being handled now (the click that asked for the
+    // settings, say) is done with: only a later press means the user is back.
+    if (active && !m_filtering && !m_filterPending && QCoreApplication::instance()) {
+        m_filterPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_filterPending = false;
+                if (isActive() && !m_filtering) {
+                    QCoreApplication::instance()->installEventFilter(this);
+                    m_filtering = true;
+                }
+            },
+            Qt::QueuedConnection);
+    } else if (!active && m_filtering) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        m_filtering = false;
+    }
+    if (wasActive != active)
+        emit activeChanged(active);
+}
+
+bool PermissionSettingsHandoff::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::KeyPress) && isActive()
+        && (watched->isWidgetType() || watched->isWindowType())) {
+        // The user works in one of our windows again; the dock panel does
+        // this without the application ever becoming active.
+        setPhase(Phase::idle);
+    }
+    return false;
+}
+
+bool PermissionSettingsHandoff::openDestination(const QString& destination)
+{
+    const QUrl url(scheme + destination, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return false;
+
+    Phase start = Phase::opening;
+    if (const Workspace* followed = workspace()) {
+        const WorkspaceApplicationPointer front = followed->frontmostApplication();
+        if (front && front->bundleIdentifier() == settingsApplicationIdentifier)
+            start = Phase::inSettings;
+    }
+    const int token = ++m_state.revision;
+    setPhase(start);
+    AppNotifications::instance().post(NotificationName::permissionFocusBegan);
+
+    // Only the latest request's time-out may end a trip.
+    delete m_timeout;
+    m_timeout = nullptr;
+
+    const bool accepted = m_provider && m_provider->openSettings(url);
+    if (accepted) {
+        m_timeout = new QTimer(this);
+        m_timeout->setSingleShot(true);
+        m_timeout->setTimerType(Qt::PreciseTimer);
+        m_timeout->setInterval(m_timeoutMilliseconds);
+        connect(m_timeout, &QTimer::timeout, this, [this, token] {
+            if (m_state.revision == token && m_state.phase == Phase::opening)
+                setPhase(Phase::idle);
+        });
+        m_timeout->start();
+    } else if (m_state.revision == token) {
+        setPhase(Phase::idle);
+    }
+    return accepted;
+}
+
+void PermissionSettingsHandoff::applicationActivated(const QString& identifier, qint64 processIdentifier)
+{
+    if (m_state.phase == Phase::idle)
+        return;
+    if (identifier == settingsApplicationIdentifier) {
+        setPhase(Phase::inSettings);
+        return;
+    }
+    // Ours may flicker active while the settings are still starting.
+    if (processIdentifier == QCoreApplication::applicationPid() && m_state.phase == Phase::opening)
+        return;
+    setPhase(Phase::idle);
+}
+
+} // namespace pierlane
