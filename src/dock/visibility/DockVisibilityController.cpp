@@ -4,6 +4,7 @@
 #include "dock/visibility/DockVisibilityController.h"
 
 #include "dock/model/DockStore.h"
+#include "dock/visibility/DockMenuTracker.h"
 #include "dock/visibility/SpaceEventObserver.h"
 
 #include <QGuiApplication>

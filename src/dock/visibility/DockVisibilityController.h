@@ -12,8 +12,9 @@
 // desktop switch, a new active window or a window entering full screen come
 // from the window manager's property changes. There is no notice ahead of a
 // desktop switch and no Mission Control here, so a switch settles from what
-// the probe reads; those inputs stay for the in-memory backends. The dock's
-// own menus and popovers hold it open as visible windows of the panel.
+// the probe reads; those inputs stay for the in-memory backends. Any menu
+// of the application holds the dock open while it is up, as do the dock's
+// popovers and other visible windows of the panel.
 
 #include "dock/visibility/DockBehaviorPreferences.h"
 #include "dock/visibility/DockEdgeTrigger.h"
@@ -41,6 +42,7 @@
 
 namespace pierlane {
 
+class DockMenuTracker;
 class DockStore;
 class SpaceEventObserver;
 class UserDefaults;
@@ -165,6 +167,14 @@ public:
     void recheckLater();
     void menuBegan();
     void menuEnded();
+    // The accessibility access of the permission snapshot changed (repeats of
+    // the same value are dropped by the subscription). Losing it ends a
+    // Mission Control state that can no longer be observed.
+    void accessibilityChanged(bool access);
+    // An application launched; the system Dock coming back (its identifier
+    // is the system Dock's domain) ends any Mission Control state its old
+    // process left behind.
+    void applicationLaunched(const std::optional<QString>& bundleIdentifier);
     void windowGeometryChanged(const QString& name);
 
 private:
@@ -260,6 +270,7 @@ private:
     DockWorkItem m_confirmSpace;
     WindowStateGate m_windowGate;
     std::unique_ptr<SpaceEventObserver> m_spaceEvents;
+    std::unique_ptr<DockMenuTracker> m_menuTracker;
     DockWorkItem m_transitionProbe;
     double m_transitionDeadline = 0;
     int m_transitionGeneration = 0;
@@ -299,6 +310,7 @@ private:
     bool m_lastMusicMode = false;
     bool m_lastInteraction = false;
     bool m_lastPreview = false;
+    std::optional<bool> m_lastAccessibility;
 };
 
 } // namespace pierlane

@@ -4,9 +4,12 @@
 #include "dock/visibility/DockVisibilityController.h"
 
 #include "dock/model/DockStore.h"
+#include "dock/model/PermissionSnapshot.h"
+#include "dock/visibility/DockMenuTracker.h"
 #include "dock/visibility/SpaceEventObserver.h"
 #include "platform/AppNotifications.h"
 #include "platform/DesktopState.h"
+#include "platform/SystemDockRecovery.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 
@@ -132,6 +135,19 @@ void DockVisibilityController::installSubscriptions()
     if (!m_environment.observesSystemEvents)
         return;
 
+    // Row 6: the accessibility access of each new permission snapshot.
+    m_subscriptions.append(
+        connect(&notifications, &AppNotifications::posted, this,
+                [this](const QString& name, const QVariant& object, const QVariantMap&) {
+                    if (name != NotificationName::permissionsChanged
+                        || object.metaType() != QMetaType::fromType<PermissionSnapshot>())
+                        return;
+                    const bool access = object.value<PermissionSnapshot>().accessibility;
+                    if (m_lastAccessibility == access)
+                        return;
+                    m_lastAccessibility = access;
+                    accessibilityChanged(access);
+                }));
     // Rows 8-10: notices of window geometry, Mission Control and the window server.
     m_subscriptions.append(connect(
         &notifications, &AppNotifications::posted, this,
@@ -164,6 +180,8 @@ void DockVisibilityController::installSubscriptions()
                                    &DockVisibilityController::interactionChanged));
     m_subscriptions.append(connect(&m_store, &DockStore::nativeDockPreviewChanged, this,
                                    &DockVisibilityController::nativeDockPreviewChanged));
+    // Menus: any menu of the application holds the dock while it is up.
+    m_menuTracker = std::make_unique<DockMenuTracker>([this] { menuBegan(); }, [this] { menuEnded(); });
     // Rows 16-17: the desktop.
     if (DesktopState* desktop = m_environment.desktop) {
         m_subscriptions.append(connect(desktop, &DesktopState::currentDesktopChanged, this, [this] {
@@ -180,8 +198,13 @@ void DockVisibilityController::installSubscriptions()
                 updateWindowState(m_targetScreen);
         }));
     }
-    // Rows 19-20: sleep and wake.
+    // Rows 18-20: a relaunched system Dock, sleep and wake.
     if (Workspace* workspace = m_environment.workspace) {
+        m_subscriptions.append(connect(workspace, &Workspace::didLaunchApplication, this,
+                                       [this](const WorkspaceApplicationPointer& application) {
+                                           if (application)
+                                               applicationLaunched(application->bundleIdentifier());
+                                       }));
         m_subscriptions.append(connect(workspace, &Workspace::willSleep, this, &DockVisibilityController::willSleep));
         m_subscriptions.append(connect(workspace, &Workspace::didWake, this, &DockVisibilityController::didWake));
     }
@@ -240,6 +263,28 @@ void DockVisibilityController::menuEnded()
 {
     m_menuDepth = m_menuDepth >= 2 ? m_menuDepth - 1 : 0;
     pointerChanged(true);
+}
+
+void DockVisibilityController::accessibilityChanged(bool access)
+{
+    if (m_stopped || m_sleeping)
+        return;
+    if (!access) {
+        // Without access the Mission Control notices stop; a state they
+        // opened would never close.
+        m_missionControl = false;
+        finishCompositorTransition(false);
+    }
+    updateMonitors();
+    recheckLater();
+}
+
+void DockVisibilityController::applicationLaunched(const std::optional<QString>& bundleIdentifier)
+{
+    if (m_stopped || bundleIdentifier != SystemDockRecovery::dockDomain)
+        return;
+    m_missionControl = false;
+    finishCompositorTransition(false);
 }
 
 // ---- Monitors and the edge trigger ----
@@ -392,6 +437,7 @@ void DockVisibilityController::stop()
     for (const QMetaObject::Connection& connection : std::as_const(m_subscriptions))
         disconnect(connection);
     m_subscriptions.clear();
+    m_menuTracker.reset();
     m_stopped = true;
 }
 

@@ -4,9 +4,13 @@
 #include "dock/visibility/DockVisibilityScript.h"
 #include "platform/AppNotifications.h"
 #include "platform/memory/MemoryPointerMonitor.h"
+#include "platform/memory/MemoryWorkspace.h"
+#include "platform/SystemDockRecovery.h"
+#include "dock/model/PermissionSnapshot.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QWidget>
 
@@ -309,6 +313,66 @@ TEST_F(DockVisibilityControllerTest, ComingBackOrAHoldBeforeTheHideDelayKeepsThe
         EXPECT_EQ(controller->hidden(), c.hidden);
         controller->stop();
     }
+}
+
+TEST_F(DockVisibilityControllerTest, AnOpenMenuHoldsTheDockPastTheHideDelayAndClosingItLetsItHide)
+{
+    struct Case {
+        const char* name;
+        std::function<void(std::unique_ptr<QMenu>&)> close;
+    };
+    const std::vector<Case> cases{
+        {"the menu closes", [](auto& menu) { menu->hide(); }},
+        {"the menu is destroyed while open", [](auto& menu) { menu.reset(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint | Qt::Tool);
+        world.pointer = away();
+        auto controller = makeController(autoHiding(), true);
+        settle(*controller);
+        ASSERT_TRUE(controller->hidden());
+        movePointer(*controller, edge());
+        world.clock.advance(0.2);
+        ASSERT_FALSE(controller->hidden());
+        movePointer(*controller, onDock());
+
+        // A menu with no parent, as the dock's icon and context menus are,
+        // opens from the dock; the pointer then wanders off.
+        auto menu = std::make_unique<QMenu>();
+        menu->addAction(QStringLiteral("Keep in Dock"));
+        menu->popup(onDock().toPoint());
+        EXPECT_EQ(controller->menuDepth(), 1);
+        movePointer(*controller, away());
+        world.clock.advance(3);
+        EXPECT_FALSE(controller->hidden());
+        EXPECT_TRUE(shownAtFrame());
+
+        // Closing it starts the hide delay from then.
+        c.close(menu);
+        EXPECT_EQ(controller->menuDepth(), 0);
+        world.clock.advance(0.45);
+        EXPECT_FALSE(controller->hidden());
+        world.clock.advance(0.1);
+        EXPECT_TRUE(controller->hidden());
+        controller->stop();
+    }
+}
+
+TEST_F(DockVisibilityControllerTest, MenusAreNotFollowedWithoutSystemObservationOrAfterStop)
+{
+    auto unobserved = makeController(autoHiding(), false);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Item"));
+    menu.popup(QPoint(10, 10));
+    EXPECT_EQ(unobserved->menuDepth(), 0);
+    menu.hide();
+
+    auto observed = makeController(autoHiding(), true);
+    observed->stop();
+    menu.popup(QPoint(10, 10));
+    EXPECT_EQ(observed->menuDepth(), 0);
+    menu.hide();
 }
 
 TEST_F(DockVisibilityControllerTest, ReleasingAButtonPressedInTheDockStartsTheHideDelay)
@@ -780,6 +844,63 @@ TEST_F(DockVisibilityControllerTest, TheEdgeTriggerFollowsThePointerWithoutAnyWi
     EXPECT_FALSE(controller.pointerMonitor().isRunning());
     controller.stop();
     EXPECT_EQ(pointer.subscriptionCount(), 0);
+}
+
+TEST_F(DockVisibilityControllerTest, LostAccessAndARelaunchedSystemDockEndMissionControl)
+{
+    const auto postAccess = [](bool access) {
+        PermissionSnapshot snapshot;
+        snapshot.accessibility = access;
+        AppNotifications::instance().post(NotificationName::permissionsChanged, QVariant::fromValue(snapshot));
+    };
+    const auto launch = [](MemoryWorkspace& workspace, const QString& identifier) {
+        emit workspace.didLaunchApplication(
+            MemoryWorkspaceApplication::make(4242, QStringLiteral("App"), QStringLiteral("/tmp/app.desktop"), identifier));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(MemoryWorkspace&)> before; // while Mission Control is still closed
+        std::function<void(MemoryWorkspace&)> during;
+        bool missionControlAfter;
+    };
+    const std::vector<Case> cases{
+        {"access lost", [](auto&) {}, [&](auto&) { postAccess(false); }, false},
+        {"access granted", [](auto&) {}, [&](auto&) { postAccess(true); }, true},
+        {"the same access again is dropped", [&](auto&) { postAccess(false); }, [&](auto&) { postAccess(false); },
+         true},
+        {"another notice object is ignored", [](auto&) {},
+         [](auto&) {
+             AppNotifications::instance().post(NotificationName::permissionsChanged, QStringLiteral("accessibility"));
+         },
+         true},
+        {"the system Dock relaunches", [](auto&) {},
+         [&](auto& workspace) { launch(workspace, SystemDockRecovery::dockDomain); }, false},
+        {"another application launches", [](auto&) {},
+         [&](auto& workspace) { launch(workspace, QStringLiteral("org.example.Editor")); }, true},
+        {"an application without an identifier launches", [](auto&) {},
+         [&](auto& workspace) { launch(workspace, QString()); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint | Qt::Tool);
+        world.pointer = away();
+        MemoryWorkspace workspace;
+        DockVisibilityEnvironment environment = world.environment(true);
+        environment.workspace = &workspace;
+        DockVisibilityController controller(*panel, *store, DockBehaviorPreferences(), environment,
+                                            [this](QScreen* screen) { rebuilt.append(screen); });
+        settle(controller);
+        ASSERT_TRUE(shownAtFrame());
+        c.before(workspace);
+        controller.missionChanged(QStringLiteral("AXExposeShowAllWindows"));
+        ASSERT_TRUE(controller.missionControl());
+        c.during(workspace);
+        EXPECT_EQ(controller.missionControl(), c.missionControlAfter);
+        world.clock.advance(3);
+        // Mission Control withdraws the dock; once it is over the dock is back.
+        EXPECT_EQ(shownAtFrame(), !c.missionControlAfter);
+        controller.stop();
+    }
 }
 
 TEST_F(DockVisibilityControllerTest, WithoutSystemObservationNoMonitorStarts)
