@@ -11,6 +11,24 @@ using namespace pierlane;
 using pierlane::testsupport::waitUntil;
 using pierlane::testsupport::XServer;
 
+namespace {
+
+// Waits until openbox has its desktops and switches between them: on a busy
+// machine (a sanitizer run) it can take seconds after start before a switch
+// is carried out.
+void waitForOpenboxDesktops(const XServer& server)
+{
+    X11Spaces probe(server.display());
+    ASSERT_TRUE(probe.open());
+    ASSERT_TRUE(waitUntil([&] { return probe.currentSpace() == 0u; }, 15000));
+    ASSERT_TRUE(server.setDesktop(1));
+    ASSERT_TRUE(waitUntil([&] { return probe.currentSpace() == 1u; }, 15000));
+    ASSERT_TRUE(server.setDesktop(0));
+    ASSERT_TRUE(waitUntil([&] { return probe.currentSpace() == 0u; }, 15000));
+}
+
+} // namespace
+
 TEST(X11Spaces, FollowsTheCurrentDesktopOfARealWindowManager)
 {
     XServer server;
@@ -20,11 +38,7 @@ TEST(X11Spaces, FollowsTheCurrentDesktopOfARealWindowManager)
     // openbox publishes its desktops once it has started. (The backend takes
     // the desktop it finds when it opens as the starting point; a desktop
     // that first appears later is no change.)
-    {
-        X11Spaces probe(server.display());
-        ASSERT_TRUE(probe.open());
-        ASSERT_TRUE(waitUntil([&] { return probe.currentSpace() == 0u; }, 15000));
-    }
+    ASSERT_NO_FATAL_FAILURE(waitForOpenboxDesktops(server));
 
     X11Spaces spaces(server.display());
     QList<quint32> notices;
@@ -37,7 +51,7 @@ TEST(X11Spaces, FollowsTheCurrentDesktopOfARealWindowManager)
     EXPECT_EQ(spaces.currentSpace(), 0u);
 
     ASSERT_TRUE(server.setDesktop(1));
-    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, 15000));
     EXPECT_EQ(spaces.currentSpace(), 1u);
     EXPECT_EQ(notices.first(), Spaces::changedCode);
 
@@ -45,13 +59,13 @@ TEST(X11Spaces, FollowsTheCurrentDesktopOfARealWindowManager)
     // change is announced once, so the repeat left nothing behind it.
     ASSERT_TRUE(server.setDesktop(1));
     ASSERT_TRUE(server.setDesktop(2));
-    ASSERT_TRUE(waitUntil([&] { return notices.size() >= 2 && spaces.currentSpace() == 2u; }));
+    ASSERT_TRUE(waitUntil([&] { return notices.size() >= 2 && spaces.currentSpace() == 2u; }, 15000));
     EXPECT_EQ(notices, (QList<quint32>{Spaces::changedCode, Spaces::changedCode}));
 
     // With only the second changed notice registered, that one is announced.
     spaces.removeNotification(Spaces::changedCode);
     ASSERT_TRUE(server.setDesktop(3));
-    ASSERT_TRUE(waitUntil([&] { return notices.size() >= 3; }));
+    ASSERT_TRUE(waitUntil([&] { return notices.size() >= 3; }, 15000));
     EXPECT_EQ(notices.last(), Spaces::changedAlternateCode);
     EXPECT_EQ(spaces.currentSpace(), 3u);
 
@@ -64,7 +78,7 @@ TEST(X11Spaces, FollowsTheCurrentDesktopOfARealWindowManager)
     ASSERT_TRUE(spaces.open());
     ASSERT_TRUE(spaces.registerNotification(Spaces::changedCode));
     ASSERT_TRUE(server.setDesktop(0));
-    ASSERT_TRUE(waitUntil([&] { return notices.size() >= 4; }));
+    ASSERT_TRUE(waitUntil([&] { return notices.size() >= 4; }, 15000));
     EXPECT_EQ(notices.size(), 4);
     EXPECT_EQ(notices.last(), Spaces::changedCode);
     EXPECT_EQ(spaces.currentSpace(), 0u);
@@ -77,15 +91,7 @@ TEST(X11Spaces, FollowsTheCurrentSpaceAsEveryBackendDoes)
     ASSERT_TRUE(server.windowManagerRunning()) << "openbox did not start";
     // The window manager has its desktops and switches between them before
     // the table runs (on a busy machine openbox can take a while to start).
-    {
-        X11Spaces probe(server.display());
-        ASSERT_TRUE(probe.open());
-        ASSERT_TRUE(waitUntil([&] { return probe.currentSpace() == 0u; }, 15000));
-        ASSERT_TRUE(server.setDesktop(1));
-        ASSERT_TRUE(waitUntil([&] { return probe.currentSpace() == 1u; }, 15000));
-        ASSERT_TRUE(server.setDesktop(0));
-        ASSERT_TRUE(waitUntil([&] { return probe.currentSpace() == 0u; }, 15000));
-    }
+    ASSERT_NO_FATAL_FAILURE(waitForOpenboxDesktops(server));
     X11Spaces spaces(server.display());
     pierlane::testsupport::expectSpacesFollowTheCurrentSpace(
         spaces, [&server](quint64 space) { return server.setDesktop(int(space)); },
