@@ -2,6 +2,7 @@
 
 #include "app/DesktopWindowPresentation.h"
 #include "app/FloatingDockPanel.h"
+#include "widgets/OverlayPrivacyController.h"
 #include "app/StatusMenu.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "devtools/LiveAppExercise.h"
@@ -121,6 +122,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.permissionProvider = m_environment.permissions;
     storeEnvironment.systemDock = m_environment.systemDockDomain.get();
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
+    m_store->presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
     // Settings panes open through the provider the monitor reads, and the
     // trip there is followed on this session's workspace.
     if (PermissionMonitor* permissions = m_store->permissions())

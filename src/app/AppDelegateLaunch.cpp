@@ -6,7 +6,7 @@
 #include "app/ApplicationMenus.h"
 #include "app/FloatingDockPanel.h"
 #include "app/OpenPanel.h"
-#include "dock/model/OverlayPrivacyController.h"
+#include "widgets/OverlayPrivacyController.h"
 #include "app/StatusMenu.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "devtools/LiveAppExercise.h"

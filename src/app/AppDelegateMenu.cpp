@@ -2,7 +2,7 @@
 
 #include "app/AppDelegate.h"
 
-#include "dock/model/OverlayPrivacyController.h"
+#include "widgets/OverlayPrivacyController.h"
 #include "app/StatusMenu.h"
 #include "clipboard/ClipboardManagerWindowController.h"
 #include "dock/model/DockStore.h"

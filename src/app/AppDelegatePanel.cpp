@@ -5,7 +5,7 @@
 
 #include "app/DockPanelLayout.h"
 #include "app/FloatingDockPanel.h"
-#include "dock/model/OverlayPrivacyController.h"
+#include "widgets/OverlayPrivacyController.h"
 #include "app/StatusMenu.h"
 #include "dock/apps/NativeDockPeek.h"
 #include "dock/model/RunningAppsService.h"

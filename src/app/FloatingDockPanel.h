@@ -11,7 +11,7 @@
 // in Qt they come down to show, hide, raise and lower. Showing the widget
 // directly (show(), setVisible(true)) obeys presentation mode as well.
 
-#include "dock/model/OverlayPrivacyController.h"
+#include "widgets/OverlayPrivacyController.h"
 #include "dock/view/DockPanelHost.h"
 #include "platform/DockWindowRole.h"
 

@@ -3,7 +3,7 @@
 
 #include "app/AppDelegate.h"
 
-#include "dock/model/OverlayPrivacyController.h"
+#include "widgets/OverlayPrivacyController.h"
 #include "app/StatusMenu.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/SystemDockRuntime.h"
@@ -355,6 +355,8 @@ TEST_F(AppDelegateTest, HandoffGivesUpAfterFiftyChecksWhenTheDockNeverSettles)
     delegate.applicationDidFinishLaunching();
     ASSERT_TRUE(waitUntil([&] { return delegate.shellReady(); }));
     ASSERT_TRUE(waitUntil([&] { return delegate.visibility()->suspended(); }));
+    // The store reads the shell's presentation mode: the companion stays closed.
+    EXPECT_FALSE(delegate.store().canUseCompanion());
     delegate.scheduleSystemDockHandoff();
     ASSERT_TRUE(waitUntil([&] { return !delegate.handoffPending(); }, 10000));
     EXPECT_EQ(delegate.handoffChecks(), 50);

@@ -7,7 +7,6 @@
 #include "agents/AgentReplyService.h"
 #include "agents/CombinedAgentActivityReader.h"
 #include "agents/TokenUsageService.h"
-#include "dock/model/OverlayPrivacyController.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/model/RunningAppsService.h"
 #include "dock/model/DefaultAppUsageTracker.h"
@@ -400,7 +399,7 @@ bool DockStore::canUseCompanion() const
 {
     if (m_preview)
         return false;
-    if (OverlayPrivacyController::shared().presentationMode())
+    if (presentationMode && presentationMode())
         return false;
     if (PermissionFocusSession::requests() > 0)
         return false;

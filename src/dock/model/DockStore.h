@@ -359,6 +359,9 @@ public:
     std::function<void()> presentOnboardingTour;
     std::function<void()> dismissOnboardingTour;
     std::function<bool(NotchActivity, bool)> companionOpenHandler;
+    // Whether the screen is being presented; the companion stays closed
+    // meanwhile. Unset: never presenting.
+    std::function<bool()> presentationMode;
     // Runs a modal open panel; answers the chosen URLs in panel order, or
     // nothing when the user cancelled.
     std::function<std::optional<QList<QUrl>>(const OpenPanelRequest&)> runOpenPanel;

@@ -1,6 +1,6 @@
 #include "dock/view/DockHostingView.h"
 
-#include "dock/model/OverlayPrivacyController.h"
+#include "widgets/OverlayPrivacyController.h"
 #include "dock/model/DockStore.h"
 #include "dock/view/DockFileDrop.h"
 #include "dock/view/DockView.h"

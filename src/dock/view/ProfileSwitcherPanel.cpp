@@ -1,6 +1,6 @@
 #include "dock/view/ProfileSwitcherPanel.h"
 
-#include "dock/model/OverlayPrivacyController.h"
+#include "widgets/OverlayPrivacyController.h"
 #include "dock/model/DockStore.h"
 #include "dock/view/DockPanelHost.h"
 #include "dock/view/ProfileSwitcherView.h"

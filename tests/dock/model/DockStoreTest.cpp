@@ -4,7 +4,6 @@
 #include "dock/model/DockStoreTestFixture.h"
 
 #include "agents/TokenUsageService.h"
-#include "dock/model/OverlayPrivacyController.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/model/RunningAppsService.h"
 #include "dock/model/DockSurfacePreferences.h"
@@ -626,9 +625,10 @@ TEST_F(DockStoreFixture, CompanionIsBlockedByPrivacyAndPermissionRequests)
         EXPECT_TRUE(store->canUseCompanion());
     }
 
-    OverlayPrivacyController::shared().setPresentationMode(true);
+    bool presenting = true;
+    store->presentationMode = [&presenting] { return presenting; };
     EXPECT_FALSE(store->canUseCompanion());
-    OverlayPrivacyController::shared().setPresentationMode(false);
+    presenting = false;
     EXPECT_TRUE(store->canUseCompanion());
 
     for (auto phase : {PermissionSettingsHandoff::Phase::opening, PermissionSettingsHandoff::Phase::inSettings}) {

@@ -1,6 +1,6 @@
 #include "dock/view/DockHostingView.h"
 
-#include "dock/model/OverlayPrivacyController.h"
+#include "widgets/OverlayPrivacyController.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/view/DockFileDrop.h"
 #include "dock/model/DockSurfacePreferences.h"
@@ -50,6 +50,8 @@ protected:
         store = makeStore();
         // Past the first run: the welcome would hold the dock itself.
         store->setOnboardingVisible(false);
+        // The store reads the shell's presentation mode, as the shell wires it.
+        store->presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
         panel.resize(400, 64);
         hosting = new DockHostingView(
             new DockView(*store, store->runningApps(), store->theme(), store->nowPlaying(), 400, true), &panel);

@@ -1,4 +1,4 @@
-#include "dock/model/OverlayPrivacyController.h"
+#include "widgets/OverlayPrivacyController.h"
 
 #include "platform/UserDefaults.h"
 #include "dock/model/TeleprompterModel.h"
