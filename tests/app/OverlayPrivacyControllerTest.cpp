@@ -1,4 +1,4 @@
-#include "dock/model/OverlayPrivacyController.h"
+#include "widgets/OverlayPrivacyController.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "dock/model/TeleprompterModel.h"
 

@@ -1,7 +1,7 @@
 #include "dock/model/ProfileTestSupport.h"
 
 #include "app/FloatingDockPanel.h"
-#include "dock/model/OverlayPrivacyController.h"
+#include "widgets/OverlayPrivacyController.h"
 #include "dock/view/ProfileSwitcherPanel.h"
 #include "dock/view/ProfileSwitcherView.h"
 #include "platform/AppNotifications.h"

@@ -5,7 +5,7 @@
 // and a user who has finished the welcome (so the dock shows its content).
 
 #include "app/AppDelegate.h"
-#include "dock/model/OverlayPrivacyController.h"
+#include "widgets/OverlayPrivacyController.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/SystemDockRuntime.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"

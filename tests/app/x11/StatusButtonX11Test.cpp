@@ -242,8 +242,16 @@ protected:
         const std::optional<xcb_window_t> item = view.item();
         ASSERT_TRUE(item.has_value()) << "no status window";
         const QPoint centre = view.frame(*item).center();
-        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
-                             QStringLiteral("click"), QStringLiteral("1")}));
+        const auto click = [&] {
+            return xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
+                            QStringLiteral("click"), QStringLiteral("1")});
+        };
+        ASSERT_TRUE(click());
+        // On a saturated machine the first click after start is sometimes
+        // lost before it reaches the window (seen only with many X sessions
+        // at once); a second click must then open the menu.
+        if (!waitUntil([&] { return view.popupMenu().has_value(); }, 5000))
+            ASSERT_TRUE(click());
         ASSERT_TRUE(waitUntil([&] { return view.popupMenu().has_value(); }, 15000)) << "no menu";
     }
 

@@ -10,7 +10,7 @@
 // again, as the dock's visibility controller does.
 
 #include "app/FloatingDockPanel.h"
-#include "dock/model/OverlayPrivacyController.h"
+#include "widgets/OverlayPrivacyController.h"
 #include "platform/memory/MemoryUserDefaults.h"
 
 #include <QApplication>
