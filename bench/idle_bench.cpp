@@ -6,7 +6,10 @@
 // CPU ticks, CPU time and wake-ups (voluntary and involuntary context
 // switches of all its threads), scaled to 30 s, and its resident memory at
 // the end (all of it, and the part no other process shares); the memory and
-// wake-ups of the system Dock watchdog it starts, when it does.
+// wake-ups of the system Dock watchdog it starts, when it does. The second
+// case turns on "Automatically hide dock": the dock slides away and waits
+// for the pointer at the bottom edge, which must cost no more than a shown
+// dock (the edge is watched through pointer events, never by polling).
 
 #include "app/dbus/PrivateSessionBus.h"
 #include "support/TestEnvironment.h"
@@ -202,6 +205,7 @@ bool parkPointer(const QString& display)
 void BM_IdleDefaultDock(benchmark::State& state)
 {
     const int seconds = int(state.range(0));
+    const bool autoHide = state.range(1) != 0;
     XServer server(XServer::WindowManager::openbox, {QStringLiteral("1920x1080x24")});
     PrivateSessionBus bus;
     QTemporaryDir home;
@@ -212,7 +216,12 @@ void BM_IdleDefaultDock(benchmark::State& state)
     // What a user has after finishing the welcome once.
     const QString defaults = home.path() + QStringLiteral("/config/PierLane/defaults.ini");
     QDir().mkpath(QFileInfo(defaults).path());
-    QSettings(defaults, QSettings::IniFormat).setValue(QStringLiteral("guidedOnboardingVersion"), 1);
+    {
+        QSettings settings(defaults, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("guidedOnboardingVersion"), 1);
+        if (autoHide)
+            settings.setValue(QStringLiteral("autoHideDock"), true);
+    }
 
     QProcessEnvironment environment = server.environment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -244,10 +253,12 @@ void BM_IdleDefaultDock(benchmark::State& state)
     const qint64 pid = app.processId();
     QElapsedTimer launch;
     launch.start();
-    while (!markedPanel(server.display()) && launch.elapsed() < idleLaunchTimeoutMs
+    // A dock that hides itself may never be mapped before the pointer comes
+    // to the edge: then the launch gets the whole time-out instead.
+    while ((autoHide || !markedPanel(server.display())) && launch.elapsed() < idleLaunchTimeoutMs
            && app.state() == QProcess::Running)
-        QThread::msleep(50);
-    if (!markedPanel(server.display())) {
+        QThread::msleep(autoHide ? 1000 : 50);
+    if (app.state() != QProcess::Running || (!autoHide && !markedPanel(server.display()))) {
         state.SkipWithError("the dock never appeared");
         stopGently(app);
         return;
@@ -289,7 +300,11 @@ void BM_IdleDefaultDock(benchmark::State& state)
     }
     stopGently(app);
 }
-BENCHMARK(BM_IdleDefaultDock)->Arg(30)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleDefaultDock)
+    ->ArgNames({"seconds", "autoHide"})
+    ->Args({30, 0})
+    ->Args({30, 1})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 
