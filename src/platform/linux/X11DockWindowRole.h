@@ -5,7 +5,11 @@
 // must go through Qt), and the unmapped window gets _NET_WM_STATE ABOVE,
 // STICKY, SKIP_TASKBAR and SKIP_PAGER (Qt merges these with its own states
 // when it maps the window), _NET_WM_DESKTOP 0xFFFFFFFF (every desktop) and the
-// panel marker. A window withdrawn a moment ago is first left to the window
+// panel marker. With the active-desktop placement the window gets the
+// current desktop (_NET_CURRENT_DESKTOP of its root) instead, without
+// STICKY. A shown window changes desktop through the _NET_WM_DESKTOP and
+// _NET_WM_STATE client messages to the root, as the window manager owns the
+// properties of a managed window. A window withdrawn a moment ago is first left to the window
 // manager until it has let the window go (at most half a second), so that
 // its clean-up does not erase the new properties. The input focus is refused by the window's own flags
 // (Qt::WindowDoesNotAcceptFocus writes WM_HINTS input false).
@@ -19,6 +23,8 @@ namespace pierlane {
 class X11DockWindowRole : public DockWindowRole {
 public:
     void apply(QWindow& window) override;
+    void setPlacement(QWindow& window, DockDesktopPlacement placement) override;
+    std::optional<quint32> desktop(QWindow& window) override;
 };
 
 } // namespace pierlane

@@ -1,0 +1,144 @@
+#include "dock/visibility/DockPanelPresence.h"
+
+#include "platform/memory/MemoryDockWindowRole.h"
+
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace pierlane;
+
+namespace {
+
+constexpr quint32 presenceEveryDesktop = DockWindowRole::everyDesktopNumber;
+
+std::unique_ptr<QWidget> makePresencePanel(bool created)
+{
+    auto panel = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint | Qt::Tool);
+    if (created)
+        panel->winId();
+    return panel;
+}
+
+// ---- Membership ----
+
+TEST(DockPanelPresence, APanelWithoutANativeWindowIsNotAskedAbout)
+{
+    MemoryDockWindowRole role;
+    auto panel = makePresencePanel(false);
+    EXPECT_EQ(DockPanelPresence::belongsToSpace(panel.get(), 1, role), std::nullopt);
+    EXPECT_EQ(DockPanelPresence::belongsToSpace(nullptr, 1, role), std::nullopt);
+    EXPECT_EQ(role.desktopReads(), 0);
+    // Asking did not create the native window either.
+    EXPECT_FALSE(panel->testAttribute(Qt::WA_WState_Created));
+}
+
+TEST(DockPanelPresence, MembershipFollowsTheDesktopTheWindowManagerReports)
+{
+    struct Case {
+        const char* name;
+        std::optional<quint32> desktop;
+        quint64 asked;
+        std::optional<bool> expected;
+    };
+    const Case cases[] = {
+        {"every desktop, asked 0", presenceEveryDesktop, 0, true},
+        {"every desktop, asked 1", presenceEveryDesktop, 1, true},
+        {"every desktop, asked 7", presenceEveryDesktop, 7, true},
+        {"desktop 2, asked 1", 2u, 1, false},
+        {"desktop 2, asked 2", 2u, 2, true},
+        {"desktop 0, asked 0", 0u, 0, true},
+        {"desktop 1, asked the all-desktops number", 1u, presenceEveryDesktop, false},
+        {"unreadable", std::nullopt, 1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        MemoryDockWindowRole role;
+        auto panel = makePresencePanel(true);
+        ASSERT_NE(panel->windowHandle(), nullptr);
+        role.setDesktop(*panel->windowHandle(), c.desktop);
+        EXPECT_EQ(DockPanelPresence::belongsToSpace(panel.get(), c.asked, role), c.expected) << c.name;
+        EXPECT_EQ(role.desktopReads(), 1) << c.name;
+    }
+}
+
+TEST(DockPanelPresence, TheSpacePolicyNamesTheDesktopsThePanelJoins)
+{
+    EXPECT_EQ(DockPanelPresence::behavior(DockSpacePolicy::all), DockDesktopPlacement::everyDesktop);
+    EXPECT_EQ(DockPanelPresence::behavior(DockSpacePolicy::active), DockDesktopPlacement::activeDesktop);
+}
+
+// ---- Presenting ----
+
+TEST(DockPanelPresence, PresentLandsOnTheCurrentDesktopAndEndsWithTheGivenBehaviour)
+{
+    struct Case {
+        const char* name;
+        DockDesktopPlacement behavior;
+        bool shownBefore;
+        quint32 expectedDesktop;
+    };
+    const Case cases[] = {
+        {"every desktop, from hidden", DockDesktopPlacement::everyDesktop, false, presenceEveryDesktop},
+        {"every desktop, while shown", DockDesktopPlacement::everyDesktop, true, presenceEveryDesktop},
+        {"active desktop, from hidden", DockDesktopPlacement::activeDesktop, false, 3},
+        {"active desktop, while shown", DockDesktopPlacement::activeDesktop, true, 3},
+    };
+    for (const Case& c : cases) {
+        MemoryDockWindowRole role;
+        auto panel = makePresencePanel(true);
+        QWindow& window = *panel->windowHandle();
+        role.setDesktop(window, 1);
+        panel->setWindowOpacity(0.2);
+        panel->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        if (c.shownBefore)
+            panel->show();
+        // The user went to desktop 3; the panel was left on desktop 1.
+        role.setCurrentDesktop(3);
+        const QRectF frame(40, 500, 300, 60);
+
+        DockPanelPresence::present(panel.get(), c.behavior, frame, role);
+
+        // First the active desktop on the ordered-out panel, then the given
+        // behaviour on the shown one.
+        const QList<MemoryDockWindowRole::PlacementChange>& changes = role.placementChanges();
+        ASSERT_EQ(changes.size(), 2) << c.name;
+        EXPECT_EQ(changes[0].placement, DockDesktopPlacement::activeDesktop) << c.name;
+        EXPECT_FALSE(changes[0].windowWasVisible) << c.name;
+        EXPECT_EQ(changes[0].desktop, std::optional<quint32>(3)) << c.name;
+        EXPECT_EQ(changes[1].placement, c.behavior) << c.name;
+        EXPECT_TRUE(changes[1].windowWasVisible) << c.name;
+
+        EXPECT_EQ(DockWindowRole::placement(window), c.behavior) << c.name;
+        EXPECT_EQ(role.desktop(window), std::optional<quint32>(c.expectedDesktop)) << c.name;
+        EXPECT_EQ(DockPanelPresence::belongsToSpace(panel.get(), 3, role), std::optional<bool>(true)) << c.name;
+        EXPECT_TRUE(panel->isVisible()) << c.name;
+        EXPECT_EQ(panel->geometry(), frame.toRect()) << c.name;
+        EXPECT_DOUBLE_EQ(panel->windowOpacity(), 1.0) << c.name;
+        EXPECT_FALSE(panel->testAttribute(Qt::WA_TransparentForMouseEvents)) << c.name;
+    }
+}
+
+TEST(DockPanelPresence, KeepingTheBehaviourWritesOnlyAChange)
+{
+    MemoryDockWindowRole role;
+    auto panel = makePresencePanel(true);
+    DockPanelPresence::keepBehavior(panel.get(), DockDesktopPlacement::everyDesktop, role);
+    EXPECT_TRUE(role.placementChanges().isEmpty()) << "every desktop is the starting placement";
+    DockPanelPresence::keepBehavior(panel.get(), DockDesktopPlacement::activeDesktop, role);
+    DockPanelPresence::keepBehavior(panel.get(), DockDesktopPlacement::activeDesktop, role);
+    ASSERT_EQ(role.placementChanges().size(), 1);
+    EXPECT_EQ(role.placementChanges().first().placement, DockDesktopPlacement::activeDesktop);
+    EXPECT_EQ(DockPanelPresence::currentBehavior(panel.get()), DockDesktopPlacement::activeDesktop);
+
+    // A panel without a native window keeps nothing and is not created for it.
+    auto uncreated = makePresencePanel(false);
+    DockPanelPresence::keepBehavior(uncreated.get(), DockDesktopPlacement::activeDesktop, role);
+    EXPECT_EQ(role.placementChanges().size(), 1);
+    EXPECT_FALSE(uncreated->testAttribute(Qt::WA_WState_Created));
+    EXPECT_EQ(DockPanelPresence::currentBehavior(uncreated.get()), std::nullopt);
+}
+
+} // namespace
