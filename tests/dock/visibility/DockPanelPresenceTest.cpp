@@ -1,15 +1,22 @@
 #include "dock/visibility/DockPanelPresence.h"
 
+#include "dock/model/DockStoreTestFixture.h"
+#include "dock/visibility/DockVisibilityController.h"
+#include "dock/visibility/DockVisibilityScript.h"
 #include "platform/memory/MemoryDockWindowRole.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace pierlane;
+using namespace pierlane::testsupport;
 
 namespace {
 
@@ -139,6 +146,112 @@ TEST(DockPanelPresence, KeepingTheBehaviourWritesOnlyAChange)
     EXPECT_EQ(role.placementChanges().size(), 1);
     EXPECT_FALSE(uncreated->testAttribute(Qt::WA_WState_Created));
     EXPECT_EQ(DockPanelPresence::currentBehavior(uncreated.get()), std::nullopt);
+}
+
+// ---- The controller ----
+
+class DockPanelPresenceControllerTest : public DockStoreFixture {
+public:
+    void SetUp() override
+    {
+        store = makeStore();
+        panel = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint | Qt::Tool);
+        screen = QGuiApplication::primaryScreen();
+        ASSERT_NE(screen, nullptr);
+        const QRectF screenFrame(screen->geometry());
+        frame = QRectF(std::round(screenFrame.center().x()) - 200, screenFrame.bottom() - 70, 400, 64);
+        world.pointer = QPointF(screenFrame.center().x(), screenFrame.top() + 50);
+        // The scripted window manager starts on desktop 1.
+        role.setCurrentDesktop(1);
+    }
+
+    std::unique_ptr<DockVisibilityController> makeController(DockSpacePolicy space)
+    {
+        DockBehaviorPreferences preferences;
+        preferences.space = space;
+        DockVisibilityEnvironment environment = world.environment(false);
+        // Membership is asked of the panel's window role.
+        environment.panelOnSpace = nullptr;
+        environment.windowRole = &role;
+        return std::make_unique<DockVisibilityController>(*panel, *store, preferences, std::move(environment),
+                                                          [](QScreen*) {});
+    }
+
+    void switchDesktop(DockVisibilityController& controller, quint32 desktop)
+    {
+        world.space = DesktopSpace{desktop, false};
+        role.setCurrentDesktop(desktop);
+        controller.spaceChanged(false);
+        world.clock.advance(1);
+    }
+
+    ScriptedDockWorld world;
+    MemoryDockWindowRole role;
+    std::unique_ptr<DockStore> store;
+    std::unique_ptr<QWidget> panel;
+    QScreen* screen = nullptr;
+    QRectF frame;
+};
+
+struct PresenceSwitchCase {
+    const char* name;
+    DockSpacePolicy space;
+    quint32 desktopBeforeSwitch;
+    quint32 desktopAfterSwitch;
+};
+
+class DockPanelPresenceSwitchTest : public DockPanelPresenceControllerTest,
+                                    public ::testing::WithParamInterface<PresenceSwitchCase> {};
+
+TEST_P(DockPanelPresenceSwitchTest, TheSpacePolicyDecidesWhereThePanelIsAfterADesktopSwitch)
+{
+    const PresenceSwitchCase& c = GetParam();
+    auto controller = makeController(c.space);
+    controller->layout(screen, frame, false, false);
+    world.clock.advance(1);
+    ASSERT_TRUE(panel->isVisible());
+    QWindow* window = panel->windowHandle();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(DockWindowRole::placement(*window), DockPanelPresence::behavior(c.space));
+    EXPECT_EQ(role.desktop(*window), std::optional<quint32>(c.desktopBeforeSwitch));
+    EXPECT_TRUE(store->dockVisible());
+
+    switchDesktop(*controller, 2);
+    EXPECT_FALSE(controller->switching());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->geometry(), frame.toRect());
+    EXPECT_EQ(role.desktop(*window), std::optional<quint32>(c.desktopAfterSwitch));
+    EXPECT_EQ(DockPanelPresence::belongsToSpace(panel.get(), 2, role), std::optional<bool>(true));
+    EXPECT_TRUE(store->dockVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Policies, DockPanelPresenceSwitchTest,
+    ::testing::Values(PresenceSwitchCase{"all", DockSpacePolicy::all, presenceEveryDesktop, presenceEveryDesktop},
+                      PresenceSwitchCase{"active", DockSpacePolicy::active, 1, 2}),
+    [](const ::testing::TestParamInfo<PresenceSwitchCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DockPanelPresenceControllerTest, AShownPanelLeftOnAnotherDesktopIsPresentedAgain)
+{
+    // The window manager kept the panel on desktop 1 while the user is on
+    // desktop 2, and no switch was seen: the next show brings it over.
+    auto controller = makeController(DockSpacePolicy::active);
+    world.space = DesktopSpace{2, false};
+    role.setCurrentDesktop(2);
+    controller->layout(screen, frame, false, false);
+    world.clock.advance(1);
+    ASSERT_TRUE(panel->isVisible());
+    QWindow& window = *panel->windowHandle();
+    role.setDesktop(window, 1);
+    const qsizetype changesBefore = role.placementChanges().size();
+    EXPECT_EQ(DockPanelPresence::belongsToSpace(panel.get(), 2, role), std::optional<bool>(false));
+
+    controller->layout(screen, frame, false, false);
+    world.clock.advance(1);
+    ASSERT_GT(role.placementChanges().size(), changesBefore);
+    EXPECT_EQ(role.desktop(window), std::optional<quint32>(2));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(store->dockVisible());
 }
 
 } // namespace
