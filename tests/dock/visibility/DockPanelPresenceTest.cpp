@@ -4,6 +4,7 @@
 #include "dock/visibility/DockVisibilityController.h"
 #include "dock/visibility/DockVisibilityScript.h"
 #include "platform/memory/MemoryDockWindowRole.h"
+#include "platform/memory/MemoryUserDefaults.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -252,6 +253,49 @@ TEST_F(DockPanelPresenceControllerTest, AShownPanelLeftOnAnotherDesktopIsPresent
     EXPECT_EQ(role.desktop(window), std::optional<quint32>(2));
     EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(store->dockVisible());
+}
+
+
+TEST_F(DockPanelPresenceControllerTest, ChangingTheSpacePreferenceMovesTheShownPanel)
+{
+    struct Step {
+        const char* raw;
+        DockDesktopPlacement placement;
+        quint32 desktop;
+    };
+    // Shown on every desktop, then "Active Space", then "All Spaces" again.
+    const Step steps[] = {
+        {"active", DockDesktopPlacement::activeDesktop, 1},
+        {"all", DockDesktopPlacement::everyDesktop, presenceEveryDesktop},
+        {"active", DockDesktopPlacement::activeDesktop, 1},
+    };
+    auto controller = makeController(DockSpacePolicy::all);
+    controller->layout(screen, frame, false, false);
+    world.clock.advance(1);
+    ASSERT_TRUE(panel->isVisible());
+    QWindow& window = *panel->windowHandle();
+    ASSERT_EQ(role.desktop(window), std::optional<quint32>(presenceEveryDesktop));
+
+    MemoryUserDefaults defaults;
+    for (const Step& step : steps) {
+        defaults.setValue(DockBehaviorPreferences::spacePolicyKey, QString::fromLatin1(step.raw));
+        const qsizetype changesBefore = role.placementChanges().size();
+        controller->reloadPreferences(defaults);
+        world.clock.advance(1);
+        ASSERT_GT(role.placementChanges().size(), changesBefore) << step.raw;
+        // The shown panel is moved where it is, not ordered out for it.
+        EXPECT_TRUE(role.placementChanges().at(changesBefore).windowWasVisible) << step.raw;
+        EXPECT_EQ(DockWindowRole::placement(window), step.placement) << step.raw;
+        EXPECT_EQ(role.desktop(window), std::optional<quint32>(step.desktop)) << step.raw;
+        EXPECT_TRUE(panel->isVisible()) << step.raw;
+        EXPECT_TRUE(store->dockVisible()) << step.raw;
+    }
+
+    // The same preference again writes nothing.
+    const qsizetype settled = role.placementChanges().size();
+    controller->reloadPreferences(defaults);
+    world.clock.advance(1);
+    EXPECT_EQ(role.placementChanges().size(), settled);
 }
 
 } // namespace
