@@ -164,4 +164,82 @@ INSTANTIATE_TEST_SUITE_P(Policies, DockSpacePolicyX11Test,
                              return std::string(info.param.name);
                          });
 
+
+// A shown panel moved from every desktop to the current one goes through
+// the window manager: it ends on desktop 0 without STICKY, and is no longer
+// viewable on desktop 1.
+TEST(DockSpacePolicyX11Role, AShownPanelMovedToTheCurrentDesktopStaysThere)
+{
+    XServer server;
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    ASSERT_TRUE(server.windowManagerRunning()) << "openbox did not start";
+
+    QProcess probe;
+    QProcessEnvironment environment = server.environment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    probe.setProcessEnvironment(environment);
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.start(buildPath("pierlane_dock_panel_probe"),
+                {QStringLiteral("312"), QStringLiteral("708"), QStringLiteral("400"), QStringLiteral("60"),
+                 QStringLiteral("--active-desktop")});
+    QByteArray output;
+    waitUntil([&] {
+        output += probe.readAllStandardOutput();
+        return output.contains('\n') || probe.state() == QProcess::NotRunning;
+    }, 20000);
+    const QList<QByteArray> words = output.trimmed().split(' ');
+    bool ok = false;
+    const xcb_window_t panel = words.size() == 2 && words.first() == "MAPPED" ? words.last().toUInt(&ok) : 0;
+    ASSERT_TRUE(ok) << output.constData();
+
+    xcb_connection_t* connection = xcb_connect(server.display().toLocal8Bit().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(connection));
+    const auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    };
+    const auto values = [connection](xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+        QList<quint32> list;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, property, type, 0, 64), nullptr);
+        if (reply && reply->format == 32) {
+            const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
+            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+                list.append(data[i]);
+        }
+        std::free(reply);
+        return list;
+    };
+    const auto viewable = [connection, panel] {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, panel), nullptr);
+        const bool result = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return result;
+    };
+    const xcb_atom_t desktopAtom = atom("_NET_WM_DESKTOP");
+    const xcb_atom_t stateAtom = atom("_NET_WM_STATE");
+    const xcb_atom_t sticky = atom("_NET_WM_STATE_STICKY");
+
+    EXPECT_TRUE(waitUntil([&] { return values(panel, desktopAtom, XCB_ATOM_CARDINAL) == QList<quint32>{0}; }, 10000))
+        << "desktop " << (values(panel, desktopAtom, XCB_ATOM_CARDINAL).value(0, 77));
+    EXPECT_FALSE(values(panel, stateAtom, XCB_ATOM_ATOM).contains(sticky));
+    EXPECT_TRUE(viewable());
+
+    ASSERT_TRUE(server.setDesktop(1));
+    EXPECT_TRUE(waitUntil([&] { return !viewable(); }, 10000)) << "the panel followed to desktop 1";
+    ASSERT_TRUE(server.setDesktop(0));
+    EXPECT_TRUE(waitUntil([&] { return viewable(); }, 10000));
+
+    xcb_disconnect(connection);
+    probe.terminate();
+    if (!probe.waitForFinished(5000)) {
+        probe.kill();
+        probe.waitForFinished(5000);
+    }
+}
+
 } // namespace
