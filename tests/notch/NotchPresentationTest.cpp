@@ -46,7 +46,7 @@ TEST_P(NotchPresentationProgress, DerivesEveryValueFromTheFields)
     EXPECT_EQ(presentation.acceptsHardwareFeedback(), row.acceptsFeedback);
 }
 
-void expandedHalfway(NotchPresentation& p)
+void notchExpandedHalfway(NotchPresentation& p)
 {
     p.setExpanded(true);
     p.setCompactHeaderHeight(32);
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Fresh: span 72 at width 84, no housing yet, nothing in the way.
         PresentationProgressCase{"fresh", [](NotchPresentation&) {}, 0, 28, 0, 84, 1, true},
-        PresentationProgressCase{"expanded halfway: 98 of 196", expandedHalfway, 0.5, 32, 0, 84, 1, false},
+        PresentationProgressCase{"expanded halfway: 98 of 196", notchExpandedHalfway, 0.5, 32, 0, 84, 1, false},
         PresentationProgressCase{"header grows with the reveal",
                                  [](NotchPresentation& p) {
                                      p.setExpanded(true);

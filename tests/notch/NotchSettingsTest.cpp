@@ -50,7 +50,7 @@ QStringList notchShownTexts(const QWidget* root)
     return texts;
 }
 
-QStringList comboTitles(const QComboBox* box)
+QStringList notchComboTitles(const QComboBox* box)
 {
     QStringList titles;
     for (int i = 0; i < box->count(); ++i)
@@ -193,7 +193,7 @@ TEST(NotchSettingsTest, OpenOnHoverListsHomeThenTheChosenTabsAndFollowsTheWidget
     h.preferences.setHomeActivity(N::clipboard);
     const NotchSettings companion = h.page(SettingsPage::companion);
     const NotchSettings widgets = h.page(SettingsPage::notchWidgets);
-    EXPECT_EQ(comboTitles(companion.homePicker()),
+    EXPECT_EQ(notchComboTitles(companion.homePicker()),
               (QStringList{QStringLiteral("Home"), QStringLiteral("Files"), QStringLiteral("Agents"),
                            QStringLiteral("Clipboard")}));
     EXPECT_EQ(companion.homePicker()->currentText(), QStringLiteral("Clipboard"));
@@ -203,7 +203,7 @@ TEST(NotchSettingsTest, OpenOnHoverListsHomeThenTheChosenTabsAndFollowsTheWidget
     widgets.widgetToggle(N::clipboard)->click();
     EXPECT_EQ(h.preferences.homeActivity(), N::home);
     EXPECT_EQ(companion.homePicker()->currentText(), QStringLiteral("Home"));
-    EXPECT_EQ(comboTitles(companion.homePicker()),
+    EXPECT_EQ(notchComboTitles(companion.homePicker()),
               (QStringList{QStringLiteral("Home"), QStringLiteral("Files"), QStringLiteral("Agents")}));
 }
 
