@@ -242,7 +242,9 @@ void NotchFrameAnimator::tick(double time)
         update(m_motion.frame);
         return;
     }
-    update(m_target);
+    // A copy: the callback may give a new target.
+    const QRectF target = m_target;
+    update(target);
     if (m_generation != generation)
         return;
     const Completion completion = std::move(m_completion);

@@ -437,6 +437,31 @@ TEST_F(NotchFrameAnimatorTest, CallbacksMayStartTheNextMotion)
     EXPECT_EQ(completions, 0);
 }
 
+TEST_F(NotchFrameAnimatorTest, AnUpdateThatRetargetsAtTheEndKeepsMoving)
+{
+    int first = 0;
+    int second = 0;
+    bool retargeted = false;
+    animator->animate(
+        notchAnimRest, notchAnimWide, false, nullptr, 1,
+        [&](const QRectF& frame) {
+            updates.push_back(frame);
+            if (frame == notchAnimWide && !retargeted) {
+                retargeted = true;
+                animator->animate(notchAnimWide, notchAnimOpen, false, nullptr, 1, recordUpdates(),
+                                  countCompletion(second));
+            }
+        },
+        countCompletion(first));
+    runFrames();
+    EXPECT_TRUE(retargeted);
+    EXPECT_EQ(first, 0); // replaced by the request made inside the update
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(updates.back(), notchAnimOpen);
+    // One busy stretch: the motion never stopped in between.
+    EXPECT_EQ(activity, (std::vector<bool>{true, false}));
+}
+
 TEST_F(NotchFrameAnimatorTest, TicksFromThePastAreIgnored)
 {
     animator->animate(notchAnimRest, notchAnimOpen, false, nullptr, 1, recordUpdates());
