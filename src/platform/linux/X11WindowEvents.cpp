@@ -56,7 +56,7 @@ public:
             return false;
         switch (kind) {
         case WindowEventKind::windowCreated:
-            m_knownClients = readClients().value_or(QList<xcb_window_t>());
+            m_seenClients = allClients();
             break;
         case WindowEventKind::focusedWindowChanged:
             break;
@@ -173,6 +173,18 @@ private:
         return windows;
     }
 
+    // Every client either list names: the window manager does not update
+    // both at the same moment.
+    QSet<xcb_window_t> allClients()
+    {
+        QSet<xcb_window_t> all;
+        for (const bool stacking : {false, true}) {
+            if (const std::optional<QList<xcb_window_t>> clients = readClients(stacking))
+                all.unite(QSet<xcb_window_t>(clients->begin(), clients->end()));
+        }
+        return all;
+    }
+
     std::optional<qint64> readPid(xcb_window_t window)
     {
         uint32_t pid = 0;
@@ -231,7 +243,8 @@ private:
                 if (property->window == m_root) {
                     if (property->atom == m_ewmh._NET_ACTIVE_WINDOW)
                         activeTouched = true;
-                    else if (property->atom == m_ewmh._NET_CLIENT_LIST)
+                    else if (property->atom == m_ewmh._NET_CLIENT_LIST
+                             || property->atom == m_ewmh._NET_CLIENT_LIST_STACKING)
                         clientsTouched = true;
                 }
                 break;
@@ -257,13 +270,17 @@ private:
                 }
             }
             if (clientsTouched && m_applicationKinds.contains(WindowEventKind::windowCreated)) {
-                if (const std::optional<QList<xcb_window_t>> clients = readClients()) {
+                {
+                    // Windows seen once stay seen: the window manager may
+                    // publish a list that briefly lacks some of them.
                     bool created = false;
-                    for (const xcb_window_t window : *clients) {
-                        if (!m_knownClients.contains(window) && readPid(window) == m_pid)
+                    for (const xcb_window_t window : allClients()) {
+                        if (m_seenClients.contains(window))
+                            continue;
+                        m_seenClients.insert(window);
+                        if (readPid(window) == m_pid)
                             created = true;
                     }
-                    m_knownClients = *clients;
                     if (created)
                         emitEvent(WindowEventKind::windowCreated, events);
                 }
@@ -285,7 +302,7 @@ private:
     qint64 m_pid = 0;
     bool m_rootSelected = false;
     QSet<WindowEventKind> m_applicationKinds;
-    QList<xcb_window_t> m_knownClients;
+    QSet<xcb_window_t> m_seenClients;
     xcb_window_t m_lastActive = XCB_WINDOW_NONE;
     std::map<xcb_window_t, X11WatchedWindow> m_windows;
     std::function<void(WindowEventKind)> m_deliver;
