@@ -72,10 +72,13 @@ void WindowEventObserver::watch(std::optional<qint64> pid, bool missionControl, 
             QMutexLocker lock(&task->mutex);
             task->result = std::move(result);
         }
-        // The application object outlives every pool thread; the owner is
-        // looked at on the main thread only.
+        // The application object outlives every pool thread (it waits for
+        // them as it goes); the owner is looked at on the main thread only.
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application)
+            return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            application,
             [task] {
                 if (WindowEventObserver* owner = task->owner.data())
                     owner->finish(task);

@@ -1,7 +1,6 @@
 #include "platform/linux/X11WindowEvents.h"
 
 #include <QMetaObject>
-#include <QPointer>
 #include <QSet>
 #include <QSocketNotifier>
 
@@ -10,6 +9,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace pierlane {
@@ -122,16 +122,34 @@ public:
     {
         remove();
         m_deliver = std::move(deliver);
+        m_installed = std::make_shared<bool>(true);
         m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_xcb), QSocketNotifier::Read);
-        QObject::connect(m_notifier, &QSocketNotifier::activated, m_notifier, [this] { process(); });
+        // The notifier outlives a removal until its deferred deletion; the
+        // flag keeps what it still delivers from reaching a removed (or
+        // destroyed) registration.
+        const std::shared_ptr<bool> installed = m_installed;
+        QObject::connect(m_notifier, &QSocketNotifier::activated, m_notifier, [this, installed] {
+            if (*installed)
+                process();
+        });
         // Events read during the registration wait in xcb's queue, where the
         // notifier does not see them.
-        QMetaObject::invokeMethod(m_notifier, [this] { process(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_notifier,
+            [this, installed] {
+                if (*installed)
+                    process();
+            },
+            Qt::QueuedConnection);
     }
 
     void remove() override
     {
         m_deliver = nullptr;
+        if (m_installed) {
+            *m_installed = false;
+            m_installed.reset();
+        }
         if (m_notifier) {
             // remove() may run inside the notifier's own signal.
             m_notifier->setEnabled(false);
@@ -307,6 +325,7 @@ private:
     std::map<xcb_window_t, X11WatchedWindow> m_windows;
     std::function<void(WindowEventKind)> m_deliver;
     QSocketNotifier* m_notifier = nullptr;
+    std::shared_ptr<bool> m_installed;
 };
 
 } // namespace

@@ -168,6 +168,21 @@ TEST_F(X11WindowEventsTest, ARealTerminalPostsMovedResizedMinimisedAndRestored)
         return std::find(witnessed.begin(), witnessed.end(), WindowEventKind::windowMoved) != witnessed.end();
     }, 10000));
     EXPECT_TRUE(received.empty());
+
+    // Installed and dropped in the same turn of the event loop: what its
+    // connection still holds goes nowhere.
+    std::vector<WindowEventKind> dropped;
+    std::unique_ptr<WindowEventRegistration> shortLived = buildOffThread(events, pid, {}, true);
+    ASSERT_TRUE(shortLived);
+    shortLived->install([&](WindowEventKind kind) { dropped.push_back(kind); });
+    shortLived.reset();
+    witnessed.clear();
+    ASSERT_TRUE(tool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QStringLiteral("--sync"), id,
+                                                 QStringLiteral("70"), QStringLiteral("80")}));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::find(witnessed.begin(), witnessed.end(), WindowEventKind::windowMoved) != witnessed.end();
+    }, 10000));
+    EXPECT_TRUE(dropped.empty());
 }
 
 TEST_F(X11WindowEventsTest, AWindowOfTheProcessOpeningOrTakingTheFocusIsAnApplicationEvent)
