@@ -10,7 +10,10 @@
 //
 // On X11 nothing is polled: pointer motion comes as raw input events, and a
 // desktop switch, a new active window or a window entering full screen come
-// from the window manager's property changes. There is no notice ahead of a
+// from the window manager's property changes; the front application's
+// windows being moved, resized, minimised or restored come as its window
+// events, and each of these re-reads the window state (so an overlap is
+// noticed while a window is dragged). There is no notice ahead of a
 // desktop switch and no Mission Control here, so a switch settles from what
 // the probe reads; those inputs stay for the in-memory backends. Any menu
 // of the application holds the dock open while it is up, as do the dock's
