@@ -464,9 +464,6 @@ void NotchSurface::sync()
     m_compact->setQuietActivity(expanded || m_presentation.isAnimating()
                                 || (m_store.dockVisible() && m_store.musicModeVisible()));
     static_cast<NotchShelfCountView*>(m_shelfSummary)->setCutoutWidth(m_presentation.cutoutWidth());
-    // Hidden from assistive technology while open.
-    if (expanded)
-        m_compact->setAccessibleDescription(QString());
 
     syncNavigation(p, e1, reduce);
     syncContent(p, reduce);
