@@ -1,16 +1,21 @@
 // The notch's motion: one spring step, one outline path, and one whole frame
 // of the open/close motion (a spring step, the outline at that step's
 // progress and its fill into an offscreen image of the panel at its largest
-// size). The frame bench reports the 99th percentile of single frames in
+// size), and one frame of the whole drawn surface half way open. The frame
+// benches report the 99th percentile of single frames in
 // milliseconds as the counter p99_ms; the budget at 120 Hz is 8 ms.
 
+#include "dock/model/DockStore.h"
+#include "dock/model/NotchPreferences.h"
 #include "notch/NotchGeometry.h"
 #include "notch/NotchMotion.h"
+#include "notch/NotchPresentation.h"
 #include "notch/NotchSilhouette.h"
+#include "notch/NotchSurface.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -34,7 +39,7 @@ void ensureNotchBenchApplication()
     qputenv("QT_QPA_PLATFORM", "offscreen");
     for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
         qputenv(variable, home.path().toUtf8());
-    new QGuiApplication(argc, argv); // kept for the process
+    new QApplication(argc, argv); // kept for the process
 }
 
 const QRectF notchBenchScreen(0, 0, 3440, 1440);
@@ -119,6 +124,65 @@ void BM_NotchOpenCloseFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_NotchOpenCloseFrame)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One frame of the drawn surface (backing, tab bar and tab content, clipped
+// to the outline) at the largest panel size, half way open (p = 0.5), after
+// the presentation moved by one frame. The store is a preview store: it
+// neither reads nor writes anything.
+void BM_NotchSurfaceFrame(benchmark::State& state)
+{
+    ensureNotchBenchApplication();
+    const NotchGeometry rest = notchBenchRest();
+    const NotchGeometry open = notchBenchLargest();
+    DockStore store(true);
+    NotchPreferences preferences(nullptr);
+    NotchPresentation presentation;
+    presentation.setHeaderHeight(open.headerHeight);
+    presentation.setCompactHeaderHeight(rest.frame.height());
+    presentation.setContentWidth(open.frame.width());
+    presentation.setContentHeight(open.frame.height() - open.headerHeight);
+    presentation.setIdleWidth(rest.frame.width());
+    presentation.setCompactWidth(rest.frame.width());
+    presentation.setPlaybackWidth(rest.frame.width());
+    presentation.setExpanded(true);
+    presentation.setContentVisible(true);
+    presentation.setIsAnimating(true);
+
+    QWidget host;
+    host.resize(open.frame.size().toSize());
+    NotchSurface surface(store, presentation, preferences, [] {}, nullptr, [] {}, &host);
+    surface.resize(host.size());
+    host.show();
+    QImage image(host.size(), QImage::Format_ARGB32_Premultiplied);
+
+    auto sizeAt = [&](double p) {
+        return QSizeF(rest.frame.width() + p * (open.frame.width() - rest.frame.width()),
+                      rest.frame.height() + p * (open.frame.height() - rest.frame.height()));
+    };
+    std::vector<double> frames;
+    frames.reserve(1 << 16);
+    bool flip = false;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        // Alternate between two neighbouring frames around p = 0.5.
+        presentation.setSize(sizeAt(flip ? 0.5 : 0.49));
+        flip = !flip;
+        image.fill(Qt::transparent);
+        host.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        benchmark::DoNotOptimize(image.constBits());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        if (frames.size() < frames.capacity())
+            frames.push_back(seconds);
+    }
+    if (!frames.empty()) {
+        std::sort(frames.begin(), frames.end());
+        const std::size_t index = std::min(frames.size() - 1, frames.size() * 99 / 100);
+        state.counters["p99_ms"] = frames[index] * 1000;
+        state.counters["max_ms"] = frames.back() * 1000;
+    }
+}
+BENCHMARK(BM_NotchSurfaceFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

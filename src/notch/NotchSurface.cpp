@@ -1,6 +1,219 @@
 #include "notch/NotchSurface.h"
 
+#include "dock/model/DockStore.h"
+#include "dock/model/NotchPreferences.h"
+#include "music/NowPlayingService.h"
+#include "notch/NotchCompactContent.h"
+#include "notch/NotchContentView.h"
+#include "notch/NotchGlassBackdrop.h"
+#include "notch/NotchNavigation.h"
+#include "notch/NotchOutline.h"
+#include "notch/NotchPresentation.h"
+#include "notch/NotchStyle.h"
+#include "platform/SystemAppearance.h"
+#include "recorder/RecordingSession.h"
+#include "widgets/PierLaneIcon.h"
+
+#include <QEasingCurve>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
 namespace pierlane {
+
+namespace {
+
+constexpr int notchHeaderFadeMs = 120;
+constexpr double notchHiddenNavigationOpacity = 0.25;
+constexpr double notchContentSlide = 5;
+constexpr double notchFeedbackEntryScale = 0.92;
+constexpr double notchContentClickProgress = 0.8;
+
+double notchClamp01(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return std::clamp(value, 0.0, 1.0);
+}
+
+// The header's transient rows: the drop invitation, a hardware feedback or a
+// short confirmation. Drawn only; clicks pass to the surface beneath.
+class NotchHeaderFeedbackView : public QWidget {
+public:
+    explicit NotchHeaderFeedbackView(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("PierLane.Notch.Feedback"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+    void show(NotchHeaderChoice choice, const QString& symbolName, const QString& title,
+              std::optional<double> level, double cutoutWidth)
+    {
+        m_choice = choice;
+        m_symbol = symbolName;
+        m_title = title;
+        m_level = level;
+        m_cutoutWidth = cutoutWidth;
+        setAccessibleName(choice == NotchHeaderChoice::dropInvitation ? QString() : title);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // Symbol frame 38 wide, the housing's gap, the text frame 54 wide.
+        const double gap = m_cutoutWidth + 8;
+        const double rowWidth = 38 + gap + 54;
+        const double left = (width() - rowWidth) * 0.5;
+        const QRectF symbolFrame(left, 0, 38, height());
+        const QRectF textFrame(left + 38 + gap, 0, 54, height());
+        switch (m_choice) {
+        case NotchHeaderChoice::copiedFeedback: {
+            PierLaneIcon::paint(painter, symbolFrame, m_symbol, 13, NotchStyle::mint());
+            QFont font;
+            font.setPixelSize(11);
+            font.setWeight(QFont::Medium);
+            painter.setFont(font);
+            painter.setPen(NotchStyle::mint());
+            painter.drawText(textFrame, Qt::AlignCenter | Qt::TextSingleLine,
+                             painter.fontMetrics().elidedText(m_title, Qt::ElideRight, int(textFrame.width())));
+            break;
+        }
+        case NotchHeaderChoice::audioFeedback: {
+            PierLaneIcon::paint(painter, symbolFrame, m_symbol, 13, Qt::white);
+            if (m_level) {
+                const QRectF track(textFrame.left() + 4, textFrame.center().y() - 2, textFrame.width() - 8, 4);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(NotchStyle::faint());
+                painter.drawRoundedRect(track, 2, 2);
+                QRectF filled = track;
+                filled.setWidth(track.width() * notchClamp01(*m_level));
+                painter.setBrush(Qt::white);
+                painter.drawRoundedRect(filled, 2, 2);
+            } else {
+                QFont font;
+                font.setPixelSize(11);
+                font.setWeight(QFont::Medium);
+                painter.setFont(font);
+                painter.setPen(Qt::white);
+                painter.drawText(textFrame, Qt::AlignCenter | Qt::TextSingleLine,
+                                 painter.fontMetrics().elidedText(m_title, Qt::ElideRight, int(textFrame.width())));
+            }
+            break;
+        }
+        case NotchHeaderChoice::dropInvitation:
+            PierLaneIcon::paint(painter, symbolFrame, QStringLiteral("tray"), 13, Qt::white);
+            PierLaneIcon::paint(painter, textFrame, QStringLiteral("arrow.down"), 13, Qt::white);
+            break;
+        case NotchHeaderChoice::restingLayer:
+            break;
+        }
+    }
+
+private:
+    NotchHeaderChoice m_choice = NotchHeaderChoice::restingLayer;
+    QString m_symbol;
+    QString m_title;
+    std::optional<double> m_level;
+    double m_cutoutWidth = 0;
+};
+
+// The count of files waiting on the shelf, beside the cutout. Drawn only.
+class NotchShelfCountView : public QWidget {
+public:
+    NotchShelfCountView(DockStore& store, QWidget* parent) : QWidget(parent), m_store(store)
+    {
+        setObjectName(QStringLiteral("PierLane.Notch.ShelfSummary"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+    void setCutoutWidth(double width) { m_cutoutWidth = width; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double slot = std::max(0.0, (width() - 16 - m_cutoutWidth - 4) * 0.5);
+        PierLaneIcon::paint(painter, QRectF(8, 0, slot, height()), QStringLiteral("tray"), 13, Qt::white);
+        QFont font;
+        font.setPixelSize(11);
+        font.setWeight(QFont::Medium);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRectF(width() - 8 - slot, 0, slot, height()), Qt::AlignCenter,
+                         QString::number(m_store.shelf().size()));
+    }
+
+private:
+    DockStore& m_store;
+    double m_cutoutWidth = 0;
+};
+
+NotchRevealEffect* notchRevealOf(QWidget* widget)
+{
+    return widget ? static_cast<NotchRevealEffect*>(widget->graphicsEffect()) : nullptr;
+}
+
+void notchSetReveal(QWidget* widget, double opacity, double scale)
+{
+    if (!widget)
+        return;
+    if (!widget->graphicsEffect())
+        widget->setGraphicsEffect(new NotchRevealEffect(widget));
+    notchRevealOf(widget)->setReveal(opacity, scale);
+}
+
+} // namespace
+
+// ---- NotchRevealEffect ----
+
+NotchRevealEffect::NotchRevealEffect(QObject* parent) : QGraphicsEffect(parent) {}
+
+void NotchRevealEffect::setReveal(double opacity, double scale)
+{
+    opacity = notchClamp01(opacity);
+    if (!std::isfinite(scale) || scale <= 0)
+        scale = 1;
+    if (opacity == m_opacity && scale == m_scale)
+        return;
+    m_opacity = opacity;
+    m_scale = scale;
+    update();
+}
+
+void NotchRevealEffect::draw(QPainter* painter)
+{
+    if (m_opacity <= 0)
+        return;
+    if (m_opacity >= 1 && m_scale == 1) {
+        drawSource(painter);
+        return;
+    }
+    QPoint offset;
+    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (pixmap.isNull())
+        return;
+    const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
+    painter->save();
+    painter->setOpacity(painter->opacity() * m_opacity);
+    if (m_scale != 1) {
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->translate(bounds.center().x(), bounds.top());
+        painter->scale(m_scale, m_scale);
+        painter->translate(-bounds.center().x(), -bounds.top());
+    }
+    painter->drawPixmap(offset, pixmap);
+    painter->restore();
+}
+
+// ---- NotchSurface ----
 
 NotchSurface::NotchSurface(DockStore& store, NotchPresentation& presentation, NotchPreferences& preferences,
                            std::function<void()> expand, std::function<void()> expandAgents,
@@ -15,7 +228,416 @@ NotchSurface::NotchSurface(DockStore& store, NotchPresentation& presentation, No
 {
     setObjectName(QStringLiteral("PierLane.CompanionNotch"));
     setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::ClickFocus);
+    // The surface prefers the dark scheme whatever the system's.
+    QPalette dark = palette();
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::Window, NotchStyle::ink());
+    setPalette(dark);
+
+    m_backdrop = new NotchGlassBackdrop(this);
+    m_compact = new NotchCompactContent(m_store.nowPlaying(), RecordingSession::shared(), m_presentation.cutoutWidth(),
+                                        m_presentation.playbackProgress(), false,
+                                        [this] {
+                                            if (m_expand)
+                                                m_expand();
+                                        },
+                                        this);
+    m_shelfSummary = new NotchShelfCountView(m_store, this);
+    m_shelfSummary->hide();
+    // The agent chips are not part of the application yet: an empty slot
+    // that draws nothing and takes no clicks.
+    m_agentsSlot = new QWidget(this);
+    m_agentsSlot->setObjectName(QStringLiteral("PierLane.Notch.AgentsCompact"));
+    m_agentsSlot->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_agentsSlot->hide();
+    m_feedback = new NotchHeaderFeedbackView(this);
+    m_feedback->hide();
+
+    m_feedbackAnimation = new QVariantAnimation(this);
+    m_feedbackAnimation->setDuration(notchHeaderFadeMs);
+    m_feedbackAnimation->setEasingCurve(QEasingCurve::OutQuad);
+    connect(m_feedbackAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_feedbackPresence = value.toDouble();
+        sync();
+    });
+    m_hoverAnimation = new QVariantAnimation(this);
+    m_hoverAnimation->setDuration(notchHeaderFadeMs);
+    m_hoverAnimation->setEasingCurve(QEasingCurve::OutQuad);
+    connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_navigationHover = value.toDouble();
+        sync();
+    });
+
+    connect(&m_presentation, &NotchPresentation::changed, this, &NotchSurface::sync);
+    connect(&m_preferences, &NotchPreferences::hidesNavigationChanged, this, &NotchSurface::sync);
+    connect(&m_preferences, &NotchPreferences::widgetsChanged, this, &NotchSurface::sync);
+    connect(&m_store, &DockStore::dockVisibleChanged, this, &NotchSurface::sync);
+    if (m_store.nowPlaying())
+        connect(m_store.nowPlaying(), &NowPlayingService::itemChanged, this, &NotchSurface::sync);
+    connect(&RecordingSession::shared(), &RecordingSession::phaseChanged, this, &NotchSurface::sync);
+    setAppearance(&SystemAppearance::shared());
+    m_navigationHover = navigationHoverTarget();
+    sync();
+}
+
+NotchSurface::~NotchSurface()
+{
+    // The content leaves before the surface's objects it reads.
+    delete m_content;
+    m_content = nullptr;
+}
+
+double NotchSurface::ease(double t)
+{
+    t = notchClamp01(t);
+    return t * t * (3 - 2 * t);
+}
+
+double NotchSurface::headerReveal(double progress)
+{
+    return ease(std::min(2 * notchClamp01(progress), 1.0));
+}
+
+double NotchSurface::contentReveal(double progress)
+{
+    return ease(notchClamp01((notchClamp01(progress) - 0.12) / 0.88));
+}
+
+NotchHeaderChoice NotchSurface::headerChoice(const NotchPresentation& presentation)
+{
+    if (presentation.dragTargeted())
+        return NotchHeaderChoice::dropInvitation;
+    if (presentation.copied() && presentation.audioFeedback())
+        return NotchHeaderChoice::audioFeedback;
+    if (presentation.copied())
+        return NotchHeaderChoice::copiedFeedback;
+    return NotchHeaderChoice::restingLayer;
+}
+
+NotchSideContentChoice NotchSurface::sideContentChoice(bool recordingBusy, NotchActivity activity,
+                                                       bool activeAgentSessions, bool showsShelfIndicator)
+{
+    if (!recordingBusy && activity == NotchActivity::usage && activeAgentSessions)
+        return NotchSideContentChoice::agents;
+    if (!recordingBusy && showsShelfIndicator)
+        return NotchSideContentChoice::shelfSummary;
+    return NotchSideContentChoice::compact;
+}
+
+void NotchSurface::setAppearance(SystemAppearance* appearance)
+{
+    if (m_appearance)
+        disconnect(m_appearance, nullptr, this, nullptr);
+    m_appearance = appearance;
+    if (m_appearance)
+        connect(m_appearance, &SystemAppearance::settingsChanged, this, &NotchSurface::sync);
+    sync();
+}
+
+bool NotchSurface::reduceMotion() const
+{
+    return m_appearance && m_appearance->reduceMotion();
+}
+
+bool NotchSurface::reduceTransparency() const
+{
+    return m_appearance && m_appearance->reduceTransparency();
+}
+
+void NotchSurface::setTranslucencyAvailable(bool available)
+{
+    m_backdrop->setTranslucencyAvailable(available);
+}
+
+void NotchSurface::setActiveAgentSessions(std::function<bool()> provider)
+{
+    m_activeAgentSessions = std::move(provider);
+    sync();
+}
+
+QRectF NotchSurface::surfaceRect() const
+{
+    const QSizeF size = m_presentation.size();
+    if (!std::isfinite(size.width()) || !std::isfinite(size.height()) || size.width() <= 0 || size.height() <= 0)
+        return {};
+    return QRectF((width() - size.width()) * 0.5, 0, size.width(), size.height());
+}
+
+bool NotchSurface::acceptsPoint(const QPointF& point) const
+{
+    const QRectF surface = surfaceRect();
+    return !surface.isEmpty() && NotchOutline{m_presentation.revealProgress()}.contains(surface, point);
+}
+
+QWidget* NotchSurface::sideContentView() const
+{
+    switch (m_side) {
+    case NotchSideContentChoice::agents:
+        return m_agentsSlot;
+    case NotchSideContentChoice::shelfSummary:
+        return m_shelfSummary;
+    case NotchSideContentChoice::compact:
+        return m_compact;
+    }
+    return m_compact;
+}
+
+double NotchSurface::navigationOpacity() const
+{
+    const auto* effect = m_navigation ? notchRevealOf(m_navigation) : nullptr;
+    return effect ? effect->opacity() : 0;
+}
+
+double NotchSurface::sideContentOpacity() const
+{
+    const auto* effect = notchRevealOf(sideContentView());
+    return effect ? effect->opacity() : 1;
+}
+
+double NotchSurface::contentOpacity() const
+{
+    const auto* effect = m_content ? notchRevealOf(m_content) : nullptr;
+    return effect ? effect->opacity() : 0;
+}
+
+double NotchSurface::contentScale() const
+{
+    const auto* effect = m_content ? notchRevealOf(m_content) : nullptr;
+    return effect ? effect->scale() : 1;
+}
+
+double NotchSurface::navigationHoverTarget() const
+{
+    if (!m_preferences.hidesNavigation())
+        return 1;
+    return m_presentation.hovered() ? 1 : notchHiddenNavigationOpacity;
+}
+
+void NotchSurface::animateTo(QVariantAnimation* animation, double& value, double target, bool animate)
+{
+    const bool running = animation->state() == QAbstractAnimation::Running;
+    if (running && animation->endValue().toDouble() == target)
+        return;
+    if (!running && value == target)
+        return;
+    animation->stop();
+    if (!animate) {
+        value = target;
+        return;
+    }
+    animation->setStartValue(value);
+    animation->setEndValue(target);
+    animation->start();
+}
+
+void NotchSurface::sync()
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    const bool reduce = reduceMotion();
+    const double p = m_presentation.revealProgress();
+    const double e1 = headerReveal(p);
+    const bool expanded = m_presentation.expanded();
+
+    syncHeaderTransitions(headerChoice(m_presentation), reduce);
+
+    // Side content.
+    const bool agents = m_activeAgentSessions && m_activeAgentSessions();
+    m_side = sideContentChoice(m_presentation.recordingBusy(), m_presentation.activity(), agents,
+                               m_store.showsShelfIndicator());
+    const bool resting = m_header == NotchHeaderChoice::restingLayer || m_feedbackPresence < 1;
+    const double restingFade = 1 - m_feedbackPresence;
+    for (QWidget* side : {static_cast<QWidget*>(m_compact), m_shelfSummary, m_agentsSlot}) {
+        const bool shown = side == sideContentView() && resting && m_header == NotchHeaderChoice::restingLayer;
+        side->setVisible(shown);
+        side->setAttribute(Qt::WA_TransparentForMouseEvents, expanded || side != m_compact);
+    }
+    notchSetReveal(sideContentView(), (1 - e1) * restingFade, 1);
+    m_compact->setCutoutWidth(m_presentation.cutoutWidth());
+    m_compact->setPlaybackProgress(m_presentation.playbackProgress());
+    m_compact->setReduceMotion(reduce);
+    m_compact->setQuietActivity(expanded || m_presentation.isAnimating()
+                                || (m_store.dockVisible() && m_store.musicModeVisible()));
+    static_cast<NotchShelfCountView*>(m_shelfSummary)->setCutoutWidth(m_presentation.cutoutWidth());
+
+    syncNavigation(p, e1, reduce);
+    syncContent(p, reduce);
+
+    // Backing.
+    m_backdrop->update(p, reduceTransparency(), m_presentation.isAnimating(), m_presentation.size());
+    m_backdrop->setBackdropOpacity(m_presentation.backgroundVisibility());
+
+    layoutChildren(p);
+    m_syncing = false;
+}
+
+void NotchSurface::syncHeaderTransitions(NotchHeaderChoice header, bool reduce)
+{
+    m_header = header;
+    const bool isFeedback =
+        header == NotchHeaderChoice::copiedFeedback || header == NotchHeaderChoice::audioFeedback;
+    if (header != NotchHeaderChoice::restingLayer)
+        m_feedbackShown = header;
+    if (header == NotchHeaderChoice::dropInvitation) {
+        // The drop invitation replaces whatever was shown, without a fade.
+        m_feedbackAnimation->stop();
+        m_feedbackPresence = 1;
+    } else {
+        animateTo(m_feedbackAnimation, m_feedbackPresence, isFeedback ? 1.0 : 0.0, !reduce && isVisible());
+    }
+    applyFeedbackLook();
+    const std::optional<NotchAudioFeedback>& audio = m_presentation.audioFeedback();
+    auto* view = static_cast<NotchHeaderFeedbackView*>(m_feedback);
+    if (m_feedbackShown == NotchHeaderChoice::audioFeedback && audio)
+        view->show(m_feedbackShown, audio->symbol, audio->title, audio->level, m_presentation.cutoutWidth());
+    else
+        view->show(m_feedbackShown, m_presentation.feedbackSymbol(), m_presentation.feedbackTitle(), std::nullopt,
+                   m_presentation.cutoutWidth());
+    // While leaving, the row keeps the look it had; the resting layer
+    // returns beneath it.
+    if (m_feedbackShown == NotchHeaderChoice::restingLayer)
+        m_feedback->hide();
+}
+
+void NotchSurface::applyFeedbackLook()
+{
+    const bool shown = m_feedbackPresence > 0 && m_feedbackShown != NotchHeaderChoice::restingLayer;
+    m_feedback->setVisible(shown);
+    if (!shown)
+        return;
+    // The confirmation row grows from 92 %; with reduce motion, and for the
+    // other rows, only the opacity changes.
+    const bool scales = m_feedbackShown == NotchHeaderChoice::copiedFeedback && !reduceMotion();
+    const double scale = scales ? notchFeedbackEntryScale + (1 - notchFeedbackEntryScale) * m_feedbackPresence : 1.0;
+    notchSetReveal(m_feedback, m_feedbackPresence, scale);
+}
+
+void NotchSurface::syncNavigation(double, double e1, bool reduce)
+{
+    const bool wanted = m_presentation.contentVisible() || m_presentation.expanded();
+    const bool resting = m_header == NotchHeaderChoice::restingLayer;
+    if (!wanted) {
+        if (m_navigation)
+            m_navigation->hide();
+        animateTo(m_hoverAnimation, m_navigationHover, navigationHoverTarget(), false);
+        return;
+    }
+    const NotchStableNavigation key{&m_store,
+                                    &m_preferences,
+                                    &m_presentation,
+                                    m_presentation.activity(),
+                                    m_presentation.contentWidth(),
+                                    m_presentation.cutoutWidth()};
+    const NotchNavigationLayout layout{key.width, key.cutoutWidth};
+    if (!m_navigation) {
+        m_navigation = new NotchNavigation(
+            m_store, m_preferences, key.activity, layout,
+            [this](NotchActivity tab) { m_presentation.setActivity(tab); },
+            [this] {
+                if (m_collapse)
+                    m_collapse();
+            },
+            this);
+        m_navigationKey = key;
+        ++m_navigationBuilds;
+    } else if (!(key == m_navigationKey)) {
+        m_navigation->setActivity(key.activity);
+        m_navigation->setLayout(layout);
+        m_navigationKey = key;
+        ++m_navigationBuilds;
+    }
+    animateTo(m_hoverAnimation, m_navigationHover, navigationHoverTarget(), !reduce && m_navigation->isVisible());
+    m_navigation->setVisible(resting);
+    m_navigation->setAttribute(Qt::WA_TransparentForMouseEvents, !m_presentation.expanded());
+    notchSetReveal(m_navigation, e1 * m_navigationHover * (1 - m_feedbackPresence), 1);
+}
+
+void NotchSurface::syncContent(double p, bool reduce)
+{
+    const bool mounted = m_presentation.contentVisible() || m_presentation.expanded();
+    if (!mounted) {
+        if (m_content) {
+            delete m_content;
+            m_content = nullptr;
+        }
+        m_contentOffset = 0;
+        return;
+    }
+    const bool live = m_presentation.expanded() && !m_store.isPreview();
+    const NotchStableContent key{&m_store, &m_preferences, &m_presentation, m_presentation.activity()};
+    if (!m_content) {
+        m_content = new NotchContentView(
+            m_store, m_preferences, key.activity, [this](NotchActivity tab) { m_presentation.setActivity(tab); },
+            [this] {
+                if (m_collapse)
+                    m_collapse();
+            },
+            live, this);
+        m_contentKey = key;
+        ++m_contentBuilds;
+        m_content->show();
+    } else if (!(key == m_contentKey)) {
+        m_content->setActivity(key.activity);
+        m_contentKey = key;
+        ++m_contentBuilds;
+    }
+    m_content->setLive(live);
+    const double e2 = contentReveal(p);
+    notchSetReveal(m_content, e2, reduce ? 1.0 : 0.99 + 0.01 * e2);
+    m_contentOffset = reduce ? 0.0 : -notchContentSlide * (1 - e2);
+    m_content->setAttribute(Qt::WA_TransparentForMouseEvents,
+                            !(m_presentation.expanded() && p > notchContentClickProgress));
+}
+
+void NotchSurface::layoutChildren(double p)
+{
+    const QRectF surface = surfaceRect();
+    const double w = width();
+    const double header = m_presentation.displayedHeaderHeight();
+    const double contentWidth = m_presentation.contentWidth();
+    auto centred = [w](double childWidth, double top, double height) {
+        return QRectF((w - childWidth) * 0.5, top, childWidth, height).toAlignedRect();
+    };
+
+    m_backdrop->setGeometry(
+        centred(contentWidth, 0, m_presentation.headerHeight() + m_presentation.contentHeight()));
+    const QRect sideRect = centred(m_presentation.displayedCompactWidth(), 0, header);
+    for (QWidget* side : {static_cast<QWidget*>(m_compact), m_shelfSummary, m_agentsSlot})
+        side->setGeometry(sideRect);
+    m_feedback->setGeometry(centred(std::max(surface.width(), 0.0), 0, header));
+    if (m_navigation)
+        m_navigation->setGeometry(centred(contentWidth, 0, header));
+    if (m_content)
+        m_content->setGeometry(
+            centred(contentWidth, header + m_contentOffset, m_presentation.contentHeight()));
+
+    // Nothing outside the outline is drawn or takes clicks. An empty outline
+    // masks everything away (an empty region would remove the mask).
+    const QRegion outline = surface.isEmpty() ? QRegion() : NotchOutline{p}.region(surface);
+    setMask(outline.isEmpty() ? QRegion(-2, -2, 1, 1) : outline);
+    update();
+}
+
+void NotchSurface::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (m_collapse)
+            m_collapse();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void NotchSurface::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    sync();
 }
 
 } // namespace pierlane

@@ -2,18 +2,77 @@
 
 // The drawn notch: the outline growing out of the top centre, its side
 // content at rest, the tab bar and the tab content when open. Every frame is
-// drawn from the presentation state; the surface keeps no state of its own.
-// Not drawn yet: the surface is transparent and takes no clicks.
+// drawn from the presentation state; the surface keeps no state of its own
+// beyond two short fades (the header feedback and the tab bar's hover fade).
+// The tab bar and the tab content are reconfigured only when their own
+// inputs change, never on a frame that moves only the size or the progress.
+// Everything outside the outline is neither drawn nor clickable.
 
+#include "dock/model/NotchActivity.h"
+
+#include <QGraphicsEffect>
+#include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 #include <functional>
 
+class QVariantAnimation;
+
 namespace pierlane {
 
 class DockStore;
+class NotchCompactContent;
+class NotchContentView;
+class NotchGlassBackdrop;
+class NotchNavigation;
 class NotchPreferences;
 class NotchPresentation;
+class SystemAppearance;
+
+// Fades a widget and scales it about its top centre, for reveals that the
+// widget framework has no property for. At opacity 1 and scale 1 it draws
+// the widget untouched.
+class NotchRevealEffect : public QGraphicsEffect {
+    Q_OBJECT
+public:
+    explicit NotchRevealEffect(QObject* parent = nullptr);
+    double opacity() const { return m_opacity; }
+    double scale() const { return m_scale; }
+    void setReveal(double opacity, double scale);
+
+protected:
+    void draw(QPainter* painter) override;
+
+private:
+    double m_opacity = 1;
+    double m_scale = 1;
+};
+
+// What the header shows, first match wins.
+enum class NotchHeaderChoice { dropInvitation, audioFeedback, copiedFeedback, restingLayer };
+// What stands beside the cutout at rest.
+enum class NotchSideContentChoice { agents, shelfSummary, compact };
+
+// The inputs that rebuild the tab bar; equal inputs keep the one shown.
+struct NotchStableNavigation {
+    const DockStore* store = nullptr;
+    const NotchPreferences* preferences = nullptr;
+    const NotchPresentation* presentation = nullptr;
+    NotchActivity activity = NotchActivity::home;
+    double width = 0;
+    double cutoutWidth = 0;
+    friend bool operator==(const NotchStableNavigation&, const NotchStableNavigation&) = default;
+};
+
+// The inputs that rebuild the tab content.
+struct NotchStableContent {
+    const DockStore* store = nullptr;
+    const NotchPreferences* preferences = nullptr;
+    const NotchPresentation* presentation = nullptr;
+    NotchActivity activity = NotchActivity::home;
+    friend bool operator==(const NotchStableContent&, const NotchStableContent&) = default;
+};
 
 class NotchSurface : public QWidget {
     Q_OBJECT
@@ -25,18 +84,107 @@ public:
     NotchSurface(DockStore& store, NotchPresentation& presentation, NotchPreferences& preferences,
                  std::function<void()> expand, std::function<void()> expandAgents, std::function<void()> collapse,
                  QWidget* parent = nullptr);
+    ~NotchSurface() override;
 
     DockStore& store() const { return m_store; }
     NotchPresentation& presentation() const { return m_presentation; }
     NotchPreferences& preferences() const { return m_preferences; }
 
+    // ---- Pure rules ----
+    static double ease(double t);
+    // The header cross-fade, complete at half the opening.
+    static double headerReveal(double progress);
+    // The content reveal, starting after 12 % of the opening.
+    static double contentReveal(double progress);
+    static NotchHeaderChoice headerChoice(const NotchPresentation& presentation);
+    static NotchSideContentChoice sideContentChoice(bool recordingBusy, NotchActivity activity,
+                                                    bool activeAgentSessions, bool showsShelfIndicator);
+
+    // ---- Environment ----
+    // The source of reduce motion and reduce transparency (default: the
+    // shared one).
+    void setAppearance(SystemAppearance* appearance);
+    bool reduceMotion() const;
+    bool reduceTransparency() const;
+    // Whether translucent pixels reach the screen; off draws the backing
+    // opaque.
+    void setTranslucencyAvailable(bool available);
+    // Whether the store's agent activity has active sessions; none answers
+    // false.
+    void setActiveAgentSessions(std::function<bool()> provider);
+
+    // ---- What is shown now ----
+    // The rectangle the outline is drawn in (widget coordinates).
+    QRectF surfaceRect() const;
+    // Whether the outline contains `point` (widget coordinates): the points
+    // the surface draws and takes clicks at.
+    bool acceptsPoint(const QPointF& point) const;
+    NotchHeaderChoice shownHeader() const { return m_header; }
+    NotchSideContentChoice shownSideContent() const { return m_side; }
+    NotchGlassBackdrop* backdrop() const { return m_backdrop; }
+    NotchCompactContent* compactContent() const { return m_compact; }
+    QWidget* sideContentView() const;
+    NotchNavigation* navigation() const { return m_navigation; }
+    NotchContentView* contentView() const { return m_content; }
+    QWidget* feedbackView() const { return m_feedback; }
+    // The opacity and scale the tab bar, side content and content are drawn
+    // at, and the content's vertical offset from its place.
+    double navigationOpacity() const;
+    double sideContentOpacity() const;
+    double contentOpacity() const;
+    double contentScale() const;
+    double contentOffset() const { return m_contentOffset; }
+    double feedbackPresence() const { return m_feedbackPresence; }
+    // How often the tab bar and the tab content were built or reconfigured.
+    int navigationBuilds() const { return m_navigationBuilds; }
+    int contentBuilds() const { return m_contentBuilds; }
+
+    // Draws the state now; called on every change of the observed objects.
+    void sync();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void syncHeaderTransitions(NotchHeaderChoice header, bool reduceMotion);
+    void syncNavigation(double progress, double e1, bool reduceMotion);
+    void syncContent(double progress, bool reduceMotion);
+    void layoutChildren(double progress);
+    void applyFeedbackLook();
+    void animateTo(QVariantAnimation* animation, double& value, double target, bool animate);
+    double navigationHoverTarget() const;
+
     DockStore& m_store;
     NotchPresentation& m_presentation;
     NotchPreferences& m_preferences;
     std::function<void()> m_expand;
     std::function<void()> m_expandAgents;
     std::function<void()> m_collapse;
+    QPointer<SystemAppearance> m_appearance;
+    std::function<bool()> m_activeAgentSessions;
+
+    NotchGlassBackdrop* m_backdrop = nullptr;
+    NotchCompactContent* m_compact = nullptr;
+    QWidget* m_shelfSummary = nullptr;
+    QWidget* m_agentsSlot = nullptr;
+    QWidget* m_feedback = nullptr;
+    NotchNavigation* m_navigation = nullptr;
+    NotchContentView* m_content = nullptr;
+    NotchStableNavigation m_navigationKey;
+    NotchStableContent m_contentKey;
+    int m_navigationBuilds = 0;
+    int m_contentBuilds = 0;
+
+    NotchHeaderChoice m_header = NotchHeaderChoice::restingLayer;
+    NotchHeaderChoice m_feedbackShown = NotchHeaderChoice::restingLayer;
+    NotchSideContentChoice m_side = NotchSideContentChoice::compact;
+    double m_feedbackPresence = 0;
+    double m_navigationHover = 1;
+    double m_contentOffset = 0;
+    QVariantAnimation* m_feedbackAnimation = nullptr;
+    QVariantAnimation* m_hoverAnimation = nullptr;
+    bool m_syncing = false;
 };
 
 } // namespace pierlane

@@ -1,0 +1,147 @@
+#include "notch/NotchContentView.h"
+
+#include "dock/model/DockStore.h"
+#include "dock/model/NotchPreferences.h"
+#include "dock/model/TeleprompterModel.h"
+#include "notch/NotchNavigation.h"
+#include "notch/NotchStyle.h"
+
+#include <QLabel>
+
+namespace pierlane {
+
+namespace {
+
+QLabel* notchPlaceholderLabel(const QString& text, int pixelSize, QFont::Weight weight, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font;
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, NotchStyle::secondary());
+    label->setPalette(palette);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    // A line of text takes no clicks: they reach the surface beneath.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+} // namespace
+
+NotchContentView::NotchContentView(DockStore& store, NotchPreferences& preferences, NotchActivity activity,
+                                   std::function<void(NotchActivity)> select, std::function<void()> collapse,
+                                   bool live, QWidget* parent)
+    : NotchContentView(store, preferences, activity, std::move(select), std::move(collapse), live,
+                       TeleprompterModel::shared(), parent)
+{
+}
+
+NotchContentView::NotchContentView(DockStore& store, NotchPreferences& preferences, NotchActivity activity,
+                                   std::function<void(NotchActivity)> select, std::function<void()> collapse,
+                                   bool live, TeleprompterModel& teleprompter, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_preferences(preferences)
+    , m_activity(activity)
+    , m_select(std::move(select))
+    , m_collapse(std::move(collapse))
+    , m_live(live)
+    , m_teleprompter(teleprompter)
+{
+    setObjectName(QStringLiteral("PierLane.Notch.Content"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    buildTab();
+    syncDemand();
+}
+
+NotchContentView::~NotchContentView()
+{
+    if (m_store.notchAgendaVisible()) {
+        m_store.setNotchAgendaVisible(false);
+        m_store.syncServices();
+    }
+    if (m_store.notchUsageVisible()) {
+        m_store.setNotchUsageVisible(false);
+        m_store.syncServices();
+    }
+    if (!m_store.isPreview())
+        m_teleprompter.pause();
+}
+
+void NotchContentView::setActivity(NotchActivity activity)
+{
+    if (activity == m_activity)
+        return;
+    m_activity = activity;
+    buildTab();
+    syncDemand();
+    if (!m_store.isPreview())
+        m_teleprompter.pause();
+}
+
+void NotchContentView::setLive(bool live)
+{
+    if (live == m_live)
+        return;
+    m_live = live;
+    syncDemand();
+}
+
+QString NotchContentView::placeholderText(NotchActivity activity, bool previewStore)
+{
+    if (activity == NotchActivity::script && previewStore)
+        return QStringLiteral("Your script, beside the camera.");
+    // buddy and routines show the home tab.
+    const NotchActivity shown =
+        activity == NotchActivity::buddy || activity == NotchActivity::routines ? NotchActivity::home : activity;
+    return NotchNavigation::displayTitle(shown) + QStringLiteral(" is not available yet");
+}
+
+void NotchContentView::showLyrics()
+{
+    if (m_store.presentMusicFromNotch() && m_collapse)
+        m_collapse();
+}
+
+void NotchContentView::buildTab()
+{
+    delete m_tab;
+    const bool previewScript = m_activity == NotchActivity::script && m_store.isPreview();
+    QLabel* label = previewScript
+                        ? notchPlaceholderLabel(placeholderText(m_activity, true), 20, QFont::Medium, this)
+                        : notchPlaceholderLabel(placeholderText(m_activity, m_store.isPreview()), 13, QFont::Medium, this);
+    label->setObjectName(QStringLiteral("PierLane.Notch.Tab.") + NotchNavigation::displayTitle(m_activity));
+    m_tab = label;
+    m_tab->setGeometry(rect().adjusted(insetLeft, insetTop, -insetRight, -insetBottom));
+    m_tab->show();
+}
+
+void NotchContentView::syncDemand()
+{
+    const QList<NotchActivity> chosen = NotchPreferences::normalizedWidgets(m_preferences.widgets());
+    const bool calendar = m_live
+                          && (m_activity == NotchActivity::agenda
+                              || (m_activity == NotchActivity::home && chosen.contains(NotchActivity::agenda)));
+    if (m_store.notchAgendaVisible() != calendar) {
+        m_store.setNotchAgendaVisible(calendar);
+        m_store.syncServices();
+    }
+    const bool usage = m_live && m_activity == NotchActivity::usage;
+    if (m_store.notchUsageVisible() != usage) {
+        m_store.setNotchUsageVisible(usage);
+        m_store.syncServices();
+    }
+}
+
+void NotchContentView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_tab)
+        m_tab->setGeometry(rect().adjusted(insetLeft, insetTop, -insetRight, -insetBottom));
+}
+
+} // namespace pierlane

@@ -1,0 +1,82 @@
+#pragma once
+
+// The area below the open notch's header: the view of the current tab, inset
+// in the expanded surface. It keeps the store's two service demands of the
+// notch in step with what is shown (the calendar for the agenda, the usage
+// and agent services for the usage tab) and pauses the script reader when
+// the tab changes or the content goes away. A tab whose view is not part of
+// the application yet shows one centred line saying so.
+
+#include "dock/model/NotchActivity.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace pierlane {
+
+class DockStore;
+class NotchPreferences;
+class TeleprompterModel;
+
+class NotchContentView : public QWidget {
+    Q_OBJECT
+
+public:
+    // Insets of the tab inside the content area.
+    static constexpr int insetLeft = 24;
+    static constexpr int insetRight = 24;
+    static constexpr int insetTop = 12;
+    static constexpr int insetBottom = 20;
+
+    // `live` is false in previews and offscreen renders. Construction is the
+    // view appearing: the demands are synchronised at once.
+    NotchContentView(DockStore& store, NotchPreferences& preferences, NotchActivity activity,
+                     std::function<void(NotchActivity)> select, std::function<void()> collapse, bool live,
+                     QWidget* parent = nullptr);
+    // With the script reader given (tests); the other constructor uses the
+    // shared one.
+    NotchContentView(DockStore& store, NotchPreferences& preferences, NotchActivity activity,
+                     std::function<void(NotchActivity)> select, std::function<void()> collapse, bool live,
+                     TeleprompterModel& teleprompter, QWidget* parent = nullptr);
+    // The view disappearing: clears the demands it holds and pauses the
+    // script reader (not for a preview store).
+    ~NotchContentView() override;
+
+    NotchActivity activity() const { return m_activity; }
+    // A new tab replaces the shown one, re-synchronises the demands and
+    // pauses the script reader (not for a preview store).
+    void setActivity(NotchActivity activity);
+    bool live() const { return m_live; }
+    void setLive(bool live);
+
+    // The text a tab without its own view shows, or the preview script
+    // tab's line; empty when the tab has a view of its own.
+    static QString placeholderText(NotchActivity activity, bool previewStore);
+    // The tab view now shown.
+    QWidget* tabView() const { return m_tab; }
+
+    // The lyrics action of the music tab: the dock takes over the music
+    // presentation; when it did, the notch collapses.
+    void showLyrics();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void syncDemand();
+    void buildTab();
+
+    DockStore& m_store;
+    NotchPreferences& m_preferences;
+    NotchActivity m_activity;
+    std::function<void(NotchActivity)> m_select;
+    std::function<void()> m_collapse;
+    bool m_live = false;
+    TeleprompterModel& m_teleprompter;
+    QPointer<QWidget> m_tab;
+};
+
+} // namespace pierlane

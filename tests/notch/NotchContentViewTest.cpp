@@ -1,0 +1,249 @@
+#include "notch/NotchCompactContent.h"
+#include "notch/NotchContentView.h"
+
+#include "dock/model/DockStoreTestFixture.h"
+#include "dock/model/NotchPreferences.h"
+#include "dock/model/TeleprompterModel.h"
+#include "music/NowPlayingService.h"
+#include "recorder/RecordingSession.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+using namespace pierlane;
+using pierlane::testsupport::DockStoreFixture;
+
+namespace {
+
+class NotchContentViewFixture : public DockStoreFixture {
+protected:
+    void SetUp() override
+    {
+        store = makeStore();
+        preferences = std::make_unique<NotchPreferences>(&defaults);
+        teleprompter = std::make_unique<TeleprompterModel>(defaults);
+    }
+
+    std::unique_ptr<NotchContentView> make(NotchActivity activity, bool live, DockStore* on = nullptr)
+    {
+        return std::make_unique<NotchContentView>(on ? *on : *store, *preferences, activity, nullptr,
+                                                  [this] { ++collapses; }, live, *teleprompter);
+    }
+
+    std::unique_ptr<DockStore> store;
+    std::unique_ptr<NotchPreferences> preferences;
+    std::unique_ptr<TeleprompterModel> teleprompter;
+    int collapses = 0;
+};
+
+} // namespace
+
+TEST_F(NotchContentViewFixture, DemandsFollowTheShownTab)
+{
+    struct Case {
+        QList<NotchActivity> chosen;
+        NotchActivity from;
+        NotchActivity to;
+        bool agendaAfter;
+        bool usageAfter;
+    };
+    const Case cases[] = {
+        {{NotchActivity::agenda}, NotchActivity::agenda, NotchActivity::home, true, false},
+        {{NotchActivity::music}, NotchActivity::agenda, NotchActivity::home, false, false},
+        {{}, NotchActivity::usage, NotchActivity::agenda, true, false},
+        {{}, NotchActivity::home, NotchActivity::usage, false, true},
+    };
+    for (const Case& c : cases) {
+        preferences->setWidgets(c.chosen);
+        auto view = make(c.from, true);
+        view->setActivity(c.to);
+        SCOPED_TRACE(rawValue(c.to).toStdString());
+        EXPECT_EQ(store->notchAgendaVisible(), c.agendaAfter);
+        EXPECT_EQ(store->notchUsageVisible(), c.usageAfter);
+        view.reset(); // disappearing clears both
+        EXPECT_FALSE(store->notchAgendaVisible());
+        EXPECT_FALSE(store->notchUsageVisible());
+    }
+}
+
+TEST_F(NotchContentViewFixture, NotLiveHoldsNoDemand)
+{
+    auto view = make(NotchActivity::usage, false);
+    EXPECT_FALSE(store->notchUsageVisible());
+    view->setLive(true);
+    EXPECT_TRUE(store->notchUsageVisible());
+    view->setLive(false);
+    EXPECT_FALSE(store->notchUsageVisible());
+}
+
+TEST_F(NotchContentViewFixture, TabChangesAndLeavingPauseTheScriptReader)
+{
+    auto view = make(NotchActivity::home, true);
+    EXPECT_EQ(teleprompter->pauseCount(), 0);
+    view->setActivity(NotchActivity::music);
+    EXPECT_EQ(teleprompter->pauseCount(), 1);
+    view->setActivity(NotchActivity::music); // no change
+    EXPECT_EQ(teleprompter->pauseCount(), 1);
+    view.reset();
+    EXPECT_EQ(teleprompter->pauseCount(), 2);
+}
+
+TEST_F(NotchContentViewFixture, PreviewStoreShowsTheScriptLineAndNeverPauses)
+{
+    auto preview = std::make_unique<DockStore>(true, std::nullopt, environment());
+    auto view = make(NotchActivity::script, false, preview.get());
+    auto* label = qobject_cast<QLabel*>(view->tabView());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Your script, beside the camera."));
+    view->setActivity(NotchActivity::home);
+    view.reset();
+    EXPECT_EQ(teleprompter->pauseCount(), 0);
+}
+
+TEST_F(NotchContentViewFixture, TabsWithoutTheirViewSayTheyAreNotAvailable)
+{
+    struct Case {
+        NotchActivity activity;
+        QString text;
+    };
+    const Case cases[] = {
+        {NotchActivity::usage, QStringLiteral("Agents is not available yet")},
+        {NotchActivity::buddy, QStringLiteral("Home is not available yet")},
+        {NotchActivity::routines, QStringLiteral("Home is not available yet")},
+        {NotchActivity::script, QStringLiteral("Script is not available yet")},
+    };
+    for (const Case& c : cases) {
+        auto view = make(c.activity, true);
+        view->resize(432, 196);
+        view->show(); // a hidden widget is told of its size when shown
+        auto* label = qobject_cast<QLabel*>(view->tabView());
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), c.text);
+        // Inset inside the area, and clicks pass through the line.
+        EXPECT_EQ(label->geometry(), QRect(24, 12, 432 - 48, 196 - 32));
+        EXPECT_TRUE(label->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+}
+
+TEST(NotchCompactContent, RecordingTimeTexts)
+{
+    struct Case {
+        std::optional<int> countdown;
+        double elapsed;
+        QString text;
+    };
+    const Case cases[] = {
+        {3, 100, QStringLiteral("3")},
+        {std::nullopt, 75, QStringLiteral("1:15")},
+        {std::nullopt, 3725, QStringLiteral("62:05")},
+        {std::nullopt, -5, QStringLiteral("0:00")},
+        {std::nullopt, 359999, QStringLiteral("5999:59")},
+        {std::nullopt, 1e9, QStringLiteral("5999:59")},
+        {std::nullopt, 59.9, QStringLiteral("0:59")},
+        {std::nullopt, std::nan(""), QStringLiteral("0:00")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NotchCompactContent::recordingTime(c.countdown, c.elapsed), c.text) << c.elapsed;
+}
+
+namespace {
+
+class NotchCompactFixture : public ::testing::Test {
+protected:
+    void play(const QString& title, bool playing)
+    {
+        PlayingItem item;
+        item.title = title;
+        item.playing = playing;
+        service.setItem(item);
+    }
+
+    NowPlayingService service;
+    RecordingSession recording;
+    int expands = 0;
+    NotchCompactContent content{&service, recording, 180, 0, false, [this] { ++expands; }};
+};
+
+} // namespace
+
+TEST_F(NotchCompactFixture, PlaybackIsRetainedWhileTheOutlineNarrows)
+{
+    EXPECT_EQ(content.leftSide(), NotchCompactContent::Side::empty);
+    EXPECT_EQ(content.accessibleName(), QStringLiteral("Open companion"));
+    play(QStringLiteral("Song"), true);
+    content.setPlaybackProgress(1);
+    EXPECT_EQ(content.leftSide(), NotchCompactContent::Side::artwork);
+    EXPECT_EQ(content.rightSide(), NotchCompactContent::Side::audioBars);
+    EXPECT_EQ(content.accessibleName(), QStringLiteral("Expand companion, Song"));
+
+    play(QStringLiteral("Song"), false); // paused while wide
+    EXPECT_EQ(content.leftSide(), NotchCompactContent::Side::artwork);
+    EXPECT_TRUE(content.barsPaused());
+    EXPECT_EQ(content.accessibleName(), QStringLiteral("Expand companion, Not playing, Song"));
+    EXPECT_EQ(content.toolTip(), QStringLiteral("Not playing, Song"));
+
+    content.setPlaybackProgress(0.4);
+    EXPECT_EQ(content.leftSide(), NotchCompactContent::Side::artwork);
+    content.setPlaybackProgress(0);
+    EXPECT_EQ(content.leftSide(), NotchCompactContent::Side::empty);
+    EXPECT_FALSE(content.retainedPlayback().has_value());
+}
+
+TEST_F(NotchCompactFixture, BlankTitlesAndNonFiniteProgressShowNothing)
+{
+    content.setPlaybackProgress(1);
+    play(QStringLiteral("  \n"), true);
+    EXPECT_FALSE(content.showsPlayback());
+    EXPECT_FALSE(content.currentPlayback().has_value());
+    play(QStringLiteral("Song"), true);
+    EXPECT_TRUE(content.visiblePlayback().has_value());
+    content.setPlaybackProgress(std::numeric_limits<double>::infinity());
+    EXPECT_FALSE(content.visiblePlayback().has_value());
+    EXPECT_FALSE(content.retainedPlayback().has_value());
+}
+
+TEST_F(NotchCompactFixture, BarsStandStillWhenAskedTo)
+{
+    play(QStringLiteral("Song"), true);
+    content.setPlaybackProgress(1);
+    EXPECT_FALSE(content.barsPaused());
+    content.setQuietActivity(true);
+    EXPECT_TRUE(content.barsPaused());
+    content.setQuietActivity(false);
+    content.setReduceMotion(true);
+    EXPECT_TRUE(content.barsPaused());
+    content.setReduceMotion(false);
+    content.setConstrainedPower(true);
+    EXPECT_TRUE(content.barsPaused());
+}
+
+TEST_F(NotchCompactFixture, RecordingReplacesBothSides)
+{
+    play(QStringLiteral("Song"), true);
+    content.setPlaybackProgress(1);
+    content.setRecordingDetails({QStringLiteral("Recording · overlays included"), std::nullopt, 12});
+    recording.setStateForTesting(RecordingPhase::recording);
+    EXPECT_EQ(content.leftSide(), NotchCompactContent::Side::recordingDot);
+    EXPECT_EQ(content.rightSide(), NotchCompactContent::Side::recordingTime);
+    EXPECT_EQ(content.accessibleName(), QStringLiteral("Expand companion, Recording · overlays included"));
+    EXPECT_EQ(content.toolTip(), QStringLiteral("Recording · overlays included"));
+    recording.setStateForTesting(RecordingPhase::ready);
+    EXPECT_EQ(content.leftSide(), NotchCompactContent::Side::artwork);
+}
+
+TEST_F(NotchCompactFixture, ClicksInsideTheRestingOutlineExpand)
+{
+    content.resize(180, 28);
+    content.show();
+    QTest::mouseClick(&content, Qt::LeftButton, Qt::NoModifier, QPoint(90, 10));
+    EXPECT_EQ(expands, 1);
+    EXPECT_FALSE(content.acceptsPoint(QPointF(0.5, 27.5)));
+    QTest::mouseClick(&content, Qt::LeftButton, Qt::NoModifier, QPoint(0, 27));
+    EXPECT_EQ(expands, 1);
+}

@@ -1,0 +1,450 @@
+#include "notch/NotchSurface.h"
+
+#include "dock/model/DockStoreTestFixture.h"
+#include "dock/model/NotchPreferences.h"
+#include "notch/NotchCompactContent.h"
+#include "notch/NotchContentView.h"
+#include "notch/NotchGlassBackdrop.h"
+#include "notch/NotchNavigation.h"
+#include "notch/NotchOutline.h"
+#include "notch/NotchPresentation.h"
+#include "platform/SystemAppearance.h"
+#include "recorder/RecordingSession.h"
+
+#include <QImage>
+#include <QKeyEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+using namespace pierlane;
+using pierlane::testsupport::DockStoreFixture;
+
+namespace {
+
+constexpr double surfaceTestPanelWidth = 480;
+constexpr double surfaceTestHeader = 32;
+constexpr double surfaceTestCompactHeader = 28;
+constexpr double surfaceTestContentWidth = 432;
+constexpr double surfaceTestContentHeight = 196;
+constexpr double surfaceTestIdleWidth = 180;
+
+class NotchSurfaceFixture : public DockStoreFixture {
+protected:
+    void SetUp() override
+    {
+        store = makeStore();
+        preferences = std::make_unique<NotchPreferences>(&defaults);
+        presentation.setHeaderHeight(surfaceTestHeader);
+        presentation.setCompactHeaderHeight(surfaceTestCompactHeader);
+        presentation.setContentWidth(surfaceTestContentWidth);
+        presentation.setContentHeight(surfaceTestContentHeight);
+        presentation.setIdleWidth(surfaceTestIdleWidth);
+        presentation.setCompactWidth(surfaceTestIdleWidth);
+        presentation.setPlaybackWidth(surfaceTestIdleWidth);
+        presentation.setCutoutWidth(0);
+        presentation.setSize(QSizeF(surfaceTestIdleWidth, surfaceTestCompactHeader));
+        // The surface lives inside the panel's content view, as in the panel.
+        host = std::make_unique<QWidget>();
+        host->resize(int(surfaceTestPanelWidth), int(surfaceTestHeader + surfaceTestContentHeight));
+        surface = std::make_unique<NotchSurface>(
+            *store, presentation, *preferences, [this] { ++expands; }, nullptr, [this] { ++collapses; },
+            host.get());
+        surface->setAppearance(&appearance);
+        surface->resize(host->size());
+    }
+
+    void TearDown() override
+    {
+        surface.reset();
+        host.reset();
+        RecordingSession::shared().setStateForTesting(RecordingPhase::idle);
+    }
+
+    void setReduceMotion(bool reduce)
+    {
+        AppearanceSettings settings;
+        settings.reduceMotion = reduce;
+        appearance.set(settings);
+    }
+
+    // The outline at opening progress p: expanded (or collapsing) with the
+    // size the animator would have written.
+    void openTo(double p, bool expanded = true)
+    {
+        presentation.setExpanded(expanded);
+        presentation.setContentVisible(true);
+        const double fullHeight = surfaceTestHeader + surfaceTestContentHeight;
+        presentation.setSize(QSizeF(surfaceTestIdleWidth + p * (surfaceTestContentWidth - surfaceTestIdleWidth),
+                                    surfaceTestCompactHeader + p * (fullHeight - surfaceTestCompactHeader)));
+    }
+
+    QImage renderSurface()
+    {
+        QImage image(host->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        host->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+
+    std::unique_ptr<DockStore> store;
+    std::unique_ptr<NotchPreferences> preferences;
+    NotchPresentation presentation;
+    MemorySystemAppearance appearance;
+    std::unique_ptr<QWidget> host;
+    std::unique_ptr<NotchSurface> surface;
+    int expands = 0;
+    int collapses = 0;
+};
+
+} // namespace
+
+TEST(NotchSurfaceRules, HeaderChoiceFollowsItsOrder)
+{
+    struct Case {
+        bool drag;
+        bool copied;
+        bool audio;
+        NotchHeaderChoice expected;
+    };
+    const Case cases[] = {
+        {false, false, false, NotchHeaderChoice::restingLayer},
+        {false, false, true, NotchHeaderChoice::restingLayer}, // audio without copied
+        {false, true, false, NotchHeaderChoice::copiedFeedback},
+        {false, true, true, NotchHeaderChoice::audioFeedback},
+        {true, true, false, NotchHeaderChoice::dropInvitation},
+        {true, true, true, NotchHeaderChoice::dropInvitation},
+        {true, false, false, NotchHeaderChoice::dropInvitation},
+    };
+    for (const Case& c : cases) {
+        NotchPresentation presentation;
+        presentation.setDragTargeted(c.drag);
+        presentation.setCopied(c.copied);
+        if (c.audio)
+            presentation.setAudioFeedback(NotchAudioFeedback{QStringLiteral("Volume"), QStringLiteral("speaker.wave.2"), 0.5});
+        EXPECT_EQ(NotchSurface::headerChoice(presentation), c.expected)
+            << c.drag << c.copied << c.audio;
+    }
+}
+
+TEST(NotchSurfaceRules, SideContentChoiceHonoursRecordingBusy)
+{
+    struct Case {
+        bool busy;
+        NotchActivity activity;
+        bool agents;
+        bool shelf;
+        NotchSideContentChoice expected;
+    };
+    const Case cases[] = {
+        {false, NotchActivity::usage, true, true, NotchSideContentChoice::agents},
+        {false, NotchActivity::home, true, true, NotchSideContentChoice::shelfSummary},
+        {false, NotchActivity::usage, false, true, NotchSideContentChoice::shelfSummary},
+        {false, NotchActivity::usage, false, false, NotchSideContentChoice::compact},
+        {true, NotchActivity::usage, true, true, NotchSideContentChoice::compact},
+        {true, NotchActivity::home, false, true, NotchSideContentChoice::compact},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NotchSurface::sideContentChoice(c.busy, c.activity, c.agents, c.shelf), c.expected);
+}
+
+TEST(NotchSurfaceRules, RevealCurves)
+{
+    struct Case {
+        double p;
+        double e1;
+        double e2;
+    };
+    const Case cases[] = {
+        {0, 0, 0},
+        {0.12, 0.24 * 0.24 * (3 - 0.48), 0},
+        {0.25, 0.5, std::pow(0.13 / 0.88, 2) * (3 - 2 * 0.13 / 0.88)},
+        {0.5, 1, 0.5 * 0.5 * 0}, // filled below
+        {1, 1, 1},
+        {1.5, 1, 1},
+        {-1, 0, 0},
+        {std::nan(""), 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(NotchSurface::headerReveal(c.p), c.e1, 1e-9) << c.p;
+        if (c.p == 0.5) {
+            const double t = 0.38 / 0.88;
+            EXPECT_NEAR(NotchSurface::contentReveal(c.p), t * t * (3 - 2 * t), 1e-9);
+        } else {
+            EXPECT_NEAR(NotchSurface::contentReveal(c.p), c.e2, 1e-9) << c.p;
+        }
+    }
+}
+
+TEST_F(NotchSurfaceFixture, CarriesItsIdentifier)
+{
+    EXPECT_EQ(surface->objectName(), QStringLiteral("PierLane.CompanionNotch"));
+}
+
+TEST_F(NotchSurfaceFixture, DragWithFeedbackShowsTheInvitation)
+{
+    setReduceMotion(true);
+    presentation.setCopied(true);
+    presentation.setDragTargeted(true);
+    EXPECT_EQ(surface->shownHeader(), NotchHeaderChoice::dropInvitation);
+    EXPECT_FALSE(surface->feedbackView()->isHidden());
+    EXPECT_TRUE(surface->compactContent()->isHidden());
+    presentation.setDragTargeted(false);
+    EXPECT_EQ(surface->shownHeader(), NotchHeaderChoice::copiedFeedback);
+    EXPECT_EQ(surface->feedbackView()->accessibleName(), presentation.feedbackTitle());
+}
+
+TEST_F(NotchSurfaceFixture, FeedbackWhileOpenHidesTheTabBarButKeepsTheContent)
+{
+    setReduceMotion(true);
+    openTo(1);
+    ASSERT_NE(surface->navigation(), nullptr);
+    EXPECT_FALSE(surface->navigation()->isHidden());
+    EXPECT_DOUBLE_EQ(surface->navigationOpacity(), 1);
+
+    presentation.setCopied(true);
+    EXPECT_TRUE(surface->navigation()->isHidden());
+    ASSERT_NE(surface->contentView(), nullptr);
+    EXPECT_FALSE(surface->contentView()->isHidden());
+    EXPECT_DOUBLE_EQ(surface->contentOpacity(), 1);
+
+    presentation.setCopied(false);
+    EXPECT_FALSE(surface->navigation()->isHidden());
+    EXPECT_DOUBLE_EQ(surface->navigationOpacity(), 1);
+}
+
+TEST_F(NotchSurfaceFixture, AudioFeedbackWithoutCopiedShowsTheRestingLayer)
+{
+    setReduceMotion(true);
+    presentation.setAudioFeedback(NotchAudioFeedback{QStringLiteral("Volume"), QStringLiteral("speaker.wave.2"), 0.4});
+    EXPECT_EQ(surface->shownHeader(), NotchHeaderChoice::restingLayer);
+    EXPECT_TRUE(surface->feedbackView()->isHidden());
+    EXPECT_FALSE(surface->compactContent()->isHidden());
+    presentation.setCopied(true);
+    EXPECT_EQ(surface->shownHeader(), NotchHeaderChoice::audioFeedback);
+    EXPECT_TRUE(surface->compactContent()->isHidden());
+}
+
+TEST_F(NotchSurfaceFixture, ContentRevealFollowsProgressAndReduceMotion)
+{
+    struct Case {
+        double p;
+        bool reduce;
+    };
+    const Case cases[] = {{0.05, false}, {0.3, false}, {0.6, false}, {1, false},
+                          {0.05, true},  {0.3, true},  {0.6, true},  {1, true}};
+    for (const Case& c : cases) {
+        setReduceMotion(c.reduce);
+        openTo(c.p);
+        const double p = presentation.revealProgress();
+        const double e2 = NotchSurface::contentReveal(p);
+        SCOPED_TRACE(testing::Message() << "p " << c.p << " reduce " << c.reduce);
+        EXPECT_NEAR(surface->contentOpacity(), e2, 1e-9);
+        EXPECT_NEAR(surface->contentScale(), c.reduce ? 1.0 : 0.99 + 0.01 * e2, 1e-9);
+        EXPECT_NEAR(surface->contentOffset(), c.reduce ? 0.0 : -5 * (1 - e2), 1e-9);
+        EXPECT_NEAR(surface->contentView()->y(), std::round(presentation.displayedHeaderHeight() + surface->contentOffset()), 1.0);
+        EXPECT_NEAR(surface->navigationOpacity(), NotchSurface::headerReveal(p), 1e-9);
+        EXPECT_NEAR(surface->sideContentOpacity(), 1 - NotchSurface::headerReveal(p), 1e-9);
+    }
+}
+
+TEST_F(NotchSurfaceFixture, ReduceMotionShowsFeedbackAtOnceWithoutScaling)
+{
+    setReduceMotion(true);
+    presentation.setCopied(true);
+    EXPECT_DOUBLE_EQ(surface->feedbackPresence(), 1);
+    auto* effect = static_cast<NotchRevealEffect*>(surface->feedbackView()->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_DOUBLE_EQ(effect->scale(), 1);
+    presentation.setCopied(false);
+    EXPECT_DOUBLE_EQ(surface->feedbackPresence(), 0);
+    EXPECT_TRUE(surface->feedbackView()->isHidden());
+}
+
+TEST_F(NotchSurfaceFixture, FeedbackFadesInWithMotion)
+{
+    setReduceMotion(false);
+    host->show();
+    presentation.setCopied(true);
+    EXPECT_LT(surface->feedbackPresence(), 1); // the entry has only begun
+    EXPECT_TRUE(testsupport::waitUntil([&] { return surface->feedbackPresence() == 1; }));
+    auto* effect = static_cast<NotchRevealEffect*>(surface->feedbackView()->graphicsEffect());
+    EXPECT_DOUBLE_EQ(effect->scale(), 1);
+    EXPECT_DOUBLE_EQ(effect->opacity(), 1);
+}
+
+TEST_F(NotchSurfaceFixture, RecordingBusyAlwaysShowsTheCompactContent)
+{
+    setReduceMotion(true);
+    store->setShelf({QUrl::fromLocalFile(folder.path() + QStringLiteral("/a.txt"))});
+    ASSERT_TRUE(store->showsShelfIndicator());
+    surface->setActiveAgentSessions([] { return true; });
+    presentation.setActivity(NotchActivity::usage);
+    EXPECT_EQ(surface->shownSideContent(), NotchSideContentChoice::agents);
+    presentation.setActivity(NotchActivity::home);
+    EXPECT_EQ(surface->shownSideContent(), NotchSideContentChoice::shelfSummary);
+    EXPECT_TRUE(surface->compactContent()->isHidden());
+
+    presentation.setRecordingBusy(true);
+    presentation.setActivity(NotchActivity::usage);
+    EXPECT_EQ(surface->shownSideContent(), NotchSideContentChoice::compact);
+    EXPECT_FALSE(surface->compactContent()->isHidden());
+    EXPECT_EQ(surface->sideContentView(), surface->compactContent());
+}
+
+TEST_F(NotchSurfaceFixture, HiddenNavigationIsFaintUntilHovered)
+{
+    setReduceMotion(true);
+    openTo(1);
+    EXPECT_DOUBLE_EQ(surface->navigationOpacity(), 1);
+    preferences->setHidesNavigation(true);
+    EXPECT_DOUBLE_EQ(surface->navigationOpacity(), 0.25);
+    presentation.setHovered(true);
+    EXPECT_DOUBLE_EQ(surface->navigationOpacity(), 1);
+
+    setReduceMotion(false);
+    host->show();
+    presentation.setHovered(false);
+    EXPECT_GT(surface->navigationOpacity(), 0.25); // fading, not jumping
+    EXPECT_TRUE(testsupport::waitUntil([&] { return surface->navigationOpacity() == 0.25; }));
+}
+
+TEST_F(NotchSurfaceFixture, ClicksReachOnlyWhatThePartsAllow)
+{
+    setReduceMotion(true);
+    // At rest the side content takes clicks.
+    EXPECT_FALSE(surface->compactContent()->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    struct Case {
+        bool expanded;
+        double p;
+        bool contentTakesClicks;
+        bool navigationTakesClicks;
+    };
+    const Case cases[] = {
+        {true, 1, true, true},
+        {true, 0.85, true, true},
+        {true, 0.5, false, true}, // not yet past 0.8
+        {false, 0.9, false, false}, // collapsing
+        {false, 0.2, false, false},
+    };
+    for (const Case& c : cases) {
+        openTo(c.p, c.expanded);
+        SCOPED_TRACE(testing::Message() << "expanded " << c.expanded << " p " << c.p);
+        ASSERT_NE(surface->contentView(), nullptr);
+        EXPECT_EQ(!surface->contentView()->testAttribute(Qt::WA_TransparentForMouseEvents), c.contentTakesClicks);
+        EXPECT_EQ(!surface->navigation()->testAttribute(Qt::WA_TransparentForMouseEvents), c.navigationTakesClicks);
+        EXPECT_EQ(surface->compactContent()->testAttribute(Qt::WA_TransparentForMouseEvents), c.expanded);
+        // Live only while expanded.
+        EXPECT_EQ(surface->contentView()->live(), c.expanded);
+    }
+    presentation.setContentVisible(false);
+    presentation.setExpanded(false);
+    EXPECT_EQ(surface->contentView(), nullptr);
+}
+
+TEST_F(NotchSurfaceFixture, SizeOnlyFramesRebuildNothing)
+{
+    setReduceMotion(true);
+    openTo(0.1);
+    NotchNavigation* navigation = surface->navigation();
+    NotchContentView* content = surface->contentView();
+    ASSERT_NE(navigation, nullptr);
+    ASSERT_NE(content, nullptr);
+    QWidget* tab = content->tabView();
+    const int navigationBuilds = surface->navigationBuilds();
+    const int contentBuilds = surface->contentBuilds();
+    for (double p = 0.1; p <= 1.0; p += 0.05)
+        openTo(p);
+    presentation.setHovered(true);
+    presentation.setIsAnimating(true);
+    EXPECT_EQ(surface->navigationBuilds(), navigationBuilds);
+    EXPECT_EQ(surface->contentBuilds(), contentBuilds);
+    EXPECT_EQ(surface->navigation(), navigation);
+    EXPECT_EQ(surface->contentView(), content);
+    EXPECT_EQ(content->tabView(), tab);
+
+    presentation.setActivity(NotchActivity::camera);
+    EXPECT_EQ(surface->navigationBuilds(), navigationBuilds + 1);
+    EXPECT_EQ(surface->contentBuilds(), contentBuilds + 1);
+    EXPECT_EQ(navigation->activity(), NotchActivity::camera);
+    EXPECT_EQ(content->activity(), NotchActivity::camera);
+    presentation.setCutoutWidth(180);
+    EXPECT_EQ(surface->navigationBuilds(), navigationBuilds + 2);
+    EXPECT_EQ(surface->contentBuilds(), contentBuilds + 1);
+}
+
+TEST_F(NotchSurfaceFixture, TabBarPicksWriteTheActivity)
+{
+    setReduceMotion(true);
+    openTo(1);
+    NotchNavigationButton* mirror = surface->navigation()->tabButton(NotchActivity::camera);
+    ASSERT_NE(mirror, nullptr);
+    mirror->click();
+    EXPECT_EQ(presentation.activity(), NotchActivity::camera);
+    surface->navigation()->collapseButton()->click();
+    EXPECT_EQ(collapses, 1);
+}
+
+TEST_F(NotchSurfaceFixture, EscapeCollapses)
+{
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface.get(), &escape);
+    EXPECT_EQ(collapses, 1);
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface.get(), &other);
+    EXPECT_EQ(collapses, 1);
+}
+
+TEST_F(NotchSurfaceFixture, CornersOutsideTheOutlineAreNeitherDrawnNorClickable)
+{
+    setReduceMotion(true);
+    for (double p : {0.0, 0.5, 1.0}) {
+        if (p == 0) {
+            presentation.setExpanded(false);
+            presentation.setContentVisible(false);
+            presentation.setSize(QSizeF(surfaceTestIdleWidth, surfaceTestCompactHeader));
+        } else {
+            openTo(p);
+        }
+        SCOPED_TRACE(testing::Message() << "p " << p);
+        const QRectF outlineRect = surface->surfaceRect();
+        ASSERT_FALSE(outlineRect.isEmpty());
+        const QImage image = renderSurface();
+        const QPoint inside(int(outlineRect.center().x()), int(outlineRect.top() + 4));
+        const QPoint bottomLeft(int(outlineRect.left()) + 1, int(outlineRect.bottom()) - 2);
+        const QPoint bottomRight(int(outlineRect.right()) - 2, int(outlineRect.bottom()) - 2);
+        const QPoint beside(int(outlineRect.left()) - 3, 2);
+        EXPECT_EQ(qAlpha(image.pixel(inside)), 255);
+        for (const QPoint& outside : {bottomLeft, bottomRight}) {
+            EXPECT_FALSE(NotchOutline{presentation.revealProgress()}.contains(outlineRect, outside + QPointF(0.5, 0.5)));
+            EXPECT_EQ(qAlpha(image.pixel(outside)), 0) << outside.x() << "," << outside.y();
+            EXPECT_FALSE(surface->acceptsPoint(outside + QPointF(0.5, 0.5)));
+            // Children are clipped too: the mask leaves the corner out.
+            EXPECT_FALSE(surface->mask().contains(outside));
+        }
+        EXPECT_TRUE(surface->mask().contains(inside));
+        if (beside.x() >= 0) {
+            EXPECT_EQ(qAlpha(image.pixel(beside)), 0);
+            EXPECT_FALSE(surface->acceptsPoint(beside));
+        }
+        EXPECT_TRUE(surface->acceptsPoint(inside));
+    }
+}
+
+TEST_F(NotchSurfaceFixture, RestingClickInsideTheOutlineExpands)
+{
+    setReduceMotion(true);
+    host->show();
+    NotchCompactContent* compact = surface->compactContent();
+    const QPoint centre = compact->rect().center();
+    QTest::mouseClick(compact, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(expands, 1);
+    // The rounded bottom corner lies outside the resting outline.
+    QTest::mouseClick(compact, Qt::LeftButton, Qt::NoModifier, QPoint(0, compact->height() - 1));
+    EXPECT_EQ(expands, 1);
+}
