@@ -213,7 +213,12 @@ public:
 
     // Each reads the clipboard's plain text, writes the transformed text back
     // as the clipboard's only content and reports in its status field. A
-    // concealed clipboard item (a password manager's) stays concealed.
+    // private clipboard item (concealed, transient, a password manager's)
+    // keeps its markers and its text is never shown in a status or
+    // `latestClip`. A percent encoding or decoding that fails leaves the
+    // clipboard untouched and shows the failure.
+    static inline const QString encodeFailedText = QStringLiteral("Could not encode");
+    static inline const QString decodeFailedText = QStringLiteral("Could not decode");
     void encodeClipboard();
     void hashClipboard();
     void urlEncodeClipboard();
@@ -459,13 +464,25 @@ signals:
 private:
     struct ClipboardText {
         QString text;
+        // The item is private: marked concealed, transient, a password
+        // manager's, ... by the types in `markers` (with their data).
         bool concealed = false;
+        QList<std::pair<QString, QByteArray>> markers;
+    };
+    // What a transform makes of the text: nothing when it failed (the
+    // clipboard is left alone), and the status to show.
+    struct TransformResult {
+        std::optional<QString> text;
+        QString status;
     };
     ClipboardText readClipboard() const;
     void writeClipboard(const QString& text, bool concealed);
+    // Writes `text` with the privacy markers of the item it was made from.
+    void writeClipboard(const QString& text, const ClipboardText& source);
     void setText(QString& field, const QString& value);
     // Reads the clipboard; empty text gives "Clipboard empty" in `status`,
-    // otherwise the rule's text is written back and its status shown.
+    // otherwise the rule's text (if any) is written back and its status shown.
+    // The rule receives the text and whether the item is private.
     template <typename Rule>
     void transform(QString& status, Rule rule);
     void setFlag(bool& field, bool value);
