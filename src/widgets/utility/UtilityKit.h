@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QUuid>
 
+class QDate;
+class QDateTime;
 class QTimer;
 class QUrl;
 
@@ -271,6 +273,15 @@ public:
     // User-perceived characters (grapheme clusters).
     static int characterCount(const QString& text);
     static QString firstCharacters(const QString& text, int count);
+
+    // The desk tools that compute and tell time (see UtilityCalculator.h).
+    static QString calculator(const QString& input, const QString& key);
+    static QString convert(const QString& input, const QString& mode);
+    static const QStringList& unitModes();
+    static const QStringList& worldCities();
+    static QString worldTime(const QString& city, const QDateTime& at);
+    static QString countdownText(const QDateTime& target, const QDateTime& now);
+    static QString weekNumber(const QDate& date);
 
     static const QStringList& passphraseWords();
     // `count` words drawn uniformly from `words` with the system's secure

@@ -3,6 +3,7 @@
 // clipboard's only content.
 
 #include "widgets/utility/UtilityKit.h"
+#include "widgets/utility/UtilityCalculator.h"
 #include "widgets/utility/UtilityText.h"
 
 #include <QClipboard>
@@ -49,6 +50,14 @@ QString UtilityKit::prettifyJSON(const QString& text) { return utilityText::pret
 QString UtilityKit::cleaned(const QString& text) { return utilityText::cleaned(text); }
 const QStringList& UtilityKit::passphraseWords() { return utilityText::passphraseWords(); }
 QString UtilityKit::passphrase(const QStringList& words, int count) { return utilityText::passphrase(words, count); }
+
+QString UtilityKit::calculator(const QString& input, const QString& key) { return utilityCalculator::calculator(input, key); }
+QString UtilityKit::convert(const QString& input, const QString& mode) { return utilityCalculator::convert(input, mode); }
+const QStringList& UtilityKit::unitModes() { return utilityCalculator::unitModes(); }
+const QStringList& UtilityKit::worldCities() { return utilityCalculator::worldCities(); }
+QString UtilityKit::worldTime(const QString& city, const QDateTime& at) { return utilityCalculator::worldTime(city, at); }
+QString UtilityKit::countdownText(const QDateTime& target, const QDateTime& now) { return utilityCalculator::countdownText(target, now); }
+QString UtilityKit::weekNumber(const QDate& date) { return utilityCalculator::weekNumber(date); }
 
 // --- Clipboard ----------------------------------------------------------------
 
