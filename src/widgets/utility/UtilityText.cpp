@@ -223,7 +223,16 @@ void writePrettyJson(const QJsonValue& value, int indent, QString& out)
 
 int utilityText::characterCount(const QString& text)
 {
-    return int(graphemeClusters(text).size());
+    // Counted without cutting the text into pieces.
+    int count = 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() != -1) {
+        if (finder.position() > start)
+            ++count;
+        start = finder.position();
+    }
+    return count;
 }
 
 QString utilityText::firstCharacters(const QString& text, int count)
@@ -340,15 +349,22 @@ QString utilityText::wrapped(const QString& text, int width)
             output.append(QString());
             continue;
         }
+        // The current line's length is kept, not counted again for every
+        // word: a long paragraph stays linear.
         QString current;
+        int currentCount = 0;
         for (const QString& word : whitespaceWords(line)) {
-            if (current.isEmpty())
+            const int wordCount = characterCount(word);
+            if (current.isEmpty()) {
                 current = word;
-            else if (characterCount(current) + 1 + characterCount(word) > limit) {
+                currentCount = wordCount;
+            } else if (currentCount + 1 + wordCount > limit) {
                 output.append(current);
                 current = word;
+                currentCount = wordCount;
             } else {
                 current += QLatin1Char(' ') + word;
+                currentCount += 1 + wordCount;
             }
         }
         // A line of blanks only leaves nothing behind.
