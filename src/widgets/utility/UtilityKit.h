@@ -10,6 +10,7 @@
 #include <QUuid>
 
 class QDate;
+class QWidget;
 class QDateTime;
 class QTimer;
 class QUrl;
@@ -114,6 +115,10 @@ class UtilityKit : public QObject {
     Q_PROPERTY(QString titleStatus READ titleStatus NOTIFY textsChanged)
     Q_PROPERTY(QString sentenceStatus READ sentenceStatus NOTIFY textsChanged)
     Q_PROPERTY(QString invertStatus READ invertStatus NOTIFY textsChanged)
+    Q_PROPERTY(QString calculatorInput READ calculatorInput NOTIFY textsChanged)
+    Q_PROPERTY(QString unitInput READ unitInput WRITE setUnitInput NOTIFY textsChanged)
+    Q_PROPERTY(QString unitMode READ unitMode WRITE setUnitMode NOTIFY textsChanged)
+    Q_PROPERTY(QString shareStatus READ shareStatus NOTIFY textsChanged)
     Q_PROPERTY(QString cacheStatus READ cacheStatus NOTIFY textsChanged)
     Q_PROPERTY(QString trashStatus READ trashStatus NOTIFY textsChanged)
     Q_PROPERTY(bool wifiOn READ wifiOn NOTIFY togglesChanged)
@@ -273,6 +278,25 @@ public:
     // User-perceived characters (grapheme clusters).
     static int characterCount(const QString& text);
     static QString firstCharacters(const QString& text, int count);
+
+    // --- Calculator, converter and sharing -------------------------------
+    // The calculator's display ("0" at start); each key press replaces it
+    // with `calculator` of the display and the key.
+    QString calculatorInput() const { return m_calculatorInput; }
+    void pressCalculatorKey(const QString& key);
+    // The converter's number ("100") and mode (one of `unitModes`).
+    QString unitInput() const { return m_unitInput; }
+    void setUnitInput(const QString& text) { setText(m_unitInput, text); }
+    QString unitMode() const { return m_unitMode; }
+    void setUnitMode(const QString& mode) { setText(m_unitMode, mode); }
+    // `convert` of `unitInput` and `unitMode`.
+    QString unitResult() const;
+    QString shareStatus() const { return m_shareStatus; }
+    // The desktop has no share sheet or AirDrop: both put the clipboard's
+    // text back as its only content ("Copied again"), keeping a private
+    // item's markers; "Clipboard empty" when there is no text.
+    void shareClipboard(QWidget* view = nullptr);
+    void offerAirDrop() { shareClipboard(nullptr); }
 
     // The desk tools that compute and tell time (see UtilityCalculator.h).
     static QString calculator(const QString& input, const QString& key);
@@ -538,6 +562,10 @@ private:
     QString m_titleStatus = QStringLiteral("Title case");
     QString m_sentenceStatus = QStringLiteral("Sentence case");
     QString m_invertStatus = QStringLiteral("Invert clip");
+    QString m_calculatorInput = QStringLiteral("0");
+    QString m_unitInput = QStringLiteral("100");
+    QString m_unitMode = QStringLiteral("°C → °F");
+    QString m_shareStatus = QStringLiteral("Share clip");
     QString m_cacheStatus = QStringLiteral("User caches");
     QString m_trashStatus = QStringLiteral("Empty Trash");
 

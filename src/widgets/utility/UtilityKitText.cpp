@@ -271,6 +271,34 @@ void UtilityKit::cleanCurrentLink()
         writeClipboard(result, clip);
 }
 
+void UtilityKit::pressCalculatorKey(const QString& key)
+{
+    setText(m_calculatorInput, calculator(m_calculatorInput, key));
+}
+
+QString UtilityKit::unitResult() const
+{
+    return convert(m_unitInput, m_unitMode);
+}
+
+void UtilityKit::shareClipboard(QWidget* view)
+{
+    Q_UNUSED(view);
+    const ClipboardText clip = readClipboard();
+    if (clip.text.isEmpty()) {
+        setText(m_shareStatus, kKitClipboardEmpty);
+        return;
+    }
+    // The same text again, as the only content; the caption stays as it
+    // was, since nothing new was copied.
+    auto* data = new QMimeData;
+    data->setText(clip.text);
+    for (const auto& [format, bytes] : clip.markers)
+        data->setData(format, bytes);
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    setText(m_shareStatus, QStringLiteral("Copied again"));
+}
+
 void UtilityKit::makePassphrase()
 {
     const QString phrase = passphrase(passphraseWords(), 3);

@@ -121,3 +121,59 @@ TEST(UtilityKitPrivacyTest, failedPercentCodingLeavesTheClipboardAlone)
         }
     }
 }
+
+TEST(UtilityKitPrivacyTest, sharingCopiesTheSameTextAgain)
+{
+    struct Row {
+        const char* name;
+        bool marked;
+        bool viaAirDrop;
+    };
+    const std::vector<Row> rows {
+        { "share", false, false }, { "AirDrop falls back to sharing", false, true }, { "private item", true, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        UtilityKit kit;
+        putMarkedText(QStringLiteral("note"), row.marked ? QStringLiteral("x-kde-passwordManagerHint") : QString(), QByteArrayLiteral("secret"));
+        const QString caption = kit.latestClip();
+        if (row.viaAirDrop)
+            kit.offerAirDrop();
+        else
+            kit.shareClipboard();
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->text(), QStringLiteral("note"));
+        EXPECT_FALSE(data->hasHtml());
+        EXPECT_EQ(data->hasFormat(QStringLiteral("x-kde-passwordManagerHint")), row.marked);
+        EXPECT_EQ(kit.shareStatus(), QStringLiteral("Copied again"));
+        EXPECT_EQ(kit.latestClip(), caption);
+    }
+
+    UtilityKit kit;
+    QGuiApplication::clipboard()->clear();
+    kit.offerAirDrop();
+    EXPECT_EQ(kit.shareStatus(), QStringLiteral("Clipboard empty"));
+}
+
+TEST(UtilityKitPrivacyTest, calculatorAndConverterFieldsFollowTheirKeys)
+{
+    UtilityKit kit;
+    EXPECT_EQ(kit.calculatorInput(), QStringLiteral("0"));
+    for (const char* key : { "7", "+", "3", "*", "2" })
+        kit.pressCalculatorKey(QString::fromLatin1(key));
+    EXPECT_EQ(kit.calculatorInput(), QStringLiteral("7+3*2"));
+    kit.pressCalculatorKey(QStringLiteral("="));
+    EXPECT_EQ(kit.calculatorInput(), QStringLiteral("13"));
+    kit.pressCalculatorKey(QStringLiteral("/"));
+    kit.pressCalculatorKey(QStringLiteral("0"));
+    kit.pressCalculatorKey(QStringLiteral("="));
+    EXPECT_EQ(kit.calculatorInput(), QStringLiteral("13/0"));
+    kit.pressCalculatorKey(QStringLiteral("C"));
+    EXPECT_EQ(kit.calculatorInput(), QStringLiteral("0"));
+
+    EXPECT_EQ(kit.unitResult(), QStringLiteral("212.0 °F"));
+    kit.setUnitMode(QStringLiteral("kg → lb"));
+    kit.setUnitInput(QStringLiteral("1,5"));
+    EXPECT_EQ(kit.unitResult(), QStringLiteral("3.31 lb"));
+}
