@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace pierlane {
 
@@ -61,6 +62,9 @@ public:
     // `defaults` holds the provider choice (absent: the browser's engine).
     explicit WebSearchService(UserDefaults* defaults, Environment environment = Environment::system(), QObject* parent = nullptr);
     ~WebSearchService() override;
+
+    // Replaces what the service reaches outside itself (tests of its owners).
+    void setEnvironment(Environment environment) { m_environment = std::move(environment); }
 
     bool busy() const { return m_busy; }
     const std::optional<QString>& status() const { return m_status; }
