@@ -89,7 +89,7 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
         std::make_unique<AgentReplyService>(false), &AgentBotAvatarCache::shared());
     m_conversion = std::make_unique<FileConversionModel>();
     m_documentExport = std::make_unique<NotchDocumentExport>();
-    m_webSearch = std::make_unique<WebSearchService>();
+    m_webSearch = std::make_unique<WebSearchService>(m_preview ? nullptr : m_defaults);
     m_surfacePreferences = std::make_unique<DockSurfacePreferences>(m_preview ? nullptr : m_defaults);
     m_appUsage = std::make_unique<DefaultAppUsageTracker>(m_preview ? nullptr : m_defaults);
     m_runningApps = std::make_unique<RunningAppsService>(m_appUsage.get());

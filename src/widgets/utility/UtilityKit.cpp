@@ -5,28 +5,15 @@
 #include "platform/FileCleanup.h"
 #include "widgets/utility/UtilityProcessWorker.h"
 
-#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
-#include <QMimeData>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
 namespace pierlane {
-
-namespace {
-
-const QString kClipboardEmpty = QStringLiteral("Clipboard empty");
-// Password managers mark a secret on the clipboard with this type; clipboard
-// histories and captions leave such an item alone.
-const QString kConcealedType = QStringLiteral("x-kde-passwordManagerHint");
-const QByteArray kConcealedValue = QByteArrayLiteral("secret");
-constexpr int kClipCaptionLength = 80;
-
-} // namespace
 
 UtilityKit::UtilityKit(bool preview, QObject* parent)
     : QObject(parent)
@@ -119,198 +106,6 @@ void UtilityKit::setText(QString& field, const QString& value)
 void UtilityKit::setLinkInput(const QString& text)
 {
     setText(m_linkInput, text);
-}
-
-// --- Clipboard ----------------------------------------------------------------
-
-UtilityKit::ClipboardText UtilityKit::readClipboard() const
-{
-    ClipboardText clip;
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    if (!data)
-        return clip;
-    if (data->hasText())
-        clip.text = data->text();
-    clip.concealed = data->data(kConcealedType) == kConcealedValue;
-    return clip;
-}
-
-void UtilityKit::writeClipboard(const QString& text, bool concealed)
-{
-    // The new data replaces every type that was on the clipboard.
-    auto* data = new QMimeData;
-    data->setText(text);
-    if (concealed)
-        data->setData(kConcealedType, kConcealedValue);
-    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
-
-    const QString caption = concealed ? QString() : firstCharacters(text, kClipCaptionLength);
-    if (caption != m_latestClip) {
-        m_latestClip = caption;
-        emit latestClipChanged();
-    }
-}
-
-template <typename Rule>
-void UtilityKit::transform(QString& status, Rule rule)
-{
-    const ClipboardText clip = readClipboard();
-    if (clip.text.isEmpty()) {
-        setText(status, kClipboardEmpty);
-        return;
-    }
-    const std::pair<QString, QString> result = rule(clip.text);
-    writeClipboard(result.first, clip.concealed);
-    setText(status, result.second);
-}
-
-void UtilityKit::encodeClipboard()
-{
-    transform(m_base64Status, [](const QString& text) {
-        const QString result = base64Encoded(text);
-        return std::pair(result, QStringLiteral("Encoded %1 chars").arg(characterCount(result)));
-    });
-}
-
-void UtilityKit::hashClipboard()
-{
-    transform(m_hashStatus, [](const QString& text) {
-        const QString result = sha256(text);
-        return std::pair(result, result.left(12) + QChar(0x2026));
-    });
-}
-
-void UtilityKit::urlEncodeClipboard()
-{
-    transform(m_encodeStatus, [](const QString& text) { return std::pair(percentEncoded(text), QStringLiteral("Encoded")); });
-}
-
-void UtilityKit::urlDecodeClipboard()
-{
-    transform(m_decodeStatus, [](const QString& text) { return std::pair(percentDecoded(text), QStringLiteral("Decoded")); });
-}
-
-void UtilityKit::toggleClipboardCase()
-{
-    transform(m_caseStatus, [](const QString& text) {
-        const auto [result, lowered] = toggledCase(text);
-        return std::pair(result, lowered ? QStringLiteral("Lowercased") : QStringLiteral("Uppercased"));
-    });
-}
-
-void UtilityKit::trimClipboard()
-{
-    transform(m_trimStatus, [](const QString& text) {
-        const QString result = trimmed(text);
-        const bool tidy = characterCount(result) == characterCount(text);
-        return std::pair(result, tidy ? QStringLiteral("Already tidy") : QStringLiteral("Trimmed"));
-    });
-}
-
-void UtilityKit::sortClipboardLines()
-{
-    transform(m_sortStatus, [](const QString& text) { return std::pair(sortedLines(text), QStringLiteral("Sorted")); });
-}
-
-void UtilityKit::uniqueClipboardLines()
-{
-    transform(m_uniqueStatus, [](const QString& text) { return std::pair(uniqueLines(text), QStringLiteral("Deduped")); });
-}
-
-void UtilityKit::reverseClipboardLines()
-{
-    transform(m_reverseStatus, [](const QString& text) { return std::pair(reversedLines(text), QStringLiteral("Reversed")); });
-}
-
-void UtilityKit::slugClipboard()
-{
-    const bool concealed = readClipboard().concealed;
-    transform(m_slugStatus, [concealed](const QString& text) {
-        const QString result = slug(text);
-        // The slug is its own status; a concealed one is not put on show.
-        return std::pair(result, concealed ? QStringLiteral("Ready") : result);
-    });
-}
-
-void UtilityKit::joinClipboardLines()
-{
-    transform(m_joinStatus, [](const QString& text) { return std::pair(joinedLines(text), QStringLiteral("Joined")); });
-}
-
-void UtilityKit::wrapClipboard()
-{
-    transform(m_wrapStatus, [](const QString& text) { return std::pair(wrapped(text, 72), QStringLiteral("Wrapped")); });
-}
-
-void UtilityKit::markdownWrapClipboard()
-{
-    transform(m_markdownStatus, [](const QString& text) { return std::pair(markdownQuote(text), QStringLiteral("Quoted")); });
-}
-
-void UtilityKit::titleCaseClipboard()
-{
-    transform(m_titleStatus, [](const QString& text) { return std::pair(titleCased(text), QStringLiteral("Titled")); });
-}
-
-void UtilityKit::sentenceCaseClipboard()
-{
-    transform(m_sentenceStatus, [](const QString& text) { return std::pair(sentenceCased(text), QStringLiteral("Sentenced")); });
-}
-
-void UtilityKit::invertClipboard()
-{
-    transform(m_invertStatus, [](const QString& text) { return std::pair(inverted(text), QStringLiteral("Inverted")); });
-}
-
-void UtilityKit::extractClipboardURLs()
-{
-    const ClipboardText clip = readClipboard();
-    const QStringList found = urls(clip.text);
-    if (found.isEmpty()) {
-        setText(m_extractStatus, QStringLiteral("No URLs"));
-        return;
-    }
-    writeClipboard(found.join(QLatin1Char('\n')), clip.concealed);
-    const int count = int(found.size());
-    setText(m_extractStatus, QString::number(count) + (count == 1 ? QStringLiteral(" link") : QStringLiteral(" links")));
-}
-
-void UtilityKit::countClipboardWords()
-{
-    setText(m_wordStatus, wordSummary(readClipboard().text));
-}
-
-void UtilityKit::countClipboardLines()
-{
-    setText(m_lineStatus, lineCountText(readClipboard().text));
-}
-
-void UtilityKit::prettyJSON()
-{
-    const ClipboardText clip = readClipboard();
-    const QString pretty = prettifyJSON(clip.text);
-    const bool json = pretty.startsWith(QLatin1Char('{')) || pretty.startsWith(QLatin1Char('['));
-    if (json)
-        writeClipboard(pretty, clip.concealed);
-    // The status shows the whole text, which a concealed item must not do.
-    setText(m_jsonStatus, json && clip.concealed ? QStringLiteral("Ready") : pretty);
-}
-
-void UtilityKit::cleanCurrentLink()
-{
-    ++m_cleanLinkCount;
-    const ClipboardText clip = m_linkInput.isEmpty() ? readClipboard() : ClipboardText { m_linkInput, false };
-    const QString result = cleaned(clip.text);
-    setText(m_cleanedLink, clip.concealed ? QString() : result);
-    if (!result.isEmpty())
-        writeClipboard(result, clip.concealed);
-}
-
-void UtilityKit::makePassphrase()
-{
-    const QString phrase = passphrase(passphraseWords(), 3);
-    setText(m_lastPass, phrase);
-    writeClipboard(phrase, true);
 }
 
 // --- Clean-up -----------------------------------------------------------------

@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <QUuid>
 
+class QDate;
+class QWidget;
+class QDateTime;
 class QTimer;
 class QUrl;
 
@@ -112,6 +115,10 @@ class UtilityKit : public QObject {
     Q_PROPERTY(QString titleStatus READ titleStatus NOTIFY textsChanged)
     Q_PROPERTY(QString sentenceStatus READ sentenceStatus NOTIFY textsChanged)
     Q_PROPERTY(QString invertStatus READ invertStatus NOTIFY textsChanged)
+    Q_PROPERTY(QString calculatorInput READ calculatorInput NOTIFY textsChanged)
+    Q_PROPERTY(QString unitInput READ unitInput WRITE setUnitInput NOTIFY textsChanged)
+    Q_PROPERTY(QString unitMode READ unitMode WRITE setUnitMode NOTIFY textsChanged)
+    Q_PROPERTY(QString shareStatus READ shareStatus NOTIFY textsChanged)
     Q_PROPERTY(QString cacheStatus READ cacheStatus NOTIFY textsChanged)
     Q_PROPERTY(QString trashStatus READ trashStatus NOTIFY textsChanged)
     Q_PROPERTY(bool wifiOn READ wifiOn NOTIFY togglesChanged)
@@ -213,7 +220,12 @@ public:
 
     // Each reads the clipboard's plain text, writes the transformed text back
     // as the clipboard's only content and reports in its status field. A
-    // concealed clipboard item (a password manager's) stays concealed.
+    // private clipboard item (concealed, transient, a password manager's)
+    // keeps its markers and its text is never shown in a status or
+    // `latestClip`. A percent encoding or decoding that fails leaves the
+    // clipboard untouched and shows the failure.
+    static inline const QString encodeFailedText = QStringLiteral("Could not encode");
+    static inline const QString decodeFailedText = QStringLiteral("Could not decode");
     void encodeClipboard();
     void hashClipboard();
     void urlEncodeClipboard();
@@ -266,6 +278,34 @@ public:
     // User-perceived characters (grapheme clusters).
     static int characterCount(const QString& text);
     static QString firstCharacters(const QString& text, int count);
+
+    // --- Calculator, converter and sharing -------------------------------
+    // The calculator's display ("0" at start); each key press replaces it
+    // with `calculator` of the display and the key.
+    QString calculatorInput() const { return m_calculatorInput; }
+    void pressCalculatorKey(const QString& key);
+    // The converter's number ("100") and mode (one of `unitModes`).
+    QString unitInput() const { return m_unitInput; }
+    void setUnitInput(const QString& text) { setText(m_unitInput, text); }
+    QString unitMode() const { return m_unitMode; }
+    void setUnitMode(const QString& mode) { setText(m_unitMode, mode); }
+    // `convert` of `unitInput` and `unitMode`.
+    QString unitResult() const;
+    QString shareStatus() const { return m_shareStatus; }
+    // The desktop has no share sheet or AirDrop: both put the clipboard's
+    // text back as its only content ("Copied again"), keeping a private
+    // item's markers; "Clipboard empty" when there is no text.
+    void shareClipboard(QWidget* view = nullptr);
+    void offerAirDrop() { shareClipboard(nullptr); }
+
+    // The desk tools that compute and tell time (see UtilityCalculator.h).
+    static QString calculator(const QString& input, const QString& key);
+    static QString convert(const QString& input, const QString& mode);
+    static const QStringList& unitModes();
+    static const QStringList& worldCities();
+    static QString worldTime(const QString& city, const QDateTime& at);
+    static QString countdownText(const QDateTime& target, const QDateTime& now);
+    static QString weekNumber(const QDate& date);
 
     static const QStringList& passphraseWords();
     // `count` words drawn uniformly from `words` with the system's secure
@@ -459,13 +499,25 @@ signals:
 private:
     struct ClipboardText {
         QString text;
+        // The item is private: marked concealed, transient, a password
+        // manager's, ... by the types in `markers` (with their data).
         bool concealed = false;
+        QList<std::pair<QString, QByteArray>> markers;
+    };
+    // What a transform makes of the text: nothing when it failed (the
+    // clipboard is left alone), and the status to show.
+    struct TransformResult {
+        std::optional<QString> text;
+        QString status;
     };
     ClipboardText readClipboard() const;
     void writeClipboard(const QString& text, bool concealed);
+    // Writes `text` with the privacy markers of the item it was made from.
+    void writeClipboard(const QString& text, const ClipboardText& source);
     void setText(QString& field, const QString& value);
     // Reads the clipboard; empty text gives "Clipboard empty" in `status`,
-    // otherwise the rule's text is written back and its status shown.
+    // otherwise the rule's text (if any) is written back and its status shown.
+    // The rule receives the text and whether the item is private.
     template <typename Rule>
     void transform(QString& status, Rule rule);
     void setFlag(bool& field, bool value);
@@ -510,6 +562,10 @@ private:
     QString m_titleStatus = QStringLiteral("Title case");
     QString m_sentenceStatus = QStringLiteral("Sentence case");
     QString m_invertStatus = QStringLiteral("Invert clip");
+    QString m_calculatorInput = QStringLiteral("0");
+    QString m_unitInput = QStringLiteral("100");
+    QString m_unitMode = QStringLiteral("°C → °F");
+    QString m_shareStatus = QStringLiteral("Share clip");
     QString m_cacheStatus = QStringLiteral("User caches");
     QString m_trashStatus = QStringLiteral("Empty Trash");
 

@@ -1,524 +1,309 @@
-// The pure text rules of the utility kit's clipboard tools.
+// The utility kit's clipboard tools: each reads the clipboard's plain text,
+// applies one rule of utilityText and writes the result back as the
+// clipboard's only content.
 
 #include "widgets/utility/UtilityKit.h"
+#include "widgets/utility/UtilityCalculator.h"
+#include "widgets/utility/UtilityText.h"
 
-#include <QCryptographicHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QRandomGenerator>
-#include <QRegularExpression>
-#include <QSet>
-#include <QStringDecoder>
-#include <QTextBoundaryFinder>
-#include <QUrl>
-#include <QUrlQuery>
-
-#include <algorithm>
-#include <cmath>
-#include <limits>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 
 namespace pierlane {
 
 namespace {
 
-// The text cut into user-perceived characters.
-QStringList characters(const QString& text)
-{
-    QStringList pieces;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (finder.toNextBoundary() != -1) {
-        const qsizetype end = finder.position();
-        if (end > start)
-            pieces.append(text.mid(start, end - start));
-        start = end;
-    }
-    return pieces;
-}
-
-bool isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-
-// Unicode category Z, LF to CR and NEL: what trimming removes.
-bool isWhitespaceOrNewline(QChar c)
-{
-    const char16_t u = c.unicode();
-    if ((u >= 0x0A && u <= 0x0D) || u == 0x85)
-        return true;
-    const QChar::Category category = c.category();
-    return category == QChar::Separator_Space || category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
-}
-
-// Unicode category Zs and the tab.
-bool isBlank(QChar c)
-{
-    return c.unicode() == 0x09 || c.category() == QChar::Separator_Space;
-}
-
-// Splits at every line break (CR LF counting as one); `keepEmpty` false
-// drops the pieces without characters.
-QStringList splitLines(const QString& text, bool keepEmpty)
-{
-    QStringList lines;
-    QString current;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (!isLineBreak(c)) {
-            current.append(c);
-            continue;
-        }
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        lines.append(current);
-        current.clear();
-    }
-    lines.append(current);
-    if (!keepEmpty)
-        lines.removeAll(QString());
-    return lines;
-}
-
-QString trimmedBy(const QString& text, bool (*inSet)(QChar))
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && inSet(text.at(start)))
-        ++start;
-    while (end > start && inSet(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
-// Words between White_Space characters, empty pieces dropped.
-QStringList words(const QString& text)
-{
-    QStringList found;
-    QString current;
-    for (const QChar c : text) {
-        if (c.isSpace()) {
-            if (!current.isEmpty())
-                found.append(current);
-            current.clear();
-        } else {
-            current.append(c);
-        }
-    }
-    if (!current.isEmpty())
-        found.append(current);
-    return found;
-}
-
-QString firstUpperRestLower(const QString& text)
-{
-    const QStringList pieces = characters(text);
-    if (pieces.isEmpty())
-        return text;
-    return pieces.first().toUpper() + text.mid(pieces.first().size()).toLower();
-}
-
-QString jsonString(const QString& text)
-{
-    QString out = QStringLiteral("\"");
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '"':
-            out += QStringLiteral("\\\"");
-            break;
-        case '\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case '/':
-            out += QStringLiteral("\\/");
-            break;
-        case '\n':
-            out += QStringLiteral("\\n");
-            break;
-        case '\r':
-            out += QStringLiteral("\\r");
-            break;
-        case '\t':
-            out += QStringLiteral("\\t");
-            break;
-        case '\b':
-            out += QStringLiteral("\\b");
-            break;
-        case '\f':
-            out += QStringLiteral("\\f");
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    return out + QLatin1Char('"');
-}
-
-QString jsonNumber(double value)
-{
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
-        return QString::number(qint64(value));
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
-void writeJson(const QJsonValue& value, int indent, QString& out)
-{
-    const QString inner(indent + 2, QLatin1Char(' '));
-    const QString outer(indent, QLatin1Char(' '));
-    switch (value.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        out += QStringLiteral("null");
-        return;
-    case QJsonValue::Bool:
-        out += value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-        return;
-    case QJsonValue::Double:
-        out += jsonNumber(value.toDouble());
-        return;
-    case QJsonValue::String:
-        out += jsonString(value.toString());
-        return;
-    case QJsonValue::Array: {
-        const QJsonArray array = value.toArray();
-        if (array.isEmpty()) {
-            out += QStringLiteral("[]");
-            return;
-        }
-        out += QStringLiteral("[\n");
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            out += inner;
-            writeJson(array.at(i), indent + 2, out);
-            out += i + 1 < array.size() ? QStringLiteral(",\n") : QStringLiteral("\n");
-        }
-        out += outer + QLatin1Char(']');
-        return;
-    }
-    case QJsonValue::Object: {
-        const QJsonObject object = value.toObject();
-        if (object.isEmpty()) {
-            out += QStringLiteral("{}");
-            return;
-        }
-        QStringList keys = object.keys();
-        std::sort(keys.begin(), keys.end());
-        out += QStringLiteral("{\n");
-        for (qsizetype i = 0; i < keys.size(); ++i) {
-            out += inner + jsonString(keys.at(i)) + QStringLiteral(" : ");
-            writeJson(object.value(keys.at(i)), indent + 2, out);
-            out += i + 1 < keys.size() ? QStringLiteral(",\n") : QStringLiteral("\n");
-        }
-        out += outer + QLatin1Char('}');
-        return;
-    }
-    }
-}
+const QString kKitClipboardEmpty = QStringLiteral("Clipboard empty");
+// KDE's marker for a password manager's secret; the kit marks what it makes
+// secret itself (pass phrases) with it.
+const QString kKitConcealedType = QStringLiteral("x-kde-passwordManagerHint");
+const QByteArray kKitConcealedValue = QByteArrayLiteral("secret");
+constexpr int kKitClipCaptionLength = 80;
 
 } // namespace
 
-int UtilityKit::characterCount(const QString& text)
+// --- Rules --------------------------------------------------------------------
+
+int UtilityKit::characterCount(const QString& text) { return utilityText::characterCount(text); }
+QString UtilityKit::firstCharacters(const QString& text, int count) { return utilityText::firstCharacters(text, count); }
+QString UtilityKit::base64Encoded(const QString& text) { return utilityText::base64Encoded(text); }
+QString UtilityKit::sha256(const QString& text) { return utilityText::sha256(text); }
+QString UtilityKit::percentEncoded(const QString& text) { return utilityText::percentEncoded(text).value_or(text); }
+QString UtilityKit::percentDecoded(const QString& text) { return utilityText::percentDecoded(text).value_or(text); }
+std::pair<QString, bool> UtilityKit::toggledCase(const QString& text) { return utilityText::toggledCase(text); }
+QString UtilityKit::trimmed(const QString& text) { return utilityText::trimmed(text); }
+QString UtilityKit::sortedLines(const QString& text) { return utilityText::sortedLines(text); }
+QString UtilityKit::uniqueLines(const QString& text) { return utilityText::uniqueLines(text); }
+QString UtilityKit::reversedLines(const QString& text) { return utilityText::reversedLines(text); }
+QString UtilityKit::joinedLines(const QString& text) { return utilityText::joinedLines(text); }
+QString UtilityKit::wrapped(const QString& text, int width) { return utilityText::wrapped(text, width); }
+QString UtilityKit::markdownQuote(const QString& text) { return utilityText::markdownQuote(text); }
+QString UtilityKit::titleCased(const QString& text) { return utilityText::titleCased(text); }
+QString UtilityKit::sentenceCased(const QString& text) { return utilityText::sentenceCased(text); }
+QString UtilityKit::inverted(const QString& text) { return utilityText::inverted(text); }
+QString UtilityKit::slug(const QString& text) { return utilityText::slug(text); }
+QStringList UtilityKit::urls(const QString& in) { return utilityText::urls(in); }
+QString UtilityKit::wordSummary(const QString& text) { return utilityText::wordSummary(text); }
+QString UtilityKit::lineCountText(const QString& text) { return utilityText::lineCountText(text); }
+QString UtilityKit::prettifyJSON(const QString& text) { return utilityText::prettifyJSON(text); }
+QString UtilityKit::cleaned(const QString& text) { return utilityText::cleaned(text); }
+const QStringList& UtilityKit::passphraseWords() { return utilityText::passphraseWords(); }
+QString UtilityKit::passphrase(const QStringList& words, int count) { return utilityText::passphrase(words, count); }
+
+QString UtilityKit::calculator(const QString& input, const QString& key) { return utilityCalculator::calculator(input, key); }
+QString UtilityKit::convert(const QString& input, const QString& mode) { return utilityCalculator::convert(input, mode); }
+const QStringList& UtilityKit::unitModes() { return utilityCalculator::unitModes(); }
+const QStringList& UtilityKit::worldCities() { return utilityCalculator::worldCities(); }
+QString UtilityKit::worldTime(const QString& city, const QDateTime& at) { return utilityCalculator::worldTime(city, at); }
+QString UtilityKit::countdownText(const QDateTime& target, const QDateTime& now) { return utilityCalculator::countdownText(target, now); }
+QString UtilityKit::weekNumber(const QDate& date) { return utilityCalculator::weekNumber(date); }
+
+// --- Clipboard ----------------------------------------------------------------
+
+UtilityKit::ClipboardText UtilityKit::readClipboard() const
 {
-    return int(characters(text).size());
+    ClipboardText clip;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data)
+        return clip;
+    if (data->hasText())
+        clip.text = data->text();
+    // The privacy markers come first: what they mark is rewritten with them
+    // and never shown.
+    for (const QString& format : data->formats()) {
+        if (utilityText::isPrivateClipboardType(format))
+            clip.markers.append({ format, data->data(format) });
+    }
+    clip.concealed = !clip.markers.isEmpty();
+    return clip;
 }
 
-QString UtilityKit::firstCharacters(const QString& text, int count)
+void UtilityKit::writeClipboard(const QString& text, bool concealed)
 {
-    return characters(text).mid(0, count).join(QString());
+    ClipboardText marks;
+    if (concealed)
+        marks.markers.append({ kKitConcealedType, kKitConcealedValue });
+    marks.concealed = concealed;
+    writeClipboard(text, marks);
 }
 
-QString UtilityKit::base64Encoded(const QString& text)
+void UtilityKit::writeClipboard(const QString& text, const ClipboardText& source)
 {
-    return QString::fromLatin1(text.toUtf8().toBase64());
+    // The new data replaces every type that was on the clipboard but the
+    // privacy markers of the item it was made from.
+    auto* data = new QMimeData;
+    data->setText(text);
+    for (const auto& [format, bytes] : source.markers)
+        data->setData(format, bytes);
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+
+    const QString caption = source.concealed ? QString() : firstCharacters(text, kKitClipCaptionLength);
+    if (caption != m_latestClip) {
+        m_latestClip = caption;
+        emit latestClipChanged();
+    }
 }
 
-QString UtilityKit::sha256(const QString& text)
+template <typename Rule>
+void UtilityKit::transform(QString& status, Rule rule)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+    const ClipboardText clip = readClipboard();
+    if (clip.text.isEmpty()) {
+        setText(status, kKitClipboardEmpty);
+        return;
+    }
+    const TransformResult result = rule(clip.text, clip.concealed);
+    if (result.text)
+        writeClipboard(*result.text, clip);
+    setText(status, result.status);
 }
 
-QString UtilityKit::percentEncoded(const QString& text)
+void UtilityKit::encodeClipboard()
 {
-    // Beyond the unreserved marks, the URL-query set allows these.
-    return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!$&'()*+,;=:@/?")));
-}
-
-QString UtilityKit::percentDecoded(const QString& text)
-{
-    static const QRegularExpression looseEscape(QStringLiteral("%(?![0-9A-Fa-f]{2})"));
-    if (text.contains(looseEscape))
-        return text;
-    const QByteArray bytes = QByteArray::fromPercentEncoding(text.toUtf8());
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString decoded = decoder(bytes);
-    return decoder.hasError() ? text : decoded;
-}
-
-std::pair<QString, bool> UtilityKit::toggledCase(const QString& text)
-{
-    const QString upper = text.toUpper();
-    if (text.normalized(QString::NormalizationForm_C) == upper.normalized(QString::NormalizationForm_C))
-        return { text.toLower(), true };
-    return { upper, false };
-}
-
-QString UtilityKit::trimmed(const QString& text)
-{
-    return trimmedBy(text, isWhitespaceOrNewline);
-}
-
-QString UtilityKit::sortedLines(const QString& text)
-{
-    QStringList lines = splitLines(text, false);
-    std::stable_sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
-        return a.normalized(QString::NormalizationForm_C).toUcs4() < b.normalized(QString::NormalizationForm_C).toUcs4();
+    transform(m_base64Status, [](const QString& text, bool) {
+        const QString result = base64Encoded(text);
+        return TransformResult { result, QStringLiteral("Encoded %1 chars").arg(characterCount(result)) };
     });
-    return lines.join(QLatin1Char('\n'));
 }
 
-QString UtilityKit::uniqueLines(const QString& text)
+void UtilityKit::hashClipboard()
 {
-    QStringList kept;
-    QSet<QString> seen;
-    for (const QString& line : splitLines(text, false)) {
-        const QString key = line.normalized(QString::NormalizationForm_C);
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        kept.append(line);
+    transform(m_hashStatus, [](const QString& text, bool concealed) {
+        const QString result = sha256(text);
+        // Even part of a secret's digest is not put on show.
+        return TransformResult { result, concealed ? QStringLiteral("Hashed") : result.left(12) + QChar(0x2026) };
+    });
+}
+
+void UtilityKit::urlEncodeClipboard()
+{
+    transform(m_encodeStatus, [](const QString& text, bool) {
+        const std::optional<QString> result = utilityText::percentEncoded(text);
+        return result ? TransformResult { result, QStringLiteral("Encoded") } : TransformResult { std::nullopt, encodeFailedText };
+    });
+}
+
+void UtilityKit::urlDecodeClipboard()
+{
+    transform(m_decodeStatus, [](const QString& text, bool) {
+        const std::optional<QString> result = utilityText::percentDecoded(text);
+        return result ? TransformResult { result, QStringLiteral("Decoded") } : TransformResult { std::nullopt, decodeFailedText };
+    });
+}
+
+void UtilityKit::toggleClipboardCase()
+{
+    transform(m_caseStatus, [](const QString& text, bool) {
+        const auto [result, lowered] = toggledCase(text);
+        return TransformResult { result, lowered ? QStringLiteral("Lowercased") : QStringLiteral("Uppercased") };
+    });
+}
+
+void UtilityKit::trimClipboard()
+{
+    transform(m_trimStatus, [](const QString& text, bool) {
+        const QString result = trimmed(text);
+        const bool tidy = characterCount(result) == characterCount(text);
+        return TransformResult { result, tidy ? QStringLiteral("Already tidy") : QStringLiteral("Trimmed") };
+    });
+}
+
+void UtilityKit::sortClipboardLines()
+{
+    transform(m_sortStatus, [](const QString& text, bool) { return TransformResult { sortedLines(text), QStringLiteral("Sorted") }; });
+}
+
+void UtilityKit::uniqueClipboardLines()
+{
+    transform(m_uniqueStatus, [](const QString& text, bool) { return TransformResult { uniqueLines(text), QStringLiteral("Deduped") }; });
+}
+
+void UtilityKit::reverseClipboardLines()
+{
+    transform(m_reverseStatus, [](const QString& text, bool) { return TransformResult { reversedLines(text), QStringLiteral("Reversed") }; });
+}
+
+void UtilityKit::slugClipboard()
+{
+    transform(m_slugStatus, [](const QString& text, bool concealed) {
+        const QString result = slug(text);
+        // The slug is its own status; a private one is not put on show.
+        return TransformResult { result, concealed ? QStringLiteral("Slugged") : result };
+    });
+}
+
+void UtilityKit::joinClipboardLines()
+{
+    transform(m_joinStatus, [](const QString& text, bool) { return TransformResult { joinedLines(text), QStringLiteral("Joined") }; });
+}
+
+void UtilityKit::wrapClipboard()
+{
+    transform(m_wrapStatus, [](const QString& text, bool) { return TransformResult { wrapped(text, 72), QStringLiteral("Wrapped") }; });
+}
+
+void UtilityKit::markdownWrapClipboard()
+{
+    transform(m_markdownStatus, [](const QString& text, bool) { return TransformResult { markdownQuote(text), QStringLiteral("Quoted") }; });
+}
+
+void UtilityKit::titleCaseClipboard()
+{
+    transform(m_titleStatus, [](const QString& text, bool) { return TransformResult { titleCased(text), QStringLiteral("Titled") }; });
+}
+
+void UtilityKit::sentenceCaseClipboard()
+{
+    transform(m_sentenceStatus, [](const QString& text, bool) { return TransformResult { sentenceCased(text), QStringLiteral("Sentenced") }; });
+}
+
+void UtilityKit::invertClipboard()
+{
+    transform(m_invertStatus, [](const QString& text, bool) { return TransformResult { inverted(text), QStringLiteral("Inverted") }; });
+}
+
+void UtilityKit::extractClipboardURLs()
+{
+    const ClipboardText clip = readClipboard();
+    const QStringList found = urls(clip.text);
+    if (found.isEmpty()) {
+        setText(m_extractStatus, QStringLiteral("No URLs"));
+        return;
     }
-    return kept.join(QLatin1Char('\n'));
+    writeClipboard(found.join(QLatin1Char('\n')), clip);
+    const int count = int(found.size());
+    setText(m_extractStatus, QString::number(count) + (count == 1 ? QStringLiteral(" link") : QStringLiteral(" links")));
 }
 
-QString UtilityKit::reversedLines(const QString& text)
+void UtilityKit::countClipboardWords()
 {
-    QStringList lines = splitLines(text, false);
-    std::reverse(lines.begin(), lines.end());
-    return lines.join(QLatin1Char('\n'));
+    setText(m_wordStatus, wordSummary(readClipboard().text));
 }
 
-QString UtilityKit::joinedLines(const QString& text)
+void UtilityKit::countClipboardLines()
 {
-    QStringList kept;
-    for (const QString& line : splitLines(text, false)) {
-        const QString bare = trimmedBy(line, isBlank);
-        if (!bare.isEmpty())
-            kept.append(bare);
+    setText(m_lineStatus, lineCountText(readClipboard().text));
+}
+
+void UtilityKit::prettyJSON()
+{
+    const ClipboardText clip = readClipboard();
+    const QString pretty = prettifyJSON(clip.text);
+    const bool json = pretty.startsWith(QLatin1Char('{')) || pretty.startsWith(QLatin1Char('['));
+    if (json)
+        writeClipboard(pretty, clip);
+    // The status shows the whole text, which a private item must not do.
+    setText(m_jsonStatus, json && clip.concealed ? QStringLiteral("Formatted") : pretty);
+}
+
+void UtilityKit::cleanCurrentLink()
+{
+    ++m_cleanLinkCount;
+    ClipboardText clip;
+    if (m_linkInput.isEmpty())
+        clip = readClipboard();
+    else
+        clip.text = m_linkInput;
+    const QString result = cleaned(clip.text);
+    setText(m_cleanedLink, clip.concealed ? QString() : result);
+    if (!result.isEmpty())
+        writeClipboard(result, clip);
+}
+
+void UtilityKit::pressCalculatorKey(const QString& key)
+{
+    setText(m_calculatorInput, calculator(m_calculatorInput, key));
+}
+
+QString UtilityKit::unitResult() const
+{
+    return convert(m_unitInput, m_unitMode);
+}
+
+void UtilityKit::shareClipboard(QWidget* view)
+{
+    Q_UNUSED(view);
+    const ClipboardText clip = readClipboard();
+    if (clip.text.isEmpty()) {
+        setText(m_shareStatus, kKitClipboardEmpty);
+        return;
     }
-    return kept.join(QLatin1Char(' '));
+    // The same text again, as the only content; the caption stays as it
+    // was, since nothing new was copied.
+    auto* data = new QMimeData;
+    data->setText(clip.text);
+    for (const auto& [format, bytes] : clip.markers)
+        data->setData(format, bytes);
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    setText(m_shareStatus, QStringLiteral("Copied again"));
 }
 
-QString UtilityKit::wrapped(const QString& text, int width)
+void UtilityKit::makePassphrase()
 {
-    const int limit = width < 5 ? 4 : width;
-    QStringList output;
-    for (const QString& line : splitLines(text, true)) {
-        if (line.isEmpty()) {
-            output.append(QString());
-            continue;
-        }
-        QString current;
-        for (const QString& word : words(line)) {
-            if (current.isEmpty())
-                current = word;
-            else if (characterCount(current) + 1 + characterCount(word) > limit) {
-                output.append(current);
-                current = word;
-            } else {
-                current += QLatin1Char(' ') + word;
-            }
-        }
-        // A line of blanks only leaves nothing behind.
-        if (!current.isEmpty())
-            output.append(current);
-    }
-    return output.join(QLatin1Char('\n'));
-}
-
-QString UtilityKit::markdownQuote(const QString& text)
-{
-    QStringList quoted;
-    for (const QString& line : splitLines(text, true))
-        quoted.append(line.isEmpty() ? QStringLiteral(">") : QStringLiteral("> ") + line);
-    return quoted.join(QLatin1Char('\n'));
-}
-
-QString UtilityKit::titleCased(const QString& text)
-{
-    QStringList pieces = text.split(QLatin1Char(' '));
-    for (QString& piece : pieces)
-        piece = firstUpperRestLower(piece);
-    return pieces.join(QLatin1Char(' '));
-}
-
-QString UtilityKit::sentenceCased(const QString& text)
-{
-    const QString lower = text.toLower();
-    const QStringList pieces = characters(lower);
-    if (pieces.isEmpty())
-        return lower;
-    return pieces.first().toUpper() + lower.mid(pieces.first().size());
-}
-
-QString UtilityKit::inverted(const QString& text)
-{
-    QStringList pieces = characters(text);
-    std::reverse(pieces.begin(), pieces.end());
-    return pieces.join(QString());
-}
-
-QString UtilityKit::slug(const QString& text)
-{
-    // Fold diacritics away (decompose, drop the marks that carry them) and case.
-    QString folded;
-    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            folded.append(c);
-    }
-    folded = folded.normalized(QString::NormalizationForm_C).toCaseFolded().toLower();
-
-    QString dashed;
-    for (const char32_t scalar : folded.toUcs4()) {
-        if (QChar::isLetterOrNumber(scalar) || QChar::isMark(scalar))
-            dashed.append(QString::fromUcs4(&scalar, 1));
-        else
-            dashed.append(QLatin1Char('-'));
-    }
-    const QString joined = dashed.split(QLatin1Char('-'), Qt::SkipEmptyParts).join(QLatin1Char('-'));
-    if (joined.isEmpty())
-        return QStringLiteral("untitled");
-    return firstCharacters(joined, 80);
-}
-
-QStringList UtilityKit::urls(const QString& in)
-{
-    // Web links with a scheme, and host names that begin with "www.".
-    static const QRegularExpression link(QStringLiteral(R"((?<![\w@.])(?:https?://|www\.)[^\s<>"'`]+)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    QStringList found;
-    auto matches = link.globalMatch(in);
-    while (matches.hasNext()) {
-        QString candidate = matches.next().captured();
-        // Sentence punctuation and an unopened closing bracket end the link.
-        while (!candidate.isEmpty()) {
-            const QChar last = candidate.back();
-            const bool unopened = (last == QLatin1Char(')') && candidate.count(QLatin1Char('(')) < candidate.count(QLatin1Char(')')))
-                || (last == QLatin1Char(']') && candidate.count(QLatin1Char('[')) < candidate.count(QLatin1Char(']')));
-            if (!QStringLiteral(".,;:!?").contains(last) && !unopened)
-                break;
-            candidate.chop(1);
-        }
-        const bool schemeOnly = candidate.endsWith(QStringLiteral("://")) || candidate.compare(QStringLiteral("www."), Qt::CaseInsensitive) == 0;
-        if (!schemeOnly)
-            found.append(candidate);
-    }
-    return found;
-}
-
-QString UtilityKit::wordSummary(const QString& text)
-{
-    const QString bare = trimmed(text);
-    if (bare.isEmpty())
-        return QStringLiteral("Clipboard empty");
-    return QStringLiteral("%1 words · %2 chars").arg(words(bare).size()).arg(characterCount(bare));
-}
-
-QString UtilityKit::lineCountText(const QString& text)
-{
-    if (text.isEmpty())
-        return QStringLiteral("Clipboard empty");
-    const qsizetype count = splitLines(text, true).size();
-    return QString::number(count) + (count == 1 ? QStringLiteral(" line") : QStringLiteral(" lines"));
-}
-
-QString UtilityKit::prettifyJSON(const QString& text)
-{
-    QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !(document.isObject() || document.isArray()))
-        return QStringLiteral("Not JSON");
-    QString out;
-    writeJson(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()), 0, out);
-    return out;
-}
-
-QString UtilityKit::cleaned(const QString& text)
-{
-    static const QSet<QString> tracking {
-        QStringLiteral("utm_source"), QStringLiteral("utm_medium"), QStringLiteral("utm_campaign"),
-        QStringLiteral("utm_term"), QStringLiteral("utm_content"), QStringLiteral("utm_id"),
-        QStringLiteral("gclid"), QStringLiteral("fbclid"), QStringLiteral("igshid"),
-        QStringLiteral("mc_cid"), QStringLiteral("mc_eid"),
-    };
-    const QString source = trimmed(text);
-    QUrl url(source, QUrl::StrictMode);
-    if (source.isEmpty() || !url.isValid())
-        return QString();
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return QString();
-    if (url.host().isEmpty())
-        return QString();
-
-    url.setUserInfo(QString());
-    url.setFragment(QString());
-    if (url.hasQuery()) {
-        const QUrlQuery query(url.query(QUrl::FullyEncoded));
-        QList<std::pair<QString, QString>> kept;
-        for (const auto& item : query.queryItems(QUrl::FullyEncoded)) {
-            const QString name = QUrl::fromPercentEncoding(item.first.toUtf8()).toLower();
-            if (!tracking.contains(name))
-                kept.append(item);
-        }
-        if (kept.isEmpty()) {
-            url.setQuery(QString());
-        } else {
-            QUrlQuery rebuilt;
-            rebuilt.setQueryItems(kept);
-            url.setQuery(rebuilt.query(QUrl::FullyEncoded));
-        }
-    }
-    QString result = url.toString(QUrl::FullyEncoded);
-    if (result.isEmpty())
-        return QString();
-    // The scheme is written as the link had it.
-    const QString originalScheme = source.left(source.indexOf(QLatin1Char(':')));
-    if (result.startsWith(scheme + QLatin1Char(':')) && originalScheme.size() == scheme.size())
-        result.replace(0, scheme.size(), originalScheme);
-    return result;
-}
-
-const QStringList& UtilityKit::passphraseWords()
-{
-    static const QStringList list {
-        QStringLiteral("amber"), QStringLiteral("cloud"), QStringLiteral("river"), QStringLiteral("stone"),
-        QStringLiteral("maple"), QStringLiteral("frost"), QStringLiteral("tiger"), QStringLiteral("ocean"),
-        QStringLiteral("garden"), QStringLiteral("silver"), QStringLiteral("lake"), QStringLiteral("moon"),
-    };
-    return list;
-}
-
-QString UtilityKit::passphrase(const QStringList& words, int count)
-{
-    if (words.isEmpty() || count <= 0)
-        return QString();
-    const quint64 size = quint64(words.size());
-    // Rejection sampling keeps every word equally likely.
-    const quint64 range = quint64(std::numeric_limits<quint32>::max()) + 1;
-    const quint64 limit = range - range % size;
-    QStringList drawn;
-    for (int i = 0; i < count; ++i) {
-        quint64 value = 0;
-        do
-            value = QRandomGenerator::system()->generate();
-        while (value >= limit);
-        drawn.append(words.at(qsizetype(value % size)));
-    }
-    return drawn.join(QLatin1Char('-'));
+    const QString phrase = passphrase(passphraseWords(), 3);
+    setText(m_lastPass, phrase);
+    writeClipboard(phrase, true);
 }
 
 } // namespace pierlane

@@ -2,36 +2,94 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace pierlane {
 
-// Opens a web search for a text with the user's chosen provider in the
-// browser.
+class SerialWorker;
+class UserDefaults;
+
+// The search services the user can choose, in the order of the settings
+// picker; `browser` hands the query to the default browser's own engine.
+enum class WebSearchProvider { browser, google, bing, duckDuckGo, brave, kagi };
+
+namespace webSearchProvider {
+
+const std::array<WebSearchProvider, 6>& all();
+QString rawValue(WebSearchProvider provider);
+QString title(WebSearchProvider provider);
+// The provider with that raw value; `browser` for any other text.
+WebSearchProvider fromRawValue(const QString& raw);
+// The provider's search page for `query` (the one query item "q"); nothing
+// for `browser`.
+std::optional<QUrl> url(WebSearchProvider provider, const QString& query);
+
+} // namespace webSearchProvider
+
+// Routes one line of dock text to a page in the default browser: a web
+// address opens as it is, anything else is searched with the chosen provider
+// or the default browser's own engine.
 class WebSearchService : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(std::optional<QString> status READ status NOTIFY statusChanged)
 
 public:
-    static inline const QString unavailableMessage = QStringLiteral("Web search is not available yet.");
+    static inline const QString providerKey = QStringLiteral("webSearchProvider");
+    static inline const QString noBrowserMessage = QStringLiteral("Choose a default web browser in macOS Settings.");
+    static inline const QString noBrowserEngineMessage = QStringLiteral(
+        "This browser doesn\u2019t expose its search provider. Choose one in Connections \u2192 Web search; searches will still "
+        "open in your default browser.");
+
+    // What the service reaches outside itself; tests stand in their own.
+    struct Environment {
+        // Opens a page in the default browser.
+        std::function<bool(const QUrl&)> openURL;
+        // The desktop-file ID of the default https handler; empty when none.
+        std::function<QString()> defaultBrowser;
+        // The XDG configuration folder under which browsers keep their data.
+        std::function<QString()> configHome;
+        static Environment system();
+    };
 
     explicit WebSearchService(QObject* parent = nullptr);
+    // `defaults` holds the provider choice (absent: the browser's engine).
+    explicit WebSearchService(UserDefaults* defaults, Environment environment = Environment::system(), QObject* parent = nullptr);
+    ~WebSearchService() override;
+
+    // Replaces what the service reaches outside itself (tests of its owners).
+    void setEnvironment(Environment environment) { m_environment = std::move(environment); }
 
     bool busy() const { return m_busy; }
     const std::optional<QString>& status() const { return m_status; }
 
+    // The provider the user chose; read at each search.
+    WebSearchProvider provider() const;
+
     // The completion receives nothing on success and the user-facing failure
-    // sentence otherwise.
+    // sentence otherwise; it is not called for blank text or while busy.
     void search(const QString& text, const std::function<void(std::optional<QString>)>& completion);
+
+    // The text (already trimmed) as a web address, if it is one.
+    static std::optional<QUrl> webAddress(const QString& text);
 
 signals:
     void busyChanged();
     void statusChanged();
 
 private:
+    void setBusy(bool busy);
+    void setStatus(const std::optional<QString>& status);
+
+    UserDefaults* m_defaults = nullptr;
+    Environment m_environment;
+    std::unique_ptr<SerialWorker> m_reader;
     bool m_busy = false;
     std::optional<QString> m_status;
 };

@@ -389,10 +389,13 @@ TEST_F(DockStoreFixture, WebSearchFailureBecomesTheMessage)
     auto store = makeStore();
     int connections = 0;
     store->showConnections = [&] { ++connections; };
+    // No default browser and no provider chosen: the search says so.
+    WebSearchService::Environment environment;
+    environment.defaultBrowser = [] { return QString(); };
+    store->webSearch()->setEnvironment(environment);
     store->setSearchText(QStringLiteral("pier lane"));
     store->searchWeb();
-    // The placeholder search always reports that it cannot search yet.
-    EXPECT_EQ(store->message(), std::optional<QString>(QStringLiteral("Web search is not available yet.")));
+    EXPECT_EQ(store->message(), std::optional<QString>(WebSearchService::noBrowserMessage));
     EXPECT_EQ(connections, 1);
 }
 

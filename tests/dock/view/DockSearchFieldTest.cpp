@@ -251,10 +251,13 @@ TEST_F(DockWebSearchFieldTest, EditsTheStoresSearchTextAndHoldsTheDockWhileEditi
     store->setSearchText(QStringLiteral("pierlane"));
     EXPECT_EQ(field->text(), QStringLiteral("pierlane"));
 
-    // Return runs the web search (no provider here: the store shows why) and
-    // keeps the text and the hold.
+    // Return runs the web search (no default browser here: the store shows
+    // why) and keeps the text and the hold.
+    WebSearchService::Environment environment;
+    environment.defaultBrowser = [] { return QString(); };
+    store->webSearch()->setEnvironment(environment);
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(store->message(), QStringLiteral("Web search is not available yet."));
+    EXPECT_EQ(store->message(), WebSearchService::noBrowserMessage);
     EXPECT_EQ(field->text(), QStringLiteral("pierlane"));
     EXPECT_TRUE(store->hasDockInteraction());
 

@@ -65,7 +65,7 @@ const std::vector<OperationCase>& operationCases()
         { "hash", &UtilityKit::hashClipboard, &UtilityKit::hashStatus, "abc",
           "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", "ba7816bf8f01…" },
         { "url encode", &UtilityKit::urlEncodeClipboard, &UtilityKit::encodeStatus, "a b&c/d", "a%20b&c/d", "Encoded" },
-        { "url decode", &UtilityKit::urlDecodeClipboard, &UtilityKit::decodeStatus, "100%", "100%", "Decoded" },
+        { "url decode", &UtilityKit::urlDecodeClipboard, &UtilityKit::decodeStatus, "caf%C3%A9%20x", "café x", "Decoded" },
         { "upper case", &UtilityKit::toggleClipboardCase, &UtilityKit::caseStatus, "Hello", "HELLO", "Uppercased" },
         { "lower case", &UtilityKit::toggleClipboardCase, &UtilityKit::caseStatus, "HELLO", "hello", "Lowercased" },
         { "trim", &UtilityKit::trimClipboard, &UtilityKit::trimStatus, " \n x \n", "x", "Trimmed" },
