@@ -58,8 +58,10 @@ public:
     qint64 pid() const { return m_pid; }
 
     // Waits up to `timeoutMs` for output (or the end of the output), then
-    // answers what can be read at once; empty when nothing came.
-    QByteArray readOutput(int timeoutMs);
+    // answers what can be read at once; empty when nothing came. A
+    // positive `maxBytes` stops reading once that many bytes are in hand,
+    // so a child that writes without pause cannot grow the answer unbounded.
+    QByteArray readOutput(int timeoutMs, qsizetype maxBytes = -1);
 
     // Whether the child has not ended yet.
     bool isRunning() const;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -234,19 +235,24 @@ bool ChildProcess::reap(bool block)
     return m_ended;
 }
 
-QByteArray ChildProcess::readOutput(int timeoutMs)
+QByteArray ChildProcess::readOutput(int timeoutMs, qsizetype maxBytes)
 {
     QByteArray data;
     if (pollOne(m_outputFd, POLLIN, timeoutMs) <= 0)
         return data;
     char buffer[4096];
     for (;;) {
-        const ssize_t count = ::read(m_outputFd, buffer, sizeof buffer);
+        size_t wanted = sizeof buffer;
+        if (maxBytes > 0)
+            wanted = std::min<size_t>(wanted, size_t(maxBytes - data.size()));
+        const ssize_t count = ::read(m_outputFd, buffer, wanted);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
             break;
         data.append(buffer, count);
+        if (maxBytes > 0 && data.size() >= maxBytes)
+            break;
         if (pollOne(m_outputFd, POLLIN, 0) <= 0)
             break;
     }

@@ -150,7 +150,8 @@ UtilityProcessResult UtilityProcess::run(const QString& program, const QStringLi
         QElapsedTimer waited;
         waited.start();
         const int pause = ended ? 0 : int(std::min<qint64>(utilityRunPauseMs, std::max<qint64>(1, deadline.remainingTime())));
-        const QByteArray chunk = child->readOutput(pause);
+        // At most one byte past the limit is read: enough to see it crossed.
+        const QByteArray chunk = child->readOutput(pause, limit - output.size() + 1);
         if (!chunk.isEmpty()) {
             // Counted in raw bytes; the buffer never grows past the limit.
             if (output.size() + chunk.size() > limit)
