@@ -5,9 +5,13 @@
 // device, its standard output is a pipe read here, its standard error goes
 // to the null device; it runs in a session of its own, so that signals sent
 // to this process's terminal or process group do not reach it, and it gets
-// no other descriptor of this process.
+// no other descriptor of this process. Signal dispositions start at their
+// defaults with nothing blocked, and the environment is this process's own
+// with the overrides merged in and every blocked variable removed (see
+// HelperEnvironment).
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +32,14 @@ public:
         // Standard output goes to the null device instead of a pipe (for a
         // long-lived program whose output nobody reads).
         bool discardOutput = false;
+        // Variables set on top of this process's environment (blocked names
+        // are removed all the same).
+        QHash<QString, QString> environmentOverrides;
+        // A background thread reaps the child as soon as it ends and runs the
+        // termination handler. Without it the child is reaped only by
+        // killGroupAndReap() (or terminate()), so its process-group id stays
+        // reserved until then and a group kill can never reach a stranger.
+        bool followEnd = true;
     };
 
     // Starts `program` (a path) with `arguments` and this process's
@@ -46,8 +58,10 @@ public:
     qint64 pid() const { return m_pid; }
 
     // Waits up to `timeoutMs` for output (or the end of the output), then
-    // answers what can be read at once; empty when nothing came.
-    QByteArray readOutput(int timeoutMs);
+    // answers what can be read at once; empty when nothing came. A
+    // positive `maxBytes` stops reading once that many bytes are in hand,
+    // so a child that writes without pause cannot grow the answer unbounded.
+    QByteArray readOutput(int timeoutMs, qsizetype maxBytes = -1);
 
     // Whether the child has not ended yet.
     bool isRunning() const;
@@ -66,6 +80,12 @@ public:
     void setTerminationHandler(std::function<void()> handler);
     // Once this returns, the handler is not called any more.
     void clearTerminationHandler();
+
+    // Kills the child's process group, then reaps the child: within
+    // `graceMs` on this thread when it ends that soon, otherwise later on a
+    // background thread without blocking the caller. Either way the child is
+    // reaped exactly once and nothing more is done to it here.
+    void killGroupAndReap(int graceMs);
 
     // Asks the child to end (SIGTERM), waits up to `graceMs` for it and kills
     // it (SIGKILL) when it is still there; the child is reaped.

@@ -1,7 +1,10 @@
 #include "platform/ChildProcess.h"
 
+#include "platform/HelperEnvironment.h"
+
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -81,6 +84,14 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const QString& program, const 
     int output[2];
     if (::pipe2(output, O_CLOEXEC) != 0)
         return fail(QStringLiteral("Could not make a pipe for %1: %2").arg(program, childSystemError(errno)));
+    // Reads never block: the reader waits with poll and bounds every wait.
+    const int readFlags = ::fcntl(output[0], F_GETFL);
+    if (readFlags < 0 || ::fcntl(output[0], F_SETFL, readFlags | O_NONBLOCK) != 0) {
+        const int code = errno;
+        ::close(output[0]);
+        ::close(output[1]);
+        return fail(QStringLiteral("Could not make a pipe for %1: %2").arg(program, childSystemError(code)));
+    }
 
     SpawnSetup setup;
     // The child's descriptors: 0 null, 1 the pipe (or null), 2 null, nothing else.
@@ -121,8 +132,22 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const QString& program, const 
         argv.push_back(item.data());
     argv.push_back(nullptr);
 
+    const QHash<QString, QString> environment
+        = HelperEnvironment::sanitized(HelperEnvironment::current(), options.environmentOverrides);
+    std::vector<QByteArray> environmentStorage;
+    environmentStorage.reserve(environment.size());
+    for (auto it = environment.cbegin(); it != environment.cend(); ++it)
+        environmentStorage.push_back(it.key().toLocal8Bit() + '=' + it.value().toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& item : environmentStorage)
+        envp.push_back(item.data());
+    envp.push_back(nullptr);
+
     pid_t pid = 0;
-    const int result = ::posix_spawn(&pid, path.constData(), &setup.actions, &setup.attributes, argv.data(), environ);
+    // posix_spawn, not posix_spawnp: the path is used as given, never searched for.
+    int result = ::posix_spawn(&pid, path.constData(), &setup.actions, &setup.attributes, argv.data(), envp.data());
+    if (result == 0 && pid < 2)
+        result = ECHILD;
     ::close(output[1]);
     if (result != 0) {
         ::close(output[0]);
@@ -143,7 +168,8 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const QString& program, const 
         return fail(QStringLiteral("Could not follow %1: %2").arg(program, childSystemError(code)));
     }
     std::unique_ptr<ChildProcess> child(new ChildProcess(pid, output[0], processFd, cancelFd));
-    child->m_follower = std::thread([raw = child.get()] { raw->follow(); });
+    if (options.followEnd)
+        child->m_follower = std::thread([raw = child.get()] { raw->follow(); });
     return child;
 }
 
@@ -209,19 +235,24 @@ bool ChildProcess::reap(bool block)
     return m_ended;
 }
 
-QByteArray ChildProcess::readOutput(int timeoutMs)
+QByteArray ChildProcess::readOutput(int timeoutMs, qsizetype maxBytes)
 {
     QByteArray data;
     if (pollOne(m_outputFd, POLLIN, timeoutMs) <= 0)
         return data;
     char buffer[4096];
     for (;;) {
-        const ssize_t count = ::read(m_outputFd, buffer, sizeof buffer);
+        size_t wanted = sizeof buffer;
+        if (maxBytes > 0)
+            wanted = std::min<size_t>(wanted, size_t(maxBytes - data.size()));
+        const ssize_t count = ::read(m_outputFd, buffer, wanted);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
             break;
         data.append(buffer, count);
+        if (maxBytes > 0 && data.size() >= maxBytes)
+            break;
         if (pollOne(m_outputFd, POLLIN, 0) <= 0)
             break;
     }
@@ -275,6 +306,33 @@ void ChildProcess::clearTerminationHandler()
 {
     std::lock_guard lock(m_handlerMutex);
     m_handler = nullptr;
+}
+
+void ChildProcess::killGroupAndReap(int graceMs)
+{
+    if (m_ended)
+        return;
+    ::kill(-static_cast<pid_t>(m_pid), SIGKILL);
+    constexpr int stepMs = 5;
+    for (int waited = 0;; waited += stepMs) {
+        if (reap(false))
+            return;
+        if (waited >= graceMs)
+            break;
+        if (m_processFd >= 0)
+            pollOne(m_processFd, POLLIN, stepMs);
+        else
+            ::usleep(stepMs * 1000);
+    }
+    // Still not gone (stuck in the kernel): a background thread reaps it
+    // whenever it ends, so the caller never blocks and no zombie stays.
+    const pid_t pid = static_cast<pid_t>(m_pid);
+    m_ended = true;
+    m_status = 128 + SIGKILL;
+    std::thread([pid] {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
 }
 
 void ChildProcess::terminate(int graceMs)

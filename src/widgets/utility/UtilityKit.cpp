@@ -3,15 +3,20 @@
 #include "foundation/SerialWorker.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileCleanup.h"
+#include "widgets/utility/UtilityBackgroundSnapshot.h"
 #include "widgets/utility/UtilityProcessWorker.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
+#include <QNetworkInformation>
 #include <QPointer>
+#include <QSysInfo>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace pierlane {
 
@@ -20,6 +25,7 @@ UtilityKit::UtilityKit(bool preview, QObject* parent)
     , m_preview(preview)
     , m_cleanup(std::make_unique<SerialWorker>())
     , m_commands(std::make_unique<UtilityProcessWorker>(2))
+    , m_snapshots(std::make_unique<UtilitySnapshotWorker>(2))
 {
     urlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     m_trashTimer = new QTimer(this);
@@ -45,29 +51,216 @@ UtilityKit::UtilityKit(bool preview, QObject* parent)
     m_titleStatus = QStringLiteral("Ready");
     m_sentenceStatus = QStringLiteral("Ready");
     m_invertStatus = QStringLiteral("Ready");
+    m_networkPath = networkSummary(NetworkLink::wifi);
+    m_networkReady = true;
     applySamples();
 }
 
 UtilityKit::~UtilityKit()
 {
+    stopNetworkWatch();
     // Commands first: their children are killed and nothing is delivered.
     m_commands.reset();
     if (m_caffeinate)
         m_caffeinate->terminate();
 }
 
+void UtilityKit::setLifecycleIntervals(int tickMs, int startupMs)
+{
+    m_tickIntervalMs = std::max(1, tickMs);
+    m_startupDelayMs = std::max(0, startupMs);
+}
+
 void UtilityKit::setActive(bool active)
 {
     if (m_preview)
         return;
-    m_active = active;
+    if (active) {
+        if (m_tick)
+            return;
+        UtilityProcessSnapshot::snapshots().reopen();
+        const quint64 activation = ++m_activation;
+        m_active = true;
+        QPointer<UtilityKit> self(this);
+        // A coarse timer lets the system fold the tick into other wake-ups.
+        m_tick = new QTimer(this);
+        m_tick->setTimerType(Qt::CoarseTimer);
+        m_tick->setInterval(m_tickIntervalMs);
+        connect(m_tick, &QTimer::timeout, this, [self, activation] {
+            if (self)
+                self->runTick(activation);
+        });
+        m_tick->start();
+        applyTrashGate();
+        // The first readouts wait, so turning the kit on adds no work to
+        // that moment (the dock appearing, the launch).
+        m_startup = new QTimer(this);
+        m_startup->setSingleShot(true);
+        m_startup->setTimerType(Qt::CoarseTimer);
+        m_startup->setInterval(m_startupDelayMs);
+        connect(m_startup, &QTimer::timeout, this, [self, activation] {
+            if (self)
+                self->runStartup(activation);
+        });
+        m_startup->start();
+        return;
+    }
+    if (clipboardSuspend)
+        clipboardSuspend();
+    ++m_activation;
+    m_active = false;
+    delete m_startup;
+    m_startup = nullptr;
+    delete m_tick;
+    m_tick = nullptr;
+    stopNetworkWatch();
+    // Waiting readouts are dropped and results in flight ignored; minimum
+    // intervals start afresh at the next activation.
+    m_snapshots->invalidate();
     applyTrashGate();
+}
+
+void UtilityKit::runTick(quint64 activation)
+{
+    if (!m_tick || activation != m_activation)
+        return;
+    // The clipboard history has no timer of its own: it polls on this tick.
+    if (clipboardPoll)
+        clipboardPoll();
+}
+
+void UtilityKit::runStartup(quint64 activation)
+{
+    if (!m_tick || activation != m_activation)
+        return;
+    if (m_startup) {
+        m_startup->deleteLater();
+        m_startup = nullptr;
+    }
+    startNetworkWatch();
+    refreshPower();
+    refreshLocalIP();
+    QPointer<UtilityKit> self(this);
+    m_snapshots->request(
+        UtilitySnapshotWorker::Key::identity, 0,
+        [] { return std::pair(QSysInfo::machineHostName(), shortUserName()); },
+        [self](std::pair<QString, QString> identity) {
+            if (!self)
+                return;
+            self->setText(self->m_hostName, identity.first);
+            self->setText(self->m_userName, identity.second);
+        });
+}
+
+QString UtilityKit::networkSummary(NetworkLink link)
+{
+    switch (link) {
+    case NetworkLink::offline:
+    case NetworkLink::unknown:
+        return QStringLiteral("Offline");
+    case NetworkLink::needsConnection:
+        return QStringLiteral("Needs a connection");
+    case NetworkLink::wifi:
+        return QStringLiteral("Wi\u2011Fi \u00B7 ready");
+    case NetworkLink::ethernet:
+        return QStringLiteral("Ethernet \u00B7 ready");
+    case NetworkLink::cellular:
+        return QStringLiteral("Cellular \u00B7 ready");
+    case NetworkLink::other:
+        break;
+    }
+    return QStringLiteral("Online");
+}
+
+void UtilityKit::receiveNetworkPath(quint64 activation, NetworkLink link)
+{
+    if (!m_tick || activation != m_activation)
+        return;
+    const bool ready = link == NetworkLink::wifi || link == NetworkLink::ethernet || link == NetworkLink::cellular
+        || link == NetworkLink::other;
+    const QString text = networkSummary(link);
+    bool changed = false;
+    if (ready != m_networkReady) {
+        m_networkReady = ready;
+        changed = true;
+    }
+    if (text != m_networkPath) {
+        m_networkPath = text;
+        changed = true;
+    }
+    if (changed)
+        emit networkChanged();
+}
+
+void UtilityKit::startNetworkWatch()
+{
+    if (m_networkWatch)
+        return;
+    m_networkWatch = true;
+    // The system's network information backend (NetworkManager here), when
+    // one is present; without it the path stays as it is.
+    if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
+        return;
+    QNetworkInformation* information = QNetworkInformation::instance();
+    if (!information)
+        return;
+    // Each update carries the activation it was set up under.
+    const quint64 activation = m_activation;
+    connect(information, &QNetworkInformation::reachabilityChanged, this, [this, activation] { readNetworkPath(activation); });
+    connect(information, &QNetworkInformation::transportMediumChanged, this, [this, activation] { readNetworkPath(activation); });
+    readNetworkPath(activation);
+}
+
+void UtilityKit::readNetworkPath(quint64 activation)
+{
+    QNetworkInformation* information = QNetworkInformation::instance();
+    if (!information || !m_networkWatch)
+        return;
+    NetworkLink link = NetworkLink::other;
+    switch (information->reachability()) {
+    case QNetworkInformation::Reachability::Unknown:
+    case QNetworkInformation::Reachability::Disconnected:
+        link = NetworkLink::offline;
+        break;
+    case QNetworkInformation::Reachability::Local:
+    case QNetworkInformation::Reachability::Site:
+        link = NetworkLink::needsConnection;
+        break;
+    case QNetworkInformation::Reachability::Online:
+        switch (information->transportMedium()) {
+        case QNetworkInformation::TransportMedium::WiFi:
+            link = NetworkLink::wifi;
+            break;
+        case QNetworkInformation::TransportMedium::Ethernet:
+            link = NetworkLink::ethernet;
+            break;
+        case QNetworkInformation::TransportMedium::Cellular:
+            link = NetworkLink::cellular;
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    receiveNetworkPath(activation, link);
+}
+
+void UtilityKit::stopNetworkWatch()
+{
+    if (!m_networkWatch)
+        return;
+    m_networkWatch = false;
+    if (QNetworkInformation* information = QNetworkInformation::instance())
+        disconnect(information, nullptr, this, nullptr);
 }
 
 void UtilityKit::stop()
 {
     setActive(false);
     ++m_stopCount;
+    // Snapshot captures in flight die now, and later ones start nothing
+    // until the kit is turned on again.
+    UtilityProcessSnapshot::snapshots().cancelAll(true);
     m_commands->cancelAll();
     if (m_caffeinate) {
         m_caffeinate->clearTerminationHandler();

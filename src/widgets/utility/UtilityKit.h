@@ -26,6 +26,7 @@ namespace pierlane {
 class ChildProcess;
 class SerialWorker;
 class UtilityProcessWorker;
+class UtilitySnapshotWorker;
 
 // The programs behind the kit's system commands, each an absolute path; an
 // empty path means the program is not installed and the action says that it
@@ -168,12 +169,50 @@ public:
 
     bool isPreview() const { return m_preview; }
 
-    // Starts (true) or stops (false) the periodic tick; nothing in a preview.
+    // Starts (true) or stops (false) the kit; nothing in a preview. Active,
+    // a 1.2 s tick runs (it drives the clipboard history's polling) and two
+    // seconds later the first readouts and the network watch start; inactive,
+    // no timer of the kit runs and no stale continuation acts. Turning on an
+    // active kit, or off an inactive one, changes nothing.
     void setActive(bool active);
     bool isActive() const { return m_active; }
-    // Makes the kit inactive and ends the work of its workers.
+    // Makes the kit inactive for good: the snapshot captures and commands in
+    // flight are killed and every hold is released. setActive(true) revives it.
     void stop();
     int stopCount() const { return m_stopCount; }
+
+    static constexpr int tickIntervalMs = 1200;
+    static constexpr int startupDelayMs = 2000;
+    // Tests shorten the tick and the start-up delay; set while inactive.
+    void setLifecycleIntervals(int tickMs, int startupMs);
+    // Grows at every activation and deactivation; continuations carry it.
+    quint64 activation() const { return m_activation; }
+    // The tick timer, present exactly while the kit is active.
+    const QTimer* tickTimer() const { return m_tick; }
+    // One tick for `activation`: nothing when that activation has ended.
+    void runTick(quint64 activation);
+    // The start-up work for `activation`: nothing when it has ended.
+    void runStartup(quint64 activation);
+    // Whether the network watch runs (from the start-up work until inactive).
+    bool watchesNetwork() const { return m_networkWatch; }
+
+    // The clipboard history's hooks: polled on every tick, suspended when the
+    // kit turns off. Set by the owner; empty hooks do nothing.
+    std::function<void()> clipboardPoll;
+    std::function<void()> clipboardSuspend;
+
+    // The background readouts (at most 2 at once, one per key).
+    UtilitySnapshotWorker& snapshots() { return *m_snapshots; }
+
+    // The network path summary and whether the path is usable.
+    QString networkPath() const { return m_networkPath; }
+    bool networkReady() const { return m_networkReady; }
+    enum class NetworkLink { unknown, offline, needsConnection, wifi, ethernet, cellular, other };
+    // "Offline", "Needs a connection", "Wi‑Fi · ready", "Ethernet · ready",
+    // "Cellular · ready" or "Online".
+    static QString networkSummary(NetworkLink link);
+    // Publishes a path reading for `activation`; stale readings do nothing.
+    void receiveNetworkPath(quint64 activation, NetworkLink link);
 
     // Whether a dock surface shows the kit's widgets.
     bool surfaceVisible() const { return m_surfaceVisible; }
@@ -488,6 +527,7 @@ public:
 
 signals:
     void surfaceVisibleChanged();
+    void networkChanged();
     void trashPollingChanged();
     void stayAwakeChanged();
     void latestClipChanged();
@@ -529,8 +569,19 @@ private:
     // Turns Trash polling on or off from its three conditions.
     void applyTrashGate();
     void receiveTrashSnapshot(const UtilityTrashSnapshot& snapshot);
+    void startNetworkWatch();
+    void stopNetworkWatch();
+    void readNetworkPath(quint64 activation);
 
     bool m_preview = false;
+    quint64 m_activation = 0;
+    QTimer* m_tick = nullptr;
+    QTimer* m_startup = nullptr;
+    int m_tickIntervalMs = tickIntervalMs;
+    int m_startupDelayMs = startupDelayMs;
+    bool m_networkWatch = false;
+    QString m_networkPath = QStringLiteral("Checking link");
+    bool m_networkReady = false;
     bool m_active = false;
     bool m_surfaceVisible = false;
     bool m_stayAwake = false;
@@ -625,6 +676,7 @@ private:
     std::vector<std::unique_ptr<ChildProcess>> m_launched;
     ChildProcess* m_caffeinate = nullptr;
     std::unique_ptr<UtilityProcessWorker> m_commands;
+    std::unique_ptr<UtilitySnapshotWorker> m_snapshots;
 };
 
 } // namespace pierlane

@@ -3,6 +3,7 @@
 #include "platform/ChildProcess.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QStringDecoder>
 #include <QThread>
@@ -14,8 +15,10 @@ namespace pierlane {
 
 namespace {
 
-constexpr int readWaitMs = 10;
-constexpr int reapGraceMs = 150;
+// The longest pause of one turn without data: a deadline or a cancel takes
+// effect within about this long.
+constexpr int utilityRunPauseMs = 10;
+constexpr int utilitySnapshotOutputLimit = 65536;
 
 } // namespace
 
@@ -48,6 +51,51 @@ void UtilityProcessCancellation::detach()
     m_child = nullptr;
 }
 
+bool UtilityProcessLifetime::insert(const std::shared_ptr<UtilityProcessCancellation>& token)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_accepting) {
+        token->cancel();
+        return false;
+    }
+    m_tokens.insert(token);
+    return true;
+}
+
+void UtilityProcessLifetime::remove(const std::shared_ptr<UtilityProcessCancellation>& token)
+{
+    std::lock_guard lock(m_mutex);
+    m_tokens.erase(token);
+}
+
+void UtilityProcessLifetime::cancelAll(bool close)
+{
+    std::lock_guard lock(m_mutex);
+    if (close)
+        m_accepting = false;
+    for (const auto& token : m_tokens)
+        token->cancel();
+    m_tokens.clear();
+}
+
+void UtilityProcessLifetime::reopen()
+{
+    std::lock_guard lock(m_mutex);
+    m_accepting = true;
+}
+
+bool UtilityProcessLifetime::isAccepting() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_accepting;
+}
+
+int UtilityProcessLifetime::count() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_tokens.size());
+}
+
 UtilityProcessResult UtilityProcess::run(const QString& program, const QStringList& arguments, const Options& options,
                                          UtilityProcessCancellation& cancellation)
 {
@@ -56,8 +104,18 @@ UtilityProcessResult UtilityProcess::run(const QString& program, const QStringLi
         result.outcome = UtilityProcessOutcome::cancelled;
         return result;
     }
+    // Only an absolute path: a bare name would depend on the working
+    // directory, and nothing is ever searched for in PATH.
+    if (program.isEmpty() || !QDir::isAbsolutePath(program)) {
+        result.outcome = UtilityProcessOutcome::launchFailed;
+        return result;
+    }
     ChildProcess::Options childOptions;
     childOptions.workingDirectory = options.workingDirectory;
+    childOptions.environmentOverrides = options.environment;
+    // The run alone reaps its child, so the group id stays the child's until
+    // the group has been killed.
+    childOptions.followEnd = false;
     std::unique_ptr<ChildProcess> child = ChildProcess::start(program, arguments, childOptions);
     if (!child) {
         result.outcome = cancellation.isCancelled() ? UtilityProcessOutcome::cancelled
@@ -65,11 +123,13 @@ UtilityProcessResult UtilityProcess::run(const QString& program, const QStringLi
         return result;
     }
 
-    // Every way out kills the group and reaps the child before the handle goes.
+    // Every way out, the normal end included, forgets the child in the token
+    // first (so a later cancel never signals a reused id), kills the group
+    // and reaps; the handle then closes the pipe.
     auto finish = [&](UtilityProcessOutcome outcome) {
         cancellation.detach();
-        child->killGroup();
-        child->terminate(reapGraceMs);
+        child->killGroupAndReap(reapGraceMilliseconds);
+        child.reset();
         result.outcome = outcome;
         if (outcome != UtilityProcessOutcome::exited)
             result.output.clear();
@@ -89,8 +149,11 @@ UtilityProcessResult UtilityProcess::run(const QString& program, const QStringLi
             return finish(UtilityProcessOutcome::timedOut);
         QElapsedTimer waited;
         waited.start();
-        const QByteArray chunk = child->readOutput(ended ? 0 : readWaitMs);
+        const int pause = ended ? 0 : int(std::min<qint64>(utilityRunPauseMs, std::max<qint64>(1, deadline.remainingTime())));
+        // At most one byte past the limit is read: enough to see it crossed.
+        const QByteArray chunk = child->readOutput(pause, limit - output.size() + 1);
         if (!chunk.isEmpty()) {
+            // Counted in raw bytes; the buffer never grows past the limit.
             if (output.size() + chunk.size() > limit)
                 return finish(UtilityProcessOutcome::outputLimit);
             output.append(chunk);
@@ -98,7 +161,8 @@ UtilityProcessResult UtilityProcess::run(const QString& program, const QStringLi
         }
         if (ended) {
             // The child has ended and its pipe is drained (a descendant that
-            // still holds the pipe open does not keep the run waiting).
+            // still holds the pipe open does not keep the run waiting; the
+            // group kill ends it).
             QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString text = decoder.decode(output);
             if (decoder.hasError())
@@ -106,15 +170,38 @@ UtilityProcessResult UtilityProcess::run(const QString& program, const QStringLi
             result.output = text;
             return finish(UtilityProcessOutcome::exited);
         }
+        // Looks without reaping, so the group id stays reserved.
         if (const std::optional<int> status = child->exitStatus()) {
             result.status = *status;
             ended = true;
             continue;
         }
         // The output was closed while the child runs on: wait without spinning.
-        if (waited.elapsed() < readWaitMs / 2)
-            QThread::msleep(readWaitMs);
+        if (waited.elapsed() < utilityRunPauseMs / 2)
+            QThread::msleep(utilityRunPauseMs);
     }
+}
+
+UtilityProcessLifetime& UtilityProcessSnapshot::snapshots()
+{
+    static UtilityProcessLifetime lifetime;
+    return lifetime;
+}
+
+std::optional<QString> UtilityProcessSnapshot::output(const QString& program, const QStringList& arguments,
+                                                      double timeout)
+{
+    auto token = std::make_shared<UtilityProcessCancellation>();
+    if (!snapshots().insert(token))
+        return std::nullopt;
+    UtilityProcess::Options options;
+    options.timeout = timeout;
+    options.outputLimit = utilitySnapshotOutputLimit;
+    const UtilityProcessResult result = UtilityProcess::run(program, arguments, options, *token);
+    snapshots().remove(token);
+    if (!result.succeeded())
+        return std::nullopt;
+    return result.output;
 }
 
 } // namespace pierlane

@@ -4,13 +4,20 @@
 // deadline, a byte limit on its output and a cancellation token that another
 // thread may pull at any time. Whichever way the run ends, the child's whole
 // process group is killed and the child is reaped, so nothing is left behind.
-// The program is started directly from its path with an argument list, never
-// through a shell.
+// The program is started directly from its absolute path with an argument
+// list, never through a shell and never searched for; it leads a process
+// group of its own, reads end of file on standard input, writes standard
+// error to the null device, gets no other descriptor of this process and the
+// sanitised environment (HelperEnvironment).
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <unordered_set>
 
 namespace pierlane {
 
@@ -56,17 +63,60 @@ private:
     ChildProcess* m_child = nullptr;
 };
 
+// The tokens alive for one owner, so that all of them can be cancelled at
+// once; a closed registry cancels every token offered to it. Thread-safe.
+// Lock order: the registry's lock may be held while a token's is taken,
+// never the other way round.
+class UtilityProcessLifetime {
+public:
+    // Registers `token`; when closed, cancels it instead and answers false.
+    bool insert(const std::shared_ptr<UtilityProcessCancellation>& token);
+    void remove(const std::shared_ptr<UtilityProcessCancellation>& token);
+    // Cancels and forgets every registered token; `close` also refuses new ones.
+    void cancelAll(bool close);
+    void reopen();
+    bool isAccepting() const;
+    int count() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::unordered_set<std::shared_ptr<UtilityProcessCancellation>> m_tokens;
+    bool m_accepting = true;
+};
+
 struct UtilityProcess {
     struct Options {
         double timeout = 2;         // seconds; below 0.01 counts as 0.01
         int outputLimit = 65536;    // bytes of raw output; below 1 counts as 1
         QString workingDirectory;   // empty: this process's
+        // Set on top of this process's environment; blocked names never pass.
+        QHash<QString, QString> environment;
     };
 
+    // How long the run waits for the killed child before a background
+    // thread takes over its reaping.
+    static constexpr int reapGraceMilliseconds = 150;
+
     // Blocks for at most the time-out and a little more; never call it on
-    // the main thread.
+    // the main thread. A `program` that is not an absolute path starts
+    // nothing (`launchFailed`). On return no descriptor of the run is open,
+    // the child's group has been sent SIGKILL and the child is reaped or
+    // will be without the caller.
     static UtilityProcessResult run(const QString& program, const QStringList& arguments, const Options& options,
                                     UtilityProcessCancellation& cancellation);
+};
+
+// The short read-only captures of the utility kit, which all end together
+// when the kit stops.
+struct UtilityProcessSnapshot {
+    // The registry of the captures in flight; the kit closes it when it
+    // stops and re-opens it when it starts.
+    static UtilityProcessLifetime& snapshots();
+
+    // Runs one capture (limit 65536 bytes) under a token of `snapshots()`:
+    // its output when it exited with status 0, nothing otherwise and nothing
+    // (no child started) while the registry is closed.
+    static std::optional<QString> output(const QString& program, const QStringList& arguments, double timeout);
 };
 
 } // namespace pierlane

@@ -15,6 +15,7 @@ UtilityProcessWorker::UtilityProcessWorker(int limit, QObject* parent)
     // outlast the pause between two Trash readings, so that a visible Trash
     // reuses one thread instead of starting and ending one every few seconds.
     m_pool.setExpiryTimeout(threadExpiryMilliseconds);
+    m_pool.setObjectName(QStringLiteral("PierLane.utility-commands"));
 }
 
 UtilityProcessWorker::~UtilityProcessWorker()
@@ -29,7 +30,11 @@ bool UtilityProcessWorker::enqueue(const QString& key, Job job)
 {
     if (m_running.contains(key) || m_pending.contains(key))
         return false;
-    m_pending.insert(key, Pending { std::move(job), std::make_shared<UtilityProcessCancellation>() });
+    auto token = std::make_shared<UtilityProcessCancellation>();
+    // The worker's registry is never closed; were it, the token would be
+    // cancelled already and the job would deliver nothing.
+    m_lifetime.insert(token);
+    m_pending.insert(key, Pending { std::move(job), std::move(token) });
     m_order.append(key);
     drain();
     return true;
@@ -74,6 +79,7 @@ void UtilityProcessWorker::finish(const QString& key, quint64 generation,
                                   const std::shared_ptr<UtilityProcessCancellation>& token,
                                   const std::function<void()>& deliver)
 {
+    m_lifetime.remove(token);
     if (m_running.value(key) == token)
         m_running.remove(key);
     if (generation == m_generation && !token->isCancelled() && deliver)
@@ -84,8 +90,8 @@ void UtilityProcessWorker::finish(const QString& key, quint64 generation,
 void UtilityProcessWorker::cancelAll()
 {
     ++m_generation;
-    for (const auto& token : std::as_const(m_running))
-        token->cancel();
+    // Cancels the waiting jobs' tokens too, so none of them ever runs.
+    m_lifetime.cancelAll(false);
     // The running entries stay until their jobs end, so their keys are still
     // refused meanwhile.
     m_pending.clear();

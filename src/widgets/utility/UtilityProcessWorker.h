@@ -60,6 +60,9 @@ public:
     // of their results is delivered. New requests are accepted at once.
     void cancelAll();
 
+    // The tokens of every waiting and running job.
+    const UtilityProcessLifetime& lifetime() const { return m_lifetime; }
+
     bool isWaiting(const QString& key) const { return m_pending.contains(key); }
     bool isRunning(const QString& key) const { return m_running.contains(key); }
     int runningCount() const { return int(m_running.size()); }
@@ -83,6 +86,7 @@ private:
     QHash<QString, std::shared_ptr<UtilityProcessCancellation>> m_running;
     QHash<QString, Pending> m_pending;
     QStringList m_order;
+    UtilityProcessLifetime m_lifetime;
     QThreadPool m_pool;
 };
 

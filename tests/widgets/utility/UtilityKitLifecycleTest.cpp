@@ -1,0 +1,186 @@
+// The kit's lifecycle: the tick exists exactly while the kit is active,
+// stale continuations do nothing, and an inactive kit runs no timer.
+#include "widgets/utility/UtilityKit.h"
+
+#include "support/TestEnvironment.h"
+#include "widgets/utility/UtilityProcess.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace pierlane;
+using namespace pierlane::testsupport;
+
+namespace {
+
+int lifecycleRunningTimers(const UtilityKit& kit)
+{
+    int running = 0;
+    for (const QTimer* timer : kit.findChildren<QTimer*>()) {
+        if (timer->isActive())
+            ++running;
+    }
+    return running;
+}
+
+// A kit whose start-up work never comes on its own (tests call it).
+std::unique_ptr<UtilityKit> lifecycleKit()
+{
+    auto kit = std::make_unique<UtilityKit>(false);
+    kit->setLifecycleIntervals(UtilityKit::tickIntervalMs, 1000000);
+    // No real programs: the start-up readouts must start nothing here.
+    kit->programs = UtilityPrograms{};
+    return kit;
+}
+
+} // namespace
+
+TEST(UtilityKitLifecycleTest, theTickRunsExactlyWhileActive)
+{
+    auto kit = lifecycleKit();
+    EXPECT_EQ(kit->tickTimer(), nullptr);
+    EXPECT_EQ(lifecycleRunningTimers(*kit), 0);
+
+    kit->setActive(true);
+    ASSERT_NE(kit->tickTimer(), nullptr);
+    EXPECT_TRUE(kit->tickTimer()->isActive());
+    EXPECT_EQ(kit->tickTimer()->interval(), 1200);
+    EXPECT_EQ(kit->tickTimer()->timerType(), Qt::CoarseTimer);
+    const quint64 first = kit->activation();
+    const QTimer* tick = kit->tickTimer();
+
+    // Turning on an active kit changes nothing.
+    kit->setActive(true);
+    EXPECT_EQ(kit->activation(), first);
+    EXPECT_EQ(kit->tickTimer(), tick);
+
+    kit->setActive(false);
+    EXPECT_EQ(kit->tickTimer(), nullptr);
+    EXPECT_GT(kit->activation(), first);
+    // The idle cost: hidden and history off, no timer of the kit runs.
+    EXPECT_EQ(lifecycleRunningTimers(*kit), 0);
+    const quint64 off = kit->activation();
+    kit->setActive(false);
+    EXPECT_EQ(kit->activation(), off + 1);
+    EXPECT_EQ(lifecycleRunningTimers(*kit), 0);
+}
+
+TEST(UtilityKitLifecycleTest, theTickPollsTheClipboardAndAStaleTickDoesNothing)
+{
+    auto kit = lifecycleKit();
+    int polls = 0;
+    int suspends = 0;
+    kit->clipboardPoll = [&] { ++polls; };
+    kit->clipboardSuspend = [&] { ++suspends; };
+    kit->setLifecycleIntervals(5, 1000000);
+    kit->setActive(true);
+    const quint64 first = kit->activation();
+    // The timer drives the poll on its own.
+    ASSERT_TRUE(waitUntil([&] { return polls >= 2; }));
+
+    kit->runTick(first);
+    const int before = polls;
+    kit->runTick(first);
+    EXPECT_EQ(polls, before + 1);
+
+    kit->setActive(false);
+    EXPECT_EQ(suspends, 1);
+    const int afterStop = polls;
+    kit->runTick(first);
+    kit->runTick(kit->activation());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(polls, afterStop);
+
+    // A new activation: ticks of the old one still do nothing.
+    kit->setActive(true);
+    const int restarted = polls;
+    kit->runTick(first);
+    EXPECT_EQ(polls, restarted);
+    kit->runTick(kit->activation());
+    EXPECT_EQ(polls, restarted + 1);
+    kit->setActive(false);
+}
+
+TEST(UtilityKitLifecycleTest, aStaleStartupStartsNothing)
+{
+    auto kit = lifecycleKit();
+    kit->setActive(true);
+    const quint64 first = kit->activation();
+    kit->setActive(false);
+    kit->runStartup(first);
+    EXPECT_FALSE(kit->watchesNetwork());
+    EXPECT_EQ(lifecycleRunningTimers(*kit), 0);
+
+    kit->setActive(true);
+    kit->runStartup(first);
+    EXPECT_FALSE(kit->watchesNetwork());
+    kit->runStartup(kit->activation());
+    EXPECT_TRUE(kit->watchesNetwork());
+    kit->setActive(false);
+    EXPECT_FALSE(kit->watchesNetwork());
+}
+
+TEST(UtilityKitLifecycleTest, networkReadingsPublishOnlyChangesOfTheCurrentActivation)
+{
+    struct Case {
+        UtilityKit::NetworkLink link;
+        QString text;
+        bool ready;
+    };
+    const std::vector<Case> cases = {
+        {UtilityKit::NetworkLink::offline, QStringLiteral("Offline"), false},
+        {UtilityKit::NetworkLink::needsConnection, QStringLiteral("Needs a connection"), false},
+        {UtilityKit::NetworkLink::wifi, QStringLiteral("Wi\u2011Fi \u00B7 ready"), true},
+        {UtilityKit::NetworkLink::ethernet, QStringLiteral("Ethernet \u00B7 ready"), true},
+        {UtilityKit::NetworkLink::cellular, QStringLiteral("Cellular \u00B7 ready"), true},
+        {UtilityKit::NetworkLink::other, QStringLiteral("Online"), true},
+    };
+    auto kit = lifecycleKit();
+    EXPECT_EQ(kit->networkPath(), QStringLiteral("Checking link"));
+    kit->setActive(true);
+    int changes = 0;
+    QObject::connect(kit.get(), &UtilityKit::networkChanged, [&] { ++changes; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const int before = changes;
+        kit->receiveNetworkPath(kit->activation(), c.link);
+        EXPECT_EQ(kit->networkPath(), c.text);
+        EXPECT_EQ(kit->networkReady(), c.ready);
+        EXPECT_EQ(changes, before + 1);
+        // The same reading again publishes nothing.
+        kit->receiveNetworkPath(kit->activation(), c.link);
+        EXPECT_EQ(changes, before + 1);
+    }
+    const quint64 old = kit->activation();
+    kit->setActive(false);
+    kit->receiveNetworkPath(old, UtilityKit::NetworkLink::offline);
+    EXPECT_EQ(kit->networkPath(), QStringLiteral("Online"));
+}
+
+TEST(UtilityKitLifecycleTest, aPreviewKitNeverStarts)
+{
+    UtilityKit kit(true);
+    EXPECT_EQ(kit.networkPath(), QStringLiteral("Wi\u2011Fi \u00B7 ready"));
+    EXPECT_TRUE(kit.networkReady());
+    kit.setActive(true);
+    EXPECT_EQ(kit.tickTimer(), nullptr);
+    EXPECT_EQ(kit.activation(), 0u);
+    EXPECT_EQ(lifecycleRunningTimers(kit), 0);
+}
+
+TEST(UtilityKitLifecycleTest, stopClosesTheSnapshotCapturesUntilTheKitStartsAgain)
+{
+    auto kit = lifecycleKit();
+    kit->setActive(true);
+    kit->stop();
+    EXPECT_EQ(kit->tickTimer(), nullptr);
+    EXPECT_FALSE(UtilityProcessSnapshot::snapshots().isAccepting());
+    EXPECT_EQ(UtilityProcessSnapshot::output(QStringLiteral("/bin/echo"), {QStringLiteral("x")}, 5), std::nullopt);
+    kit->setActive(true);
+    EXPECT_TRUE(UtilityProcessSnapshot::snapshots().isAccepting());
+    EXPECT_EQ(UtilityProcessSnapshot::output(QStringLiteral("/bin/echo"), {QStringLiteral("x")}, 5),
+              std::optional<QString>(QStringLiteral("x\n")));
+    kit->setActive(false);
+}

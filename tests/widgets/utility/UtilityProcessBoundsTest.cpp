@@ -1,0 +1,323 @@
+// What the runner leaves to its child and behind it: the sanitised
+// environment, the descriptors, the process group, and the registry that
+// cancels runs together. Every case runs a real child.
+#include "platform/HelperEnvironment.h"
+#include "widgets/utility/UtilityProcess.h"
+
+#include "support/TestEnvironment.h"
+#include "widgets/utility/FakeProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace pierlane;
+using namespace pierlane::testsupport;
+
+namespace {
+
+// Whether a process is gone for good: no entry, or only a zombie that its
+// new parent has not collected yet.
+bool boundsProcessGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) == "Z";
+}
+
+// Sets a variable for the life of one test and restores it afterwards.
+struct BoundsScopedVariable {
+    QByteArray name;
+    QByteArray old;
+    bool had;
+    BoundsScopedVariable(const char* variable, const QByteArray& value)
+        : name(variable)
+        , old(qgetenv(variable))
+        , had(qEnvironmentVariableIsSet(variable))
+    {
+        qputenv(variable, value);
+    }
+    ~BoundsScopedVariable()
+    {
+        if (had)
+            qputenv(name.constData(), old);
+        else
+            qunsetenv(name.constData());
+    }
+};
+
+} // namespace
+
+TEST(HelperEnvironmentTest, removesEveryBlockedVariableAndKeepsTheRest)
+{
+    struct Case {
+        const char* name;
+        bool passes;
+    };
+    const std::vector<Case> cases = {
+        {"PATH", true},           {"HOME", true},          {"LANG", true},
+        {"MY_PYTHON", true},      {"dyld_insert", true},   {"ld_preload", true},
+        {"GIT_CONFIGURE", true},  {"ENVIRONMENT", true},
+        {"ENV", false},           {"BASH_ENV", false},     {"ZDOTDIR", false},
+        {"CDPATH", false},        {"IFS", false},          {"SHELLOPTS", false},
+        {"BASHOPTS", false},      {"GIT_CONFIG", false},   {"GIT_CONFIG_GLOBAL", false},
+        {"GIT_CONFIG_SYSTEM", false}, {"GIT_CONFIG_COUNT", false}, {"GIT_SSH", false},
+        {"GIT_SSH_COMMAND", false}, {"GIT_ASKPASS", false}, {"SSH_ASKPASS", false},
+        {"RUBYOPT", false},       {"RUBYLIB", false},      {"NODE_OPTIONS", false},
+        {"NODE_PATH", false},     {"SSLKEYLOGFILE", false},
+        {"DYLD_INSERT_LIBRARIES", false}, {"LD_PRELOAD", false}, {"LD_LIBRARY_PATH", false},
+        {"PYTHONPATH", false},    {"PYTHONHOME", false},   {"PERL5LIB", false},
+        {"PERL5OPT", false},      {"PERLLIB", false},      {"BASH_FUNC_greet%%", false},
+        {"GIT_CONFIG_KEY_0", false}, {"GIT_CONFIG_VALUE_0", false},
+    };
+    QHash<QString, QString> environment;
+    for (const Case& c : cases)
+        environment.insert(QString::fromLatin1(c.name), QStringLiteral("value"));
+    const QHash<QString, QString> result = HelperEnvironment::sanitized(environment);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(result.contains(QString::fromLatin1(c.name)), c.passes);
+        if (c.passes) {
+            EXPECT_EQ(result.value(QString::fromLatin1(c.name)), QStringLiteral("value"));
+        }
+    }
+}
+
+TEST(HelperEnvironmentTest, overridesReplaceValuesButCannotBringBlockedNamesBack)
+{
+    const QHash<QString, QString> environment = {{QStringLiteral("LANG"), QStringLiteral("C")},
+                                                 {QStringLiteral("PATH"), QStringLiteral("/bin")}};
+    const QHash<QString, QString> overrides = {{QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8")},
+                                               {QStringLiteral("NODE_OPTIONS"), QStringLiteral("--require x")},
+                                               {QStringLiteral("GIT_SSH_COMMAND"), QStringLiteral("evil")},
+                                               {QStringLiteral("EXTRA"), QStringLiteral("1")}};
+    const QHash<QString, QString> expected = {{QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8")},
+                                              {QStringLiteral("PATH"), QStringLiteral("/bin")},
+                                              {QStringLiteral("EXTRA"), QStringLiteral("1")}};
+    EXPECT_EQ(HelperEnvironment::sanitized(environment, overrides), expected);
+}
+
+TEST(UtilityProcessBoundsTest, theChildSeesTheSanitisedEnvironment)
+{
+    const BoundsScopedVariable secret("BASH_ENV", "/nonexistent/secret-bash-env");
+    const BoundsScopedVariable python("PYTHONSTARTUP", "/nonexistent/secret-python");
+    const BoundsScopedVariable plain("PIERLANE_BOUNDS_PLAIN", "kept");
+    UtilityProcessCancellation token;
+    UtilityProcess::Options options;
+    options.environment = {{QStringLiteral("PIERLANE_BOUNDS_OVERRIDE"), QStringLiteral("given")},
+                           {QStringLiteral("NODE_OPTIONS"), QStringLiteral("--secret")}};
+    const UtilityProcessResult result = UtilityProcess::run(QStringLiteral("/usr/bin/env"), {}, options, token);
+    ASSERT_TRUE(result.succeeded());
+    const QStringList lines = result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(QStringLiteral("PIERLANE_BOUNDS_PLAIN=kept")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("PIERLANE_BOUNDS_OVERRIDE=given")));
+    EXPECT_FALSE(result.output.contains(QStringLiteral("secret")));
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.startsWith(QStringLiteral("BASH_ENV=")));
+        EXPECT_FALSE(line.startsWith(QStringLiteral("PYTHONSTARTUP=")));
+        EXPECT_FALSE(line.startsWith(QStringLiteral("NODE_OPTIONS=")));
+    }
+}
+
+TEST(UtilityProcessBoundsTest, theChildGetsNoOtherDescriptorAndEmptyInput)
+{
+    QTemporaryDir dir;
+    // A descriptor of this process that is not close-on-exec.
+    const int open = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(open, 3);
+    const QString program = writeFakeProgram(
+        dir.path(), QStringLiteral("fds"),
+        QStringLiteral("if [ -e /proc/$$/fd/$1 ]; then echo leaked; else echo closed; fi\n"
+                       "cat\n"
+                       "echo to-error >&2"));
+    UtilityProcessCancellation token;
+    const UtilityProcessResult result = UtilityProcess::run(program, {QString::number(open)}, {}, token);
+    ::close(open);
+    ASSERT_TRUE(result.succeeded());
+    // `cat` met end of file at once and standard error went nowhere.
+    EXPECT_EQ(result.output, QStringLiteral("closed\n"));
+}
+
+TEST(UtilityProcessBoundsTest, onlyAnAbsoluteExistingProgramStarts)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QString program;
+    };
+    const std::vector<Case> cases = {
+        {"bare name", QStringLiteral("sh")},
+        {"relative path", QStringLiteral("bin/sh")},
+        {"empty", QString()},
+        {"missing program", dir.filePath(QStringLiteral("absent"))},
+        {"a folder", dir.path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UtilityProcessCancellation token;
+        const UtilityProcessResult result = UtilityProcess::run(c.program, {QStringLiteral("-c"), QStringLiteral("echo hi")}, {}, token);
+        EXPECT_EQ(result.outcome, UtilityProcessOutcome::launchFailed);
+        EXPECT_TRUE(result.output.isEmpty());
+    }
+}
+
+TEST(UtilityProcessBoundsTest, everyWayOutKillsTheWholeGroup)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QString tail; // what the child does after starting its grandchild
+        double timeout;
+        int outputLimit;
+        UtilityProcessOutcome outcome;
+    };
+    const std::vector<Case> cases = {
+        // The child ends at once while the grandchild still holds the pipe.
+        {"normal end", QStringLiteral("exit 0"), 10, 65536, UtilityProcessOutcome::exited},
+        {"deadline", QStringLiteral("sleep 100"), 0.3, 65536, UtilityProcessOutcome::timedOut},
+        {"output limit", QStringLiteral("exec /usr/bin/yes"), 10, 4096, UtilityProcessOutcome::outputLimit},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pidFile = dir.filePath(QStringLiteral("grandchild%1").arg(index));
+        const QString program = writeFakeProgram(dir.path(), QStringLiteral("group%1").arg(index++),
+                                                 QStringLiteral("sleep 100 &\necho $! > '%1'\n%2").arg(pidFile, c.tail));
+        UtilityProcessCancellation token;
+        UtilityProcess::Options options;
+        options.timeout = c.timeout;
+        options.outputLimit = c.outputLimit;
+        const UtilityProcessResult result = UtilityProcess::run(program, {}, options, token);
+        EXPECT_EQ(result.outcome, c.outcome);
+        const qint64 grandchild = readText(pidFile).trimmed().toLongLong();
+        ASSERT_GT(grandchild, 1);
+        EXPECT_TRUE(waitUntil([&] { return boundsProcessGone(grandchild); }));
+    }
+}
+
+TEST(UtilityProcessBoundsTest, cancellingFromAnotherThreadKillsTheGroup)
+{
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath(QStringLiteral("grandchild"));
+    const QString program = writeFakeProgram(dir.path(), QStringLiteral("loop"),
+                                             QStringLiteral("sleep 100 &\necho $! > '%1'\nwhile :; do :; done").arg(pidFile));
+    UtilityProcessCancellation token;
+    UtilityProcess::Options options;
+    options.timeout = 15;
+    std::thread canceller([&] {
+        waitUntil([&] { return QFileInfo::exists(pidFile) && !readText(pidFile).trimmed().isEmpty(); }, 10000);
+        token.cancel();
+    });
+    const UtilityProcessResult result = UtilityProcess::run(program, {}, options, token);
+    canceller.join();
+    EXPECT_EQ(result.outcome, UtilityProcessOutcome::cancelled);
+    const qint64 grandchild = readText(pidFile).trimmed().toLongLong();
+    ASSERT_GT(grandchild, 1);
+    EXPECT_TRUE(waitUntil([&] { return boundsProcessGone(grandchild); }));
+    // Once cancelled a token stays cancelled: a later run starts nothing.
+    EXPECT_EQ(UtilityProcess::run(QStringLiteral("/bin/true"), {}, {}, token).outcome, UtilityProcessOutcome::cancelled);
+}
+
+TEST(UtilityProcessBoundsTest, limitsAndTimeoutsBelowTheirFloorsUseTheFloor)
+{
+    struct Case {
+        const char* name;
+        QString script;
+        int outputLimit;
+        UtilityProcessOutcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"one byte under limit 0", QStringLiteral("printf a"), 0, UtilityProcessOutcome::exited},
+        {"two bytes under limit 0", QStringLiteral("printf ab"), 0, UtilityProcessOutcome::outputLimit},
+        {"one byte under a negative limit", QStringLiteral("printf a"), -5, UtilityProcessOutcome::exited},
+        {"two bytes under a negative limit", QStringLiteral("printf ab"), -5, UtilityProcessOutcome::outputLimit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UtilityProcessCancellation token;
+        UtilityProcess::Options options;
+        options.outputLimit = c.outputLimit;
+        options.timeout = 10;
+        EXPECT_EQ(UtilityProcess::run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), c.script}, options, token).outcome,
+                  c.outcome);
+    }
+    UtilityProcessCancellation token;
+    UtilityProcess::Options options;
+    options.timeout = -1;
+    EXPECT_EQ(UtilityProcess::run(QStringLiteral("/bin/sleep"), {QStringLiteral("100")}, options, token).outcome,
+              UtilityProcessOutcome::timedOut);
+}
+
+TEST(UtilityProcessLifetimeTest, closingCancelsEveryTokenAndRefusesNewOnes)
+{
+    UtilityProcessLifetime lifetime;
+    auto first = std::make_shared<UtilityProcessCancellation>();
+    auto second = std::make_shared<UtilityProcessCancellation>();
+    auto removed = std::make_shared<UtilityProcessCancellation>();
+    EXPECT_TRUE(lifetime.insert(first));
+    EXPECT_TRUE(lifetime.insert(second));
+    EXPECT_TRUE(lifetime.insert(removed));
+    lifetime.remove(removed);
+    EXPECT_EQ(lifetime.count(), 2);
+
+    lifetime.cancelAll(false);
+    EXPECT_TRUE(first->isCancelled());
+    EXPECT_TRUE(second->isCancelled());
+    EXPECT_FALSE(removed->isCancelled());
+    EXPECT_EQ(lifetime.count(), 0);
+    EXPECT_TRUE(lifetime.isAccepting());
+
+    lifetime.cancelAll(true);
+    auto late = std::make_shared<UtilityProcessCancellation>();
+    EXPECT_FALSE(lifetime.insert(late));
+    EXPECT_TRUE(late->isCancelled());
+    EXPECT_EQ(lifetime.count(), 0);
+
+    lifetime.reopen();
+    auto again = std::make_shared<UtilityProcessCancellation>();
+    EXPECT_TRUE(lifetime.insert(again));
+    EXPECT_FALSE(again->isCancelled());
+}
+
+TEST(UtilityProcessLifetimeTest, snapshotCapturesAnswerOnlySuccessAndNothingWhileClosed)
+{
+    UtilityProcessLifetime& snapshots = UtilityProcessSnapshot::snapshots();
+    snapshots.reopen();
+    EXPECT_EQ(UtilityProcessSnapshot::output(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo ' hi '")}, 5),
+              std::optional<QString>(QStringLiteral(" hi \n")));
+    EXPECT_EQ(UtilityProcessSnapshot::output(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo no; exit 1")}, 5),
+              std::nullopt);
+
+    QTemporaryDir dir;
+    const QString marker = dir.filePath(QStringLiteral("ran"));
+    snapshots.cancelAll(true);
+    EXPECT_EQ(UtilityProcessSnapshot::output(QStringLiteral("/usr/bin/touch"), {marker}, 5), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    snapshots.reopen();
+    EXPECT_EQ(snapshots.count(), 0);
+}
+
+TEST(UtilityProcessLifetimeTest, closingTheSnapshotsKillsACaptureInFlight)
+{
+    UtilityProcessLifetime& snapshots = UtilityProcessSnapshot::snapshots();
+    snapshots.reopen();
+    std::optional<QString> answer = QStringLiteral("unset");
+    std::thread capture([&] { answer = UtilityProcessSnapshot::output(QStringLiteral("/bin/sleep"), {QStringLiteral("100")}, 30); });
+    ASSERT_TRUE(waitUntil([&] { return snapshots.count() == 1; }));
+    snapshots.cancelAll(true);
+    capture.join();
+    EXPECT_EQ(answer, std::nullopt);
+    snapshots.reopen();
+}
