@@ -1,5 +1,6 @@
 #include "notch/NotchToolWindow.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QPalette>
 #include <QVBoxLayout>
@@ -7,11 +8,41 @@
 
 namespace pierlane {
 
+namespace {
+
+// Keeps the fade covering its window and beneath every other child.
+class NotchBackdropFollower final : public QObject {
+public:
+    explicit NotchBackdropFollower(NotchToolBackdrop* backdrop)
+        : QObject(backdrop)
+        , m_backdrop(backdrop)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded
+            || event->type() == QEvent::Show) {
+            if (auto* window = qobject_cast<QWidget*>(watched); window && m_backdrop) {
+                m_backdrop->setGeometry(window->rect());
+                m_backdrop->lower();
+            }
+        }
+        return false;
+    }
+
+private:
+    NotchToolBackdrop* m_backdrop;
+};
+
+} // namespace
+
 void NotchToolWindow::configure(QWidget* window)
 {
     if (!window)
         return;
-    window->setWindowFlag(Qt::Window, true);
+    if (!window->isWindow())
+        window->setWindowFlag(Qt::Window, true);
     QPalette palette = window->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         const QColor ink = group == QPalette::Disabled ? QColor::fromRgbF(1, 1, 1, 0.4f) : NotchToolWindow::ink();
@@ -24,7 +55,13 @@ void NotchToolWindow::configure(QWidget* window)
         palette.setColor(group, QPalette::ButtonText, ink);
     }
     window->setPalette(palette);
-    window->setAutoFillBackground(true);
+    // The fade is the background; the window fills nothing of its own.
+    window->setAutoFillBackground(false);
+}
+
+NotchToolBackdrop* NotchToolWindow::backdrop(QWidget* window)
+{
+    return window ? window->findChild<NotchToolBackdrop*>(backdropName, Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 void NotchToolWindow::install(QWidget* root, QWidget* window)
@@ -45,10 +82,20 @@ void NotchToolWindow::install(QWidget* root, QWidget* window)
         }
         delete item;
     }
+
+    if (!backdrop(window)) {
+        auto* fade = new NotchToolBackdrop(window);
+        fade->setObjectName(backdropName);
+        window->installEventFilter(new NotchBackdropFollower(fade));
+        fade->setGeometry(window->rect());
+        fade->show();
+    }
+
     root->setParent(window);
     root->setProperty(toolSurfaceProperty, true);
     layout->addWidget(root);
     root->show();
+    backdrop(window)->lower();
 }
 
 } // namespace pierlane

@@ -1,17 +1,28 @@
 #pragma once
 
 // The window manager's picture of the dock panel: a dock-type window kept
-// above ordinary windows, shown on every desktop, left out of taskbars and
-// pagers, never given the input focus by the window manager, and marked so
-// that another process (the watchdog, a second instance) can find the panel
-// on the display without guessing by size or position.
+// above ordinary windows, shown on every desktop or on the current one,
+// left out of taskbars and pagers, never given the input focus by the
+// window manager, and marked so that another process (the watchdog, a
+// second instance) can find the panel on the display without guessing by
+// size or position.
 //
 // The window manager forgets a window's desktop and state when the window is
-// withdrawn, so the owner applies the role again before every show.
+// withdrawn, so the owner applies the role again before every show; the
+// role then writes the desktop placement last given for that window.
+
+#include <QtGlobal>
+
+#include <optional>
 
 class QWindow;
 
 namespace pierlane {
+
+// Which desktops the panel joins: all of them at once, or the one that is
+// current when it is put there (it then stays on that desktop until it is
+// placed again).
+enum class DockDesktopPlacement { everyDesktop, activeDesktop };
 
 class DockWindowRole {
 public:
@@ -19,17 +30,37 @@ public:
     // says "this is PierLane's dock panel".
     static constexpr const char* panelMarkerName = "_PIERLANE_DOCK_PANEL";
     static constexpr unsigned panelMarkerValue = 1;
+    // The desktop number a window on every desktop carries.
+    static constexpr quint32 everyDesktopNumber = 0xFFFFFFFFu;
 
     virtual ~DockWindowRole() = default;
 
     // Gives the role to a window whose native window exists (QWidget::winId()
-    // or QWindow::create()) and is not mapped yet. On a platform without a
-    // window manager to tell (the offscreen platform of tests) it does nothing.
+    // or QWindow::create()) and is not mapped yet, with the window's current
+    // placement. On a platform without a window manager to tell (the
+    // offscreen platform of tests) it does nothing.
     virtual void apply(QWindow& window) = 0;
+
+    // Remembers the placement for the window and puts the window there: a
+    // shown window is moved by asking the window manager, a hidden one gets
+    // the placement written for its next show.
+    virtual void setPlacement(QWindow& window, DockDesktopPlacement placement) = 0;
+
+    // The desktop the window manager keeps the window on
+    // (everyDesktopNumber for all of them); none when the window has no
+    // native window, carries no desktop or cannot be asked.
+    virtual std::optional<quint32> desktop(QWindow& window) = 0;
+
+    // The placement last given for the window; every desktop until one is.
+    static DockDesktopPlacement placement(const QWindow& window);
 
     // The backend for the running display: X11 when the application runs on
     // the xcb platform, otherwise one that does nothing.
     static DockWindowRole& system();
+
+protected:
+    // Stores the placement with the window, where every role instance finds it.
+    static void rememberPlacement(QWindow& window, DockDesktopPlacement placement);
 };
 
 } // namespace pierlane

@@ -1,6 +1,8 @@
 #include "settings/SettingsPageContent.h"
 
 #include "dock/model/DockStore.h"
+#include "dock/model/NotchPreferences.h"
+#include "notch/NotchSettings.h"
 #include "settings/PermissionsSettings.h"
 #include "settings/BehaviorSettings.h"
 #include "settings/ConnectionSettings.h"
@@ -50,6 +52,12 @@ SettingsPageContent::SettingsPageContent(DockStore& store, SettingsPage page, st
         m_view = scroll;
         break;
     }
+    case SettingsPage::companion:
+    case SettingsPage::notchLayout:
+    case SettingsPage::notchInteractions:
+    case SettingsPage::notchWidgets:
+        m_view = new NotchSettings(store, NotchPreferences::shared(), page, showsSurfaceToggle, this);
+        break;
     default: {
         auto* placeholder = new QScrollArea(this);
         QVBoxLayout* sections = prepareSettingsPage(placeholder, QStringLiteral("SettingsPageContent.content"));

@@ -1,6 +1,7 @@
 #include "SettingsTestSupport.h"
 #include "dock/model/ProfileTestSupport.h"
 
+#include "notch/NotchSettings.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "settings/BehaviorSettings.h"
 #include "settings/ConnectionSettings.h"
@@ -52,7 +53,9 @@ TEST(SettingsPageContent, ShowsThePageViewForTheStore)
         {SettingsPage::connections, "pierlane::ConnectionSettings"},
         {SettingsPage::widgets, "QScrollArea"},
         {SettingsPage::library, "pierlane::WidgetLibrary"},
-        {SettingsPage::notchLayout, "QScrollArea"},
+        {SettingsPage::feedback, "QScrollArea"},
+        {SettingsPage::notchLayout, "pierlane::NotchSettings"},
+        {SettingsPage::companion, "pierlane::NotchSettings"},
     };
     for (const Case& c : cases) {
         SettingsPageContent content(store, c.page, target, true, &defaults);
@@ -67,6 +70,11 @@ TEST(SettingsPageContent, ShowsThePageViewForTheStore)
             const auto* list = content.findChild<DockSettingsPageContent*>();
             ASSERT_NE(list, nullptr);
             EXPECT_EQ(list->target(), target);
+        } else if (auto* notch = qobject_cast<NotchSettings*>(content.pageView())) {
+            // The notch pages show their own part, headed by the enabled switch on request.
+            EXPECT_EQ(notch->page(), c.page);
+            EXPECT_TRUE(notch->showsEnabledToggle());
+            EXPECT_NE(notch->enabledToggle(), nullptr);
         } else if (QString(c.viewClass) == "QScrollArea") {
             // A page not built yet: one section titled with the page.
             const QList<SettingsSection*> sections = content.findChildren<SettingsSection*>();

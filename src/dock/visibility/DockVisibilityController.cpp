@@ -5,6 +5,7 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/visibility/DockMenuTracker.h"
+#include "dock/visibility/DockPanelPresence.h"
 #include "dock/visibility/SpaceEventObserver.h"
 
 #include <QGuiApplication>
@@ -444,10 +445,10 @@ void DockVisibilityController::show(bool animated)
     if (present) {
         m_exposureRecoveryAttempted = true;
         m_lastDetachRecovery = m_environment.now();
-        m_panel->setGeometry(startFrame.toRect());
-        m_panel->setWindowOpacity(1.0);
-        m_panel->show();
-        m_panel->raise();
+        // Through the active desktop, so a panel left on another desktop
+        // (space policy "active" after a desktop switch) comes here.
+        DockPanelPresence::present(m_panel, DockPanelPresence::behavior(m_preferences.space), startFrame,
+                                   *m_environment.windowRole);
     }
     // 12.
     if (m_environment.panelExposed(m_panel))
@@ -626,9 +627,17 @@ void DockVisibilityController::layout(QScreen* screen, const QRectF& frame, bool
 
 void DockVisibilityController::applySpacePolicy()
 {
-    // The panel's desktop membership and stacking belong to its window role
-    // on this system; what is left is to keep the edge trigger current.
+    // 1.
     updateEdgeTrigger();
+    if (blocked())
+        return;
+    // 2. A hide in progress keeps what it has until it ends.
+    if (m_hidden && panelVisible() && m_slideAnimator->isSliding())
+        return;
+    // 3.-4. The desktops the panel joins follow the space preference; the
+    // stacking above other windows belongs to the panel's window role.
+    DockPanelPresence::keepBehavior(m_panel, DockPanelPresence::behavior(m_preferences.space),
+                                    *m_environment.windowRole);
 }
 
 void DockVisibilityController::withdrawForTransition()

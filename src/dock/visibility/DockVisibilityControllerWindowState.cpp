@@ -4,6 +4,7 @@
 #include "dock/visibility/DockVisibilityController.h"
 
 #include "dock/model/DockStore.h"
+#include "dock/visibility/DockPanelPresence.h"
 #include "platform/AppNotifications.h"
 
 #include <QScreen>
@@ -345,10 +346,8 @@ void DockVisibilityController::recoverPanelIfNeeded()
     // 7.
     m_recoveringPanel = true;
     m_lastDetachRecovery = m_environment.now();
-    m_panel->setGeometry(m_shownFrame.toRect());
-    m_panel->setWindowOpacity(1.0);
-    m_panel->show();
-    m_panel->raise();
+    DockPanelPresence::present(m_panel, DockPanelPresence::behavior(m_preferences.space), m_shownFrame,
+                               *m_environment.windowRole);
     synchronizeContentVisibility();
     m_recoveringPanel = false;
 }
@@ -449,6 +448,7 @@ void DockVisibilityController::rebuildReturnedBacking()
     applySpacePolicy();
     m_panel->setGeometry(m_shownFrame.toRect());
     m_panel->setWindowOpacity(1.0);
+    m_panel->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     m_panel->show();
     m_panel->raise();
     m_exposureRecoveryAttempted = false;

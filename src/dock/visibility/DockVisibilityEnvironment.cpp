@@ -1,5 +1,8 @@
 #include "dock/visibility/DockVisibilityEnvironment.h"
 
+#include "dock/visibility/DockPanelPresence.h"
+#include "platform/DockWindowRole.h"
+
 #include "platform/DesktopState.h"
 #include "platform/KeyboardMonitor.h"
 #include "platform/PointerMonitor.h"
@@ -91,9 +94,13 @@ void DockVisibilityEnvironment::completeWithStandardReaders()
             return modifiers.testFlag(Qt::ShiftModifier);
         };
     }
+    if (!windowRole)
+        windowRole = &DockWindowRole::system();
     if (!panelOnSpace) {
-        // The dock panel is kept on every desktop; membership is not asked.
-        panelOnSpace = [](QWidget*, quint64) { return std::optional<bool>(); };
+        DockWindowRole* role = windowRole;
+        panelOnSpace = [role](QWidget* panel, quint64 space) {
+            return DockPanelPresence::belongsToSpace(panel, space, *role);
+        };
     }
     if (!currentSpace) {
         QPointer<DesktopState> state(desktop);

@@ -23,6 +23,7 @@ class QWidget;
 namespace pierlane {
 
 class DesktopState;
+class DockWindowRole;
 class KeyboardMonitor;
 class PointerMonitor;
 class Spaces;
@@ -86,6 +87,8 @@ struct DockVisibilityEnvironment {
     Spaces* spaces = nullptr;            // the window server's Space notices
     Workspace* workspace = nullptr;      // sleep and wake
     UserDefaults* defaults = nullptr;    // the behaviour preferences, re-read when they change
+    // Reads and sets the panel's desktop; the running display's role when unset.
+    DockWindowRole* windowRole = nullptr;
 
     // The readers over the session's backends: the pointer, buttons and Shift
     // from the monitors (falling back to Qt), Spaces and window state from

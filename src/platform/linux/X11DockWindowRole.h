@@ -3,12 +3,17 @@
 // The dock role on X11: Qt's xcb window is told its type is DOCK (Qt writes
 // _NET_WM_WINDOW_TYPE itself whenever the window's flags change, so the type
 // must go through Qt), and the unmapped window gets _NET_WM_STATE ABOVE,
-// STICKY, SKIP_TASKBAR and SKIP_PAGER (Qt merges these with its own states
-// when it maps the window), _NET_WM_DESKTOP 0xFFFFFFFF (every desktop) and the
-// panel marker. A window withdrawn a moment ago is first left to the window
-// manager until it has let the window go (at most half a second), so that
-// its clean-up does not erase the new properties. The input focus is refused by the window's own flags
-// (Qt::WindowDoesNotAcceptFocus writes WM_HINTS input false).
+// SKIP_TASKBAR and SKIP_PAGER (Qt merges these with its own states when it
+// maps the window), the panel marker and its desktop: 0xFFFFFFFF with STICKY
+// for every desktop, or the current one (_NET_CURRENT_DESKTOP of its root)
+// without STICKY for the active-desktop placement. A shown window changes
+// desktop through the _NET_WM_DESKTOP and _NET_WM_STATE client messages to
+// the root, as the window manager owns those properties of a managed window.
+// A window withdrawn a moment ago is first left to the window manager until
+// it has let the window go (at most half a second), so that its clean-up
+// does not erase the new properties. The input focus is refused by the
+// window's own flags (Qt::WindowDoesNotAcceptFocus writes WM_HINTS input
+// false).
 //
 // Works on Qt's own xcb connection; on any other platform it does nothing.
 
@@ -19,6 +24,8 @@ namespace pierlane {
 class X11DockWindowRole : public DockWindowRole {
 public:
     void apply(QWindow& window) override;
+    void setPlacement(QWindow& window, DockDesktopPlacement placement) override;
+    std::optional<quint32> desktop(QWindow& window) override;
 };
 
 } // namespace pierlane

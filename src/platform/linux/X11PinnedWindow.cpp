@@ -75,25 +75,91 @@ void writePinnedWindowCardinal(xcb_connection_t* connection, xcb_window_t window
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_CARDINAL, 32, 1, &value);
 }
 
-void pinWindowOnEveryDesktop(xcb_connection_t* connection, xcb_window_t window, bool windowShown)
+void pinWindowOnDesktop(xcb_connection_t* connection, xcb_window_t window, std::optional<uint32_t> desktop,
+                        bool windowShown)
 {
     if (!windowShown)
         waitUntilPinnedWindowReleased(connection, window);
     const xcb_atom_t state = pinnedWindowAtom(connection, "_NET_WM_STATE");
-    const xcb_atom_t desktop = pinnedWindowAtom(connection, "_NET_WM_DESKTOP");
+    const xcb_atom_t desktopAtom = pinnedWindowAtom(connection, "_NET_WM_DESKTOP");
+    const xcb_atom_t sticky = pinnedWindowAtom(connection, "_NET_WM_STATE_STICKY");
+    const bool everyDesktop = desktop == pinnedWindowEveryDesktop;
 
     QList<xcb_atom_t> states = readPinnedWindowAtoms(connection, window, state);
-    for (const char* name : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
-                             "_NET_WM_STATE_SKIP_PAGER"}) {
+    for (const char* name : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
         const xcb_atom_t atom = pinnedWindowAtom(connection, name);
         if (atom != XCB_ATOM_NONE && !states.contains(atom))
             states.append(atom);
     }
+    // STICKY means "every desktop" to window managers that read the state
+    // rather than the desktop number.
+    if (sticky != XCB_ATOM_NONE) {
+        states.removeAll(sticky);
+        if (everyDesktop)
+            states.append(sticky);
+    }
     if (state != XCB_ATOM_NONE)
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
                             uint32_t(states.size()), states.constData());
-    if (desktop != XCB_ATOM_NONE)
-        writePinnedWindowCardinal(connection, window, desktop, pinnedWindowEveryDesktop);
+    if (desktopAtom == XCB_ATOM_NONE)
+        return;
+    if (desktop)
+        writePinnedWindowCardinal(connection, window, desktopAtom, *desktop);
+    else
+        xcb_delete_property(connection, window, desktopAtom);
+}
+
+void pinWindowOnEveryDesktop(xcb_connection_t* connection, xcb_window_t window, bool windowShown)
+{
+    pinWindowOnDesktop(connection, window, pinnedWindowEveryDesktop, windowShown);
+}
+
+void moveMappedWindowToDesktop(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window,
+                               uint32_t desktop)
+{
+    // A managed window's desktop and state belong to the window manager: the
+    // client asks for a change with messages to the root window.
+    constexpr uint32_t sourceApplication = 1;
+    constexpr uint32_t stateRemove = 0;
+    constexpr uint32_t stateAdd = 1;
+    const auto send = [&](xcb_atom_t type, uint32_t d0, uint32_t d1, uint32_t d2, uint32_t d3) {
+        xcb_client_message_event_t event;
+        std::memset(&event, 0, sizeof(event));
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = type;
+        event.data.data32[0] = d0;
+        event.data.data32[1] = d1;
+        event.data.data32[2] = d2;
+        event.data.data32[3] = d3;
+        xcb_send_event(connection, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&event));
+    };
+    const xcb_atom_t desktopAtom = pinnedWindowAtom(connection, "_NET_WM_DESKTOP");
+    const xcb_atom_t state = pinnedWindowAtom(connection, "_NET_WM_STATE");
+    const xcb_atom_t sticky = pinnedWindowAtom(connection, "_NET_WM_STATE_STICKY");
+    if (desktopAtom != XCB_ATOM_NONE)
+        send(desktopAtom, desktop, sourceApplication, 0, 0);
+    if (state != XCB_ATOM_NONE && sticky != XCB_ATOM_NONE)
+        send(state, desktop == pinnedWindowEveryDesktop ? stateAdd : stateRemove, sticky, 0, sourceApplication);
+}
+
+std::optional<uint32_t> readPinnedWindowCardinal(xcb_connection_t* connection, xcb_window_t window,
+                                                 const char* property)
+{
+    const xcb_atom_t atom = pinnedWindowAtom(connection, property);
+    if (atom == XCB_ATOM_NONE)
+        return std::nullopt;
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, atom, XCB_ATOM_CARDINAL, 0, 1),
+                               nullptr);
+    std::optional<uint32_t> value;
+    if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        value = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return value;
 }
 
 } // namespace pierlane

@@ -2,13 +2,17 @@
 
 // The window-manager hints our always-present windows share (the dock panel,
 // the status button): kept above ordinary windows, shown on every desktop
-// (_NET_WM_DESKTOP 0xFFFFFFFF and STICKY), left out of taskbars and pagers.
+// (_NET_WM_DESKTOP 0xFFFFFFFF and STICKY) or on one, left out of taskbars
+// and pagers.
 // They are written on the unmapped window; Qt merges the states with its own
 // when it maps the window. A window withdrawn a moment ago is first left to
 // the window manager until it has let the window go (at most half a second),
 // so that its clean-up of the old mapping does not erase the new properties.
 
 #include <xcb/xcb.h>
+
+#include <cstdint>
+#include <optional>
 
 namespace pierlane {
 
@@ -23,5 +27,20 @@ void writePinnedWindowCardinal(xcb_connection_t* connection, xcb_window_t window
 // `windowShown` says whether Qt shows the window right now; a hidden one is
 // first waited for until the window manager has let it go.
 void pinWindowOnEveryDesktop(xcb_connection_t* connection, xcb_window_t window, bool windowShown);
+
+// The same with a desktop of choice: 0xFFFFFFFF (every desktop, with STICKY)
+// or one desktop (without STICKY); none leaves the desktop to the window
+// manager, which maps a window without one on the current desktop.
+void pinWindowOnDesktop(xcb_connection_t* connection, xcb_window_t window, std::optional<uint32_t> desktop,
+                        bool windowShown);
+
+// Asks the window manager to move a managed (mapped) window to `desktop`
+// (0xFFFFFFFF: every desktop) and to set or clear its STICKY state to match.
+void moveMappedWindowToDesktop(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window,
+                               uint32_t desktop);
+
+// A 32-bit CARDINAL property's first value; none when it is missing.
+std::optional<uint32_t> readPinnedWindowCardinal(xcb_connection_t* connection, xcb_window_t window,
+                                                 const char* property);
 
 } // namespace pierlane

@@ -1,10 +1,14 @@
 #pragma once
 
 // Records every window given the dock role, and whether it was already on
-// screen at that moment, for tests.
+// screen at that moment, for tests. It also keeps a small picture of the
+// window manager's desktops: a current desktop the test sets, and for each
+// window the desktop the role last put it on (everyDesktopNumber for all of
+// them), which a test may overwrite or make unreadable.
 
 #include "platform/DockWindowRole.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWindow>
@@ -17,13 +21,38 @@ public:
         QPointer<QWindow> window;
         bool windowWasVisible = false;
     };
+    struct PlacementChange {
+        QPointer<QWindow> window;
+        DockDesktopPlacement placement = DockDesktopPlacement::everyDesktop;
+        bool windowWasVisible = false;
+        // The desktop the window ended on.
+        std::optional<quint32> desktop;
+    };
 
     void apply(QWindow& window) override;
+    void setPlacement(QWindow& window, DockDesktopPlacement placement) override;
+    std::optional<quint32> desktop(QWindow& window) override;
 
     const QList<Application>& applications() const { return m_applications; }
+    const QList<PlacementChange>& placementChanges() const { return m_placementChanges; }
+    // How often desktop() was asked.
+    int desktopReads() const { return m_desktopReads; }
+
+    quint32 currentDesktop() const { return m_currentDesktop; }
+    // Switches desktops; windows stay where they are.
+    void setCurrentDesktop(quint32 desktop) { m_currentDesktop = desktop; }
+    // What the window manager reports for the window from now on; none:
+    // the desktop cannot be read.
+    void setDesktop(const QWindow& window, std::optional<quint32> desktop) { m_desktops[&window] = desktop; }
 
 private:
+    void placeWindow(const QWindow& window, DockDesktopPlacement placement);
+
     QList<Application> m_applications;
+    QList<PlacementChange> m_placementChanges;
+    QHash<const QWindow*, std::optional<quint32>> m_desktops;
+    quint32 m_currentDesktop = 0;
+    int m_desktopReads = 0;
 };
 
 } // namespace pierlane

@@ -250,8 +250,9 @@ protected:
         // On a saturated machine the first click after start is sometimes
         // lost before it reaches the window (seen only with many X sessions
         // at once); a second click must then open the menu.
-        if (!waitUntil([&] { return view.popupMenu().has_value(); }, 5000))
+        if (!waitUntil([&] { return view.popupMenu().has_value(); }, 5000)) {
             ASSERT_TRUE(click());
+        }
         ASSERT_TRUE(waitUntil([&] { return view.popupMenu().has_value(); }, 15000)) << "no menu";
     }
 

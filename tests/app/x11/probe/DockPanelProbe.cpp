@@ -2,14 +2,16 @@
 // QT_QPA_PLATFORM=xcb), then prints "MAPPED <native window id>" once the window
 // manager has put it on screen, and stays until it is terminated.
 //
-//   pierlane_dock_panel_probe <x> <y> <width> <height> [--plain | --reshow]
+//   pierlane_dock_panel_probe <x> <y> <width> <height> [--plain | --reshow | --active-desktop]
 //
 // With --plain it shows an ordinary frameless window instead, so that a test
 // can check that its checks tell the two apart. With --reshow the panel is
 // ordered out right after it first came on screen and at once ordered front
-// again, as the dock's visibility controller does.
+// again, as the dock's visibility controller does. With --active-desktop the
+// shown panel is then moved from every desktop to the current one.
 
 #include "app/FloatingDockPanel.h"
+#include "platform/DockWindowRole.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "platform/memory/MemoryUserDefaults.h"
 
@@ -40,6 +42,7 @@ int main(int argc, char** argv)
     const QRect geometry(numbers[0], numbers[1], numbers[2], numbers[3]);
     const bool plain = arguments.contains(QStringLiteral("--plain"));
     const bool reshow = arguments.contains(QStringLiteral("--reshow"));
+    const bool activeDesktop = arguments.contains(QStringLiteral("--active-desktop"));
 
     MemoryUserDefaults defaults;
     OverlayPrivacyController privacy(defaults);
@@ -75,6 +78,8 @@ int main(int argc, char** argv)
         panel->orderFrontRegardless();
         waitUntilExposed();
     }
+    if (activeDesktop && exposed() && !plain)
+        DockWindowRole::system().setPlacement(*window->windowHandle(), DockDesktopPlacement::activeDesktop);
     QTextStream out(stdout);
     if (!exposed()) {
         out << "NOT MAPPED" << Qt::endl;
