@@ -41,9 +41,11 @@ void CompanionNotchPanel::orderFrontRegardless()
 {
     if (presentationModeOn())
         return;
+    // A window that is shown is mapped on top of the others.
     if (!isVisible())
         show();
-    raise();
+    else
+        raise();
 }
 
 void CompanionNotchPanel::orderFront()

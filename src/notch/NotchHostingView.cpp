@@ -3,6 +3,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchPreferences.h"
 #include "notch/NotchSurface.h"
+#include "widgets/OverlayPrivacyController.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -68,7 +69,6 @@ NotchHostingView::NotchHostingView(NotchSurface* rootView, QWidget* parent)
     if (m_rootView) {
         m_rootView->setParent(this);
         m_rootView->setMouseTracking(true);
-        m_rootView->installEventFilter(this);
         m_rootView->setGeometry(rect());
     }
 }
@@ -153,7 +153,7 @@ bool NotchHostingView::acceptsDrag(const QMimeData& data, const QPointF& globalP
     if (source && source == top)
         return false;
     // 5: presentation mode keeps the notch out of the way.
-    if (store.presentationMode && store.presentationMode())
+    if (OverlayPrivacyController::shared().presentationMode())
         return false;
     // 6: over the notch.
     if (!acceptsPoint || !acceptsPoint(globalPosition))
@@ -255,11 +255,6 @@ bool NotchHostingView::event(QEvent* event)
     case QEvent::WinIdChange:
         watchWindow();
         break;
-    case QEvent::Enter:
-    case QEvent::Leave:
-    case QEvent::MouseMove:
-        pointerMoved();
-        break;
     default:
         break;
     }
@@ -268,20 +263,15 @@ bool NotchHostingView::event(QEvent* event)
 
 bool NotchHostingView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_rootView) {
+    if (watched == m_watchedWindow) {
         switch (event->type()) {
         case QEvent::Enter:
         case QEvent::Leave:
         case QEvent::MouseMove:
+            // Every pointer event of the panel's window passes here once,
+            // whichever widget takes it.
             pointerMoved();
             break;
-        default:
-            break;
-        }
-        return false;
-    }
-    if (watched == m_watchedWindow) {
-        switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: {

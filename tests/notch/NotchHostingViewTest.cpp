@@ -1,5 +1,19 @@
 #include "notch/NotchHostingView.h"
 
+#include "dock/model/DockStore.h"
+#include "dock/model/NotchPreferences.h"
+#include "notch/NotchPresentation.h"
+#include "notch/NotchSurface.h"
+#include "platform/memory/MemorySystemDock.h"
+#include "platform/memory/MemoryUserDefaults.h"
+#include "support/TestEnvironment.h"
+#include "widgets/OverlayPrivacyController.h"
+
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QWindow>
+
 #include <gtest/gtest.h>
 
 using namespace pierlane;
@@ -113,6 +127,159 @@ TEST(NotchHostingViewHitTest, NothingIsHitWithoutAWindowOrOutsideTheNotch)
     EXPECT_EQ(view.hitTest(QPointF(30, 40)), nullptr);
     EXPECT_EQ(askedPoint, QPointF(view.mapToGlobal(QPointF(30, 40))));
     EXPECT_FALSE(view.isOpaque());
+}
+
+} // namespace
+
+// ---- Drags and drops on a shown view ----
+
+namespace {
+
+class NotchHostingViewDrag : public ::testing::Test {
+protected:
+    MemoryUserDefaults defaults;
+    MemorySystemDock systemDock;
+    QTemporaryDir folder{pierlane::testsupport::privateRoot() + QStringLiteral("/hosting-XXXXXX")};
+    std::unique_ptr<DockStore> store;
+    NotchPreferences preferences{&defaults};
+    NotchPresentation presentation;
+    std::unique_ptr<NotchHostingView> view;
+    QList<bool> targetReports;
+    QList<QList<QUrl>> drops;
+    bool takeDrops = true;
+
+    void SetUp() override
+    {
+        DockStore::Environment environment;
+        environment.defaults = &defaults;
+        environment.systemDock = &systemDock;
+        store = std::make_unique<DockStore>(false, folder.path() + QStringLiteral("/c.json"), environment);
+        auto* surface = new NotchSurface(*store, presentation, preferences, [] {}, [] {}, [] {});
+        view = std::make_unique<NotchHostingView>(surface);
+        view->resize(300, 100);
+        view->acceptsPoint = [](const QPointF&) { return true; };
+        view->dragTargetChanged = [this](bool targeted) { targetReports.append(targeted); };
+        view->filesDropped = [this](const QList<QUrl>& urls) {
+            drops.append(urls);
+            return takeDrops;
+        };
+        view->show();
+    }
+
+    static std::unique_ptr<QMimeData> files(const QByteArray& uriList)
+    {
+        auto data = std::make_unique<QMimeData>();
+        data->setData(NotchHostingView::uriListType, uriList);
+        return data;
+    }
+
+    Qt::DropAction enter(const QMimeData& data, QObject* source = nullptr)
+    {
+        Q_UNUSED(source);
+        QDragEnterEvent event(QPoint(150, 50), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(view.get(), &event);
+        return event.isAccepted() ? event.dropAction() : Qt::IgnoreAction;
+    }
+
+    bool drop(const QMimeData& data)
+    {
+        QDropEvent event(QPointF(150, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.get(), &event);
+        return event.isAccepted();
+    }
+};
+
+TEST_F(NotchHostingViewDrag, AFileDragIsAcceptedAndDroppedWhole)
+{
+    const auto data = files("file:///tmp/a\r\nfile:///tmp/b\r\n");
+    EXPECT_EQ(enter(*data), Qt::CopyAction);
+    EXPECT_EQ(targetReports, QList<bool>{true});
+    EXPECT_TRUE(drop(*data));
+    ASSERT_EQ(drops.size(), 1);
+    EXPECT_EQ(drops.first(),
+              (QList<QUrl>{QUrl(QStringLiteral("file:///tmp/a")), QUrl(QStringLiteral("file:///tmp/b"))}));
+    // The drop target is never left shown after a drop.
+    EXPECT_EQ(targetReports.last(), false);
+}
+
+TEST_F(NotchHostingViewDrag, ThirteenFilesAreAcceptedWhileHoveringAndRefusedAtTheDrop)
+{
+    QByteArray body;
+    for (int i = 0; i < 13; ++i)
+        body += "file:///tmp/f" + QByteArray::number(i) + "\r\n";
+    const auto data = files(body);
+    EXPECT_EQ(enter(*data), Qt::CopyAction);
+    EXPECT_FALSE(drop(*data));
+    EXPECT_TRUE(drops.isEmpty());
+    EXPECT_EQ(targetReports.last(), false);
+}
+
+TEST_F(NotchHostingViewDrag, ARefusedDropAnswersFailure)
+{
+    takeDrops = false;
+    const auto data = files("file:///tmp/a\r\n");
+    EXPECT_EQ(enter(*data), Qt::CopyAction);
+    EXPECT_FALSE(drop(*data));
+    EXPECT_EQ(drops.size(), 1);
+    EXPECT_EQ(targetReports.last(), false);
+}
+
+TEST_F(NotchHostingViewDrag, RefusesWhenDropsAreOffPresentingOrOutsideTheOutlineOrNotFiles)
+{
+    const auto data = files("file:///tmp/a\r\n");
+    preferences.setFileDropEnabled(false);
+    EXPECT_EQ(enter(*data), Qt::IgnoreAction);
+    EXPECT_EQ(targetReports.last(), false);
+    EXPECT_FALSE(drop(*data));
+    preferences.setFileDropEnabled(true);
+
+    OverlayPrivacyController::shared().setPresentationMode(true);
+    EXPECT_FALSE(view->acceptsDrag(*data, QPointF(150, 50), nullptr));
+    OverlayPrivacyController::shared().setPresentationMode(false);
+    view->show();
+
+    view->acceptsPoint = [](const QPointF&) { return false; };
+    EXPECT_FALSE(view->acceptsDrag(*data, QPointF(150, 50), nullptr));
+    view->acceptsPoint = [](const QPointF&) { return true; };
+
+    const auto text = files("https://example.com/\r\n");
+    EXPECT_FALSE(view->acceptsDrag(*text, QPointF(150, 50), nullptr));
+    QMimeData plain;
+    plain.setText(QStringLiteral("/tmp/a"));
+    EXPECT_FALSE(view->acceptsDrag(plain, QPointF(150, 50), nullptr));
+
+    EXPECT_TRUE(view->acceptsDrag(*data, QPointF(150, 50), nullptr));
+}
+
+TEST_F(NotchHostingViewDrag, ADragFromItsOwnWindowIsRefused)
+{
+    const auto data = files("file:///tmp/a\r\n");
+    QWidget card(view.get());
+    EXPECT_FALSE(view->acceptsDrag(*data, QPointF(150, 50), &card));
+    QWidget elsewhere;
+    EXPECT_TRUE(view->acceptsDrag(*data, QPointF(150, 50), &elsewhere));
+}
+
+TEST_F(NotchHostingViewDrag, AHiddenViewTakesNoDrag)
+{
+    const auto data = files("file:///tmp/a\r\n");
+    view->hide();
+    EXPECT_FALSE(view->acceptsDrag(*data, QPointF(150, 50), nullptr));
+}
+
+TEST_F(NotchHostingViewDrag, PointerMovementOverTheSurfaceIsReported)
+{
+    int moves = 0;
+    view->pointerMoved = [&moves] { ++moves; };
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->windowHandle(), &move);
+    EXPECT_EQ(moves, 1);
+    QMouseEvent moveView(QEvent::MouseMove, QPointF(12, 10), view->mapToGlobal(QPointF(12, 10)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->windowHandle(), &moveView);
+    EXPECT_EQ(moves, 2);
 }
 
 } // namespace

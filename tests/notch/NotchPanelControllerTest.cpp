@@ -1,0 +1,665 @@
+#include "notch/NotchPanelControllerFixture.h"
+
+#include "notch/NotchGeometry.h"
+#include "notch/NotchHostingView.h"
+#include "platform/AppNotifications.h"
+#include "platform/memory/MemoryWorkspace.h"
+#include "widgets/OverlayPrivacyController.h"
+
+#include <QFile>
+
+using namespace pierlane;
+using namespace pierlane::testsupport;
+
+namespace {
+
+// ---- The hover and dismiss machine on a scripted clock ----
+
+struct NotchPointerStep {
+    enum class Kind {
+        at,         // the pointer moves onto the resting notch
+        away,       // the pointer moves far from the notch
+        wait,       // time passes
+        click,      // a left click where the pointer is
+        press,      // the left button goes down and stays
+        release,    // ... and up
+        collapse,   // the notch is closed (Escape, the surface's close)
+        pin,        // the pin preference is switched on
+        menuBegin,  // a menu of the notch starts tracking
+        menuEnd,    // ... and ends
+        requestOpen // another part of the program opens the notch
+    };
+    Kind kind;
+    double seconds = 0;
+};
+
+struct NotchPointerCase {
+    const char* name;
+    std::vector<NotchPointerStep> steps;
+    bool expanded;
+};
+
+using NotchStepKind = NotchPointerStep::Kind;
+
+class NotchPointerMachine : public NotchPanelControllerFixture,
+                            public ::testing::WithParamInterface<NotchPointerCase> {};
+
+TEST_P(NotchPointerMachine, OpensAndClosesAsThePointerSays)
+{
+    const NotchPointerCase& c = GetParam();
+    make();
+    ASSERT_TRUE(controller->panel()->isVisible());
+    ASSERT_FALSE(presentation().expanded());
+    for (const NotchPointerStep& step : c.steps) {
+        switch (step.kind) {
+        case NotchStepKind::at:
+            moveTo(notchCentre());
+            break;
+        case NotchStepKind::away:
+            moveTo(farAway());
+            break;
+        case NotchStepKind::wait:
+            advance(step.seconds);
+            break;
+        case NotchStepKind::click:
+            click();
+            advance(0);
+            break;
+        case NotchStepKind::press:
+            keyboard.pressMouse(Qt::LeftButton);
+            break;
+        case NotchStepKind::release:
+            keyboard.releaseMouse(Qt::LeftButton);
+            break;
+        case NotchStepKind::collapse:
+            controller->collapse();
+            break;
+        case NotchStepKind::pin:
+            preferences->setPinned(true);
+            break;
+        case NotchStepKind::menuBegin:
+            controller->menuBeganTracking();
+            break;
+        case NotchStepKind::menuEnd:
+            controller->menuEndedTracking();
+            break;
+        case NotchStepKind::requestOpen:
+            EXPECT_TRUE(controller->requestOpen(NotchActivity::home, false));
+            break;
+        }
+    }
+    EXPECT_EQ(presentation().expanded(), c.expanded);
+    EXPECT_EQ(controller->panel()->acceptsKeyboard(), c.expanded);
+    EXPECT_EQ(store->notchExpanded(), c.expanded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NotchPointerMachine,
+    ::testing::Values(
+        NotchPointerCase{"restingBrieflyOpensNothing",
+                         {{NotchStepKind::at}, {NotchStepKind::wait, 0.05}, {NotchStepKind::away},
+                          {NotchStepKind::wait, 0.5}},
+                         false},
+        NotchPointerCase{"restingOpens", {{NotchStepKind::at}, {NotchStepKind::wait, 0.1}}, true},
+        NotchPointerCase{"clickOpensAtOnce", {{NotchStepKind::at}, {NotchStepKind::click}}, true},
+        NotchPointerCase{"leavingWaitsTheDismissDelay",
+                         {{NotchStepKind::at}, {NotchStepKind::wait, 0.1}, {NotchStepKind::away},
+                          {NotchStepKind::wait, 0.15}},
+                         true},
+        NotchPointerCase{"leavingCloses",
+                         {{NotchStepKind::at}, {NotchStepKind::wait, 0.1}, {NotchStepKind::away},
+                          {NotchStepKind::wait, 0.25}},
+                         false},
+        NotchPointerCase{"comingBackKeepsItOpen",
+                         {{NotchStepKind::at}, {NotchStepKind::wait, 0.1}, {NotchStepKind::away},
+                          {NotchStepKind::wait, 0.1}, {NotchStepKind::at}, {NotchStepKind::wait, 1}},
+                         true},
+        NotchPointerCase{"aHeldButtonKeepsItOpen",
+                         {{NotchStepKind::at}, {NotchStepKind::wait, 0.1}, {NotchStepKind::press},
+                          {NotchStepKind::away}, {NotchStepKind::wait, 1}},
+                         true},
+        NotchPointerCase{"releasingTheButtonAwayCloses",
+                         {{NotchStepKind::at}, {NotchStepKind::wait, 0.1}, {NotchStepKind::press},
+                          {NotchStepKind::away}, {NotchStepKind::wait, 1}, {NotchStepKind::release},
+                          {NotchStepKind::wait, 0.3}},
+                         false},
+        NotchPointerCase{"afterACloseHoverWaitsForExit",
+                         {{NotchStepKind::at}, {NotchStepKind::wait, 0.1}, {NotchStepKind::collapse},
+                          {NotchStepKind::at}, {NotchStepKind::wait, 0.5}},
+                         false},
+        NotchPointerCase{"afterACloseAClickWaitsForExit",
+                         {{NotchStepKind::at}, {NotchStepKind::wait, 0.1}, {NotchStepKind::collapse},
+                          {NotchStepKind::click}, {NotchStepKind::wait, 0.5}},
+                         false},
+        NotchPointerCase{"leavingAndComingBackOpensAgain",
+                         {{NotchStepKind::at}, {NotchStepKind::wait, 0.1}, {NotchStepKind::collapse},
+                          {NotchStepKind::away}, {NotchStepKind::at}, {NotchStepKind::wait, 0.1}},
+                         true},
+        NotchPointerCase{"pinnedNeverCloses",
+                         {{NotchStepKind::pin}, {NotchStepKind::at}, {NotchStepKind::wait, 0.1},
+                          {NotchStepKind::away}, {NotchStepKind::wait, 2}},
+                         true},
+        NotchPointerCase{"aTrackingMenuHoldsItOpen",
+                         {{NotchStepKind::at}, {NotchStepKind::wait, 0.1}, {NotchStepKind::menuBegin},
+                          {NotchStepKind::away}, {NotchStepKind::wait, 1}},
+                         true},
+        NotchPointerCase{"theMenuEndingLetsItClose",
+                         {{NotchStepKind::at}, {NotchStepKind::wait, 0.1}, {NotchStepKind::menuBegin},
+                          {NotchStepKind::away}, {NotchStepKind::wait, 1}, {NotchStepKind::menuEnd},
+                          {NotchStepKind::wait, 0.3}},
+                         false},
+        NotchPointerCase{"anOpenRequestIsProtectedForAWhile",
+                         {{NotchStepKind::away}, {NotchStepKind::requestOpen}, {NotchStepKind::wait, 2}},
+                         true},
+        NotchPointerCase{"theProtectionEnds",
+                         {{NotchStepKind::away}, {NotchStepKind::requestOpen}, {NotchStepKind::wait, 3.5}},
+                         false},
+        NotchPointerCase{"aClickElsewhereEndsTheProtectionAtOnce",
+                         {{NotchStepKind::away}, {NotchStepKind::requestOpen}, {NotchStepKind::wait, 0.5},
+                          {NotchStepKind::click}},
+                         false}),
+    [](const ::testing::TestParamInfo<NotchPointerCase>& info) { return std::string(info.param.name); });
+
+using NotchPanelControllerTest = NotchPanelControllerFixture;
+
+TEST_F(NotchPanelControllerTest, AClickElsewhereClosesWithoutTheDismissDelay)
+{
+    make();
+    EXPECT_TRUE(controller->requestOpen(NotchActivity::home, false));
+    advance(0.5);
+    ASSERT_TRUE(presentation().expanded());
+    click();
+    EXPECT_TRUE(controller->dismissPending());
+    advance(0); // the dismiss runs on the next turn, not 0.2 s later
+    EXPECT_FALSE(presentation().expanded());
+}
+
+TEST_F(NotchPanelControllerTest, ThePointerComingBackWhileItShrinksReopensOnTheSameTab)
+{
+    reduceMotion = false;
+    make();
+    moveTo(notchCentre());
+    advance(0.1);
+    ASSERT_TRUE(presentation().expanded());
+    finishAnimation();
+    presentation().setActivity(NotchActivity::clipboard);
+    advance(0);
+    moveTo(farAway());
+    advance(0.22);
+    ASSERT_FALSE(presentation().expanded());
+    ASSERT_TRUE(controller->frameAnimator().isAnimating());
+    EXPECT_TRUE(presentation().contentVisible());
+
+    moveTo(notchCentre());
+    EXPECT_TRUE(presentation().expanded());
+    EXPECT_EQ(presentation().activity(), NotchActivity::clipboard);
+    finishAnimation();
+    EXPECT_TRUE(presentation().contentVisible());
+}
+
+TEST_F(NotchPanelControllerTest, TheContentStaysUntilTheOutlineHasShrunk)
+{
+    reduceMotion = false;
+    make();
+    moveTo(notchCentre());
+    advance(0.1);
+    finishAnimation();
+    EXPECT_EQ(controller->geometry()->frame, controller->expandedGeometry()->frame);
+    controller->collapse();
+    EXPECT_FALSE(presentation().expanded());
+    EXPECT_TRUE(presentation().contentVisible());
+    finishAnimation();
+    EXPECT_FALSE(presentation().contentVisible());
+    EXPECT_EQ(controller->geometry()->frame, controller->restingGeometry()->frame);
+}
+
+TEST_F(NotchPanelControllerTest, NoPollRunsWhileThePointerRestsAwayFromTheNotch)
+{
+    make();
+    moveTo(farAway());
+    advance(0.5);
+    EXPECT_FALSE(controller->pollRunning());
+    EXPECT_EQ(queue->pending(), 0);
+
+    moveTo(notchCentre());
+    EXPECT_TRUE(controller->pollRunning());
+    advance(0.1);
+    ASSERT_TRUE(presentation().expanded());
+    moveTo(farAway());
+    advance(0.5);
+    ASSERT_FALSE(presentation().expanded());
+    EXPECT_FALSE(controller->pollRunning());
+    EXPECT_EQ(queue->pending(), 0);
+}
+
+// ---- The layout pass ----
+
+TEST_F(NotchPanelControllerTest, SyncPlacesTheRestingNotchAndReportsItToTheStore)
+{
+    make();
+    const NotchGeometry resting = NotchGeometry::resolve(QRectF(0, 0, screenWidth, screenHeight), 0, 0, false, 1,
+                                                         false, false, 0, 0);
+    const NotchGeometry open = NotchGeometry::resolve(QRectF(0, 0, screenWidth, screenHeight), 0, 0, true, 1,
+                                                      false, false, 0, 0);
+    ASSERT_TRUE(controller->restingGeometry());
+    EXPECT_EQ(*controller->restingGeometry(), resting);
+    EXPECT_EQ(*controller->expandedGeometry(), open);
+    EXPECT_EQ(controller->geometry()->frame, resting.frame);
+    EXPECT_EQ(presentation().size(), resting.frame.size());
+    EXPECT_EQ(presentation().contentWidth(), open.frame.width());
+    EXPECT_EQ(presentation().contentHeight(), open.frame.height() - open.headerHeight);
+    EXPECT_EQ(presentation().compactWidth(), resting.frame.width());
+    EXPECT_EQ(presentation().cutoutWidth(), 0);
+
+    // The canvas: the open notch with 12 px beside and below, flush with the top.
+    const QRect canvas = controller->panel()->geometry();
+    EXPECT_EQ(canvas.top(), 0);
+    EXPECT_NEAR(canvas.width(), open.frame.width() + 24, 1);
+    EXPECT_NEAR(canvas.height(), open.frame.height() + 12, 1);
+    EXPECT_NEAR(canvas.center().x(), screenWidth / 2, 1);
+
+    EXPECT_TRUE(controller->panel()->isVisible());
+    EXPECT_TRUE(store->notchVisible());
+    EXPECT_FALSE(store->notchExpanded());
+    EXPECT_TRUE(controller->monitorsInstalled());
+    EXPECT_TRUE(pointer.isSubscribed(controller.get()));
+    EXPECT_TRUE(traceLines.contains(QStringLiteral("notch canvas resize %1x%2")
+                                        .arg(int(open.frame.width() + 24))
+                                        .arg(int(open.frame.height() + 12))));
+    EXPECT_TRUE(traceLines.contains(QStringLiteral("notch order front visible=false activeSpace=false")));
+
+    // A second pass changes nothing.
+    const QStringList before = traceLines;
+    controller->sync();
+    EXPECT_EQ(traceLines, before);
+}
+
+TEST_F(NotchPanelControllerTest, TheInputRegionFollowsTheOutline)
+{
+    make();
+    const QPoint origin = controller->panel()->geometry().topLeft();
+    const WId id = controller->panel()->internalWinId();
+    ASSERT_NE(id, WId(0));
+    std::optional<QRegion> region = compositing.inputShape(id);
+    ASSERT_TRUE(region.has_value());
+    const QRectF resting = controller->restingGeometry()->frame;
+    EXPECT_TRUE(region->contains(resting.center().toPoint() - origin));
+    EXPECT_FALSE(region->contains(QPoint(2, 2)));
+    const QRectF open = controller->expandedGeometry()->frame;
+    const QPoint openBody(int(open.center().x()), int(open.bottom() - 20));
+    EXPECT_FALSE(region->contains(openBody - origin));
+    EXPECT_TRUE(controller->acceptsPoint(resting.center()));
+    EXPECT_FALSE(controller->acceptsPoint(QPointF(openBody)));
+
+    controller->expand(true);
+    region = compositing.inputShape(id);
+    ASSERT_TRUE(region.has_value());
+    EXPECT_TRUE(region->contains(openBody - origin));
+    EXPECT_TRUE(controller->acceptsPoint(QPointF(openBody)));
+    // Beside the open outline, inside the canvas, clicks pass through.
+    EXPECT_FALSE(region->contains(QPoint(2, int(open.bottom()) + 6) - QPoint(0, origin.y())));
+
+    // Without a compositor the window is cut to the outline too.
+    compositing.setRunning(false);
+    controller->collapse();
+    const std::optional<QRegion> bounding = compositing.shape(id);
+    ASSERT_TRUE(bounding.has_value());
+    EXPECT_EQ(*bounding, *compositing.inputShape(id));
+}
+
+TEST_F(NotchPanelControllerTest, TheDropZoneTakesClicksOnlyWhileAFileDragIsOverTheNotch)
+{
+    make();
+    const QRectF resting = controller->restingGeometry()->frame;
+    const QPointF besideTheOutline(resting.left() - 30, resting.top() + 4);
+    EXPECT_FALSE(controller->acceptsPoint(besideTheOutline));
+
+    controller->hostingView()->dragTargetChanged(true);
+    ASSERT_TRUE(presentation().dragTargeted());
+    EXPECT_TRUE(controller->acceptsPoint(besideTheOutline));
+    const QPoint origin = controller->panel()->geometry().topLeft();
+    EXPECT_TRUE(compositing.inputShape(controller->panel()->internalWinId())->contains(besideTheOutline.toPoint() - origin));
+
+    controller->hostingView()->dragTargetChanged(false);
+    EXPECT_FALSE(presentation().dragTargeted());
+    EXPECT_FALSE(controller->acceptsPoint(besideTheOutline));
+}
+
+TEST_F(NotchPanelControllerTest, ChangingTheWidthResizesTheCanvasAndJumpsTheOutline)
+{
+    reduceMotion = false;
+    preferences->setPinned(true); // the pointer is away: nothing closes the notch meanwhile
+    make();
+    controller->expand(true);
+    finishAnimation();
+    const double width = controller->expandedGeometry()->frame.width();
+    traceLines.clear();
+    preferences->setWidthAdjustment(60);
+    advance(0);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(controller->expandedGeometry()->frame.width(), width + 60, 1);
+    EXPECT_EQ(traceLines.filter(QStringLiteral("notch canvas resize ")).size(), 1);
+    EXPECT_FALSE(controller->frameAnimator().isAnimating());
+    EXPECT_EQ(controller->geometry()->frame, controller->expandedGeometry()->frame);
+}
+
+TEST_F(NotchPanelControllerTest, RemembersTheHousingOfADisplayThatBrieflyReportsNone)
+{
+    NotchDisplayReading housing = *display;
+    housing.safeTop = 38;
+    housing.cutoutWidth = 180;
+    display = housing;
+    make();
+    EXPECT_EQ(presentation().cutoutWidth(), 180);
+
+    // The same display for a moment without its inset: the housing stays.
+    NotchDisplayReading blank = housing;
+    blank.safeTop = 0;
+    blank.cutoutWidth = 0;
+    display = blank;
+    controller->sync();
+    EXPECT_EQ(presentation().cutoutWidth(), 180);
+
+    // Another size: the new reading holds.
+    blank.frame = QRectF(0, 0, 1920, 1080);
+    display = blank;
+    controller->sync();
+    EXPECT_EQ(presentation().cutoutWidth(), 0);
+}
+
+TEST_F(NotchPanelControllerTest, WithoutADisplayTheNotchIsTakenOffScreen)
+{
+    make();
+    ASSERT_TRUE(controller->panel()->isVisible());
+    display.reset();
+    controller->sync();
+    EXPECT_FALSE(controller->panel()->isVisible());
+    EXPECT_FALSE(store->notchVisible());
+    EXPECT_FALSE(controller->monitorsInstalled());
+    EXPECT_FALSE(pointer.isSubscribed(controller.get()));
+    EXPECT_TRUE(traceLines.contains(QStringLiteral("notch withdraw")));
+}
+
+// ---- Open requests ----
+
+TEST_F(NotchPanelControllerTest, AnOpenRequestPicksAnAvailableTab)
+{
+    preferences->setWidgets({NotchActivity::music});
+    make();
+    EXPECT_TRUE(controller->requestOpen(NotchActivity::focus, false));
+    EXPECT_TRUE(presentation().expanded());
+    EXPECT_EQ(presentation().activity(), NotchActivity::home);
+    EXPECT_EQ(store->notchActivity(), std::optional<NotchActivity>(NotchActivity::home));
+    EXPECT_TRUE(controller->handoffDeadline().has_value());
+    EXPECT_NEAR(*controller->handoffDeadline(), time->now + 3, 1e-9);
+
+    controller->collapse();
+    EXPECT_TRUE(controller->requestOpen(NotchActivity::music, false));
+    EXPECT_EQ(presentation().activity(), NotchActivity::music);
+}
+
+TEST_F(NotchPanelControllerTest, AnOpenRequestTurnsADisabledNotchOn)
+{
+    preferences->setEnabled(false);
+    make();
+    EXPECT_FALSE(controller->panel()->isVisible());
+    EXPECT_TRUE(controller->requestOpen(NotchActivity::home, false));
+    EXPECT_TRUE(preferences->enabled());
+    EXPECT_TRUE(controller->panel()->isVisible());
+    EXPECT_TRUE(presentation().expanded());
+}
+
+TEST_F(NotchPanelControllerTest, AnOpenRequestDuringAPermissionRequestChangesNothing)
+{
+    make();
+    permissionPending = true;
+    EXPECT_FALSE(controller->requestOpen(NotchActivity::home, false));
+    EXPECT_FALSE(presentation().expanded());
+    EXPECT_FALSE(controller->pendingOpen().has_value());
+    controller->expand(true);
+    EXPECT_FALSE(presentation().expanded());
+}
+
+TEST_F(NotchPanelControllerTest, AnOpenRequestDuringASuspensionWaitsForItsEnd)
+{
+    make();
+    AppNotifications::instance().post(NotificationName::compositorSuspensionChanged,
+                                      QVariant::fromValue<QObject*>(&dock),
+                                      {{QStringLiteral("suspended"), true}});
+    ASSERT_TRUE(controller->transitionBlocked());
+    EXPECT_FALSE(store->notchVisible());
+    EXPECT_TRUE(controller->requestOpen(NotchActivity::home, false));
+    EXPECT_TRUE(controller->pendingOpen().has_value());
+    EXPECT_FALSE(presentation().expanded());
+
+    advance(5);
+    AppNotifications::instance().post(NotificationName::compositorSuspensionChanged,
+                                      QVariant::fromValue<QObject*>(&dock),
+                                      {{QStringLiteral("suspended"), false}});
+    EXPECT_FALSE(controller->transitionBlocked());
+    EXPECT_TRUE(presentation().expanded());
+    EXPECT_FALSE(controller->pendingOpen().has_value());
+    EXPECT_TRUE(store->notchVisible());
+    ASSERT_TRUE(controller->handoffDeadline().has_value());
+    EXPECT_NEAR(*controller->handoffDeadline(), time->now + 3, 1e-9);
+}
+
+TEST_F(NotchPanelControllerTest, PresentationModeTakesThePanelOffScreenAndBack)
+{
+    make();
+    OverlayPrivacyController::shared().setPresentationMode(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(controller->panel()->isVisible());
+    EXPECT_FALSE(store->notchVisible());
+    EXPECT_FALSE(controller->requestOpen(NotchActivity::home, false));
+
+    OverlayPrivacyController::shared().setPresentationMode(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(controller->panel()->isVisible());
+    EXPECT_TRUE(store->notchVisible());
+    EXPECT_FALSE(presentation().expanded());
+}
+
+TEST_F(NotchPanelControllerTest, SleepHidesTheOpenNotchAndWakeBringsItBackAtRest)
+{
+    MemoryWorkspace workspace;
+    NotchPanelEnvironment env = environment();
+    env.workspace = &workspace;
+    controller = std::make_unique<NotchPanelController>(
+        *store, dock, *preferences, nullptr, NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)),
+        env);
+    controller->expand(true);
+    ASSERT_TRUE(presentation().expanded());
+    emit workspace.willSleep();
+    EXPECT_TRUE(controller->sleeping());
+    EXPECT_FALSE(controller->panel()->isVisible());
+    EXPECT_FALSE(presentation().expanded());
+    emit workspace.didWake();
+    EXPECT_TRUE(controller->panel()->isVisible());
+    EXPECT_FALSE(presentation().expanded());
+}
+
+TEST_F(NotchPanelControllerTest, CloseEndsEverything)
+{
+    make();
+    ASSERT_TRUE(store->companionOpenHandler);
+    EXPECT_TRUE(store->companionOpenHandler(NotchActivity::home, false));
+    controller->close();
+    EXPECT_FALSE(store->companionOpenHandler);
+    EXPECT_FALSE(controller->panel()->isVisible());
+    EXPECT_FALSE(controller->requestOpen(NotchActivity::home, false));
+    AppNotifications::instance().post(NotificationName::openNotch, {},
+                                      {{QStringLiteral("activity"), QStringLiteral("Music")}});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(controller->panel()->isVisible());
+}
+
+// ---- Notifications ----
+
+struct NotchSuspensionCase {
+    const char* name;
+    QVariantMap userInfo;
+    bool blocked;
+};
+
+class NotchSuspension : public NotchPanelControllerFixture,
+                        public ::testing::WithParamInterface<NotchSuspensionCase> {};
+
+TEST_P(NotchSuspension, FreezesTheNotchAsTheDockSays)
+{
+    const NotchSuspensionCase& c = GetParam();
+    make();
+    AppNotifications::instance().post(NotificationName::compositorSuspensionChanged,
+                                      QVariant::fromValue<QObject*>(&dock), c.userInfo);
+    EXPECT_EQ(controller->transitionBlocked(), c.blocked);
+    EXPECT_EQ(store->notchVisible(), !c.blocked);
+    EXPECT_EQ(controller->acceptsPoint(controller->restingGeometry()->frame.center()), !c.blocked);
+    EXPECT_TRUE(traceLines.contains(QStringLiteral("notch compositor suspended=%1")
+                                        .arg(c.blocked ? QStringLiteral("true") : QStringLiteral("false"))));
+    if (c.blocked) {
+        // The pointer is not followed meanwhile.
+        moveTo(notchCentre());
+        advance(0.5);
+        EXPECT_FALSE(presentation().expanded());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NotchSuspension,
+    ::testing::Values(
+        NotchSuspensionCase{"suspended", {{QStringLiteral("suspended"), true}}, true},
+        NotchSuspensionCase{"resumed", {{QStringLiteral("suspended"), false}}, false},
+        NotchSuspensionCase{"withoutUserInfo", {}, true},
+        NotchSuspensionCase{"notchNotSuspended",
+                            {{QStringLiteral("suspended"), true}, {QStringLiteral("notchSuspended"), false}}, false},
+        NotchSuspensionCase{"notchSuspended",
+                            {{QStringLiteral("suspended"), false}, {QStringLiteral("notchSuspended"), true}}, true},
+        NotchSuspensionCase{"suspendedNotABoolean", {{QStringLiteral("suspended"), QStringLiteral("no")}}, true}),
+    [](const ::testing::TestParamInfo<NotchSuspensionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(NotchPanelControllerTest, ASuspensionFromAnotherObjectIsIgnored)
+{
+    make();
+    QObject other;
+    AppNotifications::instance().post(NotificationName::compositorSuspensionChanged,
+                                      QVariant::fromValue<QObject*>(&other), {{QStringLiteral("suspended"), true}});
+    EXPECT_FALSE(controller->transitionBlocked());
+}
+
+struct NotchOpenNoticeCase {
+    const char* name;
+    QVariantMap userInfo;
+    NotchActivity expected;
+};
+
+class NotchOpenNotice : public NotchPanelControllerFixture,
+                        public ::testing::WithParamInterface<NotchOpenNoticeCase> {};
+
+TEST_P(NotchOpenNotice, OpensOnTheNamedTab)
+{
+    const NotchOpenNoticeCase& c = GetParam();
+    preferences->setWidgets({NotchActivity::music, NotchActivity::agenda});
+    make();
+    AppNotifications::instance().post(NotificationName::openNotch, {}, c.userInfo);
+    EXPECT_FALSE(presentation().expanded()); // handled on the next turn
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(presentation().expanded());
+    EXPECT_EQ(presentation().activity(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NotchOpenNotice,
+    ::testing::Values(
+        NotchOpenNoticeCase{"music", {{QStringLiteral("activity"), QStringLiteral("Music")}}, NotchActivity::music},
+        NotchOpenNoticeCase{"unknownTitle", {{QStringLiteral("activity"), QStringLiteral("Nothing")}},
+                            NotchActivity::agenda},
+        NotchOpenNoticeCase{"lowerCaseTitle", {{QStringLiteral("activity"), QStringLiteral("music")}},
+                            NotchActivity::agenda},
+        NotchOpenNoticeCase{"noUserInfo", {}, NotchActivity::agenda},
+        NotchOpenNoticeCase{"notAString", {{QStringLiteral("activity"), 3}}, NotchActivity::agenda}),
+    [](const ::testing::TestParamInfo<NotchOpenNoticeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(NotchPanelControllerTest, CollapseNoticesCountOnlyForThisStoreOrTheScriptTab)
+{
+    make();
+    controller->expand(true);
+    DockStore::Environment otherEnvironment;
+    otherEnvironment.defaults = &defaults;
+    otherEnvironment.systemDock = &systemDock;
+    DockStore other(true, std::nullopt, otherEnvironment);
+    AppNotifications::instance().post(NotificationName::collapseCompanion, QVariant::fromValue<QObject*>(&other));
+    EXPECT_TRUE(presentation().expanded());
+    AppNotifications::instance().post(NotificationName::closeScript);
+    EXPECT_TRUE(presentation().expanded());
+    AppNotifications::instance().post(NotificationName::collapseCompanion,
+                                      QVariant::fromValue<QObject*>(store.get()));
+    EXPECT_FALSE(presentation().expanded());
+
+    controller->requestOpen(NotchActivity::script, false);
+    ASSERT_EQ(presentation().activity(), NotchActivity::script);
+    AppNotifications::instance().post(NotificationName::closeScript);
+    EXPECT_FALSE(presentation().expanded());
+}
+
+TEST_F(NotchPanelControllerTest, TextRecognitionFeedbackShowsForItsDuration)
+{
+    make();
+    const double restingWidth = controller->geometry()->frame.width();
+    AppNotifications::instance().post(NotificationName::ocrFeedback, {},
+                                      {{QStringLiteral("title"), QStringLiteral("3 lines")}});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(presentation().copied());
+    EXPECT_EQ(presentation().feedbackTitle(), QStringLiteral("3 lines"));
+    EXPECT_EQ(presentation().feedbackSymbol(), QStringLiteral("text.viewfinder"));
+    EXPECT_GT(controller->geometry()->frame.width(), restingWidth);
+    advance(1.2);
+    EXPECT_TRUE(presentation().copied());
+    advance(0.2);
+    EXPECT_FALSE(presentation().copied());
+    EXPECT_EQ(controller->geometry()->frame.width(), restingWidth);
+
+    AppNotifications::instance().post(NotificationName::ocrScreenTextCopied);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(presentation().copied());
+    EXPECT_EQ(presentation().feedbackTitle(), QStringLiteral("Copied"));
+    EXPECT_EQ(presentation().feedbackSymbol(), QStringLiteral("checkmark"));
+}
+
+TEST_F(NotchPanelControllerTest, QuickActionsFromTheNotchHoldItOpen)
+{
+    make();
+    moveTo(notchCentre());
+    advance(0.1);
+    ASSERT_TRUE(presentation().expanded());
+    const QVariant thisStore = QVariant::fromValue<QObject*>(store.get());
+    AppNotifications::instance().post(NotificationName::companionQuickActionsVisibility, thisStore,
+                                      {{QStringLiteral("origin"), QStringLiteral("dock")},
+                                       {QStringLiteral("open"), true}});
+    EXPECT_FALSE(controller->quickActionsOpen());
+    AppNotifications::instance().post(NotificationName::companionQuickActionsVisibility, thisStore,
+                                      {{QStringLiteral("origin"), QStringLiteral("notch")},
+                                       {QStringLiteral("open"), true}});
+    EXPECT_TRUE(controller->quickActionsOpen());
+    moveTo(farAway());
+    advance(1);
+    EXPECT_TRUE(presentation().expanded());
+    AppNotifications::instance().post(NotificationName::companionQuickActionsVisibility, thisStore,
+                                      {{QStringLiteral("origin"), QStringLiteral("notch")}});
+    EXPECT_FALSE(controller->quickActionsOpen());
+    advance(0.3);
+    EXPECT_FALSE(presentation().expanded());
+}
+
+TEST_F(NotchPanelControllerTest, NestedMenusCountDownToZeroAndNoFurther)
+{
+    make();
+    controller->menuBeganTracking();
+    controller->menuBeganTracking();
+    controller->menuEndedTracking();
+    EXPECT_EQ(controller->menuDepth(), 1);
+    controller->menuEndedTracking();
+    controller->menuEndedTracking();
+    EXPECT_EQ(controller->menuDepth(), 0);
+}
+
+} // namespace
