@@ -1324,6 +1324,12 @@ void NotchPanelController::notificationPosted(const QString& name, const QVarian
         pointerChanged(false);
     } else if (name == NotificationName::compositorSuspensionChanged) {
         compositorSuspensionChanged(object, userInfo);
+    } else if (name == NotificationName::spaceTransition) {
+        // The desktop changed: bring the panel front again and watch that it
+        // stays shown.
+        m_spaceRestorePending = true;
+        sync();
+        scheduleSpaceRecovery();
     } else if (name == NotificationName::ocrScreenTextCopied) {
         QMetaObject::invokeMethod(this, [this] {
             showCopied(QStringLiteral("Copied"), QStringLiteral("checkmark"), feedbackDuration, std::nullopt);

@@ -1,5 +1,6 @@
 #include "notch/NotchPanelControllerFixture.h"
 
+#include "dock/model/FileShelfPolicy.h"
 #include "notch/NotchGeometry.h"
 #include "notch/NotchHostingView.h"
 #include "platform/AppNotifications.h"
@@ -660,6 +661,82 @@ TEST_F(NotchPanelControllerTest, NestedMenusCountDownToZeroAndNoFurther)
     controller->menuEndedTracking();
     controller->menuEndedTracking();
     EXPECT_EQ(controller->menuDepth(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NotchPanelControllerTest, ADesktopSwitchOrdersThePanelFrontAgainWithinTheRecoveryWindow)
+{
+    make();
+    controller->panel()->orderOut(); // lost in the switch
+    traceLines.clear();
+    AppNotifications::instance().post(NotificationName::spaceTransition);
+    // The switch itself orders the panel front again at once.
+    EXPECT_TRUE(controller->panel()->isVisible());
+    EXPECT_EQ(traceLines.filter(QStringLiteral("notch order front visible=")).size(), 1);
+
+    // Lost again inside the window: the recovery brings it back, at most twice.
+    controller->panel()->orderOut();
+    advance(0.2);
+    EXPECT_TRUE(controller->panel()->isVisible());
+    controller->panel()->orderOut();
+    advance(0.45);
+    EXPECT_TRUE(controller->panel()->isVisible());
+    controller->panel()->orderOut();
+    advance(0.45);
+    EXPECT_FALSE(controller->panel()->isVisible());
+    // After the window closes nothing ticks any more.
+    advance(1);
+    EXPECT_EQ(queue->pending(), 0);
+}
+
+TEST_F(NotchPanelControllerTest, TheReaderDiagnosticDescribesTheNotch)
+{
+    make();
+    controller->requestOpen(NotchActivity::clipboard, false);
+    const QVariantMap diagnostic = controller->readerDiagnostic();
+    EXPECT_EQ(diagnostic.value(QStringLiteral("enabled")), QVariant(true));
+    EXPECT_EQ(diagnostic.value(QStringLiteral("sleeping")), QVariant(false));
+    EXPECT_EQ(diagnostic.value(QStringLiteral("transitionBlocked")), QVariant(false));
+    EXPECT_EQ(diagnostic.value(QStringLiteral("permissionPending")), QVariant(false));
+    EXPECT_EQ(diagnostic.value(QStringLiteral("presentationMode")), QVariant(false));
+    EXPECT_EQ(diagnostic.value(QStringLiteral("hasScreen")), QVariant(true));
+    EXPECT_EQ(diagnostic.value(QStringLiteral("panelVisible")), QVariant(true));
+    EXPECT_EQ(diagnostic.value(QStringLiteral("panelOnActiveSpace")), QVariant(true));
+    EXPECT_EQ(diagnostic.value(QStringLiteral("expanded")), QVariant(true));
+    EXPECT_EQ(diagnostic.value(QStringLiteral("activity")), QVariant(QStringLiteral("Clipboard")));
+}
+
+TEST_F(NotchPanelControllerTest, DroppedFilesGoToTheShelfAndTheNotchDoesNotSpringOpenUnderThePointer)
+{
+    QFile file(folder.path() + QStringLiteral("/dropped.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    make();
+    moveTo(notchCentre());
+    controller->hostingView()->dragTargetChanged(true);
+    ASSERT_TRUE(presentation().dragTargeted());
+    EXPECT_FALSE(controller->hoverPending());
+
+    // The store asks the application's own notch preferences.
+    const bool wasEnabled = NotchPreferences::shared().enabled();
+    NotchPreferences::shared().setEnabled(true);
+    const bool taken = controller->hostingView()->filesDropped({QUrl::fromLocalFile(file.fileName())});
+    NotchPreferences::shared().setEnabled(wasEnabled);
+    ASSERT_TRUE(taken);
+    EXPECT_TRUE(store->shelf().contains(QUrl::fromLocalFile(file.fileName())));
+    EXPECT_FALSE(presentation().dragTargeted());
+    EXPECT_TRUE(presentation().copied());
+    EXPECT_EQ(presentation().feedbackTitle(), QStringLiteral("Saved"));
+    EXPECT_EQ(presentation().feedbackSymbol(), QStringLiteral("tray.and.arrow.down"));
+    EXPECT_TRUE(controller->interaction().waitsForExit);
+    advance(0.5);
+    EXPECT_FALSE(presentation().expanded());
+    advance(1);
+    EXPECT_FALSE(presentation().copied());
 }
 
 } // namespace
