@@ -1183,22 +1183,39 @@ void NotchPanelController::keyboardEvent(const KeyboardMonitorEvent& event)
 bool NotchPanelController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_panel) {
+        // The panel's native window exists once it is shown: its events are
+        // watched there, before any widget of the panel takes them.
+        if (event->type() == QEvent::Show && m_panel->windowHandle() && m_panel->windowHandle() != m_watchedWindow) {
+            if (m_watchedWindow)
+                m_watchedWindow->removeEventFilter(this);
+            m_watchedWindow = m_panel->windowHandle();
+            m_watchedWindow->installEventFilter(this);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    if (m_watchedWindow && watched == m_watchedWindow) {
         switch (event->type()) {
         case QEvent::KeyPress:
             // Escape in the focused panel closes the notch, and goes no
-            // further.
+            // further, whichever widget of the panel has the focus.
             if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_panel->isKeyWindow()) {
                 collapse();
                 return true;
             }
             break;
-        case QEvent::MouseButtonPress:
-            // A press that reached the panel is inside the outline. The
-            // desktop's button watch may report the same press; a second
-            // evaluation of one click changes nothing.
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-                handlePointer(PointerEvent::leftMouseDown);
+        case QEvent::MouseButtonPress: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton || !acceptsPoint(mouse->globalPosition()))
+                break;
+            // A press on the outline: the panel takes the keyboard when its
+            // owner allows it (the open notch), and the press counts as a
+            // click. The desktop's button watch may report the same press; a
+            // second evaluation of one click changes nothing.
+            if (m_panel->canBecomeKey() && !m_panel->isKeyWindow())
+                m_panel->activateWindow();
+            handlePointer(PointerEvent::leftMouseDown);
             break;
+        }
         default:
             break;
         }

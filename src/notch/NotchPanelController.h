@@ -288,6 +288,7 @@ private:
     NotchPanelEnvironment m_environment;
     std::shared_ptr<NotchWorkQueue> m_workQueue;
     QPointer<CompanionNotchPanel> m_panel;
+    QPointer<QObject> m_watchedWindow;
     bool m_ownsPanel = false;
     std::unique_ptr<NotchPresentation> m_presentation;
     NotchHostingView* m_hostingView = nullptr;

@@ -8,6 +8,9 @@
 #include "widgets/OverlayPrivacyController.h"
 
 #include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
 
 using namespace pierlane;
 using namespace pierlane::testsupport;
@@ -737,6 +740,55 @@ TEST_F(NotchPanelControllerTest, DroppedFilesGoToTheShelfAndTheNotchDoesNotSprin
     EXPECT_FALSE(presentation().expanded());
     advance(1);
     EXPECT_FALSE(presentation().copied());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NotchPanelControllerTest, EscapeInTheFocusedOpenPanelCloses)
+{
+    preferences->setPinned(true); // the pointer stays away from the notch
+    make();
+    ASSERT_TRUE(controller->requestOpen(NotchActivity::home, false));
+    CompanionNotchPanel& panel = *controller->panel();
+    ASSERT_TRUE(panel.canBecomeKey());
+    const QPointF inside = controller->expandedGeometry()->frame.center();
+    QMouseEvent press(QEvent::MouseButtonPress, inside - QPointF(panel.geometry().topLeft()), inside, Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.windowHandle(), &press);
+    ASSERT_TRUE(waitUntil([&] { return panel.isKeyWindow(); }));
+
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.windowHandle(), &other);
+    EXPECT_TRUE(presentation().expanded());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.windowHandle(), &escape);
+    EXPECT_FALSE(presentation().expanded());
+    EXPECT_FALSE(panel.acceptsKeyboard());
+    EXPECT_FALSE(panel.canBecomeKey());
+}
+
+TEST_F(NotchPanelControllerTest, APressOnTheCanvasCountsAsAClickOnlyOnTheOutline)
+{
+    make();
+    CompanionNotchPanel& panel = *controller->panel();
+    const QPointF origin = panel.geometry().topLeft();
+    const QPointF beside(panel.geometry().left() + 4, controller->restingGeometry()->frame.center().y());
+    ASSERT_TRUE(panel.geometry().contains(beside.toPoint()));
+    ASSERT_FALSE(controller->acceptsPoint(beside));
+    pointer.place(beside.toPoint());
+    QMouseEvent pressBeside(QEvent::MouseButtonPress, beside - origin, beside, Qt::LeftButton, Qt::LeftButton,
+                            Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.windowHandle(), &pressBeside);
+    EXPECT_FALSE(presentation().expanded());
+
+    const QPointF inside = controller->restingGeometry()->frame.center();
+    pointer.place(inside.toPoint());
+    QMouseEvent press(QEvent::MouseButtonPress, inside - origin, inside, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.windowHandle(), &press);
+    EXPECT_TRUE(presentation().expanded()); // at once, without the hover delay
 }
 
 } // namespace

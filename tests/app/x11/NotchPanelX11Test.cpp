@@ -32,6 +32,7 @@ constexpr int notchScreenHeight = 768;
 // The notch window: its frame on the root window and its input region
 // (window coordinates).
 struct NotchWindowReading {
+    xcb_window_t id = 0;
     QRect frame;
     QRegion input;
 };
@@ -171,6 +172,7 @@ protected:
             if (geometry && geometry->y == 0 && std::abs(geometry->x + geometry->width / 2 - notchScreenWidth / 2) <= 2
                 && geometry->width >= 300) {
                 NotchWindowReading found;
+                found.id = children[i];
                 found.frame = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
                 xcb_shape_get_rectangles_reply_t* rectangles = xcb_shape_get_rectangles_reply(
                     connection, xcb_shape_get_rectangles(connection, children[i], XCB_SHAPE_SK_INPUT), nullptr);
@@ -188,6 +190,22 @@ protected:
         std::free(tree);
         xcb_disconnect(connection);
         return reading;
+    }
+
+    // The window that has the keyboard focus.
+    std::optional<xcb_window_t> focusedWindow() const
+    {
+        xcb_connection_t* connection = xcb_connect(m_server.display().toLocal8Bit().constData(), nullptr);
+        std::optional<xcb_window_t> focus;
+        if (!xcb_connection_has_error(connection)) {
+            xcb_get_input_focus_reply_t* reply =
+                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+            if (reply)
+                focus = reply->focus;
+            std::free(reply);
+        }
+        xcb_disconnect(connection);
+        return focus;
     }
 
     // The input region's extent on the root window.
@@ -246,6 +264,11 @@ TEST_F(NotchPanelX11Test, HoveringTheTopCentreOpensTheNotchLeavingClosesItAndCli
         movePointer(notchScreenWidth / 2 + 2, 6);
         return open();
     }, 10000)) << appOutput();
+    // Opening on hover leaves the keyboard with the application in front.
+    const std::optional<NotchWindowReading> opened = notchWindow();
+    ASSERT_TRUE(opened);
+    EXPECT_NE(focusedWindow(), std::optional<xcb_window_t>(opened->id));
+    EXPECT_EQ(activeWindow(), away);
 
     // Leaving closes it again.
     ASSERT_TRUE(movePointer(notchScreenWidth / 2, 600));
