@@ -8,12 +8,10 @@
 // controller installs four callbacks that say where the notch is and what a
 // drop means.
 //
-// Files arrive as a "text/uri-list" body, one URL per line (CRLF or LF line
-// ends; '#' comment lines and blank lines carry nothing). A drop is taken
-// whole or not at all: 1 to 12 entries, each at most 16,384 bytes, each an
-// absolute file URL of this machine (no host, or "localhost"). A file URL
-// naming another host would otherwise be read as a local path of a different
-// file, so it refuses the drop like any other URL.
+// Files arrive as a "text/uri-list" body, read by NotchFileDrop: a drop is
+// taken whole or not at all.
+
+#include "notch/NotchFileDrop.h"
 
 #include <QByteArray>
 #include <QList>
@@ -35,12 +33,10 @@ class NotchHostingView : public QWidget {
     Q_OBJECT
 
 public:
-    static inline const QString uriListType = QStringLiteral("text/uri-list");
-    static constexpr int maximumDroppedItems = 12;
-    static constexpr int maximumItemBytes = 16384;
-    // Bytes of a body looked at: thirteen entries of the longest length with
-    // their line ends fit with room for comments. Reading stops there.
-    static constexpr qsizetype maximumBodyBytes = 256 * 1024;
+    static inline const QString uriListType = NotchFileDrop::uriListType;
+    static constexpr int maximumDroppedItems = NotchFileDrop::maximumItems;
+    static constexpr int maximumItemBytes = NotchFileDrop::maximumItemBytes;
+    static constexpr qsizetype maximumBodyBytes = NotchFileDrop::maximumBodyBytes;
 
     // Takes the surface as its child, filling the view.
     explicit NotchHostingView(NotchSurface* rootView, QWidget* parent = nullptr);
@@ -69,7 +65,7 @@ public:
     bool acceptsDrag(const QMimeData& data, const QPointF& globalPosition, const QObject* source) const;
 
     // The file URLs of a dropped body in order, or nothing when the drop is
-    // refused whole (see above).
+    // refused whole (NotchFileDrop).
     static std::optional<QList<QUrl>> droppedFileURLs(const QByteArray& uriList);
     // Whether a body names at least one local file among its first entries.
     static bool offersFileURL(const QByteArray& uriList);
