@@ -4,7 +4,9 @@
 #include "notch/NotchGeometry.h"
 #include "notch/NotchHostingView.h"
 #include "platform/AppNotifications.h"
+#include "music/NowPlayingService.h"
 #include "platform/memory/MemoryWorkspace.h"
+#include "recorder/RecordingSession.h"
 #include "widgets/OverlayPrivacyController.h"
 
 #include <QFile>
@@ -789,6 +791,120 @@ TEST_F(NotchPanelControllerTest, APressOnTheCanvasCountsAsAClickOnlyOnTheOutline
                       Qt::NoModifier);
     QCoreApplication::sendEvent(panel.windowHandle(), &press);
     EXPECT_TRUE(presentation().expanded()); // at once, without the hover delay
+}
+
+} // namespace
+
+namespace {
+
+// ---- The tab a hover opens on ----
+
+struct NotchOpeningTabCase {
+    const char* name;
+    bool shelfFile;
+    bool recording;
+    std::optional<PlayingItem> playing;
+    NotchActivity expected;
+};
+
+class NotchOpeningTab : public NotchPanelControllerFixture,
+                        public ::testing::WithParamInterface<NotchOpeningTabCase> {};
+
+TEST_P(NotchOpeningTab, HoverOpensOnTheTabTheStateCallsFor)
+{
+    const NotchOpeningTabCase& c = GetParam();
+    preferences->setWidgets({NotchActivity::music, NotchActivity::recording, NotchActivity::files});
+    preferences->setHomeActivity(NotchActivity::music);
+    if (c.shelfFile) {
+        QFile file(folder.path() + QStringLiteral("/shelf.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ASSERT_TRUE(store->retainSharedFiles({QUrl::fromLocalFile(file.fileName())}));
+    }
+    recordingBusy = c.recording;
+    store->nowPlaying()->setItem(c.playing);
+    make();
+    moveTo(notchCentre());
+    advance(0.1);
+    ASSERT_TRUE(presentation().expanded());
+    EXPECT_EQ(presentation().activity(), c.expected);
+}
+
+PlayingItem notchOpeningItem(bool playing)
+{
+    PlayingItem item;
+    item.title = QStringLiteral("Song");
+    item.playing = playing;
+    return item;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NotchOpeningTab,
+    ::testing::Values(
+        NotchOpeningTabCase{"nothingGoesOn", false, false, std::nullopt, NotchActivity::music /* the home tab */},
+        NotchOpeningTabCase{"aFileOnTheShelf", true, false, notchOpeningItem(true), NotchActivity::files},
+        NotchOpeningTabCase{"aRecordingBeatsTheShelf", true, true, std::nullopt, NotchActivity::recording},
+        NotchOpeningTabCase{"aRecording", false, true, notchOpeningItem(true), NotchActivity::recording},
+        NotchOpeningTabCase{"aPlayingTrack", false, false, notchOpeningItem(true), NotchActivity::music},
+        NotchOpeningTabCase{"aPausedTrack", false, false, notchOpeningItem(false), NotchActivity::music}),
+    [](const ::testing::TestParamInfo<NotchOpeningTabCase>& info) { return std::string(info.param.name); });
+
+TEST_F(NotchPanelControllerTest, TheHomeTabStandsInForNothingGoingOn)
+{
+    preferences->setWidgets({NotchActivity::agenda});
+    preferences->setHomeActivity(NotchActivity::agenda);
+    make();
+    moveTo(notchCentre());
+    advance(0.1);
+    ASSERT_TRUE(presentation().expanded());
+    EXPECT_EQ(presentation().activity(), NotchActivity::agenda);
+}
+
+// ---- The dock taking the pointer ----
+
+TEST_F(NotchPanelControllerTest, DockInteractionClosesTheNotchUnlessARecentOpenRequestProtectsIt)
+{
+    make();
+    ASSERT_TRUE(controller->requestOpen(NotchActivity::home, false));
+    advance(1);
+    const QUuid holder = QUuid::createUuid();
+    store->holdInteraction(holder, true);
+    EXPECT_TRUE(presentation().expanded()); // within the hand-off, the pointer away
+    store->holdInteraction(holder, false);
+
+    advance(0.5);
+    preferences->setPinned(true);
+    store->holdInteraction(holder, true);
+    EXPECT_TRUE(presentation().expanded()); // pinned
+    store->holdInteraction(holder, false);
+    preferences->setPinned(false);
+
+    advance(3);
+    // Past the hand-off the poll has closed it already; open it again and
+    // let the hand-off run out while the dock holds nothing.
+    ASSERT_TRUE(controller->requestOpen(NotchActivity::home, false));
+    pointer.place(notchCentre()); // at the notch: the hand-off gives no protection
+    store->holdInteraction(holder, true);
+    EXPECT_FALSE(presentation().expanded());
+    EXPECT_FALSE(controller->handoffDeadline().has_value());
+}
+
+// ---- Recording ----
+
+TEST_F(NotchPanelControllerTest, AFinishedRecordingShowsSaved)
+{
+    make();
+    RecordingSession::shared().setStateForTesting(RecordingPhase::recording);
+    QCoreApplication::processEvents();
+    RecordingSession::shared().setStateForTesting(RecordingPhase::ready);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(presentation().copied());
+    EXPECT_EQ(presentation().feedbackTitle(), QStringLiteral("Saved"));
+    EXPECT_EQ(presentation().feedbackSymbol(), QStringLiteral("checkmark"));
+    advance(1.35);
+    EXPECT_FALSE(presentation().copied());
+    RecordingSession::shared().setStateForTesting(RecordingPhase::idle);
+    QCoreApplication::processEvents();
 }
 
 } // namespace
