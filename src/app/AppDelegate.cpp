@@ -33,6 +33,7 @@
 #include "platform/linux/X11Spaces.h"
 #include "platform/linux/X11StatusWindowRole.h"
 #include "platform/linux/X11SystemTrayWatch.h"
+#include "platform/linux/X11WindowEvents.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"
 #include "platform/memory/MemoryLoginItem.h"
 #include "platform/memory/MemoryPointerMonitor.h"
@@ -82,8 +83,10 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
         environment.pointerMonitor = std::make_shared<X11PointerMonitor>();
         environment.spaces = std::make_shared<X11Spaces>();
         auto desktop = std::make_shared<X11DesktopState>();
-        if (desktop->open())
+        if (desktop->open()) {
             environment.desktop = std::move(desktop);
+            environment.windowEvents = std::make_shared<X11WindowEvents>();
+        }
         auto monitor = std::make_shared<X11KeyboardMonitor>();
         if (monitor->hasDisplay())
             environment.keyboardMonitor = std::move(monitor);

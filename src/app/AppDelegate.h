@@ -55,6 +55,7 @@ class SystemDock;
 class StatusWindowRole;
 class SystemDockManager;
 class SystemTrayWatch;
+class WindowEvents;
 class UserDefaults;
 
 // What the delegate takes from the system. standard() is the one place that
@@ -86,6 +87,8 @@ struct AppDelegateEnvironment {
     // The window manager's desktop-switch notices (X11 desktops); absent:
     // none come.
     std::shared_ptr<Spaces> spaces;
+    // The window events of other applications (X11); absent: none come.
+    std::shared_ptr<WindowEvents> windowEvents;
     // The dock's visibility controller follows the system (pointer, desktops,
     // full screen, sleep); tests that drive it by hand switch this off.
     bool visibilityObservesSystem = true;

@@ -124,6 +124,7 @@ void AppDelegate::applicationDidFinishLaunching()
             m_environment.spaces.get(), defaultWorkspace());
         visibilityEnvironment.observesSystemEvents = m_environment.visibilityObservesSystem;
         visibilityEnvironment.defaults = m_environment.defaults;
+        visibilityEnvironment.windowEvents = m_environment.windowEvents;
         visibilityEnvironment.trace = [](const QString& line) { DockMotionTrace::record(line); };
         visibilityEnvironment.reduceMotion = [] { return SystemAppearance::shared().reduceMotion(); };
         m_visibility = std::make_unique<DockVisibilityController>(

@@ -1,8 +1,8 @@
 #pragma once
 
 // The borderless floating window that carries the dock. It never takes the
-// input focus when shown, sits above ordinary windows on every desktop as the
-// window manager's dock, and obeys the capture-privacy registry: while
+// input focus when shown, sits above ordinary windows as the window manager's
+// dock (on every desktop, or on the current one when the user asks so), and obeys the capture-privacy registry: while
 // presentation mode is on it refuses to come on screen, and child windows
 // attached meanwhile are withdrawn instead.
 //
@@ -47,8 +47,8 @@ public:
     // The panel's configuration, made once right after creation: an empty
     // frameless window that accepts no focus and is not activated when shown,
     // with a transparent background, a shadow, and the dock role (dock type,
-    // above the other windows, on every desktop, outside taskbars and pagers,
-    // marked as PierLane's panel). Creates the native window.
+    // above the other windows, on the desktops the space preference names,
+    // outside taskbars and pagers, marked as PierLane's panel). Creates the native window.
     void configure();
     bool isConfigured() const { return m_configured; }
 

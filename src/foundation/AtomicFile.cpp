@@ -54,7 +54,10 @@ bool syncFolder(const QString& folder, int* error)
 }
 
 constexpr const char* temporarySuffix = ".pierlane-";
-constexpr int temporaryLockAttempts = 3;
+// Each attempt is lost only when a clearing takes the fresh file in the
+// instant between its creation and its lock; a busy machine that preempts
+// the writer right there can lose a few in a row, so there are plenty.
+constexpr int temporaryLockAttempts = 64;
 
 bool sameInode(const struct stat& a, const struct stat& b)
 {

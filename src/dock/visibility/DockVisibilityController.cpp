@@ -4,9 +4,11 @@
 #include "dock/visibility/DockVisibilityController.h"
 
 #include "dock/model/DockStore.h"
+#include "dock/visibility/DockFullscreenMonitor.h"
 #include "dock/visibility/DockMenuTracker.h"
 #include "dock/visibility/DockPanelPresence.h"
 #include "dock/visibility/SpaceEventObserver.h"
+#include "dock/visibility/WindowEventObserver.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -44,6 +46,12 @@ DockVisibilityController::DockVisibilityController(QWidget& panel, DockStore& st
     if (m_environment.spaces)
         m_spaceEvents = std::make_unique<SpaceEventObserver>(*m_environment.spaces);
     m_slideAnimator = std::make_unique<DockSlideAnimator>(m_environment.now, m_environment.schedule);
+    m_fullscreenMonitor = std::make_unique<DockFullscreenMonitor>(m_environment.schedule, this);
+    m_windowEvents = std::make_unique<WindowEventObserver>(m_environment.windowEvents);
+    m_missionEvents = std::make_unique<WindowEventObserver>(m_environment.windowEvents);
+    // Row 7: whether the front application's events arrive sets the
+    // full-screen monitor's window interval.
+    m_windowEvents->changed = [this] { updateMonitors(); };
     m_lastMusicMode = m_store.musicMode();
     m_lastInteraction = m_store.hasDockInteraction();
     m_lastPreview = m_store.nativeDockPreview().has_value();
@@ -52,6 +60,7 @@ DockVisibilityController::DockVisibilityController(QWidget& panel, DockStore& st
     if (m_environment.observesSystemEvents) {
         if (m_spaceEvents)
             m_spaceEvents->start();
+        refreshWindowObservers();
         updateMonitors();
     }
 }

@@ -10,7 +10,10 @@
 //
 // On X11 nothing is polled: pointer motion comes as raw input events, and a
 // desktop switch, a new active window or a window entering full screen come
-// from the window manager's property changes. There is no notice ahead of a
+// from the window manager's property changes; the front application's
+// windows being moved, resized, minimised or restored come as its window
+// events, and each of these re-reads the window state (so an overlap is
+// noticed while a window is dragged). There is no notice ahead of a
 // desktop switch and no Mission Control here, so a switch settles from what
 // the probe reads; those inputs stay for the in-memory backends. Any menu
 // of the application holds the dock open while it is up, as do the dock's
@@ -42,10 +45,12 @@
 
 namespace pierlane {
 
+class DockFullscreenMonitor;
 class DockMenuTracker;
 class DockStore;
 class SpaceEventObserver;
 class UserDefaults;
+class WindowEventObserver;
 
 // A scheduled piece of work: cancelling it keeps it from running.
 class DockWorkItem {
@@ -125,6 +130,11 @@ public:
     DockSlideAnimator& slideAnimator() { return *m_slideAnimator; }
     const DockEdgeTrigger& edgeTrigger() const { return *m_edgeTrigger; }
     const DockPointerMonitor& pointerMonitor() const { return *m_pointerMonitor; }
+    // The window events of the front application and the overview events of
+    // the system Dock process.
+    const WindowEventObserver& windowEvents() const { return *m_windowEvents; }
+    const WindowEventObserver& missionEvents() const { return *m_missionEvents; }
+    const DockFullscreenMonitor& fullscreenMonitor() const { return *m_fullscreenMonitor; }
     // The last value seen of the system Dock hand-off (true while the dock
     // replaces the system Dock).
     bool systemDockEnabled() const { return m_systemDockEnabled; }
@@ -176,6 +186,9 @@ public:
     // process left behind.
     void applicationLaunched(const std::optional<QString>& bundleIdentifier);
     void windowGeometryChanged(const QString& name);
+    // The window manager announced something a full-screen poll would find:
+    // re-reads the Space, and the window state unless read too recently.
+    void fullscreenAnnouncement();
 
 private:
     // 6.104
@@ -208,6 +221,7 @@ private:
     void retryWindowState(QScreen* screen, int generation);
     void boundWindowState(QScreen* screen, int generation);
     void invalidateWindowState(bool returningFromFullscreen, bool preservingFullscreenReveal);
+    void refreshWindowObservers();
     void acceptWindowState(bool fullscreen);
     bool matchesAuthorizedFullscreen(QScreen* screen, const std::optional<DesktopSpace>& current) const;
     std::optional<DesktopSpace> readSpace(QScreen* screen) const;
@@ -270,6 +284,9 @@ private:
     DockWorkItem m_confirmSpace;
     WindowStateGate m_windowGate;
     std::unique_ptr<SpaceEventObserver> m_spaceEvents;
+    std::unique_ptr<WindowEventObserver> m_windowEvents;
+    std::unique_ptr<WindowEventObserver> m_missionEvents;
+    std::unique_ptr<DockFullscreenMonitor> m_fullscreenMonitor;
     std::unique_ptr<DockMenuTracker> m_menuTracker;
     DockWorkItem m_transitionProbe;
     double m_transitionDeadline = 0;

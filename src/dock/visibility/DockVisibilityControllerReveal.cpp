@@ -5,8 +5,10 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/PermissionSnapshot.h"
+#include "dock/visibility/DockFullscreenMonitor.h"
 #include "dock/visibility/DockMenuTracker.h"
 #include "dock/visibility/SpaceEventObserver.h"
+#include "dock/visibility/WindowEventObserver.h"
 #include "platform/AppNotifications.h"
 #include "platform/DesktopState.h"
 #include "platform/SystemDockRecovery.h"
@@ -155,6 +157,7 @@ void DockVisibilityController::installSubscriptions()
             if (name == NotificationName::windowGeometryChanged) {
                 // Debounced: the last notice within the window counts.
                 m_geometryName = object.toString();
+                fullscreenAnnouncement();
                 cancel(m_geometryDebounce);
                 m_geometryDebounce = after(geometryDebounce, [this] {
                     m_geometryDebounce = DockWorkItem();
@@ -188,8 +191,12 @@ void DockVisibilityController::installSubscriptions()
             trace(QStringLiteral("workspace changed"));
             spaceChanged(false);
         }));
-        m_subscriptions.append(connect(desktop, &DesktopState::activeWindowChanged, this,
-                                       &DockVisibilityController::recheckLater));
+        // Another window became active: on this system that is the notice of
+        // an application activation.
+        m_subscriptions.append(connect(desktop, &DesktopState::activeWindowChanged, this, [this] {
+            refreshWindowObservers();
+            recheckLater();
+        }));
         // A window entering or leaving full screen: on this system that is
         // the move to or from a full-screen Space.
         m_subscriptions.append(connect(desktop, &DesktopState::activeWindowStateChanged, this, [this] {
@@ -197,6 +204,11 @@ void DockVisibilityController::installSubscriptions()
             if (!m_switching && m_targetScreen)
                 updateWindowState(m_targetScreen);
         }));
+        // What the window manager announces is what a full-screen poll would
+        // find; the monitor re-reads on each announcement instead of a timer.
+        for (const auto signal : {&DesktopState::currentDesktopChanged, &DesktopState::activeWindowChanged,
+                                  &DesktopState::activeWindowStateChanged})
+            m_subscriptions.append(connect(desktop, signal, this, &DockVisibilityController::fullscreenAnnouncement));
     }
     // Rows 18-20: a relaunched system Dock, sleep and wake.
     if (Workspace* workspace = m_environment.workspace) {
@@ -272,9 +284,12 @@ void DockVisibilityController::accessibilityChanged(bool access)
     if (!access) {
         // Without access the Mission Control notices stop; a state they
         // opened would never close.
+        m_windowEvents->stop();
+        m_missionEvents->stop();
         m_missionControl = false;
         finishCompositorTransition(false);
     }
+    refreshWindowObservers();
     updateMonitors();
     recheckLater();
 }
@@ -284,6 +299,8 @@ void DockVisibilityController::applicationLaunched(const std::optional<QString>&
     if (m_stopped || bundleIdentifier != SystemDockRecovery::dockDomain)
         return;
     m_missionControl = false;
+    // The overview observer follows the new process.
+    refreshWindowObservers();
     finishCompositorTransition(false);
 }
 
@@ -300,6 +317,7 @@ void DockVisibilityController::updateMonitors()
     // 3.
     if (m_suspended || m_sleeping) {
         m_pointerMonitor->stop();
+        m_fullscreenMonitor->stop();
         m_recoverySchedule->stop();
         return;
     }
@@ -314,6 +332,29 @@ void DockVisibilityController::updateMonitors()
     } else {
         m_pointerMonitor->stop();
     }
+    // 5. Ticked by the window manager's announcements (fullscreenAnnouncement),
+    // never by a timer of its own.
+    const double interval = m_fullscreen ? DockFullscreenMonitor::fullscreenInterval
+        : m_windowEvents->observing()    ? DockFullscreenMonitor::observedInterval
+                                         : DockFullscreenMonitor::defaultInterval;
+    QPointer<DockVisibilityController> self(this);
+    m_fullscreenMonitor->start(
+        interval, m_environment.now,
+        [self] {
+            if (self)
+                self->refreshNativeSpace();
+        },
+        [self] {
+            if (self && !self->m_switching && self->m_targetScreen)
+                self->updateWindowState(self->m_targetScreen);
+        });
+}
+
+void DockVisibilityController::fullscreenAnnouncement()
+{
+    if (m_stopped)
+        return;
+    m_fullscreenMonitor->tick();
 }
 
 void DockVisibilityController::updateEdgeTrigger()
@@ -393,14 +434,18 @@ void DockVisibilityController::setSuspended(bool suspended)
         m_pointerCapture = false;
         m_lastPointerInside = false;
         m_menuDepth = 0;
+        m_windowEvents->stop();
         if (m_spaceEvents)
             m_spaceEvents->stop();
         withdrawForTransition();
     } else {
         invalidateWindowState(false, false);
         if (!m_sleeping) {
-            if (m_environment.observesSystemEvents && m_spaceEvents)
-                m_spaceEvents->start();
+            if (m_environment.observesSystemEvents) {
+                if (m_spaceEvents)
+                    m_spaceEvents->start();
+                refreshWindowObservers();
+            }
             finishCompositorTransition(false);
         }
     }
@@ -416,6 +461,7 @@ void DockVisibilityController::stop()
     m_fullscreenReturnRecovery.clearAll();
     m_recoverySchedule->stop();
     m_pointerMonitor->stop();
+    m_fullscreenMonitor->stop();
     m_musicRevealPending = false;
     cancelMusicRevealHold();
     m_converterRevealPending = false;
@@ -428,6 +474,8 @@ void DockVisibilityController::stop()
     if (m_spaceEvents)
         m_spaceEvents->stop();
     stopProbe();
+    m_windowEvents->stop();
+    m_missionEvents->stop();
     cancel(m_pending);
     cancel(m_settle);
     cancel(m_stateRetry);

@@ -5,7 +5,9 @@
 #include "dock/visibility/DockVisibilityController.h"
 
 #include "dock/model/DockStore.h"
+#include "dock/visibility/DockFullscreenMonitor.h"
 #include "dock/visibility/SpaceEventObserver.h"
+#include "dock/visibility/WindowEventObserver.h"
 #include "platform/AppNotifications.h"
 #include "platform/Spaces.h"
 
@@ -347,6 +349,8 @@ void DockVisibilityController::willSleep()
     cancelReturnChecks();
     m_fullscreenReturnRecovery.clearAll();
     m_sleeping = true;
+    m_windowEvents->stop();
+    m_missionEvents->stop();
     if (m_spaceEvents)
         m_spaceEvents->stop();
     m_missionControl = false;
@@ -359,6 +363,7 @@ void DockVisibilityController::willSleep()
     publishCompositorSuspension();
     withdrawForTransition();
     m_pointerMonitor->stop();
+    m_fullscreenMonitor->stop();
     m_recoverySchedule->stop();
     invalidateWindowState(false, false);
     m_store.stopServices();
@@ -372,6 +377,7 @@ void DockVisibilityController::didWake()
     if (!m_suspended && m_environment.observesSystemEvents && m_spaceEvents)
         m_spaceEvents->start();
     m_store.startServices(true);
+    refreshWindowObservers();
     updateMonitors();
     finishCompositorTransition(false);
     QPointer<DockVisibilityController> self(this);

@@ -5,6 +5,7 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/visibility/DockPanelPresence.h"
+#include "dock/visibility/WindowEventObserver.h"
 #include "platform/AppNotifications.h"
 
 #include <QScreen>
@@ -282,10 +283,32 @@ void DockVisibilityController::recheckLater()
 
 void DockVisibilityController::windowGeometryChanged(const QString& name)
 {
-    Q_UNUSED(name);
+    // 1.
     if (m_stopped || m_switching || m_sleeping || !m_targetScreen)
         return;
+    // 2. A new window is not watched by the standing registration.
+    if (name == windowEventName(WindowEventKind::windowCreated)) {
+        const std::optional<qint64> front = m_environment.frontPID ? m_environment.frontPID() : std::nullopt;
+        if (front && !m_suspended)
+            m_windowEvents->watch(front, false, true);
+        else if (!front)
+            m_windowEvents->stop();
+    }
+    // 3.
     updateWindowState(m_targetScreen);
+}
+
+void DockVisibilityController::refreshWindowObservers()
+{
+    // 1.
+    if (m_stopped || m_sleeping || !m_environment.observesSystemEvents)
+        return;
+    // 2.
+    m_missionEvents->watch(m_environment.systemDockPID ? m_environment.systemDockPID() : std::nullopt, true, false);
+    // 3.-4.
+    if (m_suspended)
+        return;
+    m_windowEvents->watch(m_environment.frontPID ? m_environment.frontPID() : std::nullopt, false, false);
 }
 
 // ---- Panel recovery ----

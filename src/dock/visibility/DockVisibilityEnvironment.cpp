@@ -119,6 +119,8 @@ void DockVisibilityEnvironment::completeWithStandardReaders()
             return active ? active->pid : std::nullopt;
         };
     }
+    if (!systemDockPID)
+        systemDockPID = [] { return std::optional<qint64>(); };
     if (!windowState) {
         QPointer<DesktopState> state(desktop);
         windowState = [state](const WindowStateRequest& request, std::function<void(WindowStateSnapshot)> done) {

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QObject;
@@ -28,6 +29,7 @@ class KeyboardMonitor;
 class PointerMonitor;
 class Spaces;
 class UserDefaults;
+class WindowEvents;
 class Workspace;
 
 // Runs `work` once, on the main thread, `seconds` after now on the
@@ -76,6 +78,9 @@ struct DockVisibilityEnvironment {
     std::function<QList<QScreen*>()> screens;
     // The process in front, when there is one.
     std::function<std::optional<qint64>()> frontPID;
+    // The system Dock's process, whose overview events are followed; none
+    // when there is none (always on X11, which has no system Dock process).
+    std::function<std::optional<qint64>()> systemDockPID;
     // Records one line of the dock's motion trace; absent: nothing is recorded.
     std::function<void(const QString& line)> trace;
 
@@ -89,6 +94,9 @@ struct DockVisibilityEnvironment {
     UserDefaults* defaults = nullptr;    // the behaviour preferences, re-read when they change
     // Reads and sets the panel's desktop; the running display's role when unset.
     DockWindowRole* windowRole = nullptr;
+    // The window events of the front application and the system Dock; shared
+    // because a registration being built off the main thread still uses it.
+    std::shared_ptr<WindowEvents> windowEvents;
 
     // The readers over the session's backends: the pointer, buttons and Shift
     // from the monitors (falling back to Qt), Spaces and window state from

@@ -9,6 +9,7 @@
 
 #include <QRect>
 
+#include <functional>
 #include <optional>
 
 namespace pierlane {
@@ -27,12 +28,18 @@ struct WindowStateSnapshot {
     // `frontPID` is the frontmost application's process; `display` names the
     // display for the Space probe (DesktopSpaceState::displayFrame), none when
     // unknown. With a known Space its full-screen answer holds; otherwise the
-    // window list decides. Windows of `ownPID` (this process unless told) are
-    // ignored in the window list, and so are windows of applications other
-    // than the frontmost one when it is known.
+    // window list decides: a window that matches the screen within
+    // WindowAccess::frameTolerance counts as full screen unless its own state
+    // says it is not. Only a window of `frontPID` overlaps the dock. Windows
+    // without an owner, of `ownPID` (this process unless told), minimised or
+    // on another desktop never count. `fullscreenOf` answers whether a
+    // process's window with a given frame is full screen (none: cannot be
+    // told); unset, WindowAccess::fullscreen over `desktop` answers.
+    using FullscreenQuery = std::function<std::optional<bool>(qint64 pid, const QRect& target)>;
     static WindowStateSnapshot read(const QRect& screen, const QRect& dock, std::optional<qint64> frontPID,
                                     const std::optional<QRect>& display, bool detectOverlap,
-                                    const DesktopState& desktop, std::optional<qint64> ownPID = std::nullopt);
+                                    const DesktopState& desktop, std::optional<qint64> ownPID = std::nullopt,
+                                    const FullscreenQuery& fullscreenOf = {});
 };
 
 } // namespace pierlane

@@ -282,6 +282,50 @@ TEST_F(DockVisibilityX11Test, FullScreenWithdrawsTheDockAnEdgeDwellRevealsItAndA
     EXPECT_TRUE(waitUntil([&] { return dockAway(); }, 10000)) << appOutput();
 }
 
+TEST_F(DockVisibilityX11Test, TheFrontWindowMovedOrResizedOverTheDockHidesItAndAwayBringsItBack)
+{
+    ASSERT_TRUE(movePointer(visibilityScreenWidth / 2, 300));
+    const std::optional<quint32> terminal =
+        openTerminal(QStringLiteral("pierlane-overlap"), QStringLiteral("80x10+100+40"));
+    ASSERT_TRUE(terminal);
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == terminal; }, 10000));
+    startDock({{QStringLiteral("dockHideOverlap"), true}});
+    ASSERT_TRUE(waitUntil([&] { return dockShown(); }, 20000)) << appOutput();
+    const QString id = QString::number(*terminal);
+
+    // Nothing but the window itself changes: no pointer motion, no new
+    // active window, no desktop switch. The window's own events bring the
+    // change in.
+    struct Step {
+        const char* name;
+        QString program;
+        QStringList arguments;
+        bool expectedAway;
+    };
+    const std::vector<Step> steps{
+        {"moved over the dock", QStringLiteral("xdotool"),
+         {QStringLiteral("windowmove"), QStringLiteral("--sync"), id, QStringLiteral("300"),
+          QString::number(visibilityScreenHeight - 120)},
+         true},
+        {"moved away", QStringLiteral("xdotool"),
+         {QStringLiteral("windowmove"), QStringLiteral("--sync"), id, QStringLiteral("100"), QStringLiteral("40")},
+         false},
+        {"resized down over the dock", QStringLiteral("wmctrl"),
+         {QStringLiteral("-i"), QStringLiteral("-r"), id, QStringLiteral("-e"),
+          QStringLiteral("0,100,40,600,%1").arg(visibilityScreenHeight - 60)},
+         true},
+        {"resized back", QStringLiteral("wmctrl"),
+         {QStringLiteral("-i"), QStringLiteral("-r"), id, QStringLiteral("-e"), QStringLiteral("0,100,40,600,200")},
+         false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(tool(step.program, step.arguments));
+        EXPECT_TRUE(waitUntil([&] { return step.expectedAway ? dockAway() : dockShown(); }, 10000)) << appOutput();
+        ASSERT_EQ(activeWindow(), terminal);
+    }
+}
+
 TEST_F(DockVisibilityX11Test, ADesktopSwitchClosesAnOpenWidgetDetailsPopoverAndTheDockFollows)
 {
     ASSERT_TRUE(movePointer(visibilityScreenWidth / 2, 300));

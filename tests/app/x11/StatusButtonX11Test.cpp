@@ -54,6 +54,24 @@ public:
 
     bool ok() const { return m_root != XCB_WINDOW_NONE; }
     xcb_connection_t* connection() const { return m_connection; }
+
+    // Whether another client holds the keyboard grab, as an open menu does
+    // once it takes the keys. Asked by trying to grab it: a grab that
+    // succeeds is let go at once.
+    bool keyboardHeldElsewhere() const
+    {
+        xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
+            m_connection,
+            xcb_grab_keyboard(m_connection, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr);
+        const bool held = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+        if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
+            xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
+            xcb_flush(m_connection);
+        }
+        std::free(reply);
+        return held;
+    }
     xcb_window_t root() const { return m_root; }
 
     xcb_atom_t atom(const char* name) const
@@ -260,6 +278,9 @@ protected:
     // reached.
     void chooseWithKeys(const StatusItemView& view, const QString& arrow, int presses)
     {
+        // Keys sent before the menu holds the keyboard go to another window
+        // and the wrong item, or none, is chosen (seen on a loaded machine).
+        waitUntil([&] { return view.keyboardHeldElsewhere(); }, 5000);
         QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")};
         for (int i = 0; i < presses; ++i)
             keys.append(arrow);

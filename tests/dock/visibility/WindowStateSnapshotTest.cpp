@@ -1,4 +1,5 @@
 #include "dock/visibility/DesktopSpaceState.h"
+#include "dock/visibility/WindowAccess.h"
 #include "dock/visibility/WindowStateSnapshot.h"
 #include "platform/memory/MemoryDesktopState.h"
 
@@ -88,14 +89,15 @@ TEST(WindowStateSnapshot, ReadsFullScreenAndOverlap)
         {"Space known: its answer holds", 1, fullFront, {}, front, true, false, {true, false, 1, true}},
         {"Space known and a desktop, though a window list says full screen", 1, std::nullopt, {fullFront}, front,
          true, false, {false, false, 1, true}},
+        // Without a Space the list also gives the overlap, asked for or not.
         {"no display: the window list decides", 1, std::nullopt, {fullFront}, front, false, false,
-         {true, false, std::nullopt, false}},
+         {true, true, std::nullopt, false}},
         {"desktop unknown: the window list decides", std::nullopt, std::nullopt, {fullFront}, front, true, false,
-         {true, false, std::nullopt, false}},
+         {true, true, std::nullopt, false}},
         {"our own full-screen window is ignored", 1, std::nullopt, {window(1, self, leftScreen, true)}, std::nullopt,
          false, false, {}},
-        {"a full-screen window of another application", 1, std::nullopt, {window(1, other, leftScreen, true)}, front,
-         false, false, {}},
+        {"a full-screen window of another application takes the screen too", 1, std::nullopt,
+         {window(1, other, leftScreen, true)}, front, false, false, {true, false, std::nullopt, false}},
         {"frontmost unknown: any other application counts", 1, std::nullopt, {window(1, other, leftScreen, true)},
          std::nullopt, false, false, {true, false, std::nullopt, false}},
         {"full screen on another screen", 1, std::nullopt, {window(1, front, rightScreen, true)}, front, false, false,
@@ -128,6 +130,116 @@ TEST(WindowStateSnapshot, ReadsFullScreenAndOverlap)
                   c.expected)
             << c.name;
     }
+}
+
+TEST(WindowStateSnapshot, WithoutASpaceAScreenSizedWindowIsAskedWhetherItIsFullScreen)
+{
+    const QRect dock(400, 820, 640, 80);
+    struct Case {
+        const char* name;
+        DesktopWindow window;
+        std::optional<bool> answer; // what the window's application says
+        bool expectedFullscreen;
+        bool expectedAsked;
+    };
+    const std::vector<Case> cases{
+        {"exactly the screen, full screen", window(1, front, leftScreen), true, true, true},
+        {"exactly the screen, not full screen", window(1, front, leftScreen), false, false, true},
+        {"exactly the screen, no answer", window(1, front, leftScreen), std::nullopt, true, true},
+        {"2 px narrower still matches", window(1, front, leftScreen.adjusted(0, 0, -2, 0)), std::nullopt, true, true},
+        {"2 px off to the right still matches", window(1, front, leftScreen.translated(2, 0)), true, true, true},
+        {"3 px narrower does not", window(1, front, leftScreen.adjusted(0, 0, -3, 0)), std::nullopt, false, false},
+        {"3 px lower does not", window(1, front, leftScreen.translated(0, 3)), true, false, false},
+        {"3 px taller does not", window(1, front, leftScreen.adjusted(0, 0, 0, 3)), true, false, false},
+        {"our own screen-sized window", window(1, self, leftScreen), true, false, false},
+        {"a window without owner", DesktopWindow{1, std::nullopt, leftScreen, true, false, 1u}, true, false, false},
+        {"a minimised screen-sized window", window(1, front, leftScreen, true, 1u, true), true, false, false},
+        {"another desktop's screen-sized window", window(1, front, leftScreen, true, 2u), true, false, false},
+    };
+    for (const Case& c : cases) {
+        MemoryDesktopState desktop;
+        desktop.open();
+        desktop.setCurrentDesktop(1);
+        desktop.setWindows({c.window});
+        bool asked = false;
+        const auto query = [&](qint64 pid, const QRect& target) {
+            asked = true;
+            EXPECT_EQ(pid, front) << c.name;
+            EXPECT_EQ(target, leftScreen) << c.name;
+            return c.answer;
+        };
+        const WindowStateSnapshot snapshot =
+            WindowStateSnapshot::read(leftScreen, dock, front, std::nullopt, false, desktop, self, query);
+        EXPECT_EQ(snapshot.fullscreen, c.expectedFullscreen) << c.name;
+        EXPECT_EQ(asked, c.expectedAsked) << c.name;
+        EXPECT_FALSE(snapshot.spaceVerified) << c.name;
+        EXPECT_EQ(snapshot.spaceID, std::nullopt) << c.name;
+    }
+}
+
+TEST(WindowStateSnapshot, OnlyTheFrontApplicationsWindowsOverlap)
+{
+    const QRect dock(400, 820, 640, 80);
+    const QRect overDock(300, 500, 600, 400);
+    struct Case {
+        const char* name;
+        QList<DesktopWindow> windows;
+        std::optional<qint64> frontPID;
+        bool expectedOverlap;
+    };
+    const std::vector<Case> cases{
+        {"front window over the dock", {window(1, front, overDock)}, front, true},
+        {"front window beside the dock", {window(1, front, QRect(0, 0, 300, 300))}, front, false},
+        {"other application over the dock", {window(1, other, overDock)}, front, false},
+        {"own window over the dock, even as the front process", {window(1, self, overDock)}, self, false},
+        {"front unknown", {window(1, front, overDock)}, std::nullopt, false},
+        {"other below, front clear", {window(1, other, overDock), window(2, front, QRect(0, 0, 50, 50))}, front,
+         false},
+        {"other clear, front over", {window(1, other, QRect(0, 0, 50, 50)), window(2, front, overDock)}, front, true},
+    };
+    for (const Case& c : cases) {
+        MemoryDesktopState desktop;
+        desktop.open();
+        desktop.setCurrentDesktop(1);
+        desktop.setWindows(c.windows);
+        EXPECT_EQ(WindowStateSnapshot::read(leftScreen, dock, c.frontPID, leftScreen, true, desktop, self).overlap,
+                  c.expectedOverlap)
+            << c.name;
+    }
+}
+
+TEST(WindowAccess, FullScreenStateOfTheWindowAtAFrame)
+{
+    struct Case {
+        const char* name;
+        QList<DesktopWindow> windows;
+        qint64 pid;
+        QRect target;
+        std::optional<bool> expected;
+    };
+    const std::vector<Case> cases{
+        {"full-screen window at the frame", {window(1, front, leftScreen, true)}, front, leftScreen, true},
+        {"windowed window at the frame", {window(1, front, leftScreen, false)}, front, leftScreen, false},
+        {"2 px off in height", {window(1, front, leftScreen.adjusted(0, 0, 0, 2), true)}, front, leftScreen, true},
+        {"3 px off in x", {window(1, front, leftScreen.translated(3, 0), true)}, front, leftScreen, std::nullopt},
+        {"3 px off in width", {window(1, front, leftScreen.adjusted(0, 0, 3, 0), true)}, front, leftScreen,
+         std::nullopt},
+        {"another process's window", {window(1, other, leftScreen, true)}, front, leftScreen, std::nullopt},
+        {"the first matching window answers",
+         {window(1, front, QRect(0, 0, 10, 10), true), window(2, front, leftScreen, false),
+          window(3, front, leftScreen, true)},
+         front, leftScreen, false},
+        {"no windows", {}, front, leftScreen, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        MemoryDesktopState desktop;
+        desktop.open();
+        desktop.setWindows(c.windows);
+        EXPECT_EQ(WindowAccess::fullscreen(c.pid, c.target, desktop), c.expected) << c.name;
+    }
+    MemoryDesktopState closed;
+    closed.setWindows({window(1, front, leftScreen, true)});
+    EXPECT_EQ(WindowAccess::fullscreen(front, leftScreen, closed), std::nullopt);
 }
 
 TEST(WindowStateSnapshot, NeverFailsWithoutAWindowManager)

@@ -1,0 +1,190 @@
+#include "dock/visibility/WindowEventObserver.h"
+
+#include "platform/AppNotifications.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <chrono>
+
+namespace pierlane {
+
+namespace {
+
+double windowEventSteadySeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+// One registration in progress. The pool thread fills `result`; the main
+// thread takes it when the task's delivery arrives.
+struct WindowEventObserver::Task {
+    std::atomic<bool> cancelled = false;
+    int generation = 0;
+    QMutex mutex;
+    std::unique_ptr<WindowEventRegistration> result;
+    // Read and cleared on the main thread only.
+    QPointer<WindowEventObserver> owner;
+};
+
+WindowEventObserver::WindowEventObserver(std::shared_ptr<WindowEvents> backend, std::function<double()> now,
+                                         QObject* parent)
+    : QObject(parent)
+    , m_backend(std::move(backend))
+    , m_now(now ? std::move(now) : std::function<double()>(windowEventSteadySeconds))
+{
+}
+
+WindowEventObserver::~WindowEventObserver()
+{
+    stop();
+}
+
+void WindowEventObserver::watch(std::optional<qint64> pid, bool missionControl, bool force)
+{
+    // 1.
+    if (!force && pid == m_pid && m_observing)
+        return;
+    // 2.
+    stop();
+    m_pid = pid;
+    if (!pid)
+        return;
+    // 3.
+    auto task = std::make_shared<Task>();
+    task->generation = m_generation;
+    task->owner = this;
+    m_task = task;
+    std::shared_ptr<WindowEvents> backend = m_backend;
+    const std::function<double()> now = m_now;
+    const qint64 process = *pid;
+    QThreadPool::globalInstance()->start([task, backend, now, process, missionControl] {
+        std::unique_ptr<WindowEventRegistration> result;
+        if (backend)
+            result = build(*backend, process, missionControl, task->cancelled, now);
+        {
+            QMutexLocker lock(&task->mutex);
+            task->result = std::move(result);
+        }
+        // The application object outlives every pool thread (it waits for
+        // them as it goes); the owner is looked at on the main thread only.
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application)
+            return;
+        QMetaObject::invokeMethod(
+            application,
+            [task] {
+                if (WindowEventObserver* owner = task->owner.data())
+                    owner->finish(task);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void WindowEventObserver::finish(const std::shared_ptr<Task>& task)
+{
+    std::unique_ptr<WindowEventRegistration> result;
+    {
+        QMutexLocker lock(&task->mutex);
+        result = std::move(task->result);
+    }
+    if (task->cancelled || task->generation != m_generation || m_task != task)
+        return; // dropped: `result` goes with it
+    m_registration = std::move(result);
+    m_observing = m_registration != nullptr;
+    m_task.reset();
+    if (m_registration)
+        m_registration->install([](WindowEventKind kind) { post(kind); });
+    if (changed)
+        changed();
+}
+
+void WindowEventObserver::stop()
+{
+    ++m_generation;
+    if (m_task) {
+        m_task->cancelled = true;
+        m_task.reset();
+    }
+    m_pid.reset();
+    if (m_registration) {
+        m_registration->remove();
+        m_registration.reset();
+    }
+    m_observing = false;
+}
+
+std::unique_ptr<WindowEventRegistration> WindowEventObserver::build(WindowEvents& backend, qint64 pid,
+                                                                    bool missionControl,
+                                                                    const std::atomic<bool>& cancelled,
+                                                                    const std::function<double()>& now)
+{
+    // 1.
+    if (cancelled || !backend.trusted())
+        return nullptr;
+    // 2.
+    const double deadline = now() + registrationDeadline;
+    std::unique_ptr<WindowEventRegistration> registration = backend.createObserver(pid, requestTimeout);
+    if (!registration)
+        return nullptr;
+    // 3.
+    static constexpr WindowEventKind missionKinds[] = {
+        WindowEventKind::exposeShowAllWindows, WindowEventKind::exposeShowFrontWindows,
+        WindowEventKind::exposeShowDesktop, WindowEventKind::exposeExit};
+    static constexpr WindowEventKind applicationKinds[] = {WindowEventKind::focusedWindowChanged,
+                                                           WindowEventKind::windowCreated};
+    int added = 0;
+    int asked = 0;
+    const auto addAll = [&](const auto& kinds) {
+        for (const WindowEventKind kind : kinds) {
+            if (cancelled || now() > deadline)
+                return false;
+            ++asked;
+            if (registration->addApplicationEvent(kind))
+                ++added;
+        }
+        return true;
+    };
+    // 4.
+    if (missionControl) {
+        if (!addAll(missionKinds) || added != asked)
+            return nullptr;
+        return registration;
+    }
+    if (!addAll(applicationKinds))
+        return nullptr;
+    // 5.
+    static constexpr WindowEventKind windowKinds[] = {WindowEventKind::windowResized, WindowEventKind::windowMoved,
+                                                      WindowEventKind::windowMiniaturized,
+                                                      WindowEventKind::windowDeminiaturized};
+    const std::optional<QList<quint64>> windows = registration->windows();
+    const qsizetype count = windows ? std::min<qsizetype>(windows->size(), windowLimit) : 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (cancelled)
+            return nullptr;
+        if (now() > deadline)
+            break;
+        for (const WindowEventKind kind : windowKinds) {
+            if (registration->addWindowEvent(windows->at(i), kind))
+                ++added;
+        }
+    }
+    if (added == 0)
+        return nullptr;
+    return registration;
+}
+
+void WindowEventObserver::post(WindowEventKind kind)
+{
+    AppNotifications::instance().post(isExposeEvent(kind) ? NotificationName::missionControlChanged
+                                                           : NotificationName::windowGeometryChanged,
+                                       windowEventName(kind));
+}
+
+} // namespace pierlane
