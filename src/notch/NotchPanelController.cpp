@@ -728,7 +728,7 @@ void NotchPanelController::applyInputShape()
         const QPainterPath outline
             = NotchSilhouette::path(QRectF(QPointF(0, 0), frame.size()), progress).translated(frame.topLeft() - origin);
         region = QRegion(outline.toFillPolygon().toPolygon(), Qt::WindingFill);
-        if (m_presentation->dragTargeted() && !m_presentation->expanded() && m_restingGeometry)
+        if ((m_presentation->dragTargeted() || dropZoneOpen()) && !m_presentation->expanded() && m_restingGeometry)
             region += notchDropZone(m_restingGeometry->frame).translated(-origin).toAlignedRect();
         region &= QRect(QPoint(0, 0), m_panel->size());
     }
@@ -858,6 +858,7 @@ void NotchPanelController::hide()
         presentation.setDragTargeted(false);
     m_nativeDragTargeted = false;
     m_approachedFileDrag = false;
+    m_leftButtonDragging = false;
     cancelHoverAndDismiss();
     // 6.
     if (presentation.expanded())
@@ -929,9 +930,28 @@ bool NotchPanelController::acceptsPoint(const QPointF& point) const
     }
     if (m_presentation->expanded())
         return false;
-    if (!m_presentation->dragTargeted() || !m_restingGeometry)
+    if (!(m_presentation->dragTargeted() || dropZoneOpen()) || !m_restingGeometry)
         return false;
     return notchDropZone(m_restingGeometry->frame).contains(point);
+}
+
+bool NotchPanelController::dropZoneOpen() const
+{
+    // While the left button drags, the drop zone is part of the notch: a
+    // drag from another application entering it reaches the notch's window,
+    // whose drop handling reads the drag's types and turns a file drag into
+    // the drop target before the pointer touches the outline. A held button
+    // keeps the pointer with the window it was pressed in, so nothing else
+    // is taken from anyone meanwhile.
+    return m_leftButtonDragging && m_preferences.fileDropEnabled() && canShow() && !m_transitionBlocked;
+}
+
+void NotchPanelController::setLeftButtonDragging(bool dragging)
+{
+    if (dragging == m_leftButtonDragging)
+        return;
+    m_leftButtonDragging = dragging;
+    applyInputShape();
 }
 
 void NotchPanelController::updateMouseAcceptance()
@@ -1103,7 +1123,8 @@ bool NotchPanelController::pollWanted() const
 {
     if (!m_monitorsInstalled || m_closed)
         return false;
-    if (m_presentation->expanded() || m_presentation->contentVisible() || m_presentation->dragTargeted())
+    if (m_presentation->expanded() || m_presentation->contentVisible() || m_presentation->dragTargeted()
+        || m_leftButtonDragging)
         return true;
     const std::optional<QPointF> pointer = pointerLocation();
     return pointer && m_restingGeometry && notchEligibilityBoxContains(m_restingGeometry->frame, *pointer);
@@ -1127,6 +1148,8 @@ void NotchPanelController::pollTick()
 {
     NotchPresentation& presentation = *m_presentation;
     // 1. A drag that ended outside every view is forgotten.
+    if (m_leftButtonDragging && !pressedMouseButtons().testFlag(Qt::LeftButton))
+        setLeftButtonDragging(false);
     if (presentation.dragTargeted() && pressedMouseButtons() == Qt::NoButton) {
         m_nativeDragTargeted = false;
         m_approachedFileDrag = false;
@@ -1148,6 +1171,7 @@ void NotchPanelController::handlePointer(PointerEvent event)
         return;
     switch (event) {
     case PointerEvent::leftMouseDragged:
+        setLeftButtonDragging(true);
         if (m_preferences.fileDropEnabled() && canShow() && !m_transitionBlocked) {
             // Whether a drag carries files is known only once it reaches the
             // notch's window (the window-system drop protocol); away from the
@@ -1161,6 +1185,7 @@ void NotchPanelController::handlePointer(PointerEvent event)
         break;
     case PointerEvent::leftMouseDown:
     case PointerEvent::leftMouseUp:
+        setLeftButtonDragging(false);
         m_approachedFileDrag = false;
         updateDragTarget();
         break;

@@ -9,9 +9,13 @@
 //
 // The panel's frame is a fixed canvas large enough for the open notch; the
 // outline moves inside it, following the frame animator. Clicks reach the
-// panel only inside the drawn outline (and the widened drop zone while a file
-// drag is over it): the window's input shape follows the outline on every
-// animation frame, and everything else passes through to the windows below.
+// panel only inside the drawn outline: the window's input shape follows the
+// outline on every animation frame, and everything else passes through to
+// the windows below. While the left button drags (a drag from another
+// application may be under way) the drop zone around the resting outline
+// joins the shape, so that the drag's own drop protocol tells the notch
+// whether files approach; the drop target then widens the outline before the
+// pointer touches it.
 //
 // The pointer is followed without polling while it rests: motion comes from
 // the desktop's pointer monitor (no grab), presses from the keyboard
@@ -221,7 +225,8 @@ public:
     const std::optional<QRegion>& appliedInputShape() const { return m_appliedInputShape; }
 
     // Whether a global point belongs to the notch now (the outline, or the
-    // drop zone while a file drag is over the resting notch).
+    // drop zone of the resting notch while a drag may be under way or a file
+    // drag is over it).
     bool acceptsPoint(const QPointF& point) const;
     // Whether the pointer is at the notch.
     bool pointerEligible() const;
@@ -265,6 +270,8 @@ private:
     void applyInputShape();
     void updateMouseAcceptance();
     void updateDragTarget();
+    bool dropZoneOpen() const;
+    void setLeftButtonDragging(bool dragging);
     void installMonitors();
     void removeMonitors();
     void schedulePoll();
@@ -323,6 +330,8 @@ private:
     std::optional<NotchGeometry> m_expandedGeometry;
     bool m_nativeDragTargeted = false;
     bool m_approachedFileDrag = false;
+    // The left button is held and the pointer moved: a drag may be under way.
+    bool m_leftButtonDragging = false;
     NotchDisplayMetrics m_displayMetrics;
     std::optional<NotchDisplayReading> m_display;
     std::optional<QRegion> m_appliedInputShape;

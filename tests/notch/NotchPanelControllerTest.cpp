@@ -908,3 +908,70 @@ TEST_F(NotchPanelControllerTest, AFinishedRecordingShowsSaved)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NotchPanelControllerTest, TheDropZoneOpensWhileTheLeftButtonDragsAndClosesWithTheRelease)
+{
+    make();
+    const QRectF resting = controller->restingGeometry()->frame;
+    const QPointF besideTheOutline(resting.left() - 30, resting.top() + 4);
+    const QPoint origin = controller->panel()->geometry().topLeft();
+    const WId id = controller->panel()->internalWinId();
+    const auto inputHas = [&](const QPointF& point) {
+        const std::optional<QRegion> region = compositing.inputShape(id);
+        return region && region->contains(point.toPoint() - origin);
+    };
+    ASSERT_FALSE(inputHas(besideTheOutline));
+
+    // A plain move with no button held opens nothing.
+    moveTo(QPoint(300, 300));
+    EXPECT_FALSE(inputHas(besideTheOutline));
+
+    // A press elsewhere, then a drag on the way to the notch.
+    keyboard.pressMouse(Qt::LeftButton);
+    moveTo(QPoint(310, 200));
+    EXPECT_TRUE(inputHas(besideTheOutline));
+    EXPECT_TRUE(controller->acceptsPoint(besideTheOutline));
+    EXPECT_FALSE(presentation().dragTargeted()); // nothing says files yet
+
+    // The drop protocol reports files over the zone: the drop target shows.
+    moveTo(besideTheOutline.toPoint());
+    controller->hostingView()->dragTargetChanged(true);
+    EXPECT_TRUE(presentation().dragTargeted());
+    EXPECT_GT(controller->geometry()->frame.width(), resting.width());
+
+    // The drag ends elsewhere.
+    keyboard.releaseMouse(Qt::LeftButton);
+    controller->hostingView()->dragTargetChanged(false);
+    EXPECT_FALSE(presentation().dragTargeted());
+    EXPECT_FALSE(inputHas(besideTheOutline));
+    EXPECT_FALSE(controller->acceptsPoint(besideTheOutline));
+}
+
+TEST_F(NotchPanelControllerTest, AMissedReleaseIsNoticedByThePoll)
+{
+    make();
+    keyboard.pressMouse(Qt::LeftButton);
+    moveTo(QPoint(310, 200));
+    const QRectF resting = controller->restingGeometry()->frame;
+    const QPointF besideTheOutline(resting.left() - 30, resting.top() + 4);
+    ASSERT_TRUE(controller->acceptsPoint(besideTheOutline));
+    keyboard.setMouseButtons(Qt::NoButton); // released without an event
+    advance(0.3);
+    EXPECT_FALSE(controller->acceptsPoint(besideTheOutline));
+    EXPECT_FALSE(controller->pollRunning());
+}
+
+TEST_F(NotchPanelControllerTest, WithFileDropsOffTheDropZoneStaysClosed)
+{
+    preferences->setFileDropEnabled(false);
+    make();
+    keyboard.pressMouse(Qt::LeftButton);
+    moveTo(QPoint(310, 200));
+    const QRectF resting = controller->restingGeometry()->frame;
+    EXPECT_FALSE(controller->acceptsPoint(QPointF(resting.left() - 30, resting.top() + 4)));
+    keyboard.releaseMouse(Qt::LeftButton);
+}
+
+} // namespace

@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegion>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -286,6 +288,83 @@ TEST_F(NotchPanelX11Test, HoveringTheTopCentreOpensTheNotchLeavingClosesItAndCli
     ASSERT_TRUE(clickAt(beside.x(), beside.y()));
     EXPECT_TRUE(waitUntil([&] { return activeWindow() == under; }, 10000))
         << "active " << activeWindow().value_or(0) << " under " << *under;
+}
+
+TEST_F(NotchPanelX11Test, AFileDragFromAnotherApplicationWidensTheRestingNotchBeforeTouchingItAndDrops)
+{
+    ASSERT_TRUE(movePointer(notchScreenWidth / 2, 400));
+    startWithNotch();
+    ASSERT_TRUE(waitUntil([&] { return resting(); }, 30000)) << appOutput();
+    const QRect restingExtent = *inputExtent();
+
+    // A file to drag, offered by a program of its own at the top-left corner.
+    const QString dragged = m_home.filePath(QStringLiteral("dragged.txt"));
+    {
+        QFile file(dragged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("notch");
+    }
+    const QString bodyFile = m_home.filePath(QStringLiteral("dragged.urilist"));
+    {
+        QFile file(bodyFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QUrl::fromLocalFile(dragged).toEncoded() + "\r\n");
+    }
+    QProcess source;
+    QProcessEnvironment sourceEnvironment = m_server.environment();
+    sourceEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    source.setProcessEnvironment(sourceEnvironment);
+    source.setStandardErrorFile(QProcess::nullDevice());
+    source.start(buildPath("pierlane_drag_source"), {QStringLiteral("pierlane-notch-drag"), bodyFile});
+    ASSERT_TRUE(source.waitForStarted(10000));
+    QByteArray said;
+    const auto sourceSaid = [&](const QByteArray& prefix) {
+        said += source.readAllStandardOutput();
+        for (const QByteArray& line : said.split('\n')) {
+            if (line.startsWith(prefix))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return sourceSaid("ready"); }, 15000));
+    bool pressed = false;
+    for (int attempt = 0; attempt < 5 && !pressed; ++attempt) {
+        movePointer(40, 40);
+        tool(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
+        pressed = waitUntil([&] { return sourceSaid("pressed"); }, 3000);
+        if (!pressed)
+            tool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+    ASSERT_TRUE(pressed) << "the drag source never got the press; said: " << said.toStdString();
+
+    // Beside the resting outline, inside its drop zone: the notch turns into
+    // the drop target, wider than at rest, before the pointer touches it.
+    const int besideX = restingExtent.left() - 24;
+    int step = 0;
+    const bool widened = waitUntil([&] {
+        movePointer(besideX - (step++ % 3) * 2, 12);
+        const std::optional<QRect> extent = inputExtent();
+        // (The drop zone alone spans 172 px; the drop target's outline 252.)
+        return extent && extent->width() >= 240;
+    }, 10000);
+    EXPECT_TRUE(widened) << "source said: " << said.toStdString();
+    EXPECT_TRUE(sourceSaid("action copy")) << "source said: " << said.toStdString();
+
+    // Dropping hands the file over; the notch goes back to rest.
+    tool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+    EXPECT_TRUE(waitUntil([&] { return sourceSaid("result "); }, 15000)) << said.toStdString();
+    EXPECT_TRUE(sourceSaid("result copy")) << said.toStdString();
+    ASSERT_TRUE(movePointer(notchScreenWidth / 2, 600));
+    EXPECT_TRUE(waitUntil([&] {
+        movePointer(notchScreenWidth / 2 + 2, 600);
+        return resting();
+    }, 10000)) << appOutput();
+
+    source.closeWriteChannel();
+    if (!source.waitForFinished(5000)) {
+        source.kill();
+        source.waitForFinished(5000);
+    }
 }
 
 } // namespace
