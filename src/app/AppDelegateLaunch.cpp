@@ -148,8 +148,16 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // 11.
     step(QStringLiteral("launch notch"));
-    m_notch = std::make_unique<NotchPanelController>(*m_store, *m_dock, NotchPreferences::shared(), nullptr,
-                                                     NotchFrameAnimator());
+    {
+        NotchPanelEnvironment notchEnvironment;
+        notchEnvironment.pointer = m_environment.pointerMonitor.get();
+        notchEnvironment.keyboard = m_environment.keyboardMonitor.get();
+        notchEnvironment.workspace = defaultWorkspace();
+        notchEnvironment.trace = [](const QString& line) { DockMotionTrace::record(line); };
+        notchEnvironment.reduceMotion = [] { return SystemAppearance::shared().reduceMotion(); };
+        m_notch = std::make_unique<NotchPanelController>(*m_store, *m_dock, NotchPreferences::shared(), nullptr,
+                                                         NotchFrameAnimator(), std::move(notchEnvironment));
+    }
 
     // 12.
     step(QStringLiteral("launch onboarding stage"));

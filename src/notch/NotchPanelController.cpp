@@ -1,41 +1,1490 @@
 #include "notch/NotchPanelController.h"
 
 #include "dock/model/DockStore.h"
+#include "dock/model/FileShelfPolicy.h"
+#include "dock/model/NotchPreferences.h"
+#include "music/NotchAudioFeedback.h"
+#include "music/NowPlayingService.h"
+#include "notch/CompanionNotchPanel.h"
+#include "notch/NotchActions.h"
+#include "notch/NotchHostingView.h"
+#include "notch/NotchPresentation.h"
+#include "notch/NotchSilhouette.h"
+#include "notch/NotchSurface.h"
+#include "platform/AppNotifications.h"
+#include "platform/KeyboardMonitor.h"
+#include "platform/PermissionFocusSession.h"
+#include "platform/PermissionSettingsHandoff.h"
+#include "platform/PointerMonitor.h"
+#include "platform/WindowCompositing.h"
+#include "platform/Workspace.h"
+#include "recorder/RecordingSession.h"
+#include "widgets/OverlayPrivacyController.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainterPath>
+#include <QScreen>
+#include <QTimer>
+#include <QTransform>
+
+#include <cmath>
 
 namespace pierlane {
 
+namespace {
+
+class NotchTimerWorkQueue final : public NotchWorkQueue {
+public:
+    ~NotchTimerWorkQueue() override
+    {
+        for (QTimer* timer : std::as_const(m_timers))
+            delete timer;
+    }
+
+    quint64 schedule(double delay, std::function<void()> work) override
+    {
+        const quint64 ticket = ++m_next;
+        auto* timer = new QTimer;
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, ticket, work = std::move(work)] {
+            if (QTimer* done = m_timers.take(ticket))
+                done->deleteLater();
+            work();
+        });
+        m_timers.insert(ticket, timer);
+        timer->start(std::max(0, int(std::lround(delay * 1000))));
+        return ticket;
+    }
+
+    void cancel(quint64 ticket) override
+    {
+        if (QTimer* timer = m_timers.take(ticket)) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    }
+
+private:
+    quint64 m_next = 0;
+    QHash<quint64, QTimer*> m_timers;
+};
+
+double notchMonotonicUptime()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+// The box around an outline in which the pointer counts as at the notch:
+// 14 px left and right, 8 px below, 1 px above (y grows downwards here).
+bool notchEligibilityBoxContains(const QRectF& frame, const QPointF& point)
+{
+    return point.x() >= frame.left() - NotchPanelController::eligibilitySide
+        && point.x() <= frame.right() + NotchPanelController::eligibilitySide
+        && point.y() >= frame.top() - NotchPanelController::eligibilityAbove
+        && point.y() <= frame.bottom() + NotchPanelController::eligibilityBelow;
+}
+
+QRectF notchDropZone(const QRectF& resting)
+{
+    return resting.adjusted(-NotchPanelController::dropZoneSide, -NotchPanelController::dropZoneVertical,
+                            NotchPanelController::dropZoneSide, NotchPanelController::dropZoneVertical);
+}
+
+double notchFiniteOrZero(double value)
+{
+    return std::isfinite(value) ? value : 0;
+}
+
+bool notchOptionalBool(const QVariantMap& userInfo, const QString& key, bool& value)
+{
+    const auto found = userInfo.constFind(key);
+    if (found == userInfo.constEnd() || found->typeId() != QMetaType::Bool)
+        return false;
+    value = found->toBool();
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<NotchWorkQueue> makeNotchTimerWorkQueue()
+{
+    return std::make_unique<NotchTimerWorkQueue>();
+}
+
+NotchDisplayMetrics::Measurement NotchDisplayMetrics::measure(quint32 id, const Measurement& reading)
+{
+    const auto found = displays.constFind(id);
+    if (found != displays.constEnd() && found->size == reading.size && found->scale == reading.scale
+        && found->cutoutWidth > 0 && (reading.safeTop == 0 || reading.cutoutWidth == 0)) {
+        Measurement bridged = reading;
+        bridged.safeTop = found->safeTop;
+        bridged.cutoutWidth = found->cutoutWidth;
+        return bridged;
+    }
+    displays.insert(id, reading);
+    return reading;
+}
+
 NotchPanelController::NotchPanelController(DockStore& store, QWidget& dock, NotchPreferences& preferences,
                                            QWidget* panel, NotchFrameAnimator frameAnimator, QObject* parent)
+    : NotchPanelController(store, dock, preferences, panel, std::move(frameAnimator), NotchPanelEnvironment(),
+                           parent)
+{
+}
+
+NotchPanelController::NotchPanelController(DockStore& store, QWidget& dock, NotchPreferences& preferences,
+                                           QWidget* panel, NotchFrameAnimator frameAnimator,
+                                           NotchPanelEnvironment environment, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_dock(&dock)
     , m_preferences(preferences)
-    , m_panel(panel)
-    , m_frameAnimator(frameAnimator)
+    , m_environment(std::move(environment))
+    , m_frameAnimator(std::move(frameAnimator))
 {
+    m_workQueue = m_environment.workQueue ? m_environment.workQueue
+                                          : std::shared_ptr<NotchWorkQueue>(makeNotchTimerWorkQueue());
+    construct(panel);
+}
+
+NotchPanelController::~NotchPanelController()
+{
+    if (!m_closed)
+        close();
+    m_frameAnimator.activityChanged = nullptr;
+    if (m_ownsPanel && m_panel)
+        delete m_panel.data();
+}
+
+void NotchPanelController::construct(QWidget* givenPanel)
+{
+    // 1. The presentation; no monitors, work or geometries yet.
+    m_presentation = std::make_unique<NotchPresentation>();
+
+    // 2. The panel, given or new, in the notch configuration.
+    auto* panel = qobject_cast<CompanionNotchPanel*>(givenPanel);
+    if (!panel) {
+        panel = new CompanionNotchPanel;
+        m_ownsPanel = true;
+    }
+    m_panel = panel;
+    panel->setObjectName(QStringLiteral("PierLane.NotchPanel"));
+    panel->setAcceptsKeyboard(false);
+    panel->presentationMode = [this] { return presentationMode(); };
+    panel->permissionPending = [this] { return permissionPending(); };
+    panel->installEventFilter(this);
+
+    // 3. The capture-privacy registry.
+    if (m_environment.registerWindow)
+        m_environment.registerWindow(panel);
+    else
+        OverlayPrivacyController::shared().registerWindow(panel, true);
+
+    // 4. The hosting view with the surface and the four callbacks.
     QPointer<NotchPanelController> self(this);
+    m_surface = new NotchSurface(
+        m_store, *m_presentation, m_preferences,
+        [self] {
+            if (self)
+                self->expand(true);
+        },
+        [self] {
+            if (self)
+                self->expand(false);
+        },
+        [self] {
+            if (self)
+                self->collapse();
+        });
+    m_hostingView = new NotchHostingView(m_surface, panel);
+    m_hostingView->acceptsPoint = [self](const QPointF& point) { return self && self->acceptsPoint(point); };
+    m_hostingView->pointerMoved = [self] {
+        if (self)
+            self->pointerChanged(false);
+    };
+    m_hostingView->dragTargetChanged = [self](bool targeted) {
+        if (!self)
+            return;
+        self->m_nativeDragTargeted = targeted;
+        if (!targeted)
+            self->m_approachedFileDrag = false;
+        self->updateDragTarget();
+    };
+    m_hostingView->filesDropped = [self](const QList<QUrl>& urls) { return self && self->filesDropped(urls); };
+    m_hostingView->setGeometry(panel->rect());
+    m_hostingView->show();
+
+    // 5. The animator's activity, then the store's open handler.
+    m_frameAnimator.activityChanged = [self](bool animating) {
+        if (!self || animating == self->m_presentation->isAnimating())
+            return;
+        self->m_presentation->setIsAnimating(animating);
+        self->syncActionItems();
+    };
     m_store.companionOpenHandler = [self](NotchActivity activity, bool transferMusic) {
         return self && self->requestOpen(activity, transferMusic);
     };
+
+    // 6. What the controller follows.
+    subscribe();
+
+    // 7.
+    sync();
 }
 
-bool NotchPanelController::requestOpen(NotchActivity activity, bool transferMusic)
+void NotchPanelController::subscribe()
 {
-    Q_UNUSED(activity);
-    Q_UNUSED(transferMusic);
+    m_subscriptions.append(connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+                                   &NotchPanelController::notificationPosted));
+    // The tab the user picks is reported to the store.
+    NotchActivity lastActivity = m_presentation->activity();
+    m_subscriptions.append(connect(m_presentation.get(), &NotchPresentation::changed, this, [this, lastActivity]() mutable {
+        const NotchActivity activity = m_presentation->activity();
+        if (activity == lastActivity)
+            return;
+        lastActivity = activity;
+        QMetaObject::invokeMethod(this, [this, activity] {
+            m_store.setNotchPresentation(m_presentation->expanded(), activity);
+            sync();
+        }, Qt::QueuedConnection);
+    }));
+    // Every preference change lays the notch out again once it has landed.
+    const auto preferenceChanged = [this] { requestSync(); };
+    NotchPreferences* preferences = &m_preferences;
+    m_subscriptions << connect(preferences, &NotchPreferences::enabledChanged, this, preferenceChanged)
+                    << connect(preferences, &NotchPreferences::pinnedChanged, this, preferenceChanged)
+                    << connect(preferences, &NotchPreferences::displayIDChanged, this, preferenceChanged)
+                    << connect(preferences, &NotchPreferences::animationSpeedChanged, this, preferenceChanged)
+                    << connect(preferences, &NotchPreferences::widthAdjustmentChanged, this, preferenceChanged)
+                    << connect(preferences, &NotchPreferences::heightAdjustmentChanged, this, preferenceChanged)
+                    << connect(preferences, &NotchPreferences::fileDropEnabledChanged, this, preferenceChanged)
+                    << connect(preferences, &NotchPreferences::showsActionItemsChanged, this, preferenceChanged)
+                    << connect(preferences, &NotchPreferences::audioFeedbackEnabledChanged, this, preferenceChanged)
+                    << connect(preferences, &NotchPreferences::hidesNavigationChanged, this, preferenceChanged)
+                    << connect(preferences, &NotchPreferences::widgetsChanged, this, preferenceChanged)
+                    << connect(preferences, &NotchPreferences::homeActivityChanged, this, preferenceChanged)
+                    << connect(preferences, &NotchPreferences::actionSidesChanged, this, preferenceChanged);
+    m_subscriptions.append(connect(&OverlayPrivacyController::shared(),
+                                   &OverlayPrivacyController::presentationModeChanged, this,
+                                   [this](bool) { requestSync(); }));
+    if (NowPlayingService* nowPlaying = m_store.nowPlaying()) {
+        m_lastPlayingTitled = nowPlaying->item() && nowPlaying->item()->isPlaying() && nowPlaying->item()->hasTitle();
+        m_subscriptions.append(connect(nowPlaying, &NowPlayingService::itemChanged, this,
+                                       [this](const std::optional<PlayingItem>& item) {
+                                           const bool titled = item && item->isPlaying() && item->hasTitle();
+                                           if (titled == m_lastPlayingTitled)
+                                               return;
+                                           m_lastPlayingTitled = titled;
+                                           requestSync();
+                                       }));
+    }
+    m_lastShelfIndicator = m_store.showsShelfIndicator();
+    const auto shelfIndicator = [this] {
+        const bool shows = m_store.showsShelfIndicator();
+        if (shows == m_lastShelfIndicator)
+            return;
+        m_lastShelfIndicator = shows;
+        requestSync();
+    };
+    m_subscriptions.append(connect(&m_store, &DockStore::shelfChanged, this, shelfIndicator));
+    m_subscriptions.append(connect(&m_store, &DockStore::shelfIndicatorDismissedChanged, this, shelfIndicator));
+    bool lastInteraction = m_store.hasDockInteraction();
+    m_subscriptions.append(connect(&m_store, &DockStore::hasDockInteractionChanged, this, [this, lastInteraction]() mutable {
+        const bool interaction = m_store.hasDockInteraction();
+        if (interaction == lastInteraction)
+            return;
+        lastInteraction = interaction;
+        if (!interaction || !m_presentation->expanded() || m_preferences.pinned() || keepsScriptOpen())
+            return;
+        if (m_handoffDeadline) {
+            const double now = uptime();
+            if (now < *m_handoffDeadline && !pointerEligible())
+                return;
+            m_handoffDeadline.reset();
+        }
+        collapse();
+    }));
+    m_subscriptions.append(connect(&RecordingSession::shared(), &RecordingSession::phaseChanged, this,
+                                   [this](RecordingPhase phase) {
+                                       QMetaObject::invokeMethod(this, [this, phase] {
+                                           sync();
+                                           if (phase == RecordingPhase::ready)
+                                               showCopied(QStringLiteral("Saved"), QStringLiteral("checkmark"),
+                                                          feedbackDuration, std::nullopt);
+                                       }, Qt::QueuedConnection);
+                                   }));
+    if (m_environment.workspace) {
+        m_subscriptions.append(connect(m_environment.workspace, &Workspace::willSleep, this, [this] {
+            m_sleeping = true;
+            sync();
+        }));
+        m_subscriptions.append(connect(m_environment.workspace, &Workspace::didWake, this, [this] {
+            m_sleeping = false;
+            sync();
+        }));
+        m_subscriptions.append(connect(m_environment.workspace, &Workspace::didActivateApplication, this,
+                                       [this] { scheduleSpaceRecovery(); }));
+    }
+    for (QScreen* screen : QGuiApplication::screens()) {
+        m_subscriptions.append(connect(screen, &QScreen::geometryChanged, this, [this] { sync(); }));
+    }
+    m_subscriptions.append(connect(qGuiApp, &QGuiApplication::screenAdded, this, [this] { sync(); }));
+    m_subscriptions.append(connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { sync(); }));
+}
+
+void NotchPanelController::requestSync()
+{
+    if (m_syncQueued || m_closed)
+        return;
+    m_syncQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_syncQueued = false;
+        if (!m_closed)
+            sync();
+    }, Qt::QueuedConnection);
+}
+
+// ---- Readers ----
+
+double NotchPanelController::uptime() const
+{
+    return m_environment.uptime ? m_environment.uptime() : notchMonotonicUptime();
+}
+
+std::optional<QPointF> NotchPanelController::pointerLocation() const
+{
+    if (m_environment.pointerLocation)
+        return m_environment.pointerLocation();
+    if (m_environment.pointer) {
+        if (const std::optional<QPoint> position = m_environment.pointer->position())
+            return QPointF(*position);
+        return std::nullopt;
+    }
+    return QPointF(QCursor::pos());
+}
+
+Qt::MouseButtons NotchPanelController::pressedMouseButtons() const
+{
+    if (m_environment.pressedMouseButtons)
+        return m_environment.pressedMouseButtons();
+    if (m_environment.keyboard && m_environment.keyboard->isWatching())
+        return m_environment.keyboard->mouseButtons();
+    return QGuiApplication::mouseButtons();
+}
+
+std::optional<NotchDisplayReading> NotchPanelController::displayReading() const
+{
+    if (m_environment.display)
+        return m_environment.display();
+    QScreen* screen = m_preferences.screen();
+    if (!screen)
+        return std::nullopt;
+    NotchDisplayReading reading;
+    reading.id = NotchPreferences::id(screen);
+    reading.frame = screen->geometry();
+    reading.scale = screen->devicePixelRatio();
+    // Displays here have no camera housing: no safe-area inset, no housing.
+    reading.safeTop = 0;
+    reading.cutoutWidth = 0;
+    reading.screen = screen;
+    return reading;
+}
+
+bool NotchPanelController::permissionPending() const
+{
+    if (m_environment.permissionPending)
+        return m_environment.permissionPending();
+    return PermissionFocusSession::requests() >= 1 || PermissionSettingsHandoff::shared().isActive();
+}
+
+bool NotchPanelController::presentationMode() const
+{
+    return OverlayPrivacyController::shared().presentationMode();
+}
+
+bool NotchPanelController::recordingBusy() const
+{
+    if (m_environment.recordingBusy)
+        return m_environment.recordingBusy();
+    return RecordingSession::isBusy(RecordingSession::shared().phase());
+}
+
+bool NotchPanelController::compactAgents() const
+{
+    // The agent sessions are not followed yet: no compact agents.
     return false;
 }
 
+std::optional<PlayingItem> NotchPanelController::nowPlaying() const
+{
+    if (NowPlayingService* service = m_store.nowPlaying())
+        return service->item();
+    return std::nullopt;
+}
+
+bool NotchPanelController::panelVisible() const
+{
+    return m_panel && m_panel->isVisible();
+}
+
+bool NotchPanelController::panelOnActiveSpace() const
+{
+    // The panel is not managed by the window manager and shows on every
+    // desktop.
+    return panelVisible();
+}
+
+bool NotchPanelController::keepsScriptOpen() const
+{
+    // The script reader does not hold the notch open yet.
+    return false;
+}
+
+bool NotchPanelController::hasOpenPopover() const
+{
+    if (!m_panel)
+        return false;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == m_panel || !window->isVisible())
+            continue;
+        for (QWidget* parent = window->parentWidget(); parent; parent = parent->parentWidget()) {
+            if (parent == m_panel)
+                return true;
+        }
+    }
+    return false;
+}
+
+void NotchPanelController::trace(const QString& text) const
+{
+    if (m_environment.trace)
+        m_environment.trace(text);
+}
+
+bool NotchPanelController::canShow() const
+{
+    return m_preferences.enabled() && !m_sleeping && !presentationMode();
+}
+
+NotchActivity NotchPanelController::availableActivity(NotchActivity activity) const
+{
+    if (activity == NotchActivity::files && !m_store.shelf().isEmpty())
+        return NotchActivity::files;
+    return NotchInteraction::availableActivity(activity, NotchPreferences::normalizedWidgets(m_preferences.widgets()));
+}
+
+// ---- Work ----
+
+quint64 NotchPanelController::schedule(double delay, std::function<void()> work)
+{
+    QPointer<NotchPanelController> self(this);
+    return m_workQueue->schedule(delay, [self, work = std::move(work)] {
+        if (self)
+            work();
+    });
+}
+
+void NotchPanelController::cancelWork(quint64& ticket)
+{
+    if (ticket != 0)
+        m_workQueue->cancel(ticket);
+    ticket = 0;
+}
+
+void NotchPanelController::cancelHoverAndDismiss()
+{
+    cancelWork(m_hoverWork);
+    cancelWork(m_dismissWork);
+}
+
+// ---- The layout pass ----
+
 void NotchPanelController::sync()
 {
+    if (m_closed)
+        return;
+    // 1.
+    const std::optional<NotchDisplayReading> display = canShow() ? displayReading() : std::nullopt;
+    if (!canShow() || !display) {
+        hide();
+        return;
+    }
+    m_display = display;
+    // 2.
+    if (m_transitionBlocked)
+        return;
+    NotchPresentation& presentation = *m_presentation;
+    // 3.
+    if (!m_preferences.fileDropEnabled() && presentation.dragTargeted()) {
+        m_nativeDragTargeted = false;
+        m_approachedFileDrag = false;
+        presentation.setDragTargeted(false);
+    }
+    // 4.
+    std::optional<NotchPendingOpen> consumed;
+    if (m_pendingOpen) {
+        consumed = m_pendingOpen;
+        m_pendingOpen.reset();
+        if (permissionPending())
+            return;
+        const NotchActivity activity = availableActivity(consumed->activity);
+        if (presentation.activity() != activity)
+            presentation.setActivity(activity);
+        clearAudioFeedback();
+        if (!presentation.expanded())
+            presentation.setExpanded(true);
+        if (!presentation.contentVisible())
+            presentation.setContentVisible(true);
+        m_panel->setAcceptsKeyboard(true);
+        m_interaction.waitsForExit = false;
+    }
+    // 5.
+    const NotchActivity normalized = availableActivity(presentation.activity());
+    if (normalized != presentation.activity())
+        presentation.setActivity(normalized);
+    // 6. Audio feedback: no source of hardware events runs here yet.
+    // 7.
+    NotchDisplayMetrics::Measurement reading;
+    reading.size = display->frame.size();
+    reading.scale = display->scale;
+    reading.safeTop = std::max(0.0, notchFiniteOrZero(display->safeTop));
+    reading.cutoutWidth = std::max(0.0, notchFiniteOrZero(display->cutoutWidth));
+    const NotchDisplayMetrics::Measurement measured = m_displayMetrics.measure(display->id, reading);
+    const QRectF screen = display->frame;
+    // 8.
+    const bool busy = recordingBusy();
+    if (presentation.recordingBusy() != busy)
+        presentation.setRecordingBusy(busy);
+    // 9.
+    const bool agents = !busy && presentation.activity() == NotchActivity::usage && compactAgents();
+    // 10.
+    const std::optional<PlayingItem> item = nowPlaying();
+    bool sideActivity = presentation.copied() || busy || agents || (item && item->isPlaying() && item->hasTitle());
+    if (!sideActivity)
+        sideActivity = m_store.showsShelfIndicator();
+    if (presentation.showsActivity() != sideActivity)
+        presentation.setShowsActivity(sideActivity);
+    const auto resolve = [&](bool expanded, bool showsActivity, bool hovered) {
+        return NotchGeometry::resolve(screen, measured.safeTop, measured.cutoutWidth, expanded, measured.scale,
+                                      showsActivity, hovered, m_preferences.widthAdjustment(),
+                                      m_preferences.heightAdjustment());
+    };
+    // 11.
+    const NotchGeometry resting = resolve(false, sideActivity, false).withCompactAgents(screen, agents);
+    m_restingGeometry = resting;
+    // 12.
+    const double idleWidth = resolve(false, false, false).frame.width();
+    const double playbackWidth = resolve(false, true, false).frame.width();
+    if (presentation.idleWidth() != idleWidth)
+        presentation.setIdleWidth(idleWidth);
+    if (presentation.playbackWidth() != playbackWidth)
+        presentation.setPlaybackWidth(playbackWidth);
+    // 13.
+    const NotchGeometry expandedGeometry = resolve(true, sideActivity, false);
+    m_expandedGeometry = expandedGeometry;
+    // 14.
+    const bool expanded = presentation.expanded();
+    const bool copied = presentation.copied();
+    const bool hasAudio = presentation.audioFeedback().has_value();
+    const bool dragTargeted = presentation.dragTargeted();
+    const NotchGeometry target = resolve(expanded, sideActivity, presentation.hovered())
+                                     .withHorizontalFeedback(screen, copied && !expanded && !hasAudio, feedbackExtraWidth)
+                                     .withAudioHUD(screen, copied && !expanded && hasAudio)
+                                     .withFileDropTarget(screen, dragTargeted && !expanded)
+                                     .withCompactAgents(screen, agents && !expanded && !copied && !dragTargeted);
+    // 15.
+    if (presentation.headerHeight() != expandedGeometry.headerHeight)
+        presentation.setHeaderHeight(expandedGeometry.headerHeight);
+    if (presentation.compactHeaderHeight() != resting.headerHeight)
+        presentation.setCompactHeaderHeight(resting.headerHeight);
+    if (presentation.contentWidth() != expandedGeometry.frame.width())
+        presentation.setContentWidth(expandedGeometry.frame.width());
+    const double contentHeight = expandedGeometry.frame.height() - expandedGeometry.headerHeight;
+    if (presentation.contentHeight() != contentHeight)
+        presentation.setContentHeight(contentHeight);
+    if (presentation.compactWidth() != resting.frame.width())
+        presentation.setCompactWidth(resting.frame.width());
+    if (presentation.cutoutWidth() != measured.cutoutWidth)
+        presentation.setCutoutWidth(measured.cutoutWidth);
+    // 16. The canvas: room for the open notch, 12 px beside and below it,
+    // flush with the display's top edge.
+    const QRectF& open = expandedGeometry.frame;
+    const QRectF canvasF(screen.center().x() - open.width() / 2 - canvasMargin, screen.top(),
+                         open.width() + 2 * canvasMargin, open.height() + canvasMargin);
+    const QRect canvas(int(std::floor(canvasF.left())), int(std::floor(canvasF.top())),
+                       int(std::ceil(canvasF.width())), int(std::ceil(canvasF.height())));
+    bool canvasChanged = false;
+    if (m_panel->geometry() != canvas) {
+        trace(QStringLiteral("notch canvas resize %1x%2").arg(int(canvasF.width())).arg(int(canvasF.height())));
+        m_panel->setGeometry(m_panel->constrainFrameRect(canvas));
+        m_hostingView->setGeometry(m_panel->rect());
+        canvasChanged = true;
+    }
+    // 17.
+    const QRectF start = m_geometry ? m_geometry->frame : target.frame;
+    if (start == target.frame) {
+        m_frameAnimator.cancel();
+        applyFrame(target.frame, target.headerHeight, target.cutoutWidth);
+        if (!presentation.expanded() && presentation.contentVisible())
+            presentation.setContentVisible(false);
+    } else {
+        const bool reduce = (canvasChanged || !panelVisible())
+            ? true
+            : (m_environment.reduceMotion && m_environment.reduceMotion());
+        QPointer<NotchPanelController> self(this);
+        const double header = target.headerHeight;
+        const double cutout = target.cutoutWidth;
+        m_frameAnimator.animate(
+            start, target.frame, reduce, display->screen, m_preferences.animationSpeed(),
+            [self, header, cutout](const QRectF& frame) {
+                if (self)
+                    self->applyFrame(frame, header, cutout);
+            },
+            [self] {
+                if (!self)
+                    return;
+                if (!self->m_presentation->expanded() && self->m_presentation->contentVisible())
+                    self->m_presentation->setContentVisible(false);
+            });
+    }
+    // 18.
+    updateMouseAcceptance();
+    // 19.
+    if (!panelVisible() || m_spaceRestorePending) {
+        trace(QStringLiteral("notch order front visible=%1 activeSpace=%2")
+                  .arg(panelVisible() ? QStringLiteral("true") : QStringLiteral("false"),
+                       panelOnActiveSpace() ? QStringLiteral("true") : QStringLiteral("false")));
+        m_spaceRestorePending = false;
+        m_panel->orderFrontRegardless();
+        // The window exists now: give it its input region.
+        applyInputShape();
+    }
+    // 20.
+    const bool shown = panelVisible() && panelOnActiveSpace();
+    m_store.setNotchVisible(shown);
+    // 21.
+    if (shown) {
+        const bool usage = presentation.activity() == NotchActivity::usage;
+        if (m_store.compactAgentsVisible() != usage) {
+            m_store.setCompactAgentsVisible(usage);
+            m_store.syncServices();
+        }
+    } else if (m_store.compactAgentsVisible()) {
+        m_store.setCompactAgentsVisible(false);
+        m_store.syncServices();
+    }
+    // 22.
+    syncActionItems();
+    // 23.
+    m_store.setNotchPresentation(presentation.expanded(), presentation.activity());
+    // 24.
+    if (consumed && panelVisible()) {
+        const double now = uptime();
+        if (std::isfinite(now))
+            m_handoffDeadline = now + handoffDuration;
+        else
+            m_handoffDeadline.reset();
+        if (consumed->transferMusic) {
+            m_store.setMusicMode(false);
+            m_store.syncServices();
+        }
+    }
+    // 25.
+    installMonitors();
+    schedulePoll();
+}
+
+void NotchPanelController::applyFrame(const QRectF& frame, double headerHeight, double cutoutWidth)
+{
+    m_geometry = NotchGeometry{frame, headerHeight, cutoutWidth};
+    if (m_presentation->size() != frame.size())
+        m_presentation->setSize(frame.size());
+    if (!pointerEligible())
+        m_interaction.waitsForExit = false;
+    updateMouseAcceptance();
+    applyInputShape();
+    syncActionItems();
+}
+
+void NotchPanelController::applyInputShape()
+{
+    if (!m_panel)
+        return;
+    QRegion region;
+    if (m_geometry && !m_transitionBlocked) {
+        const QPointF origin = m_panel->geometry().topLeft();
+        const QRectF& frame = m_geometry->frame;
+        const double progress = (frame.height() - m_geometry->headerHeight) / hitTestProgressSpan;
+        const QPainterPath outline
+            = NotchSilhouette::path(QRectF(QPointF(0, 0), frame.size()), progress).translated(frame.topLeft() - origin);
+        region = QRegion(outline.toFillPolygon().toPolygon(), Qt::WindingFill);
+        if ((m_presentation->dragTargeted() || dropZoneOpen()) && !m_presentation->expanded() && m_restingGeometry)
+            region += notchDropZone(m_restingGeometry->frame).translated(-origin).toAlignedRect();
+        region &= QRect(QPoint(0, 0), m_panel->size());
+    }
+    // Before the window exists there is nothing to shape; the first show
+    // applies the region.
+    const WId id = m_panel->internalWinId();
+    if (id == 0 || m_appliedInputShape == region)
+        return;
+    m_appliedInputShape = region;
+    WindowCompositing& compositing = m_environment.compositing ? *m_environment.compositing : WindowCompositing::system();
+    const double scale = m_panel->devicePixelRatioF();
+    const QRegion device = scale == 1 ? region : QTransform::fromScale(scale, scale).map(region);
+    compositing.setInputShape(id, device);
+    // Without a compositor the transparent canvas would show: the window is
+    // cut to the outline as well.
+    compositing.setShape(id, compositing.compositorRunning() ? std::nullopt : std::optional<QRegion>(device));
+}
+
+// ---- Open and close ----
+
+bool NotchPanelController::requestOpen(NotchActivity activity, bool transferMusic)
+{
+    if (m_closed)
+        return false;
+    // 1.
+    if (m_sleeping || presentationMode() || permissionPending())
+        return false;
+    // 2-3.
+    cancelHoverAndDismiss();
+    m_pendingOpen = NotchPendingOpen{availableActivity(activity), transferMusic};
+    // 4. An explicit request turns the notch on.
+    if (!m_preferences.enabled())
+        m_preferences.setEnabled(true);
+    // 5.
+    sync();
+    // 6.
+    if (panelVisible() && !m_transitionBlocked)
+        return true;
+    return m_pendingOpen.has_value();
+}
+
+void NotchPanelController::expand(bool selectCurrentActivity)
+{
+    if (m_closed)
+        return;
+    // 1-2.
+    if (!canShow() || m_transitionBlocked)
+        return;
+    NotchPresentation& presentation = *m_presentation;
+    if (presentation.dragTargeted() || permissionPending())
+        return;
+    // 3.
+    clearAudioFeedback();
+    // 4.
+    if (presentation.expanded())
+        return;
+    // 5.
+    if (selectCurrentActivity && !presentation.contentVisible()) {
+        const bool busy = recordingBusy();
+        NotchActivity chosen;
+        if (presentation.activity() == NotchActivity::usage && !busy && compactAgents()) {
+            chosen = NotchActivity::usage;
+        } else if (m_store.showsShelfIndicator() && !busy) {
+            chosen = NotchActivity::files;
+        } else {
+            chosen = NotchInteraction::initialActivity(busy, nowPlaying());
+            if (chosen == NotchActivity::home)
+                chosen = m_preferences.homeActivity();
+        }
+        chosen = availableActivity(chosen);
+        if (presentation.activity() != chosen)
+            presentation.setActivity(chosen);
+    }
+    // 6.
+    cancelHoverAndDismiss();
+    if (!presentation.contentVisible())
+        presentation.setContentVisible(true);
+    presentation.setExpanded(true);
+    m_panel->setAcceptsKeyboard(true);
+    sync();
+}
+
+void NotchPanelController::collapse()
+{
+    if (m_closed)
+        return;
+    // 1.
+    m_handoffDeadline.reset();
+    m_pendingOpen.reset();
+    // 2.
+    m_interaction.waitsForExit = pointerEligible();
+    // 3.
+    cancelHoverAndDismiss();
+    // 4.
+    NotchPresentation& presentation = *m_presentation;
+    if (!presentation.expanded() && !presentation.hovered())
+        return;
+    // 5.
+    presentation.setExpanded(false);
+    if (presentation.hovered())
+        presentation.setHovered(false);
+    m_panel->setAcceptsKeyboard(false);
+    m_panel->resignKey();
+    // 6.
+    sync();
+}
+
+void NotchPanelController::hide()
+{
+    NotchPresentation& presentation = *m_presentation;
+    // 2.
+    if (panelVisible())
+        trace(QStringLiteral("notch withdraw"));
+    // 3.
+    m_spaceRestorePending = false;
+    cancelSpaceRecovery();
+    m_handoffDeadline.reset();
+    m_pendingOpen.reset();
+    m_frameAnimator.cancel();
+    // 4.
+    cancelWork(m_copiedWork);
+    if (presentation.copied())
+        presentation.setCopied(false);
+    if (presentation.audioFeedback())
+        presentation.setAudioFeedback(std::nullopt);
+    if (presentation.dragTargeted())
+        presentation.setDragTargeted(false);
+    m_nativeDragTargeted = false;
+    m_approachedFileDrag = false;
+    m_leftButtonDragging = false;
+    cancelHoverAndDismiss();
+    // 6.
+    if (presentation.expanded())
+        presentation.setExpanded(false);
+    if (presentation.contentVisible())
+        presentation.setContentVisible(false);
+    if (m_panel)
+        m_panel->setAcceptsKeyboard(false);
+    if (presentation.hovered())
+        presentation.setHovered(false);
+    m_interaction.waitsForExit = false;
+    // 7.
+    if (m_panel)
+        m_panel->orderOut();
+    // 8.
+    if (m_store.notchVisible()) {
+        m_store.setNotchVisible(false);
+        m_store.syncServices();
+    }
+    if (m_store.compactAgentsVisible()) {
+        m_store.setCompactAgentsVisible(false);
+        m_store.syncServices();
+    }
+    // 9.
+    syncActionItems();
+    // 10.
+    m_store.setNotchPresentation(false, std::nullopt);
+    // 11.
+    removeMonitors();
 }
 
 void NotchPanelController::close()
 {
+    if (m_closed)
+        return;
+    hide();
     m_closed = true;
-    if (m_panel)
-        m_panel->hide();
     m_store.companionOpenHandler = nullptr;
+    for (const QMetaObject::Connection& connection : std::as_const(m_subscriptions))
+        disconnect(connection);
+    m_subscriptions.clear();
+}
+
+// ---- Pointer ----
+
+bool NotchPanelController::pointerEligible() const
+{
+    const std::optional<QPointF> pointer = pointerLocation();
+    if (!pointer)
+        return false;
+    if (m_presentation->expanded())
+        return m_expandedGeometry && notchEligibilityBoxContains(m_expandedGeometry->frame, *pointer);
+    if (m_presentation->contentVisible() && m_geometry && notchEligibilityBoxContains(m_geometry->frame, *pointer))
+        return true;
+    return m_restingGeometry && notchEligibilityBoxContains(m_restingGeometry->frame, *pointer);
+}
+
+bool NotchPanelController::acceptsPoint(const QPointF& point) const
+{
+    if (m_transitionBlocked)
+        return false;
+    if (m_geometry && m_geometry->frame.contains(point)) {
+        const QRectF& frame = m_geometry->frame;
+        const double progress = (frame.height() - m_geometry->headerHeight) / hitTestProgressSpan;
+        QPainterPath outline = NotchSilhouette::path(QRectF(QPointF(0, 0), frame.size()), progress);
+        outline.setFillRule(Qt::WindingFill);
+        if (outline.contains(point - frame.topLeft()))
+            return true;
+    }
+    if (m_presentation->expanded())
+        return false;
+    if (!(m_presentation->dragTargeted() || dropZoneOpen()) || !m_restingGeometry)
+        return false;
+    return notchDropZone(m_restingGeometry->frame).contains(point);
+}
+
+bool NotchPanelController::dropZoneOpen() const
+{
+    // While the left button drags, the drop zone is part of the notch: a
+    // drag from another application entering it reaches the notch's window,
+    // whose drop handling reads the drag's types and turns a file drag into
+    // the drop target before the pointer touches the outline. A held button
+    // keeps the pointer with the window it was pressed in, so nothing else
+    // is taken from anyone meanwhile.
+    return m_leftButtonDragging && m_preferences.fileDropEnabled() && canShow() && !m_transitionBlocked;
+}
+
+void NotchPanelController::setLeftButtonDragging(bool dragging)
+{
+    if (dragging == m_leftButtonDragging)
+        return;
+    m_leftButtonDragging = dragging;
+    applyInputShape();
+}
+
+void NotchPanelController::updateMouseAcceptance()
+{
+    if (!m_panel)
+        return;
+    const std::optional<QPointF> pointer = pointerLocation();
+    const bool ignores = m_transitionBlocked || !pointer || !acceptsPoint(*pointer);
+    if (ignores == m_ignoresMouse)
+        return;
+    m_ignoresMouse = ignores;
+    // The input shape already lets clicks pass outside the outline; while the
+    // notch is frozen it takes none at all.
+    m_hostingView->setAttribute(Qt::WA_TransparentForMouseEvents, m_transitionBlocked);
+}
+
+void NotchPanelController::pointerChanged(bool clicked)
+{
+    if (m_closed)
+        return;
+    // 1.
+    const double now = uptime();
+    if (!clicked && now - m_lastPointerCheck < pointerEvaluationInterval)
+        return;
+    m_lastPointerCheck = now;
+    // 2.
+    if (!canShow() || m_transitionBlocked || !panelVisible())
+        return;
+    // 3.
+    const bool eligible = pointerEligible();
+    updateMouseAcceptance();
+    schedulePoll();
+    // 4.
+    bool handoffProtects = false;
+    if (m_handoffDeadline && std::isfinite(now)) {
+        if (clicked || eligible || now >= *m_handoffDeadline)
+            m_handoffDeadline.reset();
+        else
+            handoffProtects = true;
+    }
+    NotchPresentation& presentation = *m_presentation;
+    // 5.
+    if (permissionPending() || m_menuDepth > 0 || m_quickActionsOpen || hasOpenPopover() || presentation.dragTargeted()) {
+        cancelHoverAndDismiss();
+        return;
+    }
+    // 6.
+    if (eligible) {
+        cancelWork(m_dismissWork);
+        if (m_interaction.waitsForExit)
+            return;
+        if (clicked && !presentation.expanded()) {
+            expand(true);
+            return;
+        }
+        if (!presentation.expanded() && presentation.contentVisible()) {
+            presentation.setHovered(true);
+            expand(false);
+            return;
+        }
+        if (!presentation.hovered())
+            presentation.setHovered(true);
+        if (presentation.expanded() || m_hoverWork != 0)
+            return;
+        m_hoverWork = schedule(hoverDelay, [this] {
+            m_hoverWork = 0;
+            if (pointerEligible() && !m_interaction.waitsForExit)
+                expand(true);
+        });
+        return;
+    }
+    // 7.
+    m_interaction.waitsForExit = false;
+    cancelWork(m_hoverWork);
+    if (presentation.hovered())
+        presentation.setHovered(false);
+    if (!presentation.expanded())
+        return;
+    if (m_preferences.pinned() || keepsScriptOpen() || m_dismissWork != 0 || handoffProtects)
+        return;
+    double delay = 0;
+    if (!clicked) {
+        if (pressedMouseButtons() != Qt::NoButton)
+            return;
+        delay = dismissDelay;
+    }
+    m_dismissWork = schedule(delay, [this] {
+        m_dismissWork = 0;
+        if (m_preferences.pinned() || keepsScriptOpen() || pointerEligible() || m_menuDepth > 0
+            || m_quickActionsOpen || hasOpenPopover() || pressedMouseButtons() != Qt::NoButton || permissionPending())
+            return;
+        collapse();
+    });
+}
+
+void NotchPanelController::updateDragTarget()
+{
+    const bool targeted = m_preferences.fileDropEnabled() && canShow() && !m_transitionBlocked
+        && (m_nativeDragTargeted || m_approachedFileDrag);
+    NotchPresentation& presentation = *m_presentation;
+    if (presentation.dragTargeted() == targeted)
+        return;
+    presentation.setDragTargeted(targeted);
+    cancelHoverAndDismiss();
+    if (targeted) {
+        cancelWork(m_copiedWork);
+        if (presentation.copied())
+            presentation.setCopied(false);
+        if (presentation.audioFeedback())
+            presentation.setAudioFeedback(std::nullopt);
+        if (presentation.hovered())
+            presentation.setHovered(false);
+    }
+    sync();
+}
+
+bool NotchPanelController::filesDropped(const QList<QUrl>& urls)
+{
+    if (!canShow() || m_transitionBlocked || !m_preferences.fileDropEnabled())
+        return false;
+    if (!m_store.acceptsShelfDrops(FileShelfOrigin::notch) || !m_store.retainSharedFiles(urls))
+        return false;
+    m_nativeDragTargeted = false;
+    m_approachedFileDrag = false;
+    updateDragTarget();
+    m_interaction.waitsForExit = pointerEligible();
+    showCopied(QStringLiteral("Saved"), QStringLiteral("tray.and.arrow.down"), feedbackDuration, std::nullopt);
+    return true;
+}
+
+void NotchPanelController::installMonitors()
+{
+    if (m_monitorsInstalled)
+        return;
+    m_monitorsInstalled = true;
+    if (m_environment.pointer) {
+        m_environment.pointer->subscribe(this);
+        m_pointerConnection = connect(m_environment.pointer, &PointerMonitor::moved, this, [this] {
+            handlePointer(pressedMouseButtons().testFlag(Qt::LeftButton) ? PointerEvent::leftMouseDragged
+                                                                         : PointerEvent::mouseMoved);
+        });
+    }
+    if (m_environment.keyboard) {
+        // Shared with the dock: started here when nobody has, never stopped.
+        m_environment.keyboard->start();
+        m_keyboardConnection = connect(m_environment.keyboard, &KeyboardMonitor::event, this,
+                                       &NotchPanelController::keyboardEvent);
+    }
+    m_lastPointerLocation = pointerLocation();
+    schedulePoll();
+}
+
+void NotchPanelController::removeMonitors()
+{
+    cancelWork(m_pointerPoll);
+    m_lastPointerLocation.reset();
+    m_menuDepth = 0;
+    m_quickActionsOpen = false;
+    if (!m_monitorsInstalled)
+        return;
+    m_monitorsInstalled = false;
+    disconnect(m_pointerConnection);
+    disconnect(m_keyboardConnection);
+    if (m_environment.pointer)
+        m_environment.pointer->unsubscribe(this);
+}
+
+bool NotchPanelController::pollWanted() const
+{
+    if (!m_monitorsInstalled || m_closed)
+        return false;
+    if (m_presentation->expanded() || m_presentation->contentVisible() || m_presentation->dragTargeted()
+        || m_leftButtonDragging)
+        return true;
+    const std::optional<QPointF> pointer = pointerLocation();
+    return pointer && m_restingGeometry && notchEligibilityBoxContains(m_restingGeometry->frame, *pointer);
+}
+
+void NotchPanelController::schedulePoll()
+{
+    // The poll runs only while it can change something: near the notch,
+    // open, or under a file drag. Elsewhere the pointer's own motion wakes
+    // the controller and a resting pointer costs nothing.
+    if (m_pointerPoll != 0 || !pollWanted())
+        return;
+    m_pointerPoll = schedule(pointerPollInterval, [this] {
+        m_pointerPoll = 0;
+        pollTick();
+        schedulePoll();
+    });
+}
+
+void NotchPanelController::pollTick()
+{
+    NotchPresentation& presentation = *m_presentation;
+    // 1. A drag that ended outside every view is forgotten.
+    if (m_leftButtonDragging && !pressedMouseButtons().testFlag(Qt::LeftButton))
+        setLeftButtonDragging(false);
+    if (presentation.dragTargeted() && pressedMouseButtons() == Qt::NoButton) {
+        m_nativeDragTargeted = false;
+        m_approachedFileDrag = false;
+        updateDragTarget();
+    }
+    // 2.
+    const std::optional<QPointF> pointer = pointerLocation();
+    if (pointer == m_lastPointerLocation
+        && (m_preferences.pinned() || presentation.hovered() || !presentation.expanded() || keepsScriptOpen()))
+        return;
+    // 3.
+    m_lastPointerLocation = pointer;
+    pointerChanged(false);
+}
+
+void NotchPanelController::handlePointer(PointerEvent event)
+{
+    if (m_closed)
+        return;
+    switch (event) {
+    case PointerEvent::leftMouseDragged:
+        setLeftButtonDragging(true);
+        if (m_preferences.fileDropEnabled() && canShow() && !m_transitionBlocked) {
+            // Whether a drag carries files is known only once it reaches the
+            // notch's window (the window-system drop protocol); away from the
+            // drop zone an earlier approach is forgotten.
+            const std::optional<QPointF> pointer = pointerLocation();
+            if (!m_restingGeometry || !pointer || !notchDropZone(m_restingGeometry->frame).contains(*pointer)) {
+                m_approachedFileDrag = false;
+                updateDragTarget();
+            }
+        }
+        break;
+    case PointerEvent::leftMouseDown:
+    case PointerEvent::leftMouseUp:
+        setLeftButtonDragging(false);
+        m_approachedFileDrag = false;
+        updateDragTarget();
+        break;
+    case PointerEvent::mouseMoved:
+        break;
+    }
+    pointerChanged(event == PointerEvent::leftMouseDown);
+}
+
+void NotchPanelController::keyboardEvent(const KeyboardMonitorEvent& event)
+{
+    if (event.type == KeyboardMonitorEvent::Type::mouseDown) {
+        if (pressedMouseButtons().testFlag(Qt::LeftButton))
+            handlePointer(PointerEvent::leftMouseDown);
+    } else if (event.type == KeyboardMonitorEvent::Type::mouseUp) {
+        handlePointer(PointerEvent::leftMouseUp);
+    }
+}
+
+bool NotchPanelController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_panel) {
+        // The panel's native window exists once it is shown: its events are
+        // watched there, before any widget of the panel takes them.
+        if (event->type() == QEvent::Show && m_panel->windowHandle() && m_panel->windowHandle() != m_watchedWindow) {
+            if (m_watchedWindow)
+                m_watchedWindow->removeEventFilter(this);
+            m_watchedWindow = m_panel->windowHandle();
+            m_watchedWindow->installEventFilter(this);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    if (m_watchedWindow && watched == m_watchedWindow) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            // Escape in the focused panel closes the notch, and goes no
+            // further, whichever widget of the panel has the focus.
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_panel->isKeyWindow()) {
+                collapse();
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonPress: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton || !acceptsPoint(mouse->globalPosition()))
+                break;
+            // A press on the outline: the panel takes the keyboard when its
+            // owner allows it (the open notch), and the press counts as a
+            // click. The desktop's button watch may report the same press; a
+            // second evaluation of one click changes nothing.
+            if (m_panel->canBecomeKey() && !m_panel->isKeyWindow())
+                m_panel->activateWindow();
+            handlePointer(PointerEvent::leftMouseDown);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void NotchPanelController::menuBeganTracking()
+{
+    ++m_menuDepth;
+    cancelWork(m_dismissWork);
+}
+
+void NotchPanelController::menuEndedTracking()
+{
+    m_menuDepth = std::max(0, m_menuDepth - 1);
+    pointerChanged(false);
+}
+
+// ---- Feedback ----
+
+void NotchPanelController::showCopied(const QString& title, const QString& symbol, double duration,
+                                      const std::optional<NotchAudioFeedback>& audio)
+{
+    // 1.
+    if (!canShow() || !panelVisible())
+        return;
+    NotchPresentation& presentation = *m_presentation;
+    // 2.
+    bool changed = true;
+    if (audio && presentation.copied() && presentation.audioFeedback() && presentation.audioFeedback()->level
+        && audio->level)
+        changed = false;
+    // 3-4.
+    cancelWork(m_copiedWork);
+    if (presentation.audioFeedback() != audio)
+        presentation.setAudioFeedback(audio);
+    if (presentation.feedbackTitle() != title)
+        presentation.setFeedbackTitle(title);
+    if (presentation.feedbackSymbol() != symbol)
+        presentation.setFeedbackSymbol(symbol);
+    // 5.
+    if (changed) {
+        if (!presentation.copied())
+            presentation.setCopied(true);
+        sync();
+    }
+    // 6.
+    m_copiedWork = schedule(duration, [this] {
+        m_copiedWork = 0;
+        if (m_presentation->copied())
+            m_presentation->setCopied(false);
+        if (m_presentation->audioFeedback())
+            m_presentation->setAudioFeedback(std::nullopt);
+        sync();
+    });
+}
+
+void NotchPanelController::showAudioFeedback(const NotchAudioFeedback& feedback)
+{
+    if (!canShow() || m_transitionBlocked || !panelVisible() || !m_preferences.audioFeedbackEnabled()
+        || !m_presentation->acceptsHardwareFeedback())
+        return;
+    showCopied(feedback.title, feedback.symbol, feedback.level ? feedbackDuration : levelessAudioFeedbackDuration,
+               feedback);
+}
+
+void NotchPanelController::clearAudioFeedback()
+{
+    NotchPresentation& presentation = *m_presentation;
+    if (!presentation.audioFeedback())
+        return;
+    cancelWork(m_copiedWork);
+    presentation.setAudioFeedback(std::nullopt);
+    if (presentation.copied())
+        presentation.setCopied(false);
+}
+
+void NotchPanelController::syncActionItems()
+{
+    // The side action items are not built yet; nothing to keep in step.
+}
+
+QVariantMap NotchPanelController::readerDiagnostic() const
+{
+    return {
+        {QStringLiteral("enabled"), m_preferences.enabled()},
+        {QStringLiteral("sleeping"), m_sleeping},
+        {QStringLiteral("transitionBlocked"), m_transitionBlocked},
+        {QStringLiteral("permissionPending"), permissionPending()},
+        {QStringLiteral("presentationMode"), presentationMode()},
+        {QStringLiteral("hasScreen"), displayReading().has_value()},
+        {QStringLiteral("panelVisible"), panelVisible()},
+        {QStringLiteral("panelOnActiveSpace"), panelOnActiveSpace()},
+        {QStringLiteral("expanded"), m_presentation->expanded()},
+        {QStringLiteral("activity"), rawValue(m_presentation->activity())},
+    };
+}
+
+// ---- Notifications ----
+
+void NotchPanelController::notificationPosted(const QString& name, const QVariant& object, const QVariantMap& userInfo)
+{
+    if (m_closed)
+        return;
+    const auto isThisStore = [&] { return object.value<QObject*>() == &m_store; };
+    if (name == NotificationName::closeScript) {
+        if (m_presentation->activity() == NotchActivity::script)
+            collapse();
+    } else if (name == NotificationName::collapseCompanion) {
+        if (isThisStore())
+            collapse();
+    } else if (name == NotificationName::companionQuickActionsVisibility) {
+        if (!isThisStore() || userInfo.value(QStringLiteral("origin")).toString() != QLatin1String("notch"))
+            return;
+        bool open = false;
+        notchOptionalBool(userInfo, QStringLiteral("open"), open);
+        m_quickActionsOpen = open;
+        if (open) {
+            cancelWork(m_dismissWork);
+            return;
+        }
+        pointerChanged(false);
+    } else if (name == NotificationName::compositorSuspensionChanged) {
+        compositorSuspensionChanged(object, userInfo);
+    } else if (name == NotificationName::spaceTransition) {
+        // The desktop changed: bring the panel front again and watch that it
+        // stays shown.
+        m_spaceRestorePending = true;
+        sync();
+        scheduleSpaceRecovery();
+    } else if (name == NotificationName::ocrScreenTextCopied) {
+        QMetaObject::invokeMethod(this, [this] {
+            showCopied(QStringLiteral("Copied"), QStringLiteral("checkmark"), feedbackDuration, std::nullopt);
+        }, Qt::QueuedConnection);
+    } else if (name == NotificationName::ocrFeedback) {
+        const NotchActions::TextFeedback feedback = NotchActions::textFeedback(userInfo);
+        QMetaObject::invokeMethod(this, [this, feedback] {
+            showCopied(feedback.title, feedback.symbol, NotchActions::textFeedbackDuration, std::nullopt);
+        }, Qt::QueuedConnection);
+    } else if (name == NotificationName::openNotch) {
+        const NotchActivity activity = NotchActions::requestedActivity(userInfo);
+        QMetaObject::invokeMethod(this, [this, activity] { requestOpen(activity, false); }, Qt::QueuedConnection);
+    }
+}
+
+void NotchPanelController::compositorSuspensionChanged(const QVariant& object, const QVariantMap& userInfo)
+{
+    if (!m_dock || object.value<QObject*>() != m_dock.data())
+        return;
+    // 1.
+    bool blocked = true;
+    if (!notchOptionalBool(userInfo, QStringLiteral("notchSuspended"), blocked)) {
+        const auto suspended = userInfo.constFind(QStringLiteral("suspended"));
+        if (suspended == userInfo.constEnd())
+            blocked = true;
+        else
+            blocked = suspended->typeId() != QMetaType::Bool || suspended->toBool();
+    }
+    m_transitionBlocked = blocked;
+    // 2.
+    bool spaceTransition = false;
+    if (notchOptionalBool(userInfo, QStringLiteral("spaceTransition"), spaceTransition) && spaceTransition)
+        m_spaceRestorePending = true;
+    // 3.
+    trace(QStringLiteral("notch compositor suspended=%1").arg(blocked ? QStringLiteral("true") : QStringLiteral("false")));
+    if (blocked) {
+        // 4. Frozen where it is: no motion, no clicks, reported invisible.
+        cancelHoverAndDismiss();
+        m_frameAnimator.cancel();
+        cancelSpaceRecovery();
+        m_ignoresMouse = true;
+        m_hostingView->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        applyInputShape();
+        if (m_store.notchVisible()) {
+            m_store.setNotchVisible(false);
+            m_store.syncServices();
+        }
+        syncActionItems();
+        return;
+    }
+    // 5.
+    m_hostingView->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    sync();
+    scheduleSpaceRecovery();
+}
+
+// ---- Space recovery ----
+
+void NotchPanelController::scheduleSpaceRecovery()
+{
+    if (!canShow() || m_transitionBlocked || m_spaceRecoveryTimer != 0)
+        return;
+    const double now = uptime();
+    if (!m_spaceRecoveryDeadline) {
+        m_spaceRecoveryDeadline = now + spaceRecoveryWindow;
+        m_spaceRecoveryNextAttempt = now + spaceRecoveryTick;
+        m_spaceRecoveryAttempts = 0;
+    }
+    const std::function<void()> tick = [this] {
+        m_spaceRecoveryTimer = 0;
+        recoverSpaceIfNeeded();
+    };
+    m_spaceRecoveryTimer = schedule(spaceRecoveryTick, tick);
+}
+
+void NotchPanelController::cancelSpaceRecovery()
+{
+    cancelWork(m_spaceRecoveryTimer);
+    m_spaceRecoveryDeadline.reset();
+    m_spaceRecoveryAttempts = 0;
+}
+
+void NotchPanelController::recoverSpaceIfNeeded()
+{
+    if (!canShow() || m_transitionBlocked) {
+        cancelSpaceRecovery();
+        return;
+    }
+    const double now = uptime();
+    if (m_spaceRecoveryDeadline) {
+        if (now < *m_spaceRecoveryDeadline) {
+            const bool fullyShown = panelVisible() && panelOnActiveSpace();
+            if (now >= m_spaceRecoveryNextAttempt && m_spaceRecoveryAttempts <= 1 && !fullyShown) {
+                ++m_spaceRecoveryAttempts;
+                m_spaceRecoveryNextAttempt = now + spaceRecoverySpacing;
+                m_spaceRestorePending = true;
+                sync();
+            }
+        } else {
+            m_spaceRecoveryDeadline.reset();
+            m_spaceRecoveryAttempts = 0;
+        }
+    }
+    syncActionItems();
+    if (!m_spaceRecoveryDeadline) {
+        cancelSpaceRecovery();
+        return;
+    }
+    // The window stays open: the next tick.
+    m_spaceRecoveryTimer = schedule(spaceRecoveryTick, [this] {
+        m_spaceRecoveryTimer = 0;
+        recoverSpaceIfNeeded();
+    });
 }
 
 } // namespace pierlane

@@ -1,57 +1,344 @@
 #pragma once
 
-// The notch companion beside the dock panel. The notch panel itself is not
-// built yet: the controller installs itself as the store's companion-open
-// handler and refuses every request to open (answers false), and sync() has
-// no panel to place.
+// The notch panel's owner: one CompanionNotchPanel at the top centre of the
+// chosen display, whose content is a NotchHostingView with the drawn
+// NotchSurface. It decides whether the panel is shown at all, where it sits,
+// its size and outline in each state, when it rests and when it is open and
+// which tab is in front; it publishes all of that into the NotchPresentation
+// the views draw from, and into the store's notch state.
+//
+// The panel's frame is a fixed canvas large enough for the open notch; the
+// outline moves inside it, following the frame animator. Clicks reach the
+// panel only inside the drawn outline: the window's input shape follows the
+// outline on every animation frame, and everything else passes through to
+// the windows below. While the left button drags (a drag from another
+// application may be under way) the drop zone around the resting outline
+// joins the shape, so that the drag's own drop protocol tells the notch
+// whether files approach; the drop target then widens the outline before the
+// pointer touches it.
+//
+// The pointer is followed without polling while it rests: motion comes from
+// the desktop's pointer monitor (no grab), presses from the keyboard
+// monitor's button events. Only while the pointer is near the notch, the
+// notch is open or a file drag is over it does a slow poll re-evaluate a
+// pointer that stands still (a dismiss held back by a menu or a pressed
+// button is taken up once the hold ends).
+//
+// Every timer (hover open, dismiss, poll, feedback, Space recovery) runs
+// through a work queue and every time through a clock, both injectable, so
+// that the hover and dismiss machine runs in tests on a scripted clock.
+// Main thread only.
 
 #include "dock/model/NotchActivity.h"
+#include "music/PlayingItem.h"
+#include "notch/CompanionNotchPanel.h"
 #include "notch/NotchFrameAnimator.h"
+#include "notch/NotchGeometry.h"
+#include "notch/NotchInteraction.h"
 
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
+#include <QRectF>
+#include <QRegion>
+#include <QUrl>
+#include <QVariantMap>
 #include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QScreen;
 
 namespace pierlane {
 
 class DockStore;
+class KeyboardMonitor;
+class NotchHostingView;
 class NotchPreferences;
+class NotchPresentation;
+class NotchSurface;
+class PointerMonitor;
+class WindowCompositing;
+class Workspace;
+struct KeyboardMonitorEvent;
+struct NotchAudioFeedback;
+
+// Delayed work on the main thread. The controller schedules its hover,
+// dismiss, poll, feedback and recovery work here; tests install a queue that
+// runs on a scripted clock.
+class NotchWorkQueue {
+public:
+    virtual ~NotchWorkQueue() = default;
+    // Runs `work` once after `delay` seconds; answers a ticket (never 0).
+    virtual quint64 schedule(double delay, std::function<void()> work) = 0;
+    // Drops a pending ticket; a ticket that ran or is unknown is ignored.
+    virtual void cancel(quint64 ticket) = 0;
+};
+
+// The queue of the running program: single-shot timers on the event loop.
+std::unique_ptr<NotchWorkQueue> makeNotchTimerWorkQueue();
+
+// What the controller reads of one display.
+struct NotchDisplayReading {
+    quint32 id = 0;      // the display's number (NotchPreferences::id)
+    QRectF frame;        // global, device-independent pixels
+    double scale = 1;    // device pixel ratio
+    double safeTop = 0;  // top inset of the display's safe area
+    // Width of the camera housing between the two top areas beside it; 0
+    // without one (every display here).
+    double cutoutWidth = 0;
+    QScreen* screen = nullptr; // for the animator; may be none in tests
+};
+
+// The last good camera-housing measurement per display.
+struct NotchDisplayMetrics {
+    struct Measurement {
+        QSizeF size;
+        double scale = 1;
+        double safeTop = 0;
+        double cutoutWidth = 0;
+        friend bool operator==(const Measurement&, const Measurement&) = default;
+    };
+    QHash<quint32, Measurement> displays;
+
+    // Step of the layout pass: a reading with no housing for a moment keeps
+    // the remembered housing of the same display when its size and scale are
+    // unchanged; any other reading replaces the remembered one. Answers the
+    // measurement to use.
+    Measurement measure(quint32 id, const Measurement& reading);
+};
+
+// An open request waiting for the next layout pass.
+struct NotchPendingOpen {
+    NotchActivity activity = NotchActivity::home;
+    bool transferMusic = false;
+};
+
+// What the controller takes from the rest of the system. Every member may be
+// left empty; the comment says what stands in.
+struct NotchPanelEnvironment {
+    PointerMonitor* pointer = nullptr;          // none: only the panel's own pointer events
+    KeyboardMonitor* keyboard = nullptr;        // none: no presses elsewhere are seen
+    WindowCompositing* compositing = nullptr;   // none: WindowCompositing::system()
+    Workspace* workspace = nullptr;             // none: no sleep and wake notices
+    std::shared_ptr<NotchWorkQueue> workQueue;  // none: timers on the event loop
+    std::function<double()> uptime;             // none: the monotonic clock, seconds
+    std::function<std::optional<QPointF>()> pointerLocation; // none: the pointer monitor, else QCursor
+    std::function<Qt::MouseButtons()> pressedMouseButtons;   // none: the keyboard monitor, else Qt's
+    std::function<std::optional<NotchDisplayReading>()> display; // none: preferences' screen, no housing
+    std::function<bool()> reduceMotion;         // none: motion is not reduced
+    std::function<bool()> recordingBusy;        // none: no recording runs
+    std::function<bool()> permissionPending;    // none: focus session or settings hand-off
+    std::function<void(QWidget*)> registerWindow; // the capture-privacy registry; none: not registered
+    std::function<void(const QString&)> trace;  // motion-trace lines; none: dropped
+};
 
 class NotchPanelController : public QObject {
     Q_OBJECT
 
 public:
-    // `panel`: a panel of its own, or none for the controller's default
-    // (none is built yet).
+    // Constants of the pointer watch and the feedback.
+    static constexpr double pointerEvaluationInterval = 1.0 / 60.0;
+    static constexpr double hoverDelay = 0.085;
+    static constexpr double dismissDelay = 0.2;
+    static constexpr double pointerPollInterval = 0.15;
+    static constexpr double eligibilitySide = 14;
+    static constexpr double eligibilityBelow = 8;
+    static constexpr double eligibilityAbove = 1;
+    static constexpr double dropZoneSide = 44;
+    static constexpr double dropZoneVertical = 24;
+    static constexpr double hitTestProgressSpan = 196;
+    static constexpr double feedbackDuration = 1.3;
+    static constexpr double levelessAudioFeedbackDuration = 2.0;
+    static constexpr double handoffDuration = 3.0;
+    static constexpr double canvasMargin = 12;
+    static constexpr double spaceRecoveryWindow = 1.2;
+    static constexpr double spaceRecoveryTick = 0.16;
+    static constexpr double spaceRecoverySpacing = 0.4;
+    static constexpr double feedbackExtraWidth = 28;
+
+    // `panel`: a panel of its own, or none for a new CompanionNotchPanel.
     NotchPanelController(DockStore& store, QWidget& dock, NotchPreferences& preferences, QWidget* panel,
                          NotchFrameAnimator frameAnimator, QObject* parent = nullptr);
+    NotchPanelController(DockStore& store, QWidget& dock, NotchPreferences& preferences, QWidget* panel,
+                         NotchFrameAnimator frameAnimator, NotchPanelEnvironment environment,
+                         QObject* parent = nullptr);
+    ~NotchPanelController() override;
 
     DockStore& store() const { return m_store; }
     QWidget* dock() const { return m_dock; }
     NotchPreferences& preferences() const { return m_preferences; }
-    QWidget* panel() const { return m_panel; }
+    CompanionNotchPanel* panel() const { return m_panel; }
+    NotchHostingView* hostingView() const { return m_hostingView; }
+    NotchSurface* surface() const { return m_surface; }
+    NotchPresentation& presentation() const { return *m_presentation; }
     const NotchFrameAnimator& frameAnimator() const { return m_frameAnimator; }
+    NotchFrameAnimator& frameAnimator() { return m_frameAnimator; }
 
     // Asks the notch to open on the activity, taking the music over from the
-    // dock when `transferMusic` is set. Answers whether the notch is open or
-    // about to open: never, while there is no notch panel.
+    // dock when `transferMusic` is set. Answers whether the panel is shown
+    // afterwards or the open is still pending.
     bool requestOpen(NotchActivity activity, bool transferMusic);
-
-    // Re-applies the panel's frame, visibility and ordering.
+    // Opens the panel; `selectCurrentActivity` chooses the tab by the
+    // opening rules, otherwise the tab in front is kept.
+    void expand(bool selectCurrentActivity);
+    // Back to rest.
+    void collapse();
+    // The layout pass: idempotent; run after every change of state.
     void sync();
-
-    // Hides the panel and drops the store's companion-open handler; used once,
-    // at quit.
+    // Shuts the controller down (quit): hidden, the store's open handler
+    // dropped, every subscription ended.
     void close();
     bool isClosed() const { return m_closed; }
 
+    // Brief feedback in the resting notch.
+    void showCopied(const QString& title, const QString& symbol, double duration,
+                    const std::optional<NotchAudioFeedback>& audio);
+    void showAudioFeedback(const NotchAudioFeedback& feedback);
+    // The notch's state for the script reader's self-test.
+    QVariantMap readerDiagnostic() const;
+
+    // ---- State, read by tests and the diagnostics ----
+    bool canShow() const;
+    bool sleeping() const { return m_sleeping; }
+    bool transitionBlocked() const { return m_transitionBlocked; }
+    const NotchInteraction& interaction() const { return m_interaction; }
+    std::optional<double> handoffDeadline() const { return m_handoffDeadline; }
+    const std::optional<NotchPendingOpen>& pendingOpen() const { return m_pendingOpen; }
+    const std::optional<NotchGeometry>& geometry() const { return m_geometry; }
+    const std::optional<NotchGeometry>& restingGeometry() const { return m_restingGeometry; }
+    const std::optional<NotchGeometry>& expandedGeometry() const { return m_expandedGeometry; }
+    const NotchDisplayMetrics& displayMetrics() const { return m_displayMetrics; }
+    bool hoverPending() const { return m_hoverWork != 0; }
+    bool dismissPending() const { return m_dismissWork != 0; }
+    bool pollRunning() const { return m_pointerPoll != 0; }
+    bool monitorsInstalled() const { return m_monitorsInstalled; }
+    int menuDepth() const { return m_menuDepth; }
+    bool quickActionsOpen() const { return m_quickActionsOpen; }
+    // The input region last given to the panel's window (window coordinates,
+    // device-independent pixels); none: the whole window.
+    const std::optional<QRegion>& appliedInputShape() const { return m_appliedInputShape; }
+
+    // Whether a global point belongs to the notch now (the outline, or the
+    // drop zone of the resting notch while a drag may be under way or a file
+    // drag is over it).
+    bool acceptsPoint(const QPointF& point) const;
+    // Whether the pointer is at the notch.
+    bool pointerEligible() const;
+    // The hover and dismiss machine, for one pointer evaluation.
+    void pointerChanged(bool clicked);
+
+    // Menus of the notch begin and end tracking (nested menus count).
+    void menuBeganTracking();
+    void menuEndedTracking();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    enum class PointerEvent { mouseMoved, leftMouseDown, leftMouseUp, leftMouseDragged };
+
+    void construct(QWidget* panel);
+    void subscribe();
+    void hide();
+    NotchActivity availableActivity(NotchActivity activity) const;
+    double uptime() const;
+    std::optional<QPointF> pointerLocation() const;
+    Qt::MouseButtons pressedMouseButtons() const;
+    std::optional<NotchDisplayReading> displayReading() const;
+    bool permissionPending() const;
+    bool presentationMode() const;
+    bool recordingBusy() const;
+    bool compactAgents() const;
+    std::optional<PlayingItem> nowPlaying() const;
+    bool panelVisible() const;
+    bool panelOnActiveSpace() const;
+    bool keepsScriptOpen() const;
+    bool hasOpenPopover() const;
+    void trace(const QString& text) const;
+
+    quint64 schedule(double delay, std::function<void()> work);
+    void cancelWork(quint64& ticket);
+    void cancelHoverAndDismiss();
+
+    void applyFrame(const QRectF& frame, double headerHeight, double cutoutWidth);
+    void applyInputShape();
+    void updateMouseAcceptance();
+    void updateDragTarget();
+    bool dropZoneOpen() const;
+    void setLeftButtonDragging(bool dragging);
+    void installMonitors();
+    void removeMonitors();
+    void schedulePoll();
+    bool pollWanted() const;
+    void pollTick();
+    void handlePointer(PointerEvent event);
+    void keyboardEvent(const KeyboardMonitorEvent& event);
+    bool filesDropped(const QList<QUrl>& urls);
+    void clearAudioFeedback();
+    void syncActionItems();
+    void compositorSuspensionChanged(const QVariant& object, const QVariantMap& userInfo);
+    void notificationPosted(const QString& name, const QVariant& object, const QVariantMap& userInfo);
+    void scheduleSpaceRecovery();
+    void cancelSpaceRecovery();
+    void recoverSpaceIfNeeded();
+    void requestSync();
+
     DockStore& m_store;
     QPointer<QWidget> m_dock;
     NotchPreferences& m_preferences;
-    QPointer<QWidget> m_panel;
+    NotchPanelEnvironment m_environment;
+    std::shared_ptr<NotchWorkQueue> m_workQueue;
+    QPointer<CompanionNotchPanel> m_panel;
+    QPointer<QObject> m_watchedWindow;
+    bool m_ownsPanel = false;
+    std::unique_ptr<NotchPresentation> m_presentation;
+    NotchHostingView* m_hostingView = nullptr;
+    NotchSurface* m_surface = nullptr;
     NotchFrameAnimator m_frameAnimator;
+    QList<QMetaObject::Connection> m_subscriptions;
+
     bool m_closed = false;
+    bool m_sleeping = false;
+    bool m_transitionBlocked = false;
+    bool m_spaceRestorePending = false;
+    std::optional<double> m_spaceRecoveryDeadline;
+    int m_spaceRecoveryAttempts = 0;
+    double m_spaceRecoveryNextAttempt = 0;
+    quint64 m_spaceRecoveryTimer = 0;
+    double m_lastPointerCheck = -1e9;
+    quint64 m_pointerPoll = 0;
+    std::optional<QPointF> m_lastPointerLocation;
+    bool m_monitorsInstalled = false;
+    QMetaObject::Connection m_pointerConnection;
+    QMetaObject::Connection m_keyboardConnection;
+    quint64 m_hoverWork = 0;
+    quint64 m_dismissWork = 0;
+    quint64 m_copiedWork = 0;
+    int m_menuDepth = 0;
+    bool m_quickActionsOpen = false;
+    NotchInteraction m_interaction;
+    std::optional<double> m_handoffDeadline;
+    std::optional<NotchPendingOpen> m_pendingOpen;
+    std::optional<NotchGeometry> m_geometry;
+    std::optional<NotchGeometry> m_restingGeometry;
+    std::optional<NotchGeometry> m_expandedGeometry;
+    bool m_nativeDragTargeted = false;
+    bool m_approachedFileDrag = false;
+    // The left button is held and the pointer moved: a drag may be under way.
+    bool m_leftButtonDragging = false;
+    NotchDisplayMetrics m_displayMetrics;
+    std::optional<NotchDisplayReading> m_display;
+    std::optional<QRegion> m_appliedInputShape;
+    bool m_ignoresMouse = false;
+    bool m_syncQueued = false;
+    bool m_lastPlayingTitled = false;
+    bool m_lastShelfIndicator = false;
 };
 
 } // namespace pierlane

@@ -7,6 +7,15 @@
 
 namespace pierlane {
 
+void WindowCompositing::setInputShape(WId, const std::optional<QRegion>&)
+{
+}
+
+std::optional<QRegion> WindowCompositing::inputShape(WId)
+{
+    return std::nullopt;
+}
+
 WindowCompositing& WindowCompositing::system()
 {
     static WindowCompositing* const backend = []() -> WindowCompositing* {

@@ -4,7 +4,8 @@
 // one runs at all, whether a window got a visual with an alpha channel,
 // blur behind the window where the compositor offers it, and the window's
 // shape, which cuts rounded corners when nothing composites the window's
-// transparent pixels. Windows are named by their native id (QWidget::winId()).
+// transparent pixels, and its input shape, which lets clicks outside a drawn
+// outline reach the windows below. Windows are named by their native id (QWidget::winId()).
 // A compositor starting or stopping is announced, so that a window can change
 // its look while it is shown.
 
@@ -36,6 +37,15 @@ public:
     virtual void setShape(WId window, const std::optional<QRegion>& region) = 0;
     // The window's bounding shape; none while the window is not shaped.
     virtual std::optional<QRegion> shape(WId window) = 0;
+    // Limits where the window takes pointer input to `region` (window
+    // coordinates, device pixels): a click anywhere else passes through to
+    // the windows below, while the window is still drawn whole. None gives
+    // the window its full rectangle back. A backend without input shapes
+    // takes input over the whole window and ignores the request.
+    virtual void setInputShape(WId window, const std::optional<QRegion>& region);
+    // The window's input region; none while it is the whole window or cannot
+    // be read.
+    virtual std::optional<QRegion> inputShape(WId window);
 
     // The backend for the running display: X11 when the application runs on
     // the xcb platform, otherwise an in-memory one that reports a compositor

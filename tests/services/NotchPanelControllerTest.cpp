@@ -2,6 +2,7 @@
 
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/NotchPreferences.h"
+#include "notch/CompanionNotchPanel.h"
 
 #include <QWidget>
 
@@ -22,17 +23,24 @@ protected:
 
 TEST_F(NotchPanelControllerTest, InstallsTheCompanionHandlerAndRemovesItOnClose)
 {
-    QWidget panel;
-    panel.show();
+    CompanionNotchPanel panel;
     auto controller = std::make_unique<NotchPanelController>(*store, dock, preferences, &panel, NotchFrameAnimator());
     ASSERT_TRUE(store->companionOpenHandler);
-    // Without a notch panel nothing opens, and nothing claims it did.
-    EXPECT_FALSE(store->companionOpenHandler(NotchActivity::music, true));
-    EXPECT_FALSE(controller->requestOpen(NotchActivity::files, false));
+    EXPECT_EQ(controller->panel(), &panel);
+    // An explicit request turns the notch on and opens it on the tab asked.
+    EXPECT_TRUE(store->companionOpenHandler(NotchActivity::clipboard, false));
+    EXPECT_TRUE(preferences.enabled());
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(store->notchExpanded());
+    EXPECT_EQ(store->notchActivity(), std::optional<NotchActivity>(NotchActivity::clipboard));
 
     controller->close();
     EXPECT_TRUE(controller->isClosed());
     EXPECT_FALSE(store->companionOpenHandler);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_FALSE(store->notchVisible());
+    // Closed means closed: nothing opens any more.
+    EXPECT_FALSE(controller->requestOpen(NotchActivity::files, false));
     EXPECT_FALSE(panel.isVisible());
 }
 

@@ -230,23 +230,43 @@ bool X11WindowCompositing::blurBehind(WId window)
     return value && value->type != XCB_ATOM_NONE;
 }
 
-void X11WindowCompositing::setShape(WId window, const std::optional<QRegion>& region)
+void X11WindowCompositing::writeShape(WId window, uint8_t kind, const std::optional<QRegion>& region)
 {
     scheduleProcessing();
     if (!connected() || !m_shapeExtension)
         return;
     const auto id = xcb_window_t(window);
     if (!region) {
-        xcb_shape_mask(m_xcb, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, id, 0, 0, XCB_PIXMAP_NONE);
+        xcb_shape_mask(m_xcb, XCB_SHAPE_SO_SET, kind, id, 0, 0, XCB_PIXMAP_NONE);
     } else {
         std::vector<xcb_rectangle_t> rectangles;
         for (const QRect& rect : *region)
             rectangles.push_back({int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
                                   uint16_t(rect.height())});
-        xcb_shape_rectangles(m_xcb, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+        // An empty list is a valid shape: the window takes no input at all.
+        xcb_shape_rectangles(m_xcb, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
                              uint32_t(rectangles.size()), rectangles.data());
     }
     xcb_flush(m_xcb);
+}
+
+std::optional<QRegion> X11WindowCompositing::readShapeRectangles(WId window, uint8_t kind)
+{
+    auto list = reply(xcb_shape_get_rectangles_reply(m_xcb, xcb_shape_get_rectangles(m_xcb, xcb_window_t(window), kind),
+                                                     nullptr));
+    if (!list)
+        return std::nullopt;
+    QRegion region;
+    const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(list.get());
+    const int count = xcb_shape_get_rectangles_rectangles_length(list.get());
+    for (int i = 0; i < count; ++i)
+        region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
+    return region;
+}
+
+void X11WindowCompositing::setShape(WId window, const std::optional<QRegion>& region)
+{
+    writeShape(window, XCB_SHAPE_SK_BOUNDING, region);
 }
 
 std::optional<QRegion> X11WindowCompositing::shape(WId window)
@@ -258,15 +278,28 @@ std::optional<QRegion> X11WindowCompositing::shape(WId window)
     auto extents = reply(xcb_shape_query_extents_reply(m_xcb, xcb_shape_query_extents(m_xcb, id), nullptr));
     if (!extents || !extents->bounding_shaped)
         return std::nullopt;
-    auto list = reply(xcb_shape_get_rectangles_reply(
-        m_xcb, xcb_shape_get_rectangles(m_xcb, id, XCB_SHAPE_SK_BOUNDING), nullptr));
-    if (!list)
+    return readShapeRectangles(window, XCB_SHAPE_SK_BOUNDING);
+}
+
+void X11WindowCompositing::setInputShape(WId window, const std::optional<QRegion>& region)
+{
+    writeShape(window, XCB_SHAPE_SK_INPUT, region);
+}
+
+std::optional<QRegion> X11WindowCompositing::inputShape(WId window)
+{
+    scheduleProcessing();
+    if (!connected() || !m_shapeExtension)
         return std::nullopt;
-    QRegion region;
-    const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(list.get());
-    const int count = xcb_shape_get_rectangles_rectangles_length(list.get());
-    for (int i = 0; i < count; ++i)
-        region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
+    const auto id = xcb_window_t(window);
+    // The server has no flag for an input-shaped window: an input region that
+    // is exactly the window's rectangle counts as unshaped.
+    auto geometry = reply(xcb_get_geometry_reply(m_xcb, xcb_get_geometry(m_xcb, id), nullptr));
+    if (!geometry)
+        return std::nullopt;
+    std::optional<QRegion> region = readShapeRectangles(window, XCB_SHAPE_SK_INPUT);
+    if (region && *region == QRegion(0, 0, geometry->width, geometry->height))
+        return std::nullopt;
     return region;
 }
 

@@ -9,7 +9,8 @@
 // - blur behind a window is the _KDE_NET_WM_BLUR_BEHIND_REGION property (an
 //   empty list: the whole window), offered when the compositor announces the
 //   atom in _NET_SUPPORTED or as a property of the root window;
-// - the shape is the window's bounding shape (SHAPE extension).
+// - the shape is the window's bounding shape, the input shape its input
+//   region (SHAPE extension, version 1.1 for input).
 
 #include "platform/WindowCompositing.h"
 
@@ -43,8 +44,12 @@ public:
     bool blurBehind(WId window) override;
     void setShape(WId window, const std::optional<QRegion>& region) override;
     std::optional<QRegion> shape(WId window) override;
+    void setInputShape(WId window, const std::optional<QRegion>& region) override;
+    std::optional<QRegion> inputShape(WId window) override;
 
 private:
+    void writeShape(WId window, uint8_t kind, const std::optional<QRegion>& region);
+    std::optional<QRegion> readShapeRectangles(WId window, uint8_t kind);
     xcb_atom_t atom(const char* name, bool onlyIfExists);
     bool readCompositorRunning();
     void followCompositor();

@@ -35,4 +35,20 @@ std::optional<QRegion> MemoryWindowCompositing::shape(WId window)
     return *found;
 }
 
+void MemoryWindowCompositing::setInputShape(WId window, const std::optional<QRegion>& region)
+{
+    if (region)
+        m_inputShapes.insert(window, *region);
+    else
+        m_inputShapes.remove(window);
+}
+
+std::optional<QRegion> MemoryWindowCompositing::inputShape(WId window)
+{
+    const auto found = m_inputShapes.constFind(window);
+    if (found == m_inputShapes.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
 } // namespace pierlane

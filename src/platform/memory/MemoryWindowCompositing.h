@@ -2,7 +2,7 @@
 
 // Compositing set by hand, for tests: the compositor's presence, the windows
 // with an alpha visual and the blur offer are switches; blur requests and
-// shapes are recorded per window. Switching the compositor on or off
+// shapes and input shapes are recorded per window. Switching the compositor on or off
 // announces the change as the display would.
 
 #include "platform/WindowCompositing.h"
@@ -33,6 +33,9 @@ public:
     void setShape(WId window, const std::optional<QRegion>& region) override;
     std::optional<QRegion> shape(WId window) override;
 
+    void setInputShape(WId window, const std::optional<QRegion>& region) override;
+    std::optional<QRegion> inputShape(WId window) override;
+
     // How many shape writes reached the window.
     int shapeWrites(WId window) const { return m_shapeWrites.value(window); }
 
@@ -41,6 +44,7 @@ private:
     QSet<WId> m_blur;
     QHash<WId, QRegion> m_shapes;
     QHash<WId, int> m_shapeWrites;
+    QHash<WId, QRegion> m_inputShapes;
 };
 
 } // namespace pierlane

@@ -1,0 +1,370 @@
+// The notch panel on a real X server with openbox, driven the way a user
+// would: xdotool moves the pointer and clicks, and the test reads the notch
+// window's input region from a connection of its own. The notch window is an
+// override-redirect window of PierLane hanging from the top edge, centred.
+
+#include "platform/x11/RunningDock.h"
+#include "platform/x11/XServer.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegion>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <optional>
+
+using namespace pierlane::testsupport;
+
+namespace {
+
+constexpr int notchScreenWidth = 1024;
+constexpr int notchScreenHeight = 768;
+
+// The notch window: its frame on the root window and its input region
+// (window coordinates).
+struct NotchWindowReading {
+    xcb_window_t id = 0;
+    QRect frame;
+    QRegion input;
+};
+
+class NotchPanelX11Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_server.display().isEmpty()) << "Xvfb did not start";
+        ASSERT_TRUE(m_server.windowManagerRunning());
+        ASSERT_TRUE(m_home.isValid());
+    }
+
+    void TearDown() override
+    {
+        stopGently(m_app);
+        for (QProcess* terminal : std::as_const(m_terminals)) {
+            terminal->kill();
+            terminal->waitForFinished(5000);
+            delete terminal;
+        }
+    }
+
+    // Starts PierLane in a fresh home whose welcome was finished, with the
+    // notch switched on.
+    void startWithNotch()
+    {
+        const QString defaults = m_home.path() + QStringLiteral("/config/PierLane/defaults.ini");
+        QDir().mkpath(QFileInfo(defaults).path());
+        {
+            QSettings file(defaults, QSettings::IniFormat);
+            file.setValue(QStringLiteral("guidedOnboardingVersion"), 1);
+            file.setValue(QStringLiteral("companionNotchEnabled"), true);
+        }
+        QProcessEnvironment environment = m_server.environment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path() + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.path() + QStringLiteral("/cache"));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.path() + QStringLiteral("/state"));
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        ASSERT_TRUE(startQuietly(m_app, buildPath("pierlane"), environment));
+    }
+
+    std::optional<QString> tool(const QString& program, const QStringList& arguments) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(m_server.environment());
+        process.start(program, arguments);
+        if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit
+            || process.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    }
+
+    // A warp moves no device and makes no raw motion: the pointer is warped
+    // next to the target and moved onto it by the test pointer device.
+    bool movePointer(int x, int y) const
+    {
+        return tool(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x - 1), QString::number(y),
+                     QStringLiteral("mousemove_relative"), QStringLiteral("--sync"), QStringLiteral("1"),
+                     QStringLiteral("0")})
+            .has_value();
+    }
+
+    bool clickAt(int x, int y) const
+    {
+        return movePointer(x, y)
+            && tool(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}).has_value();
+    }
+
+    std::optional<quint32> openTerminal(const QString& title, const QString& geometry)
+    {
+        auto* terminal = new QProcess;
+        m_terminals.append(terminal);
+        terminal->setProcessEnvironment(m_server.environment());
+        terminal->setStandardOutputFile(QProcess::nullDevice());
+        terminal->setStandardErrorFile(QProcess::nullDevice());
+        terminal->start(QStringLiteral("xterm"), {QStringLiteral("-T"), title, QStringLiteral("-geometry"), geometry});
+        if (!terminal->waitForStarted(10000))
+            return std::nullopt;
+        std::optional<quint32> id;
+        waitUntil([&] {
+            const std::optional<QString> found =
+                tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), QStringLiteral("^") + title + QLatin1Char('$')});
+            if (found && !found->isEmpty())
+                id = found->split(QLatin1Char('\n')).first().toUInt();
+            return id.has_value();
+        }, 15000);
+        return id;
+    }
+
+    std::optional<quint32> activeWindow() const
+    {
+        const std::optional<QString> active = tool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+        if (!active)
+            return std::nullopt;
+        return active->toUInt();
+    }
+
+    // The viewable override-redirect window of PierLane whose top is the
+    // screen's top edge and which is centred on the screen.
+    std::optional<NotchWindowReading> notchWindow() const
+    {
+        xcb_connection_t* connection = xcb_connect(m_server.display().toLocal8Bit().constData(), nullptr);
+        if (xcb_connection_has_error(connection)) {
+            xcb_disconnect(connection);
+            return std::nullopt;
+        }
+        std::optional<NotchWindowReading> reading;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+        const int count = tree ? xcb_query_tree_children_length(tree) : 0;
+        const xcb_window_t* children = tree ? xcb_query_tree_children(tree) : nullptr;
+        for (int i = 0; i < count && !reading; ++i) {
+            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+            const bool candidate = attributes && attributes->override_redirect
+                && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            if (!candidate)
+                continue;
+            xcb_get_property_reply_t* wmClass = xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
+                nullptr);
+            const QByteArray classes = wmClass ? QByteArray(static_cast<const char*>(xcb_get_property_value(wmClass)),
+                                                            xcb_get_property_value_length(wmClass))
+                                               : QByteArray();
+            std::free(wmClass);
+            if (!classes.toLower().contains("pierlane"))
+                continue;
+            xcb_get_geometry_reply_t* geometry =
+                xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[i]), nullptr);
+            if (geometry && geometry->y == 0 && std::abs(geometry->x + geometry->width / 2 - notchScreenWidth / 2) <= 2
+                && geometry->width >= 300) {
+                NotchWindowReading found;
+                found.id = children[i];
+                found.frame = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+                xcb_shape_get_rectangles_reply_t* rectangles = xcb_shape_get_rectangles_reply(
+                    connection, xcb_shape_get_rectangles(connection, children[i], XCB_SHAPE_SK_INPUT), nullptr);
+                if (rectangles) {
+                    const xcb_rectangle_t* list = xcb_shape_get_rectangles_rectangles(rectangles);
+                    const int length = xcb_shape_get_rectangles_rectangles_length(rectangles);
+                    for (int r = 0; r < length; ++r)
+                        found.input += QRect(list[r].x, list[r].y, list[r].width, list[r].height);
+                    std::free(rectangles);
+                }
+                reading = found;
+            }
+            std::free(geometry);
+        }
+        std::free(tree);
+        xcb_disconnect(connection);
+        return reading;
+    }
+
+    // The window that has the keyboard focus.
+    std::optional<xcb_window_t> focusedWindow() const
+    {
+        xcb_connection_t* connection = xcb_connect(m_server.display().toLocal8Bit().constData(), nullptr);
+        std::optional<xcb_window_t> focus;
+        if (!xcb_connection_has_error(connection)) {
+            xcb_get_input_focus_reply_t* reply =
+                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+            if (reply)
+                focus = reply->focus;
+            std::free(reply);
+        }
+        xcb_disconnect(connection);
+        return focus;
+    }
+
+    // The input region's extent on the root window.
+    std::optional<QRect> inputExtent() const
+    {
+        const std::optional<NotchWindowReading> window = notchWindow();
+        if (!window || window->input.isEmpty())
+            return std::nullopt;
+        return window->input.boundingRect().translated(window->frame.topLeft());
+    }
+    bool resting() const
+    {
+        const std::optional<QRect> extent = inputExtent();
+        return extent && extent->height() <= 40 && extent->width() <= 200;
+    }
+    bool open() const
+    {
+        const std::optional<QRect> extent = inputExtent();
+        return extent && extent->height() >= 150 && extent->width() >= 400;
+    }
+
+    std::string appOutput() { return m_app.readAllStandardError().toStdString(); }
+
+    XServer m_server{XServer::WindowManager::openbox,
+                     {QStringLiteral("%1x%2x24").arg(notchScreenWidth).arg(notchScreenHeight)}};
+    QTemporaryDir m_home;
+    QProcess m_app;
+    QList<QProcess*> m_terminals;
+};
+
+TEST_F(NotchPanelX11Test, HoveringTheTopCentreOpensTheNotchLeavingClosesItAndClicksBesideItPassThrough)
+{
+    ASSERT_TRUE(movePointer(notchScreenWidth / 2, 400));
+    // A terminal under the notch's canvas, beside the outline, and another
+    // one away from it that has the focus.
+    const std::optional<quint32> under = openTerminal(QStringLiteral("pierlane-under"), QStringLiteral("30x12+300+0"));
+    ASSERT_TRUE(under);
+    const std::optional<quint32> away = openTerminal(QStringLiteral("pierlane-away"), QStringLiteral("40x8+500+500"));
+    ASSERT_TRUE(away);
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == away; }, 10000));
+
+    startWithNotch();
+    ASSERT_TRUE(waitUntil([&] { return resting(); }, 30000)) << appOutput();
+    const NotchWindowReading atRest = *notchWindow();
+    // The canvas is as large as the open notch; only the outline takes input.
+    EXPECT_GE(atRest.frame.width(), 400);
+    EXPECT_GE(atRest.frame.height(), 150);
+    EXPECT_TRUE(atRest.input.contains(QPoint(notchScreenWidth / 2, 10) - atRest.frame.topLeft()));
+
+    // The pointer resting at the top centre opens the notch: the input
+    // region grows to the open outline.
+    ASSERT_TRUE(movePointer(notchScreenWidth / 2, 6));
+    EXPECT_TRUE(waitUntil([&] {
+        // (Two pixels on, so that the warp next to the target always moves
+        // the pointer: xdotool waits for a warp that changes nothing.)
+        movePointer(notchScreenWidth / 2 + 2, 6);
+        return open();
+    }, 10000)) << appOutput();
+    // Opening on hover leaves the keyboard with the application in front.
+    const std::optional<NotchWindowReading> opened = notchWindow();
+    ASSERT_TRUE(opened);
+    EXPECT_NE(focusedWindow(), std::optional<xcb_window_t>(opened->id));
+    EXPECT_EQ(activeWindow(), away);
+
+    // Leaving closes it again.
+    ASSERT_TRUE(movePointer(notchScreenWidth / 2, 600));
+    EXPECT_TRUE(waitUntil([&] {
+        movePointer(notchScreenWidth / 2 + 2, 600);
+        return resting();
+    }, 10000)) << appOutput();
+
+    // A click inside the canvas but outside the outline reaches the terminal
+    // beneath it.
+    const QPoint beside(atRest.frame.left() + 24, 60);
+    ASSERT_TRUE(atRest.frame.contains(beside));
+    ASSERT_FALSE(atRest.input.contains(beside - atRest.frame.topLeft()));
+    ASSERT_EQ(activeWindow(), away);
+    ASSERT_TRUE(clickAt(beside.x(), beside.y()));
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == under; }, 10000))
+        << "active " << activeWindow().value_or(0) << " under " << *under;
+}
+
+TEST_F(NotchPanelX11Test, AFileDragFromAnotherApplicationWidensTheRestingNotchBeforeTouchingItAndDrops)
+{
+    ASSERT_TRUE(movePointer(notchScreenWidth / 2, 400));
+    startWithNotch();
+    ASSERT_TRUE(waitUntil([&] { return resting(); }, 30000)) << appOutput();
+    const QRect restingExtent = *inputExtent();
+
+    // A file to drag, offered by a program of its own at the top-left corner.
+    const QString dragged = m_home.filePath(QStringLiteral("dragged.txt"));
+    {
+        QFile file(dragged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("notch");
+    }
+    const QString bodyFile = m_home.filePath(QStringLiteral("dragged.urilist"));
+    {
+        QFile file(bodyFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QUrl::fromLocalFile(dragged).toEncoded() + "\r\n");
+    }
+    QProcess source;
+    QProcessEnvironment sourceEnvironment = m_server.environment();
+    sourceEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    source.setProcessEnvironment(sourceEnvironment);
+    source.setStandardErrorFile(QProcess::nullDevice());
+    source.start(buildPath("pierlane_drag_source"), {QStringLiteral("pierlane-notch-drag"), bodyFile});
+    ASSERT_TRUE(source.waitForStarted(10000));
+    QByteArray said;
+    const auto sourceSaid = [&](const QByteArray& prefix) {
+        said += source.readAllStandardOutput();
+        for (const QByteArray& line : said.split('\n')) {
+            if (line.startsWith(prefix))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return sourceSaid("ready"); }, 15000));
+    bool pressed = false;
+    for (int attempt = 0; attempt < 5 && !pressed; ++attempt) {
+        movePointer(40, 40);
+        tool(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
+        pressed = waitUntil([&] { return sourceSaid("pressed"); }, 3000);
+        if (!pressed)
+            tool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+    ASSERT_TRUE(pressed) << "the drag source never got the press; said: " << said.toStdString();
+
+    // Beside the resting outline, inside its drop zone: the notch turns into
+    // the drop target, wider than at rest, before the pointer touches it.
+    const int besideX = restingExtent.left() - 24;
+    int step = 0;
+    const bool widened = waitUntil([&] {
+        movePointer(besideX - (step++ % 3) * 2, 12);
+        const std::optional<QRect> extent = inputExtent();
+        // (The drop zone alone spans 172 px; the drop target's outline 252.)
+        return extent && extent->width() >= 240;
+    }, 10000);
+    EXPECT_TRUE(widened) << "source said: " << said.toStdString();
+    EXPECT_TRUE(sourceSaid("action copy")) << "source said: " << said.toStdString();
+
+    // Dropping hands the file over; the notch goes back to rest.
+    tool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+    EXPECT_TRUE(waitUntil([&] { return sourceSaid("result "); }, 15000)) << said.toStdString();
+    EXPECT_TRUE(sourceSaid("result copy")) << said.toStdString();
+    ASSERT_TRUE(movePointer(notchScreenWidth / 2, 600));
+    EXPECT_TRUE(waitUntil([&] {
+        movePointer(notchScreenWidth / 2 + 2, 600);
+        return resting();
+    }, 10000)) << appOutput();
+
+    source.closeWriteChannel();
+    if (!source.waitForFinished(5000)) {
+        source.kill();
+        source.waitForFinished(5000);
+    }
+}
+
+} // namespace
