@@ -30,6 +30,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QTransform>
+#include <QWindow>
 
 #include <cmath>
 
