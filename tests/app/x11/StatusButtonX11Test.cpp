@@ -281,6 +281,9 @@ protected:
         // Keys sent before the menu holds the keyboard go to another window
         // and the wrong item, or none, is chosen (seen on a loaded machine).
         waitUntil([&] { return view.keyboardHeldElsewhere(); }, 5000);
+        // The menu opens where the pointer clicked: a late hover over one of
+        // its items would pick that item instead of the one the keys reach.
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("20"), QStringLiteral("300")}));
         QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")};
         for (int i = 0; i < presses; ++i)
             keys.append(arrow);
