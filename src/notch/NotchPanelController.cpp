@@ -163,6 +163,12 @@ NotchPanelController::~NotchPanelController()
     if (!m_closed)
         close();
     m_frameAnimator.activityChanged = nullptr;
+    // No event of a panel being torn down may reach the filter: by then the
+    // panel is no longer a notch panel.
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    if (m_panel)
+        m_panel->removeEventFilter(this);
     if (m_ownsPanel && m_panel)
         delete m_panel.data();
 }
@@ -179,6 +185,7 @@ void NotchPanelController::construct(QWidget* givenPanel)
         m_ownsPanel = true;
     }
     m_panel = panel;
+    m_panelIdentity = panel;
     panel->setObjectName(QStringLiteral("PierLane.NotchPanel"));
     panel->setAcceptsKeyboard(false);
     panel->presentationMode = [this] { return presentationMode(); };
@@ -1208,7 +1215,11 @@ void NotchPanelController::keyboardEvent(const KeyboardMonitorEvent& event)
 
 bool NotchPanelController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_panel) {
+    // Compared by address alone: a panel being destroyed elsewhere still
+    // sends events, and must not be read as a notch panel then.
+    if (watched == m_panelIdentity) {
+        if (m_panel.isNull())
+            return QObject::eventFilter(watched, event);
         // The panel's native window exists once it is shown: its events are
         // watched there, before any widget of the panel takes them.
         if (event->type() == QEvent::Show && m_panel->windowHandle() && m_panel->windowHandle() != m_watchedWindow) {

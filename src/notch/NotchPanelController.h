@@ -295,6 +295,8 @@ private:
     NotchPanelEnvironment m_environment;
     std::shared_ptr<NotchWorkQueue> m_workQueue;
     QPointer<CompanionNotchPanel> m_panel;
+    // The panel's address, only ever compared, never followed.
+    const QObject* m_panelIdentity = nullptr;
     QPointer<QObject> m_watchedWindow;
     bool m_ownsPanel = false;
     std::unique_ptr<NotchPresentation> m_presentation;
