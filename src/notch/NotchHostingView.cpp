@@ -171,13 +171,8 @@ void NotchHostingView::watchWindow()
     if (m_watchedWindow)
         m_watchedWindow->removeEventFilter(this);
     m_watchedWindow = handle;
-    if (handle) {
+    if (handle)
         handle->installEventFilter(this);
-        connect(handle, &QObject::destroyed, this, [this](QObject* gone) {
-            if (m_watchedWindow == gone)
-                m_watchedWindow = nullptr;
-        });
-    }
 }
 
 bool NotchHostingView::event(QEvent* event)

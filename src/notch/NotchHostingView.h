@@ -17,6 +17,7 @@
 #include <QList>
 #include <QPointF>
 #include <QUrl>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -86,7 +87,9 @@ private:
     void watchWindow();
 
     NotchSurface* m_rootView = nullptr;
-    QObject* m_watchedWindow = nullptr;
+    // Cleared by Qt when the window goes, which may happen while this view
+    // itself is being destroyed.
+    QPointer<QObject> m_watchedWindow;
 };
 
 } // namespace pierlane
