@@ -4,6 +4,8 @@
 // same pass through the real view (children updated in place), and the paint
 // of one frame of the strip into an image.
 
+#include "BenchApplication.h"
+
 #include "dock/model/RunningAppsService.h"
 #include "dock/model/DockComposition.h"
 #include "dock/model/DockConfiguration.h"
@@ -37,20 +39,6 @@ namespace {
 
 constexpr int kRunningApps = 40;
 
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "dock_view_bench";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance())
-        return;
-    static QTemporaryDir home;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(variable, home.path().toUtf8());
-    new QApplication(argc, argv); // kept for the process
-}
-
 // The widget maximum (24) with a music widget among them, on a wide screen.
 DockConfiguration fullConfiguration()
 {
@@ -83,7 +71,7 @@ struct StripBench {
 
     explicit StripBench(double width)
     {
-        ensureApplication();
+        ensureBenchApplication("dock_view_bench");
         DockStore::Environment environment;
         environment.defaults = &defaults;
         environment.systemDock = &systemDock;

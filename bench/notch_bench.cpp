@@ -5,6 +5,8 @@
 // benches report the 99th percentile of single frames in
 // milliseconds as the counter p99_ms; the budget at 120 Hz is 8 ms.
 
+#include "BenchApplication.h"
+
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchPreferences.h"
 #include "notch/NotchGeometry.h"
@@ -27,20 +29,6 @@
 using namespace pierlane;
 
 namespace {
-
-void ensureNotchBenchApplication()
-{
-    static int argc = 1;
-    static char name[] = "notch_bench";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance())
-        return;
-    static QTemporaryDir home;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(variable, home.path().toUtf8());
-    new QApplication(argc, argv); // kept for the process
-}
 
 const QRectF notchBenchScreen(0, 0, 3440, 1440);
 
@@ -86,7 +74,7 @@ BENCHMARK(BM_NotchSilhouettePath);
 // state.range(0).
 void BM_NotchOpenCloseFrame(benchmark::State& state)
 {
-    ensureNotchBenchApplication();
+    ensureBenchApplication("notch_bench");
     const double ratio = double(state.range(0));
     const QRectF rest = notchBenchRest().frame;
     const QRectF open = notchBenchLargest().frame;
@@ -131,7 +119,7 @@ BENCHMARK(BM_NotchOpenCloseFrame)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchma
 // neither reads nor writes anything.
 void BM_NotchSurfaceFrame(benchmark::State& state)
 {
-    ensureNotchBenchApplication();
+    ensureBenchApplication("notch_bench");
     const NotchGeometry rest = notchBenchRest();
     const NotchGeometry open = notchBenchLargest();
     DockStore store(true);

@@ -2,6 +2,8 @@
 // clipboard history's poll through its hook), which runs every 1.2 s for as
 // long as the dock is visible or the clipboard history records.
 
+#include "BenchApplication.h"
+
 #include "widgets/utility/UtilityKit.h"
 
 #include <benchmark/benchmark.h>
@@ -13,23 +15,9 @@ using namespace pierlane;
 
 namespace {
 
-void ensureUtilityBenchApplication()
-{
-    static int argc = 1;
-    static char name[] = "utility_bench";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance())
-        return;
-    static QTemporaryDir home;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(variable, home.path().toUtf8());
-    new QApplication(argc, argv); // kept for the process
-}
-
 void BM_UtilityTick(benchmark::State& state)
 {
-    ensureUtilityBenchApplication();
+    ensureBenchApplication("utility_bench");
     UtilityKit kit(false);
     // No system programs: the bench measures the tick, not a child process.
     kit.programs = UtilityPrograms{};
