@@ -3,6 +3,7 @@
 // wmctrl and reads the dock panel's _NET_WM_DESKTOP from a connection of
 // its own.
 
+#include "app/x11/ShellOnXServer.h"
 #include "platform/x11/RunningDock.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
@@ -50,34 +51,12 @@ protected:
 
     void startDock(const QVariantMap& settings)
     {
-        const QString defaults = m_home.path() + QStringLiteral("/config/PierLane/defaults.ini");
-        QDir().mkpath(QFileInfo(defaults).path());
-        {
-            QSettings file(defaults, QSettings::IniFormat);
-            file.setValue(QStringLiteral("guidedOnboardingVersion"), 1);
-            for (auto it = settings.begin(); it != settings.end(); ++it)
-                file.setValue(it.key(), it.value());
-        }
-        QProcessEnvironment environment = m_server.environment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path() + QStringLiteral("/data"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/config"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.path() + QStringLiteral("/cache"));
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.path() + QStringLiteral("/state"));
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        ASSERT_TRUE(startQuietly(m_app, buildPath("pierlane"), environment));
+        ASSERT_TRUE(startShellOnXServer(m_app, m_server, m_home.path(), settings));
     }
 
     std::optional<QString> tool(const QString& program, const QStringList& arguments) const
     {
-        QProcess process;
-        process.setProcessEnvironment(m_server.environment());
-        process.start(program, arguments);
-        if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit
-            || process.exitCode() != 0)
-            return std::nullopt;
-        return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+        return runXTool(m_server, program, arguments);
     }
 
     // A 32-bit CARDINAL of a window, read with the test's own connection.

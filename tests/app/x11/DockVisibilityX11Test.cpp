@@ -3,6 +3,7 @@
 // full screen and switches desktops, and the test watches the dock panel's
 // window from a connection of its own.
 
+#include "app/x11/ShellOnXServer.h"
 #include "platform/x11/RunningDock.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
@@ -50,80 +51,28 @@ protected:
     // given defaults.
     void startDock(const QVariantMap& settings)
     {
-        const QString defaults = m_home.path() + QStringLiteral("/config/PierLane/defaults.ini");
-        QDir().mkpath(QFileInfo(defaults).path());
-        {
-            QSettings file(defaults, QSettings::IniFormat);
-            file.setValue(QStringLiteral("guidedOnboardingVersion"), 1);
-            for (auto it = settings.begin(); it != settings.end(); ++it)
-                file.setValue(it.key(), it.value());
-        }
-        QProcessEnvironment environment = m_server.environment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path() + QStringLiteral("/data"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/config"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.path() + QStringLiteral("/cache"));
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.path() + QStringLiteral("/state"));
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        ASSERT_TRUE(startQuietly(m_app, buildPath("pierlane"), environment));
+        ASSERT_TRUE(startShellOnXServer(m_app, m_server, m_home.path(), settings));
     }
 
     // Runs an X tool to its end; its standard output, or none on failure.
     std::optional<QString> tool(const QString& program, const QStringList& arguments) const
     {
-        QProcess process;
-        process.setProcessEnvironment(m_server.environment());
-        process.start(program, arguments);
-        if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit
-            || process.exitCode() != 0)
-            return std::nullopt;
-        return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+        return runXTool(m_server, program, arguments);
     }
 
     // Moves the pointer to (x, y) the way a mouse does: a warp (all that
     // xdotool's absolute move is) moves no device and makes no raw motion,
     // so the pointer is warped next to the target and moved onto it by the
     // test extension's pointer device.
-    bool movePointer(int x, int y) const
-    {
-        return tool(QStringLiteral("xdotool"),
-                    {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x - 1), QString::number(y),
-                     QStringLiteral("mousemove_relative"), QStringLiteral("--sync"), QStringLiteral("1"),
-                     QStringLiteral("0")})
-            .has_value();
-    }
+    bool movePointer(int x, int y) const { return movePointerLikeAMouse(m_server, x, y); }
 
     // An xterm with a title of its own at `geometry`; its window id once it is mapped.
     std::optional<quint32> openTerminal(const QString& title, const QString& geometry)
     {
-        auto* terminal = new QProcess;
-        m_terminals.append(terminal);
-        terminal->setProcessEnvironment(m_server.environment());
-        terminal->setStandardOutputFile(QProcess::nullDevice());
-        terminal->setStandardErrorFile(QProcess::nullDevice());
-        terminal->start(QStringLiteral("xterm"), {QStringLiteral("-T"), title, QStringLiteral("-geometry"), geometry});
-        if (!terminal->waitForStarted(10000))
-            return std::nullopt;
-        std::optional<quint32> id;
-        waitUntil([&] {
-            const std::optional<QString> found =
-                tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--name"), QStringLiteral("^") + title + QLatin1Char('$')});
-            if (found && !found->isEmpty())
-                id = found->split(QLatin1Char('\n')).first().toUInt();
-            return id.has_value();
-        }, 15000);
-        return id;
+        return openXTerm(m_server, m_terminals, title, geometry);
     }
 
-    std::optional<quint32> activeWindow() const
-    {
-        const std::optional<QString> active = tool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
-        if (!active)
-            return std::nullopt;
-        return active->toUInt();
-    }
+    std::optional<quint32> activeWindow() const { return activeXWindow(m_server); }
 
     // The dock panel's frame on the root window, while it is viewable.
     std::optional<QRect> panelFrame() const
