@@ -16,4 +16,13 @@ inline QFont label()
     return font;
 }
 
+// The caption font: the regular system font at 10 points.
+inline QFont caption()
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(10);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
 } // namespace pierlane::NativeTypography

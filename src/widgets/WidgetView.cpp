@@ -9,6 +9,7 @@
 #include "widgets/DeskToolLaunchWidget.h"
 #include "widgets/FileShelfCounter.h"
 #include "widgets/SymbolCatalog.h"
+#include "widgets/UtilityWidgetFace.h"
 #include "widgets/WidgetBackingSurface.h"
 #include "widgets/WidgetContextMenu.h"
 #include "widgets/WidgetDetails.h"
@@ -143,6 +144,8 @@ void WidgetView::passEnvironment()
         launcher->setEnvironment(m_environment);
     if (auto* field = qobject_cast<DockSearchField*>(m_faceView))
         field->setDarkAppearance(m_environment.darkAppearance);
+    if (auto* utility = qobject_cast<UtilityWidgetFace*>(m_faceView))
+        utility->setEnvironment(m_environment);
 }
 
 void WidgetView::setAmbientTint(const std::optional<WidgetAmbientTint>& tint)
@@ -180,6 +183,11 @@ void WidgetView::buildFace()
         auto* field = DockSearchField::webSearch(m_store, this);
         field->setDarkAppearance(m_environment.darkAppearance);
         m_faceView = field;
+    } else if (const UtilityFaces::Spec* utility = UtilityFaces::spec(m_widget.kind);
+               utility && utility->layout != UtilityFaces::Layout::own && current.metrics) {
+        auto* face = new UtilityWidgetFace(*utility, m_store.utilities(), *current.metrics, this);
+        face->setEnvironment(m_environment);
+        m_faceView = face;
     }
     placeFace();
 }

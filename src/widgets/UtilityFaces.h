@@ -1,0 +1,83 @@
+#pragma once
+
+// What each one-action utility widget shows and does: its view name, glyph,
+// accent, layout, the two lines it reads from the kit and the one kit
+// operation a click runs. The faces themselves hold nothing; every line is a
+// pure function of the kit's published values, so a face can tell whether a
+// kit change concerns it by comparing the lines it would draw.
+
+#include "dock/model/WidgetKind.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace pierlane {
+
+class UtilityKit;
+
+namespace UtilityFaces {
+
+// The widget colour of a glyph.
+enum class Accent { blue, cyan, green, orange, purple, primary, secondary };
+
+enum class Layout {
+    // A fixed title over the kit's status, neither line limited.
+    standard,
+    // The second line is at most one line, ending in an ellipsis.
+    statusClipped,
+    // The first line (a live value) is at most one line.
+    valueClipped,
+    // Glyph and lines follow a Boolean of the kit.
+    twoState,
+    // The kind draws a layout of its own.
+    own,
+};
+
+struct Spec {
+    WidgetKind kind = WidgetKind::wordCount;
+    QString view;
+    QString glyph;
+    Accent accent = Accent::primary;
+    Layout layout = Layout::standard;
+    // The first line is a number or a time, in the readout font.
+    bool readoutFont = false;
+    std::function<QString(const UtilityKit&)> firstLine;
+    std::function<QString(const UtilityKit&)> secondLine;
+    // The glyph when it follows the kit (two-state faces); absent keeps
+    // `glyph`.
+    std::function<QString(const UtilityKit&)> liveGlyph;
+    // The accent when it follows the kit; absent keeps `accent`.
+    std::function<Accent(const UtilityKit&)> liveAccent;
+    // The one operation a click runs; absent for faces without a tap.
+    std::function<void(UtilityKit&)> tap;
+};
+
+// The face of a kind, or nothing for a kind that is no standard utility face.
+const Spec* spec(WidgetKind kind);
+
+// Every face, in the order of the rows below.
+const std::vector<Spec>& all();
+
+// The lines as a face draws them now.
+struct Lines {
+    QString glyph;
+    Accent accent = Accent::primary;
+    QString first;
+    QString second;
+    friend bool operator==(const Lines&, const Lines&) = default;
+};
+Lines lines(const Spec& spec, const UtilityKit& kit);
+
+// The rows, one group per family of faces; each lives in its own file.
+std::vector<Spec> textRows();
+std::vector<Spec> systemRows();
+std::vector<Spec> readoutRows();
+std::vector<Spec> generatorRows();
+std::vector<Spec> calculatorRows();
+std::vector<Spec> clockRows();
+
+} // namespace UtilityFaces
+} // namespace pierlane

@@ -1,0 +1,218 @@
+#include "widgets/UtilityWidgetFace.h"
+
+#include "widgets/SymbolCatalog.h"
+#include "widgets/NativeTypography.h"
+#include "widgets/WidgetStyle.h"
+#include "widgets/utility/UtilityKit.h"
+
+#include <QMetaMethod>
+#include <QPainter>
+#include <QSet>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace pierlane {
+
+namespace {
+
+constexpr int utilityTitleSize = 11;
+
+} // namespace
+
+QStringList UtilityWidgetFace::layoutLines(const QString& text, const QFont& font, double width, int limit)
+{
+    QStringList result;
+    if (text.isEmpty() || width <= 0)
+        return result;
+    const QFontMetricsF metrics(font);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (limit > 0 && result.size() == limit - 1) {
+            const QString rest = text.mid(line.textStart()).simplified();
+            result.append(metrics.elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        result.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return result;
+}
+
+UtilityWidgetFace::UtilityWidgetFace(const UtilityFaces::Spec& spec, UtilityKit* kit, WidgetMetrics metrics,
+                                     QWidget* parent)
+    : QAbstractButton(parent)
+    , m_spec(spec)
+    , m_kit(kit)
+    , m_metrics(metrics)
+{
+    setObjectName(m_spec.view);
+    // Like other dock controls, a click does not take the keyboard focus.
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QAbstractButton::clicked, this, &UtilityWidgetFace::run);
+    if (m_kit)
+        m_lines = UtilityFaces::lines(m_spec, *m_kit);
+    else
+        m_lines = {m_spec.glyph, m_spec.accent, title(m_spec.kind), QString()};
+    setAccessibleName(m_lines.first);
+    setAccessibleDescription(m_lines.second);
+    follow();
+}
+
+void UtilityWidgetFace::follow()
+{
+    if (!m_kit)
+        return;
+    // Every published value of the kit: the face decides by its own lines
+    // whether a change concerns it.
+    const QMetaObject* meta = m_kit->metaObject();
+    const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("refresh()"));
+    QSet<int> seen;
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (property.hasNotifySignal() && !seen.contains(property.notifySignalIndex())) {
+            seen.insert(property.notifySignalIndex());
+            connect(m_kit, property.notifySignal(), this, slot);
+        }
+    }
+}
+
+void UtilityWidgetFace::refresh()
+{
+    if (!m_kit)
+        return;
+    UtilityFaces::Lines now = UtilityFaces::lines(m_spec, *m_kit);
+    if (now == m_lines)
+        return;
+    m_lines = std::move(now);
+    setAccessibleName(m_lines.first);
+    setAccessibleDescription(m_lines.second);
+    ++m_repaintRequests;
+    update();
+}
+
+void UtilityWidgetFace::run()
+{
+    // A still picture is never acted on.
+    if (!m_kit || !m_spec.tap || m_environment.widgetSnapshot)
+        return;
+    m_spec.tap(*m_kit);
+}
+
+void UtilityWidgetFace::setEnvironment(const WidgetEnvironment& environment)
+{
+    if (m_environment == environment)
+        return;
+    m_environment = environment;
+    update();
+}
+
+QFont UtilityWidgetFace::titleFont() const
+{
+    if (m_spec.readoutFont)
+        return readoutFont(font(), m_metrics.height);
+    QFont result = font();
+    result.setPixelSize(utilityTitleSize);
+    result.setWeight(QFont::Medium);
+    return result;
+}
+
+QFont UtilityWidgetFace::statusFont() const
+{
+    return NativeTypography::caption();
+}
+
+QFont UtilityWidgetFace::readoutFont(const QFont& base, double metricsHeight)
+{
+    QFont result = base;
+    result.setPixelSize(metricsHeight < tallHeight ? 15 : 18);
+    result.setWeight(QFont::Medium);
+    return result;
+}
+
+QColor UtilityWidgetFace::accentColour(UtilityFaces::Accent accent, bool dark)
+{
+    switch (accent) {
+    case UtilityFaces::Accent::blue:
+        return WidgetStyle::blue();
+    case UtilityFaces::Accent::cyan:
+        return WidgetStyle::cyan();
+    case UtilityFaces::Accent::green:
+        return WidgetStyle::green();
+    case UtilityFaces::Accent::orange:
+        return WidgetStyle::orange();
+    case UtilityFaces::Accent::purple:
+        return WidgetStyle::purple();
+    case UtilityFaces::Accent::primary:
+        return WidgetStyle::primary(dark);
+    case UtilityFaces::Accent::secondary:
+        return WidgetStyle::secondary(dark);
+    }
+    return WidgetStyle::primary(dark);
+}
+
+int UtilityWidgetFace::firstLineLimit(UtilityFaces::Layout layout)
+{
+    return layout == UtilityFaces::Layout::valueClipped ? 1 : 0;
+}
+
+int UtilityWidgetFace::secondLineLimit(UtilityFaces::Layout layout)
+{
+    return layout == UtilityFaces::Layout::statusClipped ? 1 : 0;
+}
+
+QSize UtilityWidgetFace::sizeHint() const
+{
+    return QSize(int(std::ceil(m_metrics.width)), int(std::ceil(m_metrics.height)));
+}
+
+void UtilityWidgetFace::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const bool dark = m_environment.darkDockSurface;
+    const QRectF area(rect());
+
+    const QFont first = titleFont();
+    const QFont second = statusFont();
+    const QFontMetricsF firstMetrics(first);
+    const QFontMetricsF secondMetrics(second);
+    const double textWidth = std::max(0.0, area.width() - glyphSize - spacing);
+    const QStringList firstLines = layoutLines(m_lines.first, first, textWidth, firstLineLimit(m_spec.layout));
+    const QStringList secondLines = layoutLines(m_lines.second, second, textWidth, secondLineLimit(m_spec.layout));
+
+    double textHeight = firstLines.size() * firstMetrics.lineSpacing() + secondLines.size() * secondMetrics.lineSpacing();
+    if (!firstLines.isEmpty() && !secondLines.isEmpty())
+        textHeight += lineSpacing;
+
+    // Glyph and text stack sit on the leading edge, centred as a block; what
+    // does not fit is clipped by the frame.
+    const double centre = area.center().y();
+    SymbolCatalog::paint(painter, QRectF(area.left(), centre - glyphSize / 2, glyphSize, glyphSize), m_lines.glyph,
+                         glyphSize, accentColour(m_lines.accent, dark));
+
+    const double left = area.left() + glyphSize + spacing;
+    double y = centre - textHeight / 2;
+    painter.setFont(first);
+    painter.setPen(WidgetStyle::primary(dark));
+    for (const QString& line : firstLines) {
+        painter.drawText(QPointF(left, y + firstMetrics.ascent()), line);
+        y += firstMetrics.lineSpacing();
+    }
+    if (!firstLines.isEmpty())
+        y += lineSpacing;
+    painter.setFont(second);
+    painter.setPen(WidgetStyle::secondary(dark));
+    for (const QString& line : secondLines) {
+        painter.drawText(QPointF(left, y + secondMetrics.ascent()), line);
+        y += secondMetrics.lineSpacing();
+    }
+}
+
+} // namespace pierlane

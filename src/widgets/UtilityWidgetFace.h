@@ -1,0 +1,77 @@
+#pragma once
+
+// The face of a one-action utility widget: its glyph in an accent colour, a
+// title and a status line from the utility kit, and one kit operation on a
+// click. The face keeps no state of its own; it redraws only when a kit change
+// alters what it shows, so a change of one status does not repaint every
+// utility widget on the dock.
+
+#include "dock/model/WidgetMetrics.h"
+#include "widgets/UtilityFaces.h"
+#include "widgets/WidgetEnvironment.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+
+namespace pierlane {
+
+class UtilityKit;
+
+class UtilityWidgetFace : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr double glyphSize = 18;
+    static constexpr double spacing = 9;
+    static constexpr double lineSpacing = 3;
+    // From this metrics height on the readout line is 18 points, below it 15.
+    static constexpr double tallHeight = 70;
+
+    UtilityWidgetFace(const UtilityFaces::Spec& spec, UtilityKit* kit, WidgetMetrics metrics,
+                      QWidget* parent = nullptr);
+
+    const UtilityFaces::Spec& spec() const { return m_spec; }
+    const WidgetMetrics& metrics() const { return m_metrics; }
+
+    const WidgetEnvironment& environment() const { return m_environment; }
+    void setEnvironment(const WidgetEnvironment& environment);
+
+    // What the face shows now.
+    const UtilityFaces::Lines& lines() const { return m_lines; }
+    // How often the face asked to be repainted because what it shows changed.
+    int repaintRequests() const { return m_repaintRequests; }
+
+    QFont titleFont() const;
+    QFont statusFont() const;
+    // The readout font: medium, 15 or 18 points (the system font's digits
+    // are of one width).
+    static QFont readoutFont(const QFont& base, double metricsHeight);
+    static QColor accentColour(UtilityFaces::Accent accent, bool dark);
+    // How many lines each text line may take (0 = no limit).
+    static int firstLineLimit(UtilityFaces::Layout layout);
+    static int secondLineLimit(UtilityFaces::Layout layout);
+
+    // `text` laid out `width` wide in at most `limit` lines (0 = as many as
+    // it takes); the last allowed line ends in an ellipsis when text is left.
+    static QStringList layoutLines(const QString& text, const QFont& font, double width, int limit);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private Q_SLOTS:
+    void refresh();
+
+private:
+    void follow();
+    void run();
+
+    UtilityFaces::Spec m_spec;
+    QPointer<UtilityKit> m_kit;
+    WidgetMetrics m_metrics;
+    WidgetEnvironment m_environment;
+    UtilityFaces::Lines m_lines;
+    int m_repaintRequests = 0;
+};
+
+} // namespace pierlane

@@ -1,0 +1,182 @@
+// The one-action utility faces: what each shows from the kit, what a click
+// runs, which kit changes repaint which face, and the line limits.
+#include "widgets/UtilityWidgetFace.h"
+
+#include "dock/model/DockStore.h"
+#include "dock/model/DockStoreTestFixture.h"
+#include "widgets/NativeTypography.h"
+#include "widgets/WidgetView.h"
+#include "widgets/utility/UtilityKit.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace pierlane;
+using namespace pierlane::testsupport;
+
+namespace {
+
+void putTextOnClipboard(const QString& text)
+{
+    auto* data = new QMimeData;
+    data->setText(text);
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void putPictureOnClipboard()
+{
+    auto* data = new QMimeData;
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    data->setImageData(picture);
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+std::unique_ptr<UtilityWidgetFace> makeFace(WidgetKind kind, UtilityKit& kit, double width = 160)
+{
+    const UtilityFaces::Spec* spec = UtilityFaces::spec(kind);
+    if (!spec)
+        return nullptr;
+    auto face = std::make_unique<UtilityWidgetFace>(*spec, &kit, WidgetMetrics{54, width});
+    face->resize(int(width), 54);
+    return face;
+}
+
+} // namespace
+
+TEST(UtilityWidgetFaceTest, EveryTextFaceHasItsViewGlyphAndTap)
+{
+    const std::vector<UtilityFaces::Spec> rows = UtilityFaces::textRows();
+    for (const UtilityFaces::Spec& row : rows) {
+        SCOPED_TRACE(row.view.toStdString());
+        EXPECT_EQ(UtilityFaces::spec(row.kind)->view, row.view) << "the kind finds its own row";
+        EXPECT_TRUE(row.view.endsWith(QLatin1String("Widget")));
+        EXPECT_FALSE(row.glyph.isEmpty());
+        EXPECT_TRUE(bool(row.tap));
+    }
+    // A kind with a face of another family has no row here.
+    EXPECT_EQ(UtilityFaces::spec(WidgetKind::clock), nullptr);
+}
+
+TEST(UtilityWidgetFaceTest, AClickRunsTheKindsOperationAndTheFaceShowsItsOutcome)
+{
+    struct Case {
+        WidgetKind kind;
+        const char* clip; // nullptr: a picture, no text
+        const char* first;
+        const char* second;
+        const char* written; // the clipboard afterwards; nullptr: untouched
+    };
+    const Case cases[] = {
+        {WidgetKind::wordCount, "two words", "Word count", "2 words \u00b7 9 chars", "two words"},
+        {WidgetKind::wordCount, nullptr, "Word count", "Clipboard empty", nullptr},
+        {WidgetKind::caseFold, "abc", "Case fold", "Uppercased", "ABC"},
+        {WidgetKind::trimClip, "  a  ", "Trim clip", "Trimmed", "a"},
+        // The JSON itself is never shown, only that it was copied.
+        {WidgetKind::jsonPretty, "{\"a\":1}", "Pretty JSON", "Copied pretty JSON", "{\n  \"a\" : 1\n}"},
+        {WidgetKind::jsonPretty, "42", "Pretty JSON", "Not JSON", "42"},
+        // The line count is the first line, over its caption.
+        {WidgetKind::lineCount, "a\n", "2 lines", "Clipboard lines", "a\n"},
+        {WidgetKind::lineCount, nullptr, "Clipboard empty", "Clipboard lines", nullptr},
+        // A link that is no web link keeps the fallback title.
+        {WidgetKind::cleanLink, "mailto:someone@example.com", "Clean copied link", "Strips tracking query items",
+         "mailto:someone@example.com"},
+        {WidgetKind::cleanLink, "https://example.com/a?utm_source=x", "https://example.com/a",
+         "Strips tracking query items", "https://example.com/a"},
+        {WidgetKind::extractURLs, "see https://a.example now", "Extract URLs", "1 link", "https://a.example"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(title(c.kind).toStdString()) + " / " + (c.clip ? c.clip : "(picture)"));
+        UtilityKit kit;
+        auto face = makeFace(c.kind, kit);
+        ASSERT_TRUE(face);
+        if (c.clip)
+            putTextOnClipboard(QString::fromUtf8(c.clip));
+        else
+            putPictureOnClipboard();
+        QTest::mouseClick(face.get(), Qt::LeftButton, {}, QPoint(4, 27));
+        EXPECT_EQ(face->lines().first, QString::fromUtf8(c.first));
+        EXPECT_EQ(face->lines().second, QString::fromUtf8(c.second));
+        if (c.written)
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(c.written));
+        else
+            EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasImage()) << "the picture stays";
+        EXPECT_EQ(face->accessibleName(), face->lines().first);
+    }
+}
+
+TEST(UtilityWidgetFaceTest, OnlyTheFacesWhoseLinesChangeRepaint)
+{
+    UtilityKit kit;
+    auto words = makeFace(WidgetKind::wordCount, kit);
+    auto base64 = makeFace(WidgetKind::base64, kit);
+    auto lines = makeFace(WidgetKind::lineCount, kit);
+    putTextOnClipboard(QStringLiteral("one two"));
+    QTest::mouseClick(words.get(), Qt::LeftButton, {}, QPoint(4, 27));
+    EXPECT_EQ(words->repaintRequests(), 1);
+    EXPECT_EQ(base64->repaintRequests(), 0) << "another status changed, not this one";
+    EXPECT_EQ(lines->repaintRequests(), 0);
+    // The same outcome again publishes nothing new for the face.
+    QTest::mouseClick(words.get(), Qt::LeftButton, {}, QPoint(4, 27));
+    EXPECT_EQ(words->repaintRequests(), 1);
+}
+
+TEST(UtilityWidgetFaceTest, AStillPictureIsNeverActedOn)
+{
+    UtilityKit kit;
+    auto face = makeFace(WidgetKind::caseFold, kit);
+    WidgetEnvironment still;
+    still.widgetSnapshot = true;
+    face->setEnvironment(still);
+    putTextOnClipboard(QStringLiteral("abc"));
+    QTest::mouseClick(face.get(), Qt::LeftButton, {}, QPoint(4, 27));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("abc"));
+    EXPECT_EQ(face->lines().second, QStringLiteral("Toggle case"));
+}
+
+TEST(UtilityWidgetFaceTest, LineLimitsEndInAnEllipsisOnlyWhereTheLayoutLimits)
+{
+    const QFont font = NativeTypography::caption();
+    const QString longText = QStringLiteral("a-long-slug-made-of-many-words-that-cannot-fit-into-a-narrow-widget-at-all");
+    const QStringList clipped = UtilityWidgetFace::layoutLines(longText, font, 80, 1);
+    ASSERT_EQ(clipped.size(), 1);
+    EXPECT_TRUE(clipped.first().endsWith(QChar(0x2026)));
+    const QStringList wrapped = UtilityWidgetFace::layoutLines(QStringLiteral("words that wrap onto more lines"), font, 60, 0);
+    EXPECT_GT(wrapped.size(), 1);
+    for (const QString& line : wrapped)
+        EXPECT_FALSE(line.endsWith(QChar(0x2026)));
+    EXPECT_TRUE(UtilityWidgetFace::layoutLines(QString(), font, 80, 0).isEmpty()) << "no placeholder for empty";
+
+    EXPECT_EQ(UtilityWidgetFace::secondLineLimit(UtilityFaces::Layout::statusClipped), 1);
+    EXPECT_EQ(UtilityWidgetFace::firstLineLimit(UtilityFaces::Layout::valueClipped), 1);
+    EXPECT_EQ(UtilityWidgetFace::firstLineLimit(UtilityFaces::Layout::standard), 0);
+    EXPECT_EQ(UtilityWidgetFace::readoutFont(font, 54).pixelSize(), 15);
+    EXPECT_EQ(UtilityWidgetFace::readoutFont(font, 70).pixelSize(), 18);
+}
+
+class UtilityWidgetFaceFrameTest : public DockStoreFixture {};
+
+TEST_F(UtilityWidgetFaceFrameTest, TheWidgetFrameShowsTheFaceAndItDrawsItsLines)
+{
+    auto store = makeStore();
+    DockWidget widget = DockWidget::create(WidgetKind::hashClip);
+    WidgetView view(*store, widget, 170);
+    auto* face = qobject_cast<UtilityWidgetFace*>(view.faceView());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->objectName(), QStringLiteral("HashClipWidget"));
+    view.resize(170, int(view.widgetHeight()));
+    const QImage picture = view.grab().toImage();
+    // Some ink of the title and the glyph lands inside the face.
+    int inked = 0;
+    const QRect area = face->geometry();
+    const QColor backing = picture.pixelColor(area.right() - 1, area.top() + 1);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            inked += picture.pixelColor(x, y) != backing;
+    EXPECT_GT(inked, 40);
+}
