@@ -10,6 +10,8 @@
 
 #include <QString>
 
+class QMenu;
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -53,6 +55,15 @@ struct Spec {
     std::function<Accent(const UtilityKit&)> liveAccent;
     // The one operation a click runs; absent for faces without a tap.
     std::function<void(UtilityKit&)> tap;
+    // Runs each time the face comes on screen (a refresh of what it shows).
+    std::function<void(UtilityKit&)> appear;
+    // A face that is a menu: a click opens the menu these items fill.
+    std::function<void(UtilityKit&, QMenu&)> menu;
+    // The first line is drawn in the monospaced variant of its font.
+    bool monospacedValue = false;
+    // The face redraws from the clock this often while it is live (seconds;
+    // 0 = only when the kit publishes).
+    int timelineSeconds = 0;
 };
 
 // The face of a kind, or nothing for a kind that is no standard utility face.

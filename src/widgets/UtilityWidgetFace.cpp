@@ -5,7 +5,11 @@
 #include "widgets/WidgetStyle.h"
 #include "widgets/utility/UtilityKit.h"
 
+#include <QDateTime>
+#include <QFontDatabase>
+#include <QMenu>
 #include <QMetaMethod>
+#include <QTimer>
 #include <QPainter>
 #include <QSet>
 #include <QTextLayout>
@@ -99,9 +103,24 @@ void UtilityWidgetFace::refresh()
 void UtilityWidgetFace::run()
 {
     // A still picture is never acted on.
-    if (!m_kit || !m_spec.tap || m_environment.widgetSnapshot)
+    if (!m_kit || m_environment.widgetSnapshot)
         return;
-    m_spec.tap(*m_kit);
+    if (m_spec.menu) {
+        std::unique_ptr<QMenu> menu = makeMenu();
+        menu->exec(mapToGlobal(QPoint(0, height())));
+        return;
+    }
+    if (m_spec.tap)
+        m_spec.tap(*m_kit);
+}
+
+std::unique_ptr<QMenu> UtilityWidgetFace::makeMenu()
+{
+    if (!m_kit || !m_spec.menu)
+        return nullptr;
+    auto menu = std::make_unique<QMenu>();
+    m_spec.menu(*m_kit, *menu);
+    return menu;
 }
 
 void UtilityWidgetFace::setEnvironment(const WidgetEnvironment& environment)
@@ -109,7 +128,56 @@ void UtilityWidgetFace::setEnvironment(const WidgetEnvironment& environment)
     if (m_environment == environment)
         return;
     m_environment = environment;
+    syncTimeline();
     update();
+}
+
+bool UtilityWidgetFace::timelineRunning() const
+{
+    return m_timeline && m_timeline->isActive();
+}
+
+void UtilityWidgetFace::syncTimeline()
+{
+    const bool run = m_spec.timelineSeconds > 0 && isVisible() && m_environment.widgetLive
+        && !m_environment.widgetSnapshot;
+    if (!run) {
+        if (m_timeline)
+            m_timeline->stop();
+        return;
+    }
+    if (!m_timeline) {
+        m_timeline = new QTimer(this);
+        // A readout of minutes may fire a little late; the system may batch it.
+        m_timeline->setTimerType(Qt::CoarseTimer);
+        m_timeline->setSingleShot(true);
+        connect(m_timeline, &QTimer::timeout, this, [this] {
+            refresh();
+            syncTimeline();
+        });
+    }
+    if (!m_timeline->isActive()) {
+        refresh();
+        // Ticks fall on whole multiples of the interval of the wall clock, so
+        // a minute readout turns with the minute.
+        const qint64 period = qint64(m_spec.timelineSeconds) * 1000;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        m_timeline->start(int(period - now % period));
+    }
+}
+
+void UtilityWidgetFace::showEvent(QShowEvent* event)
+{
+    QAbstractButton::showEvent(event);
+    if (m_kit && m_spec.appear && !m_environment.widgetSnapshot)
+        m_spec.appear(*m_kit);
+    syncTimeline();
+}
+
+void UtilityWidgetFace::hideEvent(QHideEvent* event)
+{
+    QAbstractButton::hideEvent(event);
+    syncTimeline();
 }
 
 QFont UtilityWidgetFace::titleFont() const
@@ -117,6 +185,8 @@ QFont UtilityWidgetFace::titleFont() const
     if (m_spec.readoutFont)
         return readoutFont(font(), m_metrics.height);
     QFont result = font();
+    if (m_spec.monospacedValue)
+        result = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     result.setPixelSize(utilityTitleSize);
     result.setWeight(QFont::Medium);
     return result;

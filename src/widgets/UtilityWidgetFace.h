@@ -13,6 +13,11 @@
 #include <QAbstractButton>
 #include <QPointer>
 
+#include <memory>
+
+class QMenu;
+class QTimer;
+
 namespace pierlane {
 
 class UtilityKit;
@@ -56,14 +61,22 @@ public:
 
     QSize sizeHint() const override;
 
+    // The menu a click opens, for a face that is a menu; null otherwise.
+    std::unique_ptr<QMenu> makeMenu();
+    // The timeline runs while the face is on screen and live.
+    bool timelineRunning() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private Q_SLOTS:
     void refresh();
 
 private:
     void follow();
+    void syncTimeline();
     void run();
 
     UtilityFaces::Spec m_spec;
@@ -72,6 +85,7 @@ private:
     WidgetEnvironment m_environment;
     UtilityFaces::Lines m_lines;
     int m_repaintRequests = 0;
+    QTimer* m_timeline = nullptr;
 };
 
 } // namespace pierlane

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 
@@ -179,4 +180,58 @@ TEST_F(UtilityWidgetFaceFrameTest, TheWidgetFrameShowsTheFaceAndItDrawsItsLines)
         for (int x = area.left(); x <= area.right(); ++x)
             inked += picture.pixelColor(x, y) != backing;
     EXPECT_GT(inked, 40);
+}
+
+TEST(UtilityWidgetFaceTest, ReadoutFacesRefreshOnAppearAndTheTimelineRunsOnlyWhileLive)
+{
+    UtilityKit kit(true);
+    // A preview kit keeps its samples: appearing asks, and nothing changes.
+    auto load = makeFace(WidgetKind::loadAvg, kit);
+    const QString sample = kit.loadAverage();
+    load->show();
+    EXPECT_EQ(load->lines().first, sample);
+    EXPECT_EQ(load->lines().second, QStringLiteral("1-min load"));
+
+    auto week = makeFace(WidgetKind::weekNumber, kit);
+    EXPECT_EQ(week->lines().first, UtilityKit::weekNumber(QDate::currentDate()));
+    EXPECT_FALSE(week->timelineRunning()) << "not on screen";
+    week->show();
+    EXPECT_TRUE(week->timelineRunning());
+    WidgetEnvironment paused;
+    paused.widgetLive = false;
+    week->setEnvironment(paused);
+    EXPECT_FALSE(week->timelineRunning());
+    week->setEnvironment(WidgetEnvironment());
+    EXPECT_TRUE(week->timelineRunning());
+    week->hide();
+    EXPECT_FALSE(week->timelineRunning());
+    EXPECT_FALSE(load->timelineRunning()) << "a face without a timeline never runs one";
+}
+
+TEST(UtilityWidgetFaceTest, LocalAddressPlaceholderIsNeverCopiedOverTheClipboard)
+{
+    UtilityKit kit;
+    auto face = makeFace(WidgetKind::localIP, kit);
+    ASSERT_EQ(kit.localAddress(), QStringLiteral("No address"));
+    putTextOnClipboard(QStringLiteral("keep me"));
+    QTest::mouseClick(face.get(), Qt::LeftButton, {}, QPoint(4, 27));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("keep me"));
+}
+
+TEST(UtilityWidgetFaceTest, ThePortsFaceIsAMenuOfTheListeners)
+{
+    UtilityKit kit(true);
+    auto face = makeFace(WidgetKind::ports, kit);
+    std::unique_ptr<QMenu> menu = face->makeMenu();
+    ASSERT_TRUE(menu);
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts.append(action->isSeparator() ? QStringLiteral("--") : action->text());
+    QStringList expected = kit.listeningPorts();
+    if (expected.isEmpty())
+        expected.append(kit.portsStatus());
+    expected << QStringLiteral("--") << QStringLiteral("Refresh");
+    EXPECT_EQ(texts, expected);
+    EXPECT_FALSE(menu->actions().first()->isEnabled()) << "the listeners are shown, not acted on";
+    EXPECT_EQ(makeFace(WidgetKind::wordCount, kit)->makeMenu(), nullptr);
 }

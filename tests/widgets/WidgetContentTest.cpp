@@ -3,6 +3,7 @@
 // the still samples of preview stores, the shelf counter, the callbacks handed
 // to faces, and every kind's frame drawn offscreen at three widths.
 #include "widgets/WidgetContent.h"
+#include "widgets/UtilityFaces.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
@@ -42,10 +43,18 @@ WidgetContent::Face contentFaceOf(WidgetKind kind, bool previewStore)
 
 // The kinds whose own face is drawn today; every other kind still shows the
 // frame's stand-in (its symbol over its title).
-const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = {
-    WidgetKind::files,          WidgetKind::search,       WidgetKind::screenRecorder, WidgetKind::ocr,
-    WidgetKind::localUtilities, WidgetKind::pdfWorkbench, WidgetKind::teleprompter,
-};
+// The kinds drawn by a view of their own, the one-action utility faces among
+// them.
+const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = [] {
+    std::vector<WidgetKind> kinds = {
+        WidgetKind::files,          WidgetKind::search,       WidgetKind::screenRecorder, WidgetKind::ocr,
+        WidgetKind::localUtilities, WidgetKind::pdfWorkbench, WidgetKind::teleprompter,
+    };
+    for (const UtilityFaces::Spec& utility : UtilityFaces::all())
+        if (utility.layout != UtilityFaces::Layout::own)
+            kinds.push_back(utility.kind);
+    return kinds;
+}();
 
 bool hasAFaceOfItsOwn(WidgetKind kind)
 {
