@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,22 @@ TEST(UtilityWidgetFaceTest, ReadoutFacesRefreshOnAppearAndTheTimelineRunsOnlyWhi
     week->hide();
     EXPECT_FALSE(week->timelineRunning());
     EXPECT_FALSE(load->timelineRunning()) << "a face without a timeline never runs one";
+}
+
+TEST(UtilityWidgetFaceTest, EachUUIDTapCopiesANewLowerCaseIdentifier)
+{
+    UtilityKit kit;
+    auto face = makeFace(WidgetKind::uuidMake, kit);
+    QTest::mouseClick(face.get(), Qt::LeftButton, {}, QPoint(4, 27));
+    const QString first = face->lines().second;
+    QTest::mouseClick(face.get(), Qt::LeftButton, {}, QPoint(4, 27));
+    const QString second = face->lines().second;
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second.size(), 36);
+    EXPECT_EQ(second, second.toLower());
+    EXPECT_FALSE(QUuid::fromString(second).isNull());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), second);
+    EXPECT_EQ(kit.latestClip(), second);
 }
 
 TEST(UtilityWidgetFaceTest, LocalAddressPlaceholderIsNeverCopiedOverTheClipboard)
