@@ -86,27 +86,14 @@ void blurPass(const std::vector<float>& source, std::vector<float>& target, int 
     }
 }
 
-// The blurred, coloured shadow of a shape `shapeSize` device pixels large
-// placed at `offset` in a clear picture of `pictureSize` pixels; the corner
-// radius and the blur's deviation are in device pixels too.
-QImage blurShadowPicture(QSize pictureSize, const QPointF& offset, const QSizeF& shapeSize, double radius,
-                         double sigma, int reach, const QColor& color, qreal ratio)
+// `mask` (its alpha, Format_Alpha8) blurred with a Gaussian of deviation
+// `sigma` pixels reaching `reach` pixels, in `color`.
+QImage blurMaskPicture(const QImage& mask, double sigma, int reach, const QColor& color)
 {
-    const int width = std::max(pictureSize.width(), 1);
-    const int height = std::max(pictureSize.height(), 1);
+    const int width = mask.width();
+    const int height = mask.height();
     QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
-    if (shapeSize.isEmpty())
-        return picture;
-
-    QImage mask(width, height, QImage::Format_Alpha8);
-    mask.fill(0);
-    {
-        QPainter painter(&mask);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(WidgetBackingSurface::shape(QRectF(offset, shapeSize), radius), Qt::black);
-    }
     std::vector<float> coverage(size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y) {
         const uchar* line = mask.constScanLine(y);
@@ -140,6 +127,32 @@ QImage blurShadowPicture(QSize pictureSize, const QPointF& offset, const QSizeF&
                             int(std::lround(blue * a * 255)), int(std::lround(a * 255)));
         }
     }
+    return picture;
+}
+
+// The blurred, coloured shadow of a shape `shapeSize` device pixels large
+// placed at `offset` in a clear picture of `pictureSize` pixels; the corner
+// radius and the blur's deviation are in device pixels too.
+QImage blurShadowPicture(QSize pictureSize, const QPointF& offset, const QSizeF& shapeSize, double radius,
+                         double sigma, int reach, const QColor& color, qreal ratio)
+{
+    const int width = std::max(pictureSize.width(), 1);
+    const int height = std::max(pictureSize.height(), 1);
+    if (shapeSize.isEmpty()) {
+        QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        return picture;
+    }
+    QImage mask(width, height, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(WidgetBackingSurface::shape(QRectF(offset, shapeSize), radius), Qt::black);
+    }
+    QImage picture = blurMaskPicture(mask, sigma, reach, color);
+    picture.setDevicePixelRatio(ratio);
     return picture;
 }
 
@@ -201,6 +214,13 @@ QList<ShadowSpan> shadowSpans(const ShadowAxis& axis)
 }
 
 } // namespace
+
+QImage NinePatchShadow::blurred(const QImage& picture, double blurRadius, const QColor& color)
+{
+    const QImage mask = picture.convertToFormat(QImage::Format_Alpha8);
+    const double sigma = std::isfinite(blurRadius) ? std::max(blurRadius, 0.0) : 0.0;
+    return blurMaskPicture(mask, sigma, reachPixels(blurRadius, 1), color);
+}
 
 double NinePatchShadow::reach(double blurRadius, qreal ratio)
 {

@@ -10,6 +10,7 @@
 // recently used first; all of it runs on the main thread.
 
 #include <QColor>
+#include <QImage>
 #include <QRectF>
 
 class QPainter;
@@ -28,6 +29,10 @@ public:
     // How far the shadow reaches beyond its shape: three standard
     // deviations, in whole device pixels, given back in points.
     static double reach(double blurRadius, qreal ratio);
+    // The shape of `picture` (its alpha) blurred by `blurRadius` pixels (the
+    // Gaussian's deviation) and filled with `color`; the picture keeps its
+    // size, so leave a margin of reach(blurRadius, 1) around the shape.
+    static QImage blurred(const QImage& picture, double blurRadius, const QColor& color);
 
     // Paints the shadow cast by the shape filling `shape` (offsets are the
     // caller's: move the rectangle). The painter's opacity and transform

@@ -61,6 +61,13 @@ struct Spec {
     std::function<void(UtilityKit&, QMenu&)> menu;
     // The first line is drawn in the monospaced variant of its font.
     bool monospacedValue = false;
+    // A pulsing shadow behind the glyph while `glowing` says so: the accent
+    // at `glowOpacity`, `glowRadius` points, one swing every `glowPeriod`
+    // seconds (there and back again).
+    std::function<bool(const UtilityKit&)> glowing;
+    double glowOpacity = 0;
+    double glowRadius = 0;
+    double glowPeriod = 0;
     // The face redraws from the clock this often while it is live (seconds;
     // 0 = only when the kit publishes).
     int timelineSeconds = 0;

@@ -1,13 +1,144 @@
-// The utility faces of the toggles, settings and clean-up actions.
+// The utility faces of the toggles, settings and clean-up actions. Two-state
+// faces take glyph, accent and title from one flag of the kit, read afresh on
+// every redraw: a toggle whose system command failed leaves its face as it
+// was.
 
 #include "widgets/UtilityFaces.h"
 #include "widgets/utility/UtilityKit.h"
 
 namespace pierlane::UtilityFaces {
 
+namespace {
+
+using Flag = bool (UtilityKit::*)() const;
+using Read = QString (UtilityKit::*)() const;
+using Run = void (UtilityKit::*)();
+
+struct State {
+    const char* glyph;
+    Accent accent;
+    const char* title;
+};
+
+Spec twoState(WidgetKind kind, const char* view, Flag flag, State on, State off, const char* caption, Run tap)
+{
+    Spec row;
+    row.kind = kind;
+    row.view = QString::fromLatin1(view);
+    row.glyph = QString::fromLatin1(off.glyph);
+    row.accent = off.accent;
+    row.layout = Layout::twoState;
+    row.liveGlyph = [flag, on, off](const UtilityKit& kit) {
+        return QString::fromLatin1((kit.*flag)() ? on.glyph : off.glyph);
+    };
+    row.liveAccent = [flag, on, off](const UtilityKit& kit) { return (kit.*flag)() ? on.accent : off.accent; };
+    row.firstLine = [flag, on, off](const UtilityKit& kit) {
+        return QString::fromUtf8((kit.*flag)() ? on.title : off.title);
+    };
+    const QString fixed = QString::fromUtf8(caption);
+    row.secondLine = [fixed](const UtilityKit&) { return fixed; };
+    if (tap)
+        row.tap = [tap](UtilityKit& kit) { (kit.*tap)(); };
+    return row;
+}
+
+// A fixed title over a fixed caption or a status of the kit.
+Spec action(WidgetKind kind, const char* view, const char* glyph, Accent accent, const char* title, Read status,
+            const char* caption, Run tap)
+{
+    Spec row;
+    row.kind = kind;
+    row.view = QString::fromLatin1(view);
+    row.glyph = QString::fromLatin1(glyph);
+    row.accent = accent;
+    const QString fixedTitle = QString::fromUtf8(title);
+    row.firstLine = [fixedTitle](const UtilityKit&) { return fixedTitle; };
+    if (status) {
+        row.secondLine = [status](const UtilityKit& kit) { return (kit.*status)(); };
+    } else {
+        const QString fixed = QString::fromUtf8(caption);
+        row.secondLine = [fixed](const UtilityKit&) { return fixed; };
+    }
+    row.tap = [tap](UtilityKit& kit) { (kit.*tap)(); };
+    return row;
+}
+
+} // namespace
+
 std::vector<Spec> systemRows()
 {
-    return {};
+    std::vector<Spec> rows;
+
+    Spec awake = twoState(WidgetKind::stayAwake, "StayAwakeWidget", &UtilityKit::stayAwake,
+                          {"cup.and.saucer.fill", Accent::orange, "Staying awake"},
+                          {"cup.and.saucer", Accent::secondary, "Stay awake"}, "", nullptr);
+    awake.secondLine = [](const UtilityKit& kit) {
+        return kit.stayAwake() ? QStringLiteral("Display sleep blocked") : QStringLiteral("Display can sleep");
+    };
+    awake.tap = [](UtilityKit& kit) { kit.setStayAwake(!kit.stayAwake()); };
+    awake.glowing = [](const UtilityKit& kit) { return kit.stayAwake(); };
+    awake.glowOpacity = 0.7;
+    awake.glowRadius = 7;
+    awake.glowPeriod = 0.9;
+    rows.push_back(std::move(awake));
+
+    rows.push_back(twoState(WidgetKind::bluetooth, "BluetoothWidget", &UtilityKit::bluetoothOn,
+                            {"wave.3.right", Accent::blue, "Bluetooth on"},
+                            {"wave.3.right.slash", Accent::secondary, "Bluetooth off"}, "Tap to toggle",
+                            &UtilityKit::toggleBluetooth));
+    rows.push_back(twoState(WidgetKind::focusToggle, "FocusToggleWidget", &UtilityKit::focusOn,
+                            {"moon.fill", Accent::purple, "Focus on"}, {"moon", Accent::secondary, "Focus off"},
+                            "Tap to toggle", &UtilityKit::toggleFocus));
+
+    Spec hidden = twoState(WidgetKind::hiddenFiles, "HiddenFilesWidget", &UtilityKit::hiddenFiles,
+                           {"eye", Accent::orange, "Hidden shown"}, {"eye.slash", Accent::secondary, "Hidden hidden"},
+                           "Finder dots", nullptr);
+    hidden.tap = [](UtilityKit& kit) { kit.toggleHiddenFiles(); };
+    rows.push_back(std::move(hidden));
+
+    rows.push_back(twoState(WidgetKind::hideDesktop, "HideDesktopWidget", &UtilityKit::desktopHidden,
+                            {"rectangle.on.rectangle.slash", Accent::orange, "Windows hidden"},
+                            {"menubar.dock.rectangle", Accent::secondary, "Hide windows"},
+                            "Hides other apps, not files", &UtilityKit::toggleDesktopIcons));
+    rows.push_back(twoState(WidgetKind::muteMic, "MuteMicWidget", &UtilityKit::micMuted,
+                            {"mic.slash.fill", Accent::orange, "Mic muted"}, {"mic.fill", Accent::green, "Mic live"},
+                            "Input volume", &UtilityKit::toggleMicMute));
+
+    Spec dns;
+    dns.kind = WidgetKind::flushDNS;
+    dns.view = QStringLiteral("FlushDNSWidget");
+    dns.glyph = QStringLiteral("arrow.triangle.2.circlepath");
+    dns.accent = Accent::blue;
+    dns.firstLine = [](const UtilityKit&) { return QStringLiteral("Flush DNS"); };
+    dns.secondLine = [](const UtilityKit& kit) { return kit.dnsStatus(); };
+    dns.tap = [](UtilityKit& kit) { kit.flushDNS(); };
+    rows.push_back(std::move(dns));
+
+    Spec hold;
+    hold.kind = WidgetKind::caffeinate;
+    hold.view = QStringLiteral("CaffeinateWidget");
+    hold.glyph = QStringLiteral("cup.and.saucer.fill");
+    hold.accent = Accent::orange;
+    hold.firstLine = [](const UtilityKit& kit) { return kit.caffeinateStatus(); };
+    hold.secondLine = [](const UtilityKit&) { return QStringLiteral("System caffeinate"); };
+    hold.tap = [](UtilityKit& kit) { kit.startCaffeinate(); };
+    rows.push_back(std::move(hold));
+
+    rows.push_back(action(WidgetKind::emptyCaches, "EmptyCachesWidget", "internaldrive", Accent::orange,
+                          "Empty caches", &UtilityKit::cacheStatus, nullptr, &UtilityKit::emptyUserCaches));
+    rows.push_back(action(WidgetKind::emptyDownloads, "EmptyDownloadsWidget", "arrow.down.to.line", Accent::orange,
+                          "Empty Downloads", &UtilityKit::downloadsStatus, nullptr, &UtilityKit::emptyDownloads));
+    rows.push_back(action(WidgetKind::nightShift, "NightShiftWidget", "sunset.fill", Accent::orange, "Night Shift",
+                          nullptr, "Open Displays", &UtilityKit::openNightShift));
+    rows.push_back(action(WidgetKind::brightness, "BrightnessWidget", "sun.max", Accent::orange, "Displays", nullptr,
+                          "Open brightness settings", &UtilityKit::openDisplays));
+    rows.push_back(action(WidgetKind::soundSettings, "SoundSettingsWidget", "slider.horizontal.3", Accent::blue,
+                          "Sound", nullptr, "Output devices", &UtilityKit::openSound));
+    rows.push_back(action(WidgetKind::lockScreen, "LockScreenWidget", "lock.fill", Accent::orange, "Lock", nullptr,
+                          "Start screen saver", &UtilityKit::lockScreen));
+    rows.push_back(action(WidgetKind::sleepMac, "SleepWidget", "moon.zzz", Accent::purple, "Sleep", nullptr,
+                          "Put this Mac to sleep", &UtilityKit::suspendSystem));
+    return rows;
 }
 
 } // namespace pierlane::UtilityFaces

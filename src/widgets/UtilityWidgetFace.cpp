@@ -2,6 +2,7 @@
 
 #include "widgets/SymbolCatalog.h"
 #include "widgets/NativeTypography.h"
+#include "widgets/NinePatchShadow.h"
 #include "widgets/WidgetStyle.h"
 #include "widgets/utility/UtilityKit.h"
 
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMetaMethod>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QPainter>
 #include <QSet>
 #include <QTextLayout>
@@ -66,6 +68,7 @@ UtilityWidgetFace::UtilityWidgetFace(const UtilityFaces::Spec& spec, UtilityKit*
     setAccessibleName(m_lines.first);
     setAccessibleDescription(m_lines.second);
     follow();
+    syncGlow();
 }
 
 void UtilityWidgetFace::follow()
@@ -94,6 +97,7 @@ void UtilityWidgetFace::refresh()
     if (now == m_lines)
         return;
     m_lines = std::move(now);
+    syncGlow();
     setAccessibleName(m_lines.first);
     setAccessibleDescription(m_lines.second);
     ++m_repaintRequests;
@@ -129,7 +133,78 @@ void UtilityWidgetFace::setEnvironment(const WidgetEnvironment& environment)
         return;
     m_environment = environment;
     syncTimeline();
+    syncGlow();
     update();
+}
+
+bool UtilityWidgetFace::glowRunning() const
+{
+    return m_glow && m_glow->state() == QAbstractAnimation::Running;
+}
+
+void UtilityWidgetFace::syncGlow()
+{
+    const bool on = m_kit && m_spec.glowing && m_spec.glowing(*m_kit);
+    const bool moving = on && isVisible() && m_environment.widgetLive && !m_environment.widgetSnapshot
+        && !m_environment.reduceMotion;
+    if (!moving) {
+        if (m_glow)
+            m_glow->stop();
+        // Without motion the glow stands still at full strength.
+        const double strength = on ? 1.0 : 0.0;
+        if (strength != m_glowStrength) {
+            m_glowStrength = strength;
+            update();
+        }
+        return;
+    }
+    if (!m_glow) {
+        m_glow = new QVariantAnimation(this);
+        // There and back again, ease in and out each way, for as long as the
+        // flag stays on.
+        const int swing = int(m_spec.glowPeriod * 1000);
+        m_glow->setDuration(2 * swing);
+        m_glow->setStartValue(0.0);
+        m_glow->setKeyValueAt(0.5, 1.0);
+        m_glow->setEndValue(0.0);
+        m_glow->setEasingCurve(QEasingCurve::InOutSine);
+        m_glow->setLoopCount(-1);
+        connect(m_glow, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_glowStrength = value.toDouble();
+            update();
+        });
+    }
+    if (m_glow->state() != QAbstractAnimation::Running)
+        m_glow->start();
+}
+
+void UtilityWidgetFace::paintGlow(QPainter& painter, const QRectF& glyph)
+{
+    if (m_glowStrength <= 0 || m_spec.glowRadius <= 0)
+        return;
+    const QColor colour = accentColour(m_lines.accent, m_environment.darkDockSurface);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int margin = int(std::ceil(NinePatchShadow::reach(m_spec.glowRadius / 2, 1)));
+    const QString key = m_lines.glyph + colour.name() + QString::number(ratio);
+    if (key != m_glowPictureKey) {
+        const int side = int(std::ceil((glyphSize + 2 * margin) * ratio));
+        QImage shape(side, side, QImage::Format_ARGB32_Premultiplied);
+        shape.fill(Qt::transparent);
+        {
+            QPainter shapePainter(&shape);
+            shapePainter.setRenderHint(QPainter::Antialiasing);
+            shapePainter.scale(ratio, ratio);
+            SymbolCatalog::paint(shapePainter, QRectF(margin, margin, glyphSize, glyphSize), m_lines.glyph, glyphSize,
+                                 Qt::black);
+        }
+        m_glowPicture = NinePatchShadow::blurred(shape, m_spec.glowRadius / 2 * ratio, colour);
+        m_glowPicture.setDevicePixelRatio(ratio);
+        m_glowPictureKey = key;
+    }
+    painter.save();
+    painter.setOpacity(m_spec.glowOpacity * m_glowStrength);
+    painter.drawImage(glyph.topLeft() - QPointF(margin, margin), m_glowPicture);
+    painter.restore();
 }
 
 bool UtilityWidgetFace::timelineRunning() const
@@ -172,12 +247,14 @@ void UtilityWidgetFace::showEvent(QShowEvent* event)
     if (m_kit && m_spec.appear && !m_environment.widgetSnapshot)
         m_spec.appear(*m_kit);
     syncTimeline();
+    syncGlow();
 }
 
 void UtilityWidgetFace::hideEvent(QHideEvent* event)
 {
     QAbstractButton::hideEvent(event);
     syncTimeline();
+    syncGlow();
 }
 
 QFont UtilityWidgetFace::titleFont() const
@@ -264,8 +341,9 @@ void UtilityWidgetFace::paintEvent(QPaintEvent*)
     // Glyph and text stack sit on the leading edge, centred as a block; what
     // does not fit is clipped by the frame.
     const double centre = area.center().y();
-    SymbolCatalog::paint(painter, QRectF(area.left(), centre - glyphSize / 2, glyphSize, glyphSize), m_lines.glyph,
-                         glyphSize, accentColour(m_lines.accent, dark));
+    const QRectF glyph(area.left(), centre - glyphSize / 2, glyphSize, glyphSize);
+    paintGlow(painter, glyph);
+    SymbolCatalog::paint(painter, glyph, m_lines.glyph, glyphSize, accentColour(m_lines.accent, dark));
 
     const double left = area.left() + glyphSize + spacing;
     double y = centre - textHeight / 2;

@@ -11,12 +11,14 @@
 #include "widgets/WidgetEnvironment.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QPointer>
 
 #include <memory>
 
 class QMenu;
 class QTimer;
+class QVariantAnimation;
 
 namespace pierlane {
 
@@ -65,6 +67,10 @@ public:
     std::unique_ptr<QMenu> makeMenu();
     // The timeline runs while the face is on screen and live.
     bool timelineRunning() const;
+    // The glow pulses while its flag is on and the face is on screen and live.
+    bool glowRunning() const;
+    // How strong the glow is now, 0 to 1.
+    double glowStrength() const { return m_glowStrength; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -77,6 +83,8 @@ private Q_SLOTS:
 private:
     void follow();
     void syncTimeline();
+    void syncGlow();
+    void paintGlow(QPainter& painter, const QRectF& glyph);
     void run();
 
     UtilityFaces::Spec m_spec;
@@ -86,6 +94,11 @@ private:
     UtilityFaces::Lines m_lines;
     int m_repaintRequests = 0;
     QTimer* m_timeline = nullptr;
+    QVariantAnimation* m_glow = nullptr;
+    double m_glowStrength = 0;
+    // The blurred glyph of the glow, drawn once per glyph and colour.
+    QImage m_glowPicture;
+    QString m_glowPictureKey;
 };
 
 } // namespace pierlane

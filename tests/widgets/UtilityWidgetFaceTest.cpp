@@ -252,3 +252,38 @@ TEST(UtilityWidgetFaceTest, ThePortsFaceIsAMenuOfTheListeners)
     EXPECT_FALSE(menu->actions().first()->isEnabled()) << "the listeners are shown, not acted on";
     EXPECT_EQ(makeFace(WidgetKind::wordCount, kit)->makeMenu(), nullptr);
 }
+
+TEST(UtilityWidgetFaceTest, TwoStateFacesFollowTheirFlagAndTheGlowPulsesOnlyWhileOnAndShown)
+{
+    UtilityKit kit(true);
+    auto awake = makeFace(WidgetKind::stayAwake, kit);
+    auto mic = makeFace(WidgetKind::muteMic, kit);
+    ASSERT_FALSE(kit.stayAwake());
+    EXPECT_EQ(awake->lines().glyph, QStringLiteral("cup.and.saucer"));
+    EXPECT_EQ(awake->lines().accent, UtilityFaces::Accent::secondary);
+    EXPECT_EQ(awake->lines().first, QStringLiteral("Stay awake"));
+    EXPECT_EQ(awake->lines().second, QStringLiteral("Display can sleep"));
+    // The microphone's live state is green, not grey.
+    const bool muted = kit.micMuted();
+    EXPECT_EQ(mic->lines().accent, muted ? UtilityFaces::Accent::orange : UtilityFaces::Accent::green);
+    EXPECT_EQ(mic->lines().first, muted ? QStringLiteral("Mic muted") : QStringLiteral("Mic live"));
+
+    awake->show();
+    EXPECT_FALSE(awake->glowRunning()) << "no glow while off";
+    kit.setStayAwake(true);
+    EXPECT_EQ(awake->lines().glyph, QStringLiteral("cup.and.saucer.fill"));
+    EXPECT_EQ(awake->lines().first, QStringLiteral("Staying awake"));
+    EXPECT_EQ(awake->lines().second, QStringLiteral("Display sleep blocked"));
+    EXPECT_TRUE(awake->glowRunning());
+    awake->hide();
+    EXPECT_FALSE(awake->glowRunning()) << "nothing moves off screen";
+    awake->show();
+    WidgetEnvironment still;
+    still.reduceMotion = true;
+    awake->setEnvironment(still);
+    EXPECT_FALSE(awake->glowRunning());
+    EXPECT_DOUBLE_EQ(awake->glowStrength(), 1.0) << "a still glow at full strength";
+    QTest::mouseClick(awake.get(), Qt::LeftButton, {}, QPoint(4, 27));
+    EXPECT_FALSE(kit.stayAwake()) << "a click asks for the opposite";
+    EXPECT_DOUBLE_EQ(awake->glowStrength(), 0.0);
+}
