@@ -28,13 +28,15 @@ const Spec* spec(WidgetKind kind)
     return byKind.value(kind, nullptr);
 }
 
-Lines lines(const Spec& spec, const UtilityKit& kit)
+Lines lines(const Spec& spec, const UtilityKit& kit, const DockStore* store)
 {
     Lines result;
     result.glyph = spec.liveGlyph ? spec.liveGlyph(kit) : spec.glyph;
     result.accent = spec.liveAccent ? spec.liveAccent(kit) : spec.accent;
     if (spec.firstLine)
         result.first = spec.firstLine(kit);
+    if (spec.storeTitle && store)
+        result.first = spec.storeTitle(*store);
     if (spec.secondLine)
         result.second = spec.secondLine(kit);
     return result;

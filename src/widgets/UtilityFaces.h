@@ -18,6 +18,7 @@ class QMenu;
 
 namespace pierlane {
 
+class DockStore;
 class UtilityKit;
 
 namespace UtilityFaces {
@@ -68,6 +69,10 @@ struct Spec {
     double glowOpacity = 0;
     double glowRadius = 0;
     double glowPeriod = 0;
+    // A face of the dock's own settings: its title comes from the store and
+    // a click acts on the store instead of the kit.
+    std::function<QString(const DockStore&)> storeTitle;
+    std::function<void(DockStore&)> storeTap;
     // The face redraws from the clock this often while it is live (seconds;
     // 0 = only when the kit publishes).
     int timelineSeconds = 0;
@@ -87,7 +92,7 @@ struct Lines {
     QString second;
     friend bool operator==(const Lines&, const Lines&) = default;
 };
-Lines lines(const Spec& spec, const UtilityKit& kit);
+Lines lines(const Spec& spec, const UtilityKit& kit, const DockStore* store = nullptr);
 
 // The rows, one group per family of faces; each lives in its own file.
 std::vector<Spec> textRows();

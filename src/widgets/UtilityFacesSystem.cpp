@@ -4,6 +4,7 @@
 // was.
 
 #include "widgets/UtilityFaces.h"
+#include "dock/model/DockStore.h"
 #include "widgets/utility/UtilityKit.h"
 
 namespace pierlane::UtilityFaces {
@@ -138,6 +139,20 @@ std::vector<Spec> systemRows()
                           "Start screen saver", &UtilityKit::lockScreen));
     rows.push_back(action(WidgetKind::sleepMac, "SleepWidget", "moon.zzz", Accent::purple, "Sleep", nullptr,
                           "Put this Mac to sleep", &UtilityKit::suspendSystem));
+
+    // The dock's own theme, cycled through system, light and dark.
+    Spec appearance;
+    appearance.kind = WidgetKind::appearanceToggle;
+    appearance.view = QStringLiteral("AppearanceToggleWidget");
+    appearance.glyph = QStringLiteral("circle.lefthalf.filled");
+    appearance.accent = Accent::primary;
+    appearance.storeTitle = [](const DockStore& store) {
+        const QString raw = rawValue(store.configuration().appearance);
+        return raw.left(1).toUpper() + raw.mid(1);
+    };
+    appearance.secondLine = [](const UtilityKit&) { return QStringLiteral("Cycle dock theme"); };
+    appearance.storeTap = [](DockStore& store) { store.cycleAppearance(); };
+    rows.push_back(std::move(appearance));
     return rows;
 }
 

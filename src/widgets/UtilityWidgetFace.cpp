@@ -1,5 +1,6 @@
 #include "widgets/UtilityWidgetFace.h"
 
+#include "dock/model/DockStore.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/NativeTypography.h"
 #include "widgets/NinePatchShadow.h"
@@ -51,10 +52,11 @@ QStringList UtilityWidgetFace::layoutLines(const QString& text, const QFont& fon
 }
 
 UtilityWidgetFace::UtilityWidgetFace(const UtilityFaces::Spec& spec, UtilityKit* kit, WidgetMetrics metrics,
-                                     QWidget* parent)
+                                     QWidget* parent, DockStore* store)
     : QAbstractButton(parent)
     , m_spec(spec)
     , m_kit(kit)
+    , m_store(store)
     , m_metrics(metrics)
 {
     setObjectName(m_spec.view);
@@ -62,7 +64,7 @@ UtilityWidgetFace::UtilityWidgetFace(const UtilityFaces::Spec& spec, UtilityKit*
     setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::clicked, this, &UtilityWidgetFace::run);
     if (m_kit)
-        m_lines = UtilityFaces::lines(m_spec, *m_kit);
+        m_lines = UtilityFaces::lines(m_spec, *m_kit, m_store);
     else
         m_lines = {m_spec.glyph, m_spec.accent, title(m_spec.kind), QString()};
     setAccessibleName(m_lines.first);
@@ -73,6 +75,8 @@ UtilityWidgetFace::UtilityWidgetFace(const UtilityFaces::Spec& spec, UtilityKit*
 
 void UtilityWidgetFace::follow()
 {
+    if (m_store && m_spec.storeTitle)
+        connect(m_store, &DockStore::configurationChanged, this, &UtilityWidgetFace::refresh);
     if (!m_kit)
         return;
     // Every published value of the kit: the face decides by its own lines
@@ -93,7 +97,7 @@ void UtilityWidgetFace::refresh()
 {
     if (!m_kit)
         return;
-    UtilityFaces::Lines now = UtilityFaces::lines(m_spec, *m_kit);
+    UtilityFaces::Lines now = UtilityFaces::lines(m_spec, *m_kit, m_store);
     if (now == m_lines)
         return;
     m_lines = std::move(now);
@@ -114,7 +118,9 @@ void UtilityWidgetFace::run()
         menu->exec(mapToGlobal(QPoint(0, height())));
         return;
     }
-    if (m_spec.tap)
+    if (m_spec.storeTap && m_store)
+        m_spec.storeTap(*m_store);
+    else if (m_spec.tap)
         m_spec.tap(*m_kit);
 }
 

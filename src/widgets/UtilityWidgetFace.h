@@ -22,6 +22,7 @@ class QVariantAnimation;
 
 namespace pierlane {
 
+class DockStore;
 class UtilityKit;
 
 class UtilityWidgetFace : public QAbstractButton {
@@ -33,8 +34,9 @@ public:
     // From this metrics height on the readout line is 18 points, below it 15.
     static constexpr double tallHeight = 70;
 
+    // `store`: the dock store, for the faces of the dock's own settings.
     UtilityWidgetFace(const UtilityFaces::Spec& spec, UtilityKit* kit, WidgetMetrics metrics,
-                      QWidget* parent = nullptr);
+                      QWidget* parent = nullptr, DockStore* store = nullptr);
 
     const UtilityFaces::Spec& spec() const { return m_spec; }
     const WidgetMetrics& metrics() const { return m_metrics; }
@@ -89,6 +91,7 @@ private:
 
     UtilityFaces::Spec m_spec;
     QPointer<UtilityKit> m_kit;
+    QPointer<DockStore> m_store;
     WidgetMetrics m_metrics;
     WidgetEnvironment m_environment;
     UtilityFaces::Lines m_lines;

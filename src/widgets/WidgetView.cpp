@@ -185,7 +185,7 @@ void WidgetView::buildFace()
         m_faceView = field;
     } else if (const UtilityFaces::Spec* utility = UtilityFaces::spec(m_widget.kind);
                utility && utility->layout != UtilityFaces::Layout::own && current.metrics) {
-        auto* face = new UtilityWidgetFace(*utility, m_store.utilities(), *current.metrics, this);
+        auto* face = new UtilityWidgetFace(*utility, m_store.utilities(), *current.metrics, this, &m_store);
         face->setEnvironment(m_environment);
         m_faceView = face;
     }

@@ -287,3 +287,23 @@ TEST(UtilityWidgetFaceTest, TwoStateFacesFollowTheirFlagAndTheGlowPulsesOnlyWhil
     EXPECT_FALSE(kit.stayAwake()) << "a click asks for the opposite";
     EXPECT_DOUBLE_EQ(awake->glowStrength(), 0.0);
 }
+
+TEST_F(UtilityWidgetFaceFrameTest, TheAppearanceFaceCyclesTheDocksThemeAndShowsIt)
+{
+    auto store = makeStore();
+    WidgetView view(*store, DockWidget::create(WidgetKind::appearanceToggle), 170);
+    auto* face = qobject_cast<UtilityWidgetFace*>(view.faceView());
+    ASSERT_NE(face, nullptr);
+    QStringList seen;
+    for (int i = 0; i < 4; ++i) {
+        seen.append(face->lines().first);
+        QTest::mouseClick(face, Qt::LeftButton, {}, QPoint(4, 20));
+    }
+    // Whatever it starts on, the titles go round system, light, dark.
+    const QStringList order{QStringLiteral("System"), QStringLiteral("Light"), QStringLiteral("Dark")};
+    const qsizetype start = order.indexOf(seen.first());
+    ASSERT_GE(start, 0) << seen.first().toStdString();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(seen[i], order[(start + i) % 3]);
+    EXPECT_EQ(face->lines().second, QStringLiteral("Cycle dock theme"));
+}
