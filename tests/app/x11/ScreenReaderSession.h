@@ -9,8 +9,11 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace pierlane::testsupport {
 
@@ -69,6 +72,21 @@ public:
         probe.start(QStringLiteral("/usr/bin/python3"), {pierlane::testsupport::buildPath("screen_reader"), QStringLiteral("press"),
                                                          QStringLiteral("pierlane"), name});
         return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    }
+
+    // Where the first showing object with this exact name is on the screen.
+    std::optional<QRect> where(const QString& name) const
+    {
+        QProcess probe;
+        probe.setProcessEnvironment(environment());
+        probe.start(QStringLiteral("/usr/bin/python3"), {pierlane::testsupport::buildPath("screen_reader"), QStringLiteral("where"),
+                                                         QStringLiteral("pierlane"), name});
+        if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            return std::nullopt;
+        const QStringList fields = QString::fromUtf8(probe.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+        if (fields.size() != 4)
+            return std::nullopt;
+        return QRect(fields[0].toInt(), fields[1].toInt(), fields[2].toInt(), fields[3].toInt());
     }
 
 private:

@@ -6,6 +6,9 @@
                                     separated by tabs
   ScreenReader.py press APP NAME    performs the default action of the first
                                     object of APP named NAME; exit 1 when none
+  ScreenReader.py where APP NAME    the screen extents "x y width height" of the
+                                    first showing object of APP named NAME;
+                                    exit 1 when none
 
 APP is matched against the application's accessible name, case-insensitively.
 The session bus of the environment must run the accessibility bus launcher.
@@ -67,6 +70,18 @@ def main(argv):
                     continue
                 action = node.queryAction()
                 if action.nActions > 0 and action.doAction(0):
+                    return 0
+            except Exception:
+                continue
+        return 1
+    if argv[1] == "where" and len(argv) >= 4:
+        for _, node in walk(app):
+            try:
+                if node.name != argv[3]:
+                    continue
+                box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                if box.width > 0 and box.height > 0:
+                    print(f"{box.x} {box.y} {box.width} {box.height}")
                     return 0
             except Exception:
                 continue
