@@ -3,6 +3,7 @@
 #include "app/DesktopWindowPresentation.h"
 #include "app/FloatingDockPanel.h"
 #include "widgets/OverlayPrivacyController.h"
+#include "widgets/utility/UtilityKit.h"
 #include "app/StatusMenu.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "devtools/LiveAppExercise.h"
@@ -26,6 +27,7 @@
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/FileSystemDock.h"
 #include "platform/linux/LinuxPermissionProvider.h"
+#include "platform/linux/LinuxSystemControls.h"
 #include "platform/linux/X11DesktopState.h"
 #include "platform/linux/X11GlobalHotKeys.h"
 #include "platform/linux/X11KeyboardMonitor.h"
@@ -99,6 +101,7 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
     environment.permissions = std::make_shared<LinuxPermissionProvider>();
     environment.trayWatch = std::make_shared<X11SystemTrayWatch>();
     environment.statusWindowRole = std::make_shared<X11StatusWindowRole>();
+    environment.systemControls = std::make_shared<LinuxSystemControls>();
     environment.quitAnyway = quitAnywayAlert;
     return environment;
 }
@@ -125,6 +128,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.permissionProvider = m_environment.permissions;
     storeEnvironment.systemDock = m_environment.systemDockDomain.get();
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
+    if (m_environment.systemControls && m_store->utilities())
+        m_store->utilities()->setSystemControls(m_environment.systemControls);
     m_store->presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
     // Settings panes open through the provider the monitor reads, and the
     // trip there is followed on this session's workspace.

@@ -54,6 +54,7 @@ class StatusMenu;
 class SystemDock;
 class StatusWindowRole;
 class SystemDockManager;
+class SystemControls;
 class SystemTrayWatch;
 class WindowEvents;
 class UserDefaults;
@@ -99,6 +100,9 @@ struct AppDelegateEnvironment {
     std::function<bool()> trayAvailable;
     std::shared_ptr<SystemTrayWatch> trayWatch;
     std::shared_ptr<StatusWindowRole> statusWindowRole;
+    // The system's switches behind the utility toggles; absent: the toggles
+    // say they are not available.
+    std::shared_ptr<SystemControls> systemControls;
     // The alert after a recording could not be saved; answers true for
     // "Quit Anyway".
     std::function<bool(const QString& informative)> quitAnyway;

@@ -13,12 +13,15 @@
 #include "foundation/AtomicFile.h"
 #include "platform/DataFolder.h"
 #include "platform/linux/FileSystemDock.h"
+#include "platform/linux/LinuxSystemControls.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"
 #include "platform/memory/MemoryKeyboardMonitor.h"
 #include "platform/memory/MemoryLoginItem.h"
+#include "platform/memory/MemorySystemControls.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "support/TestEnvironment.h"
+#include "widgets/utility/UtilityKit.h"
 
 #include "app/ShellDelegateFixture.h"
 
@@ -71,6 +74,7 @@ public:
         environment.loginItem = std::make_shared<MemoryLoginItem>();
         environment.systemDockDomain = m_domain;
         environment.keyboardMonitor = m_keyboard;
+        environment.systemControls = m_systemControls;
         m_delegate = std::make_unique<AppDelegate>(std::move(environment));
         return *m_delegate;
     }
@@ -97,6 +101,7 @@ public:
     SystemDockManager m_systemDockManager{std::make_unique<ShellFixtureDock>()};
     std::shared_ptr<MemorySystemDock> m_domain = std::make_shared<MemorySystemDock>();
     std::shared_ptr<MemoryKeyboardMonitor> m_keyboard = std::make_shared<MemoryKeyboardMonitor>();
+    std::shared_ptr<SystemControls> m_systemControls;
     std::unique_ptr<AppDelegate> m_delegate;
 };
 
@@ -112,6 +117,27 @@ TEST_F(AppDelegateBackends, TheStandardSessionUsesThisDesktopsSystemDockDomain)
     EXPECT_EQ(domain->preferencesFilePath(), *folder + QStringLiteral("/SystemDock.ini"));
     // This session runs offscreen: there is no desktop keyboard to watch.
     EXPECT_EQ(standard.keyboardMonitor, nullptr);
+    // The utility toggles run on this desktop's switches.
+    EXPECT_NE(dynamic_cast<LinuxSystemControls*>(standard.systemControls.get()), nullptr);
+}
+
+TEST_F(AppDelegateBackends, TheUtilityTogglesUseTheSwitchesTheyAreHandedUntilTheQuit)
+{
+    auto controls = std::make_shared<MemorySystemControls>();
+    m_systemControls = controls;
+    AppDelegate& delegate = make();
+    UtilityKit* kit = delegate.store().utilities();
+    ASSERT_NE(kit, nullptr);
+    kit->setStayAwake(true);
+    EXPECT_TRUE(kit->stayAwake());
+    EXPECT_EQ(controls->heldIdle().size(), 1);
+
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return delegate.shellReady(); }));
+    // The quit gives the hold back.
+    delegate.applicationWillTerminate();
+    EXPECT_TRUE(controls->heldIdle().isEmpty());
+    EXPECT_FALSE(kit->stayAwake());
 }
 
 TEST_F(AppDelegateBackends, TheDefaultProfileFollowsTheDomainItIsHanded)

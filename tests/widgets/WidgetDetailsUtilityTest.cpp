@@ -6,6 +6,8 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/FolderPins.h"
+#include "platform/linux/LinuxSystemControls.h"
+#include "platform/memory/MemorySystemControls.h"
 #include "widgets/utility/FakeProgram.h"
 #include "widgets/utility/UtilityKit.h"
 #include "widgets/utility/UtilityProcessWorker.h"
@@ -38,6 +40,8 @@ protected:
         for (QString* program : {&p.ping, &p.pactl, &p.terminal, &p.resolvectl, &p.nmcli, &p.rfkill, &p.gsettings,
                                  &p.loginctl, &p.systemctl, &p.systemdInhibit, &p.sleep, &p.ip, &p.brew})
             *program = fail;
+        // The system's switches are the test's own.
+        store->utilities()->setSystemControls(std::make_shared<MemorySystemControls>());
     }
 
     static WidgetDetailsContext context(DockStore* on, const DockWidget& widget)
@@ -349,8 +353,10 @@ TEST_F(WidgetDetailsUtilityTest, flushClickedTwiceSubmitsOneJob)
     UtilityKit* kit = store->utilities();
     const QString runs = programs.filePath(QStringLiteral("runs"));
     const QString release = programs.filePath(QStringLiteral("release"));
-    kit->programs.resolvectl = writeFakeProgram(programs.path(), QStringLiteral("resolvectl"),
-                                                QStringLiteral("echo run >> '%1'\n").arg(runs) + waitForFile(release));
+    LinuxSystemControls::Programs system;
+    system.resolvectl = writeFakeProgram(programs.path(), QStringLiteral("resolvectl"),
+                                         QStringLiteral("echo run >> '%1'\n").arg(runs) + waitForFile(release));
+    kit->setSystemControls(std::make_shared<LinuxSystemControls>(system));
     const WidgetDetailsContent items = content(WidgetKind::flushDNS);
     const WidgetDetailsItem* flush = button(items, QStringLiteral("Flush"));
     ASSERT_NE(flush, nullptr);

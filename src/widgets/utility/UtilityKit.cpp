@@ -28,6 +28,7 @@ UtilityKit::UtilityKit(bool preview, QObject* parent)
     , m_snapshots(std::make_unique<UtilitySnapshotWorker>(2))
 {
     urlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    m_systemControls = std::make_shared<UnavailableSystemControls>();
     m_trashTimer = new QTimer(this);
     m_trashTimer->setInterval(trashPollIntervalMs);
     m_trashTimer->setTimerType(Qt::PreciseTimer);
@@ -53,6 +54,7 @@ UtilityKit::UtilityKit(bool preview, QObject* parent)
     m_invertStatus = QStringLiteral("Ready");
     m_networkPath = networkSummary(NetworkLink::wifi);
     m_networkReady = true;
+    m_volume = 0.42;
     applySamples();
 }
 
@@ -61,8 +63,9 @@ UtilityKit::~UtilityKit()
     stopNetworkWatch();
     // Commands first: their children are killed and nothing is delivered.
     m_commands.reset();
-    if (m_caffeinate)
-        m_caffeinate->terminate();
+    // No hold outlives the kit.
+    releaseStayAwakeHold();
+    endCaffeinate();
 }
 
 void UtilityKit::setLifecycleIntervals(int tickMs, int startupMs)
@@ -118,6 +121,7 @@ void UtilityKit::setActive(bool active)
     // intervals start afresh at the next activation.
     m_snapshots->invalidate();
     applyTrashGate();
+    m_nextRadioRefresh = 0;
 }
 
 void UtilityKit::runTick(quint64 activation)
@@ -127,6 +131,13 @@ void UtilityKit::runTick(quint64 activation)
     // The clipboard history has no timer of its own: it polls on this tick.
     if (clipboardPoll)
         clipboardPoll();
+    // Once a radio face has asked, the radios are read again every 30
+    // seconds while the dock is on screen.
+    const double uptime = UtilitySnapshotWorker::uptimeSeconds();
+    if (m_surfaceVisible && m_radiosRequested && uptime >= m_nextRadioRefresh) {
+        m_nextRadioRefresh = uptime + radioRefreshSeconds;
+        refreshRadios();
+    }
 }
 
 void UtilityKit::runStartup(quint64 activation)
@@ -140,6 +151,8 @@ void UtilityKit::runStartup(quint64 activation)
     startNetworkWatch();
     refreshPower();
     refreshLocalIP();
+    refreshVolume();
+    requestHiddenFilesReading();
     QPointer<UtilityKit> self(this);
     m_snapshots->request(
         UtilitySnapshotWorker::Key::identity, 0,
@@ -262,11 +275,7 @@ void UtilityKit::stop()
     // until the kit is turned on again.
     UtilityProcessSnapshot::snapshots().cancelAll(true);
     m_commands->cancelAll();
-    if (m_caffeinate) {
-        m_caffeinate->clearTerminationHandler();
-        m_caffeinate->terminate();
-        m_caffeinate = nullptr;
-    }
+    endCaffeinate();
     setText(m_caffeinateStatus, QStringLiteral("15-minute hold"));
     setStayAwake(false);
 }
@@ -278,14 +287,6 @@ void UtilityKit::setSurfaceVisible(bool visible)
     m_surfaceVisible = visible;
     emit surfaceVisibleChanged();
     applyTrashGate();
-}
-
-void UtilityKit::setStayAwake(bool stayAwake)
-{
-    if (stayAwake == m_stayAwake)
-        return;
-    m_stayAwake = stayAwake;
-    emit stayAwakeChanged();
 }
 
 void UtilityKit::setText(QString& field, const QString& value)

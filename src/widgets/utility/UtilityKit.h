@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileCleanup.h"
+#include "platform/SystemControls.h"
 #include "widgets/utility/UtilityProcess.h"
 
 #include <QObject>
@@ -15,6 +16,7 @@ class QDateTime;
 class QTimer;
 class QUrl;
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -84,6 +86,20 @@ struct UtilityTrashSnapshot {
     static Listing trashItems(const QString& trashFolder);
 
     friend bool operator==(const UtilityTrashSnapshot&, const UtilityTrashSnapshot&) = default;
+};
+
+// One reading of the radios and of "do not disturb". A query that fails
+// reads as off; `focusOn` is absent when it could not be read.
+struct UtilityRadioSnapshot {
+    bool wifiOn = false;
+    // The joined network's name, or "Wi-Fi" / "Off" when none was found.
+    QString wifiName;
+    bool bluetoothOn = false;
+    std::optional<bool> focusOn;
+
+    // Reads the system's switches one after another; blocking.
+    static UtilityRadioSnapshot capture(SystemControls& controls, const SystemCommandRunner& run);
+    bool operator==(const UtilityRadioSnapshot&) const = default;
 };
 
 // The shared state and actions of the utility widgets, with the periodic
@@ -162,6 +178,9 @@ class UtilityKit : public QObject {
     Q_PROPERTY(QString downloadsStatus READ downloadsStatus NOTIFY textsChanged)
     Q_PROPERTY(QString caffeinateStatus READ caffeinateStatus NOTIFY textsChanged)
     Q_PROPERTY(QString systemStatus READ systemStatus NOTIFY textsChanged)
+    Q_PROPERTY(double volume READ volume NOTIFY togglesChanged)
+    Q_PROPERTY(bool muted READ muted NOTIFY togglesChanged)
+    Q_PROPERTY(QString wifiName READ wifiName NOTIFY togglesChanged)
 
 public:
     explicit UtilityKit(bool preview = false, QObject* parent = nullptr);
@@ -468,6 +487,41 @@ public:
     void openSound();
     void startCaffeinate();
 
+    // --- The system's switches behind the toggles ---------------------------
+    // Handed in by the composition root (tests hand in one of their own);
+    // until then every toggle answers that it is not available here.
+    void setSystemControls(std::shared_ptr<SystemControls> controls);
+    SystemControls& systemControls() const { return *m_systemControls; }
+
+    // Output volume (0 to 1) and mute as last read from the system.
+    double volume() const { return m_volume; }
+    bool muted() const { return m_muted; }
+    // The joined Wi-Fi network, "Wi-Fi" or "Off" when none was found.
+    QString wifiName() const { return m_wifiName; }
+    // Reads the volume and mute again (at most once a second).
+    void refreshVolume();
+    // Sets the output volume to `level` clamped to 0…1 (not a number gives
+    // 0) and unmutes; publishes the level read back afterwards. A level asked
+    // for while one is being set is set next.
+    void setVolume(double level);
+    void toggleMute();
+    // The whole percent `setVolume` sets for `level`: clamped, then rounded
+    // to the nearest (halves away from zero).
+    static int volumePercent(double level);
+
+    // Reads the radios (at most once a second) and keeps the tick re-reading
+    // them every 30 seconds while the dock is visible.
+    void refreshRadios();
+    bool radiosRequested() const { return m_radiosRequested; }
+    static constexpr double radioRefreshSeconds = 30;
+
+    // Whether the stay-awake hold is taken, and whether the 15-minute hold runs.
+    bool stayAwakeHeld() const { return m_stayAwakeHold.has_value(); }
+    bool caffeinateHolding() const { return m_caffeinateHold.has_value(); }
+    static constexpr int caffeinateDurationMs = 15 * 60 * 1000;
+    // Tests shorten the 15-minute hold; takes effect at the next start.
+    void setCaffeinateDuration(int milliseconds) { m_caffeinateDurationMs = std::max(1, milliseconds); }
+
     // Trash surfaces (the dock's trash slot, the trash widget) say here
     // whether they are on screen under an identity of their own. The Trash is
     // read every 5 seconds, and once at the start, exactly while the kit is
@@ -572,6 +626,14 @@ private:
     void startNetworkWatch();
     void stopNetworkWatch();
     void readNetworkPath(quint64 activation);
+    // The toggles' shared steps.
+    void requestRadioReading();
+    void receiveRadios(const UtilityRadioSnapshot& snapshot);
+    void requestHiddenFilesReading();
+    void publishAudioLevel(const SystemAudioLevel& level);
+    void startVolumeJob(int percent);
+    void releaseStayAwakeHold();
+    void endCaffeinate();
 
     bool m_preview = false;
     quint64 m_activation = 0;
@@ -675,6 +737,21 @@ private:
     // kept so that each is reaped when it ends.
     std::vector<std::unique_ptr<ChildProcess>> m_launched;
     ChildProcess* m_caffeinate = nullptr;
+
+    // The system's switches and what the toggles keep of them.
+    std::shared_ptr<SystemControls> m_systemControls;
+    double m_volume = 0.5;
+    QString m_wifiName = QStringLiteral("Wi-Fi");
+    bool m_muted = false;
+    // A volume asked for while another was being set, in whole percent.
+    std::optional<int> m_nextVolumePercent;
+    bool m_radiosRequested = false;
+    // Uptime in seconds before which the tick asks for no radio reading.
+    double m_nextRadioRefresh = 0;
+    std::optional<quint32> m_stayAwakeHold;
+    std::optional<quint32> m_caffeinateHold;
+    QTimer* m_caffeinateExpiry = nullptr;
+    int m_caffeinateDurationMs = caffeinateDurationMs;
     std::unique_ptr<UtilityProcessWorker> m_commands;
     std::unique_ptr<UtilitySnapshotWorker> m_snapshots;
 };

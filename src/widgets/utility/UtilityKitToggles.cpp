@@ -1,27 +1,21 @@
-// The utility kit's toggles and one-tap system commands: radios, hidden
-// files, sound, the session and staying awake.
+// The utility kit's toggles and one-tap system commands: radios, do not
+// disturb, hidden files, the DNS cache, sound, the session, showing the
+// desktop and staying awake. Each runs on the system's switches (handed in
+// as SystemControls) as a keyed job of the kit's workers; what a toggle
+// publishes is what the system reports, and a switch the system lacks says
+// so in the action's status.
 
 #include "widgets/utility/UtilityKit.h"
 #include "widgets/utility/UtilityKitSystemSupport.h"
 
-#include "platform/ChildProcess.h"
-#include "platform/FileReveal.h"
+#include "widgets/utility/UtilityBackgroundSnapshot.h"
 #include "widgets/utility/UtilityProcessWorker.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSet>
-#include <QStandardPaths>
-#include <QStorageInfo>
-#include <QSysInfo>
-#include <QUrl>
+#include <QTimer>
 
+#include <cmath>
 
 namespace pierlane {
 
@@ -29,89 +23,270 @@ using namespace utilitysystem;
 
 namespace {
 
-const QString kHiddenFilesSchema = QStringLiteral("org.gtk.gtk4.Settings.FileChooser");
-const QString kDefaultSource = QStringLiteral("@DEFAULT_SOURCE@");
+// Every program of a tap action runs under its job's token, so cancelling
+// the job kills it.
+SystemCommandRunner toggleJobRunner(UtilityProcessCancellation& token)
+{
+    return [&token](const QString& program, const QStringList& arguments, double timeout,
+                    const QHash<QString, QString>& environment) -> SystemCommandOutput {
+        UtilityProcess::Options options;
+        options.timeout = timeout;
+        options.environment = environment;
+        const UtilityProcessResult result = UtilityProcess::run(program, arguments, options, token);
+        return {result.succeeded(), result.succeeded() ? result.output : QString()};
+    };
+}
+
+// Readings run their programs in the shared snapshot lifetime, which the
+// kit's stop closes.
+SystemCommandRunner toggleReadingRunner()
+{
+    return [](const QString& program, const QStringList& arguments, double timeout,
+              const QHash<QString, QString>& environment) -> SystemCommandOutput {
+        auto token = std::make_shared<UtilityProcessCancellation>();
+        UtilityProcessLifetime& lifetime = UtilityProcessSnapshot::snapshots();
+        if (!lifetime.insert(token))
+            return {};
+        UtilityProcess::Options options;
+        options.timeout = timeout;
+        options.environment = environment;
+        const UtilityProcessResult result = UtilityProcess::run(program, arguments, options, *token);
+        lifetime.remove(token);
+        return {result.succeeded(), result.succeeded() ? result.output : QString()};
+    };
+}
+
+const QString kWifiUnavailableText = QStringLiteral("Wi-Fi control is not available on this system");
+const QString kBluetoothUnavailableText = QStringLiteral("Bluetooth control is not available on this system");
+const QString kFocusUnavailableText = QStringLiteral("Do not disturb is not available on this system");
+const QString kHiddenFilesUnavailableText = QStringLiteral("Hidden files setting is not available on this system");
+const QString kVolumeUnavailableText = QStringLiteral("Volume control is not available on this system");
+const QString kVolumeFailedText = QStringLiteral("Could not change the volume");
+const QString kMuteFailedText = QStringLiteral("Could not change mute");
+const QString kDesktopUnavailableText = QStringLiteral("Hiding windows is not available on this system");
+const QString kDesktopFailedText = QStringLiteral("Could not hide the other windows");
+const QString kStayAwakeUnavailableText = QStringLiteral("Staying awake is not available on this system");
+const QString kStayAwakeFailedText = QStringLiteral("Could not keep the display awake");
+const QString kStayAwakeReason = QStringLiteral("PierLane Stay Awake");
+const QString kCaffeinateReason = QStringLiteral("PierLane 15-minute hold");
+const QString kCaffeinateIdleText = QStringLiteral("15-minute hold");
 
 } // namespace
 
-// --- Toggles --------------------------------------------------------------------
+// --- The switches -----------------------------------------------------------------
+
+void UtilityKit::setSystemControls(std::shared_ptr<SystemControls> controls)
+{
+    // Holds belong to the switches that gave them.
+    releaseStayAwakeHold();
+    if (m_caffeinateExpiry) {
+        endCaffeinate();
+        setText(m_caffeinateStatus, kCaffeinateIdleText);
+    }
+    if (m_stayAwake) {
+        m_stayAwake = false;
+        emit stayAwakeChanged();
+    }
+    m_systemControls = controls ? std::move(controls) : std::make_shared<UnavailableSystemControls>();
+}
+
+UtilityRadioSnapshot UtilityRadioSnapshot::capture(SystemControls& controls, const SystemCommandRunner& run)
+{
+    UtilityRadioSnapshot snapshot;
+    const SystemControlAnswer<bool> wifi = controls.wifiPower(run);
+    snapshot.wifiOn = wifi.isDone() && *wifi.value;
+    const SystemControlAnswer<std::optional<QString>> name = controls.wifiNetworkName(run);
+    const SystemControlAnswer<bool> bluetooth = controls.bluetoothPower(run);
+    snapshot.bluetoothOn = bluetooth.isDone() && *bluetooth.value;
+    const SystemControlAnswer<bool> focus = controls.doNotDisturb(run);
+    if (focus.isDone())
+        snapshot.focusOn = *focus.value;
+    if (name.isDone() && name.value->has_value())
+        snapshot.wifiName = **name.value;
+    else
+        snapshot.wifiName = snapshot.wifiOn ? QStringLiteral("Wi-Fi") : QStringLiteral("Off");
+    return snapshot;
+}
+
+// --- Radios and do not disturb ------------------------------------------------------
+
+void UtilityKit::refreshRadios()
+{
+    if (m_preview)
+        return;
+    m_radiosRequested = true;
+    requestRadioReading();
+}
+
+void UtilityKit::requestRadioReading()
+{
+    if (m_preview)
+        return;
+    QPointer<UtilityKit> self(this);
+    m_snapshots->request(
+        UtilitySnapshotWorker::Key::radios, 1,
+        [controls = m_systemControls] { return UtilityRadioSnapshot::capture(*controls, toggleReadingRunner()); },
+        [self](const UtilityRadioSnapshot& snapshot) {
+            if (self)
+                self->receiveRadios(snapshot);
+        });
+}
+
+void UtilityKit::receiveRadios(const UtilityRadioSnapshot& snapshot)
+{
+    setFlag(m_wifiOn, snapshot.wifiOn);
+    if (m_wifiName != snapshot.wifiName) {
+        m_wifiName = snapshot.wifiName;
+        emit togglesChanged();
+    }
+    setFlag(m_bluetoothOn, snapshot.bluetoothOn);
+    if (snapshot.focusOn)
+        setFlag(m_focusOn, *snapshot.focusOn);
+}
 
 void UtilityKit::toggleWiFi()
 {
+    // The target comes from what the face shows at the tap.
     const bool target = !m_wifiOn;
-    command(QStringLiteral("wifi"), programs.nmcli,
-            {QStringLiteral("radio"), QStringLiteral("wifi"), target ? QStringLiteral("on") : QStringLiteral("off")}, 3,
-            [target](UtilityKit& kit, const UtilityProcessResult& result) {
-                if (result.succeeded())
-                    kit.setFlag(kit.m_wifiOn, target);
-            });
+    QPointer<UtilityKit> self(this);
+    m_commands->request(
+        QStringLiteral("wifi"),
+        [controls = m_systemControls, target](UtilityProcessCancellation& token) {
+            return controls->setWifiPower(toggleJobRunner(token), target);
+        },
+        [self, target](SystemControlOutcome outcome) {
+            if (!self)
+                return;
+            if (outcome == SystemControlOutcome::unavailable) {
+                self->setText(self->m_systemStatus, kWifiUnavailableText);
+            } else if (outcome == SystemControlOutcome::done) {
+                // Shown at once; the reading that follows corrects it.
+                self->setFlag(self->m_wifiOn, target);
+                self->requestRadioReading();
+            }
+        });
 }
 
 void UtilityKit::toggleBluetooth()
 {
     const bool target = !m_bluetoothOn;
-    command(QStringLiteral("bluetooth"), programs.rfkill,
-            {target ? QStringLiteral("unblock") : QStringLiteral("block"), QStringLiteral("bluetooth")}, 2,
-            [target](UtilityKit& kit, const UtilityProcessResult& result) {
-                if (result.succeeded())
-                    kit.setFlag(kit.m_bluetoothOn, target);
-            });
+    QPointer<UtilityKit> self(this);
+    m_commands->request(
+        QStringLiteral("bluetooth"),
+        [controls = m_systemControls, target](UtilityProcessCancellation& token) {
+            return controls->setBluetoothPower(toggleJobRunner(token), target);
+        },
+        [self, target](SystemControlOutcome outcome) {
+            if (!self)
+                return;
+            if (outcome == SystemControlOutcome::unavailable) {
+                self->setText(self->m_systemStatus, kBluetoothUnavailableText);
+            } else if (outcome == SystemControlOutcome::done) {
+                self->setFlag(self->m_bluetoothOn, target);
+                self->requestRadioReading();
+            }
+        });
 }
 
 void UtilityKit::toggleFocus()
 {
-    // Focus on means the desktop shows no notification banners.
+    // Focus on means the desktop shows no notification banners. The state
+    // shown is only ever the one read back.
     const bool target = !m_focusOn;
-    command(QStringLiteral("focus"), programs.gsettings,
-            {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.notifications"), QStringLiteral("show-banners"),
-             target ? QStringLiteral("false") : QStringLiteral("true")},
-            2, [target](UtilityKit& kit, const UtilityProcessResult& result) {
-                if (result.succeeded())
-                    kit.setFlag(kit.m_focusOn, target);
-            });
+    QPointer<UtilityKit> self(this);
+    m_commands->request(
+        QStringLiteral("focus"),
+        [controls = m_systemControls, target](UtilityProcessCancellation& token) {
+            const SystemCommandRunner run = toggleJobRunner(token);
+            const SystemControlOutcome outcome = controls->setDoNotDisturb(run, target);
+            if (outcome == SystemControlOutcome::unavailable)
+                return SystemControlAnswer<bool>::unavailable();
+            const SystemControlAnswer<bool> back = controls->doNotDisturb(run);
+            return SystemControlAnswer<bool>{outcome, back.value};
+        },
+        [self](const SystemControlAnswer<bool>& answer) {
+            if (!self)
+                return;
+            if (answer.outcome == SystemControlOutcome::unavailable)
+                self->setText(self->m_systemStatus, kFocusUnavailableText);
+            if (answer.value)
+                self->setFlag(self->m_focusOn, *answer.value);
+        });
 }
+
+// --- Hidden files and DNS -------------------------------------------------------------
 
 bool UtilityKit::toggleHiddenFiles()
 {
-    // The file manager's and file chooser's "show hidden files" setting.
-    const QString gsettings = programs.gsettings;
     QPointer<UtilityKit> self(this);
     return m_commands->request(
         QStringLiteral("hiddenFiles"),
-        [gsettings](UtilityProcessCancellation& token) -> std::optional<bool> {
-            const UtilityProcessResult current = runCommand(
-                gsettings, {QStringLiteral("get"), kHiddenFilesSchema, QStringLiteral("show-hidden")}, 2, token);
-            const bool shown = current.succeeded() && current.output.trimmed() == QLatin1String("true");
-            const UtilityProcessResult written = runCommand(
-                gsettings,
-                {QStringLiteral("set"), kHiddenFilesSchema, QStringLiteral("show-hidden"),
-                 shown ? QStringLiteral("false") : QStringLiteral("true")},
-                2, token);
-            if (!written.succeeded())
-                return std::nullopt;
-            return !shown;
+        [controls = m_systemControls](UtilityProcessCancellation& token) {
+            const SystemCommandRunner run = toggleJobRunner(token);
+            // A setting that cannot be read counts as "not shown".
+            const SystemControlAnswer<bool> current = controls->hiddenFilesShown(run);
+            if (current.outcome == SystemControlOutcome::unavailable)
+                return SystemControlAnswer<bool>::unavailable();
+            const bool shown = current.isDone() && *current.value;
+            const SystemControlOutcome written = controls->setHiddenFilesShown(run, !shown);
+            if (written != SystemControlOutcome::done)
+                return SystemControlAnswer<bool>{written, std::nullopt};
+            return SystemControlAnswer<bool>::done(!shown);
         },
-        [self](std::optional<bool> shown) {
-            if (self && shown)
-                self->setFlag(self->m_hiddenFiles, *shown);
+        [self](const SystemControlAnswer<bool>& answer) {
+            if (!self)
+                return;
+            if (answer.outcome == SystemControlOutcome::unavailable)
+                self->setText(self->m_systemStatus, kHiddenFilesUnavailableText);
+            else if (answer.isDone())
+                self->setFlag(self->m_hiddenFiles, *answer.value);
+        });
+}
+
+void UtilityKit::requestHiddenFilesReading()
+{
+    QPointer<UtilityKit> self(this);
+    m_snapshots->request(
+        UtilitySnapshotWorker::Key::hiddenFiles, 0,
+        [controls = m_systemControls] {
+            const SystemControlAnswer<bool> shown = controls->hiddenFilesShown(toggleReadingRunner());
+            return shown.isDone() && *shown.value;
+        },
+        [self](bool shown) {
+            if (self)
+                self->setFlag(self->m_hiddenFiles, shown);
         });
 }
 
 bool UtilityKit::flushDNS()
 {
-    if (programs.resolvectl.isEmpty()) {
-        setText(m_dnsStatus, kNotAvailable);
-        return false;
-    }
-    const bool accepted = command(QStringLiteral("dns"), programs.resolvectl, {QStringLiteral("flush-caches")}, 2,
-                                  [](UtilityKit& kit, const UtilityProcessResult& result) {
-                                      kit.setText(kit.m_dnsStatus, result.succeeded() ? QStringLiteral("Flushed")
-                                                                                      : QStringLiteral("Flush failed"));
-                                  });
+    QPointer<UtilityKit> self(this);
+    const bool accepted = m_commands->request(
+        QStringLiteral("dns"),
+        [controls = m_systemControls](UtilityProcessCancellation& token) {
+            return controls->flushDnsCache(toggleJobRunner(token));
+        },
+        [self](SystemControlOutcome outcome) {
+            if (!self)
+                return;
+            switch (outcome) {
+            case SystemControlOutcome::done:
+                self->setText(self->m_dnsStatus, QStringLiteral("Flushed"));
+                break;
+            case SystemControlOutcome::failed:
+                self->setText(self->m_dnsStatus, QStringLiteral("Flush failed"));
+                break;
+            case SystemControlOutcome::unavailable:
+                self->setText(self->m_dnsStatus, kNotAvailable);
+                break;
+            }
+        });
     if (accepted)
         setText(m_dnsStatus, QStringLiteral("Flushing\u2026"));
     return accepted;
 }
+
+// --- Sound ------------------------------------------------------------------------------
 
 std::optional<bool> UtilityKit::muteState(const QString& pactlOutput)
 {
@@ -122,75 +297,183 @@ std::optional<bool> UtilityKit::muteState(const QString& pactlOutput)
     return match.captured(1) == QLatin1String("yes");
 }
 
-void UtilityKit::toggleMicMute()
+int UtilityKit::volumePercent(double level)
 {
-    if (programs.pactl.isEmpty()) {
-        setText(m_micStatus, QStringLiteral("Microphone control is not available on this system"));
-        return;
+    // Not a number, and everything below 0, is silence.
+    const double clamped = std::isnan(level) ? 0.0 : std::clamp(level, 0.0, 1.0);
+    return int(std::lround(clamped * 100));
+}
+
+void UtilityKit::publishAudioLevel(const SystemAudioLevel& level)
+{
+    const double volume = std::clamp(level.percent, 0, 100) / 100.0;
+    bool changed = false;
+    if (volume != m_volume) {
+        m_volume = volume;
+        changed = true;
     }
-    struct Outcome {
-        bool toggled = false;
-        std::optional<bool> muted; // the state read back afterwards
-    };
-    const QString pactl = programs.pactl;
+    if (level.muted != m_muted) {
+        m_muted = level.muted;
+        changed = true;
+    }
+    if (changed)
+        emit togglesChanged();
+}
+
+void UtilityKit::refreshVolume()
+{
+    if (m_preview)
+        return;
     QPointer<UtilityKit> self(this);
-    m_commands->request(
-        QStringLiteral("mic"),
-        [pactl](UtilityProcessCancellation& token) {
-            Outcome outcome;
-            outcome.toggled = runCommand(pactl, {QStringLiteral("set-source-mute"), kDefaultSource, QStringLiteral("toggle")},
-                                         2, token)
-                                  .succeeded();
-            const UtilityProcessResult read
-                = runCommand(pactl, {QStringLiteral("get-source-mute"), kDefaultSource}, 2, token);
-            if (read.succeeded())
-                outcome.muted = muteState(read.output);
-            return outcome;
-        },
-        [self](const Outcome& outcome) {
-            if (!self)
-                return;
-            // The published state is only ever what the system reports.
-            if (outcome.muted)
-                self->setFlag(self->m_micMuted, *outcome.muted);
-            if (!outcome.toggled)
-                self->setText(self->m_micStatus, QStringLiteral("Could not change the microphone"));
-            else if (!outcome.muted)
-                self->setText(self->m_micStatus, QStringLiteral("Microphone state unknown"));
-            else
-                self->setText(self->m_micStatus, *outcome.muted ? QStringLiteral("Muted") : QStringLiteral("Live"));
+    m_snapshots->request(
+        UtilitySnapshotWorker::Key::volume, 1,
+        [controls = m_systemControls] { return controls->outputLevel(toggleReadingRunner()); },
+        [self](const SystemControlAnswer<SystemAudioLevel>& answer) {
+            if (self && answer.isDone())
+                self->publishAudioLevel(*answer.value);
         });
 }
 
+void UtilityKit::setVolume(double level)
+{
+    const int percent = volumePercent(level);
+    if (m_commands->isWaiting(QStringLiteral("volume")) || m_commands->isRunning(QStringLiteral("volume"))) {
+        // A slider moves faster than the server answers: the last level
+        // asked for is set once the one under way is done.
+        m_nextVolumePercent = percent;
+        return;
+    }
+    startVolumeJob(percent);
+}
+
+void UtilityKit::startVolumeJob(int percent)
+{
+    m_nextVolumePercent.reset();
+    QPointer<UtilityKit> self(this);
+    m_commands->request(
+        QStringLiteral("volume"),
+        [controls = m_systemControls, percent](UtilityProcessCancellation& token) {
+            return controls->setOutputVolume(toggleJobRunner(token), percent);
+        },
+        [self](const SystemControlAnswer<SystemAudioLevel>& answer) {
+            if (!self)
+                return;
+            // Only what the server reports is shown; a failure leaves the
+            // level as it was read last and says so.
+            if (answer.value)
+                self->publishAudioLevel(*answer.value);
+            if (answer.outcome == SystemControlOutcome::unavailable)
+                self->setText(self->m_systemStatus, kVolumeUnavailableText);
+            else if (answer.outcome == SystemControlOutcome::failed)
+                self->setText(self->m_systemStatus, kVolumeFailedText);
+            if (self->m_nextVolumePercent)
+                self->startVolumeJob(*self->m_nextVolumePercent);
+        });
+}
+
+void UtilityKit::toggleMute()
+{
+    const bool target = !m_muted;
+    QPointer<UtilityKit> self(this);
+    m_commands->request(
+        QStringLiteral("mute"),
+        [controls = m_systemControls, target](UtilityProcessCancellation& token) {
+            return controls->setOutputMuted(toggleJobRunner(token), target);
+        },
+        [self](const SystemControlAnswer<SystemAudioLevel>& answer) {
+            if (!self)
+                return;
+            if (answer.value)
+                self->publishAudioLevel(*answer.value);
+            if (answer.outcome == SystemControlOutcome::unavailable)
+                self->setText(self->m_systemStatus, kVolumeUnavailableText);
+            else if (answer.outcome == SystemControlOutcome::failed)
+                self->setText(self->m_systemStatus, kMuteFailedText);
+        });
+}
+
+void UtilityKit::toggleMicMute()
+{
+    QPointer<UtilityKit> self(this);
+    m_commands->request(
+        QStringLiteral("mic"),
+        [controls = m_systemControls](UtilityProcessCancellation& token) {
+            return controls->toggleInputMuted(toggleJobRunner(token));
+        },
+        [self](const SystemControlAnswer<bool>& answer) {
+            if (!self)
+                return;
+            // The published state is only ever what the system reports.
+            if (answer.value)
+                self->setFlag(self->m_micMuted, *answer.value);
+            if (answer.outcome == SystemControlOutcome::unavailable)
+                self->setText(self->m_micStatus, QStringLiteral("Microphone control is not available on this system"));
+            else if (answer.outcome == SystemControlOutcome::failed)
+                self->setText(self->m_micStatus, QStringLiteral("Could not change the microphone"));
+            else if (!answer.value)
+                self->setText(self->m_micStatus, QStringLiteral("Microphone state unknown"));
+            else
+                self->setText(self->m_micStatus, *answer.value ? QStringLiteral("Muted") : QStringLiteral("Live"));
+        });
+}
+
+// --- Windows and the session ------------------------------------------------------------
+
 void UtilityKit::toggleDesktopIcons()
 {
-    setText(m_systemStatus, QStringLiteral("Hiding windows is not available on this system"));
+    const bool target = !m_desktopHidden;
+    QPointer<UtilityKit> self(this);
+    m_commands->request(
+        QStringLiteral("desktop"),
+        [controls = m_systemControls, target](UtilityProcessCancellation&) {
+            return controls->setShowingDesktop(target);
+        },
+        [self](const SystemControlAnswer<bool>& answer) {
+            if (!self)
+                return;
+            if (answer.value)
+                self->setFlag(self->m_desktopHidden, *answer.value);
+            if (answer.outcome == SystemControlOutcome::unavailable)
+                self->setText(self->m_systemStatus, kDesktopUnavailableText);
+            else if (answer.outcome == SystemControlOutcome::failed)
+                self->setText(self->m_systemStatus, kDesktopFailedText);
+        });
 }
 
 void UtilityKit::lockScreen()
 {
-    if (programs.loginctl.isEmpty()) {
-        setText(m_systemStatus, QStringLiteral("Locking is not available on this system"));
-        return;
-    }
-    command(QStringLiteral("lock"), programs.loginctl, {QStringLiteral("lock-session")}, 2,
-            [](UtilityKit& kit, const UtilityProcessResult& result) {
-                if (!result.succeeded())
-                    kit.setText(kit.m_systemStatus, QStringLiteral("Could not lock the screen"));
-            });
+    QPointer<UtilityKit> self(this);
+    m_commands->request(
+        QStringLiteral("lock"),
+        [controls = m_systemControls](UtilityProcessCancellation& token) {
+            return controls->lockSession(toggleJobRunner(token));
+        },
+        [self](SystemControlOutcome outcome) {
+            if (!self)
+                return;
+            if (outcome == SystemControlOutcome::unavailable)
+                self->setText(self->m_systemStatus, QStringLiteral("Locking is not available on this system"));
+            else if (outcome == SystemControlOutcome::failed)
+                self->setText(self->m_systemStatus, QStringLiteral("Could not lock the screen"));
+        });
 }
 
 void UtilityKit::suspendSystem()
 {
-    if (programs.systemctl.isEmpty()) {
-        setText(m_systemStatus, QStringLiteral("Sleep is not available on this system"));
-        return;
-    }
-    command(QStringLiteral("sleep"), programs.systemctl, {QStringLiteral("suspend")}, 5,
-            [](UtilityKit& kit, const UtilityProcessResult& result) {
-                if (!result.succeeded())
-                    kit.setText(kit.m_systemStatus, QStringLiteral("Could not put the computer to sleep"));
-            });
+    QPointer<UtilityKit> self(this);
+    m_commands->request(
+        QStringLiteral("sleep"),
+        [controls = m_systemControls](UtilityProcessCancellation& token) {
+            return controls->suspend(toggleJobRunner(token));
+        },
+        [self](SystemControlOutcome outcome) {
+            if (!self)
+                return;
+            if (outcome == SystemControlOutcome::unavailable)
+                self->setText(self->m_systemStatus, QStringLiteral("Sleep is not available on this system"));
+            else if (outcome == SystemControlOutcome::failed)
+                self->setText(self->m_systemStatus, QStringLiteral("Could not put the computer to sleep"));
+        });
 }
 
 void UtilityKit::openDisplays()
@@ -208,44 +491,76 @@ void UtilityKit::openSound()
     openDisplays();
 }
 
+// --- Staying awake ------------------------------------------------------------------------
+
+void UtilityKit::setStayAwake(bool stayAwake)
+{
+    bool on = stayAwake;
+    // One hold however often it is turned on; released once when turned off.
+    if (on && !m_stayAwakeHold) {
+        const SystemControlAnswer<quint32> hold = m_systemControls->inhibitIdle(kStayAwakeReason);
+        if (hold.isDone()) {
+            m_stayAwakeHold = *hold.value;
+        } else {
+            on = false;
+            setText(m_systemStatus, hold.outcome == SystemControlOutcome::unavailable ? kStayAwakeUnavailableText
+                                                                                      : kStayAwakeFailedText);
+        }
+    } else if (!on) {
+        releaseStayAwakeHold();
+    }
+    if (on == m_stayAwake)
+        return;
+    m_stayAwake = on;
+    emit stayAwakeChanged();
+}
+
+void UtilityKit::releaseStayAwakeHold()
+{
+    if (!m_stayAwakeHold)
+        return;
+    const quint32 hold = *m_stayAwakeHold;
+    m_stayAwakeHold.reset();
+    if (m_systemControls)
+        m_systemControls->releaseIdle(hold);
+}
+
 void UtilityKit::startCaffeinate()
 {
-    if (m_caffeinate)
+    // A tap while the hold runs does not extend it.
+    if (m_caffeinateExpiry)
         return;
-    if (programs.systemdInhibit.isEmpty() || programs.sleep.isEmpty()) {
+    const SystemControlAnswer<quint32> hold = m_systemControls->inhibitIdle(kCaffeinateReason);
+    if (!hold.isDone()) {
         setText(m_caffeinateStatus, QStringLiteral("Failed"));
         return;
     }
-    // The login manager keeps the screen from idling while the inhibitor's
-    // command runs: fifteen minutes of sleep.
-    ChildProcess::Options options;
-    options.discardOutput = true;
-    std::unique_ptr<ChildProcess> child = ChildProcess::start(
-        programs.systemdInhibit,
-        {QStringLiteral("--what=idle"), QStringLiteral("--who=PierLane"), QStringLiteral("--why=15-minute hold"),
-         programs.sleep, QStringLiteral("900")},
-        options);
-    if (!child) {
-        setText(m_caffeinateStatus, QStringLiteral("Failed"));
-        return;
-    }
-    ChildProcess* hold = child.get();
-    m_launched.push_back(std::move(child));
-    m_caffeinate = hold;
+    m_caffeinateHold = *hold.value;
     setText(m_caffeinateStatus, QStringLiteral("Awake 15m"));
-    hold->setTerminationHandler([this, hold] {
-        QMetaObject::invokeMethod(
-            this,
-            [this, hold] {
-                if (m_caffeinate != hold)
-                    return;
-                m_caffeinate = nullptr;
-                // A hold the login manager refused ends at once with a failure.
-                setText(m_caffeinateStatus,
-                        hold->exitStatus() == 0 ? QStringLiteral("15-minute hold") : QStringLiteral("Failed"));
-            },
-            Qt::QueuedConnection);
+    m_caffeinateExpiry = new QTimer(this);
+    m_caffeinateExpiry->setSingleShot(true);
+    m_caffeinateExpiry->setTimerType(Qt::PreciseTimer);
+    m_caffeinateExpiry->setInterval(m_caffeinateDurationMs);
+    connect(m_caffeinateExpiry, &QTimer::timeout, this, [this] {
+        endCaffeinate();
+        setText(m_caffeinateStatus, kCaffeinateIdleText);
     });
+    m_caffeinateExpiry->start();
+}
+
+void UtilityKit::endCaffeinate()
+{
+    if (m_caffeinateExpiry) {
+        m_caffeinateExpiry->stop();
+        m_caffeinateExpiry->deleteLater();
+        m_caffeinateExpiry = nullptr;
+    }
+    if (m_caffeinateHold) {
+        const quint32 hold = *m_caffeinateHold;
+        m_caffeinateHold.reset();
+        if (m_systemControls)
+            m_systemControls->releaseIdle(hold);
+    }
 }
 
 } // namespace pierlane

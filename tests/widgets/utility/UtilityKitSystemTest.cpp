@@ -4,6 +4,7 @@
 // script in the test's own folder.
 #include "widgets/utility/UtilityKit.h"
 
+#include "platform/linux/LinuxSystemControls.h"
 #include "support/TestEnvironment.h"
 #include "widgets/utility/FakeProgram.h"
 #include "widgets/utility/UtilityProcessWorker.h"
@@ -36,7 +37,20 @@ std::unique_ptr<UtilityKit> makeKit(const QString& folder)
     for (QString* program : {&p.ping, &p.pactl, &p.terminal, &p.resolvectl, &p.nmcli, &p.rfkill, &p.gsettings, &p.loginctl,
                              &p.systemctl, &p.systemdInhibit, &p.sleep, &p.ip, &p.brew})
         *program = fail;
+    LinuxSystemControls::Programs system;
+    for (QString* program : {&system.nmcli, &system.rfkill, &system.gsettings, &system.pactl, &system.resolvectl,
+                             &system.loginctl, &system.systemctl})
+        *program = fail;
+    kit->setSystemControls(std::make_shared<LinuxSystemControls>(system));
     return kit;
+}
+
+// The system's switches with one program replaced by a test script.
+void useSystemProgram(UtilityKit& kit, QString LinuxSystemControls::Programs::*program, const QString& path)
+{
+    LinuxSystemControls::Programs system;
+    system.*program = path;
+    kit.setSystemControls(std::make_shared<LinuxSystemControls>(system));
 }
 
 // Shell text that writes each argument on its own line into `file`.
@@ -178,14 +192,14 @@ TEST(UtilityKitSystemTest, micMuteOnlyEverPublishesTheStateTheSystemReports)
         auto kit = makeKit(dir.path());
         ASSERT_FALSE(kit->micMuted());
         const QString calls = dir.filePath(QStringLiteral("calls"));
-        kit->programs.pactl = writeFakeProgram(
+        useSystemProgram(*kit, &LinuxSystemControls::Programs::pactl, writeFakeProgram(
             dir.path(), QStringLiteral("pactl%1").arg(index++),
             QStringLiteral("echo \"$*\" >> '%1'\n"
                            "if [ \"$1\" = set-source-mute ]; then exit %2; fi\n"
                            "%3")
                 .arg(calls)
                 .arg(c.toggleExit)
-                .arg(c.readBack));
+                .arg(c.readBack)));
         kit->toggleMicMute();
         ASSERT_TRUE(waitUntil([&] { return !kit->micStatus().isEmpty(); }));
         EXPECT_EQ(kit->micMuted(), c.muted);
@@ -201,8 +215,8 @@ TEST(UtilityKitSystemTest, aSecondFlushWhileOneRunsIsRefusedAndChangesNothing)
     auto kit = makeKit(dir.path());
     const QString runs = dir.filePath(QStringLiteral("runs"));
     const QString release = dir.filePath(QStringLiteral("release"));
-    kit->programs.resolvectl = writeFakeProgram(
-        dir.path(), QStringLiteral("resolvectl"), logArguments(runs) + waitForFile(release));
+    useSystemProgram(*kit, &LinuxSystemControls::Programs::resolvectl,
+                     writeFakeProgram(dir.path(), QStringLiteral("resolvectl"), logArguments(runs) + waitForFile(release)));
 
     EXPECT_EQ(kit->dnsStatus(), QStringLiteral("Flush cache"));
     EXPECT_TRUE(kit->flushDNS());
@@ -217,7 +231,8 @@ TEST(UtilityKitSystemTest, aSecondFlushWhileOneRunsIsRefusedAndChangesNothing)
     ASSERT_TRUE(waitUntil([&] { return kit->dnsStatus() == QStringLiteral("Flushed"); }));
     EXPECT_EQ(readText(runs), QStringLiteral("flush-caches\n"));
 
-    kit->programs.resolvectl = writeFakeProgram(dir.path(), QStringLiteral("broken"), QStringLiteral("exit 1"));
+    useSystemProgram(*kit, &LinuxSystemControls::Programs::resolvectl,
+                     writeFakeProgram(dir.path(), QStringLiteral("broken"), QStringLiteral("exit 1")));
     EXPECT_TRUE(kit->flushDNS());
     EXPECT_TRUE(waitUntil([&] { return kit->dnsStatus() == QStringLiteral("Flush failed"); }));
 }
@@ -229,13 +244,13 @@ TEST(UtilityKitSystemTest, hiddenFilesTakeTheNewValueOnlyWhenTheSettingWasWritte
         QTemporaryDir dir;
         auto kit = makeKit(dir.path());
         const QString calls = dir.filePath(QStringLiteral("calls"));
-        kit->programs.gsettings = writeFakeProgram(
+        useSystemProgram(*kit, &LinuxSystemControls::Programs::gsettings, writeFakeProgram(
             dir.path(), QStringLiteral("gsettings"),
             QStringLiteral("echo \"$*\" >> '%1'\n"
                            "if [ \"$1\" = get ]; then echo false; exit 0; fi\n"
                            "exit %2")
                 .arg(calls)
-                .arg(writes ? 0 : 1));
+                .arg(writes ? 0 : 1)));
         EXPECT_TRUE(kit->toggleHiddenFiles());
         EXPECT_FALSE(kit->toggleHiddenFiles());
         ASSERT_TRUE(waitUntil([&] { return !kit->commands().isRunning(QStringLiteral("hiddenFiles")); }));
