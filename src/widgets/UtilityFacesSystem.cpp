@@ -83,6 +83,21 @@ std::vector<Spec> systemRows()
     awake.glowPeriod = 0.9;
     rows.push_back(std::move(awake));
 
+    // The Wi-Fi name is the title while the radio is on; the link summary
+    // stays underneath either way.
+    Spec network = twoState(WidgetKind::network, "NetworkStatusWidget", &UtilityKit::wifiOn,
+                            {"wifi", Accent::green, ""}, {"wifi.slash", Accent::secondary, "Wi-Fi off"}, "",
+                            &UtilityKit::toggleWiFi);
+    network.firstLine = [](const UtilityKit& kit) {
+        return kit.wifiOn() ? kit.wifiName() : QStringLiteral("Wi-Fi off");
+    };
+    network.secondLine = [](const UtilityKit& kit) { return kit.networkPath(); };
+    network.glowing = [](const UtilityKit& kit) { return kit.wifiOn(); };
+    network.glowOpacity = 0.55;
+    network.glowRadius = 6;
+    network.glowPeriod = 1.4;
+    rows.push_back(std::move(network));
+
     rows.push_back(twoState(WidgetKind::bluetooth, "BluetoothWidget", &UtilityKit::bluetoothOn,
                             {"wave.3.right", Accent::blue, "Bluetooth on"},
                             {"wave.3.right.slash", Accent::secondary, "Bluetooth off"}, "Tap to toggle",
