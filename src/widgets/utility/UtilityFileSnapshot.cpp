@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QStorageInfo>
 
@@ -72,15 +73,15 @@ QList<Mount> parseMountInfo(const QByteArray& text)
     return mounts;
 }
 
-QList<Disk> ejectableDisks(const QList<Mount>& mounts)
+QList<Disk> ejectableDisks(const QList<Mount>& mounts, const std::function<bool(const QString& device)>& removable)
 {
     QList<Disk> list;
     QSet<QString> devices;
     for (const Mount& mount : mounts) {
         const QString point = QDir::cleanPath(mount.mountPoint);
-        if (point == QLatin1String("/") || !isUnderRemovableMediaRoot(point))
+        if (point == QLatin1String("/") || !mount.source.startsWith(QStringLiteral("/dev/")) || devices.contains(mount.source))
             continue;
-        if (!mount.source.startsWith(QStringLiteral("/dev/")) || devices.contains(mount.source))
+        if (!isUnderRemovableMediaRoot(point) && !(removable && removable(mount.source)))
             continue;
         devices.insert(mount.source);
         Disk disk;
@@ -98,7 +99,29 @@ QList<Disk> disks()
     if (!table.open(QIODevice::ReadOnly))
         return {};
     // A procfs file reports no size: read to the end, with a generous cap.
-    return ejectableDisks(parseMountInfo(table.read(4 * 1024 * 1024)));
+    return ejectableDisks(parseMountInfo(table.read(4 * 1024 * 1024)), &blockDeviceRemovable);
+}
+
+bool blockDeviceRemovable(const QString& device)
+{
+    // /dev/disk/by-label/... names are links to the device node.
+    const QString node = QFileInfo(device).canonicalFilePath();
+    if (!node.startsWith(QStringLiteral("/dev/")))
+        return false;
+    const QString name = node.section(QLatin1Char('/'), -1);
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        return false;
+    const QString folder = QFileInfo(QStringLiteral("/sys/class/block/") + name).canonicalFilePath();
+    if (folder.isEmpty())
+        return false;
+    const auto flag = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) && file.read(8).trimmed() == "1";
+    };
+    if (flag(folder + QStringLiteral("/removable")))
+        return true;
+    // A partition's flag is its disk's, one folder up.
+    return QFileInfo::exists(folder + QStringLiteral("/partition")) && flag(QFileInfo(folder).path() + QStringLiteral("/removable"));
 }
 
 QString diskFreeText()

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 namespace pierlane::utilityFileSnapshot {
@@ -35,9 +36,14 @@ struct Disk {
 };
 
 // The removable volumes among `mounts`: block devices mounted by the desktop
-// under /media or /run/media (where removable media are mounted), never "/".
-// A device mounted twice is listed once, at its first mount point.
-QList<Disk> ejectableDisks(const QList<Mount>& mounts);
+// under /media or /run/media (where removable media are mounted), or
+// anywhere but "/" when `removable` says the device is removable media.
+// Never "/". A device mounted twice is listed once, at its first mount point.
+QList<Disk> ejectableDisks(const QList<Mount>& mounts, const std::function<bool(const QString& device)>& removable = {});
+
+// Whether the kernel marks the block device (or the disk of a partition) as
+// removable media (/sys/class/block/NAME/removable).
+bool blockDeviceRemovable(const QString& device);
 
 // The removable volumes of this system (reads /proc/self/mountinfo; none
 // when it cannot be read).

@@ -703,8 +703,6 @@ private:
     QString m_caffeinateStatus = QStringLiteral("15-minute hold");
     QString m_systemStatus;
 
-    // When the last free-space reading arrived (readings are at least 1 s apart).
-    qint64 m_diskFreeDeliveredMs = -1;
     // Programs started to live on their own (terminals, the awake hold);
     // kept so that each is reaped when it ends.
     std::vector<std::unique_ptr<ChildProcess>> m_launched;
@@ -718,7 +716,6 @@ private:
     // a peek whose clipboard changed meanwhile is dropped.
     quint64 m_clipboardChanges = 0;
     bool m_clipboardWatched = false;
-    bool m_ejecting = false;
 };
 
 } // namespace pierlane

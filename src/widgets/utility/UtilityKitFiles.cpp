@@ -200,7 +200,7 @@ void UtilityKit::refreshDisks()
 void UtilityKit::ejectAllDisks()
 {
     // A preview kit shows pictures; it ejects nothing.
-    if (m_preview || m_ejecting || !readoutSources.disks)
+    if (m_preview || !readoutSources.disks)
         return;
     refreshDisks();
     const QString program = ejectProgram ? *ejectProgram : QStandardPaths::findExecutable(QStringLiteral("udisksctl"));
@@ -209,9 +209,9 @@ void UtilityKit::ejectAllDisks()
         int failed = 0;
         bool unavailable = false;
     };
-    m_ejecting = true;
     QPointer<UtilityKit> self(this);
-    const bool accepted = m_commands->request(
+    // One eject at a time: the worker refuses the key while one waits or runs.
+    m_commands->request(
         QStringLiteral("eject"),
         [program, reader = readoutSources.disks](UtilityProcessCancellation& token) {
             EjectOutcome outcome;
@@ -244,14 +244,11 @@ void UtilityKit::ejectAllDisks()
         [self](const EjectOutcome& outcome) {
             if (!self)
                 return;
-            self->m_ejecting = false;
             self->m_ejectStatus = outcome.unavailable ? kNotAvailable
                                                       : utilityFileSnapshot::ejectStatusText(outcome.ejected, outcome.failed);
             emit self->textsChanged();
             self->refreshDisks();
         });
-    if (!accepted)
-        m_ejecting = false;
 }
 
 void UtilityKit::emptyDownloads()

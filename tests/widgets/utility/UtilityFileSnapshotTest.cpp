@@ -67,6 +67,16 @@ TEST(UtilityFileSnapshotTest, removableVolumes)
     EXPECT_EQ(disks[1].name, "CAMERA");
     EXPECT_EQ(disks[1].device, "/dev/mmcblk0p1");
 
+    // Elsewhere, a volume counts when the kernel calls its device removable;
+    // the root volume never does.
+    const QList<Mount> elsewhere {Mount {"/", "/", "ext4", "/dev/sdx1"}, Mount {"/", "/mnt/card", "vfat", "/dev/sdx2"},
+                                  Mount {"/", "/srv/data", "ext4", "/dev/sda3"}, Mount {"/", "/mnt/tmp", "tmpfs", "tmpfs"}};
+    const auto removableX = [](const QString& device) { return device.startsWith(QStringLiteral("/dev/sdx")); };
+    const QList<Disk> found = ejectableDisks(elsewhere, removableX);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0], (Disk {QUrl::fromLocalFile("/mnt/card"), "card", "/dev/sdx2"}));
+    EXPECT_TRUE(ejectableDisks(elsewhere).isEmpty());
+
     // The root volume never, whatever it is mounted from.
     EXPECT_TRUE(ejectableDisks({Mount {"/", "/", "ext4", "/dev/sda1"}}).isEmpty());
     // A path that only looks like the media folder is not one.
