@@ -42,6 +42,24 @@ namespace fileCleanup {
 // current user, and neither the home folder `home` nor the root folder.
 CleanupOutcome emptyCacheFolder(const QString& cacheFolder, const QString& home);
 
+// As above, and entries named in `keepNames` stay too (the program's own
+// cache folder, which it is using while it clears the others).
+CleanupOutcome emptyCacheFolder(const QString& cacheFolder, const QString& home, const QStringList& keepNames);
+
+// Whether a name is that of a download still being written by a browser
+// ("*.part", "*.crdownload", "*.download"; any case).
+bool isPartialDownload(const QString& name);
+
+// Moves every direct entry of the Downloads folder into the freedesktop Trash
+// folder `homeTrash` (files/ and info/, with a .trashinfo record written
+// first, never replacing an item already there), each entry as a whole.
+// Hidden entries and partial downloads stay. The folder is refused on the
+// same terms as the cache folder. An entry on another file system than the
+// Trash is not copied: it stays and counts as failed. `removed` counts the
+// entries moved, `failed` those that stay for any other reason than the
+// two skips. A symbolic link is moved as the link itself.
+CleanupOutcome trashFolderEntries(const QString& folder, const QString& home, const QString& homeTrash);
+
 // Empties one freedesktop Trash folder (the one holding "files" and "info"):
 // every entry of files/ is removed, hidden names included, together with its
 // .trashinfo; orphaned .trashinfo files and the "directorysizes" cache go too.

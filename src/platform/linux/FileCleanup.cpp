@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QStorageInfo>
+#include <QUrl>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -172,6 +177,88 @@ bool isRealDirectory(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// Opens a folder whose entries may be cleared: a real directory owned by the
+// current user that is neither the home folder, nor the root folder, nor a
+// folder holding the home folder.
+Descriptor openClearableFolder(const QString& path, const QString& home, struct stat* status,
+                               CleanupOutcome::Folder* folder)
+{
+    Descriptor fd = openOwnFolder(path, status, folder);
+    if (!fd.valid())
+        return fd;
+    const QString cleanPath = QDir::cleanPath(path);
+    const QString cleanHome = QDir::cleanPath(home);
+    const QString prefix = cleanPath.endsWith(QLatin1Char('/')) ? cleanPath : cleanPath + QLatin1Char('/');
+    const bool holdsHome = !home.isEmpty() && (cleanHome == cleanPath || cleanHome.startsWith(prefix));
+    if (holdsHome || sameFile(*status, home) || sameFile(*status, QStringLiteral("/"))) {
+        *folder = CleanupOutcome::Folder::refused;
+        fd.reset();
+    }
+    return fd;
+}
+
+// Makes `name` a real directory in `parentFd` (mode 0700 when new) and opens it.
+Descriptor openOrMakeFolderAt(int parentFd, const char* name)
+{
+    if (::mkdirat(parentFd, name, 0700) != 0 && errno != EEXIST)
+        return Descriptor();
+    return Descriptor(::openat(parentFd, name, kDirectoryFlags));
+}
+
+// "Path=" of a .trashinfo record: the absolute path, percent-encoded except "/".
+QByteArray trashInfoRecord(const QString& originalPath)
+{
+    QByteArray record("[Trash Info]\nPath=");
+    record += QUrl::toPercentEncoding(originalPath, "/");
+    record += "\nDeletionDate=";
+    record += QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1();
+    record += '\n';
+    return record;
+}
+
+// Renames without replacing anything at the target: renameat2 where the file
+// system supports it, else a check followed by a plain rename.
+bool renameNoReplace(int fromFd, const char* from, int toFd, const char* to)
+{
+    if (::renameat2(fromFd, from, toFd, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    struct stat existing {};
+    if (::fstatat(toFd, to, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(fromFd, from, toFd, to) == 0;
+}
+
+// Moves `name` of `folderFd` into the Trash's files/ under a name not yet
+// used there, after writing its record into info/. False when it stays.
+bool moveEntryToTrash(int folderFd, const std::string& name, const QString& folderPath, int filesFd, int infoFd)
+{
+    const QString original = folderPath + QLatin1Char('/') + QFile::decodeName(QByteArray::fromStdString(name));
+    const QByteArray record = trashInfoRecord(original);
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        const std::string candidate = attempt == 1 ? name : name + "." + std::to_string(attempt);
+        const std::string infoName = candidate + ".trashinfo";
+        const int infoFile = ::openat(infoFd, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (infoFile < 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        const bool written = ::write(infoFile, record.constData(), size_t(record.size())) == record.size();
+        ::close(infoFile);
+        if (written && renameNoReplace(folderFd, name.c_str(), filesFd, candidate.c_str()))
+            return true;
+        const int renameError = errno;
+        ::unlinkat(infoFd, infoName.c_str(), 0);
+        if (!written || renameError != EEXIST)
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
 void CleanupOutcome::merge(const CleanupOutcome& other)
@@ -186,21 +273,16 @@ namespace fileCleanup {
 
 CleanupOutcome emptyCacheFolder(const QString& cacheFolder, const QString& home)
 {
+    return emptyCacheFolder(cacheFolder, home, {});
+}
+
+CleanupOutcome emptyCacheFolder(const QString& cacheFolder, const QString& home, const QStringList& keepNames)
+{
     CleanupOutcome outcome;
     struct stat status {};
-    const Descriptor folder = openOwnFolder(cacheFolder, &status, &outcome.folder);
+    const Descriptor folder = openClearableFolder(cacheFolder, home, &status, &outcome.folder);
     if (!folder.valid())
         return outcome;
-
-    // Never the home folder, the root folder, or a folder that holds the home folder.
-    const QString cleanCache = QDir::cleanPath(cacheFolder);
-    const QString cleanHome = QDir::cleanPath(home);
-    const QString cachePrefix = cleanCache.endsWith(QLatin1Char('/')) ? cleanCache : cleanCache + QLatin1Char('/');
-    const bool holdsHome = !home.isEmpty() && (cleanHome == cleanCache || cleanHome.startsWith(cachePrefix));
-    if (holdsHome || sameFile(status, home) || sameFile(status, QStringLiteral("/"))) {
-        outcome.folder = CleanupOutcome::Folder::refused;
-        return outcome;
-    }
 
     bool listed = false;
     const std::vector<std::string> names = entryNames(folder.get(), &listed);
@@ -209,9 +291,68 @@ CleanupOutcome emptyCacheFolder(const QString& cacheFolder, const QString& home)
         return outcome;
     }
     for (const std::string& name : names) {
-        if (name.front() == '.')
+        if (name.front() == '.' || keepNames.contains(QFile::decodeName(QByteArray::fromStdString(name))))
             continue;
         if (removeEntry(folder.get(), name.c_str(), status.st_dev))
+            ++outcome.removed;
+        else
+            ++outcome.failed;
+    }
+    return outcome;
+}
+
+bool isPartialDownload(const QString& name)
+{
+    static const QStringList suffixes {QStringLiteral(".part"), QStringLiteral(".crdownload"), QStringLiteral(".download")};
+    return std::any_of(suffixes.begin(), suffixes.end(),
+                       [&name](const QString& suffix) { return name.endsWith(suffix, Qt::CaseInsensitive); });
+}
+
+CleanupOutcome trashFolderEntries(const QString& folder, const QString& home, const QString& homeTrash)
+{
+    CleanupOutcome outcome;
+    struct stat status {};
+    const Descriptor source = openClearableFolder(folder, home, &status, &outcome.folder);
+    if (!source.valid())
+        return outcome;
+
+    bool listed = false;
+    std::vector<std::string> names = entryNames(source.get(), &listed);
+    if (!listed) {
+        outcome.folder = CleanupOutcome::Folder::unreadable;
+        return outcome;
+    }
+    std::erase_if(names, [](const std::string& name) {
+        return name.front() == '.' || isPartialDownload(QFile::decodeName(QByteArray::fromStdString(name)));
+    });
+    if (names.empty())
+        return outcome;
+
+    // The Trash and its two folders, made when missing, each a real
+    // directory owned by the user.
+    const bool trashPlace = QDir::isAbsolutePath(homeTrash) && QDir().mkpath(QFileInfo(homeTrash).absolutePath());
+    const Descriptor trash = trashPlace ? openOrMakeFolderAt(AT_FDCWD, QFile::encodeName(homeTrash).constData()) : Descriptor();
+    struct stat trashStatus {};
+    if (!trash.valid() || ::fstat(trash.get(), &trashStatus) != 0 || trashStatus.st_uid != ::geteuid()) {
+        outcome.failed = int(names.size());
+        return outcome;
+    }
+    const Descriptor files = openOrMakeFolderAt(trash.get(), "files");
+    const Descriptor info = openOrMakeFolderAt(trash.get(), "info");
+    struct stat filesStatus {};
+    if (!files.valid() || !info.valid() || ::fstat(files.get(), &filesStatus) != 0) {
+        outcome.failed = int(names.size());
+        return outcome;
+    }
+
+    const QString cleanFolder = QDir::cleanPath(folder);
+    for (const std::string& name : names) {
+        struct stat entry {};
+        // A rename cannot cross file systems; copying instead is not what
+        // "move to the Trash" promises, so such an entry stays.
+        const bool movable = ::fstatat(source.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0
+            && entry.st_dev == filesStatus.st_dev;
+        if (movable && moveEntryToTrash(source.get(), name, cleanFolder, files.get(), info.get()))
             ++outcome.removed;
         else
             ++outcome.failed;

@@ -344,9 +344,10 @@ void UtilityKit::emptyUserCaches()
     m_cachesRunning = true;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     const QString home = QDir::homePath();
+    const QStringList keep = keptCacheEntries(folder, QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
     QPointer<UtilityKit> self(this);
     m_cleanup->submit(
-        [folder, home] { return fileCleanup::emptyCacheFolder(folder, home); },
+        [folder, home, keep] { return fileCleanup::emptyCacheFolder(folder, home, keep); },
         [self](CleanupOutcome outcome) {
             if (!self)
                 return;

@@ -2,6 +2,7 @@
 
 #include "platform/FileCleanup.h"
 #include "platform/SystemControls.h"
+#include "widgets/utility/UtilityFileSnapshot.h"
 #include "widgets/utility/UtilityProcess.h"
 
 #include <QObject>
@@ -579,6 +580,39 @@ public:
     // The user's short login name.
     static QString shortUserName();
 
+    // --- Readouts and removable disks -----------------------------------------
+    // Where the readouts and the disk list come from. Each runs on the
+    // snapshot worker, off the main thread, and must touch nothing of the
+    // kit; the defaults read the system (/proc, /sys, the mount table).
+    // Tests hand in fixtures.
+    struct ReadoutSources {
+        std::function<std::pair<QString, QString>()> power;
+        std::function<QString()> localIP;
+        std::function<QString()> netPulse;
+        std::function<QString()> loadAverage;
+        std::function<QString()> processCount;
+        std::function<QString()> diskFree;
+        std::function<QList<utilityFileSnapshot::Disk>()> disks;
+    };
+    static ReadoutSources systemReadoutSources();
+    ReadoutSources readoutSources = systemReadoutSources();
+    // The program that unmounts and powers off a removable volume (udisksctl
+    // of UDisks2); unset: looked up on PATH at each eject, empty: none.
+    std::optional<QString> ejectProgram;
+
+    // The names of the removable volumes of the last disk reading.
+    QStringList mountedDisks() const { return m_mountedDisks; }
+    // Reads the removable volumes again (at most once a second).
+    void refreshDisks();
+    // "5:07" or "3d 4h": the time since the system started, at `now`.
+    static QString uptimeText(const QDateTime& now);
+    // The status of emptyDownloads: "Trashed 3", "Already empty", "No Downloads",
+    // "Trashed 2 · 1 failed", "Could not move 1", "Could not read Downloads".
+    static QString downloadsStatusText(const CleanupOutcome& outcome);
+    // The entries of the user's cache folder that emptyUserCaches keeps: the
+    // program's own cache folder (in use while the others are cleared).
+    static QStringList keptCacheEntries(const QString& cacheFolder, const QString& ownCacheFolder);
+
 signals:
     void surfaceVisibleChanged();
     void networkChanged();
@@ -731,8 +765,6 @@ private:
     QString m_caffeinateStatus = QStringLiteral("15-minute hold");
     QString m_systemStatus;
 
-    // When the last free-space reading arrived (readings are at least 1 s apart).
-    qint64 m_diskFreeDeliveredMs = -1;
     // Programs started to live on their own (terminals, the awake hold);
     // kept so that each is reaped when it ends.
     std::vector<std::unique_ptr<ChildProcess>> m_launched;
@@ -754,6 +786,13 @@ private:
     int m_caffeinateDurationMs = caffeinateDurationMs;
     std::unique_ptr<UtilityProcessWorker> m_commands;
     std::unique_ptr<UtilitySnapshotWorker> m_snapshots;
+
+    // Readouts and removable disks.
+    QStringList m_mountedDisks;
+    // Grows at every change of the clipboard once the host peek has looked;
+    // a peek whose clipboard changed meanwhile is dropped.
+    quint64 m_clipboardChanges = 0;
+    bool m_clipboardWatched = false;
 };
 
 } // namespace pierlane

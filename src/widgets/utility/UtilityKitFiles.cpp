@@ -6,6 +6,7 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/FileReveal.h"
+#include "widgets/utility/UtilityBackgroundSnapshot.h"
 #include "widgets/utility/UtilityProcessWorker.h"
 
 #include <QDateTime>
@@ -176,55 +177,119 @@ void UtilityKit::openTrash()
     refreshTrash();
 }
 
+void UtilityKit::refreshDisks()
+{
+    if (m_preview || !readoutSources.disks)
+        return;
+    QPointer<UtilityKit> self(this);
+    m_snapshots->request(UtilitySnapshotWorker::Key::disks, 1.0, readoutSources.disks,
+                         [self](const QList<utilityFileSnapshot::Disk>& disks) {
+                             if (!self)
+                                 return;
+                             QStringList names;
+                             for (const utilityFileSnapshot::Disk& disk : disks)
+                                 names.append(disk.name);
+                             if (names != self->m_mountedDisks) {
+                                 self->m_mountedDisks = names;
+                                 emit self->textsChanged();
+                             }
+                             self->setText(self->m_ejectStatus, utilityFileSnapshot::diskCountText(names.size()));
+                         });
+}
+
 void UtilityKit::ejectAllDisks()
 {
-    setText(m_ejectStatus, kNotAvailable);
+    // A preview kit shows pictures; it ejects nothing.
+    if (m_preview || !readoutSources.disks)
+        return;
+    refreshDisks();
+    const QString program = ejectProgram ? *ejectProgram : QStandardPaths::findExecutable(QStringLiteral("udisksctl"));
+    struct EjectOutcome {
+        int ejected = 0;
+        int failed = 0;
+        bool unavailable = false;
+    };
+    QPointer<UtilityKit> self(this);
+    // One eject at a time: the worker refuses the key while one waits or runs.
+    m_commands->request(
+        QStringLiteral("eject"),
+        [program, reader = readoutSources.disks](UtilityProcessCancellation& token) {
+            EjectOutcome outcome;
+            const QList<utilityFileSnapshot::Disk> disks = reader();
+            if (disks.isEmpty())
+                return outcome;
+            if (program.isEmpty()) {
+                outcome.unavailable = true;
+                return outcome;
+            }
+            for (const utilityFileSnapshot::Disk& disk : disks) {
+                // UDisks2 unmounts the file system (writing what is cached),
+                // then powers the drive off so that it can be pulled out; a
+                // drive that cannot be powered off is still safely unmounted.
+                const UtilityProcessResult unmount = runCommand(
+                    program, {QStringLiteral("unmount"), QStringLiteral("--block-device"), disk.device,
+                              QStringLiteral("--no-user-interaction")},
+                    15, token);
+                if (!unmount.succeeded()) {
+                    ++outcome.failed;
+                    continue;
+                }
+                ++outcome.ejected;
+                runCommand(program, {QStringLiteral("power-off"), QStringLiteral("--block-device"), disk.device,
+                                     QStringLiteral("--no-user-interaction")},
+                           5, token);
+            }
+            return outcome;
+        },
+        [self](const EjectOutcome& outcome) {
+            if (!self)
+                return;
+            self->m_ejectStatus = outcome.unavailable ? kNotAvailable
+                                                      : utilityFileSnapshot::ejectStatusText(outcome.ejected, outcome.failed);
+            emit self->textsChanged();
+            self->refreshDisks();
+        });
 }
 
 void UtilityKit::emptyDownloads()
 {
+    // A preview kit moves nothing.
     if (m_preview)
         return;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    const QFileInfo info(folder);
-    if (folder.isEmpty() || !info.isDir() || info.isSymLink() || QDir(folder) == QDir::home() || QDir(folder).isRoot()) {
-        setText(m_downloadsStatus, QStringLiteral("No Downloads"));
-        return;
-    }
-    int moved = 0;
-    const QDir downloads(folder);
-    for (const QString& name :
-         downloads.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (name.startsWith(QLatin1Char('.')))
-            continue;
-        // Moving renames the entry itself; a link is moved as a link.
-        if (QFile::moveToTrash(downloads.filePath(name)))
-            ++moved;
-    }
-    setText(m_downloadsStatus, moved > 0 ? QStringLiteral("Trashed %1").arg(moved) : QStringLiteral("Already empty"));
+    const QString home = QDir::homePath();
+    const QString homeTrash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+    setText(m_downloadsStatus, downloadsStatusText(fileCleanup::trashFolderEntries(folder, home, homeTrash)));
 }
 
-void UtilityKit::refreshDiskFree()
+QString UtilityKit::downloadsStatusText(const CleanupOutcome& outcome)
 {
-    if (m_preview)
-        return;
-    if (m_diskFreeDeliveredMs >= 0 && monotonicMs() - m_diskFreeDeliveredMs < kDiskFreeIntervalMs)
-        return;
-    QPointer<UtilityKit> self(this);
-    m_commands->request(
-        QStringLiteral("diskFree"),
-        [](UtilityProcessCancellation&) {
-            const QStorageInfo root(QDir::rootPath());
-            if (!root.isValid() || root.bytesAvailable() < 0)
-                return QStringLiteral("Unavailable");
-            return byteLabel(quint64(root.bytesAvailable())) + QStringLiteral(" free");
-        },
-        [self](const QString& text) {
-            if (!self)
-                return;
-            self->m_diskFreeDeliveredMs = monotonicMs();
-            self->setText(self->m_diskFree, text);
-        });
+    switch (outcome.folder) {
+    case CleanupOutcome::Folder::missing:
+    case CleanupOutcome::Folder::refused:
+        return QStringLiteral("No Downloads");
+    case CleanupOutcome::Folder::unreadable:
+        return QStringLiteral("Could not read Downloads");
+    case CleanupOutcome::Folder::ok:
+        break;
+    }
+    if (outcome.failed > 0 && outcome.removed == 0)
+        return QStringLiteral("Could not move %1").arg(outcome.failed);
+    if (outcome.failed > 0)
+        return QStringLiteral("Trashed %1 \u00b7 %2 failed").arg(outcome.removed).arg(outcome.failed);
+    if (outcome.removed == 0)
+        return QStringLiteral("Already empty");
+    return QStringLiteral("Trashed %1").arg(outcome.removed);
+}
+
+QStringList UtilityKit::keptCacheEntries(const QString& cacheFolder, const QString& ownCacheFolder)
+{
+    if (cacheFolder.isEmpty() || ownCacheFolder.isEmpty())
+        return {};
+    const QString relative = QDir(QDir::cleanPath(cacheFolder)).relativeFilePath(QDir::cleanPath(ownCacheFolder));
+    if (relative.isEmpty() || relative == QLatin1String(".") || relative.startsWith(QStringLiteral("..")) || QDir::isAbsolutePath(relative))
+        return {};
+    return {relative.section(QLatin1Char('/'), 0, 0)};
 }
 
 } // namespace pierlane

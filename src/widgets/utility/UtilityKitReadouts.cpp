@@ -1,144 +1,199 @@
 // The utility kit's readouts of this computer: power, addresses, traffic,
-// load, processes and the link host on the clipboard.
+// load, processes, free space and the link host on the clipboard. Each
+// reading runs on the snapshot worker under its own key and minimum
+// interval; only a changed text is published.
 
 #include "widgets/utility/UtilityKit.h"
-#include "widgets/utility/UtilityKitSystemSupport.h"
 
-#include "platform/ChildProcess.h"
-#include "platform/FileReveal.h"
-#include "widgets/utility/UtilityProcessWorker.h"
+#include "widgets/utility/UtilityBackgroundSnapshot.h"
+#include "widgets/utility/UtilityFileSnapshot.h"
+#include "widgets/utility/UtilityReadouts.h"
 
+#include <QClipboard>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QPointer>
-#include <QRandomGenerator>
-#include <QRegularExpression>
-#include <QSet>
-#include <QStandardPaths>
-#include <QStorageInfo>
 #include <QSysInfo>
-#include <QUrl>
 
+#include <ctime>
 
 namespace pierlane {
 
-using namespace utilitysystem;
-void UtilityKit::refreshPower()
+namespace {
+
+constexpr double kReadoutMinimumInterval = 1.0;
+
+QString readoutProcText(const QString& path)
 {
-    if (m_preview)
-        return;
-    const auto [label, detail] = readPower();
-    setText(m_powerLabel, label);
-    setText(m_powerDetail, detail);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // procfs files report no size; these are small.
+    return QString::fromLatin1(file.read(1024 * 1024));
 }
 
-QString UtilityKit::hostFrom(const QString& text)
+// One reading of a text readout through the snapshot worker; `publish` runs
+// on the main thread with the text.
+template <typename Publish>
+void requestTextReadout(UtilitySnapshotWorker& worker, UtilitySnapshotWorker::Key key,
+                        const std::function<QString()>& source, Publish publish)
 {
-    const QUrl url(text.trimmed());
-    const QString host = url.host();
-    return host.isEmpty() ? QStringLiteral("Copy a link") : host;
+    if (source)
+        worker.request(key, kReadoutMinimumInterval, source, std::move(publish));
 }
 
-void UtilityKit::refreshHostPeek()
+} // namespace
+
+UtilityKit::ReadoutSources UtilityKit::systemReadoutSources()
 {
-    if (m_preview)
-        return;
-    const ClipboardText clip = readClipboard();
-    if (clip.concealed || clip.text.isEmpty()) {
-        setText(m_hostPeek, QStringLiteral("Copy a public link"));
-        return;
-    }
-    setText(m_hostPeek, hostFrom(clip.text));
+    ReadoutSources sources;
+    sources.power = [] {
+        return utilityReadouts::powerSnapshot(utilityReadouts::readPowerSupplies(QStringLiteral("/sys/class/power_supply")));
+    };
+    sources.localIP = [] {
+        const QString primary = utilityReadouts::defaultRouteInterface(readoutProcText(QStringLiteral("/proc/net/route")));
+        return utilityReadouts::localIPv4(utilityReadouts::readInterfaceAddresses(), primary);
+    };
+    sources.netPulse = [] {
+        return utilityReadouts::netPulseText(utilityReadouts::parseNetDev(readoutProcText(QStringLiteral("/proc/net/dev"))));
+    };
+    sources.loadAverage = [] { return utilityReadouts::loadAverageText(readoutProcText(QStringLiteral("/proc/loadavg"))); };
+    sources.processCount = [] {
+        return utilityReadouts::processCountText(QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot));
+    };
+    sources.diskFree = [] { return utilityFileSnapshot::diskFreeText(); };
+    sources.disks = [] { return utilityFileSnapshot::disks(); };
+    return sources;
 }
 
 void UtilityKit::refreshLocalIP()
 {
     if (m_preview)
         return;
-    command(QStringLiteral("localIP"), programs.ip,
-            {QStringLiteral("-4"), QStringLiteral("-o"), QStringLiteral("addr"), QStringLiteral("show"), QStringLiteral("scope"),
-             QStringLiteral("global")},
-            2, [](UtilityKit& kit, const UtilityProcessResult& result) {
-                QString address = QStringLiteral("No address");
-                if (result.succeeded()) {
-                    // "2: eth0    inet 192.168.1.20/24 brd ... scope global eth0"
-                    for (const QString& line : result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-                        const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-                        const qsizetype inet = fields.indexOf(QStringLiteral("inet"));
-                        if (inet < 0 || inet + 1 >= fields.size())
-                            continue;
-                        const QString candidate = fields[inet + 1].section(QLatin1Char('/'), 0, 0);
-                        if (!candidate.startsWith(QStringLiteral("127."))) {
-                            address = candidate;
-                            break;
-                        }
-                    }
-                }
-                kit.setText(kit.m_localAddress, address);
-            });
+    requestTextReadout(*m_snapshots, UtilitySnapshotWorker::Key::localIP, readoutSources.localIP,
+                       [self = QPointer(this)](const QString& text) {
+                           if (self)
+                               self->setText(self->m_localAddress, text);
+                       });
 }
 
 void UtilityKit::refreshNetPulse()
 {
     if (m_preview)
         return;
-    QFile file(QStringLiteral("/proc/net/dev"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        setText(m_netPulse, QStringLiteral("No counters"));
-        return;
-    }
-    quint64 received = 0;
-    quint64 sent = 0;
-    const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString& line : lines) {
-        const qsizetype colon = line.indexOf(QLatin1Char(':'));
-        if (colon < 0)
-            continue;
-        const QStringList fields = line.mid(colon + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (fields.size() < 9)
-            continue;
-        received += fields[0].toULongLong();
-        sent += fields[8].toULongLong();
-    }
-    setText(m_netPulse, byteLabel(sent) + QStringLiteral(" \u2191 \u00b7 ") + byteLabel(received) + QStringLiteral(" \u2193"));
+    requestTextReadout(*m_snapshots, UtilitySnapshotWorker::Key::netPulse, readoutSources.netPulse,
+                       [self = QPointer(this)](const QString& text) {
+                           if (self)
+                               self->setText(self->m_netPulse, text);
+                       });
 }
 
 void UtilityKit::refreshLoadAverage()
 {
     if (m_preview)
         return;
-    bool ok = false;
-    const double load = readSmallFile(QStringLiteral("/proc/loadavg")).section(QLatin1Char(' '), 0, 0).toDouble(&ok);
-    setText(m_loadAverage, ok ? QString::number(load, 'f', 2) : QStringLiteral("Unavailable"));
+    requestTextReadout(*m_snapshots, UtilitySnapshotWorker::Key::loadAverage, readoutSources.loadAverage,
+                       [self = QPointer(this)](const QString& text) {
+                           if (self)
+                               self->setText(self->m_loadAverage, text);
+                       });
 }
 
 void UtilityKit::refreshProcessCount()
 {
     if (m_preview)
         return;
-    int count = 0;
-    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool numeric = false;
-        name.toLongLong(&numeric);
-        if (numeric)
-            ++count;
-    }
-    setText(m_processCount, count > 0 ? QString::number(count) : QStringLiteral("Unavailable"));
+    requestTextReadout(*m_snapshots, UtilitySnapshotWorker::Key::processCount, readoutSources.processCount,
+                       [self = QPointer(this)](const QString& text) {
+                           if (self)
+                               self->setText(self->m_processCount, text);
+                       });
 }
 
+void UtilityKit::refreshDiskFree()
+{
+    if (m_preview)
+        return;
+    requestTextReadout(*m_snapshots, UtilitySnapshotWorker::Key::diskFree, readoutSources.diskFree,
+                       [self = QPointer(this)](const QString& text) {
+                           if (self)
+                               self->setText(self->m_diskFree, text);
+                       });
+}
+
+void UtilityKit::refreshPower()
+{
+    if (m_preview || !readoutSources.power)
+        return;
+    QPointer<UtilityKit> self(this);
+    m_snapshots->request(UtilitySnapshotWorker::Key::power, kReadoutMinimumInterval, readoutSources.power,
+                         [self](const std::pair<QString, QString>& power) {
+                             if (!self)
+                                 return;
+                             self->setText(self->m_powerLabel, power.first);
+                             self->setText(self->m_powerDetail, power.second);
+                         });
+}
+
+QString UtilityKit::hostFrom(const QString& text)
+{
+    return utilityReadouts::hostFrom(text);
+}
 
 QString UtilityKit::byteLabel(quint64 bytes)
 {
-    if (bytes < 1000)
-        return QString::number(bytes) + QStringLiteral(" B");
-    if (bytes < 1000000)
-        return QString::number(double(bytes) / 1e3, 'f', 0) + QStringLiteral(" KB");
-    if (bytes < 1000000000)
-        return QString::number(double(bytes) / 1e6, 'f', 1) + QStringLiteral(" MB");
-    return QString::number(double(bytes) / 1e9, 'f', 1) + QStringLiteral(" GB");
+    return utilityReadouts::byteLabel(bytes);
+}
+
+QString UtilityKit::uptimeText(const QDateTime& now)
+{
+    // The boot time on the wall clock: now less the time since boot (the
+    // boot-time clock keeps counting while the system sleeps).
+    timespec sinceBoot {};
+    const qint64 bootedAt = ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) == 0
+        ? QDateTime::currentSecsSinceEpoch() - qint64(sinceBoot.tv_sec)
+        : 0;
+    return utilityReadouts::uptimeText(now.toSecsSinceEpoch() - bootedAt);
+}
+
+void UtilityKit::refreshHostPeek()
+{
+    if (m_preview)
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!m_clipboardWatched) {
+        m_clipboardWatched = true;
+        connect(clipboard, &QClipboard::dataChanged, this, [this] { ++m_clipboardChanges; });
+    }
+    // The types decide first: a private item (or no text at all) is never read.
+    const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
+    const QStringList types = data ? data->formats() : QStringList();
+    if (!utilityReadouts::hostPeekAllows(types)) {
+        m_hostPeek = QStringLiteral("Copy a public link");
+        emit textsChanged();
+        return;
+    }
+    const QString text = data->text();
+    const quint64 noted = m_clipboardChanges;
+    QPointer<UtilityKit> self(this);
+    m_snapshots->request(
+        UtilitySnapshotWorker::Key::clipboard, 0,
+        [text] {
+            if (text.isEmpty())
+                return std::optional<QString>();
+            return std::optional<QString>(utilityReadouts::looksSensitive(text) ? QStringLiteral("Copy a public link")
+                                                                                 : utilityReadouts::hostFrom(text));
+        },
+        [self, noted](const std::optional<QString>& peek) {
+            // A clipboard that changed meanwhile is read again at the next peek.
+            if (!self || !peek || self->m_clipboardChanges != noted)
+                return;
+            self->m_hostPeek = *peek;
+            emit self->textsChanged();
+        });
 }
 
 } // namespace pierlane
