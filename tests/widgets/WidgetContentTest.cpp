@@ -44,7 +44,8 @@ WidgetContent::Face contentFaceOf(WidgetKind kind, bool previewStore)
 // frame's stand-in (its symbol over its title).
 const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = {
     WidgetKind::files,          WidgetKind::search,       WidgetKind::screenRecorder, WidgetKind::ocr,
-    WidgetKind::localUtilities, WidgetKind::pdfWorkbench, WidgetKind::teleprompter,
+    WidgetKind::localUtilities, WidgetKind::pdfWorkbench, WidgetKind::teleprompter, WidgetKind::controls,
+    WidgetKind::apps,
 };
 
 bool hasAFaceOfItsOwn(WidgetKind kind)
