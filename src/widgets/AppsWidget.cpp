@@ -78,8 +78,10 @@ AppsWidget::AppsWidget(DockStore& store, double width, double padding, std::opti
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    if (!m_contentConfiguration)
-        connect(&store, &DockStore::configurationChanged, this, &AppsWidget::rebuild);
+    connect(&store, &DockStore::configurationChanged, this, [this] {
+        if (!m_contentConfiguration)
+            rebuild();
+    });
     rebuild();
 }
 
@@ -102,6 +104,14 @@ void AppsWidget::setWidgetWidth(double width)
     if (width == m_width)
         return;
     m_width = width;
+    rebuild();
+}
+
+void AppsWidget::setContentConfiguration(const std::optional<DockConfiguration>& configuration)
+{
+    if (configuration == m_contentConfiguration)
+        return;
+    m_contentConfiguration = configuration;
     rebuild();
 }
 

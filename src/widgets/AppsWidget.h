@@ -61,6 +61,7 @@ public:
     static QString displayName(const AppShortcut& shortcut);
 
     void setWidgetWidth(double width);
+    void setContentConfiguration(const std::optional<DockConfiguration>& configuration);
     // The configuration the face draws.
     DockConfiguration configuration() const;
     QList<AppShortcutButton*> buttons() const;

@@ -123,6 +123,8 @@ WidgetView::~WidgetView()
 void WidgetView::setContentConfiguration(const std::optional<DockConfiguration>& configuration)
 {
     m_contentConfiguration = configuration;
+    if (auto* apps = qobject_cast<AppsWidget*>(m_faceView))
+        apps->setContentConfiguration(configuration);
     updateGeometry();
     placeFace();
     refreshFeedback();
@@ -188,7 +190,7 @@ void WidgetView::buildFace()
         m_faceView = controls;
     } else if (current.name == QLatin1String("AppsWidget")) {
         m_faceView = new AppsWidget(m_store, m_width, current.padding.value_or(WidgetContent::appsPadding(metrics().height)),
-                                    std::nullopt, this);
+                                    m_contentConfiguration, this);
     }
     placeFace();
 }

@@ -277,6 +277,17 @@ TEST_F(UtilityFacesTest, appsFaceShowsWhatFitsAndItsMenuListsEveryShortcut)
     setShortcuts({programs.filePath(QStringLiteral("One.desktop")), programs.filePath(QStringLiteral("Two.desktop"))});
     face.setWidgetWidth(60);
     EXPECT_EQ(face.buttons().size(), 1);
+
+    // A configuration handed in (a profile preview) is drawn instead of the store's.
+    DockConfiguration preview = store->configuration();
+    preview.shortcuts = {AppShortcut::create(programs.filePath(QStringLiteral("Preview.desktop")))};
+    preview.iconStyle = DockIconStyle::monochrome;
+    face.setContentConfiguration(preview);
+    ASSERT_EQ(face.buttons().size(), 1);
+    EXPECT_EQ(face.buttons().front()->toolTip(), QStringLiteral("Preview"));
+    EXPECT_TRUE(face.buttons().front()->monochrome());
+    setShortcuts({programs.filePath(QStringLiteral("Three.desktop"))});
+    EXPECT_EQ(face.buttons().front()->toolTip(), QStringLiteral("Preview"));
 }
 
 TEST_F(UtilityFacesTest, theWidgetFrameHostsEachFaceForItsKind)

@@ -561,6 +561,10 @@ public:
     static QStringList readListeningPorts();
     // The result text of a brew outdated run.
     static QString brewOutdatedText(const UtilityProcessResult& result);
+    // Whether clipboard text looks like a secret (key blocks, password or key
+    // assignments, known token forms, web tokens, bearer credentials, long
+    // letter-and-digit runs): such text is never sent anywhere.
+    static bool looksSecret(const QString& text);
     // The QR code (error correction M, 4-module quiet zone) of the UTF-8
     // bytes of `text`; a null image when the text cannot be encoded.
     static QImage qrImage(const QString& text);

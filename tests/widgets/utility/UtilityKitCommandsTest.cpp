@@ -140,6 +140,9 @@ TEST(UtilityKitCommandsTest, privateOrMissingClipsAreNeverPingedAndNeverShown)
         {"concealed", QStringLiteral("secret.example"), QStringLiteral("application/x-kde-passwordManagerHint")},
         {"transient", QStringLiteral("10.1.2.3"), QStringLiteral("org.nspasteboard.TransientType")},
         {"concealed type", QStringLiteral("pass.example"), QStringLiteral("org.nspasteboard.ConcealedType")},
+        // Valid as a host name, but a key: never handed to the resolver.
+        {"api key", QStringLiteral("sk-proj-abcdefghij0123456789"), QString()},
+        {"long token", QStringLiteral("a1b2c3d4e5f6a7b8c9d0e1f2a3b4c5d6e7f8"), QString()},
         // An empty clip falls back to the host peek, whose first text is no host.
         {"empty", QString(), QString()},
     };
@@ -498,5 +501,36 @@ TEST(UtilityKitCommandsTest, qrImageReadsBackAsTheSameText)
         if (decoded.endsWith('\n') && !text.endsWith(QLatin1Char('\n')))
             decoded.chop(1);
         EXPECT_EQ(QString::fromUtf8(decoded), text);
+    }
+}
+
+TEST(UtilityKitCommandsTest, secretLookingTextIsRecognised)
+{
+    struct Case {
+        QString text;
+        bool secret;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----\nabc"), true},
+        {QStringLiteral("password = hunter2"), true},
+        {QStringLiteral("API_KEY: 1234"), true},
+        {QStringLiteral("Authorization: Bearer abcdefghijklmnop"), true},
+        {QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.sig"), true},
+        {QStringLiteral("sk-proj-abcdefghij0123456789"), true},
+        {QStringLiteral("ghp_abcdefghijklmnopqrstuvwxyz012345"), true},
+        {QStringLiteral("AKIAABCDEFGHIJKLMNOP"), true},
+        {QStringLiteral("xoxb-1234567890-abcdef"), true},
+        {QStringLiteral("a1b2c3d4e5f6a7b8c9d0e1f2a3b4c5d6e7f8"), true},
+        {QStringLiteral("example.com"), false},
+        {QStringLiteral("https://example.com/path?q=1"), false},
+        {QStringLiteral("192.168.1.10"), false},
+        {QStringLiteral("d1234abcd.cloudfront.net"), false},
+        {QStringLiteral("my password manager is great"), false},
+        {QStringLiteral("abcdefghijklmnopqrstuvwxyzabcdefghij"), false},
+        {QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(UtilityKit::looksSecret(c.text), c.secret);
     }
 }
