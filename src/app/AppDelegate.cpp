@@ -29,6 +29,7 @@
 #include "platform/linux/LinuxPermissionProvider.h"
 #include "platform/linux/LinuxSystemControls.h"
 #include "platform/linux/X11DesktopState.h"
+#include "platform/linux/X11ScreenCapture.h"
 #include "platform/linux/X11GlobalHotKeys.h"
 #include "platform/linux/X11KeyboardMonitor.h"
 #include "platform/linux/X11PointerMonitor.h"
@@ -44,6 +45,7 @@
 #include "settings/SettingsNavigation.h"
 #include "tools/OCRHotKey.h"
 #include "tools/OCRWindowController.h"
+#include "widgets/utility/UtilityKit.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -131,6 +133,9 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     if (m_environment.systemControls && m_store->utilities())
         m_store->utilities()->setSystemControls(m_environment.systemControls);
     m_store->presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
+    // The utility kit's screen captures grab the X display this session runs on.
+    if (UtilityKit* kit = m_store->utilities(); kit && QGuiApplication::platformName() == QLatin1String("xcb"))
+        kit->screenCapture = std::make_shared<X11ScreenCapture>();
     // Settings panes open through the provider the monitor reads, and the
     // trip there is followed on this session's workspace.
     if (PermissionMonitor* permissions = m_store->permissions())

@@ -61,6 +61,15 @@ public:
     // The pixels of one window at its own size. A null image, with the
     // reason in `error` when given, if the grab could not be made.
     virtual QImage grabWindow(quint32 window, ScreenCaptureError* error = nullptr) = 0;
+    // The whole screen (the root window) as one still image. A null image,
+    // with the reason in `error` when given, if the grab could not be made;
+    // a backend without a screen grab refuses.
+    virtual QImage grabScreen(ScreenCaptureError* error = nullptr)
+    {
+        if (error)
+            *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::grabFailedCode};
+        return {};
+    }
 };
 
 } // namespace pierlane

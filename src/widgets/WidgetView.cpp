@@ -1,7 +1,10 @@
 #include "widgets/WidgetView.h"
 
 #include "dock/model/DockStore.h"
+#include "widgets/AppsWidget.h"
 #include "widgets/DockSearchField.h"
+#include "widgets/SearchWidget.h"
+#include "widgets/SystemControlsWidget.h"
 #include "foundation/Animation.h"
 #include "foundation/Json.h"
 #include "platform/AppNotifications.h"
@@ -121,6 +124,8 @@ WidgetView::~WidgetView()
 void WidgetView::setContentConfiguration(const std::optional<DockConfiguration>& configuration)
 {
     m_contentConfiguration = configuration;
+    if (auto* apps = qobject_cast<AppsWidget*>(m_faceView))
+        apps->setContentConfiguration(configuration);
     updateGeometry();
     placeFace();
     refreshFeedback();
@@ -142,8 +147,10 @@ void WidgetView::passEnvironment()
         counter->setEnvironment(m_environment);
     if (auto* launcher = qobject_cast<DeskToolLaunchWidget*>(m_faceView))
         launcher->setEnvironment(m_environment);
-    if (auto* field = qobject_cast<DockSearchField*>(m_faceView))
-        field->setDarkAppearance(m_environment.darkAppearance);
+    if (auto* search = qobject_cast<SearchWidget*>(m_faceView))
+        search->setEnvironment(m_environment);
+    if (auto* controls = qobject_cast<SystemControlsWidget*>(m_faceView))
+        controls->setEnvironment(m_environment);
     if (auto* utility = qobject_cast<UtilityWidgetFace*>(m_faceView))
         utility->setEnvironment(m_environment);
 }
@@ -177,12 +184,16 @@ void WidgetView::buildFace()
         auto* launcher = new DeskToolLaunchWidget(m_widget.kind, *current.metrics, current.preview, this);
         launcher->setEnvironment(m_environment);
         m_faceView = launcher;
-    } else if (current.name == QLatin1String("SearchWidget") && !m_environment.widgetSnapshot) {
-        // The query field of the web-search face; a still picture keeps the
-        // drawn placeholder.
-        auto* field = DockSearchField::webSearch(m_store, this);
-        field->setDarkAppearance(m_environment.darkAppearance);
-        m_faceView = field;
+    } else if (current.name == QLatin1String("SearchWidget")) {
+        m_faceView = new SearchWidget(m_store, current.metrics.value_or(metrics()), m_environment, this);
+    } else if (current.name == QLatin1String("SystemControlsWidget") && m_store.utilities()) {
+        auto* controls = new SystemControlsWidget(m_store, *m_store.utilities(), current.metrics.value_or(metrics()),
+                                                  m_width, this);
+        controls->setEnvironment(m_environment);
+        m_faceView = controls;
+    } else if (current.name == QLatin1String("AppsWidget")) {
+        m_faceView = new AppsWidget(m_store, m_width, current.padding.value_or(WidgetContent::appsPadding(metrics().height)),
+                                    m_contentConfiguration, this);
     } else if (const UtilityFaces::Spec* utility = UtilityFaces::spec(m_widget.kind);
                utility && utility->layout != UtilityFaces::Layout::own && current.metrics) {
         auto* face = new UtilityWidgetFace(*utility, m_store.utilities(), *current.metrics, this, &m_store);
@@ -211,6 +222,10 @@ void WidgetView::setWidgetWidth(double width)
         return;
     m_width = width;
     updateGeometry();
+    if (auto* controls = qobject_cast<SystemControlsWidget*>(m_faceView))
+        controls->setWidgetWidth(width);
+    if (auto* apps = qobject_cast<AppsWidget*>(m_faceView))
+        apps->setWidgetWidth(width);
     placeFace();
     syncShadow();
     update();

@@ -41,14 +41,14 @@ WidgetContent::Face contentFaceOf(WidgetKind kind, bool previewStore)
     return WidgetContent::face(widgetOf(kind), defaultWidth(kind), 88, previewStore);
 }
 
-// The kinds whose own face is drawn today; every other kind still shows the
-// frame's stand-in (its symbol over its title).
-// The kinds drawn by a view of their own, the one-action utility faces among
-// them.
+// The kinds whose own face is drawn today, the one-action utility faces
+// among them; every other kind still shows the frame's stand-in (its symbol
+// over its title).
 const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = [] {
     std::vector<WidgetKind> kinds = {
         WidgetKind::files,          WidgetKind::search,       WidgetKind::screenRecorder, WidgetKind::ocr,
-        WidgetKind::localUtilities, WidgetKind::pdfWorkbench, WidgetKind::teleprompter,
+        WidgetKind::localUtilities, WidgetKind::pdfWorkbench, WidgetKind::teleprompter, WidgetKind::controls,
+        WidgetKind::apps,
     };
     for (const UtilityFaces::Spec& utility : UtilityFaces::all())
         if (utility.layout != UtilityFaces::Layout::own)

@@ -153,6 +153,21 @@ QList<ScreenWindow> X11ScreenCapture::dockPanelWindows(ScreenCaptureError* error
     return windows;
 }
 
+QImage X11ScreenCapture::grabScreen(ScreenCaptureError* error)
+{
+    quint32 root = 0;
+    {
+        const X11ShortConnection display(m_displayName);
+        if (!display.isOpen()) {
+            if (error)
+                *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
+            return {};
+        }
+        root = display.root();
+    }
+    return grabWindow(root, error);
+}
+
 QImage X11ScreenCapture::grabWindow(quint32 window, ScreenCaptureError* error)
 {
     const X11ShortConnection display(m_displayName);

@@ -10,12 +10,14 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <QHash>
 
 class QDate;
 class QWidget;
 class QDateTime;
 class QTimer;
 class QUrl;
+class QImage;
 
 #include <algorithm>
 #include <functional>
@@ -27,6 +29,7 @@ class QUrl;
 namespace pierlane {
 
 class ChildProcess;
+class ScreenCapture;
 class SerialWorker;
 class UtilityProcessWorker;
 class UtilitySnapshotWorker;
@@ -612,6 +615,47 @@ public:
     // The entries of the user's cache folder that emptyUserCaches keeps: the
     // program's own cache folder (in use while the others are cleared).
     static QStringList keptCacheEntries(const QString& cacheFolder, const QString& ownCacheFolder);
+
+    // --- Capture, front folder, ports, brew and QR --------------------------
+    // The screen the capture grabs (the shell hands in the session's); none:
+    // capture is not available here.
+    std::shared_ptr<ScreenCapture> screenCapture;
+    // Where captures go: the Desktop folder, else the home folder. Tests
+    // point it at a folder of their own.
+    std::function<QString()> shotsFolderReader;
+    // Shows a folder selected in the file manager; tests record the request.
+    std::function<void(const QString& path)> folderRevealer;
+    // Where brew is looked for, first match wins (tests use their own).
+    QStringList brewLocations = {QStringLiteral("/opt/homebrew/bin/brew"), QStringLiteral("/usr/local/bin/brew"),
+                                 QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew")};
+
+    static inline const QString noFolderText = QStringLiteral("No Finder window");
+    // Reads the front folder into `finderPath` on the snapshot worker.
+    void refreshFinderPath();
+    // "PierLane-2026-12-15T05-57-46Z.png" for that moment (taken in UTC).
+    static QString shotFileName(const QDateTime& moment);
+    // Writes `image` as PNG under `name` in `folder` without ever replacing a
+    // file: a name already taken becomes "name (2).png", "name (3).png", ...
+    // The file name written, or nothing when no file could be created.
+    static std::optional<QString> writeShot(const QString& folder, const QString& name, const QImage& image);
+    // The folder answer as a file URI; "No Finder window" when it is no
+    // absolute path.
+    static QString fileURI(const QString& text);
+    // The listening TCP sockets of /proc/net/tcp and tcp6 tables, each as
+    // "command · address:port" (just the address when the owner is not
+    // known), first occurrence only, at most 8.
+    static QStringList listeningPortEntries(const QList<QByteArray>& tables, const QHash<QString, QString>& commandByInode);
+    // The same read from this system (blocking).
+    static QStringList readListeningPorts();
+    // The result text of a brew outdated run.
+    static QString brewOutdatedText(const UtilityProcessResult& result);
+    // Whether clipboard text looks like a secret (key blocks, password or key
+    // assignments, known token forms, web tokens, bearer credentials, long
+    // letter-and-digit runs): such text is never sent anywhere.
+    static bool looksSecret(const QString& text);
+    // The QR code (error correction M, 4-module quiet zone) of the UTF-8
+    // bytes of `text`; a null image when the text cannot be encoded.
+    static QImage qrImage(const QString& text);
 
 signals:
     void surfaceVisibleChanged();

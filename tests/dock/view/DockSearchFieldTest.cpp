@@ -1,6 +1,7 @@
 // The dock's search field: the bound text, the focus reports, Return and
 // Escape, and giving up the keyboard on a Space transition.
 #include "widgets/DockSearchField.h"
+#include "widgets/SearchWidget.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/model/ProfileTestSupport.h"
@@ -281,17 +282,34 @@ TEST_F(DockWebSearchFieldTest, EditsTheStoresSearchTextAndHoldsTheDockWhileEditi
     EXPECT_FALSE(store->hasDockInteraction());
 }
 
-TEST_F(DockWebSearchFieldTest, TheWebSearchWidgetsFaceIsTheField)
+namespace {
+
+// The query field inside the search widget's face.
+DockSearchField* webSearchFieldOf(const WidgetView& view)
+{
+    auto* face = qobject_cast<SearchWidget*>(view.faceView());
+    return face ? face->field() : nullptr;
+}
+
+// Where the field sits in the widget.
+QRect webSearchFieldFrame(const WidgetView& view, const DockSearchField* field)
+{
+    return QRect(field->mapTo(&view, QPoint(0, 0)), field->size());
+}
+
+} // namespace
+
+TEST_F(DockWebSearchFieldTest, TheWebSearchWidgetsFaceHoldsTheField)
 {
     WidgetView search(*store, DockWidget::create(WidgetKind::search), 220);
     search.resize(search.sizeHint());
-    auto* face = qobject_cast<DockSearchField*>(search.faceView());
+    auto* face = webSearchFieldOf(search);
     ASSERT_NE(face, nullptr);
-    EXPECT_TRUE(search.rect().contains(face->geometry()));
+    EXPECT_TRUE(search.rect().contains(webSearchFieldFrame(search, face)));
     store->setSearchText(QStringLiteral("maps"));
     EXPECT_EQ(face->text(), QStringLiteral("maps"));
     WidgetView clock(*store, DockWidget::create(WidgetKind::clock), 120);
-    EXPECT_EQ(qobject_cast<DockSearchField*>(clock.faceView()), nullptr);
+    EXPECT_EQ(webSearchFieldOf(clock), nullptr);
 }
 
 TEST_F(DockWebSearchFieldTest, ThePlaceholderTakesTheSchemesSecondaryTextColour)
@@ -306,7 +324,7 @@ TEST_F(DockWebSearchFieldTest, ThePlaceholderTakesTheSchemesSecondaryTextColour)
         environment.darkDockSurface = true;
         environment.darkAppearance = c.darkAppearance;
         search.setEnvironment(environment);
-        auto* face = qobject_cast<DockSearchField*>(search.faceView());
+        auto* face = webSearchFieldOf(search);
         ASSERT_NE(face, nullptr);
         EXPECT_EQ(face->darkAppearance(), c.darkAppearance);
         EXPECT_EQ(face->palette().color(QPalette::PlaceholderText), WidgetStyle::secondary(c.darkAppearance));
@@ -320,11 +338,11 @@ TEST_F(DockWebSearchFieldTest, ThePlaceholderTakesTheSchemesSecondaryTextColour)
     environment.darkAppearance = true;
     search.setEnvironment(environment);
     search.resize(search.sizeHint());
-    auto* face = qobject_cast<DockSearchField*>(search.faceView());
+    auto* face = webSearchFieldOf(search);
     ASSERT_NE(face, nullptr);
     ASSERT_TRUE(face->text().isEmpty());
     const QImage picture = search.grab().toImage();
-    const QRect field = face->geometry().adjusted(0, 2, 0, -2);
+    const QRect field = webSearchFieldFrame(search, face).adjusted(0, 2, 0, -2);
     const InkOnBackground drawn = inkOnBackground(picture, field);
     EXPECT_GE(drawn.contrast(), 3.0) << drawn.ink.name().toStdString() << " on "
                                      << drawn.background.name().toStdString();

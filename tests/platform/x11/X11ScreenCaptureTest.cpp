@@ -31,3 +31,20 @@ TEST(X11ScreenCapture, GrantsAccessExactlyWhenADisplayAnswers)
     EXPECT_FALSE(error.isUserDeclined());
     EXPECT_FALSE(absent.grabRootPixel());
 }
+
+TEST(X11ScreenCapture, GrabsTheWholeScreenAsOneStill)
+{
+    XServer server(XServer::WindowManager::none, {QStringLiteral("640x400x24")});
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+
+    X11ScreenCapture capture(server.display());
+    ScreenCaptureError error{QStringLiteral("untouched"), 99};
+    const QImage screen = capture.grabScreen(&error);
+    ASSERT_FALSE(screen.isNull());
+    EXPECT_EQ(screen.size(), QSize(640, 400));
+    EXPECT_EQ(error, (ScreenCaptureError{QStringLiteral("untouched"), 99}));
+
+    X11ScreenCapture absent(QStringLiteral(":65533"));
+    EXPECT_TRUE(absent.grabScreen(&error).isNull());
+    EXPECT_EQ(error, (ScreenCaptureError{ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode}));
+}

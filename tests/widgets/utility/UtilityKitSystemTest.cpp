@@ -163,7 +163,7 @@ TEST(UtilityKitSystemTest, terminalStartsInTheFolderWhateverItsName)
 
     kit->frontFolderReader = [&dir] { return dir.filePath(QStringLiteral("missing")); };
     kit->openTerminalHere();
-    EXPECT_EQ(kit->terminalStatus(), QStringLiteral("No folder"));
+    EXPECT_EQ(kit->terminalStatus(), QStringLiteral("No Finder window"));
 }
 
 TEST(UtilityKitSystemTest, micMuteOnlyEverPublishesTheStateTheSystemReports)
