@@ -2,7 +2,6 @@
 
 #include "dock/model/DockStore.h"
 #include "widgets/AppsWidget.h"
-#include "widgets/DockSearchField.h"
 #include "widgets/SearchWidget.h"
 #include "widgets/SystemControlsWidget.h"
 #include "foundation/Animation.h"

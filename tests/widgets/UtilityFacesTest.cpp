@@ -3,6 +3,7 @@
 // face's context menu. The kit's programs are scripts in a temporary folder.
 #include "widgets/AppsWidget.h"
 #include "widgets/SearchWidget.h"
+#include "platform/memory/MemorySystemControls.h"
 #include "widgets/SystemControlsWidget.h"
 
 #include "dock/model/DockStore.h"
@@ -43,17 +44,6 @@ protected:
     }
 
     // Each radio program logs its arguments and succeeds.
-    QString fakeRadios()
-    {
-        const QString log = programs.filePath(QStringLiteral("calls"));
-        UtilityPrograms& p = store->utilities()->programs;
-        p.nmcli = writeFakeProgram(programs.path(), QStringLiteral("nmcli"), QStringLiteral("echo \"nmcli $*\" >> '%1'").arg(log));
-        p.rfkill = writeFakeProgram(programs.path(), QStringLiteral("rfkill"), QStringLiteral("echo \"rfkill $*\" >> '%1'").arg(log));
-        p.gsettings = writeFakeProgram(programs.path(), QStringLiteral("gsettings"),
-                                       QStringLiteral("echo \"gsettings $*\" >> '%1'").arg(log));
-        return log;
-    }
-
     void setShortcuts(const QStringList& paths)
     {
         DockConfiguration configuration = store->configuration();
@@ -136,7 +126,8 @@ TEST_F(UtilityFacesTest, systemControlsShowFiveLabelledButtonsWithCaptionsOnlyWh
 TEST_F(UtilityFacesTest, eachSystemControlReachesItsOperationAndShowsTheNewState)
 {
     UtilityKit& kit = *store->utilities();
-    const QString calls = fakeRadios();
+    auto controls = std::make_shared<MemorySystemControls>();
+    kit.setSystemControls(controls);
     QUrl opened;
     store->openURL = [&opened](const QUrl& url) {
         opened = url;
@@ -161,9 +152,12 @@ TEST_F(UtilityFacesTest, eachSystemControlReachesItsOperationAndShowsTheNewState
     EXPECT_EQ(face.controls().at(3)->label(), QStringLiteral("Turn Focus off"));
     EXPECT_TRUE(face.controls().at(3)->selected());
 
-    EXPECT_EQ(readText(calls), QStringLiteral("nmcli radio wifi off\n"
-                                              "rfkill block bluetooth\n"
-                                              "gsettings set org.gnome.desktop.notifications show-banners false\n"));
+    QStringList changes;
+    for (const QString& call : controls->calls())
+        if (call.startsWith(QLatin1String("set")))
+            changes.append(call);
+    EXPECT_EQ(changes, QStringList({QStringLiteral("setWifiPower off"), QStringLiteral("setBluetoothPower off"),
+                                    QStringLiteral("setDoNotDisturb on")}));
 
     const QString statusBefore = kit.systemStatus();
     face.controls().at(2)->click();

@@ -4,6 +4,7 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
+#include "platform/memory/MemorySystemControls.h"
 #include "widgets/NativeTypography.h"
 #include "widgets/WidgetView.h"
 #include "widgets/utility/UtilityKit.h"
@@ -256,6 +257,7 @@ TEST(UtilityWidgetFaceTest, ThePortsFaceIsAMenuOfTheListeners)
 TEST(UtilityWidgetFaceTest, TwoStateFacesFollowTheirFlagAndTheGlowPulsesOnlyWhileOnAndShown)
 {
     UtilityKit kit(true);
+    kit.setSystemControls(std::make_shared<MemorySystemControls>());
     auto awake = makeFace(WidgetKind::stayAwake, kit);
     auto mic = makeFace(WidgetKind::muteMic, kit);
     ASSERT_FALSE(kit.stayAwake());

@@ -2,6 +2,7 @@
 // commands.
 
 #include "widgets/utility/UtilityKit.h"
+#include "widgets/utility/UtilityReadouts.h"
 #include "widgets/utility/UtilityKitSystemSupport.h"
 
 #include "platform/ChildProcess.h"
@@ -518,44 +519,7 @@ void UtilityKit::openTerminalHere()
 
 bool UtilityKit::looksSecret(const QString& text)
 {
-    static const QList<QRegularExpression> patterns = [] {
-        QList<QRegularExpression> list;
-        const auto add = [&list](const char* pattern, bool caseless) {
-            list.append(QRegularExpression(QString::fromLatin1(pattern),
-                                           caseless ? QRegularExpression::CaseInsensitiveOption
-                                                    : QRegularExpression::NoPatternOption));
-        };
-        add("-----BEGIN [A-Z ]*(PRIVATE KEY|CERTIFICATE|PGP)", false);
-        add("\\b(password|passwd|pwd|secret|token|api[_-]?key|access[_-]?key|client[_-]?secret)\\s*[:=]", true);
-        add("\\bbearer\\s+[A-Za-z0-9._~+/=-]{10,}", true);
-        add("\\beyJ[A-Za-z0-9_-]{5,}\\.[A-Za-z0-9_-]{5,}\\.", false);
-        add("\\b(sk|pk|rk)[-_]([a-z]+[-_])?[A-Za-z0-9]{16,}", false);
-        add("\\bgh[pousr]_[A-Za-z0-9]{20,}", false);
-        add("\\bgithub_pat_[A-Za-z0-9_]{20,}", false);
-        add("\\bxox[abporsx]-[A-Za-z0-9-]{10,}", false);
-        add("\\bAKIA[0-9A-Z]{16}\\b", false);
-        add("\\bAIza[0-9A-Za-z_-]{30,}", false);
-        return list;
-    }();
-    for (const QRegularExpression& pattern : patterns) {
-        if (pattern.match(text).hasMatch())
-            return true;
-    }
-    // A long run of letters and digits that holds both reads as a key.
-    static const QRegularExpression run(QStringLiteral("[A-Za-z0-9]{32,}"));
-    QRegularExpressionMatchIterator runs = run.globalMatch(text);
-    while (runs.hasNext()) {
-        const QString found = runs.next().captured(0);
-        bool letter = false;
-        bool digit = false;
-        for (QChar c : found) {
-            letter = letter || c.isLetter();
-            digit = digit || c.isDigit();
-        }
-        if (letter && digit)
-            return true;
-    }
-    return false;
+    return utilityReadouts::looksSensitive(text);
 }
 
 

@@ -299,26 +299,47 @@ bool hostPeekAllows(const QStringList& types)
 bool looksSensitive(const QString& text)
 {
     static const QList<QRegularExpression> patterns = [] {
-        const QStringList sources {
-            // Key and certificate blocks.
-            QStringLiteral("-----BEGIN [A-Z ]*(PRIVATE KEY|KEY BLOCK)-----"),
-            // password = ..., api_key: ..., secret=..., token: ...
-            QStringLiteral("(?i)\\b(pass(word|wd)?|secret|api[_-]?key|access[_-]?key|private[_-]?key|auth[_-]?token|token)\\b\\s*[:=]\\s*\\S+"),
-            // Well-known token forms.
-            QStringLiteral("\\b(gh[pousr]_[A-Za-z0-9]{20,}|github_pat_[A-Za-z0-9_]{20,}|sk-[A-Za-z0-9_-]{20,}|xox[abposr]-[A-Za-z0-9-]{10,}|AKIA[0-9A-Z]{16}|AIza[0-9A-Za-z_-]{35}|glpat-[A-Za-z0-9_-]{20,})"),
-            // JSON web tokens.
-            QStringLiteral("\\beyJ[A-Za-z0-9_-]{5,}\\.eyJ[A-Za-z0-9_-]{5,}\\.[A-Za-z0-9_-]+"),
-            // Bearer and basic credentials.
-            QStringLiteral("(?i)\\b(bearer|basic)\\s+[A-Za-z0-9._~+/=-]{16,}"),
-        };
         QList<QRegularExpression> list;
-        for (const QString& source : sources)
-            list.append(QRegularExpression(source));
+        const auto add = [&list](const char* pattern, bool caseless) {
+            list.append(QRegularExpression(QString::fromLatin1(pattern),
+                                           caseless ? QRegularExpression::CaseInsensitiveOption
+                                                    : QRegularExpression::NoPatternOption));
+        };
+        // Key and certificate blocks.
+        add("-----BEGIN [A-Z ]*(PRIVATE KEY|KEY BLOCK|CERTIFICATE|PGP)", false);
+        // password = ..., api_key: ..., secret=..., token: ...
+        add("\\b(pass(word|wd)?|pwd|secret|api[_-]?key|access[_-]?key|private[_-]?key|client[_-]?secret|auth[_-]?token|"
+            "token)\\b\\s*[:=]\\s*\\S+",
+            true);
+        // Well-known token forms.
+        add("\\b(gh[pousr]_[A-Za-z0-9]{20,}|github_pat_[A-Za-z0-9_]{20,}|xox[abporsx]-[A-Za-z0-9-]{10,}|AKIA[0-9A-Z]{16}|"
+            "AIza[0-9A-Za-z_-]{30,}|glpat-[A-Za-z0-9_-]{20,})",
+            false);
+        add("\\b(sk|pk|rk)[-_]([a-z]+[-_])?[A-Za-z0-9_-]{16,}", false);
+        // JSON web tokens.
+        add("\\beyJ[A-Za-z0-9_-]{5,}\\.[A-Za-z0-9_-]{5,}\\.[A-Za-z0-9_-]*", false);
+        // Bearer and basic credentials.
+        add("\\b(bearer|basic)\\s+[A-Za-z0-9._~+/=-]{10,}", true);
         return list;
     }();
-    return std::any_of(patterns.begin(), patterns.end(), [&text](const QRegularExpression& pattern) {
-        return pattern.match(text).hasMatch();
-    });
+    if (std::any_of(patterns.begin(), patterns.end(),
+                    [&text](const QRegularExpression& pattern) { return pattern.match(text).hasMatch(); }))
+        return true;
+    // A long run of letters and digits that holds both reads as a key.
+    static const QRegularExpression run(QStringLiteral("[A-Za-z0-9]{32,}"));
+    QRegularExpressionMatchIterator runs = run.globalMatch(text);
+    while (runs.hasNext()) {
+        const QString found = runs.next().captured(0);
+        bool letter = false;
+        bool digit = false;
+        for (QChar c : found) {
+            letter = letter || c.isLetter();
+            digit = digit || c.isDigit();
+        }
+        if (letter && digit)
+            return true;
+    }
+    return false;
 }
 
 QString hostFrom(const QString& text)
