@@ -9,6 +9,7 @@
 #include "dock/apps/NativeDockMirror.h"
 #include "dock/apps/NativeDockPeek.h"
 #include "dock/model/DockStore.h"
+#include "widgets/utility/DownloadsService.h"
 #include "dock/apps/DockMotionTrace.h"
 #include "dock/model/DockSurfacePreferences.h"
 #include "dock/view/ProfileSwitcherPanel.h"
@@ -25,6 +26,7 @@
 #include "platform/Workspace.h"
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/FileSystemDock.h"
+#include "platform/linux/InotifyDirectoryWatcher.h"
 #include "platform/linux/LinuxPermissionProvider.h"
 #include "platform/linux/X11DesktopState.h"
 #include "platform/linux/X11GlobalHotKeys.h"
@@ -99,6 +101,7 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
     environment.permissions = std::make_shared<LinuxPermissionProvider>();
     environment.trayWatch = std::make_shared<X11SystemTrayWatch>();
     environment.statusWindowRole = std::make_shared<X11StatusWindowRole>();
+    environment.directoryWatchers = InotifyDirectoryWatcher::factory();
     environment.quitAnyway = quitAnywayAlert;
     return environment;
 }
@@ -125,6 +128,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.permissionProvider = m_environment.permissions;
     storeEnvironment.systemDock = m_environment.systemDockDomain.get();
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
+    m_store->downloads()->setWatcherFactory(m_environment.directoryWatchers);
     m_store->presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
     // Settings panes open through the provider the monitor reads, and the
     // trip there is followed on this session's workspace.
