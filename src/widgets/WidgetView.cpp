@@ -7,6 +7,7 @@
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/DeskToolLaunchWidget.h"
+#include "widgets/DownloadsWidget.h"
 #include "widgets/FileShelfCounter.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/WidgetBackingSurface.h"
@@ -180,6 +181,8 @@ void WidgetView::buildFace()
         auto* field = DockSearchField::webSearch(m_store, this);
         field->setDarkAppearance(m_environment.darkAppearance);
         m_faceView = field;
+    } else if (current.name == QLatin1String("DownloadsWidget")) {
+        m_faceView = new DownloadsWidget(*m_store.downloads(), *current.metrics, this);
     }
     placeFace();
 }

@@ -45,6 +45,7 @@ WidgetContent::Face contentFaceOf(WidgetKind kind, bool previewStore)
 const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = {
     WidgetKind::files,          WidgetKind::search,       WidgetKind::screenRecorder, WidgetKind::ocr,
     WidgetKind::localUtilities, WidgetKind::pdfWorkbench, WidgetKind::teleprompter,
+    WidgetKind::downloads,
 };
 
 bool hasAFaceOfItsOwn(WidgetKind kind)
