@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,10 +25,9 @@ namespace pierlane {
 
 namespace {
 
-QDateTime downloadsModificationDate(const struct stat& status)
+qint64 downloadsModificationMilliseconds(const struct stat& status)
 {
-    const qint64 milliseconds = qint64(status.st_mtim.tv_sec) * 1000 + qint64(status.st_mtim.tv_nsec) / 1000000;
-    return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
+    return qint64(status.st_mtim.tv_sec) * 1000 + qint64(status.st_mtim.tv_nsec) / 1000000;
 }
 
 std::optional<QString> downloadsJsonText(const QJsonObject& object, const char* key)
@@ -416,8 +416,12 @@ DownloadsService::ReadResult DownloadsService::read(const QString& path)
         ::close(folderDescriptor);
         return std::nullopt;
     }
-    const QString prefix = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
-    QList<RecentDownload> kept;
+    // Names and dates first; URLs and dates as values only for the few kept.
+    struct Listed {
+        QString name;
+        qint64 modified;
+    };
+    std::vector<Listed> kept;
     bool failed = false;
     for (;;) {
         errno = 0;
@@ -426,6 +430,8 @@ DownloadsService::ReadResult DownloadsService::read(const QString& path)
             failed = errno != 0;
             break;
         }
+        if (entry->d_name[0] == '.')
+            continue; // hidden, and the folder's own "." and ".."
         const QString name = QFile::decodeName(entry->d_name);
         if (!isListedName(name))
             continue;
@@ -436,12 +442,18 @@ DownloadsService::ReadResult DownloadsService::read(const QString& path)
             continue;
         if (!S_ISREG(status.st_mode))
             continue;
-        kept.append(RecentDownload{QUrl::fromLocalFile(prefix + name), downloadsModificationDate(status)});
+        kept.push_back({name, downloadsModificationMilliseconds(status)});
     }
     ::closedir(folder); // closes the descriptor too
     if (failed)
         return std::nullopt;
-    return newestFirst(std::move(kept));
+    std::stable_sort(kept.begin(), kept.end(), [](const Listed& a, const Listed& b) { return a.modified > b.modified; });
+    const QString prefix = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+    QList<RecentDownload> result;
+    for (size_t i = 0; i < kept.size() && result.size() < maximumItems; ++i)
+        result.append(RecentDownload{QUrl::fromLocalFile(prefix + kept[i].name),
+                                     QDateTime::fromMSecsSinceEpoch(kept[i].modified, Qt::UTC)});
+    return result;
 }
 
 } // namespace pierlane
