@@ -10,6 +10,7 @@
 #include "dock/apps/NativeDockMirror.h"
 #include "dock/apps/NativeDockPeek.h"
 #include "dock/model/DockStore.h"
+#include "widgets/utility/DownloadsService.h"
 #include "dock/apps/DockMotionTrace.h"
 #include "dock/model/DockSurfacePreferences.h"
 #include "dock/view/ProfileSwitcherPanel.h"
@@ -26,6 +27,7 @@
 #include "platform/Workspace.h"
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/FileSystemDock.h"
+#include "platform/linux/InotifyDirectoryWatcher.h"
 #include "platform/linux/LinuxPermissionProvider.h"
 #include "platform/linux/LinuxSystemControls.h"
 #include "platform/linux/X11DesktopState.h"
@@ -104,6 +106,7 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
     environment.trayWatch = std::make_shared<X11SystemTrayWatch>();
     environment.statusWindowRole = std::make_shared<X11StatusWindowRole>();
     environment.systemControls = std::make_shared<LinuxSystemControls>();
+    environment.directoryWatchers = InotifyDirectoryWatcher::factory();
     environment.quitAnyway = quitAnywayAlert;
     return environment;
 }
@@ -132,6 +135,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     if (m_environment.systemControls && m_store->utilities())
         m_store->utilities()->setSystemControls(m_environment.systemControls);
+    m_store->downloads()->setWatcherFactory(m_environment.directoryWatchers);
     m_store->presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
     // The utility kit's screen captures grab the X display this session runs on.
     if (UtilityKit* kit = m_store->utilities(); kit && QGuiApplication::platformName() == QLatin1String("xcb"))

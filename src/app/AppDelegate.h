@@ -11,6 +11,7 @@
 #include "dock/model/DockContentTarget.h"
 #include "dock/view/DockHostingView.h"
 #include "dock/view/DockSurfaceView.h"
+#include "platform/DirectoryWatcher.h"
 #include "widgets/SettingsPage.h"
 
 #include <QList>
@@ -90,6 +91,9 @@ struct AppDelegateEnvironment {
     std::shared_ptr<Spaces> spaces;
     // The window events of other applications (X11); absent: none come.
     std::shared_ptr<WindowEvents> windowEvents;
+    // Watches the downloads widget's folder (inotify); absent: the folder is
+    // read only when refreshed.
+    DirectoryWatcherFactory directoryWatchers;
     // The dock's visibility controller follows the system (pointer, desktops,
     // full screen, sleep); tests that drive it by hand switch this off.
     bool visibilityObservesSystem = true;

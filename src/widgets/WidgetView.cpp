@@ -9,6 +9,7 @@
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/DeskToolLaunchWidget.h"
+#include "widgets/DownloadsWidget.h"
 #include "widgets/FileShelfCounter.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/UtilityWidgetFace.h"
@@ -198,6 +199,8 @@ void WidgetView::buildFace()
         auto* face = new UtilityWidgetFace(*utility, m_store.utilities(), *current.metrics, this, &m_store);
         face->setEnvironment(m_environment);
         m_faceView = face;
+    } else if (current.name == QLatin1String("DownloadsWidget")) {
+        m_faceView = new DownloadsWidget(*m_store.downloads(), *current.metrics, this);
     }
     placeFace();
 }

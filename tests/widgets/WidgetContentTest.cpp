@@ -48,7 +48,7 @@ const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = [] {
     std::vector<WidgetKind> kinds = {
         WidgetKind::files,          WidgetKind::search,       WidgetKind::screenRecorder, WidgetKind::ocr,
         WidgetKind::localUtilities, WidgetKind::pdfWorkbench, WidgetKind::teleprompter, WidgetKind::controls,
-        WidgetKind::apps,
+        WidgetKind::apps,           WidgetKind::downloads,
     };
     for (const UtilityFaces::Spec& utility : UtilityFaces::all())
         if (utility.layout != UtilityFaces::Layout::own)
