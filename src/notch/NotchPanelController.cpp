@@ -6,6 +6,7 @@
 #include "music/NotchAudioFeedback.h"
 #include "music/NowPlayingService.h"
 #include "notch/CompanionNotchPanel.h"
+#include "notch/NotchActionItemsController.h"
 #include "notch/NotchActions.h"
 #include "notch/NotchHostingView.h"
 #include "notch/NotchPresentation.h"
@@ -231,6 +232,13 @@ void NotchPanelController::construct(QWidget* givenPanel)
     m_hostingView->filesDropped = [self](const QList<QUrl>& urls) { return self && self->filesDropped(urls); };
     m_hostingView->setGeometry(panel->rect());
     m_hostingView->show();
+
+    // The side action items, beside the resting notch.
+    m_actionItems = std::make_unique<NotchActionItemsController>(m_store, m_preferences);
+    m_actionItems->registerWindow = m_environment.registerWindow;
+    m_actionItems->compositing = m_environment.compositing;
+    m_actionItems->recordingActive = m_environment.recordingBusy;
+    m_actionItems->reduceMotion = m_environment.reduceMotion;
 
     // 5. The animator's activity, then the store's open handler.
     m_frameAnimator.activityChanged = [self](bool animating) {
@@ -1333,7 +1341,21 @@ void NotchPanelController::clearAudioFeedback()
 
 void NotchPanelController::syncActionItems()
 {
-    // The side action items are not built yet; nothing to keep in step.
+    if (!m_actionItems)
+        return;
+    // 1.
+    const std::optional<NotchDisplayReading> display = m_display ? m_display : displayReading();
+    if (!display || !m_geometry) {
+        m_actionItems->hide();
+        return;
+    }
+    // 2-3.
+    m_actionItems->anchor = m_geometry->frame;
+    m_actionItems->screen = display->frame;
+    m_actionItems->visible = canShow() && panelVisible() && panelOnActiveSpace() && !m_transitionBlocked
+        && !m_presentation->dragTargeted() && !m_frameAnimator.isAnimating();
+    m_actionItems->expanded = m_presentation->expanded();
+    m_actionItems->update();
 }
 
 QVariantMap NotchPanelController::readerDiagnostic() const

@@ -58,6 +58,7 @@ namespace pierlane {
 
 class DockStore;
 class KeyboardMonitor;
+class NotchActionItemsController;
 class NotchHostingView;
 class NotchPreferences;
 class NotchPresentation;
@@ -219,6 +220,8 @@ public:
     bool pollRunning() const { return m_pointerPoll != 0; }
     bool monitorsInstalled() const { return m_monitorsInstalled; }
     int menuDepth() const { return m_menuDepth; }
+    // The side action items beside the resting notch.
+    NotchActionItemsController& actionItems() const { return *m_actionItems; }
     bool quickActionsOpen() const { return m_quickActionsOpen; }
     // The input region last given to the panel's window (window coordinates,
     // device-independent pixels); none: the whole window.
@@ -303,6 +306,7 @@ private:
     NotchHostingView* m_hostingView = nullptr;
     NotchSurface* m_surface = nullptr;
     NotchFrameAnimator m_frameAnimator;
+    std::unique_ptr<NotchActionItemsController> m_actionItems;
     QList<QMetaObject::Connection> m_subscriptions;
 
     bool m_closed = false;
