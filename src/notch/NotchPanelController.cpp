@@ -1270,12 +1270,16 @@ bool NotchPanelController::eventFilter(QObject* watched, QEvent* event)
 
 void NotchPanelController::menuBeganTracking()
 {
+    if (m_closed)
+        return;
     ++m_menuDepth;
     cancelWork(m_dismissWork);
 }
 
 void NotchPanelController::menuEndedTracking()
 {
+    if (m_closed)
+        return;
     m_menuDepth = std::max(0, m_menuDepth - 1);
     pointerChanged(false);
 }
