@@ -8,11 +8,13 @@
 #include "notch/CompanionNotchPanel.h"
 #include "notch/NotchActionItemsController.h"
 #include "notch/NotchActions.h"
+#include "notch/NotchCompactContent.h"
 #include "notch/NotchHostingView.h"
 #include "notch/NotchPresentation.h"
 #include "notch/NotchSilhouette.h"
 #include "notch/NotchSurface.h"
 #include "platform/AppNotifications.h"
+#include "widgets/AccessibilityHiding.h"
 #include "platform/KeyboardMonitor.h"
 #include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
@@ -1343,8 +1345,41 @@ void NotchPanelController::clearAudioFeedback()
         presentation.setCopied(false);
 }
 
+void NotchPanelController::syncSideAccessibility()
+{
+    // While the notch is open its resting side content (the compact items
+    // beside the cutout) and the side action items stay on screen at most as
+    // fading leftovers: screen readers skip them until the notch rests again.
+    const bool expanded = m_presentation->expanded();
+    QList<QWidget*> side;
+    if (m_surface) {
+        side << m_surface->compactContent() << m_surface->sideContentView();
+    }
+    if (m_actionItems) {
+        for (NotchActionItem item : allCases<NotchActionItem>()) {
+            if (QWidget* panel = m_actionItems->panel(item))
+                side << panel;
+        }
+    }
+    if (expanded) {
+        for (QWidget* view : std::as_const(side)) {
+            if (!view || isHiddenFromAccessibility(view))
+                continue;
+            hideFromAccessibility(view);
+            m_accessibilityHidden.append(view);
+        }
+        return;
+    }
+    for (const QPointer<QWidget>& view : std::as_const(m_accessibilityHidden)) {
+        if (view)
+            revealToAccessibility(view);
+    }
+    m_accessibilityHidden.clear();
+}
+
 void NotchPanelController::syncActionItems()
 {
+    syncSideAccessibility();
     if (!m_actionItems)
         return;
     // 1.

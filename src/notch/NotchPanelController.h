@@ -285,6 +285,7 @@ private:
     bool filesDropped(const QList<QUrl>& urls);
     void clearAudioFeedback();
     void syncActionItems();
+    void syncSideAccessibility();
     void compositorSuspensionChanged(const QVariant& object, const QVariantMap& userInfo);
     void notificationPosted(const QString& name, const QVariant& object, const QVariantMap& userInfo);
     void scheduleSpaceRecovery();
@@ -307,6 +308,8 @@ private:
     NotchSurface* m_surface = nullptr;
     NotchFrameAnimator m_frameAnimator;
     std::unique_ptr<NotchActionItemsController> m_actionItems;
+    // Side views left out of what screen readers see while the notch is open.
+    QList<QPointer<QWidget>> m_accessibilityHidden;
     QList<QMetaObject::Connection> m_subscriptions;
 
     bool m_closed = false;

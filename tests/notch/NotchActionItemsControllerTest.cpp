@@ -2,7 +2,12 @@
 #include "notch/NotchActionItemView.h"
 #include "notch/NotchPanelControllerFixture.h"
 
+#include "notch/NotchCompactContent.h"
+#include "notch/NotchSurface.h"
+#include "widgets/AccessibilityHiding.h"
 #include "widgets/live/FocusService.h"
+
+#include <QAccessible>
 
 #include <QAction>
 #include <QMenu>
@@ -403,6 +408,48 @@ TEST(NotchActionItemViewTest, AStillItemDoesNotTick)
     EXPECT_TRUE(paused.ticking());
     NotchActionItemView still(store, NotchActionItem::focus, preferences, false);
     EXPECT_FALSE(still.ticking());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NotchActionItemsTest, TheSideContentIsLeftToScreenReadersOnlyAtRest)
+{
+    make();
+    runFocus();
+    settle();
+    ASSERT_TRUE(shown(NotchActionItem::focus));
+    NotchSurface* surface = controller->surface();
+    QWidget* compact = surface->compactContent();
+    QWidget* itemPanel = items().panel(NotchActionItem::focus);
+    ASSERT_NE(compact, nullptr);
+    const auto invisibleToReaders = [](QWidget* view) {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(view);
+        return element && element->state().invisible && element->childCount() == 0;
+    };
+    EXPECT_FALSE(isHiddenFromAccessibility(compact));
+    EXPECT_FALSE(isHiddenFromAccessibility(itemPanel));
+    EXPECT_GT(QAccessible::queryAccessibleInterface(itemPanel)->childCount(), 0);
+
+    controller->requestOpen(NotchActivity::agenda, false);
+    finishAnimation();
+    ASSERT_TRUE(presentation().expanded());
+    EXPECT_TRUE(isHiddenFromAccessibility(compact));
+    EXPECT_TRUE(isHiddenFromAccessibility(surface->sideContentView()));
+    EXPECT_TRUE(isHiddenFromAccessibility(itemPanel));
+    EXPECT_TRUE(invisibleToReaders(compact));
+    EXPECT_TRUE(invisibleToReaders(itemPanel));
+
+    controller->collapse();
+    finishAnimation();
+    ASSERT_FALSE(presentation().expanded());
+    EXPECT_FALSE(isHiddenFromAccessibility(compact));
+    EXPECT_FALSE(isHiddenFromAccessibility(surface->sideContentView()));
+    EXPECT_FALSE(isHiddenFromAccessibility(itemPanel));
+    ASSERT_TRUE(shown(NotchActionItem::focus));
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(compact)->state().invisible);
+    EXPECT_GT(QAccessible::queryAccessibleInterface(itemPanel)->childCount(), 0);
 }
 
 } // namespace
