@@ -3,6 +3,8 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/FileShelfPolicy.h"
 #include "dock/model/NotchPreferences.h"
+#include "dock/model/TeleprompterModel.h"
+#include "music/DetachedMusicPanelController.h"
 #include "music/NotchAudioFeedback.h"
 #include "music/NowPlayingService.h"
 #include "notch/CompanionNotchPanel.h"
@@ -341,6 +343,13 @@ void NotchPanelController::subscribe()
                                                           feedbackDuration, std::nullopt);
                                        }, Qt::QueuedConnection);
                                    }));
+    // The reader's running state decides whether it holds the notch open.
+    m_subscriptions.append(connect(&TeleprompterModel::shared(), &TeleprompterModel::voiceStateChanged, this, [this] {
+        QMetaObject::invokeMethod(this, [this] {
+            if (!m_closed)
+                pointerChanged(false);
+        }, Qt::QueuedConnection);
+    }));
     if (m_environment.workspace) {
         m_subscriptions.append(connect(m_environment.workspace, &Workspace::willSleep, this, [this] {
             m_sleeping = true;
@@ -464,8 +473,10 @@ bool NotchPanelController::panelOnActiveSpace() const
 
 bool NotchPanelController::keepsScriptOpen() const
 {
-    // The script reader does not hold the notch open yet.
-    return false;
+    if (m_presentation->activity() != NotchActivity::script || !m_presentation->expanded())
+        return false;
+    const TeleprompterModel& reader = TeleprompterModel::shared();
+    return reader.isRunning() || reader.hasReachedEnd();
 }
 
 bool NotchPanelController::hasOpenPopover() const
@@ -860,6 +871,8 @@ void NotchPanelController::hide()
     // 2.
     if (panelVisible())
         trace(QStringLiteral("notch withdraw"));
+    if (m_detachedMusic)
+        m_detachedMusic->dismiss();
     // 3.
     m_spaceRestorePending = false;
     cancelSpaceRecovery();
@@ -913,6 +926,10 @@ void NotchPanelController::close()
     if (m_closed)
         return;
     hide();
+    if (m_detachedMusic) {
+        m_detachedMusic->shutdown();
+        m_detachedMusic.reset();
+    }
     m_closed = true;
     m_store.companionOpenHandler = nullptr;
     for (const QMetaObject::Connection& connection : std::as_const(m_subscriptions))
@@ -1413,6 +1430,34 @@ QVariantMap NotchPanelController::readerDiagnostic() const
     };
 }
 
+// ---- Music hand-off ----
+
+bool NotchPanelController::detachMusic()
+{
+    // 1.
+    if (!canShow() || m_transitionBlocked || m_store.isPreview() || permissionPending())
+        return false;
+    // 2. Created once, reused.
+    if (!m_detachedMusic) {
+        QPointer<NotchPanelController> self(this);
+        m_detachedMusic = std::make_unique<DetachedMusicPanelController>(
+            m_store.nowPlaying(), m_store.lyrics(), m_store.isPreview(),
+            [self] { return self && self->canShow(); },
+            [self] { return self && self->requestOpen(NotchActivity::music, false); });
+    }
+    // 3.
+    std::optional<QRectF> anchor;
+    if (m_geometry)
+        anchor = m_geometry->frame;
+    const std::optional<NotchDisplayReading> display = displayReading();
+    const bool shown = m_detachedMusic->show(anchor, display ? std::optional<QRectF>(display->frame) : std::nullopt);
+    // 4.
+    if (!shown)
+        return false;
+    collapse();
+    return true;
+}
+
 // ---- Notifications ----
 
 void NotchPanelController::notificationPosted(const QString& name, const QVariant& object, const QVariantMap& userInfo)
@@ -1420,7 +1465,10 @@ void NotchPanelController::notificationPosted(const QString& name, const QVarian
     if (m_closed)
         return;
     const auto isThisStore = [&] { return object.value<QObject*>() == &m_store; };
-    if (name == NotificationName::closeScript) {
+    if (name == NotificationName::detachMusic) {
+        if (isThisStore())
+            detachMusic();
+    } else if (name == NotificationName::closeScript) {
         if (m_presentation->activity() == NotchActivity::script)
             collapse();
     } else if (name == NotificationName::collapseCompanion) {

@@ -56,6 +56,7 @@ class QScreen;
 
 namespace pierlane {
 
+class DetachedMusicPanelController;
 class DockStore;
 class KeyboardMonitor;
 class NotchActionItemsController;
@@ -201,6 +202,11 @@ public:
     void showCopied(const QString& title, const QString& symbol, double duration,
                     const std::optional<NotchAudioFeedback>& audio);
     void showAudioFeedback(const NotchAudioFeedback& feedback);
+    // Hands the music over to the floating player, anchored at the notch,
+    // and rests the notch. Answers whether the player is shown.
+    bool detachMusic();
+    // The floating player, once the music was first handed over.
+    DetachedMusicPanelController* detachedMusic() const { return m_detachedMusic.get(); }
     // The notch's state for the script reader's self-test.
     QVariantMap readerDiagnostic() const;
 
@@ -308,6 +314,7 @@ private:
     NotchSurface* m_surface = nullptr;
     NotchFrameAnimator m_frameAnimator;
     std::unique_ptr<NotchActionItemsController> m_actionItems;
+    std::unique_ptr<DetachedMusicPanelController> m_detachedMusic;
     // Side views left out of what screen readers see while the notch is open.
     QList<QPointer<QWidget>> m_accessibilityHidden;
     QList<QMetaObject::Connection> m_subscriptions;
