@@ -3,6 +3,7 @@
 #include "dock/model/DockStore.h"
 #include "notch/NotchActionItemsController.h"
 #include "recorder/RecordingSession.h"
+#include "widgets/SettingsPressStyle.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/live/FocusService.h"
 
@@ -29,7 +30,7 @@ QString NotchFocusCountdown::label(int seconds)
 
 NotchActionItemView::NotchActionItemView(DockStore& store, NotchActionItem item, NotchPreferences& preferences,
                                          bool live, QWidget* parent)
-    : QWidget(parent)
+    : QAbstractButton(parent)
     , m_store(store)
     , m_item(item)
     , m_preferences(preferences)
@@ -41,6 +42,8 @@ NotchActionItemView::NotchActionItemView(DockStore& store, NotchActionItem item,
     setToolTip(title());
     setAccessibleName(QStringLiteral("Open ") + title() + QStringLiteral(" in notch"));
     setObjectName(QStringLiteral("PierLane.Notch.Action.") + rawValue(item));
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractButton::clicked, this, &NotchActionItemView::open);
     if (m_item == NotchActionItem::focus && m_store.focus()) {
         m_tick = new QTimer(this);
         m_tick->setInterval(1000);
@@ -143,6 +146,9 @@ void NotchActionItemView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // The notch controls' press feedback: the item dims while held.
+    if (isDown())
+        painter.setOpacity(SettingsPressStyle::pressedOpacity);
     const QRectF circle = QRectF(rect()).adjusted(1, 1, -1, -1);
     const int grey = m_hovered ? int(std::lround(0.045 * 255)) : 0;
     painter.setPen(Qt::NoPen);
@@ -190,37 +196,14 @@ void NotchActionItemView::enterEvent(QEnterEvent* event)
 {
     m_hovered = true;
     update();
-    QWidget::enterEvent(event);
+    QAbstractButton::enterEvent(event);
 }
 
 void NotchActionItemView::leaveEvent(QEvent* event)
 {
     m_hovered = false;
-    m_pressed = false;
     update();
-    QWidget::leaveEvent(event);
-}
-
-void NotchActionItemView::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void NotchActionItemView::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && m_pressed) {
-        m_pressed = false;
-        event->accept();
-        if (rect().contains(event->position().toPoint()))
-            open();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
+    QAbstractButton::leaveEvent(event);
 }
 
 void NotchActionItemView::contextMenuEvent(QContextMenuEvent* event)

@@ -8,8 +8,8 @@
 
 #include "dock/model/NotchPreferences.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -27,7 +27,8 @@ namespace NotchFocusCountdown {
 QString label(int seconds);
 } // namespace NotchFocusCountdown
 
-class NotchActionItemView : public QWidget {
+// A button, so that assistive technology can press it too.
+class NotchActionItemView : public QAbstractButton {
     Q_OBJECT
 
 public:
@@ -56,8 +57,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -69,7 +68,6 @@ private:
     NotchPreferences& m_preferences;
     bool m_live = false;
     bool m_hovered = false;
-    bool m_pressed = false;
     QTimer* m_tick = nullptr;
 };
 

@@ -220,6 +220,11 @@ TEST_F(NotchActionItemsTest, ARunningTimerStandsOnTheRightOfTheRestingNotch)
     EXPECT_EQ(view->objectName(), QStringLiteral("PierLane.Notch.Action.focus"));
     EXPECT_EQ(view->accessibleName(), QStringLiteral("Open Focus in notch"));
     EXPECT_EQ(view->toolTip(), QStringLiteral("Focus"));
+    // A button to assistive technology, pressable from there.
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->role(), QAccessible::Button);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Open Focus in notch"));
     EXPECT_TRUE(view->live());
     EXPECT_TRUE(view->ticking());
 }
