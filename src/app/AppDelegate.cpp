@@ -16,6 +16,7 @@
 #include "dock/view/ProfileSwitcherPanel.h"
 #include "dock/visibility/DockVisibilityController.h"
 #include "music/NowPlayingService.h"
+#include "dock/visibility/DockMenuTracker.h"
 #include "notch/NotchPanelController.h"
 #include "onboarding/OnboardingStageWindow.h"
 #include "dock/model/PermissionMonitor.h"
@@ -173,6 +174,7 @@ AppDelegate::~AppDelegate()
     delete m_editor.data();
     delete m_customizer.data();
     m_profileSwitcher.reset();
+    m_notchMenuTracker.reset();
     m_notch.reset();
     m_visibility.reset();
     delete m_dock.data();
@@ -312,6 +314,7 @@ void AppDelegate::applicationWillTerminate()
     // 7. The notch.
     if (m_notch) {
         step(QStringLiteral("shutdown notch"));
+        m_notchMenuTracker.reset();
         m_notch->close();
     }
     // 8. The recording session.

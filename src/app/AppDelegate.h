@@ -35,6 +35,7 @@ namespace pierlane {
 
 class DesktopState;
 class DesktopWindowPresentation;
+class DockMenuTracker;
 class DockStore;
 class DockVisibilityController;
 class GlobalHotKeys;
@@ -240,6 +241,9 @@ private:
     QPointer<DockSurfaceView> m_surface;
     std::unique_ptr<ProfileSwitcherPanel> m_profileSwitcher;
     std::unique_ptr<NotchPanelController> m_notch;
+    // Every menu of the application, whoever shows it, holds the notch as it
+    // is while it tracks.
+    std::unique_ptr<DockMenuTracker> m_notchMenuTracker;
     std::unique_ptr<OnboardingStageWindow> m_onboardingStage;
     QPointer<QAction> m_presentationItem;
     QPointer<QAction> m_notchItem;

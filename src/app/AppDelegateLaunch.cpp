@@ -23,6 +23,7 @@
 #include "dock/visibility/DockBehaviorPreferences.h"
 #include "dock/visibility/DockVisibilityController.h"
 #include "music/NowPlayingService.h"
+#include "dock/visibility/DockMenuTracker.h"
 #include "notch/NotchPanelController.h"
 #include "dock/model/NotchPreferences.h"
 #include "onboarding/OnboardingStageWindow.h"
@@ -157,6 +158,18 @@ void AppDelegate::applicationDidFinishLaunching()
         notchEnvironment.reduceMotion = [] { return SystemAppearance::shared().reduceMotion(); };
         m_notch = std::make_unique<NotchPanelController>(*m_store, *m_dock, NotchPreferences::shared(), nullptr,
                                                          NotchFrameAnimator(), std::move(notchEnvironment));
+        // The dock's, the widgets' and the notch items' menus: while one is
+        // open the notch neither collapses nor takes the pointer's events.
+        const QPointer<NotchPanelController> notch(m_notch.get());
+        m_notchMenuTracker = std::make_unique<DockMenuTracker>(
+            [notch] {
+                if (notch)
+                    notch->menuBeganTracking();
+            },
+            [notch] {
+                if (notch)
+                    notch->menuEndedTracking();
+            });
     }
 
     // 12.

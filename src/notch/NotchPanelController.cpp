@@ -3,15 +3,20 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/FileShelfPolicy.h"
 #include "dock/model/NotchPreferences.h"
+#include "dock/model/TeleprompterModel.h"
+#include "music/DetachedMusicPanelController.h"
 #include "music/NotchAudioFeedback.h"
 #include "music/NowPlayingService.h"
 #include "notch/CompanionNotchPanel.h"
+#include "notch/NotchActionItemsController.h"
 #include "notch/NotchActions.h"
+#include "notch/NotchCompactContent.h"
 #include "notch/NotchHostingView.h"
 #include "notch/NotchPresentation.h"
 #include "notch/NotchSilhouette.h"
 #include "notch/NotchSurface.h"
 #include "platform/AppNotifications.h"
+#include "widgets/AccessibilityHiding.h"
 #include "platform/KeyboardMonitor.h"
 #include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
@@ -232,6 +237,13 @@ void NotchPanelController::construct(QWidget* givenPanel)
     m_hostingView->setGeometry(panel->rect());
     m_hostingView->show();
 
+    // The side action items, beside the resting notch.
+    m_actionItems = std::make_unique<NotchActionItemsController>(m_store, m_preferences);
+    m_actionItems->registerWindow = m_environment.registerWindow;
+    m_actionItems->compositing = m_environment.compositing;
+    m_actionItems->recordingActive = m_environment.recordingBusy;
+    m_actionItems->reduceMotion = m_environment.reduceMotion;
+
     // 5. The animator's activity, then the store's open handler.
     m_frameAnimator.activityChanged = [self](bool animating) {
         if (!self || animating == self->m_presentation->isAnimating())
@@ -331,6 +343,13 @@ void NotchPanelController::subscribe()
                                                           feedbackDuration, std::nullopt);
                                        }, Qt::QueuedConnection);
                                    }));
+    // The reader's running state decides whether it holds the notch open.
+    m_subscriptions.append(connect(&TeleprompterModel::shared(), &TeleprompterModel::voiceStateChanged, this, [this] {
+        QMetaObject::invokeMethod(this, [this] {
+            if (!m_closed)
+                pointerChanged(false);
+        }, Qt::QueuedConnection);
+    }));
     if (m_environment.workspace) {
         m_subscriptions.append(connect(m_environment.workspace, &Workspace::willSleep, this, [this] {
             m_sleeping = true;
@@ -454,8 +473,10 @@ bool NotchPanelController::panelOnActiveSpace() const
 
 bool NotchPanelController::keepsScriptOpen() const
 {
-    // The script reader does not hold the notch open yet.
-    return false;
+    if (m_presentation->activity() != NotchActivity::script || !m_presentation->expanded())
+        return false;
+    const TeleprompterModel& reader = TeleprompterModel::shared();
+    return reader.isRunning() || reader.hasReachedEnd();
 }
 
 bool NotchPanelController::hasOpenPopover() const
@@ -850,6 +871,8 @@ void NotchPanelController::hide()
     // 2.
     if (panelVisible())
         trace(QStringLiteral("notch withdraw"));
+    if (m_detachedMusic)
+        m_detachedMusic->dismiss();
     // 3.
     m_spaceRestorePending = false;
     cancelSpaceRecovery();
@@ -903,6 +926,10 @@ void NotchPanelController::close()
     if (m_closed)
         return;
     hide();
+    if (m_detachedMusic) {
+        m_detachedMusic->shutdown();
+        m_detachedMusic.reset();
+    }
     m_closed = true;
     m_store.companionOpenHandler = nullptr;
     for (const QMetaObject::Connection& connection : std::as_const(m_subscriptions))
@@ -1262,12 +1289,16 @@ bool NotchPanelController::eventFilter(QObject* watched, QEvent* event)
 
 void NotchPanelController::menuBeganTracking()
 {
+    if (m_closed)
+        return;
     ++m_menuDepth;
     cancelWork(m_dismissWork);
 }
 
 void NotchPanelController::menuEndedTracking()
 {
+    if (m_closed)
+        return;
     m_menuDepth = std::max(0, m_menuDepth - 1);
     pointerChanged(false);
 }
@@ -1331,9 +1362,56 @@ void NotchPanelController::clearAudioFeedback()
         presentation.setCopied(false);
 }
 
+void NotchPanelController::syncSideAccessibility()
+{
+    // While the notch is open its resting side content (the compact items
+    // beside the cutout) and the side action items stay on screen at most as
+    // fading leftovers: screen readers skip them until the notch rests again.
+    const bool expanded = m_presentation->expanded();
+    QList<QWidget*> side;
+    if (m_surface) {
+        side << m_surface->compactContent() << m_surface->sideContentView();
+    }
+    if (m_actionItems) {
+        for (NotchActionItem item : allCases<NotchActionItem>()) {
+            if (QWidget* panel = m_actionItems->panel(item))
+                side << panel;
+        }
+    }
+    if (expanded) {
+        for (QWidget* view : std::as_const(side)) {
+            if (!view || isHiddenFromAccessibility(view))
+                continue;
+            hideFromAccessibility(view);
+            m_accessibilityHidden.append(view);
+        }
+        return;
+    }
+    for (const QPointer<QWidget>& view : std::as_const(m_accessibilityHidden)) {
+        if (view)
+            revealToAccessibility(view);
+    }
+    m_accessibilityHidden.clear();
+}
+
 void NotchPanelController::syncActionItems()
 {
-    // The side action items are not built yet; nothing to keep in step.
+    syncSideAccessibility();
+    if (!m_actionItems)
+        return;
+    // 1.
+    const std::optional<NotchDisplayReading> display = m_display ? m_display : displayReading();
+    if (!display || !m_geometry) {
+        m_actionItems->hide();
+        return;
+    }
+    // 2-3.
+    m_actionItems->anchor = m_geometry->frame;
+    m_actionItems->screen = display->frame;
+    m_actionItems->visible = canShow() && panelVisible() && panelOnActiveSpace() && !m_transitionBlocked
+        && !m_presentation->dragTargeted() && !m_frameAnimator.isAnimating();
+    m_actionItems->expanded = m_presentation->expanded();
+    m_actionItems->update();
 }
 
 QVariantMap NotchPanelController::readerDiagnostic() const
@@ -1352,6 +1430,34 @@ QVariantMap NotchPanelController::readerDiagnostic() const
     };
 }
 
+// ---- Music hand-off ----
+
+bool NotchPanelController::detachMusic()
+{
+    // 1.
+    if (!canShow() || m_transitionBlocked || m_store.isPreview() || permissionPending())
+        return false;
+    // 2. Created once, reused.
+    if (!m_detachedMusic) {
+        QPointer<NotchPanelController> self(this);
+        m_detachedMusic = std::make_unique<DetachedMusicPanelController>(
+            m_store.nowPlaying(), m_store.lyrics(), m_store.isPreview(),
+            [self] { return self && self->canShow(); },
+            [self] { return self && self->requestOpen(NotchActivity::music, false); });
+    }
+    // 3.
+    std::optional<QRectF> anchor;
+    if (m_geometry)
+        anchor = m_geometry->frame;
+    const std::optional<NotchDisplayReading> display = displayReading();
+    const bool shown = m_detachedMusic->show(anchor, display ? std::optional<QRectF>(display->frame) : std::nullopt);
+    // 4.
+    if (!shown)
+        return false;
+    collapse();
+    return true;
+}
+
 // ---- Notifications ----
 
 void NotchPanelController::notificationPosted(const QString& name, const QVariant& object, const QVariantMap& userInfo)
@@ -1359,7 +1465,10 @@ void NotchPanelController::notificationPosted(const QString& name, const QVarian
     if (m_closed)
         return;
     const auto isThisStore = [&] { return object.value<QObject*>() == &m_store; };
-    if (name == NotificationName::closeScript) {
+    if (name == NotificationName::detachMusic) {
+        if (isThisStore())
+            detachMusic();
+    } else if (name == NotificationName::closeScript) {
         if (m_presentation->activity() == NotchActivity::script)
             collapse();
     } else if (name == NotificationName::collapseCompanion) {

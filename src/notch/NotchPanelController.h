@@ -56,8 +56,10 @@ class QScreen;
 
 namespace pierlane {
 
+class DetachedMusicPanelController;
 class DockStore;
 class KeyboardMonitor;
+class NotchActionItemsController;
 class NotchHostingView;
 class NotchPreferences;
 class NotchPresentation;
@@ -200,6 +202,11 @@ public:
     void showCopied(const QString& title, const QString& symbol, double duration,
                     const std::optional<NotchAudioFeedback>& audio);
     void showAudioFeedback(const NotchAudioFeedback& feedback);
+    // Hands the music over to the floating player, anchored at the notch,
+    // and rests the notch. Answers whether the player is shown.
+    bool detachMusic();
+    // The floating player, once the music was first handed over.
+    DetachedMusicPanelController* detachedMusic() const { return m_detachedMusic.get(); }
     // The notch's state for the script reader's self-test.
     QVariantMap readerDiagnostic() const;
 
@@ -219,6 +226,8 @@ public:
     bool pollRunning() const { return m_pointerPoll != 0; }
     bool monitorsInstalled() const { return m_monitorsInstalled; }
     int menuDepth() const { return m_menuDepth; }
+    // The side action items beside the resting notch.
+    NotchActionItemsController& actionItems() const { return *m_actionItems; }
     bool quickActionsOpen() const { return m_quickActionsOpen; }
     // The input region last given to the panel's window (window coordinates,
     // device-independent pixels); none: the whole window.
@@ -282,6 +291,7 @@ private:
     bool filesDropped(const QList<QUrl>& urls);
     void clearAudioFeedback();
     void syncActionItems();
+    void syncSideAccessibility();
     void compositorSuspensionChanged(const QVariant& object, const QVariantMap& userInfo);
     void notificationPosted(const QString& name, const QVariant& object, const QVariantMap& userInfo);
     void scheduleSpaceRecovery();
@@ -303,6 +313,10 @@ private:
     NotchHostingView* m_hostingView = nullptr;
     NotchSurface* m_surface = nullptr;
     NotchFrameAnimator m_frameAnimator;
+    std::unique_ptr<NotchActionItemsController> m_actionItems;
+    std::unique_ptr<DetachedMusicPanelController> m_detachedMusic;
+    // Side views left out of what screen readers see while the notch is open.
+    QList<QPointer<QWidget>> m_accessibilityHidden;
     QList<QMetaObject::Connection> m_subscriptions;
 
     bool m_closed = false;

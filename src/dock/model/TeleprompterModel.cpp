@@ -22,4 +22,13 @@ void TeleprompterModel::pause()
     emit paused();
 }
 
+void TeleprompterModel::setVoiceState(bool running, bool reachedEnd)
+{
+    if (running == m_running && reachedEnd == m_reachedEnd)
+        return;
+    m_running = running;
+    m_reachedEnd = reachedEnd;
+    emit voiceStateChanged();
+}
+
 } // namespace pierlane

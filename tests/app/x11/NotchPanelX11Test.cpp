@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -143,6 +145,52 @@ protected:
         std::free(tree);
         xcb_disconnect(connection);
         return reading;
+    }
+
+    // PierLane's viewable override-redirect windows of the side action
+    // items' size (32 x 32), with their input regions.
+    QList<NotchWindowReading> actionItemWindows() const
+    {
+        QList<NotchWindowReading> found;
+        xcb_connection_t* connection = xcb_connect(m_server.display().toLocal8Bit().constData(), nullptr);
+        if (xcb_connection_has_error(connection)) {
+            xcb_disconnect(connection);
+            return found;
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+        const int count = tree ? xcb_query_tree_children_length(tree) : 0;
+        const xcb_window_t* children = tree ? xcb_query_tree_children(tree) : nullptr;
+        for (int i = 0; i < count; ++i) {
+            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+            const bool candidate = attributes && attributes->override_redirect
+                && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            if (!candidate)
+                continue;
+            xcb_get_geometry_reply_t* geometry =
+                xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[i]), nullptr);
+            if (geometry && geometry->width == 32 && geometry->height == 32) {
+                NotchWindowReading item;
+                item.id = children[i];
+                item.frame = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+                xcb_shape_get_rectangles_reply_t* rectangles = xcb_shape_get_rectangles_reply(
+                    connection, xcb_shape_get_rectangles(connection, children[i], XCB_SHAPE_SK_INPUT), nullptr);
+                if (rectangles) {
+                    const xcb_rectangle_t* list = xcb_shape_get_rectangles_rectangles(rectangles);
+                    const int length = xcb_shape_get_rectangles_rectangles_length(rectangles);
+                    for (int r = 0; r < length; ++r)
+                        item.input += QRect(list[r].x, list[r].y, list[r].width, list[r].height);
+                    std::free(rectangles);
+                }
+                found.append(item);
+            }
+            std::free(geometry);
+        }
+        std::free(tree);
+        xcb_disconnect(connection);
+        return found;
     }
 
     // The window that has the keyboard focus.
@@ -316,6 +364,51 @@ TEST_F(NotchPanelX11Test, AFileDragFromAnotherApplicationWidensTheRestingNotchBe
         source.kill();
         source.waitForFinished(5000);
     }
+}
+
+TEST_F(NotchPanelX11Test, ARunningFocusTimerStandsBesideTheRestingNotchAndAClickOnItOpensTheNotch)
+{
+    ASSERT_TRUE(movePointer(notchScreenWidth / 2, 400));
+    // A focus timer that runs for another twenty minutes.
+    const QVariantMap session{
+        {QStringLiteral("duration"), 25 * 60},
+        {QStringLiteral("remaining"), 20 * 60},
+        {QStringLiteral("completed"), false},
+        {QStringLiteral("deadline"), QDateTime::currentDateTimeUtc().addSecs(20 * 60).toMSecsSinceEpoch()}};
+    ASSERT_TRUE(startShellOnXServer(m_app, m_server, m_home.path(),
+                                    {{QStringLiteral("companionNotchEnabled"), true},
+                                     {QStringLiteral("focusSession"), session}}));
+    ASSERT_TRUE(waitUntil([&] { return resting(); }, 30000)) << appOutput();
+    const QRect notch = *inputExtent();
+
+    // The focus item stands on the right of the resting notch, 8 px away,
+    // its centre half the notch band below the top.
+    std::optional<NotchWindowReading> item;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const NotchWindowReading& window : actionItemWindows()) {
+            if (window.frame.left() > notch.right())
+                item = window;
+        }
+        return item.has_value();
+    }, 10000)) << appOutput();
+    EXPECT_NEAR(item->frame.left(), notch.right() + 1 + 8, 2);
+    EXPECT_NEAR(item->frame.center().y(), std::min(notch.height(), 42) / 2, 2);
+    // Only the round item takes clicks: its centre does, its corners not.
+    EXPECT_TRUE(item->input.contains(QPoint(16, 16)));
+    EXPECT_FALSE(item->input.contains(QPoint(0, 0)));
+    EXPECT_FALSE(item->input.contains(QPoint(31, 31)));
+
+    // A click on it opens the notch, and the item steps aside while it is
+    // open.
+    ASSERT_TRUE(clickAt(item->frame.center().x(), item->frame.center().y()));
+    EXPECT_TRUE(waitUntil([&] { return open(); }, 10000)) << appOutput();
+    EXPECT_TRUE(waitUntil([&] {
+        for (const NotchWindowReading& window : actionItemWindows()) {
+            if (window.id == item->id)
+                return false;
+        }
+        return true;
+    }, 10000));
 }
 
 } // namespace

@@ -1,0 +1,218 @@
+#include "notch/NotchPanelControllerFixture.h"
+
+#include "dock/model/TeleprompterModel.h"
+#include "music/DetachedMusicPanelController.h"
+#include "platform/AppNotifications.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+using namespace pierlane;
+using namespace pierlane::testsupport;
+
+namespace {
+
+class NotchHandOffTest : public NotchPanelControllerFixture {
+protected:
+    void TearDown() override
+    {
+        TeleprompterModel::shared().setVoiceState(false, false);
+        NotchPanelControllerFixture::TearDown();
+    }
+    QVariant thisStore() { return QVariant::fromValue(static_cast<QObject*>(store.get())); }
+    int orderFronts() const { return int(traceLines.filter(QStringLiteral("notch order front visible=")).size()); }
+};
+
+// ---- Music hand-off to the floating player and back ----
+
+TEST_F(NotchHandOffTest, DetachingMusicShowsThePlayerAtTheNotchAndRestsIt)
+{
+    make();
+    controller->requestOpen(NotchActivity::music, false);
+    ASSERT_TRUE(presentation().expanded());
+
+    // Another store's request is not ours.
+    DockStore::Environment otherEnvironment;
+    otherEnvironment.defaults = &defaults;
+    otherEnvironment.systemDock = &systemDock;
+    DockStore other(false, folder.path() + QStringLiteral("/other.json"), otherEnvironment);
+    AppNotifications::instance().post(NotificationName::detachMusic,
+                                      QVariant::fromValue(static_cast<QObject*>(&other)));
+    EXPECT_EQ(controller->detachedMusic(), nullptr);
+    EXPECT_TRUE(presentation().expanded());
+
+    const QRectF anchor = controller->geometry()->frame;
+    AppNotifications::instance().post(NotificationName::detachMusic, thisStore());
+    DetachedMusicPanelController* player = controller->detachedMusic();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->isShown());
+    EXPECT_EQ(player->anchor(), std::optional<QRectF>(anchor));
+    EXPECT_FALSE(presentation().expanded());
+
+    // The player's return control opens the notch on music again.
+    advance(1);
+    EXPECT_TRUE(player->returnToNotch());
+    EXPECT_FALSE(player->isShown());
+    EXPECT_TRUE(presentation().expanded());
+    EXPECT_EQ(presentation().activity(), NotchActivity::music);
+
+    // A second hand-off reuses the same player.
+    EXPECT_TRUE(controller->detachMusic());
+    EXPECT_EQ(controller->detachedMusic(), player);
+}
+
+TEST_F(NotchHandOffTest, NoHandOffWhileTheNotchMayNotShowOrAPermissionRequestRuns)
+{
+    make();
+    permissionPending = true;
+    EXPECT_FALSE(controller->detachMusic());
+    permissionPending = false;
+
+    preferences->setEnabled(false);
+    EXPECT_FALSE(controller->detachMusic());
+    preferences->setEnabled(true);
+
+    // A player that may not present refuses and leaves the notch as it was.
+    controller->requestOpen(NotchActivity::music, false);
+    ASSERT_TRUE(presentation().expanded());
+    display.reset();
+    EXPECT_FALSE(controller->detachMusic());
+    ASSERT_NE(controller->detachedMusic(), nullptr);
+    EXPECT_FALSE(controller->detachedMusic()->isShown());
+}
+
+TEST_F(NotchHandOffTest, HidingTheNotchDismissesThePlayerAndQuitShutsItDown)
+{
+    make();
+    ASSERT_TRUE(controller->detachMusic());
+    DetachedMusicPanelController* player = controller->detachedMusic();
+    ASSERT_TRUE(player->isShown());
+    preferences->setEnabled(false);
+    controller->sync();
+    EXPECT_FALSE(player->isShown());
+
+    preferences->setEnabled(true);
+    controller->sync();
+    ASSERT_TRUE(controller->detachMusic());
+    controller->close();
+    EXPECT_EQ(controller->detachedMusic(), nullptr);
+}
+
+// ---- The script reader holds the open notch ----
+
+struct NotchScriptHoldCase {
+    const char* name;
+    NotchActivity activity;
+    bool running;
+    bool reachedEnd;
+    bool staysOpen;
+};
+
+class NotchScriptHold : public NotchHandOffTest, public ::testing::WithParamInterface<NotchScriptHoldCase> {};
+
+TEST_P(NotchScriptHold, HoldsOnlyTheScriptTabWhileTheReaderRunsOrHasEnded)
+{
+    const NotchScriptHoldCase& c = GetParam();
+    QList<NotchActivity> widgets = preferences->widgets();
+    widgets.append(NotchActivity::script);
+    preferences->setWidgets(widgets);
+    make();
+    controller->requestOpen(c.activity, false);
+    ASSERT_TRUE(presentation().expanded());
+    ASSERT_EQ(presentation().activity(), c.activity);
+    TeleprompterModel::shared().setVoiceState(c.running, c.reachedEnd);
+    QCoreApplication::processEvents();
+    advance(4); // past the protection of a programmatic open
+    moveTo(farAway());
+    advance(1);
+    EXPECT_EQ(presentation().expanded(), c.staysOpen);
+
+    // The reader stopping lets the notch go.
+    TeleprompterModel::shared().setVoiceState(false, false);
+    QCoreApplication::processEvents();
+    advance(1);
+    EXPECT_FALSE(presentation().expanded());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotchScriptHold,
+    ::testing::Values(NotchScriptHoldCase{"running", NotchActivity::script, true, false, true},
+                      NotchScriptHoldCase{"reachedEnd", NotchActivity::script, false, true, true},
+                      NotchScriptHoldCase{"idle", NotchActivity::script, false, false, false},
+                      NotchScriptHoldCase{"otherTab", NotchActivity::agenda, true, false, false}),
+    [](const ::testing::TestParamInfo<NotchScriptHoldCase>& info) { return std::string(info.param.name); });
+
+// ---- Space recovery window ----
+
+struct NotchRecoveryCase {
+    const char* name;
+    std::vector<double> losses;   // seconds after the desktop switch the panel is lost
+    std::vector<double> triggers; // further switches inside the window
+    double checkAt;
+    bool visible;
+    int orderFronts;              // counting the switch's own
+};
+
+class NotchRecoveryWindow : public NotchHandOffTest, public ::testing::WithParamInterface<NotchRecoveryCase> {};
+
+TEST_P(NotchRecoveryWindow, OrdersThePanelFrontAtMostTwiceWithinTheWindow)
+{
+    const NotchRecoveryCase& c = GetParam();
+    make();
+    traceLines.clear();
+    const double start = time->now;
+    AppNotifications::instance().post(NotificationName::spaceTransition);
+    struct Event {
+        double at;
+        bool loss;
+    };
+    std::vector<Event> events;
+    for (double at : c.losses)
+        events.push_back({at, true});
+    for (double at : c.triggers)
+        events.push_back({at, false});
+    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.at < b.at; });
+    for (const Event& event : events) {
+        queue->advanceTo(start + event.at);
+        if (event.loss)
+            controller->panel()->orderOut();
+        else
+            AppNotifications::instance().post(NotificationName::spaceTransition);
+    }
+    queue->advanceTo(start + c.checkAt);
+    EXPECT_EQ(controller->panel()->isVisible(), c.visible);
+    EXPECT_EQ(orderFronts(), c.orderFronts + int(c.triggers.size()));
+    // Once the window has closed nothing ticks any more.
+    queue->advanceTo(start + 3);
+    EXPECT_EQ(queue->pending(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotchRecoveryWindow,
+    ::testing::Values(NotchRecoveryCase{"fullyShownIsLeftAlone", {}, {}, 1.5, true, 1},
+                      NotchRecoveryCase{"lostOnceComesBackAtTheFirstAttempt", {0.05}, {}, 0.17, true, 2},
+                      NotchRecoveryCase{"notBeforeTheFirstAttempt", {0.05}, {}, 0.15, false, 1},
+                      NotchRecoveryCase{"attemptsAreSpaced", {0.05, 0.2}, {}, 0.5, false, 2},
+                      NotchRecoveryCase{"secondAttemptAfterTheSpacing", {0.05, 0.2}, {}, 0.7, true, 3},
+                      NotchRecoveryCase{"noThirdAttempt", {0.05, 0.2, 0.7}, {}, 1.5, false, 3},
+                      NotchRecoveryCase{"nothingAfterTheWindow", {1.25}, {}, 2.0, false, 1},
+                      NotchRecoveryCase{"aNewSwitchDoesNotExtendTheWindow", {1.25}, {0.9}, 2.0, false, 1}),
+    [](const ::testing::TestParamInfo<NotchRecoveryCase>& info) { return std::string(info.param.name); });
+
+TEST_F(NotchHandOffTest, TheReaderDiagnosticHasExactlyItsTenKeys)
+{
+    make();
+    const QStringList keys = controller->readerDiagnostic().keys();
+    QStringList expected{QStringLiteral("enabled"),         QStringLiteral("sleeping"),
+                         QStringLiteral("transitionBlocked"), QStringLiteral("permissionPending"),
+                         QStringLiteral("presentationMode"), QStringLiteral("hasScreen"),
+                         QStringLiteral("panelVisible"),     QStringLiteral("panelOnActiveSpace"),
+                         QStringLiteral("expanded"),         QStringLiteral("activity")};
+    expected.sort();
+    EXPECT_EQ(keys, expected);
+    permissionPending = true;
+    EXPECT_EQ(controller->readerDiagnostic().value(QStringLiteral("permissionPending")), QVariant(true));
+}
+
+} // namespace
