@@ -2,6 +2,7 @@
 
 #include "app/DesktopWindowPresentation.h"
 #include "app/FloatingDockPanel.h"
+#include "widgets/ColorSamplerOverlay.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "app/StatusMenu.h"
 #include "dock/visibility/SystemDockManager.h"
@@ -29,6 +30,7 @@
 #include "platform/linux/X11DesktopState.h"
 #include "platform/linux/X11GlobalHotKeys.h"
 #include "platform/linux/X11KeyboardMonitor.h"
+#include "platform/linux/X11ScreenCapture.h"
 #include "platform/linux/X11PointerMonitor.h"
 #include "platform/linux/X11Spaces.h"
 #include "platform/linux/X11StatusWindowRole.h"
@@ -126,6 +128,9 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.systemDock = m_environment.systemDockDomain.get();
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     m_store->presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
+    // The utility widgets' colour sampler picks from a still of this session's screen.
+    if (UtilityKit* utilities = m_store->utilities())
+        utilities->colorSampler = ColorSamplerOverlay::sampler(std::make_shared<X11ScreenCapture>());
     // Settings panes open through the provider the monitor reads, and the
     // trip there is followed on this session's workspace.
     if (PermissionMonitor* permissions = m_store->permissions())

@@ -19,4 +19,11 @@ QString ScreenCaptureError::description() const
     return QStringLiteral("Screen capture failed (%1 error %2).").arg(domain).arg(code);
 }
 
+QImage ScreenCapture::grabScreen(ScreenCaptureError* error)
+{
+    if (error)
+        *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::grabFailedCode};
+    return {};
+}
+
 } // namespace pierlane

@@ -61,6 +61,10 @@ public:
     // The pixels of one window at its own size. A null image, with the
     // reason in `error` when given, if the grab could not be made.
     virtual QImage grabWindow(quint32 window, ScreenCaptureError* error = nullptr) = 0;
+    // A still of the whole screen (the root window) in device pixels. A null
+    // image, with the reason in `error` when given, if the grab could not be
+    // made; a backend without whole-screen stills always fails.
+    virtual QImage grabScreen(ScreenCaptureError* error = nullptr);
 };
 
 } // namespace pierlane

@@ -215,4 +215,19 @@ QImage X11ScreenCapture::grabWindow(quint32 window, ScreenCaptureError* error)
     return image;
 }
 
+QImage X11ScreenCapture::grabScreen(ScreenCaptureError* error)
+{
+    quint32 root = 0;
+    {
+        const X11ShortConnection display(m_displayName);
+        if (!display.isOpen()) {
+            if (error)
+                *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
+            return {};
+        }
+        root = display.root();
+    }
+    return grabWindow(root, error);
+}
+
 } // namespace pierlane

@@ -27,6 +27,7 @@ public:
     // xcb_get_image of the whole window; 24- and 32-bit depths at 32 bits
     // per pixel, the layouts X servers use for true colour.
     QImage grabWindow(quint32 window, ScreenCaptureError* error = nullptr) override;
+    QImage grabScreen(ScreenCaptureError* error = nullptr) override;
 
 private:
     QString m_displayName;
