@@ -9,6 +9,7 @@
 #include "widgets/DeskToolLaunchWidget.h"
 #include "widgets/FileShelfCounter.h"
 #include "widgets/SymbolCatalog.h"
+#include "widgets/UtilityOwnFaces.h"
 #include "widgets/UtilityWidgetFace.h"
 #include "widgets/WidgetBackingSurface.h"
 #include "widgets/WidgetContextMenu.h"
@@ -146,6 +147,7 @@ void WidgetView::passEnvironment()
         field->setDarkAppearance(m_environment.darkAppearance);
     if (auto* utility = qobject_cast<UtilityWidgetFace*>(m_faceView))
         utility->setEnvironment(m_environment);
+    passOwnUtilityEnvironment(m_faceView, m_environment);
 }
 
 void WidgetView::setAmbientTint(const std::optional<WidgetAmbientTint>& tint)
@@ -188,6 +190,10 @@ void WidgetView::buildFace()
         auto* face = new UtilityWidgetFace(*utility, m_store.utilities(), *current.metrics, this);
         face->setEnvironment(m_environment);
         m_faceView = face;
+    } else if (utility && current.metrics) {
+        // A utility face with a layout of its own.
+        m_faceView = makeOwnUtilityFace(*utility, m_store.utilities(), *current.metrics, this);
+        passOwnUtilityEnvironment(m_faceView, m_environment);
     }
     placeFace();
 }

@@ -50,8 +50,10 @@ const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = [] {
         WidgetKind::files,          WidgetKind::search,       WidgetKind::screenRecorder, WidgetKind::ocr,
         WidgetKind::localUtilities, WidgetKind::pdfWorkbench, WidgetKind::teleprompter,
     };
+    // Every utility row, those with layouts of their own too; on a live dock
+    // the clipboard kind is the clipboard history's.
     for (const UtilityFaces::Spec& utility : UtilityFaces::all())
-        if (utility.layout != UtilityFaces::Layout::own)
+        if (utility.kind != WidgetKind::clipboard)
             kinds.push_back(utility.kind);
     return kinds;
 }();
