@@ -165,7 +165,8 @@ TEST_F(WidgetContentTest, KindsStillWithoutAFaceOfTheirOwnDrawTheStandInSymbolAn
     for (bool preview : {false, true}) {
         auto store = makeStore(preview);
         for (WidgetKind kind : allCases<WidgetKind>()) {
-            if (hasAFaceOfItsOwn(kind))
+            // A preview store draws the clipboard kind's utility face.
+            if (hasAFaceOfItsOwn(kind) || (preview && kind == WidgetKind::clipboard))
                 continue;
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " in a live store"));
             WidgetView view(*store, widgetOf(kind), defaultWidth(kind), 88.0);
