@@ -2,6 +2,7 @@
 
 #include "app/DesktopWindowPresentation.h"
 #include "app/FloatingDockPanel.h"
+#include "widgets/ColorSamplerOverlay.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "widgets/utility/UtilityKit.h"
 #include "app/StatusMenu.h"
@@ -35,6 +36,7 @@
 #include "platform/linux/X11ScreenCapture.h"
 #include "platform/linux/X11GlobalHotKeys.h"
 #include "platform/linux/X11KeyboardMonitor.h"
+#include "platform/linux/X11ScreenCapture.h"
 #include "platform/linux/X11PointerMonitor.h"
 #include "platform/linux/X11Spaces.h"
 #include "platform/linux/X11StatusWindowRole.h"
@@ -141,6 +143,9 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     // The utility kit's screen captures grab the X display this session runs on.
     if (UtilityKit* kit = m_store->utilities(); kit && QGuiApplication::platformName() == QLatin1String("xcb"))
         kit->screenCapture = std::make_shared<X11ScreenCapture>();
+    // The utility widgets' colour sampler picks from a still of this session's screen.
+    if (UtilityKit* utilities = m_store->utilities())
+        utilities->colorSampler = ColorSamplerOverlay::sampler(std::make_shared<X11ScreenCapture>());
     // Settings panes open through the provider the monitor reads, and the
     // trip there is followed on this session's workspace.
     if (PermissionMonitor* permissions = m_store->permissions())

@@ -8,7 +8,7 @@ const std::vector<Spec>& all()
 {
     static const std::vector<Spec> rows = [] {
         std::vector<Spec> result;
-        for (auto group : {textRows, systemRows, readoutRows, generatorRows, calculatorRows, clockRows}) {
+        for (auto group : {textRows, systemRows, readoutRows, generatorRows, calculatorRows, clockRows, clipRows}) {
             std::vector<Spec> part = group();
             result.insert(result.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
         }

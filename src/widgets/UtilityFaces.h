@@ -101,6 +101,7 @@ std::vector<Spec> readoutRows();
 std::vector<Spec> generatorRows();
 std::vector<Spec> calculatorRows();
 std::vector<Spec> clockRows();
+std::vector<Spec> clipRows();
 
 } // namespace UtilityFaces
 } // namespace pierlane

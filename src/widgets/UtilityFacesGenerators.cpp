@@ -81,6 +81,13 @@ std::vector<Spec> generatorRows()
     rows.push_back(titledValue(WidgetKind::shotsFolder, "ShotsFolderWidget", "photo.on.rectangle", Accent::orange,
                                Layout::standard, "Screenshots", &UtilityKit::shotsStatus,
                                &UtilityKit::openShotsFolder));
+
+    // The colour sampler: a swatch of the picked colour in place of a glyph,
+    // its hex text over the caption.
+    Spec color = valueTitled(WidgetKind::colorDrop, "ColorDropWidget", "", Accent::primary, Layout::own,
+                             &UtilityKit::sampledHex, "Click to sample", &UtilityKit::captureColor);
+    color.monospacedValue = true;
+    rows.push_back(std::move(color));
     return rows;
 }
 

@@ -327,18 +327,27 @@ QSize UtilityWidgetFace::sizeHint() const
 void UtilityWidgetFace::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    const bool dark = m_environment.darkDockSurface;
+    paintFace(painter, QRectF(rect()), m_lines, titleFont(), statusFont(), m_spec.layout, dark,
+              [this, dark](QPainter& glyphPainter, const QRectF& square) {
+                  paintGlow(glyphPainter, square);
+                  SymbolCatalog::paint(glyphPainter, square, m_lines.glyph, glyphSize,
+                                       accentColour(m_lines.accent, dark));
+              });
+}
+
+void UtilityWidgetFace::paintFace(QPainter& painter, const QRectF& area, const UtilityFaces::Lines& lines,
+                                  const QFont& first, const QFont& second, UtilityFaces::Layout layout, bool dark,
+                                  const std::function<void(QPainter&, const QRectF&)>& glyph)
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const bool dark = m_environment.darkDockSurface;
-    const QRectF area(rect());
 
-    const QFont first = titleFont();
-    const QFont second = statusFont();
     const QFontMetricsF firstMetrics(first);
     const QFontMetricsF secondMetrics(second);
     const double textWidth = std::max(0.0, area.width() - glyphSize - spacing);
-    const QStringList firstLines = layoutLines(m_lines.first, first, textWidth, firstLineLimit(m_spec.layout));
-    const QStringList secondLines = layoutLines(m_lines.second, second, textWidth, secondLineLimit(m_spec.layout));
+    const QStringList firstLines = layoutLines(lines.first, first, textWidth, firstLineLimit(layout));
+    const QStringList secondLines = layoutLines(lines.second, second, textWidth, secondLineLimit(layout));
 
     double textHeight = firstLines.size() * firstMetrics.lineSpacing() + secondLines.size() * secondMetrics.lineSpacing();
     if (!firstLines.isEmpty() && !secondLines.isEmpty())
@@ -347,9 +356,11 @@ void UtilityWidgetFace::paintEvent(QPaintEvent*)
     // Glyph and text stack sit on the leading edge, centred as a block; what
     // does not fit is clipped by the frame.
     const double centre = area.center().y();
-    const QRectF glyph(area.left(), centre - glyphSize / 2, glyphSize, glyphSize);
-    paintGlow(painter, glyph);
-    SymbolCatalog::paint(painter, glyph, m_lines.glyph, glyphSize, accentColour(m_lines.accent, dark));
+    const QRectF glyphSquare(area.left(), centre - glyphSize / 2, glyphSize, glyphSize);
+    if (glyph)
+        glyph(painter, glyphSquare);
+    else
+        SymbolCatalog::paint(painter, glyphSquare, lines.glyph, glyphSize, accentColour(lines.accent, dark));
 
     const double left = area.left() + glyphSize + spacing;
     double y = centre - textHeight / 2;

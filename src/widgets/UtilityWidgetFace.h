@@ -14,9 +14,11 @@
 #include <QImage>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QMenu;
+class QPainter;
 class QTimer;
 class QVariantAnimation;
 
@@ -62,6 +64,13 @@ public:
     // `text` laid out `width` wide in at most `limit` lines (0 = as many as
     // it takes); the last allowed line ends in an ellipsis when text is left.
     static QStringList layoutLines(const QString& text, const QFont& font, double width, int limit);
+
+    // Draws a face of the standard structure in `area`: the glyph (or what
+    // `glyph` paints in the glyph's square), then the two lines in `first`
+    // and `second` with the line limits of `layout`.
+    static void paintFace(QPainter& painter, const QRectF& area, const UtilityFaces::Lines& lines, const QFont& first,
+                          const QFont& second, UtilityFaces::Layout layout, bool dark,
+                          const std::function<void(QPainter&, const QRectF&)>& glyph = {});
 
     QSize sizeHint() const override;
 

@@ -12,6 +12,7 @@
 #include "widgets/DownloadsWidget.h"
 #include "widgets/FileShelfCounter.h"
 #include "widgets/SymbolCatalog.h"
+#include "widgets/UtilityOwnFaces.h"
 #include "widgets/UtilityWidgetFace.h"
 #include "widgets/WidgetBackingSurface.h"
 #include "widgets/WidgetContextMenu.h"
@@ -153,6 +154,7 @@ void WidgetView::passEnvironment()
         controls->setEnvironment(m_environment);
     if (auto* utility = qobject_cast<UtilityWidgetFace*>(m_faceView))
         utility->setEnvironment(m_environment);
+    passOwnUtilityEnvironment(m_faceView, m_environment);
 }
 
 void WidgetView::setAmbientTint(const std::optional<WidgetAmbientTint>& tint)
@@ -201,6 +203,10 @@ void WidgetView::buildFace()
         m_faceView = face;
     } else if (current.name == QLatin1String("DownloadsWidget")) {
         m_faceView = new DownloadsWidget(*m_store.downloads(), *current.metrics, this);
+    } else if (utility && current.metrics) {
+        // A utility face with a layout of its own.
+        m_faceView = makeOwnUtilityFace(*utility, m_store.utilities(), *current.metrics, this);
+        passOwnUtilityEnvironment(m_faceView, m_environment);
     }
     placeFace();
 }

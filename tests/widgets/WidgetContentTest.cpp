@@ -50,8 +50,10 @@ const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = [] {
         WidgetKind::localUtilities, WidgetKind::pdfWorkbench, WidgetKind::teleprompter, WidgetKind::controls,
         WidgetKind::apps,           WidgetKind::downloads,
     };
+    // Every utility row, those with layouts of their own too; on a live dock
+    // the clipboard kind is the clipboard history's.
     for (const UtilityFaces::Spec& utility : UtilityFaces::all())
-        if (utility.layout != UtilityFaces::Layout::own)
+        if (utility.kind != WidgetKind::clipboard)
             kinds.push_back(utility.kind);
     return kinds;
 }();
@@ -163,7 +165,8 @@ TEST_F(WidgetContentTest, KindsStillWithoutAFaceOfTheirOwnDrawTheStandInSymbolAn
     for (bool preview : {false, true}) {
         auto store = makeStore(preview);
         for (WidgetKind kind : allCases<WidgetKind>()) {
-            if (hasAFaceOfItsOwn(kind))
+            // A preview store draws the clipboard kind's utility face.
+            if (hasAFaceOfItsOwn(kind) || (preview && kind == WidgetKind::clipboard))
                 continue;
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " in a live store"));
             WidgetView view(*store, widgetOf(kind), defaultWidth(kind), 88.0);

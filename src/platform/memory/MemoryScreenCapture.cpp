@@ -45,6 +45,24 @@ QImage MemoryScreenCapture::grabWindow(quint32 window, ScreenCaptureError* error
     return m_images.value(window);
 }
 
+QImage MemoryScreenCapture::grabScreen(ScreenCaptureError* error)
+{
+    const QMutexLocker lock(&m_mutex);
+    ++m_grabCount;
+    if (m_grabError) {
+        if (error)
+            *error = *m_grabError;
+        return {};
+    }
+    return m_screen;
+}
+
+void MemoryScreenCapture::setScreenImage(QImage image)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_screen = std::move(image);
+}
+
 void MemoryScreenCapture::setDockPanelWindows(QList<ScreenWindow> windows)
 {
     const QMutexLocker lock(&m_mutex);

@@ -18,6 +18,10 @@ public:
     bool grabRootPixel(ScreenCaptureError* error = nullptr) override;
     QList<ScreenWindow> dockPanelWindows(ScreenCaptureError* error = nullptr) override;
     QImage grabWindow(quint32 window, ScreenCaptureError* error = nullptr) override;
+    // The still set with setScreenImage (null until then); the grab error
+    // above fails it too.
+    QImage grabScreen(ScreenCaptureError* error = nullptr) override;
+    void setScreenImage(QImage image);
 
     void setPreflight(bool allowed);
     // Nothing means the grab succeeds.
@@ -43,6 +47,7 @@ private:
     std::optional<ScreenCaptureError> m_listError;
     QList<ScreenWindow> m_windows;
     QHash<quint32, QImage> m_images;
+    QImage m_screen;
 };
 
 } // namespace pierlane

@@ -34,6 +34,7 @@ UtilityKit::UtilityKit(bool preview, QObject* parent)
     m_trashTimer->setTimerType(Qt::PreciseTimer);
     connect(m_trashTimer, &QTimer::timeout, this, &UtilityKit::refreshTrash);
     m_cleanup->begin();
+    loadFaceState();
     if (!m_preview)
         return;
     m_latestClip = QStringLiteral("Meeting notes");

@@ -5,6 +5,9 @@
 #include "widgets/utility/UtilityFileSnapshot.h"
 #include "widgets/utility/UtilityProcess.h"
 
+#include <QColor>
+#include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -14,7 +17,6 @@
 
 class QDate;
 class QWidget;
-class QDateTime;
 class QTimer;
 class QUrl;
 class QImage;
@@ -185,6 +187,11 @@ class UtilityKit : public QObject {
     Q_PROPERTY(double volume READ volume NOTIFY togglesChanged)
     Q_PROPERTY(bool muted READ muted NOTIFY togglesChanged)
     Q_PROPERTY(QString wifiName READ wifiName NOTIFY togglesChanged)
+    Q_PROPERTY(int clipCount READ clipCount NOTIFY clipsChanged)
+    Q_PROPERTY(QString worldCity READ worldCity WRITE setWorldCity NOTIFY clockSettingsChanged)
+    Q_PROPERTY(QDateTime countdownTarget READ countdownTarget WRITE setCountdownTarget NOTIFY clockSettingsChanged)
+    Q_PROPERTY(QString sampledHex READ sampledHex NOTIFY sampledColorChanged)
+    Q_PROPERTY(QColor sampledColor READ sampledColorOrInvalid NOTIFY sampledColorChanged)
 
 public:
     explicit UtilityKit(bool preview = false, QObject* parent = nullptr);
@@ -244,9 +251,9 @@ public:
     bool stayAwake() const { return m_stayAwake; }
     void setStayAwake(bool stayAwake);
 
-    // The colour sampler of the utility widgets; its work arrives with those
-    // widgets, until then a request is only counted.
-    void captureColor() { ++m_captureColorCount; }
+    // Shows the colour sampler (`colorSampler`) with the kit's selection
+    // handler; every request is counted.
+    void captureColor();
     int captureColorCount() const { return m_captureColorCount; }
     int cleanLinkCount() const { return m_cleanLinkCount; }
 
@@ -373,6 +380,65 @@ public:
     // `count` words drawn uniformly from `words` with the system's secure
     // random source, joined by "-".
     static QString passphrase(const QStringList& words, int count);
+
+    // --- Clip list, world clock, countdown and colour sampler --------------
+    // One clip of the kit's own small list; only a preview kit fills it.
+    struct ClipItem {
+        QUuid id;
+        QString text;
+        QDateTime added;
+        friend bool operator==(const ClipItem&, const ClipItem&) = default;
+    };
+    const QList<ClipItem>& clips() const { return m_clips; }
+    int clipCount() const { return int(m_clips.size()); }
+    void setClips(const QList<ClipItem>& clips);
+    // Puts the clip's text back on the clipboard by the copy rule; the list
+    // keeps its order.
+    void copyClip(const ClipItem& clip);
+    // Empties the list and shows "Clipboard is empty"; the clipboard itself
+    // is left as it is.
+    void clearClips();
+
+    // The user-defaults keys of the world clock's city and the countdown's
+    // target.
+    static inline const QString worldCityKey = QStringLiteral("worldClockCity");
+    static inline const QString countdownTargetKey = QStringLiteral("countdownTarget");
+    // Read from the standard user defaults when the kit is made: the stored
+    // city, else "London"; the stored date, else an hour after creation.
+    QString worldCity() const { return m_worldCity; }
+    // Sets the city and stores it; no check of the name.
+    void setWorldCity(const QString& city);
+    QDateTime countdownTarget() const { return m_countdownTarget; }
+    // Sets the target and stores it.
+    void setCountdownTarget(const QDateTime& target);
+    // The countdown's tap: the target becomes an hour after `now`.
+    void resetCountdown(const QDateTime& now);
+
+    // The last colour picked from the screen, in sRGB; nothing before the
+    // first pick.
+    std::optional<QColor> sampledColor() const { return m_sampledColor; }
+    QColor sampledColorOrInvalid() const { return m_sampledColor.value_or(QColor()); }
+    // "#" and two upper-case hexadecimal digits each for its red, green and
+    // blue ("Drop a color" before the first pick).
+    QString sampledHex() const { return m_sampledHex; }
+    // "#RRGGBB" of a colour's sRGB components, each scaled by 255 and
+    // rounded to the nearest integer, halves away from zero.
+    static QString hexText(const QColor& color);
+
+    // What a colour sampler reports: the picked colour, or nothing when the
+    // user cancelled.
+    using ColorHandler = std::function<void(std::optional<QColor>)>;
+    // Shows a colour sampler that calls the handler once. Set by the owner
+    // (the shell hands in an overlay over a still of the screen); without one
+    // a request changes nothing.
+    std::function<void(ColorHandler)> colorSampler;
+    // The kit's selection handler: it holds the kit weakly, moves the result
+    // to the kit's thread and does nothing once the kit is gone.
+    ColorHandler colorSelectionHandler();
+    // What the handler does with a result on the kit's thread: a colour is
+    // published (converted to sRGB) with its hex text, which is copied; no
+    // colour changes nothing.
+    void receiveSampledColor(const std::optional<QColor>& color);
 
     // --- Disks, trash and clean-up ----------------------------------------
     QString cacheStatus() const { return m_cacheStatus; }
@@ -667,6 +733,11 @@ signals:
     void textsChanged();
     // Any of the system toggles' states changed.
     void togglesChanged();
+    void clipsChanged();
+    // The world clock's city or the countdown's target changed.
+    void clockSettingsChanged();
+    // The sampled colour and its hex text changed.
+    void sampledColorChanged();
 
 private:
     struct ClipboardText {
@@ -837,6 +908,14 @@ private:
     // a peek whose clipboard changed meanwhile is dropped.
     quint64 m_clipboardChanges = 0;
     bool m_clipboardWatched = false;
+    // Reads the stored city and target, and gives a preview kit the samples
+    // of the clip list, the calculator, the converter and the sampler.
+    void loadFaceState();
+    QList<ClipItem> m_clips;
+    QString m_worldCity = QStringLiteral("London");
+    QDateTime m_countdownTarget;
+    std::optional<QColor> m_sampledColor;
+    QString m_sampledHex = QStringLiteral("Drop a color");
 };
 
 } // namespace pierlane
