@@ -37,8 +37,7 @@ protected:
         // No click in these tests may reach a real system program.
         const QString fail = writeFakeProgram(programs.path(), QStringLiteral("fail"), QStringLiteral("exit 1"));
         UtilityPrograms& p = store->utilities()->programs;
-        for (QString* program : {&p.ping, &p.pactl, &p.terminal, &p.resolvectl, &p.nmcli, &p.rfkill, &p.gsettings,
-                                 &p.loginctl, &p.systemctl, &p.systemdInhibit, &p.sleep, &p.ip, &p.brew})
+        for (QString* program : {&p.ping, &p.terminal, &p.brew})
             *program = fail;
         // The system's switches are the test's own.
         store->utilities()->setSystemControls(std::make_shared<MemorySystemControls>());

@@ -40,19 +40,9 @@ class UtilitySnapshotWorker;
 // empty path means the program is not installed and the action says that it
 // is not available here. Tests point them at small scripts of their own.
 struct UtilityPrograms {
-    QString ping;           // iputils ping
-    QString pactl;          // PulseAudio / PipeWire control
-    QString terminal;       // x-terminal-emulator
-    QString resolvectl;     // systemd-resolved's DNS cache
-    QString nmcli;          // NetworkManager (Wi-Fi radio)
-    QString rfkill;         // Bluetooth radio
-    QString gsettings;      // desktop settings (hidden files, notification banners)
-    QString loginctl;       // lock the session
-    QString systemctl;      // suspend through the login manager
-    QString systemdInhibit; // the 15-minute awake hold
-    QString sleep;          // what the awake hold runs
-    QString ip;             // local addresses
-    QString brew;           // Homebrew on Linux
+    QString ping;     // iputils ping
+    QString terminal; // x-terminal-emulator
+    QString brew;     // Homebrew on Linux
 
     // Each found on PATH (brew also in its usual Linux prefix).
     static UtilityPrograms standard();
@@ -883,7 +873,6 @@ private:
     // Programs started to live on their own (terminals, the awake hold);
     // kept so that each is reaped when it ends.
     std::vector<std::unique_ptr<ChildProcess>> m_launched;
-    ChildProcess* m_caffeinate = nullptr;
 
     // The system's switches and what the toggles keep of them.
     std::shared_ptr<SystemControls> m_systemControls;

@@ -498,7 +498,7 @@ void UtilityKit::openTerminalHere()
     }
     // Ended terminals are reaped by their handles; forget those.
     std::erase_if(m_launched, [this](const std::unique_ptr<ChildProcess>& child) {
-        return child.get() != m_caffeinate && !child->isRunning();
+        return !child->isRunning();
     });
     // The folder is the terminal's working directory, never part of a
     // command line: no character of its name is ever interpreted. A

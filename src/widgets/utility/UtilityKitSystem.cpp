@@ -114,96 +114,6 @@ std::optional<QString> asciiHostName(const QString& host)
     return ace.toLower();
 }
 
-// "0100007F:0BB8" of /proc/net/tcp (or its 32-digit IPv6 form) as "127.0.0.1:3000".
-QString socketAddress(const QString& field)
-{
-    const QStringList parts = field.split(QLatin1Char(':'));
-    if (parts.size() != 2)
-        return {};
-    bool ok = false;
-    const int port = parts[1].toInt(&ok, 16);
-    if (!ok)
-        return {};
-    const QByteArray raw = QByteArray::fromHex(parts[0].toLatin1());
-    QString address;
-    if (raw.size() == 4) {
-        // One 32-bit word in the machine's (little-endian) order.
-        address = QStringLiteral("%1.%2.%3.%4")
-                      .arg(quint8(raw[3]))
-                      .arg(quint8(raw[2]))
-                      .arg(quint8(raw[1]))
-                      .arg(quint8(raw[0]));
-    } else if (raw.size() == 16) {
-        QByteArray bytes;
-        for (int word = 0; word < 4; ++word) {
-            for (int i = 3; i >= 0; --i)
-                bytes.append(raw[word * 4 + i]);
-        }
-        QStringList groups;
-        for (int i = 0; i < 16; i += 2)
-            groups.append(QString::number((quint8(bytes[i]) << 8) | quint8(bytes[i + 1]), 16));
-        address = QStringLiteral("[") + groups.join(QLatin1Char(':')) + QStringLiteral("]");
-    } else {
-        return {};
-    }
-    return address + QLatin1Char(':') + QString::number(port);
-}
-
-QStringList readListeningPorts()
-{
-    QStringList entries;
-    for (const QString& table : {QStringLiteral("/proc/net/tcp"), QStringLiteral("/proc/net/tcp6")}) {
-        QFile file(table);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QStringList fields = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            // State 0A is LISTEN.
-            if (fields.size() < 4 || fields[3] != QLatin1String("0A"))
-                continue;
-            const QString entry = socketAddress(fields[1]);
-            if (!entry.isEmpty() && !entries.contains(entry))
-                entries.append(entry);
-            if (entries.size() >= kMaximumPorts)
-                return entries;
-        }
-    }
-    return entries;
-}
-
-std::pair<QString, QString> readPower()
-{
-    const QDir supplies(QStringLiteral("/sys/class/power_supply"));
-    if (!supplies.exists())
-        return {QStringLiteral("Power"), QStringLiteral("Unavailable")};
-    for (const QString& name : supplies.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QString folder = supplies.filePath(name) + QLatin1Char('/');
-        if (readSmallFile(folder + QStringLiteral("type")) != QLatin1String("Battery"))
-            continue;
-        const bool charging = readSmallFile(folder + QStringLiteral("status")) == QLatin1String("Charging");
-        const QString label = charging ? QStringLiteral("Until full") : QStringLiteral("Remaining");
-        // Energy in µWh and power in µW, or charge in µAh and current in µA.
-        double now = readSmallFile(folder + QStringLiteral("energy_now")).toDouble();
-        double full = readSmallFile(folder + QStringLiteral("energy_full")).toDouble();
-        double rate = readSmallFile(folder + QStringLiteral("power_now")).toDouble();
-        if (rate <= 0) {
-            now = readSmallFile(folder + QStringLiteral("charge_now")).toDouble();
-            full = readSmallFile(folder + QStringLiteral("charge_full")).toDouble();
-            rate = readSmallFile(folder + QStringLiteral("current_now")).toDouble();
-        }
-        const double hours = rate > 0 ? (charging ? (full - now) : now) / rate : 0;
-        const int minutes = int(hours * 60);
-        if (minutes <= 0)
-            return {charging ? QStringLiteral("Charging") : QStringLiteral("On battery"), QStringLiteral("Calculating")};
-        const QString detail = minutes < 60
-            ? QString::number(minutes) + QLatin1Char('m')
-            : QString::number(minutes / 60) + QStringLiteral("h ") + QString::number(minutes % 60) + QLatin1Char('m');
-        return {label, detail};
-    }
-    return {QStringLiteral("Power"), QStringLiteral("No battery")};
-}
-
 QString executable(const QString& name)
 {
     return QStandardPaths::findExecutable(name);
@@ -217,17 +127,7 @@ UtilityPrograms UtilityPrograms::standard()
 {
     UtilityPrograms programs;
     programs.ping = executable(QStringLiteral("ping"));
-    programs.pactl = executable(QStringLiteral("pactl"));
     programs.terminal = executable(QStringLiteral("x-terminal-emulator"));
-    programs.resolvectl = executable(QStringLiteral("resolvectl"));
-    programs.nmcli = executable(QStringLiteral("nmcli"));
-    programs.rfkill = executable(QStringLiteral("rfkill"));
-    programs.gsettings = executable(QStringLiteral("gsettings"));
-    programs.loginctl = executable(QStringLiteral("loginctl"));
-    programs.systemctl = executable(QStringLiteral("systemctl"));
-    programs.systemdInhibit = executable(QStringLiteral("systemd-inhibit"));
-    programs.sleep = executable(QStringLiteral("sleep"));
-    programs.ip = executable(QStringLiteral("ip"));
     programs.brew = executable(QStringLiteral("brew"));
     const QString linuxbrew = QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew");
     if (programs.brew.isEmpty() && QFileInfo(linuxbrew).isExecutable())

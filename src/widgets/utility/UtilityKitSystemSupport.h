@@ -15,7 +15,6 @@ namespace pierlane::utilitysystem {
 inline const QString kNotAvailable = QStringLiteral("Not available on this system");
 inline const QString kClipboardEmptyText = QStringLiteral("Clipboard empty");
 inline constexpr int kMaximumPorts = 8;
-inline constexpr qint64 kDiskFreeIntervalMs = 1000;
 
 // Milliseconds on a clock that only moves forward.
 qint64 monotonicMs();
@@ -29,10 +28,6 @@ std::optional<QString> ipv6(const QString& host);
 // A host name in its ASCII (IDNA) form when every label is letters, digits
 // and inner hyphens; nothing otherwise.
 std::optional<QString> asciiHostName(const QString& host);
-// "0100007F:0BB8" of /proc/net/tcp (or its 32-digit IPv6 form) as "127.0.0.1:3000".
-QString socketAddress(const QString& field);
-QStringList readListeningPorts();
-std::pair<QString, QString> readPower();
 QString executable(const QString& name);
 
 } // namespace pierlane::utilitysystem

@@ -35,8 +35,7 @@ std::unique_ptr<UtilityKit> makeCommandKit(const QString& folder)
     auto kit = std::make_unique<UtilityKit>();
     const QString fail = writeFakeProgram(folder, QStringLiteral("fail"), QStringLiteral("exit 1"));
     UtilityPrograms& p = kit->programs;
-    for (QString* program : {&p.ping, &p.pactl, &p.terminal, &p.resolvectl, &p.nmcli, &p.rfkill, &p.gsettings, &p.loginctl,
-                             &p.systemctl, &p.systemdInhibit, &p.sleep, &p.ip, &p.brew})
+    for (QString* program : {&p.ping, &p.terminal, &p.brew})
         *program = fail;
     kit->brewLocations.clear();
     kit->urlOpener = [](const QUrl&) { return true; };

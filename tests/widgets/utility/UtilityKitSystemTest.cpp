@@ -34,8 +34,7 @@ std::unique_ptr<UtilityKit> makeKit(const QString& folder)
     auto kit = std::make_unique<UtilityKit>();
     const QString fail = writeFakeProgram(folder, QStringLiteral("fail"), QStringLiteral("exit 1"));
     UtilityPrograms& p = kit->programs;
-    for (QString* program : {&p.ping, &p.pactl, &p.terminal, &p.resolvectl, &p.nmcli, &p.rfkill, &p.gsettings, &p.loginctl,
-                             &p.systemctl, &p.systemdInhibit, &p.sleep, &p.ip, &p.brew})
+    for (QString* program : {&p.ping, &p.terminal, &p.brew})
         *program = fail;
     LinuxSystemControls::Programs system;
     for (QString* program : {&system.nmcli, &system.rfkill, &system.gsettings, &system.pactl, &system.resolvectl,
