@@ -25,6 +25,7 @@
 #include "platform/Workspace.h"
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/FileSystemDock.h"
+#include "platform/linux/IcsCalendarStore.h"
 #include "platform/linux/LinuxPermissionProvider.h"
 #include "platform/linux/X11DesktopState.h"
 #include "platform/linux/X11GlobalHotKeys.h"
@@ -97,6 +98,7 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
     environment.loginItem = std::make_shared<AutostartLoginItem>();
     environment.systemDockDomain = std::make_shared<FileSystemDock>();
     environment.permissions = std::make_shared<LinuxPermissionProvider>();
+    environment.calendarStore = IcsCalendarStore::forDataFolder();
     environment.trayWatch = std::make_shared<X11SystemTrayWatch>();
     environment.statusWindowRole = std::make_shared<X11StatusWindowRole>();
     environment.quitAnyway = quitAnywayAlert;
@@ -123,6 +125,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     // 1. The store loads its document and creates its services before it returns.
     DockStoreEnvironment storeEnvironment;
     storeEnvironment.permissionProvider = m_environment.permissions;
+    storeEnvironment.calendarStore = m_environment.calendarStore;
     storeEnvironment.systemDock = m_environment.systemDockDomain.get();
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     m_store->presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
