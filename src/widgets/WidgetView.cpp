@@ -6,6 +6,7 @@
 #include "foundation/Json.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
+#include "widgets/CalendarEventFaceHost.h"
 #include "widgets/DeskToolLaunchWidget.h"
 #include "widgets/FileShelfCounter.h"
 #include "widgets/SymbolCatalog.h"
@@ -146,6 +147,8 @@ void WidgetView::passEnvironment()
         field->setDarkAppearance(m_environment.darkAppearance);
     if (auto* utility = qobject_cast<UtilityWidgetFace*>(m_faceView))
         utility->setEnvironment(m_environment);
+    if (auto* calendar = qobject_cast<CalendarEventFaceHost*>(m_faceView))
+        calendar->setEnvironment(m_environment);
 }
 
 void WidgetView::setAmbientTint(const std::optional<WidgetAmbientTint>& tint)
@@ -188,6 +191,11 @@ void WidgetView::buildFace()
         auto* face = new UtilityWidgetFace(*utility, m_store.utilities(), *current.metrics, this, &m_store);
         face->setEnvironment(m_environment);
         m_faceView = face;
+    } else if (m_widget.kind == WidgetKind::calendar && current.metrics) {
+        auto* calendar = new CalendarEventFaceHost(current.preview ? nullptr : m_store.calendar(), *current.metrics,
+                                                   current.preview, this);
+        calendar->setEnvironment(m_environment);
+        m_faceView = calendar;
     }
     placeFace();
 }
