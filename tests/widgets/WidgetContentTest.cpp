@@ -49,6 +49,7 @@ const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = [] {
     std::vector<WidgetKind> kinds = {
         WidgetKind::files,          WidgetKind::search,       WidgetKind::screenRecorder, WidgetKind::ocr,
         WidgetKind::localUtilities, WidgetKind::pdfWorkbench, WidgetKind::teleprompter,
+        WidgetKind::calendar,
     };
     for (const UtilityFaces::Spec& utility : UtilityFaces::all())
         if (utility.layout != UtilityFaces::Layout::own)
