@@ -30,6 +30,7 @@
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/FileSystemDock.h"
 #include "platform/linux/InotifyDirectoryWatcher.h"
+#include "platform/linux/IcsCalendarStore.h"
 #include "platform/linux/LinuxPermissionProvider.h"
 #include "platform/linux/LinuxSystemControls.h"
 #include "platform/linux/X11DesktopState.h"
@@ -106,6 +107,7 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
     environment.loginItem = std::make_shared<AutostartLoginItem>();
     environment.systemDockDomain = std::make_shared<FileSystemDock>();
     environment.permissions = std::make_shared<LinuxPermissionProvider>();
+    environment.calendarStore = IcsCalendarStore::forDataFolder();
     environment.trayWatch = std::make_shared<X11SystemTrayWatch>();
     environment.statusWindowRole = std::make_shared<X11StatusWindowRole>();
     environment.systemControls = std::make_shared<LinuxSystemControls>();
@@ -134,6 +136,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     // 1. The store loads its document and creates its services before it returns.
     DockStoreEnvironment storeEnvironment;
     storeEnvironment.permissionProvider = m_environment.permissions;
+    storeEnvironment.calendarStore = m_environment.calendarStore;
     storeEnvironment.systemDock = m_environment.systemDockDomain.get();
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     if (m_environment.systemControls && m_store->utilities())

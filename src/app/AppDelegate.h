@@ -47,6 +47,7 @@ class NativeDockPeek;
 class NotchPanelController;
 class OCRHotKey;
 class OnboardingStageWindow;
+class CalendarStore;
 class PermissionProvider;
 class PointerMonitor;
 class ProfileSwitcherPanel;
@@ -82,6 +83,9 @@ struct AppDelegateEnvironment {
     // What the session says about the privacy permissions; absent: an
     // in-memory provider that reports nothing granted.
     std::shared_ptr<PermissionProvider> permissions;
+    // The calendar store the calendar service reads (the .ics files of the
+    // data folder); absent: the service reads nothing.
+    std::shared_ptr<CalendarStore> calendarStore;
     // Follows the pointer over the whole desktop (XInput 2 raw motion on
     // X11); absent: an in-memory pointer that never moves.
     std::shared_ptr<PointerMonitor> pointerMonitor;

@@ -8,6 +8,7 @@
 #include "foundation/Json.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
+#include "widgets/CalendarEventFaceHost.h"
 #include "widgets/DeskToolLaunchWidget.h"
 #include "widgets/DownloadsWidget.h"
 #include "widgets/FileShelfCounter.h"
@@ -155,6 +156,8 @@ void WidgetView::passEnvironment()
     if (auto* utility = qobject_cast<UtilityWidgetFace*>(m_faceView))
         utility->setEnvironment(m_environment);
     passOwnUtilityEnvironment(m_faceView, m_environment);
+    if (auto* calendar = qobject_cast<CalendarEventFaceHost*>(m_faceView))
+        calendar->setEnvironment(m_environment);
 }
 
 void WidgetView::setAmbientTint(const std::optional<WidgetAmbientTint>& tint)
@@ -207,6 +210,11 @@ void WidgetView::buildFace()
         // A utility face with a layout of its own.
         m_faceView = makeOwnUtilityFace(*utility, m_store.utilities(), *current.metrics, this);
         passOwnUtilityEnvironment(m_faceView, m_environment);
+    } else if (m_widget.kind == WidgetKind::calendar && current.metrics) {
+        auto* calendar = new CalendarEventFaceHost(current.preview ? nullptr : m_store.calendar(), *current.metrics,
+                                                   current.preview, this);
+        calendar->setEnvironment(m_environment);
+        m_faceView = calendar;
     }
     placeFace();
 }

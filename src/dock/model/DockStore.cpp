@@ -614,7 +614,9 @@ void DockStore::openSystemSettings(const QString& pane)
 CalendarService* DockStore::calendar()
 {
     if (!m_calendar)
-        m_calendar = std::make_unique<CalendarService>(m_permissions ? m_permissions->provider() : nullptr);
+        m_calendar = m_environment.calendarStore
+                         ? std::make_unique<CalendarService>(m_environment.calendarStore)
+                         : std::make_unique<CalendarService>(m_permissions ? m_permissions->provider() : nullptr);
     return m_calendar.get();
 }
 

@@ -32,6 +32,7 @@ namespace pierlane {
 
 class AgentActivityService;
 class CalendarService;
+class CalendarStore;
 class DefaultAppUsageTracker;
 class DockSurfacePreferences;
 class DockThemeObserver;
@@ -91,6 +92,9 @@ struct DockStoreEnvironment {
     // What the session says about the privacy permissions; absent: an
     // in-memory provider that reports nothing granted.
     std::shared_ptr<PermissionProvider> permissionProvider;
+    // The calendar store the calendar service reads; absent: the service
+    // reads nothing and takes its access from the permission provider.
+    std::shared_ptr<CalendarStore> calendarStore = nullptr;
 };
 
 class DockStore : public QObject {

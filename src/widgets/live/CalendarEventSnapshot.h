@@ -1,7 +1,9 @@
 #pragma once
 
-// One calendar event copied out of the calendar store: a plain value that
-// refers back to nothing and may be copied to any thread.
+// One calendar event, and one reminder, copied out of the calendar store:
+// plain values that refer back to nothing and may be copied to any thread.
+
+#include "platform/CalendarStore.h"
 
 #include <QDateTime>
 #include <QString>
@@ -28,6 +30,34 @@ struct CalendarEventSnapshot {
         return sameText(a.identifier, b.identifier) && sameText(a.title, b.title) && a.startDate == b.startDate
                && a.endDate == b.endDate && a.isAllDay == b.isAllDay && a.url == b.url
                && sameText(a.notes, b.notes) && sameText(a.location, b.location);
+    }
+
+private:
+    static bool sameText(const QString& a, const QString& b)
+    {
+        return a == b || a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
+    }
+    static bool sameText(const std::optional<QString>& a, const std::optional<QString>& b)
+    {
+        if (!a || !b)
+            return a.has_value() == b.has_value();
+        return sameText(*a, *b);
+    }
+};
+
+// One incomplete reminder. Its identity is `calendarItemIdentifier`: lists key
+// their rows by it and completing the reminder finds it in the store by it.
+struct ReminderSnapshot {
+    QString calendarItemIdentifier;
+    std::optional<QString> title;
+    // The due date exactly as stored (a day alone stays a day alone).
+    std::optional<CalendarDateComponents> dueDateComponents;
+    qint64 priority = 0; // 0 none, 1 highest … 9 lowest
+
+    friend bool operator==(const ReminderSnapshot& a, const ReminderSnapshot& b)
+    {
+        return sameText(a.calendarItemIdentifier, b.calendarItemIdentifier) && sameText(a.title, b.title)
+               && a.dueDateComponents == b.dueDateComponents && a.priority == b.priority;
     }
 
 private:

@@ -1,41 +1,78 @@
 #pragma once
 
+#include "platform/CalendarStore.h"
 #include "platform/PermissionProvider.h"
+#include "widgets/live/CalendarEventSnapshot.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace pierlane {
 
 class SerialWorker;
 
 // Reads calendar events and reminders for the calendar widgets and the
-// notch's agenda.
+// notch's agenda: the events of the coming seven days and up to twenty open
+// reminders, read from the calendar store on a serial worker and published on
+// the main thread.
 //
-// The reminders access comes from the session's permission provider: read at
-// each call (it is a cheap look at the calendar store), and asked for by
-// connectReminders(), which runs the request off the main thread inside a
-// permission focus session.
+// Refreshes are coalesced: one read at a time, any number of refresh() calls
+// during it collapse into one more afterwards. Every refresh and every stop()
+// moves the generation on, and a result of an older generation is dropped.
+// While active and some access is granted, a timer refreshes every minute;
+// a change of the store (debounced), the application becoming active and a
+// change of the permissions refresh too.
+//
+// Without a store the access comes from the session's permission provider
+// and nothing is read.
 class CalendarService : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString calendarStatus READ calendarStatus NOTIFY calendarStatusChanged)
     Q_PROPERTY(QString reminderStatus READ reminderStatus NOTIFY reminderStatusChanged)
     Q_PROPERTY(bool dateOnly READ dateOnly WRITE setDateOnly NOTIFY dateOnlyChanged)
     Q_PROPERTY(bool requestingReminders READ requestingReminders NOTIFY requestingRemindersChanged)
+    Q_PROPERTY(bool requestingCalendar READ requestingCalendar NOTIFY requestingCalendarChanged)
+    Q_PROPERTY(bool refreshingCalendar READ refreshingCalendar NOTIFY refreshingCalendarChanged)
 
 public:
+    using Access = CalendarStore::Access;
+    using Clock = std::function<QDateTime()>;
+
+    static inline const QString calendarDestination =
+        QStringLiteral("com.apple.preference.security?Privacy_Calendars");
     static inline const QString remindersDestination =
         QStringLiteral("com.apple.preference.security?Privacy_Reminders");
     static inline const QString remindersGrantedStatus = QStringLiteral("No reminders");
     static inline const QString remindersRefusedStatus = QStringLiteral("Allow Reminders in System Settings");
+    static inline const QString calendarRefusedStatus = QStringLiteral("Allow Calendar in System Settings");
 
-    // Without a provider the reminders access reads as never asked.
+    // The look-ahead window and the periodic refresh.
+    static constexpr qint64 windowSeconds = 604800;
+    static constexpr int refreshIntervalMs = 60000;
+    static constexpr int refreshToleranceMs = 10000;
+    static constexpr int storeChangeDebounceMs = 300;
+    static constexpr int maximumReminders = 20;
+
+    // Without a provider the access reads as never asked.
     explicit CalendarService(QObject* parent = nullptr);
     explicit CalendarService(std::shared_ptr<PermissionProvider> provider, QObject* parent = nullptr);
+    // Reads from `store`; `clock` gives the current instant (the system
+    // clock when empty).
+    explicit CalendarService(std::shared_ptr<CalendarStore> store, Clock clock = {}, QObject* parent = nullptr);
     ~CalendarService() override;
 
+    // Published values.
+    std::optional<CalendarEventSnapshot> next() const { return m_next; }
+    QList<CalendarEventSnapshot> upcomingEvents() const { return m_upcomingEvents; }
+    QList<ReminderSnapshot> reminders() const { return m_reminders; }
     // One line describing the calendar connection.
     QString calendarStatus() const { return m_calendarStatus; }
     void setCalendarStatus(const QString& status);
@@ -45,16 +82,31 @@ public:
     // The calendar widget shows only the date.
     bool dateOnly() const { return m_dateOnly; }
     void setDateOnly(bool dateOnly);
+    bool requestingCalendar() const { return m_requestingCalendar; }
+    bool refreshingCalendar() const { return m_refreshingCalendar; }
+    // True while a reminders request started by connectReminders() runs.
+    bool requestingReminders() const { return m_requestingReminders; }
+    // Calendar files the last read could not use, one line each.
+    QStringList storeProblems() const { return m_storeProblems; }
 
-    // The reminders access as the provider reports it now.
+    // The access of each kind as the store (else the provider) reports it now.
+    Access calendarAccess() const;
+    Access remindersAccess() const;
+    // The reminders access as a permission state.
     PermissionProvider::Status remindersAuthorization() const;
     // The reminders action's title for that access: "Refresh" with full
     // access, "Open System Settings" when restricted, denied or write-only,
     // "Connect Reminders…" when never asked.
     QString remindersActionLabel() const;
     static QString remindersActionLabel(PermissionProvider::Status status);
-    // True while a reminders request started by connectReminders() runs.
-    bool requestingReminders() const { return m_requestingReminders; }
+
+    // A link to join the next event's meeting: its own web address, else the
+    // first link to a known meeting service in its notes and location.
+    std::optional<QUrl> meetingURL() const;
+
+    // The events still to come at `now` (ended ones and ones ending before
+    // they start left out), by start, then end, then identifier.
+    static QList<CalendarEventSnapshot> upcoming(QList<CalendarEventSnapshot> events, const QDateTime& now);
 
     void resume();          // active, refreshing unless the data is recent
     void stop();            // inactive; late results are dropped
@@ -65,8 +117,17 @@ public:
     // remindersSettingsFailed() when they cannot open); with full access,
     // refreshes; otherwise asks for the access.
     void connectReminders();
+    // Marks the reminder completed in the store; it leaves the list with the
+    // refresh that follows a successful save.
+    void complete(const ReminderSnapshot& reminder);
 
     bool isActive() const { return m_active; }
+    bool refreshInFlight() const { return m_refreshInFlight; }
+    bool refreshQueued() const { return m_refreshQueued; }
+    int pendingFetches() const { return m_pendingFetches; }
+    int generation() const { return m_generation; }
+    bool hasRefreshTimer() const { return m_refreshTimer != nullptr; }
+    QDateTime lastRefresh() const { return m_lastRefresh; }
     int resumeCount() const { return m_resumeCount; }
     int stopCount() const { return m_stopCount; }
     int refreshCount() const { return m_refreshCount; }
@@ -78,20 +139,67 @@ signals:
     void reminderStatusChanged();
     void dateOnlyChanged(bool dateOnly);
     void requestingRemindersChanged(bool requesting);
+    void requestingCalendarChanged(bool requesting);
+    void refreshingCalendarChanged(bool refreshing);
+    void nextChanged();
+    void upcomingEventsChanged();
+    void remindersChanged();
+    void storeProblemsChanged();
+    // Any published value changed.
+    void changed();
     // The reminders settings were asked for and could not open.
     void remindersSettingsFailed();
+    // The calendar settings were asked for and could not open.
+    void calendarSettingsFailed();
 
 private:
+    void setup();
+    QDateTime now() const;
+    Access accessOf(CalendarStore::Kind kind) const;
+    SerialWorker& worker();
     void setRequestingReminders(bool requesting);
+    void setRequestingCalendar(bool requesting);
+    void setRefreshingCalendar(bool refreshing);
+    void setUpcoming(QList<CalendarEventSnapshot> events, std::optional<CalendarEventSnapshot> next);
+    void setReminderList(QList<ReminderSnapshot> reminders);
+    void setStoreProblems(const QStringList& problems);
+    void clearEvents();
+    void applyEvents(int generation, QList<CalendarEventSnapshot> events, QStringList problems);
+    void applyReminders(int generation, QList<ReminderSnapshot> reminders, QStringList problems);
+    void fetchDone(int generation);
+    void ensureTimer();
+    void dropTimer();
+    void connectKind(CalendarStore::Kind kind);
 
     std::shared_ptr<PermissionProvider> m_provider;
+    std::shared_ptr<CalendarStore> m_store;
+    Clock m_clock;
     std::unique_ptr<SerialWorker> m_worker;
-    QString m_calendarStatus;
-    QString m_reminderStatus;
+    QTimer* m_refreshTimer = nullptr;
+    QTimer m_storeChangeDebounce;
+
+    std::optional<CalendarEventSnapshot> m_next;
+    QList<CalendarEventSnapshot> m_upcomingEvents;
+    QList<ReminderSnapshot> m_reminders;
+    QStringList m_storeProblems;
+    QStringList m_eventProblems;
+    QStringList m_reminderProblems;
+    QString m_calendarStatus = QStringLiteral("Connect Calendar");
+    QString m_reminderStatus = QStringLiteral("Connect Reminders");
     bool m_dateOnly = false;
-    bool m_active = false;
+    bool m_requestingCalendar = false;
+    bool m_refreshingCalendar = false;
     bool m_requestingReminders = false;
+
+    bool m_active = false;
+    bool m_refreshInFlight = false;
+    bool m_refreshQueued = false;
+    int m_pendingFetches = 0;
     int m_generation = 0;
+    QDateTime m_lastRefresh; // invalid: the distant past
+    bool m_lastCalendarAccess = false;
+    bool m_lastReminderAccess = false;
+
     int m_resumeCount = 0;
     int m_stopCount = 0;
     int m_refreshCount = 0;

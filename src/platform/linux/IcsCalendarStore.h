@@ -1,0 +1,57 @@
+#pragma once
+
+// The calendar store on disk: iCalendar files (.ics) in one folder, read and
+// written with libical. Events are the VEVENT items, reminders the VTODO
+// items of every .ics file in the folder and in its direct subfolders (one
+// subfolder per calendar or list, as other calendar programs keep them).
+//
+// Access follows the folder: one that can be listed gives full access, one
+// that is there and cannot be listed is blocked, and a missing folder is
+// undetermined until requestAccess() creates it.
+//
+// A file that cannot be read or parsed is reported by name and left alone;
+// nothing is ever written to it. A completed reminder is written back by
+// replacing its whole file atomically (a new file in the same folder, synced,
+// then renamed over the old one), keeping every other item and property.
+
+#include "platform/CalendarStore.h"
+
+#include <QTimer>
+
+#include <memory>
+
+class QFileSystemWatcher;
+
+namespace pierlane {
+
+class IcsCalendarStore : public CalendarStore {
+    Q_OBJECT
+public:
+    // `folder` is the store's folder itself (normally the data folder's
+    // "Calendars"); it is created only by requestAccess().
+    explicit IcsCalendarStore(QString folder, QObject* parent = nullptr);
+    ~IcsCalendarStore() override;
+
+    // The store in the per-user data folder, or nothing without one.
+    static std::unique_ptr<IcsCalendarStore> forDataFolder(QObject* parent = nullptr);
+
+    QString folder() const { return m_folder; }
+
+    Access access(Kind kind) override;
+    AccessAnswer requestAccess(Kind kind) override;
+    EventFetch events(const QDateTime& from, const QDateTime& to) override;
+    ReminderFetch incompleteReminders() override;
+    bool complete(const QString& calendarItemIdentifier) override;
+
+    // Largest file read; a bigger one is reported and skipped.
+    static constexpr qint64 maximumFileSize = 32LL * 1024 * 1024;
+
+private:
+    void watch();
+
+    QString m_folder;
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer m_rewatch; // re-arms the watcher after files come and go
+};
+
+} // namespace pierlane
