@@ -25,6 +25,8 @@
 #include "platform/Workspace.h"
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/FileSystemDock.h"
+#include "platform/linux/FreedesktopUserNotifications.h"
+#include "widgets/live/FocusService.h"
 #include "platform/linux/LinuxPermissionProvider.h"
 #include "platform/linux/X11DesktopState.h"
 #include "platform/linux/X11GlobalHotKeys.h"
@@ -125,6 +127,12 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.permissionProvider = m_environment.permissions;
     storeEnvironment.systemDock = m_environment.systemDockDomain.get();
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
+    // The focus timer's end notice goes to the desktop's notification
+    // daemon (owned by the store), only from an installed copy: one whose
+    // executable sits in a bin folder.
+    if (FocusService* focus = m_store->focus())
+        focus->setNotifications(new FreedesktopUserNotifications({}, m_store.get()),
+                                QCoreApplication::applicationDirPath().endsWith(QStringLiteral("/bin")));
     m_store->presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
     // Settings panes open through the provider the monitor reads, and the
     // trip there is followed on this session's workspace.
