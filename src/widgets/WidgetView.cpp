@@ -6,8 +6,10 @@
 #include "foundation/Json.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
+#include "widgets/ClockWidget.h"
 #include "widgets/DeskToolLaunchWidget.h"
 #include "widgets/FileShelfCounter.h"
+#include "widgets/FocusWidget.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/UtilityWidgetFace.h"
 #include "widgets/WidgetBackingSurface.h"
@@ -146,6 +148,10 @@ void WidgetView::passEnvironment()
         field->setDarkAppearance(m_environment.darkAppearance);
     if (auto* utility = qobject_cast<UtilityWidgetFace*>(m_faceView))
         utility->setEnvironment(m_environment);
+    if (auto* focus = qobject_cast<FocusWidget*>(m_faceView))
+        focus->setEnvironment(m_environment);
+    if (auto* clock = qobject_cast<ClockWidget*>(m_faceView))
+        clock->setEnvironment(m_environment);
 }
 
 void WidgetView::setAmbientTint(const std::optional<WidgetAmbientTint>& tint)
@@ -183,6 +189,15 @@ void WidgetView::buildFace()
         auto* field = DockSearchField::webSearch(m_store, this);
         field->setDarkAppearance(m_environment.darkAppearance);
         m_faceView = field;
+    } else if (current.name == QLatin1String("FocusWidget") && current.metrics && m_store.focus()) {
+        auto* focus = new FocusWidget(m_store, current.metrics->height, m_width, this);
+        focus->setEnvironment(m_environment);
+        m_faceView = focus;
+    } else if (current.name == QLatin1String("ClockWidget") && current.metrics) {
+        auto* clock = new ClockWidget(current.metrics->width, current.metrics->height, this);
+        clock->setAttribute(Qt::WA_TransparentForMouseEvents);
+        clock->setEnvironment(m_environment);
+        m_faceView = clock;
     } else if (const UtilityFaces::Spec* utility = UtilityFaces::spec(m_widget.kind);
                utility && utility->layout != UtilityFaces::Layout::own && current.metrics) {
         auto* face = new UtilityWidgetFace(*utility, m_store.utilities(), *current.metrics, this, &m_store);
