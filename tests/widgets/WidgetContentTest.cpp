@@ -48,7 +48,8 @@ WidgetContent::Face contentFaceOf(WidgetKind kind, bool previewStore)
 const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = [] {
     std::vector<WidgetKind> kinds = {
         WidgetKind::files,          WidgetKind::search,       WidgetKind::screenRecorder, WidgetKind::ocr,
-        WidgetKind::localUtilities, WidgetKind::pdfWorkbench, WidgetKind::teleprompter,
+        WidgetKind::localUtilities, WidgetKind::pdfWorkbench, WidgetKind::teleprompter, WidgetKind::focus,
+        WidgetKind::clock,
     };
     for (const UtilityFaces::Spec& utility : UtilityFaces::all())
         if (utility.layout != UtilityFaces::Layout::own)
