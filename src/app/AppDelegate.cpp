@@ -31,6 +31,8 @@
 #include "platform/linux/FileSystemDock.h"
 #include "platform/linux/InotifyDirectoryWatcher.h"
 #include "platform/linux/IcsCalendarStore.h"
+#include "platform/linux/FreedesktopUserNotifications.h"
+#include "widgets/live/FocusService.h"
 #include "platform/linux/LinuxPermissionProvider.h"
 #include "platform/linux/LinuxSystemControls.h"
 #include "platform/linux/X11DesktopState.h"
@@ -142,6 +144,12 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     if (m_environment.systemControls && m_store->utilities())
         m_store->utilities()->setSystemControls(m_environment.systemControls);
     m_store->downloads()->setWatcherFactory(m_environment.directoryWatchers);
+    // The focus timer's end notice goes to the desktop's notification
+    // daemon (owned by the store), only from an installed copy: one whose
+    // executable sits in a bin folder.
+    if (FocusService* focus = m_store->focus())
+        focus->setNotifications(new FreedesktopUserNotifications({}, m_store.get()),
+                                QCoreApplication::applicationDirPath().endsWith(QStringLiteral("/bin")));
     m_store->presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
     // The utility kit's screen captures grab the X display this session runs on.
     if (UtilityKit* kit = m_store->utilities(); kit && QGuiApplication::platformName() == QLatin1String("xcb"))

@@ -82,14 +82,7 @@ std::unique_ptr<QMenu> NotchActionItemView::makeMenu()
             connect(menu->addAction(toggle), &QAction::triggered, this, [service] {
                 if (!service)
                     return;
-                const QDateTime now = QDateTime::currentDateTimeUtc();
-                service->cancelAlert();
-                FocusSession session = service->session();
-                session.toggle(now);
-                service->setSession(session);
-                service->save();
-                service->armCompletion();
-                service->scheduleAlert(false);
+                service->toggle();
             });
             connect(menu->addAction(QStringLiteral("Reset timer")), &QAction::triggered, this, [service] {
                 if (service)
@@ -122,7 +115,7 @@ std::unique_ptr<QMenu> NotchActionItemView::makeMenu()
 QString NotchActionItemView::countdownText(const QDateTime& date) const
 {
     const FocusService* focus = m_store.focus();
-    return NotchFocusCountdown::label(focus ? focus->session().secondsLeft(date) : 0);
+    return NotchFocusCountdown::label(focus ? focus->session().seconds(date) : 0);
 }
 
 bool NotchActionItemView::ticking() const

@@ -9,9 +9,11 @@
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/CalendarEventFaceHost.h"
+#include "widgets/ClockWidget.h"
 #include "widgets/DeskToolLaunchWidget.h"
 #include "widgets/DownloadsWidget.h"
 #include "widgets/FileShelfCounter.h"
+#include "widgets/FocusWidget.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/UtilityOwnFaces.h"
 #include "widgets/UtilityWidgetFace.h"
@@ -158,6 +160,10 @@ void WidgetView::passEnvironment()
     passOwnUtilityEnvironment(m_faceView, m_environment);
     if (auto* calendar = qobject_cast<CalendarEventFaceHost*>(m_faceView))
         calendar->setEnvironment(m_environment);
+    if (auto* focus = qobject_cast<FocusWidget*>(m_faceView))
+        focus->setEnvironment(m_environment);
+    if (auto* clock = qobject_cast<ClockWidget*>(m_faceView))
+        clock->setEnvironment(m_environment);
 }
 
 void WidgetView::setAmbientTint(const std::optional<WidgetAmbientTint>& tint)
@@ -199,6 +205,15 @@ void WidgetView::buildFace()
     } else if (current.name == QLatin1String("AppsWidget")) {
         m_faceView = new AppsWidget(m_store, m_width, current.padding.value_or(WidgetContent::appsPadding(metrics().height)),
                                     m_contentConfiguration, this);
+    } else if (current.name == QLatin1String("FocusWidget") && current.metrics && m_store.focus()) {
+        auto* focus = new FocusWidget(m_store, current.metrics->height, m_width, this);
+        focus->setEnvironment(m_environment);
+        m_faceView = focus;
+    } else if (current.name == QLatin1String("ClockWidget") && current.metrics) {
+        auto* clock = new ClockWidget(current.metrics->width, current.metrics->height, this);
+        clock->setAttribute(Qt::WA_TransparentForMouseEvents);
+        clock->setEnvironment(m_environment);
+        m_faceView = clock;
     } else if (const UtilityFaces::Spec* utility = UtilityFaces::spec(m_widget.kind);
                utility && utility->layout != UtilityFaces::Layout::own && current.metrics) {
         auto* face = new UtilityWidgetFace(*utility, m_store.utilities(), *current.metrics, this, &m_store);

@@ -26,7 +26,7 @@ FocusSession notchItemsSession(int duration, int remaining, bool running, bool c
     session.duration = duration;
     session.remaining = remaining;
     if (running)
-        session.deadline = QDateTime::currentDateTimeUtc().addSecs(remaining);
+        session.deadline = FocusSession::referenceSeconds(QDateTime::currentDateTimeUtc().addSecs(remaining));
     session.completed = completed;
     return session;
 }
@@ -154,10 +154,10 @@ TEST(NotchFocusCountdownTest, ASessionRoundsTheSecondsLeftUp)
     FocusSession session;
     session.duration = 600;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    session.deadline = now.addMSecs(45200);
-    EXPECT_EQ(NotchFocusCountdown::label(session.secondsLeft(now)), QStringLiteral("46s"));
-    EXPECT_EQ(NotchFocusCountdown::label(session.secondsLeft(now.addMSecs(45200))), QStringLiteral("0s"));
-    EXPECT_EQ(NotchFocusCountdown::label(session.secondsLeft(now.addSecs(100))), QStringLiteral("0s"));
+    session.deadline = FocusSession::referenceSeconds(now.addMSecs(45200));
+    EXPECT_EQ(NotchFocusCountdown::label(session.seconds(now)), QStringLiteral("46s"));
+    EXPECT_EQ(NotchFocusCountdown::label(session.seconds(now.addMSecs(45200))), QStringLiteral("0s"));
+    EXPECT_EQ(NotchFocusCountdown::label(session.seconds(now.addSecs(100))), QStringLiteral("0s"));
 }
 
 TEST(NotchFocusSessionTest, TogglePausesWithTheTimeLeftAndStartsFromIt)
@@ -168,7 +168,7 @@ TEST(NotchFocusSessionTest, TogglePausesWithTheTimeLeftAndStartsFromIt)
     const QDateTime start = QDateTime::currentDateTimeUtc();
     session.toggle(start);
     ASSERT_TRUE(session.deadline);
-    EXPECT_EQ(*session.deadline, start.addSecs(600));
+    EXPECT_EQ(FocusSession::moment(*session.deadline), start.addSecs(600));
     ASSERT_TRUE(session.notificationID);
     EXPECT_TRUE(session.notificationID->startsWith(QStringLiteral("PierLane.focus.")));
     session.toggle(start.addMSecs(10500));
@@ -178,7 +178,7 @@ TEST(NotchFocusSessionTest, TogglePausesWithTheTimeLeftAndStartsFromIt)
     // A spent session starts over from its full length.
     session.remaining = 0;
     session.toggle(start);
-    EXPECT_EQ(*session.deadline, start.addSecs(600));
+    EXPECT_EQ(FocusSession::moment(*session.deadline), start.addSecs(600));
     // Paused at the deadline: completed.
     session.toggle(start.addSecs(600));
     EXPECT_EQ(session.remaining, 0);

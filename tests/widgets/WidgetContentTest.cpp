@@ -49,7 +49,7 @@ const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = [] {
         WidgetKind::files,          WidgetKind::search,       WidgetKind::screenRecorder, WidgetKind::ocr,
         WidgetKind::localUtilities, WidgetKind::pdfWorkbench, WidgetKind::teleprompter, WidgetKind::controls,
         WidgetKind::apps,           WidgetKind::downloads,
-        WidgetKind::calendar,
+        WidgetKind::calendar,       WidgetKind::focus,          WidgetKind::clock,
     };
     // Every utility row, those with layouts of their own too; on a live dock
     // the clipboard kind is the clipboard history's.

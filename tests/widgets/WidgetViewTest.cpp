@@ -6,6 +6,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "foundation/Json.h"
 #include "platform/AppNotifications.h"
+#include "widgets/ClockWidget.h"
 #include "widgets/DeskToolLaunchWidget.h"
 #include "widgets/FileShelfCounter.h"
 #include "widgets/WidgetFrame.h"
@@ -225,5 +226,5 @@ TEST_F(WidgetViewTest, DeskToolsAndTheShelfHaveFaceViewsOfTheirOwn)
     WidgetView shelf(*store, DockWidget::create(WidgetKind::files), 72, 88.0);
     EXPECT_NE(qobject_cast<FileShelfCounter*>(shelf.faceView()), nullptr);
     WidgetView clock(*store, DockWidget::create(WidgetKind::clock), 120, 88.0);
-    EXPECT_EQ(clock.faceView(), nullptr);
+    EXPECT_NE(qobject_cast<ClockWidget*>(clock.faceView()), nullptr);
 }

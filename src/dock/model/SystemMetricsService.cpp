@@ -1,5 +1,9 @@
 #include "dock/model/SystemMetricsService.h"
 
+#include "platform/AppNotifications.h"
+
+#include <QVariant>
+
 namespace pierlane {
 
 SystemMetricsService::SystemMetricsService(QObject* parent)
@@ -26,9 +30,10 @@ void SystemMetricsService::start(const QSet<WidgetKind>& kinds)
     const double interval = samplingInterval(wanted, lowPowerMode && lowPowerMode());
     if (wanted == m_kinds && interval == m_interval)
         return;
-    stop();
     m_kinds = wanted;
     m_interval = interval;
+    if (!m_kinds.contains(WidgetKind::battery))
+        m_batteryBaselinePending = true; // no battery samples any more
     if (!m_kinds.isEmpty())
         ++m_restartCount;
 }
@@ -37,6 +42,19 @@ void SystemMetricsService::stop()
 {
     m_kinds.clear();
     m_interval = 0;
+    // The first reading after a restart sets the baseline again.
+    m_batteryBaselinePending = true;
+}
+
+void SystemMetricsService::observePowerSource(PowerSourceState state)
+{
+    if (state == PowerSourceState::other)
+        return;
+    const std::optional<BatteryChargeEvent> event =
+        m_batteryConnection.observe(state == PowerSourceState::acPower, m_batteryBaselinePending);
+    m_batteryBaselinePending = false;
+    if (event)
+        AppNotifications::instance().post(NotificationName::batteryChargeConnectionChanged, QVariant::fromValue(*event));
 }
 
 } // namespace pierlane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dock/model/BatteryCharge.h"
 #include "dock/model/WidgetKind.h"
 
 #include <QObject>
@@ -34,10 +35,24 @@ public:
     // Whether the system runs in a power-saving mode; none counts as off.
     std::function<bool()> lowPowerMode;
 
+    // The internal battery's power-source state in one battery sample.
+    enum class PowerSourceState { acPower, batteryPower, other };
+    // Takes one battery sample's state: AC or battery power is a connection
+    // reading, and a flip between them (never the first reading after
+    // creation or a stop) is posted as "PierLane.batteryChargeConnectionChanged"
+    // with the BatteryChargeEvent as object. Other states change nothing.
+    // Main thread.
+    void observePowerSource(PowerSourceState state);
+
+    const BatteryChargeConnectionPolicy& batteryConnection() const { return m_batteryConnection; }
+    bool batteryBaselinePending() const { return m_batteryBaselinePending; }
+
 private:
     QSet<WidgetKind> m_kinds;
     double m_interval = 0;
     int m_restartCount = 0;
+    BatteryChargeConnectionPolicy m_batteryConnection;
+    bool m_batteryBaselinePending = true;
 };
 
 } // namespace pierlane

@@ -1,0 +1,310 @@
+#include "widgets/ClockWidget.h"
+
+#include "widgets/WidgetSampleData.h"
+#include "widgets/WidgetStyle.h"
+
+#include <QPainter>
+#include <QShowEvent>
+#include <QTimer>
+
+#include <cmath>
+#include <numbers>
+
+namespace pierlane {
+
+namespace {
+
+constexpr double clockPi = std::numbers::pi;
+
+// The short time pattern's pieces: whether it counts hours in a 12-hour
+// cycle, and the pattern with the hour replaced by `hour` (quoted) and the
+// day-period marker removed.
+QString clockPatternWithHour(const QString& pattern, const QString& hour, bool* twelveHour)
+{
+    bool quoted = false;
+    for (const QChar c : pattern) {
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted && (c == u'a' || c == u'A'))
+            *twelveHour = true;
+    }
+    QString result;
+    quoted = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == u'\'') {
+            quoted = !quoted;
+            result += c;
+            continue;
+        }
+        if (quoted) {
+            result += c;
+            continue;
+        }
+        if (c == u'h' || c == u'H') {
+            while (i + 1 < pattern.size() && (pattern.at(i + 1) == u'h' || pattern.at(i + 1) == u'H'))
+                ++i;
+            result += u'\'' + hour + u'\'';
+            continue;
+        }
+        if (c == u'a' || c == u'A') {
+            while (i + 1 < pattern.size() && QStringLiteral("apAP").contains(pattern.at(i + 1)))
+                ++i;
+            // The space that set the marker apart goes with it.
+            while (!result.isEmpty() && result.back().isSpace())
+                result.chop(1);
+            while (i + 1 < pattern.size() && pattern.at(i + 1).isSpace())
+                ++i;
+            continue;
+        }
+        result += c;
+    }
+    return result.trimmed();
+}
+
+} // namespace
+
+ClockWidget::Layout ClockWidget::layout(double width, double height)
+{
+    Layout result;
+    result.dateLine = height >= dateHeight;
+    if (width >= dialWidth) {
+        result.timeSize = 22;
+        result.dialSide = height < tallHeight ? 28 : 36;
+        result.leading = true;
+    } else {
+        result.timeSize = height < tallHeight ? 19 : 26;
+    }
+    return result;
+}
+
+QString ClockWidget::timeText(const QDateTime& date, const QLocale& locale)
+{
+    const QTime time = date.toLocalTime().time();
+    bool twelveHour = false;
+    const QString pattern = locale.timeFormat(QLocale::ShortFormat);
+    clockPatternWithHour(pattern, QString(), &twelveHour);
+    int hour = time.hour();
+    if (twelveHour)
+        hour = hour % 12 == 0 ? 12 : hour % 12;
+    const QString digits = QStringLiteral("%1").arg(hour, 2, 10, QChar(u'0'));
+    bool unused = false;
+    return locale.toString(time, clockPatternWithHour(pattern, digits, &unused));
+}
+
+QString ClockWidget::dateText(const QDateTime& date, double width, const QLocale& locale)
+{
+    const QDate day = date.toLocalTime().date();
+    if (width < monthWidth)
+        return locale.toString(day, QStringLiteral("ddd d"));
+    return locale.toString(day, QStringLiteral("ddd, MMM d"));
+}
+
+QString ClockWidget::accessibilityText(const QDateTime& date, const QLocale& locale)
+{
+    const QDateTime local = date.toLocalTime();
+    return locale.toString(local.date(), QLocale::LongFormat) + QStringLiteral(", ")
+        + locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+ClockWidget::Hands ClockWidget::hands(const QDateTime& date)
+{
+    const QTime time = date.toLocalTime().time();
+    const int hour = time.isValid() ? time.hour() : 0;
+    const int minute = time.isValid() ? time.minute() : 0;
+    const int second = time.isValid() ? time.second() : 0;
+    Hands result;
+    result.hour = (minute / 60.0 + hour % 12) * clockPi / 6;
+    result.minute = minute * clockPi / 30;
+    result.second = second * clockPi / 30;
+    return result;
+}
+
+QPointF ClockWidget::dialPoint(const QPointF& centre, double radius, double angle)
+{
+    return {centre.x() + radius * std::cos(angle - clockPi / 2), centre.y() + radius * std::sin(angle - clockPi / 2)};
+}
+
+void ClockWidget::paintDial(QPainter& painter, const QRectF& square, const QDateTime& date, bool showsSeconds, bool dark)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(square.topLeft());
+    const double w = square.width();
+    const double h = square.height();
+    const double r = std::min(w, h) / 2 - 1;
+    const QPointF centre(w / 2, h / 2);
+    const QColor primary = WidgetStyle::primary(dark);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(WidgetStyle::withOpacity(primary, 0.035));
+    painter.drawEllipse(QRectF(1, 1, 2 * r, 2 * r));
+    auto stroke = [&](const QColor& colour, double width) {
+        QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+        pen.setMiterLimit(10);
+        painter.setPen(pen);
+    };
+    for (int i = 0; i < 12; ++i) {
+        const bool major = i % 3 == 0;
+        const double length = major ? 4 : 2.5;
+        const double angle = i * clockPi / 6;
+        stroke(WidgetStyle::withOpacity(primary, major ? 0.6 : 0.22), 1);
+        painter.drawLine(dialPoint(centre, r - length, angle), dialPoint(centre, r - 1, angle));
+    }
+    const Hands angles = hands(date);
+    stroke(primary, 2);
+    painter.drawLine(centre, dialPoint(centre, 0.45 * r, angles.hour));
+    stroke(primary, 1.4);
+    painter.drawLine(centre, dialPoint(centre, 0.7 * r, angles.minute));
+    if (showsSeconds) {
+        stroke(WidgetStyle::orange(), 0.8);
+        painter.drawLine(centre, dialPoint(centre, 0.77 * r, angles.second));
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(WidgetStyle::orange());
+    painter.drawEllipse(centre, 1.6, 1.6);
+    painter.restore();
+}
+
+QDateTime ClockWidget::minuteStart(const QDateTime& now)
+{
+    const qint64 ms = now.toMSecsSinceEpoch();
+    return QDateTime::fromMSecsSinceEpoch(ms - ((ms % 60000) + 60000) % 60000, now.timeSpec());
+}
+
+QDateTime ClockWidget::nextTick(const QDateTime& now, int periodSeconds)
+{
+    const QDateTime start = minuteStart(now);
+    const qint64 period = qint64(std::max(periodSeconds, 1)) * 1000;
+    const qint64 elapsed = now.toMSecsSinceEpoch() - start.toMSecsSinceEpoch();
+    const qint64 steps = (elapsed + period - 1) / period;
+    return start.addMSecs(steps * period);
+}
+
+ClockWidget::ClockWidget(double width, double height, QWidget* parent)
+    : QWidget(parent)
+    , m_width(width)
+    , m_height(height)
+{
+    setObjectName(QStringLiteral("clock-face"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, &ClockWidget::tick);
+    refresh();
+}
+
+ClockWidget::~ClockWidget() = default;
+
+void ClockWidget::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+    refresh();
+}
+
+QDateTime ClockWidget::currentTime() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
+}
+
+void ClockWidget::setEnvironment(const WidgetEnvironment& environment)
+{
+    if (environment == m_environment)
+        return;
+    m_environment = environment;
+    refresh();
+}
+
+bool ClockWidget::ticking() const
+{
+    return m_timer->isActive();
+}
+
+void ClockWidget::refresh()
+{
+    m_timer->stop();
+    m_nextTick = {};
+    if (m_environment.widgetSnapshot)
+        m_date = WidgetSampleData::date();
+    else
+        m_date = currentTime();
+    setAccessibleName(accessibilityText(m_date));
+    // Only a live face on screen ticks.
+    if (m_environment.widgetLive && !m_environment.widgetSnapshot && isVisible()) {
+        const QDateTime now = currentTime();
+        m_nextTick = nextTick(now.addMSecs(1), m_environment.reduceMotion ? 60 : 1);
+        m_timer->start(int(std::max<qint64>(now.msecsTo(m_nextTick), 0)));
+    }
+    update();
+}
+
+void ClockWidget::tick()
+{
+    refresh();
+}
+
+void ClockWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void ClockWidget::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_timer->stop();
+    m_nextTick = {};
+}
+
+void ClockWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const bool dark = m_environment.darkAppearance;
+    const Layout shape = layout(m_width, m_height);
+    const bool seconds = !m_environment.reduceMotion;
+
+    QFont timeFont = font();
+    timeFont.setPointSizeF(shape.timeSize);
+    timeFont.setWeight(QFont::Medium);
+    timeFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
+    timeFont.setStyleHint(QFont::Monospace);
+    QFont dateFont = font();
+    dateFont.setPointSizeF(10);
+    dateFont.setWeight(QFont::Medium);
+
+    const QString time = timeText(m_date);
+    const QString date = shape.dateLine ? dateText(m_date, m_width) : QString();
+    // Shrink the digits to fit, never below 0.72 of their size.
+    const double room = width() - (shape.dialSide > 0 ? shape.dialSide + 10 : 0);
+    for (double scale = 1; scale >= 0.72; scale -= 0.04) {
+        timeFont.setPointSizeF(shape.timeSize * scale);
+        if (QFontMetricsF(timeFont).horizontalAdvance(time) <= room)
+            break;
+    }
+    const QFontMetricsF timeMetrics(timeFont);
+    const QFontMetricsF dateMetrics(dateFont);
+    const double columnHeight = timeMetrics.height() + (shape.dateLine ? 4 + dateMetrics.height() : 0);
+    const double columnWidth =
+        std::min(room, std::max(timeMetrics.horizontalAdvance(time), shape.dateLine ? dateMetrics.horizontalAdvance(date) : 0.0));
+    const double rowWidth = columnWidth + (shape.dialSide > 0 ? shape.dialSide + 10 : 0);
+    double x = shape.leading ? 0 : (width() - rowWidth) / 2;
+    if (shape.dialSide > 0) {
+        const QRectF dial(x, (height() - shape.dialSide) / 2, shape.dialSide, shape.dialSide);
+        paintDial(painter, dial, m_date, seconds, dark);
+        x += shape.dialSide + 10;
+    }
+    const double top = (height() - columnHeight) / 2;
+    painter.setFont(timeFont);
+    painter.setPen(WidgetStyle::primary(dark));
+    painter.drawText(QRectF(x, top, room, timeMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, time);
+    if (shape.dateLine) {
+        painter.setFont(dateFont);
+        painter.setPen(WidgetStyle::secondary(dark));
+        painter.drawText(QRectF(x, top + timeMetrics.height() + 4, room, dateMetrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, date);
+    }
+}
+
+} // namespace pierlane

@@ -1,0 +1,98 @@
+#pragma once
+
+// The clock widget's face: the time in large digits, a short date line when
+// the widget is tall enough and a small analogue dial when it is wide enough.
+// Live on the dock it redraws on a timeline aligned to the start of the
+// minute (every second, or every minute under reduce motion); elsewhere it
+// shows one fixed moment.
+
+#include "widgets/WidgetEnvironment.h"
+
+#include <QDateTime>
+#include <QLineF>
+#include <QLocale>
+#include <QWidget>
+
+class QPainter;
+class QTimer;
+
+namespace pierlane {
+
+class ClockWidget : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double dialWidth = 132;
+    static constexpr double dateHeight = 48;
+    static constexpr double tallHeight = 70;
+    static constexpr double monthWidth = 105;
+
+    struct Layout {
+        double timeSize = 19;
+        double dialSide = 0; // 0: no dial
+        bool dateLine = false;
+        bool leading = false; // else centred
+
+        friend bool operator==(const Layout&, const Layout&) = default;
+    };
+    static Layout layout(double width, double height);
+
+    // The hour as two digits in the locale's 12- or 24-hour cycle without a
+    // day-period marker, then the minutes, in the locale's short pattern.
+    static QString timeText(const QDateTime& date, const QLocale& locale = QLocale());
+    // "Sat 26" below 105 points, "Sat, Sep 26" from 105 on, in the locale.
+    static QString dateText(const QDateTime& date, double width, const QLocale& locale = QLocale());
+    // The complete date and the short time, for screen readers.
+    static QString accessibilityText(const QDateTime& date, const QLocale& locale = QLocale());
+
+    // The dial's hands, in radians clockwise from 12 o'clock, of the local
+    // time of `date`.
+    struct Hands {
+        double hour = 0;
+        double minute = 0;
+        double second = 0;
+    };
+    static Hands hands(const QDateTime& date);
+    // A point at radius `radius` and angle `angle` (clockwise from 12) about
+    // `centre`, y down.
+    static QPointF dialPoint(const QPointF& centre, double radius, double angle);
+    static void paintDial(QPainter& painter, const QRectF& square, const QDateTime& date, bool showsSeconds,
+                          bool dark);
+
+    // The first tick at or after `now` on a timeline that starts at the
+    // minute's start and repeats every `periodSeconds`.
+    static QDateTime nextTick(const QDateTime& now, int periodSeconds);
+    static QDateTime minuteStart(const QDateTime& now);
+
+    ClockWidget(double width, double height, QWidget* parent = nullptr);
+    ~ClockWidget() override;
+
+    void setEnvironment(const WidgetEnvironment& environment);
+    const WidgetEnvironment& environment() const { return m_environment; }
+    // The moment drawn now.
+    QDateTime shownDate() const { return m_date; }
+    bool ticking() const;
+    // Where the next tick falls while ticking.
+    QDateTime scheduledTick() const { return m_nextTick; }
+    // The clock the face reads (tests set one).
+    void setClock(std::function<QDateTime()> clock);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QDateTime currentTime() const;
+    void refresh();
+    void tick();
+
+    double m_width;
+    double m_height;
+    WidgetEnvironment m_environment;
+    QDateTime m_date;
+    QDateTime m_nextTick;
+    QTimer* m_timer = nullptr;
+    std::function<QDateTime()> m_clock;
+};
+
+} // namespace pierlane

@@ -1,0 +1,122 @@
+// The focus timer's end notice against a real notification daemon: dunst on
+// a private session bus and a private Xvfb, both started by the test.
+#include "widgets/live/FocusService.h"
+
+#include "app/dbus/NotificationDaemon.h"
+#include "app/dbus/PrivateSessionBus.h"
+#include "platform/linux/FreedesktopUserNotifications.h"
+#include "platform/memory/MemoryUserDefaults.h"
+#include "platform/x11/XServer.h"
+#include "support/TestEnvironment.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace pierlane;
+using pierlane::testsupport::NotificationDaemon;
+using pierlane::testsupport::PrivateSessionBus;
+using pierlane::testsupport::waitUntil;
+using pierlane::testsupport::XServer;
+
+namespace {
+
+FocusService::Environment focusNoticeEnvironment(UserNotifications* notifications)
+{
+    FocusService::Environment environment;
+    environment.notifications = notifications;
+    environment.installed = true;
+    return environment;
+}
+
+// How many notices the daemon holds (shown or waiting), by its own account.
+int dunstNoticeCount(const PrivateSessionBus& bus)
+{
+    int total = 0;
+    for (const char* property : {"displayedLength", "waitingLength"}) {
+        const QString reply = bus.send({QStringLiteral("--dest=org.freedesktop.Notifications"),
+                                        QStringLiteral("/org/freedesktop/Notifications"),
+                                        QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                                        QStringLiteral("string:org.dunstproject.cmd0"),
+                                        QStringLiteral("string:") + QLatin1String(property)});
+        const QString number = reply.section(QStringLiteral("uint32"), 1).trimmed();
+        total += number.toInt();
+    }
+    return total;
+}
+
+} // namespace
+
+TEST(FocusNoticeDBus, TheEndNoticeReachesTheDaemon)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    XServer server(XServer::WindowManager::none);
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    NotificationDaemon daemon(bus, server);
+    ASSERT_TRUE(daemon.owned()) << "dunst did not take the notifications name";
+    ASSERT_EQ(dunstNoticeCount(bus), 0);
+
+    FreedesktopUserNotifications notifications(bus.address());
+    QSignalSpy delivered(&notifications, &UserNotifications::delivered);
+    MemoryUserDefaults defaults;
+    defaults.setValue(FocusService::alertsKey, true);
+    FocusService focus(false, &defaults, focusNoticeEnvironment(&notifications));
+
+    // A session started almost a whole length ago ends in about a second.
+    focus.toggle(QDateTime::currentDateTimeUtc().addMSecs(-1498'800));
+    ASSERT_TRUE(focus.running());
+    const QString identifier = *focus.session().notificationID;
+    EXPECT_EQ(notifications.pendingIdentifiers(), QStringList{identifier});
+    EXPECT_FALSE(focus.status());
+
+    ASSERT_TRUE(waitUntil([&] { return !delivered.isEmpty(); }, 15000)) << "the notice was never sent";
+    EXPECT_EQ(delivered.first().at(0).toString(), identifier);
+    EXPECT_GT(delivered.first().at(1).toUInt(), 0u); // the daemon's number for it
+    EXPECT_TRUE(waitUntil([&] { return dunstNoticeCount(bus) >= 1; }, 15000));
+    EXPECT_TRUE(notifications.pendingIdentifiers().isEmpty());
+    // The completion timer ends the session at the same deadline.
+    EXPECT_TRUE(waitUntil([&] { return focus.session().completed; }, 15000));
+}
+
+TEST(FocusNoticeDBus, APausedSessionSendsNothing)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    XServer server(XServer::WindowManager::none);
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    NotificationDaemon daemon(bus, server);
+    ASSERT_TRUE(daemon.owned()) << "dunst did not take the notifications name";
+
+    FreedesktopUserNotifications notifications(bus.address());
+    MemoryUserDefaults defaults;
+    defaults.setValue(FocusService::alertsKey, true);
+    FocusService focus(false, &defaults, focusNoticeEnvironment(&notifications));
+    focus.toggle();
+    ASSERT_EQ(notifications.pendingIdentifiers().size(), 1);
+    focus.toggle();
+    EXPECT_TRUE(notifications.pendingIdentifiers().isEmpty());
+    EXPECT_EQ(dunstNoticeCount(bus), 0);
+}
+
+TEST(FocusNoticeDBus, WithoutADaemonTheFailureShows)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    FreedesktopUserNotifications notifications(bus.address());
+    EXPECT_FALSE(notifications.daemonPresent());
+
+    MemoryUserDefaults defaults;
+    FocusService focus(false, &defaults, focusNoticeEnvironment(&notifications));
+    focus.toggle();
+    // Turning alerts on asks; nobody can answer, so scheduling fails.
+    focus.setAlerts(true);
+    EXPECT_EQ(focus.status(), FocusService::failedMessage);
+    EXPECT_TRUE(notifications.pendingIdentifiers().isEmpty());
+    // A later start, without asking again, reports that notices are off.
+    focus.reset();
+    EXPECT_FALSE(focus.status());
+    focus.toggle();
+    EXPECT_EQ(focus.status(), FocusService::deniedMessage);
+    EXPECT_TRUE(focus.running()); // the timer itself keeps working
+}

@@ -1,0 +1,387 @@
+// The focus and clock faces and the battery cell drawing: their layout
+// thresholds, texts, hands and the focus face's actions on a real store.
+#include "widgets/BatteryChargeFill.h"
+#include "widgets/ClockWidget.h"
+#include "widgets/FocusWidget.h"
+
+#include "dock/model/DockStore.h"
+#include "dock/model/DockStoreTestFixture.h"
+#include "widgets/CircularControl.h"
+#include "widgets/SymbolCatalog.h"
+#include "widgets/WidgetSampleData.h"
+#include "widgets/WidgetStyle.h"
+#include "widgets/WidgetView.h"
+#include "widgets/live/FocusDetails.h"
+#include "widgets/live/FocusService.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+using namespace pierlane;
+using namespace pierlane::testsupport;
+
+namespace {
+
+constexpr double liveFacePi = std::numbers::pi;
+
+QDateTime liveFaceLocal(int hour, int minute, int second)
+{
+    return QDateTime(QDate(2026, 9, 26), QTime(hour, minute, second), Qt::LocalTime);
+}
+
+class FocusWidgetTest : public DockStoreFixture {
+protected:
+    std::unique_ptr<DockStore> store;
+    void SetUp() override { store = makeStore(); }
+};
+
+} // namespace
+
+TEST(ClockWidget, LayoutThresholds)
+{
+    struct Case {
+        double width;
+        double height;
+        ClockWidget::Layout expected;
+    };
+    const Case cases[] = {
+        {131, 60, {19, 0, true, false}},  {132, 60, {22, 28, true, true}},  {132, 47, {22, 28, false, true}},
+        {132, 48, {22, 28, true, true}},  {132, 69, {22, 28, true, true}},  {132, 70, {22, 36, true, true}},
+        {131, 69, {19, 0, true, false}},  {131, 70, {26, 0, true, false}},  {100, 47, {19, 0, false, false}},
+    };
+    for (const Case& c : cases) {
+        const ClockWidget::Layout layout = ClockWidget::layout(c.width, c.height);
+        EXPECT_EQ(layout, c.expected) << c.width << " x " << c.height << ": size " << layout.timeSize << " dial "
+                                      << layout.dialSide << " date " << layout.dateLine;
+    }
+}
+
+TEST(ClockWidget, TimeTextHasTwoDigitHoursAndNoDayPeriod)
+{
+    struct Case {
+        const char* locale;
+        QDateTime date;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"en_US", liveFaceLocal(9, 41, 0), QStringLiteral("09:41")},
+        {"en_US", liveFaceLocal(21, 41, 0), QStringLiteral("09:41")},
+        {"en_US", liveFaceLocal(0, 5, 0), QStringLiteral("12:05")},
+        {"en_US", liveFaceLocal(12, 0, 0), QStringLiteral("12:00")},
+        {"de_DE", liveFaceLocal(9, 41, 0), QStringLiteral("09:41")},
+        {"de_DE", liveFaceLocal(21, 41, 0), QStringLiteral("21:41")},
+        {"en_GB", liveFaceLocal(0, 5, 0), QStringLiteral("00:05")},
+    };
+    for (const Case& c : cases) {
+        const QString text = ClockWidget::timeText(c.date, QLocale(QString::fromLatin1(c.locale)));
+        EXPECT_EQ(text, c.expected) << c.locale << " " << c.date.toString().toStdString();
+    }
+}
+
+TEST(ClockWidget, DateLineAddsTheMonthFrom105)
+{
+    const QLocale english(QStringLiteral("en_US"));
+    const QDateTime date = liveFaceLocal(10, 0, 0);
+    EXPECT_EQ(ClockWidget::dateText(date, 104, english), QStringLiteral("Sat 26"));
+    EXPECT_EQ(ClockWidget::dateText(date, 105, english), QStringLiteral("Sat, Sep 26"));
+}
+
+TEST(ClockWidget, HandsTable)
+{
+    struct Case {
+        int hour, minute, second;
+        double hourAngle, minuteAngle, secondAngle;
+    };
+    const Case cases[] = {
+        {3, 30, 0, 3.5 * liveFacePi / 6, liveFacePi, 0},
+        {12, 59, 59, (59.0 / 60) * liveFacePi / 6, 59 * liveFacePi / 30, 59 * liveFacePi / 30},
+        {0, 0, 0, 0, 0, 0},
+        {12, 0, 15, 0, 0, liveFacePi / 2},
+        {18, 0, 0, liveFacePi, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const ClockWidget::Hands hands = ClockWidget::hands(liveFaceLocal(c.hour, c.minute, c.second));
+        EXPECT_NEAR(hands.hour, c.hourAngle, 1e-12) << c.hour << ":" << c.minute;
+        EXPECT_NEAR(hands.minute, c.minuteAngle, 1e-12) << c.hour << ":" << c.minute;
+        EXPECT_NEAR(hands.second, c.secondAngle, 1e-12) << c.hour << ":" << c.minute;
+    }
+    // Angle 0 points up, a quarter turn to the right (y grows downwards).
+    const QPointF centre(20, 20);
+    const QPointF up = ClockWidget::dialPoint(centre, 10, 0);
+    const QPointF right = ClockWidget::dialPoint(centre, 10, liveFacePi / 2);
+    EXPECT_NEAR(up.x(), 20, 1e-9);
+    EXPECT_NEAR(up.y(), 10, 1e-9);
+    EXPECT_NEAR(right.x(), 30, 1e-9);
+    EXPECT_NEAR(right.y(), 20, 1e-9);
+}
+
+TEST(ClockWidget, TimelineAlignsToTheMinute)
+{
+    const QDateTime now = QDateTime(QDate(2026, 9, 26), QTime(10, 0, 12, 300), Qt::UTC);
+    EXPECT_EQ(ClockWidget::minuteStart(now), QDateTime(QDate(2026, 9, 26), QTime(10, 0), Qt::UTC));
+    EXPECT_EQ(ClockWidget::nextTick(now, 1), QDateTime(QDate(2026, 9, 26), QTime(10, 0, 13), Qt::UTC));
+    EXPECT_EQ(ClockWidget::nextTick(now, 60), QDateTime(QDate(2026, 9, 26), QTime(10, 1), Qt::UTC));
+    const QDateTime onTheMinute(QDate(2026, 9, 26), QTime(10, 1), Qt::UTC);
+    EXPECT_EQ(ClockWidget::nextTick(onTheMinute, 60), onTheMinute);
+}
+
+TEST(ClockWidget, TicksOnlyLiveAndShowsTheSampleInSnapshots)
+{
+    const QDateTime fixed = QDateTime(QDate(2026, 9, 26), QTime(8, 15, 30, 500), Qt::UTC);
+    ClockWidget clock(140, 60);
+    clock.setClock([fixed] { return fixed; });
+    clock.resize(140, 60);
+    clock.show();
+    EXPECT_TRUE(clock.ticking());
+    EXPECT_EQ(clock.scheduledTick(), QDateTime(QDate(2026, 9, 26), QTime(8, 15, 31), Qt::UTC));
+
+    WidgetEnvironment still;
+    still.reduceMotion = true;
+    clock.setEnvironment(still);
+    EXPECT_EQ(clock.scheduledTick(), QDateTime(QDate(2026, 9, 26), QTime(8, 16), Qt::UTC));
+
+    still.widgetLive = false;
+    clock.setEnvironment(still);
+    EXPECT_FALSE(clock.ticking());
+    EXPECT_EQ(clock.shownDate(), fixed);
+
+    still.widgetSnapshot = true;
+    clock.setEnvironment(still);
+    EXPECT_FALSE(clock.ticking());
+    EXPECT_EQ(clock.shownDate(), WidgetSampleData::date());
+    EXPECT_FALSE(clock.accessibleName().isEmpty());
+    clock.hide();
+    EXPECT_FALSE(clock.ticking());
+}
+
+TEST(ClockWidget, SecondHandFollowsReduceMotion)
+{
+    // At 12:00:15 the only mark right of the centre line is the second hand.
+    auto draw = [](bool seconds) {
+        QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        ClockWidget::paintDial(painter, QRectF(0, 0, 80, 80), liveFaceLocal(12, 0, 15), seconds, true);
+        painter.end();
+        return image.pixelColor(40 + 20, 40);
+    };
+    // Without it only the faint dial disc is there.
+    EXPECT_GT(draw(true).alpha(), 100);
+    EXPECT_LT(draw(false).alpha(), 20);
+}
+
+TEST(BatteryChargeFill, GeometryTable)
+{
+    struct Case {
+        double fill;
+        double expectedFraction;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {{0.5, 0.5}, {-1, 0}, {2, 1}, {nan, 0}, {std::numeric_limits<double>::infinity(), 0}};
+    const QSizeF size(24, 10);
+    for (const Case& c : cases) {
+        EXPECT_EQ(BatteryChargeFill::drawnFraction(c.fill), c.expectedFraction);
+        const QRectF liquid = BatteryChargeFill::liquidRect(size, c.fill);
+        EXPECT_DOUBLE_EQ(liquid.height(), c.expectedFraction * 10);
+        EXPECT_DOUBLE_EQ(liquid.bottom(), 10);
+    }
+    EXPECT_DOUBLE_EQ(BatteryChargeFill::columnWidth(24), 4);
+    EXPECT_DOUBLE_EQ(BatteryChargeFill::columnWidth(3.5), 0);
+    EXPECT_TRUE(BatteryChargeFill::cellPath(QSizeF(3.5, 10)).isEmpty());
+    // Four one-point gaps between five columns.
+    const QPainterPath cell = BatteryChargeFill::cellPath(size);
+    EXPECT_TRUE(cell.contains(QPointF(2, 5)));
+    EXPECT_FALSE(cell.contains(QPointF(4.5, 5)));
+    EXPECT_TRUE(cell.contains(QPointF(5.5, 5)));
+}
+
+TEST(BatteryChargeFill, WaveStaysNearTheSurface)
+{
+    const QSizeF size(24, 20);
+    EXPECT_TRUE(BatteryChargeFill::wave(size, 0, 1.0).isEmpty());
+    EXPECT_TRUE(BatteryChargeFill::wave(size, 0.5, std::nullopt).isEmpty());
+    for (double fill : {0.02, 0.3, 1.0}) {
+        for (double time : {0.0, 0.7, 1.4, 2.1}) {
+            const QPolygonF line = BatteryChargeFill::wave(size, fill, time);
+            ASSERT_EQ(line.size(), 25);
+            EXPECT_DOUBLE_EQ(line.first().x(), 0);
+            EXPECT_DOUBLE_EQ(line.last().x(), 24);
+            const double top = (1 - fill) * 20;
+            const double base = top + std::min(0.45 * fill * 20, 2.0);
+            for (const QPointF& point : line)
+                EXPECT_LE(std::fabs(point.y() - base), std::min(0.2 * fill * 20, 0.7) + 1e-9);
+            EXPECT_LE(base - top, 2.0);
+        }
+    }
+    // One period every 2.8 seconds.
+    EXPECT_EQ(BatteryChargeFill::wave(size, 0.5, 0.3), BatteryChargeFill::wave(size, 0.5, 3.1));
+}
+
+TEST(FocusWidget, LayoutThresholds)
+{
+    struct Case {
+        double width;
+        double height;
+        FocusWidget::Layout expected;
+    };
+    const Case cases[] = {
+        {194, 60, {40, 23, true, true}},  {193.9, 60, {40, 23, true, false}}, {158, 57, {28, 23, true, false}},
+        {157.9, 60, {0, 23, true, false}}, {117, 47, {0, 19, false, false}},  {118, 48, {0, 23, true, false}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FocusWidget::layout(c.width, c.height), c.expected) << c.width << " x " << c.height;
+}
+
+TEST(FocusWidget, WordsTable)
+{
+    struct Case {
+        const char* name;
+        FocusSession session;
+        QString status;
+        QString action;
+        QString symbol;
+        QString narrowLine;
+    };
+    FocusSession ready;
+    FocusSession paused;
+    paused.remaining = 600;
+    FocusSession barelyPaused; // paused within the first second
+    FocusSession running;
+    running.deadline = 1000;
+    FocusSession completed;
+    completed.completed = true;
+    completed.remaining = 0;
+    const Case cases[] = {
+        {"ready", ready, "Time to focus", "Start focus", "play.fill", "Focus"},
+        {"paused", paused, "Paused", "Start focus", "play.fill", "Focus"},
+        {"paused at once", barelyPaused, "Time to focus", "Start focus", "play.fill", "Focus"},
+        {"running", running, "In the flow", "Pause focus", "pause.fill", "Focusing"},
+        {"completed", completed, "Well spent", "Start another focus session", "checkmark", "Focus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FocusWidget::statusWord(c.session), c.status);
+        EXPECT_EQ(FocusWidget::actionTitle(c.session), c.action);
+        EXPECT_EQ(FocusWidget::symbol(c.session), c.symbol);
+        EXPECT_EQ(FocusWidget::secondLineText(c.session, 117), c.narrowLine);
+        EXPECT_EQ(FocusWidget::secondLineText(c.session, 118), c.status);
+        EXPECT_EQ(FocusWidget::accent(c.session), c.session.completed ? WidgetStyle::green() : WidgetStyle::orange());
+    }
+}
+
+TEST_F(FocusWidgetTest, ControlsActAndTheNotchOpensOnTheFocusTab)
+{
+    std::vector<std::pair<NotchActivity, bool>> calls;
+    store->companionOpenHandler = [&calls](NotchActivity activity, bool transfer) {
+        calls.emplace_back(activity, transfer);
+        return true;
+    };
+    FocusWidget face(*store, 60, 200);
+    ASSERT_NE(face.openNotchControl(), nullptr);
+    EXPECT_EQ(face.openNotchControl()->objectName(), QStringLiteral("PierLane.Focus.OpenNotch"));
+    EXPECT_EQ(face.openNotchControl()->toolTip(), QStringLiteral("Open Focus in notch"));
+    EXPECT_EQ(face.resetControl()->label(), QStringLiteral("Reset focus timer"));
+    EXPECT_EQ(face.toolTip(), QStringLiteral("Start focus · right-click for Focus controls and notch"));
+
+    face.activate();
+    EXPECT_TRUE(store->focus()->running());
+    EXPECT_EQ(face.accessibleName(), QStringLiteral("Pause focus"));
+    EXPECT_TRUE(face.accessibleValue().endsWith(QStringLiteral(" remaining. In the flow")));
+    face.resetControl()->click();
+    EXPECT_FALSE(store->focus()->running());
+    EXPECT_EQ(store->focus()->session().remaining, store->focus()->session().duration);
+
+    ASSERT_TRUE(face.canOpenNotch());
+    face.openNotchControl()->click();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].first, NotchActivity::focus);
+    EXPECT_FALSE(calls[0].second);
+
+    // A snapshot shows the sample moment and may not open the notch.
+    WidgetEnvironment snapshot;
+    snapshot.widgetSnapshot = true;
+    face.setEnvironment(snapshot);
+    EXPECT_EQ(face.shownDate(), WidgetSampleData::date());
+    EXPECT_FALSE(face.openNotchControl()->isEnabled());
+    face.openNotch();
+    EXPECT_EQ(calls.size(), 1u);
+
+    // Without a hook nothing happens.
+    store->companionOpenHandler = nullptr;
+    face.setEnvironment(WidgetEnvironment{});
+    face.openNotch();
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(FocusWidgetTest, NarrowFacesHaveNoControlsAndTickOnlyWhileRunningLive)
+{
+    FocusWidget narrow(*store, 60, 193.9);
+    EXPECT_EQ(narrow.openNotchControl(), nullptr);
+    narrow.resize(190, 60);
+    narrow.show();
+    EXPECT_FALSE(narrow.ticking());
+    store->focus()->toggle();
+    EXPECT_TRUE(narrow.ticking());
+    WidgetEnvironment still;
+    still.widgetLive = false;
+    narrow.setEnvironment(still);
+    EXPECT_FALSE(narrow.ticking());
+    narrow.setEnvironment(WidgetEnvironment{});
+    EXPECT_TRUE(narrow.ticking());
+    store->focus()->toggle();
+    EXPECT_FALSE(narrow.ticking());
+}
+
+TEST_F(FocusWidgetTest, TheFrameBuildsTheFocusAndClockFaces)
+{
+    WidgetView focusView(*store, DockWidget::create(WidgetKind::focus), 200);
+    EXPECT_NE(qobject_cast<FocusWidget*>(focusView.faceView()), nullptr);
+    WidgetView clockView(*store, DockWidget::create(WidgetKind::clock), 140);
+    EXPECT_NE(qobject_cast<ClockWidget*>(clockView.faceView()), nullptr);
+}
+
+TEST_F(FocusWidgetTest, DetailsRowsDriveTheService)
+{
+    FocusService* focus = store->focus();
+    FocusDetails details(focus);
+    EXPECT_EQ(details.toggleButton()->text(), QStringLiteral("Start / resume"));
+    details.toggleButton()->click();
+    EXPECT_TRUE(focus->running());
+    EXPECT_EQ(details.toggleButton()->text(), QStringLiteral("Pause"));
+    details.resetButton()->click();
+    EXPECT_FALSE(focus->running());
+
+    ASSERT_EQ(details.presetButtons().size(), 3);
+    const qint64 lengths[] = {900, 1500, 3000};
+    const QString labels[] = {"15 min", "25 min", "50 min"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(details.presetButtons()[i]->text(), labels[i]);
+        details.presetButtons()[i]->click();
+        EXPECT_EQ(focus->session().duration, lengths[i]);
+    }
+    EXPECT_EQ(details.alertsSwitch()->text(), QStringLiteral("Notify when finished"));
+    details.alertsSwitch()->click();
+    EXPECT_TRUE(focus->alerts());
+    EXPECT_TRUE(details.statusLabel()->isHidden());
+    EXPECT_TRUE(details.settingsButton()->isHidden());
+}
+
+TEST(FocusWidget, EverySymbolItDrawsResolves)
+{
+    FocusSession ready;
+    FocusSession running;
+    running.deadline = 1;
+    FocusSession completed;
+    completed.completed = true;
+    for (const FocusSession& session : {ready, running, completed})
+        EXPECT_TRUE(SymbolCatalog::isKnown(FocusWidget::symbol(session))) << FocusWidget::symbol(session).toStdString();
+}
