@@ -6,6 +6,7 @@
 #include "app/x11/ShellOnXServer.h"
 #include "platform/x11/RunningDock.h"
 #include "platform/x11/XServer.h"
+#include "widgets/live/FocusSession.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -370,11 +371,11 @@ TEST_F(NotchPanelX11Test, ARunningFocusTimerStandsBesideTheRestingNotchAndAClick
 {
     ASSERT_TRUE(movePointer(notchScreenWidth / 2, 400));
     // A focus timer that runs for another twenty minutes.
-    const QVariantMap session{
-        {QStringLiteral("duration"), 25 * 60},
-        {QStringLiteral("remaining"), 20 * 60},
-        {QStringLiteral("completed"), false},
-        {QStringLiteral("deadline"), QDateTime::currentDateTimeUtc().addSecs(20 * 60).toMSecsSinceEpoch()}};
+    FocusSession running;
+    running.duration = 25 * 60;
+    running.remaining = 20 * 60;
+    running.deadline = FocusSession::referenceSeconds(QDateTime::currentDateTimeUtc().addSecs(20 * 60));
+    const QByteArray session = running.encoded();
     ASSERT_TRUE(startShellOnXServer(m_app, m_server, m_home.path(),
                                     {{QStringLiteral("companionNotchEnabled"), true},
                                      {QStringLiteral("focusSession"), session}}));
