@@ -120,6 +120,24 @@ std::vector<Spec> systemRows()
                             {"mic.slash.fill", Accent::orange, "Mic muted"}, {"mic.fill", Accent::green, "Mic live"},
                             "Input volume", &UtilityKit::toggleMicMute));
 
+    // The removable volumes, read again whenever the face comes on screen.
+    Spec eject;
+    eject.kind = WidgetKind::ejectDisks;
+    eject.view = QStringLiteral("EjectDisksWidget");
+    eject.glyph = QStringLiteral("eject.fill");
+    eject.accent = Accent::secondary;
+    eject.layout = Layout::valueClipped;
+    eject.liveAccent = [](const UtilityKit& kit) {
+        return kit.mountedDisks().isEmpty() ? Accent::secondary : Accent::orange;
+    };
+    eject.firstLine = [](const UtilityKit& kit) { return kit.ejectStatus(); };
+    eject.secondLine = [](const UtilityKit& kit) {
+        return kit.mountedDisks().isEmpty() ? QStringLiteral("Tap to eject") : kit.mountedDisks().first();
+    };
+    eject.tap = [](UtilityKit& kit) { kit.ejectAllDisks(); };
+    eject.appear = [](UtilityKit& kit) { kit.refreshDisks(); };
+    rows.push_back(std::move(eject));
+
     Spec dns;
     dns.kind = WidgetKind::flushDNS;
     dns.view = QStringLiteral("FlushDNSWidget");

@@ -309,3 +309,25 @@ TEST_F(UtilityWidgetFaceFrameTest, TheAppearanceFaceCyclesTheDocksThemeAndShowsI
         EXPECT_EQ(seen[i], order[(start + i) % 3]);
     EXPECT_EQ(face->lines().second, QStringLiteral("Cycle dock theme"));
 }
+
+TEST(UtilityWidgetFaceTest, TheEjectFaceReadsTheVolumesWhenItComesOnScreen)
+{
+    UtilityKit kit;
+    int readings = 0;
+    QList<utilityFileSnapshot::Disk> disks;
+    kit.readoutSources.disks = [&readings, &disks] {
+        ++readings;
+        return disks;
+    };
+    auto face = makeFace(WidgetKind::ejectDisks, kit);
+    EXPECT_EQ(face->lines().accent, UtilityFaces::Accent::secondary);
+    EXPECT_EQ(face->lines().second, QStringLiteral("Tap to eject"));
+    disks = {{QUrl::fromLocalFile(QStringLiteral("/media/u/USB")), QStringLiteral("USB"), QStringLiteral("/dev/sdb1")},
+             {QUrl::fromLocalFile(QStringLiteral("/media/u/Card")), QStringLiteral("Card"), QStringLiteral("/dev/sdc1")}};
+    face->show();
+    ASSERT_TRUE(waitUntil([&] { return face->lines().first == QStringLiteral("2 disks"); }))
+        << face->lines().first.toStdString();
+    EXPECT_EQ(face->lines().accent, UtilityFaces::Accent::orange);
+    EXPECT_EQ(face->lines().second, QStringLiteral("USB"));
+    EXPECT_EQ(readings, 1);
+}
