@@ -7,6 +7,8 @@
 #include "dock/model/DockStore.h"
 #include "widgets/utility/UtilityKit.h"
 
+#include <QMenu>
+
 namespace pierlane::UtilityFaces {
 
 namespace {
@@ -172,6 +174,38 @@ std::vector<Spec> systemRows()
                           "Start screen saver", &UtilityKit::lockScreen));
     rows.push_back(action(WidgetKind::sleepMac, "SleepWidget", "moon.zzz", Accent::purple, "Sleep", nullptr,
                           "Put this Mac to sleep", &UtilityKit::suspendSystem));
+
+    // The output volume: a speaker and a slider of its own.
+    Spec volume;
+    volume.kind = WidgetKind::volume;
+    volume.view = QStringLiteral("VolumeWidget");
+    volume.layout = Layout::own;
+    rows.push_back(std::move(volume));
+
+    // The Trash: its count, and a menu to open, empty or count it again.
+    Spec trash;
+    trash.kind = WidgetKind::trash;
+    trash.view = QStringLiteral("TrashWidget");
+    trash.glyph = QStringLiteral("trash");
+    trash.accent = Accent::primary;
+    trash.liveGlyph = [](const UtilityKit& kit) {
+        return kit.trashCount() > 0 ? QStringLiteral("trash.fill") : QStringLiteral("trash");
+    };
+    trash.firstLine = [](const UtilityKit& kit) {
+        return kit.trashCount() != 0 ? QStringLiteral("%1 items").arg(kit.trashCount()) : QStringLiteral("Trash empty");
+    };
+    trash.secondLine = [](const UtilityKit&) { return QStringLiteral("Finder trash"); };
+    trash.menu = [](UtilityKit& kit, QMenu& menu) {
+        QObject::connect(menu.addAction(QStringLiteral("Open Trash")), &QAction::triggered, &kit,
+                         [&kit] { kit.openTrash(); });
+        QObject::connect(menu.addAction(QStringLiteral("Empty Trash")), &QAction::triggered, &kit, [&kit] {
+            kit.emptyTrash();
+            kit.refreshTrash();
+        });
+        QObject::connect(menu.addAction(QStringLiteral("Refresh")), &QAction::triggered, &kit,
+                         [&kit] { kit.refreshTrash(); });
+    };
+    rows.push_back(std::move(trash));
 
     // The dock's own theme, cycled through system, light and dark.
     Spec appearance;

@@ -4,6 +4,7 @@
 #include "widgets/UtilityCalculatorFace.h"
 #include "widgets/UtilityClockFace.h"
 #include "widgets/UtilityUnitsFace.h"
+#include "widgets/UtilityVolumeFace.h"
 #include "widgets/UtilityWidgetFace.h"
 #include "widgets/utility/UtilityKit.h"
 
@@ -19,6 +20,8 @@ QWidget* makeOwnUtilityFace(const UtilityFaces::Spec& spec, UtilityKit* kit, Wid
     case WidgetKind::worldClock:
     case WidgetKind::countdown:
         return new UtilityClockFace(spec, kit, metrics, parent);
+    case WidgetKind::volume:
+        return new UtilityVolumeFace(kit, metrics, parent);
     case WidgetKind::colorDrop:
         return new ColorDropFace(spec, kit, metrics, parent);
     case WidgetKind::clipboard: {
@@ -42,6 +45,8 @@ void passOwnUtilityEnvironment(QWidget* face, const WidgetEnvironment& environme
         units->setEnvironment(environment);
     else if (auto* clock = qobject_cast<UtilityClockFace*>(face))
         clock->setEnvironment(environment);
+    else if (auto* volume = qobject_cast<UtilityVolumeFace*>(face))
+        volume->setEnvironment(environment);
     else if (auto* utility = qobject_cast<UtilityWidgetFace*>(face))
         utility->setEnvironment(environment);
 }

@@ -6,6 +6,8 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "platform/memory/MemorySystemControls.h"
 #include "widgets/NativeTypography.h"
+#include "widgets/UtilityOwnFaces.h"
+#include "widgets/UtilityVolumeFace.h"
 #include "widgets/WidgetView.h"
 #include "widgets/utility/UtilityKit.h"
 
@@ -14,6 +16,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QSlider>
 #include <QTest>
 #include <QUuid>
 
@@ -330,4 +333,54 @@ TEST(UtilityWidgetFaceTest, TheEjectFaceReadsTheVolumesWhenItComesOnScreen)
     EXPECT_EQ(face->lines().accent, UtilityFaces::Accent::orange);
     EXPECT_EQ(face->lines().second, QStringLiteral("USB"));
     EXPECT_EQ(readings, 1);
+}
+
+TEST(UtilityWidgetFaceTest, TheVolumeFaceShowsAndSetsWhatTheSoundServerReports)
+{
+    UtilityKit kit;
+    auto controls = std::make_shared<MemorySystemControls>();
+    kit.setSystemControls(controls);
+    const UtilityFaces::Spec* spec = UtilityFaces::spec(WidgetKind::volume);
+    ASSERT_NE(spec, nullptr);
+    std::unique_ptr<QWidget> made(makeOwnUtilityFace(*spec, &kit, WidgetMetrics{54, 180}));
+    auto* face = qobject_cast<UtilityVolumeFace*>(made.get());
+    ASSERT_NE(face, nullptr);
+
+    face->slider()->setValue(420);
+    ASSERT_TRUE(waitUntil([&] { return controls->state().output.percent == 42; }));
+    EXPECT_TRUE(waitUntil([&] { return std::abs(kit.volume() - 0.42) < 1e-9; }));
+    EXPECT_EQ(face->slider()->value(), 420);
+    face->speaker()->click();
+    ASSERT_TRUE(waitUntil([&] { return kit.muted(); }));
+    EXPECT_EQ(face->speaker()->accessibleName(), QStringLiteral("Unmute"));
+
+    // A server that refuses keeps the slider where the server still is.
+    controls->setChangeFails(MemorySystemControls::Facility::output, true);
+    face->slider()->setValue(900);
+    EXPECT_FALSE(waitUntil([&] { return std::abs(kit.volume() - 0.9) < 1e-9; }, 500));
+    EXPECT_TRUE(waitUntil([&] { return face->slider()->value() == 420; }));
+
+    const struct {
+        double volume;
+        bool muted;
+        const char* symbol;
+    } symbols[] = {{0.5, false, "speaker.wave.2"}, {0.5, true, "speaker.slash"}, {0.0, false, "speaker.slash"}};
+    for (const auto& row : symbols)
+        EXPECT_EQ(UtilityVolumeFace::speakerSymbol(row.volume, row.muted), QString::fromLatin1(row.symbol));
+}
+
+TEST(UtilityWidgetFaceTest, TheTrashFaceCountsAndItsMenuOpensEmptiesAndCounts)
+{
+    UtilityKit kit(true);
+    auto face = makeFace(WidgetKind::trash, kit);
+    const int count = kit.trashCount();
+    EXPECT_EQ(face->lines().first,
+              count != 0 ? QStringLiteral("%1 items").arg(count) : QStringLiteral("Trash empty"));
+    EXPECT_EQ(face->lines().glyph, count > 0 ? QStringLiteral("trash.fill") : QStringLiteral("trash"));
+    std::unique_ptr<QMenu> menu = face->makeMenu();
+    ASSERT_TRUE(menu);
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts.append(action->text());
+    EXPECT_EQ(texts, QStringList({QStringLiteral("Open Trash"), QStringLiteral("Empty Trash"), QStringLiteral("Refresh")}));
 }
