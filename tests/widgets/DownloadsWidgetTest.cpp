@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
+using namespace pierlane::testsupport;
 
 namespace {
 
