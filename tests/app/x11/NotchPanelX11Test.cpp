@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <optional>
 
+using namespace pierlane;
 using namespace pierlane::testsupport;
 
 namespace {
