@@ -180,6 +180,16 @@ const QHash<QString, Glyph>& glyphs()
              for (const QPointF& bar : {QPointF(0.12, 0.58), QPointF(0.4, 0.36), QPointF(0.68, 0.14)})
                  p.drawRoundedRect(QRectF(at(r, bar.x(), bar.y()), at(r, bar.x(), 0.86) + QPointF(w, 0)), 1.2, 1.2);
          }},
+        {QStringLiteral("chart.bar.fill"),
+         [](QPainter& p, const QRectF& r) {
+             const double w = r.width() * 0.2;
+             for (const QPointF& bar : {QPointF(0.12, 0.58), QPointF(0.4, 0.36), QPointF(0.68, 0.14)}) {
+                 const QRectF column(at(r, bar.x(), bar.y()), at(r, bar.x(), 0.86) + QPointF(w, 0));
+                 QPainterPath path;
+                 path.addRoundedRect(column, 1.2, 1.2);
+                 p.fillPath(path, p.pen().color());
+             }
+         }},
         {QStringLiteral("chart.line.uptrend.xyaxis"),
          [](QPainter& p, const QRectF& r) {
              p.drawPolyline(QPolygonF{at(r, 0.1, 0.1), at(r, 0.1, 0.9), at(r, 0.9, 0.9)});
@@ -549,6 +559,16 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("textformat.abc"), QStringLiteral("font-x-generic-symbolic")},
         {QStringLiteral("textformat.abc.dottedunderline"), QStringLiteral("tools-check-spelling-symbolic")},
         {QStringLiteral("wifi"), QStringLiteral("network-wireless-signal-excellent-symbolic")},
+        {QStringLiteral("wifi.slash"), QStringLiteral("network-wireless-disabled-symbolic")},
+        {QStringLiteral("wave.3.right.slash"), QStringLiteral("bluetooth-disabled-symbolic")},
+        {QStringLiteral("eject.fill"), QStringLiteral("media-eject-symbolic")},
+        {QStringLiteral("folder.badge.gearshape"), QStringLiteral("folder-open-symbolic")},
+        {QStringLiteral("key.fill"), QStringLiteral("dialog-password-symbolic")},
+        {QStringLiteral("mic.fill"), QStringLiteral("audio-input-microphone-symbolic")},
+        {QStringLiteral("mic.slash.fill"), QStringLiteral("microphone-sensitivity-muted-symbolic")},
+        {QStringLiteral("paintpalette.fill"), QStringLiteral("applications-graphics-symbolic")},
+        {QStringLiteral("person.fill"), QStringLiteral("avatar-default-symbolic")},
+        {QStringLiteral("sunset.fill"), QStringLiteral("daytime-sunset-symbolic")},
         {QStringLiteral("gearshape.fill"), QStringLiteral("preferences-system-symbolic")},
         {QStringLiteral("gearshape.2"), QStringLiteral("emblem-system-symbolic")},
         {QStringLiteral("accessibility"), QStringLiteral("preferences-desktop-accessibility-symbolic")},

@@ -6,6 +6,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "platform/memory/MemorySystemControls.h"
 #include "widgets/NativeTypography.h"
+#include "widgets/SymbolCatalog.h"
 #include "widgets/UtilityOwnFaces.h"
 #include "widgets/UtilityVolumeFace.h"
 #include "widgets/WidgetView.h"
@@ -383,4 +384,16 @@ TEST(UtilityWidgetFaceTest, TheTrashFaceCountsAndItsMenuOpensEmptiesAndCounts)
     for (QAction* action : menu->actions())
         texts.append(action->text());
     EXPECT_EQ(texts, QStringList({QStringLiteral("Open Trash"), QStringLiteral("Empty Trash"), QStringLiteral("Refresh")}));
+}
+
+TEST(UtilityWidgetFaceTest, EveryGlyphAFaceCanShowIsOneTheSymbolCatalogDraws)
+{
+    UtilityKit kit(true);
+    for (const UtilityFaces::Spec& spec : UtilityFaces::all()) {
+        if (spec.layout == UtilityFaces::Layout::own)
+            continue;
+        SCOPED_TRACE(spec.view.toStdString());
+        EXPECT_TRUE(SymbolCatalog::isKnown(spec.glyph)) << spec.glyph.toStdString();
+        EXPECT_TRUE(SymbolCatalog::isKnown(UtilityFaces::lines(spec, kit).glyph));
+    }
 }
