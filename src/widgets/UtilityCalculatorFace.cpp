@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pierlane {
 
 namespace {
@@ -49,7 +51,11 @@ UtilityCalculatorFace::UtilityCalculatorFace(UtilityKit* kit, WidgetMetrics metr
     , m_keys(keys)
 {
     setObjectName(QStringLiteral("CalculatorWidget"));
-    auto* stack = new QVBoxLayout(this);
+    // The display and the pad keep their least height inside the face; on a
+    // shorter dock the frame clips what does not fit instead of squeezing
+    // the keys into one another.
+    m_content = new QWidget(this);
+    auto* stack = new QVBoxLayout(m_content);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(calculatorStackSpacing);
     // The face takes the frame it is given; what does not fit is clipped.
@@ -89,6 +95,12 @@ UtilityCalculatorFace::UtilityCalculatorFace(UtilityKit* kit, WidgetMetrics metr
 
     follow();
     applyColours();
+}
+
+void UtilityCalculatorFace::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_content->setGeometry(0, 0, width(), std::max(height(), m_content->minimumSizeHint().height()));
 }
 
 QString UtilityCalculatorFace::display() const

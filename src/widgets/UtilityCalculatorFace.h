@@ -37,6 +37,9 @@ public:
     const WidgetEnvironment& environment() const { return m_environment; }
     void setEnvironment(const WidgetEnvironment& environment);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void press(const QString& caption);
     void follow();
@@ -46,6 +49,7 @@ private:
     WidgetMetrics m_metrics;
     QStringList m_keys;
     WidgetEnvironment m_environment;
+    QWidget* m_content = nullptr;
     QLabel* m_display = nullptr;
     QList<QAbstractButton*> m_buttons;
 };

@@ -7,6 +7,7 @@
 #include "platform/memory/MemorySystemControls.h"
 #include "widgets/NativeTypography.h"
 #include "widgets/SymbolCatalog.h"
+#include "widgets/UtilityCalculatorFace.h"
 #include "widgets/UtilityOwnFaces.h"
 #include "widgets/UtilityVolumeFace.h"
 #include "widgets/WidgetView.h"
@@ -396,4 +397,21 @@ TEST(UtilityWidgetFaceTest, EveryGlyphAFaceCanShowIsOneTheSymbolCatalogDraws)
         EXPECT_TRUE(SymbolCatalog::isKnown(spec.glyph)) << spec.glyph.toStdString();
         EXPECT_TRUE(SymbolCatalog::isKnown(UtilityFaces::lines(spec, kit).glyph));
     }
+}
+
+TEST(UtilityWidgetFaceTest, AShortCalculatorKeepsItsKeysApartAndLetsTheFrameClip)
+{
+    UtilityKit kit(true);
+    std::unique_ptr<QWidget> made(makeOwnUtilityFace(*UtilityFaces::spec(WidgetKind::calculator), &kit,
+                                                     WidgetMetrics{54, 180}));
+    auto* face = qobject_cast<UtilityCalculatorFace*>(made.get());
+    ASSERT_NE(face, nullptr);
+    face->resize(180, 54);
+    face->show();
+    QAbstractButton* seven = face->key(QStringLiteral("7"));
+    QAbstractButton* four = face->key(QStringLiteral("4"));
+    ASSERT_TRUE(seven && four);
+    EXPECT_GE(seven->height(), 16);
+    EXPECT_GT(four->mapTo(face, QPoint(0, 0)).y(), seven->mapTo(face, QPoint(0, seven->height() - 1)).y())
+        << "a row of keys starts below the one above";
 }
