@@ -405,9 +405,10 @@ TEST_F(DownloadsServiceFixture, ABurstOfChangesLeadsToOneReadAfterTheQuietPeriod
     EXPECT_EQ(m_reads.startedAt().size(), 2u);
 
     // The folder's own move and deletion ask for a read as well.
-    for (auto send : {&MemoryDirectoryWatcher::sendFolderMoved, &MemoryDirectoryWatcher::sendFolderDeleted}) {
+    for (const bool deleted : {false, true}) {
         const size_t before = m_reads.startedAt().size();
-        ASSERT_TRUE((m_watcher->*send)());
+        ASSERT_NE(m_watcher, nullptr);
+        ASSERT_TRUE(deleted ? m_watcher->sendFolderDeleted() : m_watcher->sendFolderMoved());
         deliverQueued();
         m_clock.advance(DownloadsService::quietPeriodMilliseconds);
         EXPECT_EQ(m_reads.startedAt().size(), before + 1);
