@@ -171,6 +171,18 @@ std::vector<Spec> readoutRows()
     };
     rows.push_back(std::move(user));
 
+    // The time since the system started, from the clock; no tap.
+    Spec uptime;
+    uptime.kind = WidgetKind::uptime;
+    uptime.view = QStringLiteral("UptimeWidget");
+    uptime.glyph = QStringLiteral("clock.arrow.circlepath");
+    uptime.accent = Accent::cyan;
+    uptime.readoutFont = true;
+    uptime.timelineSeconds = 30;
+    uptime.firstLine = [](const UtilityKit&) { return UtilityKit::uptimeText(QDateTime::currentDateTime()); };
+    uptime.secondLine = [](const UtilityKit&) { return QStringLiteral("Since last boot"); };
+    rows.push_back(std::move(uptime));
+
     // The week of the year, from the clock; no tap.
     Spec week;
     week.kind = WidgetKind::weekNumber;

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
 #include <QUuid>
@@ -414,4 +415,20 @@ TEST(UtilityWidgetFaceTest, AShortCalculatorKeepsItsKeysApartAndLetsTheFrameClip
     EXPECT_GE(seven->height(), 16);
     EXPECT_GT(four->mapTo(face, QPoint(0, 0)).y(), seven->mapTo(face, QPoint(0, seven->height() - 1)).y())
         << "a row of keys starts below the one above";
+}
+
+TEST(UtilityWidgetFaceTest, TheUptimeFaceShowsTheTimeSinceStartAndTicksOnlyWhileShown)
+{
+    UtilityKit kit;
+    auto face = makeFace(WidgetKind::uptime, kit);
+    EXPECT_EQ(face->lines().second, QStringLiteral("Since last boot"));
+    // "5:07" below a day, "3d 4h" from one day on.
+    static const QRegularExpression uptimeForm(QStringLiteral("^(\\d+:\\d\\d|\\d+d \\d+h)$"));
+    EXPECT_TRUE(uptimeForm.match(face->lines().first).hasMatch()) << face->lines().first.toStdString();
+    EXPECT_EQ(face->lines().first, UtilityKit::uptimeText(QDateTime::currentDateTime()));
+    EXPECT_FALSE(face->timelineRunning());
+    face->show();
+    EXPECT_TRUE(face->timelineRunning());
+    QTest::mouseClick(face.get(), Qt::LeftButton, {}, QPoint(4, 27));
+    EXPECT_EQ(face->lines().second, QStringLiteral("Since last boot")) << "no tap";
 }
