@@ -753,6 +753,11 @@ private:
     // The rule receives the text and whether the item is private.
     template <typename Rule>
     void transform(QString& status, Rule rule);
+    // Turns a radio to the opposite of what `field` shows, as the keyed job
+    // `key`; on success shows the target at once and reads the radios again.
+    void toggleRadio(const QString& key, bool UtilityKit::*field,
+                     SystemControlOutcome (SystemControls::*set)(const SystemCommandRunner&, bool),
+                     const QString& unavailableText);
     void setFlag(bool& field, bool value);
     // Runs one command as a job of `commands` under `key`; false when refused.
     bool command(const QString& key, const QString& program, const QStringList& arguments, double timeout,

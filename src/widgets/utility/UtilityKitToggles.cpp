@@ -144,48 +144,40 @@ void UtilityKit::receiveRadios(const UtilityRadioSnapshot& snapshot)
         setFlag(m_focusOn, *snapshot.focusOn);
 }
 
-void UtilityKit::toggleWiFi()
+void UtilityKit::toggleRadio(const QString& key, bool UtilityKit::*field,
+                             SystemControlOutcome (SystemControls::*set)(const SystemCommandRunner&, bool),
+                             const QString& unavailableText)
 {
     // The target comes from what the face shows at the tap.
-    const bool target = !m_wifiOn;
+    const bool target = !(this->*field);
     QPointer<UtilityKit> self(this);
     m_commands->request(
-        QStringLiteral("wifi"),
-        [controls = m_systemControls, target](UtilityProcessCancellation& token) {
-            return controls->setWifiPower(toggleJobRunner(token), target);
+        key,
+        [controls = m_systemControls, set, target](UtilityProcessCancellation& token) {
+            return ((*controls).*set)(toggleJobRunner(token), target);
         },
-        [self, target](SystemControlOutcome outcome) {
+        [self, field, target, unavailableText](SystemControlOutcome outcome) {
             if (!self)
                 return;
             if (outcome == SystemControlOutcome::unavailable) {
-                self->setText(self->m_systemStatus, kWifiUnavailableText);
+                self->setText(self->m_systemStatus, unavailableText);
             } else if (outcome == SystemControlOutcome::done) {
                 // Shown at once; the reading that follows corrects it.
-                self->setFlag(self->m_wifiOn, target);
+                self->setFlag((*self).*field, target);
                 self->requestRadioReading();
             }
         });
 }
 
+void UtilityKit::toggleWiFi()
+{
+    toggleRadio(QStringLiteral("wifi"), &UtilityKit::m_wifiOn, &SystemControls::setWifiPower, kWifiUnavailableText);
+}
+
 void UtilityKit::toggleBluetooth()
 {
-    const bool target = !m_bluetoothOn;
-    QPointer<UtilityKit> self(this);
-    m_commands->request(
-        QStringLiteral("bluetooth"),
-        [controls = m_systemControls, target](UtilityProcessCancellation& token) {
-            return controls->setBluetoothPower(toggleJobRunner(token), target);
-        },
-        [self, target](SystemControlOutcome outcome) {
-            if (!self)
-                return;
-            if (outcome == SystemControlOutcome::unavailable) {
-                self->setText(self->m_systemStatus, kBluetoothUnavailableText);
-            } else if (outcome == SystemControlOutcome::done) {
-                self->setFlag(self->m_bluetoothOn, target);
-                self->requestRadioReading();
-            }
-        });
+    toggleRadio(QStringLiteral("bluetooth"), &UtilityKit::m_bluetoothOn, &SystemControls::setBluetoothPower,
+                kBluetoothUnavailableText);
 }
 
 void UtilityKit::toggleFocus()
