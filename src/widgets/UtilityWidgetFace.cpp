@@ -1,17 +1,16 @@
 #include "widgets/UtilityWidgetFace.h"
 
 #include "dock/model/DockStore.h"
+#include "widgets/AlignedTimeline.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/NativeTypography.h"
 #include "widgets/NinePatchShadow.h"
 #include "widgets/WidgetStyle.h"
 #include "widgets/utility/UtilityKit.h"
 
-#include <QDateTime>
 #include <QFontDatabase>
 #include <QMenu>
 #include <QMetaMethod>
-#include <QTimer>
 #include <QVariantAnimation>
 #include <QPainter>
 #include <QSet>
@@ -215,36 +214,21 @@ void UtilityWidgetFace::paintGlow(QPainter& painter, const QRectF& glyph)
 
 bool UtilityWidgetFace::timelineRunning() const
 {
-    return m_timeline && m_timeline->isActive();
+    return m_timeline && m_timeline->isRunning();
 }
 
 void UtilityWidgetFace::syncTimeline()
 {
-    const bool run = m_spec.timelineSeconds > 0 && isVisible() && m_environment.widgetLive
+    const bool live = m_spec.timelineSeconds > 0 && isVisible() && m_environment.widgetLive
         && !m_environment.widgetSnapshot;
-    if (!run) {
-        if (m_timeline)
-            m_timeline->stop();
+    if (!live && !m_timeline)
         return;
-    }
     if (!m_timeline) {
-        m_timeline = new QTimer(this);
-        // A readout of minutes may fire a little late; the system may batch it.
-        m_timeline->setTimerType(Qt::CoarseTimer);
-        m_timeline->setSingleShot(true);
-        connect(m_timeline, &QTimer::timeout, this, [this] {
-            refresh();
-            syncTimeline();
-        });
+        m_timeline = new AlignedTimeline(this);
+        m_timeline->setPeriod(m_spec.timelineSeconds);
+        connect(m_timeline, &AlignedTimeline::ticked, this, &UtilityWidgetFace::refresh);
     }
-    if (!m_timeline->isActive()) {
-        refresh();
-        // Ticks fall on whole multiples of the interval of the wall clock, so
-        // a minute readout turns with the minute.
-        const qint64 period = qint64(m_spec.timelineSeconds) * 1000;
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        m_timeline->start(int(period - now % period));
-    }
+    m_timeline->setLive(live);
 }
 
 void UtilityWidgetFace::showEvent(QShowEvent* event)

@@ -19,11 +19,11 @@
 
 class QMenu;
 class QPainter;
-class QTimer;
 class QVariantAnimation;
 
 namespace pierlane {
 
+class AlignedTimeline;
 class DockStore;
 class UtilityKit;
 
@@ -105,7 +105,7 @@ private:
     WidgetEnvironment m_environment;
     UtilityFaces::Lines m_lines;
     int m_repaintRequests = 0;
-    QTimer* m_timeline = nullptr;
+    AlignedTimeline* m_timeline = nullptr;
     QVariantAnimation* m_glow = nullptr;
     double m_glowStrength = 0;
     // The blurred glyph of the glow, drawn once per glyph and colour.
