@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
@@ -431,4 +432,73 @@ TEST(UtilityWidgetFaceTest, TheUptimeFaceShowsTheTimeSinceStartAndTicksOnlyWhile
     EXPECT_TRUE(face->timelineRunning());
     QTest::mouseClick(face.get(), Qt::LeftButton, {}, QPoint(4, 27));
     EXPECT_EQ(face->lines().second, QStringLiteral("Since last boot")) << "no tap";
+}
+
+TEST(UtilityWidgetFaceTest, SettingsPaneFacesShowTheKitsAnswerAfterATapInPlaceOfTheirCaption)
+{
+    struct Case {
+        WidgetKind kind;
+        const char* title;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {WidgetKind::nightShift, "Night Shift", "Open Displays"},
+        {WidgetKind::brightness, "Displays", "Open brightness settings"},
+        {WidgetKind::soundSettings, "Sound", "Output devices"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        UtilityKit kit;
+        auto controls = std::make_shared<MemorySystemControls>();
+        controls->setAvailable(MemorySystemControls::Facility::inhibitor, false);
+        kit.setSystemControls(controls);
+        auto face = makeFace(c.kind, kit);
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->lines().first, QString::fromUtf8(c.title));
+        EXPECT_EQ(face->lines().second, QString::fromUtf8(c.caption)) << "untapped: the caption";
+
+        QTest::mouseClick(face.get(), Qt::LeftButton, {}, QPoint(4, 27));
+        EXPECT_EQ(face->lines().first, QString::fromUtf8(c.title)) << "the title stays";
+        EXPECT_EQ(face->lines().second, QStringLiteral("System Settings is not available on this system"));
+        EXPECT_EQ(face->accessibleDescription(), face->lines().second) << "a screen reader hears the answer";
+
+        // Another system action's failure is no answer of this face's: the
+        // caption comes back instead of another face's message.
+        kit.setStayAwake(true);
+        ASSERT_FALSE(kit.systemStatus().isEmpty());
+        ASSERT_NE(kit.systemStatus(), UtilityKit::settingsUnavailableText);
+        EXPECT_EQ(face->lines().second, QString::fromUtf8(c.caption));
+    }
+}
+
+TEST(UtilityWidgetFaceTest, TheMicFaceKeepsTheSystemsStateAndShowsARefusedChange)
+{
+    UtilityKit kit;
+    auto controls = std::make_shared<MemorySystemControls>();
+    kit.setSystemControls(controls);
+    auto mic = makeFace(WidgetKind::muteMic, kit);
+    ASSERT_FALSE(kit.micMuted());
+    EXPECT_EQ(mic->lines().first, QStringLiteral("Mic live"));
+    EXPECT_EQ(mic->lines().second, QStringLiteral("Input volume"));
+
+    struct Step {
+        bool fails;
+        const char* first;
+        const char* second;
+    };
+    const Step steps[] = {
+        {true, "Mic live", "Could not change the microphone"},
+        {false, "Mic muted", "Input volume"},
+        {true, "Mic muted", "Could not change the microphone"},
+        {false, "Mic live", "Input volume"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.first) + (step.fails ? " after a refused change" : ""));
+        controls->setChangeFails(MemorySystemControls::Facility::input, step.fails);
+        QTest::mouseClick(mic.get(), Qt::LeftButton, {}, QPoint(4, 27));
+        EXPECT_TRUE(waitUntil([&] { return mic->lines().second == QString::fromUtf8(step.second); }))
+            << mic->lines().second.toStdString();
+        EXPECT_EQ(mic->lines().first, QString::fromUtf8(step.first));
+        EXPECT_EQ(mic->accessibleDescription(), QString::fromUtf8(step.second));
+    }
 }
