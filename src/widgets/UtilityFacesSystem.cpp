@@ -5,6 +5,7 @@
 
 #include "widgets/UtilityFaces.h"
 #include "dock/model/DockStore.h"
+#include "widgets/DockTrashIcon.h"
 #include "widgets/utility/UtilityKit.h"
 
 #include <QMenu>
@@ -213,6 +214,9 @@ std::vector<Spec> systemRows()
     trash.liveGlyph = [](const UtilityKit& kit) {
         return kit.trashCount() > 0 ? QStringLiteral("trash.fill") : QStringLiteral("trash");
     };
+    // The dock's own trash picture, full or empty, in place of the symbol.
+    trash.picture = [](const QString& glyph) { return DockTrashIcon::image(glyph == QLatin1String("trash.fill")); };
+    trash.pictureSide = 22;
     trash.firstLine = [](const UtilityKit& kit) {
         return kit.trashCount() != 0 ? QStringLiteral("%1 items").arg(kit.trashCount()) : QStringLiteral("Trash empty");
     };

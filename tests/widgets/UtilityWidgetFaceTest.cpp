@@ -5,6 +5,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "platform/memory/MemorySystemControls.h"
+#include "widgets/DockTrashIcon.h"
 #include "widgets/NativeTypography.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/UtilityCalculatorFace.h"
@@ -468,6 +469,44 @@ TEST(UtilityWidgetFaceTest, SettingsPaneFacesShowTheKitsAnswerAfterATapInPlaceOf
         ASSERT_FALSE(kit.systemStatus().isEmpty());
         ASSERT_NE(kit.systemStatus(), UtilityKit::settingsUnavailableText);
         EXPECT_EQ(face->lines().second, QString::fromUtf8(c.caption));
+    }
+}
+
+TEST(UtilityWidgetFaceTest, TheTrashFaceDrawsTheDocksTrashPictureFullOrEmpty)
+{
+    struct Case {
+        bool preview; // the preview kit holds a dozen items, a fresh kit none
+        bool full;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.full ? "full" : "empty");
+        UtilityKit kit(c.preview);
+        ASSERT_EQ(kit.trashCount() > 0, c.full);
+        auto face = makeFace(WidgetKind::trash, kit);
+        QImage drawn(face->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        face->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+
+        // The same picture the dock's trash slot shows, 22 points square,
+        // centred on the leading edge where a glyph would be.
+        const QRect square(0, face->height() / 2 - 11, 22, 22);
+        QImage expected(face->size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            DockTrashIcon::image(c.full).paint(&painter, square, Qt::AlignCenter);
+        }
+        const QImage other = [&] {
+            QImage image(face->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            DockTrashIcon::image(!c.full).paint(&painter, square, Qt::AlignCenter);
+            painter.end();
+            return image.copy(square);
+        }();
+        ASSERT_NE(expected.copy(square), other) << "full and empty pictures differ";
+        EXPECT_EQ(drawn.copy(square), expected.copy(square));
     }
 }
 
