@@ -1,11 +1,12 @@
 #include "widgets/ClockWidget.h"
 
+#include "widgets/AlignedTimeline.h"
+
 #include "widgets/WidgetSampleData.h"
 #include "widgets/WidgetStyle.h"
 
 #include <QPainter>
 #include <QShowEvent>
-#include <QTimer>
 
 #include <cmath>
 #include <numbers>
@@ -184,13 +185,13 @@ ClockWidget::ClockWidget(double width, double height, QWidget* parent)
     : QWidget(parent)
     , m_width(width)
     , m_height(height)
+    , m_timeline(new AlignedTimeline(this))
 {
     setObjectName(QStringLiteral("clock-face"));
     setAttribute(Qt::WA_TranslucentBackground);
-    m_timer = new QTimer(this);
-    m_timer->setSingleShot(true);
-    m_timer->setTimerType(Qt::PreciseTimer);
-    connect(m_timer, &QTimer::timeout, this, &ClockWidget::tick);
+    // A seconds hand moves on the second, not somewhere near it.
+    m_timeline->setTimerType(Qt::PreciseTimer);
+    connect(m_timeline, &AlignedTimeline::ticked, this, &ClockWidget::tick);
     refresh();
 }
 
@@ -198,13 +199,13 @@ ClockWidget::~ClockWidget() = default;
 
 void ClockWidget::setClock(std::function<QDateTime()> clock)
 {
-    m_clock = std::move(clock);
+    m_timeline->setClock(std::move(clock));
     refresh();
 }
 
 QDateTime ClockWidget::currentTime() const
 {
-    return m_clock ? m_clock() : QDateTime::currentDateTime();
+    return m_timeline->now();
 }
 
 void ClockWidget::setEnvironment(const WidgetEnvironment& environment)
@@ -217,30 +218,33 @@ void ClockWidget::setEnvironment(const WidgetEnvironment& environment)
 
 bool ClockWidget::ticking() const
 {
-    return m_timer->isActive();
+    return m_timeline->isRunning();
+}
+
+QDateTime ClockWidget::scheduledTick() const
+{
+    return m_timeline->scheduledTick();
 }
 
 void ClockWidget::refresh()
 {
-    m_timer->stop();
-    m_nextTick = {};
     if (m_environment.widgetSnapshot)
         m_date = WidgetSampleData::date();
     else
         m_date = currentTime();
     setAccessibleName(accessibilityText(m_date));
-    // Only a live face on screen ticks.
-    if (m_environment.widgetLive && !m_environment.widgetSnapshot && isVisible()) {
-        const QDateTime now = currentTime();
-        m_nextTick = nextTick(now.addMSecs(1), m_environment.reduceMotion ? 60 : 1);
-        m_timer->start(int(std::max<qint64>(now.msecsTo(m_nextTick), 0)));
-    }
+    // Only a live face on screen ticks: every second, or every minute under
+    // reduce motion (the minute's start is a whole multiple of either).
+    m_timeline->setPeriod(m_environment.reduceMotion ? 60 : 1);
+    m_timeline->setLive(m_environment.widgetLive && !m_environment.widgetSnapshot && isVisible());
     update();
 }
 
-void ClockWidget::tick()
+void ClockWidget::tick(const QDateTime& date)
 {
-    refresh();
+    m_date = date;
+    setAccessibleName(accessibilityText(m_date));
+    update();
 }
 
 void ClockWidget::showEvent(QShowEvent* event)
@@ -252,8 +256,7 @@ void ClockWidget::showEvent(QShowEvent* event)
 void ClockWidget::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    m_timer->stop();
-    m_nextTick = {};
+    m_timeline->setLive(false);
 }
 
 void ClockWidget::paintEvent(QPaintEvent*)

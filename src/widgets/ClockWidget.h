@@ -14,9 +14,10 @@
 #include <QWidget>
 
 class QPainter;
-class QTimer;
 
 namespace pierlane {
+
+class AlignedTimeline;
 
 class ClockWidget : public QWidget {
     Q_OBJECT
@@ -72,7 +73,7 @@ public:
     QDateTime shownDate() const { return m_date; }
     bool ticking() const;
     // Where the next tick falls while ticking.
-    QDateTime scheduledTick() const { return m_nextTick; }
+    QDateTime scheduledTick() const;
     // The clock the face reads (tests set one).
     void setClock(std::function<QDateTime()> clock);
 
@@ -84,15 +85,13 @@ protected:
 private:
     QDateTime currentTime() const;
     void refresh();
-    void tick();
+    void tick(const QDateTime& date);
 
     double m_width;
     double m_height;
     WidgetEnvironment m_environment;
     QDateTime m_date;
-    QDateTime m_nextTick;
-    QTimer* m_timer = nullptr;
-    std::function<QDateTime()> m_clock;
+    AlignedTimeline* m_timeline = nullptr;
 };
 
 } // namespace pierlane

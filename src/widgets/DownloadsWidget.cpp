@@ -122,6 +122,14 @@ void DownloadsWidget::syncAccessibility()
     setAccessibleDescription(statusText());
 }
 
+void DownloadsWidget::setEnvironment(const WidgetEnvironment& environment)
+{
+    if (m_environment == environment)
+        return;
+    m_environment = environment;
+    update();
+}
+
 QSize DownloadsWidget::sizeHint() const { return QSize(int(m_metrics.width), int(m_metrics.height)); }
 
 void DownloadsWidget::paintEvent(QPaintEvent*)
@@ -130,11 +138,12 @@ void DownloadsWidget::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF area = rect();
+    const bool dark = m_environment.darkDockSurface;
 
     const QRectF glyph(area.left(), area.center().y() - glyphSize / 2, glyphSize, glyphSize);
     SymbolCatalog::paint(p, glyph, symbolName, glyphSize, WidgetStyle::blue());
     const QRectF chevron(area.right() - chevronSize, area.center().y() - chevronSize / 2, chevronSize, chevronSize);
-    SymbolCatalog::paint(p, chevron, chevronName, chevronSize, WidgetStyle::tertiary(true));
+    SymbolCatalog::paint(p, chevron, chevronName, chevronSize, WidgetStyle::tertiary(dark));
 
     // The two lines, centred as a pair between the glyph and the chevron.
     const QFont title = titleFont();
@@ -145,12 +154,12 @@ void DownloadsWidget::paintEvent(QPaintEvent*)
     const double width = std::max(0.0, chevron.left() - left);
     double top = area.center().y() - (titleMetrics.height() + lineSpacing + captionMetrics.height()) / 2;
     p.setFont(title);
-    p.setPen(WidgetStyle::primary(true));
+    p.setPen(WidgetStyle::primary(dark));
     // A long name keeps its beginning and its end.
     p.drawText(QPointF(left, top + titleMetrics.ascent()), titleMetrics.elidedText(titleText(), Qt::ElideMiddle, width));
     top += titleMetrics.height() + lineSpacing;
     p.setFont(caption);
-    p.setPen(WidgetStyle::secondary(true));
+    p.setPen(WidgetStyle::secondary(dark));
     p.drawText(QPointF(left, top + captionMetrics.ascent()),
                captionMetrics.elidedText(statusText(), Qt::ElideRight, width));
 }

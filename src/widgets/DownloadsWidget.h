@@ -11,6 +11,7 @@
 // instead, so that a download cannot start itself with one click.
 
 #include "dock/model/WidgetMetrics.h"
+#include "widgets/WidgetEnvironment.h"
 #include "widgets/utility/DownloadsService.h"
 
 #include <QAbstractButton>
@@ -56,6 +57,10 @@ public:
     const WidgetMetrics& metrics() const { return m_metrics; }
     void setActions(Actions actions) { m_actions = std::move(actions); }
 
+    // The dock's light or dark surface decides the text and chevron colours.
+    const WidgetEnvironment& environment() const { return m_environment; }
+    void setEnvironment(const WidgetEnvironment& environment);
+
     // The first line: the newest file's name, or "Downloads".
     QString titleText() const;
     // The second line: the service's status.
@@ -92,6 +97,7 @@ private:
     QPointer<DownloadsService> m_service;
     WidgetMetrics m_metrics;
     Actions m_actions;
+    WidgetEnvironment m_environment;
     QPointer<QMenu> m_shownMenu;
 };
 

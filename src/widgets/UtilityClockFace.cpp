@@ -1,12 +1,12 @@
 #include "widgets/UtilityClockFace.h"
 
+#include "widgets/AlignedTimeline.h"
 #include "widgets/NativeTypography.h"
 #include "widgets/UtilityWidgetFace.h"
 #include "widgets/utility/UtilityKit.h"
 
 #include <QMenu>
 #include <QPainter>
-#include <QTimer>
 
 #include <cmath>
 
@@ -18,9 +18,14 @@ UtilityClockFace::UtilityClockFace(const UtilityFaces::Spec& spec, UtilityKit* k
     , m_spec(spec)
     , m_kit(kit)
     , m_metrics(metrics)
-    , m_clock([] { return QDateTime::currentDateTime(); })
-    , m_date(m_clock())
+    , m_timeline(new AlignedTimeline(this))
 {
+    m_timeline->setPeriod(m_spec.timelineSeconds);
+    m_date = m_timeline->now();
+    connect(m_timeline, &AlignedTimeline::ticked, this, [this](const QDateTime& date) {
+        m_date = date;
+        refreshLines();
+    });
     setObjectName(m_spec.view);
     setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::clicked, this, &UtilityClockFace::run);
@@ -38,8 +43,8 @@ QString UtilityClockFace::readout(WidgetKind kind, const UtilityKit& kit, const 
 
 void UtilityClockFace::setClock(std::function<QDateTime()> clock)
 {
-    m_clock = std::move(clock);
-    m_date = m_clock();
+    m_timeline->setClock(std::move(clock));
+    m_date = m_timeline->now();
     refreshLines();
 }
 
@@ -67,7 +72,7 @@ void UtilityClockFace::run()
     if (!m_kit || m_environment.widgetSnapshot)
         return;
     if (m_spec.kind == WidgetKind::countdown) {
-        m_kit->resetCountdown(m_clock());
+        m_kit->resetCountdown(m_timeline->now());
         return;
     }
     if (std::unique_ptr<QMenu> menu = makeMenu())
@@ -94,38 +99,13 @@ void UtilityClockFace::setEnvironment(const WidgetEnvironment& environment)
 
 bool UtilityClockFace::timelineRunning() const
 {
-    return m_timeline && m_timeline->isActive();
+    return m_timeline->isRunning();
 }
 
 void UtilityClockFace::syncTimeline()
 {
-    const bool run = m_spec.timelineSeconds > 0 && isVisible() && m_environment.widgetLive
-        && !m_environment.widgetSnapshot;
-    if (!run) {
-        // Paused: the face keeps the date it last drew with.
-        if (m_timeline)
-            m_timeline->stop();
-        return;
-    }
-    if (!m_timeline) {
-        m_timeline = new QTimer(this);
-        m_timeline->setTimerType(Qt::CoarseTimer);
-        m_timeline->setSingleShot(true);
-        connect(m_timeline, &QTimer::timeout, this, [this] {
-            m_date = m_clock();
-            refreshLines();
-            syncTimeline();
-        });
-    }
-    if (!m_timeline->isActive()) {
-        m_date = m_clock();
-        refreshLines();
-        // Ticks fall on whole multiples of the interval of the wall clock.
-        const qint64 period = qint64(m_spec.timelineSeconds) * 1000;
-        const qint64 now = m_date.toMSecsSinceEpoch();
-        const qint64 phase = ((now % period) + period) % period;
-        m_timeline->start(int(period - phase));
-    }
+    // Paused, the face keeps the date it last drew with.
+    m_timeline->setLive(isVisible() && m_environment.widgetLive && !m_environment.widgetSnapshot);
 }
 
 void UtilityClockFace::showEvent(QShowEvent* event)

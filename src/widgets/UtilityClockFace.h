@@ -20,10 +20,10 @@
 #include <memory>
 
 class QMenu;
-class QTimer;
 
 namespace pierlane {
 
+class AlignedTimeline;
 class UtilityKit;
 
 class UtilityClockFace : public QAbstractButton {
@@ -69,10 +69,9 @@ private:
     QPointer<UtilityKit> m_kit;
     WidgetMetrics m_metrics;
     WidgetEnvironment m_environment;
-    std::function<QDateTime()> m_clock;
     QDateTime m_date;
     UtilityFaces::Lines m_lines;
-    QTimer* m_timeline = nullptr;
+    AlignedTimeline* m_timeline = nullptr;
 };
 
 } // namespace pierlane

@@ -8,6 +8,7 @@
 
 #include "dock/model/WidgetKind.h"
 
+#include <QIcon>
 #include <QString>
 
 class QMenu;
@@ -52,6 +53,11 @@ struct Spec {
     // The glyph when it follows the kit (two-state faces); absent keeps
     // `glyph`.
     std::function<QString(const UtilityKit&)> liveGlyph;
+    // A picture drawn in place of the glyph symbol, `pictureSide` points
+    // square, for the face's current glyph (the trash face's full or empty
+    // trash); absent draws the symbol.
+    std::function<QIcon(const QString& glyph)> picture;
+    double pictureSide = 0;
     // The accent when it follows the kit; absent keeps `accent`.
     std::function<Accent(const UtilityKit&)> liveAccent;
     // The one operation a click runs; absent for faces without a tap.

@@ -5,6 +5,7 @@
 
 #include "widgets/UtilityFaces.h"
 #include "dock/model/DockStore.h"
+#include "widgets/DockTrashIcon.h"
 #include "widgets/utility/UtilityKit.h"
 
 #include <QMenu>
@@ -66,6 +67,20 @@ Spec action(WidgetKind kind, const char* view, const char* glyph, Accent accent,
     return row;
 }
 
+// A face that would open a settings pane: its caption, until a tap finds no
+// pane to open here and the kit says so. The kit's system status is shared
+// with other system actions, so only that answer replaces the caption.
+Spec settingsPane(WidgetKind kind, const char* view, const char* glyph, Accent accent, const char* title,
+                  const char* caption, Run tap)
+{
+    Spec row = action(kind, view, glyph, accent, title, nullptr, caption, tap);
+    const QString fixed = QString::fromUtf8(caption);
+    row.secondLine = [fixed](const UtilityKit& kit) {
+        return kit.systemStatus() == UtilityKit::settingsUnavailableText ? kit.systemStatus() : fixed;
+    };
+    return row;
+}
+
 } // namespace
 
 std::vector<Spec> systemRows()
@@ -118,9 +133,17 @@ std::vector<Spec> systemRows()
                             {"rectangle.on.rectangle.slash", Accent::orange, "Windows hidden"},
                             {"menubar.dock.rectangle", Accent::secondary, "Hide windows"},
                             "Hides other apps, not files", &UtilityKit::toggleDesktopIcons));
-    rows.push_back(twoState(WidgetKind::muteMic, "MuteMicWidget", &UtilityKit::micMuted,
-                            {"mic.slash.fill", Accent::orange, "Mic muted"}, {"mic.fill", Accent::green, "Mic live"},
-                            "Input volume", &UtilityKit::toggleMicMute));
+    // The microphone keeps the state the system last reported; a change or
+    // read the system refused takes the caption's place until one succeeds.
+    Spec mic = twoState(WidgetKind::muteMic, "MuteMicWidget", &UtilityKit::micMuted,
+                        {"mic.slash.fill", Accent::orange, "Mic muted"}, {"mic.fill", Accent::green, "Mic live"},
+                        "Input volume", &UtilityKit::toggleMicMute);
+    mic.secondLine = [](const UtilityKit& kit) {
+        const QString status = kit.micStatus();
+        const bool settled = status.isEmpty() || status == QLatin1String("Muted") || status == QLatin1String("Live");
+        return settled ? QStringLiteral("Input volume") : status;
+    };
+    rows.push_back(std::move(mic));
 
     // The removable volumes, read again whenever the face comes on screen.
     Spec eject;
@@ -164,12 +187,12 @@ std::vector<Spec> systemRows()
                           "Empty caches", &UtilityKit::cacheStatus, nullptr, &UtilityKit::emptyUserCaches));
     rows.push_back(action(WidgetKind::emptyDownloads, "EmptyDownloadsWidget", "arrow.down.to.line", Accent::orange,
                           "Empty Downloads", &UtilityKit::downloadsStatus, nullptr, &UtilityKit::emptyDownloads));
-    rows.push_back(action(WidgetKind::nightShift, "NightShiftWidget", "sunset.fill", Accent::orange, "Night Shift",
-                          nullptr, "Open Displays", &UtilityKit::openNightShift));
-    rows.push_back(action(WidgetKind::brightness, "BrightnessWidget", "sun.max", Accent::orange, "Displays", nullptr,
-                          "Open brightness settings", &UtilityKit::openDisplays));
-    rows.push_back(action(WidgetKind::soundSettings, "SoundSettingsWidget", "slider.horizontal.3", Accent::blue,
-                          "Sound", nullptr, "Output devices", &UtilityKit::openSound));
+    rows.push_back(settingsPane(WidgetKind::nightShift, "NightShiftWidget", "sunset.fill", Accent::orange,
+                                "Night Shift", "Open Displays", &UtilityKit::openNightShift));
+    rows.push_back(settingsPane(WidgetKind::brightness, "BrightnessWidget", "sun.max", Accent::orange, "Displays",
+                                "Open brightness settings", &UtilityKit::openDisplays));
+    rows.push_back(settingsPane(WidgetKind::soundSettings, "SoundSettingsWidget", "slider.horizontal.3",
+                                Accent::blue, "Sound", "Output devices", &UtilityKit::openSound));
     rows.push_back(action(WidgetKind::lockScreen, "LockScreenWidget", "lock.fill", Accent::orange, "Lock", nullptr,
                           "Start screen saver", &UtilityKit::lockScreen));
     rows.push_back(action(WidgetKind::sleepMac, "SleepWidget", "moon.zzz", Accent::purple, "Sleep", nullptr,
@@ -191,6 +214,9 @@ std::vector<Spec> systemRows()
     trash.liveGlyph = [](const UtilityKit& kit) {
         return kit.trashCount() > 0 ? QStringLiteral("trash.fill") : QStringLiteral("trash");
     };
+    // The dock's own trash picture, full or empty, in place of the symbol.
+    trash.picture = [](const QString& glyph) { return DockTrashIcon::image(glyph == QLatin1String("trash.fill")); };
+    trash.pictureSide = 22;
     trash.firstLine = [](const UtilityKit& kit) {
         return kit.trashCount() != 0 ? QStringLiteral("%1 items").arg(kit.trashCount()) : QStringLiteral("Trash empty");
     };

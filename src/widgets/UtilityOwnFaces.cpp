@@ -1,6 +1,7 @@
 #include "widgets/UtilityOwnFaces.h"
 
 #include "widgets/ColorDropFace.h"
+#include "widgets/DownloadsWidget.h"
 #include "widgets/UtilityCalculatorFace.h"
 #include "widgets/UtilityClockFace.h"
 #include "widgets/UtilityUnitsFace.h"
@@ -49,6 +50,8 @@ void passOwnUtilityEnvironment(QWidget* face, const WidgetEnvironment& environme
         volume->setEnvironment(environment);
     else if (auto* utility = qobject_cast<UtilityWidgetFace*>(face))
         utility->setEnvironment(environment);
+    else if (auto* downloads = qobject_cast<DownloadsWidget*>(face))
+        downloads->setEnvironment(environment);
 }
 
 } // namespace pierlane

@@ -19,7 +19,8 @@ class UtilityKit;
 QWidget* makeOwnUtilityFace(const UtilityFaces::Spec& spec, UtilityKit* kit, WidgetMetrics metrics,
                             QWidget* parent = nullptr);
 
-// Hands the environment to a face made above; nothing for other widgets.
+// Hands the environment to a face made above or to the downloads face;
+// nothing for other widgets.
 void passOwnUtilityEnvironment(QWidget* face, const WidgetEnvironment& environment);
 
 } // namespace pierlane

@@ -1,17 +1,16 @@
 #include "widgets/UtilityWidgetFace.h"
 
 #include "dock/model/DockStore.h"
+#include "widgets/AlignedTimeline.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/NativeTypography.h"
 #include "widgets/NinePatchShadow.h"
 #include "widgets/WidgetStyle.h"
 #include "widgets/utility/UtilityKit.h"
 
-#include <QDateTime>
 #include <QFontDatabase>
 #include <QMenu>
 #include <QMetaMethod>
-#include <QTimer>
 #include <QVariantAnimation>
 #include <QPainter>
 #include <QSet>
@@ -215,36 +214,21 @@ void UtilityWidgetFace::paintGlow(QPainter& painter, const QRectF& glyph)
 
 bool UtilityWidgetFace::timelineRunning() const
 {
-    return m_timeline && m_timeline->isActive();
+    return m_timeline && m_timeline->isRunning();
 }
 
 void UtilityWidgetFace::syncTimeline()
 {
-    const bool run = m_spec.timelineSeconds > 0 && isVisible() && m_environment.widgetLive
+    const bool live = m_spec.timelineSeconds > 0 && isVisible() && m_environment.widgetLive
         && !m_environment.widgetSnapshot;
-    if (!run) {
-        if (m_timeline)
-            m_timeline->stop();
+    if (!live && !m_timeline)
         return;
-    }
     if (!m_timeline) {
-        m_timeline = new QTimer(this);
-        // A readout of minutes may fire a little late; the system may batch it.
-        m_timeline->setTimerType(Qt::CoarseTimer);
-        m_timeline->setSingleShot(true);
-        connect(m_timeline, &QTimer::timeout, this, [this] {
-            refresh();
-            syncTimeline();
-        });
+        m_timeline = new AlignedTimeline(this);
+        m_timeline->setPeriod(m_spec.timelineSeconds);
+        connect(m_timeline, &AlignedTimeline::ticked, this, &UtilityWidgetFace::refresh);
     }
-    if (!m_timeline->isActive()) {
-        refresh();
-        // Ticks fall on whole multiples of the interval of the wall clock, so
-        // a minute readout turns with the minute.
-        const qint64 period = qint64(m_spec.timelineSeconds) * 1000;
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        m_timeline->start(int(period - now % period));
-    }
+    m_timeline->setLive(live);
 }
 
 void UtilityWidgetFace::showEvent(QShowEvent* event)
@@ -328,6 +312,17 @@ void UtilityWidgetFace::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const bool dark = m_environment.darkDockSurface;
+    if (m_spec.picture && m_spec.pictureSide > 0) {
+        // A picture in place of the symbol: no accent, no glow.
+        const QIcon picture = m_spec.picture(m_lines.glyph);
+        paintFace(painter, QRectF(rect()), m_lines, titleFont(), statusFont(), m_spec.layout, dark,
+                  [&picture](QPainter& glyphPainter, const QRectF& square) {
+                      glyphPainter.setRenderHint(QPainter::SmoothPixmapTransform);
+                      picture.paint(&glyphPainter, square.toAlignedRect(), Qt::AlignCenter);
+                  },
+                  m_spec.pictureSide);
+        return;
+    }
     paintFace(painter, QRectF(rect()), m_lines, titleFont(), statusFont(), m_spec.layout, dark,
               [this, dark](QPainter& glyphPainter, const QRectF& square) {
                   paintGlow(glyphPainter, square);
@@ -338,14 +333,14 @@ void UtilityWidgetFace::paintEvent(QPaintEvent*)
 
 void UtilityWidgetFace::paintFace(QPainter& painter, const QRectF& area, const UtilityFaces::Lines& lines,
                                   const QFont& first, const QFont& second, UtilityFaces::Layout layout, bool dark,
-                                  const std::function<void(QPainter&, const QRectF&)>& glyph)
+                                  const std::function<void(QPainter&, const QRectF&)>& glyph, double glyphSide)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
 
     const QFontMetricsF firstMetrics(first);
     const QFontMetricsF secondMetrics(second);
-    const double textWidth = std::max(0.0, area.width() - glyphSize - spacing);
+    const double textWidth = std::max(0.0, area.width() - glyphSide - spacing);
     const QStringList firstLines = layoutLines(lines.first, first, textWidth, firstLineLimit(layout));
     const QStringList secondLines = layoutLines(lines.second, second, textWidth, secondLineLimit(layout));
 
@@ -356,13 +351,13 @@ void UtilityWidgetFace::paintFace(QPainter& painter, const QRectF& area, const U
     // Glyph and text stack sit on the leading edge, centred as a block; what
     // does not fit is clipped by the frame.
     const double centre = area.center().y();
-    const QRectF glyphSquare(area.left(), centre - glyphSize / 2, glyphSize, glyphSize);
+    const QRectF glyphSquare(area.left(), centre - glyphSide / 2, glyphSide, glyphSide);
     if (glyph)
         glyph(painter, glyphSquare);
     else
         SymbolCatalog::paint(painter, glyphSquare, lines.glyph, glyphSize, accentColour(lines.accent, dark));
 
-    const double left = area.left() + glyphSize + spacing;
+    const double left = area.left() + glyphSide + spacing;
     double y = centre - textHeight / 2;
     painter.setFont(first);
     painter.setPen(WidgetStyle::primary(dark));

@@ -19,11 +19,11 @@
 
 class QMenu;
 class QPainter;
-class QTimer;
 class QVariantAnimation;
 
 namespace pierlane {
 
+class AlignedTimeline;
 class DockStore;
 class UtilityKit;
 
@@ -67,10 +67,12 @@ public:
 
     // Draws a face of the standard structure in `area`: the glyph (or what
     // `glyph` paints in the glyph's square), then the two lines in `first`
-    // and `second` with the line limits of `layout`.
+    // and `second` with the line limits of `layout`. The glyph's square is
+    // `glyphSide` points.
     static void paintFace(QPainter& painter, const QRectF& area, const UtilityFaces::Lines& lines, const QFont& first,
                           const QFont& second, UtilityFaces::Layout layout, bool dark,
-                          const std::function<void(QPainter&, const QRectF&)>& glyph = {});
+                          const std::function<void(QPainter&, const QRectF&)>& glyph = {},
+                          double glyphSide = glyphSize);
 
     QSize sizeHint() const override;
 
@@ -105,7 +107,7 @@ private:
     WidgetEnvironment m_environment;
     UtilityFaces::Lines m_lines;
     int m_repaintRequests = 0;
-    QTimer* m_timeline = nullptr;
+    AlignedTimeline* m_timeline = nullptr;
     QVariantAnimation* m_glow = nullptr;
     double m_glowStrength = 0;
     // The blurred glyph of the glow, drawn once per glyph and colour.

@@ -221,6 +221,7 @@ void WidgetView::buildFace()
         m_faceView = face;
     } else if (current.name == QLatin1String("DownloadsWidget")) {
         m_faceView = new DownloadsWidget(*m_store.downloads(), *current.metrics, this);
+        passOwnUtilityEnvironment(m_faceView, m_environment);
     } else if (utility && current.metrics) {
         // A utility face with a layout of its own.
         m_faceView = makeOwnUtilityFace(*utility, m_store.utilities(), *current.metrics, this);

@@ -7,6 +7,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "platform/memory/MemoryUserDefaults.h"
+#include "widgets/WidgetStyle.h"
 #include "widgets/WidgetView.h"
 #include "widgets/utility/DownloadsService.h"
 
@@ -20,6 +21,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace pierlane;
 using namespace pierlane::testsupport;
@@ -307,4 +310,40 @@ TEST_F(DownloadsFaceInFrameTest, TheFrameDrawsTheStoreServiceFace)
     EXPECT_EQ(&face->service(), store->downloads());
     EXPECT_TRUE(frame.rect().contains(face->geometry()));
     EXPECT_EQ(face->titleText(), QStringLiteral("Downloads"));
+}
+
+TEST_F(DownloadsFaceInFrameTest, TheFaceFollowsTheDocksLightOrDarkSurface)
+{
+    auto store = makeStore();
+    WidgetView frame(*store, DockWidget::create(WidgetKind::downloads), 200, 88.0);
+    frame.resize(frame.sizeHint());
+    auto* face = qobject_cast<DownloadsWidget*>(frame.faceView());
+    ASSERT_NE(face, nullptr);
+    for (bool dark : {true, false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        WidgetEnvironment environment;
+        environment.darkDockSurface = dark;
+        frame.setEnvironment(environment);
+        EXPECT_EQ(face->environment().darkDockSurface, dark);
+
+        // The title's most solid ink is the primary text colour of that
+        // surface.
+        const QImage picture = face->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const int left = int(DownloadsWidget::glyphSize + DownloadsWidget::spacing) + 1;
+        const int right = picture.width() - int(DownloadsWidget::chevronSize) - 2;
+        QRgb ink = 0;
+        for (int y = 0; y < picture.height() / 2; ++y) {
+            for (int x = left; x < right; ++x) {
+                if (qAlpha(picture.pixel(x, y)) > qAlpha(ink))
+                    ink = picture.pixel(x, y);
+            }
+        }
+        ASSERT_GT(qAlpha(ink), 0) << "no title drawn";
+        const QColor expected = WidgetStyle::primary(dark);
+        const QColor seen = QColor::fromRgba(ink);
+        EXPECT_LT(std::abs(seen.red() - expected.red()) + std::abs(seen.green() - expected.green())
+                      + std::abs(seen.blue() - expected.blue()),
+                  90)
+            << seen.name().toStdString() << " vs " << expected.name().toStdString();
+    }
 }

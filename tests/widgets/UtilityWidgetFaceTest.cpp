@@ -5,6 +5,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "platform/memory/MemorySystemControls.h"
+#include "widgets/DockTrashIcon.h"
 #include "widgets/NativeTypography.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/UtilityCalculatorFace.h"
@@ -18,6 +19,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
@@ -431,4 +433,111 @@ TEST(UtilityWidgetFaceTest, TheUptimeFaceShowsTheTimeSinceStartAndTicksOnlyWhile
     EXPECT_TRUE(face->timelineRunning());
     QTest::mouseClick(face.get(), Qt::LeftButton, {}, QPoint(4, 27));
     EXPECT_EQ(face->lines().second, QStringLiteral("Since last boot")) << "no tap";
+}
+
+TEST(UtilityWidgetFaceTest, SettingsPaneFacesShowTheKitsAnswerAfterATapInPlaceOfTheirCaption)
+{
+    struct Case {
+        WidgetKind kind;
+        const char* title;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {WidgetKind::nightShift, "Night Shift", "Open Displays"},
+        {WidgetKind::brightness, "Displays", "Open brightness settings"},
+        {WidgetKind::soundSettings, "Sound", "Output devices"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        UtilityKit kit;
+        auto controls = std::make_shared<MemorySystemControls>();
+        controls->setAvailable(MemorySystemControls::Facility::inhibitor, false);
+        kit.setSystemControls(controls);
+        auto face = makeFace(c.kind, kit);
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->lines().first, QString::fromUtf8(c.title));
+        EXPECT_EQ(face->lines().second, QString::fromUtf8(c.caption)) << "untapped: the caption";
+
+        QTest::mouseClick(face.get(), Qt::LeftButton, {}, QPoint(4, 27));
+        EXPECT_EQ(face->lines().first, QString::fromUtf8(c.title)) << "the title stays";
+        EXPECT_EQ(face->lines().second, QStringLiteral("System Settings is not available on this system"));
+        EXPECT_EQ(face->accessibleDescription(), face->lines().second) << "a screen reader hears the answer";
+
+        // Another system action's failure is no answer of this face's: the
+        // caption comes back instead of another face's message.
+        kit.setStayAwake(true);
+        ASSERT_FALSE(kit.systemStatus().isEmpty());
+        ASSERT_NE(kit.systemStatus(), UtilityKit::settingsUnavailableText);
+        EXPECT_EQ(face->lines().second, QString::fromUtf8(c.caption));
+    }
+}
+
+TEST(UtilityWidgetFaceTest, TheTrashFaceDrawsTheDocksTrashPictureFullOrEmpty)
+{
+    struct Case {
+        bool preview; // the preview kit holds a dozen items, a fresh kit none
+        bool full;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.full ? "full" : "empty");
+        UtilityKit kit(c.preview);
+        ASSERT_EQ(kit.trashCount() > 0, c.full);
+        auto face = makeFace(WidgetKind::trash, kit);
+        QImage drawn(face->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        face->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+
+        // The same picture the dock's trash slot shows, 22 points square,
+        // centred on the leading edge where a glyph would be.
+        const QRect square(0, face->height() / 2 - 11, 22, 22);
+        QImage expected(face->size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            DockTrashIcon::image(c.full).paint(&painter, square, Qt::AlignCenter);
+        }
+        const QImage other = [&] {
+            QImage image(face->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            DockTrashIcon::image(!c.full).paint(&painter, square, Qt::AlignCenter);
+            painter.end();
+            return image.copy(square);
+        }();
+        ASSERT_NE(expected.copy(square), other) << "full and empty pictures differ";
+        EXPECT_EQ(drawn.copy(square), expected.copy(square));
+    }
+}
+
+TEST(UtilityWidgetFaceTest, TheMicFaceKeepsTheSystemsStateAndShowsARefusedChange)
+{
+    UtilityKit kit;
+    auto controls = std::make_shared<MemorySystemControls>();
+    kit.setSystemControls(controls);
+    auto mic = makeFace(WidgetKind::muteMic, kit);
+    ASSERT_FALSE(kit.micMuted());
+    EXPECT_EQ(mic->lines().first, QStringLiteral("Mic live"));
+    EXPECT_EQ(mic->lines().second, QStringLiteral("Input volume"));
+
+    struct Step {
+        bool fails;
+        const char* first;
+        const char* second;
+    };
+    const Step steps[] = {
+        {true, "Mic live", "Could not change the microphone"},
+        {false, "Mic muted", "Input volume"},
+        {true, "Mic muted", "Could not change the microphone"},
+        {false, "Mic live", "Input volume"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.first) + (step.fails ? " after a refused change" : ""));
+        controls->setChangeFails(MemorySystemControls::Facility::input, step.fails);
+        QTest::mouseClick(mic.get(), Qt::LeftButton, {}, QPoint(4, 27));
+        EXPECT_TRUE(waitUntil([&] { return mic->lines().second == QString::fromUtf8(step.second); }))
+            << mic->lines().second.toStdString();
+        EXPECT_EQ(mic->lines().first, QString::fromUtf8(step.first));
+        EXPECT_EQ(mic->accessibleDescription(), QString::fromUtf8(step.second));
+    }
 }

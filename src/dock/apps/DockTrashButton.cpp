@@ -23,15 +23,6 @@ constexpr double kMinimumBadge = 11;
 
 } // namespace
 
-QIcon DockTrashIcon::image(bool full)
-{
-    QIcon icon = QIcon::fromTheme(full ? fullName : emptyName);
-    if (!icon.isNull())
-        return icon;
-    const QPixmap symbol = SymbolCatalog::pixmap(full ? QStringLiteral("trash.fill") : QStringLiteral("trash"), 64, Qt::gray);
-    return symbol.isNull() ? QIcon() : QIcon(symbol);
-}
-
 DockTrashButton::DockTrashButton(UtilityKit* utilities, double iconSize, QWidget* parent)
     : QAbstractButton(parent)
     , m_utilities(utilities)

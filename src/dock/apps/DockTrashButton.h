@@ -7,6 +7,8 @@
 // registers itself with the kit as a visible trash surface, so the kit reads
 // the Trash only while someone can see the answer.
 
+#include "widgets/DockTrashIcon.h"
+
 #include <QAbstractButton>
 #include <QIcon>
 #include <QPointer>
@@ -21,19 +23,6 @@ namespace pierlane {
 
 class Animator;
 class UtilityKit;
-
-// The trash icons: the icon theme's trash (freedesktop names), else the
-// symbol pictures, else nothing. Loaded on every call.
-namespace DockTrashIcon {
-
-inline const QString emptyName = QStringLiteral("user-trash");
-inline const QString fullName = QStringLiteral("user-trash-full");
-
-// The icon for a full (true) or empty Trash; a null icon when neither the
-// theme nor the symbols have one.
-QIcon image(bool full);
-
-} // namespace DockTrashIcon
 
 class DockTrashButton : public QAbstractButton {
     Q_OBJECT

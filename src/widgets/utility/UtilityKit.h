@@ -285,6 +285,10 @@ public:
     // clipboard untouched and shows the failure.
     static inline const QString encodeFailedText = QStringLiteral("Could not encode");
     static inline const QString decodeFailedText = QStringLiteral("Could not decode");
+    // What the settings-pane faces (Night Shift, Displays, Sound) get back:
+    // this desktop has no settings pane to open.
+    static inline const QString settingsUnavailableText =
+        QStringLiteral("System Settings is not available on this system");
     void encodeClipboard();
     void hashClipboard();
     void urlEncodeClipboard();

@@ -470,7 +470,7 @@ void UtilityKit::suspendSystem()
 
 void UtilityKit::openDisplays()
 {
-    setText(m_systemStatus, QStringLiteral("System Settings is not available on this system"));
+    setText(m_systemStatus, settingsUnavailableText);
 }
 
 void UtilityKit::openNightShift()

@@ -2,8 +2,11 @@
 
 // Runs the real PierLane on a test X server and drives it the way a user
 // would: a fresh home whose welcome was finished, X tools (xdotool, wmctrl)
-// run against the server, the pointer moved like a mouse, xterms opened.
+// run against the server, the pointer moved like a mouse, xterms opened, and
+// a screen reader listening where a test needs one.
 
+#include "app/dbus/PrivateSessionBus.h"
+#include "app/x11/ScreenReaderSession.h"
 #include "platform/x11/RunningDock.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
@@ -12,26 +15,30 @@
 #include <QFileInfo>
 #include <QList>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QVariantMap>
 
 #include <optional>
+#include <string>
 
 namespace pierlane::testsupport {
 
-// Starts PierLane in `home` (its welcome finished, `settings` in its
-// defaults), without a session bus; whether it started.
-inline bool startShellOnXServer(QProcess& app, const XServer& server, const QString& home,
-                                const QVariantMap& settings)
+// A home whose welcome was finished before, with `settings` in its defaults.
+inline void finishWelcomeIn(const QString& home, const QVariantMap& settings = {})
 {
     const QString defaults = home + QStringLiteral("/config/PierLane/defaults.ini");
     QDir().mkpath(QFileInfo(defaults).path());
-    {
-        QSettings file(defaults, QSettings::IniFormat);
-        file.setValue(QStringLiteral("guidedOnboardingVersion"), 1);
-        for (auto it = settings.begin(); it != settings.end(); ++it)
-            file.setValue(it.key(), it.value());
-    }
+    QSettings file(defaults, QSettings::IniFormat);
+    file.setValue(QStringLiteral("guidedOnboardingVersion"), 1);
+    for (auto it = settings.begin(); it != settings.end(); ++it)
+        file.setValue(it.key(), it.value());
+}
+
+// The environment PierLane runs in on `server`, every folder of it in `home`.
+inline QProcessEnvironment shellEnvironment(const XServer& server, const QString& home)
+{
     QProcessEnvironment environment = server.environment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("HOME"), home);
@@ -39,9 +46,73 @@ inline bool startShellOnXServer(QProcess& app, const XServer& server, const QStr
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
     environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/state"));
+    return environment;
+}
+
+// Starts PierLane in `home` (its welcome finished, `settings` in its
+// defaults), without a session bus; whether it started.
+inline bool startShellOnXServer(QProcess& app, const XServer& server, const QString& home,
+                                const QVariantMap& settings)
+{
+    finishWelcomeIn(home, settings);
+    QProcessEnvironment environment = shellEnvironment(server, home);
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     return startQuietly(app, buildPath("pierlane"), environment);
 }
+
+// PierLane on its own X server with a session bus and a screen reader
+// listening on its accessibility bus, in a fresh home: what a test needs to
+// use it as a person with a pointer and a screen reader would. The
+// application is stopped before the rest goes.
+class ScreenReadShell {
+public:
+    ScreenReadShell() = default;
+    ~ScreenReadShell() { stopGently(app); }
+    ScreenReadShell(const ScreenReadShell&) = delete;
+    ScreenReadShell& operator=(const ScreenReadShell&) = delete;
+
+    // What is missing for a launch; empty when everything started.
+    std::string missing() const
+    {
+        if (server.display().isEmpty())
+            return "Xvfb did not start";
+        if (bus.address().isEmpty())
+            return "the session bus did not start";
+        if (!reader.running())
+            return "the accessibility bus did not start";
+        if (!home.isValid())
+            return "no temporary home";
+        return {};
+    }
+
+    QString homePath(const QString& below = {}) const
+    {
+        return below.isEmpty() ? home.path() : home.path() + QLatin1Char('/') + below;
+    }
+
+    // Starts PierLane with its welcome finished, `settings` in its defaults
+    // and `extra` added to its environment; whether its dock came on screen
+    // within `timeout` milliseconds.
+    bool launch(const QVariantMap& settings = {}, const QProcessEnvironment& extra = {}, int timeout = 30000)
+    {
+        finishWelcomeIn(home.path(), settings);
+        QProcessEnvironment environment = shellEnvironment(server, home.path());
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
+        for (const QString& key : extra.keys())
+            environment.insert(key, extra.value(key));
+        if (!startQuietly(app, buildPath("pierlane"), environment))
+            return false;
+        return waitUntil([&] { return markedPanel(server.display()).has_value(); }, timeout);
+    }
+
+    XServer server;
+    PrivateSessionBus bus;
+    ScreenReader reader{bus.address()};
+    QTemporaryDir home;
+    QProcess app;
+};
 
 // Runs an X tool to its end; its standard output, or none on failure.
 inline std::optional<QString> runXTool(const XServer& server, const QString& program, const QStringList& arguments)

@@ -10,8 +10,7 @@
 // follows them by their focus events), so the menu is worked with the
 // keyboard, as a keyboard user does: its order is fixed.
 
-#include "app/dbus/PrivateSessionBus.h"
-#include "app/x11/ScreenReaderSession.h"
+#include "app/x11/ShellOnXServer.h"
 #include "platform/StatusWindowRole.h"
 #include "platform/x11/RunningDock.h"
 #include "platform/x11/XServer.h"
@@ -19,12 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 #include <QRect>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <xcb/xcb.h>
 
@@ -212,34 +207,11 @@ private:
 
 class StatusItemX11Test : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(m_server.display().isEmpty()) << "Xvfb did not start";
-        ASSERT_FALSE(m_bus.address().isEmpty()) << "the session bus did not start";
-        ASSERT_TRUE(m_reader.running()) << "the accessibility bus did not start";
-        ASSERT_TRUE(m_home.isValid());
-        // A user who finished the welcome before.
-        const QString defaults = m_home.path() + QStringLiteral("/config/PierLane/defaults.ini");
-        QDir().mkpath(QFileInfo(defaults).path());
-        QSettings(defaults, QSettings::IniFormat).setValue(QStringLiteral("guidedOnboardingVersion"), 1);
-    }
-
-    void TearDown() override { stopGently(m_app); }
+    void SetUp() override { ASSERT_EQ(m_shell.missing(), ""); }
 
     void launch()
     {
-        QProcessEnvironment environment = m_server.environment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path() + QStringLiteral("/data"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/config"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.path() + QStringLiteral("/cache"));
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
-        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
-        ASSERT_TRUE(startQuietly(m_app, pierlane::testsupport::buildPath("pierlane"), environment));
-        ASSERT_TRUE(waitUntil([&] { return markedPanel(m_server.display()).has_value(); }, statusLaunchTimeout))
-            << "no dock window; exit " << m_app.exitCode();
+        ASSERT_TRUE(m_shell.launch({}, {}, statusLaunchTimeout)) << "no dock window; exit " << m_app.exitCode();
     }
 
     bool dockOnScreen() const { return markedPanel(m_server.display()).has_value(); }
@@ -292,11 +264,10 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !view.popupMenu().has_value(); }, 15000)) << "the menu stays open";
     }
 
-    XServer m_server;
-    PrivateSessionBus m_bus;
-    ScreenReader m_reader{m_bus.address()};
-    QTemporaryDir m_home;
-    QProcess m_app;
+    ScreenReadShell m_shell;
+    XServer& m_server = m_shell.server;
+    const ScreenReader& m_reader = m_shell.reader;
+    QProcess& m_app = m_shell.app;
 };
 
 } // namespace

@@ -1,24 +1,30 @@
 // The one-action utility faces in the running application on a real X
 // server, used as a person would: text copied by another X client (xclip),
 // the face clicked with the pointer (xdotool), the result read back from the
-// clipboard by another client.
-#include "app/dbus/PrivateSessionBus.h"
-#include "app/x11/ScreenReaderSession.h"
+// clipboard by another client, what the face says heard through the screen
+// reader. The sound faces talk to a private PulseAudio server; the downloads
+// face follows a folder of the test's temporary home.
+#include "app/x11/ShellOnXServer.h"
 #include "dock/model/DockStore.h"
+#include "platform/linux/SettingsUserDefaults.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
-#include "platform/x11/RunningDock.h"
-#include "platform/x11/XServer.h"
+#include "support/PrivateSoundServer.h"
 #include "support/TestEnvironment.h"
+#include "widgets/utility/DownloadsService.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QProcess>
-#include <QSettings>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
 
 #include <memory>
 
@@ -33,18 +39,13 @@ protected:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
             GTEST_SKIP() << "xclip is not installed (scripts/setup installs it)";
-        ASSERT_FALSE(m_server.display().isEmpty()) << "Xvfb did not start";
-        ASSERT_FALSE(m_bus.address().isEmpty()) << "the session bus did not start";
-        ASSERT_TRUE(m_reader.running()) << "the accessibility bus did not start";
-        ASSERT_TRUE(m_home.isValid());
-        const QString defaults = m_home.path() + QStringLiteral("/config/PierLane/defaults.ini");
-        QDir().mkpath(QFileInfo(defaults).path());
-        QSettings(defaults, QSettings::IniFormat).setValue(QStringLiteral("guidedOnboardingVersion"), 1);
+        ASSERT_EQ(m_shell.missing(), "");
     }
 
     void TearDown() override
     {
-        stopGently(m_app);
+        // The application goes first: it may hold the clipboard.
+        stopGently(m_shell.app);
         for (QProcess* owner : m_clipboardOwners) {
             stopGently(*owner);
             delete owner;
@@ -60,7 +61,7 @@ protected:
         DockStore::Environment environment;
         environment.defaults = &defaults;
         environment.systemDock = &systemDock;
-        DockStore store(false, m_home.path() + QStringLiteral("/data/PierLane/configuration.json"), environment);
+        DockStore store(false, m_shell.homePath(QStringLiteral("data/PierLane/configuration.json")), environment);
         DockConfiguration configuration = store.configuration();
         configuration.widgets.clear();
         for (WidgetKind kind : kinds)
@@ -69,20 +70,9 @@ protected:
         store.save();
     }
 
-    void launch()
+    void launch(const QProcessEnvironment& extra = {})
     {
-        QProcessEnvironment environment = m_server.environment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path() + QStringLiteral("/data"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/config"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.path() + QStringLiteral("/cache"));
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
-        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
-        ASSERT_TRUE(startQuietly(m_app, buildPath("pierlane"), environment));
-        ASSERT_TRUE(waitUntil([&] { return markedPanel(m_server.display()).has_value(); }, 30000))
-            << "no dock window; exit " << m_app.exitCode();
+        ASSERT_TRUE(m_shell.launch({}, extra)) << "no dock window; exit " << m_shell.app.exitCode();
     }
 
     // Another X client owns the clipboard with `text`, as after a copy in
@@ -91,7 +81,7 @@ protected:
     {
         auto* owner = new QProcess;
         m_clipboardOwners.append(owner);
-        owner->setProcessEnvironment(m_server.environment());
+        owner->setProcessEnvironment(m_shell.server.environment());
         owner->setStandardOutputFile(QProcess::nullDevice());
         owner->setStandardErrorFile(QProcess::nullDevice());
         owner->start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
@@ -102,39 +92,106 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return pasted() == text; }, 10000)) << "the copy did not reach the clipboard";
     }
 
-    // What another application pastes now.
-    std::optional<QString> pasted() const
+    // What another application pastes now, as `type`.
+    std::optional<QByteArray> pastedAs(const QString& type) const
     {
         QProcess reader;
-        reader.setProcessEnvironment(m_server.environment());
+        reader.setProcessEnvironment(m_shell.server.environment());
         reader.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                               QStringLiteral("clipboard")});
+                                               QStringLiteral("clipboard"), QStringLiteral("-t"), type});
         if (!reader.waitForFinished(10000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
             return std::nullopt;
-        return QString::fromUtf8(reader.readAllStandardOutput());
+        return reader.readAllStandardOutput();
+    }
+
+    std::optional<QString> pasted() const
+    {
+        const std::optional<QByteArray> text = pastedAs(QStringLiteral("UTF8_STRING"));
+        if (!text)
+            return std::nullopt;
+        return QString::fromUtf8(*text);
+    }
+
+    // Clicks at (x, y) of the screen with the pointer, as often as asked
+    // (a synchronous move to where the pointer already is would wait for
+    // ever, so the pointer comes from beside the point).
+    bool clickAt(const QPoint& point) const
+    {
+        return movePointerLikeAMouse(m_shell.server, point.x(), point.y())
+            && runXTool(m_shell.server, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")})
+                   .has_value();
+    }
+
+    // Where the control the screen reader knows by `name` is on the screen.
+    std::optional<QRect> find(const QString& name) const
+    {
+        std::optional<QRect> where;
+        waitUntil([&] { return (where = m_shell.reader.where(name)).has_value(); }, 20000);
+        return where;
     }
 
     // Clicks the control the screen reader knows by `name` with the pointer.
     bool clickOn(const QString& name) const
     {
-        std::optional<QRect> where;
-        if (!waitUntil([&] { return (where = m_reader.where(name)).has_value(); }, 20000))
-            return false;
-        const QPoint centre = where->center();
-        QProcess tool;
-        tool.setProcessEnvironment(m_server.environment());
-        tool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                               QString::number(centre.x()), QString::number(centre.y()),
-                                               QStringLiteral("click"), QStringLiteral("1")});
-        return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+        const std::optional<QRect> where = find(name);
+        return where && clickAt(where->center());
     }
 
-    XServer m_server;
-    PrivateSessionBus m_bus;
-    ScreenReader m_reader{m_bus.address()};
-    QTemporaryDir m_home;
-    QProcess m_app;
+    bool hears(const QString& text, int timeout = 15000) const
+    {
+        return waitUntil([&] { return m_shell.reader.hears(text); }, timeout);
+    }
+
+    std::string heard() const { return m_shell.reader.heard().join(QLatin1Char('\n')).toStdString(); }
+
+    ScreenReadShell m_shell;
     QList<QProcess*> m_clipboardOwners;
+};
+
+// The first percentage pactl prints for the default output.
+std::optional<int> sinkPercent(const PrivateSoundServer& server)
+{
+    static const QRegularExpression percent(QStringLiteral("(\\d+)%"));
+    const QRegularExpressionMatch match =
+        percent.match(server.pactl({QStringLiteral("get-sink-volume"), QStringLiteral("@DEFAULT_SINK@")}));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toInt();
+}
+
+// A window of one solid colour that another client keeps on the screen,
+// above the others and out of the window manager's hands.
+class SolidXWindow {
+public:
+    SolidXWindow(const QString& display, const QRect& frame, quint32 rgb)
+        : m_connection(xcb_connect(display.toLocal8Bit().constData(), nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        const quint32 values[] = {rgb, 1};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, int16_t(frame.x()),
+                          int16_t(frame.y()), uint16_t(frame.width()), uint16_t(frame.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
+    ~SolidXWindow()
+    {
+        if (m_window != 0)
+            xcb_destroy_window(m_connection, m_window);
+        xcb_disconnect(m_connection);
+    }
+    SolidXWindow(const SolidXWindow&) = delete;
+    SolidXWindow& operator=(const SolidXWindow&) = delete;
+
+    bool shown() const { return m_window != 0; }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_window = 0;
 };
 
 } // namespace
@@ -150,10 +207,159 @@ TEST_F(UtilityFacesX11Test, ClickedFacesTransformWhatAnotherApplicationCopied)
     // what it did.
     EXPECT_TRUE(waitUntil([&] { return pasted() == QStringLiteral("SHOUT THIS"); }, 10000))
         << pasted().value_or(QStringLiteral("(nothing)")).toStdString();
-    EXPECT_TRUE(waitUntil([&] { return m_reader.hears(QStringLiteral("Uppercased")); }, 10000));
+    EXPECT_TRUE(hears(QStringLiteral("Uppercased")));
 
     copyElsewhere(QStringLiteral("three small words"));
     ASSERT_TRUE(clickOn(QStringLiteral("Word count")));
-    EXPECT_TRUE(waitUntil([&] { return m_reader.hears(QStringLiteral("3 words \u00b7 17 chars")); }, 10000));
+    EXPECT_TRUE(hears(QStringLiteral("3 words \u00b7 17 chars")));
     EXPECT_EQ(pasted(), QStringLiteral("three small words")) << "counting leaves the clipboard alone";
+}
+
+TEST_F(UtilityFacesX11Test, TheQRCodeOnTheClipboardReadsBackAsTheCopiedText)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
+        GTEST_SKIP() << "zbarimg is not installed (zbar-tools)";
+    plantDock({WidgetKind::qrCode});
+    launch();
+
+    const QString text = QStringLiteral("Meet at the pier at noon");
+    copyElsewhere(text);
+    ASSERT_TRUE(clickOn(QStringLiteral("QR from clip"))) << "no QR face on screen";
+
+    // Another application pastes a picture now, and a barcode reader reads
+    // the copied text out of it.
+    std::optional<QByteArray> png;
+    ASSERT_TRUE(waitUntil([&] {
+        png = pastedAs(QStringLiteral("image/png"));
+        return png && png->startsWith("\x89PNG");
+    }, 15000)) << "no PNG on the clipboard";
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString file = scratch.filePath(QStringLiteral("code.png"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(*png);
+    }
+    QProcess reader;
+    reader.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), file});
+    ASSERT_TRUE(reader.waitForFinished(20000));
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(), text);
+}
+
+TEST_F(UtilityFacesX11Test, TheSoundFacesMoveThePrivateServerAndKeepTheirStateWhenItIsGone)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
+        GTEST_SKIP() << "pulseaudio and pactl are needed (scripts/setup installs them)";
+    PrivateSoundServer sound;
+    ASSERT_TRUE(sound.ready()) << "the private PulseAudio server did not start";
+    sound.pactl({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"), QStringLiteral("30%")});
+    ASSERT_EQ(sinkPercent(sound), 30);
+
+    plantDock({WidgetKind::volume, WidgetKind::muteMic});
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("PULSE_SERVER"), sound.address());
+    launch(extra);
+
+    // Clicks towards the slider's loud end raise the server's level; clicks
+    // towards its quiet end lower it again.
+    const std::optional<QRect> slider = find(QStringLiteral("Output volume"));
+    ASSERT_TRUE(slider.has_value()) << heard();
+    const QPoint loud(slider->right() - 2, slider->center().y());
+    const QPoint quiet(slider->left() + 2, slider->center().y());
+    int raised = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        if (!clickAt(loud))
+            return false;
+        raised = sinkPercent(sound).value_or(0);
+        return raised > 30;
+    }, 20000)) << "the server's level stays " << sinkPercent(sound).value_or(-1);
+    ASSERT_TRUE(waitUntil([&] {
+        if (!clickAt(quiet))
+            return false;
+        return sinkPercent(sound).value_or(100) < raised;
+    }, 20000)) << "the server's level stays " << sinkPercent(sound).value_or(-1);
+
+    // The microphone: muted on the server by a click, as the face then says.
+    ASSERT_TRUE(clickOn(QStringLiteral("Mic live"))) << heard();
+    ASSERT_TRUE(hears(QStringLiteral("Mic muted"))) << heard();
+    EXPECT_EQ(sound.pactl({QStringLiteral("get-source-mute"), QStringLiteral("@DEFAULT_SOURCE@")}).trimmed(),
+              QStringLiteral("Mute: yes"));
+
+    // With the server gone a click changes nothing it cannot, and says so.
+    sound.stop();
+    ASSERT_TRUE(clickOn(QStringLiteral("Mic muted")));
+    EXPECT_TRUE(hears(QStringLiteral("Could not change the microphone"))) << heard();
+    EXPECT_TRUE(m_shell.reader.hears(QStringLiteral("Mic muted"))) << "the face keeps the state the server had";
+    EXPECT_FALSE(m_shell.reader.hears(QStringLiteral("Mic live")));
+}
+
+TEST_F(UtilityFacesX11Test, TheDownloadsFaceFollowsItsFolderUntilTheFolderIsGone)
+{
+    // The folder lives in the test's temporary home; the face was pointed at
+    // it before, as the stored choice says.
+    const QString folder = m_shell.homePath(QStringLiteral("Downloads"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        const std::optional<DownloadsFolderBookmark> bookmark = DownloadsFolderBookmark::make(folder);
+        ASSERT_TRUE(bookmark.has_value());
+        QDir().mkpath(m_shell.homePath(QStringLiteral("config/PierLane")));
+        SettingsUserDefaults defaults(m_shell.homePath(QStringLiteral("config/PierLane/defaults.ini")));
+        defaults.setValue(DownloadsService::bookmarkKey, bookmark->toData());
+    }
+    plantDock({WidgetKind::downloads});
+    launch();
+    ASSERT_TRUE(hears(DownloadsService::emptyStatus)) << heard();
+
+    struct Step {
+        const char* what;
+        std::function<bool()> act;
+        QString title;
+        QString status;
+    };
+    const QString report = folder + QStringLiteral("/report.pdf");
+    const QString summary = folder + QStringLiteral("/summary.pdf");
+    const Step steps[] = {
+        {"created", [&] {
+             QFile file(report);
+             return file.open(QIODevice::WriteOnly) && file.write("pdf") == 3;
+         },
+         QStringLiteral("report.pdf"), DownloadsService::countStatus(1)},
+        {"renamed", [&] { return QFile::rename(report, summary); }, QStringLiteral("summary.pdf"),
+         DownloadsService::countStatus(1)},
+        {"deleted", [&] { return QFile::remove(summary); }, QString(), DownloadsService::emptyStatus},
+        {"folder deleted", [&] { return QDir(folder).removeRecursively(); }, QString(),
+         DownloadsService::unavailableStatus},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(step.act());
+        if (!step.title.isEmpty()) {
+            EXPECT_TRUE(hears(step.title)) << heard();
+        }
+        EXPECT_TRUE(hears(step.status)) << heard();
+    }
+    // Gone files are gone from the face too.
+    EXPECT_FALSE(m_shell.reader.hears(QStringLiteral("summary.pdf")));
+    EXPECT_FALSE(m_shell.reader.hears(QStringLiteral("report.pdf"))) << "a renamed file went by its new name";
+}
+
+TEST_F(UtilityFacesX11Test, TheColourSamplerCopiesThePixelClickedOnTheScreen)
+{
+    plantDock({WidgetKind::colorDrop});
+    launch();
+    // A patch of one known colour, away from the dock at the bottom.
+    SolidXWindow patch(m_shell.server.display(), QRect(100, 100, 200, 200), 0x3366CC);
+    ASSERT_TRUE(patch.shown());
+
+    ASSERT_TRUE(clickOn(QStringLiteral("Drop a color"))) << heard();
+    // The sampler covers the screen with a still of it; a click in the patch
+    // picks its colour (a click before the sampler shows lands on the patch
+    // and does nothing).
+    EXPECT_TRUE(waitUntil([&] {
+        return clickAt(QPoint(200, 200)) && pasted() == QStringLiteral("#3366CC");
+    }, 20000)) << pasted().value_or(QStringLiteral("(nothing)")).toStdString();
+    EXPECT_TRUE(hears(QStringLiteral("#3366CC"))) << heard();
 }
