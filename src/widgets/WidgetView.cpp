@@ -13,6 +13,7 @@
 #include "widgets/DeskToolLaunchWidget.h"
 #include "widgets/DownloadsWidget.h"
 #include "widgets/FileShelfCounter.h"
+#include "widgets/FolderWidget.h"
 #include "widgets/FocusWidget.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/UtilityOwnFaces.h"
@@ -135,7 +136,12 @@ void WidgetView::setContentConfiguration(const std::optional<DockConfiguration>&
     refreshFeedback();
 }
 
-void WidgetView::setContentTarget(const std::optional<DockContentTarget>& target) { m_contentTarget = target; }
+void WidgetView::setContentTarget(const std::optional<DockContentTarget>& target)
+{
+    m_contentTarget = target;
+    if (auto* folder = qobject_cast<FolderWidget*>(m_faceView))
+        folder->setContentTarget(target);
+}
 
 void WidgetView::setEnvironment(const WidgetEnvironment& environment)
 {
@@ -160,6 +166,8 @@ void WidgetView::passEnvironment()
     passOwnUtilityEnvironment(m_faceView, m_environment);
     if (auto* calendar = qobject_cast<CalendarEventFaceHost*>(m_faceView))
         calendar->setEnvironment(m_environment);
+    if (auto* folder = qobject_cast<FolderWidget*>(m_faceView))
+        folder->setEnvironment(m_environment);
     if (auto* focus = qobject_cast<FocusWidget*>(m_faceView))
         focus->setEnvironment(m_environment);
     if (auto* clock = qobject_cast<ClockWidget*>(m_faceView))
@@ -230,6 +238,11 @@ void WidgetView::buildFace()
                                                    current.preview, this);
         calendar->setEnvironment(m_environment);
         m_faceView = calendar;
+    } else if (m_widget.kind == WidgetKind::folder) {
+        auto* folder = new FolderWidget(m_store, m_widget, current.metrics.value_or(metrics()), this);
+        folder->setContentTarget(m_contentTarget);
+        folder->setEnvironment(m_environment);
+        m_faceView = folder;
     }
     placeFace();
 }
