@@ -8,12 +8,13 @@
 #include "foundation/Json.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
-#include "widgets/CalendarEventFaceHost.h"
+#include "widgets/FolderWidget.h"
+#include "widgets/LiveCalendarWidget.h"
+#include "widgets/LiveRemindersWidget.h"
 #include "widgets/ClockWidget.h"
 #include "widgets/DeskToolLaunchWidget.h"
 #include "widgets/DownloadsWidget.h"
 #include "widgets/FileShelfCounter.h"
-#include "widgets/FolderWidget.h"
 #include "widgets/FocusWidget.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/UtilityOwnFaces.h"
@@ -164,8 +165,10 @@ void WidgetView::passEnvironment()
     if (auto* utility = qobject_cast<UtilityWidgetFace*>(m_faceView))
         utility->setEnvironment(m_environment);
     passOwnUtilityEnvironment(m_faceView, m_environment);
-    if (auto* calendar = qobject_cast<CalendarEventFaceHost*>(m_faceView))
+    if (auto* calendar = qobject_cast<LiveCalendarWidget*>(m_faceView))
         calendar->setEnvironment(m_environment);
+    if (auto* reminders = qobject_cast<LiveRemindersWidget*>(m_faceView))
+        reminders->setEnvironment(m_environment);
     if (auto* folder = qobject_cast<FolderWidget*>(m_faceView))
         folder->setEnvironment(m_environment);
     if (auto* focus = qobject_cast<FocusWidget*>(m_faceView))
@@ -234,10 +237,15 @@ void WidgetView::buildFace()
         m_faceView = makeOwnUtilityFace(*utility, m_store.utilities(), *current.metrics, this);
         passOwnUtilityEnvironment(m_faceView, m_environment);
     } else if (m_widget.kind == WidgetKind::calendar && current.metrics) {
-        auto* calendar = new CalendarEventFaceHost(current.preview ? nullptr : m_store.calendar(), *current.metrics,
-                                                   current.preview, this);
+        auto* calendar = new LiveCalendarWidget(current.preview ? nullptr : m_store.calendar(), *current.metrics,
+                                                current.preview, this);
         calendar->setEnvironment(m_environment);
         m_faceView = calendar;
+    } else if (m_widget.kind == WidgetKind::reminders && current.metrics) {
+        auto* reminders = new LiveRemindersWidget(current.preview ? nullptr : m_store.calendar(), *current.metrics,
+                                                  current.preview, this);
+        reminders->setEnvironment(m_environment);
+        m_faceView = reminders;
     } else if (m_widget.kind == WidgetKind::folder) {
         auto* folder = new FolderWidget(m_store, m_widget, current.metrics.value_or(metrics()), this);
         folder->setContentTarget(m_contentTarget);
