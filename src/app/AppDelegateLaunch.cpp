@@ -14,6 +14,7 @@
 #include "dock/apps/NativeDockPeek.h"
 #include "dock/model/RunningAppsService.h"
 #include "dock/model/DockStore.h"
+#include "dock/model/FolderPins.h"
 #include "dock/apps/DockMotionTrace.h"
 #include "dock/model/DockSurfacePreferences.h"
 #include "dock/view/DockSurfaceView.h"
@@ -35,6 +36,7 @@
 #include "settings/SettingsNavigation.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -98,6 +100,22 @@ void AppDelegate::applicationDidFinishLaunching()
     };
     // "Add files…" and choosing an application.
     m_store->runOpenPanel = [](const OpenPanelRequest& request) { return OpenPanel::run(request); };
+    // The folder widget's chooser: folders only, one item, in no window.
+    m_store->folders()->folderChooser = [](const QUuid&, std::function<void(std::optional<QString>)> answer) {
+        auto* dialog = new QFileDialog(nullptr, FolderPins::chooserTitle);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        dialog->setLabelText(QFileDialog::Accept, FolderPins::chooserPrompt);
+        QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer](int result) {
+            const QStringList chosen = dialog->selectedFiles();
+            if (result == QDialog::Accepted && !chosen.isEmpty())
+                answer(chosen.first());
+            else
+                answer(std::nullopt);
+        });
+        dialog->open();
+    };
 
     // 7. The dock panel.
     step(QStringLiteral("launch dock panel"));

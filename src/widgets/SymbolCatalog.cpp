@@ -496,6 +496,8 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("arrow.up.left.and.arrow.down.right"), QStringLiteral("view-fullscreen-symbolic")},
         {QStringLiteral("cloud.sun"), QStringLiteral("weather-few-clouds-symbolic")},
         {QStringLiteral("folder"), QStringLiteral("folder-symbolic")},
+        {QStringLiteral("folder.fill"), QStringLiteral("folder-symbolic")},
+        {QStringLiteral("video.fill"), QStringLiteral("camera-video-symbolic")},
         {QStringLiteral("trash.fill"), QStringLiteral("user-trash-full-symbolic")},
         {QStringLiteral("questionmark.circle.fill"), QStringLiteral("dialog-question-symbolic")},
         {QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("text-x-generic-symbolic")},

@@ -8,7 +8,9 @@
 #include "foundation/Json.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
-#include "widgets/CalendarEventFaceHost.h"
+#include "widgets/FolderWidget.h"
+#include "widgets/LiveCalendarWidget.h"
+#include "widgets/LiveRemindersWidget.h"
 #include "widgets/ClockWidget.h"
 #include "widgets/DeskToolLaunchWidget.h"
 #include "widgets/DownloadsWidget.h"
@@ -135,7 +137,12 @@ void WidgetView::setContentConfiguration(const std::optional<DockConfiguration>&
     refreshFeedback();
 }
 
-void WidgetView::setContentTarget(const std::optional<DockContentTarget>& target) { m_contentTarget = target; }
+void WidgetView::setContentTarget(const std::optional<DockContentTarget>& target)
+{
+    m_contentTarget = target;
+    if (auto* folder = qobject_cast<FolderWidget*>(m_faceView))
+        folder->setContentTarget(target);
+}
 
 void WidgetView::setEnvironment(const WidgetEnvironment& environment)
 {
@@ -158,8 +165,12 @@ void WidgetView::passEnvironment()
     if (auto* utility = qobject_cast<UtilityWidgetFace*>(m_faceView))
         utility->setEnvironment(m_environment);
     passOwnUtilityEnvironment(m_faceView, m_environment);
-    if (auto* calendar = qobject_cast<CalendarEventFaceHost*>(m_faceView))
+    if (auto* calendar = qobject_cast<LiveCalendarWidget*>(m_faceView))
         calendar->setEnvironment(m_environment);
+    if (auto* reminders = qobject_cast<LiveRemindersWidget*>(m_faceView))
+        reminders->setEnvironment(m_environment);
+    if (auto* folder = qobject_cast<FolderWidget*>(m_faceView))
+        folder->setEnvironment(m_environment);
     if (auto* focus = qobject_cast<FocusWidget*>(m_faceView))
         focus->setEnvironment(m_environment);
     if (auto* clock = qobject_cast<ClockWidget*>(m_faceView))
@@ -227,10 +238,20 @@ void WidgetView::buildFace()
         m_faceView = makeOwnUtilityFace(*utility, m_store.utilities(), *current.metrics, this);
         passOwnUtilityEnvironment(m_faceView, m_environment);
     } else if (m_widget.kind == WidgetKind::calendar && current.metrics) {
-        auto* calendar = new CalendarEventFaceHost(current.preview ? nullptr : m_store.calendar(), *current.metrics,
-                                                   current.preview, this);
+        auto* calendar = new LiveCalendarWidget(current.preview ? nullptr : m_store.calendar(), *current.metrics,
+                                                current.preview, this);
         calendar->setEnvironment(m_environment);
         m_faceView = calendar;
+    } else if (m_widget.kind == WidgetKind::reminders && current.metrics) {
+        auto* reminders = new LiveRemindersWidget(current.preview ? nullptr : m_store.calendar(), *current.metrics,
+                                                  current.preview, this);
+        reminders->setEnvironment(m_environment);
+        m_faceView = reminders;
+    } else if (m_widget.kind == WidgetKind::folder) {
+        auto* folder = new FolderWidget(m_store, m_widget, current.metrics.value_or(metrics()), this);
+        folder->setContentTarget(m_contentTarget);
+        folder->setEnvironment(m_environment);
+        m_faceView = folder;
     }
     placeFace();
 }

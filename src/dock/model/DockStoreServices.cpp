@@ -87,9 +87,7 @@ void DockStore::stopServices()
     m_downloads->stopWatching();
     m_utilities->stop();
 
-    const QList<QUuid> pinned = m_folders->urls().keys();
-    for (const QUuid& widgetID : pinned)
-        m_folders->release(widgetID);
+    m_folders->releaseAll();
 
     if (m_tokenUsage->isActive()) {
         m_tokenUsage->setActive(false);

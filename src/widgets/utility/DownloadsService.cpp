@@ -30,26 +30,6 @@ qint64 downloadsModificationMilliseconds(const struct stat& status)
     return qint64(status.st_mtim.tv_sec) * 1000 + qint64(status.st_mtim.tv_nsec) / 1000000;
 }
 
-std::optional<QString> downloadsJsonText(const QJsonObject& object, const char* key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
-}
-
-std::optional<quint64> downloadsJsonNumberText(const QJsonObject& object, const char* key)
-{
-    const std::optional<QString> text = downloadsJsonText(object, key);
-    if (!text)
-        return std::nullopt;
-    bool ok = false;
-    const quint64 number = text->toULongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return number;
-}
-
 } // namespace
 
 // ---- RecentDownload ----
@@ -57,52 +37,6 @@ std::optional<quint64> downloadsJsonNumberText(const QJsonObject& object, const 
 QDateTime RecentDownload::distantPast() { return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC); }
 
 QString RecentDownload::fileName() const { return url.fileName(); }
-
-// ---- DownloadsFolderBookmark ----
-
-QByteArray DownloadsFolderBookmark::toData() const
-{
-    QJsonObject object;
-    object.insert(QStringLiteral("path"), path);
-    // As text: a device or inode number may not fit a JSON number exactly.
-    object.insert(QStringLiteral("device"), QString::number(device));
-    object.insert(QStringLiteral("inode"), QString::number(inode));
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-std::optional<DownloadsFolderBookmark> DownloadsFolderBookmark::fromData(const QByteArray& data)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    const QJsonObject object = document.object();
-    const std::optional<QString> path = downloadsJsonText(object, "path");
-    const std::optional<quint64> device = downloadsJsonNumberText(object, "device");
-    const std::optional<quint64> inode = downloadsJsonNumberText(object, "inode");
-    if (!path || !device || !inode || !QDir::isAbsolutePath(*path))
-        return std::nullopt;
-    return DownloadsFolderBookmark{*path, *device, *inode};
-}
-
-std::optional<DownloadsFolderBookmark> DownloadsFolderBookmark::make(const QString& path)
-{
-    if (path.isEmpty())
-        return std::nullopt;
-    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
-    struct stat status;
-    if (::stat(QFile::encodeName(absolute).constData(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return std::nullopt;
-    return DownloadsFolderBookmark{absolute, quint64(status.st_dev), quint64(status.st_ino)};
-}
-
-DownloadsFolderBookmark::Resolution DownloadsFolderBookmark::resolve() const
-{
-    const std::optional<DownloadsFolderBookmark> now = make(path);
-    if (!now)
-        return Resolution::gone;
-    return now->device == device && now->inode == inode ? Resolution::current : Resolution::stale;
-}
 
 // ---- DownloadsService ----
 

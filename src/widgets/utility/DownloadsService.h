@@ -12,6 +12,7 @@
 // stop is dropped.
 
 #include "platform/DirectoryWatcher.h"
+#include "platform/FolderBookmark.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -43,23 +44,8 @@ struct RecentDownload {
     friend bool operator==(const RecentDownload&, const RecentDownload&) = default;
 };
 
-// Where the chosen folder is found again: its path and the identity of the
-// folder that was there when it was chosen.
-struct DownloadsFolderBookmark {
-    QString path;
-    quint64 device = 0;
-    quint64 inode = 0;
-
-    QByteArray toData() const;
-    static std::optional<DownloadsFolderBookmark> fromData(const QByteArray& data);
-    // The bookmark of the folder at `path` now; none when it is no folder.
-    static std::optional<DownloadsFolderBookmark> make(const QString& path);
-
-    enum class Resolution { gone, current, stale };
-    // Whether the path still leads to the same folder.
-    Resolution resolve() const;
-    friend bool operator==(const DownloadsFolderBookmark&, const DownloadsFolderBookmark&) = default;
-};
+// Where the chosen folder is found again.
+using DownloadsFolderBookmark = FolderBookmark;
 
 // What the service takes from the outside; every member left empty uses the
 // system's own.
