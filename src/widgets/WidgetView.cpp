@@ -236,7 +236,11 @@ void WidgetView::buildFace()
         passOwnUtilityEnvironment(m_faceView, m_environment);
     } else if (current.name == QLatin1String("LiveMediaWidget") && current.metrics) {
         auto* media = new LiveMediaWidget(m_store.nowPlaying(), *current.metrics, m_width,
-                                          [this](bool active) { WidgetContent::hold(m_store, m_widget.id, active); },
+                                          // By value: the face may let go while the frame is
+                                          // being torn down.
+                                          [&store = m_store, id = m_widget.id](bool active) {
+                                              WidgetContent::hold(store, id, active);
+                                          },
                                           this);
         media->setEnvironment(m_environment);
         m_faceView = media;

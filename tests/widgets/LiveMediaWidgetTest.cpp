@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace pierlane;
 using namespace pierlane::testsupport;
 
@@ -236,6 +238,33 @@ TEST_F(LiveMediaWidgetTest, FrameBuildsTheLiveFaceAndRoutesItsHoldToTheStore)
     // Taps on the face's buttons reach the store's one service.
     face->transport()->nextControl()->click();
     EXPECT_EQ(store->nowPlaying()->requestedCommands(), QList<int>{NowPlayingService::nextTrack});
+}
+
+TEST_F(LiveMediaWidgetTest, AHeldPositionLineLetsGoWhenItGoesAway)
+{
+    struct Case {
+        const char* name;
+        std::function<void(std::unique_ptr<WidgetView>&)> removeIt;
+    };
+    const Case cases[] = {
+        {"the item ends", [this](std::unique_ptr<WidgetView>&) { store->nowPlaying()->setItem(std::nullopt); }},
+        {"the duration goes",
+         [this](std::unique_ptr<WidgetView>&) {
+             store->nowPlaying()->setItem(mediaTestItem(QStringLiteral("Song"), QStringLiteral("Band"), 0));
+         }},
+        {"the frame is removed", [](std::unique_ptr<WidgetView>& view) { view.reset(); }},
+    };
+    for (const Case& c : cases) {
+        store->nowPlaying()->setItem(mediaTestItem(QStringLiteral("Song"), QStringLiteral("Band"), 240));
+        auto view = std::make_unique<WidgetView>(*store, DockWidget::create(WidgetKind::music), 300, 80.0);
+        auto* face = qobject_cast<LiveMediaWidget*>(view->faceView());
+        ASSERT_NE(face, nullptr) << c.name;
+        ASSERT_NE(face->scrubber(), nullptr) << c.name;
+        QTest::mousePress(face->scrubber(), Qt::LeftButton);
+        ASSERT_TRUE(store->hasDockInteraction()) << c.name;
+        c.removeIt(view);
+        EXPECT_FALSE(store->hasDockInteraction()) << c.name;
+    }
 }
 
 TEST_F(LiveMediaWidgetTest, PreviewStoreGetsTheSampleFaceThatFlipsOnlyItsFlag)
