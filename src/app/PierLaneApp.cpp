@@ -2,6 +2,7 @@
 #include "platform/SystemAppearance.h"
 
 #include "app/AppDelegate.h"
+#include "app/CurrentDockRender.h"
 #include "platform/TerminationSignals.h"
 
 #include "platform/SystemDockRecovery.h"
@@ -218,6 +219,14 @@ int PierLaneApp::run(int argc, char* argv[])
         // The dock runs on this session's X display: the capture reads it.
         X11ScreenCapture screen;
         return DockCapture::run(request.location, screen);
+    }
+    if (request.mode == LaunchMode::renderCurrentDock) {
+        // Draws offscreen: the application object only sets up the windowing
+        // system; no window is shown and its event loop never runs.
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("PierLane"));
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        return CurrentDockRender::run(request.location.toLocalFile());
     }
     // Before any application object: the report starts no user interface.
     if (request.mode == LaunchMode::permissionDiagnostics)

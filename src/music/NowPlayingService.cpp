@@ -31,6 +31,44 @@ void NowPlayingService::setStatus(const QString& status)
     emit statusChanged();
 }
 
+void NowPlayingService::setArtwork(const QImage& artwork)
+{
+    if (artwork.isNull() && m_artwork.isNull())
+        return;
+    if (artwork == m_artwork)
+        return;
+    m_artwork = artwork;
+    emit artworkChanged();
+}
+
+void NowPlayingService::setCommandPending(bool pending)
+{
+    if (pending == m_commandPending)
+        return;
+    m_commandPending = pending;
+    emit commandPendingChanged();
+}
+
+void NowPlayingService::command(int command)
+{
+    if (!m_item || m_commandPending)
+        return;
+    switch (command) {
+    case play:
+    case pause:
+    case nextTrack:
+    case previousTrack:
+        break;
+    case toggle:
+        command = m_item->isPlaying() ? pause : play;
+        break;
+    default:
+        return;
+    }
+    m_requestedCommands.append(command);
+    emit commandRequested(command);
+}
+
 void NowPlayingService::start()
 {
     if (m_running)

@@ -16,6 +16,9 @@
 #include "widgets/DownloadsWidget.h"
 #include "widgets/FileShelfCounter.h"
 #include "widgets/FocusWidget.h"
+#include "widgets/LiveMediaWidget.h"
+#include "widgets/MediaWidget.h"
+#include "widgets/RemindersWidget.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/UtilityOwnFaces.h"
 #include "widgets/UtilityWidgetFace.h"
@@ -175,6 +178,12 @@ void WidgetView::passEnvironment()
         focus->setEnvironment(m_environment);
     if (auto* clock = qobject_cast<ClockWidget*>(m_faceView))
         clock->setEnvironment(m_environment);
+    if (auto* media = qobject_cast<LiveMediaWidget*>(m_faceView))
+        media->setEnvironment(m_environment);
+    if (auto* sampleMedia = qobject_cast<MediaWidget*>(m_faceView))
+        sampleMedia->setEnvironment(m_environment);
+    if (auto* sampleReminders = qobject_cast<RemindersWidget*>(m_faceView))
+        sampleReminders->setEnvironment(m_environment);
 }
 
 void WidgetView::setAmbientTint(const std::optional<WidgetAmbientTint>& tint)
@@ -237,6 +246,24 @@ void WidgetView::buildFace()
         // A utility face with a layout of its own.
         m_faceView = makeOwnUtilityFace(*utility, m_store.utilities(), *current.metrics, this);
         passOwnUtilityEnvironment(m_faceView, m_environment);
+    } else if (current.name == QLatin1String("LiveMediaWidget") && current.metrics) {
+        auto* media = new LiveMediaWidget(m_store.nowPlaying(), *current.metrics, m_width,
+                                          // By value: the face may let go while the frame is
+                                          // being torn down.
+                                          [&store = m_store, id = m_widget.id](bool active) {
+                                              WidgetContent::hold(store, id, active);
+                                          },
+                                          this);
+        media->setEnvironment(m_environment);
+        m_faceView = media;
+    } else if (current.name == QLatin1String("MediaWidget") && current.metrics) {
+        auto* sampleMedia = new MediaWidget(m_store, *current.metrics, m_width, this);
+        sampleMedia->setEnvironment(m_environment);
+        m_faceView = sampleMedia;
+    } else if (current.name == QLatin1String("RemindersWidget") && current.metrics) {
+        auto* sampleReminders = new RemindersWidget(m_store, *current.metrics, this);
+        sampleReminders->setEnvironment(m_environment);
+        m_faceView = sampleReminders;
     } else if (m_widget.kind == WidgetKind::calendar && current.metrics) {
         auto* calendar = new LiveCalendarWidget(current.preview ? nullptr : m_store.calendar(), *current.metrics,
                                                 current.preview, this);
@@ -279,6 +306,8 @@ void WidgetView::setWidgetWidth(double width)
         controls->setWidgetWidth(width);
     if (auto* apps = qobject_cast<AppsWidget*>(m_faceView))
         apps->setWidgetWidth(width);
+    if (auto* media = qobject_cast<LiveMediaWidget*>(m_faceView))
+        media->setWidgetWidth(width);
     placeFace();
     syncShadow();
     update();

@@ -51,6 +51,7 @@ const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = [] {
         WidgetKind::apps,           WidgetKind::downloads,
         WidgetKind::calendar,       WidgetKind::focus,          WidgetKind::clock,
         WidgetKind::reminders,      WidgetKind::folder,
+        WidgetKind::music,
     };
     // Every utility row, those with layouts of their own too; on a live dock
     // the clipboard kind is the clipboard history's.
@@ -167,8 +168,9 @@ TEST_F(WidgetContentTest, KindsStillWithoutAFaceOfTheirOwnDrawTheStandInSymbolAn
     for (bool preview : {false, true}) {
         auto store = makeStore(preview);
         for (WidgetKind kind : allCases<WidgetKind>()) {
-            // A preview store draws the clipboard kind's utility face.
-            if (hasAFaceOfItsOwn(kind) || (preview && kind == WidgetKind::clipboard))
+            // A preview store draws the clipboard kind's utility face and
+            // the sample reminders face.
+            if (hasAFaceOfItsOwn(kind) || (preview && (kind == WidgetKind::clipboard || kind == WidgetKind::reminders)))
                 continue;
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " in a live store"));
             WidgetView view(*store, widgetOf(kind), defaultWidth(kind), 88.0);
