@@ -19,6 +19,7 @@
 #include "widgets/LiveMediaWidget.h"
 #include "widgets/MediaWidget.h"
 #include "widgets/RemindersWidget.h"
+#include "widgets/WeatherWidget.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/UtilityOwnFaces.h"
 #include "widgets/UtilityWidgetFace.h"
@@ -184,6 +185,10 @@ void WidgetView::passEnvironment()
         sampleMedia->setEnvironment(m_environment);
     if (auto* sampleReminders = qobject_cast<RemindersWidget*>(m_faceView))
         sampleReminders->setEnvironment(m_environment);
+    if (auto* weather = qobject_cast<WeatherWidgetFace*>(m_faceView))
+        weather->setEnvironment(m_environment);
+    if (auto* liveWeather = qobject_cast<LiveWeatherWidget*>(m_faceView))
+        liveWeather->setEnvironment(m_environment);
 }
 
 void WidgetView::setAmbientTint(const std::optional<WidgetAmbientTint>& tint)
@@ -279,6 +284,16 @@ void WidgetView::buildFace()
         folder->setContentTarget(m_contentTarget);
         folder->setEnvironment(m_environment);
         m_faceView = folder;
+    } else if (m_widget.kind == WidgetKind::weather && current.metrics) {
+        if (current.sample) {
+            auto* sample = new WeatherWidget(*current.metrics, this);
+            sample->setEnvironment(m_environment);
+            m_faceView = sample;
+        } else {
+            auto* live = new LiveWeatherWidget(*m_store.weather(), *current.metrics, this);
+            live->setEnvironment(m_environment);
+            m_faceView = live;
+        }
     }
     placeFace();
 }

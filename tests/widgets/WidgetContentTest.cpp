@@ -52,6 +52,7 @@ const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = [] {
         WidgetKind::calendar,       WidgetKind::focus,          WidgetKind::clock,
         WidgetKind::reminders,      WidgetKind::folder,
         WidgetKind::music,
+        WidgetKind::weather,
     };
     // Every utility row, those with layouts of their own too; on a live dock
     // the clipboard kind is the clipboard history's.
