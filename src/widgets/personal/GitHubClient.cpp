@@ -126,8 +126,7 @@ private:
             return;
         if (m_reply->error() != QNetworkReply::NoError && !m_headChecked
             && !m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-            const QString text = m_timedOut ? QStringLiteral("The request timed out.") : m_reply->errorString();
-            fail(GitHubFailure::withMessage(text));
+            fail(GitHubFailure::withMessage(transportText()));
             return;
         }
         if (!checkHead())
@@ -139,8 +138,7 @@ private:
         }
         if (m_reply->error() != QNetworkReply::NoError) {
             // The stream broke after a good head: the network layer's failure.
-            const QString text = m_timedOut ? QStringLiteral("The request timed out.") : m_reply->errorString();
-            fail(GitHubFailure::withMessage(text));
+            fail(GitHubFailure::withMessage(transportText()));
             return;
         }
         readBody();
@@ -150,6 +148,16 @@ private:
             deliver(GitHubResult<ContributionCalendar>{std::move(calendar), {}});
         else
             fail(GitHubFailure::of(GitHubError::invalidResponse()));
+    }
+
+    // The network layer's text; its own aborts here are only ever time-outs,
+    // since a cancelled fetch delivers nothing.
+    QString transportText() const
+    {
+        const QNetworkReply::NetworkError error = m_reply->error();
+        if (m_timedOut || error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+            return QStringLiteral("The request timed out.");
+        return m_reply->errorString();
     }
 
     void deliver(GitHubResult<ContributionCalendar> result)

@@ -201,15 +201,23 @@ TEST(GitHubClientTest, invalidUserSendsNothing)
     EXPECT_EQ(server.connections(), 0);
 }
 
-TEST(GitHubClientTest, silentServerEndsAtTheOverallDeadline)
+TEST(GitHubClientTest, silentServerEndsAtEitherTimeOut)
 {
-    LoopbackHttpServer server; // answers nothing
-    GitHubClient::Options options;
-    options.resourceTimeoutMs = 200;
-    const GitHubResult<ContributionCalendar> result = fetchFrom(server, QStringLiteral("octo"), options);
-    EXPECT_FALSE(result.succeeded());
-    EXPECT_FALSE(result.failure.error.has_value());
-    EXPECT_FALSE(result.failure.description().isEmpty());
+    const struct {
+        const char* name;
+        int requestTimeoutMs;
+        int resourceTimeoutMs;
+    } cases[] = {{"noProgress", 200, 30000}, {"wholeRequest", 20000, 200}};
+    for (const auto& c : cases) {
+        LoopbackHttpServer server; // answers nothing
+        GitHubClient::Options options;
+        options.requestTimeoutMs = c.requestTimeoutMs;
+        options.resourceTimeoutMs = c.resourceTimeoutMs;
+        const GitHubResult<ContributionCalendar> result = fetchFrom(server, QStringLiteral("octo"), options);
+        EXPECT_FALSE(result.succeeded()) << c.name;
+        EXPECT_FALSE(result.failure.error.has_value()) << c.name;
+        EXPECT_EQ(result.failure.description(), QStringLiteral("The request timed out.")) << c.name;
+    }
 }
 
 TEST(GitHubClientTest, unreachableServerGivesTheTransportText)
