@@ -2,6 +2,7 @@
 #include "platform/SystemAppearance.h"
 
 #include "app/AppDelegate.h"
+#include "app/ConnectGitHubCliMode.h"
 #include "platform/TerminationSignals.h"
 
 #include "platform/SystemDockRecovery.h"
@@ -219,6 +220,8 @@ int PierLaneApp::run(int argc, char* argv[])
         X11ScreenCapture screen;
         return DockCapture::run(request.location, screen);
     }
+    if (request.mode == LaunchMode::connectGitHubCli)
+        return connectGitHubCliMode(argc, argv);
     // Before any application object: the report starts no user interface.
     if (request.mode == LaunchMode::permissionDiagnostics)
         return PermissionDiagnostics::run(sessionDiagnosticsSources());
