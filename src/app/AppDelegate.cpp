@@ -35,6 +35,7 @@
 #include "widgets/live/FocusService.h"
 #include "platform/linux/LinuxPermissionProvider.h"
 #include "platform/linux/LinuxSystemControls.h"
+#include "platform/linux/SettingsLocationProvider.h"
 #include "platform/linux/X11DesktopState.h"
 #include "platform/linux/X11ScreenCapture.h"
 #include "platform/linux/X11GlobalHotKeys.h"
@@ -110,6 +111,7 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
     environment.systemDockDomain = std::make_shared<FileSystemDock>();
     environment.permissions = std::make_shared<LinuxPermissionProvider>();
     environment.calendarStore = IcsCalendarStore::forDataFolder();
+    environment.locationProvider = std::make_shared<SettingsLocationProvider>(UserDefaults::standard());
     environment.trayWatch = std::make_shared<X11SystemTrayWatch>();
     environment.statusWindowRole = std::make_shared<X11StatusWindowRole>();
     environment.systemControls = std::make_shared<LinuxSystemControls>();
@@ -139,6 +141,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     DockStoreEnvironment storeEnvironment;
     storeEnvironment.permissionProvider = m_environment.permissions;
     storeEnvironment.calendarStore = m_environment.calendarStore;
+    storeEnvironment.locationProvider = m_environment.locationProvider;
     storeEnvironment.systemDock = m_environment.systemDockDomain.get();
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     if (m_environment.systemControls && m_store->utilities())

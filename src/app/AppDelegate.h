@@ -40,6 +40,7 @@ class DockStore;
 class DockVisibilityController;
 class GlobalHotKeys;
 class KeyboardMonitor;
+class LocationProvider;
 class LiveAppExercise;
 class LoginItem;
 class NativeDockMirror;
@@ -86,6 +87,9 @@ struct AppDelegateEnvironment {
     // The calendar store the calendar service reads (the .ics files of the
     // data folder); absent: the service reads nothing.
     std::shared_ptr<CalendarStore> calendarStore;
+    // Where the user is, for the weather (the location set in the user
+    // defaults); absent: no location is available.
+    std::shared_ptr<LocationProvider> locationProvider;
     // Follows the pointer over the whole desktop (XInput 2 raw motion on
     // X11); absent: an in-memory pointer that never moves.
     std::shared_ptr<PointerMonitor> pointerMonitor;

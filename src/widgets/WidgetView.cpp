@@ -14,6 +14,7 @@
 #include "widgets/DownloadsWidget.h"
 #include "widgets/FileShelfCounter.h"
 #include "widgets/FocusWidget.h"
+#include "widgets/WeatherWidget.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/UtilityOwnFaces.h"
 #include "widgets/UtilityWidgetFace.h"
@@ -164,6 +165,10 @@ void WidgetView::passEnvironment()
         focus->setEnvironment(m_environment);
     if (auto* clock = qobject_cast<ClockWidget*>(m_faceView))
         clock->setEnvironment(m_environment);
+    if (auto* weather = qobject_cast<WeatherWidgetFace*>(m_faceView))
+        weather->setEnvironment(m_environment);
+    if (auto* liveWeather = qobject_cast<LiveWeatherWidget*>(m_faceView))
+        liveWeather->setEnvironment(m_environment);
 }
 
 void WidgetView::setAmbientTint(const std::optional<WidgetAmbientTint>& tint)
@@ -230,6 +235,16 @@ void WidgetView::buildFace()
                                                    current.preview, this);
         calendar->setEnvironment(m_environment);
         m_faceView = calendar;
+    } else if (m_widget.kind == WidgetKind::weather && current.metrics) {
+        if (current.sample) {
+            auto* sample = new WeatherWidget(*current.metrics, this);
+            sample->setEnvironment(m_environment);
+            m_faceView = sample;
+        } else {
+            auto* live = new LiveWeatherWidget(*m_store.weather(), *current.metrics, this);
+            live->setEnvironment(m_environment);
+            m_faceView = live;
+        }
     }
     placeFace();
 }

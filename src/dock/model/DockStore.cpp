@@ -623,7 +623,7 @@ CalendarService* DockStore::calendar()
 WeatherService* DockStore::weather()
 {
     if (!m_weather)
-        m_weather = std::make_unique<WeatherService>();
+        m_weather = std::make_unique<WeatherService>(m_environment.locationProvider);
     return m_weather.get();
 }
 

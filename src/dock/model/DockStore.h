@@ -41,6 +41,7 @@ class FileConversionModel;
 class FocusService;
 class FolderPins;
 class GitHubService;
+class LocationProvider;
 class LyricsService;
 class NotchDocumentExport;
 class NowPlayingService;
@@ -95,6 +96,8 @@ struct DockStoreEnvironment {
     // The calendar store the calendar service reads; absent: the service
     // reads nothing and takes its access from the permission provider.
     std::shared_ptr<CalendarStore> calendarStore = nullptr;
+    // Where the user is, for the weather; absent: no location is available.
+    std::shared_ptr<LocationProvider> locationProvider = nullptr;
 };
 
 class DockStore : public QObject {

@@ -1,38 +1,169 @@
 #pragma once
 
+// The current temperature and weather condition at the user's location for
+// the weather widget. Each refresh asks the location provider for one
+// location and then the Open-Meteo forecast service for the current values
+// there; the refresh budget paces the refreshes (every 30 minutes while
+// enabled, backing off after failures). Failures show as the condition text
+// while the last temperature stays. Main thread only; nothing is stored.
+
+#include "platform/LocationProvider.h"
+#include "widgets/live/RefreshBudget.h"
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+class QTimer;
 
 namespace pierlane {
 
-// The current weather at the user's location for the weather widget.
+class PermissionFocusSession;
+
+// A weather code's condition text and symbol.
+struct WeatherDescription {
+    QString condition;
+    QString symbol;
+
+    friend bool operator==(const WeatherDescription&, const WeatherDescription&) = default;
+};
+
+// The two values read from a forecast answer.
+struct WeatherReading {
+    double temperature = 0;
+    int weatherCode = 0;
+
+    friend bool operator==(const WeatherReading&, const WeatherReading&) = default;
+};
+
+// How the service reaches the forecast service, and its clock. Tests point
+// the endpoint at a loopback server and shorten the time-out.
+struct WeatherServiceOptions {
+    QUrl endpoint = QUrl(QStringLiteral("https://api.open-meteo.com"));
+    int timeoutMilliseconds = 20'000;
+    // A forecast answer is a few hundred bytes; anything past this is not one.
+    qint64 maximumResponseBytes = 64 * 1024;
+    std::function<QDateTime()> clock; // absent: the current time
+};
+
 class WeatherService : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString condition READ condition NOTIFY conditionChanged)
+    Q_PROPERTY(QString symbol READ symbol NOTIFY symbolChanged)
 
 public:
-    explicit WeatherService(QObject* parent = nullptr);
+    static constexpr int refreshIntervalSeconds = 1800;
+    static constexpr int timerToleranceSeconds = 60;
 
-    // The condition text, also used for guidance such as where to allow
-    // location access.
+    static inline const QString connectCondition = QStringLiteral("Connect Weather");
+    // Without a location there is nothing to allow here: the user sets one.
+    static inline const QString locationMissingCondition =
+        QStringLiteral("Set weather.latitude and weather.longitude in defaults.ini");
+    static inline const QString locationUnavailableCondition = QStringLiteral("Location unavailable");
+    static inline const QString unavailableCondition = QStringLiteral("Weather unavailable");
+    static inline const QString offlineCondition = QStringLiteral("Weather \u00B7 offline");
+    static inline const QString initialSymbol = QStringLiteral("cloud.sun.fill");
+    static inline const QString locationSettingsDestination =
+        QStringLiteral("com.apple.preference.security?Privacy_LocationServices");
+    static inline const QString forecastPath = QStringLiteral("/v1/forecast");
+    // Temperatures outside this range (degrees Celsius) are not readings.
+    static constexpr double lowestTemperature = -150;
+    static constexpr double highestTemperature = 150;
+
+    // `location` answers where the user is; absent: no location is ever
+    // available (access denied).
+    explicit WeatherService(std::shared_ptr<LocationProvider> location = nullptr, WeatherServiceOptions options = {},
+                            QObject* parent = nullptr);
+    ~WeatherService() override;
+
+    std::optional<double> temperature() const { return m_temperature; }
+    // The condition after a success, else a status text.
     QString condition() const { return m_condition; }
+    QString symbol() const { return m_symbol; }
 
-    void start();   // enabled; refreshes periodically
-    void stop();    // disabled; late results are dropped
-    void connect(); // enabled; asks for location access or refreshes now
+    // The user asks for weather: asks for location access when it was never
+    // asked, says where to set a location when there is none, else refreshes
+    // now (the budget's floor still holds).
+    void connect();
+    // A weather widget is shown: arms the refresh timer and refreshes when
+    // the last forecast is 30 minutes old.
+    void start();
+    // No weather widget is shown: stops everything; late results are dropped.
+    // The shown values stay.
+    void stop();
+    // What the refresh timer runs on each tick (public so it can be driven).
+    void timerTick();
+
+    // The condition and symbol of a weather interpretation code.
+    static WeatherDescription describe(int code);
+    // The request address for a coordinate under `endpoint`.
+    static QUrl forecastUrl(const QUrl& endpoint, double latitude, double longitude);
+    // The reading of a forecast answer, or nothing when a required member is
+    // missing, null, of the wrong type or out of bounds.
+    static std::optional<WeatherReading> decodeForecast(const QByteArray& body);
 
     bool isEnabled() const { return m_enabled; }
+    bool isTimerArmed() const;
+    bool isRequestInFlight() const { return m_task != nullptr; }
+    bool isLocationRequested() const { return m_locationRequested; }
+    bool hasPermissionFocus() const { return m_permissionFocus != nullptr; }
+    const RefreshBudget& budget() const { return m_budget; }
     int startCount() const { return m_startCount; }
     int stopCount() const { return m_stopCount; }
     int connectCount() const { return m_connectCount; }
 
 signals:
+    void temperatureChanged();
     void conditionChanged();
+    void symbolChanged();
+    // Whenever any of the three published values changed.
+    void changed();
 
 private:
-    QString m_condition;
+    QDateTime now() const;
+    bool granted() const;
+    bool denied() const;
+    void setTemperature(std::optional<double> temperature);
+    void setCondition(const QString& condition);
+    void setSymbol(const QString& symbol);
+    void finishPermissionFocus();
+    void cancelTask();
+    void clearIfDenied();
+    void installTimer();
+    void requestLocation(bool force);
+    void locationDelivered(const LocationCoordinate& coordinate);
+    void locationFailed();
+    void authorizationChanged();
+    void fetch(double latitude, double longitude);
+    void forecastEnded(QNetworkReply* reply, int generation, const QByteArray& body, bool failedLocally);
+
+    std::shared_ptr<LocationProvider> m_location;
+    WeatherServiceOptions m_options;
+    QNetworkAccessManager* m_network = nullptr;
+    QTimer* m_timer = nullptr;
+    QPointer<QNetworkReply> m_task;
+
+    std::optional<double> m_temperature;
+    QString m_condition = connectCondition;
+    QString m_symbol = initialSymbol;
+
     bool m_enabled = false;
     int m_generation = 0;
+    std::optional<QDateTime> m_lastForecast; // absent: the distant past
+    bool m_locationRequested = false;
+    std::unique_ptr<PermissionFocusSession> m_permissionFocus;
+    RefreshBudget m_budget = RefreshBudget::weather();
+
     int m_startCount = 0;
     int m_stopCount = 0;
     int m_connectCount = 0;
