@@ -3,6 +3,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CurrentDockRender.h"
+#include "app/ConnectGitHubCliMode.h"
 #include "platform/TerminationSignals.h"
 
 #include "platform/SystemDockRecovery.h"
@@ -228,6 +229,8 @@ int PierLaneApp::run(int argc, char* argv[])
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
         return CurrentDockRender::run(request.location.toLocalFile());
     }
+    if (request.mode == LaunchMode::connectGitHubCli)
+        return connectGitHubCliMode(argc, argv);
     // Before any application object: the report starts no user interface.
     if (request.mode == LaunchMode::permissionDiagnostics)
         return PermissionDiagnostics::run(sessionDiagnosticsSources());

@@ -58,6 +58,10 @@ public:
     virtual KeychainStatus updateGenericPassword(const QString& service, const QString& account,
                                                  const QByteArray& secret) = 0;
     virtual KeychainStatus deleteGenericPassword(const QString& service, const QString& account) = 0;
+    // Gives an existing item a new label and access list in place, keeping its
+    // secret; the item is never removed on the way.
+    virtual KeychainStatus relabelGenericPassword(const QString& service, const QString& account, const QString& label,
+                                                  const std::optional<KeychainAccess>& access) = 0;
 
     // True when the items outlive this process.
     virtual bool persistent() const = 0;

@@ -200,6 +200,39 @@ KeychainStatus SecretServiceKeychain::updateGenericPassword(const QString& servi
     return set ? KeychainStatus::success : KeychainStatus::failure;
 }
 
+KeychainStatus SecretServiceKeychain::relabelGenericPassword(const QString& service, const QString& account,
+                                                             const QString& label,
+                                                             const std::optional<KeychainAccess>& access)
+{
+    if (!m_service)
+        return m_sessionOnly.relabelGenericPassword(service, account, label, access);
+    bool failed = false;
+    ItemList items = search(m_service, service, account, SECRET_SEARCH_UNLOCK, failed);
+    if (failed)
+        return KeychainStatus::failure;
+    if (!items)
+        return KeychainStatus::itemNotFound;
+    auto* item = static_cast<SecretItem*>(items->data);
+    Attributes attributes = itemAttributes(service, account);
+    if (access) {
+        insert(attributes.get(), descriptorAttribute, access->descriptor);
+        insert(attributes.get(), applicationPathAttribute, access->trustedApplicationPath);
+        insert(attributes.get(), applicationSha256Attribute, access->trustedApplicationSha256);
+    }
+    GError* error = nullptr;
+    gboolean done = secret_item_set_attributes_sync(item, schema(), attributes.get(), nullptr, &error);
+    if (error) {
+        g_error_free(error);
+        error = nullptr;
+    }
+    // The label last: an item counts as trusted only once it carries it.
+    if (done)
+        done = secret_item_set_label_sync(item, label.toUtf8().constData(), nullptr, &error);
+    if (error)
+        g_error_free(error);
+    return done ? KeychainStatus::success : KeychainStatus::failure;
+}
+
 KeychainStatus SecretServiceKeychain::deleteGenericPassword(const QString& service, const QString& account)
 {
     if (!m_service)

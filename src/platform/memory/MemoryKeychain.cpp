@@ -45,4 +45,15 @@ KeychainStatus MemoryKeychain::deleteGenericPassword(const QString& service, con
     return KeychainStatus::success;
 }
 
+KeychainStatus MemoryKeychain::relabelGenericPassword(const QString& service, const QString& account,
+                                                      const QString& label, const std::optional<KeychainAccess>& access)
+{
+    const qsizetype index = indexOf(service, account);
+    if (index < 0)
+        return KeychainStatus::itemNotFound;
+    m_items[index].label = label;
+    m_items[index].access = access;
+    return KeychainStatus::success;
+}
+
 } // namespace pierlane

@@ -16,6 +16,8 @@ public:
     KeychainStatus updateGenericPassword(const QString& service, const QString& account,
                                          const QByteArray& secret) override;
     KeychainStatus deleteGenericPassword(const QString& service, const QString& account) override;
+    KeychainStatus relabelGenericPassword(const QString& service, const QString& account, const QString& label,
+                                          const std::optional<KeychainAccess>& access) override;
     bool persistent() const override { return false; }
 
     QList<KeychainItem> items() const { return m_items; }

@@ -1,0 +1,20 @@
+#include "app/ConnectGitHubCliMode.h"
+
+#include "widgets/personal/ConnectorDiagnostics.h"
+
+#include <QCoreApplication>
+
+namespace pierlane {
+
+int connectGitHubCliMode(int argc, char* argv[])
+{
+    // No windows, menus or tray: an event loop without a display is enough.
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("PierLane"));
+    ConnectorDiagnostics::Options options;
+    // The gh connection never reads or writes the token, so this mode opens
+    // no keychain; the service still writes its cache document.
+    return ConnectorDiagnostics::connectGitHubCLI(std::move(options));
+}
+
+} // namespace pierlane
