@@ -14,6 +14,9 @@
 #include "widgets/DownloadsWidget.h"
 #include "widgets/FileShelfCounter.h"
 #include "widgets/FocusWidget.h"
+#include "widgets/HabitWidget.h"
+#include "widgets/StopwatchWidget.h"
+#include "widgets/WaterWidget.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/UtilityOwnFaces.h"
 #include "widgets/UtilityWidgetFace.h"
@@ -164,6 +167,12 @@ void WidgetView::passEnvironment()
         focus->setEnvironment(m_environment);
     if (auto* clock = qobject_cast<ClockWidget*>(m_faceView))
         clock->setEnvironment(m_environment);
+    if (auto* stopwatch = qobject_cast<StopwatchWidget*>(m_faceView))
+        stopwatch->setEnvironment(m_environment);
+    if (auto* water = qobject_cast<WaterWidget*>(m_faceView))
+        water->setEnvironment(m_environment);
+    if (auto* habits = qobject_cast<HabitWidget*>(m_faceView))
+        habits->setEnvironment(m_environment);
 }
 
 void WidgetView::setAmbientTint(const std::optional<WidgetAmbientTint>& tint)
@@ -214,6 +223,18 @@ void WidgetView::buildFace()
         clock->setAttribute(Qt::WA_TransparentForMouseEvents);
         clock->setEnvironment(m_environment);
         m_faceView = clock;
+    } else if (current.name == QLatin1String("StopwatchWidget") && current.metrics && m_store.tools()) {
+        auto* stopwatch = new StopwatchWidget(*m_store.tools(), current.metrics->width, current.metrics->height, this);
+        stopwatch->setEnvironment(m_environment);
+        m_faceView = stopwatch;
+    } else if (current.name == QLatin1String("WaterWidget") && current.metrics && m_store.tools()) {
+        auto* water = new WaterWidget(*m_store.tools(), current.metrics->width, current.metrics->height, this);
+        water->setEnvironment(m_environment);
+        m_faceView = water;
+    } else if (current.name == QLatin1String("HabitWidget") && current.metrics && m_store.tools()) {
+        auto* habits = new HabitWidget(*m_store.tools(), current.metrics->width, current.metrics->height, this);
+        habits->setEnvironment(m_environment);
+        m_faceView = habits;
     } else if (const UtilityFaces::Spec* utility = UtilityFaces::spec(m_widget.kind);
                utility && utility->layout != UtilityFaces::Layout::own && current.metrics) {
         auto* face = new UtilityWidgetFace(*utility, m_store.utilities(), *current.metrics, this, &m_store);
