@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QToolTip>
 
 #include <algorithm>
@@ -179,7 +180,17 @@ HabitWidget::HabitWidget(ProductivityService& tools, double width, double height
     m_ticker = new QTimer(this);
     m_ticker->setTimerType(Qt::CoarseTimer);
     connect(m_ticker, &QTimer::timeout, this, &HabitWidget::refresh);
-    connect(&tools, &ProductivityService::habitDaysChanged, this, &HabitWidget::refresh);
+    m_markAnimation = new QVariantAnimation(this);
+    m_markAnimation->setStartValue(0.0);
+    m_markAnimation->setEndValue(1.0);
+    m_markAnimation->setDuration(markAnimationMs);
+    m_markAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_markAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_markProgress = value.toDouble();
+        update();
+    });
+    m_shownDays = tools.habitDays();
+    connect(&tools, &ProductivityService::habitDaysChanged, this, &HabitWidget::followHabitDays);
     resize(int(std::ceil(width)), int(std::ceil(height)));
     refresh();
 }
@@ -212,6 +223,27 @@ HabitWidget::Slice HabitWidget::shownSlice() const
 bool HabitWidget::ticking() const
 {
     return m_ticker->isActive();
+}
+
+bool HabitWidget::marksAnimating() const
+{
+    return m_markAnimation->state() == QAbstractAnimation::Running;
+}
+
+void HabitWidget::followHabitDays()
+{
+    if (!m_tools)
+        return;
+    m_fromDays = m_shownDays;
+    m_shownDays = m_tools->habitDays();
+    m_markAnimation->stop();
+    if (m_environment.widgetLive && !m_environment.widgetSnapshot && !m_environment.reduceMotion) {
+        m_markProgress = 0;
+        m_markAnimation->start();
+    } else {
+        m_markProgress = 1;
+    }
+    refresh();
 }
 
 double HabitWidget::rowTop() const
@@ -422,7 +454,18 @@ void HabitWidget::paintEvent(QPaintEvent*)
         mark.complete = m_tools->isHabitDone(day);
         mark.today = day == reference;
         mark.future = day > reference;
-        mark.paint(painter, cellRect(i), dark);
+        const bool before = m_fromDays.contains(ProductivityService::dayKey(day));
+        if (m_markProgress < 1 && before != mark.complete) {
+            HabitDayMark previous = mark;
+            previous.complete = before;
+            painter.setOpacity(1 - m_markProgress);
+            previous.paint(painter, cellRect(i), dark);
+            painter.setOpacity(m_markProgress);
+            mark.paint(painter, cellRect(i), dark);
+            painter.setOpacity(1);
+        } else {
+            mark.paint(painter, cellRect(i), dark);
+        }
     }
 }
 

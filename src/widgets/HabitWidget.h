@@ -14,12 +14,14 @@
 #include <QDateTime>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <optional>
 
 class QMenu;
 class QTimer;
+class QVariantAnimation;
 
 namespace pierlane {
 
@@ -78,6 +80,9 @@ public:
     Slice shownSlice() const;
     std::optional<int> selectedWeek() const { return m_selectedWeek; }
     bool ticking() const;
+    // A change of a day's mark is easing in (live faces without Reduce Motion).
+    bool marksAnimating() const;
+    static constexpr int markAnimationMs = 160;
 
     // The places that take clicks, in the face's coordinates.
     QRectF cellRect(int index) const;
@@ -102,6 +107,7 @@ protected:
 
 private:
     void refresh();
+    void followHabitDays();
     double rowTop() const;
 
     QPointer<ProductivityService> m_tools;
@@ -110,6 +116,12 @@ private:
     WidgetEnvironment m_environment;
     std::optional<int> m_selectedWeek;
     QTimer* m_ticker = nullptr;
+    // The done days drawn before the last change, and how far the marks have
+    // eased from them to the service's days (1: there).
+    QSet<QString> m_shownDays;
+    QSet<QString> m_fromDays;
+    double m_markProgress = 1;
+    QVariantAnimation* m_markAnimation = nullptr;
 };
 
 } // namespace pierlane

@@ -560,6 +560,34 @@ TEST(HabitFace, ContextMenuListsEveryDayAndMarksOne)
     EXPECT_FALSE(face.selectedWeek());
 }
 
+TEST(HabitFace, MarksEaseOnlyOnLiveFacesWithoutReduceMotion)
+{
+    struct Case {
+        bool live, snapshot, reduceMotion, animates;
+    };
+    const Case cases[] = {
+        {true, false, false, true},
+        {false, false, false, false},
+        {true, true, false, false},
+        {true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.live << c.snapshot << c.reduceMotion);
+        FacesRig rig;
+        HabitWidget face(*rig.tools, 220, 80);
+        WidgetEnvironment environment;
+        environment.widgetLive = c.live;
+        environment.widgetSnapshot = c.snapshot;
+        environment.reduceMotion = c.reduceMotion;
+        face.setEnvironment(environment);
+        EXPECT_FALSE(face.marksAnimating());
+        const QDate second = face.shownSlice().dates.at(1); // a snapshot shows the sample month
+        QTest::mouseClick(&face, Qt::LeftButton, {}, face.cellRect(1).center().toPoint());
+        EXPECT_EQ(rig.tools->habitDays(), QSet<QString>{ProductivityService::dayKey(second)});
+        EXPECT_EQ(face.marksAnimating(), c.animates);
+    }
+}
+
 TEST(HabitFace, SnapshotShowsTheSampleMonthAndStandsStill)
 {
     FacesRig rig;

@@ -50,6 +50,7 @@ const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = [] {
         WidgetKind::localUtilities, WidgetKind::pdfWorkbench, WidgetKind::teleprompter, WidgetKind::controls,
         WidgetKind::apps,           WidgetKind::downloads,
         WidgetKind::calendar,       WidgetKind::focus,          WidgetKind::clock,
+        WidgetKind::stopwatch,      WidgetKind::water,          WidgetKind::habits,
     };
     // Every utility row, those with layouts of their own too; on a live dock
     // the clipboard kind is the clipboard history's.
