@@ -33,6 +33,7 @@
 #include "platform/linux/IcsCalendarStore.h"
 #include "platform/linux/FreedesktopUserNotifications.h"
 #include "widgets/live/FocusService.h"
+#include "widgets/personal/ProductivityService.h"
 #include "platform/linux/LinuxPermissionProvider.h"
 #include "platform/linux/LinuxSystemControls.h"
 #include "platform/linux/SettingsLocationProvider.h"
@@ -153,6 +154,9 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     if (FocusService* focus = m_store->focus())
         focus->setNotifications(new FreedesktopUserNotifications({}, m_store.get()),
                                 QCoreApplication::applicationDirPath().endsWith(QStringLiteral("/bin")));
+    // The water reminder's notices go to the same daemon.
+    if (ProductivityService* tools = m_store->tools())
+        tools->setNotifications(new FreedesktopUserNotifications({}, m_store.get()));
     m_store->presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
     // The utility kit's screen captures grab the X display this session runs on.
     if (UtilityKit* kit = m_store->utilities(); kit && QGuiApplication::platformName() == QLatin1String("xcb"))

@@ -20,6 +20,9 @@
 #include "widgets/MediaWidget.h"
 #include "widgets/RemindersWidget.h"
 #include "widgets/WeatherWidget.h"
+#include "widgets/HabitWidget.h"
+#include "widgets/StopwatchWidget.h"
+#include "widgets/WaterWidget.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/UtilityOwnFaces.h"
 #include "widgets/UtilityWidgetFace.h"
@@ -189,6 +192,12 @@ void WidgetView::passEnvironment()
         weather->setEnvironment(m_environment);
     if (auto* liveWeather = qobject_cast<LiveWeatherWidget*>(m_faceView))
         liveWeather->setEnvironment(m_environment);
+    if (auto* stopwatch = qobject_cast<StopwatchWidget*>(m_faceView))
+        stopwatch->setEnvironment(m_environment);
+    if (auto* water = qobject_cast<WaterWidget*>(m_faceView))
+        water->setEnvironment(m_environment);
+    if (auto* habits = qobject_cast<HabitWidget*>(m_faceView))
+        habits->setEnvironment(m_environment);
 }
 
 void WidgetView::setAmbientTint(const std::optional<WidgetAmbientTint>& tint)
@@ -239,6 +248,18 @@ void WidgetView::buildFace()
         clock->setAttribute(Qt::WA_TransparentForMouseEvents);
         clock->setEnvironment(m_environment);
         m_faceView = clock;
+    } else if (current.name == QLatin1String("StopwatchWidget") && current.metrics && m_store.tools()) {
+        auto* stopwatch = new StopwatchWidget(*m_store.tools(), current.metrics->width, current.metrics->height, this);
+        stopwatch->setEnvironment(m_environment);
+        m_faceView = stopwatch;
+    } else if (current.name == QLatin1String("WaterWidget") && current.metrics && m_store.tools()) {
+        auto* water = new WaterWidget(*m_store.tools(), current.metrics->width, current.metrics->height, this);
+        water->setEnvironment(m_environment);
+        m_faceView = water;
+    } else if (current.name == QLatin1String("HabitWidget") && current.metrics && m_store.tools()) {
+        auto* habits = new HabitWidget(*m_store.tools(), current.metrics->width, current.metrics->height, this);
+        habits->setEnvironment(m_environment);
+        m_faceView = habits;
     } else if (const UtilityFaces::Spec* utility = UtilityFaces::spec(m_widget.kind);
                utility && utility->layout != UtilityFaces::Layout::own && current.metrics) {
         auto* face = new UtilityWidgetFace(*utility, m_store.utilities(), *current.metrics, this, &m_store);

@@ -53,6 +53,7 @@ const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = [] {
         WidgetKind::reminders,      WidgetKind::folder,
         WidgetKind::music,
         WidgetKind::weather,
+        WidgetKind::stopwatch,      WidgetKind::water,          WidgetKind::habits,
     };
     // Every utility row, those with layouts of their own too; on a live dock
     // the clipboard kind is the clipboard history's.

@@ -93,7 +93,7 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_surfacePreferences = std::make_unique<DockSurfacePreferences>(m_preview ? nullptr : m_defaults);
     m_appUsage = std::make_unique<DefaultAppUsageTracker>(m_preview ? nullptr : m_defaults);
     m_runningApps = std::make_unique<RunningAppsService>(m_appUsage.get());
-    m_tools = std::make_unique<ProductivityService>(m_preview);
+    m_tools = std::make_unique<ProductivityService>(m_preview, m_defaults, ProductivityService::Environment{});
     m_focus = std::make_unique<FocusService>(m_preview, m_defaults);
     m_permissions = std::make_unique<PermissionMonitor>(m_preview, m_environment.permissionProvider);
     m_github = std::make_unique<GitHubService>(m_preview);

@@ -1,30 +1,104 @@
 #pragma once
 
+// The one service behind the stopwatch, water, habit, recording and file
+// search widgets: it holds their state for the faces to read and performs
+// their actions. The stopwatch accumulates across start and stop; the water
+// reminder keeps a deadline in the user defaults and a desktop notice every
+// 30 minutes from it; habit days are a growing set of day keys, also kept in
+// the user defaults. The voice recording and the file search are seams here
+// (stopRecording(), updateMeterTimer(), metersVisible) that their own code
+// fills in.
+
+#include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace pierlane {
 
-// The voice recorder and the other personal productivity tools, with the
-// level meters of the recording widget.
+class UserDefaults;
+class UserNotifications;
+
 class ProductivityService : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool metersVisible READ metersVisible WRITE setMetersVisible NOTIFY metersVisibleChanged)
     Q_PROPERTY(std::optional<QString> status READ status WRITE setStatus NOTIFY statusChanged)
 
 public:
+    static inline const QString habitDaysKey = QStringLiteral("habitDays");
+    static inline const QString waterDeadlineKey = QStringLiteral("waterDeadline");
+    static inline const QString waterIdentifier = QStringLiteral("water");
+    static inline const QString waterTitle = QStringLiteral("Time for water");
+    static inline const QString waterBody = QStringLiteral("Take a moment to hydrate.");
+    static inline const QString waterFailedMessage = QStringLiteral("Could not schedule water reminder");
+    static inline const QString waterRefusedMessage =
+        QStringLiteral("Water timer started; enable notifications for alerts.");
+    // The water reminder's cycle, in seconds.
+    static constexpr double waterInterval = 1800;
+
+    // What the service is handed besides the defaults.
+    struct Environment {
+        // The desktop's notifications; none: a water reminder cannot be
+        // scheduled and says so.
+        UserNotifications* notifications = nullptr;
+        // The current moment; absent: the system clock.
+        std::function<QDateTime()> now;
+    };
+
+    // The standard user defaults, no notifications, the system clock.
     explicit ProductivityService(bool preview = false, QObject* parent = nullptr);
+    // `defaults` null: the standard user defaults.
+    ProductivityService(bool preview, UserDefaults* defaults, Environment environment, QObject* parent = nullptr);
+    ~ProductivityService() override;
 
     bool isPreview() const { return m_preview; }
+    QDateTime now() const;
+
+    // Hands in the notifications later (the shell makes them after the
+    // store); a stored water deadline then gets its next notice armed.
+    void setNotifications(UserNotifications* notifications);
 
     // The status line shared by the productivity widgets; absent when none.
     const std::optional<QString>& status() const { return m_status; }
     void setStatus(const std::optional<QString>& status);
-    // Drops the pending water reminder and its stored deadline.
+
+    // Stopwatch. The widget resets it by writing both values directly.
+    const std::optional<QDateTime>& stopwatchStart() const { return m_stopwatchStart; }
+    double stopwatchElapsed() const { return m_stopwatchElapsed; }
+    void setStopwatchStart(const std::optional<QDateTime>& start);
+    void setStopwatchElapsed(double seconds);
+    bool stopwatchRunning() const { return m_stopwatchStart.has_value(); }
+    // Starts a stopped stopwatch, or adds the running segment and stops it.
+    void toggleStopwatch();
+    // The reading at a moment; not clamped, so a moment before the start of
+    // the running segment gives less than the accumulated time.
+    double elapsed(const QDateTime& at) const;
+
+    // Habits.
+    const QSet<QString>& habitDays() const { return m_habitDays; }
+    // Year, month and day of the moment in the local calendar, without
+    // leading zeros, joined by "-" (2026-3-7).
+    static QString dayKey(const QDateTime& moment);
+    static QString dayKey(const QDate& day);
+    bool isHabitDone(const QDate& day) const { return m_habitDays.contains(dayKey(day)); }
+    // Marks the moment's day done, or clears it when it was done, and stores
+    // the whole set.
+    void toggleHabit(const QDateTime& moment);
+
+    // Water.
+    const std::optional<QDateTime>& waterDeadline() const { return m_waterDeadline; }
+    // A deadline 30 minutes ahead, stored, with a notice every 30 minutes
+    // from it; calling again restarts the cycle.
+    void remindWater();
+    // Clears and forgets the deadline and withdraws the pending notice.
     void cancelWater();
     int cancelWaterCount() const { return m_cancelWaterCount; }
+    // Seconds from `now` to the next notice of a cycle that falls due at
+    // `deadline` and every 30 minutes after it; at least 1.
+    static double waterNoticeInterval(const QDateTime& deadline, const QDateTime& now);
 
     // Whether a recording widget with level meters is shown.
     bool metersVisible() const { return m_metersVisible; }
@@ -40,14 +114,36 @@ public:
 signals:
     void metersVisibleChanged();
     void statusChanged();
+    void stopwatchChanged();
+    void habitDaysChanged();
+    void waterDeadlineChanged();
 
 private:
+    void restore();
+    void setWaterDeadline(const std::optional<QDateTime>& deadline);
+    void watchDeliveries();
+    // Schedules the next water notice when permission is already given (no
+    // prompt): at launch and after each notice.
+    void rearmWater(const QDateTime& from);
+    void addWaterNotice(quint64 task, double interval);
+
     bool m_preview = false;
+    UserDefaults* m_defaults = nullptr;
+    Environment m_environment;
     bool m_metersVisible = false;
     int m_meterUpdates = 0;
     int m_stopRecordingCount = 0;
     std::optional<QString> m_status;
     int m_cancelWaterCount = 0;
+
+    std::optional<QDateTime> m_stopwatchStart;
+    double m_stopwatchElapsed = 0;
+    QSet<QString> m_habitDays;
+    std::optional<QDateTime> m_waterDeadline;
+    // Counts water reminders: an answer for an older one is not acted on.
+    quint64 m_waterTask = 0;
+    QMetaObject::Connection m_deliveredConnection;
+    QMetaObject::Connection m_failedConnection;
 };
 
 } // namespace pierlane
