@@ -99,8 +99,8 @@ struct DockStoreEnvironment {
     std::shared_ptr<CalendarStore> calendarStore = nullptr;
     // Where the system metrics come from; absent: nothing is read and the
     // figures stay absent.
-    std::shared_ptr<HostStatistics> hostStatistics;
-    std::shared_ptr<PowerSources> powerSources;
+    std::shared_ptr<HostStatistics> hostStatistics = nullptr;
+    std::shared_ptr<PowerSources> powerSources = nullptr;
 };
 
 class DockStore : public QObject {
