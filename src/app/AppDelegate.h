@@ -39,6 +39,8 @@ class DockMenuTracker;
 class DockStore;
 class DockVisibilityController;
 class GlobalHotKeys;
+class HostStatistics;
+class PowerSources;
 class KeyboardMonitor;
 class LocationProvider;
 class LiveAppExercise;
@@ -90,6 +92,11 @@ struct AppDelegateEnvironment {
     // Where the user is, for the weather (the location set in the user
     // defaults); absent: no location is available.
     std::shared_ptr<LocationProvider> locationProvider;
+    // Processor, memory and volume figures (/proc and statvfs) and the
+    // power supplies (sysfs with udev notices) of the system metrics;
+    // absent: nothing is read.
+    std::shared_ptr<HostStatistics> hostStatistics;
+    std::shared_ptr<PowerSources> powerSources;
     // Follows the pointer over the whole desktop (XInput 2 raw motion on
     // X11); absent: an in-memory pointer that never moves.
     std::shared_ptr<PointerMonitor> pointerMonitor;

@@ -98,16 +98,20 @@ TEST(BatteryChargeConnectionPolicy, TheMetricsServicePostsFlips)
               (std::vector<BatteryChargeEvent>{BatteryChargeEvent::connected, BatteryChargeEvent::connected}));
 }
 
-TEST(BatteryChargeConnectionPolicy, RestartingWithBatteryKeepsTheBaseline)
+TEST(BatteryChargeConnectionPolicy, RestartingWithBatteryTakesANewBaseline)
 {
     BatteryEventRecorder recorder;
     SystemMetricsService metrics;
     metrics.start({WidgetKind::battery});
     metrics.observePowerSource(PowerState::acPower);
-    // A new interval while the battery is still sampled is no stop.
+    // A new interval restarts the service, battery included: the first
+    // reading afterwards is a baseline, even when the state changed.
     metrics.start({WidgetKind::battery, WidgetKind::cpu});
+    EXPECT_TRUE(metrics.batteryBaselinePending());
     metrics.observePowerSource(PowerState::batteryPower);
-    EXPECT_EQ(recorder.events, (std::vector<BatteryChargeEvent>{BatteryChargeEvent::disconnected}));
+    EXPECT_TRUE(recorder.events.empty());
+    metrics.observePowerSource(PowerState::acPower);
+    EXPECT_EQ(recorder.events, (std::vector<BatteryChargeEvent>{BatteryChargeEvent::connected}));
 }
 
 TEST(BatteryChargePhase, FillTable)

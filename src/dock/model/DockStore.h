@@ -42,11 +42,13 @@ class FocusService;
 class FolderPins;
 class GitHubService;
 class LocationProvider;
+class HostStatistics;
 class LyricsService;
 class NotchDocumentExport;
 class NowPlayingService;
 class PermissionMonitor;
 class PermissionProvider;
+class PowerSources;
 class ProductivityService;
 class RunningAppsService;
 class SystemDock;
@@ -98,6 +100,10 @@ struct DockStoreEnvironment {
     std::shared_ptr<CalendarStore> calendarStore = nullptr;
     // Where the user is, for the weather; absent: no location is available.
     std::shared_ptr<LocationProvider> locationProvider = nullptr;
+    // Where the system metrics come from; absent: nothing is read and the
+    // figures stay absent.
+    std::shared_ptr<HostStatistics> hostStatistics = nullptr;
+    std::shared_ptr<PowerSources> powerSources = nullptr;
 };
 
 class DockStore : public QObject {
