@@ -14,6 +14,7 @@
 #include "widgets/DownloadsWidget.h"
 #include "widgets/FileShelfCounter.h"
 #include "widgets/FocusWidget.h"
+#include "widgets/MetricWidget.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/UtilityOwnFaces.h"
 #include "widgets/UtilityWidgetFace.h"
@@ -164,6 +165,8 @@ void WidgetView::passEnvironment()
         focus->setEnvironment(m_environment);
     if (auto* clock = qobject_cast<ClockWidget*>(m_faceView))
         clock->setEnvironment(m_environment);
+    if (auto* metric = qobject_cast<MetricWidget*>(m_faceView))
+        metric->setEnvironment(m_environment);
 }
 
 void WidgetView::setAmbientTint(const std::optional<WidgetAmbientTint>& tint)
@@ -214,6 +217,12 @@ void WidgetView::buildFace()
         clock->setAttribute(Qt::WA_TransparentForMouseEvents);
         clock->setEnvironment(m_environment);
         m_faceView = clock;
+    } else if (current.name == QLatin1String("MetricWidget") && current.metrics) {
+        auto* metric = new MetricWidget(m_widget.kind, *current.metrics, m_store.completedTasks(), this);
+        metric->setEnvironment(m_environment);
+        connect(&m_store, &DockStore::completedTasksChanged, metric,
+                [this, metric] { metric->setProgress(m_store.completedTasks()); });
+        m_faceView = metric;
     } else if (const UtilityFaces::Spec* utility = UtilityFaces::spec(m_widget.kind);
                utility && utility->layout != UtilityFaces::Layout::own && current.metrics) {
         auto* face = new UtilityWidgetFace(*utility, m_store.utilities(), *current.metrics, this, &m_store);
