@@ -170,11 +170,14 @@ ResourceWidgetFaceView::ResourceWidgetFaceView(const ResourceWidgetFace& face, Q
 
 bool ResourceWidgetFaceView::drawsSame(const ResourceWidgetFace& a, const ResourceWidgetFace& b)
 {
-    if (a.layout() == ResourceWidgetFace::Layout::processor || b.layout() == ResourceWidgetFace::Layout::processor)
-        return a == b;
-    ResourceWidgetFace withoutHistory = b;
-    withoutHistory.history = a.history;
-    return a == withoutHistory;
+    // The history is drawn only by the processor graph, the charging flag
+    // only by the battery layout.
+    ResourceWidgetFace shown = b;
+    if (a.layout() != ResourceWidgetFace::Layout::processor && b.layout() != ResourceWidgetFace::Layout::processor)
+        shown.history = a.history;
+    if (a.layout() != ResourceWidgetFace::Layout::battery && b.layout() != ResourceWidgetFace::Layout::battery)
+        shown.charging = a.charging;
+    return a == shown;
 }
 
 bool ResourceWidgetFaceView::setFace(const ResourceWidgetFace& face)

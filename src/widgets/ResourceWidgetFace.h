@@ -95,7 +95,8 @@ public:
 
     const ResourceWidgetFace& face() const { return m_face; }
     // Redraws only when something drawn changed (the history counts only
-    // where the graph shows it); answers whether it did.
+    // where the graph shows it, the charging flag only for the battery);
+    // answers whether it did.
     bool setFace(const ResourceWidgetFace& face);
     // Whether two faces draw the same picture.
     static bool drawsSame(const ResourceWidgetFace& a, const ResourceWidgetFace& b);

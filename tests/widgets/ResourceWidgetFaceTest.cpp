@@ -310,6 +310,8 @@ TEST(ResourceWidgetFaceView, RedrawsOnlyForChangesItShows)
     // A new processor history does not change a memory face.
     memory.history = {1, 2, 3};
     EXPECT_FALSE(view.setFace(memory));
+    memory.charging = true;
+    EXPECT_FALSE(view.setFace(memory));
     memory.value = 51;
     EXPECT_TRUE(view.setFace(memory));
     EXPECT_FALSE(view.setFace(memory));
@@ -318,6 +320,14 @@ TEST(ResourceWidgetFaceView, RedrawsOnlyForChangesItShows)
     ResourceWidgetFaceView processor(cpu);
     cpu.history = {1, 2, 3};
     EXPECT_TRUE(processor.setFace(cpu));
+
+    ResourceWidgetFace battery = resourceFaceOf(WidgetKind::battery, 50);
+    ResourceWidgetFaceView cell(battery);
+    battery.history = {4, 5};
+    EXPECT_FALSE(cell.setFace(battery));
+    battery.charging = true;
+    EXPECT_TRUE(cell.setFace(battery));
+    EXPECT_EQ(cell.face().label(), QStringLiteral("Charging"));
 }
 
 TEST(ResourceWidgetFaceView, CapacityBarLightsItsShare)
