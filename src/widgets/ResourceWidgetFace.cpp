@@ -1,5 +1,6 @@
 #include "widgets/ResourceWidgetFace.h"
 
+#include "foundation/Animation.h"
 #include "widgets/BatteryCell.h"
 #include "widgets/NativeTypography.h"
 #include "widgets/Sparkline.h"
@@ -164,6 +165,8 @@ ResourceWidgetFaceView::ResourceWidgetFaceView(const ResourceWidgetFace& face, Q
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_readingProgress = new Animator(1, this);
+    connect(m_readingProgress, &Animator::valueChanged, this, qOverload<>(&QWidget::update));
     syncCell();
     syncAccessibility();
 }
@@ -184,7 +187,14 @@ bool ResourceWidgetFaceView::setFace(const ResourceWidgetFace& face)
 {
     if (drawsSame(m_face, face))
         return false;
+    const QString previous = m_face.reading();
     m_face = face;
+    if (m_face.reading() != previous) {
+        m_previousReading = previous;
+        m_readingProgress->setReduceMotion(m_environment.reduceMotion);
+        m_readingProgress->jumpTo(0);
+        m_readingProgress->animateTo(1, EaseOut{readingTransition});
+    }
     syncCell();
     syncAccessibility();
     update();
@@ -196,10 +206,14 @@ void ResourceWidgetFaceView::setEnvironment(const WidgetEnvironment& environment
     if (m_environment == environment)
         return;
     m_environment = environment;
+    if (environment.reduceMotion)
+        m_readingProgress->jumpTo(1);
     if (m_cell)
         m_cell->setEnvironment(environment);
     update();
 }
+
+bool ResourceWidgetFaceView::readingTransitionRunning() const { return m_readingProgress->value() < 1; }
 
 void ResourceWidgetFaceView::syncAccessibility()
 {
@@ -340,7 +354,18 @@ void ResourceWidgetFaceView::paintReadout(QPainter& painter, const QRectF& rect,
     painter.setClipRect(rect);
     painter.setFont(reading);
     painter.setPen(WidgetStyle::primary(dark));
-    painter.drawText(QPointF(x, baseline), m_face.reading());
+    const double progress = std::clamp(m_readingProgress->value(), 0.0, 1.0);
+    if (progress < 1) {
+        // The new reading rises into place while the old one leaves upward.
+        const double travel = readingMetrics.height() * 0.5;
+        painter.setOpacity(1 - progress);
+        painter.drawText(QPointF(x, baseline - progress * travel), m_previousReading);
+        painter.setOpacity(progress);
+        painter.drawText(QPointF(x, baseline + (1 - progress) * travel), m_face.reading());
+        painter.setOpacity(1);
+    } else {
+        painter.drawText(QPointF(x, baseline), m_face.reading());
+    }
     if (withSuffix) {
         painter.setFont(suffix);
         painter.setPen(WidgetStyle::secondary(dark));

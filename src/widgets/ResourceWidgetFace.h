@@ -25,6 +25,7 @@ class QPainter;
 
 namespace pierlane {
 
+class Animator;
 class BatteryCell;
 
 struct ResourceWidgetFace {
@@ -103,6 +104,12 @@ public:
     const WidgetEnvironment& environment() const { return m_environment; }
     void setEnvironment(const WidgetEnvironment& environment);
 
+    // A new reading rolls in over the old one for this long; with reduce
+    // motion on it just replaces it.
+    static constexpr double readingTransition = 0.3;
+    // Whether the old reading is still rolling out.
+    bool readingTransitionRunning() const;
+
     // The battery layout's cell (absent in other layouts and on short faces).
     BatteryCell* batteryCell() const { return m_cell; }
     // The reading's font at a size, and the suffix's.
@@ -137,6 +144,8 @@ private:
     ResourceWidgetFace m_face;
     WidgetEnvironment m_environment;
     BatteryCell* m_cell = nullptr;
+    QString m_previousReading;
+    Animator* m_readingProgress = nullptr;
 };
 
 } // namespace pierlane

@@ -381,3 +381,26 @@ TEST(ResourceWidgetFaceView, RendersEveryKindAtCompactAndFullSize)
         }
     }
 }
+
+TEST(ResourceWidgetFaceView, NewReadingRollsInUnlessMotionIsReduced)
+{
+    struct Case {
+        bool reduceMotion;
+        double from;
+        double to;
+        bool rolls;
+    };
+    const Case cases[] = {
+        {false, 42, 57, true}, {true, 42, 57, false}, {false, 42, 42.3, false}, // same rounded reading
+    };
+    for (const Case& c : cases) {
+        ResourceWidgetFaceView view(resourceFaceOf(WidgetKind::memory, c.from));
+        WidgetEnvironment environment;
+        environment.reduceMotion = c.reduceMotion;
+        view.setEnvironment(environment);
+        EXPECT_FALSE(view.readingTransitionRunning());
+        view.setFace(resourceFaceOf(WidgetKind::memory, c.to));
+        EXPECT_EQ(view.readingTransitionRunning(), c.rolls) << c.reduceMotion << " " << c.to;
+        EXPECT_EQ(view.face().reading(), QString::number(std::round(c.to)));
+    }
+}
