@@ -22,8 +22,10 @@
 #include "onboarding/OnboardingStageWindow.h"
 #include "dock/model/PermissionMonitor.h"
 #include "platform/PermissionSettingsHandoff.h"
+#include "platform/AppNotifications.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/LoginItem.h"
+#include "platform/PowerSources.h"
 #include "platform/Spaces.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -35,6 +37,8 @@
 #include "widgets/live/FocusService.h"
 #include "platform/linux/LinuxPermissionProvider.h"
 #include "platform/linux/LinuxSystemControls.h"
+#include "platform/linux/ProcHostStatistics.h"
+#include "platform/linux/SysfsPowerSources.h"
 #include "platform/linux/X11DesktopState.h"
 #include "platform/linux/X11ScreenCapture.h"
 #include "platform/linux/X11GlobalHotKeys.h"
@@ -110,6 +114,8 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
     environment.systemDockDomain = std::make_shared<FileSystemDock>();
     environment.permissions = std::make_shared<LinuxPermissionProvider>();
     environment.calendarStore = IcsCalendarStore::forDataFolder();
+    environment.hostStatistics = std::make_shared<ProcHostStatistics>();
+    environment.powerSources = std::make_shared<SysfsPowerSources>();
     environment.trayWatch = std::make_shared<X11SystemTrayWatch>();
     environment.statusWindowRole = std::make_shared<X11StatusWindowRole>();
     environment.systemControls = std::make_shared<LinuxSystemControls>();
@@ -139,6 +145,13 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     DockStoreEnvironment storeEnvironment;
     storeEnvironment.permissionProvider = m_environment.permissions;
     storeEnvironment.calendarStore = m_environment.calendarStore;
+    storeEnvironment.hostStatistics = m_environment.hostStatistics;
+    storeEnvironment.powerSources = m_environment.powerSources;
+    // A switch of the power-saving mode is the system's power-state notice,
+    // which re-decides the services (the metrics interval among them).
+    if (m_environment.powerSources)
+        connect(m_environment.powerSources.get(), &PowerSources::lowPowerModeChanged, this,
+                [] { AppNotifications::instance().post(NotificationName::powerStateChanged); });
     storeEnvironment.systemDock = m_environment.systemDockDomain.get();
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     if (m_environment.systemControls && m_store->utilities())

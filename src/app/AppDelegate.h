@@ -39,6 +39,8 @@ class DockMenuTracker;
 class DockStore;
 class DockVisibilityController;
 class GlobalHotKeys;
+class HostStatistics;
+class PowerSources;
 class KeyboardMonitor;
 class LiveAppExercise;
 class LoginItem;
@@ -86,6 +88,11 @@ struct AppDelegateEnvironment {
     // The calendar store the calendar service reads (the .ics files of the
     // data folder); absent: the service reads nothing.
     std::shared_ptr<CalendarStore> calendarStore;
+    // Processor, memory and volume figures (/proc and statvfs) and the
+    // power supplies (sysfs with udev notices) of the system metrics;
+    // absent: nothing is read.
+    std::shared_ptr<HostStatistics> hostStatistics;
+    std::shared_ptr<PowerSources> powerSources;
     // Follows the pointer over the whole desktop (XInput 2 raw motion on
     // X11); absent: an in-memory pointer that never moves.
     std::shared_ptr<PointerMonitor> pointerMonitor;

@@ -82,7 +82,7 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
 
     m_nowPlaying = std::make_unique<NowPlayingService>();
     m_theme = std::make_unique<DockThemeObserver>();
-    m_metrics = std::make_unique<SystemMetricsService>();
+    m_metrics = std::make_unique<SystemMetricsService>(m_environment.hostStatistics, m_environment.powerSources);
     m_tokenUsage = std::make_unique<TokenUsageService>();
     m_agentActivity = std::make_unique<AgentActivityService>(
         std::make_shared<CombinedAgentActivityReader>(), agentPollingInterval,

@@ -41,11 +41,13 @@ class FileConversionModel;
 class FocusService;
 class FolderPins;
 class GitHubService;
+class HostStatistics;
 class LyricsService;
 class NotchDocumentExport;
 class NowPlayingService;
 class PermissionMonitor;
 class PermissionProvider;
+class PowerSources;
 class ProductivityService;
 class RunningAppsService;
 class SystemDock;
@@ -95,6 +97,10 @@ struct DockStoreEnvironment {
     // The calendar store the calendar service reads; absent: the service
     // reads nothing and takes its access from the permission provider.
     std::shared_ptr<CalendarStore> calendarStore = nullptr;
+    // Where the system metrics come from; absent: nothing is read and the
+    // figures stay absent.
+    std::shared_ptr<HostStatistics> hostStatistics;
+    std::shared_ptr<PowerSources> powerSources;
 };
 
 class DockStore : public QObject {
