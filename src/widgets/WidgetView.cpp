@@ -14,6 +14,7 @@
 #include "widgets/DownloadsWidget.h"
 #include "widgets/FileShelfCounter.h"
 #include "widgets/FocusWidget.h"
+#include "widgets/LiveMetricWidget.h"
 #include "widgets/MetricWidget.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/UtilityOwnFaces.h"
@@ -167,6 +168,8 @@ void WidgetView::passEnvironment()
         clock->setEnvironment(m_environment);
     if (auto* metric = qobject_cast<MetricWidget*>(m_faceView))
         metric->setEnvironment(m_environment);
+    if (auto* liveMetric = qobject_cast<LiveMetricWidget*>(m_faceView))
+        liveMetric->setEnvironment(m_environment);
 }
 
 void WidgetView::setAmbientTint(const std::optional<WidgetAmbientTint>& tint)
@@ -223,6 +226,10 @@ void WidgetView::buildFace()
         connect(&m_store, &DockStore::completedTasksChanged, metric,
                 [this, metric] { metric->setProgress(m_store.completedTasks()); });
         m_faceView = metric;
+    } else if (current.name == QLatin1String("LiveMetricWidget") && current.metrics && m_store.metrics()) {
+        auto* liveMetric = new LiveMetricWidget(*m_store.metrics(), m_widget.kind, *current.metrics, this);
+        liveMetric->setEnvironment(m_environment);
+        m_faceView = liveMetric;
     } else if (const UtilityFaces::Spec* utility = UtilityFaces::spec(m_widget.kind);
                utility && utility->layout != UtilityFaces::Layout::own && current.metrics) {
         auto* face = new UtilityWidgetFace(*utility, m_store.utilities(), *current.metrics, this, &m_store);

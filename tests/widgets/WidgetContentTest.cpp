@@ -51,6 +51,7 @@ const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = [] {
         WidgetKind::apps,           WidgetKind::downloads,
         WidgetKind::calendar,       WidgetKind::focus,          WidgetKind::clock,
         WidgetKind::activity,       WidgetKind::revenue,        WidgetKind::visitors,
+        WidgetKind::battery,        WidgetKind::cpu,            WidgetKind::memory,       WidgetKind::storage,
     };
     // Every utility row, those with layouts of their own too; on a live dock
     // the clipboard kind is the clipboard history's.
@@ -167,11 +168,8 @@ TEST_F(WidgetContentTest, KindsStillWithoutAFaceOfTheirOwnDrawTheStandInSymbolAn
     for (bool preview : {false, true}) {
         auto store = makeStore(preview);
         for (WidgetKind kind : allCases<WidgetKind>()) {
-            // A preview store draws the clipboard kind's utility face and the
-            // sample faces of three metric kinds.
-            const bool sampleMetric =
-                kind == WidgetKind::battery || kind == WidgetKind::cpu || kind == WidgetKind::memory;
-            if (hasAFaceOfItsOwn(kind) || (preview && (kind == WidgetKind::clipboard || sampleMetric)))
+            // A preview store draws the clipboard kind's utility face.
+            if (hasAFaceOfItsOwn(kind) || (preview && kind == WidgetKind::clipboard))
                 continue;
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " in a live store"));
             WidgetView view(*store, widgetOf(kind), defaultWidth(kind), 88.0);
