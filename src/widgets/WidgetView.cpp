@@ -23,6 +23,8 @@
 #include "widgets/HabitWidget.h"
 #include "widgets/StopwatchWidget.h"
 #include "widgets/WaterWidget.h"
+#include "widgets/LiveMetricWidget.h"
+#include "widgets/MetricWidget.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/UtilityOwnFaces.h"
 #include "widgets/UtilityWidgetFace.h"
@@ -198,6 +200,10 @@ void WidgetView::passEnvironment()
         water->setEnvironment(m_environment);
     if (auto* habits = qobject_cast<HabitWidget*>(m_faceView))
         habits->setEnvironment(m_environment);
+    if (auto* metric = qobject_cast<MetricWidget*>(m_faceView))
+        metric->setEnvironment(m_environment);
+    if (auto* liveMetric = qobject_cast<LiveMetricWidget*>(m_faceView))
+        liveMetric->setEnvironment(m_environment);
 }
 
 void WidgetView::setAmbientTint(const std::optional<WidgetAmbientTint>& tint)
@@ -260,6 +266,16 @@ void WidgetView::buildFace()
         auto* habits = new HabitWidget(*m_store.tools(), current.metrics->width, current.metrics->height, this);
         habits->setEnvironment(m_environment);
         m_faceView = habits;
+    } else if (current.name == QLatin1String("MetricWidget") && current.metrics) {
+        auto* metric = new MetricWidget(m_widget.kind, *current.metrics, m_store.completedTasks(), this);
+        metric->setEnvironment(m_environment);
+        connect(&m_store, &DockStore::completedTasksChanged, metric,
+                [this, metric] { metric->setProgress(m_store.completedTasks()); });
+        m_faceView = metric;
+    } else if (current.name == QLatin1String("LiveMetricWidget") && current.metrics && m_store.metrics()) {
+        auto* liveMetric = new LiveMetricWidget(*m_store.metrics(), m_widget.kind, *current.metrics, this);
+        liveMetric->setEnvironment(m_environment);
+        m_faceView = liveMetric;
     } else if (const UtilityFaces::Spec* utility = UtilityFaces::spec(m_widget.kind);
                utility && utility->layout != UtilityFaces::Layout::own && current.metrics) {
         auto* face = new UtilityWidgetFace(*utility, m_store.utilities(), *current.metrics, this, &m_store);

@@ -1,0 +1,441 @@
+#include "widgets/ResourceWidgetFace.h"
+
+#include "foundation/Animation.h"
+#include "widgets/BatteryCell.h"
+#include "widgets/NativeTypography.h"
+#include "widgets/Sparkline.h"
+#include "widgets/WidgetStyle.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pierlane {
+
+namespace {
+
+constexpr double resourceTitleSize = 10;
+constexpr double resourceCaptionSize = 9;
+constexpr double resourceRowSpacing = 5;
+constexpr double resourceSuffixSpacing = 1;
+constexpr double resourceGraphLine = 1.4;
+
+QFont resourceFontOf(const QFont& base, double size, QFont::Weight weight)
+{
+    QFont font = base;
+    font.setPixelSize(std::max(1, int(std::lround(size))));
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+ResourceWidgetFace::Layout ResourceWidgetFace::layout() const
+{
+    switch (kind) {
+    case WidgetKind::battery:
+        return Layout::battery;
+    case WidgetKind::cpu:
+        return Layout::processor;
+    default:
+        return Layout::capacity;
+    }
+}
+
+QColor ResourceWidgetFace::accent() const
+{
+    switch (kind) {
+    case WidgetKind::storage:
+        return WidgetStyle::orange();
+    case WidgetKind::memory:
+        return WidgetStyle::purple();
+    case WidgetKind::battery:
+        return value && *value <= 20 && !charging ? WidgetStyle::orange() : WidgetStyle::green();
+    default:
+        return WidgetStyle::cyan();
+    }
+}
+
+QString ResourceWidgetFace::reading() const
+{
+    // A figure that is not a number has no digits to show; it reads as none.
+    if (!value || !std::isfinite(*value))
+        return QStringLiteral("—");
+    // Halves round away from zero; adding 0 turns a negative zero positive.
+    return QString::number(std::round(*value) + 0.0, 'f', 0);
+}
+
+QString ResourceWidgetFace::label() const
+{
+    if (sample)
+        return title(kind) + QStringLiteral(" · demo");
+    if (!value)
+        return kind == WidgetKind::battery ? QStringLiteral("No battery") : QStringLiteral("Reading…");
+    if (kind == WidgetKind::storage)
+        return QStringLiteral("GB used");
+    if (kind == WidgetKind::battery)
+        return charging ? QStringLiteral("Charging") : QStringLiteral("Battery");
+    return title(kind);
+}
+
+double ResourceWidgetFace::fraction() const
+{
+    if (!value)
+        return 0;
+    const double share = maximum >= 1 ? *value / maximum : *value;
+    return std::isnan(share) ? 0.0 : std::clamp(share, 0.0, 1.0);
+}
+
+QString ResourceWidgetFace::suffix() const
+{
+    return kind == WidgetKind::storage ? QString() : QStringLiteral("%");
+}
+
+QString ResourceWidgetFace::accessibilityLabel() const { return title(kind); }
+
+QString ResourceWidgetFace::accessibilityValue() const
+{
+    if (!value)
+        return label();
+    const QString unit = kind == WidgetKind::storage ? QStringLiteral("gigabytes used") : QStringLiteral("percent");
+    return reading() + QLatin1Char(' ') + unit + QStringLiteral(". ") + label();
+}
+
+ResourceWidgetFace::Sizes ResourceWidgetFace::sizes() const
+{
+    const bool small = compact();
+    const double h = metrics.height;
+    const double w = metrics.width;
+    Sizes result;
+    switch (layout()) {
+    case Layout::processor:
+        result.spacing = small ? 3 : 7;
+        result.readoutSize = small ? 18 : 23;
+        result.stripHeight = small ? 9 : 18;
+        if (h >= processorCaptionHeight)
+            result.caption = sample ? QStringLiteral("Sample history") : QStringLiteral("Recent activity");
+        break;
+    case Layout::battery:
+        result.spacing = small ? 3 : 5;
+        result.readoutSize = small ? 17 : 22;
+        if (h >= batteryCellHeight)
+            result.cellHeight = small ? 12 : 15;
+        result.labelLine = h >= compactHeight && w >= labelWidth;
+        result.readoutCentred = true;
+        break;
+    case Layout::capacity:
+        result.spacing = small ? 4 : 7;
+        result.readoutSize = small ? 17 : 22;
+        result.labelLine = h >= compactHeight && w >= labelWidth;
+        result.readoutCentred = w < leadingReadoutWidth;
+        break;
+    }
+    return result;
+}
+
+int ResourceWidgetFace::segmentCount(double width)
+{
+    const double whole = std::isfinite(width) ? std::trunc(width / 6) : 0;
+    if (whole < 6)
+        return 5;
+    if (whole > 16)
+        return 16;
+    return int(whole);
+}
+
+int ResourceWidgetFace::litSegments(int count, double fraction)
+{
+    int lit = 0;
+    for (int i = 0; i < count; ++i) {
+        if (count * fraction > i)
+            ++lit;
+    }
+    return lit;
+}
+
+QPainterPath ResourceWidgetFace::historyPath(const QRectF& rect) const { return Sparkline{history}.path(rect); }
+
+// The view.
+
+ResourceWidgetFaceView::ResourceWidgetFaceView(const ResourceWidgetFace& face, QWidget* parent)
+    : QWidget(parent)
+    , m_face(face)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_readingProgress = new Animator(1, this);
+    connect(m_readingProgress, &Animator::valueChanged, this, qOverload<>(&QWidget::update));
+    syncCell();
+    syncAccessibility();
+}
+
+bool ResourceWidgetFaceView::drawsSame(const ResourceWidgetFace& a, const ResourceWidgetFace& b)
+{
+    // The history is drawn only by the processor graph, the charging flag
+    // only by the battery layout.
+    ResourceWidgetFace shown = b;
+    if (a.layout() != ResourceWidgetFace::Layout::processor && b.layout() != ResourceWidgetFace::Layout::processor)
+        shown.history = a.history;
+    if (a.layout() != ResourceWidgetFace::Layout::battery && b.layout() != ResourceWidgetFace::Layout::battery)
+        shown.charging = a.charging;
+    return a == shown;
+}
+
+bool ResourceWidgetFaceView::setFace(const ResourceWidgetFace& face)
+{
+    if (drawsSame(m_face, face))
+        return false;
+    const QString previous = m_face.reading();
+    m_face = face;
+    if (m_face.reading() != previous) {
+        m_previousReading = previous;
+        m_readingProgress->setReduceMotion(m_environment.reduceMotion);
+        m_readingProgress->jumpTo(0);
+        m_readingProgress->animateTo(1, EaseOut{readingTransition});
+    }
+    syncCell();
+    syncAccessibility();
+    update();
+    return true;
+}
+
+void ResourceWidgetFaceView::setEnvironment(const WidgetEnvironment& environment)
+{
+    if (m_environment == environment)
+        return;
+    m_environment = environment;
+    if (environment.reduceMotion)
+        m_readingProgress->jumpTo(1);
+    if (m_cell)
+        m_cell->setEnvironment(environment);
+    update();
+}
+
+bool ResourceWidgetFaceView::readingTransitionRunning() const { return m_readingProgress->value() < 1; }
+
+void ResourceWidgetFaceView::syncAccessibility()
+{
+    setAccessibleName(m_face.accessibilityLabel());
+    setAccessibleDescription(m_face.accessibilityValue());
+}
+
+void ResourceWidgetFaceView::syncCell()
+{
+    const bool wanted = m_face.layout() == ResourceWidgetFace::Layout::battery && m_face.sizes().cellHeight;
+    if (!wanted) {
+        delete m_cell;
+        m_cell = nullptr;
+        return;
+    }
+    const double fill = std::min(m_face.fraction(), 1.0);
+    if (!m_cell) {
+        m_cell = new BatteryCell(fill, m_face.accent(), m_face.charging, m_face.value.has_value(), m_face.sample, this);
+        m_cell->setEnvironment(m_environment);
+        m_cell->show();
+    } else {
+        m_cell->setValues(fill, m_face.accent(), m_face.charging, m_face.value.has_value(), m_face.sample);
+    }
+    m_cell->setGeometry(cellRect().toRect());
+}
+
+void ResourceWidgetFaceView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_cell)
+        m_cell->setGeometry(cellRect().toRect());
+}
+
+QFont ResourceWidgetFaceView::readingFont(const QFont& base, double size)
+{
+    QFont font = resourceFontOf(base, size, QFont::Medium);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
+    return font;
+}
+
+QFont ResourceWidgetFaceView::suffixFont(const QFont& base, double size)
+{
+    return resourceFontOf(base, std::max(size * 0.48, 9.0), QFont::Medium);
+}
+
+double ResourceWidgetFaceView::readoutWidth(double size) const
+{
+    double width = QFontMetricsF(readingFont(font(), size)).horizontalAdvance(m_face.reading());
+    if (m_face.value && !m_face.suffix().isEmpty())
+        width += resourceSuffixSpacing + QFontMetricsF(suffixFont(font(), size)).horizontalAdvance(m_face.suffix());
+    return width;
+}
+
+ResourceWidgetFaceView::Placement ResourceWidgetFaceView::placement() const
+{
+    const ResourceWidgetFace::Sizes sizes = m_face.sizes();
+    const double w = width();
+    const double h = height();
+    const QFontMetricsF readoutMetrics(readingFont(font(), sizes.readoutSize));
+    const double readoutHeight = readoutMetrics.height();
+    Placement result;
+    switch (m_face.layout()) {
+    case ResourceWidgetFace::Layout::processor: {
+        const double captionHeight =
+            sizes.caption ? QFontMetricsF(resourceFontOf(font(), resourceCaptionSize, QFont::Normal)).height() : 0;
+        const double total =
+            readoutHeight + sizes.spacing + sizes.stripHeight + (sizes.caption ? sizes.spacing + captionHeight : 0);
+        double y = (h - total) / 2;
+        const double titleWidth =
+            QFontMetricsF(resourceFontOf(font(), resourceTitleSize, QFont::Medium)).horizontalAdvance(QStringLiteral("CPU"));
+        result.title = QRectF(0, y, titleWidth, readoutHeight);
+        const double left = titleWidth + resourceRowSpacing;
+        result.readout = QRectF(left, y, std::max(w - left, 0.0), readoutHeight);
+        y += readoutHeight + sizes.spacing;
+        result.strip = QRectF(0, y, w, sizes.stripHeight);
+        y += sizes.stripHeight + sizes.spacing;
+        if (sizes.caption)
+            result.caption = QRectF(0, y, w, captionHeight);
+        break;
+    }
+    case ResourceWidgetFace::Layout::battery:
+    case ResourceWidgetFace::Layout::capacity: {
+        const bool battery = m_face.layout() == ResourceWidgetFace::Layout::battery;
+        const double labelHeight = sizes.labelLine ? QFontMetricsF(NativeTypography::caption()).height() : 0;
+        const double cellHeight = battery && sizes.cellHeight ? *sizes.cellHeight : 0;
+        double total = readoutHeight + (sizes.labelLine ? sizes.spacing + labelHeight : 0);
+        if (battery && cellHeight > 0)
+            total += cellHeight + sizes.spacing;
+        if (!battery)
+            total += sizes.spacing + ResourceWidgetFace::barHeight;
+        double y = (h - total) / 2;
+        if (cellHeight > 0) {
+            result.cell = QRectF((w - ResourceWidgetFace::cellWidth) / 2, y, ResourceWidgetFace::cellWidth, cellHeight);
+            y += cellHeight + sizes.spacing;
+        }
+        result.readout = QRectF(0, y, w, readoutHeight);
+        y += readoutHeight + sizes.spacing;
+        if (!battery) {
+            result.bar = QRectF(0, y, w, ResourceWidgetFace::barHeight);
+            y += ResourceWidgetFace::barHeight + sizes.spacing;
+        }
+        if (sizes.labelLine)
+            result.caption = QRectF(0, y, w, labelHeight);
+        break;
+    }
+    }
+    return result;
+}
+
+QRectF ResourceWidgetFaceView::cellRect() const { return placement().cell; }
+QRectF ResourceWidgetFaceView::barRect() const { return placement().bar; }
+QRectF ResourceWidgetFaceView::stripRect() const { return placement().strip; }
+QRectF ResourceWidgetFaceView::readoutRect() const { return placement().readout; }
+
+void ResourceWidgetFaceView::paintReadout(QPainter& painter, const QRectF& rect, Qt::Alignment alignment) const
+{
+    const double size = m_face.sizes().readoutSize;
+    // One line, shrunk down to 0.65 of its size when it does not fit.
+    const double natural = readoutWidth(size);
+    double scale = 1;
+    if (natural > rect.width() && natural > 0)
+        scale = std::max(rect.width() / natural, ResourceWidgetFace::readoutMinimumScale);
+    const QFont reading = readingFont(font(), size * scale);
+    const QFont suffix = suffixFont(font(), size * scale);
+    const QFontMetricsF readingMetrics(reading);
+    const bool withSuffix = m_face.value && !m_face.suffix().isEmpty();
+    const double readingWidth = readingMetrics.horizontalAdvance(m_face.reading());
+    const double total =
+        readingWidth + (withSuffix ? resourceSuffixSpacing + QFontMetricsF(suffix).horizontalAdvance(m_face.suffix()) : 0);
+    double x = rect.left();
+    if (alignment & Qt::AlignHCenter)
+        x = rect.center().x() - total / 2;
+    else if (alignment & Qt::AlignRight)
+        x = rect.right() - total;
+    const double baseline = rect.top() + QFontMetricsF(readingFont(font(), size)).ascent();
+    const bool dark = m_environment.darkAppearance;
+    painter.save();
+    painter.setClipRect(rect);
+    painter.setFont(reading);
+    painter.setPen(WidgetStyle::primary(dark));
+    const double progress = std::clamp(m_readingProgress->value(), 0.0, 1.0);
+    if (progress < 1) {
+        // The new reading rises into place while the old one leaves upward.
+        const double travel = readingMetrics.height() * 0.5;
+        painter.setOpacity(1 - progress);
+        painter.drawText(QPointF(x, baseline - progress * travel), m_previousReading);
+        painter.setOpacity(progress);
+        painter.drawText(QPointF(x, baseline + (1 - progress) * travel), m_face.reading());
+        painter.setOpacity(1);
+    } else {
+        painter.drawText(QPointF(x, baseline), m_face.reading());
+    }
+    if (withSuffix) {
+        painter.setFont(suffix);
+        painter.setPen(WidgetStyle::secondary(dark));
+        painter.drawText(QPointF(x + readingWidth + resourceSuffixSpacing, baseline), m_face.suffix());
+    }
+    painter.restore();
+}
+
+void ResourceWidgetFaceView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool dark = m_environment.darkAppearance;
+    const ResourceWidgetFace::Sizes sizes = m_face.sizes();
+    const Placement place = placement();
+    const QColor accent = m_face.accent();
+
+    auto drawLine = [&](const QRectF& rect, const QFont& font, const QString& text, Qt::Alignment alignment) {
+        painter.setFont(font);
+        painter.setPen(WidgetStyle::secondary(dark));
+        painter.drawText(rect, alignment | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width()));
+    };
+
+    switch (m_face.layout()) {
+    case ResourceWidgetFace::Layout::processor: {
+        // "CPU" shares the readout's baseline.
+        const QFont titleFont = resourceFontOf(font(), resourceTitleSize, QFont::Medium);
+        painter.setFont(titleFont);
+        painter.setPen(WidgetStyle::secondary(dark));
+        const double baseline = place.title.top() + QFontMetricsF(readingFont(font(), sizes.readoutSize)).ascent();
+        painter.drawText(QPointF(place.title.left(), baseline), QStringLiteral("CPU"));
+        paintReadout(painter, place.readout, Qt::AlignRight);
+        const QRectF strip = place.strip;
+        painter.fillRect(QRectF(strip.left(), strip.bottom() - 0.5, strip.width(), 0.5),
+                         WidgetStyle::withOpacity(WidgetStyle::primary(dark), 0.06));
+        QPen pen(accent, resourceGraphLine);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(m_face.historyPath(strip));
+        if (sizes.caption)
+            drawLine(place.caption, resourceFontOf(font(), resourceCaptionSize, QFont::Normal), *sizes.caption,
+                     Qt::AlignLeft);
+        break;
+    }
+    case ResourceWidgetFace::Layout::battery:
+        paintReadout(painter, place.readout, Qt::AlignHCenter);
+        if (sizes.labelLine)
+            drawLine(place.caption, NativeTypography::caption(), m_face.label(), Qt::AlignHCenter);
+        break;
+    case ResourceWidgetFace::Layout::capacity: {
+        paintReadout(painter, place.readout, sizes.readoutCentred ? Qt::AlignHCenter : Qt::AlignLeft);
+        const QRectF bar = place.bar;
+        const int count = ResourceWidgetFace::segmentCount(bar.width());
+        const double fraction = m_face.fraction();
+        const double segment =
+            std::max((bar.width() - ResourceWidgetFace::segmentSpacing * (count - 1)) / count, 0.0);
+        painter.setPen(Qt::NoPen);
+        for (int i = 0; i < count; ++i) {
+            painter.setBrush(count * fraction > i ? accent : WidgetStyle::withOpacity(WidgetStyle::primary(dark), 0.1));
+            painter.drawRoundedRect(
+                QRectF(bar.left() + i * (segment + ResourceWidgetFace::segmentSpacing), bar.top(), segment, bar.height()),
+                1, 1);
+        }
+        if (sizes.labelLine)
+            drawLine(place.caption, NativeTypography::caption(), m_face.label(), Qt::AlignLeft);
+        break;
+    }
+    }
+}
+
+} // namespace pierlane

@@ -1,0 +1,151 @@
+#pragma once
+
+// The one face of the four system-figure widgets (processor, memory, battery,
+// start-up volume): given one value, its maximum, the processor history and
+// the charging flag, it draws a processor layout with a history graph, a
+// battery layout around the battery cell, or a capacity layout with a
+// segmented bar. `ResourceWidgetFace` is the value the face is drawn from,
+// with every derived text, colour and size; `ResourceWidgetFaceView` draws
+// it. Neither reads a service.
+
+#include "dock/model/WidgetKind.h"
+#include "dock/model/WidgetMetrics.h"
+#include "widgets/WidgetEnvironment.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPainterPath>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace pierlane {
+
+class Animator;
+class BatteryCell;
+
+struct ResourceWidgetFace {
+    // Below this height a face is compact.
+    static constexpr double compactHeight = 70;
+    static constexpr double processorCaptionHeight = 76;
+    static constexpr double batteryCellHeight = 48;
+    static constexpr double labelWidth = 100;
+    static constexpr double leadingReadoutWidth = 95;
+    static constexpr double cellWidth = 29;
+    static constexpr double barHeight = 4;
+    static constexpr double segmentSpacing = 2;
+    static constexpr double readoutMinimumScale = 0.65;
+
+    WidgetKind kind = WidgetKind::cpu;
+    std::optional<double> value;
+    double maximum = 100;
+    std::vector<double> history;
+    bool charging = false;
+    bool sample = false;
+    WidgetMetrics metrics;
+
+    enum class Layout { processor, battery, capacity };
+    Layout layout() const;
+    bool compact() const { return metrics.height < compactHeight; }
+
+    QColor accent() const;
+    // The rounded value ("—" while there is none).
+    QString reading() const;
+    QString label() const;
+    // The share of the maximum, 0...1, that the cell and the bar show.
+    double fraction() const;
+    // The readout's unit: "%" but for storage, whose unit is in the label.
+    QString suffix() const;
+
+    // What screen readers hear: the kind's title, then the figure with its
+    // unit and the label ("43 percent. CPU").
+    QString accessibilityLabel() const;
+    QString accessibilityValue() const;
+
+    // The sizes and pieces of the layout at the face's metrics.
+    struct Sizes {
+        double spacing = 0;
+        double readoutSize = 0;
+        double stripHeight = 0;      // processor: the history strip
+        std::optional<QString> caption; // processor: the line under the graph
+        std::optional<double> cellHeight; // battery: the cell's height when drawn
+        bool labelLine = false;      // battery and capacity: the label under the readout
+        bool readoutCentred = false; // centred, else leading
+        friend bool operator==(const Sizes&, const Sizes&) = default;
+    };
+    Sizes sizes() const;
+
+    // The capacity bar of `width` points: how many segments, and how many of
+    // them are lit at `fraction`.
+    static int segmentCount(double width);
+    static int litSegments(int count, double fraction);
+    // The history graph across `rect`.
+    QPainterPath historyPath(const QRectF& rect) const;
+
+    friend bool operator==(const ResourceWidgetFace&, const ResourceWidgetFace&) = default;
+};
+
+class ResourceWidgetFaceView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ResourceWidgetFaceView(const ResourceWidgetFace& face, QWidget* parent = nullptr);
+
+    const ResourceWidgetFace& face() const { return m_face; }
+    // Redraws only when something drawn changed (the history counts only
+    // where the graph shows it, the charging flag only for the battery);
+    // answers whether it did.
+    bool setFace(const ResourceWidgetFace& face);
+    // Whether two faces draw the same picture.
+    static bool drawsSame(const ResourceWidgetFace& a, const ResourceWidgetFace& b);
+    const WidgetEnvironment& environment() const { return m_environment; }
+    void setEnvironment(const WidgetEnvironment& environment);
+
+    // A new reading rolls in over the old one for this long; with reduce
+    // motion on it just replaces it.
+    static constexpr double readingTransition = 0.3;
+    // Whether the old reading is still rolling out.
+    bool readingTransitionRunning() const;
+
+    // The battery layout's cell (absent in other layouts and on short faces).
+    BatteryCell* batteryCell() const { return m_cell; }
+    // The reading's font at a size, and the suffix's.
+    static QFont readingFont(const QFont& base, double size);
+    static QFont suffixFont(const QFont& base, double size);
+
+    // Where the pieces sit in the view (for the cell and for tests).
+    QRectF cellRect() const;
+    QRectF barRect() const;
+    QRectF stripRect() const;
+    QRectF readoutRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Placement {
+        QRectF readout;
+        QRectF strip;
+        QRectF bar;
+        QRectF cell;
+        QRectF caption; // caption or label line
+        QRectF title;   // the processor row's "CPU"
+    };
+    Placement placement() const;
+    double readoutWidth(double size) const;
+    void paintReadout(QPainter& painter, const QRectF& rect, Qt::Alignment alignment) const;
+    void syncCell();
+    void syncAccessibility();
+
+    ResourceWidgetFace m_face;
+    WidgetEnvironment m_environment;
+    BatteryCell* m_cell = nullptr;
+    QString m_previousReading;
+    Animator* m_readingProgress = nullptr;
+};
+
+} // namespace pierlane

@@ -1,0 +1,406 @@
+// The resource face: its texts, colours, fraction and accessibility, the
+// sizes of each layout at every height and width threshold, the capacity
+// bar, the history graph, and the view it is drawn in.
+#include "widgets/ResourceWidgetFace.h"
+
+#include "widgets/BatteryCell.h"
+#include "widgets/WidgetStyle.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace pierlane;
+
+namespace {
+
+ResourceWidgetFace resourceFaceOf(WidgetKind kind, std::optional<double> value, double maximum = 100,
+                                  bool charging = false, bool sample = false, double height = 80, double width = 120)
+{
+    ResourceWidgetFace face;
+    face.kind = kind;
+    face.value = value;
+    face.maximum = maximum;
+    face.charging = charging;
+    face.sample = sample;
+    face.metrics = WidgetMetrics{height, width};
+    return face;
+}
+
+// Whether any pixel of `image` inside `rect` is close to `colour`.
+bool resourceImageHasColour(const QImage& image, const QRect& rect, const QColor& colour)
+{
+    for (int y = std::max(rect.top(), 0); y <= std::min(rect.bottom(), image.height() - 1); ++y) {
+        for (int x = std::max(rect.left(), 0); x <= std::min(rect.right(), image.width() - 1); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) < 12 && std::abs(pixel.green() - colour.green()) < 12 &&
+                std::abs(pixel.blue() - colour.blue()) < 12)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(ResourceWidgetFace, ReadingRoundsHalvesAwayFromZero)
+{
+    struct Case {
+        std::optional<double> value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {42.5, "43"}, {42.49, "42"}, {0, "0"}, {-0.4, "0"}, {99.5, "100"}, {184, "184"}, {12345.6, "12346"},
+        {std::nullopt, "—"}, {std::numeric_limits<double>::quiet_NaN(), "—"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(resourceFaceOf(WidgetKind::cpu, c.value).reading(), QString::fromUtf8(c.expected));
+}
+
+TEST(ResourceWidgetFace, AccentTable)
+{
+    struct Case {
+        WidgetKind kind;
+        std::optional<double> value;
+        bool charging;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {WidgetKind::storage, 10, false, WidgetStyle::orange()},
+        {WidgetKind::memory, 10, false, WidgetStyle::purple()},
+        {WidgetKind::cpu, 10, false, WidgetStyle::cyan()},
+        {WidgetKind::clock, 10, false, WidgetStyle::cyan()},
+        {WidgetKind::battery, 20, false, WidgetStyle::orange()},
+        {WidgetKind::battery, 20.5, false, WidgetStyle::green()},
+        {WidgetKind::battery, 5, true, WidgetStyle::green()},
+        {WidgetKind::battery, 0, false, WidgetStyle::orange()},
+        {WidgetKind::battery, std::nullopt, false, WidgetStyle::green()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(resourceFaceOf(c.kind, c.value, 100, c.charging).accent(), c.expected)
+            << rawValue(c.kind).toStdString() << " " << c.value.value_or(-1);
+}
+
+TEST(ResourceWidgetFace, LabelRulesInOrder)
+{
+    struct Case {
+        WidgetKind kind;
+        std::optional<double> value;
+        bool charging;
+        bool sample;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {WidgetKind::memory, 61, false, true, "Memory · demo"},
+        {WidgetKind::battery, std::nullopt, false, true, "Battery · demo"},
+        {WidgetKind::battery, std::nullopt, true, false, "No battery"},
+        {WidgetKind::cpu, std::nullopt, false, false, "Reading…"},
+        {WidgetKind::storage, std::nullopt, false, false, "Reading…"},
+        {WidgetKind::storage, 184, false, false, "GB used"},
+        {WidgetKind::battery, 80, true, false, "Charging"},
+        {WidgetKind::battery, 80, false, false, "Battery"},
+        {WidgetKind::cpu, 42, false, false, "CPU"},
+        {WidgetKind::memory, 42, false, false, "Memory"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(resourceFaceOf(c.kind, c.value, 100, c.charging, c.sample).label(), QString::fromUtf8(c.expected));
+}
+
+TEST(ResourceWidgetFace, FractionTable)
+{
+    struct Case {
+        std::optional<double> value;
+        double maximum;
+        double expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, 100, 0}, {50, 100, 0.5}, {184, 460, 0.4}, {150, 100, 1}, {-5, 100, 0},
+        {0.3, 0.5, 0.3},        {0.3, 0, 0.3},  {2, 0.5, 1},     {std::numeric_limits<double>::quiet_NaN(), 100, 0},
+        {10, 1, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(resourceFaceOf(WidgetKind::memory, c.value, c.maximum).fraction(), c.expected)
+            << c.value.value_or(-1) << " / " << c.maximum;
+}
+
+TEST(ResourceWidgetFace, AccessibilityTexts)
+{
+    struct Case {
+        ResourceWidgetFace face;
+        const char* label;
+        const char* value;
+    };
+    const Case cases[] = {
+        {resourceFaceOf(WidgetKind::cpu, 42.4), "CPU", "42 percent. CPU"},
+        {resourceFaceOf(WidgetKind::cpu, 42.5), "CPU", "43 percent. CPU"},
+        {resourceFaceOf(WidgetKind::battery, 80, 100, true), "Battery", "80 percent. Charging"},
+        {resourceFaceOf(WidgetKind::storage, 184, 460), "Storage", "184 gigabytes used. GB used"},
+        {resourceFaceOf(WidgetKind::battery, std::nullopt), "Battery", "No battery"},
+        {resourceFaceOf(WidgetKind::memory, std::nullopt), "Memory", "Reading…"},
+        {resourceFaceOf(WidgetKind::memory, 61, 100, false, true), "Memory", "61 percent. Memory · demo"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.face.accessibilityLabel(), QString::fromUtf8(c.label));
+        EXPECT_EQ(c.face.accessibilityValue(), QString::fromUtf8(c.value));
+    }
+}
+
+TEST(ResourceWidgetFace, SizesAtEveryThreshold)
+{
+    using Sizes = ResourceWidgetFace::Sizes;
+    const QString recent = QStringLiteral("Recent activity");
+    const QString sampleHistory = QStringLiteral("Sample history");
+    struct Case {
+        WidgetKind kind;
+        double height;
+        double width;
+        bool sample;
+        Sizes expected;
+    };
+    const Case cases[] = {
+        // Processor: compact below 70, caption from 76.
+        {WidgetKind::cpu, 60, 120, false, {3, 18, 9, std::nullopt, std::nullopt, false, false}},
+        {WidgetKind::cpu, 69.9, 120, false, {3, 18, 9, std::nullopt, std::nullopt, false, false}},
+        {WidgetKind::cpu, 70, 120, false, {7, 23, 18, std::nullopt, std::nullopt, false, false}},
+        {WidgetKind::cpu, 75.9, 120, false, {7, 23, 18, std::nullopt, std::nullopt, false, false}},
+        {WidgetKind::cpu, 76, 120, false, {7, 23, 18, recent, std::nullopt, false, false}},
+        {WidgetKind::cpu, 76, 120, true, {7, 23, 18, sampleHistory, std::nullopt, false, false}},
+        // Battery: the cell from 48 (12 high while compact), the label from 70 x 100.
+        {WidgetKind::battery, 47.9, 120, false, {3, 17, 0, std::nullopt, std::nullopt, false, true}},
+        {WidgetKind::battery, 48, 120, false, {3, 17, 0, std::nullopt, 12.0, false, true}},
+        {WidgetKind::battery, 60, 120, false, {3, 17, 0, std::nullopt, 12.0, false, true}},
+        {WidgetKind::battery, 70, 99.9, false, {5, 22, 0, std::nullopt, 15.0, false, true}},
+        {WidgetKind::battery, 70, 100, false, {5, 22, 0, std::nullopt, 15.0, true, true}},
+        // Capacity: centred below 95 wide, label from 70 x 100.
+        {WidgetKind::memory, 60, 94.9, false, {4, 17, 0, std::nullopt, std::nullopt, false, true}},
+        {WidgetKind::memory, 60, 95, false, {4, 17, 0, std::nullopt, std::nullopt, false, false}},
+        {WidgetKind::storage, 69, 200, false, {4, 17, 0, std::nullopt, std::nullopt, false, false}},
+        {WidgetKind::storage, 70, 99, false, {7, 22, 0, std::nullopt, std::nullopt, false, false}},
+        {WidgetKind::storage, 70, 100, false, {7, 22, 0, std::nullopt, std::nullopt, true, false}},
+        {WidgetKind::clock, 80, 120, false, {7, 22, 0, std::nullopt, std::nullopt, true, false}},
+    };
+    for (const Case& c : cases) {
+        ResourceWidgetFace face = resourceFaceOf(c.kind, 50, 100, false, c.sample, c.height, c.width);
+        const Sizes sizes = face.sizes();
+        SCOPED_TRACE(testing::Message() << rawValue(c.kind).toStdString() << " " << c.height << " x " << c.width);
+        EXPECT_EQ(sizes.spacing, c.expected.spacing);
+        EXPECT_EQ(sizes.readoutSize, c.expected.readoutSize);
+        EXPECT_EQ(sizes.stripHeight, c.expected.stripHeight);
+        EXPECT_EQ(sizes.caption, c.expected.caption);
+        EXPECT_EQ(sizes.cellHeight, c.expected.cellHeight);
+        EXPECT_EQ(sizes.labelLine, c.expected.labelLine);
+        EXPECT_EQ(sizes.readoutCentred, c.expected.readoutCentred);
+    }
+}
+
+TEST(ResourceWidgetFace, LayoutAndSuffixByKind)
+{
+    struct Case {
+        WidgetKind kind;
+        ResourceWidgetFace::Layout layout;
+        const char* suffix;
+    };
+    const Case cases[] = {
+        {WidgetKind::cpu, ResourceWidgetFace::Layout::processor, "%"},
+        {WidgetKind::battery, ResourceWidgetFace::Layout::battery, "%"},
+        {WidgetKind::memory, ResourceWidgetFace::Layout::capacity, "%"},
+        {WidgetKind::storage, ResourceWidgetFace::Layout::capacity, ""},
+        {WidgetKind::weather, ResourceWidgetFace::Layout::capacity, "%"},
+    };
+    for (const Case& c : cases) {
+        const ResourceWidgetFace face = resourceFaceOf(c.kind, 10);
+        EXPECT_EQ(face.layout(), c.layout);
+        EXPECT_EQ(face.suffix(), QString::fromLatin1(c.suffix));
+    }
+}
+
+TEST(ResourceWidgetFace, SegmentsCountAndLight)
+{
+    struct CountCase {
+        double width;
+        int expected;
+    };
+    const CountCase counts[] = {{0, 5}, {20, 5}, {35.9, 5}, {36, 6}, {59, 9}, {96, 16}, {101.9, 16}, {200, 16},
+                                {std::numeric_limits<double>::quiet_NaN(), 5}};
+    for (const CountCase& c : counts)
+        EXPECT_EQ(ResourceWidgetFace::segmentCount(c.width), c.expected) << c.width;
+
+    struct LitCase {
+        int count;
+        double fraction;
+        int expected;
+    };
+    const LitCase lit[] = {{10, 0.5, 5}, {10, 0.51, 6}, {10, 0, 0}, {10, 1, 10}, {10, 0.001, 1}, {5, 0.4, 2}, {16, 0.4, 7}};
+    for (const LitCase& c : lit)
+        EXPECT_EQ(ResourceWidgetFace::litSegments(c.count, c.fraction), c.expected) << c.count << " " << c.fraction;
+}
+
+TEST(ResourceWidgetFace, HistoryGraphPoints)
+{
+    ResourceWidgetFace face = resourceFaceOf(WidgetKind::cpu, 30);
+    const QRectF strip(0, 10, 100, 18);
+    face.history = {};
+    EXPECT_TRUE(face.historyPath(strip).isEmpty());
+    face.history = {40};
+    EXPECT_TRUE(face.historyPath(strip).isEmpty());
+    // Scaled to the series' own peak: 0 on the bottom edge, the peak on the top.
+    face.history = {0, 50, 25};
+    const QPainterPath path = face.historyPath(strip);
+    ASSERT_FALSE(path.isEmpty());
+    const int last = path.elementCount() - 1;
+    EXPECT_EQ(QPointF(path.elementAt(0)), QPointF(0, 28));
+    EXPECT_EQ(QPointF(path.elementAt(3)), QPointF(50, 10));
+    EXPECT_EQ(QPointF(path.elementAt(last)), QPointF(100, 19));
+}
+
+TEST(ResourceWidgetFaceView, PlacesTheBatteryCellOnlyWhereTheLayoutHasOne)
+{
+    struct Case {
+        WidgetKind kind;
+        double height;
+        std::optional<QSizeF> cell;
+    };
+    const Case cases[] = {
+        {WidgetKind::battery, 80, QSizeF(29, 15)}, {WidgetKind::battery, 60, QSizeF(29, 12)},
+        {WidgetKind::battery, 47, std::nullopt},   {WidgetKind::memory, 80, std::nullopt},
+        {WidgetKind::cpu, 80, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ResourceWidgetFaceView view(resourceFaceOf(c.kind, 80, 100, true, false, c.height, 120));
+        view.resize(120, int(c.height));
+        view.show();
+        SCOPED_TRACE(testing::Message() << rawValue(c.kind).toStdString() << " " << c.height);
+        ASSERT_EQ(view.batteryCell() != nullptr, c.cell.has_value());
+        if (c.cell) {
+            EXPECT_EQ(view.batteryCell()->size(), c.cell->toSize());
+            EXPECT_DOUBLE_EQ(view.batteryCell()->fill(), 0.8);
+            EXPECT_TRUE(view.batteryCell()->charging());
+            EXPECT_EQ(view.batteryCell()->x(), qRound((120 - 29) / 2.0));
+        }
+    }
+}
+
+TEST(ResourceWidgetFaceView, CellFollowsTheFaceAndStaysStillForSamples)
+{
+    ResourceWidgetFaceView view(resourceFaceOf(WidgetKind::battery, 78, 100, false, true, 80, 120));
+    view.resize(120, 80);
+    view.show();
+    ASSERT_TRUE(view.batteryCell());
+    EXPECT_TRUE(view.batteryCell()->sample());
+    EXPECT_FALSE(view.batteryCell()->animationCondition());
+    // No reading: an empty cell in green that does not animate.
+    view.setFace(resourceFaceOf(WidgetKind::battery, std::nullopt, 100, false, false, 80, 120));
+    EXPECT_FALSE(view.batteryCell()->hasReading());
+    EXPECT_DOUBLE_EQ(view.batteryCell()->fill(), 0);
+    EXPECT_EQ(view.batteryCell()->accent(), WidgetStyle::green());
+    EXPECT_EQ(view.accessibleName(), QStringLiteral("Battery"));
+    EXPECT_EQ(view.accessibleDescription(), QStringLiteral("No battery"));
+    // Shrunk below 48 points, the cell goes.
+    view.setFace(resourceFaceOf(WidgetKind::battery, 50, 100, false, false, 40, 120));
+    EXPECT_EQ(view.batteryCell(), nullptr);
+}
+
+TEST(ResourceWidgetFaceView, RedrawsOnlyForChangesItShows)
+{
+    ResourceWidgetFace memory = resourceFaceOf(WidgetKind::memory, 50);
+    ResourceWidgetFaceView view(memory);
+    // A new processor history does not change a memory face.
+    memory.history = {1, 2, 3};
+    EXPECT_FALSE(view.setFace(memory));
+    memory.charging = true;
+    EXPECT_FALSE(view.setFace(memory));
+    memory.value = 51;
+    EXPECT_TRUE(view.setFace(memory));
+    EXPECT_FALSE(view.setFace(memory));
+
+    ResourceWidgetFace cpu = resourceFaceOf(WidgetKind::cpu, 50);
+    ResourceWidgetFaceView processor(cpu);
+    cpu.history = {1, 2, 3};
+    EXPECT_TRUE(processor.setFace(cpu));
+
+    ResourceWidgetFace battery = resourceFaceOf(WidgetKind::battery, 50);
+    ResourceWidgetFaceView cell(battery);
+    battery.history = {4, 5};
+    EXPECT_FALSE(cell.setFace(battery));
+    battery.charging = true;
+    EXPECT_TRUE(cell.setFace(battery));
+    EXPECT_EQ(cell.face().label(), QStringLiteral("Charging"));
+}
+
+TEST(ResourceWidgetFaceView, CapacityBarLightsItsShare)
+{
+    // Storage 184 of 460 GB across 120 points: 16 segments, 7 lit in orange.
+    ResourceWidgetFaceView view(resourceFaceOf(WidgetKind::storage, 184, 460, false, false, 80, 120));
+    view.resize(120, 80);
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    view.render(&image);
+    const QRectF bar = view.barRect();
+    ASSERT_EQ(bar.width(), 120);
+    const double segment = (120 - 2 * 15) / 16.0;
+    const int y = int(bar.center().y());
+    for (int i = 0; i < 16; ++i) {
+        const int x = int(i * (segment + 2) + segment / 2);
+        const bool lit = resourceImageHasColour(image, QRect(x, y, 1, 1), WidgetStyle::orange());
+        EXPECT_EQ(lit, i < 7) << "segment " << i;
+    }
+}
+
+TEST(ResourceWidgetFaceView, RendersEveryKindAtCompactAndFullSize)
+{
+    const WidgetKind kinds[] = {WidgetKind::cpu, WidgetKind::memory, WidgetKind::battery, WidgetKind::storage};
+    const QSize sizes[] = {QSize(90, 54), QSize(140, 80)};
+    for (WidgetKind kind : kinds) {
+        for (const QSize& size : sizes) {
+            ResourceWidgetFace face = resourceFaceOf(kind, 60, 100, false, false, size.height(), size.width());
+            face.history = {10, 40, 20, 60};
+            ResourceWidgetFaceView view(face);
+            view.resize(size);
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            view.render(&image);
+            // The accent shows: the graph, the lit segments or the cell's
+            // liquid (drawn at 80 % over the black).
+            const QColor accent = face.accent();
+            const QColor shown = kind == WidgetKind::battery
+                                     ? QColor::fromRgbF(accent.redF() * 0.8f, accent.greenF() * 0.8f, accent.blueF() * 0.8f)
+                                     : accent;
+            EXPECT_TRUE(resourceImageHasColour(image, image.rect(), shown))
+                << rawValue(kind).toStdString() << " " << size.width() << " x " << size.height();
+            // Every piece lies inside the face.
+            const QRectF bounds(QPointF(0, 0), QSizeF(size));
+            for (const QRectF& piece : {view.readoutRect(), view.barRect(), view.stripRect(), view.cellRect()}) {
+                if (!piece.isEmpty()) {
+                    EXPECT_TRUE(bounds.adjusted(-0.5, -0.5, 0.5, 0.5).contains(piece))
+                        << rawValue(kind).toStdString() << " " << size.height();
+                }
+            }
+        }
+    }
+}
+
+TEST(ResourceWidgetFaceView, NewReadingRollsInUnlessMotionIsReduced)
+{
+    struct Case {
+        bool reduceMotion;
+        double from;
+        double to;
+        bool rolls;
+    };
+    const Case cases[] = {
+        {false, 42, 57, true}, {true, 42, 57, false}, {false, 42, 42.3, false}, // same rounded reading
+    };
+    for (const Case& c : cases) {
+        ResourceWidgetFaceView view(resourceFaceOf(WidgetKind::memory, c.from));
+        WidgetEnvironment environment;
+        environment.reduceMotion = c.reduceMotion;
+        view.setEnvironment(environment);
+        EXPECT_FALSE(view.readingTransitionRunning());
+        view.setFace(resourceFaceOf(WidgetKind::memory, c.to));
+        EXPECT_EQ(view.readingTransitionRunning(), c.rolls) << c.reduceMotion << " " << c.to;
+        EXPECT_EQ(view.face().reading(), QString::number(std::round(c.to)));
+    }
+}
