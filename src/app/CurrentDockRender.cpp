@@ -8,6 +8,8 @@
 #include "music/NowPlayingService.h"
 #include "platform/DataFolder.h"
 #include "platform/UserDefaults.h"
+#include "platform/linux/ProcHostStatistics.h"
+#include "platform/linux/SysfsPowerSources.h"
 #include "widgets/WidgetView.h"
 
 #include <QApplication>
@@ -261,6 +263,9 @@ int run(const QString& directory, const Output& output, int settleMs)
     ReadThroughDefaults defaults(UserDefaults::standard());
     DockStoreEnvironment environment;
     environment.defaults = &defaults;
+    // The metric widgets draw this machine's figures.
+    environment.hostStatistics = std::make_shared<ProcHostStatistics>();
+    environment.powerSources = std::make_shared<SysfsPowerSources>();
     auto store = std::make_unique<DockStore>(false, configurationFile, environment);
 
     // Only what the picture draws runs: the shown metrics.

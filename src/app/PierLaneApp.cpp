@@ -4,6 +4,11 @@
 #include "app/AppDelegate.h"
 #include "app/CurrentDockRender.h"
 #include "app/ConnectGitHubCliMode.h"
+#include "app/LiveDiagnostics.h"
+#include "dock/model/SystemMetricsService.h"
+#include "music/NowPlayingService.h"
+#include "platform/linux/ProcHostStatistics.h"
+#include "platform/linux/SysfsPowerSources.h"
 #include "platform/TerminationSignals.h"
 
 #include "platform/SystemDockRecovery.h"
@@ -17,6 +22,7 @@
 #include "platform/linux/X11ScreenCapture.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QIcon>
 #include <QRegularExpression>
@@ -193,6 +199,20 @@ int normalLaunch(int argc, char* argv[])
     return app.exec();
 }
 
+// The live figures' health check: no window and no store, only the two
+// services it reports on, over the system's own sources.
+int liveDiagnostics(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("PierLane"));
+    SystemMetricsService metrics(std::make_shared<ProcHostStatistics>(), std::make_shared<SysfsPowerSources>());
+    NowPlayingService nowPlaying;
+    LiveDiagnostics::Run how;
+    how.write = PermissionDiagnostics::writeStandardOutput;
+    how.complain = PermissionDiagnostics::writeStandardError;
+    return LiveDiagnostics::run(metrics, nowPlaying, how);
+}
+
 } // namespace
 
 LaunchRequest PierLaneApp::dispatch(const QStringList& arguments)
@@ -229,6 +249,8 @@ int PierLaneApp::run(int argc, char* argv[])
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
         return CurrentDockRender::run(request.location.toLocalFile());
     }
+    if (request.mode == LaunchMode::diagnostics)
+        return liveDiagnostics(argc, argv);
     if (request.mode == LaunchMode::connectGitHubCli)
         return connectGitHubCliMode(argc, argv);
     // Before any application object: the report starts no user interface.

@@ -61,12 +61,20 @@ public:
                             const QProcessEnvironment& environment = QProcessEnvironment(),
                             const QString& standardOutput = QString()) const
     {
+        return runArguments(QStringList{QStringLiteral("--permission-diagnostics")} + extraArguments, environment,
+                            standardOutput);
+    }
+
+    // Runs the executable with exactly these arguments.
+    PermissionReportRun runArguments(const QStringList& arguments,
+                                     const QProcessEnvironment& environment = QProcessEnvironment(),
+                                     const QString& standardOutput = QString()) const
+    {
         QProcess child;
         child.setProcessEnvironment(environment.isEmpty() ? this->environment() : environment);
         if (!standardOutput.isEmpty())
             child.setStandardOutputFile(standardOutput, QIODevice::Append);
-        child.start(pierlane::testsupport::buildPath("pierlane"),
-                    QStringList{QStringLiteral("--permission-diagnostics")} + extraArguments);
+        child.start(pierlane::testsupport::buildPath("pierlane"), arguments);
         PermissionReportRun result;
         result.finished = child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit;
         result.exitCode = child.exitCode();

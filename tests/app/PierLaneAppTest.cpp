@@ -98,6 +98,8 @@ TEST(PierLaneApp, DispatchTable)
         {"connector before capture", args({"--capture-dock", "/c.png", "--connect-github-cli"}),
          at(LaunchMode::connectGitHubCli)},
         {"permission diagnostics", args({"--permission-diagnostics"}), at(LaunchMode::permissionDiagnostics)},
+        {"diagnostics in another letter case", args({"--Diagnostics"}), normal},
+        {"diagnostics with an appended value", args({"--diagnostics=yes"}), normal},
         {"preview before render of the tools", args({"--render-native-tools", "/r", "--preview-native-tools", "/p"}),
          at(LaunchMode::previewNativeTools, QStringLiteral("/p"))},
         {"render of the tools", args({"--render-native-tools", "/r"}),
