@@ -179,9 +179,10 @@ TEST(PermissionDiagnostics, TheDiagnosticsModeRunsInsteadAndPrintsNoReport)
     ASSERT_TRUE(home.isValid());
     const PermissionReportRun run = home.run({QStringLiteral("--diagnostics")});
     ASSERT_TRUE(run.finished);
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-    EXPECT_TRUE(run.err.contains("--diagnostics")) << run.err.toStdString();
+    // The live figures' report, an earlier mode, runs instead.
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("\"mediaStatus\"")) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains("\"bundleID\"")) << run.out.toStdString();
 }
 
 TEST(PermissionDiagnostics, AnOutputThatCannotBeWrittenFailsOnStandardError)
