@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -606,7 +607,7 @@ TEST(HabitFace, SnapshotShowsTheSampleMonthAndStandsStill)
 
 // The widget frame builds these faces over the store's one service.
 
-class ProductivityFacesFrameTest : public DockStoreFixture {};
+class ProductivityFacesFrameTest : public testsupport::DockStoreFixture {};
 
 TEST_F(ProductivityFacesFrameTest, FrameBuildsEachFaceOverTheStoresService)
 {

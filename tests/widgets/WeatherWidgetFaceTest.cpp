@@ -51,7 +51,7 @@ struct WeatherIconTheme {
     QString previous;
 };
 
-class WeatherWidgetViewTest : public DockStoreFixture {};
+class WeatherWidgetViewTest : public testsupport::DockStoreFixture {};
 
 } // namespace
 

@@ -9,6 +9,7 @@
 
 #include "platform/LocationProvider.h"
 #include "widgets/live/RefreshBudget.h"
+#include "widgets/live/WeatherForecast.h"
 
 #include <QByteArray>
 #include <QNetworkReply>
@@ -29,22 +30,6 @@ class QTimer;
 namespace pierlane {
 
 class PermissionFocusSession;
-
-// A weather code's condition text and symbol.
-struct WeatherDescription {
-    QString condition;
-    QString symbol;
-
-    friend bool operator==(const WeatherDescription&, const WeatherDescription&) = default;
-};
-
-// The two values read from a forecast answer.
-struct WeatherReading {
-    double temperature = 0;
-    int weatherCode = 0;
-
-    friend bool operator==(const WeatherReading&, const WeatherReading&) = default;
-};
 
 // How the service reaches the forecast service, and its clock. Tests point
 // the endpoint at a loopback server and shorten the time-out.
@@ -76,9 +61,6 @@ public:
     static inline const QString locationSettingsDestination =
         QStringLiteral("com.apple.preference.security?Privacy_LocationServices");
     static inline const QString forecastPath = QStringLiteral("/v1/forecast");
-    // Temperatures outside this range (degrees Celsius) are not readings.
-    static constexpr double lowestTemperature = -150;
-    static constexpr double highestTemperature = 150;
 
     // `location` answers where the user is; absent: no location is ever
     // available (access denied).
