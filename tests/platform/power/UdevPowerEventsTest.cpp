@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,14 @@ TEST(UdevPowerEvents, UnderUmockdev)
 
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
+    // The wrapper preloads its library ahead of everything, so a sanitized
+    // build's runtime is no longer first; that order is harmless here.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString asanOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (asanOptions.isEmpty() ? QString() : asanOptions + QLatin1Char(':'))
+                           + QStringLiteral("verify_asan_link_order=0"));
+    child.setProcessEnvironment(environment);
     child.start(wrapper, {QCoreApplication::applicationFilePath(),
                           QStringLiteral("--gtest_filter=") + QLatin1String(udevInnerTest)});
     ASSERT_TRUE(child.waitForFinished(60000));
