@@ -10,11 +10,18 @@ std::optional<LocationCoordinate> LocationProvider::storedCoordinate(const UserD
 {
     const std::optional<double> latitude = defaults.doubleValue(weatherLatitudeKey);
     const std::optional<double> longitude = defaults.doubleValue(weatherLongitudeKey);
-    if (!latitude || !longitude || !std::isfinite(*latitude) || !std::isfinite(*longitude))
+    if (!latitude || !longitude)
         return std::nullopt;
-    if (std::abs(*latitude) > 90 || std::abs(*longitude) > 180)
+    return validCoordinate(*latitude, *longitude);
+}
+
+std::optional<LocationCoordinate> LocationProvider::validCoordinate(double latitude, double longitude)
+{
+    if (!std::isfinite(latitude) || !std::isfinite(longitude))
         return std::nullopt;
-    return LocationCoordinate{*latitude, *longitude};
+    if (std::abs(latitude) > 90 || std::abs(longitude) > 180)
+        return std::nullopt;
+    return LocationCoordinate{latitude, longitude};
 }
 
 } // namespace pierlane

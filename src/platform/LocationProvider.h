@@ -37,6 +37,8 @@ public:
     // The location stored under the two keys, or nothing when either is
     // absent, not a number, not finite or out of range.
     static std::optional<LocationCoordinate> storedCoordinate(const UserDefaults& defaults);
+    // The point, or nothing when either degree is not finite or out of range.
+    static std::optional<LocationCoordinate> validCoordinate(double latitude, double longitude);
 
     using QObject::QObject;
 

@@ -391,7 +391,7 @@ TEST(WeatherServiceTest, WithoutALocationTheStatusSaysWhereToSetOne)
         else
             harness.service->start();
         EXPECT_EQ(harness.service->condition(),
-                  QStringLiteral("Set weather.latitude and weather.longitude in defaults.ini"));
+                  QStringLiteral("Set a location in PierLane Settings"));
         EXPECT_FALSE(harness.service->temperature());
         EXPECT_FALSE(harness.service->isTimerArmed());
         EXPECT_EQ(harness.location->locationRequests(), 0);

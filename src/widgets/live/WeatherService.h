@@ -51,9 +51,10 @@ public:
     static constexpr int timerToleranceSeconds = 60;
 
     static inline const QString connectCondition = QStringLiteral("Connect Weather");
-    // Without a location there is nothing to allow here: the user sets one.
+    // Without a location there is nothing to allow here: the user sets one
+    // on the Permissions page of the settings window.
     static inline const QString locationMissingCondition =
-        QStringLiteral("Set weather.latitude and weather.longitude in defaults.ini");
+        QStringLiteral("Set a location in PierLane Settings");
     static inline const QString locationUnavailableCondition = QStringLiteral("Location unavailable");
     static inline const QString unavailableCondition = QStringLiteral("Weather unavailable");
     static inline const QString offlineCondition = QStringLiteral("Weather \u00B7 offline");
