@@ -4,6 +4,9 @@
 #include "app/AppDelegate.h"
 #include "app/CurrentDockRender.h"
 #include "app/ConnectGitHubCliMode.h"
+#include "app/KeychainItemAccess.h"
+#include "platform/linux/SecretServiceKeychain.h"
+#include "widgets/personal/GitHubService.h"
 #include "app/LiveDiagnostics.h"
 #include "dock/model/SystemMetricsService.h"
 #include "music/NowPlayingService.h"
@@ -183,6 +186,12 @@ int normalLaunch(int argc, char* argv[])
     // settings portal for as long as the application runs.
     const std::unique_ptr<SystemAppearance> appearance = makeSessionAppearance();
     SystemAppearance::setShared(appearance.get());
+
+    // The GitHub token lives in the session's keyring (outliving the
+    // delegate); a new item trusts this executable only.
+    SecretServiceKeychain keychain;
+    GitHubService::setDefaultKeychain(&keychain,
+                                      [] { return KeychainItemAccess::trusted(QStringLiteral("PierLane GitHub")); });
 
     // One delegate for the life of the event loop.
     AppDelegate delegate;

@@ -1,12 +1,18 @@
 #pragma once
 
-// The "GitHub activity" card of the Connections page: what the GitHub widget
-// shows and the user-name and token fields, which start empty and stay in
-// the view until the user connects.
+// The "GitHub activity" card of the Connections page: connects the GitHub
+// widget through gh or with a user name and a personal access token, then
+// refreshes or disconnects it, and shows the service's status line. The
+// typed token stays in its masked field only until Connect is pressed; the
+// field is emptied at once, whatever the outcome.
 
 #include "widgets/SettingsSection.h"
 
+#include <QPointer>
+
+class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace pierlane {
 
@@ -18,16 +24,37 @@ class GitHubConnection : public SettingsSection {
 public:
     GitHubConnection(GitHubService* service, bool preview, QWidget* parent = nullptr);
 
-    GitHubService* service() const { return m_service; }
+    GitHubService* service() const;
     bool isPreview() const { return m_preview; }
     QLineEdit* usernameField() const { return m_username; }
     QLineEdit* tokenField() const { return m_token; }
+    QPushButton* cliButton() const { return m_cli; }
+    QPushButton* connectButton() const { return m_connect; }
+    QPushButton* refreshButton() const { return m_refresh; }
+    QPushButton* disconnectButton() const { return m_disconnect; }
+    QLabel* statusLabel() const { return m_status; }
+
+    // The buttons' actions.
+    void connectCLI();
+    void connectWithToken();
+    void refresh();
+    void disconnect();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
-    GitHubService* m_service = nullptr;
+    void sync();
+
+    QPointer<GitHubService> m_service;
     bool m_preview = false;
     QLineEdit* m_username = nullptr;
     QLineEdit* m_token = nullptr;
+    QPushButton* m_cli = nullptr;
+    QPushButton* m_connect = nullptr;
+    QPushButton* m_refresh = nullptr;
+    QPushButton* m_disconnect = nullptr;
+    QLabel* m_status = nullptr;
 };
 
 } // namespace pierlane

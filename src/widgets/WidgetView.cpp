@@ -20,6 +20,7 @@
 #include "widgets/MediaWidget.h"
 #include "widgets/RemindersWidget.h"
 #include "widgets/WeatherWidget.h"
+#include "widgets/GitHubWidget.h"
 #include "widgets/HabitWidget.h"
 #include "widgets/StopwatchWidget.h"
 #include "widgets/WaterWidget.h"
@@ -200,6 +201,8 @@ void WidgetView::passEnvironment()
         water->setEnvironment(m_environment);
     if (auto* habits = qobject_cast<HabitWidget*>(m_faceView))
         habits->setEnvironment(m_environment);
+    if (auto* github = qobject_cast<GitHubWidget*>(m_faceView))
+        github->setEnvironment(m_environment);
     if (auto* metric = qobject_cast<MetricWidget*>(m_faceView))
         metric->setEnvironment(m_environment);
     if (auto* liveMetric = qobject_cast<LiveMetricWidget*>(m_faceView))
@@ -321,6 +324,14 @@ void WidgetView::buildFace()
         folder->setContentTarget(m_contentTarget);
         folder->setEnvironment(m_environment);
         m_faceView = folder;
+    } else if (m_widget.kind == WidgetKind::github && current.metrics && m_store.github()) {
+        DockStore* store = &m_store;
+        auto* github = new GitHubWidget(m_store.github(), *current.metrics, [store] {
+            if (store->showConnections)
+                store->showConnections();
+        }, this);
+        github->setEnvironment(m_environment);
+        m_faceView = github;
     } else if (m_widget.kind == WidgetKind::weather && current.metrics) {
         if (current.sample) {
             auto* sample = new WeatherWidget(*current.metrics, this);

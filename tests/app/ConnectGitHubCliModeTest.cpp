@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,6 +34,14 @@ public:
     {
         for (const char* name : {"data", "config", "cache", "runtime", "bin"})
             QDir(m_root.path()).mkpath(QString::fromLatin1(name));
+        // The bin folder is the whole PATH: the fake gh's one tool is linked
+        // in, so an installed gh never stands in for a missing one.
+        QFile::link(QStringLiteral("/usr/bin/cat"), path("bin") + QStringLiteral("/cat"));
+    }
+    // Puts the installed gh on PATH instead of a fake one.
+    bool linkInstalledGh() const
+    {
+        return QFile::link(QStringLiteral("/usr/bin/gh"), path("bin") + QStringLiteral("/gh"));
     }
     bool isValid() const { return m_root.isValid(); }
     QString path(const char* name) const { return m_root.path() + QLatin1Char('/') + QString::fromLatin1(name); }
@@ -47,7 +57,7 @@ public:
     }
     QString cacheFile() const { return path("data") + QStringLiteral("/PierLane/github-activity.json"); }
 
-    ConnectModeRun run(const QStringList& arguments) const
+    ConnectModeRun run(const QStringList& arguments, const QHash<QString, QString>& extra = {}) const
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -57,9 +67,11 @@ public:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
         env.insert(QStringLiteral("HOME"), m_root.path());
         // Only the fake gh and the basic tools it uses.
-        env.insert(QStringLiteral("PATH"), path("bin") + QStringLiteral(":/usr/bin:/bin"));
+        env.insert(QStringLiteral("PATH"), path("bin"));
         env.remove(QStringLiteral("DISPLAY"));
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + path("runtime") + QStringLiteral("/no-bus"));
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            env.insert(it.key(), it.value());
         process.setProcessEnvironment(env);
         process.start(buildPath("pierlane"), arguments);
         ConnectModeRun result;
@@ -139,6 +151,38 @@ TEST(ConnectGitHubCliMode, failedAttemptIsNeverReportedAsConnected)
         EXPECT_EQ(line.value(QStringLiteral("account")).toString(),
                   c.earlierConnection ? QStringLiteral("octo") : QString()) << c.name;
     }
+}
+
+TEST(ConnectGitHubCliMode, installedGhThatIsNotLoggedInFails)
+{
+    ConnectModeHome home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(QFileInfo(QStringLiteral("/usr/bin/gh")).isExecutable()) << "gh is installed by scripts/setup";
+    ASSERT_TRUE(home.linkInstalledGh());
+    // gh's own folders are the test's; no token reaches it from the
+    // environment, and anything it might send goes to a closed loopback port.
+    QHash<QString, QString> extra{
+        {QStringLiteral("GH_CONFIG_DIR"), home.path("config") + QStringLiteral("/gh")},
+        {QStringLiteral("GH_NO_UPDATE_NOTIFIER"), QStringLiteral("1")},
+        {QStringLiteral("GH_TOKEN"), QString()},
+        {QStringLiteral("GITHUB_TOKEN"), QString()},
+        {QStringLiteral("GH_ENTERPRISE_TOKEN"), QString()},
+        {QStringLiteral("GITHUB_ENTERPRISE_TOKEN"), QString()},
+        {QStringLiteral("HTTPS_PROXY"), QStringLiteral("http://127.0.0.1:9")},
+        {QStringLiteral("https_proxy"), QStringLiteral("http://127.0.0.1:9")},
+        {QStringLiteral("HTTP_PROXY"), QStringLiteral("http://127.0.0.1:9")},
+        {QStringLiteral("http_proxy"), QStringLiteral("http://127.0.0.1:9")},
+    };
+    const ConnectModeRun run = home.run({QStringLiteral("--connect-github-cli")}, extra);
+    ASSERT_TRUE(run.finished);
+    EXPECT_NE(run.exitCode, 0);
+    const QJsonObject line = statusObject(run.out);
+    EXPECT_FALSE(line.value(QStringLiteral("connected")).toBool(true));
+    EXPECT_EQ(line.value(QStringLiteral("status")).toString(),
+              QStringLiteral("GitHub CLI could not load activity. Check gh auth status or try again after the request "
+                             "limit resets."));
+    EXPECT_EQ(line.value(QStringLiteral("account")).toString(), QString());
+    EXPECT_FALSE(QFile::exists(home.cacheFile()));
 }
 
 } // namespace

@@ -96,7 +96,13 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_tools = std::make_unique<ProductivityService>(m_preview, m_defaults, ProductivityService::Environment{});
     m_focus = std::make_unique<FocusService>(m_preview, m_defaults);
     m_permissions = std::make_unique<PermissionMonitor>(m_preview, m_environment.permissionProvider);
-    m_github = std::make_unique<GitHubService>(m_preview);
+    // The GitHub feed keeps its account in the store's defaults and its
+    // calendar cache in the data folder (none without one).
+    GitHubService::Environment gitHubEnvironment;
+    gitHubEnvironment.defaults = m_defaults;
+    const std::optional<QString> gitHubFolder = DataFolder::applicationSupport();
+    gitHubEnvironment.cacheFile = gitHubFolder ? *gitHubFolder + QStringLiteral("/github-activity.json") : QString();
+    m_github = std::make_unique<GitHubService>(m_preview, std::move(gitHubEnvironment));
     m_downloads = std::make_unique<DownloadsService>(m_preview);
     m_utilities = std::make_unique<UtilityKit>(m_preview);
     m_folders = std::make_unique<FolderPins>(m_preview);
