@@ -312,8 +312,7 @@ void WidgetView::buildFace()
         calendar->setEnvironment(m_environment);
         m_faceView = calendar;
     } else if (m_widget.kind == WidgetKind::reminders && current.metrics) {
-        auto* reminders = new LiveRemindersWidget(current.preview ? nullptr : m_store.calendar(), *current.metrics,
-                                                  current.preview, this);
+        auto* reminders = new LiveRemindersWidget(m_store.calendar(), *current.metrics, this);
         reminders->setEnvironment(m_environment);
         m_faceView = reminders;
     } else if (m_widget.kind == WidgetKind::folder) {
