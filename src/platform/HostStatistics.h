@@ -1,7 +1,7 @@
 #pragma once
 
-// What the host says about its processor, memory, uptime and the volume of
-// the home folder. The processor and memory readings are cheap and meant for
+// What the host says about its processor, memory and the volume of the home
+// folder. The processor and memory readings are cheap and meant for
 // the main thread; the volume query may wait on the file system and is safe
 // to call from a worker thread.
 
@@ -43,8 +43,6 @@ public:
     // Absent when the counters cannot be read.
     virtual std::optional<ProcessorTicks> processorTicks() = 0;
     virtual std::optional<MemoryUsage> memoryUsage() = 0;
-    // Seconds since the system started; absent when unreadable.
-    virtual std::optional<double> uptime() = 0;
     // The volume that holds the user's home folder. Thread-safe.
     virtual std::optional<VolumeCapacity> homeVolumeCapacity() const = 0;
 };

@@ -1,5 +1,6 @@
 #include "widgets/LiveCalendarWidget.h"
 
+#include "foundation/Animation.h"
 #include "platform/DesktopEntry.h"
 #include "platform/DesktopEntryIndex.h"
 #include "platform/WindowServerWorkspace.h"
@@ -200,10 +201,17 @@ LiveCalendarWidget::LiveCalendarWidget(CalendarService* service, WidgetMetrics m
     , m_preview(preview)
 {
     setObjectName(QStringLiteral("LiveCalendarWidget"));
+    if (m_preview)
+        setAccessibleName(QStringLiteral("Sample calendar"));
     setAttribute(Qt::WA_TranslucentBackground);
     m_tick.setInterval(tickMs);
     m_tick.setTimerType(Qt::CoarseTimer);
     connect(&m_tick, &QTimer::timeout, this, &LiveCalendarWidget::sync);
+    m_dateOnlyTransition.setStartValue(0.0);
+    m_dateOnlyTransition.setEndValue(1.0);
+    m_dateOnlyTransition.setDuration(dateOnlyTransitionMs);
+    connect(&m_dateOnlyTransition, &QVariantAnimation::valueChanged, this, &LiveCalendarWidget::layoutContent);
+    connect(&m_dateOnlyTransition, &QAbstractAnimation::finished, this, &LiveCalendarWidget::layoutContent);
 
     m_tileButton = new CalendarPlainButton(this);
     m_tileButton->setObjectName(QStringLiteral("CalendarDateTileButton"));
@@ -233,6 +241,11 @@ QDateTime LiveCalendarWidget::now() const
 {
     if (m_preview)
         return WidgetSampleData::date();
+    return wallClock();
+}
+
+QDateTime LiveCalendarWidget::wallClock() const
+{
     return m_clock ? m_clock() : QDateTime::currentDateTime();
 }
 
@@ -274,7 +287,17 @@ void LiveCalendarWidget::sync()
         dateOnly = m_service->dateOnly();
         meeting = joinableLink(m_service->meetingURL());
     }
+    // Only a change glides, never the first layout; Reduce Motion (also
+    // when it comes on mid-way) puts the tile at its place at once.
+    if (m_dateOnlyKnown && dateOnly != m_dateOnly && !m_environment.reduceMotion) {
+        m_tileFromLeft = m_tileButton->x();
+        m_dateOnlyTransition.stop();
+        m_dateOnlyTransition.start();
+    } else if (m_environment.reduceMotion) {
+        m_dateOnlyTransition.stop();
+    }
     m_dateOnly = dateOnly;
+    m_dateOnlyKnown = true;
     const QDateTime at = now();
 
     // Time moves only for a live face on screen; a still picture keeps its instant.
@@ -284,7 +307,11 @@ void LiveCalendarWidget::sync()
 
     m_tile->setTight(m_metrics.height < tightHeight);
     m_tileButton->setFixedSize(m_tile->size());
-    const QDateTime tileDate = next ? next->startDate.toLocalTime() : at.toLocalTime();
+    // A preview's tile shows today, or the sample day in a still picture;
+    // its event face keeps to the sample moment either way.
+    const QDateTime tileDate = m_preview ? (m_environment.widgetSnapshot ? at : wallClock()).toLocalTime()
+                               : next    ? next->startDate.toLocalTime()
+                                         : at.toLocalTime();
     m_tile->setDate(tileDate.date());
     const QString help = tileHelp();
     m_tileButton->setToolTip(help);
@@ -335,6 +362,12 @@ void LiveCalendarWidget::sync()
     update();
 }
 
+void LiveCalendarWidget::settleDateOnlyTransition()
+{
+    m_dateOnlyTransition.stop();
+    layoutContent();
+}
+
 void LiveCalendarWidget::dropStatus()
 {
     // The status button may be the sender of the click that led here.
@@ -349,7 +382,13 @@ void LiveCalendarWidget::layoutContent()
 {
     const QSize tileSize = m_tileButton->size();
     const bool alone = !m_face && !m_status;
-    const double tileLeft = alone ? std::max(0.0, (width() - tileSize.width()) / 2.0) : 0.0;
+    double tileLeft = alone ? std::max(0.0, (width() - tileSize.width()) / 2.0) : 0.0;
+    if (dateOnlyTransitionRunning()) {
+        // The standard ease-in-out curve, cubic-bezier(0.42, 0, 0.58, 1).
+        const double progress =
+            cubicBezierProgress(0.42, 0, 0.58, 1, m_dateOnlyTransition.currentValue().toDouble());
+        tileLeft = m_tileFromLeft + (tileLeft - m_tileFromLeft) * progress;
+    }
     m_tileButton->move(int(std::lround(tileLeft)), int(std::lround((height() - tileSize.height()) / 2.0)));
     const double contentLeft = tileSize.width() + spacing();
     double contentRight = width();

@@ -8,7 +8,9 @@
 // In a preview store the same face shows the sample event at the sample
 // moment and reads no service. The content is re-evaluated at most once a
 // minute while the widget is live and not drawn for a still picture, and at
-// once whenever the service publishes.
+// once whenever the service publishes. When the tile comes to stand alone or
+// gets company again, it glides to its new place (ease-in-out, 0.22 s);
+// with Reduce Motion it jumps.
 
 #include "dock/model/WidgetMetrics.h"
 #include "widgets/WidgetEnvironment.h"
@@ -19,6 +21,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -92,6 +95,8 @@ public:
     static constexpr double joinHeight = 70;
     static constexpr double joinWidth = 220;
     static constexpr int tickMs = 60000;
+    // The glide between the tile alone and the tile with content.
+    static constexpr int dateOnlyTransitionMs = 220;
     static inline const QString openCalendarText = QStringLiteral("Open Calendar");
     static inline const QString joinLabel = QStringLiteral("Join meeting");
 
@@ -124,7 +129,13 @@ public:
     int statusLines() const;
     double spacing() const;
     bool ticking() const { return m_tick.isActive(); }
+    // Whether the tile is gliding after a change between alone and with
+    // content; settleDateOnlyTransition() puts it at its end at once.
+    bool dateOnlyTransitionRunning() const { return m_dateOnlyTransition.state() == QAbstractAnimation::Running; }
+    void settleDateOnlyTransition();
     QDateTime now() const;
+    // The injected clock, or the system's; a preview's tile reads it too.
+    QDateTime wallClock() const;
 
     // The tile's tooltip: "Open Calendar" with full access, else the status.
     QString tileHelp() const;
@@ -151,6 +162,9 @@ private:
     Actions m_actions;
     std::function<QDateTime()> m_clock;
     QTimer m_tick;
+    QVariantAnimation m_dateOnlyTransition; // 0 → 1, linear; eased when read
+    double m_tileFromLeft = 0;
+    bool m_dateOnlyKnown = false;
 
     QAbstractButton* m_tileButton = nullptr;
     CalendarDateTile* m_tile = nullptr;

@@ -2,7 +2,6 @@
 
 #include "widgets/LiveCalendarWidget.h"
 #include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetSampleData.h"
 #include "widgets/WidgetStyle.h"
 #include "widgets/live/CalendarService.h"
 
@@ -49,16 +48,6 @@ protected:
         painter.drawEllipse(circle);
     }
 };
-
-CalendarDateComponents reminderSampleDay(const QDateTime& at)
-{
-    const QDate day = at.toLocalTime().date();
-    CalendarDateComponents components;
-    components.year = day.year();
-    components.month = day.month();
-    components.day = day.day();
-    return components;
-}
 
 } // namespace
 
@@ -172,36 +161,16 @@ void ReminderRow::paintEvent(QPaintEvent*)
 
 // ---- LiveRemindersWidget ----
 
-LiveRemindersWidget::LiveRemindersWidget(CalendarService* service, WidgetMetrics metrics, bool preview,
-                                         QWidget* parent)
+LiveRemindersWidget::LiveRemindersWidget(CalendarService* service, WidgetMetrics metrics, QWidget* parent)
     : QWidget(parent)
     , m_service(service)
     , m_metrics(metrics)
-    , m_preview(preview)
 {
     setObjectName(QStringLiteral("LiveRemindersWidget"));
     setAttribute(Qt::WA_TranslucentBackground);
-    if (m_service && !m_preview)
+    if (m_service)
         connect(m_service, &CalendarService::changed, this, &LiveRemindersWidget::sync);
     sync();
-}
-
-QList<ReminderSnapshot> LiveRemindersWidget::sampleReminders()
-{
-    const QDateTime at = WidgetSampleData::date();
-    ReminderSnapshot invoice;
-    invoice.calendarItemIdentifier = QStringLiteral("sample-reminder-1");
-    invoice.title = QStringLiteral("Send the invoice");
-    invoice.dueDateComponents = reminderSampleDay(at.addDays(1));
-    invoice.priority = 1;
-    ReminderSnapshot call;
-    call.calendarItemIdentifier = QStringLiteral("sample-reminder-2");
-    call.title = QStringLiteral("Call the studio");
-    call.dueDateComponents = reminderSampleDay(at.addDays(3));
-    ReminderSnapshot plants;
-    plants.calendarItemIdentifier = QStringLiteral("sample-reminder-3");
-    plants.title = QStringLiteral("Water the plants");
-    return {invoice, call, plants};
 }
 
 void LiveRemindersWidget::setEnvironment(const WidgetEnvironment& environment)
@@ -218,8 +187,6 @@ void LiveRemindersWidget::setClock(std::function<QDateTime()> clock)
 
 QDateTime LiveRemindersWidget::now() const
 {
-    if (m_preview)
-        return WidgetSampleData::date();
     return m_clock ? m_clock() : QDateTime::currentDateTime();
 }
 
@@ -227,8 +194,7 @@ QAbstractButton* LiveRemindersWidget::statusButton() const { return m_status; }
 
 void LiveRemindersWidget::sync()
 {
-    const QList<ReminderSnapshot> reminders =
-        m_preview ? sampleReminders() : (m_service ? m_service->reminders() : QList<ReminderSnapshot>());
+    const QList<ReminderSnapshot> reminders = m_service ? m_service->reminders() : QList<ReminderSnapshot>();
     const QDateTime at = now();
     // A row may be the sender of the click that led here: let it go later.
     for (ReminderRow* row : std::as_const(m_rows)) {
@@ -242,7 +208,7 @@ void LiveRemindersWidget::sync()
             connect(m_status, &QAbstractButton::clicked, this, &LiveRemindersWidget::activateStatus);
             m_status->show();
         }
-        m_status->setText(m_service && !m_preview ? m_service->reminderStatus() : QString());
+        m_status->setText(m_service ? m_service->reminderStatus() : QString());
         m_status->setAccessibleName(m_status->text());
         m_status->setDark(m_environment.darkDockSurface);
     } else {
@@ -253,11 +219,10 @@ void LiveRemindersWidget::sync()
         }
         const int count = std::min<int>(reminders.size(), m_metrics.height < fullHeight ? 1 : maximumRows);
         QPointer<CalendarService> service = m_service;
-        const bool preview = m_preview;
         for (int index = 0; index < count; ++index) {
             const ReminderSnapshot reminder = reminders.at(index);
-            auto* row = new ReminderRow(reminder, at, [service, preview, reminder] {
-                if (service && !preview)
+            auto* row = new ReminderRow(reminder, at, [service, reminder] {
+                if (service)
                     service->complete(reminder);
             }, this);
             row->setDark(m_environment.darkDockSurface);
@@ -291,7 +256,7 @@ void LiveRemindersWidget::resizeEvent(QResizeEvent* event)
 
 void LiveRemindersWidget::activateStatus()
 {
-    if (m_preview || !m_service)
+    if (!m_service)
         return;
     if (m_service->remindersAccess() == CalendarService::Access::full)
         m_service->refresh();

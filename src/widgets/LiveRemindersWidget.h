@@ -7,8 +7,8 @@
 // left to the service, which writes it back to the calendar store; a row
 // stays until the service publishes a new list.
 //
-// In a preview store the face shows fixed sample reminders, dated from the
-// sample moment, and reads no service.
+// A preview store never gets this face: it shows the store's own sample
+// checklist (RemindersWidget), so there is one drawing of sample reminders.
 
 #include "dock/model/WidgetMetrics.h"
 #include "widgets/WidgetEnvironment.h"
@@ -68,15 +68,12 @@ public:
     static constexpr double fullHeight = 70;
     static constexpr int maximumRows = 3;
 
-    // `service` may be null only for a preview.
-    LiveRemindersWidget(CalendarService* service, WidgetMetrics metrics, bool preview, QWidget* parent = nullptr);
+    // Without a service the face shows an empty status button.
+    LiveRemindersWidget(CalendarService* service, WidgetMetrics metrics, QWidget* parent = nullptr);
 
     void setEnvironment(const WidgetEnvironment& environment);
     // Where "now" comes from (the system clock by default).
     void setClock(std::function<QDateTime()> clock);
-
-    // The sample reminders of a preview.
-    static QList<ReminderSnapshot> sampleReminders();
 
     QList<ReminderRow*> rows() const { return m_rows; }
     QAbstractButton* statusButton() const;
@@ -93,7 +90,6 @@ private:
 
     QPointer<CalendarService> m_service;
     WidgetMetrics m_metrics;
-    bool m_preview = false;
     WidgetEnvironment m_environment;
     std::function<QDateTime()> m_clock;
     QList<ReminderRow*> m_rows;

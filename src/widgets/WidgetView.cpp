@@ -310,13 +310,12 @@ void WidgetView::buildFace()
         sampleReminders->setEnvironment(m_environment);
         m_faceView = sampleReminders;
     } else if (m_widget.kind == WidgetKind::calendar && current.metrics) {
-        auto* calendar = new LiveCalendarWidget(current.preview ? nullptr : m_store.calendar(), *current.metrics,
-                                                current.preview, this);
+        auto* calendar = new LiveCalendarWidget(current.sample ? nullptr : m_store.calendar(), *current.metrics,
+                                                current.sample, this);
         calendar->setEnvironment(m_environment);
         m_faceView = calendar;
     } else if (m_widget.kind == WidgetKind::reminders && current.metrics) {
-        auto* reminders = new LiveRemindersWidget(current.preview ? nullptr : m_store.calendar(), *current.metrics,
-                                                  current.preview, this);
+        auto* reminders = new LiveRemindersWidget(m_store.calendar(), *current.metrics, this);
         reminders->setEnvironment(m_environment);
         m_faceView = reminders;
     } else if (m_widget.kind == WidgetKind::folder) {

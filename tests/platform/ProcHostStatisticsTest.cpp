@@ -87,14 +87,6 @@ TEST(ProcHostStatistics, MemoryInUseIsTotalLessAvailable)
     }
 }
 
-TEST(ProcHostStatistics, UptimeIsTheFirstNumber)
-{
-    EXPECT_EQ(ProcHostStatistics::parseUptime("12345.67 54321.00\n"), 12345.67);
-    EXPECT_EQ(ProcHostStatistics::parseUptime("nan 1\n"), std::nullopt);
-    EXPECT_EQ(ProcHostStatistics::parseUptime("-3 1\n"), std::nullopt);
-    EXPECT_EQ(ProcHostStatistics::parseUptime(""), std::nullopt);
-}
-
 TEST(ProcHostStatistics, ReadsTheFilesUnderItsRoot)
 {
     QTemporaryDir root;
@@ -103,14 +95,11 @@ TEST(ProcHostStatistics, ReadsTheFilesUnderItsRoot)
     // Nothing written yet: every figure is absent.
     EXPECT_EQ(host.processorTicks(), std::nullopt);
     EXPECT_EQ(host.memoryUsage(), std::nullopt);
-    EXPECT_EQ(host.uptime(), std::nullopt);
 
     writeProcFixture(root.filePath(QStringLiteral("stat")), "cpu  10 0 10 70 10 0 0 0 0 0\n");
     writeProcFixture(root.filePath(QStringLiteral("meminfo")), "MemTotal: 2000 kB\nMemAvailable: 500 kB\n");
-    writeProcFixture(root.filePath(QStringLiteral("uptime")), "42.5 80.0\n");
     EXPECT_EQ(host.processorTicks(), (ProcessorTicks{20, 100}));
     EXPECT_EQ(host.memoryUsage(), (MemoryUsage{1500 * 1024ull, 2000 * 1024ull}));
-    EXPECT_EQ(host.uptime(), 42.5);
 }
 
 TEST(ProcHostStatistics, TheSystemsMemoryAgreesWithMeminfo)
@@ -131,7 +120,6 @@ TEST(ProcHostStatistics, TheSystemsMemoryAgreesWithMeminfo)
     const std::optional<ProcessorTicks> ticks = host.processorTicks();
     ASSERT_TRUE(ticks);
     EXPECT_GT(ticks->total, ticks->busy);
-    EXPECT_TRUE(host.uptime().has_value());
 }
 
 TEST(ProcHostStatistics, TheHomeVolumeAgreesWithTheStorageInfo)

@@ -238,10 +238,23 @@ TEST_F(LiveCalendarWidgetTest, TicksOnlyWhileLiveAndNotASnapshot)
 
 TEST_F(LiveCalendarWidgetTest, APreviewShowsTheSampleEvent)
 {
-    LiveCalendarWidget preview(nullptr, {80, 240}, true);
-    ASSERT_NE(preview.eventFace(), nullptr);
-    EXPECT_EQ(preview.eventFace()->displayTitle(), WidgetSampleData::event().title.value());
-    EXPECT_EQ(preview.tile()->date(), WidgetSampleData::event().startDate.toLocalTime().date());
+    // The event keeps to the sample moment; the tile shows today, and the
+    // sample day only in a still picture.
+    const QDateTime today(QDate(2031, 3, 9), QTime(9, 0));
+    ASSERT_NE(today.date(), WidgetSampleData::date().toLocalTime().date());
+    for (const bool snapshot : {false, true}) {
+        SCOPED_TRACE(snapshot ? "snapshot" : "on screen");
+        LiveCalendarWidget preview(nullptr, {80, 240}, true);
+        preview.setClock([today] { return today; });
+        WidgetEnvironment environment;
+        environment.widgetSnapshot = snapshot;
+        preview.setEnvironment(environment);
+        ASSERT_NE(preview.eventFace(), nullptr);
+        EXPECT_EQ(preview.eventFace()->displayTitle(), WidgetSampleData::event().title.value());
+        EXPECT_EQ(preview.tile()->date(), snapshot ? WidgetSampleData::date().toLocalTime().date() : today.date());
+        EXPECT_EQ(preview.accessibleName(), QStringLiteral("Sample calendar"));
+        EXPECT_FALSE(preview.ticking());
+    }
 }
 
 TEST_F(LiveCalendarWidgetTest, RendersOffscreenCompactAndFullLiveAndPreview)
@@ -257,4 +270,58 @@ TEST_F(LiveCalendarWidgetTest, RendersOffscreenCompactAndFullLiveAndPreview)
             EXPECT_TRUE(calendarImageHasInk(image));
         }
     }
+}
+
+TEST_F(LiveCalendarWidgetTest, TheTileGlidesWhenItComesToStandAloneUnlessMotionIsReduced)
+{
+    publishNothing();
+    service.setDateOnly(false);
+    struct Case {
+        bool reduceMotion;
+        bool glides;
+    };
+    for (const Case& c : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(c.reduceMotion ? "reduce motion" : "full motion");
+        service.setDateOnly(false);
+        auto face = makeFace({80, 240});
+        WidgetEnvironment environment;
+        environment.reduceMotion = c.reduceMotion;
+        face->setEnvironment(environment);
+        // The first layout never glides.
+        EXPECT_FALSE(face->dateOnlyTransitionRunning());
+        ASSERT_EQ(face->tileButton()->x(), 0);
+        const int centred = (face->width() - face->tileButton()->width()) / 2;
+        ASSERT_GT(centred, 0);
+
+        service.setDateOnly(true);
+        EXPECT_EQ(face->dateOnlyTransitionRunning(), c.glides);
+        if (c.glides) {
+            // On its way: not yet in the middle.
+            EXPECT_LT(face->tileButton()->x(), centred);
+            face->settleDateOnlyTransition();
+            EXPECT_FALSE(face->dateOnlyTransitionRunning());
+        }
+        EXPECT_NEAR(face->tileButton()->x(), centred, 1);
+
+        // And back: the status returns and the tile goes to the leading edge.
+        service.setDateOnly(false);
+        EXPECT_EQ(face->dateOnlyTransitionRunning(), c.glides);
+        EXPECT_NE(face->statusButton(), nullptr);
+        face->settleDateOnlyTransition();
+        EXPECT_EQ(face->tileButton()->x(), 0);
+    }
+}
+
+TEST_F(LiveCalendarWidgetTest, ReduceMotionComingOnMidGlidePutsTheTileInPlace)
+{
+    publishNothing();
+    service.setDateOnly(false);
+    auto face = makeFace({80, 240});
+    service.setDateOnly(true);
+    ASSERT_TRUE(face->dateOnlyTransitionRunning());
+    WidgetEnvironment environment;
+    environment.reduceMotion = true;
+    face->setEnvironment(environment);
+    EXPECT_FALSE(face->dateOnlyTransitionRunning());
+    EXPECT_NEAR(face->tileButton()->x(), (face->width() - face->tileButton()->width()) / 2, 1);
 }

@@ -54,7 +54,7 @@ protected:
 
     std::unique_ptr<LiveRemindersWidget> makeFace(WidgetMetrics metrics)
     {
-        auto face = std::make_unique<LiveRemindersWidget>(&service, metrics, false);
+        auto face = std::make_unique<LiveRemindersWidget>(&service, metrics);
         face->setClock([] { return kRemindersNow; });
         face->resize(int(metrics.width), int(metrics.height));
         face->show(); // lays the face out at its size
@@ -170,23 +170,32 @@ TEST_F(LiveRemindersWidgetTest, AnEmptyListShowsTheStatusButton)
     EXPECT_EQ(service.connectRemindersCount(), connects + 1);
 }
 
-TEST_F(LiveRemindersWidgetTest, RendersOffscreenCompactAndFullLiveAndPreview)
+TEST_F(LiveRemindersWidgetTest, RendersOffscreenCompactAndFull)
 {
     publish({remindersItem(QStringLiteral("a"), QStringLiteral("Buy milk")),
              remindersItem(QStringLiteral("b"), QStringLiteral("Call Sam"))});
     for (const WidgetMetrics metrics : {WidgetMetrics{54, 200}, WidgetMetrics{80, 260}}) {
-        for (const bool preview : {false, true}) {
-            SCOPED_TRACE(testing::Message() << metrics.height << (preview ? " preview" : " live"));
-            LiveRemindersWidget face(preview ? nullptr : &service, metrics, preview);
-            face.resize(int(metrics.width), int(metrics.height));
-            EXPECT_EQ(face.rows().size(), metrics.height < 70 ? 1 : (preview ? 3 : 2));
-            const QImage image = face.grab().toImage();
-            ASSERT_FALSE(image.isNull());
-            QSet<QRgb> colours;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    colours.insert(image.pixel(x, y));
-            EXPECT_GT(colours.size(), 1);
-        }
+        SCOPED_TRACE(testing::Message() << metrics.height);
+        LiveRemindersWidget face(&service, metrics);
+        face.resize(int(metrics.width), int(metrics.height));
+        EXPECT_EQ(face.rows().size(), metrics.height < 70 ? 1 : 2);
+        const QImage image = face.grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                colours.insert(image.pixel(x, y));
+        EXPECT_GT(colours.size(), 1);
     }
+}
+
+TEST_F(LiveRemindersWidgetTest, WithoutAServiceTheFaceListsNothingAndItsButtonDoesNothing)
+{
+    LiveRemindersWidget face(nullptr, WidgetMetrics{80, 240});
+    EXPECT_TRUE(face.rows().isEmpty());
+    ASSERT_NE(face.statusButton(), nullptr);
+    EXPECT_TRUE(face.statusButton()->text().isEmpty());
+    const int connects = service.connectRemindersCount();
+    face.activateStatus();
+    EXPECT_EQ(service.connectRemindersCount(), connects);
 }

@@ -1,6 +1,7 @@
 // The reminders face of a preview store: how many rows show at which
 // height, what completing a reminder changes, and that the change stays in
 // that store.
+#include "widgets/LiveRemindersWidget.h"
 #include "widgets/RemindersWidget.h"
 
 #include "dock/model/DockStore.h"
@@ -123,4 +124,5 @@ TEST_F(SampleRemindersTest, FrameBuildsTheSampleFaceOnlyForPreviews)
     std::unique_ptr<DockStore> live = makeStore(false);
     WidgetView real(*live, widget, 220, 80.0);
     EXPECT_EQ(qobject_cast<RemindersWidget*>(real.faceView()), nullptr);
+    EXPECT_NE(qobject_cast<LiveRemindersWidget*>(real.faceView()), nullptr);
 }

@@ -85,7 +85,6 @@ QByteArrayView procLineStartingWith(QByteArrayView text, QByteArrayView key)
 ProcHostStatistics::ProcHostStatistics(QString procRoot, QString homeFolder)
     : m_statPath(QFile::encodeName(procRoot + QStringLiteral("/stat")))
     , m_meminfoPath(QFile::encodeName(procRoot + QStringLiteral("/meminfo")))
-    , m_uptimePath(QFile::encodeName(procRoot + QStringLiteral("/uptime")))
     , m_homeFolder(QFile::encodeName(homeFolder.isEmpty() ? QDir::homePath() : homeFolder))
 {
 }
@@ -136,19 +135,6 @@ std::optional<MemoryUsage> ProcHostStatistics::parseMemoryUsage(QByteArrayView m
     return MemoryUsage{*total - std::min(*available, *total), *total};
 }
 
-std::optional<double> ProcHostStatistics::parseUptime(QByteArrayView uptime)
-{
-    qsizetype at = 0;
-    while (at < uptime.size() && isProcSpace(uptime[at]))
-        ++at;
-    double value = 0;
-    const char* begin = uptime.data() + at;
-    const auto [end, error] = std::from_chars(begin, uptime.data() + uptime.size(), value);
-    if (error != std::errc() || end == begin || !std::isfinite(value) || value < 0)
-        return std::nullopt;
-    return value;
-}
-
 std::optional<ProcessorTicks> ProcHostStatistics::processorTicks()
 {
     char buffer[procReadLimit];
@@ -165,15 +151,6 @@ std::optional<MemoryUsage> ProcHostStatistics::memoryUsage()
     if (size <= 0)
         return std::nullopt;
     return parseMemoryUsage(QByteArrayView(buffer, size));
-}
-
-std::optional<double> ProcHostStatistics::uptime()
-{
-    char buffer[256];
-    const qsizetype size = readProcHead(m_uptimePath, buffer, sizeof buffer);
-    if (size <= 0)
-        return std::nullopt;
-    return parseUptime(QByteArrayView(buffer, size));
 }
 
 std::optional<VolumeCapacity> ProcHostStatistics::homeVolumeCapacity() const

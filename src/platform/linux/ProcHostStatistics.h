@@ -8,7 +8,7 @@
 namespace pierlane {
 
 // The host's figures from the kernel's process file system (/proc/stat,
-// /proc/meminfo, /proc/uptime) and statvfs of the home folder. The folders
+// /proc/meminfo) and statvfs of the home folder. The folders
 // are injected so that tests can read written fixtures.
 class ProcHostStatistics final : public HostStatistics {
 public:
@@ -16,7 +16,6 @@ public:
 
     std::optional<ProcessorTicks> processorTicks() override;
     std::optional<MemoryUsage> memoryUsage() override;
-    std::optional<double> uptime() override;
     std::optional<VolumeCapacity> homeVolumeCapacity() const override;
 
     // The aggregate "cpu" line of /proc/stat. Busy time is user, nice,
@@ -26,13 +25,10 @@ public:
     static std::optional<ProcessorTicks> parseProcessorTicks(QByteArrayView stat);
     // MemTotal and MemAvailable of /proc/meminfo (kB); used = total − available.
     static std::optional<MemoryUsage> parseMemoryUsage(QByteArrayView meminfo);
-    // The first number of /proc/uptime.
-    static std::optional<double> parseUptime(QByteArrayView uptime);
 
 private:
     QByteArray m_statPath;
     QByteArray m_meminfoPath;
-    QByteArray m_uptimePath;
     QByteArray m_homeFolder;
 };
 

@@ -84,6 +84,43 @@ SysfsPowerSources::SysfsPowerSources(QString root, QObject* parent)
 SysfsPowerSources::~SysfsPowerSources()
 {
     stopWatching();
+    // The bus forgets this receiver's subscriptions by itself; only a
+    // private connection needs closing.
+    if (!m_busName.isEmpty())
+        dropProfilesBus();
+}
+
+void SysfsPowerSources::setBusAddress(const QString& address)
+{
+    dropProfilesBus();
+    m_lowPowerMode.reset();
+    if (address.isEmpty())
+        return;
+    // A connection name of this object's own, so that two instances never
+    // share (or close) each other's connection.
+    m_busName = QStringLiteral("pierlane-power-profiles-%1").arg(quintptr(this), 0, 16);
+    QDBusConnection::connectToBus(address, m_busName);
+}
+
+void SysfsPowerSources::dropProfilesBus()
+{
+    if (m_profilesWatched) {
+        QDBusConnection bus = profilesBus();
+        for (const PowerProfilesAddress& address : powerProfilesAddresses)
+            bus.disconnect(QLatin1String(address.service), QLatin1String(address.path),
+                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+                           this, SLOT(takeProfileChange(QString, QVariantMap, QStringList)));
+        m_profilesWatched = false;
+    }
+    if (!m_busName.isEmpty()) {
+        QDBusConnection::disconnectFromBus(m_busName);
+        m_busName.clear();
+    }
+}
+
+QDBusConnection SysfsPowerSources::profilesBus() const
+{
+    return m_busName.isEmpty() ? QDBusConnection::systemBus() : QDBusConnection(m_busName);
 }
 
 std::optional<PowerSourceReading> SysfsPowerSources::readTree(const QString& root)
@@ -204,7 +241,7 @@ void SysfsPowerSources::watchProfiles()
     if (m_profilesWatched)
         return;
     m_profilesWatched = true;
-    QDBusConnection bus = QDBusConnection::systemBus();
+    QDBusConnection bus = profilesBus();
     if (!bus.isConnected())
         return;
     for (const PowerProfilesAddress& address : powerProfilesAddresses)
@@ -219,7 +256,7 @@ bool SysfsPowerSources::lowPowerMode()
         return *m_lowPowerMode;
     watchProfiles();
     bool saving = false;
-    QDBusConnection bus = QDBusConnection::systemBus();
+    QDBusConnection bus = profilesBus();
     if (bus.isConnected()) {
         for (const PowerProfilesAddress& address : powerProfilesAddresses) {
             QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(address.service),

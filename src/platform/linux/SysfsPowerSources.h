@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QDBusConnection;
 class QSocketNotifier;
 struct udev;
 struct udev_monitor;
@@ -29,6 +30,11 @@ public:
     void stopWatching() override;
     bool lowPowerMode() override;
 
+    // The bus on which power-profiles-daemon is asked: the system bus when
+    // `address` is empty, else the bus at that address (a private bus in
+    // tests). Forgets the mode read so far.
+    void setBusAddress(const QString& address);
+
     // The reading of a power-supply folder tree; absent when `root` cannot
     // be listed.
     static std::optional<PowerSourceReading> readTree(const QString& root);
@@ -39,8 +45,12 @@ private slots:
 private:
     void receiveUdevEvents();
     void watchProfiles();
+    QDBusConnection profilesBus() const;
+    // Stops following the profile on the current bus and closes a private one.
+    void dropProfilesBus();
 
     QString m_root;
+    QString m_busName; // empty: the system bus
     udev* m_udev = nullptr;
     udev_monitor* m_monitor = nullptr;
     QSocketNotifier* m_notifier = nullptr;

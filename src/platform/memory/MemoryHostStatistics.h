@@ -19,7 +19,6 @@ public:
         ++m_memoryReads;
         return m_memory;
     }
-    std::optional<double> uptime() override { return m_uptime; }
     std::optional<VolumeCapacity> homeVolumeCapacity() const override
     {
         QMutexLocker lock(&m_volumeLock);
@@ -29,7 +28,6 @@ public:
 
     void setProcessorTicks(std::optional<ProcessorTicks> ticks) { m_ticks = ticks; }
     void setMemoryUsage(std::optional<MemoryUsage> usage) { m_memory = usage; }
-    void setUptime(std::optional<double> seconds) { m_uptime = seconds; }
     void setHomeVolumeCapacity(std::optional<VolumeCapacity> capacity)
     {
         QMutexLocker lock(&m_volumeLock);
@@ -47,7 +45,6 @@ public:
 private:
     std::optional<ProcessorTicks> m_ticks;
     std::optional<MemoryUsage> m_memory;
-    std::optional<double> m_uptime;
     mutable QMutex m_volumeLock;
     std::optional<VolumeCapacity> m_volume;
     int m_processorReads = 0;

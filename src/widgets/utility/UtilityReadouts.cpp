@@ -246,7 +246,10 @@ QString processCountText(const QStringList& procNames)
 
 std::optional<qint64> parseUptime(const QString& procUptime)
 {
-    const QString first = procUptime.trimmed().section(QLatin1Char(' '), 0, 0);
+    // The first of the two numbers; blanks of any kind separate them.
+    const QString text = procUptime.trimmed();
+    const auto blank = std::find_if(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+    const QString first = text.left(blank - text.begin());
     bool ok = false;
     const double seconds = first.toDouble(&ok);
     if (!ok || !std::isfinite(seconds) || seconds < 0 || seconds > 1e15)

@@ -202,8 +202,11 @@ TEST(UtilityReadoutsTest, loadProcessesAndUptime)
         EXPECT_EQ(parseUptime(c.text), c.seconds) << c.text.toStdString();
         EXPECT_EQ(uptimeText(*c.seconds), c.expected) << c.text.toStdString();
     }
-    EXPECT_FALSE(parseUptime("garbage"));
-    EXPECT_FALSE(parseUptime("-5 0"));
+    for (const QString& unreadable : {QStringLiteral("garbage"), QStringLiteral("-5 0"), QStringLiteral("nan 1"),
+                                      QStringLiteral("inf 1"), QStringLiteral(""), QStringLiteral("1e300 0")})
+        EXPECT_FALSE(parseUptime(unreadable)) << unreadable.toStdString();
+    // The kernel pads nothing, but a leading blank or a tab still reads.
+    EXPECT_EQ(parseUptime(QStringLiteral("  12.5\t3\n")), 12);
     EXPECT_EQ(uptimeText(-30), "0:00");
 }
 
