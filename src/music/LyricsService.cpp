@@ -1,5 +1,6 @@
 #include "music/LyricsService.h"
 
+#include "music/LyricsProviders.h"
 #include "music/NowPlayingService.h"
 
 #include <QPointer>
@@ -73,8 +74,11 @@ LyricsService::LyricsService(Options options, const QString& directory, QObject*
         };
     }
     if (!m_options.fetch) {
-        m_options.fetch = [](const LyricsQuery&, const LyricsTransport&, std::shared_ptr<const LyricsJob>,
-                             std::function<void(std::optional<LyricsLookupResult>)> done) { done(std::nullopt); };
+        m_options.fetch = [](const LyricsQuery& query, const LyricsTransport& transport,
+                             std::shared_ptr<const LyricsJob> job,
+                             std::function<void(std::optional<LyricsLookupResult>)> done) {
+            LyricsProviders::fetch(query, transport, std::move(job), std::move(done));
+        };
     }
     if (!m_options.transport) {
         m_options.transport = [](const QNetworkRequest&, std::function<void(std::optional<LyricsTransportReply>)> done) {

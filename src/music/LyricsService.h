@@ -91,8 +91,10 @@ public:
         std::function<QDateTime()> now;         // the system clock when unset
         LyricsLocalStore* local = nullptr;      // not owned; none keeps no imported lyrics
         LyricsRetryDelay retryDelay;            // 1.5 s on a monotonic timer when unset
-        LyricsTransport transport;              // no network when unset
-        LyricsFetch fetch;                      // no lyrics services when unset: lookups fail
+        // The network is handed in by the shell (LyricsNetwork::transport());
+        // without one every request fails, so lookups end as failed.
+        LyricsTransport transport;
+        LyricsFetch fetch;                      // the lyrics services in turn when unset
     };
 
     // `directory` is the local lyrics folder; empty when there is none.
