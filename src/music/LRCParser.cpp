@@ -37,22 +37,28 @@ bool isLrcHorizontalSpace(QChar c)
     return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
-QList<QStringView> lrcLines(QStringView text)
+struct LrcLineRange {
+    qsizetype start;
+    qsizetype end;
+};
+
+// The non-empty lines of the text, as offsets into it.
+QList<LrcLineRange> lrcLines(QStringView text)
 {
-    QList<QStringView> lines;
+    QList<LrcLineRange> lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (!isLrcLineBreak(text[i]))
             continue;
         if (i > start)
-            lines.append(text.mid(start, i - start));
+            lines.append({start, i});
         // A carriage return followed by a line feed is one break.
         if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
             ++i;
         start = i + 1;
     }
     if (start < text.size())
-        lines.append(text.mid(start));
+        lines.append({start, text.size()});
     return lines;
 }
 
@@ -78,19 +84,26 @@ QList<LyricsLine> parseLRC(const QString& text)
         QString text;
     };
     std::vector<Entry> entries;
-    for (QStringView view : lrcLines(text)) {
-        const QString line = view.toString();
-        const QList<LyricsRegex::Match> tags = lrcTimeTags().allMatches(line);
+    // A tag never spans a line break, so one pass over the whole text finds
+    // every line's tags.
+    const QList<LyricsRegex::Match> allTags = lrcTimeTags().allMatches(text);
+    qsizetype nextTag = 0;
+    for (const LrcLineRange& range : lrcLines(text)) {
+        while (nextTag < allTags.size() && allTags[nextTag].start < range.start)
+            ++nextTag;
+        QList<LyricsRegex::Match> tags;
+        while (nextTag < allTags.size() && allTags[nextTag].end <= range.end)
+            tags.append(allTags[nextTag++]);
         if (tags.isEmpty())
             continue;
         // The words are the line without its tags, wherever they stand.
         QString words;
-        qsizetype from = 0;
+        qsizetype from = range.start;
         for (const LyricsRegex::Match& tag : tags) {
-            words += QStringView(line).mid(from, tag.start - from);
+            words += QStringView(text).mid(from, tag.start - from);
             from = tag.end;
         }
-        words += QStringView(line).mid(from);
+        words += QStringView(text).mid(from, range.end - from);
         qsizetype first = 0;
         qsizetype last = words.size();
         while (first < last && isLrcHorizontalSpace(words[first]))
