@@ -1,0 +1,401 @@
+#include "music/LyricsProviders.h"
+
+#include "music/LyricsMatching.h"
+
+#include <QNetworkRequest>
+
+namespace pierlane::LyricsProviders {
+
+const Settings& defaultSettings()
+{
+    static const Settings settings{
+        QUrl(QStringLiteral("https://lrclib.net")),      QUrl(QStringLiteral("https://api.textyl.co")),
+        QUrl(QStringLiteral("https://textyl.co")),       QUrl(QStringLiteral("https://api.lyrics.ovh")),
+        QUrl(QStringLiteral("https://lyrics.ovh")),      QStringLiteral("lyrics.ovh"),
+    };
+    return settings;
+}
+
+namespace {
+
+// One answer of step A: a body, nothing (status 404), or a failure.
+struct ProviderResponse {
+    enum class Kind { body, notFound, failed } kind = Kind::failed;
+    QByteArray body;
+};
+
+LyricsLookupResult bareProviderResult(LyricsState state)
+{
+    return LyricsLookupResult{std::move(state), std::nullopt, std::nullopt};
+}
+
+QUrl providerEndpoint(const QUrl& base, const QString& path, const QList<QPair<QString, QString>>& items)
+{
+    QByteArray encoded = base.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
+    encoded += path.toUtf8();
+    if (!items.isEmpty()) {
+        QByteArray query;
+        for (const auto& item : items) {
+            if (!query.isEmpty())
+                query += '&';
+            query += QUrl::toPercentEncoding(item.first) + '=' + QUrl::toPercentEncoding(item.second);
+        }
+        encoded += '?' + query;
+    }
+    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
+}
+
+// One lookup's run through the services; kept alive by its own callbacks.
+class ProviderLookup : public std::enable_shared_from_this<ProviderLookup> {
+public:
+    using Done = std::function<void(std::optional<LyricsLookupResult>)>;
+
+    ProviderLookup(LyricsQuery query, LyricsTransport transport, std::shared_ptr<const LyricsJob> job, Settings settings,
+                   Done done)
+        : m_query(std::move(query))
+        , m_transport(std::move(transport))
+        , m_job(std::move(job))
+        , m_settings(std::move(settings))
+        , m_done(std::move(done))
+    {
+    }
+
+    void start()
+    {
+        runLrclib([self = shared_from_this()](LyricsLookupResult stage) { self->afterLrclib(std::move(stage)); });
+    }
+
+private:
+    bool cancelled() const { return m_job && m_job->cancelled; }
+
+    LyricsLookupResult lrclibResult(LyricsState state) const
+    {
+        return LyricsLookupResult{std::move(state), QStringLiteral("LRCLIB"), m_settings.lrclibBase};
+    }
+
+    void finish(std::optional<LyricsLookupResult> result)
+    {
+        if (cancelled() || !m_done)
+            return;
+        Done done = std::move(m_done);
+        m_done = nullptr;
+        done(std::move(result));
+    }
+
+    // Step A. A cancelled lookup drops the answer and never continues.
+    void request(const QUrl& url, std::function<void(ProviderResponse)> next)
+    {
+        if (cancelled())
+            return;
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        request.setTransferTimeout(requestTimeoutMs);
+        request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(userAgent));
+        auto self = shared_from_this();
+        m_transport(request, [self, next = std::move(next)](std::optional<LyricsTransportReply> reply) {
+            if (self->cancelled())
+                return;
+            ProviderResponse response;
+            if (reply && reply->statusCode == 200 && reply->body.size() <= maximumBodyBytes) {
+                response.kind = ProviderResponse::Kind::body;
+                response.body = reply->body;
+            } else if (reply && reply->statusCode == 404) {
+                response.kind = ProviderResponse::Kind::notFound;
+            }
+            next(std::move(response));
+        });
+    }
+
+    // Step C: search and get at once; the first timed answer wins.
+    struct Stage {
+        int running = 2;
+        bool over = false;
+        bool sawFailure = false;
+        std::optional<LyricsLookupResult> best;
+        std::function<void(LyricsLookupResult)> next;
+    };
+
+    void runLrclib(std::function<void(LyricsLookupResult)> next)
+    {
+        auto stage = std::make_shared<Stage>();
+        stage->next = std::move(next);
+        auto self = shared_from_this();
+        auto childEnded = [self, stage](std::optional<LyricsLookupResult> result) {
+            --stage->running;
+            if (stage->over)
+                return;
+            if (result) {
+                switch (result->state.kind()) {
+                case LyricsState::Case::synced:
+                    // The other child's answer is dropped when it comes.
+                    stage->over = true;
+                    stage->next(std::move(*result));
+                    return;
+                case LyricsState::Case::plain:
+                    stage->best = std::move(*result);
+                    break;
+                case LyricsState::Case::failed:
+                    stage->sawFailure = true;
+                    break;
+                case LyricsState::Case::instrumental:
+                    if (!stage->best)
+                        stage->best = std::move(*result);
+                    break;
+                default:
+                    break;
+                }
+            }
+            if (stage->running > 0)
+                return;
+            stage->over = true;
+            if (stage->best)
+                stage->next(std::move(*stage->best));
+            else
+                stage->next(bareProviderResult(stage->sawFailure ? LyricsState::failed() : LyricsState::unavailable()));
+        };
+        auto searchStep = std::make_shared<SearchWalk>();
+        searchStep->lists = LyricsDiscovery::searches(m_query);
+        searchStep->stage = stage;
+        searchStep->ended = childEnded;
+        walkSearch(searchStep);
+        runGet(stage, childEnded);
+    }
+
+    // Step D.
+    struct SearchWalk {
+        QList<LyricsDiscovery::Search> lists;
+        qsizetype index = 0;
+        std::optional<LyricsLookupResult> best;
+        std::shared_ptr<Stage> stage;
+        std::function<void(std::optional<LyricsLookupResult>)> ended;
+    };
+
+    void walkSearch(std::shared_ptr<SearchWalk> walk)
+    {
+        auto endWith = [walk](std::optional<LyricsLookupResult> result) { walk->ended(std::move(result)); };
+        while (true) {
+            if (cancelled() || walk->stage->over)
+                return;
+            if (walk->index >= walk->lists.size()) {
+                endWith(walk->best ? walk->best : bareProviderResult(LyricsState::unavailable()));
+                return;
+            }
+            const QUrl url = providerEndpoint(m_settings.lrclibBase, QStringLiteral("/api/search"), walk->lists[walk->index]);
+            ++walk->index;
+            if (!url.isValid())
+                continue;
+            auto self = shared_from_this();
+            request(url, [self, walk, endWith](ProviderResponse response) {
+                if (walk->stage->over)
+                    return;
+                auto failed = [&] {
+                    endWith(walk->best ? walk->best : bareProviderResult(LyricsState::failed()));
+                };
+                if (response.kind == ProviderResponse::Kind::failed) {
+                    failed();
+                    return;
+                }
+                const QByteArray body = response.kind == ProviderResponse::Kind::notFound ? QByteArrayLiteral("[]") : response.body;
+                const std::optional<QList<Hit>> hits = decodeHits(body);
+                if (!hits) {
+                    failed();
+                    return;
+                }
+                QList<Hit> candidates;
+                for (const Hit& hit : *hits) {
+                    if (matches(hit, self->m_query))
+                        candidates.append(hit);
+                }
+                for (qsizetype position : candidateOrder(candidates, self->m_query)) {
+                    if (self->cancelled() || walk->stage->over)
+                        return;
+                    const std::optional<LyricsState> answer = evaluate(candidates[position], self->m_query);
+                    if (!answer)
+                        continue;
+                    if (answer->kind() == LyricsState::Case::synced) {
+                        endWith(self->lrclibResult(*answer));
+                        return;
+                    }
+                    if (answer->kind() == LyricsState::Case::plain)
+                        walk->best = self->lrclibResult(*answer);
+                    else if (!walk->best)
+                        walk->best = self->lrclibResult(*answer);
+                }
+                self->walkSearch(walk);
+            });
+            return;
+        }
+    }
+
+    // Step E.
+    void runGet(std::shared_ptr<Stage> stage, std::function<void(std::optional<LyricsLookupResult>)> ended)
+    {
+        if (stage->over || cancelled())
+            return; // the search already answered with timed lyrics
+        QList<QPair<QString, QString>> items{{QStringLiteral("track_name"), m_query.title},
+                                             {QStringLiteral("artist_name"), m_query.artist}};
+        if (!m_query.album.isEmpty())
+            items.append({QStringLiteral("album_name"), m_query.album});
+        if (m_query.duration)
+            items.append({QStringLiteral("duration"), durationText(*m_query.duration)});
+        const QUrl url = providerEndpoint(m_settings.lrclibBase, QStringLiteral("/api/get"), items);
+        if (!url.isValid()) {
+            ended(std::nullopt);
+            return;
+        }
+        auto self = shared_from_this();
+        request(url, [self, stage, ended](ProviderResponse response) {
+            if (stage->over)
+                return;
+            if (response.kind == ProviderResponse::Kind::failed) {
+                ended(bareProviderResult(LyricsState::failed()));
+                return;
+            }
+            if (response.kind == ProviderResponse::Kind::notFound) {
+                ended(std::nullopt);
+                return;
+            }
+            const std::optional<Hit> hit = decodeHit(response.body);
+            if (!hit) {
+                ended(bareProviderResult(LyricsState::failed()));
+                return;
+            }
+            if (!matches(*hit, self->m_query)) {
+                ended(std::nullopt);
+                return;
+            }
+            const std::optional<LyricsState> answer = evaluate(*hit, self->m_query);
+            ended(answer ? std::optional<LyricsLookupResult>(self->lrclibResult(*answer)) : std::nullopt);
+        });
+    }
+
+    // Step B after the LRCLIB stage.
+    void afterLrclib(LyricsLookupResult stage)
+    {
+        if (stage.state.kind() == LyricsState::Case::synced) {
+            finish(std::move(stage));
+            return;
+        }
+        const LyricsState::Case kind = stage.state.kind();
+        std::optional<LyricsLookupResult> fallback;
+        if (kind == LyricsState::Case::plain || kind == LyricsState::Case::instrumental)
+            fallback = stage;
+        const bool stageFailed = kind == LyricsState::Case::failed;
+        auto self = shared_from_this();
+        runTextyl([self, fallback, stageFailed](std::optional<LyricsLookupResult> textyl) {
+            if (textyl) {
+                self->finish(std::move(textyl));
+                return;
+            }
+            if (self->cancelled())
+                return;
+            if (fallback) {
+                self->finish(fallback);
+                return;
+            }
+            const LyricsLookupResult nothing =
+                bareProviderResult(stageFailed ? LyricsState::failed() : LyricsState::unavailable());
+            const QList<QPair<QString, QString>> variants = LyricsMetadata::variants(self->m_query.title, self->m_query.artist);
+            if (!LyricsLanguage::allowsUnverifiedFallback(self->m_query) || variants.isEmpty()) {
+                self->finish(nothing);
+                return;
+            }
+            self->runPlain(variants.size() >= 2 ? variants[1] : variants[0], nothing);
+        });
+    }
+
+    // Step F.
+    void runTextyl(std::function<void(std::optional<LyricsLookupResult>)> next)
+    {
+        const QList<QPair<QString, QString>> variants = LyricsMetadata::variants(m_query.title, m_query.artist);
+        if (!LyricsLanguage::allowsUnverifiedFallback(m_query) || variants.isEmpty()) {
+            next(std::nullopt);
+            return;
+        }
+        const QUrl url = providerEndpoint(m_settings.textylApiBase, QStringLiteral("/api/lyrics"),
+                                          {{QStringLiteral("artist"), variants[0].second},
+                                           {QStringLiteral("title"), variants[0].first}});
+        if (!url.isValid()) {
+            next(std::nullopt);
+            return;
+        }
+        auto self = shared_from_this();
+        request(url, [self, next](ProviderResponse response) {
+            if (response.kind != ProviderResponse::Kind::body) {
+                next(std::nullopt);
+                return;
+            }
+            const std::optional<QList<LyricsLine>> lines = textylLines(response.body, self->m_query);
+            if (!lines) {
+                next(std::nullopt);
+                return;
+            }
+            next(LyricsLookupResult{LyricsState::synced(*lines), QStringLiteral("Textyl"), self->m_settings.textylHome});
+        });
+    }
+
+    // Step G.
+    void runPlain(const QPair<QString, QString>& variant, LyricsLookupResult nothing)
+    {
+        const QString artist = pathSegment(LyricsMetadata::primaryArtist(variant.second));
+        const QString title = pathSegment(variant.first);
+        QByteArray encoded = m_settings.plainApiBase.toEncoded(QUrl::StripTrailingSlash);
+        encoded += "/v1/" + artist.toLatin1() + '/' + title.toLatin1();
+        const QUrl url = QUrl::fromEncoded(encoded, QUrl::StrictMode);
+        // QUrl decodes %2E back to a dot, so an artist or title of "." or ".."
+        // would go out as a segment that climbs the path: such a name cannot
+        // be sent, and the service is not asked.
+        const QStringList sent = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'));
+        const bool climbs = sent.size() < 2 || sent.last() == QLatin1String(".") || sent.last() == QLatin1String("..")
+            || sent[sent.size() - 2] == QLatin1String(".") || sent[sent.size() - 2] == QLatin1String("..");
+        if (!url.isValid() || climbs) {
+            finish(nothing);
+            return;
+        }
+        auto self = shared_from_this();
+        request(url, [self, nothing](ProviderResponse response) {
+            if (response.kind == ProviderResponse::Kind::failed) {
+                self->finish(bareProviderResult(LyricsState::failed()));
+                return;
+            }
+            if (response.kind == ProviderResponse::Kind::notFound) {
+                self->finish(nothing);
+                return;
+            }
+            const std::optional<std::optional<QString>> decoded = plainResponse(response.body);
+            if (!decoded) {
+                self->finish(bareProviderResult(LyricsState::failed()));
+                return;
+            }
+            const std::optional<QString>& lyrics = *decoded;
+            if (!lyrics || !LyricsLanguage::accepts(*lyrics, self->m_query, std::nullopt)) {
+                self->finish(nothing);
+                return;
+            }
+            const std::optional<LyricsState> state = content(std::nullopt, lyrics, std::nullopt);
+            if (!state) {
+                self->finish(nothing);
+                return;
+            }
+            self->finish(LyricsLookupResult{*state, self->m_settings.plainName, self->m_settings.plainHome});
+        });
+    }
+
+    LyricsQuery m_query;
+    LyricsTransport m_transport;
+    std::shared_ptr<const LyricsJob> m_job;
+    Settings m_settings;
+    Done m_done;
+};
+
+} // namespace
+
+void fetch(const LyricsQuery& query, const LyricsTransport& transport, std::shared_ptr<const LyricsJob> job,
+           std::function<void(std::optional<LyricsLookupResult>)> done, const Settings& settings)
+{
+    auto lookup = std::make_shared<ProviderLookup>(query, transport, std::move(job), settings, std::move(done));
+    lookup->start();
+}
+
+} // namespace pierlane::LyricsProviders
