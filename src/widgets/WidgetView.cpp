@@ -14,6 +14,7 @@
 #include "widgets/ClockWidget.h"
 #include "widgets/DeskToolLaunchWidget.h"
 #include "widgets/DownloadsWidget.h"
+#include "widgets/EmojiWidget.h"
 #include "widgets/QuickNoteWidget.h"
 #include "widgets/personal/QuickNoteStore.h"
 #include "widgets/FileShelfCounter.h"
@@ -204,6 +205,8 @@ void WidgetView::passEnvironment()
         habits->setEnvironment(m_environment);
     if (auto* note = qobject_cast<QuickNoteWidget*>(m_faceView))
         note->setEnvironment(m_environment);
+    if (auto* emoji = qobject_cast<EmojiWidget*>(m_faceView))
+        emoji->setEnvironment(m_environment);
     if (auto* metric = qobject_cast<MetricWidget*>(m_faceView))
         metric->setEnvironment(m_environment);
     if (auto* liveMetric = qobject_cast<LiveMetricWidget*>(m_faceView))
@@ -284,6 +287,10 @@ void WidgetView::buildFace()
             notes->setParent(note); // goes with the face, after the face let go of it
         note->setEnvironment(m_environment);
         m_faceView = note;
+    } else if (current.name == QLatin1String("EmojiWidget") && current.metrics) {
+        auto* emoji = new EmojiWidget(current.metrics->width, current.metrics->height, this);
+        emoji->setEnvironment(m_environment);
+        m_faceView = emoji;
     } else if (current.name == QLatin1String("MetricWidget") && current.metrics) {
         auto* metric = new MetricWidget(m_widget.kind, *current.metrics, m_store.completedTasks(), this);
         metric->setEnvironment(m_environment);
