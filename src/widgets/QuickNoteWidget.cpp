@@ -86,6 +86,7 @@ public:
     {
         setObjectName(QStringLiteral("quick-note-editor"));
         setAccessibleName(QuickNoteWidget::title);
+        setWindowTitle(QuickNoteWidget::title);
         setAttribute(Qt::WA_DeleteOnClose);
         QPalette colours = palette();
         colours.setColor(QPalette::Window, WidgetStyle::surface());
