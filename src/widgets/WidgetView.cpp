@@ -14,6 +14,9 @@
 #include "widgets/ClockWidget.h"
 #include "widgets/DeskToolLaunchWidget.h"
 #include "widgets/DownloadsWidget.h"
+#include "widgets/EmojiWidget.h"
+#include "widgets/QuickNoteWidget.h"
+#include "widgets/personal/QuickNoteStore.h"
 #include "widgets/FileShelfCounter.h"
 #include "widgets/FocusWidget.h"
 #include "widgets/LiveMediaWidget.h"
@@ -203,6 +206,10 @@ void WidgetView::passEnvironment()
         habits->setEnvironment(m_environment);
     if (auto* github = qobject_cast<GitHubWidget*>(m_faceView))
         github->setEnvironment(m_environment);
+    if (auto* note = qobject_cast<QuickNoteWidget*>(m_faceView))
+        note->setEnvironment(m_environment);
+    if (auto* emoji = qobject_cast<EmojiWidget*>(m_faceView))
+        emoji->setEnvironment(m_environment);
     if (auto* metric = qobject_cast<MetricWidget*>(m_faceView))
         metric->setEnvironment(m_environment);
     if (auto* liveMetric = qobject_cast<LiveMetricWidget*>(m_faceView))
@@ -269,6 +276,24 @@ void WidgetView::buildFace()
         auto* habits = new HabitWidget(*m_store.tools(), current.metrics->width, current.metrics->height, this);
         habits->setEnvironment(m_environment);
         m_faceView = habits;
+    } else if (current.name == QLatin1String("QuickNoteWidget") && current.metrics) {
+        // Previews get a note of their own that never touches the defaults.
+        QuickNoteStore* notes = &QuickNoteStore::shared();
+        if (current.throwawayNoteStore)
+            notes = new QuickNoteStore(nullptr, QuickNoteStore::defaultKey, false, this);
+        auto* note = new QuickNoteWidget(*notes, current.metrics->width, current.metrics->height,
+                                         [&store = m_store](const QUuid& id, bool active) {
+                                             WidgetContent::hold(store, id, active);
+                                         },
+                                         this);
+        if (current.throwawayNoteStore)
+            notes->setParent(note); // goes with the face, after the face let go of it
+        note->setEnvironment(m_environment);
+        m_faceView = note;
+    } else if (current.name == QLatin1String("EmojiWidget") && current.metrics) {
+        auto* emoji = new EmojiWidget(current.metrics->width, current.metrics->height, this);
+        emoji->setEnvironment(m_environment);
+        m_faceView = emoji;
     } else if (current.name == QLatin1String("MetricWidget") && current.metrics) {
         auto* metric = new MetricWidget(m_widget.kind, *current.metrics, m_store.completedTasks(), this);
         metric->setEnvironment(m_environment);

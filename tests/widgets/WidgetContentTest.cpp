@@ -57,6 +57,7 @@ const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = [] {
         WidgetKind::github,
         WidgetKind::activity,       WidgetKind::revenue,        WidgetKind::visitors,
         WidgetKind::battery,        WidgetKind::cpu,            WidgetKind::memory,       WidgetKind::storage,
+        WidgetKind::quickNote,      WidgetKind::emoji,
     };
     // Every utility row, those with layouts of their own too; on a live dock
     // the clipboard kind is the clipboard history's.

@@ -130,7 +130,7 @@ private:
     bool m_preview = false;
     UserDefaults* m_defaults = nullptr;
     Environment m_environment;
-    bool m_metersVisible = false;
+    bool m_metersVisible = true;
     int m_meterUpdates = 0;
     int m_stopRecordingCount = 0;
     std::optional<QString> m_status;

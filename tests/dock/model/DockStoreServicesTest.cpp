@@ -387,18 +387,25 @@ TEST_F(DockStoreFixture, SwitchedServicesAreToldOnlyAboutChanges)
     store->startServices(false);
     ASSERT_TRUE(store->downloads()->isWatching());
     EXPECT_EQ(store->downloads()->startCount(), 1);
-    EXPECT_EQ(store->tools()->meterUpdates(), 1);
+    // The meters start visible, so a shown recording widget changes nothing.
+    EXPECT_TRUE(store->tools()->metersVisible());
+    EXPECT_EQ(store->tools()->meterUpdates(), 0);
 
     store->syncServices();
     store->syncServices();
     EXPECT_EQ(store->downloads()->startCount(), 1);
-    EXPECT_EQ(store->tools()->meterUpdates(), 1);
+    EXPECT_EQ(store->tools()->meterUpdates(), 0);
 
     store->setConfiguration(withWidgets(base, {WidgetKind::clock}));
     store->syncServices();
     EXPECT_FALSE(store->downloads()->isWatching());
     EXPECT_EQ(store->downloads()->stopCount(), 1);
     EXPECT_FALSE(store->tools()->metersVisible());
+    EXPECT_EQ(store->tools()->meterUpdates(), 1);
+
+    store->setConfiguration(base);
+    store->syncServices();
+    EXPECT_TRUE(store->tools()->metersVisible());
     EXPECT_EQ(store->tools()->meterUpdates(), 2);
 }
 
