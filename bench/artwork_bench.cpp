@@ -9,6 +9,7 @@
 #include "music/ArtworkLoader.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -22,8 +23,9 @@ using namespace pierlane;
 
 namespace {
 
-// A photo-like cover: soft gradients, a few shapes and fine noise, so that
-// the JPEG carries real detail; saved once per process in a private folder.
+// A photo-like cover: soft gradients, a few shapes and a light grain, so
+// that the JPEG carries detail like a real cover (a few hundred kilobytes);
+// saved once per process in a private folder.
 QString artworkBenchCover()
 {
     static QTemporaryDir folder;
@@ -34,7 +36,7 @@ QString artworkBenchCover()
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            const int noise = int((x * 7919 + y * 104729) % 23) - 11;
+            const int noise = int((x * 7919 + y * 104729) % 7) - 3;
             line[x] = qRgb(qBound(0, x * 255 / 1500 + noise, 255), qBound(0, y * 200 / 1500 + noise, 255),
                            qBound(0, 120 + int(60 * std::sin(x / 90.0)) + noise, 255));
         }
@@ -51,10 +53,16 @@ QString artworkBenchCover()
     return path;
 }
 
+double artworkBenchCoverBytes()
+{
+    return double(QFileInfo(artworkBenchCover()).size());
+}
+
 void BM_ArtworkThroughLoader(benchmark::State& state)
 {
     ensureBenchApplication("bench_artwork");
     const QString address = QUrl::fromLocalFile(artworkBenchCover()).toString();
+    state.counters["jpeg_bytes"] = artworkBenchCoverBytes();
     ArtworkLoader loader;
     QEventLoop loop;
     ArtworkResult last;
