@@ -4,7 +4,12 @@
 // behind the dock, the widget wash and the other album-tinted surfaces are
 // drawn from.
 
+#include <QByteArray>
 #include <QColor>
+
+#include <optional>
+
+class QImage;
 
 namespace pierlane {
 
@@ -34,6 +39,19 @@ struct AlbumPalette {
     AlbumColor secondary;
 
     friend bool operator==(const AlbumPalette&, const AlbumPalette&) = default;
+
+    // The side of the square sample the colours are counted on.
+    static constexpr int sampleSide = 24;
+
+    // Reduces an image to its two colours. The image is shrunk to at most
+    // 24 pixels on its longest side and stretched over a 24 x 24 square;
+    // pixels that are nearly transparent, almost black or almost white do
+    // not count, and colourful pixels weigh more than grey ones. None when
+    // the image is null or has no pixel that counts. Any thread may call it.
+    static std::optional<AlbumPalette> extract(const QImage& image);
+    // The same from encoded image data in any format the image readers know;
+    // none when the data cannot be read.
+    static std::optional<AlbumPalette> extract(const QByteArray& encoded);
 };
 
 } // namespace pierlane

@@ -95,8 +95,12 @@ void SettingsPressButton::follow()
 
 void SettingsPressButton::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::EnabledChange)
-        follow();
+    // Only the pressed state animates; enabling or disabling shows at once.
+    if (event->type() == QEvent::EnabledChange) {
+        const bool reduceMotion = SystemAppearance::shared().reduceMotion();
+        m_scale->jumpTo(m_style.scale(isEnabled(), isDown(), reduceMotion));
+        m_opacity->jumpTo(m_style.opacity(isEnabled(), isDown()));
+    }
     QAbstractButton::changeEvent(event);
 }
 

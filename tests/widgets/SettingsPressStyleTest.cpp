@@ -48,3 +48,39 @@ TEST(SettingsPressStyle, APressedButtonShrinksAndDimsThenComesBack)
     button.setEnabled(false);
     ASSERT_TRUE(waitUntil([&] { return std::abs(button.currentOpacity() - 0.45) < 1e-3; }, 2000));
 }
+
+TEST(SettingsPressStyle, ReduceMotionDimsAtOnceWithoutScaling)
+{
+    MemorySystemAppearance appearance;
+    AppearanceSettings settings;
+    settings.reduceMotion = true;
+    appearance.set(settings);
+    SystemAppearance::setShared(&appearance);
+
+    SettingsPressButton button(QStringLiteral("Open"), SettingsPressStyle{true});
+    button.resize(button.sizeHint());
+    button.show();
+    QTest::mousePress(&button, Qt::LeftButton);
+    // No animation: the pressed look is there as soon as the press is.
+    EXPECT_DOUBLE_EQ(button.currentOpacity(), 0.76);
+    EXPECT_DOUBLE_EQ(button.currentScale(), 1.0);
+    QTest::mouseRelease(&button, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(button.currentOpacity(), 1.0);
+
+    SystemAppearance::setShared(nullptr);
+}
+
+TEST(SettingsPressStyle, DisablingFadesAtOnceAndNeverScales)
+{
+    SettingsPressButton button(QStringLiteral("Open"), SettingsPressStyle{true});
+    button.resize(button.sizeHint());
+    button.show();
+    button.setEnabled(false);
+    EXPECT_DOUBLE_EQ(button.currentOpacity(), 0.45);
+    QTest::mousePress(&button, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(button.currentScale(), 1.0);
+    EXPECT_DOUBLE_EQ(button.currentOpacity(), 0.45);
+    QTest::mouseRelease(&button, Qt::LeftButton);
+    button.setEnabled(true);
+    EXPECT_DOUBLE_EQ(button.currentOpacity(), 1.0);
+}
