@@ -55,6 +55,7 @@ const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = [] {
         WidgetKind::weather,
         WidgetKind::stopwatch,      WidgetKind::water,          WidgetKind::habits,
         WidgetKind::activity,       WidgetKind::revenue,        WidgetKind::visitors,
+        WidgetKind::photo,
         WidgetKind::battery,        WidgetKind::cpu,            WidgetKind::memory,       WidgetKind::storage,
     };
     // Every utility row, those with layouts of their own too; on a live dock
