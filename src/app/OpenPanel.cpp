@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPointer>
 
 #include <algorithm>
@@ -60,6 +61,17 @@ std::unique_ptr<QFileDialog> makeOpenPanelFileDialog(const OpenPanelRequest& req
     dialog->setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     const QFileInfo start(request.directory);
     dialog->setDirectory(!request.directory.isEmpty() && start.isDir() ? start.absoluteFilePath() : QDir::homePath());
+    if (!request.title.isEmpty())
+        dialog->setWindowTitle(request.title);
+    if (!request.prompt.isEmpty())
+        dialog->setLabelText(QFileDialog::Accept, request.prompt);
+    if (request.imagesOnly) {
+        // Every picture format the image readers here know, in one filter.
+        QStringList patterns;
+        for (const QByteArray& format : QImageReader::supportedImageFormats())
+            patterns.append(QStringLiteral("*.") + QString::fromLatin1(format).toLower());
+        dialog->setNameFilter(QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' '))));
+    }
     return dialog;
 }
 

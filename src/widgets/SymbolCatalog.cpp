@@ -561,6 +561,8 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("paintpalette"), QStringLiteral("applications-graphics-symbolic")},
         {QStringLiteral("person"), QStringLiteral("avatar-default-symbolic")},
         {QStringLiteral("photo"), QStringLiteral("image-x-generic-symbolic")},
+        {QStringLiteral("photo.badge.exclamationmark"), QStringLiteral("image-missing-symbolic")},
+        {QStringLiteral("photo.badge.plus"), QStringLiteral("insert-image-symbolic")},
         {QStringLiteral("photo.on.rectangle"), QStringLiteral("folder-pictures-symbolic")},
         {QStringLiteral("shippingbox"), QStringLiteral("package-x-generic-symbolic")},
         {QStringLiteral("speaker.slash"), QStringLiteral("audio-volume-muted-symbolic")},

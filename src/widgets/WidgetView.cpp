@@ -9,6 +9,7 @@
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/FolderWidget.h"
+#include "widgets/PhotoWidget.h"
 #include "widgets/LiveCalendarWidget.h"
 #include "widgets/LiveRemindersWidget.h"
 #include "widgets/ClockWidget.h"
@@ -155,6 +156,8 @@ void WidgetView::setContentTarget(const std::optional<DockContentTarget>& target
     m_contentTarget = target;
     if (auto* folder = qobject_cast<FolderWidget*>(m_faceView))
         folder->setContentTarget(target);
+    if (auto* photo = qobject_cast<PhotoWidget*>(m_faceView))
+        photo->setContentTarget(target);
 }
 
 void WidgetView::setEnvironment(const WidgetEnvironment& environment)
@@ -184,6 +187,8 @@ void WidgetView::passEnvironment()
         reminders->setEnvironment(m_environment);
     if (auto* folder = qobject_cast<FolderWidget*>(m_faceView))
         folder->setEnvironment(m_environment);
+    if (auto* photo = qobject_cast<PhotoWidget*>(m_faceView))
+        photo->setEnvironment(m_environment);
     if (auto* focus = qobject_cast<FocusWidget*>(m_faceView))
         focus->setEnvironment(m_environment);
     if (auto* clock = qobject_cast<ClockWidget*>(m_faceView))
@@ -343,6 +348,12 @@ void WidgetView::buildFace()
         auto* reminders = new LiveRemindersWidget(m_store.calendar(), *current.metrics, this);
         reminders->setEnvironment(m_environment);
         m_faceView = reminders;
+    } else if (m_widget.kind == WidgetKind::photo) {
+        auto* photo = new PhotoWidget(m_store, m_widget, faceArea().width(), current.height.value_or(widgetHeight()),
+                                      this);
+        photo->setContentTarget(m_contentTarget);
+        photo->setEnvironment(m_environment);
+        m_faceView = photo;
     } else if (m_widget.kind == WidgetKind::folder) {
         auto* folder = new FolderWidget(m_store, m_widget, current.metrics.value_or(metrics()), this);
         folder->setContentTarget(m_contentTarget);

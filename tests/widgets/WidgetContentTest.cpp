@@ -56,6 +56,7 @@ const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = [] {
         WidgetKind::stopwatch,      WidgetKind::water,          WidgetKind::habits,
         WidgetKind::github,
         WidgetKind::activity,       WidgetKind::revenue,        WidgetKind::visitors,
+        WidgetKind::photo,
         WidgetKind::battery,        WidgetKind::cpu,            WidgetKind::memory,       WidgetKind::storage,
         WidgetKind::quickNote,      WidgetKind::emoji,
     };

@@ -155,6 +155,8 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     // 6.
     if (loadDocument)
         load();
+    // Whether a saved document was read: only then do its photo copies count.
+    const bool documentRead = loadDocument && m_file && !m_loadFailed && QFileInfo::exists(*m_file);
 
     // 7.
     prepareProfiles();
@@ -169,6 +171,7 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
         return;
     }
     m_defaults->setValue(defaultDockSmartOrderKey, false);
+    preparePhotoCopies(documentRead);
     installSubscriptions();
 }
 

@@ -51,6 +51,7 @@ class PermissionProvider;
 class PowerSources;
 class ProductivityService;
 class RunningAppsService;
+class SerialWorker;
 class SystemDock;
 class SystemMetricsService;
 class TokenUsageService;
@@ -81,6 +82,9 @@ struct OpenPanelRequest {
     QString directory;               // starting folder, empty for the default
     bool allowsMultipleSelection = true;
     bool canChooseDirectories = false;
+    bool imagesOnly = false;         // only pictures may be chosen
+    QString title;                   // the panel's title, empty for the default
+    QString prompt;                  // the confirm button's text, empty for the default
 };
 
 // The system readers the store uses; absent members take the process's
@@ -236,6 +240,9 @@ public:
     // Opens the photo chooser for the photo widget `widgetID` of the target's
     // configuration (absent: the displayed one). Nothing on a preview store.
     void choosePhoto(const QUuid& widgetID, const std::optional<DockContentTarget>& target = std::nullopt);
+    // Forgets the photo of the widget `widgetID`; its copy goes once the
+    // configuration without it has been saved. Nothing on a preview store.
+    void clearPhoto(const QUuid& widgetID, const std::optional<DockContentTarget>& target = std::nullopt);
     void pickApp(const std::optional<DockContentTarget>& target = std::nullopt);
     void chooseFolder(const QUuid& widgetID, const std::optional<DockContentTarget>& target = std::nullopt);
     void pickFiles();
@@ -418,6 +425,11 @@ private:
     void installSubscriptions();
     void writeConfiguration(const DockConfiguration& configuration, bool preserveSharedLook);
     bool fileExists(const QString& path) const;
+    // Photo copies: which ones the configurations name, the clean-up at
+    // launch and after each save.
+    QSet<QUuid> photoCopiesInUse() const;
+    void preparePhotoCopies(bool documentRead);
+    void releaseUnusedPhotoCopies();
 
     bool m_preview = false;
     std::optional<QString> m_file;
@@ -502,6 +514,11 @@ private:
     std::unique_ptr<DownloadsService> m_downloads;
     std::unique_ptr<UtilityKit> m_utilities;
     std::unique_ptr<FolderPins> m_folders;
+
+    // Photo import runs here, off the main thread (a child, made on first use).
+    SerialWorker* m_photoWorker = nullptr;
+    // The copies the configurations named when they were last saved or loaded.
+    QSet<QUuid> m_photoCopiesInUse;
 };
 
 } // namespace pierlane
