@@ -3,6 +3,8 @@
 #include "dock/model/DockStore.h"
 #include "widgets/AppsWidget.h"
 #include "widgets/SearchWidget.h"
+#include "widgets/FileSearchWidget.h"
+#include "widgets/RecordingWidget.h"
 #include "widgets/SystemControlsWidget.h"
 #include "foundation/Animation.h"
 #include "foundation/Json.h"
@@ -200,6 +202,10 @@ void WidgetView::passEnvironment()
         water->setEnvironment(m_environment);
     if (auto* habits = qobject_cast<HabitWidget*>(m_faceView))
         habits->setEnvironment(m_environment);
+    if (auto* recording = qobject_cast<RecordingWidget*>(m_faceView))
+        recording->setEnvironment(m_environment);
+    if (auto* fileSearch = qobject_cast<FileSearchWidget*>(m_faceView))
+        fileSearch->setEnvironment(m_environment);
     if (auto* metric = qobject_cast<MetricWidget*>(m_faceView))
         metric->setEnvironment(m_environment);
     if (auto* liveMetric = qobject_cast<LiveMetricWidget*>(m_faceView))
@@ -266,6 +272,21 @@ void WidgetView::buildFace()
         auto* habits = new HabitWidget(*m_store.tools(), current.metrics->width, current.metrics->height, this);
         habits->setEnvironment(m_environment);
         m_faceView = habits;
+    } else if (current.name == QLatin1String("RecordingWidget") && current.metrics && m_store.tools()) {
+        auto* recording = new RecordingWidget(*m_store.tools(), current.metrics->width, current.metrics->height, this);
+        recording->setEnvironment(m_environment);
+        m_faceView = recording;
+    } else if (current.name == QLatin1String("FileSearchWidget") && current.metrics && m_store.tools()) {
+        auto* fileSearch = new FileSearchWidget(*m_store.tools(), current.metrics->width, current.metrics->height,
+                                                m_environment.widgetSnapshot,
+                                                // By value: the face may let go while the frame is
+                                                // being torn down.
+                                                [&store = m_store](const QUuid& interaction, bool active) {
+                                                    WidgetContent::hold(store, interaction, active);
+                                                },
+                                                this);
+        fileSearch->setEnvironment(m_environment);
+        m_faceView = fileSearch;
     } else if (current.name == QLatin1String("MetricWidget") && current.metrics) {
         auto* metric = new MetricWidget(m_widget.kind, *current.metrics, m_store.completedTasks(), this);
         metric->setEnvironment(m_environment);
