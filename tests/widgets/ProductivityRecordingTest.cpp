@@ -155,6 +155,22 @@ TEST(ProductivityRecording, FailedWriteIsNotReportedAsSaved)
     EXPECT_TRUE(rig.service->status()->startsWith(QStringLiteral("The recording could not be saved")));
 }
 
+TEST(ProductivityRecording, WriteFailureDuringTheTakeEndsItWithTheReason)
+{
+    RecordingRig rig;
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.service->meterRunning());
+    rig.capture->behaviour().runningFailure = QStringLiteral("No space left on device");
+    rig.service->sampleRecording();
+    EXPECT_FALSE(rig.service->recording());
+    EXPECT_FALSE(rig.service->meterRunning());
+    EXPECT_EQ(rig.service->status(), QStringLiteral("The recording could not be saved: No space left on device"));
+    // A later stop by the store says nothing more.
+    rig.service->setStatus(std::nullopt);
+    rig.service->stopRecording();
+    EXPECT_EQ(rig.service->status(), std::nullopt);
+}
+
 TEST(ProductivityRecording, NamesAlreadyTakenAreNeverReused)
 {
     RecordingRig rig;

@@ -54,6 +54,7 @@ const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = [] {
         WidgetKind::music,
         WidgetKind::weather,
         WidgetKind::stopwatch,      WidgetKind::water,          WidgetKind::habits,
+        WidgetKind::recording,      WidgetKind::fileSearch,
         WidgetKind::activity,       WidgetKind::revenue,        WidgetKind::visitors,
         WidgetKind::battery,        WidgetKind::cpu,            WidgetKind::memory,       WidgetKind::storage,
     };

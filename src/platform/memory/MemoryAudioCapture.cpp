@@ -41,7 +41,9 @@ public:
         if (m_stopped)
             return m_stopResult;
         m_stopped = true;
-        if (m_behaviour->writeFails) {
+        if (!m_behaviour->runningFailure.isEmpty()) {
+            m_failure = m_behaviour->runningFailure;
+        } else if (m_behaviour->writeFails) {
             m_failure = QStringLiteral("No space left on device");
         } else if (!FileDescriptor::writeAll(m_fd, m_behaviour->content)) {
             m_failure = QStringLiteral("The recording could not be written.");
@@ -56,7 +58,12 @@ public:
     double currentTime() const override { return m_behaviour->time; }
     void updateMeters() override { ++*m_meterUpdates; }
     double averagePower(int) const override { return m_behaviour->power; }
-    QString failure() const override { return m_failure; }
+    QString failure() const override
+    {
+        if (m_failure.isEmpty() && m_started && !m_stopped)
+            return m_behaviour->runningFailure;
+        return m_failure;
+    }
 
 private:
     QString m_path;

@@ -24,6 +24,9 @@ public:
         bool inputFails = false;
         // Writing fails: stop() answers false and failure() says why.
         bool writeFails = false;
+        // Set: writing failed while the take runs; failure() says this at
+        // once and stop() answers false.
+        QString runningFailure;
         // What the recorders report.
         double time = 0;
         double power = -160;
