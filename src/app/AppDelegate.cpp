@@ -22,6 +22,7 @@
 #include "onboarding/OnboardingStageWindow.h"
 #include "dock/model/PermissionMonitor.h"
 #include "platform/PermissionSettingsHandoff.h"
+#include "dock/model/PermissionSnapshot.h"
 #include "platform/AppNotifications.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/LoginItem.h"
@@ -32,6 +33,7 @@
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/FileSystemDock.h"
 #include "platform/linux/InotifyDirectoryWatcher.h"
+#include "platform/linux/PulseAudioCapture.h"
 #include "platform/linux/IcsCalendarStore.h"
 #include "platform/linux/FreedesktopUserNotifications.h"
 #include "widgets/live/FocusService.h"
@@ -170,6 +172,18 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     // The water reminder's notices go to the same daemon.
     if (ProductivityService* tools = m_store->tools())
         tools->setNotifications(new FreedesktopUserNotifications({}, m_store.get()));
+    // Voice memos come from the sound server's default source; a take stops
+    // when the microphone's access is lost.
+    if (ProductivityService* tools = m_store->tools()) {
+        tools->setAudioCapture(std::make_shared<PulseAudioCapture>(),
+                               m_store->permissions() ? m_store->permissions()->provider() : nullptr);
+        connect(&AppNotifications::instance(), &AppNotifications::posted, tools,
+                [tools](const QString& name, const QVariant& object) {
+                    if (name == NotificationName::permissionsChanged && object.canConvert<PermissionSnapshot>())
+                        tools->microphoneAccessChanged(object.value<PermissionSnapshot>().microphone
+                                                       == AccessState::allowed);
+                });
+    }
     m_store->presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
     // The utility kit's screen captures grab the X display this session runs on.
     if (UtilityKit* kit = m_store->utilities(); kit && QGuiApplication::platformName() == QLatin1String("xcb"))

@@ -212,6 +212,11 @@ const QHash<QString, Glyph>& glyphs()
                  p.drawLine(at(r, 0.44, fy), at(r, 0.92, fy));
              }
          }},
+        {QStringLiteral("circle.fill"),
+         [](QPainter& p, const QRectF& r) {
+             p.setBrush(p.pen().color());
+             p.drawEllipse(r.adjusted(r.width() * 0.06, r.height() * 0.06, -r.width() * 0.06, -r.height() * 0.06));
+         }},
         {QStringLiteral("circle.lefthalf.filled"),
          [](QPainter& p, const QRectF& r) {
              const QRectF disc = r.adjusted(r.width() * 0.06, r.height() * 0.06, -r.width() * 0.06, -r.height() * 0.06);
@@ -493,6 +498,8 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("record.circle"), QStringLiteral("media-record-symbolic")},
         {QStringLiteral("chevron.up"), QStringLiteral("go-up-symbolic")},
         {QStringLiteral("stop.circle.fill"), QStringLiteral("media-playback-stop-symbolic")},
+        {QStringLiteral("stop.fill"), QStringLiteral("media-playback-stop-symbolic")},
+        {QStringLiteral("arrow.right"), QStringLiteral("go-next-symbolic")},
         {QStringLiteral("bubble.left.and.bubble.right"), QStringLiteral("user-available-symbolic")},
         {QStringLiteral("rectangle.on.rectangle"), QStringLiteral("video-display-symbolic")},
         {QStringLiteral("face.smiling"), QStringLiteral("face-smile-symbolic")},

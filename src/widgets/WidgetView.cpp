@@ -3,6 +3,8 @@
 #include "dock/model/DockStore.h"
 #include "widgets/AppsWidget.h"
 #include "widgets/SearchWidget.h"
+#include "widgets/FileSearchWidget.h"
+#include "widgets/RecordingWidget.h"
 #include "widgets/SystemControlsWidget.h"
 #include "foundation/Animation.h"
 #include "foundation/Json.h"
@@ -215,6 +217,10 @@ void WidgetView::passEnvironment()
         note->setEnvironment(m_environment);
     if (auto* emoji = qobject_cast<EmojiWidget*>(m_faceView))
         emoji->setEnvironment(m_environment);
+    if (auto* recording = qobject_cast<RecordingWidget*>(m_faceView))
+        recording->setEnvironment(m_environment);
+    if (auto* fileSearch = qobject_cast<FileSearchWidget*>(m_faceView))
+        fileSearch->setEnvironment(m_environment);
     if (auto* metric = qobject_cast<MetricWidget*>(m_faceView))
         metric->setEnvironment(m_environment);
     if (auto* liveMetric = qobject_cast<LiveMetricWidget*>(m_faceView))
@@ -299,6 +305,21 @@ void WidgetView::buildFace()
         auto* emoji = new EmojiWidget(current.metrics->width, current.metrics->height, this);
         emoji->setEnvironment(m_environment);
         m_faceView = emoji;
+    } else if (current.name == QLatin1String("RecordingWidget") && current.metrics && m_store.tools()) {
+        auto* recording = new RecordingWidget(*m_store.tools(), current.metrics->width, current.metrics->height, this);
+        recording->setEnvironment(m_environment);
+        m_faceView = recording;
+    } else if (current.name == QLatin1String("FileSearchWidget") && current.metrics && m_store.tools()) {
+        auto* fileSearch = new FileSearchWidget(*m_store.tools(), current.metrics->width, current.metrics->height,
+                                                m_environment.widgetSnapshot,
+                                                // By value: the face may let go while the frame is
+                                                // being torn down.
+                                                [&store = m_store](const QUuid& interaction, bool active) {
+                                                    WidgetContent::hold(store, interaction, active);
+                                                },
+                                                this);
+        fileSearch->setEnvironment(m_environment);
+        m_faceView = fileSearch;
     } else if (current.name == QLatin1String("MetricWidget") && current.metrics) {
         auto* metric = new MetricWidget(m_widget.kind, *current.metrics, m_store.completedTasks(), this);
         metric->setEnvironment(m_environment);

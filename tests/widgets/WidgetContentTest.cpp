@@ -55,6 +55,7 @@ const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = [] {
         WidgetKind::weather,
         WidgetKind::stopwatch,      WidgetKind::water,          WidgetKind::habits,
         WidgetKind::github,
+        WidgetKind::recording,      WidgetKind::fileSearch,
         WidgetKind::activity,       WidgetKind::revenue,        WidgetKind::visitors,
         WidgetKind::photo,
         WidgetKind::battery,        WidgetKind::cpu,            WidgetKind::memory,       WidgetKind::storage,

@@ -1,5 +1,6 @@
 #include "widgets/personal/ProductivityService.h"
 
+#include "platform/AudioCapture.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserNotifications.h"
 
@@ -292,7 +293,7 @@ void ProductivityService::cancelWater()
         m_environment.notifications->removePending(waterIdentifier);
 }
 
-// Recording seams
+// Recording (the rest is in ProductivityRecording.cpp)
 
 void ProductivityService::setMetersVisible(bool visible)
 {
@@ -300,16 +301,6 @@ void ProductivityService::setMetersVisible(bool visible)
         return;
     m_metersVisible = visible;
     emit metersVisibleChanged();
-}
-
-void ProductivityService::updateMeterTimer()
-{
-    ++m_meterUpdates;
-}
-
-void ProductivityService::stopRecording()
-{
-    ++m_stopRecordingCount;
 }
 
 } // namespace pierlane

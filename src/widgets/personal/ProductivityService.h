@@ -5,20 +5,28 @@
 // their actions. The stopwatch accumulates across start and stop; the water
 // reminder keeps a deadline in the user defaults and a desktop notice every
 // 30 minutes from it; habit days are a growing set of day keys, also kept in
-// the user defaults. The voice recording and the file search are seams here
-// (stopRecording(), updateMeterTimer(), metersVisible) that their own code
-// fills in.
+// the user defaults. The voice recording (a take at a time into the Music
+// folder, with a level meter sampled while a recording widget is shown) and
+// the file search live in their own source files.
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QTimer;
+class QUrl;
 
 namespace pierlane {
 
+class AudioCapture;
+class AudioRecorder;
+class PermissionProvider;
 class UserDefaults;
 class UserNotifications;
 
@@ -46,6 +54,14 @@ public:
         UserNotifications* notifications = nullptr;
         // The current moment; absent: the system clock.
         std::function<QDateTime()> now;
+        // Voice capture; none: a recording cannot be made and says so.
+        std::shared_ptr<AudioCapture> audioCapture;
+        // Asked for microphone access before each take; none: granted.
+        std::shared_ptr<PermissionProvider> permissions;
+        // The user's Music folder; absent: the system's first music location.
+        std::function<QString()> musicFolder;
+        // Opens a file or folder location; absent: the desktop's opener.
+        std::function<bool(const QUrl&)> openUrl;
     };
 
     // The standard user defaults, no notifications, the system clock.
@@ -100,12 +116,63 @@ public:
     // `deadline` and every 30 minutes after it; at least 1.
     static double waterNoticeInterval(const QDateTime& deadline, const QDateTime& now);
 
+    // Voice recording.
+    static inline const QString recordingsFolderName = QStringLiteral("PierLane Recordings");
+    static inline const QString microphoneRefusedMessage = QStringLiteral("Allow microphone access in Settings");
+    static inline const QString microphoneFailedMessage = QStringLiteral("Microphone could not start");
+    static inline const QString microphoneChangedMessage =
+        QStringLiteral("Microphone access changed. The recording was stopped and saved.");
+    static inline const QString noCaptureMessage = QStringLiteral("No microphone is available");
+    static inline const QString saveFailedMessage = QStringLiteral("The recording could not be saved");
+    static inline const QString searchUnavailableMessage =
+        QStringLiteral("File search is not available on this system");
+    static constexpr int levelCount = 20;
+    static constexpr double levelFloor = 0.05;
+    static constexpr int meterIntervalMs = 100;
+
+    // Hands in the capture and the permission provider later (the shell
+    // makes them after the store).
+    void setAudioCapture(std::shared_ptr<AudioCapture> capture, std::shared_ptr<PermissionProvider> permissions);
+
+    bool recording() const { return m_recording; }
+    bool recordingPaused() const { return m_recordingPaused; }
+    // A start is pending (microphone access being asked).
+    bool recordingRequested() const { return m_recordingRequest != 0; }
+    double recordingTime() const { return m_recordingTime; }
+    const QList<double>& levels() const { return m_levels; }
+    // The file of the latest take; kept after it stopped.
+    const std::optional<QString>& recordingPath() const { return m_recordingPath; }
+    bool meterRunning() const { return m_meterTimer != nullptr; }
+    // Begins a take: asks for microphone access, then records into a new
+    // file of the recordings folder. Returns at once.
+    void startRecording();
+    // Pauses a running take, or resumes a paused one.
+    void pauseRecording();
+    // One meter reading (the meter timer's tick).
+    void sampleRecording();
+    // A level from an average power in decibels: 10^(power / 30), at least
+    // the floor.
+    static double level(double power);
+    // "Saved Recording-1.m4a in Music/PierLane Recordings".
+    static QString savedMessage(const QString& fileName);
+    // The microphone's access changed: a running take stops when it was lost.
+    void microphoneAccessChanged(bool allowed);
+
+    // File search.
+    const QString& fileQuery() const { return m_fileQuery; }
+    void setFileQuery(const QString& query);
+    // A blank query opens the home folder; no file manager here takes a
+    // search, so any other query says search is unavailable.
+    void findFiles();
+
     // Whether a recording widget with level meters is shown.
     bool metersVisible() const { return m_metersVisible; }
     void setMetersVisible(bool visible);
     // Runs or ends the level-meter timer for metersVisible and the recording.
     void updateMeterTimer();
-    // Cancels a pending recording request and stops a running recording.
+    // Cancels a pending recording request and stops a running recording;
+    // the saved message shows only for a take that ended with its file
+    // written and closed cleanly.
     void stopRecording();
 
     int meterUpdates() const { return m_meterUpdates; }
@@ -117,6 +184,10 @@ signals:
     void stopwatchChanged();
     void habitDaysChanged();
     void waterDeadlineChanged();
+    void recordingChanged();
+    void recordingTimeChanged();
+    void levelsChanged();
+    void fileQueryChanged();
 
 private:
     void restore();
@@ -126,6 +197,10 @@ private:
     // prompt): at launch and after each notice.
     void rearmWater(const QDateTime& from);
     void addWaterNotice(quint64 task, double interval);
+    void continueRecording(quint64 request, bool granted);
+    void setRecordingState(bool recording, bool paused);
+    QString recordingsFolder() const;
+    bool openLocation(const QUrl& url);
 
     bool m_preview = false;
     UserDefaults* m_defaults = nullptr;
@@ -144,6 +219,19 @@ private:
     quint64 m_waterTask = 0;
     QMetaObject::Connection m_deliveredConnection;
     QMetaObject::Connection m_failedConnection;
+
+    bool m_recording = false;
+    bool m_recordingPaused = false;
+    double m_recordingTime = 0;
+    QList<double> m_levels = QList<double>(levelCount, levelFloor);
+    std::optional<QString> m_recordingPath;
+    std::unique_ptr<AudioRecorder> m_recorder;
+    QTimer* m_meterTimer = nullptr;
+    // The pending start's number; 0: none. Each start takes a new one, so an
+    // answer for a cancelled start is dropped.
+    quint64 m_recordingRequest = 0;
+    quint64 m_lastRecordingRequest = 0;
+    QString m_fileQuery;
 };
 
 } // namespace pierlane
