@@ -8,9 +8,11 @@
 #include "app/dbus/PrivateSessionBus.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,12 @@ class Player(dbus.service.Object):
     def set_status(self, status):
         self.status = status
         self.PropertiesChanged(PLAYER, dbus.Dictionary({'PlaybackStatus': status}, signature='sv'),
+                               dbus.Array([], signature='s'))
+
+    @dbus.service.method('org.pierlane.Fixture', in_signature='s')
+    def SetArt(self, url):
+        self.meta['mpris:artUrl'] = url
+        self.PropertiesChanged(PLAYER, dbus.Dictionary({'Metadata': self.meta}, signature='sv'),
                                dbus.Array([], signature='s'))
 
     @dbus.service.method(PLAYER)
@@ -320,4 +328,48 @@ TEST_F(MediaHelperBusTest, GetPrintsOneItemObject)
     const auto [emptyStatus, emptyOutput] = runHelper({QStringLiteral("get"), QStringLiteral("--no-artwork")});
     EXPECT_NE(emptyStatus, 0);
     EXPECT_TRUE(emptyOutput.isEmpty());
+}
+
+TEST_F(MediaHelperBusTest, ArtworkIsReadOnlyFromARegularLocalFile)
+{
+    const QByteArray cover("\x89PNG fixture cover bytes", 24);
+    const QString coverPath = m_dir.filePath(QStringLiteral("cover.png"));
+    {
+        QFile file(coverPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(cover);
+    }
+    const QString linkPath = m_dir.filePath(QStringLiteral("link.png"));
+    ASSERT_TRUE(QFile::link(coverPath, linkPath));
+    const QString folderPath = m_dir.filePath(QStringLiteral("folder.png"));
+    ASSERT_TRUE(QDir().mkpath(folderPath));
+
+    struct Case {
+        const char* name;
+        QString url;
+        std::optional<QString> artwork;
+    };
+    const Case cases[] = {
+        {"regular file", QUrl::fromLocalFile(coverPath).toString(), QString::fromLatin1(cover.toBase64())},
+        {"symbolic link", QUrl::fromLocalFile(linkPath).toString(), std::nullopt},
+        {"folder", QUrl::fromLocalFile(folderPath).toString(), std::nullopt},
+        {"missing file", QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("none.png"))).toString(), std::nullopt},
+        {"web address", QStringLiteral("https://example.invalid/cover.png"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(m_bus
+                         .send({QStringLiteral("--dest=") + playerName(), QStringLiteral("/org/mpris/MediaPlayer2"),
+                                QStringLiteral("org.pierlane.Fixture.SetArt"), QStringLiteral("string:") + c.url})
+                         .isEmpty())
+            << c.name;
+        const auto [status, output] = runHelper({QStringLiteral("get")});
+        ASSERT_EQ(status, 0) << c.name;
+        const std::optional<PlayingItem> item = PlayingItem::fromJson(output.trimmed());
+        ASSERT_TRUE(item) << c.name;
+        EXPECT_EQ(item->artworkData, c.artwork) << c.name;
+        // Left out on request.
+        const auto [plainStatus, plainOutput] = runHelper({QStringLiteral("get"), QStringLiteral("--no-artwork")});
+        ASSERT_EQ(plainStatus, 0) << c.name;
+        EXPECT_FALSE(PlayingItem::fromJson(plainOutput.trimmed()).value_or(PlayingItem{}).artworkData) << c.name;
+    }
 }
