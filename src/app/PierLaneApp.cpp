@@ -9,6 +9,7 @@
 #include "widgets/personal/GitHubService.h"
 #include "app/LiveDiagnostics.h"
 #include "dock/model/SystemMetricsService.h"
+#include "music/MediaHelper.h"
 #include "music/NowPlayingService.h"
 #include "platform/linux/ProcHostStatistics.h"
 #include "platform/linux/SysfsPowerSources.h"
@@ -68,6 +69,7 @@ constexpr Row dispatchTable[] = {
     {LaunchMode::diagnostics, "--diagnostics", Check::presence},
     {LaunchMode::permissionDiagnostics, "--permission-diagnostics", Check::presence},
     {LaunchMode::exportWidgets, "--export-widgets", Check::valueFlag},
+    {LaunchMode::mediaHelper, "--media-helper", Check::presence},
 };
 
 QUrl fileLocation(const QString& path)
@@ -260,6 +262,9 @@ int PierLaneApp::run(int argc, char* argv[])
     }
     if (request.mode == LaunchMode::diagnostics)
         return liveDiagnostics(argc, argv);
+    // The media helper: this program following the session bus's players.
+    if (request.mode == LaunchMode::mediaHelper)
+        return MediaHelper::runMode(argc, argv);
     if (request.mode == LaunchMode::connectGitHubCli)
         return connectGitHubCliMode(argc, argv);
     // Before any application object: the report starts no user interface.

@@ -28,6 +28,7 @@ enum class LaunchMode {
     diagnostics,
     permissionDiagnostics,
     exportWidgets,
+    mediaHelper,
     normalLaunch,
 };
 

@@ -74,6 +74,10 @@ public:
     // started in its group end with it. Nothing once the child was reaped.
     void killGroup();
 
+    // Asks the child's process group to end (SIGTERM) without waiting or
+    // reaping. Nothing once the child was reaped.
+    void requestTermination();
+
     // `handler` runs once, on a background thread, when the child ends; at
     // once on the calling thread when it has already ended. A handler must
     // not set or clear the handler itself.

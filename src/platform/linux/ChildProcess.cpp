@@ -291,6 +291,12 @@ void ChildProcess::killGroup()
         ::kill(-static_cast<pid_t>(m_pid), SIGKILL);
 }
 
+void ChildProcess::requestTermination()
+{
+    if (!m_ended)
+        ::kill(-static_cast<pid_t>(m_pid), SIGTERM);
+}
+
 void ChildProcess::setTerminationHandler(std::function<void()> handler)
 {
     std::lock_guard lock(m_handlerMutex);

@@ -1,0 +1,561 @@
+#include "music/MediaHelperMpris.h"
+
+#include "music/MediaHelper.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace pierlane {
+
+namespace {
+
+const QString mprisPrefix = QStringLiteral("org.mpris.MediaPlayer2.");
+const QString mprisPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString mprisRoot = QStringLiteral("org.mpris.MediaPlayer2");
+const QString mprisPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString dbusProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+constexpr int mprisCallTimeoutMs = 1000;
+// The position is re-read this often while the player plays.
+constexpr int mprisPollMs = 1000;
+// A position this far from where the last printed one would be now is a jump.
+constexpr double mprisDriftSeconds = 0.75;
+// Cover files larger than this are left out.
+constexpr qint64 mprisArtworkLimit = 8'000'000;
+
+QVariant mprisUnwrap(const QVariant& value)
+{
+    if (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+        return value.value<QDBusVariant>().variant();
+    return value;
+}
+
+QVariantMap mprisMap(const QVariant& raw)
+{
+    const QVariant value = mprisUnwrap(raw);
+    if (value.userType() == qMetaTypeId<QDBusArgument>())
+        return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
+    return value.toMap();
+}
+
+QStringList mprisStrings(const QVariant& raw)
+{
+    const QVariant value = mprisUnwrap(raw);
+    if (value.userType() == qMetaTypeId<QDBusArgument>())
+        return qdbus_cast<QStringList>(value.value<QDBusArgument>());
+    if (value.userType() == QMetaType::QString)
+        return {value.toString()};
+    return value.toStringList();
+}
+
+std::optional<QString> mprisText(const QVariantMap& map, const QString& key)
+{
+    const QVariant value = mprisUnwrap(map.value(key));
+    if (!value.isValid() || value.userType() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<qint64> mprisInteger(const QVariantMap& map, const QString& key)
+{
+    const QVariant value = mprisUnwrap(map.value(key));
+    switch (value.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toLongLong();
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        if (std::isfinite(number))
+            return qint64(number);
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<double> mprisNumber(const QVariantMap& map, const QString& key)
+{
+    const QVariant value = mprisUnwrap(map.value(key));
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!value.isValid() || !ok || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+QString mprisNow(const QDateTime& at)
+{
+    return at.toUTC().toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
+std::optional<QString> MediaHelperMpris::commandMethod(int command)
+{
+    switch (command) {
+    case 0:
+        return QStringLiteral("Play");
+    case 1:
+        return QStringLiteral("Pause");
+    case 2:
+        return QStringLiteral("PlayPause");
+    case 4:
+        return QStringLiteral("Next");
+    case 5:
+        return QStringLiteral("Previous");
+    default:
+        return std::nullopt;
+    }
+}
+
+QJsonObject MediaHelperMpris::toJson(const PlayingItem& item)
+{
+    QJsonObject object;
+    const auto text = [&object](const char* key, const std::optional<QString>& value) {
+        if (value)
+            object.insert(QLatin1String(key), *value);
+    };
+    const auto flag = [&object](const char* key, const std::optional<bool>& value) {
+        if (value)
+            object.insert(QLatin1String(key), *value);
+    };
+    const auto number = [&object](const char* key, const std::optional<double>& value) {
+        if (value && std::isfinite(*value))
+            object.insert(QLatin1String(key), *value);
+    };
+    text("title", item.title);
+    text("artist", item.artist);
+    text("bundleIdentifier", item.bundleIdentifier);
+    text("parentApplicationBundleIdentifier", item.parentApplicationBundleIdentifier);
+    flag("playing", item.playing);
+    number("duration", item.duration);
+    number("elapsedTime", item.elapsedTime);
+    text("artworkData", item.artworkData);
+    text("timestamp", item.timestamp);
+    number("playbackRate", item.playbackRate);
+    text("album", item.album);
+    flag("isMusicApp", item.isMusicApp);
+    text("mediaType", item.mediaType);
+    text("contentItemIdentifier", item.contentItemIdentifier);
+    flag("isAdvertisement", item.isAdvertisement);
+    if (item.processIdentifier)
+        object.insert(QLatin1String("processIdentifier"), double(*item.processIdentifier));
+    return object;
+}
+
+MediaHelperMpris::MediaHelperMpris(const QDBusConnection& bus, const Options& options, QObject* parent)
+    : QObject(parent)
+    , m_bus(bus)
+    , m_options(options)
+{
+    m_debounce.setSingleShot(true);
+    m_debounce.setInterval(std::max(0, options.debounceMs));
+    connect(&m_debounce, &QTimer::timeout, this, &MediaHelperMpris::emitLine);
+    m_poll.setInterval(mprisPollMs);
+    connect(&m_poll, &QTimer::timeout, this, &MediaHelperMpris::poll);
+}
+
+void MediaHelperMpris::refreshAll()
+{
+    QDBusConnectionInterface* bus = m_bus.interface();
+    if (!bus)
+        return;
+    const QDBusReply<QStringList> names = bus->registeredServiceNames();
+    if (!names.isValid())
+        return;
+    QStringList players;
+    for (const QString& name : names.value()) {
+        if (name.startsWith(mprisPrefix))
+            players.append(name);
+    }
+    players.sort();
+    for (auto it = m_players.begin(); it != m_players.end();) {
+        if (!players.contains(it.key()))
+            it = m_players.erase(it);
+        else
+            ++it;
+    }
+    for (const QString& name : players)
+        refresh(name);
+}
+
+void MediaHelperMpris::refresh(const QString& busName)
+{
+    Player& player = m_players[busName];
+    if (QDBusConnectionInterface* bus = m_bus.interface()) {
+        const QDBusReply<QString> owner = bus->serviceOwner(busName);
+        if (owner.isValid())
+            player.owner = owner.value();
+        const QDBusReply<uint> pid = bus->servicePid(busName);
+        if (pid.isValid() && pid.value() > 0)
+            player.processIdentifier = qint64(pid.value());
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(busName, mprisPath, dbusProperties, QStringLiteral("GetAll"));
+    call << mprisPlayer;
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, mprisCallTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        m_players.remove(busName);
+        return;
+    }
+    const bool wasPlaying = player.properties.value(QStringLiteral("PlaybackStatus")).toString()
+        == QLatin1String("Playing");
+    player.properties = mprisMap(reply.arguments().constFirst());
+    player.metadata = mprisMap(player.properties.value(QStringLiteral("Metadata")));
+    player.readAt = QDateTime::currentDateTimeUtc();
+    const bool playing = player.properties.value(QStringLiteral("PlaybackStatus")).toString()
+        == QLatin1String("Playing");
+    if (playing && (!wasPlaying || player.startedPlaying == 0))
+        player.startedPlaying = ++m_order;
+
+    if (player.desktopEntry.isEmpty()) {
+        QDBusMessage root = QDBusMessage::createMethodCall(busName, mprisPath, dbusProperties, QStringLiteral("Get"));
+        root << mprisRoot << QStringLiteral("DesktopEntry");
+        const QDBusMessage answer = m_bus.call(root, QDBus::Block, mprisCallTimeoutMs);
+        if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty())
+            player.desktopEntry = mprisUnwrap(answer.arguments().constFirst()).toString();
+    }
+}
+
+void MediaHelperMpris::readPosition(const QString& busName)
+{
+    auto found = m_players.find(busName);
+    if (found == m_players.end())
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(busName, mprisPath, dbusProperties, QStringLiteral("Get"));
+    call << mprisPlayer << QStringLiteral("Position");
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, mprisCallTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return;
+    found->properties.insert(QStringLiteral("Position"), mprisUnwrap(reply.arguments().constFirst()));
+    found->readAt = QDateTime::currentDateTimeUtc();
+}
+
+QString MediaHelperMpris::chosenPlayer() const
+{
+    QString chosen;
+    quint64 latest = 0;
+    for (auto it = m_players.cbegin(); it != m_players.cend(); ++it) {
+        if (chosen.isEmpty() || it->startedPlaying > latest) {
+            chosen = it.key();
+            latest = it->startedPlaying;
+        }
+    }
+    return chosen;
+}
+
+std::optional<QString> MediaHelperMpris::artworkFor(const QString& url)
+{
+    if (url == m_artworkUrl)
+        return m_artworkData;
+    m_artworkUrl = url;
+    m_artworkData.reset();
+    const QUrl location(url);
+    if (!location.isLocalFile())
+        return std::nullopt;
+    // A regular file only, read without following a final link, under a cap.
+    const QByteArray path = QFile::encodeName(location.toLocalFile());
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > mprisArtworkLimit) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(mprisArtworkLimit + 1);
+    if (bytes.isEmpty() || bytes.size() > mprisArtworkLimit)
+        return std::nullopt;
+    m_artworkData = QString::fromLatin1(bytes.toBase64());
+    return m_artworkData;
+}
+
+std::optional<PlayingItem> MediaHelperMpris::currentItem()
+{
+    const QString name = chosenPlayer();
+    if (name.isEmpty())
+        return std::nullopt;
+    const Player& player = m_players[name];
+    PlayingItem item;
+    item.title = mprisText(player.metadata, QStringLiteral("xesam:title"));
+    const QStringList artists = mprisStrings(player.metadata.value(QStringLiteral("xesam:artist")));
+    if (!artists.isEmpty())
+        item.artist = artists.join(QStringLiteral(", "));
+    item.album = mprisText(player.metadata, QStringLiteral("xesam:album"));
+    if (!player.desktopEntry.isEmpty())
+        item.bundleIdentifier = player.desktopEntry + QStringLiteral(".desktop");
+    else
+        item.bundleIdentifier = name.section(QLatin1Char('.'), 0, 3); // without an ".instance…" suffix
+    item.processIdentifier = player.processIdentifier;
+    const QString status = player.properties.value(QStringLiteral("PlaybackStatus")).toString();
+    item.playing = status == QLatin1String("Playing");
+    if (const std::optional<qint64> length = mprisInteger(player.metadata, QStringLiteral("mpris:length"));
+        length && *length > 0)
+        item.duration = double(*length) / 1e6;
+    if (const std::optional<qint64> position = mprisInteger(player.properties, QStringLiteral("Position"))) {
+        item.elapsedTime = std::max(0.0, double(*position) / 1e6);
+        item.timestamp = mprisNow(player.readAt);
+    }
+    item.playbackRate = mprisNumber(player.properties, QStringLiteral("Rate"));
+    if (const std::optional<QString> url = mprisText(player.metadata, QStringLiteral("xesam:url")))
+        item.contentItemIdentifier = url;
+    else if (const QVariant track = mprisUnwrap(player.metadata.value(QStringLiteral("mpris:trackid")));
+             track.userType() == qMetaTypeId<QDBusObjectPath>())
+        item.contentItemIdentifier = track.value<QDBusObjectPath>().path();
+    else if (const std::optional<QString> trackText = mprisText(player.metadata, QStringLiteral("mpris:trackid")))
+        item.contentItemIdentifier = trackText;
+    if (m_options.includeArtwork) {
+        if (const std::optional<QString> art = mprisText(player.metadata, QStringLiteral("mpris:artUrl")))
+            item.artworkData = artworkFor(*art);
+    }
+    if (!m_options.allowMissingTitle && !item.hasTitle())
+        return std::nullopt;
+    return item;
+}
+
+void MediaHelperMpris::startStream()
+{
+    m_bus.connect(QString(), mprisPath, dbusProperties, QStringLiteral("PropertiesChanged"), this,
+                  SLOT(onPropertiesChanged(QDBusMessage)));
+    m_bus.connect(QString(), mprisPath, mprisPlayer, QStringLiteral("Seeked"), this, SLOT(onSeeked(QDBusMessage)));
+    m_bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                  QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
+                  SLOT(onNameOwnerChanged(QString,QString,QString)));
+    refreshAll();
+    m_poll.start();
+    emitLine();
+}
+
+void MediaHelperMpris::refreshOwner(const QString& owner, bool positionOnly)
+{
+    const QStringList names = m_players.keys();
+    for (const QString& name : names) {
+        if (m_players.value(name).owner != owner)
+            continue;
+        if (positionOnly)
+            readPosition(name);
+        else
+            refresh(name);
+    }
+}
+
+void MediaHelperMpris::onPropertiesChanged(const QDBusMessage& message)
+{
+    if (message.arguments().value(0).toString() != mprisPlayer)
+        return;
+    refreshOwner(message.service(), false);
+    scheduleEmit();
+}
+
+void MediaHelperMpris::onSeeked(const QDBusMessage& message)
+{
+    refreshOwner(message.service(), true);
+    scheduleEmit();
+}
+
+void MediaHelperMpris::onNameOwnerChanged(const QString& name, const QString&, const QString& newOwner)
+{
+    if (!name.startsWith(mprisPrefix))
+        return;
+    if (newOwner.isEmpty())
+        m_players.remove(name);
+    else
+        refresh(name);
+    scheduleEmit();
+}
+
+void MediaHelperMpris::poll()
+{
+    const QString name = chosenPlayer();
+    if (name.isEmpty())
+        return;
+    if (m_players.value(name).properties.value(QStringLiteral("PlaybackStatus")).toString()
+        != QLatin1String("Playing"))
+        return;
+    readPosition(name);
+    scheduleEmit();
+}
+
+void MediaHelperMpris::scheduleEmit()
+{
+    if (!m_debounce.isActive())
+        m_debounce.start();
+}
+
+bool MediaHelperMpris::printLine(const QByteArray& line)
+{
+    if (std::fwrite(line.constData(), 1, size_t(line.size()), stdout) != size_t(line.size()))
+        return false;
+    return std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
+}
+
+void MediaHelperMpris::emitLine()
+{
+    const std::optional<PlayingItem> item = currentItem();
+    if (!item) {
+        if (!m_printedAnything || m_printed) {
+            m_printed.reset();
+            m_printedAnything = true;
+            if (!printLine(QByteArrayLiteral("null")))
+                QCoreApplication::exit(1);
+        }
+        return;
+    }
+    if (m_printed) {
+        // Only a change, or a position that left the course the last line
+        // set, is worth a line.
+        PlayingItem before = *m_printed;
+        PlayingItem now = *item;
+        before.elapsedTime.reset();
+        before.timestamp.reset();
+        now.elapsedTime.reset();
+        now.timestamp.reset();
+        const QDateTime at = QDateTime::currentDateTimeUtc();
+        const double expected = m_printed->duration ? m_printed->duration.value() * m_printed->progress(at) : 0;
+        const double actual = item->elapsedTime.value_or(0);
+        const bool jumped = m_printed->duration && item->duration
+            && std::fabs(expected - std::min(actual, *item->duration)) > mprisDriftSeconds;
+        if (before == now && !jumped && m_printed->elapsedTime.has_value() == item->elapsedTime.has_value())
+            return;
+    }
+    m_printed = item;
+    m_printedAnything = true;
+    QJsonObject event;
+    event.insert(QStringLiteral("diff"), false);
+    event.insert(QStringLiteral("payload"), toJson(*item));
+    if (!printLine(QJsonDocument(event).toJson(QJsonDocument::Compact)))
+        QCoreApplication::exit(1);
+}
+
+bool MediaHelperMpris::send(int command)
+{
+    const std::optional<QString> method = commandMethod(command);
+    const QString name = chosenPlayer();
+    if (!method || name.isEmpty())
+        return false;
+    const QDBusMessage call = QDBusMessage::createMethodCall(name, mprisPath, mprisPlayer, *method);
+    return m_bus.call(call, QDBus::Block, mprisCallTimeoutMs).type() == QDBusMessage::ReplyMessage;
+}
+
+bool MediaHelperMpris::seek(qint64 microseconds)
+{
+    const QString name = chosenPlayer();
+    if (name.isEmpty() || microseconds < 0)
+        return false;
+    const Player& player = m_players[name];
+    const QVariant track = mprisUnwrap(player.metadata.value(QStringLiteral("mpris:trackid")));
+    QDBusMessage call;
+    if (track.userType() == qMetaTypeId<QDBusObjectPath>()) {
+        call = QDBusMessage::createMethodCall(name, mprisPath, mprisPlayer, QStringLiteral("SetPosition"));
+        call << QVariant::fromValue(track.value<QDBusObjectPath>()) << qlonglong(microseconds);
+    } else {
+        // Without a track id only a relative move is possible.
+        const std::optional<qint64> position = mprisInteger(player.properties, QStringLiteral("Position"));
+        call = QDBusMessage::createMethodCall(name, mprisPath, mprisPlayer, QStringLiteral("Seek"));
+        call << qlonglong(microseconds - position.value_or(0));
+    }
+    return m_bus.call(call, QDBus::Block, mprisCallTimeoutMs).type() == QDBusMessage::ReplyMessage;
+}
+
+int MediaHelper::runMode(int argc, char* argv[])
+{
+    QStringList words;
+    bool afterFlag = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString word = QString::fromLocal8Bit(argv[i]);
+        if (afterFlag)
+            words.append(word);
+        else if (word == QLatin1String(modeFlag))
+            afterFlag = true;
+    }
+    const auto usage = [] {
+        std::fputs("usage: pierlane --media-helper stream [--debounce=MS] [--allow-missing-title] | send N | "
+                   "seek MICROSECONDS | get [--no-artwork] [--allow-missing-title]\n",
+                   stderr);
+        return 2;
+    };
+    if (words.isEmpty())
+        return usage();
+
+    QCoreApplication app(argc, argv);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return 1;
+
+    MediaHelperMpris::Options options;
+    const QString verb = words.takeFirst();
+    if (verb == QLatin1String("send") || verb == QLatin1String("seek")) {
+        if (words.size() != 1)
+            return usage();
+        bool ok = false;
+        const qlonglong number = words.first().toLongLong(&ok);
+        if (!ok || number < 0)
+            return usage();
+        options.includeArtwork = false;
+        options.allowMissingTitle = true;
+        MediaHelperMpris helper(bus, options);
+        helper.refreshAll();
+        if (verb == QLatin1String("send")) {
+            if (!MediaHelperMpris::commandMethod(int(number)) || number > INT_MAX)
+                return usage();
+            return helper.send(int(number)) ? 0 : 1;
+        }
+        return helper.seek(number) ? 0 : 1;
+    }
+    for (const QString& word : std::as_const(words)) {
+        if (word == QLatin1String("--allow-missing-title"))
+            options.allowMissingTitle = true;
+        else if (word == QLatin1String("--no-artwork"))
+            options.includeArtwork = false;
+        else if (word.startsWith(QLatin1String("--debounce="))) {
+            bool ok = false;
+            const int ms = word.mid(11).toInt(&ok);
+            if (!ok || ms < 0)
+                return usage();
+            options.debounceMs = ms;
+        } else
+            return usage();
+    }
+    if (verb == QLatin1String("get")) {
+        MediaHelperMpris helper(bus, options);
+        helper.refreshAll();
+        const std::optional<PlayingItem> item = helper.currentItem();
+        if (!item)
+            return 1;
+        const QByteArray line = QJsonDocument(MediaHelperMpris::toJson(*item)).toJson(QJsonDocument::Compact);
+        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+        std::fputc('\n', stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (verb != QLatin1String("stream"))
+        return usage();
+    MediaHelperMpris helper(bus, options);
+    helper.startStream();
+    return app.exec();
+}
+
+} // namespace pierlane

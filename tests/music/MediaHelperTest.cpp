@@ -1,0 +1,89 @@
+// The media helper's service side: where the helper is, the words of each
+// run, and the one-shot snapshot read through an injected runner.
+#include "music/MediaHelper.h"
+#include "music/MediaHelperMpris.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace pierlane;
+
+TEST(MediaHelper, IsTheRunningProgramItself)
+{
+    const QString path = MediaHelper::executablePath();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(QFileInfo(path).isAbsolute());
+    EXPECT_EQ(QFileInfo(path).canonicalFilePath(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    EXPECT_EQ(MediaHelper::arguments(MediaHelper::streamWords()),
+              (QStringList{"--media-helper", "stream", "--debounce=80", "--allow-missing-title"}));
+    EXPECT_EQ(MediaHelper::arguments(MediaHelper::sendWords(4)), (QStringList{"--media-helper", "send", "4"}));
+    EXPECT_EQ(MediaHelper::seekWords(12500000), (QStringList{"seek", "12500000"}));
+    EXPECT_EQ(MediaHelper::preflightWords(), (QStringList{"get", "--no-artwork"}));
+}
+
+TEST(MediaHelper, CommandNumbersMapToPlayerMethods)
+{
+    const struct {
+        int command;
+        std::optional<QString> method;
+    } cases[] = {{0, QStringLiteral("Play")},     {1, QStringLiteral("Pause")},   {2, QStringLiteral("PlayPause")},
+                 {3, std::nullopt},               {4, QStringLiteral("Next")},    {5, QStringLiteral("Previous")},
+                 {6, std::nullopt},               {-1, std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MediaHelperMpris::commandMethod(c.command), c.method) << c.command;
+}
+
+TEST(MediaHelper, PrintedItemReadsBackTheSame)
+{
+    PlayingItem item;
+    item.title = QStringLiteral("Song “quoted”");
+    item.artist = QStringLiteral("A, B");
+    item.playing = true;
+    item.duration = 123.25;
+    item.elapsedTime = 0;
+    item.processIdentifier = 4321;
+    item.bundleIdentifier = QStringLiteral("spotify.desktop");
+    const QByteArray bytes = QJsonDocument(MediaHelperMpris::toJson(item)).toJson(QJsonDocument::Compact);
+    EXPECT_EQ(PlayingItem::fromJson(bytes), item);
+    EXPECT_FALSE(bytes.contains("album")); // absent fields are left out
+}
+
+TEST(MediaRemoteSnapshot, ReadsOneObjectOrNothing)
+{
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> output;
+        bool item;
+    };
+    const Case cases[] = {
+        {"object", QByteArray(R"({"title":"T","playing":true})"), true},
+        {"title-less object", QByteArray(R"({"artist":"A"})"), true},
+        {"no answer", std::nullopt, false},
+        {"wrapped reply has only unknown keys", QByteArray(R"({"payload":{"title":"T"}})"), true},
+        {"wrong type", QByteArray(R"({"duration":"x"})"), false},
+        {"not JSON", QByteArray("nope"), false},
+        {"at the byte limit",
+         QByteArray(R"({"title":")") + QByteArray(MediaHelper::replyLimit, 'a') + QByteArray(R"("})"), false},
+    };
+    for (const Case& c : cases) {
+        QString program;
+        QStringList arguments;
+        double timeout = 0;
+        const auto runner = [&](const QString& p, const QStringList& a, double t) {
+            program = p;
+            arguments = a;
+            timeout = t;
+            return c.output;
+        };
+        EXPECT_EQ(MediaRemoteSnapshot::read(QStringLiteral("/opt/pierlane"), runner).has_value(), c.item) << c.name;
+        EXPECT_EQ(program, QStringLiteral("/opt/pierlane"));
+        EXPECT_EQ(arguments, (QStringList{"--media-helper", "get", "--no-artwork", "--allow-missing-title"}));
+        EXPECT_DOUBLE_EQ(timeout, 2.4);
+    }
+    EXPECT_FALSE(MediaRemoteSnapshot::read(QString(), [](const QString&, const QStringList&, double) {
+        return std::optional<QByteArray>(QByteArray("{}"));
+    }));
+}
