@@ -1,5 +1,6 @@
 // The photo widget's face: its label in each state, the copy it reads, how
 // the picture fills the tile, the placeholder, and the click.
+#include <QApplication>
 #include "widgets/PhotoWidget.h"
 
 #include "dock/model/DockStore.h"
