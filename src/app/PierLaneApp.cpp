@@ -190,7 +190,8 @@ int normalLaunch(int argc, char* argv[])
     SystemAppearance::setShared(appearance.get());
 
     // The GitHub token lives in the session's keyring (outliving the
-    // delegate); a new item trusts this executable only.
+    // delegate); a new item trusts this executable only. The keyring is first
+    // asked on the connector's worker, so the start never waits on it.
     SecretServiceKeychain keychain;
     GitHubService::setDefaultKeychain(&keychain,
                                       [] { return KeychainItemAccess::trusted(QStringLiteral("PierLane GitHub")); });

@@ -96,22 +96,34 @@ ItemList search(SecretService* service, const QString& serviceName, const QStrin
 
 } // namespace
 
-SecretServiceKeychain::SecretServiceKeychain()
+SecretServiceKeychain::SecretServiceKeychain() = default;
+
+QString SecretServiceKeychain::unavailableReason() const
 {
-    GError* error = nullptr;
-    // A proxy of our own rather than libsecret's process-wide one, so that each
-    // keychain asks the bus afresh when it is created.
-    m_service = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
-    if (error) {
-        m_unavailableReason = QString::fromUtf8(error->message);
-        g_error_free(error);
-        if (m_service) {
-            g_object_unref(m_service);
-            m_service = nullptr;
+    service();
+    return m_unavailableReason;
+}
+
+SecretService* SecretServiceKeychain::service() const
+{
+    std::call_once(m_opened, [this] {
+        GError* error = nullptr;
+        // A proxy of our own rather than libsecret's process-wide one, so that
+        // each keychain asks the bus afresh.
+        m_service =
+            secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+        if (error) {
+            m_unavailableReason = QString::fromUtf8(error->message);
+            g_error_free(error);
+            if (m_service) {
+                g_object_unref(m_service);
+                m_service = nullptr;
+            }
+        } else if (!m_service) {
+            m_unavailableReason = QStringLiteral("No Secret Service answered on the session bus.");
         }
-    } else if (!m_service) {
-        m_unavailableReason = QStringLiteral("No Secret Service answered on the session bus.");
-    }
+    });
+    return m_service;
 }
 
 SecretServiceKeychain::~SecretServiceKeychain()
@@ -122,10 +134,11 @@ SecretServiceKeychain::~SecretServiceKeychain()
 
 KeychainStatus SecretServiceKeychain::addGenericPassword(const KeychainItem& item)
 {
-    if (!m_service)
+    SecretService* const openService = this->service();
+    if (!openService)
         return m_sessionOnly.addGenericPassword(item);
     bool failed = false;
-    ItemList existing = search(m_service, item.service, item.account, SECRET_SEARCH_ALL, failed);
+    ItemList existing = search(openService, item.service, item.account, SECRET_SEARCH_ALL, failed);
     if (failed)
         return KeychainStatus::failure;
     if (existing)
@@ -139,7 +152,7 @@ KeychainStatus SecretServiceKeychain::addGenericPassword(const KeychainItem& ite
     }
     Value value = makeValue(item.secret);
     GError* error = nullptr;
-    const gboolean stored = secret_service_store_sync(m_service, schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
+    const gboolean stored = secret_service_store_sync(openService, schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
                                                       item.label.toUtf8().constData(), value.get(), nullptr, &error);
     if (error)
         g_error_free(error);
@@ -148,10 +161,11 @@ KeychainStatus SecretServiceKeychain::addGenericPassword(const KeychainItem& ite
 
 KeychainLookup SecretServiceKeychain::findGenericPassword(const QString& service, const QString& account)
 {
-    if (!m_service)
+    SecretService* const openService = this->service();
+    if (!openService)
         return m_sessionOnly.findGenericPassword(service, account);
     bool failed = false;
-    ItemList items = search(m_service, service, account,
+    ItemList items = search(openService, service, account,
                             SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), failed);
     if (failed)
         return {KeychainStatus::failure, std::nullopt};
@@ -184,10 +198,11 @@ KeychainLookup SecretServiceKeychain::findGenericPassword(const QString& service
 KeychainStatus SecretServiceKeychain::updateGenericPassword(const QString& service, const QString& account,
                                                             const QByteArray& secret)
 {
-    if (!m_service)
+    SecretService* const openService = this->service();
+    if (!openService)
         return m_sessionOnly.updateGenericPassword(service, account, secret);
     bool failed = false;
-    ItemList items = search(m_service, service, account, SECRET_SEARCH_UNLOCK, failed);
+    ItemList items = search(openService, service, account, SECRET_SEARCH_UNLOCK, failed);
     if (failed)
         return KeychainStatus::failure;
     if (!items)
@@ -204,10 +219,11 @@ KeychainStatus SecretServiceKeychain::relabelGenericPassword(const QString& serv
                                                              const QString& label,
                                                              const std::optional<KeychainAccess>& access)
 {
-    if (!m_service)
+    SecretService* const openService = this->service();
+    if (!openService)
         return m_sessionOnly.relabelGenericPassword(service, account, label, access);
     bool failed = false;
-    ItemList items = search(m_service, service, account, SECRET_SEARCH_UNLOCK, failed);
+    ItemList items = search(openService, service, account, SECRET_SEARCH_UNLOCK, failed);
     if (failed)
         return KeychainStatus::failure;
     if (!items)
@@ -235,11 +251,12 @@ KeychainStatus SecretServiceKeychain::relabelGenericPassword(const QString& serv
 
 KeychainStatus SecretServiceKeychain::deleteGenericPassword(const QString& service, const QString& account)
 {
-    if (!m_service)
+    SecretService* const openService = this->service();
+    if (!openService)
         return m_sessionOnly.deleteGenericPassword(service, account);
     Attributes attributes = itemAttributes(service, account);
     GError* error = nullptr;
-    const gboolean removed = secret_service_clear_sync(m_service, schema(), attributes.get(), nullptr, &error);
+    const gboolean removed = secret_service_clear_sync(openService, schema(), attributes.get(), nullptr, &error);
     if (error) {
         g_error_free(error);
         return KeychainStatus::failure;

@@ -5,12 +5,17 @@
 // "account", and, when added with an access list, "accessDescriptor",
 // "trustedApplicationPath" and "trustedApplicationSha256".
 //
-// The service is asked once, when the keychain is created. When none answers
-// (no session bus, or no keyring on it), secrets are kept in memory for this
-// session only: persistent() is then false and unavailableReason() says why.
+// The service is asked once, on first use rather than at creation: asking may
+// wait on the bus (activating a keyring daemon) for many seconds, which must
+// happen on the worker that uses the keychain, never while the application
+// starts. When none answers (no session bus, or no keyring on it), secrets are
+// kept in memory for this session only: persistent() is then false and
+// unavailableReason() says why.
 
 #include "platform/Keychain.h"
 #include "platform/memory/MemoryKeychain.h"
+
+#include <mutex>
 
 typedef struct _SecretService SecretService;
 
@@ -30,14 +35,18 @@ public:
     KeychainStatus deleteGenericPassword(const QString& service, const QString& account) override;
     KeychainStatus relabelGenericPassword(const QString& service, const QString& account, const QString& label,
                                           const std::optional<KeychainAccess>& access) override;
-    bool persistent() const override { return m_service != nullptr; }
+    bool persistent() const override { return service() != nullptr; }
 
     // Why the Secret Service could not be used; empty while it is.
-    QString unavailableReason() const { return m_unavailableReason; }
+    QString unavailableReason() const;
 
 private:
-    SecretService* m_service = nullptr;
-    QString m_unavailableReason;
+    // Opens the connection on the first call, from whichever thread makes it.
+    SecretService* service() const;
+
+    mutable std::once_flag m_opened;
+    mutable SecretService* m_service = nullptr;
+    mutable QString m_unavailableReason;
     MemoryKeychain m_sessionOnly;
 };
 

@@ -138,10 +138,17 @@ TEST_F(SecretServiceKeychainTest, WithoutAKeyringKeepsSecretsInMemoryForTheSessi
 
 TEST_F(SecretServiceKeychainTest, WithAKeyringStoresItemsAndTheirAccessThere)
 {
+    // Made before any keyring runs: creating a keychain asks nothing of the
+    // bus (asking can wait many seconds, and the application makes its
+    // keychain while it starts), so this one finds the keyring started after it.
+    ASSERT_FALSE(bus->nameHasOwner(QStringLiteral("org.freedesktop.secrets")));
+    SecretServiceKeychain madeBeforeTheKeyring;
+
     KeyringDaemon keyring(bus->address());
     ASSERT_TRUE(keyring.running());
     ASSERT_TRUE(pierlane::testsupport::waitUntil(
         [&] { return bus->nameHasOwner(QStringLiteral("org.freedesktop.secrets")); }, 20000));
+    EXPECT_TRUE(madeBeforeTheKeyring.persistent()) << madeBeforeTheKeyring.unavailableReason().toStdString();
 
     // The in-memory keychain's table, against the keyring (a service of its
     // own, so that it leaves nothing the rest of the test would see).
