@@ -151,6 +151,9 @@ void FileSearchWidget::placeChildren()
 void FileSearchWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // The frame gives the face its width less its own padding; the controls
+    // at the trailing edge go by the width the face really has.
+    m_width = width();
     placeChildren();
 }
 

@@ -353,6 +353,9 @@ void RecordingWidget::refreshLevels()
 void RecordingWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // The frame gives the face its width less its own padding; the controls
+    // at the trailing edge go by the width the face really has.
+    m_width = width();
     placeChildren();
 }
 

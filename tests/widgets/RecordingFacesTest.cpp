@@ -300,6 +300,17 @@ TEST_F(RecordingFacesFrameTest, FrameBuildsBothFacesOverTheStoresService)
         QWidget* face = view.findChild<QWidget*>(QString::fromLatin1(c.face));
         ASSERT_NE(face, nullptr);
         EXPECT_EQ(face->metaObject()->className(), QByteArray("pierlane::") + c.face);
+        // The frame keeps padding of its own, so the face is narrower than
+        // the widget; every control still lies whole inside the face.
+        view.show();
+        ASSERT_LT(face->width(), defaultWidth(c.kind));
+        for (QWidget* child : face->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisibleTo(face)) {
+                SCOPED_TRACE(child->metaObject()->className());
+                EXPECT_TRUE(face->rect().contains(child->geometry()))
+                    << child->geometry().x() << "+" << child->geometry().width() << " in " << face->width();
+            }
+        }
     }
     // The file search field's hold reaches the store.
     DockWidget search = DockWidget::create(WidgetKind::fileSearch);
