@@ -352,6 +352,20 @@ TEST_F(WidgetContentTest, EveryKindsFrameDrawsAtThreeWidths)
             EXPECT_EQ(view.faceArea(), QRectF(inset, 0, width - 2 * inset, 88));
             if (view.faceView()) {
                 EXPECT_EQ(view.faceView()->geometry(), view.faceArea().toAlignedRect());
+                // A face lays its controls out in the room it was given, not
+                // in the whole width of the frame: none reaches past the
+                // frame's leading or trailing edge, where the dock cuts it off.
+                view.show();
+                QWidget* face = view.faceView();
+                for (QWidget* child : face->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                    if (!child->isVisibleTo(face) || child->isWindow())
+                        continue;
+                    const QRect inFrame = child->geometry().translated(face->pos());
+                    EXPECT_TRUE(inFrame.left() >= 0 && inFrame.right() < view.width())
+                        << child->metaObject()->className() << " spans " << inFrame.left() << "..."
+                        << inFrame.right() << " of a frame " << view.width() << " wide";
+                }
+                view.hide();
             }
 
             // The plate reaches both edges, under the padding the face leaves.
