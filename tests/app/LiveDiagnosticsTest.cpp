@@ -7,6 +7,7 @@
 
 #include "dock/model/SystemMetricsService.h"
 #include "music/NowPlayingService.h"
+#include "platform/linux/ProcHostStatistics.h"
 #include "platform/memory/MemoryHostStatistics.h"
 #include "platform/memory/MemoryPowerSources.h"
 
@@ -16,8 +17,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStorageInfo>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -236,6 +239,90 @@ TEST(LiveDiagnosticsTest, theProgramAgreesWithProcMeminfoAndTheHomeVolume)
     // Nothing of the user's was written.
     EXPECT_FALSE(QFileInfo::exists(home.configFolder()));
     EXPECT_FALSE(QFileInfo::exists(home.dataFolder()));
+}
+
+// Size and available bytes of the volume that holds `folder` as
+// `df --output=size,avail -B1` prints them; absent when df fails (a missing
+// folder) or prints something else.
+std::optional<VolumeCapacity> diagnosticsDfCapacity(const QString& folder)
+{
+    QProcess df;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    df.setProcessEnvironment(environment);
+    df.start(QStringLiteral("df"), {QStringLiteral("--output=size,avail"), QStringLiteral("-B1"), folder});
+    if (!df.waitForFinished(30000) || df.exitStatus() != QProcess::NormalExit || df.exitCode() != 0)
+        return std::nullopt;
+    const QList<QByteArray> lines = df.readAllStandardOutput().trimmed().split('\n');
+    if (lines.size() != 2)
+        return std::nullopt;
+    const QList<QByteArray> fields = lines[1].simplified().split(' ');
+    if (fields.size() != 2)
+        return std::nullopt;
+    bool sizeRead = false;
+    bool availRead = false;
+    const VolumeCapacity capacity{fields[0].toULongLong(&sizeRead), fields[1].toULongLong(&availRead)};
+    if (!sizeRead || !availRead)
+        return std::nullopt;
+    return capacity;
+}
+
+// Free space may move between our read and df's, by other writers on the
+// same volume: a 256 MiB margin, as the memory check allows a few percent.
+constexpr double kDiagnosticsStorageDriftBytes = 256.0 * 1024 * 1024;
+
+struct DiagnosticsHomeCase {
+    const char* name;
+    const char* homeBelowRoot; // the child's HOME inside a fresh folder
+};
+
+TEST(LiveDiagnosticsTest, theProgramReportsStorageExactlyWhenDfCanMeasureItsHome)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("home"))));
+    const DiagnosticsHomeCase cases[] = {
+        {"an existing home folder", "home"},
+        {"a home folder that is missing", "missing/home"},
+    };
+    for (const DiagnosticsHomeCase& item : cases) {
+        SCOPED_TRACE(item.name);
+        const QString homeFolder = root.filePath(QString::fromLatin1(item.homeBelowRoot));
+        testsupport::PermissionReportHome home;
+        ASSERT_TRUE(home.isValid());
+        QProcessEnvironment environment = home.environment();
+        environment.insert(QStringLiteral("HOME"), homeFolder);
+        const testsupport::PermissionReportRun run = home.runArguments({QStringLiteral("--diagnostics")}, environment);
+        ASSERT_TRUE(run.finished) << run.err.constData();
+        EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+
+        const std::optional<VolumeCapacity> expected = diagnosticsDfCapacity(homeFolder);
+        EXPECT_EQ(expected.has_value(), QFileInfo::exists(homeFolder)) << "df measures exactly the folders that exist";
+        EXPECT_EQ(run.object().value(QStringLiteral("storageAvailable")).toBool(), expected && expected->total > 0)
+            << run.out.constData();
+        EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("missing")))) << "the check creates no home";
+    }
+}
+
+TEST(LiveDiagnosticsTest, theStorageFiguresAgreeWithDf)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    // The same source and service the program's health check runs.
+    SystemMetricsService metrics(std::make_shared<ProcHostStatistics>(QStringLiteral("/proc"), home.path()));
+    metrics.start({WidgetKind::storage});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return metrics.storageUsed().has_value(); }, 30000));
+    const std::optional<VolumeCapacity> expected = diagnosticsDfCapacity(home.path());
+    metrics.stop();
+    ASSERT_TRUE(expected.has_value());
+    ASSERT_GT(expected->total, 0u);
+
+    ASSERT_TRUE(metrics.storageTotal().has_value());
+    // The capacity does not move; only the conversion to gigabytes may round.
+    EXPECT_NEAR(*metrics.storageTotal() * 1e9, double(expected->total), 1.0);
+    const double dfUsed = double(expected->total) - double(std::min(expected->available, expected->total));
+    EXPECT_NEAR(*metrics.storageUsed() * 1e9, dfUsed, kDiagnosticsStorageDriftBytes);
+    EXPECT_LE(*metrics.storageUsed(), *metrics.storageTotal());
 }
 
 } // namespace
