@@ -16,6 +16,7 @@
 #include "dock/model/DockSurfacePreferences.h"
 #include "dock/view/ProfileSwitcherPanel.h"
 #include "dock/visibility/DockVisibilityController.h"
+#include "music/LyricsNetwork.h"
 #include "music/NowPlayingService.h"
 #include "dock/visibility/DockMenuTracker.h"
 #include "notch/NotchPanelController.h"
@@ -121,6 +122,7 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
     environment.locationProvider = std::make_shared<SettingsLocationProvider>(UserDefaults::standard());
     environment.hostStatistics = std::make_shared<ProcHostStatistics>();
     environment.powerSources = std::make_shared<SysfsPowerSources>();
+    environment.lyricsTransport = LyricsNetwork::transport();
     environment.trayWatch = std::make_shared<X11SystemTrayWatch>();
     environment.statusWindowRole = std::make_shared<X11StatusWindowRole>();
     environment.systemControls = std::make_shared<LinuxSystemControls>();
@@ -153,6 +155,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.locationProvider = m_environment.locationProvider;
     storeEnvironment.hostStatistics = m_environment.hostStatistics;
     storeEnvironment.powerSources = m_environment.powerSources;
+    storeEnvironment.lyricsTransport = m_environment.lyricsTransport;
     // A switch of the power-saving mode is the system's power-state notice,
     // which re-decides the services (the metrics interval among them).
     if (m_environment.powerSources)

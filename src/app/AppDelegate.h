@@ -11,6 +11,7 @@
 #include "dock/model/DockContentTarget.h"
 #include "dock/view/DockHostingView.h"
 #include "dock/view/DockSurfaceView.h"
+#include "music/LyricsService.h"
 #include "platform/DirectoryWatcher.h"
 #include "widgets/SettingsPage.h"
 
@@ -97,6 +98,9 @@ struct AppDelegateEnvironment {
     // absent: nothing is read.
     std::shared_ptr<HostStatistics> hostStatistics;
     std::shared_ptr<PowerSources> powerSources;
+    // The network session of the lyrics lookups; absent: lookups fail
+    // without a request.
+    LyricsTransport lyricsTransport;
     // Follows the pointer over the whole desktop (XInput 2 raw motion on
     // X11); absent: an in-memory pointer that never moves.
     std::shared_ptr<PointerMonitor> pointerMonitor;

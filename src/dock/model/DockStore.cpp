@@ -13,6 +13,7 @@
 #include "dock/model/DockSurfacePreferences.h"
 #include "dock/model/DockThemeObserver.h"
 #include "foundation/AtomicFile.h"
+#include "music/LocalLyrics.h"
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
 #include "notch/tabs/NotchDocumentExport.h"
@@ -639,9 +640,17 @@ WeatherService* DockStore::weather()
 LyricsService* DockStore::lyrics()
 {
     if (!m_lyrics) {
-        // Local lyrics are kept in the data folder, when there is one.
+        // Imported lyrics are kept in the data folder, when there is one; the
+        // folder is created by the first import.
         const auto folder = DataFolder::applicationSupport();
-        m_lyrics = std::make_unique<LyricsService>(folder ? *folder + QStringLiteral("/Lyrics") : QString());
+        const QString directory = folder ? *folder + QStringLiteral("/Lyrics") : QString();
+        LyricsService::Options options;
+        options.transport = m_environment.lyricsTransport;
+        if (!directory.isEmpty()) {
+            m_localLyrics = std::make_unique<LocalLyrics>(directory);
+            options.local = m_localLyrics.get();
+        }
+        m_lyrics = std::make_unique<LyricsService>(std::move(options), directory);
     }
     return m_lyrics.get();
 }

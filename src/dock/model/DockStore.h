@@ -15,6 +15,7 @@
 #include "dock/model/NativeDockSnapshot.h"
 #include "dock/model/DockLayout.h"
 #include "dock/model/NotchActivity.h"
+#include "music/LyricsService.h"
 
 #include <QList>
 #include <QObject>
@@ -44,6 +45,7 @@ class GitHubService;
 class LocationProvider;
 class HostStatistics;
 class LyricsService;
+class LocalLyrics;
 class NotchDocumentExport;
 class NowPlayingService;
 class PermissionMonitor;
@@ -108,6 +110,9 @@ struct DockStoreEnvironment {
     // figures stay absent.
     std::shared_ptr<HostStatistics> hostStatistics = nullptr;
     std::shared_ptr<PowerSources> powerSources = nullptr;
+    // How lyrics lookups reach the network; absent: every lookup fails
+    // without a request, so tests never go online.
+    LyricsTransport lyricsTransport = nullptr;
 };
 
 class DockStore : public QObject {
@@ -498,6 +503,7 @@ private:
     std::unique_ptr<SystemMetricsService> m_metrics;
     std::unique_ptr<CalendarService> m_calendar;
     std::unique_ptr<WeatherService> m_weather;
+    std::unique_ptr<LocalLyrics> m_localLyrics; // outlives the service that reads it
     std::unique_ptr<LyricsService> m_lyrics;
     std::unique_ptr<TokenUsageService> m_tokenUsage;
     std::unique_ptr<AgentActivityService> m_agentActivity;

@@ -24,7 +24,11 @@
 #include "platform/AppNotifications.h"
 #include "platform/DataFolder.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace pierlane;
 using namespace pierlane::testsupport;
@@ -126,6 +130,32 @@ TEST_F(DockStoreFixture, LyricsServiceReadsTheDataFolderLyrics)
         auto store = makeStore();
         EXPECT_EQ(store->lyrics()->directory(), c.directory);
     }
+    DataFolder::clearOverride();
+}
+
+TEST_F(DockStoreFixture, LyricsImportsLandInTheDataFolderOnFirstUse)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QString lyricsFolder = data.filePath(QStringLiteral("PierLane/Lyrics"));
+    DataFolder::setOverride(data.filePath(QStringLiteral("PierLane")));
+    auto store = makeStore();
+    LyricsService* lyrics = store->lyrics();
+    EXPECT_FALSE(QFileInfo::exists(lyricsFolder));
+
+    QFile lrc(data.filePath(QStringLiteral("song.lrc")));
+    ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
+    lrc.write("[00:01.00]Hello there\n");
+    lrc.close();
+    PlayingItem item = playing(true);
+    item.artist = QStringLiteral("Artist");
+    ASSERT_EQ(lyrics->importFile(lrc.fileName(), *LyricsQuery::from(item)), std::nullopt);
+    EXPECT_EQ(QDir(lyricsFolder).entryList(QDir::Files).size(), 1);
+
+    // The imported lyrics answer before any network lookup.
+    lyrics->load(item);
+    EXPECT_EQ(lyrics->source(), std::optional<QString>(QStringLiteral("Local LRC")));
+    EXPECT_FALSE(lyrics->lookupRunning());
     DataFolder::clearOverride();
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+
+// One line naming where the shown lyrics came from, with " · Untimed" when
+// they carry no timing; hidden (taking no space) while there is no source.
+
+#include <QColor>
+#include <QLabel>
+#include <QPointer>
+
+namespace pierlane {
+
+class LyricsService;
+
+class LyricsSourceLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    // `color` is the style's quiet text colour (WidgetStyle::secondary).
+    LyricsSourceLabel(LyricsService* lyrics, const QColor& color, QWidget* parent = nullptr);
+
+    // The caption and accessibility label for the service's current values;
+    // empty without a source.
+    static QString caption(const LyricsService& lyrics);
+    static QString accessibilityLabel(const LyricsService& lyrics);
+
+private:
+    void refresh();
+
+    QPointer<LyricsService> m_lyrics;
+};
+
+} // namespace pierlane
