@@ -16,6 +16,7 @@
 #include "dock/model/DockSurfacePreferences.h"
 #include "dock/view/ProfileSwitcherPanel.h"
 #include "dock/visibility/DockVisibilityController.h"
+#include "music/MediaHelper.h"
 #include "music/NowPlayingService.h"
 #include "dock/visibility/DockMenuTracker.h"
 #include "notch/NotchPanelController.h"
@@ -159,6 +160,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         connect(m_environment.powerSources.get(), &PowerSources::lowPowerModeChanged, this,
                 [] { AppNotifications::instance().post(NotificationName::powerStateChanged); });
     storeEnvironment.systemDock = m_environment.systemDockDomain.get();
+    // The media helper is this program in its helper mode.
+    NowPlayingService::setDefaultHelperLocator(&MediaHelper::executablePath);
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     if (m_environment.systemControls && m_store->utilities())
         m_store->utilities()->setSystemControls(m_environment.systemControls);
