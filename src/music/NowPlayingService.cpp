@@ -113,6 +113,7 @@ void NowPlayingService::command(int command)
 
 void NowPlayingService::start()
 {
+    m_started = true;
     if (m_run)
         return;
     m_reconnect.stop();
@@ -200,6 +201,7 @@ void NowPlayingService::connectionEnded()
 void NowPlayingService::stop(bool retainDisplay)
 {
     ++m_stopCount;
+    m_started = false;
     m_generation = QUuid::createUuid();
     m_reconnect.stop();
     m_recoveryExpiry.stop();
@@ -230,6 +232,7 @@ void NowPlayingService::finishShutdown()
     dropRun();
     m_streamLifetime.cancel(true);
     m_commandLifetime.cancel(true);
+    m_started = false;
     m_shutDown = true;
 }
 

@@ -118,8 +118,11 @@ public:
     };
     static std::optional<Thumbnail> thumbnail(const QString& artworkData);
 
+    // Started and not stopped since (the helper may still be missing or
+    // between runs).
+    bool isRunning() const { return m_started; }
     // A stream run is live.
-    bool isRunning() const { return m_run != nullptr; }
+    bool isStreaming() const { return m_run != nullptr; }
     bool isShutDown() const { return m_shutDown; }
     int startCount() const { return m_startCount; }
     int stopCount() const { return m_stopCount; }
@@ -164,6 +167,7 @@ private:
     bool m_commandPending = false;
     QList<int> m_requestedCommands;
     bool m_shutDown = false;
+    bool m_started = false;
     int m_startCount = 0;
     int m_stopCount = 0;
 

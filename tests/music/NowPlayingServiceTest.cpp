@@ -132,7 +132,7 @@ TEST(NowPlayingService, StartLaunchesTheStreamOnce)
     ASSERT_EQ(helper.runs.size(), 1u);
     EXPECT_EQ(helper.arguments.front(),
               (QStringList{"--media-helper", "stream", "--debounce=80", "--allow-missing-title"}));
-    EXPECT_TRUE(service->isRunning());
+    EXPECT_TRUE(service->isStreaming());
     // A successful start keeps the status until the first publication.
     EXPECT_EQ(service->status(), "Nothing playing");
 }
@@ -158,7 +158,7 @@ TEST(NowPlayingService, StartFailuresSetTheirStatusAndRetryOnNextStart)
         auto service = helper.makeService();
         service->start();
         EXPECT_EQ(service->status(), c.status);
-        EXPECT_FALSE(service->isRunning());
+        EXPECT_FALSE(service->isStreaming());
         EXPECT_EQ(helper.arguments.size(), c.launches);
         // Nothing retries by itself; the next start tries again.
         testsupport::spinFor(30);
@@ -166,7 +166,7 @@ TEST(NowPlayingService, StartFailuresSetTheirStatusAndRetryOnNextStart)
         helper.program = QStringLiteral("/opt/pierlane/bin/pierlane");
         helper.launchFails = false;
         service->start();
-        EXPECT_TRUE(service->isRunning());
+        EXPECT_TRUE(service->isStreaming());
     }
 }
 
@@ -190,7 +190,7 @@ TEST(NowPlayingService, StreamEndClearsAndReconnects)
         first->feed(nowPlayingLine(nowPlayingMusic));
     EXPECT_FALSE(service->item());
     ASSERT_TRUE(waitUntil([&] { return helper.runs.size() == 2; }));
-    EXPECT_TRUE(service->isRunning());
+    EXPECT_TRUE(service->isStreaming());
     helper.last()->feed(nowPlayingLine(nowPlayingMusic));
     ASSERT_TRUE(service->item());
     EXPECT_EQ(service->status(), "Connected to music");
@@ -241,7 +241,7 @@ TEST(NowPlayingService, StopRetiresTheRun)
         ASSERT_TRUE(service->item());
         const QString statusBefore = service->status();
         service->stop(c.retainDisplay);
-        EXPECT_FALSE(service->isRunning());
+        EXPECT_FALSE(service->isStreaming());
         EXPECT_EQ(service->item().has_value(), c.itemStays);
         EXPECT_TRUE(service->artwork().isNull());
         EXPECT_FALSE(service->palette());
@@ -365,5 +365,5 @@ TEST(NowPlayingService, DefaultServiceFindsNoHelperUntilOneIsInstalled)
     NowPlayingService service;
     service.start();
     EXPECT_EQ(service.status(), "Media helper unavailable");
-    EXPECT_FALSE(service.isRunning());
+    EXPECT_FALSE(service.isStreaming());
 }

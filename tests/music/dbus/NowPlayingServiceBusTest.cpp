@@ -112,14 +112,14 @@ TEST(NowPlayingServiceBus, RealHelperPublishesThePlayersTrack)
         const QString program = testsupport::buildPath("pierlane");
         NowPlayingService service([program] { return program; }, &NowPlayingProcessStream::launch);
         service.start();
-        ASSERT_TRUE(service.isRunning());
+        ASSERT_TRUE(service.isStreaming());
         ASSERT_TRUE(testsupport::waitUntil([&] { return service.item().has_value(); }, 20000))
             << service.status().toStdString();
         EXPECT_EQ(service.item()->title, QStringLiteral("Harbour Lights"));
         EXPECT_EQ(service.item()->album, QStringLiteral("Tides"));
         EXPECT_EQ(service.status(), "Connected to music");
         service.finishShutdown();
-        EXPECT_FALSE(service.isRunning());
+        EXPECT_FALSE(service.isStreaming());
     }
     testsupport::PrivateSessionBus::stop(player);
 }
