@@ -17,6 +17,7 @@
 #include "dock/view/ProfileSwitcherPanel.h"
 #include "dock/visibility/DockVisibilityController.h"
 #include "music/LyricsNetwork.h"
+#include "music/MediaHelper.h"
 #include "music/NowPlayingService.h"
 #include "dock/visibility/DockMenuTracker.h"
 #include "notch/NotchPanelController.h"
@@ -162,6 +163,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         connect(m_environment.powerSources.get(), &PowerSources::lowPowerModeChanged, this,
                 [] { AppNotifications::instance().post(NotificationName::powerStateChanged); });
     storeEnvironment.systemDock = m_environment.systemDockDomain.get();
+    // The media helper is this program in its helper mode.
+    NowPlayingService::setDefaultHelperLocator(&MediaHelper::executablePath);
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     if (m_environment.systemControls && m_store->utilities())
         m_store->utilities()->setSystemControls(m_environment.systemControls);
