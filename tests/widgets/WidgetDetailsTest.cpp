@@ -273,12 +273,14 @@ TEST_F(WidgetDetailsTest, ReconnectStopsWithoutKeepingTheItemThenStarts)
     item.title = QStringLiteral("Song");
     playing.setItem(item);
     playing.start();
-    const int starts = playing.startCount();
+    playing.setStatus(QStringLiteral("Connected to music"));
     const int stops = playing.stopCount();
     findButton(content(WidgetKind::music), QStringLiteral("Reconnect"))->action();
     EXPECT_EQ(playing.stopCount(), stops + 1);
-    EXPECT_EQ(playing.startCount(), starts + 1);
+    // Started again: the test store has no media helper, which the new start
+    // says, where the stop alone would leave the service stopped.
     EXPECT_TRUE(playing.isRunning());
+    EXPECT_EQ(playing.status(), NowPlayingService::helperUnavailableText());
     EXPECT_FALSE(playing.item().has_value());
 }
 
