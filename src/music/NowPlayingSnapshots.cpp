@@ -13,6 +13,8 @@
 #include <QDeadlineTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace pierlane {
 
@@ -71,7 +73,10 @@ std::optional<QByteArray> nowPlayingRunHelperOnce(const QString& program, const 
             break;
         }
     }
-    const std::optional<int> status = ended ? child->exitStatus() : std::nullopt;
+    std::optional<int> status;
+    // The child may be seen gone a moment before its status is recorded.
+    while (ended && !(status = child->exitStatus()) && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     child->killGroupAndReap(0);
     if (!ended || status != 0 || output.size() >= MediaHelper::replyLimit)
         return std::nullopt;

@@ -672,9 +672,13 @@ TEST(NowPlayingCandidate, SnapshotsAreFedBackUnlessStale)
         SCOPED_TRACE(c.name);
         CandidateRig rig;
         rig.reader.holdReplies = true;
+        // A running browser has the watchdog read every 3 seconds too.
+        rig.workspace.applications = {MemoryWorkspaceApplication::make(
+            11, "Firefox", "/usr/share/applications/firefox-esr.desktop", "firefox-esr.desktop")};
         rig.feed(shown);
-        rig.advance(2);
-        // The first read is still out: the later two returned at once.
+        rig.advance(3.5);
+        // The discovery's first read is still out: the watchdog's read at 3
+        // seconds returned at once instead of overlapping it.
         ASSERT_EQ(rig.reader.held.size(), 1u);
         EXPECT_EQ(rig.reader.readTimes, std::vector<double>{0.15});
         if (c.newerLineFirst)
