@@ -400,6 +400,39 @@ TEST(NowPlayingCandidate, LeaseCoversTheSameBrowserSourceOnly)
     }
 }
 
+// An update of the same track whose content identifier conflicts with the
+// last one counts as a new source: its acceptance starts over and the browser
+// is asked again (the lease still shows it meanwhile).
+TEST(NowPlayingCandidate, ConflictingContentIdentifierStartsOver)
+{
+    struct Case {
+        const char* name;
+        Track next;
+        int calls;
+    };
+    const Track first = Track::browser("Song").with("contentItemIdentifier", "track-1");
+    const Case cases[] = {
+        {"same identifier", first.with("elapsedTime", 30), 1},
+        {"identifier gone", first.without("contentItemIdentifier"), 1},
+        {"empty identifier", first.with("contentItemIdentifier", ""), 1},
+        {"other identifier", first.with("contentItemIdentifier", "track-2"), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CandidateRig rig;
+        rig.verifier.answer = [](int) { return BrowserMusicCheck::accepted; };
+        rig.feed(first);
+        rig.settle();
+        ASSERT_EQ(rig.title(), QStringLiteral("Song"));
+        rig.feed(c.next);
+        EXPECT_EQ(rig.title(), QStringLiteral("Song"));
+        EXPECT_FALSE(rig.service->commandPending());
+        rig.settle();
+        EXPECT_EQ(rig.verifier.calls.load(), c.calls);
+        EXPECT_EQ(rig.service->item()->contentItemIdentifier, c.next.item().contentItemIdentifier);
+    }
+}
+
 // With a 60-second lease the source is re-read and checked again after 45
 // seconds; the new acceptance restarts both timers.
 TEST(NowPlayingCandidate, LeaseIsRefreshedAndRenewed)
