@@ -1,6 +1,7 @@
 #include "music/NowPlayingService.h"
 
 #include "music/ArtworkLoader.h"
+#include "music/BrowserMusicVerifier.h"
 #include "music/MediaHelper.h"
 #include "music/MusicSourcePolicy.h"
 
@@ -36,14 +37,19 @@ NowPlayingService::NowPlayingService(HelperLocator locator, NowPlayingStreamLaun
     , m_launcher(std::move(launcher))
 {
     m_reconnect.setSingleShot(true);
-    m_recoveryExpiry.setSingleShot(true);
     m_artworkPool.setMaxThreadCount(1);
+    m_verifyBrowser = BrowserMusicVerifier::defaultVerify();
+    // A check and a snapshot read may overlap, and a check of a source that
+    // has gone by may still be finishing.
+    m_browserPool.setMaxThreadCount(3);
 }
 
 NowPlayingService::~NowPlayingService()
 {
-    // Pending decodes report to this object: let them finish first.
+    // Pending decodes, checks and reads report to this object: let them
+    // finish first.
     m_artworkPool.waitForDone();
+    m_browserPool.waitForDone();
     m_run.reset();
 }
 
@@ -141,6 +147,7 @@ void NowPlayingService::start()
             [this, token](const QByteArray& chunk) { receiveChunk(chunk, token); });
     connect(run.get(), &NowPlayingStreamRun::ended, this, [this, token] { ended(token); });
     m_run = std::move(run);
+    startBrowserWatchdog(token);
 }
 
 void NowPlayingService::dropRun()
@@ -181,6 +188,8 @@ void NowPlayingService::ended(const QUuid& token)
         start();
     });
     m_reconnect.start(m_reconnectDelay);
+    // The helper's one-shot read may still fill in a bridged gap meanwhile.
+    recoverMetadata(next);
 }
 
 void NowPlayingService::connectionEnded()
@@ -188,9 +197,18 @@ void NowPlayingService::connectionEnded()
     m_generation = QUuid::createUuid();
     dropRun();
     m_streamLifetime.cancel(false);
-    m_recoveryExpiry.stop();
+    cancelBrowserSnapshots();
+    cancelMetadataRecovery();
+    invalidateBrowserLease();
+    clearBrowserTransition();
+    cancelTask(m_recoveryExpiry);
     m_recoveringMetadata = false;
+    cancelTask(m_browserCheck);
+    m_browserIdentity.clear();
+    m_browserAccepted = false;
+    cancelTask(m_browserRetry);
     ++m_artworkRevision;
+    m_latestCandidate.reset();
     m_lastArtwork.reset();
     finishCommand(std::nullopt);
     receiveCandidate(std::nullopt, m_generation);
@@ -203,11 +221,20 @@ void NowPlayingService::stop(bool retainDisplay)
     ++m_stopCount;
     m_started = false;
     m_generation = QUuid::createUuid();
+    cancelBrowserSnapshots();
+    cancelMetadataRecovery();
+    invalidateBrowserLease();
+    clearBrowserTransition();
     m_reconnect.stop();
-    m_recoveryExpiry.stop();
+    cancelTask(m_recoveryExpiry);
     m_recoveringMetadata = false;
     if (!retainDisplay)
         m_continuity = MediaMetadataContinuity();
+    cancelTask(m_browserCheck);
+    m_browserIdentity.clear();
+    m_browserAccepted = false;
+    cancelTask(m_browserRetry);
+    m_latestCandidate.reset();
     ++m_artworkRevision;
     m_commandLifetime.cancel(false);
     setCommandPending(false);
@@ -223,6 +250,7 @@ void NowPlayingService::stop(bool retainDisplay)
         return;
     }
     receiveCandidate(std::nullopt, m_generation);
+    cancelMetadataRecovery();
 }
 
 void NowPlayingService::finishShutdown()
@@ -242,54 +270,172 @@ void NowPlayingService::receiveCandidate(const std::optional<PlayingItem>& candi
 {
     if (token != m_generation)
         return;
+    m_observationRevision = QUuid::createUuid();
     m_lastObservation = candidate;
-    const QDateTime at = now();
-    const MediaMetadataContinuity::Update update = m_continuity.receive(candidate, m_item, at);
+    scheduleBrowserDiscovery(candidate, token);
+    const MediaMetadataContinuity::Update update = m_continuity.receive(candidate, m_item, now());
     if (update.kind == MediaMetadataContinuity::Update::Kind::current) {
         if (m_recoveringMetadata)
             finishCommand(std::nullopt);
-        m_recoveryExpiry.stop();
+        if (m_metadataRecovery)
+            cancelMetadataRecovery();
+        cancelTask(m_recoveryExpiry);
         m_recoveringMetadata = false;
-        processCandidate(update.item, token);
+        // A leased browser source that briefly reports nothing while still
+        // playing keeps its lease.
+        const bool preserveBrowserLease = !update.item && candidate && candidate->playing != false
+            && hasBrowserLease(*candidate) && (!candidate->playbackRate || *candidate->playbackRate != 0);
+        processCandidate(update.item, token, preserveBrowserLease, false);
         return;
     }
     // A title-less gap: the previous track stays, frozen, for a while.
+    if (!m_browserTransitionDeadline)
+        m_browserTransitionDeadline = m_continuity.deadline;
+    cancelTask(m_browserCheck);
+    cancelTask(m_browserRetry);
+    m_browserRetryAfter = QDateTime();
+    m_latestCandidate.reset();
     finishCommand(std::nullopt);
     m_recoveringMetadata = true;
     publishCandidate(update.item, false, token);
     setCommandPending(true);
     setStatus(reconnectingText());
-    if (!m_recoveryExpiry.isActive() && m_continuity.deadline) {
-        m_recoveryExpiry.disconnect(this);
-        connect(&m_recoveryExpiry, &QTimer::timeout, this, [this, token] {
-            if (token != m_generation)
-                return;
-            endRecovery();
-        });
-        m_recoveryExpiry.start(std::max<qint64>(0, at.msecsTo(*m_continuity.deadline)));
+    recoverMetadata(token);
+    if (!m_recoveryExpiry && m_continuity.deadline)
+        startRecoveryExpiry(token);
+}
+
+void NowPlayingService::startRecoveryExpiry(const QUuid& token)
+{
+    const Task task = newTask();
+    m_recoveryExpiry = task;
+    const double wait = std::max<qint64>(0, now().msecsTo(*m_continuity.deadline)) / 1000.0;
+    after(wait, [this, task, token] {
+        if (*task || token != m_generation)
+            return;
+        m_recoveryExpiry.reset();
+        m_recoveringMetadata = false;
+        cancelMetadataRecovery();
+        m_continuity = MediaMetadataContinuity();
+        processCandidate(std::nullopt, token, false, false);
+    });
+}
+
+NowPlayingService::Identity NowPlayingService::identityOf(const std::optional<PlayingItem>& item)
+{
+    if (!item)
+        return Identity(6, std::nullopt);
+    return Identity{
+        item->bundleIdentifier,
+        item->parentApplicationBundleIdentifier,
+        item->title,
+        item->artist,
+        item->album,
+        item->processIdentifier ? std::optional<QString>(QString::number(*item->processIdentifier)) : std::nullopt,
+    };
+}
+
+// Accepts, holds or excludes one candidate. Music applications pass at once;
+// a player inside a browser passes once a check of the browser confirms the
+// track or while a lease from an earlier confirmation covers its source.
+void NowPlayingService::processCandidate(const std::optional<PlayingItem>& candidate, const QUuid& token,
+                                         bool preserveBrowserLease, bool recheckBrowser)
+{
+    if (candidate && m_verifiedBrowser && !MusicSourcePolicy::sameBrowserSource(*m_verifiedBrowser, *candidate))
+        invalidateBrowserLease();
+    const bool conflict = candidate && m_latestCandidate
+        && MusicSourcePolicy::conflictingItemIdentifiers(*candidate, *m_latestCandidate);
+    m_latestCandidate = candidate;
+
+    const Identity identity = identityOf(candidate);
+    if (identity != m_browserIdentity || conflict) {
+        cancelTask(m_browserCheck);
+        cancelTask(m_browserRetry);
+        cancelTask(m_browserRefresh);
+        m_browserIdentity = identity;
+        m_browserAccepted = false;
+        m_browserRetryAfter = QDateTime();
+        m_browserRetryAttempt = 0;
+        if (m_commandPending)
+            finishCommand(std::nullopt);
+        if (candidate && !MusicSourcePolicy::accepts(*candidate, false)
+            && !(m_item && MusicSourcePolicy::sameBrowserSource(*m_item, *candidate))) {
+            // Another source's track is not shown until it is known to be music.
+            clearBrowserTransition();
+            publishCandidate(std::nullopt, false, token);
+        }
     }
-}
-
-void NowPlayingService::endRecovery()
-{
-    m_recoveringMetadata = false;
-    m_continuity = MediaMetadataContinuity();
-    processCandidate(std::nullopt, m_generation);
-}
-
-void NowPlayingService::processCandidate(const std::optional<PlayingItem>& candidate, const QUuid& token)
-{
     if (!candidate) {
+        if (!preserveBrowserLease)
+            invalidateBrowserLease();
+        clearBrowserTransition();
         publishCandidate(std::nullopt, false, token);
         return;
     }
-    // Only a source the policy calls music on its own is shown. A browser
-    // source would need its tabs checked first; until that check exists it
-    // is treated like any other non-music source.
-    if (MusicSourcePolicy::accepts(*candidate, false)) {
+    showBrowserCandidate(*candidate, token, recheckBrowser);
+}
+
+void NowPlayingService::showBrowserCandidate(const PlayingItem& candidate, const QUuid& token, bool recheckBrowser)
+{
+    const bool lease = hasBrowserLease(candidate);
+    const std::optional<QString> browser = MusicSourcePolicy::browser(candidate);
+    if (MusicSourcePolicy::accepts(candidate, false)) {
+        if (browser) {
+            // A music web player's address vouches for the source by itself.
+            if (m_browserCheck) {
+                if (!lease && !m_browserAccepted && m_commandPending)
+                    finishCommand(std::nullopt);
+                cancelTask(m_browserCheck);
+            }
+            m_browserAccepted = true;
+            renewBrowserLease(candidate, token);
+        }
+        clearBrowserTransition();
         publishCandidate(candidate, false, token);
         return;
     }
+    if (!browser || candidate.isAdvertisement == true || MusicSourcePolicy::hasNonMusicURL(candidate)) {
+        excludeCandidate(token);
+        return;
+    }
+    // A browser source not proven yet.
+    const bool trusted = lease || m_browserAccepted;
+    if (trusted) {
+        clearBrowserTransition();
+        publishCandidate(candidate, false, token);
+    } else {
+        holdBrowserTransition(candidate, token);
+        if (m_browserTransitionExpiry)
+            setCommandPending(true);
+    }
+    if (m_browserAccepted && !recheckBrowser) {
+        if (m_browserRefresh || m_browserRetry)
+            return;
+        if (!m_browserCheck)
+            scheduleBrowserRefresh(token);
+        return;
+    }
+    if (m_browserCheck)
+        return;
+    if (m_browserRetryAfter.isValid() && now() < m_browserRetryAfter)
+        return;
+    if (!trusted) {
+        if (m_commandPending)
+            finishCommand(std::nullopt);
+        setCommandPending(true);
+        setStatus(QString());
+    }
+    startBrowserCheck(candidate, token, trusted);
+}
+
+void NowPlayingService::excludeCandidate(const QUuid& token)
+{
+    invalidateBrowserLease();
+    clearBrowserTransition();
+    cancelTask(m_browserCheck);
+    cancelTask(m_browserRetry);
+    m_browserAccepted = false;
+    m_browserRetryAfter = QDateTime();
     publishCandidate(std::nullopt, true, token);
 }
 

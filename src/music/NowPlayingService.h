@@ -1,6 +1,7 @@
 #pragma once
 
 #include "music/AlbumPalette.h"
+#include "music/BrowserMusicCheck.h"
 #include "music/MediaMetadataContinuity.h"
 #include "music/MediaProcessLifetime.h"
 #include "music/MediaStream.h"
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
@@ -22,6 +24,8 @@
 #include <optional>
 
 namespace pierlane {
+
+class Workspace;
 
 // Follows the system's current media item through the media helper's
 // stream, lets only music through, and publishes the item, its cover, the
@@ -131,6 +135,51 @@ public:
     // A restart is scheduled after a stream end.
     bool reconnectScheduled() const { return m_reconnect.isActive(); }
 
+    // ---- Browser sources: tab check, lease, watchdog, snapshot reads ----
+    // A player inside a web browser is shown only once a check of the
+    // browser confirms the track; a confirmed source then stays accepted for
+    // `browserLeaseDuration` seconds. One-shot reads of the player's state
+    // fill in what the stream leaves out (a browser's missing title, a gap).
+
+    static QString browserPermissionText() { return QStringLiteral("Connect Safari/browser access in Permissions"); }
+
+    // Answers one snapshot read on the main thread, at once or later.
+    using SnapshotReply = std::function<void(const std::optional<PlayingItem>& snapshot)>;
+    // Reads the player's state once, outside the stream.
+    using MetadataReader = std::function<void(SnapshotReply reply)>;
+    // Calls `fire` on the main thread once `seconds` have passed on the
+    // monotonic clock. A wait is never cancelled: whatever it resumes checks
+    // that it is still wanted.
+    using Wait = std::function<void(double seconds, std::function<void()> fire)>;
+
+    // How long a confirmed browser source stays accepted (60 s).
+    void setBrowserLeaseDuration(double seconds) { m_browserLeaseDuration = seconds; }
+    double browserLeaseDuration() const { return m_browserLeaseDuration; }
+    // Longest wait between two checks of an unconfirmed browser source (5 s).
+    void setBrowserRecheckInterval(double seconds) { m_browserRecheckInterval = seconds; }
+    double browserRecheckInterval() const { return m_browserRecheckInterval; }
+    // The browser check; it blocks and runs on a worker thread. Unless set,
+    // BrowserMusicVerifier's.
+    void setVerifyBrowser(BrowserMusicVerify verify) { m_verifyBrowser = std::move(verify); }
+    // The snapshot reader; unless set, a one-shot run of the media helper.
+    void setRefreshMetadata(MetadataReader reader) { m_refreshMetadata = std::move(reader); }
+    // Where the running and frontmost applications come from (the browser
+    // watchdog); none: no browser is ever seen running.
+    void setWorkspace(Workspace* workspace);
+    // The service's timed waits; unless set, single-shot timers.
+    void setWait(Wait wait) { m_wait = std::move(wait); }
+
+    // The browser item whose source holds the lease, and until when.
+    const std::optional<PlayingItem>& verifiedBrowser() const { return m_verifiedBrowser; }
+    const QDateTime& verifiedUntil() const { return m_verifiedUntil; }
+    // A browser check is running.
+    bool browserCheckRunning() const { return m_browserCheck != nullptr; }
+    // The display is held over a change of browser track.
+    bool browserTransitionHeld() const { return m_browserTransitionExpiry != nullptr; }
+    // A title-less gap is being bridged.
+    bool recoveringMetadata() const { return m_recoveringMetadata; }
+    // ---- end of browser sources ----
+
 signals:
     void itemChanged(const std::optional<PlayingItem>& item);
     void paletteChanged();
@@ -145,13 +194,13 @@ private:
     void ended(const QUuid& token);
     void connectionEnded();
     void receiveCandidate(const std::optional<PlayingItem>& candidate, const QUuid& token);
-    void processCandidate(const std::optional<PlayingItem>& candidate, const QUuid& token);
+    void processCandidate(const std::optional<PlayingItem>& candidate, const QUuid& token, bool preserveBrowserLease,
+                          bool recheckBrowser);
     void publishCandidate(const std::optional<PlayingItem>& candidate, bool excluded, const QUuid& token);
     void publishArtwork(const std::optional<PlayingItem>& candidate, const QUuid& token);
     void artworkDecoded(const std::optional<Thumbnail>& result, const QString& artworkData, const QUuid& token,
                         quint64 revision);
     void finishCommand(const std::optional<QString>& error);
-    void endRecovery();
     void dropRun();
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
 
@@ -185,8 +234,77 @@ private:
     std::optional<double> m_expectedSeek;
     std::optional<PlayingItem> m_lastObservation;
     MediaMetadataContinuity m_continuity;
-    QTimer m_recoveryExpiry;
     bool m_recoveringMetadata = false;
+
+    // ---- Browser sources (state) ----
+    // A running piece of asynchronous work: the flag is its cancellation.
+    // A field holds its task while it may be cancelled; none when idle.
+    using Task = std::shared_ptr<bool>;
+    using Identity = QList<std::optional<QString>>;
+    static Task newTask() { return std::make_shared<bool>(false); }
+    static void cancelTask(Task& task);
+    void after(double seconds, std::function<void()> fire);
+
+    void showBrowserCandidate(const PlayingItem& candidate, const QUuid& token, bool recheckBrowser);
+    void excludeCandidate(const QUuid& token);
+    void startBrowserCheck(const PlayingItem& candidate, const QUuid& token, bool trusted);
+    void browserCheckFinished(BrowserMusicCheck result, const PlayingItem& candidate, const QUuid& token,
+                              const Identity& identity, bool trusted, const Task& task);
+    void scheduleBrowserRetry(double delay, const QUuid& token, const Identity& identity);
+    bool hasBrowserLease(const PlayingItem& item) const;
+    void renewBrowserLease(const PlayingItem& item, const QUuid& token);
+    void invalidateBrowserLease();
+    void scheduleBrowserRefresh(const QUuid& token);
+    void holdBrowserTransition(const PlayingItem& item, const QUuid& token);
+    void clearBrowserTransition();
+    void startBrowserWatchdog(const QUuid& token);
+    void watchdogTick(const Task& task, const QUuid& token, int ticks);
+    bool browserRunning() const;
+    bool browserInFront() const;
+    void scheduleBrowserDiscovery(const std::optional<PlayingItem>& item, const QUuid& token);
+    void discoveryRead(const Task& task, const QUuid& token, int step);
+    MetadataReader snapshotReader();
+    void refreshBrowserSnapshot(const QUuid& token, std::function<void()> done);
+    void cancelBrowserSnapshots();
+    void recoverMetadata(const QUuid& token);
+    void recoveryRead(const Task& task, const QUuid& token, const QDateTime& deadline, const MetadataReader& reader,
+                      const QUuid& revision, int step);
+    void cancelMetadataRecovery();
+    void startRecoveryExpiry(const QUuid& token);
+    static Identity identityOf(const std::optional<PlayingItem>& item);
+
+    double m_browserLeaseDuration = 60;
+    double m_browserRecheckInterval = 5;
+    BrowserMusicVerify m_verifyBrowser;
+    MetadataReader m_refreshMetadata;
+    QPointer<Workspace> m_workspace;
+    Wait m_wait;
+
+    Task m_browserCheck;
+    Task m_browserRetry;
+    Task m_browserRefresh;
+    Task m_leaseExpiry;
+    Task m_browserTransitionExpiry;
+    Task m_browserSnapshot;
+    Task m_browserDiscovery;
+    Task m_browserWatchdog;
+    Task m_metadataRecovery;
+    Task m_recoveryExpiry;
+    std::optional<PlayingItem> m_latestCandidate;
+    Identity m_browserIdentity;
+    bool m_browserAccepted = false;
+    std::optional<PlayingItem> m_verifiedBrowser;
+    QDateTime m_verifiedUntil;
+    QDateTime m_browserRetryAfter;
+    int m_browserRetryAttempt = 0;
+    std::optional<QDateTime> m_browserTransitionDeadline;
+    std::optional<QList<std::optional<QString>>> m_discoveryIdentity;
+    QUuid m_observationRevision = QUuid::createUuid();
+    QUuid m_recoveryRevision = QUuid::createUuid();
+    // Browser checks and snapshot reads block; they run here. Drained
+    // before the service goes, like the covers' pool.
+    QThreadPool m_browserPool;
+    // ---- end of browser sources (state) ----
 
     // Covers are decoded here; destroyed first, so no decode outlives the
     // service it reports to.

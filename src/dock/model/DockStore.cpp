@@ -25,6 +25,7 @@
 #include "platform/ApplicationName.h"
 #include "platform/DataFolder.h"
 #include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
 #include "dock/model/FileConversionModel.h"
 #include "dock/model/WidgetServiceDemand.h"
 #include "widgets/live/CalendarService.h"
@@ -82,6 +83,14 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_fallbackMusicWidget.heightFraction = 1;
 
     m_nowPlaying = std::make_unique<NowPlayingService>();
+    // A browser's player is shown once the browser confirms its track; the
+    // confirmation holds for a minute, and an unconfirmed source is asked
+    // again at most every five seconds. The watchdog looks for running
+    // browsers in the session's workspace.
+    m_nowPlaying->setBrowserLeaseDuration(60);
+    m_nowPlaying->setBrowserRecheckInterval(5);
+    if (!m_preview)
+        m_nowPlaying->setWorkspace(defaultWorkspace());
     m_theme = std::make_unique<DockThemeObserver>();
     m_metrics = std::make_unique<SystemMetricsService>(m_environment.hostStatistics, m_environment.powerSources);
     m_tokenUsage = std::make_unique<TokenUsageService>();
