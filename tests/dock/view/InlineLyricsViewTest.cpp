@@ -1,6 +1,8 @@
 #include "dock/view/InlineLyricsView.h"
 
 #include "devtools/NativeDockStressHooks.h"
+#include "dock/model/DockStoreTestFixture.h"
+#include "dock/view/DockMusicOverlay.h"
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
 #include "platform/AppNotifications.h"
@@ -8,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -734,6 +737,77 @@ TEST_F(InlineLyricsViewTest, AGrabShowsTheLitPartOfTheSungLine)
     const QImage grabbed = view->grab().toImage();
     EXPECT_GT(strongestAlpha(grabbed, left), 2 * strongestAlpha(grabbed, right));
     EXPECT_GT(strongestAlpha(grabbed, right), 0);
+}
+
+// ---- In the dock's music row ----
+
+// The store's own services: lyrics imported for the playing track reach the
+// strip of the music row, which lights the line sung now.
+class InlineLyricsInMusicRowTest : public testsupport::DockStoreFixture {};
+
+TEST_F(InlineLyricsInMusicRowTest, TheMusicRowShowsTheStoresLyricsWithTheSungLineLit)
+{
+    auto store = makeStore();
+    DockConfiguration configuration = store->configuration();
+    configuration.height = 56;
+    configuration.padding = 12;
+    configuration.widgets = {DockWidget::create(WidgetKind::cpu), DockWidget::create(WidgetKind::music)};
+    store->setConfiguration(configuration);
+    const DockWidget music = store->dockMusicWidget();
+    ASSERT_EQ(music.kind, WidgetKind::music);
+    DockComposition composition;
+    composition.width = 800;
+    composition.widgets.visible = configuration.widgets;
+    composition.widgets.widths = {{configuration.widgets[0].id, 90}, {music.id, 120}};
+    const QHash<QUuid, double> centres = {{configuration.widgets[0].id, 0.1}, {music.id, 0.25}};
+
+    QWidget host;
+    host.resize(800, 64);
+    auto* overlay = new DockMusicOverlay(*store, store->nowPlaying(), &host);
+    host.show();
+
+    // Playing, 30 seconds in, now.
+    PlayingItem item = track(30);
+    item.timestamp = isoDate(QDateTime::currentDateTimeUtc());
+    store->nowPlaying()->setItem(item);
+    QTemporaryDir files(testsupport::privateRoot() + QStringLiteral("/lrc-XXXXXX"));
+    const QString lrc = files.filePath(QStringLiteral("song.lrc"));
+    {
+        QFile file(lrc);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[00:00.00]WWWWWWWWWWWW\n[01:00.00]MMMMMMMMMMMM\n[02:00.00]Last line\n");
+    }
+    const std::optional<QString> refused = store->lyrics()->importFile(lrc, *LyricsQuery::from(item));
+    ASSERT_FALSE(refused.has_value()) << refused->toStdString();
+    store->lyrics()->load(item);
+    ASSERT_EQ(store->lyrics()->state().kind(), LyricsState::Case::synced);
+
+    overlay->apply(DockMusicLayout::make(composition, store->panelConfiguration(), music, centres, false), 1, true,
+                   true);
+    InlineLyricsView* strip = overlay->lyricsView();
+    EXPECT_TRUE(strip->environment().widgetLive);
+    EXPECT_TRUE(strip->lineVisible());
+    EXPECT_TRUE(strip->clockRunning());
+    EXPECT_EQ(strip->activeIndex(), 0);
+    EXPECT_EQ(strip->shownText(), QString());
+    QAbstractButton* sung = strip->lineButton(0);
+    ASSERT_NE(sung, nullptr);
+    EXPECT_EQ(sung->accessibleName(), QStringLiteral("WWWWWWWWWWWW"));
+
+    // Drawn in the row: the first half of the sung line is lit.
+    QImage image(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    overlay->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRect line(sung->mapTo(overlay, QPoint(0, 0)), sung->size());
+    const QRect left(line.left(), line.top(), line.width() / 2 - 4, line.height());
+    const QRect right(line.left() + line.width() / 2 + 4, line.top(), line.width() / 2 - 4, line.height());
+    EXPECT_GT(strongestAlpha(image, right), 0);
+    EXPECT_GT(strongestAlpha(image, left), 2 * strongestAlpha(image, right));
+
+    // Leaving music mode stops the strip's clock.
+    overlay->apply(DockMusicLayout::make(composition, store->panelConfiguration(), music, centres, false), 0, false,
+                   true);
+    EXPECT_FALSE(strip->clockRunning());
 }
 
 } // namespace
