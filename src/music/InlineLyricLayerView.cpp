@@ -105,15 +105,21 @@ void InlineLyricLayerView::stopFillAnimation()
     animation->deleteLater();
 }
 
+QSizeF InlineLyricLayerView::measure(const QString& text, double fontSize)
+{
+    const QFont font = lyricLineFont(fontSize);
+    const QFontMetricsF metrics(font);
+    const QRectF measured = metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                                                 text);
+    const double width = text.isEmpty() ? 0 : measured.width();
+    return QSizeF(std::max(minimumTextWidth, std::ceil(width)),
+                  std::max(minimumTextHeight, std::ceil(std::max(measured.height(), metrics.height()))));
+}
+
 void InlineLyricLayerView::renderText()
 {
     const QFont font = lyricLineFont(m_fontSize);
-    const QFontMetricsF metrics(font);
-    const QRectF measured = metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                                                 m_text);
-    const double width = m_text.isEmpty() ? 0 : measured.width();
-    m_textSize = QSizeF(std::max(minimumTextWidth, std::ceil(width)),
-                        std::max(minimumTextHeight, std::ceil(std::max(measured.height(), metrics.height()))));
+    m_textSize = measure(m_text, m_fontSize);
     m_base = lyricLinePixmap(m_text, font, m_textSize, m_scale, Qt::white);
     m_highlight = lyricLinePixmap(m_text, font, m_textSize, m_scale, m_highlightColor);
     ++m_renderCount;

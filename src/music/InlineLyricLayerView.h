@@ -45,6 +45,9 @@ public:
     static double targetFill(double fill, bool active);
     // The length of a fill animation in seconds: 0.05...0.3, NaN as 0.05.
     static double fillAnimationSeconds(double fillDuration);
+    // The size a line measures at `fontSize`, rounded up, at least 1 wide and
+    // 22 high: what `textSize` becomes after an update with that text.
+    static QSizeF measure(const QString& text, double fontSize);
 
     const QString& text() const { return m_text; }
     QSizeF textSize() const { return m_textSize; }

@@ -351,6 +351,8 @@ public:
     NowPlayingService* nowPlaying() const { return m_nowPlaying.get(); }
     DockThemeObserver* theme() const { return m_theme.get(); }
     SystemMetricsService* metrics() const { return m_metrics.get(); }
+    // The power supplies the environment gave; null without them.
+    PowerSources* powerSources() const { return m_environment.powerSources.get(); }
     CalendarService* calendar();   // created on first access
     WeatherService* weather();     // created on first access
     LyricsService* lyrics();       // created on first access

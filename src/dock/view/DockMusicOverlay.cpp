@@ -3,6 +3,7 @@
 #include "agents/AgentActivityMusicStatus.h"
 #include "dock/model/DockStore.h"
 #include "music/NowPlayingService.h"
+#include "platform/PowerSources.h"
 #include "dock/view/InlineLyricsView.h"
 #include "widgets/AccessibilityHiding.h"
 #include "widgets/CircularControl.h"
@@ -35,6 +36,11 @@ DockMusicOverlay::DockMusicOverlay(DockStore& store, NowPlayingService* nowPlayi
     m_lyricsOpacity = new QGraphicsOpacityEffect(m_lyricsSlot);
     m_lyricsSlot->setGraphicsEffect(m_lyricsOpacity);
     m_lyricsView = new InlineLyricsView(nowPlaying, store.lyrics(), m_lyricsSlot);
+    // The strip slows down and stops animating in the power-saving mode.
+    if (PowerSources* power = store.powerSources()) {
+        QPointer<PowerSources> source(power);
+        m_lyricsView->setLowPowerReader([source] { return source && source->lowPowerMode(); });
+    }
 
     // Music mode draws on the dark scheme, so the controls take the dark
     // variant of the primary colour.
