@@ -89,26 +89,6 @@ void NowPlayingService::setCommandPending(bool pending)
     emit commandPendingChanged();
 }
 
-void NowPlayingService::command(int command)
-{
-    if (!m_item || m_commandPending)
-        return;
-    switch (command) {
-    case play:
-    case pause:
-    case nextTrack:
-    case previousTrack:
-        break;
-    case toggle:
-        command = m_item->isPlaying() ? pause : play;
-        break;
-    default:
-        return;
-    }
-    m_requestedCommands.append(command);
-    emit commandRequested(command);
-}
-
 // MARK: - Stream run
 
 void NowPlayingService::start()
@@ -209,10 +189,7 @@ void NowPlayingService::stop(bool retainDisplay)
     if (!retainDisplay)
         m_continuity = MediaMetadataContinuity();
     ++m_artworkRevision;
-    m_commandLifetime.cancel(false);
-    setCommandPending(false);
-    m_expectedPlaying.reset();
-    m_expectedSeek.reset();
+    abandonCommand();
     dropRun();
     m_streamLifetime.cancel(false);
     m_lastArtwork.reset();
@@ -231,7 +208,7 @@ void NowPlayingService::finishShutdown()
     m_reconnect.stop();
     dropRun();
     m_streamLifetime.cancel(true);
-    m_commandLifetime.cancel(true);
+    shutDownCommands();
     m_started = false;
     m_shutDown = true;
 }
@@ -385,16 +362,6 @@ std::optional<NowPlayingService::Thumbnail> NowPlayingService::thumbnail(const Q
         return std::nullopt;
     result.palette = decodedImage.palette;
     return result;
-}
-
-void NowPlayingService::finishCommand(const std::optional<QString>& error)
-{
-    if (!m_commandPending && !error)
-        return;
-    m_expectedPlaying.reset();
-    m_expectedSeek.reset();
-    setCommandPending(false);
-    setStatus(error ? *error : (m_item ? connectedText() : playMusicText()));
 }
 
 } // namespace pierlane
