@@ -290,7 +290,7 @@ void NowPlayingService::publishCandidate(const std::optional<PlayingItem>& candi
     if (m_expectedPlaying && candidate && candidate->playing == m_expectedPlaying)
         finishCommand(std::nullopt);
     if (m_expectedSeek && candidate && candidate->elapsedTime
-        && std::abs(*candidate->elapsedTime - *m_expectedSeek) < 3.0)
+        && std::abs(*candidate->elapsedTime - *m_expectedSeek) < seekConfirmationDistance)
         finishCommand(std::nullopt);
     if (!candidate && m_commandPending)
         finishCommand(std::nullopt);

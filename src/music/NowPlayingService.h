@@ -252,6 +252,9 @@ public:
     const std::optional<double>& expectedSeek() const { return m_expectedSeek; }
     // A command's helper run is live.
     bool commandRunning() const { return m_commandRun != nullptr; }
+    // The bounded one-shot "get" read this service's helper runs go through
+    // (cut short when the service quits or goes), for snapshot reads too.
+    const MediaHelperRun::Reader& helperReader() const { return m_commandReads.read; }
 
 signals:
     // A command was taken (the resolved number), before its preflight.

@@ -9,6 +9,7 @@
 
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -87,17 +88,13 @@ TEST(MediaHelperRun, ReadAnswersOnlyACleanShortTimelyReply)
     }
 }
 
-TEST(MediaHelperRun, ReadRefusesARelativePathAndACancelledRegistry)
+TEST(MediaHelperRun, ReadRefusesACancelledRegistry)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString marker = dir.filePath(QStringLiteral("ran"));
     const QString script = helperRunScript(dir, QStringLiteral("helper.sh"), "touch \"$1\"; echo ok");
     ASSERT_FALSE(script.isEmpty());
-
-    // A name relative to the working directory is never run.
-    EXPECT_EQ(MediaHelperRun::read(QStringLiteral("helper.sh"), {marker}, 5), std::nullopt);
-    EXPECT_FALSE(QFile::exists(marker));
 
     auto lifetime = std::make_shared<UtilityProcessLifetime>();
     const MediaHelperRun::Reader read = MediaHelperRun::reader(lifetime);
@@ -163,9 +160,40 @@ TEST(MediaHelperRun, CommandRunReportsItsExitStatus)
         testsupport::spinFor(20);
         EXPECT_EQ(finished.count(), 1);
     }
-    EXPECT_FALSE(MediaCommandProcess::launch(QStringLiteral("send.sh"), {}));
     EXPECT_FALSE(MediaCommandProcess::launch(dir.filePath(QStringLiteral("missing")), {}));
     EXPECT_FALSE(MediaCommandProcess::launch(QString(), {}));
+}
+
+TEST(MediaHelperRun, AHelperNamedRelativeToTheWorkingDirectoryNeverRuns)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString marker = dir.filePath(QStringLiteral("ran"));
+    ASSERT_FALSE(helperRunScript(dir, QStringLiteral("helper.sh"), "touch \"$1\"; echo ok").isEmpty());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& program)> launch; // whether anything started
+    };
+    const Case cases[] = {
+        {"get read", [&](const QString& p) { return MediaHelperRun::read(p, {marker}, 5).has_value(); }},
+        {"command run", [&](const QString& p) { return MediaCommandProcess::launch(p, {marker}) != nullptr; }},
+        {"stream run", [&](const QString& p) { return NowPlayingProcessStream::launch(p, {marker}) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& relative : {QStringLiteral("helper.sh"), QStringLiteral("./helper.sh")}) {
+            EXPECT_FALSE(c.launch(relative)) << relative.toStdString();
+            testsupport::spinFor(20);
+            EXPECT_FALSE(QFile::exists(marker)) << relative.toStdString();
+        }
+        // The same file by its absolute path runs.
+        EXPECT_TRUE(c.launch(dir.filePath(QStringLiteral("helper.sh"))));
+        EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker); }));
+        QFile::remove(marker);
+    }
+    ASSERT_TRUE(QDir::setCurrent(before));
 }
 
 TEST(MediaHelperRun, ServiceEndsAHelperThatOutlivesItsCommand)

@@ -2,6 +2,8 @@
 // under a music player's bus name on a private session bus: its stream shows
 // the player's metadata and follows its playback state, and its send, seek
 // and get runs reach the player.
+#include "music/MediaHelper.h"
+#include "music/MediaHelperRun.h"
 #include "music/MediaStream.h"
 #include "music/MusicSourcePolicy.h"
 
@@ -176,12 +178,25 @@ TEST_F(MediaHelperBusTest, GetPrintsOneItemObject)
     EXPECT_EQ(item->playing, true);
     EXPECT_FALSE(item->artworkData);
 
+    // The service side's snapshot read, through the bounded runner: the
+    // helper inherits this process's environment, so it sees the private bus.
+    testsupport::ScopedEnvironment busAddress("DBUS_SESSION_BUS_ADDRESS", m_bus.address().toUtf8());
+    const QString program = testsupport::buildPath("pierlane");
+    const MediaRemoteSnapshot::Runner bounded = [](const QString& path, const QStringList& words, double timeout) {
+        return MediaHelperRun::read(path, words, timeout);
+    };
+    const std::optional<PlayingItem> snapshot = MediaRemoteSnapshot::read(program, bounded);
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->title, QStringLiteral("Tone Test"));
+    EXPECT_FALSE(snapshot->artworkData);
+
     // Without a player there is no answer.
     m_player.stop();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !m_bus.nameHasOwner(playerName()); }));
     const auto [emptyStatus, emptyOutput] = runHelper({QStringLiteral("get"), QStringLiteral("--no-artwork")});
     EXPECT_NE(emptyStatus, 0);
     EXPECT_TRUE(emptyOutput.isEmpty());
+    EXPECT_FALSE(MediaRemoteSnapshot::read(program, bounded));
 }
 
 TEST_F(MediaHelperBusTest, ArtworkIsReadOnlyFromARegularLocalFile)
