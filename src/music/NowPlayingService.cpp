@@ -95,26 +95,6 @@ void NowPlayingService::setCommandPending(bool pending)
     emit commandPendingChanged();
 }
 
-void NowPlayingService::command(int command)
-{
-    if (!m_item || m_commandPending)
-        return;
-    switch (command) {
-    case play:
-    case pause:
-    case nextTrack:
-    case previousTrack:
-        break;
-    case toggle:
-        command = m_item->isPlaying() ? pause : play;
-        break;
-    default:
-        return;
-    }
-    m_requestedCommands.append(command);
-    emit commandRequested(command);
-}
-
 // MARK: - Stream run
 
 void NowPlayingService::start()
@@ -236,10 +216,7 @@ void NowPlayingService::stop(bool retainDisplay)
     cancelTask(m_browserRetry);
     m_latestCandidate.reset();
     ++m_artworkRevision;
-    m_commandLifetime.cancel(false);
-    setCommandPending(false);
-    m_expectedPlaying.reset();
-    m_expectedSeek.reset();
+    abandonCommand();
     dropRun();
     m_streamLifetime.cancel(false);
     m_lastArtwork.reset();
@@ -259,7 +236,7 @@ void NowPlayingService::finishShutdown()
     m_reconnect.stop();
     dropRun();
     m_streamLifetime.cancel(true);
-    m_commandLifetime.cancel(true);
+    shutDownCommands();
     m_started = false;
     m_shutDown = true;
 }
@@ -459,7 +436,7 @@ void NowPlayingService::publishCandidate(const std::optional<PlayingItem>& candi
     if (m_expectedPlaying && candidate && candidate->playing == m_expectedPlaying)
         finishCommand(std::nullopt);
     if (m_expectedSeek && candidate && candidate->elapsedTime
-        && std::abs(*candidate->elapsedTime - *m_expectedSeek) < 3.0)
+        && std::abs(*candidate->elapsedTime - *m_expectedSeek) < seekConfirmationDistance)
         finishCommand(std::nullopt);
     if (!candidate && m_commandPending)
         finishCommand(std::nullopt);
@@ -531,16 +508,6 @@ std::optional<NowPlayingService::Thumbnail> NowPlayingService::thumbnail(const Q
         return std::nullopt;
     result.palette = decodedImage.palette;
     return result;
-}
-
-void NowPlayingService::finishCommand(const std::optional<QString>& error)
-{
-    if (!m_commandPending && !error)
-        return;
-    m_expectedPlaying.reset();
-    m_expectedSeek.reset();
-    setCommandPending(false);
-    setStatus(error ? *error : (m_item ? connectedText() : playMusicText()));
 }
 
 } // namespace pierlane

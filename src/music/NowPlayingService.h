@@ -2,6 +2,7 @@
 
 #include "music/AlbumPalette.h"
 #include "music/BrowserMusicCheck.h"
+#include "music/MediaHelperRun.h"
 #include "music/MediaMetadataContinuity.h"
 #include "music/MediaProcessLifetime.h"
 #include "music/MediaStream.h"
@@ -96,15 +97,6 @@ public:
     bool commandPending() const { return m_commandPending; }
     void setCommandPending(bool pending);
 
-    // Asks the player to play, pause, toggle or change track. Nothing
-    // happens without an item or while a command is pending; a toggle is
-    // resolved against the item's playing state. Until commands reach the
-    // helper the resolved request is only recorded: nothing is sent, and
-    // neither the item nor the status pretends that it was.
-    void command(int command);
-    // The resolved commands accepted so far, oldest first.
-    const QList<int>& requestedCommands() const { return m_requestedCommands; }
-
     // Launches the helper's stream unless it already runs.
     void start();
     // Ends the run and all pending work; without retainDisplay the item,
@@ -186,8 +178,6 @@ signals:
     void statusChanged();
     void artworkChanged();
     void commandPendingChanged();
-    // A command was accepted (the resolved number).
-    void commandRequested(int command);
 
 private:
     void receiveChunk(const QByteArray& chunk, const QUuid& token);
@@ -200,7 +190,6 @@ private:
     void publishArtwork(const std::optional<PlayingItem>& candidate, const QUuid& token);
     void artworkDecoded(const std::optional<Thumbnail>& result, const QString& artworkData, const QUuid& token,
                         quint64 revision);
-    void finishCommand(const std::optional<QString>& error);
     void dropRun();
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
 
@@ -214,7 +203,6 @@ private:
     QString m_status = nothingPlayingText();
     QImage m_artwork;
     bool m_commandPending = false;
-    QList<int> m_requestedCommands;
     bool m_shutDown = false;
     bool m_started = false;
     int m_startCount = 0;
@@ -309,6 +297,118 @@ private:
     // Covers are decoded here; destroyed first, so no decode outlives the
     // service it reports to.
     QThreadPool m_artworkPool;
+
+    // MARK: Transport commands (NowPlayingCommands.cpp)
+public:
+    // Status texts of commands.
+    static QString resumingText() { return QStringLiteral("Resuming…"); }
+    static QString pausingText() { return QStringLiteral("Pausing…"); }
+    static QString changingTrackText() { return QStringLiteral("Changing track…"); }
+    static QString seekingText() { return QStringLiteral("Seeking…"); }
+    static QString sourceChangedText()
+    {
+        return QStringLiteral("The music source changed. Reconnect before trying again.");
+    }
+    static QString commandFailedText() { return QStringLiteral("Playback command failed"); }
+    static QString commandRefusedText() { return QStringLiteral("Player did not accept the command"); }
+    static QString commandUnconfirmedText()
+    {
+        return QStringLiteral("Player did not confirm the change. Try its own controls.");
+    }
+
+    // How long a sent command waits for the stream to show its effect.
+    static constexpr std::chrono::milliseconds commandConfirmationWindow{3000};
+    // A reported position closer than this (seconds) to a seek's target
+    // confirms it.
+    static constexpr double seekConfirmationDistance = 3.0;
+    // Tracks this long (seconds) or longer are not seeked.
+    static constexpr double seekDurationLimit = 1'000'000'000;
+
+    // Runs `action` on this thread after `delay` (a monotonic wait).
+    using CommandScheduler = std::function<void(std::chrono::milliseconds delay, std::function<void()> action)>;
+
+    // The helper runs of commands: the blocking preflight read (run off the
+    // main thread) and the launch of a "send"/"seek" run. The program's own
+    // bounded runs unless set.
+    void setCommandRuns(MediaHelperRun::Reader read, MediaCommandLauncher launch);
+    // The wait of the confirmation time-out; a single-shot timer unless set.
+    void setCommandScheduler(CommandScheduler scheduler);
+    // The tab check the preflight asks about a browser source;
+    // BrowserMusicVerifier::check unless set.
+    void setPreflightBrowserCheck(BrowserMusicVerify check);
+
+    // Asks the player to play (0), pause (1), toggle (2, resolved against the
+    // item's playing state), skip (4, 5) or anything else the helper knows.
+    // Ignored without an item, while a command, a bridged gap or a held
+    // browser change is pending. Otherwise the status says what happens, a
+    // preflight read checks that the player still plays the same track, the
+    // helper sends the command and the stream must confirm it in time.
+    void command(int command);
+    // Moves the track to `fraction` (clamped to 0…1) of its duration; ignored
+    // while pending, without an item or a duration.
+    void seekTo(double fraction);
+    // Moves the track to `time` seconds (a lyric line's start); ignored when
+    // the time is outside the track.
+    void seekToLyric(double time);
+    // `time` as a fraction of `duration`; none unless both are finite, time
+    // is at least 0, duration above 0 and time before the end.
+    static std::optional<double> lyricSeekFraction(double time, double duration);
+    // The position in whole microseconds for `fraction` (clamped to 0…1) of
+    // `duration`, rounded half away from zero; none for a fraction or
+    // duration that is not finite, a duration not above 0 or one of
+    // seekDurationLimit seconds or more.
+    static std::optional<qint64> seekPosition(double fraction, double duration);
+
+    // The resolved command numbers taken so far (past the refusals), oldest
+    // first; whether they reached the player shows in `status`.
+    const QList<int>& requestedCommands() const { return m_requestedCommands; }
+    // Renewed whenever a command starts or finishes.
+    const QUuid& commandRevision() const { return m_commandRevision; }
+    // What the stream must show to confirm the command under way.
+    const std::optional<bool>& expectedPlaying() const { return m_expectedPlaying; }
+    const std::optional<double>& expectedSeek() const { return m_expectedSeek; }
+    // A command's helper run is live.
+    bool commandRunning() const { return m_commandRun != nullptr; }
+    // The bounded one-shot "get" read this service's helper runs go through
+    // (cut short when the service quits or goes), for snapshot reads too.
+    const MediaHelperRun::Reader& helperReader() const { return m_commandReads.read; }
+
+signals:
+    // A command was taken (the resolved number), before its preflight.
+    void commandRequested(int command);
+
+private:
+    void perform(const QStringList& words, const QString& status, std::optional<bool> playing,
+                 std::optional<double> seek);
+    void preflightDone(bool matched, const PlayingItem& expected, const QString& program, const QUuid& generation,
+                       const QUuid& revision, const QStringList& words, std::optional<bool> playing,
+                       std::optional<double> seek);
+    void send(const QStringList& words, const QString& program);
+    void commandRunFinished(const MediaCommandRun* run, int status);
+    void finishCommand(const std::optional<QString>& error);
+    // Stop: ends a command without a message and leaves the status alone.
+    void abandonCommand();
+    // Quit: kills the command's helper and every preflight read at once.
+    void shutDownCommands();
+    void dropCommandRun();
+
+    QList<int> m_requestedCommands;
+    QUuid m_commandRevision = QUuid::createUuid();
+    std::unique_ptr<MediaCommandRun> m_commandRun;
+    MediaCommandLauncher m_commandLauncher = &MediaCommandProcess::launch;
+    CommandScheduler m_commandScheduler;
+    BrowserMusicVerify m_preflightBrowserCheck;
+    // The preflight reads run here, one at a time, and are cancelled through
+    // the registry when the service quits or goes; declared last, so it is
+    // drained first.
+    struct CommandReads {
+        CommandReads();
+        ~CommandReads();
+        std::shared_ptr<UtilityProcessLifetime> lifetime;
+        MediaHelperRun::Reader read;
+        QThreadPool pool;
+    };
+    CommandReads m_commandReads;
 };
 
 } // namespace pierlane

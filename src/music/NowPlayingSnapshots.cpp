@@ -7,14 +7,11 @@
 
 #include "music/MediaHelper.h"
 #include "music/MusicSourcePolicy.h"
-#include "platform/ChildProcess.h"
 #include "platform/Workspace.h"
 
-#include <QDeadlineTimer>
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace pierlane {
 
@@ -42,45 +39,6 @@ bool nowPlayingHasText(const std::optional<QString>& text)
 bool nowPlayingStillPlaying(const PlayingItem& item)
 {
     return item.playing != false && (!item.playbackRate || *item.playbackRate != 0);
-}
-
-// Runs the helper once under its deadline: the standard output when it
-// exited with status 0 in time and wrote less than the reply limit, nothing
-// otherwise. The child's process group is killed on every way out.
-std::optional<QByteArray> nowPlayingRunHelperOnce(const QString& program, const QStringList& arguments, double timeout)
-{
-    std::unique_ptr<ChildProcess> child = ChildProcess::start(program, arguments);
-    if (!child)
-        return std::nullopt;
-    QDeadlineTimer deadline(qint64(timeout * 1000));
-    QByteArray output;
-    bool ended = false;
-    while (!deadline.hasExpired()) {
-        const int wait = int(std::clamp<qint64>(deadline.remainingTime(), 1, 100));
-        const QByteArray chunk = child->readOutput(wait, MediaHelper::replyLimit - output.size());
-        output += chunk;
-        if (output.size() >= MediaHelper::replyLimit)
-            break;
-        if (chunk.isEmpty() && !child->isRunning()) {
-            // Whatever it wrote before it ended is in the pipe by now.
-            for (QByteArray rest = child->readOutput(0, MediaHelper::replyLimit - output.size()); !rest.isEmpty();
-                 rest = child->readOutput(0, MediaHelper::replyLimit - output.size())) {
-                output += rest;
-                if (output.size() >= MediaHelper::replyLimit)
-                    break;
-            }
-            ended = true;
-            break;
-        }
-    }
-    std::optional<int> status;
-    // The child may be seen gone a moment before its status is recorded.
-    while (ended && !(status = child->exitStatus()) && !deadline.hasExpired())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    child->killGroupAndReap(0);
-    if (!ended || status != 0 || output.size() >= MediaHelper::replyLimit)
-        return std::nullopt;
-    return output;
 }
 
 } // namespace
@@ -190,11 +148,11 @@ NowPlayingService::MetadataReader NowPlayingService::snapshotReader()
     const QString helper = m_locator ? m_locator() : QString();
     if (helper.isEmpty())
         return {};
-    return [this, helper](SnapshotReply reply) {
+    return [this, helper, read = m_commandReads.read](SnapshotReply reply) {
         // The read blocks up to its time-out: it runs on the pool, which is
         // drained before this object goes.
-        m_browserPool.start([this, helper, reply = std::move(reply)] {
-            const std::optional<PlayingItem> snapshot = MediaRemoteSnapshot::read(helper, &nowPlayingRunHelperOnce);
+        m_browserPool.start([this, helper, read, reply = std::move(reply)] {
+            const std::optional<PlayingItem> snapshot = MediaRemoteSnapshot::read(helper, read);
             QMetaObject::invokeMethod(
                 this, [reply, snapshot] { reply(snapshot); }, Qt::QueuedConnection);
         });

@@ -2,6 +2,8 @@
 
 #include "platform/ChildProcess.h"
 
+#include <QDir>
+
 namespace pierlane {
 
 namespace {
@@ -15,7 +17,9 @@ constexpr int nowPlayingReadWaitMs = 50;
 std::unique_ptr<NowPlayingStreamRun> NowPlayingProcessStream::launch(const QString& program,
                                                                      const QStringList& arguments)
 {
-    if (program.isEmpty())
+    // Only the helper's own absolute path: a relative one would be looked up
+    // in whatever the working directory happens to be.
+    if (program.isEmpty() || !QDir::isAbsolutePath(program))
         return nullptr;
     std::unique_ptr<ChildProcess> child = ChildProcess::start(program, arguments);
     if (!child)

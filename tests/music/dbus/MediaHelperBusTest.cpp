@@ -1,11 +1,13 @@
-// The media helper mode of the real program against an MPRIS player (a
-// python3-dbus script under a music player's bus name) on a private session
-// bus: its stream shows the player's metadata and follows its playback
-// state, and its send, seek and get runs reach the player.
+// The media helper mode of the real program against the MPRIS test player
+// under a music player's bus name on a private session bus: its stream shows
+// the player's metadata and follows its playback state, and its send, seek
+// and get runs reach the player.
+#include "music/MediaHelper.h"
+#include "music/MediaHelperRun.h"
 #include "music/MediaStream.h"
 #include "music/MusicSourcePolicy.h"
 
-#include "app/dbus/PrivateSessionBus.h"
+#include "music/dbus/MprisTestPlayer.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -20,164 +22,25 @@ using namespace pierlane;
 
 namespace {
 
-const char* const busPlayerScript = R"PY(
-import sys
-import dbus
-import dbus.service
-from dbus.mainloop.glib import DBusGMainLoop
-from gi.repository import GLib
-
-DBusGMainLoop(set_as_default=True)
-LOG, NAME = sys.argv[1], sys.argv[2]
-PLAYER = 'org.mpris.MediaPlayer2.Player'
-ROOT = 'org.mpris.MediaPlayer2'
-PROPS = 'org.freedesktop.DBus.Properties'
-
-
-def log(text):
-    with open(LOG, 'a') as f:
-        f.write(text + '\n')
-
-
-class Player(dbus.service.Object):
-    def __init__(self, bus):
-        super().__init__(bus, '/org/mpris/MediaPlayer2')
-        self.status = 'Playing'
-        self.position = 5000000
-        self.meta = dbus.Dictionary({
-            'mpris:trackid': dbus.ObjectPath('/org/pierlane/track/1'),
-            'mpris:length': dbus.Int64(180000000),
-            'xesam:title': 'Tone Test',
-            'xesam:artist': dbus.Array(['Test Band', 'Guest'], signature='s'),
-            'xesam:album': 'Fixtures',
-        }, signature='sv')
-
-    def player_props(self):
-        return dbus.Dictionary({
-            'PlaybackStatus': self.status, 'Rate': dbus.Double(1.0), 'Metadata': self.meta,
-            'Position': dbus.Int64(self.position), 'CanPlay': True, 'CanPause': True, 'CanSeek': True,
-            'CanGoNext': True, 'CanGoPrevious': True, 'CanControl': True,
-        }, signature='sv')
-
-    def root_props(self):
-        return dbus.Dictionary({'Identity': 'Fixture Player', 'DesktopEntry': 'spotify', 'CanQuit': False,
-                                'CanRaise': False, 'HasTrackList': False}, signature='sv')
-
-    @dbus.service.method(PROPS, in_signature='ss', out_signature='v')
-    def Get(self, iface, prop):
-        return (self.player_props() if iface == PLAYER else self.root_props())[prop]
-
-    @dbus.service.method(PROPS, in_signature='s', out_signature='a{sv}')
-    def GetAll(self, iface):
-        if iface == PLAYER:
-            return self.player_props()
-        if iface == ROOT:
-            return self.root_props()
-        return dbus.Dictionary({}, signature='sv')
-
-    @dbus.service.signal(PROPS, signature='sa{sv}as')
-    def PropertiesChanged(self, iface, changed, invalidated):
-        pass
-
-    @dbus.service.signal(PLAYER, signature='x')
-    def Seeked(self, position):
-        pass
-
-    def set_status(self, status):
-        self.status = status
-        self.PropertiesChanged(PLAYER, dbus.Dictionary({'PlaybackStatus': status}, signature='sv'),
-                               dbus.Array([], signature='s'))
-
-    @dbus.service.method('org.pierlane.Fixture', in_signature='s')
-    def SetArt(self, url):
-        self.meta['mpris:artUrl'] = url
-        self.PropertiesChanged(PLAYER, dbus.Dictionary({'Metadata': self.meta}, signature='sv'),
-                               dbus.Array([], signature='s'))
-
-    @dbus.service.method(PLAYER)
-    def Play(self):
-        log('Play')
-        self.set_status('Playing')
-
-    @dbus.service.method(PLAYER)
-    def Pause(self):
-        log('Pause')
-        self.set_status('Paused')
-
-    @dbus.service.method(PLAYER)
-    def PlayPause(self):
-        log('PlayPause')
-        self.set_status('Paused' if self.status == 'Playing' else 'Playing')
-
-    @dbus.service.method(PLAYER)
-    def Next(self):
-        log('Next')
-
-    @dbus.service.method(PLAYER)
-    def Previous(self):
-        log('Previous')
-
-    @dbus.service.method(PLAYER, in_signature='ox')
-    def SetPosition(self, track, position):
-        log('SetPosition %s %d' % (track, position))
-        self.position = int(position)
-        self.Seeked(dbus.Int64(self.position))
-
-    @dbus.service.method(PLAYER, in_signature='x')
-    def Seek(self, offset):
-        log('Seek %d' % offset)
-        self.position += int(offset)
-        self.Seeked(dbus.Int64(self.position))
-
-
-bus = dbus.SessionBus()
-player = Player(bus)
-name = dbus.service.BusName(NAME, bus)
-log('ready')
-GLib.MainLoop().run()
-)PY";
-
 class MediaHelperBusTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_FALSE(m_bus.address().isEmpty());
-        m_log = m_dir.filePath(QStringLiteral("player.log"));
-        const QString script = m_dir.filePath(QStringLiteral("player.py"));
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(busPlayerScript);
-        file.close();
-        m_player.setProcessEnvironment(environment());
-        m_player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // The system's interpreter, which has the D-Bus bindings.
-        m_player.start(QStringLiteral("/usr/bin/python3"), {script, m_log, playerName()});
-        ASSERT_TRUE(m_player.waitForStarted(10000));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return m_bus.nameHasOwner(playerName()); }, 15000));
+        // A music player's bus name from the source rules, so the item is music.
+        ASSERT_TRUE(m_player.start({}));
     }
 
     void TearDown() override
     {
         testsupport::PrivateSessionBus::stop(m_helper);
-        testsupport::PrivateSessionBus::stop(m_player);
+        m_player.stop();
     }
 
-    static QString playerName()
-    {
-        // A music player's bus name from the source rules, so the item is music.
-        return QStringLiteral("org.mpris.MediaPlayer2.spotify");
-    }
+    QString playerName() const { return m_player.busName(); }
 
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.remove(QStringLiteral("PYTHONPATH"));
-        env.remove(QStringLiteral("PYTHONHOME"));
-        return env;
-    }
+    QProcessEnvironment environment() const { return testsupport::MprisTestPlayer::environment(m_bus.address()); }
 
     // One run of the helper to its end: exit status and standard output.
     std::pair<int, QByteArray> runHelper(const QStringList& words) const
@@ -223,18 +86,11 @@ protected:
             timeoutMs);
     }
 
-    QStringList playerLog() const
-    {
-        QFile file(m_log);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    QStringList playerLog() const { return m_player.calls(); }
 
     QTemporaryDir m_dir;
     testsupport::PrivateSessionBus m_bus;
-    QString m_log;
-    QProcess m_player;
+    testsupport::MprisTestPlayer m_player{m_bus};
     QProcess m_helper;
     MediaStreamFraming m_framing;
     MediaStreamState m_state;
@@ -284,7 +140,7 @@ TEST_F(MediaHelperBusTest, StreamShowsThePlayerAndFollowsItsState)
     EXPECT_TRUE(playerLog().contains(QStringLiteral("SetPosition /org/pierlane/track/1 42000000")));
 
     // The player leaving ends what plays.
-    testsupport::PrivateSessionBus::stop(m_player);
+    m_player.stop();
     ASSERT_TRUE(streamShows([](const auto& next) { return !next.has_value(); }));
 }
 
@@ -322,12 +178,25 @@ TEST_F(MediaHelperBusTest, GetPrintsOneItemObject)
     EXPECT_EQ(item->playing, true);
     EXPECT_FALSE(item->artworkData);
 
+    // The service side's snapshot read, through the bounded runner: the
+    // helper inherits this process's environment, so it sees the private bus.
+    testsupport::ScopedEnvironment busAddress("DBUS_SESSION_BUS_ADDRESS", m_bus.address().toUtf8());
+    const QString program = testsupport::buildPath("pierlane");
+    const MediaRemoteSnapshot::Runner bounded = [](const QString& path, const QStringList& words, double timeout) {
+        return MediaHelperRun::read(path, words, timeout);
+    };
+    const std::optional<PlayingItem> snapshot = MediaRemoteSnapshot::read(program, bounded);
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->title, QStringLiteral("Tone Test"));
+    EXPECT_FALSE(snapshot->artworkData);
+
     // Without a player there is no answer.
-    testsupport::PrivateSessionBus::stop(m_player);
+    m_player.stop();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !m_bus.nameHasOwner(playerName()); }));
     const auto [emptyStatus, emptyOutput] = runHelper({QStringLiteral("get"), QStringLiteral("--no-artwork")});
     EXPECT_NE(emptyStatus, 0);
     EXPECT_TRUE(emptyOutput.isEmpty());
+    EXPECT_FALSE(MediaRemoteSnapshot::read(program, bounded));
 }
 
 TEST_F(MediaHelperBusTest, ArtworkIsReadOnlyFromARegularLocalFile)

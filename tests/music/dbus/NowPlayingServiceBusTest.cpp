@@ -1,125 +1,132 @@
-// The now-playing service with the real program as its helper, against an
-// MPRIS player (a python3-dbus script under a music player's bus name) on a
-// private session bus: the player's track reaches the published item.
+// The now-playing service with the real program as its helper, against the
+// MPRIS test player on a private session bus: the player's track reaches the
+// published item, and the service's commands (each a preflight "get" and a
+// "send" or "seek" run of the helper) reach the player and are confirmed by
+// the stream, or reported unconfirmed when the player ignores them.
 #include "music/NowPlayingService.h"
 
-#include "app/dbus/PrivateSessionBus.h"
+#include "music/dbus/MprisTestPlayer.h"
 #include "support/TestEnvironment.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace pierlane;
 
 namespace {
 
-const char* const nowPlayingBusPlayerScript = R"PY(
-import sys
-import dbus
-import dbus.service
-from dbus.mainloop.glib import DBusGMainLoop
-from gi.repository import GLib
+class NowPlayingServiceBusTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(m_bus.address().isEmpty()); }
 
-DBusGMainLoop(set_as_default=True)
-NAME = sys.argv[1]
-PLAYER = 'org.mpris.MediaPlayer2.Player'
-ROOT = 'org.mpris.MediaPlayer2'
-PROPS = 'org.freedesktop.DBus.Properties'
+    void TearDown() override
+    {
+        if (m_service)
+            m_service->finishShutdown();
+        m_service.reset();
+        m_player.stop();
+    }
 
+    // The service with this build's program as its helper; the helper runs
+    // inherit this process's environment, so they see the private bus.
+    NowPlayingService& startService()
+    {
+        const QString program = testsupport::buildPath("pierlane");
+        m_service = std::make_unique<NowPlayingService>([program] { return program; },
+                                                        &NowPlayingProcessStream::launch);
+        m_service->start();
+        return *m_service;
+    }
 
-class Player(dbus.service.Object):
-    def __init__(self, bus):
-        super().__init__(bus, '/org/mpris/MediaPlayer2')
-        self.meta = dbus.Dictionary({
-            'mpris:trackid': dbus.ObjectPath('/org/pierlane/track/7'),
-            'mpris:length': dbus.Int64(200000000),
-            'xesam:title': 'Harbour Lights',
-            'xesam:artist': dbus.Array(['Quay Ensemble'], signature='s'),
-            'xesam:album': 'Tides',
-        }, signature='sv')
+    bool settled() const
+    {
+        return testsupport::waitUntil([&] { return !m_service->commandPending(); }, 20000);
+    }
 
-    def player_props(self):
-        return dbus.Dictionary({
-            'PlaybackStatus': 'Playing', 'Rate': dbus.Double(1.0), 'Metadata': self.meta,
-            'Position': dbus.Int64(1000000), 'CanPlay': True, 'CanPause': True, 'CanSeek': True,
-            'CanGoNext': True, 'CanGoPrevious': True, 'CanControl': True,
-        }, signature='sv')
-
-    def root_props(self):
-        return dbus.Dictionary({'Identity': 'Fixture Player', 'DesktopEntry': 'spotify', 'CanQuit': False,
-                                'CanRaise': False, 'HasTrackList': False}, signature='sv')
-
-    @dbus.service.method(PROPS, in_signature='ss', out_signature='v')
-    def Get(self, iface, prop):
-        return (self.player_props() if iface == PLAYER else self.root_props())[prop]
-
-    @dbus.service.method(PROPS, in_signature='s', out_signature='a{sv}')
-    def GetAll(self, iface):
-        if iface == PLAYER:
-            return self.player_props()
-        if iface == ROOT:
-            return self.root_props()
-        return dbus.Dictionary({}, signature='sv')
-
-    @dbus.service.signal(PROPS, signature='sa{sv}as')
-    def PropertiesChanged(self, iface, changed, invalidated):
-        pass
-
-    @dbus.service.signal(PLAYER, signature='x')
-    def Seeked(self, position):
-        pass
-
-
-bus = dbus.SessionBus()
-player = Player(bus)
-name = dbus.service.BusName(NAME, bus)
-GLib.MainLoop().run()
-)PY";
+    testsupport::PrivateSessionBus m_bus;
+    testsupport::MprisTestPlayer m_player{m_bus};
+    testsupport::ScopedEnvironment m_busAddress{"DBUS_SESSION_BUS_ADDRESS", m_bus.address().toUtf8()};
+    testsupport::ScopedEnvironment m_platform{"QT_QPA_PLATFORM", QByteArray("offscreen")};
+    std::unique_ptr<NowPlayingService> m_service;
+};
 
 } // namespace
 
-TEST(NowPlayingServiceBus, RealHelperPublishesThePlayersTrack)
+TEST_F(NowPlayingServiceBusTest, RealHelperPublishesThePlayersTrack)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    testsupport::PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().isEmpty());
-    const QString playerName = QStringLiteral("org.mpris.MediaPlayer2.spotify");
-    const QString script = dir.filePath(QStringLiteral("player.py"));
-    QFile file(script);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(nowPlayingBusPlayerScript);
-    file.close();
+    testsupport::MprisTestPlayer::Options options;
+    options.title = QStringLiteral("Harbour Lights");
+    options.artists = {QStringLiteral("Quay Ensemble")};
+    options.album = QStringLiteral("Tides");
+    ASSERT_TRUE(m_player.start(options));
+    NowPlayingService& service = startService();
+    ASSERT_TRUE(service.isStreaming());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return service.item().has_value(); }, 20000))
+        << service.status().toStdString();
+    EXPECT_EQ(service.item()->title, QStringLiteral("Harbour Lights"));
+    EXPECT_EQ(service.item()->album, QStringLiteral("Tides"));
+    EXPECT_EQ(service.status(), "Connected to music");
+    service.finishShutdown();
+    EXPECT_FALSE(service.isStreaming());
+}
 
-    QProcess player;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-    env.remove(QStringLiteral("PYTHONPATH"));
-    env.remove(QStringLiteral("PYTHONHOME"));
-    player.setProcessEnvironment(env);
-    player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    player.start(QStringLiteral("/usr/bin/python3"), {script, playerName});
-    ASSERT_TRUE(player.waitForStarted(10000));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return bus.nameHasOwner(playerName); }, 15000));
+TEST_F(NowPlayingServiceBusTest, CommandsReachTheMusicPlayerAndAreConfirmed)
+{
+    // Another music player than the helper tests' own, named by its desktop
+    // entry.
+    testsupport::MprisTestPlayer::Options options;
+    options.busName = QStringLiteral("org.mpris.MediaPlayer2.rhythmbox");
+    options.desktopEntry = QStringLiteral("org.gnome.Rhythmbox3");
+    options.lengthMicroseconds = 200'000'000;
+    ASSERT_TRUE(m_player.start(options));
+    NowPlayingService& service = startService();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return service.item() && service.item()->playing == true; }, 20000))
+        << service.status().toStdString();
+    EXPECT_EQ(service.item()->bundleIdentifier, QStringLiteral("org.gnome.Rhythmbox3.desktop"));
 
-    {
-        // The helper inherits this process's environment: the private bus.
-        testsupport::ScopedEnvironment busAddress("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
-        testsupport::ScopedEnvironment platform("QT_QPA_PLATFORM", QByteArray("offscreen"));
-        const QString program = testsupport::buildPath("pierlane");
-        NowPlayingService service([program] { return program; }, &NowPlayingProcessStream::launch);
-        service.start();
-        ASSERT_TRUE(service.isStreaming());
-        ASSERT_TRUE(testsupport::waitUntil([&] { return service.item().has_value(); }, 20000))
-            << service.status().toStdString();
-        EXPECT_EQ(service.item()->title, QStringLiteral("Harbour Lights"));
-        EXPECT_EQ(service.item()->album, QStringLiteral("Tides"));
-        EXPECT_EQ(service.status(), "Connected to music");
-        service.finishShutdown();
-        EXPECT_FALSE(service.isStreaming());
-    }
-    testsupport::PrivateSessionBus::stop(player);
+    service.command(NowPlayingService::toggle);
+    EXPECT_EQ(service.status(), QStringLiteral("Pausing…"));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(service.status(), QStringLiteral("Connected to music"));
+    EXPECT_EQ(service.item()->playing, false);
+    EXPECT_TRUE(m_player.calls().contains(QStringLiteral("Pause")));
+
+    service.command(NowPlayingService::toggle);
+    EXPECT_EQ(service.status(), QStringLiteral("Resuming…"));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(service.status(), QStringLiteral("Connected to music"));
+    EXPECT_EQ(service.item()->playing, true);
+    EXPECT_TRUE(m_player.calls().contains(QStringLiteral("Play")));
+
+    service.seekTo(0.5);
+    EXPECT_EQ(service.status(), QStringLiteral("Seeking…"));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(service.status(), QStringLiteral("Connected to music"));
+    EXPECT_TRUE(m_player.calls().contains(QStringLiteral("SetPosition /org/pierlane/track/1 100000000")));
+    ASSERT_TRUE(service.item()->elapsedTime);
+    EXPECT_GE(*service.item()->elapsedTime, 100.0);
+
+    service.command(NowPlayingService::nextTrack);
+    EXPECT_EQ(service.status(), QStringLiteral("Changing track…"));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(service.status(), QStringLiteral("Connected to music"));
+    EXPECT_TRUE(m_player.calls().contains(QStringLiteral("Next")));
+}
+
+TEST_F(NowPlayingServiceBusTest, APlayerThatIgnoresPauseLeavesTheCommandUnconfirmed)
+{
+    testsupport::MprisTestPlayer::Options options;
+    options.ignoresPause = true;
+    ASSERT_TRUE(m_player.start(options));
+    NowPlayingService& service = startService();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return service.item() && service.item()->playing == true; }, 20000))
+        << service.status().toStdString();
+
+    service.command(NowPlayingService::pause);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(service.status(), QStringLiteral("Player did not confirm the change. Try its own controls."));
+    EXPECT_TRUE(m_player.calls().contains(QStringLiteral("Pause")));
+    EXPECT_EQ(service.item()->playing, true);
+    EXPECT_FALSE(service.commandRunning());
 }
