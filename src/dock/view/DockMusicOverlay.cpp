@@ -36,6 +36,14 @@ DockMusicOverlay::DockMusicOverlay(DockStore& store, NowPlayingService* nowPlayi
     m_lyricsOpacity = new QGraphicsOpacityEffect(m_lyricsSlot);
     m_lyricsSlot->setGraphicsEffect(m_lyricsOpacity);
     m_lyricsView = new InlineLyricsView(nowPlaying, store.lyrics(), m_lyricsSlot);
+    // A tap on a timed line moves the player to that line.
+    if (nowPlaying) {
+        QPointer<NowPlayingService> media(nowPlaying);
+        m_lyricsView->setLyricSeek([media](double time) {
+            if (media)
+                media->seekToLyric(time);
+        });
+    }
     // The strip slows down and stops animating in the power-saving mode.
     if (PowerSources* power = store.powerSources()) {
         QPointer<PowerSources> source(power);
