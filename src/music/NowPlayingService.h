@@ -101,6 +101,13 @@ public:
     // The resolved commands accepted so far, oldest first.
     const QList<int>& requestedCommands() const { return m_requestedCommands; }
 
+    // ---- Seeking (stand-in until seeks reach the helper) ----
+    // Asks the player to move to `fraction` (0…1) of the item. Seeks do not
+    // reach the player yet: the request is dropped, and neither the item nor
+    // the status pretends that it moved.
+    void seek(double fraction) { Q_UNUSED(fraction); }
+    // ---- end of seeking stand-in ----
+
     // Launches the helper's stream unless it already runs.
     void start();
     // Ends the run and all pending work; without retainDisplay the item,
