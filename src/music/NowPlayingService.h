@@ -105,7 +105,7 @@ public:
     // Asks the player to move to `fraction` (0…1) of the item. Seeks do not
     // reach the player yet: the request is dropped, and neither the item nor
     // the status pretends that it moved.
-    void seek(double fraction) { Q_UNUSED(fraction); }
+    void seekTo(double fraction) { Q_UNUSED(fraction); }
     // ---- end of seeking stand-in ----
 
     // Launches the helper's stream unless it already runs.

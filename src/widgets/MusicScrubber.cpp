@@ -230,7 +230,7 @@ void MusicScrubber::seek(double fraction)
     if (!m_service)
         return;
     emit seekRequested(fraction);
-    m_service->seek(fraction);
+    m_service->seekTo(fraction);
 }
 
 void MusicScrubber::dragChanged(double x)
