@@ -7,6 +7,7 @@
 #include "settings/BehaviorSettings.h"
 #include "settings/ConnectionSettings.h"
 #include "settings/DockSettingsPageContent.h"
+#include "settings/MusicSettings.h"
 #include "widgets/SettingsSection.h"
 #include "widgets/SettingsStyle.h"
 #include "widgets/WidgetLibrary.h"
@@ -52,6 +53,9 @@ SettingsPageContent::SettingsPageContent(DockStore& store, SettingsPage page, st
         m_view = scroll;
         break;
     }
+    case SettingsPage::music:
+        m_view = new MusicSettings(store, store.nowPlaying(), defaults, this);
+        break;
     case SettingsPage::companion:
     case SettingsPage::notchLayout:
     case SettingsPage::notchInteractions:

@@ -241,12 +241,8 @@ void LiveMediaWidget::setEnvironment(const WidgetEnvironment& environment)
     m_environment = environment;
     if (m_transport)
         m_transport->setEnvironment(environment);
-    const bool hadScrubber = m_scrubber != nullptr;
-    if (hadScrubber && m_scrubber->widgetLive() != environment.widgetLive) {
-        delete m_scrubber;
-        m_scrubber = nullptr;
-        rebuild();
-    }
+    if (m_scrubber)
+        m_scrubber->setEnvironment(environment);
     update();
 }
 
@@ -278,7 +274,8 @@ void LiveMediaWidget::rebuild()
         m_scrubber = nullptr;
     }
     if (next.scrubber && !m_scrubber) {
-        m_scrubber = new MusicScrubber(m_service, next.scrubberTimes, m_hold, m_environment.widgetLive, this);
+        m_scrubber = new MusicScrubber(m_service, next.scrubberTimes, m_hold, this);
+        m_scrubber->setEnvironment(m_environment);
         m_scrubber->show();
     }
     m_layout = next;

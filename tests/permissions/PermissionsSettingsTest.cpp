@@ -69,9 +69,11 @@ TEST(PermissionsSettings, ShowsTheCardsInOrderForTheStore)
     EXPECT_FALSE(page.guideShown()) << "the sheet starts closed";
     EXPECT_EQ(page.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
-    // The browser card has nothing to press yet and says why.
-    EXPECT_TRUE(page.browserMusic()->findChildren<QAbstractButton*>().isEmpty());
-    EXPECT_EQ(page.browserMusic()->noteLabel()->text(), BrowserMusicSettings::unavailableText);
+    // The browser card starts on the first browser, ready to connect, with no outcome yet.
+    EXPECT_EQ(page.browserMusic()->browser(), BrowserMusicSettings::browserChoices().value(0));
+    EXPECT_EQ(page.browserMusic()->connectButton()->text(), BrowserMusicSettings::connectText);
+    EXPECT_TRUE(page.browserMusic()->connectButton()->isEnabled());
+    EXPECT_TRUE(page.browserMusic()->statusLabel()->isHidden());
 
     QTemporaryDir folder;
     const QImage image = grabToPng(&page, folder, QStringLiteral("permissions-page.png"));

@@ -257,6 +257,9 @@ TEST_F(LiveMediaWidgetTest, AHeldPositionLineLetsGoWhenItGoesAway)
     for (const Case& c : cases) {
         store->nowPlaying()->setItem(mediaTestItem(QStringLiteral("Song"), QStringLiteral("Band"), 240));
         auto view = std::make_unique<WidgetView>(*store, DockWidget::create(WidgetKind::music), 300, 80.0);
+        // Laid out, so that the press lands on the slider's track.
+        view->resize(view->sizeHint());
+        view->show();
         auto* face = qobject_cast<LiveMediaWidget*>(view->faceView());
         ASSERT_NE(face, nullptr) << c.name;
         ASSERT_NE(face->scrubber(), nullptr) << c.name;
