@@ -1,5 +1,6 @@
 #include "platform/linux/X11ClientWindowTitles.h"
 
+#include "platform/linux/X11CompoundText.h"
 #include "platform/linux/X11ShortConnection.h"
 #include "platform/linux/X11TextProperty.h"
 
@@ -20,10 +21,10 @@ namespace {
 // More clients than any desktop keeps; a longer list is read only this far.
 constexpr quint32 titlesClientLimit = 4096;
 
-enum TitlesAtom { titlesStackingList, titlesClientList, titlesWmPid, titlesNetWmName, titlesUtf8String, titlesAtomCount };
+enum TitlesAtom { titlesStackingList, titlesClientList, titlesWmPid, titlesNetWmName, titlesUtf8String, titlesCompoundText, titlesAtomCount };
 
 constexpr std::array<const char*, titlesAtomCount> titlesAtomNames{
-    "_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST", "_NET_WM_PID", "_NET_WM_NAME", "UTF8_STRING"};
+    "_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST", "_NET_WM_PID", "_NET_WM_NAME", "UTF8_STRING", "COMPOUND_TEXT"};
 
 struct TitlesRequest {
     xcb_window_t window = XCB_WINDOW_NONE;
@@ -117,10 +118,15 @@ std::optional<QList<ClientWindowTitle>> X11ClientWindowTitles::read(std::chrono:
         // window that went meanwhile answers it with an error.
         xcb_get_property_reply_t* name = xcb_get_property_reply(xcb, request.name, nullptr);
         const bool exists = name != nullptr;
-        if (name && window.title.isEmpty() && name->format == 8)
-            window.title = decodeText(QByteArray(static_cast<const char*>(xcb_get_property_value(name)),
-                                                 xcb_get_property_value_length(name)),
-                                      name->type);
+        if (name && window.title.isEmpty() && name->format == 8) {
+            const QByteArray bytes(static_cast<const char*>(xcb_get_property_value(name)),
+                                   xcb_get_property_value_length(name));
+            // Xlib clients (xterm among them) publish names beyond ASCII
+            // as compound text.
+            window.title = name->type == atoms[titlesCompoundText] && name->type != XCB_ATOM_NONE
+                ? decodeCompoundText(bytes)
+                : decodeText(bytes, name->type);
+        }
         std::free(name);
         xcb_atom_t machineType = XCB_ATOM_NONE;
         const QString machine = decodeText(propertyBytes(xcb, request.machine, &machineType), machineType);

@@ -25,7 +25,11 @@ public:
     BrowserWindowClient(const XServer& server, const char* instance, const char* wmClass, const QString& title)
         : m_server(server)
     {
-        m_process.setProcessEnvironment(server.environment());
+        // xterm reads its title as UTF-8 and publishes what is not ASCII
+        // as compound text.
+        QProcessEnvironment environment = server.environment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        m_process.setProcessEnvironment(environment);
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.start(QStringLiteral("xterm"),
@@ -73,7 +77,7 @@ private:
 PlayingItem chromeItem(qint64 pid)
 {
     PlayingItem item;
-    item.title = QStringLiteral("Song Name");
+    item.title = QStringLiteral(u"Caf\u00E9 Song");
     item.artist = QStringLiteral("Artist");
     item.playing = true;
     item.bundleIdentifier = QStringLiteral("google-chrome.desktop");
@@ -90,7 +94,7 @@ TEST(BrowserMusicX11, ChecksTheTrackAgainstRealWindowTitles)
     ASSERT_TRUE(server.windowManagerRunning()) << "openbox did not start";
 
     BrowserWindowClient chrome(server, "google-chrome", "Google-chrome",
-                               QStringLiteral("Song Name - Artist - YouTube Music - Google Chrome"));
+                               QStringLiteral(u"Caf\u00E9 Song \u2013 Artist - YouTube Music - Google Chrome"));
     BrowserWindowClient brave(server, "brave-browser", "Brave-browser",
                               QStringLiteral("Other Song - Spotify - Brave"));
     ASSERT_GT(chrome.pid(), 0);
