@@ -6,6 +6,7 @@
 #include "platform/ClientWindowTitles.h"
 
 #include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>

@@ -1,5 +1,7 @@
 #include "platform/linux/X11CompoundText.h"
 
+#include <QList>
+
 #include <algorithm>
 
 namespace pierlane {
