@@ -32,7 +32,8 @@ class ClientWindowTitles {
 public:
     virtual ~ClientWindowTitles() = default;
 
-    // Every managed top-level window, topmost first; absent when the window
+    // Every managed top-level window, topmost first (in the manager's own
+    // list order from one that tells no stacking order); absent when the window
     // list could not be read within `timeout` (no display, no window manager
     // that lists its clients, a server that does not answer). A window that
     // goes while it is read is left out.
