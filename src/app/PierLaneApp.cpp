@@ -9,6 +9,7 @@
 #include "widgets/personal/GitHubService.h"
 #include "app/LiveDiagnostics.h"
 #include "dock/model/SystemMetricsService.h"
+#include "music/BrowserMusicVerifier.h"
 #include "music/MediaHelper.h"
 #include "music/NowPlayingService.h"
 #include "platform/linux/ProcHostStatistics.h"
@@ -22,6 +23,7 @@
 #include "permissions/PermissionDiagnostics.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/LinuxPermissionProvider.h"
+#include "platform/linux/X11ClientWindowTitles.h"
 #include "platform/linux/X11Monitors.h"
 #include "platform/linux/X11ScreenCapture.h"
 
@@ -195,6 +197,11 @@ int normalLaunch(int argc, char* argv[])
     SecretServiceKeychain keychain;
     GitHubService::setDefaultKeychain(&keychain,
                                       [] { return KeychainItemAccess::trusted(QStringLiteral("PierLane GitHub")); });
+
+    // The browser music check reads the browsers' window titles on this
+    // session's display; elsewhere it has none to read and cannot decide.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        BrowserMusicVerifier::setWindowTitles(std::make_shared<X11ClientWindowTitles>());
 
     // One delegate for the life of the event loop.
     AppDelegate delegate;
