@@ -2,10 +2,12 @@
 // and the GNOME screen saver as python-dbusmock plays them: logind on a
 // dbus-daemon of the test's own standing in for the system bus, the screen
 // saver on a private session bus. The machine's own buses are never touched.
+// The displays' DPMS level is read from an X server of the test's own.
 
 #include "clipboard/ClipboardManagerSessionGuard.h"
 
 #include "platform/linux/LogindSessionState.h"
+#include "platform/x11/XServer.h"
 #include "support/DbusMockService.h"
 #include "support/TestEnvironment.h"
 
@@ -17,6 +19,8 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <xcb/dpms.h>
 
 #include <functional>
 #include <memory>
@@ -246,4 +250,42 @@ TEST_F(ClipboardManagerSessionGuardBusTest, SleepLockSessionAndScreenSaverChange
     ASSERT_TRUE(mocked.prepareForSleep(false));
     ASSERT_TRUE(rig.reportsReach(13));
     EXPECT_EQ(rig.reports.mid(10), (QList<bool>{false, true, false}));
+}
+
+TEST(LogindSessionStateDisplay, OnlyALowerPowerLevelWithDpmsOnCountsAsAsleep)
+{
+    struct Case {
+        bool capable;
+        bool enabled;
+        quint16 level;
+        bool asleep;
+    };
+    const Case cases[] = {
+        {true, true, XCB_DPMS_DPMS_MODE_ON, false},      {true, true, XCB_DPMS_DPMS_MODE_STANDBY, true},
+        {true, true, XCB_DPMS_DPMS_MODE_SUSPEND, true},  {true, true, XCB_DPMS_DPMS_MODE_OFF, true},
+        {true, false, XCB_DPMS_DPMS_MODE_OFF, false},    {false, true, XCB_DPMS_DPMS_MODE_OFF, false},
+        {true, true, 7, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LogindSessionState::displayAsleep(c.capable, c.enabled, c.level), c.asleep)
+            << c.capable << c.enabled << " level " << c.level;
+    }
+}
+
+TEST_F(ClipboardManagerSessionGuardBusTest, AnXDisplayWithoutDpmsNeverCountsAsAsleep)
+{
+    // Xvfb has no DPMS extension: the first read finds none, the state is
+    // ready and the displays stay awake.
+    XServer server(XServer::WindowManager::none);
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    MockedSession mocked;
+    ASSERT_EQ(mocked.missing(), "");
+    ASSERT_TRUE(mocked.addSession(true));
+    LogindSessionState::Options options = mocked.options();
+    options.displayName = server.display();
+    GuardOverBus rig(options);
+    ASSERT_TRUE(rig.reportsReach(1));
+    EXPECT_TRUE(rig.state.ready());
+    EXPECT_FALSE(rig.state.conditions().displayAsleep);
+    EXPECT_EQ(rig.reports, QList<bool>{false});
 }
