@@ -5,11 +5,9 @@
 // bytes goes through the import's decoding and checks, and what the import
 // accepts reads back from its record unchanged.
 
-#include "FuzzSupport.h"
+#include "LyricsChecks.h"
 
 #include "music/LocalLyrics.h"
-
-#include <cmath>
 
 using namespace pierlane;
 
@@ -17,26 +15,12 @@ namespace {
 
 void checkLocalLyrics(const LyricsLookupResult& result, const LyricsQuery& query)
 {
-    const LyricsState& state = result.state;
     PIERLANE_FUZZ_CHECK(!result.url.has_value());
-    if (state.kind() == LyricsState::Case::synced) {
-        PIERLANE_FUZZ_CHECK(result.source == QStringLiteral("Local LRC"));
-        const QList<LyricsLine>& lines = state.lines();
-        PIERLANE_FUZZ_CHECK(!lines.isEmpty());
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            PIERLANE_FUZZ_CHECK(lines[i].id == i);
-            PIERLANE_FUZZ_CHECK(std::isfinite(lines[i].time) && lines[i].time >= 0);
-            PIERLANE_FUZZ_CHECK(!query.duration || lines[i].time <= *query.duration);
-            if (i > 0)
-                PIERLANE_FUZZ_CHECK(lines[i - 1].time <= lines[i].time);
-        }
-    } else {
-        PIERLANE_FUZZ_CHECK(state.kind() == LyricsState::Case::plain);
-        PIERLANE_FUZZ_CHECK(result.source == QStringLiteral("Local TXT"));
-        PIERLANE_FUZZ_CHECK(!state.texts().isEmpty());
-        for (const QString& text : state.texts())
-            PIERLANE_FUZZ_CHECK(!text.isEmpty() && text == text.trimmed());
-    }
+    const LyricsState::Case kind = result.state.kind();
+    PIERLANE_FUZZ_CHECK(kind == LyricsState::Case::synced || kind == LyricsState::Case::plain);
+    PIERLANE_FUZZ_CHECK(result.source
+                        == (kind == LyricsState::Case::synced ? QStringLiteral("Local LRC") : QStringLiteral("Local TXT")));
+    fuzz::checkLyricsState(result.state, query.duration);
 }
 
 } // namespace
