@@ -2,36 +2,13 @@
 // send, reading and judging them never crashes, and the lyrics they give are
 // sorted, numbered in order, within the track and free of blank lines.
 
-#include "FuzzSupport.h"
+#include "LyricsChecks.h"
 
 #include "music/LyricsRecords.h"
 
-#include <cmath>
-
 using namespace pierlane;
 
-namespace {
-
-void checkLyricsState(const LyricsState& state, std::optional<double> duration)
-{
-    if (state.kind() == LyricsState::Case::synced) {
-        const QList<LyricsLine>& lines = state.lines();
-        PIERLANE_FUZZ_CHECK(!lines.isEmpty());
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            PIERLANE_FUZZ_CHECK(lines[i].id == i);
-            PIERLANE_FUZZ_CHECK(std::isfinite(lines[i].time) && lines[i].time >= 0);
-            PIERLANE_FUZZ_CHECK(!duration || lines[i].time <= *duration);
-            if (i > 0)
-                PIERLANE_FUZZ_CHECK(lines[i - 1].time <= lines[i].time);
-        }
-    } else if (state.kind() == LyricsState::Case::plain) {
-        PIERLANE_FUZZ_CHECK(!state.texts().isEmpty());
-        for (const QString& text : state.texts())
-            PIERLANE_FUZZ_CHECK(!text.isEmpty() && text == text.trimmed());
-    }
-}
-
-} // namespace
+using fuzz::checkLyricsState;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

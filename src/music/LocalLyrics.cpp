@@ -282,10 +282,7 @@ LocalLyrics::Outcome<LyricsLookupResult> LocalLyrics::importChecked(const QStrin
     if (!parsed.ok())
         return parsed;
 
-    const QJsonObject entry{{QStringLiteral("query"), query.toJson()},
-                            {QStringLiteral("text"), *text},
-                            {QStringLiteral("format"), format}};
-    const QByteArray record = QJsonDocument(entry).toJson(QJsonDocument::Compact);
+    const QByteArray record = encodeRecord(query, *text, format);
     if (record.size() > recordLimit)
         return Result{std::nullopt, localLyricsError(ImportError::tooLarge)};
 
@@ -310,13 +307,25 @@ std::optional<QString> LocalLyrics::removeRecord(const LyricsQuery& query)
     return std::nullopt;
 }
 
-std::optional<LyricsLookupResult> LocalLyrics::load(const LyricsQuery& query)
+QByteArray LocalLyrics::encodeRecord(const LyricsQuery& query, const QString& text, const QString& format)
 {
-    const Outcome<QByteArray> bytes = read(file(query), recordLimit);
-    if (!bytes.ok())
-        return std::nullopt;
+    const QJsonObject entry{{QStringLiteral("query"), query.toJson()},
+                            {QStringLiteral("text"), text},
+                            {QStringLiteral("format"), format}};
+    QByteArray record = QJsonDocument(entry).toJson(QJsonDocument::Compact);
+    // The JSON reader drops a U+FEFF written as plain UTF-8 at the start of
+    // a string, so a text or key that begins with one would read back
+    // changed (and a key would no longer match its record). Escaped, it
+    // reads back as it was; in JSON text these bytes stand only inside
+    // strings.
+    record.replace("\xEF\xBB\xBF", "\\ufeff");
+    return record;
+}
+
+std::optional<LyricsLookupResult> LocalLyrics::decodeRecord(const QByteArray& bytes, const LyricsQuery& query)
+{
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes.value, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject entry = document.object();
@@ -330,6 +339,14 @@ std::optional<LyricsLookupResult> LocalLyrics::load(const LyricsQuery& query)
         return std::nullopt;
     Outcome<LyricsLookupResult> parsed = parse(text.toString(), format.toString(), query);
     return parsed.value;
+}
+
+std::optional<LyricsLookupResult> LocalLyrics::load(const LyricsQuery& query)
+{
+    const Outcome<QByteArray> bytes = read(file(query), recordLimit);
+    if (!bytes.ok())
+        return std::nullopt;
+    return decodeRecord(*bytes.value, query);
 }
 
 LyricsLocalStore::Imported LocalLyrics::importFile(const QString& path, const LyricsQuery& query)

@@ -56,6 +56,14 @@ public:
     // Checks the text against the key and turns it into lyrics.
     static Outcome<LyricsLookupResult> parse(const QString& text, const QString& format, const LyricsQuery& query);
 
+    // The stored record of an imported file: its key, its decoded text and
+    // its format ("lrc" or "txt"), as compact JSON.
+    static QByteArray encodeRecord(const LyricsQuery& query, const QString& text, const QString& format);
+    // The lyrics of a stored record for `query`; none when the bytes are no
+    // record, the record belongs to another key or its text no longer passes
+    // the import's checks.
+    static std::optional<LyricsLookupResult> decodeRecord(const QByteArray& bytes, const LyricsQuery& query);
+
     Outcome<LyricsLookupResult> importChecked(const QString& path, const LyricsQuery& query);
     // The message of the file system when an existing record could not be deleted.
     std::optional<QString> removeRecord(const LyricsQuery& query);

@@ -357,3 +357,28 @@ TEST_F(LocalLyricsFixture, ServicePrefersImportedLyricsOverTheNetwork)
 }
 
 } // namespace
+
+TEST_F(LocalLyricsFixture, TextsAndKeysBeginningWithAByteOrderMarkReadBackAsImported)
+{
+    const QByteArray mark("\xEF\xBB\xBF");
+    LyricsQuery markedTitle = localKey();
+    markedTitle.title.prepend(QChar(0xFEFF));
+    struct Case {
+        const char* name;
+        QString file;
+        QByteArray bytes;
+        LyricsQuery key;
+    };
+    const Case cases[] = {
+        {"a text with three marks", QStringLiteral("marks.txt"), mark + mark + mark + "Words after marks\n", localKey()},
+        {"lyrics with two marks", QStringLiteral("marks.lrc"), mark + mark + kLocalLrc, localKey()},
+        {"a title that begins with a mark", QStringLiteral("plain.txt"), "Plain words\n", markedTitle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalLyrics store(folder());
+        const LocalLyrics::Outcome<LyricsLookupResult> imported = store.importChecked(source(c.file, c.bytes), c.key);
+        ASSERT_TRUE(imported.ok()) << imported.failure.description().toStdString();
+        EXPECT_EQ(store.load(c.key), imported.value);
+    }
+}

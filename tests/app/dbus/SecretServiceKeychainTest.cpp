@@ -6,34 +6,19 @@
 #include "platform/linux/SecretServiceKeychain.h"
 #include "app/dbus/PrivateSessionBus.h"
 #include "app/KeychainContract.h"
+#include "support/KeyringDaemon.h"
 #include "support/TestEnvironment.h"
-
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 using namespace pierlane;
+using pierlane::testsupport::anyFileBelowHolds;
+using pierlane::testsupport::KeyringDaemon;
 using pierlane::testsupport::PrivateSessionBus;
 
 namespace {
-
-
-bool anyFileContains(const QString& root, const QByteArray& needle)
-{
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle))
-            return true;
-    }
-    return false;
-}
 
 const QString service = QStringLiteral("PierLane GitHub");
 const QString account = QStringLiteral("octocat");
@@ -55,39 +40,6 @@ protected:
 };
 
 std::unique_ptr<PrivateSessionBus> SecretServiceKeychainTest::bus;
-
-// A keyring daemon on the private bus, its files in a folder of its own,
-// unlocked with a password given on its standard input.
-class KeyringDaemon {
-public:
-    explicit KeyringDaemon(const QString& busAddress)
-    {
-        QDir(m_dir.path()).mkpath(QStringLiteral("data"));
-        QDir(m_dir.path()).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
-        m_process.setProcessEnvironment(environment);
-        m_process.start(QStringLiteral("gnome-keyring-daemon"),
-                        {QStringLiteral("--foreground"), QStringLiteral("--components=secrets"),
-                         QStringLiteral("--unlock")});
-        if (!m_process.waitForStarted(10000))
-            return;
-        m_process.write("test-keyring-password");
-        m_process.closeWriteChannel();
-    }
-
-    ~KeyringDaemon() { PrivateSessionBus::stop(m_process); }
-
-    bool running() const { return m_process.state() == QProcess::Running; }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-};
 
 } // namespace
 
@@ -118,7 +70,7 @@ TEST_F(SecretServiceKeychainTest, WithoutAKeyringKeepsSecretsInMemoryForTheSessi
     EXPECT_EQ(found.item->secret, secret + "-2");
 
     // Nothing of the secret reached the settings, data or cache folders.
-    EXPECT_FALSE(anyFileContains(pierlane::testsupport::privateRoot(), secret));
+    EXPECT_FALSE(anyFileBelowHolds(pierlane::testsupport::privateRoot(), secret));
 
     EXPECT_EQ(keychain.deleteGenericPassword(service, account), KeychainStatus::success);
     EXPECT_EQ(keychain.findGenericPassword(service, account).status, KeychainStatus::itemNotFound);
@@ -144,7 +96,7 @@ TEST_F(SecretServiceKeychainTest, WithAKeyringStoresItemsAndTheirAccessThere)
     ASSERT_FALSE(bus->nameHasOwner(QStringLiteral("org.freedesktop.secrets")));
     SecretServiceKeychain madeBeforeTheKeyring;
 
-    KeyringDaemon keyring(bus->address());
+    KeyringDaemon keyring(bus->address(), "test-keyring-password");
     ASSERT_TRUE(keyring.running());
     ASSERT_TRUE(pierlane::testsupport::waitUntil(
         [&] { return bus->nameHasOwner(QStringLiteral("org.freedesktop.secrets")); }, 20000));
@@ -201,7 +153,7 @@ TEST_F(SecretServiceKeychainTest, WithAKeyringStoresItemsAndTheirAccessThere)
     EXPECT_EQ(found.item->label, QStringLiteral("PierLane GitHub"));
     EXPECT_EQ(keychain.updateGenericPassword(service, QStringLiteral("nobody"), "x"), KeychainStatus::itemNotFound);
 
-    EXPECT_FALSE(anyFileContains(pierlane::testsupport::privateRoot(), "rotated"));
+    EXPECT_FALSE(anyFileBelowHolds(pierlane::testsupport::privateRoot(), "rotated"));
 
     EXPECT_EQ(keychain.deleteGenericPassword(service, account), KeychainStatus::success);
     EXPECT_EQ(keychain.findGenericPassword(service, account).status, KeychainStatus::itemNotFound);

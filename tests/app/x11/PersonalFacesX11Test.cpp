@@ -3,9 +3,6 @@
 // (xclip), byte for byte; a note typed into the editor shows on the face at
 // once and reaches the defaults file when a click elsewhere closes the editor.
 #include "app/x11/ShellOnXServer.h"
-#include "dock/model/DockStore.h"
-#include "platform/memory/MemorySystemDock.h"
-#include "platform/memory/MemoryUserDefaults.h"
 #include "support/TestEnvironment.h"
 
 #include <QProcess>
@@ -19,6 +16,13 @@ using namespace pierlane::testsupport;
 
 namespace {
 
+// The types the clipboard's owner offers.
+QStringList offeredTypes(const ScreenReadShell& shell)
+{
+    const std::optional<QByteArray> targets = shell.pastedAs(QStringLiteral("TARGETS"));
+    return targets ? QString::fromUtf8(*targets).split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList{};
+}
+
 class PersonalFacesX11Test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -30,57 +34,6 @@ protected:
 
     void TearDown() override { stopGently(m_shell.app); }
 
-    void plantDock(const QList<WidgetKind>& kinds)
-    {
-        MemoryUserDefaults defaults;
-        MemorySystemDock systemDock;
-        DockStore::Environment environment;
-        environment.defaults = &defaults;
-        environment.systemDock = &systemDock;
-        DockStore store(false, m_shell.homePath(QStringLiteral("data/PierLane/configuration.json")), environment);
-        DockConfiguration configuration = store.configuration();
-        configuration.widgets.clear();
-        for (WidgetKind kind : kinds)
-            configuration.widgets.append(DockWidget::create(kind));
-        store.setConfiguration(configuration);
-        store.save();
-    }
-
-    // The clipboard's content as another client pastes it as `type`.
-    std::optional<QByteArray> pastedAs(const QString& type) const
-    {
-        QProcess reader;
-        reader.setProcessEnvironment(m_shell.server.environment());
-        reader.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                               QStringLiteral("clipboard"), QStringLiteral("-t"), type});
-        if (!reader.waitForFinished(10000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
-            return std::nullopt;
-        return reader.readAllStandardOutput();
-    }
-
-    // The types the clipboard's owner offers.
-    QStringList offeredTypes() const
-    {
-        const std::optional<QByteArray> targets = pastedAs(QStringLiteral("TARGETS"));
-        return targets ? QString::fromUtf8(*targets).split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList{};
-    }
-
-    bool clickAt(const QPoint& point) const
-    {
-        return movePointerLikeAMouse(m_shell.server, point.x(), point.y())
-            && runXTool(m_shell.server, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")})
-                   .has_value();
-    }
-
-    bool clickOn(const QString& name) const
-    {
-        std::optional<QRect> where;
-        waitUntil([&] { return (where = m_shell.reader.where(name)).has_value(); }, 20000);
-        return where && clickAt(where->center());
-    }
-
-    std::string heard() const { return m_shell.reader.heard().join(QLatin1Char('\n')).toStdString(); }
-
     ScreenReadShell m_shell;
 };
 
@@ -88,7 +41,7 @@ protected:
 
 TEST_F(PersonalFacesX11Test, AClickedEmojiIsWhatAnotherApplicationPastes)
 {
-    plantDock({WidgetKind::emoji});
+    m_shell.plantDock({WidgetKind::emoji});
     ASSERT_TRUE(m_shell.launch()) << "no dock window; exit " << m_shell.app.exitCode();
 
     struct Case {
@@ -101,34 +54,32 @@ TEST_F(PersonalFacesX11Test, AClickedEmojiIsWhatAnotherApplicationPastes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.emoji.toStdString());
-        ASSERT_TRUE(clickOn(QStringLiteral("Copy ") + c.emoji)) << heard();
+        ASSERT_TRUE(m_shell.clickOn(QStringLiteral("Copy ") + c.emoji)) << m_shell.heard();
         std::optional<QByteArray> pasted;
         EXPECT_TRUE(waitUntil([&] {
-            pasted = pastedAs(QStringLiteral("UTF8_STRING"));
+            pasted = m_shell.pastedAs(QStringLiteral("UTF8_STRING"));
             return pasted == c.utf8;
         }, 10000)) << pasted.value_or("(nothing)").toHex().toStdString();
         // Plain text only: no rich or image type is offered besides it.
-        for (const QString& type : offeredTypes()) {
+        for (const QString& type : offeredTypes(m_shell)) {
             EXPECT_FALSE(type.startsWith(QStringLiteral("text/html")) || type.startsWith(QStringLiteral("image/")))
                 << type.toStdString();
         }
     }
     // The picker's help names the last copy.
-    EXPECT_TRUE(waitUntil([&] {
-        return m_shell.reader.hears(QStringLiteral("Copied ") + cases[1].emoji + QStringLiteral(" \u00b7 open emoji picker"));
-    }, 15000)) << heard();
+    EXPECT_TRUE(m_shell.hears(QStringLiteral("Copied ") + cases[1].emoji + QStringLiteral(" \u00b7 open emoji picker")))
+        << m_shell.heard();
 }
 
 TEST_F(PersonalFacesX11Test, ANoteTypedInTheEditorIsStoredWhenAClickElsewhereClosesIt)
 {
-    plantDock({WidgetKind::quickNote});
+    m_shell.plantDock({WidgetKind::quickNote});
     ASSERT_TRUE(m_shell.launch()) << "no dock window; exit " << m_shell.app.exitCode();
-    ASSERT_TRUE(waitUntil([&] { return m_shell.reader.hears(QStringLiteral("Add a note\u2026")); }, 15000))
-        << heard();
+    ASSERT_TRUE(m_shell.hears(QStringLiteral("Add a note\u2026"))) << m_shell.heard();
 
     // The editor is a popup window of its own above the dock (a screen
     // reader does not list popups, the window manager's tools do).
-    ASSERT_TRUE(clickOn(QStringLiteral("Compose note"))) << heard();
+    ASSERT_TRUE(m_shell.clickOn(QStringLiteral("Compose note"))) << m_shell.heard();
     const auto editorShown = [&] {
         const std::optional<QString> found =
             runXTool(m_shell.server, QStringLiteral("xdotool"),
@@ -142,10 +93,10 @@ TEST_F(PersonalFacesX11Test, ANoteTypedInTheEditorIsStoredWhenAClickElsewhereClo
                           QStringLiteral("tea at four")})
                     .has_value());
     // The face's line follows the typing at once.
-    EXPECT_TRUE(waitUntil([&] { return m_shell.reader.hears(QStringLiteral("tea at four")); }, 15000)) << heard();
+    EXPECT_TRUE(m_shell.hears(QStringLiteral("tea at four"))) << m_shell.heard();
 
     // A click away from the editor closes it, and the note is stored then.
-    ASSERT_TRUE(clickAt(QPoint(20, 20)));
+    ASSERT_TRUE(m_shell.clickAt(QPoint(20, 20)));
     EXPECT_TRUE(waitUntil([&] { return !editorShown(); }, 15000));
     const QString defaultsFile = m_shell.homePath(QStringLiteral("config/PierLane/defaults.ini"));
     EXPECT_TRUE(waitUntil([&] {

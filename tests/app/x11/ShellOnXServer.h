@@ -7,6 +7,9 @@
 
 #include "app/dbus/PrivateSessionBus.h"
 #include "app/x11/ScreenReaderSession.h"
+#include "dock/model/DockStore.h"
+#include "platform/memory/MemorySystemDock.h"
+#include "platform/memory/MemoryUserDefaults.h"
 #include "platform/x11/RunningDock.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
@@ -16,6 +19,7 @@
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QVariantMap>
@@ -58,6 +62,30 @@ inline bool startShellOnXServer(QProcess& app, const XServer& server, const QStr
     QProcessEnvironment environment = shellEnvironment(server, home);
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     return startQuietly(app, buildPath("pierlane"), environment);
+}
+
+// Runs an X tool to its end; its standard output, or none on failure.
+inline std::optional<QString> runXTool(const XServer& server, const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(server.environment());
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+// Moves the pointer to (x, y) the way a mouse does: a warp (all that
+// xdotool's absolute move is) moves no device and makes no raw motion, so the
+// pointer is warped next to the target and moved onto it by the test
+// extension's pointer device.
+inline bool movePointerLikeAMouse(const XServer& server, int x, int y)
+{
+    return runXTool(server, QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x - 1), QString::number(y),
+                     QStringLiteral("mousemove_relative"), QStringLiteral("--sync"), QStringLiteral("1"),
+                     QStringLiteral("0")})
+        .has_value();
 }
 
 // PierLane on its own X server with a session bus and a screen reader
@@ -107,36 +135,76 @@ public:
         return waitUntil([&] { return markedPanel(server.display()).has_value(); }, timeout);
     }
 
+    // A dock whose widgets are exactly `kinds`, saved where the application
+    // reads it.
+    void plantDock(const QList<WidgetKind>& kinds) const
+    {
+        MemoryUserDefaults defaults;
+        MemorySystemDock systemDock;
+        DockStore::Environment environment;
+        environment.defaults = &defaults;
+        environment.systemDock = &systemDock;
+        DockStore store(false, homePath(QStringLiteral("data/PierLane/configuration.json")), environment);
+        DockConfiguration configuration = store.configuration();
+        configuration.widgets.clear();
+        for (WidgetKind kind : kinds)
+            configuration.widgets.append(DockWidget::create(kind));
+        store.setConfiguration(configuration);
+        store.save();
+    }
+
+    // What another X client pastes from the clipboard now, as `type`;
+    // nothing when the clipboard has no such type or nobody owns it.
+    std::optional<QByteArray> pastedAs(const QString& type) const
+    {
+        QProcess reader;
+        reader.setProcessEnvironment(server.environment());
+        reader.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                               QStringLiteral("clipboard"), QStringLiteral("-t"), type});
+        if (!reader.waitForFinished(10000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
+            return std::nullopt;
+        return reader.readAllStandardOutput();
+    }
+
+    // Clicks at `point` of the screen with the pointer (the pointer comes
+    // from beside the point: a synchronous move to where the pointer already
+    // is would wait for ever).
+    bool clickAt(const QPoint& point) const
+    {
+        return movePointerLikeAMouse(server, point.x(), point.y())
+            && runXTool(server, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}).has_value();
+    }
+
+    // Where the control the screen reader knows by `name` is on the screen.
+    std::optional<QRect> find(const QString& name) const
+    {
+        std::optional<QRect> where;
+        waitUntil([&] { return (where = reader.where(name)).has_value(); }, 20000);
+        return where;
+    }
+
+    // Clicks the control the screen reader knows by `name` with the pointer.
+    bool clickOn(const QString& name) const
+    {
+        const std::optional<QRect> where = find(name);
+        return where && clickAt(where->center());
+    }
+
+    // Whether the screen reader hears `text` within `timeout` milliseconds.
+    bool hears(const QString& text, int timeout = 15000) const
+    {
+        return waitUntil([&] { return reader.hears(text); }, timeout);
+    }
+
+    // Everything the screen reader heard, a line each, for failure messages.
+    std::string heard() const { return reader.heard().join(QLatin1Char('\n')).toStdString(); }
+
     XServer server;
     PrivateSessionBus bus;
     ScreenReader reader{bus.address()};
     QTemporaryDir home;
     QProcess app;
 };
-
-// Runs an X tool to its end; its standard output, or none on failure.
-inline std::optional<QString> runXTool(const XServer& server, const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessEnvironment(server.environment());
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-}
-
-// Moves the pointer to (x, y) the way a mouse does: a warp (all that
-// xdotool's absolute move is) moves no device and makes no raw motion, so the
-// pointer is warped next to the target and moved onto it by the test
-// extension's pointer device.
-inline bool movePointerLikeAMouse(const XServer& server, int x, int y)
-{
-    return runXTool(server, QStringLiteral("xdotool"),
-                    {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x - 1), QString::number(y),
-                     QStringLiteral("mousemove_relative"), QStringLiteral("--sync"), QStringLiteral("1"),
-                     QStringLiteral("0")})
-        .has_value();
-}
 
 // An xterm with a title of its own at `geometry`, kept in `terminals` (the
 // caller ends them); its window id once it is mapped.

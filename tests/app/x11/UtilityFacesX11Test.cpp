@@ -5,10 +5,7 @@
 // reader. The sound faces talk to a private PulseAudio server; the downloads
 // face follows a folder of the test's temporary home.
 #include "app/x11/ShellOnXServer.h"
-#include "dock/model/DockStore.h"
 #include "platform/linux/SettingsUserDefaults.h"
-#include "platform/memory/MemorySystemDock.h"
-#include "platform/memory/MemoryUserDefaults.h"
 #include "support/PrivateSoundServer.h"
 #include "support/TestEnvironment.h"
 #include "widgets/utility/DownloadsService.h"
@@ -52,24 +49,6 @@ protected:
         }
     }
 
-    // A dock whose widgets are exactly `kinds`, saved where the application
-    // reads it.
-    void plantDock(const QList<WidgetKind>& kinds)
-    {
-        MemoryUserDefaults defaults;
-        MemorySystemDock systemDock;
-        DockStore::Environment environment;
-        environment.defaults = &defaults;
-        environment.systemDock = &systemDock;
-        DockStore store(false, m_shell.homePath(QStringLiteral("data/PierLane/configuration.json")), environment);
-        DockConfiguration configuration = store.configuration();
-        configuration.widgets.clear();
-        for (WidgetKind kind : kinds)
-            configuration.widgets.append(DockWidget::create(kind));
-        store.setConfiguration(configuration);
-        store.save();
-    }
-
     void launch(const QProcessEnvironment& extra = {})
     {
         ASSERT_TRUE(m_shell.launch({}, extra)) << "no dock window; exit " << m_shell.app.exitCode();
@@ -92,57 +71,13 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return pasted() == text; }, 10000)) << "the copy did not reach the clipboard";
     }
 
-    // What another application pastes now, as `type`.
-    std::optional<QByteArray> pastedAs(const QString& type) const
-    {
-        QProcess reader;
-        reader.setProcessEnvironment(m_shell.server.environment());
-        reader.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                               QStringLiteral("clipboard"), QStringLiteral("-t"), type});
-        if (!reader.waitForFinished(10000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
-            return std::nullopt;
-        return reader.readAllStandardOutput();
-    }
-
     std::optional<QString> pasted() const
     {
-        const std::optional<QByteArray> text = pastedAs(QStringLiteral("UTF8_STRING"));
+        const std::optional<QByteArray> text = m_shell.pastedAs(QStringLiteral("UTF8_STRING"));
         if (!text)
             return std::nullopt;
         return QString::fromUtf8(*text);
     }
-
-    // Clicks at (x, y) of the screen with the pointer, as often as asked
-    // (a synchronous move to where the pointer already is would wait for
-    // ever, so the pointer comes from beside the point).
-    bool clickAt(const QPoint& point) const
-    {
-        return movePointerLikeAMouse(m_shell.server, point.x(), point.y())
-            && runXTool(m_shell.server, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")})
-                   .has_value();
-    }
-
-    // Where the control the screen reader knows by `name` is on the screen.
-    std::optional<QRect> find(const QString& name) const
-    {
-        std::optional<QRect> where;
-        waitUntil([&] { return (where = m_shell.reader.where(name)).has_value(); }, 20000);
-        return where;
-    }
-
-    // Clicks the control the screen reader knows by `name` with the pointer.
-    bool clickOn(const QString& name) const
-    {
-        const std::optional<QRect> where = find(name);
-        return where && clickAt(where->center());
-    }
-
-    bool hears(const QString& text, int timeout = 15000) const
-    {
-        return waitUntil([&] { return m_shell.reader.hears(text); }, timeout);
-    }
-
-    std::string heard() const { return m_shell.reader.heard().join(QLatin1Char('\n')).toStdString(); }
 
     ScreenReadShell m_shell;
     QList<QProcess*> m_clipboardOwners;
@@ -198,20 +133,20 @@ private:
 
 TEST_F(UtilityFacesX11Test, ClickedFacesTransformWhatAnotherApplicationCopied)
 {
-    plantDock({WidgetKind::caseFold, WidgetKind::wordCount});
+    m_shell.plantDock({WidgetKind::caseFold, WidgetKind::wordCount});
     launch();
 
     copyElsewhere(QStringLiteral("shout this"));
-    ASSERT_TRUE(clickOn(QStringLiteral("Case fold"))) << "no case-fold face on screen";
+    ASSERT_TRUE(m_shell.clickOn(QStringLiteral("Case fold"))) << "no case-fold face on screen";
     // Another application now pastes the upper-cased text, and the face says
     // what it did.
     EXPECT_TRUE(waitUntil([&] { return pasted() == QStringLiteral("SHOUT THIS"); }, 10000))
         << pasted().value_or(QStringLiteral("(nothing)")).toStdString();
-    EXPECT_TRUE(hears(QStringLiteral("Uppercased")));
+    EXPECT_TRUE(m_shell.hears(QStringLiteral("Uppercased")));
 
     copyElsewhere(QStringLiteral("three small words"));
-    ASSERT_TRUE(clickOn(QStringLiteral("Word count")));
-    EXPECT_TRUE(hears(QStringLiteral("3 words \u00b7 17 chars")));
+    ASSERT_TRUE(m_shell.clickOn(QStringLiteral("Word count")));
+    EXPECT_TRUE(m_shell.hears(QStringLiteral("3 words \u00b7 17 chars")));
     EXPECT_EQ(pasted(), QStringLiteral("three small words")) << "counting leaves the clipboard alone";
 }
 
@@ -219,18 +154,18 @@ TEST_F(UtilityFacesX11Test, TheQRCodeOnTheClipboardReadsBackAsTheCopiedText)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
         GTEST_SKIP() << "zbarimg is not installed (zbar-tools)";
-    plantDock({WidgetKind::qrCode});
+    m_shell.plantDock({WidgetKind::qrCode});
     launch();
 
     const QString text = QStringLiteral("Meet at the pier at noon");
     copyElsewhere(text);
-    ASSERT_TRUE(clickOn(QStringLiteral("QR from clip"))) << "no QR face on screen";
+    ASSERT_TRUE(m_shell.clickOn(QStringLiteral("QR from clip"))) << "no QR face on screen";
 
     // Another application pastes a picture now, and a barcode reader reads
     // the copied text out of it.
     std::optional<QByteArray> png;
     ASSERT_TRUE(waitUntil([&] {
-        png = pastedAs(QStringLiteral("image/png"));
+        png = m_shell.pastedAs(QStringLiteral("image/png"));
         return png && png->startsWith("\x89PNG");
     }, 15000)) << "no PNG on the clipboard";
     QTemporaryDir scratch;
@@ -258,40 +193,40 @@ TEST_F(UtilityFacesX11Test, TheSoundFacesMoveThePrivateServerAndKeepTheirStateWh
     sound.pactl({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"), QStringLiteral("30%")});
     ASSERT_EQ(sinkPercent(sound), 30);
 
-    plantDock({WidgetKind::volume, WidgetKind::muteMic});
+    m_shell.plantDock({WidgetKind::volume, WidgetKind::muteMic});
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("PULSE_SERVER"), sound.address());
     launch(extra);
 
     // Clicks towards the slider's loud end raise the server's level; clicks
     // towards its quiet end lower it again.
-    const std::optional<QRect> slider = find(QStringLiteral("Output volume"));
-    ASSERT_TRUE(slider.has_value()) << heard();
+    const std::optional<QRect> slider = m_shell.find(QStringLiteral("Output volume"));
+    ASSERT_TRUE(slider.has_value()) << m_shell.heard();
     const QPoint loud(slider->right() - 2, slider->center().y());
     const QPoint quiet(slider->left() + 2, slider->center().y());
     int raised = 0;
     ASSERT_TRUE(waitUntil([&] {
-        if (!clickAt(loud))
+        if (!m_shell.clickAt(loud))
             return false;
         raised = sinkPercent(sound).value_or(0);
         return raised > 30;
     }, 20000)) << "the server's level stays " << sinkPercent(sound).value_or(-1);
     ASSERT_TRUE(waitUntil([&] {
-        if (!clickAt(quiet))
+        if (!m_shell.clickAt(quiet))
             return false;
         return sinkPercent(sound).value_or(100) < raised;
     }, 20000)) << "the server's level stays " << sinkPercent(sound).value_or(-1);
 
     // The microphone: muted on the server by a click, as the face then says.
-    ASSERT_TRUE(clickOn(QStringLiteral("Mic live"))) << heard();
-    ASSERT_TRUE(hears(QStringLiteral("Mic muted"))) << heard();
+    ASSERT_TRUE(m_shell.clickOn(QStringLiteral("Mic live"))) << m_shell.heard();
+    ASSERT_TRUE(m_shell.hears(QStringLiteral("Mic muted"))) << m_shell.heard();
     EXPECT_EQ(sound.pactl({QStringLiteral("get-source-mute"), QStringLiteral("@DEFAULT_SOURCE@")}).trimmed(),
               QStringLiteral("Mute: yes"));
 
     // With the server gone a click changes nothing it cannot, and says so.
     sound.stop();
-    ASSERT_TRUE(clickOn(QStringLiteral("Mic muted")));
-    EXPECT_TRUE(hears(QStringLiteral("Could not change the microphone"))) << heard();
+    ASSERT_TRUE(m_shell.clickOn(QStringLiteral("Mic muted")));
+    EXPECT_TRUE(m_shell.hears(QStringLiteral("Could not change the microphone"))) << m_shell.heard();
     EXPECT_TRUE(m_shell.reader.hears(QStringLiteral("Mic muted"))) << "the face keeps the state the server had";
     EXPECT_FALSE(m_shell.reader.hears(QStringLiteral("Mic live")));
 }
@@ -309,9 +244,9 @@ TEST_F(UtilityFacesX11Test, TheDownloadsFaceFollowsItsFolderUntilTheFolderIsGone
         SettingsUserDefaults defaults(m_shell.homePath(QStringLiteral("config/PierLane/defaults.ini")));
         defaults.setValue(DownloadsService::bookmarkKey, bookmark->toData());
     }
-    plantDock({WidgetKind::downloads});
+    m_shell.plantDock({WidgetKind::downloads});
     launch();
-    ASSERT_TRUE(hears(DownloadsService::emptyStatus)) << heard();
+    ASSERT_TRUE(m_shell.hears(DownloadsService::emptyStatus)) << m_shell.heard();
 
     struct Step {
         const char* what;
@@ -337,9 +272,9 @@ TEST_F(UtilityFacesX11Test, TheDownloadsFaceFollowsItsFolderUntilTheFolderIsGone
         SCOPED_TRACE(step.what);
         ASSERT_TRUE(step.act());
         if (!step.title.isEmpty()) {
-            EXPECT_TRUE(hears(step.title)) << heard();
+            EXPECT_TRUE(m_shell.hears(step.title)) << m_shell.heard();
         }
-        EXPECT_TRUE(hears(step.status)) << heard();
+        EXPECT_TRUE(m_shell.hears(step.status)) << m_shell.heard();
     }
     // Gone files are gone from the face too.
     EXPECT_FALSE(m_shell.reader.hears(QStringLiteral("summary.pdf")));
@@ -348,18 +283,18 @@ TEST_F(UtilityFacesX11Test, TheDownloadsFaceFollowsItsFolderUntilTheFolderIsGone
 
 TEST_F(UtilityFacesX11Test, TheColourSamplerCopiesThePixelClickedOnTheScreen)
 {
-    plantDock({WidgetKind::colorDrop});
+    m_shell.plantDock({WidgetKind::colorDrop});
     launch();
     // A patch of one known colour, away from the dock at the bottom.
     SolidXWindow patch(m_shell.server.display(), QRect(100, 100, 200, 200), 0x3366CC);
     ASSERT_TRUE(patch.shown());
 
-    ASSERT_TRUE(clickOn(QStringLiteral("Drop a color"))) << heard();
+    ASSERT_TRUE(m_shell.clickOn(QStringLiteral("Drop a color"))) << m_shell.heard();
     // The sampler covers the screen with a still of it; a click in the patch
     // picks its colour (a click before the sampler shows lands on the patch
     // and does nothing).
     EXPECT_TRUE(waitUntil([&] {
-        return clickAt(QPoint(200, 200)) && pasted() == QStringLiteral("#3366CC");
+        return m_shell.clickAt(QPoint(200, 200)) && pasted() == QStringLiteral("#3366CC");
     }, 20000)) << pasted().value_or(QStringLiteral("(nothing)")).toStdString();
-    EXPECT_TRUE(hears(QStringLiteral("#3366CC"))) << heard();
+    EXPECT_TRUE(m_shell.hears(QStringLiteral("#3366CC"))) << m_shell.heard();
 }

@@ -6,13 +6,10 @@
 #include "dock/model/SystemMetricsService.h"
 #include "platform/linux/SysfsPowerSources.h"
 #include "platform/memory/MemoryHostStatistics.h"
+#include "support/DbusMockService.h"
 #include "support/TestEnvironment.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,6 +17,7 @@
 #include <memory>
 
 using namespace pierlane;
+using pierlane::testsupport::DbusMockService;
 using pierlane::testsupport::PrivateSessionBus;
 using pierlane::testsupport::waitUntil;
 
@@ -28,52 +26,18 @@ namespace {
 const QString lowPowerDaemonName = QStringLiteral("net.hadess.PowerProfiles");
 const QString lowPowerDaemonPath = QStringLiteral("/net/hadess/PowerProfiles");
 
-// A Python that can load dbusmock: the distribution's first (the package
-// installs there), then whatever python3 the PATH names.
-QString lowPowerMockPython()
-{
-    QStringList candidates{QStringLiteral("/usr/bin/python3")};
-    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (!onPath.isEmpty())
-        candidates.append(onPath);
-    for (const QString& python : candidates) {
-        QProcess probe;
-        probe.start(python, {QStringLiteral("-c"), QStringLiteral("import dbusmock.templates.power_profiles_daemon")});
-        if (probe.waitForFinished(20000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
-            return python;
-    }
-    return {};
-}
-
 // power-profiles-daemon as dbusmock plays it, on the given bus as if that
 // were the system bus, starting with `profile` active.
 class FakePowerProfilesDaemon {
 public:
     FakePowerProfilesDaemon(const PrivateSessionBus& bus, const QString& profile)
         : m_bus(bus)
+        , m_mock(bus, QStringLiteral("power_profiles_daemon"), true,
+                 QJsonObject{{QStringLiteral("ActiveProfile"), profile}})
     {
-        const QString python = lowPowerMockPython();
-        if (python.isEmpty())
-            return;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address());
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const QJsonObject parameters{{QStringLiteral("ActiveProfile"), profile}};
-        m_process.start(python, {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--system"),
-                                 QStringLiteral("--template"), QStringLiteral("power_profiles_daemon"),
-                                 QStringLiteral("--parameters"),
-                                 QString::fromUtf8(QJsonDocument(parameters).toJson(QJsonDocument::Compact))});
-        m_process.waitForStarted(10000);
     }
-    ~FakePowerProfilesDaemon() { PrivateSessionBus::stop(m_process); }
 
-    bool ready() const
-    {
-        return m_process.state() == QProcess::Running
-            && waitUntil([&] { return m_bus.nameHasOwner(lowPowerDaemonName); }, 20000);
-    }
+    bool ready() const { return m_mock.ready(m_bus, lowPowerDaemonName); }
 
     // Sets ActiveProfile the way a profile switcher would; the daemon
     // announces it with PropertiesChanged.
@@ -89,7 +53,7 @@ public:
 
 private:
     const PrivateSessionBus& m_bus;
-    QProcess m_process;
+    DbusMockService m_mock;
 };
 
 // The power sources on the private bus and a metrics service that starts

@@ -4,17 +4,15 @@
 
 #include "app/dbus/PrivateSessionBus.h"
 #include "platform/linux/SecretServiceKeychain.h"
+#include "support/KeyringDaemon.h"
 #include "support/TestEnvironment.h"
 #include "widgets/personal/GitHubReplies.h"
 #include "widgets/personal/GitHubService.h"
 #include "widgets/personal/LoopbackHttpServer.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,48 +23,6 @@ using namespace pierlane::testsupport;
 
 namespace {
 
-bool gitHubKeyringFileHolds(const QString& root, const QByteArray& needle)
-{
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle))
-            return true;
-    }
-    return false;
-}
-
-// gnome-keyring with only its secrets component, its files in a folder of
-// its own, unlocked with a password on its standard input.
-class GitHubKeyringDaemon {
-public:
-    explicit GitHubKeyringDaemon(const QString& busAddress)
-    {
-        QDir(m_dir.path()).mkpath(QStringLiteral("data"));
-        QDir(m_dir.path()).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
-        environment.insert(QStringLiteral("HOME"), m_dir.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
-        m_process.setProcessEnvironment(environment);
-        m_process.start(QStringLiteral("gnome-keyring-daemon"),
-                        {QStringLiteral("--foreground"), QStringLiteral("--components=secrets"),
-                         QStringLiteral("--unlock")});
-        if (!m_process.waitForStarted(10000))
-            return;
-        m_process.write("github-keyring-test-password");
-        m_process.closeWriteChannel();
-    }
-    ~GitHubKeyringDaemon() { PrivateSessionBus::stop(m_process); }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-};
-
 // libsecret binds to the session bus once per process: the bus and the
 // keyring are set up once, before the first keychain.
 class GitHubKeyringTest : public testing::Test {
@@ -75,7 +31,7 @@ protected:
     {
         bus = std::make_unique<PrivateSessionBus>();
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8());
-        daemon = std::make_unique<GitHubKeyringDaemon>(bus->address());
+        daemon = std::make_unique<KeyringDaemon>(bus->address(), "github-keyring-test-password");
     }
     static void TearDownTestSuite()
     {
@@ -107,12 +63,12 @@ protected:
     }
 
     static std::unique_ptr<PrivateSessionBus> bus;
-    static std::unique_ptr<GitHubKeyringDaemon> daemon;
+    static std::unique_ptr<KeyringDaemon> daemon;
     LoopbackHttpServer server;
 };
 
 std::unique_ptr<PrivateSessionBus> GitHubKeyringTest::bus;
-std::unique_ptr<GitHubKeyringDaemon> GitHubKeyringTest::daemon;
+std::unique_ptr<KeyringDaemon> GitHubKeyringTest::daemon;
 
 TEST_F(GitHubKeyringTest, tokenLivesInTheKeyringAndInNoFile)
 {
@@ -141,7 +97,7 @@ TEST_F(GitHubKeyringTest, tokenLivesInTheKeyringAndInNoFile)
           QStandardPaths::GenericCacheLocation}) {
         const QString folder = QStandardPaths::writableLocation(location);
         ASSERT_TRUE(folder.startsWith(privateRoot())) << folder.toStdString();
-        EXPECT_FALSE(gitHubKeyringFileHolds(folder, token)) << folder.toStdString();
+        EXPECT_FALSE(anyFileBelowHolds(folder, token)) << folder.toStdString();
     }
     // The request carried it, as the keyring gave it.
     ASSERT_FALSE(server.requests().isEmpty());

@@ -1,0 +1,26 @@
+#include "platform/SessionState.h"
+
+namespace pierlane {
+
+SessionState::SessionState(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void SessionState::publish(const SessionConditions& conditions)
+{
+    if (m_conditions == conditions)
+        return;
+    m_conditions = conditions;
+    emit conditionsChanged(m_conditions);
+}
+
+void SessionState::markReady()
+{
+    if (m_ready)
+        return;
+    m_ready = true;
+    emit readyChanged(true);
+}
+
+} // namespace pierlane

@@ -1,0 +1,57 @@
+#pragma once
+
+// The state of the login session that decides whether what the user does
+// may be watched: whether the machine is going to sleep, whether the
+// displays are powered down, whether this session is the seat's active one
+// and whether the screen is locked. A backend reads the initial states when
+// it starts and follows every change; `ready()` turns true once the initial
+// reads have answered (or given up), so a reader can wait for a state that
+// is known rather than assumed.
+
+#include <QObject>
+
+#include <memory>
+
+namespace pierlane {
+
+struct SessionConditions {
+    bool sleeping = false;      // the machine prepares for sleep or sleeps
+    bool displayAsleep = false; // the displays are powered down
+    bool sessionActive = true;  // this login session is the active one on its seat
+    bool locked = false;        // the screen is locked or the screen saver covers it
+
+    friend bool operator==(const SessionConditions&, const SessionConditions&) = default;
+};
+
+class SessionState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+
+public:
+    explicit SessionState(QObject* parent = nullptr);
+
+    const SessionConditions& conditions() const { return m_conditions; }
+    bool ready() const { return m_ready; }
+
+signals:
+    void conditionsChanged(const pierlane::SessionConditions& conditions);
+    void readyChanged(bool ready);
+
+protected:
+    // Publishes `conditions`; a call that changes nothing is silent.
+    void publish(const SessionConditions& conditions);
+    // The initial states are known; later calls change nothing.
+    void markReady();
+
+private:
+    SessionConditions m_conditions;
+    bool m_ready = false;
+};
+
+// The login session's state as logind, the screen saver and the X display's
+// DPMS level give it; for the composition root.
+std::unique_ptr<SessionState> makeLoginSessionState();
+
+} // namespace pierlane
+
+Q_DECLARE_METATYPE(pierlane::SessionConditions)
