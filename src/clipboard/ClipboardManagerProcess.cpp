@@ -8,11 +8,12 @@ std::optional<QByteArray> read(const QString& executable, const QStringList& arg
     UtilityProcess::Options options;
     options.timeout = timeout;
     options.outputLimit = limit;
-    options.binaryOutput = true;
+    QByteArray output;
+    options.rawOutput = &output;
     const UtilityProcessResult result = UtilityProcess::run(executable, arguments, options, cancellation);
     if (!result.succeeded())
         return std::nullopt;
-    return result.bytes;
+    return output;
 }
 
 } // namespace pierlane::ClipboardManagerProcess

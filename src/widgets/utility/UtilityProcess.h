@@ -39,8 +39,6 @@ struct UtilityProcessResult {
     int status = 0;
     // Standard output, only for `exited`; partial output is never handed out.
     QString output;
-    // Standard output as raw bytes instead, for a run with `binaryOutput`.
-    QByteArray bytes;
 
     bool succeeded() const { return outcome == UtilityProcessOutcome::exited && status == 0; }
     bool operator==(const UtilityProcessResult&) const = default;
@@ -93,8 +91,9 @@ struct UtilityProcess {
         QString workingDirectory;   // empty: this process's
         // Set on top of this process's environment; blocked names never pass.
         QHash<QString, QString> environment;
-        // The output is handed out as raw bytes (`bytes`), not decoded.
-        bool binaryOutput = false;
+        // When set, a run that exits hands its standard output over here as
+        // raw bytes (binary output) instead of decoding it into `output`.
+        QByteArray* rawOutput = nullptr;
     };
 
     // How long the run waits for the killed child before a background
