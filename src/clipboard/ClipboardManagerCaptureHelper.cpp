@@ -1,13 +1,10 @@
 #include "clipboard/ClipboardManagerCaptureHelper.h"
 
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
-#include "platform/PropertyList.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <limits>
 
 namespace pierlane::ClipboardManagerCaptureHelper {
 
@@ -30,29 +27,6 @@ QByteArray snapshotMode(const QStringList& arguments, const std::function<bool()
     if (!captured)
         return {};
     return encode(*captured).value_or(QByteArray());
-}
-
-std::optional<qint64> parseCount(const QString& text)
-{
-    static const QRegularExpression shape(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!shape.match(text).hasMatch())
-        return std::nullopt;
-    // toLongLong refuses a leading "+"; the sign is read here.
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    const QString digits = (text.startsWith(QLatin1Char('+')) || negative) ? text.mid(1) : text;
-    bool ok = false;
-    const qulonglong magnitude = digits.toULongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    constexpr qulonglong largest = qulonglong(std::numeric_limits<qint64>::max());
-    if (negative) {
-        if (magnitude > largest + 1)
-            return std::nullopt;
-        return magnitude == largest + 1 ? std::numeric_limits<qint64>::min() : -qint64(magnitude);
-    }
-    if (magnitude > largest)
-        return std::nullopt;
-    return qint64(magnitude);
 }
 
 std::optional<ClipboardManagerSnapshot> capture(Pasteboard& pasteboard, qint64 expectedCount)
@@ -143,24 +117,6 @@ std::optional<ClipboardManagerSnapshot> snapshot(Pasteboard& pasteboard, const Q
     if (!Policy::valid(result))
         return std::nullopt;
     return result;
-}
-
-std::optional<QByteArray> encode(const ClipboardManagerSnapshot& snapshot)
-{
-    return PropertyList::toBinary(snapshot.toPropertyList());
-}
-
-std::optional<ClipboardManagerSnapshot> decode(const QByteArray& data, qint64 expectedCount)
-{
-    if (data.size() > encodedLimit)
-        return std::nullopt;
-    const std::optional<QVariant> value = PropertyList::parse(data);
-    if (!value)
-        return std::nullopt;
-    std::optional<ClipboardManagerSnapshot> decoded = ClipboardManagerSnapshot::fromPropertyList(*value);
-    if (!decoded || decoded->changeCount != expectedCount || !Policy::valid(*decoded))
-        return std::nullopt;
-    return decoded;
 }
 
 } // namespace pierlane::ClipboardManagerCaptureHelper
