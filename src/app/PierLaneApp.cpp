@@ -2,6 +2,8 @@
 #include "platform/SystemAppearance.h"
 
 #include "app/AppDelegate.h"
+#include "clipboard/ClipboardManagerCaptureHelper.h"
+#include "platform/linux/X11Pasteboard.h"
 #include "app/CurrentDockRender.h"
 #include "app/ConnectGitHubCliMode.h"
 #include "app/KeychainItemAccess.h"
@@ -30,6 +32,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QRegularExpression>
 #include <QSessionManager>
@@ -37,8 +40,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 namespace pierlane {
@@ -86,9 +91,11 @@ bool clipboardHelperRequested(const QStringList& arguments)
 {
     if (arguments.size() > 1 && arguments[1] == QLatin1String("--preview-clipboard"))
         return true;
-    return arguments.size() == 3
-        && (arguments[1] == QLatin1String("--clipboard-manager-snapshot")
-            || arguments[1] == QLatin1String("--clipboard-manager-resolve"));
+    // The snapshot child ends here in every shape, printing nothing when its
+    // arguments are wrong: the interface must never start in a capture child.
+    if (arguments.size() > 1 && arguments[1] == ClipboardManagerCaptureHelper::snapshotFlag)
+        return true;
+    return arguments.size() == 3 && arguments[1] == QLatin1String("--clipboard-manager-resolve");
 }
 
 // An optional sign followed by digits, nothing else, within 32 bits.
@@ -232,6 +239,38 @@ int liveDiagnostics(int argc, char* argv[])
     return LiveDiagnostics::run(metrics, nowPlaying, how);
 }
 
+// The clipboard snapshot child: reads the X11 clipboard once, prints the
+// snapshot (or nothing) and ends with status 0 whatever happened.
+int clipboardSnapshotChild(int argc, char* argv[], const QStringList& arguments)
+{
+    std::unique_ptr<QGuiApplication> app;
+    std::unique_ptr<X11Pasteboard> pasteboard;
+    const QByteArray output = ClipboardManagerCaptureHelper::snapshotMode(
+        arguments,
+        [] { return UserDefaults::standard().boolValue(QStringLiteral("clipboardManager.enabled")).value_or(false); },
+        [&](qint64 expectedCount) -> Pasteboard* {
+            // Without a display Qt would end the process with a message.
+            if (!X11Pasteboard::displayReachable())
+                return nullptr;
+            // The clipboard is the X11 one, whatever platform the parent drew on.
+            qputenv("QT_QPA_PLATFORM", "xcb");
+            app = std::make_unique<QGuiApplication>(argc, argv);
+            pasteboard = std::make_unique<X11Pasteboard>(expectedCount);
+            return pasteboard.get();
+        });
+    // One piece, no framing; a short write is continued.
+    qsizetype written = 0;
+    while (written < output.size()) {
+        const ssize_t step = ::write(STDOUT_FILENO, output.constData() + written, size_t(output.size() - written));
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step <= 0)
+            break;
+        written += step;
+    }
+    return 0;
+}
+
 } // namespace
 
 LaunchRequest PierLaneApp::dispatch(const QStringList& arguments)
@@ -250,6 +289,8 @@ int PierLaneApp::run(int argc, char* argv[])
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
     const LaunchRequest request = dispatch(arguments);
+    if (request.mode == LaunchMode::clipboardHelper && arguments.value(1) == ClipboardManagerCaptureHelper::snapshotFlag)
+        return clipboardSnapshotChild(argc, argv, arguments);
     if (request.mode == LaunchMode::normalLaunch)
         return normalLaunch(argc, argv);
     // The watchdog needs no application object: it only waits and restores.

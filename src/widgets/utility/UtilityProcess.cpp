@@ -163,6 +163,10 @@ UtilityProcessResult UtilityProcess::run(const QString& program, const QStringLi
             // The child has ended and its pipe is drained (a descendant that
             // still holds the pipe open does not keep the run waiting; the
             // group kill ends it).
+            if (options.rawOutput) {
+                *options.rawOutput = output;
+                return finish(UtilityProcessOutcome::exited);
+            }
             QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString text = decoder.decode(output);
             if (decoder.hasError())

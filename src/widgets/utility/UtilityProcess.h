@@ -91,6 +91,9 @@ struct UtilityProcess {
         QString workingDirectory;   // empty: this process's
         // Set on top of this process's environment; blocked names never pass.
         QHash<QString, QString> environment;
+        // When set, a run that exits hands its standard output over here as
+        // raw bytes (binary output) instead of decoding it into `output`.
+        QByteArray* rawOutput = nullptr;
     };
 
     // How long the run waits for the killed child before a background

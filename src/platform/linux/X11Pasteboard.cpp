@@ -1,0 +1,266 @@
+#include "platform/linux/X11Pasteboard.h"
+
+#include "platform/linux/X11TextProperty.h"
+
+#include <QAbstractEventDispatcher>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace pierlane {
+
+namespace {
+
+const QString uriListType = QStringLiteral("text/uri-list");
+
+xcb_connection_t* applicationConnection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t internedAtom(xcb_connection_t* xcb, const char* name, bool onlyIfExists)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(xcb, xcb_intern_atom(xcb, onlyIfExists, uint16_t(std::strlen(name)), name), nullptr);
+    if (!reply)
+        return XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+// The class part of a window's WM_CLASS ("instance\0class\0").
+std::optional<QString> windowClass(xcb_connection_t* xcb, xcb_window_t window)
+{
+    const QByteArray bytes = propertyBytes(
+        xcb, xcb_get_property(xcb, false, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, propertyLength));
+    const qsizetype split = bytes.indexOf('\0');
+    if (split < 0)
+        return std::nullopt;
+    const QString className = decodeText(bytes.mid(split + 1), XCB_ATOM_STRING);
+    if (className.isEmpty())
+        return std::nullopt;
+    return className;
+}
+
+// The WM_CLASS class of a top-level or managed window created by the client
+// that created `window`.
+std::optional<QString> sameClientClass(xcb_connection_t* xcb, xcb_window_t window)
+{
+    const xcb_setup_t* setup = xcb_get_setup(xcb);
+    const xcb_screen_t* screen = setup ? xcb_setup_roots_iterator(setup).data : nullptr;
+    if (!screen || setup->resource_id_mask == 0)
+        return std::nullopt;
+    const quint32 clientBase = window & ~setup->resource_id_mask;
+    QList<xcb_window_t> candidates;
+    if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(xcb, xcb_query_tree(xcb, screen->root), nullptr)) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+            candidates.append(children[i]);
+        std::free(tree);
+    }
+    const xcb_atom_t clientList = internedAtom(xcb, "_NET_CLIENT_LIST", true);
+    if (clientList != XCB_ATOM_NONE) {
+        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                xcb, xcb_get_property(xcb, false, screen->root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr)) {
+            if (reply->format == 32) {
+                const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+                for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+                    candidates.append(windows[i]);
+            }
+            std::free(reply);
+        }
+    }
+    for (const xcb_window_t candidate : candidates) {
+        if (candidate == window || (candidate & ~setup->resource_id_mask) != clientBase)
+            continue;
+        if (std::optional<QString> found = windowClass(xcb, candidate))
+            return found;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+X11Pasteboard::X11Pasteboard(qint64 initialCount, QObject* parent)
+    : Pasteboard(parent)
+    , m_count(initialCount)
+{
+    m_owner = currentOwner();
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+            if (mode == QClipboard::Clipboard)
+                noteChange();
+        });
+    }
+}
+
+bool X11Pasteboard::displayReachable()
+{
+    xcb_connection_t* xcb = xcb_connect(nullptr, nullptr);
+    const bool reachable = xcb && !xcb_connection_has_error(xcb);
+    if (xcb)
+        xcb_disconnect(xcb);
+    return reachable;
+}
+
+void X11Pasteboard::noteChange()
+{
+    ++m_count;
+    emit changed();
+}
+
+quint32 X11Pasteboard::currentOwner() const
+{
+    xcb_connection_t* xcb = applicationConnection();
+    if (!xcb)
+        return 0;
+    const xcb_atom_t selection = internedAtom(xcb, "CLIPBOARD", false);
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(xcb, xcb_get_selection_owner(xcb, selection), nullptr);
+    if (!reply)
+        return 0;
+    const quint32 owner = reply->owner;
+    std::free(reply);
+    return owner;
+}
+
+qint64 X11Pasteboard::changeCount()
+{
+    // Outside a running event loop (a helper child reading once), Qt's owner
+    // notices wait in the queue: take them in now.
+    if (QThread::currentThread()->loopLevel() == 0)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const quint32 owner = currentOwner();
+    if (owner != m_owner) {
+        m_owner = owner;
+        noteChange();
+    }
+    return m_count;
+}
+
+QStringList X11Pasteboard::types()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    return data ? data->formats() : QStringList();
+}
+
+QList<QByteArray> X11Pasteboard::fileURLs()
+{
+    const qint64 count = changeCount();
+    if (m_urisCount == count)
+        return m_uris;
+    m_uris.clear();
+    m_urisCount = count;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data)
+        return m_uris;
+    const QList<QByteArray> lines = data->data(uriListType).split('\n');
+    for (QByteArray line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        // Comment lines and blank lines carry no URL.
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        m_uris.append(line);
+    }
+    return m_uris;
+}
+
+std::optional<QList<QStringList>> X11Pasteboard::itemTypes()
+{
+    const QStringList all = types();
+    if (all.isEmpty())
+        return QList<QStringList>();
+    QList<QStringList> items{all};
+    if (all.contains(uriListType)) {
+        const qsizetype count = fileURLs().size();
+        for (qsizetype i = 1; i < count; ++i)
+            items.append(QStringList{uriListType});
+    }
+    return items;
+}
+
+std::optional<QByteArray> X11Pasteboard::data(int index, const QString& type)
+{
+    if (index < 0)
+        return std::nullopt;
+    if (type == uriListType) {
+        const QList<QByteArray> uris = fileURLs();
+        if (index < uris.size())
+            return uris.at(index);
+        return std::nullopt;
+    }
+    if (index != 0)
+        return std::nullopt;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data || !data->hasFormat(type))
+        return std::nullopt;
+    const QByteArray bytes = data->data(type);
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QString> X11Pasteboard::ownerIdentifier()
+{
+    xcb_connection_t* xcb = applicationConnection();
+    const quint32 owner = currentOwner();
+    if (!xcb || owner == 0)
+        return std::nullopt;
+    if (std::optional<QString> found = windowClass(xcb, owner))
+        return found;
+    // Toolkits often own the selection with a hidden window of their own;
+    // the client leader names the application.
+    const xcb_atom_t leaderAtom = internedAtom(xcb, "WM_CLIENT_LEADER", true);
+    if (leaderAtom == XCB_ATOM_NONE)
+        return std::nullopt;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        xcb, xcb_get_property(xcb, false, owner, leaderAtom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t leader = XCB_WINDOW_NONE;
+    if (reply) {
+        if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+            std::memcpy(&leader, xcb_get_property_value(reply), sizeof leader);
+        std::free(reply);
+    }
+    if (leader != XCB_WINDOW_NONE && leader != owner) {
+        if (std::optional<QString> found = windowClass(xcb, leader))
+            return found;
+    }
+    // Qt owns the selection with a bare window; any window of the same client
+    // (same resource-id base) names the application.
+    return sameClientClass(xcb, owner);
+}
+
+bool X11Pasteboard::write(const QList<PasteboardItem>& items)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard || items.isEmpty())
+        return false;
+    // One selection holds every item: the file URLs of all items become one
+    // URI list, any other type comes from the first item that has it.
+    auto* data = new QMimeData;
+    QByteArray uris;
+    for (const PasteboardItem& item : items) {
+        for (auto it = item.begin(); it != item.end(); ++it) {
+            if (it.key() == uriListType)
+                uris += it.value() + "\r\n";
+            else if (!data->hasFormat(it.key()))
+                data->setData(it.key(), it.value());
+        }
+    }
+    if (!uris.isEmpty())
+        data->setData(uriListType, uris);
+    clipboard->setMimeData(data, QClipboard::Clipboard);
+    return clipboard->ownsClipboard();
+}
+
+} // namespace pierlane
