@@ -131,8 +131,10 @@ UtilityProcessResult UtilityProcess::run(const QString& program, const QStringLi
         child->killGroupAndReap(reapGraceMilliseconds);
         child.reset();
         result.outcome = outcome;
-        if (outcome != UtilityProcessOutcome::exited)
+        if (outcome != UtilityProcessOutcome::exited) {
             result.output.clear();
+            result.bytes.clear();
+        }
         return result;
     };
     if (!cancellation.attach(child.get()))
@@ -163,6 +165,10 @@ UtilityProcessResult UtilityProcess::run(const QString& program, const QStringLi
             // The child has ended and its pipe is drained (a descendant that
             // still holds the pipe open does not keep the run waiting; the
             // group kill ends it).
+            if (options.rawOutput) {
+                result.bytes = output;
+                return finish(UtilityProcessOutcome::exited);
+            }
             QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString text = decoder.decode(output);
             if (decoder.hasError())
