@@ -508,6 +508,9 @@ ClipboardManagerMetadata ClipboardManagerMetadata::parse(const QByteArray& data,
 QString ClipboardManagerMetadata::decodeEntities(const QString& text)
 {
     QString decoded = firstCharacters(text, entityTextLimit);
+    // Every reference starts with "&"; most attribute values have none.
+    if (!decoded.contains(u'&'))
+        return decoded;
     decoded.replace(QLatin1StringView("&quot;"), QLatin1StringView("\""));
     decoded.replace(QLatin1StringView("&apos;"), QLatin1StringView("'"));
     decoded.replace(QLatin1StringView("&lt;"), QLatin1StringView("<"));
