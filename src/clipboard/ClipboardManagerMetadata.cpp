@@ -18,11 +18,12 @@
 //   meta tags                  <meta\b[^>]{0,8192}>
 //   attributes                 ([a-z_:][a-z0-9_:.-]*)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+))
 //   title element              <title\b[^>]*>(.{0,4096}?)</title\s*>
-// A backtracking engine retries every unclosed "<script" or "<title" to the
-// end of the page, which makes a page of 262,144 bytes cost billions of
-// steps. The scanners below find the same matches in one pass: each search
-// for the next closing mark is remembered, and a search that found nothing
-// also answers every later start. Letters are compared in ASCII only.
+// A backtracking engine (ICU's, for one) retries every unclosed "<script" to
+// the end of the page: some 10 seconds for 64 KiB of them, growing with the
+// square of the size, and minutes at the 262,144-byte limit. The scanners
+// below find the same matches in one pass: each search for the next closing
+// mark is remembered, and a search that found nothing also answers every
+// later start. Letters are compared in ASCII only.
 
 namespace pierlane {
 
