@@ -10,6 +10,7 @@
 #include "platform/linux/SecretServiceKeychain.h"
 #include "widgets/personal/GitHubService.h"
 #include "app/LiveDiagnostics.h"
+#include "clipboard/ClipboardManagerLinkPreview.h"
 #include "dock/model/SystemMetricsService.h"
 #include "music/BrowserMusicVerifier.h"
 #include "music/MediaHelper.h"
@@ -311,6 +312,11 @@ int PierLaneApp::run(int argc, char* argv[])
     }
     if (request.mode == LaunchMode::diagnostics)
         return liveDiagnostics(argc, argv);
+    // The link preview's resolver child: prints the public addresses of one
+    // host and ends.
+    if (request.mode == LaunchMode::clipboardHelper && arguments.size() == 3
+        && arguments[1] == QLatin1String(ClipboardManagerPreviewFetcher::resolveArgument))
+        return ClipboardManagerPreviewFetcher::runResolverMode(arguments[2]);
     // The media helper: this program following the session bus's players.
     if (request.mode == LaunchMode::mediaHelper)
         return MediaHelper::runMode(argc, argv);

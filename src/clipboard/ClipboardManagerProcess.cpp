@@ -8,12 +8,11 @@ std::optional<QByteArray> read(const QString& executable, const QStringList& arg
     UtilityProcess::Options options;
     options.timeout = timeout;
     options.outputLimit = limit;
-    QByteArray output;
-    options.rawOutput = &output;
+    options.rawOutput = true;
     const UtilityProcessResult result = UtilityProcess::run(executable, arguments, options, cancellation);
     if (!result.succeeded())
         return std::nullopt;
-    return output;
+    return result.bytes;
 }
 
 } // namespace pierlane::ClipboardManagerProcess

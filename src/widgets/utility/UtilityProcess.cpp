@@ -131,8 +131,10 @@ UtilityProcessResult UtilityProcess::run(const QString& program, const QStringLi
         child->killGroupAndReap(reapGraceMilliseconds);
         child.reset();
         result.outcome = outcome;
-        if (outcome != UtilityProcessOutcome::exited)
+        if (outcome != UtilityProcessOutcome::exited) {
             result.output.clear();
+            result.bytes.clear();
+        }
         return result;
     };
     if (!cancellation.attach(child.get()))
@@ -164,7 +166,7 @@ UtilityProcessResult UtilityProcess::run(const QString& program, const QStringLi
             // still holds the pipe open does not keep the run waiting; the
             // group kill ends it).
             if (options.rawOutput) {
-                *options.rawOutput = output;
+                result.bytes = output;
                 return finish(UtilityProcessOutcome::exited);
             }
             QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -10,6 +10,7 @@
 // error to the null device, gets no other descriptor of this process and the
 // sanitised environment (HelperEnvironment).
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,8 @@ struct UtilityProcessResult {
     int status = 0;
     // Standard output, only for `exited`; partial output is never handed out.
     QString output;
+    // The same as raw bytes, in place of `output`, for a run asked for them.
+    QByteArray bytes{};
 
     bool succeeded() const { return outcome == UtilityProcessOutcome::exited && status == 0; }
     bool operator==(const UtilityProcessResult&) const = default;
@@ -91,9 +94,8 @@ struct UtilityProcess {
         QString workingDirectory;   // empty: this process's
         // Set on top of this process's environment; blocked names never pass.
         QHash<QString, QString> environment;
-        // When set, a run that exits hands its standard output over here as
-        // raw bytes (binary output) instead of decoding it into `output`.
-        QByteArray* rawOutput = nullptr;
+        // Hand the output over as raw bytes (`bytes`), not as UTF-8 text.
+        bool rawOutput = false;
     };
 
     // How long the run waits for the killed child before a background

@@ -69,6 +69,41 @@ TEST(UtilityProcessTest, argumentsArriveUnchangedAndNothingStartsForAMissingProg
     EXPECT_EQ(missing.outcome, UtilityProcessOutcome::launchFailed);
 }
 
+TEST(UtilityProcessTest, rawOutputKeepsEveryByteUnderTheSameLimit)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QString body;
+        int outputLimit;
+        UtilityProcessOutcome outcome;
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases = {
+        {"bytes that are not UTF-8", QStringLiteral("printf '\\377\\000\\376'"), 16, UtilityProcessOutcome::exited,
+         QByteArray("\xff\x00\xfe", 3)},
+        {"at the limit", QStringLiteral("printf '\\377%09d' 0"), 10, UtilityProcessOutcome::exited,
+         QByteArray("\xff") + QByteArray(9, '0')},
+        {"over the limit", QStringLiteral("printf '\\377%010d' 0"), 10, UtilityProcessOutcome::outputLimit,
+         QByteArray()},
+        {"deadline", QStringLiteral("printf '\\377'; sleep 20"), 16, UtilityProcessOutcome::timedOut, QByteArray()},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString program = writeFakeProgram(dir.path(), QStringLiteral("raw%1").arg(index++), c.body);
+        UtilityProcessCancellation token;
+        UtilityProcess::Options options;
+        options.timeout = 0.5;
+        options.outputLimit = c.outputLimit;
+        options.rawOutput = true;
+        const UtilityProcessResult result = UtilityProcess::run(program, {}, options, token);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.bytes, c.bytes);
+        EXPECT_TRUE(result.output.isEmpty());
+    }
+}
+
 TEST(UtilityProcessTest, runsInTheGivenWorkingDirectory)
 {
     QTemporaryDir dir;
