@@ -104,11 +104,13 @@ TEST(ClipboardManagerURLPolicyTest, linksArePreviewableOnlyWhenEveryRuleHolds)
     }
 }
 
-TEST(ClipboardManagerURLPolicyTest, queryValuesAreRefusedUntilTheyCanBeChecked)
+TEST(ClipboardManagerURLPolicyTest, queryValuesThatLookSecretAreRefused)
 {
-    // Without the pasteboard policy's sensitive-text test, any query value
-    // keeps the link from being contacted; links without one pass.
-    EXPECT_FALSE(ClipboardManagerURLPolicy::publicHTTPS(QStringLiteral("https://example.com/a?id=5")));
+    // The default test is the pasteboard policy's: an ordinary value passes,
+    // a token does not. Without any test, every query value is refused.
+    EXPECT_TRUE(ClipboardManagerURLPolicy::publicHTTPS(QStringLiteral("https://example.com/a?id=5")));
+    EXPECT_FALSE(
+        ClipboardManagerURLPolicy::publicHTTPS(QStringLiteral("https://example.com/a?t=ghp_abcdEFGH12345678")));
     EXPECT_FALSE(ClipboardManagerURLPolicy::publicHTTPS(QStringLiteral("https://example.com/a?id=5"), {}));
     EXPECT_TRUE(ClipboardManagerURLPolicy::publicHTTPS(QStringLiteral("https://example.com/a?flag")));
     EXPECT_TRUE(ClipboardManagerURLPolicy::publicHTTPS(QStringLiteral("https://example.com/a")));

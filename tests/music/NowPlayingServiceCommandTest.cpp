@@ -392,7 +392,7 @@ TEST(NowPlayingServiceCommand, PreflightAsksTheBrowserOnlyWhenItsAnswerDecides)
     }
 }
 
-TEST(NowPlayingServiceCommand, TrackChangingDuringThePreflightRefusesTheCommand)
+TEST(NowPlayingServiceCommand, TrackChangingDuringThePreflightEndsTheCommandUnsent)
 {
     CommandBench bench;
     bench.feed(commandTrack());
@@ -400,14 +400,18 @@ TEST(NowPlayingServiceCommand, TrackChangingDuringThePreflightRefusesTheCommand)
     bench.reads.hold();
     bench.service->command(NowPlayingService::pause);
     ASSERT_TRUE(waitUntil([&] { return bench.reads.started() == 1; }));
-    // Same title and player, but another artist: the command stays pending
-    // until the preflight is back, which no longer matches what is shown.
-    bench.feed(R"({"artist":"Other"})", true);
     EXPECT_TRUE(bench.service->commandPending());
+    // Same title and player, but another artist: a new track ends the
+    // command at once, and the preflight that comes back afterwards still
+    // showing the old track is dropped instead of sending.
+    bench.feed(R"({"artist":"Other"})", true);
+    EXPECT_FALSE(bench.service->commandPending());
+    EXPECT_EQ(bench.service->status(), NowPlayingService::connectedText());
     bench.reads.release();
     ASSERT_TRUE(bench.preflightAnswered());
     EXPECT_TRUE(bench.launches.empty());
-    EXPECT_EQ(bench.service->status(), QStringLiteral("The music source changed. Reconnect before trying again."));
+    EXPECT_FALSE(bench.service->commandPending());
+    EXPECT_EQ(bench.service->status(), NowPlayingService::connectedText());
 }
 
 TEST(NowPlayingServiceCommand, APreflightOfAStoppedRunIsDropped)
