@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QTimer>
 #include <QUrl>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -555,6 +557,19 @@ int MediaHelper::runMode(int argc, char* argv[])
         return usage();
     MediaHelperMpris helper(bus, options);
     helper.startStream();
+    // The stream writes only when something changes, so a reader that went
+    // away (the dock quit or was killed) would go unnoticed for as long as
+    // nothing plays, and the helper would outlive it. Once a second: end when
+    // the pipe has no reader left or the process that started it is gone.
+    const pid_t parent = getppid();
+    QTimer readerCheck;
+    QObject::connect(&readerCheck, &QTimer::timeout, [parent] {
+        pollfd output{STDOUT_FILENO, 0, 0};
+        const bool readerGone = ::poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP | POLLNVAL));
+        if (readerGone || getppid() != parent)
+            QCoreApplication::exit(0);
+    });
+    readerCheck.start(1000);
     return app.exec();
 }
 

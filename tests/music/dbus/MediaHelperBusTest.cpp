@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 using namespace pierlane;
@@ -241,4 +243,33 @@ TEST_F(MediaHelperBusTest, ArtworkIsReadOnlyFromARegularLocalFile)
         ASSERT_EQ(plainStatus, 0) << c.name;
         EXPECT_FALSE(PlayingItem::fromJson(plainOutput.trimmed()).value_or(PlayingItem{}).artworkData) << c.name;
     }
+}
+
+TEST_F(MediaHelperBusTest, StreamEndsWhenItsReaderIsGone)
+{
+    // The reader takes the first line and goes; the helper, with nothing new
+    // to write while the track stays paused, must notice on its own.
+    ASSERT_EQ(runHelper({QStringLiteral("send"), QStringLiteral("1")}).first, 0);
+    const QString pidFile = m_dir.filePath(QStringLiteral("helper.pid"));
+    QProcess pipeline;
+    pipeline.setProcessEnvironment(environment());
+    pipeline.start(QStringLiteral("/bin/sh"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("(\"$0\" --media-helper stream --debounce=80 --allow-missing-title & "
+                                   "echo $! > \"$1\"; wait) | head -n 1"),
+                    testsupport::buildPath("pierlane"), pidFile});
+    ASSERT_TRUE(pipeline.waitForStarted(10000));
+    const bool ended = pipeline.waitForFinished(20000);
+    QFile file(pidFile);
+    const pid_t helper = file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toLongLong()) : 0;
+    if (!ended) {
+        if (helper > 0)
+            ::kill(helper, SIGKILL);
+        pipeline.kill();
+        pipeline.waitForFinished();
+    }
+    EXPECT_TRUE(ended) << "the helper outlived the reader of its stream";
+    EXPECT_FALSE(pipeline.readAllStandardOutput().isEmpty());
+    ASSERT_GT(helper, 0);
+    EXPECT_NE(::kill(helper, 0), 0);
 }
