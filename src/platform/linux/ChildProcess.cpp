@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -276,8 +278,16 @@ std::optional<int> ChildProcess::exitStatus() const
         return m_status;
     // Looks without reaping, so the follower still sees the end.
     siginfo_t info{};
-    if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+    if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+        // Reaped by the follower an instant ago, which is recording its
+        // status now: wait that moment rather than answer "no status" for a
+        // child that isRunning() already reports gone.
+        if (errno == ECHILD && m_follower.joinable()) {
+            for (int waited = 0; waited < 1000 && !m_ended; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return m_ended ? std::optional<int>(m_status) : std::nullopt;
+    }
     if (info.si_pid == 0)
         return std::nullopt;
     return info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
