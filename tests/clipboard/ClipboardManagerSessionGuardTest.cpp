@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace pierlane;
 
@@ -28,6 +29,13 @@ void runScheduledTasks()
 {
     for (int round = 0; round < 4; ++round)
         QCoreApplication::processEvents();
+}
+
+// Compared as a standard vector: Qt's list comparison hands a null pointer
+// to memcmp for two empty lists of bool.
+std::vector<bool> verdicts(const QList<bool>& reports)
+{
+    return std::vector<bool>(reports.begin(), reports.end());
 }
 
 std::string reportsText(const QList<bool>& reports)
@@ -149,14 +157,14 @@ TEST(ClipboardManagerSessionGuard, ReportsTheFirstVerdictAndThenOnlyChanges)
         rig.makeGuard();
         EXPECT_TRUE(rig.reports.isEmpty()) << "reported from inside the constructor";
         runScheduledTasks();
-        EXPECT_EQ(rig.reports, c.first) << reportsText(rig.reports);
+        EXPECT_EQ(verdicts(rig.reports), verdicts(c.first)) << reportsText(rig.reports);
         for (const Step& step : c.steps) {
             SCOPED_TRACE(step.what);
             rig.reports.clear();
             step.act(rig);
             EXPECT_TRUE(rig.reports.isEmpty()) << "reported from inside the change signal";
             runScheduledTasks();
-            EXPECT_EQ(rig.reports, step.reports) << reportsText(rig.reports);
+            EXPECT_EQ(verdicts(rig.reports), verdicts(step.reports)) << reportsText(rig.reports);
         }
         // The verdict held is the last one reported.
         bool last = c.first.last();
