@@ -13,6 +13,15 @@ ClipboardManagerService::ClipboardManagerService(QObject* parent)
 {
 }
 
+ClipboardManagerService::ClipboardManagerService(const QList<ClipboardManagerItem>& previewItems, QObject* parent)
+    : QObject(parent)
+    , m_preview(true)
+    , m_enabled(true)
+{
+    m_history.restore(previewItems);
+    m_items = m_history.items;
+}
+
 void ClipboardManagerService::setEnabled(bool enabled)
 {
     if (enabled == m_enabled)
@@ -27,6 +36,12 @@ void ClipboardManagerService::setPaused(bool paused)
         return;
     m_paused = paused;
     emit pausedChanged();
+}
+
+void ClipboardManagerService::disableHistory(std::optional<int> baseline)
+{
+    Q_UNUSED(baseline);
+    setEnabled(false);
 }
 
 } // namespace pierlane
