@@ -1,5 +1,6 @@
 #include "music/MediaHelperRun.h"
 
+#include "foundation/Instrumentation.h"
 #include "music/MediaHelper.h"
 #include "platform/ChildProcess.h"
 #include "widgets/utility/UtilityProcess.h"
@@ -15,7 +16,7 @@ std::optional<QByteArray> MediaHelperRun::read(const QString& program, const QSt
     if (lifetime && !lifetime->insert(token))
         return std::nullopt;
     UtilityProcess::Options options;
-    options.timeout = timeout;
+    options.timeout = timeout * Instrumentation::childTimeScale;
     // One byte under the reply limit is the most a reply may hold: a reply of
     // the limit itself ends the run as too long.
     options.outputLimit = int(MediaHelper::replyLimit - 1);
