@@ -81,16 +81,30 @@ void MemorySystemControls::resume()
     {
         std::lock_guard lock(m_mutex);
         m_paused = false;
+        m_holdAfter.clear();
+        m_heldThread.reset();
     }
     m_resumed.notify_all();
+}
+
+void MemorySystemControls::holdThreadAfter(const QString& call)
+{
+    std::lock_guard lock(m_mutex);
+    m_holdAfter = call;
 }
 
 std::unique_lock<std::mutex> MemorySystemControls::enter(const QString& call, bool waits)
 {
     std::unique_lock lock(m_mutex);
     m_calls.append(call);
-    if (waits)
-        m_resumed.wait(lock, [this] { return !m_paused; });
+    if (waits) {
+        const std::thread::id self = std::this_thread::get_id();
+        m_resumed.wait(lock, [&] { return !m_paused && m_heldThread != self; });
+        if (!m_holdAfter.isEmpty() && call == m_holdAfter) {
+            m_holdAfter.clear();
+            m_heldThread = self;
+        }
+    }
     return lock;
 }
 

@@ -14,6 +14,8 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 namespace pierlane {
 
@@ -47,6 +49,10 @@ public:
 
     void pause();
     void resume();
+    // Once a call named `call` has read or changed its state, the next call
+    // from the same thread waits until `resume()`; calls from other threads
+    // go on. Holds a reading half-way while a change runs beside it.
+    void holdThreadAfter(const QString& call);
 
     SystemControlAnswer<bool> wifiPower(const SystemCommandRunner& run) override;
     SystemControlOutcome setWifiPower(const SystemCommandRunner& run, bool on) override;
@@ -84,6 +90,8 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_resumed;
     bool m_paused = false;
+    QString m_holdAfter;
+    std::optional<std::thread::id> m_heldThread;
     State m_state;
     QSet<int> m_absent;
     QSet<int> m_changeFails;

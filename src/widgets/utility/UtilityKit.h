@@ -776,7 +776,8 @@ private:
     void readNetworkPath(quint64 activation);
     // The toggles' shared steps.
     void requestRadioReading();
-    void receiveRadios(const UtilityRadioSnapshot& snapshot);
+    // `changesAtRequest` is m_radioChanges when the reading was asked for.
+    void receiveRadios(const UtilityRadioSnapshot& snapshot, quint64 changesAtRequest);
     void requestHiddenFilesReading();
     void publishAudioLevel(const SystemAudioLevel& level);
     void startVolumeJob(int percent);
@@ -891,6 +892,11 @@ private:
     // A volume asked for while another was being set, in whole percent.
     std::optional<int> m_nextVolumePercent;
     bool m_radiosRequested = false;
+    // Counts the radio and focus changes the kit made. A reading asked for
+    // before the latest of them may have seen the old state: it is dropped
+    // and a fresh one follows.
+    quint64 m_radioChanges = 0;
+    bool m_radioFollowUpPending = false;
     // Uptime in seconds before which the tick asks for no radio reading.
     double m_nextRadioRefresh = 0;
     std::optional<quint32> m_stayAwakeHold;

@@ -126,14 +126,30 @@ void UtilityKit::requestRadioReading()
     m_snapshots->request(
         UtilitySnapshotWorker::Key::radios, 1,
         [controls = m_systemControls] { return UtilityRadioSnapshot::capture(*controls, toggleReadingRunner()); },
-        [self](const UtilityRadioSnapshot& snapshot) {
+        [self, changes = m_radioChanges](const UtilityRadioSnapshot& snapshot) {
             if (self)
-                self->receiveRadios(snapshot);
+                self->receiveRadios(snapshot, changes);
         });
 }
 
-void UtilityKit::receiveRadios(const UtilityRadioSnapshot& snapshot)
+void UtilityKit::receiveRadios(const UtilityRadioSnapshot& snapshot, quint64 changesAtRequest)
 {
+    if (changesAtRequest != m_radioChanges) {
+        // A switch changed while this reading ran; what it saw may be the
+        // old state. Ask again once the worker takes a new reading of the
+        // radios (it refuses one within a second of the last).
+        if (!m_radioFollowUpPending) {
+            m_radioFollowUpPending = true;
+            QPointer<UtilityKit> self(this);
+            QTimer::singleShot(1100, this, [self] {
+                if (!self)
+                    return;
+                self->m_radioFollowUpPending = false;
+                self->requestRadioReading();
+            });
+        }
+        return;
+    }
     setFlag(m_wifiOn, snapshot.wifiOn);
     if (m_wifiName != snapshot.wifiName) {
         m_wifiName = snapshot.wifiName;
@@ -163,6 +179,7 @@ void UtilityKit::toggleRadio(const QString& key, bool UtilityKit::*field,
                 self->setText(self->m_systemStatus, unavailableText);
             } else if (outcome == SystemControlOutcome::done) {
                 // Shown at once; the reading that follows corrects it.
+                ++self->m_radioChanges;
                 self->setFlag((*self).*field, target);
                 self->requestRadioReading();
             }
@@ -201,8 +218,10 @@ void UtilityKit::toggleFocus()
                 return;
             if (answer.outcome == SystemControlOutcome::unavailable)
                 self->setText(self->m_systemStatus, kFocusUnavailableText);
-            if (answer.value)
+            if (answer.value) {
+                ++self->m_radioChanges;
                 self->setFlag(self->m_focusOn, *answer.value);
+            }
         });
 }
 

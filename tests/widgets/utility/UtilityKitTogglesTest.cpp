@@ -134,6 +134,30 @@ TEST(UtilityKitTogglesTest, theReadingAfterAToggleFillsInTheNetworkName)
     EXPECT_TRUE(t.kit->radiosRequested());
 }
 
+TEST(UtilityKitTogglesTest, aReadingTakenWhileASwitchChangesIsDroppedAndReadAgain)
+{
+    TogglesKit t;
+    // A reading has seen Bluetooth on and is held before it finishes.
+    t.controls->holdThreadAfter(QStringLiteral("bluetoothPower"));
+    t.kit->refreshRadios();
+    ASSERT_TRUE(waitUntil([&] { return t.controls->calls().contains(QStringLiteral("doNotDisturb")); }));
+
+    // Bluetooth is turned off beside it; the kit shows it off at once.
+    t.kit->toggleBluetooth();
+    ASSERT_TRUE(waitUntil([&] { return !t.kit->bluetoothOn(); }));
+    // Wi-Fi goes off behind the kit's back: only a reading taken from now on
+    // can show it, which tells the old reading from a new one.
+    MemorySystemControls::State state = t.controls->state();
+    state.wifiOn = false;
+    t.controls->setState(state);
+
+    t.controls->resume();
+    ASSERT_TRUE(waitUntil([&] { return !t.kit->wifiOn(); }))
+        << "a fresh reading follows the one that ran during the change";
+    EXPECT_FALSE(t.kit->bluetoothOn()) << "the reading that saw the old state is not shown";
+    EXPECT_GE(t.controls->calls().count(QStringLiteral("bluetoothPower")), 2);
+}
+
 TEST(UtilityKitTogglesTest, radioReadingsFollowTheirRules)
 {
     struct Case {
