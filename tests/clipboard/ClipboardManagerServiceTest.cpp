@@ -281,8 +281,6 @@ TEST_F(ClipboardManagerServiceTest, WhatIsCopiedWhileCaptureMayNotRunIsNeverCapt
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.hold();
-        spinFor(0);
-        service->pollFromExistingTimer();
         copyText(QStringLiteral("while %1").arg(QLatin1String(c.name)));
         service->pollFromExistingTimer();
         c.free();
@@ -290,6 +288,9 @@ TEST_F(ClipboardManagerServiceTest, WhatIsCopiedWhileCaptureMayNotRunIsNeverCapt
         spinFor(0);
         for (int i = 0; i < 3; ++i)
             service->pollFromExistingTimer();
+        // A capture wrongly started would land now, before the next copy.
+        ASSERT_TRUE(waitUntil([&] { return !service->capturing(); }));
+        EXPECT_EQ(service->items().size(), captured);
         copyText(QStringLiteral("after %1").arg(QLatin1String(c.name)));
         ASSERT_TRUE(captureLands(++captured));
         EXPECT_EQ(texts().first(), QStringLiteral("after %1").arg(QLatin1String(c.name)));
