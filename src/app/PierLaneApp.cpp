@@ -3,6 +3,10 @@
 
 #include "app/AppDelegate.h"
 #include "clipboard/ClipboardManagerCaptureHelper.h"
+#include "clipboard/ClipboardManagerCache.h"
+#include "clipboard/ClipboardManagerService.h"
+#include "platform/SessionState.h"
+#include "widgets/OverlayPrivacyController.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "app/CurrentDockRender.h"
 #include "app/ConnectGitHubCliMode.h"
@@ -36,6 +40,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -210,6 +215,29 @@ int normalLaunch(int argc, char* argv[])
     // session's display; elsewhere it has none to read and cannot decide.
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         BrowserMusicVerifier::setWindowTitles(std::make_shared<X11ClientWindowTitles>());
+
+    // The clipboard history watches this session's CLIPBOARD (none off the X
+    // display), keeps its list in the data folder and pauses with the login
+    // session and presentation mode. Installed before the delegate's store,
+    // which follows its switches; it outlives the delegate.
+    std::unique_ptr<Pasteboard> clipboardPasteboard;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        clipboardPasteboard = std::make_unique<X11Pasteboard>();
+    const std::unique_ptr<SessionState> clipboardSession = makeLoginSessionState();
+    ClipboardManagerServiceEnvironment clipboardEnvironment;
+    clipboardEnvironment.defaults = &UserDefaults::standard();
+    if (const std::optional<QString> folder = ClipboardManagerCache::standardDirectory())
+        clipboardEnvironment.cache = std::make_shared<ClipboardManagerCache>(*folder);
+    clipboardEnvironment.pasteboard = clipboardPasteboard.get();
+    clipboardEnvironment.presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
+    clipboardEnvironment.sessionGuard = [session = clipboardSession.get()](ClipboardManagerSessionGuard::Changed changed) {
+        return std::make_unique<ClipboardManagerSessionGuard>(
+            *session, ClipboardManagerSessionGuard::PresentationMode::of(OverlayPrivacyController::shared()),
+            std::move(changed));
+    };
+    ClipboardManagerService clipboardHistory(std::move(clipboardEnvironment));
+    ClipboardManagerService::setShared(&clipboardHistory);
+    const auto unsetClipboard = qScopeGuard([] { ClipboardManagerService::setShared(nullptr); });
 
     // One delegate for the life of the event loop.
     AppDelegate delegate;

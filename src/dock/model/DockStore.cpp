@@ -115,6 +115,11 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_github = std::make_unique<GitHubService>(m_preview, std::move(gitHubEnvironment));
     m_downloads = std::make_unique<DownloadsService>(m_preview);
     m_utilities = std::make_unique<UtilityKit>(m_preview);
+    // The clipboard history polls on the utility tick and stops with it.
+    if (!m_preview) {
+        m_utilities->clipboardPoll = [] { ClipboardManagerService::shared().pollFromExistingTimer(); };
+        m_utilities->clipboardSuspend = [] { ClipboardManagerService::shared().suspend(); };
+    }
     m_folders = std::make_unique<FolderPins>(m_preview);
 
     // 2. Where the document lives. Without a per-user data folder there is

@@ -297,8 +297,10 @@ TEST_F(DockStoreFixture, PowerAndClipboardChangesSyncWithoutSaving)
 
     const std::vector<std::function<void()>> triggers{
         [] { AppNotifications::instance().post(NotificationName::powerStateChanged); },
-        [&] { clipboard.setPaused(!clipboard.paused()); },
+        // Switching the history on also resumes it: the switch goes first,
+        // so that each trigger changes one thing.
         [&] { clipboard.setEnabled(!clipboard.enabled()); },
+        [&] { clipboard.setPaused(!clipboard.paused()); },
     };
     for (const auto& trigger : triggers) {
         const int before = syncs(*store);

@@ -1,0 +1,210 @@
+// The clipboard history end to end on a private X server: the history
+// service (in a probe process on the X display) notices copies made with
+// xclip, captures them through the real snapshot child, and saves them in the
+// history file, read here with python3's plistlib; a secret-looking copy
+// never reaches the file, and a clip copied back gives xclip the same bytes.
+
+#include "clipboard/ClipboardHistoryFiles.h"
+#include "clipboard/ClipboardManagerPasteboardPolicy.h"
+#include "platform/x11/RunningDock.h"
+#include "platform/x11/XServer.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace pierlane;
+using namespace pierlane::testsupport;
+
+namespace {
+
+namespace Policy = ClipboardManagerPasteboardPolicy;
+
+class ClipboardHistoryX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+        ASSERT_TRUE(home.isValid());
+        QDir().mkpath(home.path() + QStringLiteral("/config/PierLane"));
+        QSettings defaults(home.path() + QStringLiteral("/config/PierLane/defaults.ini"), QSettings::IniFormat);
+        defaults.setValue(QStringLiteral("clipboardManager.enabled"), true);
+        defaults.sync();
+        historyFile = home.path() + QStringLiteral("/data/PierLane/ClipboardHistory/history.plist");
+    }
+
+    void TearDown() override
+    {
+        for (const auto& owner : owners)
+            stopGently(*owner);
+        if (probe) {
+            probe->closeWriteChannel();
+            stopGently(*probe);
+        }
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = server.environment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
+        return environment;
+    }
+
+    bool startProbe()
+    {
+        probe = std::make_unique<QProcess>();
+        probe->setProcessEnvironment(environment());
+        probe->setStandardErrorFile(QProcess::nullDevice());
+        probe->start(buildPath("pierlane_clipboard_history_probe"), {buildPath("pierlane")});
+        return probe->waitForStarted(10000) && readAnswer() == "ready";
+    }
+
+    QByteArray readAnswer()
+    {
+        waitUntil([&] { return probe->canReadLine() || probe->state() == QProcess::NotRunning; }, 30000);
+        return probe->readLine().trimmed();
+    }
+
+    QByteArray ask(const QByteArray& command)
+    {
+        probe->write(command + '\n');
+        return readAnswer();
+    }
+
+    std::optional<QByteArray> xclipOut(const QString& type)
+    {
+        QProcess xclip;
+        xclip.setProcessEnvironment(server.environment());
+        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                              QStringLiteral("clipboard"), QStringLiteral("-t"), type});
+        if (!xclip.waitForFinished(10000) || xclip.exitCode() != 0)
+            return std::nullopt;
+        return xclip.readAllStandardOutput();
+    }
+
+    // xclip owning the clipboard with `bytes` under `type`, until it is ended.
+    bool xclipOwns(const QByteArray& bytes, const QString& type)
+    {
+        const QString input = home.path() + QStringLiteral("/xclip-input-%1").arg(owners.size());
+        if (!writeBytes(input, bytes))
+            return false;
+        auto& xclip = owners.emplace_back(std::make_unique<QProcess>());
+        xclip->setProcessEnvironment(server.environment());
+        xclip->setStandardOutputFile(QProcess::nullDevice());
+        xclip->setStandardErrorFile(QProcess::nullDevice());
+        xclip->start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                               QStringLiteral("clipboard"), QStringLiteral("-t"), type,
+                                               QStringLiteral("-i"), input});
+        return xclip->waitForStarted(10000) && waitUntil([&] {
+                   const std::optional<QByteArray> targets = xclipOut(QStringLiteral("TARGETS"));
+                   return targets && targets->split('\n').contains(type.toUtf8());
+               }, 10000);
+    }
+
+    // The history file as plistlib reads it, once `found` holds for it.
+    std::optional<QJsonObject> historyWhere(const std::function<bool(const QJsonArray&)>& found)
+    {
+        std::optional<QJsonObject> summary;
+        waitUntil([&] {
+            if (!QFile::exists(historyFile))
+                return false;
+            summary = plistlibSummary(historyFile);
+            return summary && found(summary->value(QStringLiteral("items")).toArray());
+        }, 40000);
+        if (summary && !found(summary->value(QStringLiteral("items")).toArray()))
+            return std::nullopt;
+        return summary;
+    }
+
+    static bool hasText(const QJsonArray& items, const QString& text)
+    {
+        for (const QJsonValue& item : items) {
+            if (item.toObject().value(QStringLiteral("text")).toString() == text)
+                return true;
+        }
+        return false;
+    }
+
+    XServer server;
+    QTemporaryDir home;
+    QString historyFile;
+    std::unique_ptr<QProcess> probe;
+    std::vector<std::unique_ptr<QProcess>> owners;
+};
+
+TEST_F(ClipboardHistoryX11, CopiesLandInTheHistoryFileAndCopyBackGivesTheSameBytes)
+{
+    ASSERT_TRUE(startProbe());
+
+    const QString text = QStringLiteral("Zoë's shopping list: milk, bread");
+    ASSERT_TRUE(xclipOwns(text.toUtf8(), QStringLiteral("UTF8_STRING")));
+    ASSERT_TRUE(historyWhere([&](const QJsonArray& items) { return hasText(items, text); }));
+
+    const QByteArray png = encodedImage(60, 40);
+    ASSERT_TRUE(xclipOwns(png, Policy::pngType));
+    const auto imageSaved = historyWhere([&](const QJsonArray& items) {
+        return !items.isEmpty() && items[0].toObject().value(QStringLiteral("kind")).toString() == QStringLiteral("image");
+    });
+    ASSERT_TRUE(imageSaved);
+    const QJsonObject image = imageSaved->value(QStringLiteral("items")).toArray()[0].toObject();
+    EXPECT_EQ(image.value(QStringLiteral("types")).toVariant().toStringList(), QStringList{Policy::pngType});
+    EXPECT_EQ(image.value(QStringLiteral("sizes")).toArray()[0].toInt(), png.size());
+    EXPECT_GT(image.value(QStringLiteral("thumbnail")).toInt(), 0);
+
+    const QStringList urls{QStringLiteral("file:///srv/shared/report.pdf"),
+                           QStringLiteral("file:///srv/shared/Notes%20May.txt")};
+    ASSERT_TRUE(xclipOwns(urls.join(QStringLiteral("\r\n")).toUtf8() + "\r\n", Policy::fileURLType));
+    const auto filesSaved = historyWhere([&](const QJsonArray& items) {
+        return !items.isEmpty() && items[0].toObject().value(QStringLiteral("kind")).toString() == QStringLiteral("file");
+    });
+    ASSERT_TRUE(filesSaved);
+    EXPECT_EQ(filesSaved->value(QStringLiteral("items")).toArray()[0].toObject().value(QStringLiteral("fileURLs"))
+                  .toVariant()
+                  .toStringList(),
+              urls);
+
+    // A secret-looking copy is refused; the next ordinary one lands on top of
+    // the file list, so the secret was seen and left out.
+    const QString secret = QStringLiteral("api_key = 9f8e7d6c5b4a39281706");
+    const qint64 before = ask("state").split(' ').value(0).toLongLong();
+    ASSERT_TRUE(xclipOwns(secret.toUtf8(), QStringLiteral("UTF8_STRING")));
+    // The service has seen the secret's copy and is done with it.
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QByteArray> state = ask("state").split(' ');
+        return state.value(0).toLongLong() > before && state.value(1) == "1";
+    }, 30000));
+    const QString after = QStringLiteral("after the secret");
+    ASSERT_TRUE(xclipOwns(after.toUtf8(), QStringLiteral("UTF8_STRING")));
+    const auto afterSaved = historyWhere([&](const QJsonArray& items) { return hasText(items, after); });
+    ASSERT_TRUE(afterSaved);
+    const QJsonArray items = afterSaved->value(QStringLiteral("items")).toArray();
+    EXPECT_FALSE(hasText(items, secret));
+    EXPECT_EQ(items.size(), 4);
+    EXPECT_EQ(items[1].toObject().value(QStringLiteral("kind")).toString(), QStringLiteral("file"));
+    QFile raw(historyFile);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(raw.readAll().contains("9f8e7d6c5b4a39281706"));
+
+    // Copy back: the text (item 3, the oldest) and the picture (item 2).
+    EXPECT_EQ(ask("copy 3"), QByteArray("copied 1"));
+    EXPECT_TRUE(waitUntil([&] { return xclipOut(QStringLiteral("UTF8_STRING")) == text.toUtf8(); }, 10000));
+    EXPECT_EQ(xclipOut(Policy::markerType), QByteArray(1, '\x01'));
+    EXPECT_EQ(ask("copy 2"), QByteArray("copied 1"));
+    EXPECT_TRUE(waitUntil([&] { return xclipOut(Policy::pngType) == png; }, 10000));
+    // Neither copy back became a clip of its own.
+    EXPECT_EQ(ask("count"), QByteArray("4"));
+}
+
+} // namespace
