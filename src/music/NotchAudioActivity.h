@@ -36,8 +36,9 @@ inline constexpr std::array<double, count> idleHeights{7, 12, 9, 5};
 // each stretch eased in and out.
 inline constexpr std::array<double, 5> keyValues{0.3, 0.95, 0.45, 0.75, 0.3};
 inline constexpr std::array<double, 5> keyTimes{0, 0.3, 0.55, 0.8, 1};
-// Frames while the bars move.
-inline constexpr int frameIntervalMs = 16;
+// Frames while the bars move: 30 a second is smooth for cycles of over a
+// second and halves the wake-ups of a display-rate timer.
+inline constexpr int frameIntervalMs = 33;
 
 // Seconds of one cycle of bar i: 1.1 + 0.13 i.
 double cycle(int bar);

@@ -161,7 +161,7 @@ TEST(NotchAlbumTintTest, DrawsNothingUnlessAPaletteShowsForATitledPlayingTrack)
         PlayingTint t;
         ASSERT_FALSE(tintBlank(renderTint(t.tint)));
         c.change(t);
-        EXPECT_EQ(t.tint.presentedOpacity() == 0 || t.tint.presentedPrimary().alpha() == 0, true);
+        EXPECT_TRUE(t.tint.presentedOpacity() == 0 || t.tint.presentedPrimary().alpha() == 0);
         EXPECT_TRUE(tintBlank(renderTint(t.tint)));
     }
     // A progress beyond 1 counts as 1.
