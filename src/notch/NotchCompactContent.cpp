@@ -1,8 +1,10 @@
 #include "notch/NotchCompactContent.h"
 
+#include "music/NotchAudioActivity.h"
 #include "music/NowPlayingService.h"
 #include "notch/NotchOutline.h"
 #include "recorder/RecordingSession.h"
+#include "widgets/AccessibilityHiding.h"
 #include "widgets/PierLaneIcon.h"
 
 #include <QMouseEvent>
@@ -44,9 +46,17 @@ NotchCompactContent::NotchCompactContent(NowPlayingService* service, RecordingSe
             refresh();
         });
     connect(&m_recording, &RecordingSession::phaseChanged, this, &NotchCompactContent::refresh);
+    m_bars = new NotchAudioActivity(this);
+    hideFromAccessibility(m_bars);
     m_progressPositive = sideProgress(m_playbackProgress) > 0;
     retain(); // as when the view first appears
     refresh();
+}
+
+NotchCompactContent::~NotchCompactContent()
+{
+    // The bars are done with before the view goes: nothing restarts them.
+    m_bars->dispose();
 }
 
 void NotchCompactContent::setCutoutWidth(double width)
@@ -54,6 +64,7 @@ void NotchCompactContent::setCutoutWidth(double width)
     if (width == m_cutoutWidth)
         return;
     m_cutoutWidth = width;
+    syncBars();
     update();
 }
 
@@ -75,6 +86,7 @@ void NotchCompactContent::setQuietActivity(bool quiet)
     if (quiet == m_quietActivity)
         return;
     m_quietActivity = quiet;
+    syncBars();
     update();
 }
 
@@ -83,6 +95,7 @@ void NotchCompactContent::setReduceMotion(bool reduce)
     if (reduce == m_reduceMotion)
         return;
     m_reduceMotion = reduce;
+    syncBars();
     update();
 }
 
@@ -97,6 +110,7 @@ void NotchCompactContent::setConstrainedPower(bool constrained)
     if (constrained == m_constrainedPower)
         return;
     m_constrainedPower = constrained;
+    syncBars();
     update();
 }
 
@@ -212,16 +226,44 @@ void NotchCompactContent::refresh()
     }
     setAccessibleName(label);
     setToolTip(tip);
+    syncBars();
     update();
+}
+
+QRectF NotchCompactContent::slot(bool leading) const
+{
+    const double slotWidth = std::max(0.0, (width() - 2 * compactRowPadding - m_cutoutWidth - compactGapExtra) * 0.5);
+    return leading ? QRectF(compactRowPadding, 0, slotWidth, height())
+                   : QRectF(width() - compactRowPadding - slotWidth, 0, slotWidth, height());
+}
+
+void NotchCompactContent::syncBars()
+{
+    // The bars stand centred in the right slot while it shows playback, at
+    // the playback progress's opacity and grown from 0.8 to full size about
+    // their leading edge; they move only while nothing holds them still.
+    const bool shown = rightSide() == Side::audioBars;
+    const double p = std::isfinite(m_playbackProgress) ? std::clamp(m_playbackProgress, 0.0, 1.0) : 0.0;
+    const QRectF right = slot(false);
+    m_bars->move(int(std::lround(right.center().x() - compactTileSize / 2)),
+                 int(std::lround(right.center().y() - compactTileSize / 2)));
+    m_bars->setPresentation(p, 0.8 + 0.2 * p);
+    m_bars->setPaused(!shown || barsPaused());
+    m_bars->setVisible(shown);
+}
+
+void NotchCompactContent::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    syncBars();
 }
 
 void NotchCompactContent::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double slotWidth = std::max(0.0, (width() - 2 * compactRowPadding - m_cutoutWidth - compactGapExtra) * 0.5);
-    const QRectF left(compactRowPadding, 0, slotWidth, height());
-    const QRectF right(width() - compactRowPadding - slotWidth, 0, slotWidth, height());
+    const QRectF left = slot(true);
+    const QRectF right = slot(false);
     const double p = std::isfinite(m_playbackProgress) ? std::clamp(m_playbackProgress, 0.0, 1.0) : 0.0;
     const double scale = 0.8 + 0.2 * p;
     const QColor red(255, 59, 48);
@@ -270,29 +312,8 @@ void NotchCompactContent::paintEvent(QPaintEvent*)
         painter.drawText(right, Qt::AlignCenter, recordingTime(m_details.countdown, m_details.elapsedSeconds));
         break;
     }
-    case Side::audioBars: {
-        painter.save();
-        painter.setOpacity(p);
-        const QRectF box(right.center().x() - compactTileSize / 2, right.center().y() - compactTileSize / 2,
-                         compactTileSize, compactTileSize);
-        painter.translate(box.left(), box.center().y());
-        painter.scale(scale, scale);
-        painter.translate(-box.left(), -box.center().y());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        // Four bars at rest heights; they stand still here.
-        static constexpr double barHeights[] = {0.45, 0.8, 0.6, 0.35};
-        const double barWidth = 2.4;
-        const double step = compactTileSize / 4;
-        for (int i = 0; i < 4; ++i) {
-            const double h = compactTileSize * barHeights[i];
-            painter.drawRoundedRect(QRectF(box.left() + i * step + (step - barWidth) / 2, box.center().y() - h / 2,
-                                           barWidth, h),
-                                    1.2, 1.2);
-        }
-        painter.restore();
-        break;
-    }
+    case Side::audioBars:
+        break; // drawn by the bars' own view
     default:
         break;
     }

@@ -18,6 +18,7 @@
 
 namespace pierlane {
 
+class NotchAudioActivity;
 class NowPlayingService;
 class RecordingSession;
 
@@ -49,6 +50,7 @@ public:
     NotchCompactContent(NowPlayingService* service, RecordingSession& recording, double cutoutWidth,
                         double playbackProgress, bool quietActivity, std::function<void()> expand,
                         QWidget* parent = nullptr);
+    ~NotchCompactContent() override;
 
     void setCutoutWidth(double width);
     void setPlaybackProgress(double progress);
@@ -73,6 +75,8 @@ public:
     std::optional<NotchCompactSnapshot> retainedPlayback() const { return m_retained; }
     std::optional<QString> playbackDescription() const;
     bool barsPaused() const;
+    // The audio bars on the right while playback shows.
+    NotchAudioActivity* audioActivity() const { return m_bars; }
 
     enum class Side { empty, recordingDot, artwork, recordingTime, audioBars };
     Side leftSide() const;
@@ -86,10 +90,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void retain();
     void refresh();
+    void syncBars();
+    QRectF slot(bool leading) const;
 
     NowPlayingService* m_service = nullptr;
     RecordingSession& m_recording;
@@ -103,6 +110,7 @@ private:
     std::optional<NotchCompactSnapshot> m_retained;
     bool m_progressPositive = false;
     bool m_pressed = false;
+    NotchAudioActivity* m_bars = nullptr;
 };
 
 } // namespace pierlane

@@ -2,6 +2,7 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchPreferences.h"
+#include "music/NotchAlbumTint.h"
 #include "music/NowPlayingService.h"
 #include "notch/NotchCompactContent.h"
 #include "notch/NotchContentView.h"
@@ -12,6 +13,7 @@
 #include "notch/NotchStyle.h"
 #include "platform/SystemAppearance.h"
 #include "recorder/RecordingSession.h"
+#include "widgets/AccessibilityHiding.h"
 #include "widgets/PierLaneIcon.h"
 
 #include <QEasingCurve>
@@ -239,6 +241,9 @@ NotchSurface::NotchSurface(DockStore& store, NotchPresentation& presentation, No
     setPalette(dark);
 
     m_backdrop = new NotchGlassBackdrop(this);
+    // Right above the backdrop, beneath everything else.
+    m_albumTint = new NotchAlbumTint(m_store.nowPlaying(), this);
+    hideFromAccessibility(m_albumTint);
     m_compact = new NotchCompactContent(m_store.nowPlaying(), RecordingSession::shared(), m_presentation.cutoutWidth(),
                                         m_presentation.playbackProgress(), false,
                                         [this] {
@@ -471,6 +476,9 @@ void NotchSurface::sync()
     // Backing.
     m_backdrop->update(p, reduceTransparency(), m_presentation.isAnimating(), m_presentation.size());
     m_backdrop->setBackdropOpacity(m_presentation.backgroundVisibility());
+    m_albumTint->setReduceMotion(reduce);
+    m_albumTint->setReduceTransparency(reduceTransparency());
+    m_albumTint->setProgress(p);
 
     layoutChildren(p);
     m_syncing = false;
@@ -606,6 +614,7 @@ void NotchSurface::layoutChildren(double p)
 
     m_backdrop->setGeometry(
         centred(contentWidth, 0, m_presentation.headerHeight() + m_presentation.contentHeight()));
+    m_albumTint->setGeometry(m_backdrop->geometry());
     const QRect sideRect = centred(m_presentation.displayedCompactWidth(), 0, header);
     for (QWidget* side : {static_cast<QWidget*>(m_compact), m_shelfSummary, m_agentsSlot})
         side->setGeometry(sideRect);

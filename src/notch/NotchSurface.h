@@ -23,6 +23,7 @@ namespace pierlane {
 
 class DockStore;
 class NotchCompactContent;
+class NotchAlbumTint;
 class NotchContentView;
 class NotchGlassBackdrop;
 class NotchNavigation;
@@ -122,6 +123,8 @@ public:
     NotchHeaderChoice shownHeader() const { return m_header; }
     NotchSideContentChoice shownSideContent() const { return m_side; }
     NotchGlassBackdrop* backdrop() const { return m_backdrop; }
+    // The album colours' faint wash over the backdrop.
+    NotchAlbumTint* albumTint() const { return m_albumTint; }
     NotchCompactContent* compactContent() const { return m_compact; }
     QWidget* sideContentView() const;
     NotchNavigation* navigation() const { return m_navigation; }
@@ -165,6 +168,7 @@ private:
     std::function<bool()> m_activeAgentSessions;
 
     NotchGlassBackdrop* m_backdrop = nullptr;
+    NotchAlbumTint* m_albumTint = nullptr;
     NotchCompactContent* m_compact = nullptr;
     QWidget* m_shelfSummary = nullptr;
     QWidget* m_agentsSlot = nullptr;

@@ -7,6 +7,7 @@
 #include "widgets/RecordingWidget.h"
 #include "widgets/SystemControlsWidget.h"
 #include "foundation/Animation.h"
+#include "music/AlbumAmbientView.h"
 #include "foundation/Json.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
@@ -35,6 +36,7 @@
 #include "widgets/SymbolCatalog.h"
 #include "widgets/UtilityOwnFaces.h"
 #include "widgets/UtilityWidgetFace.h"
+#include "widgets/AccessibilityHiding.h"
 #include "widgets/WidgetBackingSurface.h"
 #include "widgets/WidgetContextMenu.h"
 #include "widgets/WidgetDetails.h"
@@ -129,8 +131,37 @@ WidgetView::WidgetView(DockStore& store, const DockWidget& widget, double width,
         passEnvironment();
         refreshFeedback();
     });
+    if (m_widget.kind == WidgetKind::music) {
+        // Made before the face so that it lies beneath it: a flat wash of the
+        // album colours over the backing.
+        m_albumGlow = new AlbumAmbientView(m_store.nowPlaying(), std::nullopt,
+                                           albumGlowIntensity(m_store.musicMode()), 1, this);
+        hideFromAccessibility(m_albumGlow);
+        connect(&m_store, &DockStore::musicModeChanged, m_albumGlow,
+                [this] { m_albumGlow->setIntensity(albumGlowIntensity(m_store.musicMode())); });
+    }
     buildFace();
     refreshFeedback();
+}
+
+void WidgetView::setDefaults(UserDefaults* defaults)
+{
+    m_defaults = defaults;
+    if (m_albumGlow)
+        m_albumGlow->setDefaults(defaults);
+}
+
+double WidgetView::albumGlowIntensity(bool musicMode) { return musicMode ? 2.1 : 1.0; }
+
+void WidgetView::syncAlbumGlow()
+{
+    if (!m_albumGlow)
+        return;
+    // The widget's bounds, clipped to its rounded shape like the backing.
+    const QRectF bounds(0, 0, m_width, widgetHeight());
+    m_albumGlow->setGeometry(bounds.toAlignedRect());
+    m_albumGlow->setMask(QRegion(WidgetBackingSurface::shape(bounds, cornerRadius()).toFillPolygon().toPolygon()));
+    m_albumGlow->setReduceMotion(m_environment.reduceMotion);
 }
 
 WidgetView::~WidgetView()
@@ -413,6 +444,7 @@ void WidgetView::placeFace()
 {
     if (m_faceView)
         m_faceView->setGeometry(faceArea().toAlignedRect());
+    syncAlbumGlow();
 }
 
 void WidgetView::setWidgetWidth(double width)
@@ -583,6 +615,8 @@ void WidgetView::refreshFeedback()
     const bool reduce = m_environment.reduceMotion;
     const double target = WidgetFrame::scale(reduce, m_pressed, m_hovering);
     m_scale->setReduceMotion(reduce);
+    if (m_albumGlow)
+        m_albumGlow->setReduceMotion(reduce);
     if (reduce)
         m_scale->jumpTo(target);
     else if (m_scale->target() != target)

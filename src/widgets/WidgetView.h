@@ -26,6 +26,7 @@ class QPainter;
 
 namespace pierlane {
 
+class AlbumAmbientView;
 class DockStore;
 class UserDefaults;
 class WidgetShadowView;
@@ -66,7 +67,11 @@ public:
     void setLive(bool live);
     bool live() const { return m_environment.widgetLive; }
     // Where the album-colour preference is kept (default: standard defaults).
-    void setDefaults(UserDefaults* defaults) { m_defaults = defaults; }
+    void setDefaults(UserDefaults* defaults);
+    // The album glow behind a music widget's face; none for other kinds.
+    AlbumAmbientView* albumGlow() const { return m_albumGlow; }
+    // The glow's intensity: stronger while the dock is in music mode.
+    static double albumGlowIntensity(bool musicMode);
 
     DockConfiguration configuration() const;
     DockContentTarget editTarget() const;
@@ -149,6 +154,7 @@ private:
     void placeFace();
     void refreshFeedback();
     void syncShadow();
+    void syncAlbumGlow();
     static void paintLook(QPainter& painter, const Look& look);
     static void paintFace(QPainter& painter, const QRectF& area, const Look& look);
     WidgetBackingSurface backingSurface() const;
@@ -164,6 +170,7 @@ private:
     WidgetEnvironment m_environment;
     bool m_followsSystem = true;
     QWidget* m_faceView = nullptr;
+    AlbumAmbientView* m_albumGlow = nullptr;
     QPointer<QWidget> m_details;
     UserDefaults* m_defaults = nullptr;
     bool m_expanded = false;

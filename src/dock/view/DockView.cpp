@@ -68,7 +68,7 @@ public:
 
     double tintOpacity = 0;
     double glowOpacity = 1;
-    AlbumAmbientCanvas glow;
+    DockAlbumAmbient glow;
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -886,10 +886,10 @@ void DockView::refreshTints()
         if (centre != m_tintInputs.centers.constEnd())
             resting = *centre;
     }
-    backdrop->glow = DockAlbumGlow::canvas(m_tintInputs.palette, resting, m_musicLayout.musicSource().value_or(0),
-                                           m_tintInputs.ambientStrength,
-                                           tilesPhase(reduceMotion(), musicActive(), musicPhase()),
-                                           m_tintInputs.albumSpread);
+    backdrop->glow = DockAlbumGlow::ambient(m_tintInputs.palette, resting, m_musicLayout.musicSource().value_or(0),
+                                            m_tintInputs.ambientStrength,
+                                            tilesPhase(reduceMotion(), musicActive(), musicPhase()),
+                                            m_tintInputs.albumSpread);
     backdrop->update();
 }
 

@@ -46,27 +46,19 @@ std::optional<WidgetAmbientTint> DockWidgetTint::tint(const DockWidget& widget, 
     return tint;
 }
 
-QPointF DockAlbumGlow::source(std::optional<double> restingSource, double musicSource, double phase)
+DockAlbumAmbient DockAlbumGlow::ambient(const std::optional<AlbumPalette>& palette,
+                                        std::optional<double> restingSource, double musicSource, double strength,
+                                        double phase, double spread)
 {
-    if (!restingSource)
-        return QPointF(musicSource, 0.5);
-    const double t = std::clamp(std::isnan(phase) ? 0.0 : (phase - 0.08) / 0.84, 0.0, 1.0);
-    const double s = t * t * (3 - 2 * t);
-    return QPointF(*restingSource + (musicSource - *restingSource) * s, 0.5);
-}
-
-AlbumAmbientCanvas DockAlbumGlow::canvas(const std::optional<AlbumPalette>& palette,
-                                         std::optional<double> restingSource, double musicSource, double strength,
-                                         double phase, double spread)
-{
-    AlbumAmbientCanvas canvas;
-    if (!palette)
-        return canvas;
-    canvas.paint = AlbumAmbientPaint::make(*palette);
-    canvas.source = source(restingSource, musicSource, phase);
-    canvas.strength = strength;
-    canvas.reachScale = spread;
-    return canvas;
+    DockAlbumAmbient glow;
+    if (palette)
+        glow.paint = AlbumAmbientPaint::make(*palette);
+    glow.restingSource = restingSource;
+    glow.musicSource = musicSource;
+    glow.strength = strength;
+    glow.phase = phase;
+    glow.spread = spread;
+    return glow;
 }
 
 } // namespace pierlane

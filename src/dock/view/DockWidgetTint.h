@@ -9,6 +9,7 @@
 #include "dock/model/DockConfiguration.h"
 #include "music/AlbumAmbient.h"
 #include "music/AlbumPalette.h"
+#include "music/DockAlbumAmbient.h"
 #include "widgets/WidgetAmbientWash.h"
 
 #include <QHash>
@@ -54,17 +55,12 @@ std::optional<WidgetAmbientTint> tint(const DockWidget& widget, double width, co
 // The glow behind the strip.
 namespace DockAlbumGlow {
 
-// Where the glow's source lies for a tiles phase: the resting source (the
-// music widget's centre) moving to the music source (the player's centre) as
-// the phase goes from 0.08 to 0.92 on a smooth step; the music source when
-// there is no resting source. A unit point of the strip, halfway down.
-QPointF source(std::optional<double> restingSource, double musicSource, double phase);
-
-// The canvas drawn behind the strip: nothing without a palette; otherwise the
-// palette's glow paint at the given strength from the source above, reaching
-// as far as the spread.
-AlbumAmbientCanvas canvas(const std::optional<AlbumPalette>& palette, std::optional<double> restingSource,
-                          double musicSource, double strength, double phase, double spread);
+// The strip's glow for the palette it draws: nothing without a palette;
+// otherwise the palette's glow paint, resting at `restingSource` (the music
+// widget's centre, none without one) and moving to `musicSource` (the
+// player's centre) with the tiles phase, reaching as far as the spread.
+DockAlbumAmbient ambient(const std::optional<AlbumPalette>& palette, std::optional<double> restingSource,
+                         double musicSource, double strength, double phase, double spread);
 
 } // namespace DockAlbumGlow
 

@@ -137,21 +137,27 @@ TEST(DockWidgetTintTest, GlowSourceMovesFromTheWidgetToThePlayer)
         {std::nullopt, 0, 0.7}, {std::nullopt, 1, 0.7},
     };
     for (const Case& test : cases) {
-        const QPointF source = DockAlbumGlow::source(test.resting, 0.7, test.phase);
+        const QPointF source = DockAlbumGlow::ambient(tintPalette, test.resting, 0.7, 0.22, test.phase, 1).source();
         EXPECT_NEAR(source.x(), test.expected, 1e-12) << test.phase;
         EXPECT_EQ(source.y(), 0.5);
     }
     // A quarter of the way (phase 0.29): 3t^2 - 2t^3 at t = 0.25 is 0.15625.
-    EXPECT_NEAR(DockAlbumGlow::source(0.0, 1.0, 0.29).x(), 0.15625, 1e-12);
+    EXPECT_NEAR(DockAlbumGlow::ambient(tintPalette, 0.0, 1.0, 0.22, 0.29, 1).source().x(), 0.15625, 1e-12);
 }
 
-TEST(DockWidgetTintTest, GlowCanvas)
+TEST(DockWidgetTintTest, GlowIsMadeFromThePaletteByThePaintRule)
 {
-    EXPECT_FALSE(DockAlbumGlow::canvas(std::nullopt, 0.2, 0.7, 0.22, 0, 1).paint.has_value());
-    const AlbumAmbientCanvas canvas = DockAlbumGlow::canvas(tintPalette, 0.2, 0.7, 0.22, 1, 0.6);
-    ASSERT_TRUE(canvas.paint);
-    EXPECT_EQ(*canvas.paint, AlbumAmbientPaint::make(tintPalette));
+    EXPECT_FALSE(DockAlbumGlow::ambient(std::nullopt, 0.2, 0.7, 0.22, 0, 1).paint.has_value());
+    const DockAlbumAmbient glow = DockAlbumGlow::ambient(tintPalette, 0.2, 0.7, 0.22, 1, 0.6);
+    ASSERT_TRUE(glow.paint);
+    EXPECT_EQ(*glow.paint, AlbumAmbientPaint::make(tintPalette));
+    EXPECT_EQ(glow.restingSource, 0.2);
+    EXPECT_EQ(glow.musicSource, 0.7);
+    EXPECT_EQ(glow.phase, 1);
+    EXPECT_EQ(glow.spread, 0.6);
+    // In music mode the glow sits at the player, 2.1 times as strong.
+    const AlbumAmbientCanvas canvas = glow.canvas();
     EXPECT_EQ(canvas.source, QPointF(0.7, 0.5));
-    EXPECT_DOUBLE_EQ(canvas.strength, 0.22);
+    EXPECT_NEAR(canvas.strength, 0.22 * 2.1, 1e-12);
     EXPECT_DOUBLE_EQ(canvas.reachScale, 0.6);
 }
