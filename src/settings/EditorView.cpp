@@ -5,6 +5,7 @@
 #include "widgets/SettingsStyle.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QSignalBlocker>
 
@@ -39,6 +40,40 @@ EditorView::EditorView(DockStore& store, SettingsNavigation& navigation, bool sh
     row->addWidget(m_sidebar);
     connect(m_sidebar, &QListWidget::currentRowChanged, this, &EditorView::pick);
 
+    // The page column: the heading (title over subtitle) above the page.
+    auto* column = new QWidget(this);
+    column->setObjectName(QStringLiteral("EditorView.page"));
+    m_column = new QVBoxLayout(column);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    auto* heading = new QWidget(column);
+    heading->setObjectName(QStringLiteral("EditorView.heading"));
+    auto* headingStack = new QVBoxLayout(heading);
+    headingStack->setContentsMargins(28, 24, 28, 12);
+    headingStack->setSpacing(6);
+    m_pageTitle = new QLabel(heading);
+    m_pageTitle->setObjectName(QStringLiteral("EditorView.pageTitle"));
+    QFont titleFont = m_pageTitle->font();
+    titleFont.setPixelSize(23);
+    titleFont.setWeight(QFont::Medium);
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
+    m_pageTitle->setFont(titleFont);
+    m_pageTitle->setTextFormat(Qt::PlainText);
+    m_pageSubtitle = new QLabel(heading);
+    m_pageSubtitle->setObjectName(QStringLiteral("EditorView.pageSubtitle"));
+    QFont subtitleFont = m_pageSubtitle->font();
+    subtitleFont.setPixelSize(13);
+    m_pageSubtitle->setFont(subtitleFont);
+    m_pageSubtitle->setTextFormat(Qt::PlainText);
+    m_pageSubtitle->setWordWrap(true);
+    QPalette subtitlePalette = m_pageSubtitle->palette();
+    subtitlePalette.setColor(QPalette::WindowText, SettingsStyle::secondary());
+    m_pageSubtitle->setPalette(subtitlePalette);
+    headingStack->addWidget(m_pageTitle);
+    headingStack->addWidget(m_pageSubtitle);
+    m_column->addWidget(heading);
+    row->addWidget(column, 1);
+
     follow(navigation.selection());
     connect(&navigation, &SettingsNavigation::selectionChanged, this, &EditorView::follow);
 }
@@ -56,6 +91,12 @@ void EditorView::follow(const SettingsNavigation::Selection& selection)
     const auto listed = std::find(m_pages.begin(), m_pages.end(), selection.page);
     m_sidebar->setCurrentRow(listed == m_pages.end() ? -1 : int(listed - m_pages.begin()));
 
+    m_pageTitle->setText(title(selection.page));
+    m_pageTitle->setAccessibleName(title(selection.page));
+    const QString pageSubtitle = subtitle(selection.page);
+    m_pageSubtitle->setText(pageSubtitle);
+    m_pageSubtitle->setVisible(!pageSubtitle.isEmpty());
+
     if (m_content && m_content->page() == selection.page)
         return;
     if (!m_store)
@@ -63,13 +104,13 @@ void EditorView::follow(const SettingsNavigation::Selection& selection)
     auto* content = new SettingsPageContent(*m_store, selection.page, std::nullopt, false, &m_defaults, this);
     if (m_content) {
         // The layout hands back the old page's item, which is ours to free.
-        delete layout()->replaceWidget(m_content, content);
+        delete m_column->replaceWidget(m_content, content);
         // The old page may be the one asking for the change.
         m_content->hide();
         m_content->setParent(nullptr);
         m_content->deleteLater();
     } else {
-        static_cast<QHBoxLayout*>(layout())->addWidget(content, 1);
+        m_column->addWidget(content, 1);
     }
     m_content = content;
     m_content->show();

@@ -12,7 +12,9 @@
 
 #include <vector>
 
+class QLabel;
 class QListWidget;
+class QVBoxLayout;
 
 namespace pierlane {
 
@@ -33,6 +35,9 @@ public:
     const std::vector<SettingsPage>& sidebarPages() const { return m_pages; }
     // The selected page's content.
     SettingsPageContent* content() const { return m_content; }
+    // The heading above the page: its title and its subtitle.
+    QLabel* pageTitle() const { return m_pageTitle; }
+    QLabel* pageSubtitle() const { return m_pageSubtitle; }
 
 private:
     void follow(const SettingsNavigation::Selection& selection);
@@ -46,6 +51,9 @@ private:
     std::vector<SettingsPage> m_pages;
     std::optional<SettingsSurface> m_listedSurface;
     SettingsPageContent* m_content = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    QLabel* m_pageTitle = nullptr;
+    QLabel* m_pageSubtitle = nullptr;
 };
 
 } // namespace pierlane

@@ -25,6 +25,16 @@ inline QString title(SettingsPage page) { return rawValue(page); }
 template <> std::optional<SettingsPage> fromRawValue<SettingsPage>(const QString& raw);
 template <> const std::vector<SettingsPage>& allCases<SettingsPage>();
 
+// The line under the page title in the window's heading.
+QString subtitle(SettingsPage page);
+// Lower-case words the sidebar search also finds the page by, separated by
+// single spaces and searched as one text; empty for most pages.
+QString keywords(SettingsPage page);
+// The sidebar search: the query, trimmed and split at white space, matches
+// when every word occurs (case-insensitively) in the title, the subtitle or
+// the keywords. A blank query matches every page.
+bool matches(SettingsPage page, const QString& query);
+
 // The four pages of the notch surface.
 bool isNotchPage(SettingsPage page);
 // The app-wide pages shown on both surfaces.

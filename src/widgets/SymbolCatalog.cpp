@@ -599,6 +599,9 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("mic"), QStringLiteral("audio-input-microphone-symbolic")},
         {QStringLiteral("bell"), QStringLiteral("preferences-system-notifications-symbolic")},
         {QStringLiteral("location"), QStringLiteral("find-location-symbolic")},
+        // The notch's output-device and connection notices.
+        {QStringLiteral("headphones"), QStringLiteral("audio-headphones-symbolic")},
+        {QStringLiteral("antenna.radiowaves.left.and.right"), QStringLiteral("bluetooth-active-symbolic")},
     };
     return table;
 }

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <gtest/gtest.h>
 
@@ -155,6 +156,47 @@ TEST(EditorView, WithoutTheSidebarOnlyThePageShows)
     EXPECT_FALSE(view.sidebar()->isVisible());
     EXPECT_EQ(view.content()->page(), SettingsPage::connections);
     EXPECT_EQ(view.content()->geometry().width(), 700);
+}
+
+} // namespace
+
+namespace {
+
+TEST(EditorView, TheHeadingNamesThePageAndItsSubtitle)
+{
+    StoreHarness harness;
+    DockStore& store = harness.make();
+    MemoryUserDefaults defaults;
+    SettingsNavigation navigation;
+    EditorView view(store, navigation, true, defaults);
+    view.resize(1040, 760);
+    view.show();
+
+    struct Case {
+        SettingsPage page;
+        SettingsSurface surface;
+        const char* title;
+        const char* subtitle;
+    };
+    const Case cases[] = {
+        {SettingsPage::music, SettingsSurface::dock, "Music", "Playback, album colours, and inline lyrics."},
+        {SettingsPage::layout, SettingsSurface::dock, "Size & spacing",
+         "Adjust dock dimensions, padding, and widget spacing."},
+        {SettingsPage::companion, SettingsSurface::notch, "Notch",
+         "Shape, motion, widgets, and the small things within reach."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        navigation.select(c.page, c.surface);
+        EXPECT_EQ(view.pageTitle()->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(view.pageSubtitle()->text(), QString::fromUtf8(c.subtitle));
+        EXPECT_TRUE(view.pageSubtitle()->isVisible());
+        // The heading sits above the page.
+        const QPoint subtitleBottom = view.pageSubtitle()->mapTo(&view, view.pageSubtitle()->rect().bottomLeft());
+        const QPoint contentTop = view.content()->mapTo(&view, QPoint(0, 0));
+        EXPECT_LE(subtitleBottom.y(), contentTop.y());
+        EXPECT_GT(view.content()->height(), 300);
+    }
 }
 
 } // namespace

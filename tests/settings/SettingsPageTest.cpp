@@ -50,3 +50,77 @@ TEST(SettingsPage, TitlesMatchExactly)
     for (const char* text : {"behavior", "BEHAVIOR", "Behavior ", "", "behavior page", "Size and spacing"})
         EXPECT_FALSE(fromRawValue<SettingsPage>(QString::fromUtf8(text)).has_value()) << text;
 }
+
+TEST(SettingsPage, SubtitlesAndKeywords)
+{
+    struct Row {
+        SettingsPage page;
+        const char* subtitle;
+        const char* keywords;
+    };
+    const std::vector<Row> rows{
+        {SettingsPage::widgets, "Choose what appears in your dock.", ""},
+        {SettingsPage::shortcuts, "Your favorite apps, always within reach.", ""},
+        {SettingsPage::music, "Playback, album colours, and inline lyrics.",
+         "song album artwork colour bleed lyrics player pause playback"},
+        {SettingsPage::appearance, "Choose the dock theme and glass material.",
+         "glass backdrop blur tint charcoal light dark transparency lens"},
+        {SettingsPage::notchLayout, "Adjust the open notch while keeping the camera cutout clear.",
+         "notch height width size animation speed"},
+        {SettingsPage::permissions, "Manage optional macOS access in one place.",
+         "access microphone recording notifications reminders location privacy browser automation"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.subtitle);
+        EXPECT_EQ(subtitle(row.page), QString::fromUtf8(row.subtitle));
+        EXPECT_EQ(keywords(row.page), QString::fromUtf8(row.keywords));
+    }
+    for (SettingsPage page : allCases<SettingsPage>()) {
+        SCOPED_TRACE(title(page).toStdString());
+        EXPECT_FALSE(subtitle(page).isEmpty());
+        // Lower-case words, single spaces, no ends to trim.
+        const QString words = keywords(page);
+        EXPECT_EQ(words, words.toLower());
+        EXPECT_EQ(words, words.simplified());
+    }
+}
+
+TEST(SettingsPage, SearchMatchesTitleSubtitleAndKeywords)
+{
+    auto found = [](const QString& query) {
+        QStringList titles;
+        for (SettingsPage page : allCases<SettingsPage>()) {
+            if (matches(page, query))
+                titles.append(title(page));
+        }
+        return titles;
+    };
+    QStringList all;
+    for (SettingsPage page : allCases<SettingsPage>())
+        all.append(title(page));
+
+    struct Case {
+        const char* query;
+        QStringList titles;
+    };
+    const std::vector<Case> cases{
+        {"", all},
+        {" \t\n  ", all},
+        {"notch size", {"Notch shape"}},
+        {"size", {"Size & spacing", "Notch shape"}},
+        {"GLASS", {"Appearance"}},
+        {"lyric", {"Music"}},
+        {"bleed", {"Music"}},
+        {"  music \t  calendar \n", {"Notch tools"}},
+        {"favorite", {"App shortcuts"}},
+        {"dock", {"My dock", "Appearance", "Behavior", "Size & spacing"}},
+        {"notch", {"Notch", "Notch shape", "Notch interactions", "Notch tools"}},
+        {"set", {"Presets"}},
+        {"music zebra", {}},
+        {"spacings", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(found(QString::fromUtf8(c.query)), c.titles);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "agents/AgentActivityMusicStatus.h"
 #include "dock/model/DockStore.h"
+#include "music/MusicLyricBoundary.h"
 #include "music/NowPlayingService.h"
 #include "platform/PowerSources.h"
 #include "dock/view/InlineLyricsView.h"
@@ -11,7 +12,6 @@
 #include "widgets/WidgetView.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QLinearGradient>
 
 #include <cmath>
 
@@ -196,11 +196,8 @@ void DockMusicOverlay::syncLyrics()
     // Fade, and hide whatever lies before the soft edge after the player
     // (the edge is fixed in the overlay; the slot slides beneath it).
     m_lyricsOpacity->setOpacity(motion.opacity);
-    const double edge = motion.fadeStart - offset;
-    QLinearGradient mask(QPointF(edge, 0), QPointF(edge + MusicLyricsTransition::edgeWidth, 0));
-    mask.setColorAt(0, Qt::transparent);
-    mask.setColorAt(1, Qt::black);
-    m_lyricsOpacity->setOpacityMask(QBrush(mask));
+    const MusicLyricBoundary boundary(motion.fadeStart - offset, MusicLyricsTransition::edgeWidth);
+    m_lyricsOpacity->setOpacityMask(boundary.mask(QSizeF(m_lyricsSlot->size())));
 
     m_lyricsSlot->setAttribute(Qt::WA_TransparentForMouseEvents, !m_lyricsState.hitTesting);
     setHiddenFromAccessibility(m_lyricsSlot, m_lyricsState.accessibilityHidden);
