@@ -4,6 +4,7 @@
 #include "dock/model/NotchPreferences.h"
 #include "music/NotchAlbumTint.h"
 #include "music/NowPlayingService.h"
+#include "notch/NotchAudioFeedbackView.h"
 #include "notch/NotchCompactContent.h"
 #include "notch/NotchContentView.h"
 #include "notch/NotchGlassBackdrop.h"
@@ -52,9 +53,29 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
     }
 
+    // A volume, brightness or output notice is drawn by its own view, the
+    // same one wherever notices show.
+    void showAudio(const NotchAudioFeedback& feedback, double cutoutWidth, bool reduceMotion)
+    {
+        m_choice = NotchHeaderChoice::audioFeedback;
+        if (!m_audio) {
+            m_audio = new NotchAudioFeedbackView(feedback, cutoutWidth, this);
+            m_audio->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+        m_audio->setReduceMotion(reduceMotion);
+        m_audio->setFeedback(feedback);
+        m_audio->setCutoutWidth(cutoutWidth);
+        m_audio->setGeometry(rect());
+        m_audio->show();
+        setAccessibleName(feedback.title);
+        update();
+    }
+
     void show(NotchHeaderChoice choice, const QString& symbolName, const QString& title,
               std::optional<double> level, double cutoutWidth)
     {
+        if (m_audio)
+            m_audio->hide();
         m_choice = choice;
         m_symbol = symbolName;
         m_title = title;
@@ -65,8 +86,16 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (m_audio)
+            m_audio->setGeometry(rect());
+    }
+
     void paintEvent(QPaintEvent*) override
     {
+        if (m_choice == NotchHeaderChoice::audioFeedback && m_audio && m_audio->isVisible())
+            return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         // Symbol frame 38 wide, the housing's gap, the text frame 54 wide.
@@ -124,6 +153,7 @@ private:
     QString m_title;
     std::optional<double> m_level;
     double m_cutoutWidth = 0;
+    NotchAudioFeedbackView* m_audio = nullptr;
 };
 
 // The count of files waiting on the shelf, beside the cutout. Drawn only.
@@ -502,7 +532,7 @@ void NotchSurface::syncHeaderTransitions(NotchHeaderChoice header, bool reduce)
     const std::optional<NotchAudioFeedback>& audio = m_presentation.audioFeedback();
     auto* view = static_cast<NotchHeaderFeedbackView*>(m_feedback);
     if (m_feedbackShown == NotchHeaderChoice::audioFeedback && audio)
-        view->show(m_feedbackShown, audio->symbol, audio->title, audio->level, m_presentation.cutoutWidth());
+        view->showAudio(*audio, m_presentation.cutoutWidth(), reduce);
     else
         view->show(m_feedbackShown, m_presentation.feedbackSymbol(), m_presentation.feedbackTitle(), std::nullopt,
                    m_presentation.cutoutWidth());

@@ -2,6 +2,7 @@
 
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/NotchPreferences.h"
+#include "notch/NotchAudioFeedbackView.h"
 #include "notch/NotchCompactContent.h"
 #include "notch/NotchContentView.h"
 #include "notch/NotchGlassBackdrop.h"
@@ -227,6 +228,13 @@ TEST_F(NotchSurfaceFixture, AudioFeedbackWithoutCopiedShowsTheRestingLayer)
     presentation.setCopied(true);
     EXPECT_EQ(surface->shownHeader(), NotchHeaderChoice::audioFeedback);
     EXPECT_TRUE(surface->compactContent()->isHidden());
+    // The notice is drawn by the level view, with the notice's own values.
+    const auto* view = surface->feedbackView()->findChild<NotchAudioFeedbackView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->isHidden());
+    EXPECT_EQ(view->feedback().title, QStringLiteral("Volume"));
+    EXPECT_EQ(view->feedback().level, 0.4);
+    EXPECT_TRUE(view->reduceMotion());
 }
 
 TEST_F(NotchSurfaceFixture, ContentRevealFollowsProgressAndReduceMotion)
