@@ -310,6 +310,8 @@ TEST(NotchMusicContent, DragsThatMustNotSeek)
          [](NotchMusicBench& bench, NotchMusicContent& tab) {
              bench.play(notchMusicItem(false, 0, 180.0, QStringLiteral("Red")));
              EXPECT_FALSE(tab.scrub().has_value());
+             // The pointer moves on over the new track: the drag began on the old one.
+             tab.moveScrub(0.3);
          },
          true},
         {"the tab hidden in the middle", [](NotchMusicBench&, NotchMusicContent& tab) { tab.hide(); }, true},
