@@ -5,7 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
-#include <QFontMetricsF>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <cmath>
@@ -259,11 +259,14 @@ void NotchMusicButton::paintEvent(QPaintEvent*)
         SymbolCatalog::paint(p, bounds.translated(m_symbolOffset, 0), m_symbol, m_symbolSize, m_ink);
         return;
     }
-    // A title that does not fit is cut with an ellipsis.
-    const QFontMetricsF metrics(m_font);
-    const double symbolWidth = m_symbol.isEmpty() ? 0 : m_symbolSize + SymbolCatalog::labelSpacing;
-    const QString shown =
-        metrics.elidedText(text(), Qt::ElideRight, std::max(0.0, bounds.width() - symbolWidth));
+    // A title that does not fit is cut with an ellipsis; the width is
+    // measured the way the label's natural size is.
+    const QFontMetrics metrics(m_font);
+    const int symbolWidth = m_symbol.isEmpty() ? 0 : int(std::lround(m_symbolSize)) + SymbolCatalog::labelSpacing;
+    const int available = std::max(0, width() - symbolWidth);
+    const QString shown = metrics.horizontalAdvance(text()) <= available
+                              ? text()
+                              : metrics.elidedText(text(), Qt::ElideRight, available);
     SymbolCatalog::paintLabel(p, bounds, m_font, m_symbol, int(std::lround(m_symbolSize)), shown, m_ink);
 }
 
