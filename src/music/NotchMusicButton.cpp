@@ -74,7 +74,7 @@ NotchMusicButton::NotchMusicButton(Style style, QWidget* parent)
 
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
-    for (Animator* animator : {&m_scale, &m_highlight, &m_opacity})
+    for (Animator* animator : {&m_scale, &m_highlight, &m_opacity, &m_symbolFade})
         connect(animator, &Animator::valueChanged, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::pressed, this, [this] { follow(Cause::press); });
     connect(this, &QAbstractButton::released, this, [this] { follow(Cause::press); });
@@ -82,10 +82,18 @@ NotchMusicButton::NotchMusicButton(Style style, QWidget* parent)
     follow(Cause::other);
 }
 
-void NotchMusicButton::setSymbol(const QString& symbol, double size, double offset)
+void NotchMusicButton::setSymbol(const QString& symbol, double size, double offset, bool crossFade)
 {
     if (symbol == m_symbol && size == m_symbolSize && offset == m_symbolOffset)
         return;
+    if (crossFade && !m_symbol.isEmpty() && symbol != m_symbol) {
+        m_previousSymbol = m_symbol;
+        m_previousOffset = m_symbolOffset;
+        m_symbolFade.jumpTo(0);
+        m_symbolFade.animateTo(1, EaseOut{NotchMusicButtonFeedback::symbolFadeDuration});
+    } else {
+        m_symbolFade.jumpTo(1);
+    }
     m_symbol = symbol;
     m_symbolSize = size;
     m_symbolOffset = offset;
@@ -256,6 +264,13 @@ void NotchMusicButton::paintEvent(QPaintEvent*)
 
     p.setOpacity(m_opacity.value());
     if (text().isEmpty()) {
+        const double fade = m_symbolFade.value();
+        const double opacity = p.opacity();
+        if (fade < 1 && !m_previousSymbol.isEmpty()) {
+            p.setOpacity(opacity * (1 - fade));
+            SymbolCatalog::paint(p, bounds.translated(m_previousOffset, 0), m_previousSymbol, m_symbolSize, m_ink);
+        }
+        p.setOpacity(opacity * fade);
         SymbolCatalog::paint(p, bounds.translated(m_symbolOffset, 0), m_symbol, m_symbolSize, m_ink);
         return;
     }

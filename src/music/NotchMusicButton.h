@@ -28,6 +28,7 @@ struct NotchMusicButtonFeedback {
     static constexpr double hoveredScale = 1.04;
     static constexpr double hoverDuration = 0.15;
     static constexpr double pressDuration = 0.1;
+    static constexpr double symbolFadeDuration = 0.15;
 
     bool pressed = false;
     // The host is live and the button enabled.
@@ -81,8 +82,9 @@ public:
     Style buttonStyle() const { return m_style; }
 
     // The label: an optional symbol of `size` points, shifted right by
-    // `offset`, and the button's text in `font`; everything in `ink`.
-    void setSymbol(const QString& symbol, double size, double offset = 0);
+    // `offset`, and the button's text in `font`; everything in `ink`. With
+    // `crossFade` a new symbol fades in over the old one.
+    void setSymbol(const QString& symbol, double size, double offset = 0, bool crossFade = false);
     QString symbol() const { return m_symbol; }
     double symbolOffset() const { return m_symbolOffset; }
     void setLabelFont(const QFont& font);
@@ -129,6 +131,10 @@ private:
     QString m_symbol;
     double m_symbolSize = 12;
     double m_symbolOffset = 0;
+    // The symbol being faded out, and the fade's progress (1: done).
+    QString m_previousSymbol;
+    double m_previousOffset = 0;
+    Animator m_symbolFade{1};
     QFont m_font;
     QColor m_ink = Qt::white;
     std::optional<QSize> m_frame;

@@ -711,7 +711,7 @@ void NotchMusicContent::refresh()
             break;
         }
         const double offset = symbol == QLatin1String("play.fill") ? 2 : 0;
-        button->setSymbol(symbol, entry.primary ? 24 : 17, offset);
+        button->setSymbol(symbol, entry.primary ? 24 : 17, offset, animated);
         button->setToolTip(name);
         button->setAccessibleName(name);
         button->setAccessibleValue(pending.value_or(QString()));
