@@ -139,6 +139,9 @@ void NotchContentView::buildTab()
             m_store.nowPlaying(), m_store.isPreview(), std::nullopt, QImage(), [this] { showLyrics(); },
             [this] { detachMusic(); }, this);
         music->setEnvironment(musicEnvironment());
+        // Reduce Motion and Reduce Transparency are followed while it shows.
+        connect(&SystemAppearance::shared(), &SystemAppearance::settingsChanged, music,
+                [this, music] { music->setEnvironment(musicEnvironment()); });
         m_tab = music;
         m_tab->setGeometry(rect().adjusted(insetLeft, insetTop, -insetRight, -insetBottom));
         m_tab->show();
