@@ -4,6 +4,8 @@
 // style's content opacity.
 #include "music/NotchMusicButton.h"
 
+#include "support/TestEnvironment.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QTest>
