@@ -3,8 +3,11 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchPreferences.h"
 #include "dock/model/TeleprompterModel.h"
+#include "music/NotchMusicContent.h"
 #include "notch/NotchNavigation.h"
 #include "notch/NotchStyle.h"
+#include "platform/AppNotifications.h"
+#include "platform/SystemAppearance.h"
 
 #include <QLabel>
 
@@ -89,6 +92,26 @@ void NotchContentView::setLive(bool live)
         return;
     m_live = live;
     syncDemand();
+    if (auto* music = qobject_cast<NotchMusicContent*>(m_tab.data()))
+        music->setEnvironment(musicEnvironment());
+}
+
+WidgetEnvironment NotchContentView::musicEnvironment() const
+{
+    WidgetEnvironment environment;
+    environment.widgetLive = m_live;
+    environment.darkAppearance = true;
+    environment.reduceMotion = SystemAppearance::shared().reduceMotion();
+    environment.reduceTransparency = SystemAppearance::shared().reduceTransparency();
+    return environment;
+}
+
+void NotchContentView::detachMusic()
+{
+    if (!m_live || m_store.isPreview())
+        return;
+    AppNotifications::instance().post(NotificationName::detachMusic,
+                                      QVariant::fromValue(static_cast<QObject*>(&m_store)));
 }
 
 QString NotchContentView::placeholderText(NotchActivity activity, bool previewStore)
@@ -110,6 +133,20 @@ void NotchContentView::showLyrics()
 void NotchContentView::buildTab()
 {
     delete m_tab;
+    if (m_activity == NotchActivity::music) {
+        // The music tab of the store's now-playing service.
+        auto* music = new NotchMusicContent(
+            m_store.nowPlaying(), m_store.isPreview(), std::nullopt, QImage(), [this] { showLyrics(); },
+            [this] { detachMusic(); }, this);
+        music->setEnvironment(musicEnvironment());
+        // Reduce Motion and Reduce Transparency are followed while it shows.
+        connect(&SystemAppearance::shared(), &SystemAppearance::settingsChanged, music,
+                [this, music] { music->setEnvironment(musicEnvironment()); });
+        m_tab = music;
+        m_tab->setGeometry(rect().adjusted(insetLeft, insetTop, -insetRight, -insetBottom));
+        m_tab->show();
+        return;
+    }
     const bool previewScript = m_activity == NotchActivity::script && m_store.isPreview();
     QLabel* label = previewScript
                         ? notchPlaceholderLabel(placeholderText(m_activity, true), 20, QFont::Medium, this)

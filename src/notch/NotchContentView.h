@@ -8,6 +8,7 @@
 // the application yet shows one centred line saying so.
 
 #include "dock/model/NotchActivity.h"
+#include "widgets/WidgetEnvironment.h"
 
 #include <QPointer>
 #include <QString>
@@ -61,6 +62,9 @@ public:
     // The lyrics action of the music tab: the dock takes over the music
     // presentation; when it did, the notch collapses.
     void showLyrics();
+    // The detach action of the music tab: while live and not a preview store,
+    // asks the notch controller to tear the player off into its own panel.
+    void detachMusic();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -68,6 +72,8 @@ protected:
 private:
     void syncDemand();
     void buildTab();
+    // What the music tab is told of its host.
+    WidgetEnvironment musicEnvironment() const;
 
     DockStore& m_store;
     NotchPreferences& m_preferences;

@@ -15,6 +15,7 @@
 #include <QPixmapCache>
 #include <QPolygonF>
 #include <QStandardPaths>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -76,10 +77,33 @@ void hash(QPainter& p, const QRectF& r)
     p.drawLine(at(r, 0.1, 0.64), at(r, 0.84, 0.64));
 }
 
+// A circle open at the top with an arrow head on its open end, turning
+// backwards (anticlockwise) or forwards, and the number of seconds inside.
+void skipSeconds(QPainter& p, const QRectF& r, bool forward, const QString& seconds)
+{
+    const QRectF ring = r.adjusted(r.width() * 0.08, r.height() * 0.08, -r.width() * 0.08, -r.height() * 0.08);
+    // Qt's angles run anticlockwise from three o'clock, in 1/16 degree.
+    // The gap spans 60° to 120°; the head sits on the end the arrow turns to.
+    p.drawArc(ring, 120 * 16, 300 * 16);
+    const double end = qDegreesToRadians(forward ? 60.0 : 120.0);
+    const QPointF tip(ring.center().x() + ring.width() / 2 * std::cos(end),
+                      ring.center().y() - ring.height() / 2 * std::sin(end));
+    arrowHead(p, tip, forward ? QPointF(1, 0.35) : QPointF(-1, 0.35), r.width() * 0.2);
+    QFont font = p.font();
+    font.setPixelSize(std::max(1, int(std::lround(r.height() * 0.4))));
+    font.setWeight(QFont::DemiBold);
+    p.setFont(font);
+    p.drawText(ring, Qt::AlignCenter, seconds);
+}
+
 // Line glyphs for symbols PierLaneGlyph does not draw, in the given box.
 const QHash<QString, Glyph>& glyphs()
 {
     static const QHash<QString, Glyph> table{
+        {QStringLiteral("gobackward.10"),
+         [](QPainter& p, const QRectF& r) { skipSeconds(p, r, false, QStringLiteral("10")); }},
+        {QStringLiteral("goforward.10"),
+         [](QPainter& p, const QRectF& r) { skipSeconds(p, r, true, QStringLiteral("10")); }},
         {QStringLiteral("plus"),
          [](QPainter& p, const QRectF& r) {
              p.drawLine(QPointF(r.center().x(), r.top() + r.height() * 0.2),
@@ -492,6 +516,8 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("text.book.closed"), QStringLiteral("accessories-dictionary-symbolic")},
         {QStringLiteral("music.note"), QStringLiteral("audio-x-generic-symbolic")},
         {QStringLiteral("backward.end.fill"), QStringLiteral("media-skip-backward-symbolic")},
+        {QStringLiteral("backward.fill"), QStringLiteral("media-seek-backward-symbolic")},
+        {QStringLiteral("forward.fill"), QStringLiteral("media-seek-forward-symbolic")},
         {QStringLiteral("forward.end.fill"), QStringLiteral("media-skip-forward-symbolic")},
         {QStringLiteral("checkmark.circle.fill"), QStringLiteral("emblem-ok-symbolic")},
         {QStringLiteral("circle"), QStringLiteral("radio-symbolic")},

@@ -4,7 +4,9 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/NotchPreferences.h"
 #include "dock/model/TeleprompterModel.h"
+#include "music/NotchMusicContent.h"
 #include "music/NowPlayingService.h"
+#include "platform/AppNotifications.h"
 #include "recorder/RecordingSession.h"
 
 #include <QLabel>
@@ -246,4 +248,54 @@ TEST_F(NotchCompactFixture, ClicksInsideTheRestingOutlineExpand)
     EXPECT_FALSE(content.acceptsPoint(QPointF(0.5, 27.5)));
     QTest::mouseClick(&content, Qt::LeftButton, Qt::NoModifier, QPoint(0, 27));
     EXPECT_EQ(expands, 1);
+}
+
+TEST_F(NotchContentViewFixture, TheMusicActivityShowsTheMusicTab)
+{
+    auto view = make(NotchActivity::music, true);
+    view->resize(432, 196);
+    view->show();
+    auto* music = qobject_cast<NotchMusicContent*>(view->tabView());
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->service(), store->nowPlaying());
+    EXPECT_FALSE(music->isPreview());
+    EXPECT_TRUE(music->environment().widgetLive);
+    EXPECT_EQ(music->geometry(), QRect(24, 12, 432 - 48, 196 - 32));
+    ASSERT_NE(music->detachButton(), nullptr);
+    view->setLive(false);
+    EXPECT_FALSE(music->environment().widgetLive);
+    EXPECT_FALSE(music->isActive());
+}
+
+TEST_F(NotchContentViewFixture, DetachPostsOnlyWhileLiveAndNotAPreviewStore)
+{
+    struct Case {
+        const char* name;
+        bool previewStore;
+        bool live;
+        bool posts;
+    };
+    const Case cases[] = {
+        {"live", false, true, true},
+        {"not live", false, false, false},
+        {"preview store", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto preview = std::make_unique<DockStore>(true, std::nullopt, environment());
+        DockStore* shown = c.previewStore ? preview.get() : store.get();
+        auto view = make(NotchActivity::music, c.live, shown);
+        QList<QVariant> objects;
+        auto connection = QObject::connect(&AppNotifications::instance(), &AppNotifications::posted,
+                                           [&](const QString& name, const QVariant& object) {
+                                               if (name == NotificationName::detachMusic)
+                                                   objects << object;
+                                           });
+        view->detachMusic();
+        QObject::disconnect(connection);
+        ASSERT_EQ(objects.size(), c.posts ? 1 : 0);
+        if (c.posts) {
+            EXPECT_EQ(objects.front().value<QObject*>(), shown);
+        }
+    }
 }
