@@ -74,28 +74,15 @@ function(pierlane_pch_target name)
   pierlane_warnings(${name})
 endfunction()
 
-# pierlane_library(<name> <folder under src> [DEPS libs...] [EXTRA_DIRS folders...]
-#                  [EXTRA_FILES globs...] [EXCLUDE globs...])
+# pierlane_library(<name> <folder under src> [DEPS libs...] [EXTRA_DIRS folders...])
 # One static library per area folder; the folder's own .cpp/.h files only.
-# EXCLUDE leaves files of the folder (globs relative to src/) to another
-# library; EXTRA_FILES takes such files in. The layout test knows the same
-# hand-overs.
 function(pierlane_library name folder)
-  cmake_parse_arguments(ARG "OWN_PCH" "" "DEPS;PRIVATE_DEPS;EXTRA_DIRS;EXTRA_FILES;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH" "" "DEPS;PRIVATE_DEPS;EXTRA_DIRS" ${ARGN})
   set(globs "${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp" "${PROJECT_SOURCE_DIR}/src/${folder}/*.h")
   foreach(extra IN LISTS ARG_EXTRA_DIRS)
     list(APPEND globs "${PROJECT_SOURCE_DIR}/src/${folder}/${extra}/*.cpp" "${PROJECT_SOURCE_DIR}/src/${folder}/${extra}/*.h")
   endforeach()
-  foreach(extra IN LISTS ARG_EXTRA_FILES)
-    list(APPEND globs "${PROJECT_SOURCE_DIR}/src/${extra}")
-  endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${globs})
-  foreach(excluded IN LISTS ARG_EXCLUDE)
-    file(GLOB left_out CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${excluded}")
-    if(left_out)
-      list(REMOVE_ITEM sources ${left_out})
-    endif()
-  endforeach()
   set(cpp_sources ${sources})
   list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
   if(NOT cpp_sources)

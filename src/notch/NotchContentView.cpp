@@ -3,7 +3,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchPreferences.h"
 #include "dock/model/TeleprompterModel.h"
-#include "music/NotchMusicContent.h"
+#include "notch/NotchMusicContent.h"
 #include "notch/NotchNavigation.h"
 #include "notch/NotchStyle.h"
 #include "platform/AppNotifications.h"

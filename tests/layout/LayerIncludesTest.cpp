@@ -28,10 +28,6 @@ namespace {
 struct SourceLayer {
     QString folder;
     QStringList innerFolders;
-    // Files of another folder built into this layer's library (the same
-    // hand-overs as the EXCLUDE / EXTRA_FILES lists of src/CMakeLists.txt),
-    // as a folder and a file name prefix: "music/NotchMusic".
-    QStringList handedOverFiles{};
 };
 
 // Bottom first: a folder may include headers of the folders before it.
@@ -51,7 +47,7 @@ const std::vector<SourceLayer> sourceLayers{
     {QStringLiteral("dock/model"), {}},
     {QStringLiteral("tools"), {}},
     {QStringLiteral("widgets"), {}},
-    {QStringLiteral("notch"), {}, {QStringLiteral("music/NotchMusic")}},
+    {QStringLiteral("notch"), {}},
     {QStringLiteral("dock/visibility"), {}},
     {QStringLiteral("permissions"), {}},
     {QStringLiteral("onboarding"), {}},
@@ -88,19 +84,6 @@ std::optional<size_t> layerOfFolder(const std::vector<SourceLayer>& layers, cons
     return std::nullopt;
 }
 
-// The layer whose library builds the file at `path` (relative to src/): a
-// layer it is handed over to, else the layer of its folder.
-std::optional<size_t> layerOfFile(const std::vector<SourceLayer>& layers, const QString& path)
-{
-    for (size_t index = 0; index < layers.size(); ++index) {
-        for (const QString& prefix : layers[index].handedOverFiles) {
-            if (path.startsWith(prefix))
-                return index;
-        }
-    }
-    return layerOfFolder(layers, QFileInfo(path).path());
-}
-
 // Reads every C++ source and header under `root`/src and answers, in file and
 // line order, each include directive whose header (taken relative to src/,
 // or to the including file when it starts with "./" or "../") lies in a
@@ -125,7 +108,7 @@ std::vector<LayerIncludeOffence> layerIncludeOffences(const QString& root, const
     std::vector<LayerIncludeOffence> offences;
     for (const QString& relative : std::as_const(files)) {
         const QString folder = QFileInfo(relative).path();
-        const std::optional<size_t> own = layerOfFile(layers, relative);
+        const std::optional<size_t> own = layerOfFolder(layers, folder);
         if (!own) {
             offences.push_back({relative, 0, QString()});
             continue;
@@ -145,7 +128,7 @@ std::vector<LayerIncludeOffence> layerIncludeOffences(const QString& root, const
             const QString header = match.captured(1);
             const bool besideFile = header.startsWith(QLatin1String("./")) || header.startsWith(QLatin1String("../"));
             const QString path = QDir::cleanPath(besideFile ? folder + QLatin1Char('/') + header : header);
-            const std::optional<size_t> target = layerOfFile(layers, path);
+            const std::optional<size_t> target = layerOfFolder(layers, QFileInfo(path).path());
             if (target && *target > *own)
                 offences.push_back({relative, number, header});
         }
@@ -198,14 +181,6 @@ TEST(LayerIncludes, FindsEveryIncludeThatReachesAHigherLayer)
          "#include \"platform/Thing.h\"\n#include \"foundation/Json.h\"\n", {}},
         {"library and system headers", model, "#include <QWidget>\n#include <sys/stat.h>\n#include <qpa/qplatformwindow.h>\n",
          {}},
-        {"a file handed over to the notch naming the notch and the view kit", QStringLiteral("music/NotchMusicTab.cpp"),
-         "#include \"notch/NotchStyle.h\"\n#include \"widgets/SymbolCatalog.h\"\n", {}},
-        {"a file handed over to the notch naming a view above it", QStringLiteral("music/NotchMusicTab.cpp"),
-         "#include \"dock/view/DockView.h\"\n",
-         {{QStringLiteral("music/NotchMusicTab.cpp"), 1, QStringLiteral("dock/view/DockView.h")}}},
-        {"the music service naming a file handed over to the notch", QStringLiteral("music/Player.cpp"),
-         "#include \"music/NotchMusicTab.h\"\n",
-         {{QStringLiteral("music/Player.cpp"), 1, QStringLiteral("music/NotchMusicTab.h")}}},
         {"a commented-out include", model, "// #include \"app/AppDelegate.h\"\n", {}},
         {"not a source file", QStringLiteral("dock/model/notes.md"), "#include \"app/AppDelegate.h\"\n", {}},
     };

@@ -4,7 +4,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/NotchPreferences.h"
 #include "dock/model/TeleprompterModel.h"
-#include "music/NotchMusicContent.h"
+#include "notch/NotchMusicContent.h"
 #include "music/NowPlayingService.h"
 #include "platform/AppNotifications.h"
 #include "recorder/RecordingSession.h"

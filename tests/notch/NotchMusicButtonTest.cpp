@@ -2,7 +2,7 @@
 // state, the curves of hover and press changes, and the hover state that a
 // button forgets when it loses interactivity or leaves the screen; the press
 // style's content opacity.
-#include "music/NotchMusicButton.h"
+#include "notch/NotchMusicButton.h"
 
 #include "support/TestEnvironment.h"
 

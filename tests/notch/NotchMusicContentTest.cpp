@@ -4,9 +4,9 @@
 // opening a player, the status area and the tab's lifecycle.
 #include "NotchMusicTestBench.h"
 
-#include "music/NotchMusicButton.h"
-#include "music/NotchMusicText.h"
-#include "music/NotchMusicTimeline.h"
+#include "notch/NotchMusicButton.h"
+#include "notch/NotchMusicText.h"
+#include "notch/NotchMusicTimeline.h"
 #include "widgets/AccessibilityHiding.h"
 
 #include <QAccessible>

@@ -5,7 +5,7 @@
 // runs), a folder of real desktop entries for the installed players and an
 // in-memory workspace that records what is opened.
 
-#include "music/NotchMusicContent.h"
+#include "notch/NotchMusicContent.h"
 #include "music/NowPlayingService.h"
 #include "platform/memory/MemoryWorkspace.h"
 #include "support/TestEnvironment.h"

@@ -1,4 +1,4 @@
-#include "music/NotchMusicPlayers.h"
+#include "notch/NotchMusicPlayers.h"
 
 namespace pierlane::NotchMusicPlayers {
 

@@ -1,4 +1,4 @@
-#include "music/NotchMusicButton.h"
+#include "notch/NotchMusicButton.h"
 
 #include "widgets/SymbolCatalog.h"
 

@@ -1,4 +1,4 @@
-#include "music/NotchMusicText.h"
+#include "notch/NotchMusicText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "music/NotchMusicTimeline.h"
+#include "notch/NotchMusicTimeline.h"
 
 #include "notch/NotchStyle.h"
 
