@@ -140,9 +140,12 @@ void ClipboardManagerPreviewSession::applicationDidFinishLaunching()
     library->show();
     library->raise();
     library->activateWindow();
-    // In front, but the library stays the active window.
+    // In front, but the library stays the active window. A window manager
+    // raises the library again when it gives it the focus, so the notch is
+    // raised once more when that has happened.
     notch->show();
     notch->raise();
+    m_raiseNotchOnActivation = true;
     print(readyLine());
 }
 
@@ -252,8 +255,13 @@ void ClipboardManagerPreviewSession::windowDidBecomeKey(QWidget* window)
 
 bool ClipboardManagerPreviewSession::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate && watched->isWidgetType())
+    if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+        if (m_raiseNotchOnActivation && m_windows.size() > 1 && watched == m_windows.first()) {
+            m_raiseNotchOnActivation = false;
+            m_windows.at(1)->raise();
+        }
         windowDidBecomeKey(static_cast<QWidget*>(watched));
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -69,6 +69,7 @@ private:
     std::unique_ptr<ClipboardManagerService> m_service;
     QSet<QString> m_options;
     QList<QWidget*> m_windows;
+    bool m_raiseNotchOnActivation = false;
 };
 
 } // namespace pierlane

@@ -162,6 +162,20 @@ TEST_F(ClipboardPreviewX11, DarkAndNarrowOpensBothWindowsInPlaceAndClosingThemEn
             && notchGeometry->frameTopLeft == QPoint(1280 / 2 - 240, 24);
     }, 10000));
     EXPECT_EQ(libraryGeometry->client.size(), QSize(520, 580));
+    // The library is the active window, the notch window stands in front of it.
+    const auto idOf = [](const QString& text) { return text.trimmed().toULongLong(nullptr, 0); };
+    EXPECT_TRUE(waitUntil([&] {
+        const std::optional<QString> active = tool(server, QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+        const std::optional<QString> stacking =
+            tool(server, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+        if (!active || !stacking)
+            return false;
+        QList<qulonglong> order;
+        for (const QString& id : stacking->section(u'#', 1).split(u',', Qt::SkipEmptyParts))
+            order.append(idOf(id));
+        return idOf(*active) == idOf(*library) && order.indexOf(idOf(*notch)) > order.indexOf(idOf(*library))
+            && order.contains(idOf(*library));
+    }, 10000));
     EXPECT_EQ(notchGeometry->client.size(), QSize(480, 274));
     EXPECT_EQ(notchGeometry->frameTopLeft, QPoint(400, 24));
 
