@@ -6,6 +6,8 @@
 // value can never make the views decode a large image. Decoding runs off the
 // main thread, one request at a time for every view of the program.
 
+#include "clipboard/ClipboardManagerImage.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
@@ -20,8 +22,9 @@ namespace pierlane {
 
 class ClipboardManagerThumbnailDecoder {
 public:
-    static constexpr int inputLimit = 1048576;
-    static constexpr int largestSide = 640;
+    // The bounds of a thumbnail as the image preparation makes it.
+    static constexpr int inputLimit = ClipboardManagerImage::thumbnailLimit;
+    static constexpr int largestSide = ClipboardManagerImage::thumbnailSide;
 
     // Set by the requester when it no longer wants the result.
     using Cancellation = std::shared_ptr<std::atomic<bool>>;

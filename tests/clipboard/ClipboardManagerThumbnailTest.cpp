@@ -69,8 +69,8 @@ TEST(ClipboardManagerThumbnailDecoder, DecodesOnlyCompleteSmallPngsAndScalesThem
     };
     const Case cases[] = {
         {"empty data", QByteArray(), 112, std::nullopt},
-        {"one byte over the input limit", paddedPng(small, Decoder::inputLimit + 1), 112, std::nullopt},
-        {"exactly the input limit", paddedPng(small, Decoder::inputLimit), 112, QSize(64, 64)},
+        {"one byte over the input limit", paddedPng(small, 1048577), 112, std::nullopt},
+        {"exactly the input limit", paddedPng(small, 1048576), 112, QSize(64, 64)},
         {"a bound of 0", png, 0, std::nullopt},
         {"a bound of 641", png, 641, std::nullopt},
         {"a negative bound", png, -5, std::nullopt},
@@ -188,7 +188,7 @@ TEST(ClipboardManagerThumbnail, UnreadableBytesLeaveThePlaceholder)
     Decoder decoder;
     const QByteArray png = solidPng(64, 64);
     const QByteArray unreadable[] = {QByteArray(), QByteArray("no image at all"), png.left(png.size() / 2),
-                                     paddedPng(png, Decoder::inputLimit + 1)};
+                                     paddedPng(png, 1048577)};
     for (const QByteArray& data : unreadable) {
         ClipboardManagerThumbnail view(data, 112, Mode::fit, nullptr, &decoder);
         view.resize(60, 60);
