@@ -189,7 +189,9 @@ TEST(ClipboardManagerPreviewSession, TheNotchPaneBringsBackAClosedLibrary)
     auto* pane = session->windows().at(1)->findChild<NotchClipboardContent*>();
     ASSERT_NE(pane, nullptr);
     const std::function<void()> openLibrary = pane->openLibrary();
+    const std::function<void()> collapse = pane->collapse();
     ASSERT_TRUE(openLibrary);
+    ASSERT_TRUE(collapse);
 
     // Closed windows are kept.
     library->close();
@@ -198,12 +200,11 @@ TEST(ClipboardManagerPreviewSession, TheNotchPaneBringsBackAClosedLibrary)
     openLibrary();
     EXPECT_TRUE(library->isVisible());
 
-    // Once the session is gone the action does nothing.
+    // Once the session (and its windows) are gone the actions do nothing.
     session.reset();
     EXPECT_TRUE(library.isNull());
     openLibrary();
-    ASSERT_TRUE(pane->collapse());
-    pane->collapse()();
+    collapse();
 }
 
 TEST(ClipboardManagerPreviewSession, StandInsNameWhatIsMissingAndLetPressesThrough)
