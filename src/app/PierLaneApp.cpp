@@ -7,6 +7,7 @@
 #include "clipboard/ClipboardManagerService.h"
 #include "platform/SessionState.h"
 #include "widgets/OverlayPrivacyController.h"
+#include "clipboard/ClipboardManagerPreviewLauncher.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "app/CurrentDockRender.h"
 #include "app/ConnectGitHubCliMode.h"
@@ -320,6 +321,10 @@ int PierLaneApp::run(int argc, char* argv[])
     const LaunchRequest request = dispatch(arguments);
     if (request.mode == LaunchMode::clipboardHelper && arguments.value(1) == ClipboardManagerCaptureHelper::snapshotFlag)
         return clipboardSnapshotChild(argc, argv, arguments);
+    // The clipboard preview windows over a synthetic history, in a run of their own.
+    if (request.mode == LaunchMode::clipboardHelper
+        && ClipboardManagerPreviewLauncher::runIfRequested(arguments))
+        return ClipboardManagerPreviewLauncher::status();
     if (request.mode == LaunchMode::normalLaunch)
         return normalLaunch(argc, argv);
     // The watchdog needs no application object: it only waits and restores.

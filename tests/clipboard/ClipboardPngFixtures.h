@@ -1,0 +1,69 @@
+#pragma once
+
+// Small PNG fixtures for the thumbnail tests: images of one colour made in
+// memory, padded to an exact byte size with a private chunk, cut short, or
+// with a header that claims another size.
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QImageWriter>
+#include <QtEndian>
+
+namespace pierlane::testsupport {
+
+inline quint32 pngCrc(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1u) ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
+    }
+    return crc ^ 0xffffffffu;
+}
+
+inline QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
+{
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    chunk += type + data;
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(pngCrc(type + data), crc.data());
+    return chunk + crc;
+}
+
+// A PNG of `width` by `height` pixels, all `colour`.
+inline QByteArray solidPng(int width, int height, QColor colour = QColor(200, 40, 30))
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.write(image);
+    return bytes;
+}
+
+// `png` grown to exactly `size` bytes by a private ancillary chunk before its
+// end chunk (decoders skip it).
+inline QByteArray paddedPng(const QByteArray& png, qsizetype size)
+{
+    const QByteArray end = png.right(12);
+    const QByteArray padding(size - png.size() - 12, 'p');
+    return png.left(png.size() - 12) + pngChunk("paDd", padding) + end;
+}
+
+// `png` whose header claims `width` by `height` pixels (with a matching
+// checksum); the pixel data is left as it was.
+inline QByteArray pngClaiming(QByteArray png, quint32 width, quint32 height)
+{
+    qToBigEndian<quint32>(width, png.data() + 16);
+    qToBigEndian<quint32>(height, png.data() + 20);
+    qToBigEndian<quint32>(pngCrc(png.mid(12, 17)), png.data() + 29);
+    return png;
+}
+
+} // namespace pierlane::testsupport
