@@ -32,10 +32,11 @@ QColor whiteAt(double opacity)
     return color;
 }
 
+// Sizes are points of the design, device-independent pixels here.
 QFont semibold(int size)
 {
     QFont font;
-    font.setPointSize(size);
+    font.setPixelSize(size);
     font.setWeight(QFont::DemiBold);
     return font;
 }
@@ -309,7 +310,7 @@ QWidget* DetachedMusicLyricsView::messageWidget(const QString& text)
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     QFont font;
-    font.setPointSize(messageFontSize);
+    font.setPixelSize(messageFontSize);
     label->setFont(font);
     setInk(label, whiteAt(messageOpacity));
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -396,6 +397,13 @@ void DetachedMusicLyricsView::rebuild()
         layout->addWidget(label, 0, Qt::AlignHCenter);
         m_retry = new QPushButton(retryText(), holder);
         m_retry->setObjectName(QStringLiteral("DetachedMusic.LyricsRetry"));
+        // White on a faint white capsule, like the notch's small controls.
+        m_retry->setStyleSheet(QStringLiteral(
+            "QPushButton { color: white; background: rgba(255, 255, 255, 0.12); border: none;"
+            " border-radius: 10px; padding: 3px 14px; }"
+            "QPushButton:hover { background: rgba(255, 255, 255, 0.2); }"
+            "QPushButton:pressed { background: rgba(255, 255, 255, 0.08); }"
+            "QPushButton:disabled { color: rgba(255, 255, 255, 0.4); }"));
         connect(m_retry, &QPushButton::clicked, this, [this] {
             if (!m_live || !m_lyrics)
                 return;

@@ -2,12 +2,15 @@
 // QT_QPA_PLATFORM=xcb), prints "MAPPED <native window id>" once the window
 // manager has put it on screen, and stays until it is terminated.
 //
-//   pierlane_detached_player_probe [--helper <pierlane executable>] [--lyrics <folder>] [--expanded]
+//   pierlane_detached_player_probe [--helper <pierlane executable>] [--lyrics <folder>]
+//                                  [--import <lrc file>] [--expanded]
 //
 // With --helper the player follows the music on the session bus through that
 // executable's media helper mode; --lyrics names the folder of imported
-// lyrics; --expanded opens the lyrics area once the player is shown.
+// lyrics, and --import imports the file there for the first track that
+// plays; --expanded opens the lyrics area once the player is shown.
 
+#include "music/LocalLyrics.h"
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
 #include "notch/DetachedMusicPanelController.h"
@@ -35,12 +38,29 @@ int main(int argc, char** argv)
     };
     const QString helper = valueOf(QStringLiteral("--helper"));
     const QString lyricsFolder = valueOf(QStringLiteral("--lyrics"));
+    const QString importFile = valueOf(QStringLiteral("--import"));
     const bool expanded = arguments.contains(QStringLiteral("--expanded"));
 
     if (!helper.isEmpty())
         NowPlayingService::setDefaultHelperLocator([helper] { return helper; });
     NowPlayingService service;
-    LyricsService lyrics(lyricsFolder);
+    LocalLyrics local(lyricsFolder);
+    LyricsService::Options options;
+    if (!lyricsFolder.isEmpty())
+        options.local = &local;
+    LyricsService lyrics(options, lyricsFolder);
+    if (!importFile.isEmpty()) {
+        QObject::connect(&service, &NowPlayingService::itemChanged, &lyrics,
+                         [&lyrics, importFile, imported = false](const std::optional<PlayingItem>& item) mutable {
+                             const std::optional<LyricsQuery> key = LyricsQuery::from(item);
+                             if (imported || !key)
+                                 return;
+                             imported = true;
+                             if (const std::optional<QString> failure = lyrics.importFile(importFile, *key))
+                                 QTextStream(stderr) << "import: " << *failure << Qt::endl;
+                             lyrics.load(item, true);
+                         });
+    }
     if (!helper.isEmpty()) {
         lyrics.observePlayback(&service);
         service.start();
