@@ -215,11 +215,6 @@ void DetachedMusicLyricsList::resizeEvent(QResizeEvent* event)
     }
 }
 
-void DetachedMusicLyricsList::paintEvent(QPaintEvent* event)
-{
-    QScrollArea::paintEvent(event);
-}
-
 // ---- The lyrics area ----
 
 DetachedMusicLyricsView::DetachedMusicLyricsView(NowPlayingService* media, LyricsService* lyrics, bool live,

@@ -123,6 +123,18 @@ void DetachedMusicGlassSurface::update(const std::optional<AlbumPalette>& palett
     m_fade->start();
 }
 
+void DetachedMusicGlassSurface::setCompositing(WindowCompositing* compositing)
+{
+    if (m_compositing)
+        disconnect(m_compositing, nullptr, this, nullptr);
+    m_compositing = compositing;
+    // A compositor starting or stopping changes whether the window is cut.
+    if (m_compositing)
+        connect(m_compositing, &WindowCompositing::compositorRunningChanged, this,
+                &DetachedMusicGlassSurface::applyShape);
+    applyShape();
+}
+
 bool DetachedMusicGlassSurface::washFading() const
 {
     return m_fade->state() == QAbstractAnimation::Running;
@@ -131,6 +143,7 @@ bool DetachedMusicGlassSurface::washFading() const
 void DetachedMusicGlassSurface::refreshAccessibility()
 {
     m_reduceTransparency = SystemAppearance::shared().reduceTransparency();
+    applyShape();
     QWidget::update();
 }
 
@@ -189,6 +202,10 @@ void DetachedMusicGlassSurface::applyShape()
     const double scale = top->devicePixelRatioF();
     const QRegion round = QRegion(outline(QRectF(QPointF(0, 0), QSizeF(size()) * scale), 0).toFillPolygon().toPolygon());
     compositing.setShape(id, compositing.compositorRunning() ? std::nullopt : std::optional<QRegion>(round));
+    // The lens blurs what lies behind where the compositor offers it.
+    const bool blur = !m_reduceTransparency && compositing.compositorRunning() && compositing.blurOffered();
+    if (compositing.blurBehind(id) != blur)
+        compositing.setBlurBehind(id, blur);
 }
 
 } // namespace pierlane

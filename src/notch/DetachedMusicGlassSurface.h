@@ -50,7 +50,7 @@ public:
 
     // The compositor consulted for the rounded window shape (none:
     // WindowCompositing::system()).
-    void setCompositing(WindowCompositing* compositing) { m_compositing = compositing; }
+    void setCompositing(WindowCompositing* compositing);
 
     // What is drawn now: the wash's two colours (mid-fade while fading), the
     // colours the wash heads for, whether the lens and wash show, and the

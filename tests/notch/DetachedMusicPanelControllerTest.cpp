@@ -15,6 +15,7 @@
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryFloatingPanelRole.h"
+#include "platform/memory/MemoryWindowCompositing.h"
 #include "widgets/OverlayPrivacyController.h"
 
 #include <QCoreApplication>
@@ -455,6 +456,51 @@ TEST_F(DetachedMusicPanelControllerTest, ReducedTransparencyHidesTheGlass)
     appearance.set({false, false, true, false});
     EXPECT_FALSE(surface->glassShown());
     EXPECT_EQ(surface->backgroundColor().alpha(), 255);
+}
+
+TEST_F(DetachedMusicPanelControllerTest, WithoutACompositorTheWindowIsCutToItsRoundedOutline)
+{
+    const struct {
+        const char* name;
+        bool running;
+        bool offersBlur;
+        bool reduceTransparency;
+        bool shaped;
+        bool blur;
+    } cases[] = {
+        {"noCompositor", false, false, false, true, false},
+        {"compositorWithoutBlur", true, false, false, false, false},
+        {"compositorWithBlur", true, true, false, false, true},
+        {"blurButReducedTransparency", true, true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        appearance.set({false, false, c.reduceTransparency, false});
+        MemoryWindowCompositing compositing;
+        compositing.setRunning(c.running);
+        compositing.offersBlur = c.offersBlur;
+        make(false);
+        player->surface()->setCompositing(&compositing);
+        ASSERT_TRUE(player->show(std::nullopt, screenArea, true));
+        const WId id = player->panel()->internalWinId();
+        ASSERT_NE(id, WId(0));
+        const std::optional<QRegion> shape = compositing.shape(id);
+        EXPECT_EQ(shape.has_value(), c.shaped);
+        if (shape) {
+            const double scale = player->panel()->devicePixelRatioF();
+            const QSize size = player->panel()->size() * scale;
+            EXPECT_TRUE(shape->contains(QPoint(size.width() / 2, size.height() / 2)));
+            EXPECT_TRUE(shape->contains(QPoint(size.width() / 2, 1)));
+            // The corners are cut.
+            EXPECT_FALSE(shape->contains(QPoint(1, 1)));
+            EXPECT_FALSE(shape->contains(QPoint(size.width() - 2, size.height() - 2)));
+        }
+        EXPECT_EQ(compositing.blurBehind(id), c.blur);
+        // A compositor starting later lifts the cut.
+        compositing.setRunning(true);
+        EXPECT_FALSE(compositing.shape(id).has_value());
+        player.reset();
+    }
 }
 
 TEST_F(DetachedMusicPanelControllerTest, ShutdownIsFinal)
