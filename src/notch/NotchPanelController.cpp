@@ -4,7 +4,7 @@
 #include "dock/model/FileShelfPolicy.h"
 #include "dock/model/NotchPreferences.h"
 #include "dock/model/TeleprompterModel.h"
-#include "music/DetachedMusicPanelController.h"
+#include "notch/DetachedMusicPanelController.h"
 #include "music/NotchAudioFeedback.h"
 #include "music/NowPlayingService.h"
 #include "notch/CompanionNotchPanel.h"
@@ -1449,8 +1449,12 @@ bool NotchPanelController::detachMusic()
     std::optional<QRectF> anchor;
     if (m_geometry)
         anchor = m_geometry->frame;
+    // The player sits inside the display's available area (panels left out).
     const std::optional<NotchDisplayReading> display = displayReading();
-    const bool shown = m_detachedMusic->show(anchor, display ? std::optional<QRectF>(display->frame) : std::nullopt);
+    std::optional<QRectF> visibleFrame;
+    if (display)
+        visibleFrame = display->screen ? QRectF(display->screen->availableGeometry()) : display->frame;
+    const bool shown = m_detachedMusic->show(anchor, visibleFrame, std::nullopt, display ? display->screen : nullptr);
     // 4.
     if (!shown)
         return false;

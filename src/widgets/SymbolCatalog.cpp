@@ -562,6 +562,7 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("minus"), QStringLiteral("list-remove-symbolic")},
         {QStringLiteral("xmark"), QStringLiteral("window-close-symbolic")},
         {QStringLiteral("arrow.up.to.line"), QStringLiteral("go-top-symbolic")},
+        {QStringLiteral("quote.bubble"), QStringLiteral("chat-message-new-symbolic")},
         {QStringLiteral("arrow.left.arrow.right"), QStringLiteral("network-transmit-receive-symbolic")},
         {QStringLiteral("arrow.up.arrow.down"), QStringLiteral("mail-send-receive-symbolic")},
         {QStringLiteral("battery.75percent"), QStringLiteral("battery-good-symbolic")},

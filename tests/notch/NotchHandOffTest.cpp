@@ -1,8 +1,9 @@
 #include "notch/NotchPanelControllerFixture.h"
 
 #include "dock/model/TeleprompterModel.h"
-#include "music/DetachedMusicPanelController.h"
+#include "notch/DetachedMusicPanelController.h"
 #include "platform/AppNotifications.h"
+#include "platform/PermissionSettingsHandoff.h"
 
 #include <QCoreApplication>
 
@@ -73,13 +74,16 @@ TEST_F(NotchHandOffTest, NoHandOffWhileTheNotchMayNotShowOrAPermissionRequestRun
     EXPECT_FALSE(controller->detachMusic());
     preferences->setEnabled(true);
 
-    // A player that may not present refuses and leaves the notch as it was.
+    // A player that may not present (the desktop's settings are opening)
+    // refuses and leaves the notch as it was.
     controller->requestOpen(NotchActivity::music, false);
     ASSERT_TRUE(presentation().expanded());
-    display.reset();
+    PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::opening);
     EXPECT_FALSE(controller->detachMusic());
+    PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
     ASSERT_NE(controller->detachedMusic(), nullptr);
     EXPECT_FALSE(controller->detachedMusic()->isShown());
+    EXPECT_TRUE(presentation().expanded());
 }
 
 TEST_F(NotchHandOffTest, HidingTheNotchDismissesThePlayerAndQuitShutsItDown)

@@ -1,0 +1,226 @@
+#include "notch/DetachedMusicView.h"
+
+#include "music/DetachedMusicLyricsView.h"
+#include "music/DetachedMusicPlacement.h"
+#include "music/DetachedMusicPresentation.h"
+#include "notch/NotchMusicContent.h"
+#include "notch/NotchStyle.h"
+#include "platform/SystemAppearance.h"
+#include "widgets/SymbolCatalog.h"
+#include "widgets/WidgetEnvironment.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace pierlane {
+
+namespace {
+
+constexpr double pressedOpacity = 0.6;
+
+} // namespace
+
+// ---- Header button ----
+
+DetachedMusicHeaderButton::DetachedMusicHeaderButton(const QString& symbol, int symbolSize, QSize frame,
+                                                     QWidget* parent)
+    : QAbstractButton(parent)
+    , m_symbol(symbol)
+    , m_symbolSize(symbolSize)
+    , m_frame(frame)
+{
+    setFixedSize(frame);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+}
+
+void DetachedMusicHeaderButton::setInkOpacity(double opacity)
+{
+    if (opacity == m_inkOpacity)
+        return;
+    m_inkOpacity = opacity;
+    update();
+}
+
+void DetachedMusicHeaderButton::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void DetachedMusicHeaderButton::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void DetachedMusicHeaderButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_hovered && isEnabled()) {
+        // The notch's control fill behind a hovered control.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(NotchStyle::control());
+        const double side = std::min(width(), height());
+        painter.drawEllipse(QRectF(0, 0, side, side).translated((width() - side) / 2, (height() - side) / 2));
+    }
+    QColor ink(Qt::white);
+    double opacity = m_inkOpacity;
+    if (isDown())
+        opacity *= pressedOpacity;
+    if (!isEnabled())
+        opacity *= 0.5;
+    ink.setAlphaF(float(opacity));
+    SymbolCatalog::paint(painter, QRectF(rect()), m_symbol, m_symbolSize, ink);
+}
+
+// ---- The player ----
+
+DetachedMusicView::DetachedMusicView(NowPlayingService* service, LyricsService* lyrics,
+                                     DetachedMusicPresentation* presentation, std::function<void()> returnToNotch,
+                                     std::function<void()> close, std::function<void()> toggleLyrics, bool preview,
+                                     QWidget* parent)
+    : QWidget(parent)
+    , m_service(service)
+    , m_lyrics(lyrics)
+    , m_presentation(presentation)
+    , m_returnToNotch(std::move(returnToNotch))
+    , m_closeAction(std::move(close))
+    , m_toggleLyrics(std::move(toggleLyrics))
+    , m_preview(preview)
+{
+    setObjectName(QStringLiteral("DetachedMusic.Player"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    setPalette(palette);
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(horizontalMargin, verticalMargin, horizontalMargin, verticalMargin);
+    m_layout->setSpacing(spacing);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(0);
+    m_close = new DetachedMusicHeaderButton(QStringLiteral("xmark"), 11, QSize(26, 26), this);
+    m_close->setToolTip(closeHelp());
+    m_close->setAccessibleName(closeHelp());
+    m_lyricsButton = new DetachedMusicHeaderButton(QStringLiteral("quote.bubble"), 13, QSize(28, 26), this);
+    m_lyricsButton->setObjectName(lyricsIdentifier());
+    m_return = new DetachedMusicHeaderButton(QStringLiteral("arrow.up.to.line"), 12, QSize(26, 26), this);
+    m_return->setObjectName(returnIdentifier());
+    m_return->setToolTip(returnHelp());
+    m_return->setAccessibleName(returnHelp());
+    header->addWidget(m_close);
+    header->addStretch(1);
+    header->addWidget(m_lyricsButton);
+    header->addWidget(m_return);
+    m_layout->addLayout(header);
+
+    connect(m_close, &QAbstractButton::clicked, this, [this] {
+        if (m_closeAction)
+            m_closeAction();
+    });
+    connect(m_lyricsButton, &QAbstractButton::clicked, this, [this] {
+        if (m_toggleLyrics)
+            m_toggleLyrics();
+    });
+    connect(m_return, &QAbstractButton::clicked, this, [this] {
+        if (m_returnToNotch)
+            m_returnToNotch();
+    });
+
+    m_music = new NotchMusicContent(service, preview, std::nullopt, QImage(), {}, {}, this);
+    m_layout->addWidget(m_music, 1);
+    m_layout->addStretch(0);
+
+    if (presentation) {
+        connect(presentation, &DetachedMusicPresentation::lyricsExpandedChanged, this, &DetachedMusicView::updateLyrics);
+        connect(presentation, &DetachedMusicPresentation::liveChanged, this, &DetachedMusicView::updateLive);
+    }
+    connect(&SystemAppearance::shared(), &SystemAppearance::settingsChanged, this, &DetachedMusicView::updateLive);
+    updateLyrics();
+    updateLive();
+}
+
+DetachedMusicView::~DetachedMusicView() = default;
+
+int DetachedMusicView::musicBodyHeight()
+{
+    return int(DetachedMusicPlacement::collapsedHeight) - 2 * verticalMargin - 26 - spacing;
+}
+
+bool DetachedMusicView::contentLive() const
+{
+    return m_presentation && m_presentation->live() && !m_preview;
+}
+
+void DetachedMusicView::updateLyrics()
+{
+    const bool expanded = m_presentation && m_presentation->lyricsExpanded();
+    m_lyricsButton->setInkOpacity(expanded ? 1.0 : dimmedOpacity);
+    m_lyricsButton->setToolTip(expanded ? hideLyricsHelp() : showLyricsHelp());
+    m_lyricsButton->setAccessibleName(expanded ? hideLyricsHelp() : showLyricsHelp());
+    if (expanded && !m_lyricsHolder) {
+        // The music tab keeps the height it had in the short panel; the
+        // lyrics take the rest.
+        m_music->setFixedHeight(musicBodyHeight());
+        m_lyricsHolder = new QWidget(this);
+        m_lyricsHolder->setObjectName(QStringLiteral("DetachedMusic.LyricsHolder"));
+        auto* holderLayout = new QVBoxLayout(m_lyricsHolder);
+        holderLayout->setContentsMargins(0, lyricsTopPadding, 0, 0);
+        m_lyricsView = new DetachedMusicLyricsView(m_service, m_lyrics, contentLive(), m_lyricsHolder);
+        m_lyricsView->setReduceMotion(SystemAppearance::shared().reduceMotion());
+        holderLayout->addWidget(m_lyricsView);
+        m_layout->insertWidget(m_layout->indexOf(m_music) + 1, m_lyricsHolder, 1);
+        m_layout->setStretchFactor(m_music, 0);
+    } else if (!expanded && m_lyricsHolder) {
+        m_layout->removeWidget(m_lyricsHolder);
+        m_lyricsHolder->hide();
+        m_lyricsHolder->deleteLater();
+        m_lyricsHolder = nullptr;
+        m_lyricsView = nullptr;
+        m_music->setMinimumHeight(0);
+        m_music->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_layout->setStretchFactor(m_music, 1);
+    }
+}
+
+void DetachedMusicView::updateLive()
+{
+    const AppearanceSettings& settings = SystemAppearance::shared().settings();
+    WidgetEnvironment environment;
+    environment.widgetLive = contentLive();
+    environment.darkAppearance = true;
+    environment.darkDockSurface = true;
+    environment.reduceMotion = settings.reduceMotion;
+    environment.reduceTransparency = settings.reduceTransparency;
+    environment.increaseContrast = settings.increaseContrast;
+    m_music->setEnvironment(environment);
+    if (m_lyricsView) {
+        m_lyricsView->setLive(contentLive());
+        m_lyricsView->setReduceMotion(settings.reduceMotion);
+    }
+}
+
+void DetachedMusicView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (m_closeAction)
+            m_closeAction();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace pierlane

@@ -1,0 +1,203 @@
+// The floating music player on a real X server with an EWMH window manager
+// (Xvfb and openbox): a probe process shows the player on the xcb platform,
+// and the test reads back what the window manager and other clients see.
+
+#include "platform/x11/XServer.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRect>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+using pierlane::testsupport::waitUntil;
+using pierlane::testsupport::XServer;
+
+namespace {
+
+class PlayerConnection {
+public:
+    explicit PlayerConnection(const QString& display)
+        : m_connection(xcb_connect(display.toLocal8Bit().constData(), nullptr))
+    {
+        if (ok())
+            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+    ~PlayerConnection() { xcb_disconnect(m_connection); }
+
+    bool ok() const { return !xcb_connection_has_error(m_connection); }
+    xcb_window_t root() const { return m_root; }
+
+    xcb_atom_t atom(const char* name) const
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    }
+
+    // The 32-bit values of a property of `type` (any type when none).
+    QList<quint32> values(xcb_window_t window, const char* name, xcb_atom_t type) const
+    {
+        QList<quint32> result;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, atom(name), type, 0, 1024), nullptr);
+        if (reply && (type == XCB_ATOM_ANY || reply->type == type) && reply->format == 32) {
+            const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
+            const int count = xcb_get_property_value_length(reply) / 4;
+            for (int i = 0; i < count; ++i)
+                result.append(data[i]);
+        }
+        std::free(reply);
+        return result;
+    }
+
+    QByteArray text(xcb_window_t window, const char* name) const
+    {
+        QByteArray result;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, atom(name), XCB_ATOM_ANY, 0, 1024), nullptr);
+        if (reply && reply->format == 8)
+            result = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                                xcb_get_property_value_length(reply));
+        std::free(reply);
+        return result;
+    }
+
+    struct Attributes {
+        bool overrideRedirect = false;
+        bool viewable = false;
+    };
+    std::optional<Attributes> attributes(xcb_window_t window) const
+    {
+        xcb_get_window_attributes_reply_t* reply =
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+        if (!reply)
+            return std::nullopt;
+        Attributes result{reply->override_redirect != 0, reply->map_state == XCB_MAP_STATE_VIEWABLE};
+        std::free(reply);
+        return result;
+    }
+
+    // The window's frame in root coordinates.
+    QRect frame(xcb_window_t window) const
+    {
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
+        QRect result;
+        if (geometry && origin)
+            result = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        std::free(geometry);
+        std::free(origin);
+        return result;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+};
+
+class PlayerProbe {
+public:
+    explicit PlayerProbe(const XServer& server)
+    {
+        QProcessEnvironment environment = server.environment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(pierlane::testsupport::buildPath("pierlane_detached_player_probe"), QStringList());
+    }
+    ~PlayerProbe()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000)) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
+        }
+    }
+
+    std::optional<xcb_window_t> waitForWindow()
+    {
+        waitUntil([&] {
+            m_output += m_process.readAllStandardOutput();
+            return m_output.contains('\n') || m_process.state() == QProcess::NotRunning;
+        }, 20000);
+        const QList<QByteArray> words = m_output.trimmed().split(' ');
+        bool ok = false;
+        const quint32 window = words.size() == 2 && words.first() == "MAPPED" ? words.last().toUInt(&ok) : 0;
+        return ok ? std::optional<xcb_window_t>(window) : std::nullopt;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+TEST(DetachedMusicPlayerX11, IsAFramelessManagedWindowAboveEveryWindowOnEveryDesktop)
+{
+    XServer server;
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    ASSERT_TRUE(server.windowManagerRunning()) << "openbox did not start";
+    PlayerConnection x(server.display());
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(waitUntil([&] { return !x.values(x.root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).isEmpty(); },
+                          15000));
+
+    PlayerProbe probe(server);
+    const std::optional<xcb_window_t> shown = probe.waitForWindow();
+    ASSERT_TRUE(shown) << "the player was not mapped";
+    const xcb_window_t player = *shown;
+
+    // Mapped, and left to the window manager (not override-redirect).
+    const std::optional<PlayerConnection::Attributes> attributes = x.attributes(player);
+    ASSERT_TRUE(attributes);
+    EXPECT_TRUE(attributes->viewable);
+    EXPECT_FALSE(attributes->overrideRedirect);
+    // Managed: the window manager put WM_STATE on it.
+    EXPECT_TRUE(waitUntil([&] { return !x.values(player, "WM_STATE", x.atom("WM_STATE")).isEmpty(); }, 5000));
+
+    // Above, out of taskbars and pagers, as the window manager keeps the
+    // state once it manages the window.
+    EXPECT_TRUE(waitUntil([&] {
+        return x.values(player, "_NET_WM_STATE", XCB_ATOM_ATOM).contains(x.atom("_NET_WM_STATE_ABOVE"));
+    }, 5000));
+    const QList<quint32> states = x.values(player, "_NET_WM_STATE", XCB_ATOM_ATOM);
+    for (const char* name : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+        EXPECT_TRUE(states.contains(x.atom(name))) << name;
+    // Sticky: on every desktop. openbox keeps that as the desktop number
+    // 0xFFFFFFFF and drops the STICKY state it was mapped with; other window
+    // managers keep the state.
+    const QList<quint32> desktop = x.values(player, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL);
+    EXPECT_TRUE(desktop == QList<quint32>{0xFFFFFFFFu} || states.contains(x.atom("_NET_WM_STATE_STICKY")))
+        << "desktop " << (desktop.isEmpty() ? -1 : qint64(desktop.first()));
+
+    // No decorations: the Motif hints ask for none, and the window manager's
+    // frame adds no border (the window's frame is its own size).
+    const QList<quint32> motif = x.values(player, "_MOTIF_WM_HINTS", XCB_ATOM_ANY);
+    ASSERT_GE(motif.size(), 3);
+    EXPECT_TRUE(motif.at(0) & 2u) << "decorations flag";
+    EXPECT_EQ(motif.at(2), 0u) << "no decorations";
+    const QList<quint32> extents = x.values(player, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+    if (!extents.isEmpty()) {
+        EXPECT_EQ(extents, (QList<quint32>{0, 0, 0, 0}));
+    }
+
+    // Named "Music", and placed at the top right of the 1024 x 768 screen,
+    // 12 + 12 below its top and 12 from its right edge, at the short size.
+    EXPECT_EQ(x.text(player, "_NET_WM_NAME"), QByteArray("Music"));
+    EXPECT_EQ(x.frame(player), QRect(1024 - 12 - 396, 24, 396, 236));
+}
+
+} // namespace
