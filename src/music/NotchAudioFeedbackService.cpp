@@ -45,6 +45,7 @@ void NotchAudioFeedbackService::setActive(bool active)
         control.onBrightnessSettled = publish;
         m_hardware->setActive(true);
         m_previous = m_environment.audio ? NotchAudioHardware::read(*m_environment.audio) : NotchAudioState{};
+        m_awaitsFirstAnswer = m_environment.audio && !m_environment.audio->ready();
         installListeners();
     } else {
         m_active = false;
@@ -85,6 +86,14 @@ void NotchAudioFeedbackService::reread()
     if (!m_active)
         return;
     const NotchAudioState now = m_environment.audio ? NotchAudioHardware::read(*m_environment.audio) : NotchAudioState{};
+    if (m_awaitsFirstAnswer) {
+        if (!m_environment.audio->ready())
+            return;
+        // Switching on shows nothing, even when the server answers late.
+        m_awaitsFirstAnswer = false;
+        m_previous = now;
+        return;
+    }
     std::optional<NotchAudioFeedback> notice = NotchAudioState::feedback(m_previous, now);
     if (now.device == m_previous.device && m_hardware->control().echo.matches(now, m_hardware->control().now()))
         notice.reset();

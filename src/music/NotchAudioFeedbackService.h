@@ -62,6 +62,9 @@ private:
     std::unique_ptr<NotchHardwareFeedbackService> m_hardware;
     bool m_active = false;
     NotchAudioState m_previous;
+    // Switched on before the sound server had answered: its first answer
+    // is the known state, not a change.
+    bool m_awaitsFirstAnswer = false;
     std::optional<NotchAudioFeedback> m_event;
     QTimer m_scheduled;
     QMetaObject::Connection m_listener;

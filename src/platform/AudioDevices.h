@@ -47,6 +47,11 @@ public:
     using QObject::QObject;
 
     virtual AudioOutputReading defaultOutput() const = 0;
+    // Whether the reading is the sound server's answer yet (or what stands
+    // for none, once it is known that none will come); before that the
+    // reading says nothing about the output. `changed` follows when it
+    // becomes ready.
+    virtual bool ready() const { return true; }
     // Sets the volume of `device` (the current default output) to `level`,
     // 0 to 1: `element` 0 sets every channel, 1 and 2 the first or second
     // channel alone. False when `device` is not the default output, it

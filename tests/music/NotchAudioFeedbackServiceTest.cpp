@@ -80,6 +80,29 @@ TEST(NotchAudioFeedbackService, SwitchingOnShowsNothingAndTheNextChangeDoes)
     EXPECT_EQ(rig.published, (QList<std::optional<NotchAudioFeedback>>{volume(0.75)}));
 }
 
+TEST(NotchAudioFeedbackService, ASoundServerThatAnswersAfterSwitchingOnShowsNothing)
+{
+    ServiceRig rig;
+    rig.audio->isReady = false;
+    rig.audio->replaceReading(AudioOutputReading{});
+    rig.service->setActive(true);
+    // The first answer names the output: known, not a change.
+    rig.audio->isReady = true;
+    rig.change(output(3, QStringLiteral("Speakers"), 0.5));
+    EXPECT_TRUE(rig.published.isEmpty());
+    rig.change(output(3, QStringLiteral("Speakers"), 0.75));
+    EXPECT_EQ(rig.published, (QList<std::optional<NotchAudioFeedback>>{volume(0.75)}));
+
+    // Once answered, an output that appears later is a change.
+    ServiceRig later;
+    later.audio->replaceReading(AudioOutputReading{});
+    later.service->setActive(true);
+    later.change(output(3, QStringLiteral("Speakers"), 0.5));
+    EXPECT_EQ(later.published, (QList<std::optional<NotchAudioFeedback>>{
+                                   NotchAudioFeedback{QStringLiteral("Speakers"), QStringLiteral("speaker.wave.2"),
+                                                      std::nullopt}}));
+}
+
 TEST(NotchAudioFeedbackService, OutputChangesGiveTheirNotices)
 {
     struct Step {

@@ -55,6 +55,7 @@ struct PulseAudioDevices::Loop {
     bool ready = false;
 
     mutable QMutex mutex;
+    bool answered = false;        // under mutex: a reading came from the server
     AudioOutputReading reading;   // under mutex
     pa_cvolume volume{};          // under mutex: the sink's channel volumes
     quint32 sinkIndex = PA_INVALID_INDEX; // under mutex
@@ -70,7 +71,8 @@ struct PulseAudioDevices::Loop {
         bool differs = false;
         {
             QMutexLocker lock(&mutex);
-            differs = !(reading == next);
+            differs = !(reading == next) || !answered;
+            answered = true;
             reading = next;
             volume = channels;
             sinkIndex = index;
@@ -235,6 +237,12 @@ PulseAudioDevices::~PulseAudioDevices()
     pa_threaded_mainloop_unlock(m_loop->mainloop);
     pa_threaded_mainloop_stop(m_loop->mainloop);
     pa_threaded_mainloop_free(m_loop->mainloop);
+}
+
+bool PulseAudioDevices::ready() const
+{
+    QMutexLocker lock(&m_loop->mutex);
+    return m_loop->answered;
 }
 
 AudioOutputReading PulseAudioDevices::defaultOutput() const

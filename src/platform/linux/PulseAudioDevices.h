@@ -31,6 +31,9 @@ public:
     ~PulseAudioDevices() override;
 
     AudioOutputReading defaultOutput() const override;
+    // After the first answer about the default sink, or the first failure
+    // to reach the server.
+    bool ready() const override;
     bool setVolume(quint32 device, int element, double level) override;
     bool setMuted(quint32 device, bool muted) override;
 

@@ -17,7 +17,6 @@ namespace pierlane {
 namespace {
 
 const QString backlightLoginService = QStringLiteral("org.freedesktop.login1");
-const QString backlightBusName = QStringLiteral("pierlane-backlight");
 
 int backlightKindRank(const QString& kind)
 {
@@ -34,8 +33,9 @@ QDBusConnection backlightBus(const QString& address)
 {
     if (address.isEmpty())
         return QDBusConnection::systemBus();
-    QDBusConnection bus = QDBusConnection::connectToBus(address, backlightBusName);
-    return bus;
+    // One named connection per bus: a second backlight on another bus must
+    // not be handed the first one's connection.
+    return QDBusConnection::connectToBus(address, QStringLiteral("pierlane-backlight:") + address);
 }
 
 } // namespace

@@ -27,6 +27,7 @@ public:
     using AudioDevices::AudioDevices;
 
     AudioOutputReading defaultOutput() const override { return m_reading; }
+    bool ready() const override { return isReady; }
     bool setVolume(quint32 device, int element, double level) override;
     bool setMuted(quint32 device, bool muted) override;
 
@@ -41,6 +42,8 @@ public:
     // A successful write leaves the reading as it was (the device did not
     // take the level).
     bool ignoresWrites = false;
+    // Whether the reading counts as the server's answer yet.
+    bool isReady = true;
     QList<Write> writes;
 
 private:

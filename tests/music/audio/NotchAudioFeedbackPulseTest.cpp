@@ -97,3 +97,35 @@ TEST(NotchAudioFeedbackPulse, EachChangeOfTheDefaultOutputGivesExactlyOneNotice)
     EXPECT_EQ(notices, expected);
     EXPECT_EQ(notices.at(3).accessory(), NotchAudioAccessory::headphones);
 }
+
+TEST(NotchAudioFeedbackPulse, SwitchedOnBeforeTheServerAnsweredItShowsNothingForTheFirstAnswer)
+{
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.ready());
+    ASSERT_TRUE(pulseFeedbackPactl(server, {QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
+                                            QStringLiteral("50%")}));
+
+    // Switched on at once, as at the application's start.
+    NotchHardwareEnvironment environment;
+    auto audio = std::make_shared<PulseAudioDevices>(server.address());
+    environment.audio = audio;
+    NotchAudioFeedbackService service(environment);
+    service.canPresent = [] { return true; };
+    QList<NotchAudioFeedback> notices;
+    QObject::connect(&service, &NotchAudioFeedbackService::eventChanged, &service, [&] {
+        if (service.event())
+            notices.append(*service.event());
+    });
+    service.setActive(true);
+    // The service has taken the first answer as the known state.
+    ASSERT_TRUE(waitUntil([&] {
+        return audio->ready() && service.previous().level == 0.5 && !service.rereadScheduled();
+    }, 10000));
+    EXPECT_TRUE(notices.isEmpty());
+
+    ASSERT_TRUE(pulseFeedbackPactl(server, {QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
+                                            QStringLiteral("25%")}));
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, 10000));
+    EXPECT_EQ(notices, (QList<NotchAudioFeedback>{
+                           NotchAudioFeedback{QStringLiteral("Volume 25%"), QStringLiteral("speaker.wave.3.fill"), 0.25}}));
+}

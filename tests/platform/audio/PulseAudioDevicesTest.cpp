@@ -147,6 +147,8 @@ TEST(PulseAudioDevices, NoServerReadsAsNoOutput)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     PulseAudioDevices audio(QStringLiteral("unix:") + folder.filePath(QStringLiteral("no-server")));
+    // It is soon known that no answer will come.
+    ASSERT_TRUE(waitUntil([&] { return audio.ready(); }, 10000));
     EXPECT_EQ(audio.defaultOutput(), AudioOutputReading{});
     EXPECT_FALSE(audio.setVolume(1, 0, 0.5));
     EXPECT_FALSE(audio.setMuted(1, true));
