@@ -41,7 +41,12 @@
 #include "widgets/live/FocusService.h"
 #include "widgets/personal/ProductivityService.h"
 #include "platform/linux/LinuxPermissionProvider.h"
+#include "platform/SystemAppearance.h"
+#include "platform/linux/BluezBluetoothDevices.h"
 #include "platform/linux/LinuxSystemControls.h"
+#include "platform/linux/PulseAudioDevices.h"
+#include "platform/linux/SysfsBacklight.h"
+#include "platform/linux/X11MediaKeys.h"
 #include "platform/linux/SettingsLocationProvider.h"
 #include "platform/linux/ProcHostStatistics.h"
 #include "platform/linux/SysfsPowerSources.h"
@@ -127,6 +132,14 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
     environment.trayWatch = std::make_shared<X11SystemTrayWatch>();
     environment.statusWindowRole = std::make_shared<X11StatusWindowRole>();
     environment.systemControls = std::make_shared<LinuxSystemControls>();
+    // The notch's output notices: the sound server's default sink, the media
+    // keys of this session's X display, the backlight and BlueZ.
+    environment.notchHardware.audio = std::make_shared<PulseAudioDevices>();
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        environment.notchHardware.keys = std::make_shared<X11MediaKeys>();
+    environment.notchHardware.backlight = std::make_shared<SysfsBacklight>();
+    environment.notchHardware.bluetooth = std::make_shared<BluezBluetoothDevices>();
+    environment.notchHardware.reduceMotion = [] { return SystemAppearance::shared().reduceMotion(); };
     environment.directoryWatchers = InotifyDirectoryWatcher::factory();
     environment.quitAnyway = quitAnywayAlert;
     return environment;

@@ -12,6 +12,7 @@
 #include "dock/view/DockHostingView.h"
 #include "dock/view/DockSurfaceView.h"
 #include "music/LyricsService.h"
+#include "music/NotchHardware.h"
 #include "platform/DirectoryWatcher.h"
 #include "widgets/SettingsPage.h"
 
@@ -127,6 +128,10 @@ struct AppDelegateEnvironment {
     // The system's switches behind the utility toggles; absent: the toggles
     // say they are not available.
     std::shared_ptr<SystemControls> systemControls;
+    // The sound output, media keys, backlight and Bluetooth behind the
+    // notch's output notices; absent members: no such notices, and the keys
+    // stay with the desktop.
+    NotchHardwareEnvironment notchHardware;
     // The alert after a recording could not be saved; answers true for
     // "Quit Anyway".
     std::function<bool(const QString& informative)> quitAnyway;

@@ -174,6 +174,7 @@ void AppDelegate::applicationDidFinishLaunching()
         notchEnvironment.workspace = defaultWorkspace();
         notchEnvironment.trace = [](const QString& line) { DockMotionTrace::record(line); };
         notchEnvironment.reduceMotion = [] { return SystemAppearance::shared().reduceMotion(); };
+        notchEnvironment.hardware = m_environment.notchHardware;
         m_notch = std::make_unique<NotchPanelController>(*m_store, *m_dock, NotchPreferences::shared(), nullptr,
                                                          NotchFrameAnimator(), std::move(notchEnvironment));
         // The dock's, the widgets' and the notch items' menus: while one is

@@ -1,8 +1,9 @@
 #pragma once
 
-// One volume, brightness or output-device change shown in the notch: its
-// text, its system symbol name and, for volume and brightness, the level
-// from 0 to 1. The service that produces these is not built yet.
+// One volume, brightness, output-device or Bluetooth change shown in the
+// notch: its text, its system symbol name and, for volume and brightness,
+// the level from 0 to 1. Also the snapshot of the default output that such
+// notices are made from, and the rule that turns two snapshots into one.
 
 #include <QString>
 
@@ -10,7 +11,9 @@
 
 namespace pierlane {
 
-// The drawing a device notice shows in place of its symbol.
+class AudioDevices;
+
+// The drawing a device notice asks for beside its title.
 enum class NotchAudioAccessory { earbuds, headphones };
 
 struct NotchAudioFeedback {
@@ -18,21 +21,47 @@ struct NotchAudioFeedback {
     QString symbol;
     std::optional<double> level;
 
-    friend bool operator==(const NotchAudioFeedback&, const NotchAudioFeedback&) = default;
+    // Only a device notice (no level, symbol "headphones") has one: earbuds
+    // for AirPods other than AirPods Max, headphones for everything else.
+    std::optional<NotchAudioAccessory> accessory() const;
 
-    // ---- Derived for the level display ----
-    // Only a device notice (no level, symbol exactly "headphones") asks for a
-    // drawing: earbuds when the title names AirPods other than the Max,
-    // headphones otherwise. Titles are compared without regard to case.
-    std::optional<NotchAudioAccessory> accessory() const
-    {
-        if (level || symbol != QLatin1String("headphones"))
-            return std::nullopt;
-        if (!title.contains(QLatin1String("airpod"), Qt::CaseInsensitive))
-            return NotchAudioAccessory::headphones;
-        return title.contains(QLatin1String("max"), Qt::CaseInsensitive) ? NotchAudioAccessory::headphones
-                                                                          : NotchAudioAccessory::earbuds;
-    }
+    friend bool operator==(const NotchAudioFeedback&, const NotchAudioFeedback&) = default;
 };
+
+struct NotchAudioState {
+    // Nonzero id of the default output; 0 when there is none.
+    quint32 device = 0;
+    // The output's active port as a four-character code: 'hdpn' for a
+    // headphone jack, another nonzero code per port; 0 without ports.
+    quint32 source = 0;
+    QString name = QStringLiteral("Audio output");
+    bool headphones = false;
+    std::optional<double> level;
+    bool muted = false;
+
+    friend bool operator==(const NotchAudioState&, const NotchAudioState&) = default;
+
+    // The notice for a change from `old` to `now`, or none.
+    static std::optional<NotchAudioFeedback> feedback(const NotchAudioState& old, const NotchAudioState& now);
+};
+
+namespace NotchAudioHardware {
+
+// The four-character code of a headphone port.
+inline constexpr quint32 headphoneSource = 0x6864706e; // 'hdpn'
+// The longest name kept, in characters.
+inline constexpr int nameLength = 36;
+
+// One snapshot of the default output, from what `audio` last heard.
+NotchAudioState read(const AudioDevices& audio);
+
+// The first `length` characters of `text`, never splitting a character
+// made of two UTF-16 units.
+QString leading(const QString& text, int length);
+
+// The notice texts shared by the key actions and the output changes.
+QString volumeTitle(double level);
+
+} // namespace NotchAudioHardware
 
 } // namespace pierlane

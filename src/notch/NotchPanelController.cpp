@@ -6,6 +6,7 @@
 #include "dock/model/TeleprompterModel.h"
 #include "notch/DetachedMusicPanelController.h"
 #include "music/NotchAudioFeedback.h"
+#include "music/NotchAudioFeedbackService.h"
 #include "music/NowPlayingService.h"
 #include "notch/CompanionNotchPanel.h"
 #include "notch/NotchActionItemsController.h"
@@ -183,6 +184,18 @@ void NotchPanelController::construct(QWidget* givenPanel)
     // 1. The presentation; no monitors, work or geometries yet.
     m_presentation = std::make_unique<NotchPresentation>();
 
+    // The output notices: created once, switched with the monitors.
+    m_audioFeedback = std::make_unique<NotchAudioFeedbackService>(m_environment.hardware);
+    m_audioFeedback->canPresent = [this] {
+        return canShow() && !m_transitionBlocked && panelVisible() && panelOnActiveSpace()
+            && m_presentation->acceptsHardwareFeedback() && !permissionPending();
+    };
+    // Each notice it publishes shows in the notch, an equal one again too.
+    connect(m_audioFeedback.get(), &NotchAudioFeedbackService::eventChanged, this, [this] {
+        if (const std::optional<NotchAudioFeedback>& event = m_audioFeedback->event())
+            showAudioFeedback(*event);
+    });
+
     // 2. The panel, given or new, in the notch configuration.
     auto* panel = qobject_cast<CompanionNotchPanel*>(givenPanel);
     if (!panel) {
@@ -290,6 +303,8 @@ void NotchPanelController::subscribe()
                     << connect(preferences, &NotchPreferences::fileDropEnabledChanged, this, preferenceChanged)
                     << connect(preferences, &NotchPreferences::showsActionItemsChanged, this, preferenceChanged)
                     << connect(preferences, &NotchPreferences::audioFeedbackEnabledChanged, this, preferenceChanged)
+                    << connect(preferences, &NotchPreferences::audioFeedbackEnabledChanged, this,
+                               &NotchPanelController::updateAudioFeedbackActive)
                     << connect(preferences, &NotchPreferences::hidesNavigationChanged, this, preferenceChanged)
                     << connect(preferences, &NotchPreferences::widgetsChanged, this, preferenceChanged)
                     << connect(preferences, &NotchPreferences::homeActivityChanged, this, preferenceChanged)
@@ -1137,6 +1152,13 @@ void NotchPanelController::installMonitors()
     }
     m_lastPointerLocation = pointerLocation();
     schedulePoll();
+    updateAudioFeedbackActive();
+}
+
+void NotchPanelController::updateAudioFeedbackActive()
+{
+    m_audioFeedback->setActive(m_monitorsInstalled && !m_closed && m_preferences.audioFeedbackEnabled()
+                               && !m_store.isPreview());
 }
 
 void NotchPanelController::removeMonitors()
@@ -1148,6 +1170,7 @@ void NotchPanelController::removeMonitors()
     if (!m_monitorsInstalled)
         return;
     m_monitorsInstalled = false;
+    updateAudioFeedbackActive();
     disconnect(m_pointerConnection);
     disconnect(m_keyboardConnection);
     if (m_environment.pointer)

@@ -30,6 +30,7 @@
 // Main thread only.
 
 #include "dock/model/NotchActivity.h"
+#include "music/NotchHardware.h"
 #include "music/PlayingItem.h"
 #include "notch/CompanionNotchPanel.h"
 #include "notch/NotchFrameAnimator.h"
@@ -60,6 +61,7 @@ class DetachedMusicPanelController;
 class DockStore;
 class KeyboardMonitor;
 class NotchActionItemsController;
+class NotchAudioFeedbackService;
 class NotchHostingView;
 class NotchPreferences;
 class NotchPresentation;
@@ -138,6 +140,9 @@ struct NotchPanelEnvironment {
     std::function<bool()> permissionPending;    // none: focus session or settings hand-off
     std::function<void(QWidget*)> registerWindow; // the capture-privacy registry; none: not registered
     std::function<void(const QString&)> trace;  // motion-trace lines; none: dropped
+    // The sound output, media keys, backlight and Bluetooth behind the
+    // output notices; none: no notices and the keys stay with the desktop.
+    NotchHardwareEnvironment hardware;
 };
 
 class NotchPanelController : public QObject {
@@ -209,6 +214,10 @@ public:
     DetachedMusicPanelController* detachedMusic() const { return m_detachedMusic.get(); }
     // The notch's state for the script reader's self-test.
     QVariantMap readerDiagnostic() const;
+    // The one publisher of volume, output, brightness and Bluetooth notices,
+    // on while the notch's monitors are installed and its setting is on
+    // (never for a preview store).
+    NotchAudioFeedbackService& audioFeedback() const { return *m_audioFeedback; }
 
     // ---- State, read by tests and the diagnostics ----
     bool canShow() const;
@@ -298,6 +307,7 @@ private:
     void cancelSpaceRecovery();
     void recoverSpaceIfNeeded();
     void requestSync();
+    void updateAudioFeedbackActive();
 
     DockStore& m_store;
     QPointer<QWidget> m_dock;
@@ -315,6 +325,7 @@ private:
     NotchFrameAnimator m_frameAnimator;
     std::unique_ptr<NotchActionItemsController> m_actionItems;
     std::unique_ptr<DetachedMusicPanelController> m_detachedMusic;
+    std::unique_ptr<NotchAudioFeedbackService> m_audioFeedback;
     // Side views left out of what screen readers see while the notch is open.
     QList<QPointer<QWidget>> m_accessibilityHidden;
     QList<QMetaObject::Connection> m_subscriptions;

@@ -4,6 +4,9 @@
 #include "notch/NotchPanelControllerFixture.h"
 
 #include "music/NotchAudioFeedback.h"
+#include "music/NotchAudioFeedbackService.h"
+#include "platform/memory/MemoryAudioDevices.h"
+#include "support/TestEnvironment.h"
 #include "platform/AppNotifications.h"
 #include "widgets/OverlayPrivacyController.h"
 
@@ -57,6 +60,35 @@ TEST_F(NotchAudioNoticeTest, ANoticeShowsForItsDuration)
         EXPECT_FALSE(presentation().audioFeedback().has_value());
         EXPECT_EQ(controller->geometry()->frame.width(), restingWidth);
     }
+}
+
+TEST_F(NotchAudioNoticeTest, TheOutputServicesNoticesShowInTheNotch)
+{
+    auto audio = std::make_shared<MemoryAudioDevices>();
+    AudioOutputReading reading;
+    reading.device = 7;
+    reading.name = QStringLiteral("Speakers");
+    reading.volume = 0.5;
+    reading.channelVolumes = {0.5, 0.5};
+    reading.muted = false;
+    audio->replaceReading(reading);
+    NotchPanelEnvironment given = environment();
+    given.hardware.audio = audio;
+    controller = std::make_unique<NotchPanelController>(
+        *store, dock, *preferences, nullptr, NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)),
+        given);
+    ASSERT_TRUE(controller->audioFeedback().isActive());
+    ASSERT_FALSE(presentation().audioFeedback().has_value());
+
+    reading.volume = 0.75;
+    reading.channelVolumes = {0.75, 0.75};
+    audio->setReading(reading);
+    ASSERT_TRUE(waitUntil([&] { return presentation().audioFeedback().has_value(); }))
+        << "the service's notice reaches the notch";
+    EXPECT_TRUE(presentation().copied());
+    EXPECT_EQ(presentation().audioFeedback(), controller->audioFeedback().event());
+    ASSERT_TRUE(presentation().audioFeedback()->level.has_value());
+    EXPECT_DOUBLE_EQ(*presentation().audioFeedback()->level, 0.75);
 }
 
 TEST_F(NotchAudioNoticeTest, ARepeatedNoticeRestartsItsTime)
