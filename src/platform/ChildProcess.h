@@ -107,6 +107,9 @@ private:
     std::atomic<bool> m_ended{false};
     int m_status = 0; // written before m_ended becomes true
     std::mutex m_handlerMutex;
+    // One reaper at a time: the follower and a caller may both look for the
+    // end, and only the one whose wait collected the child knows its status.
+    std::mutex m_reapMutex;
     std::function<void()> m_handler;
     bool m_handled = false;
     std::thread m_follower;

@@ -219,6 +219,9 @@ bool ChildProcess::reap(bool block)
 {
     if (m_ended)
         return true;
+    std::lock_guard lock(m_reapMutex);
+    if (m_ended)
+        return true;
     int status = 0;
     pid_t result = 0;
     do {
@@ -229,9 +232,9 @@ bool ChildProcess::reap(bool block)
         m_status = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
         m_ended = true;
     } else if (result < 0 && errno == ECHILD) {
-        // Reaped elsewhere (the follower, at the same moment): its status stands.
-        if (!m_ended)
-            m_status = -1;
+        // Reaped outside this object (the reapers here take turns): no
+        // status can be known.
+        m_status = -1;
         m_ended = true;
     }
     return m_ended;
