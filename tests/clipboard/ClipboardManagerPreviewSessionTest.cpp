@@ -90,7 +90,8 @@ TEST(ClipboardManagerPreviewSession, EachOptionSetsTheWindowsAndTheHistory)
         {"light", optionSet({"--light"}), 1080, false, full, true},
         {"dark wins over light", optionSet({"--light", "--dark"}), 1080, true, full, true},
         {"empty", optionSet({"--empty"}), 1080, std::nullopt, 0, true},
-        {"welcome", optionSet({"--welcome"}), 1080, std::nullopt, full, false},
+        // Switching the history off clears it, as it does for the user.
+        {"welcome", optionSet({"--welcome"}), 1080, std::nullopt, 0, false},
         {"empty and welcome", optionSet({"--empty", "--welcome"}), 1080, std::nullopt, 0, false},
     };
     for (const Case& c : cases) {
