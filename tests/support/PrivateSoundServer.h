@@ -76,6 +76,25 @@ public:
         return QString::fromUtf8(process.readAllStandardOutput());
     }
 
+    // Whether pactl ran on this server and exited with 0 (some commands
+    // print nothing when they succeed).
+    bool run(const QStringList& arguments) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(m_environment);
+        process.start(QStringLiteral("pactl"), QStringList{QStringLiteral("--server=") + m_address} + arguments);
+        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
+               && process.exitCode() == 0;
+    }
+    // Adds a null sink named `name` that describes itself as `description`.
+    bool loadNullSink(const QString& name, const QString& description) const
+    {
+        return !pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                       QStringLiteral("sink_name=") + name,
+                       QStringLiteral("sink_properties=device.description=") + description})
+                    .isEmpty();
+    }
+
 private:
     QTemporaryDir m_dir;
     QProcessEnvironment m_environment;

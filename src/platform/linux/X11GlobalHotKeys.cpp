@@ -1,5 +1,7 @@
 #include "platform/linux/X11GlobalHotKeys.h"
 
+#include "platform/linux/X11KeyGrabs.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -17,8 +19,6 @@ namespace {
 constexpr quint8 badAccess = 10; // X protocol error code
 
 // The few keysyms this backend needs (X11 keysym values).
-constexpr xcb_keysym_t keysymNumLock = 0xff7f;
-constexpr xcb_keysym_t keysymScrollLock = 0xff14;
 constexpr xcb_keysym_t keysymLowerA = 0x61;
 constexpr xcb_keysym_t keysymF1 = 0xffbe;
 
@@ -42,18 +42,6 @@ quint16 modifierMask(Qt::KeyboardModifiers modifiers)
     if (modifiers & Qt::MetaModifier)
         mask |= XCB_MOD_MASK_4; // Super
     return mask;
-}
-
-std::vector<xcb_keycode_t> keycodesFor(xcb_key_symbols_t* symbols, xcb_keysym_t keysym)
-{
-    std::vector<xcb_keycode_t> keycodes;
-    xcb_keycode_t* found = xcb_key_symbols_get_keycode(symbols, keysym);
-    for (xcb_keycode_t* code = found; code && *code != XCB_NO_SYMBOL; ++code) {
-        if (std::find(keycodes.begin(), keycodes.end(), *code) == keycodes.end())
-            keycodes.push_back(*code);
-    }
-    std::free(found);
-    return keycodes;
 }
 
 } // namespace
@@ -82,33 +70,6 @@ struct X11GlobalHotKeys::Connection {
             xcb_disconnect(xcb);
     }
 
-    // The modifier bit that carries `keysym` (NumLock, ScrollLock) in the
-    // server's modifier mapping; 0 when no modifier carries it.
-    quint16 modifierFor(xcb_keysym_t keysym) const
-    {
-        const std::vector<xcb_keycode_t> codes = keycodesFor(symbols, keysym);
-        if (codes.empty())
-            return 0;
-        xcb_get_modifier_mapping_reply_t* reply =
-            xcb_get_modifier_mapping_reply(xcb, xcb_get_modifier_mapping(xcb), nullptr);
-        if (!reply)
-            return 0;
-        quint16 mask = 0;
-        const xcb_keycode_t* map = xcb_get_modifier_mapping_keycodes(reply);
-        const int perModifier = reply->keycodes_per_modifier;
-        for (int modifier = 0; modifier < 8 && !mask; ++modifier) {
-            for (int i = 0; i < perModifier; ++i) {
-                const xcb_keycode_t code = map[modifier * perModifier + i];
-                if (code != XCB_NO_SYMBOL && std::find(codes.begin(), codes.end(), code) != codes.end()) {
-                    mask = quint16(1u << modifier);
-                    break;
-                }
-            }
-        }
-        std::free(reply);
-        return mask;
-    }
-
     bool prepare()
     {
         root = hotKeyRootOfScreen(xcb, screenNumber);
@@ -117,22 +78,10 @@ struct X11GlobalHotKeys::Connection {
         symbols = xcb_key_symbols_alloc(xcb);
         if (!symbols)
             return false;
-        std::vector<quint16> locks{XCB_MOD_MASK_LOCK};
-        for (xcb_keysym_t keysym : {keysymNumLock, keysymScrollLock}) {
-            const quint16 bit = modifierFor(keysym);
-            if (bit && std::find(locks.begin(), locks.end(), bit) == locks.end())
-                locks.push_back(bit);
-        }
+        const std::vector<quint16> locks = X11KeyGrabs::lockBits(xcb, symbols);
         for (quint16 bit : locks)
             lockBits |= bit;
-        for (unsigned subset = 0; subset < (1u << locks.size()); ++subset) {
-            quint16 variant = 0;
-            for (size_t i = 0; i < locks.size(); ++i) {
-                if (subset & (1u << i))
-                    variant |= locks[i];
-            }
-            lockVariants.push_back(variant);
-        }
+        lockVariants = X11KeyGrabs::lockVariants(locks);
         return true;
     }
 };
@@ -221,7 +170,7 @@ GlobalHotKeyRegistration X11GlobalHotKeys::registerHotKey(QKeyCombination key)
         return {std::nullopt, GlobalHotKeyError::keyInUse};
 
     xcb_connection_t* const xcb = m_connection->xcb;
-    for (xcb_keycode_t code : keycodesFor(m_connection->symbols, grab.keysym))
+    for (xcb_keycode_t code : X11KeyGrabs::keycodes(m_connection->symbols, grab.keysym))
         grab.keycodes.push_back(code);
     if (grab.keycodes.empty())
         return {std::nullopt, GlobalHotKeyError::unknownKey};

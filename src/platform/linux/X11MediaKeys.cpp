@@ -1,5 +1,7 @@
 #include "platform/linux/X11MediaKeys.h"
 
+#include "platform/linux/X11KeyGrabs.h"
+
 #include <QList>
 #include <QSocketNotifier>
 
@@ -27,23 +29,9 @@ constexpr MediaKeySym mediaKeySyms[] = {
     {MediaKeyCode::brightnessUp, 0x1008ff02},   // XF86MonBrightnessUp
     {MediaKeyCode::brightnessDown, 0x1008ff03}, // XF86MonBrightnessDown
 };
-constexpr xcb_keysym_t mediaKeysNumLock = 0xff7f;
-constexpr xcb_keysym_t mediaKeysScrollLock = 0xff14;
 
 // The modifier states that are grabbed: the ones the keys act on.
 constexpr quint16 mediaKeyModifiers[] = {0, XCB_MOD_MASK_SHIFT, XCB_MOD_MASK_1, XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_1};
-
-std::vector<xcb_keycode_t> mediaKeycodes(xcb_key_symbols_t* symbols, xcb_keysym_t keysym)
-{
-    std::vector<xcb_keycode_t> codes;
-    xcb_keycode_t* found = xcb_key_symbols_get_keycode(symbols, keysym);
-    for (xcb_keycode_t* code = found; code && *code != XCB_NO_SYMBOL; ++code) {
-        if (std::find(codes.begin(), codes.end(), *code) == codes.end())
-            codes.push_back(*code);
-    }
-    std::free(found);
-    return codes;
-}
 
 Qt::KeyboardModifiers mediaKeyQtModifiers(quint16 state)
 {
@@ -87,50 +75,8 @@ struct X11MediaKeys::Connection {
             xcb_disconnect(xcb);
     }
 
-    quint16 modifierFor(xcb_keysym_t keysym) const
-    {
-        const std::vector<xcb_keycode_t> codes = mediaKeycodes(symbols, keysym);
-        if (codes.empty())
-            return 0;
-        xcb_get_modifier_mapping_reply_t* reply =
-            xcb_get_modifier_mapping_reply(xcb, xcb_get_modifier_mapping(xcb), nullptr);
-        if (!reply)
-            return 0;
-        quint16 mask = 0;
-        const xcb_keycode_t* map = xcb_get_modifier_mapping_keycodes(reply);
-        const int perModifier = reply->keycodes_per_modifier;
-        for (int modifier = 0; modifier < 8 && !mask; ++modifier) {
-            for (int i = 0; i < perModifier; ++i) {
-                const xcb_keycode_t code = map[modifier * perModifier + i];
-                if (code != XCB_NO_SYMBOL && std::find(codes.begin(), codes.end(), code) != codes.end()) {
-                    mask = quint16(1u << modifier);
-                    break;
-                }
-            }
-        }
-        std::free(reply);
-        return mask;
-    }
-
     // Reads the keyboard's lock modifiers afresh.
-    void readLocks()
-    {
-        lockVariants.clear();
-        std::vector<quint16> locks{XCB_MOD_MASK_LOCK};
-        for (xcb_keysym_t keysym : {mediaKeysNumLock, mediaKeysScrollLock}) {
-            const quint16 bit = modifierFor(keysym);
-            if (bit && std::find(locks.begin(), locks.end(), bit) == locks.end())
-                locks.push_back(bit);
-        }
-        for (unsigned subset = 0; subset < (1u << locks.size()); ++subset) {
-            quint16 variant = 0;
-            for (size_t i = 0; i < locks.size(); ++i) {
-                if (subset & (1u << i))
-                    variant |= locks[i];
-            }
-            lockVariants.push_back(variant);
-        }
-    }
+    void readLocks() { lockVariants = X11KeyGrabs::lockVariants(X11KeyGrabs::lockBits(xcb, symbols)); }
 
     void ungrab(const Grab& grab)
     {
@@ -230,7 +176,7 @@ bool X11MediaKeys::grabAll()
     for (const MediaKeySym& key : mediaKeySyms) {
         Connection::Grab grab;
         grab.code = key.code;
-        grab.keycodes = mediaKeycodes(connection.symbols, key.keysym);
+        grab.keycodes = X11KeyGrabs::keycodes(connection.symbols, key.keysym);
         if (grab.keycodes.empty())
             continue;
         std::vector<xcb_void_cookie_t> cookies;

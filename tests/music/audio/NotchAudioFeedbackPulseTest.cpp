@@ -15,33 +15,12 @@ using namespace pierlane;
 using pierlane::testsupport::PrivateSoundServer;
 using pierlane::testsupport::waitUntil;
 
-namespace {
-
-// Runs pactl on the server; whether it exited with 0.
-bool pulseFeedbackPactl(const PrivateSoundServer& server, const QStringList& arguments)
-{
-    QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), QStringList{QStringLiteral("--server=") + server.address()} + arguments);
-    return pactl.waitForFinished(10000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
-}
-
-bool pulseFeedbackLoadSink(const PrivateSoundServer& server, const QString& name, const QString& description)
-{
-    return !server
-                .pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                        QStringLiteral("sink_name=") + name,
-                        QStringLiteral("sink_properties=device.description=") + description})
-                .isEmpty();
-}
-
-} // namespace
-
 TEST(NotchAudioFeedbackPulse, EachChangeOfTheDefaultOutputGivesExactlyOneNotice)
 {
     PrivateSoundServer server;
     ASSERT_TRUE(server.ready());
-    ASSERT_TRUE(pulseFeedbackLoadSink(server, QStringLiteral("desk"), QStringLiteral("DeskSpeakers")));
-    ASSERT_TRUE(pulseFeedbackLoadSink(server, QStringLiteral("phones"), QStringLiteral("AirPods-Max")));
+    ASSERT_TRUE(server.loadNullSink(QStringLiteral("desk"), QStringLiteral("DeskSpeakers")));
+    ASSERT_TRUE(server.loadNullSink(QStringLiteral("phones"), QStringLiteral("AirPods-Max")));
     server.pactl({QStringLiteral("set-default-sink"), QStringLiteral("desk")});
     server.pactl({QStringLiteral("set-sink-volume"), QStringLiteral("desk"), QStringLiteral("50%")});
     server.pactl({QStringLiteral("set-sink-volume"), QStringLiteral("phones"), QStringLiteral("30%")});
@@ -83,7 +62,7 @@ TEST(NotchAudioFeedbackPulse, EachChangeOfTheDefaultOutputGivesExactlyOneNotice)
     };
     QList<NotchAudioFeedback> expected;
     for (const Step& step : steps) {
-        ASSERT_TRUE(pulseFeedbackPactl(server, step.command)) << step.command.join(' ').toStdString();
+        ASSERT_TRUE(server.run(step.command)) << step.command.join(' ').toStdString();
         if (!step.notice)
             continue;
         expected.append(*step.notice);
@@ -102,7 +81,7 @@ TEST(NotchAudioFeedbackPulse, SwitchedOnBeforeTheServerAnsweredItShowsNothingFor
 {
     PrivateSoundServer server;
     ASSERT_TRUE(server.ready());
-    ASSERT_TRUE(pulseFeedbackPactl(server, {QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
+    ASSERT_TRUE(server.run({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
                                             QStringLiteral("50%")}));
 
     // Switched on at once, as at the application's start.
@@ -123,7 +102,7 @@ TEST(NotchAudioFeedbackPulse, SwitchedOnBeforeTheServerAnsweredItShowsNothingFor
     }, 10000));
     EXPECT_TRUE(notices.isEmpty());
 
-    ASSERT_TRUE(pulseFeedbackPactl(server, {QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
+    ASSERT_TRUE(server.run({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
                                             QStringLiteral("25%")}));
     ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, 10000));
     EXPECT_EQ(notices, (QList<NotchAudioFeedback>{

@@ -28,28 +28,11 @@ QList<int> outputSinkPercents(const SoundServer& server, const QString& sink)
     return percents;
 }
 
-// Runs pactl on the server; whether it exited with 0.
-bool outputPactl(const SoundServer& server, const QStringList& arguments)
-{
-    QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), QStringList{QStringLiteral("--server=") + server.address()} + arguments);
-    return pactl.waitForFinished(10000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
-}
-
 // pactl's percentages are whole steps of the server's volume scale, not
 // exact fractions.
 bool outputNear(const std::optional<double>& level, double expected)
 {
     return level && std::abs(*level - expected) < 0.001;
-}
-
-bool outputLoadSink(const SoundServer& server, const QString& name, const QString& description)
-{
-    return !server
-                .pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                        QStringLiteral("sink_name=") + name,
-                        QStringLiteral("sink_properties=device.description=") + description})
-                .isEmpty();
 }
 
 } // namespace
@@ -58,8 +41,8 @@ TEST(PulseAudioDevices, ReadsTheDefaultSinkAndFollowsItsChanges)
 {
     SoundServer server;
     ASSERT_TRUE(server.ready());
-    ASSERT_TRUE(outputLoadSink(server, QStringLiteral("desk"), QStringLiteral("DeskSpeakers")));
-    ASSERT_TRUE(outputLoadSink(server, QStringLiteral("phones"), QStringLiteral("USB-Headphones")));
+    ASSERT_TRUE(server.loadNullSink(QStringLiteral("desk"), QStringLiteral("DeskSpeakers")));
+    ASSERT_TRUE(server.loadNullSink(QStringLiteral("phones"), QStringLiteral("USB-Headphones")));
     server.pactl({QStringLiteral("set-default-sink"), QStringLiteral("desk")});
     server.pactl({QStringLiteral("set-sink-volume"), QStringLiteral("desk"), QStringLiteral("25%")});
     server.pactl({QStringLiteral("set-sink-mute"), QStringLiteral("desk"), QStringLiteral("0")});
@@ -96,7 +79,7 @@ TEST(PulseAudioDevices, ReadsTheDefaultSinkAndFollowsItsChanges)
     };
     for (const Step& step : steps) {
         const qsizetype before = changed.size();
-        ASSERT_TRUE(outputPactl(server, step.command)) << step.command.join(' ').toStdString();
+        ASSERT_TRUE(server.run(step.command)) << step.command.join(' ').toStdString();
         ASSERT_TRUE(waitUntil([&] { return changed.size() > before && step.holds(audio.defaultOutput()); }, 10000))
             << step.command.join(' ').toStdString();
     }
@@ -114,7 +97,7 @@ TEST(PulseAudioDevices, WritesReachTheServer)
 {
     SoundServer server;
     ASSERT_TRUE(server.ready());
-    ASSERT_TRUE(outputLoadSink(server, QStringLiteral("desk"), QStringLiteral("DeskSpeakers")));
+    ASSERT_TRUE(server.loadNullSink(QStringLiteral("desk"), QStringLiteral("DeskSpeakers")));
     server.pactl({QStringLiteral("set-default-sink"), QStringLiteral("desk")});
     server.pactl({QStringLiteral("set-sink-volume"), QStringLiteral("desk"), QStringLiteral("50%")});
     PulseAudioDevices audio(server.address());

@@ -1,0 +1,79 @@
+#include "platform/linux/X11KeyGrabs.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace pierlane::X11KeyGrabs {
+
+namespace {
+
+constexpr xcb_keysym_t keysymNumLock = 0xff7f;
+constexpr xcb_keysym_t keysymScrollLock = 0xff14;
+
+// The modifier bit that carries `keysym` in the server's modifier mapping;
+// 0 when no modifier carries it.
+quint16 modifierCarrying(xcb_connection_t* xcb, xcb_key_symbols_t* symbols, xcb_keysym_t keysym)
+{
+    const std::vector<xcb_keycode_t> codes = keycodes(symbols, keysym);
+    if (codes.empty())
+        return 0;
+    xcb_get_modifier_mapping_reply_t* reply =
+        xcb_get_modifier_mapping_reply(xcb, xcb_get_modifier_mapping(xcb), nullptr);
+    if (!reply)
+        return 0;
+    quint16 mask = 0;
+    const xcb_keycode_t* map = xcb_get_modifier_mapping_keycodes(reply);
+    const int perModifier = reply->keycodes_per_modifier;
+    for (int modifier = 0; modifier < 8 && !mask; ++modifier) {
+        for (int i = 0; i < perModifier; ++i) {
+            const xcb_keycode_t code = map[modifier * perModifier + i];
+            if (code != XCB_NO_SYMBOL && std::find(codes.begin(), codes.end(), code) != codes.end()) {
+                mask = quint16(1u << modifier);
+                break;
+            }
+        }
+    }
+    std::free(reply);
+    return mask;
+}
+
+} // namespace
+
+std::vector<xcb_keycode_t> keycodes(xcb_key_symbols_t* symbols, xcb_keysym_t keysym)
+{
+    std::vector<xcb_keycode_t> codes;
+    xcb_keycode_t* found = xcb_key_symbols_get_keycode(symbols, keysym);
+    for (xcb_keycode_t* code = found; code && *code != XCB_NO_SYMBOL; ++code) {
+        if (std::find(codes.begin(), codes.end(), *code) == codes.end())
+            codes.push_back(*code);
+    }
+    std::free(found);
+    return codes;
+}
+
+std::vector<quint16> lockBits(xcb_connection_t* xcb, xcb_key_symbols_t* symbols)
+{
+    std::vector<quint16> locks{XCB_MOD_MASK_LOCK};
+    for (xcb_keysym_t keysym : {keysymNumLock, keysymScrollLock}) {
+        const quint16 bit = modifierCarrying(xcb, symbols, keysym);
+        if (bit && std::find(locks.begin(), locks.end(), bit) == locks.end())
+            locks.push_back(bit);
+    }
+    return locks;
+}
+
+std::vector<quint16> lockVariants(const std::vector<quint16>& locks)
+{
+    std::vector<quint16> variants;
+    for (unsigned subset = 0; subset < (1u << locks.size()); ++subset) {
+        quint16 variant = 0;
+        for (size_t i = 0; i < locks.size(); ++i) {
+            if (subset & (1u << i))
+                variant |= locks[i];
+        }
+        variants.push_back(variant);
+    }
+    return variants;
+}
+
+} // namespace pierlane::X11KeyGrabs

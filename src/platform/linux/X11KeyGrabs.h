@@ -1,0 +1,27 @@
+#pragma once
+
+// What every passive key grab on the X server needs: the keycodes that make
+// a keysym, and the lock modifiers (Caps Lock, Num Lock, Scroll Lock) under
+// which a grab must be repeated so that it holds whatever locks are on.
+
+#include <QtGlobal>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <vector>
+
+namespace pierlane::X11KeyGrabs {
+
+// Every distinct keycode that produces `keysym` in the current keymap.
+std::vector<xcb_keycode_t> keycodes(xcb_key_symbols_t* symbols, xcb_keysym_t keysym);
+
+// The lock modifier bits of the current modifier mapping: Caps Lock first,
+// then the bits that carry Num Lock and Scroll Lock, each once.
+std::vector<quint16> lockBits(xcb_connection_t* xcb, xcb_key_symbols_t* symbols);
+
+// Every combination of `locks`, none (0) first: the modifier states a grab
+// is made once for.
+std::vector<quint16> lockVariants(const std::vector<quint16>& locks);
+
+} // namespace pierlane::X11KeyGrabs
