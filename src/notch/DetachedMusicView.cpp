@@ -3,6 +3,8 @@
 #include "music/DetachedMusicLyricsView.h"
 #include "music/DetachedMusicPlacement.h"
 #include "music/DetachedMusicPresentation.h"
+#include "music/LyricsService.h"
+#include "music/NowPlayingService.h"
 #include "notch/NotchMusicContent.h"
 #include "notch/NotchStyle.h"
 #include "platform/SystemAppearance.h"
