@@ -3,6 +3,7 @@
 // the test reads back what the window manager and other clients see.
 
 #include "platform/DockWindowRole.h"
+#include "platform/x11/X11WindowProbe.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
 
@@ -20,6 +21,7 @@
 
 using namespace pierlane;
 using pierlane::testsupport::waitUntil;
+using pierlane::testsupport::X11WindowProbe;
 using pierlane::testsupport::XServer;
 
 namespace {
@@ -140,50 +142,6 @@ private:
     xcb_window_t m_root = XCB_WINDOW_NONE;
 };
 
-// A probe process showing a window; terminated when the object goes.
-class Probe {
-public:
-    Probe(const XServer& server, const QRect& geometry, const QString& option)
-    {
-        QProcessEnvironment environment = server.environment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList arguments{QString::number(geometry.x()), QString::number(geometry.y()),
-                              QString::number(geometry.width()), QString::number(geometry.height())};
-        if (!option.isEmpty())
-            arguments.append(option);
-        m_process.start(pierlane::testsupport::buildPath("pierlane_dock_panel_probe"), arguments);
-    }
-    ~Probe()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000)) {
-                m_process.kill();
-                m_process.waitForFinished(5000);
-            }
-        }
-    }
-
-    // The native window once the probe reports it mapped.
-    std::optional<xcb_window_t> waitForWindow()
-    {
-        waitUntil([&] {
-            m_output += m_process.readAllStandardOutput();
-            return m_output.contains('\n') || m_process.state() == QProcess::NotRunning;
-        }, 20000);
-        const QList<QByteArray> words = m_output.trimmed().split(' ');
-        bool ok = false;
-        const quint32 window = words.size() == 2 && words.first() == "MAPPED" ? words.last().toUInt(&ok) : 0;
-        return ok ? std::optional<xcb_window_t>(window) : std::nullopt;
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_output;
-};
-
 // Makes an ordinary window active, then shows the probe's window, then maps
 // a second ordinary window that does not take the focus and waits until the
 // window manager manages it: it handles its clients in order, so by then it
@@ -193,7 +151,7 @@ struct Showing {
     std::optional<xcb_window_t> window;
     std::optional<xcb_window_t> barrier;
     std::optional<xcb_window_t> activeAfterwards;
-    std::unique_ptr<Probe> probe;
+    std::unique_ptr<X11WindowProbe> probe;
 };
 
 Showing show(const XServer& server, Connection& x, const QRect& geometry, const QString& option)
@@ -202,7 +160,11 @@ Showing show(const XServer& server, Connection& x, const QRect& geometry, const 
     showing.before = x.mapWindow(600, true);
     if (!showing.before || !x.activate(*showing.before))
         return showing;
-    showing.probe = std::make_unique<Probe>(server, geometry, option);
+    QStringList arguments{QString::number(geometry.x()), QString::number(geometry.y()),
+                          QString::number(geometry.width()), QString::number(geometry.height())};
+    if (!option.isEmpty())
+        arguments.append(option);
+    showing.probe = std::make_unique<X11WindowProbe>(server, "pierlane_dock_panel_probe", arguments);
     showing.window = showing.probe->waitForWindow();
     if (!showing.window)
         return showing;

@@ -2,6 +2,7 @@
 // (Xvfb and openbox): a probe process shows the player on the xcb platform,
 // and the test reads back what the window manager and other clients see.
 
+#include "platform/x11/X11WindowProbe.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
 
@@ -17,6 +18,7 @@
 #include <optional>
 
 using pierlane::testsupport::waitUntil;
+using pierlane::testsupport::X11WindowProbe;
 using pierlane::testsupport::XServer;
 
 namespace {
@@ -106,45 +108,6 @@ private:
     xcb_window_t m_root = XCB_WINDOW_NONE;
 };
 
-class PlayerProbe {
-public:
-    explicit PlayerProbe(const XServer& server)
-    {
-        QProcessEnvironment environment = server.environment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(pierlane::testsupport::buildPath("pierlane_detached_player_probe"), QStringList());
-    }
-    ~PlayerProbe()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000)) {
-                m_process.kill();
-                m_process.waitForFinished(5000);
-            }
-        }
-    }
-
-    std::optional<xcb_window_t> waitForWindow()
-    {
-        waitUntil([&] {
-            m_output += m_process.readAllStandardOutput();
-            return m_output.contains('\n') || m_process.state() == QProcess::NotRunning;
-        }, 20000);
-        const QList<QByteArray> words = m_output.trimmed().split(' ');
-        bool ok = false;
-        const quint32 window = words.size() == 2 && words.first() == "MAPPED" ? words.last().toUInt(&ok) : 0;
-        return ok ? std::optional<xcb_window_t>(window) : std::nullopt;
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_output;
-};
-
 TEST(DetachedMusicPlayerX11, IsAFramelessManagedWindowAboveEveryWindowOnEveryDesktop)
 {
     XServer server;
@@ -155,7 +118,10 @@ TEST(DetachedMusicPlayerX11, IsAFramelessManagedWindowAboveEveryWindowOnEveryDes
     ASSERT_TRUE(waitUntil([&] { return !x.values(x.root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).isEmpty(); },
                           15000));
 
-    PlayerProbe probe(server);
+    X11WindowProbe probe(server, "pierlane_detached_player_probe", {},
+                         [](QProcessEnvironment& environment) {
+                             environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+                         });
     const std::optional<xcb_window_t> shown = probe.waitForWindow();
     ASSERT_TRUE(shown) << "the player was not mapped";
     const xcb_window_t player = *shown;

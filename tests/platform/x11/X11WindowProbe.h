@@ -1,0 +1,70 @@
+#pragma once
+
+// A probe program of the tests that shows one window on a private X server
+// and prints "MAPPED <window id>" once it is mapped; terminated (then killed)
+// when the object goes.
+
+#include "platform/x11/XServer.h"
+#include "support/TestEnvironment.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <xcb/xcb.h>
+
+#include <functional>
+#include <optional>
+
+namespace pierlane::testsupport {
+
+class X11WindowProbe {
+public:
+    // Runs the build's `program` with `arguments` on `server`'s display;
+    // `environment` adjusts what it inherits from the server.
+    X11WindowProbe(const XServer& server, const char* program, const QStringList& arguments = {},
+                   const std::function<void(QProcessEnvironment&)>& environment = {})
+    {
+        QProcessEnvironment inherited = server.environment();
+        inherited.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        if (environment)
+            environment(inherited);
+        m_process.setProcessEnvironment(inherited);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(buildPath(program), arguments);
+    }
+    ~X11WindowProbe()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000)) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
+        }
+    }
+    X11WindowProbe(const X11WindowProbe&) = delete;
+    X11WindowProbe& operator=(const X11WindowProbe&) = delete;
+
+    // The native window once the probe reports it mapped; none when it ends
+    // or says nothing in time.
+    std::optional<xcb_window_t> waitForWindow()
+    {
+        waitUntil([&] {
+            m_output += m_process.readAllStandardOutput();
+            return m_output.contains('\n') || m_process.state() == QProcess::NotRunning;
+        }, 20000);
+        const QList<QByteArray> words = m_output.trimmed().split(' ');
+        bool ok = false;
+        const quint32 window = words.size() == 2 && words.first() == "MAPPED" ? words.last().toUInt(&ok) : 0;
+        return ok ? std::optional<xcb_window_t>(window) : std::nullopt;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+} // namespace pierlane::testsupport
