@@ -71,15 +71,13 @@ public:
         update();
     }
 
-    void show(NotchHeaderChoice choice, const QString& symbolName, const QString& title,
-              std::optional<double> level, double cutoutWidth)
+    void show(NotchHeaderChoice choice, const QString& symbolName, const QString& title, double cutoutWidth)
     {
         if (m_audio)
             m_audio->hide();
         m_choice = choice;
         m_symbol = symbolName;
         m_title = title;
-        m_level = level;
         m_cutoutWidth = cutoutWidth;
         setAccessibleName(choice == NotchHeaderChoice::dropInvitation ? QString() : title);
         update();
@@ -94,8 +92,6 @@ protected:
 
     void paintEvent(QPaintEvent*) override
     {
-        if (m_choice == NotchHeaderChoice::audioFeedback && m_audio && m_audio->isVisible())
-            return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         // Symbol frame 38 wide, the housing's gap, the text frame 54 wide.
@@ -116,28 +112,9 @@ protected:
                              painter.fontMetrics().elidedText(m_title, Qt::ElideRight, int(textFrame.width())));
             break;
         }
-        case NotchHeaderChoice::audioFeedback: {
-            PierLaneIcon::paint(painter, symbolFrame, m_symbol, 13, Qt::white);
-            if (m_level) {
-                const QRectF track(textFrame.left() + 4, textFrame.center().y() - 2, textFrame.width() - 8, 4);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(NotchStyle::faint());
-                painter.drawRoundedRect(track, 2, 2);
-                QRectF filled = track;
-                filled.setWidth(track.width() * notchClamp01(*m_level));
-                painter.setBrush(Qt::white);
-                painter.drawRoundedRect(filled, 2, 2);
-            } else {
-                QFont font;
-                font.setPixelSize(11);
-                font.setWeight(QFont::Medium);
-                painter.setFont(font);
-                painter.setPen(Qt::white);
-                painter.drawText(textFrame, Qt::AlignCenter | Qt::TextSingleLine,
-                                 painter.fontMetrics().elidedText(m_title, Qt::ElideRight, int(textFrame.width())));
-            }
+        case NotchHeaderChoice::audioFeedback:
+            // Drawn by its level view.
             break;
-        }
         case NotchHeaderChoice::dropInvitation:
             PierLaneIcon::paint(painter, symbolFrame, QStringLiteral("tray"), 13, Qt::white);
             PierLaneIcon::paint(painter, textFrame, QStringLiteral("arrow.down"), 13, Qt::white);
@@ -151,7 +128,6 @@ private:
     NotchHeaderChoice m_choice = NotchHeaderChoice::restingLayer;
     QString m_symbol;
     QString m_title;
-    std::optional<double> m_level;
     double m_cutoutWidth = 0;
     NotchAudioFeedbackView* m_audio = nullptr;
 };
@@ -534,7 +510,7 @@ void NotchSurface::syncHeaderTransitions(NotchHeaderChoice header, bool reduce)
     if (m_feedbackShown == NotchHeaderChoice::audioFeedback && audio)
         view->showAudio(*audio, m_presentation.cutoutWidth(), reduce);
     else
-        view->show(m_feedbackShown, m_presentation.feedbackSymbol(), m_presentation.feedbackTitle(), std::nullopt,
+        view->show(m_feedbackShown, m_presentation.feedbackSymbol(), m_presentation.feedbackTitle(),
                    m_presentation.cutoutWidth());
     // While leaving, the row keeps the look it had; the resting layer
     // returns beneath it.
