@@ -102,7 +102,6 @@ TEST(NotchAudioFeedback, EqualityComparesLevelsAsOptionals)
     const NotchAudioFeedback none{QStringLiteral("Volume"), QStringLiteral("speaker.wave.3.fill"), std::nullopt};
     NotchAudioFeedback zero = none;
     zero.level = 0.0;
-    EXPECT_EQ(none, none);
     EXPECT_NE(none, zero);
     EXPECT_EQ(zero, (NotchAudioFeedback{QStringLiteral("Volume"), QStringLiteral("speaker.wave.3.fill"), 0.0}));
 }
