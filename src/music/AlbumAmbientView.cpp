@@ -66,10 +66,13 @@ void AlbumAmbientView::setDefaults(UserDefaults* defaults)
     disconnect(&this->defaults(), &UserDefaults::changed, this, nullptr);
     m_defaults = defaults;
     connect(&this->defaults(), &UserDefaults::changed, this, [this](const QString& key) {
-        if (key == AlbumAmbientSettings::enabledKey || key == AlbumAmbientSettings::strengthKey)
+        if (key == AlbumAmbientSettings::enabledKey || key == AlbumAmbientSettings::strengthKey) {
             refresh();
+            update(); // the strength is read when drawing
+        }
     });
     refresh();
+    update();
 }
 
 void AlbumAmbientView::setSource(const std::optional<QPointF>& source)
@@ -152,8 +155,12 @@ bool AlbumAmbientView::isAnimating() const
 
 void AlbumAmbientView::refresh()
 {
+    // The item changes with every position report while a track plays; the
+    // glow is drawn again only when its palette or its presence changes.
+    bool changed = false;
     const std::optional<AlbumPalette> palette = m_media ? m_media->palette() : std::nullopt;
     if (!(palette == m_palette)) {
+        changed = true;
         // Blend from what is drawn now; a palette appearing or going has
         // nothing to blend with, and the reach carries the change.
         const std::optional<AlbumAmbientPaint> drawn = presentedPaint();
@@ -169,6 +176,7 @@ void AlbumAmbientView::refresh()
     }
     const bool now = isActive();
     if (now != m_active) {
+        changed = true;
         m_active = now;
         const double target = now ? 1 : 0;
         if (m_reduceMotion)
@@ -176,7 +184,8 @@ void AlbumAmbientView::refresh()
         else
             m_playback.animateTo(target, now ? AlbumAmbientMotion::growSpring : AlbumAmbientMotion::shrinkSpring);
     }
-    update();
+    if (changed)
+        update();
 }
 
 void AlbumAmbientView::showEvent(QShowEvent* event)
