@@ -5,6 +5,7 @@
 #include "music/LyricsService.h"
 #include "music/LyricsSourceLabel.h"
 #include "music/NowPlayingService.h"
+#include "platform/AppNotifications.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
@@ -244,6 +245,11 @@ DetachedMusicLyricsView::DetachedMusicLyricsView(NowPlayingService* media, Lyric
         connect(media, &NowPlayingService::itemChanged, this, &DetachedMusicLyricsView::itemChanged);
         connect(media, &NowPlayingService::commandPendingChanged, this, &DetachedMusicLyricsView::updateEnabled);
     }
+    // The power-saving mode switched: the clock takes its other pace.
+    connect(&AppNotifications::instance(), &AppNotifications::posted, this, [this](const QString& name) {
+        if (name == NotificationName::powerStateChanged)
+            updateClock();
+    });
     m_timing = LyricsTiming(media ? media->item() : std::nullopt);
     rebuild();
 }

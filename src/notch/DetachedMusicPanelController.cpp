@@ -96,6 +96,7 @@ DetachedMusicPanelController::DetachedMusicPanelController(NowPlayingService* se
                 self->toggleLyrics();
         },
         m_preview);
+    view->lowPowerMode = [self] { return self && self->systemLowPower && self->systemLowPower(); };
     m_view = view;
 
     // 5. The host never sizes the window; the surface fills the panel.

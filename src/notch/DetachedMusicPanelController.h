@@ -104,11 +104,13 @@ public:
 
     // What the controller reads of the system, replaceable in tests: the
     // available area of the main screen and of the panel's screen (none
-    // when there is no screen), the system's reduce-motion setting, and the
-    // window role the panel gets before each show (none: the system's).
+    // when there is no screen), the system's reduce-motion setting, its
+    // power-saving mode (none: never), and the window role the panel gets
+    // before each show (none: the system's).
     std::function<std::optional<QRectF>()> mainVisibleFrame;
     std::function<std::optional<QRectF>()> panelVisibleFrame;
     std::function<bool()> systemReduceMotion;
+    std::function<bool()> systemLowPower;
     FloatingPanelRole* windowRole = nullptr;
 
 signals:

@@ -182,6 +182,9 @@ void DetachedMusicView::updateLyrics()
         holderLayout->setContentsMargins(0, lyricsTopPadding, 0, 0);
         m_lyricsView = new DetachedMusicLyricsView(m_service, m_lyrics, contentLive(), m_lyricsHolder);
         m_lyricsView->setReduceMotion(SystemAppearance::shared().reduceMotion());
+        m_lyricsView->lowPowerMode = [self = QPointer<DetachedMusicView>(this)] {
+            return self && self->lowPowerMode && self->lowPowerMode();
+        };
         holderLayout->addWidget(m_lyricsView);
         m_layout->insertWidget(m_layout->indexOf(m_music) + 1, m_lyricsHolder, 1);
         m_layout->setStretchFactor(m_music, 0);

@@ -88,6 +88,10 @@ public:
     // body of the lyrics-closed panel.
     static int musicBodyHeight();
 
+    // Whether the system saves power now; the lyrics clock slows down then.
+    // Read by each lyrics area as it opens and at every clock start.
+    std::function<bool()> lowPowerMode;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 

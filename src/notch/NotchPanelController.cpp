@@ -1,6 +1,7 @@
 #include "notch/NotchPanelController.h"
 
 #include "dock/model/DockStore.h"
+#include "platform/PowerSources.h"
 #include "dock/model/FileShelfPolicy.h"
 #include "dock/model/NotchPreferences.h"
 #include "dock/model/TeleprompterModel.h"
@@ -1467,6 +1468,11 @@ bool NotchPanelController::detachMusic()
             m_store.nowPlaying(), m_store.lyrics(), m_store.isPreview(),
             [self] { return self && self->canShow(); },
             [self] { return self && self->requestOpen(NotchActivity::music, false); });
+        // The lyrics clock slows down in the power-saving mode.
+        if (PowerSources* power = m_store.powerSources()) {
+            QPointer<PowerSources> source(power);
+            m_detachedMusic->systemLowPower = [source] { return source && source->lowPowerMode(); };
+        }
     }
     // 3.
     std::optional<QRectF> anchor;

@@ -7,6 +7,7 @@
 #include "music/LyricsImportMenu.h"
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
+#include "platform/AppNotifications.h"
 #include "support/TestEnvironment.h"
 
 #include <QLabel>
@@ -217,7 +218,17 @@ TEST_F(DetachedMusicLyricsViewTest, TheClockFollowsTheTrackAndRunsOnlyWhileLive)
     view->setReduceMotion(true);
     EXPECT_EQ(view->clockInterval(), 500);
     view->setReduceMotion(false);
-    view->lowPowerMode = [] { return true; };
+    EXPECT_EQ(view->clockInterval(), 100);
+    // The power-saving mode switched on while the clock runs: the notice
+    // slows it down, and switching back speeds it up again.
+    bool saving = true;
+    view->lowPowerMode = [&saving] { return saving; };
+    AppNotifications::instance().post(NotificationName::powerStateChanged);
+    EXPECT_EQ(view->clockInterval(), 500);
+    saving = false;
+    AppNotifications::instance().post(NotificationName::powerStateChanged);
+    EXPECT_EQ(view->clockInterval(), 100);
+    saving = true;
     view->setLive(false);
     view->setLive(true);
     EXPECT_EQ(view->clockInterval(), 500);

@@ -4,6 +4,7 @@
 // return to the notch, the notices that hide the player and shutdown.
 #include "notch/DetachedMusicPanelController.h"
 
+#include "music/DetachedMusicLyricsView.h"
 #include "music/DetachedMusicPresentation.h"
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
@@ -280,6 +281,23 @@ TEST_F(DetachedMusicPanelControllerTest, ToggleLyricsGrowsDownwardAndShrinksBack
     player->toggleLyrics();
     EXPECT_FALSE(player->presentation().lyricsExpanded());
     EXPECT_EQ(panelFrame(), firstPlace);
+}
+
+TEST_F(DetachedMusicPanelControllerTest, OpenLyricsReadTheSystemsPowerSavingMode)
+{
+    bool saving = false;
+    player->systemLowPower = [&saving] { return saving; };
+    ASSERT_TRUE(player->show(notchAnchor, screenArea, true));
+    player->toggleLyrics();
+    DetachedMusicLyricsView* lyrics = player->view()->lyricsView();
+    ASSERT_NE(lyrics, nullptr);
+    ASSERT_TRUE(lyrics->lowPowerMode);
+    EXPECT_FALSE(lyrics->lowPowerMode());
+    saving = true;
+    EXPECT_TRUE(lyrics->lowPowerMode());
+    // Without a reader the mode counts as off.
+    player->systemLowPower = nullptr;
+    EXPECT_FALSE(lyrics->lowPowerMode());
 }
 
 TEST_F(DetachedMusicPanelControllerTest, ToggleLyricsNearTheBottomMovesThePanelUp)
