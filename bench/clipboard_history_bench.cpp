@@ -2,13 +2,19 @@
 // come within 1 % of the 32 MiB content budget, saved (validated, encoded as
 // a binary property list, written atomically) and loaded (read, decoded,
 // validated again). python3's plistlib reading the same file is the peer:
-// its time is the counter plistlib_load_ms of the load benchmark.
+// its time is the counter plistlib_load_ms of the load benchmark, the median
+// of five loads. (Not the best one: on a machine that reuses freed memory
+// pages now and then, a lucky load of either kind takes a tenth of the usual
+// time, and the mean of our iterations is compared with it.) The property
+// list alone, read and decoded without checking any item, is a benchmark of
+// its own, so the cost of the checks is the difference.
 
 #include "BenchApplication.h"
 
 #include "clipboard/ClipboardManagerCache.h"
 #include "clipboard/ClipboardManagerImage.h"
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
+#include "platform/PropertyList.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -115,24 +121,51 @@ void BM_ClipboardHistoryLoad(benchmark::State& state)
         }
         benchmark::DoNotOptimize(load.items.size());
     }
-    // The peer: plistlib reading the same file, best of three.
+    // The peer: plistlib reading the same file, the median of five.
     QProcess python;
     python.start(QStringLiteral("python3"),
                  {QStringLiteral("-c"),
-                  QStringLiteral("import plistlib, sys, time\n"
-                                 "best = None\n"
-                                 "for _ in range(3):\n"
+                  QStringLiteral("import plistlib, statistics, sys, time\n"
+                                 "times = []\n"
+                                 "for _ in range(5):\n"
                                  "    start = time.perf_counter()\n"
                                  "    with open(sys.argv[1], 'rb') as f: archive = plistlib.load(f)\n"
-                                 "    took = time.perf_counter() - start\n"
-                                 "    best = took if best is None else min(best, took)\n"
+                                 "    times.append(time.perf_counter() - start)\n"
                                  "assert len(archive['items']) == 100\n"
-                                 "print(best * 1000)\n"),
+                                 "print(statistics.median(times) * 1000)\n"),
                   cache.filePath()});
     if (python.waitForFinished(120000) && python.exitCode() == 0)
         state.counters["plistlib_load_ms"] = python.readAllStandardOutput().trimmed().toDouble();
 }
 BENCHMARK(BM_ClipboardHistoryLoad)->Unit(benchmark::kMillisecond);
+
+// The same file read and decoded into property-list values, no item built
+// or checked.
+void BM_ClipboardHistoryPropertyListOnly(benchmark::State& state)
+{
+    ensureBenchApplication("bench_clipboard_history");
+    Fixture& data = fixture();
+    ClipboardManagerCache cache(data.directory());
+    if (cache.save(data.items, 1) != ClipboardManagerCacheResult::done) {
+        state.SkipWithError("the history could not be saved");
+        return;
+    }
+    QFile file(cache.filePath());
+    for (auto _ : state) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the history could not be read");
+            return;
+        }
+        const std::optional<QVariant> root = PropertyList::parse(file.readAll());
+        file.close();
+        if (!root) {
+            state.SkipWithError("the history could not be decoded");
+            return;
+        }
+        benchmark::DoNotOptimize(root->isValid());
+    }
+}
+BENCHMARK(BM_ClipboardHistoryPropertyListOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
