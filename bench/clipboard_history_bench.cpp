@@ -79,6 +79,7 @@ struct Fixture {
 
 Fixture& fixture()
 {
+    ensureBenchApplication("bench_clipboard_history");
     static Fixture shared;
     return shared;
 }
@@ -104,15 +105,23 @@ void BM_ClipboardHistorySave(benchmark::State& state)
 }
 BENCHMARK(BM_ClipboardHistorySave)->Unit(benchmark::kMillisecond);
 
+// The full history saved once for the load benchmarks; false (and the
+// benchmark skipped) when that fails.
+bool savedHistory(benchmark::State& state, ClipboardManagerCache& cache)
+{
+    if (cache.save(fixture().items, 1) != ClipboardManagerCacheResult::done) {
+        state.SkipWithError("the history could not be saved");
+        return false;
+    }
+    return true;
+}
+
 void BM_ClipboardHistoryLoad(benchmark::State& state)
 {
-    ensureBenchApplication("bench_clipboard_history");
     Fixture& data = fixture();
     ClipboardManagerCache cache(data.directory());
-    if (cache.save(data.items, 1) != ClipboardManagerCacheResult::done) {
-        state.SkipWithError("the history could not be saved");
+    if (!savedHistory(state, cache))
         return;
-    }
     for (auto _ : state) {
         const ClipboardManagerCacheLoad load = cache.load();
         if (load.items.size() != data.items.size()) {
@@ -143,13 +152,9 @@ BENCHMARK(BM_ClipboardHistoryLoad)->Unit(benchmark::kMillisecond);
 // or checked.
 void BM_ClipboardHistoryPropertyListOnly(benchmark::State& state)
 {
-    ensureBenchApplication("bench_clipboard_history");
-    Fixture& data = fixture();
-    ClipboardManagerCache cache(data.directory());
-    if (cache.save(data.items, 1) != ClipboardManagerCacheResult::done) {
-        state.SkipWithError("the history could not be saved");
+    ClipboardManagerCache cache(fixture().directory());
+    if (!savedHistory(state, cache))
         return;
-    }
     QFile file(cache.filePath());
     for (auto _ : state) {
         if (!file.open(QIODevice::ReadOnly)) {
