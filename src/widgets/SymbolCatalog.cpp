@@ -175,6 +175,9 @@ const QHash<QString, Glyph>& glyphs()
          [](QPainter& p, const QRectF& r) { arrow(p, at(r, 0.5, 0.86), at(r, 0.5, 0.14), r.width() * 0.4); }},
         {QStringLiteral("arrow.down"),
          [](QPainter& p, const QRectF& r) { arrow(p, at(r, 0.5, 0.14), at(r, 0.5, 0.86), r.width() * 0.4); }},
+        // Out to another place: opening a player, restoring a window.
+        {QStringLiteral("arrow.up.right"),
+         [](QPainter& p, const QRectF& r) { arrow(p, at(r, 0.2, 0.8), at(r, 0.8, 0.2), r.width() * 0.45); }},
         {QStringLiteral("chevron.right"),
          [](QPainter& p, const QRectF& r) {
              p.drawPolyline(QPolygonF{at(r, 0.36, 0.14), at(r, 0.68, 0.5), at(r, 0.36, 0.86)});
@@ -558,7 +561,6 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("arrow.clockwise"), QStringLiteral("view-refresh-symbolic")},
         {QStringLiteral("macwindow"), QStringLiteral("focus-windows-symbolic")},
         {QStringLiteral("minus.rectangle"), QStringLiteral("window-minimize-symbolic")},
-        {QStringLiteral("arrow.up.right"), QStringLiteral("window-restore-symbolic")},
         {QStringLiteral("minus"), QStringLiteral("list-remove-symbolic")},
         {QStringLiteral("xmark"), QStringLiteral("window-close-symbolic")},
         {QStringLiteral("arrow.up.to.line"), QStringLiteral("go-top-symbolic")},

@@ -19,23 +19,30 @@ using namespace pierlane;
 
 namespace {
 
-// Whether drawing the symbol leaves any ink.
-bool drawsSomething(const QString& symbol)
+// The symbol drawn in black, 32 pixels square.
+QImage drawn(const QString& symbol)
 {
     QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        SymbolCatalog::paint(painter, QRectF(0, 0, 32, 32), symbol, 24, Qt::black);
-    }
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
+    QPainter painter(&image);
+    SymbolCatalog::paint(painter, QRectF(0, 0, 32, 32), symbol, 24, Qt::black);
+    return image;
+}
+
+// Whether the picture has ink inside `area`.
+bool inkIn(const QImage& image, const QRect& area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
             if (qAlpha(image.pixel(x, y)) > 0)
                 return true;
         }
     }
     return false;
 }
+
+// Whether drawing the symbol leaves any ink.
+bool drawsSomething(const QString& symbol) { return inkIn(drawn(symbol), QRect(0, 0, 32, 32)); }
 
 struct IconTheme {
     IconTheme() : previous(QIcon::fallbackThemeName()) { QIcon::setFallbackThemeName(QStringLiteral("Adwaita")); }
@@ -56,6 +63,33 @@ TEST(SymbolNames, EveryWidgetKindsSymbolResolvesAndDraws)
     }
     EXPECT_FALSE(SymbolCatalog::isKnown(QStringLiteral("no.such.symbol")));
     EXPECT_FALSE(drawsSomething(QStringLiteral("no.such.symbol")));
+}
+
+TEST(SymbolNames, TheArrowsPointWhereTheirNamesSay)
+{
+    // A 24-point symbol fills about the middle 16 pixels of the picture;
+    // these are its corners and the middle of its top and bottom edges.
+    const QRect topLeft(4, 4, 6, 6), topRight(20, 6, 6, 6), bottomLeft(7, 20, 5, 5), bottomRight(22, 22, 6, 6);
+    const QRect top(13, 6, 6, 6), bottom(13, 20, 6, 6);
+    struct Case {
+        const char* symbol;
+        QRect inked;
+        QRect clear;
+    };
+    // The diagonal arrow's head lies in its top-right corner; the opposite
+    // corners stay clear (a square, such as a window symbol, would not).
+    const Case cases[] = {
+        {"arrow.up.right", topRight, topLeft},
+        {"arrow.up.right", bottomLeft, bottomRight},
+        {"arrow.up", top, bottomLeft},
+        {"arrow.down", bottom, topRight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        const QImage image = drawn(QString::fromLatin1(c.symbol));
+        EXPECT_TRUE(inkIn(image, c.inked));
+        EXPECT_FALSE(inkIn(image, c.clear));
+    }
 }
 
 TEST(SymbolNames, NamesWrittenIntoSymbolCallsResolve)
