@@ -349,7 +349,13 @@ TEST_F(NotchPanelX11Test, AFileDragFromAnotherApplicationWidensTheRestingNotchBe
         return extent && extent->width() >= 240;
     }, 10000);
     EXPECT_TRUE(widened) << "source said: " << said.toStdString();
-    EXPECT_TRUE(sourceSaid("action copy")) << "source said: " << said.toStdString();
+    // The notch's acceptance reaches the source in answer to a position
+    // message, which can come a little after the notch widened: the pointer
+    // keeps moving inside the zone until the source reports it.
+    EXPECT_TRUE(waitUntil([&] {
+        movePointer(besideX - (step++ % 3) * 2, 12);
+        return sourceSaid("action copy");
+    }, 10000)) << "source said: " << said.toStdString();
 
     // Dropping hands the file over; the notch goes back to rest.
     tool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
