@@ -1,5 +1,6 @@
 #include "platform/linux/X11WindowCompositing.h"
 
+#include <QGuiApplication>
 #include <QSocketNotifier>
 
 #include <xcb/shape.h>
@@ -201,6 +202,31 @@ bool X11WindowCompositing::blurOffered()
     return false;
 }
 
+void X11WindowCompositing::setToolkitConnection(xcb_connection_t* connection)
+{
+    m_toolkit = connection;
+    m_toolkitChosen = true;
+    m_settledWindows.clear();
+}
+
+void X11WindowCompositing::waitForToolkit(xcb_window_t window)
+{
+    if (m_settledWindows.contains(window))
+        return;
+    if (!m_toolkitChosen) {
+        auto* application = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        m_toolkit = application ? application->connection() : nullptr;
+        m_toolkitChosen = true;
+    }
+    if (m_toolkit && !xcb_connection_has_error(m_toolkit))
+        std::free(xcb_get_input_focus_reply(m_toolkit, xcb_get_input_focus(m_toolkit), nullptr));
+    // Window numbers come back only after the client's range runs out; a
+    // bound keeps a long-running program's list small all the same.
+    if (m_settledWindows.size() >= 1024)
+        m_settledWindows.clear();
+    m_settledWindows.insert(window);
+}
+
 void X11WindowCompositing::setBlurBehind(WId window, bool enabled)
 {
     scheduleProcessing();
@@ -209,6 +235,7 @@ void X11WindowCompositing::setBlurBehind(WId window, bool enabled)
     const xcb_atom_t blur = atom(blurAtomName, false);
     if (blur == XCB_ATOM_NONE)
         return;
+    waitForToolkit(xcb_window_t(window));
     if (enabled)
         xcb_change_property(m_xcb, XCB_PROP_MODE_REPLACE, xcb_window_t(window), blur, XCB_ATOM_CARDINAL, 32, 0,
                             nullptr);
@@ -236,6 +263,7 @@ void X11WindowCompositing::writeShape(WId window, uint8_t kind, const std::optio
     if (!connected() || !m_shapeExtension)
         return;
     const auto id = xcb_window_t(window);
+    waitForToolkit(id);
     if (!region) {
         xcb_shape_mask(m_xcb, XCB_SHAPE_SO_SET, kind, id, 0, 0, XCB_PIXMAP_NONE);
     } else {

@@ -11,9 +11,17 @@
 //   atom in _NET_SUPPORTED or as a property of the root window;
 // - the shape is the window's bounding shape, the input shape its input
 //   region (SHAPE extension, version 1.1 for input).
+//
+// The windows written to are usually made by the toolkit on its own
+// connection, which sends its requests when it gets round to it: a shape or
+// property sent here for a window the server has not been asked to create yet
+// would be refused and lost. So before the first write to each window, a
+// round trip on the toolkit's connection (Qt's, when it runs on X) makes sure
+// everything the toolkit asked for so far has been done.
 
 #include "platform/WindowCompositing.h"
 
+#include <QSet>
 #include <QString>
 
 #include <xcb/xcb.h>
@@ -47,7 +55,15 @@ public:
     void setInputShape(WId window, const std::optional<QRegion>& region) override;
     std::optional<QRegion> inputShape(WId window) override;
 
+    // The connection on which the windows written to were made; unset: Qt's
+    // own when it runs on X, none otherwise. For tests that make windows on a
+    // connection of their own.
+    void setToolkitConnection(xcb_connection_t* connection);
+
 private:
+    // Before the first write to `window`: the round trip on the toolkit's
+    // connection described above.
+    void waitForToolkit(xcb_window_t window);
     void writeShape(WId window, uint8_t kind, const std::optional<QRegion>& region);
     std::optional<QRegion> readShapeRectangles(WId window, uint8_t kind);
     xcb_atom_t atom(const char* name, bool onlyIfExists);
@@ -68,6 +84,10 @@ private:
     bool m_processingScheduled = false;
     // What was last announced.
     bool m_lastRunning = false;
+    xcb_connection_t* m_toolkit = nullptr;
+    bool m_toolkitChosen = false;
+    // The windows the toolkit's requests were waited for once.
+    QSet<xcb_window_t> m_settledWindows;
 };
 
 } // namespace pierlane

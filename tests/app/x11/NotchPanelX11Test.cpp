@@ -391,13 +391,15 @@ TEST_F(NotchPanelX11Test, ARunningFocusTimerStandsBesideTheRestingNotchAndAClick
 
     // The focus item stands on the right of the resting notch, 8 px away,
     // its centre half the notch band below the top.
+    // Its input shape follows its mapping at once; the reading waits for both.
     std::optional<NotchWindowReading> item;
     ASSERT_TRUE(waitUntil([&] {
+        item.reset();
         for (const NotchWindowReading& window : actionItemWindows()) {
             if (window.frame.left() > notch.right())
                 item = window;
         }
-        return item.has_value();
+        return item && !item->input.contains(QPoint(0, 0));
     }, 10000)) << appOutput();
     EXPECT_NEAR(item->frame.left(), notch.right() + 1 + 8, 2);
     EXPECT_NEAR(item->frame.center().y(), std::min(notch.height(), 42) / 2, 2);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace pierlane;
 using pierlane::testsupport::X11CompositorClient;
 using pierlane::testsupport::XServer;
@@ -49,6 +51,60 @@ TEST(X11InputShape, SetsReadsAndClearsTheInputRegionWithoutTouchingTheDrawnShape
 
     compositing.setInputShape(window, std::nullopt);
     EXPECT_FALSE(compositing.inputShape(window).has_value());
+}
+
+// A window made on another connection whose requests are still waiting in
+// its buffer, as the toolkit's often are right after it shows a window.
+xcb_window_t unsentWindow(xcb_connection_t* connection)
+{
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t window = xcb_generate_id(connection);
+    const uint32_t values[] = {1};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 64, 64, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(connection, window);
+    return window;
+}
+
+TEST(X11InputShape, AShapeForAWindowTheToolkitHasNotSentYetWaitsForIt)
+{
+    XServer server;
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    xcb_connection_t* toolkit = xcb_connect(server.display().toLocal8Bit().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(toolkit));
+    X11WindowCompositing compositing(server.display());
+    ASSERT_TRUE(compositing.connected());
+    const QRegion round(QRect(0, 0, 64, 64), QRegion::Ellipse);
+
+    // Without knowing the toolkit's connection, the shape reaches the server
+    // before the window does and is lost: the case this guards against.
+    compositing.setToolkitConnection(nullptr);
+    const xcb_window_t early = unsentWindow(toolkit);
+    compositing.setInputShape(early, round);
+    std::free(xcb_get_input_focus_reply(toolkit, xcb_get_input_focus(toolkit), nullptr));
+    EXPECT_FALSE(compositing.inputShape(early).has_value());
+
+    // Knowing it, the shape waits for the window and lands.
+    compositing.setToolkitConnection(toolkit);
+    const xcb_window_t window = unsentWindow(toolkit);
+    compositing.setInputShape(window, round);
+    const std::optional<QRegion> read = compositing.inputShape(window);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(read->xored(round).isEmpty());
+    // Later writes to the same window go straight out.
+    compositing.setInputShape(window, QRegion(0, 0, 10, 10));
+    EXPECT_EQ(compositing.inputShape(window), std::optional<QRegion>(QRegion(0, 0, 10, 10)));
+
+    // The drawn shape and the blur property take the same care.
+    const xcb_window_t drawn = unsentWindow(toolkit);
+    compositing.setShape(drawn, round);
+    const std::optional<QRegion> shape = compositing.shape(drawn);
+    ASSERT_TRUE(shape.has_value());
+    EXPECT_TRUE(shape->xored(round).isEmpty());
+    const xcb_window_t blurred = unsentWindow(toolkit);
+    compositing.setBlurBehind(blurred, true);
+    EXPECT_TRUE(compositing.blurBehind(blurred));
+    xcb_disconnect(toolkit);
 }
 
 TEST(X11InputShape, AnUnreachableDisplayAnswersNothing)
