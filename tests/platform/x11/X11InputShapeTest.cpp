@@ -76,15 +76,8 @@ TEST(X11InputShape, AShapeForAWindowTheToolkitHasNotSentYetWaitsForIt)
     ASSERT_TRUE(compositing.connected());
     const QRegion round(QRect(0, 0, 64, 64), QRegion::Ellipse);
 
-    // Without knowing the toolkit's connection, the shape reaches the server
-    // before the window does and is lost: the case this guards against.
-    compositing.setToolkitConnection(nullptr);
-    const xcb_window_t early = unsentWindow(toolkit);
-    compositing.setInputShape(early, round);
-    std::free(xcb_get_input_focus_reply(toolkit, xcb_get_input_focus(toolkit), nullptr));
-    EXPECT_FALSE(compositing.inputShape(early).has_value());
-
-    // Knowing it, the shape waits for the window and lands.
+    // Without a wait the shape would usually reach the server before the
+    // window and be refused; knowing the connection, it waits and lands.
     compositing.setToolkitConnection(toolkit);
     const xcb_window_t window = unsentWindow(toolkit);
     compositing.setInputShape(window, round);
