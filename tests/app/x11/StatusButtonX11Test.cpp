@@ -311,7 +311,8 @@ TEST_F(StatusItemX11Test, WithoutATrayTheStatusWindowStaysInReachAndBringsTheDoc
     // status window's menu brings the dock back.
     openStatusMenu(view);
     chooseWithKeys(view, QStringLiteral("Down"), 2);
-    ASSERT_TRUE(waitUntil([&] { return !dockOnScreen(); }, 15000)) << "the dock stays on screen";
+    // (What the screen reader heard tells which item the keys reached.)
+    ASSERT_TRUE(waitUntil([&] { return !dockOnScreen(); }, 15000)) << "the dock stays on screen; heard:\n" << heard();
     EXPECT_TRUE(view.item().has_value());
     openStatusMenu(view);
     chooseWithKeys(view, QStringLiteral("Down"), 2);
