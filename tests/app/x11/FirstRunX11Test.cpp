@@ -162,10 +162,26 @@ protected:
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
-        ASSERT_TRUE(startQuietly(m_app, pierlane::testsupport::buildPath("pierlane"), environment));
+        // What the app says goes to a file of its own, shown when its dock
+        // does not come.
+        const QString log = m_home.filePath(QStringLiteral("launch-%1.log").arg(++m_launches));
+        m_app.setProcessEnvironment(environment);
+        m_app.setStandardOutputFile(log);
+        m_app.setStandardErrorFile(log);
+        m_app.start(pierlane::testsupport::buildPath("pierlane"), {});
+        ASSERT_TRUE(m_app.waitForStarted(10000));
         DockPicture picture(m_server.display());
         ASSERT_TRUE(waitUntil([&] { return picture.panel().has_value(); }, launchTimeout))
-            << "no dock window; exit " << m_app.exitCode();
+            << "no dock window; "
+            << (m_app.state() == QProcess::NotRunning ? "the app exited with " + std::to_string(m_app.exitCode())
+                                                      : std::string("the app runs"))
+            << "; it said:\n" << readAll(log);
+    }
+
+    static std::string readAll(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
     }
 
     void quit() { stopGently(m_app); }
@@ -184,6 +200,7 @@ protected:
     ScreenReader m_reader{m_bus.address()};
     QTemporaryDir m_home;
     QProcess m_app;
+    int m_launches = 0;
 };
 
 using FirstRunTest = SessionTest<XServer::WindowManager::openbox>;
