@@ -76,4 +76,18 @@ std::vector<quint16> lockVariants(const std::vector<quint16>& locks)
     return variants;
 }
 
+Qt::KeyboardModifiers qtModifiers(quint16 state)
+{
+    Qt::KeyboardModifiers modifiers;
+    if (state & XCB_MOD_MASK_SHIFT)
+        modifiers |= Qt::ShiftModifier;
+    if (state & XCB_MOD_MASK_CONTROL)
+        modifiers |= Qt::ControlModifier;
+    if (state & XCB_MOD_MASK_1)
+        modifiers |= Qt::AltModifier;
+    if (state & XCB_MOD_MASK_4)
+        modifiers |= Qt::MetaModifier; // Super
+    return modifiers;
+}
+
 } // namespace pierlane::X11KeyGrabs

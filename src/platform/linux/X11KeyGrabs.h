@@ -2,9 +2,11 @@
 
 // What every passive key grab on the X server needs: the keycodes that make
 // a keysym, and the lock modifiers (Caps Lock, Num Lock, Scroll Lock) under
-// which a grab must be repeated so that it holds whatever locks are on.
+// which a grab must be repeated so that it holds whatever locks are on; and
+// the reading of a key event's modifier state.
 
 #include <QtGlobal>
+#include <Qt>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -23,5 +25,9 @@ std::vector<quint16> lockBits(xcb_connection_t* xcb, xcb_key_symbols_t* symbols)
 // Every combination of `locks`, none (0) first: the modifier states a grab
 // is made once for.
 std::vector<quint16> lockVariants(const std::vector<quint16>& locks);
+
+// The Shift, Control, Alt (Mod1) and Super (Mod4) keys held in an X modifier
+// state or pointer mask; locks and the other bits are left out.
+Qt::KeyboardModifiers qtModifiers(quint16 state);
 
 } // namespace pierlane::X11KeyGrabs

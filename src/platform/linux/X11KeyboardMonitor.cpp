@@ -1,5 +1,7 @@
 #include "platform/linux/X11KeyboardMonitor.h"
 
+#include "platform/linux/X11KeyGrabs.h"
+
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
@@ -189,17 +191,7 @@ quint16 X11KeyboardMonitor::pointerMask() const
 
 Qt::KeyboardModifiers X11KeyboardMonitor::modifiers() const
 {
-    const quint16 mask = pointerMask();
-    Qt::KeyboardModifiers modifiers;
-    if (mask & XCB_MOD_MASK_SHIFT)
-        modifiers |= Qt::ShiftModifier;
-    if (mask & XCB_MOD_MASK_CONTROL)
-        modifiers |= Qt::ControlModifier;
-    if (mask & XCB_MOD_MASK_1)
-        modifiers |= Qt::AltModifier;
-    if (mask & XCB_MOD_MASK_4)
-        modifiers |= Qt::MetaModifier; // Super
-    return modifiers;
+    return X11KeyGrabs::qtModifiers(pointerMask());
 }
 
 Qt::MouseButtons X11KeyboardMonitor::mouseButtons() const

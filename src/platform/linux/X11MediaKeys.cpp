@@ -33,19 +33,6 @@ constexpr MediaKeySym mediaKeySyms[] = {
 // The modifier states that are grabbed: the ones the keys act on.
 constexpr quint16 mediaKeyModifiers[] = {0, XCB_MOD_MASK_SHIFT, XCB_MOD_MASK_1, XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_1};
 
-Qt::KeyboardModifiers mediaKeyQtModifiers(quint16 state)
-{
-    Qt::KeyboardModifiers modifiers;
-    if (state & XCB_MOD_MASK_SHIFT)
-        modifiers |= Qt::ShiftModifier;
-    if (state & XCB_MOD_MASK_CONTROL)
-        modifiers |= Qt::ControlModifier;
-    if (state & XCB_MOD_MASK_1)
-        modifiers |= Qt::AltModifier;
-    if (state & XCB_MOD_MASK_4)
-        modifiers |= Qt::MetaModifier;
-    return modifiers;
-}
 
 } // namespace
 
@@ -232,7 +219,7 @@ void X11MediaKeys::readEvents()
             MediaKeyEvent keyEvent;
             keyEvent.type = type == XCB_KEY_PRESS ? MediaKeyEvent::Type::keyDown : MediaKeyEvent::Type::keyUp;
             keyEvent.code = grab ? grab->code : -1;
-            keyEvent.modifiers = mediaKeyQtModifiers(key->state);
+            keyEvent.modifiers = X11KeyGrabs::qtModifiers(key->state);
             const bool taken = grab && decide(keyEvent);
             if (type == XCB_KEY_PRESS) {
                 // Every press under our grab froze the keyboard: answer it,
