@@ -4,6 +4,7 @@
 
 #include "platform/DockWindowRole.h"
 #include "platform/x11/X11WindowProbe.h"
+#include "platform/x11/X11WindowReader.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
 
@@ -22,77 +23,28 @@
 using namespace pierlane;
 using pierlane::testsupport::waitUntil;
 using pierlane::testsupport::X11WindowProbe;
+using pierlane::testsupport::X11WindowReader;
 using pierlane::testsupport::XServer;
 
 namespace {
 
-class Connection {
+class Connection : public X11WindowReader {
 public:
-    explicit Connection(const QString& display)
-        : m_connection(xcb_connect(display.toLocal8Bit().constData(), nullptr))
-    {
-        if (ok())
-            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    }
-    ~Connection() { xcb_disconnect(m_connection); }
-
-    bool ok() const { return !xcb_connection_has_error(m_connection); }
-    xcb_connection_t* get() const { return m_connection; }
-    xcb_window_t root() const { return m_root; }
-
-    xcb_atom_t atom(const char* name) const
-    {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return result;
-    }
-
-    // The 32-bit values of a property, none when it is missing or of
-    // another type.
-    QList<quint32> values(xcb_window_t window, const char* name, xcb_atom_t type) const
-    {
-        QList<quint32> result;
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, atom(name), type, 0, 1024), nullptr);
-        if (reply && reply->type == type && reply->format == 32) {
-            const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
-            const int count = xcb_get_property_value_length(reply) / 4;
-            for (int i = 0; i < count; ++i)
-                result.append(data[i]);
-        }
-        std::free(reply);
-        return result;
-    }
+    using X11WindowReader::X11WindowReader;
 
     bool waitForWindowManager() const
     {
-        return waitUntil([&] { return !values(m_root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).isEmpty(); }, 15000);
+        return waitUntil([&] { return !values(root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).isEmpty(); }, 15000);
     }
 
     std::optional<xcb_window_t> activeWindow() const
     {
-        const QList<quint32> active = values(m_root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+        const QList<quint32> active = values(root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
         if (active.isEmpty())
             return std::nullopt;
         return xcb_window_t(active.first());
     }
 
-    // The window's frame in root coordinates.
-    QRect frame(xcb_window_t window) const
-    {
-        xcb_get_geometry_reply_t* geometry
-            = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
-        xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
-            m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
-        QRect result;
-        if (geometry && origin)
-            result = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-        std::free(geometry);
-        std::free(origin);
-        return result;
-    }
 
     // An ordinary window, mapped and managed by the window manager, or none.
     // A window mapped while the window manager is still starting up is never
@@ -101,20 +53,20 @@ public:
     // not accept the input focus is never focused by the window manager.
     std::optional<xcb_window_t> mapWindow(int x, bool acceptsFocus)
     {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(get())).data;
         const xcb_atom_t wmState = atom("WM_STATE");
         for (int attempt = 0; attempt < 10; ++attempt) {
-            const xcb_window_t window = xcb_generate_id(m_connection);
-            xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, int16_t(x), 50, 200, 150, 0,
+            const xcb_window_t window = xcb_generate_id(get());
+            xcb_create_window(get(), XCB_COPY_FROM_PARENT, window, root(), int16_t(x), 50, 200, 150, 0,
                               XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
             const uint32_t hints[9] = {1u, acceptsFocus ? 1u : 0u}; // flags: input given; input
-            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
+            xcb_change_property(get(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
                                 32, 9, hints);
-            xcb_map_window(m_connection, window);
-            xcb_flush(m_connection);
+            xcb_map_window(get(), window);
+            xcb_flush(get());
             if (waitUntil([&] { return !values(window, "WM_STATE", wmState).isEmpty(); }, 1000))
                 return window;
-            xcb_destroy_window(m_connection, window);
+            xcb_destroy_window(get(), window);
         }
         return std::nullopt;
     }
@@ -130,16 +82,13 @@ public:
         request.type = atom("_NET_ACTIVE_WINDOW");
         request.data.data32[0] = 2; // from a pager
         request.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(m_connection, 0, m_root,
+        xcb_send_event(get(), 0, root(),
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&request));
-        xcb_flush(m_connection);
+        xcb_flush(get());
         return waitUntil([&] { return activeWindow() == window; }, 10000);
     }
 
-private:
-    xcb_connection_t* m_connection;
-    xcb_window_t m_root = XCB_WINDOW_NONE;
 };
 
 // Makes an ordinary window active, then shows the probe's window, then maps

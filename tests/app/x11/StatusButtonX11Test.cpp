@@ -13,6 +13,7 @@
 #include "app/x11/ShellOnXServer.h"
 #include "platform/StatusWindowRole.h"
 #include "platform/x11/RunningDock.h"
+#include "platform/x11/X11WindowReader.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
 
@@ -35,20 +36,11 @@ namespace {
 constexpr int statusLaunchTimeout = 30000;
 
 // What another client on the display sees of the status item's window.
-class StatusItemView {
+class StatusItemView : public X11WindowReader {
 public:
-    explicit StatusItemView(const QString& display)
-        : m_connection(xcb_connect(display.toLocal8Bit().constData(), nullptr))
-    {
-        if (!xcb_connection_has_error(m_connection))
-            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    }
-    ~StatusItemView() { xcb_disconnect(m_connection); }
-    StatusItemView(const StatusItemView&) = delete;
-    StatusItemView& operator=(const StatusItemView&) = delete;
+    using X11WindowReader::X11WindowReader;
 
-    bool ok() const { return m_root != XCB_WINDOW_NONE; }
-    xcb_connection_t* connection() const { return m_connection; }
+    xcb_connection_t* connection() const { return get(); }
 
     // Whether another client holds the keyboard grab, as an open menu does
     // once it takes the keys. Asked by trying to grab it: a grab that
@@ -56,50 +48,27 @@ public:
     bool keyboardHeldElsewhere() const
     {
         xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
-            m_connection,
-            xcb_grab_keyboard(m_connection, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            get(),
+            xcb_grab_keyboard(get(), 0, root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
             nullptr);
         const bool held = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
         if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
-            xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
-            xcb_flush(m_connection);
+            xcb_ungrab_keyboard(get(), XCB_CURRENT_TIME);
+            xcb_flush(get());
         }
         std::free(reply);
         return held;
     }
-    xcb_window_t root() const { return m_root; }
 
-    xcb_atom_t atom(const char* name) const
-    {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return value;
-    }
-
-    QList<quint32> values(xcb_window_t window, const char* name, xcb_atom_t type) const
-    {
-        QList<quint32> result;
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, atom(name), type, 0, 1024), nullptr);
-        if (reply && reply->type == type && reply->format == 32) {
-            const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
-            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
-                result.append(data[i]);
-        }
-        std::free(reply);
-        return result;
-    }
 
     // The managed, viewable window marked as the status item.
     std::optional<xcb_window_t> item() const
     {
-        for (quint32 window : values(m_root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW)) {
+        for (quint32 window : values(root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW)) {
             if (values(window, StatusWindowRole::markerName, XCB_ATOM_CARDINAL) != QList<quint32>{1})
                 continue;
             xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-                m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+                get(), xcb_get_window_attributes(get(), window), nullptr);
             const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
             std::free(attributes);
             if (viewable)
@@ -114,13 +83,13 @@ public:
     {
         std::optional<QRect> found;
         xcb_query_tree_reply_t* tree =
-            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
+            xcb_query_tree_reply(get(), xcb_query_tree(get(), root()), nullptr);
         if (!tree)
             return found;
         const xcb_window_t* children = xcb_query_tree_children(tree);
         for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
             xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-                m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr);
+                get(), xcb_get_window_attributes(get(), children[i]), nullptr);
             const bool popup = attributes && attributes->override_redirect
                 && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
             std::free(attributes);
@@ -134,23 +103,6 @@ public:
         return found;
     }
 
-    QRect frame(xcb_window_t window) const
-    {
-        xcb_get_geometry_reply_t* geometry =
-            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
-        xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
-            m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
-        QRect result;
-        if (geometry && origin)
-            result = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-        std::free(geometry);
-        std::free(origin);
-        return result;
-    }
-
-private:
-    xcb_connection_t* m_connection;
-    xcb_window_t m_root = XCB_WINDOW_NONE;
 };
 
 // A system tray as a tray program announces one: it owns the tray selection
