@@ -174,7 +174,7 @@ void AlbumAmbientView::refresh()
             m_paletteMix.jumpTo(1);
         }
     }
-    const bool now = isActive();
+    const bool now = active(palette, enabled(), m_media ? m_media->item() : std::nullopt);
     if (now != m_active) {
         changed = true;
         m_active = now;

@@ -179,8 +179,8 @@ void DetachedMusicLyricsList::setActive(qsizetype active, bool animated)
 {
     const bool changed = active != m_active;
     m_active = active;
-    for (DetachedMusicLyricRow* row : std::as_const(m_rows))
-        row->setActive(row->line().id == active);
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        m_rows.at(i)->setActive(i == active);
     if (m_firstScrollPending) {
         // Placed once the rows have their geometry.
         if (viewport()->height() <= 0)
@@ -319,12 +319,12 @@ QWidget* DetachedMusicLyricsView::messageWidget(const QString& text)
     return label;
 }
 
-void DetachedMusicLyricsView::rebuild()
+bool DetachedMusicLyricsView::rebuild()
 {
     const LyricsState state = m_lyrics ? m_lyrics->state() : LyricsState::idle();
     const bool hasItem = m_media && m_media->item().has_value();
     if (m_shownState && *m_shownState == state && (state.kind() != LyricsState::Case::idle || hasItem == m_shownHasItem))
-        return;
+        return false;
     m_shownState = state;
     m_shownHasItem = hasItem;
     clearContent();
@@ -427,12 +427,15 @@ void DetachedMusicLyricsView::rebuild()
     if (m_list)
         tick();
     updateClock();
+    return true;
 }
 
 void DetachedMusicLyricsView::itemChanged()
 {
     m_timing = LyricsTiming(m_media ? m_media->item() : std::nullopt);
-    rebuild();
+    // Rebuilt content has already taken the new timing.
+    if (rebuild())
+        return;
     if (m_list)
         tick();
     updateClock();
@@ -464,11 +467,12 @@ void DetachedMusicLyricsView::updateClock()
 
 void DetachedMusicLyricsView::tick()
 {
-    if (!m_list || !m_lyrics || m_lyrics->state().kind() != LyricsState::Case::synced)
+    // The list exists only while the synced lines it was built from show.
+    if (!m_list || !m_shownState)
         return;
     const QDateTime date = now ? now() : QDateTime::currentDateTimeUtc();
     const double elapsed = m_timing.elapsed(date);
-    const qsizetype active = LyricsTiming::activeIndex(m_lyrics->state().lines(), elapsed);
+    const qsizetype active = LyricsTiming::activeIndex(m_shownState->lines(), elapsed);
     m_list->setActive(active, !m_reduceMotion);
 }
 

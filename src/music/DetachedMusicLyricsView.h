@@ -71,7 +71,7 @@ public:
 
     const QList<DetachedMusicLyricRow*>& rows() const { return m_rows; }
     qsizetype active() const { return m_active; }
-    // Highlights the line whose id is `active` and scrolls it to the centre,
+    // Highlights the row at index `active` and scrolls it to the centre,
     // animated unless `animated` is false; -1 or an index outside the list
     // scrolls nothing.
     void setActive(qsizetype active, bool animated);
@@ -154,7 +154,8 @@ public:
     void tick();
 
 private:
-    void rebuild();
+    // Shows the lyrics state anew when it changed; true when it did.
+    bool rebuild();
     void itemChanged();
     void updateClock();
     void updateEnabled();

@@ -9,7 +9,7 @@ namespace {
 
 bool hasArea(const QRectF& rect)
 {
-    return valid(rect) && rect.width() > 0 && rect.height() > 0;
+    return isFiniteRect(rect) && rect.width() > 0 && rect.height() > 0;
 }
 
 // The left edge kept inside [area.left, area.right - width], the right bound
@@ -28,16 +28,6 @@ double clampedTop(double wanted, const QRectF& area, double panelHeight)
 
 } // namespace
 
-bool valid(const QRectF& rect)
-{
-    const double values[] = {rect.left(), rect.top(), rect.width(), rect.height(), rect.right(), rect.bottom()};
-    for (double value : values) {
-        if (!std::isfinite(value))
-            return false;
-    }
-    return rect.width() >= 0 && rect.height() >= 0;
-}
-
 std::optional<QRectF> frame(const std::optional<QRectF>& previous, const std::optional<QRectF>& anchor,
                             const QRectF& visibleFrame)
 {
@@ -48,8 +38,8 @@ std::optional<QRectF> frame(const std::optional<QRectF>& previous, const std::op
     const double panelWidth = std::min(area.width(), width);
     const double panelHeight = std::min(area.height(), collapsedHeight);
 
-    const std::optional<QRectF> from = previous && valid(*previous) ? previous : std::nullopt;
-    const std::optional<QRectF> under = anchor && valid(*anchor) ? anchor : std::nullopt;
+    const std::optional<QRectF> from = previous && isFiniteRect(*previous) ? previous : std::nullopt;
+    const std::optional<QRectF> under = anchor && isFiniteRect(*anchor) ? anchor : std::nullopt;
     double left = 0;
     double top = 0;
     if (from) {
@@ -65,7 +55,7 @@ std::optional<QRectF> frame(const std::optional<QRectF>& previous, const std::op
 
 std::optional<QRectF> resized(const QRectF& frame, bool expanded, const QRectF& visibleFrame)
 {
-    if (!valid(frame) || !hasArea(visibleFrame))
+    if (!isFiniteRect(frame) || !hasArea(visibleFrame))
         return std::nullopt;
     const QRectF area = visibleFrame.adjusted(margin, margin, -margin, -margin);
     const double panelWidth = std::min(area.width(), width);

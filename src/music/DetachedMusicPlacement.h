@@ -6,6 +6,8 @@
 // below the rectangle it grew out of), comes back where the user left it, and
 // never leaves the available area.
 
+#include "foundation/FiniteRect.h"
+
 #include <QRectF>
 
 #include <optional>
@@ -24,21 +26,21 @@ inline constexpr double margin = 12;
 inline constexpr double marginShare = 0.25;
 
 // All coordinates finite, width and height not negative.
-bool valid(const QRectF& rect);
+inline bool valid(const QRectF& rect) { return isFiniteRect(rect); }
 
 // The collapsed frame on a screen whose available area is `visibleFrame`:
 // the bottom-left corner of `previous` when there is one, otherwise flush
 // with the right edge and 12 points below the anchor's bottom edge (or below
 // the top of the area), clamped into the area. A previous frame or anchor
-// that is not valid counts as absent. None for an available area that is not
-// valid or has no width or no height.
+// that is not finite (isFiniteRect) counts as absent. None for an available
+// area that is not finite or has no width or no height.
 std::optional<QRectF> frame(const std::optional<QRectF>& previous, const std::optional<QRectF>& anchor,
                             const QRectF& visibleFrame);
 
 // The same panel at the lyrics-closed or lyrics-open size inside the area
 // inset by 12: its top-left corner stays where it was as far as the area
 // allows, and it grows or shrinks downward. None when either rectangle is not
-// valid, the area is empty, or no room is left after the margin.
+// finite, the area is empty, or no room is left after the margin.
 std::optional<QRectF> resized(const QRectF& frame, bool expanded, const QRectF& visibleFrame);
 
 } // namespace pierlane::DetachedMusicPlacement

@@ -1,13 +1,14 @@
 #include "music/DockAlbumAmbient.h"
 
+#include "music/MusicTransitions.h"
+
 #include <QPainter>
 
 namespace pierlane {
 
 double DockAlbumAmbient::easedPhase(double phase)
 {
-    const double t = clampedToUnit((phase - 0.08) / (0.92 - 0.08));
-    return t * t * (3 - 2 * t);
+    return musicSmoothstep((phase - 0.08) / (0.92 - 0.08));
 }
 
 QPointF DockAlbumAmbient::source() const

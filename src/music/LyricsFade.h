@@ -8,9 +8,6 @@
 #include <QLinearGradient>
 #include <QRectF>
 
-class QImage;
-class QPainter;
-
 namespace pierlane {
 
 struct LyricsFade {
@@ -19,20 +16,9 @@ struct LyricsFade {
     static constexpr double topStop = 0.1;
     static constexpr double bottomStop = 0.88;
 
-    // The mask's opacity at `fraction` of the height (0 at the top edge, 1 at
-    // the bottom edge); 0 outside 0...1 and for a fraction that is not a
-    // number.
-    static double opacity(double fraction);
-
     // The gradient from the top edge of `rect` to its bottom edge: clear at
     // 0, black at 0.1 and 0.88, clear at 1.
     static QLinearGradient gradient(const QRectF& rect);
-
-    // Masks what is already painted inside `rect` on `painter`'s device: each
-    // pixel's alpha is multiplied by the gradient's.
-    static void apply(QPainter& painter, const QRectF& rect);
-    // The same over a whole image (premultiplied or not).
-    static void apply(QImage& image);
 };
 
 } // namespace pierlane

@@ -141,8 +141,13 @@ bool NotchAlbumTint::isAnimating() const { return m_paletteMix.isRunning() || m_
 
 void NotchAlbumTint::refresh()
 {
+    // The item changes with every position report while a track plays; the
+    // tint is drawn again only when its palette, its target or a jump moved
+    // what it shows. A running spring repaints through valueChanged.
+    bool changed = false;
     const std::optional<AlbumPalette> palette = m_service ? m_service->palette() : std::nullopt;
     if (!(palette == m_palette)) {
+        changed = true;
         // The new colours start from those drawn now.
         m_fromPrimary = presentedPrimary();
         m_fromSecondary = presentedSecondary();
@@ -154,14 +159,21 @@ void NotchAlbumTint::refresh()
             m_paletteMix.jumpTo(1);
         }
     } else if (!animates() && m_paletteMix.isRunning()) {
+        changed = true;
         m_paletteMix.jumpTo(1);
     }
     const double target = isActive() ? 1 : 0;
-    if (!animates())
-        m_switch.jumpTo(target);
-    else if (m_switch.target() != target)
+    if (!animates()) {
+        if (m_switch.isRunning() || m_switch.value() != target) {
+            changed = true;
+            m_switch.jumpTo(target);
+        }
+    } else if (m_switch.target() != target) {
+        changed = true;
         m_switch.animateTo(target, NotchAlbumTintStyle::activeSpring);
-    update();
+    }
+    if (changed)
+        update();
 }
 
 void NotchAlbumTint::paintEvent(QPaintEvent*)

@@ -99,9 +99,19 @@ double NotchAudioActivity::barHeight(int bar) const
 {
     if (bar < 0 || bar >= NotchAudioActivityBars::count)
         return 0;
+    return heightAt(bar, clockSeconds());
+}
+
+double NotchAudioActivity::clockSeconds() const
+{
+    return m_clock.isValid() ? m_clock.elapsed() / 1000.0 : 0;
+}
+
+double NotchAudioActivity::heightAt(int bar, double seconds) const
+{
     if (!m_animating)
         return NotchAudioActivityBars::idleHeights[size_t(bar)];
-    return NotchAudioActivityBars::scale(bar, m_clock.elapsed() / 1000.0) * NotchAudioActivityBars::fullHeight;
+    return NotchAudioActivityBars::scale(bar, seconds) * NotchAudioActivityBars::fullHeight;
 }
 
 bool NotchAudioActivity::mayAnimate() const
@@ -252,11 +262,9 @@ void NotchAudioActivity::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.85f));
     // One clock reading for every bar of the frame.
-    const double seconds = m_clock.isValid() ? m_clock.elapsed() / 1000.0 : 0;
+    const double seconds = clockSeconds();
     for (int bar = 0; bar < NotchAudioActivityBars::count; ++bar) {
-        const double height = m_animating
-                                  ? NotchAudioActivityBars::scale(bar, seconds) * NotchAudioActivityBars::fullHeight
-                                  : NotchAudioActivityBars::idleHeights[size_t(bar)];
+        const double height = heightAt(bar, seconds);
         const double radius = NotchAudioActivityBars::cornerRadius;
         painter.drawRoundedRect(NotchAudioActivityBars::rect(bar, height), radius, radius);
     }

@@ -96,6 +96,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Seconds on the bars' clock; 0 before it first starts.
+    double clockSeconds() const;
+    // The height of `bar` (within range) with the clock at `seconds`.
+    double heightAt(int bar, double seconds) const;
+
     bool mayAnimate() const;
     void start();
     void stop();

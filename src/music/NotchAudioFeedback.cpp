@@ -25,7 +25,7 @@ std::optional<NotchAudioFeedback> NotchAudioState::feedback(const NotchAudioStat
 {
     if (now.device == 0)
         return std::nullopt;
-    if (old.device != now.device || old.source != now.source) {
+    if (old.device != now.device || old.port != now.port || old.headphonePort != now.headphonePort) {
         return NotchAudioFeedback{now.name,
                                   now.headphones ? QStringLiteral("headphones") : QStringLiteral("speaker.wave.2"),
                                   std::nullopt};
@@ -33,31 +33,15 @@ std::optional<NotchAudioFeedback> NotchAudioState::feedback(const NotchAudioStat
     if (old.muted == now.muted && old.level == now.level)
         return std::nullopt;
     if (now.muted)
-        return NotchAudioFeedback{QStringLiteral("Muted"), QStringLiteral("speaker.slash.fill"), 0.0};
+        return NotchAudioHardware::mutedNotice();
     if (!now.level)
-        return NotchAudioFeedback{QStringLiteral("Volume"), QStringLiteral("speaker.wave.3.fill"), std::nullopt};
-    const double level = *now.level;
-    return NotchAudioFeedback{NotchAudioHardware::volumeTitle(level),
-                              level <= 0 ? QStringLiteral("speaker.slash.fill") : QStringLiteral("speaker.wave.3.fill"),
-                              level};
+        return NotchAudioHardware::volumeNotice(QStringLiteral("Volume"), std::nullopt);
+    return NotchAudioHardware::volumeNotice(NotchAudioHardware::volumeTitle(*now.level), now.level);
 }
 
 namespace NotchAudioHardware {
 
 namespace {
-
-// A stable nonzero code for a port name other than a headphone jack's.
-quint32 portCode(const QString& port)
-{
-    quint32 hash = 2166136261u; // FNV-1a over the UTF-8 bytes
-    for (const char byte : port.toUtf8()) {
-        hash ^= quint8(byte);
-        hash *= 16777619u;
-    }
-    if (hash == 0 || hash == headphoneSource)
-        hash ^= 0x5f5f5f5fu;
-    return hash;
-}
 
 bool usable(const std::optional<double>& value)
 {
@@ -80,6 +64,30 @@ QString volumeTitle(double level)
     return QStringLiteral("Volume ") + QString::number(qint64(std::round(level * 100))) + QStringLiteral("%");
 }
 
+NotchAudioFeedback mutedNotice()
+{
+    return NotchAudioFeedback{QStringLiteral("Muted"), QStringLiteral("speaker.slash.fill"), 0.0};
+}
+
+NotchAudioFeedback volumeNotice(const QString& title, std::optional<double> level)
+{
+    const bool silent = level && *level <= 0;
+    return NotchAudioFeedback{title, silent ? QStringLiteral("speaker.slash.fill") : QStringLiteral("speaker.wave.3.fill"),
+                              level};
+}
+
+NotchAudioFeedback brightnessNotice(double level)
+{
+    return NotchAudioFeedback{QStringLiteral("Brightness"), QStringLiteral("sun.max.fill"), level};
+}
+
+bool looksLikeHeadphones(const QString& name)
+{
+    const QString folded = QLocale().toLower(name);
+    return folded.contains(QLatin1String("airpod")) || folded.contains(QLatin1String("headphone"))
+        || folded.contains(QLatin1String("headset")) || folded.contains(QLatin1String("earbud"));
+}
+
 NotchAudioState read(const AudioDevices& audio)
 {
     const AudioOutputReading reading = audio.defaultOutput();
@@ -90,11 +98,9 @@ NotchAudioState read(const AudioDevices& audio)
     const QString name = leading(reading.name, nameLength);
     if (!name.isEmpty())
         state.name = name;
-    state.source = reading.headphonePort ? headphoneSource : (reading.port.isEmpty() ? 0 : portCode(reading.port));
-    const QString lower = state.name.toLower();
-    state.headphones = state.source == headphoneSource || lower.contains(QLatin1String("airpod"))
-        || lower.contains(QLatin1String("headphone")) || lower.contains(QLatin1String("headset"))
-        || lower.contains(QLatin1String("earbud"));
+    state.port = reading.port;
+    state.headphonePort = reading.headphonePort;
+    state.headphones = state.headphonePort || looksLikeHeadphones(state.name);
     if (usable(reading.volume)) {
         state.level = std::clamp(*reading.volume, 0.0, 1.0);
     } else {

@@ -31,9 +31,10 @@ struct NotchAudioFeedback {
 struct NotchAudioState {
     // Nonzero id of the default output; 0 when there is none.
     quint32 device = 0;
-    // The output's active port as a four-character code: 'hdpn' for a
-    // headphone jack, another nonzero code per port; 0 without ports.
-    quint32 source = 0;
+    // The output's active port; empty without ports.
+    QString port;
+    // The active port is a headphone jack.
+    bool headphonePort = false;
     QString name = QStringLiteral("Audio output");
     bool headphones = false;
     std::optional<double> level;
@@ -47,9 +48,7 @@ struct NotchAudioState {
 
 namespace NotchAudioHardware {
 
-// The four-character code of a headphone port.
-inline constexpr quint32 headphoneSource = 0x6864706e; // 'hdpn'
-// The longest name kept, in characters.
+// The longest output or device name kept, in characters.
 inline constexpr int nameLength = 36;
 
 // One snapshot of the default output, from what `audio` last heard.
@@ -61,6 +60,16 @@ QString leading(const QString& text, int length);
 
 // The notice texts shared by the key actions and the output changes.
 QString volumeTitle(double level);
+
+// The notices shared by the key actions and the output changes.
+NotchAudioFeedback mutedNotice();
+// A volume notice under `title`; silent when the level is known and 0.
+NotchAudioFeedback volumeNotice(const QString& title, std::optional<double> level);
+NotchAudioFeedback brightnessNotice(double level);
+
+// Whether a device name reads like headphones, earbuds or a headset, in
+// the user's locale's case folding.
+bool looksLikeHeadphones(const QString& name);
 
 } // namespace NotchAudioHardware
 

@@ -3,7 +3,6 @@
 #include "music/NotchHardwareFeedbackService.h"
 #include "platform/AudioDevices.h"
 
-#include <QPointer>
 
 #include <limits>
 
@@ -11,9 +10,17 @@ namespace pierlane {
 
 NotchAudioFeedbackService::NotchAudioFeedbackService(NotchHardwareEnvironment environment, QObject* parent)
     : QObject(parent)
-    , m_environment(environment)
-    , m_hardware(std::make_unique<NotchHardwareFeedbackService>(true, std::move(environment)))
+    , m_hardware(std::make_unique<NotchHardwareFeedbackService>(std::move(environment)))
 {
+    // The key service is owned here and goes first; the notices it hands
+    // over are shown only while this service is on.
+    m_hardware->canPresent = [this] { return m_active && canPresent && canPresent(); };
+    const auto publish = [this](const NotchAudioFeedback& notice) {
+        if (m_active)
+            setEvent(notice);
+    };
+    m_hardware->received = publish;
+    m_hardware->control().onBrightnessSettled = publish;
     m_scheduled.setSingleShot(true);
     m_scheduled.setTimerType(Qt::PreciseTimer);
     m_scheduled.setInterval(coalescingMs);
@@ -35,22 +42,13 @@ void NotchAudioFeedbackService::setActive(bool active)
     NotchHardwareControl& control = m_hardware->control();
     if (active) {
         m_active = true;
-        const QPointer<NotchAudioFeedbackService> self(this);
-        m_hardware->canPresent = [self] { return self && self->m_active && self->canPresent && self->canPresent(); };
-        const auto publish = [self](const NotchAudioFeedback& notice) {
-            if (self && self->m_active)
-                self->setEvent(notice);
-        };
-        m_hardware->received = publish;
-        control.onBrightnessSettled = publish;
         m_hardware->setActive(true);
-        m_previous = m_environment.audio ? NotchAudioHardware::read(*m_environment.audio) : NotchAudioState{};
-        m_awaitsFirstAnswer = m_environment.audio && !m_environment.audio->ready();
+        m_previous = audio() ? NotchAudioHardware::read(*audio()) : NotchAudioState{};
+        m_awaitsFirstAnswer = audio() && !audio()->ready();
         installListeners();
     } else {
         m_active = false;
         m_hardware->setActive(false);
-        control.onBrightnessSettled = nullptr;
         control.echo.time = -std::numeric_limits<double>::infinity();
         m_scheduled.stop();
         removeListeners();
@@ -61,8 +59,8 @@ void NotchAudioFeedbackService::setActive(bool active)
 void NotchAudioFeedbackService::installListeners()
 {
     // The sound server's notices follow the default output by themselves.
-    if (!m_listener && m_environment.audio)
-        m_listener = connect(m_environment.audio.get(), &AudioDevices::changed, this, &NotchAudioFeedbackService::changed);
+    if (!m_listener && audio())
+        m_listener = connect(audio(), &AudioDevices::changed, this, &NotchAudioFeedbackService::changed);
 }
 
 void NotchAudioFeedbackService::removeListeners()
@@ -85,9 +83,9 @@ void NotchAudioFeedbackService::reread()
     m_scheduled.stop();
     if (!m_active)
         return;
-    const NotchAudioState now = m_environment.audio ? NotchAudioHardware::read(*m_environment.audio) : NotchAudioState{};
+    const NotchAudioState now = audio() ? NotchAudioHardware::read(*audio()) : NotchAudioState{};
     if (m_awaitsFirstAnswer) {
-        if (!m_environment.audio->ready())
+        if (!audio()->ready())
             return;
         // Switching on shows nothing, even when the server answers late.
         m_awaitsFirstAnswer = false;
@@ -100,6 +98,11 @@ void NotchAudioFeedbackService::reread()
     m_previous = now;
     if (notice)
         setEvent(notice);
+}
+
+AudioDevices* NotchAudioFeedbackService::audio() const
+{
+    return m_hardware->control().environment().audio.get();
 }
 
 void NotchAudioFeedbackService::setEvent(const std::optional<NotchAudioFeedback>& event)

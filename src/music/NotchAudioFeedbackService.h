@@ -21,6 +21,7 @@
 
 namespace pierlane {
 
+class AudioDevices;
 class NotchHardwareFeedbackService;
 
 class NotchAudioFeedbackService : public QObject {
@@ -58,7 +59,8 @@ private:
     void installListeners();
     void removeListeners();
 
-    NotchHardwareEnvironment m_environment;
+    AudioDevices* audio() const;
+
     std::unique_ptr<NotchHardwareFeedbackService> m_hardware;
     bool m_active = false;
     NotchAudioState m_previous;

@@ -1,5 +1,6 @@
 #include "music/NotchHardware.h"
 
+#include "foundation/MonotonicClock.h"
 #include "platform/AudioDevices.h"
 #include "platform/Backlight.h"
 #include "platform/MediaKeys.h"
@@ -7,15 +8,8 @@
 #include <QCursor>
 
 #include <algorithm>
-#include <chrono>
 
 namespace pierlane {
-
-double notchHardwareUptime()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 namespace NotchHardwareKey {
 
@@ -59,11 +53,14 @@ NotchHardwareControl::NotchHardwareControl(NotchHardwareEnvironment environment,
     : QObject(parent)
     , m_environment(std::move(environment))
 {
+    m_rampTimer.setTimerType(Qt::PreciseTimer);
+    m_rampTimer.setInterval(rampIntervalMs);
+    connect(&m_rampTimer, &QTimer::timeout, this, &NotchHardwareControl::tickRamp);
 }
 
 double NotchHardwareControl::now() const
 {
-    return m_environment.uptime ? m_environment.uptime() : notchHardwareUptime();
+    return m_environment.uptime ? m_environment.uptime() : monotonicSeconds();
 }
 
 std::optional<NotchAudioFeedback> NotchHardwareControl::apply(int key, bool fine)
@@ -90,11 +87,8 @@ std::optional<NotchAudioFeedback> NotchHardwareControl::applyMute()
         return std::nullopt;
     echo = {state.level, muted, now()};
     if (muted)
-        return NotchAudioFeedback{QStringLiteral("Muted"), QStringLiteral("speaker.slash.fill"), 0.0};
-    const bool silent = state.level && *state.level <= 0;
-    return NotchAudioFeedback{QStringLiteral("Volume"),
-                              silent ? QStringLiteral("speaker.slash.fill") : QStringLiteral("speaker.wave.3.fill"),
-                              state.level};
+        return NotchAudioHardware::mutedNotice();
+    return NotchAudioHardware::volumeNotice(QStringLiteral("Volume"), state.level);
 }
 
 std::optional<NotchAudioFeedback> NotchHardwareControl::applyVolume(int key, bool fine)
@@ -119,9 +113,7 @@ std::optional<NotchAudioFeedback> NotchHardwareControl::applyVolume(int key, boo
     const NotchAudioState after = NotchAudioHardware::read(audio);
     const double shown = after.level && std::abs(*after.level - target) <= shownLevelTolerance ? *after.level : target;
     echo = {target, false, now()};
-    return NotchAudioFeedback{QStringLiteral("Volume"),
-                              shown <= 0 ? QStringLiteral("speaker.slash.fill") : QStringLiteral("speaker.wave.3.fill"),
-                              shown};
+    return NotchAudioHardware::volumeNotice(QStringLiteral("Volume"), shown);
 }
 
 std::optional<NotchAudioFeedback> NotchHardwareControl::applyBrightness(int key, bool fine)
@@ -145,7 +137,7 @@ std::optional<NotchAudioFeedback> NotchHardwareControl::applyBrightness(int key,
     const double target = NotchHardwareKey::target(base, key, fine);
     if (!setBrightness(*display, *current, target))
         return std::nullopt;
-    return NotchAudioFeedback{QStringLiteral("Brightness"), QStringLiteral("sun.max.fill"), target};
+    return NotchAudioHardware::brightnessNotice(target);
 }
 
 bool NotchHardwareControl::writeBrightness(quint32 display, double level)
@@ -155,11 +147,7 @@ bool NotchHardwareControl::writeBrightness(quint32 display, double level)
 
 void NotchHardwareControl::stopRamp()
 {
-    if (m_rampTimer) {
-        // The timer may be the one whose tick is running now.
-        m_rampTimer->stop();
-        m_rampTimer.release()->deleteLater();
-    }
+    m_rampTimer.stop();
     m_ramp.reset();
 }
 
@@ -178,13 +166,8 @@ bool NotchHardwareControl::setBrightness(quint32 display, double from, double to
         stopRamp();
         return false;
     }
-    if (!m_rampTimer) {
-        m_rampTimer = std::make_unique<QTimer>();
-        m_rampTimer->setTimerType(Qt::PreciseTimer);
-        m_rampTimer->setInterval(rampIntervalMs);
-        connect(m_rampTimer.get(), &QTimer::timeout, this, &NotchHardwareControl::tickRamp);
-        m_rampTimer->start();
-    }
+    if (!m_rampTimer.isActive())
+        m_rampTimer.start();
     return true;
 }
 
@@ -207,7 +190,7 @@ void NotchHardwareControl::tickRamp()
     if (!reached || !std::isfinite(*reached) || std::abs(*reached - ramp.to) <= settledTolerance)
         return;
     if (onBrightnessSettled)
-        onBrightnessSettled(NotchAudioFeedback{QStringLiteral("Brightness"), QStringLiteral("sun.max.fill"), *reached});
+        onBrightnessSettled(NotchAudioHardware::brightnessNotice(*reached));
 }
 
 } // namespace pierlane

@@ -37,9 +37,6 @@ struct NotchHardwareEnvironment {
     std::function<std::optional<QPointF>()> pointer; // none: the cursor's position
 };
 
-// Seconds on the monotonic clock.
-double notchHardwareUptime();
-
 namespace NotchHardwareKey {
 
 inline constexpr double step = 1.0 / 16.0;
@@ -104,7 +101,7 @@ public:
     std::function<void(const NotchAudioFeedback&)> onBrightnessSettled;
 
     const std::optional<NotchBrightnessRamp>& brightnessRamp() const { return m_ramp; }
-    bool rampTimerRunning() const { return m_rampTimer != nullptr; }
+    bool rampTimerRunning() const { return m_rampTimer.isActive(); }
     const NotchHardwareEnvironment& environment() const { return m_environment; }
     double now() const;
 
@@ -117,7 +114,7 @@ private:
 
     NotchHardwareEnvironment m_environment;
     std::optional<NotchBrightnessRamp> m_ramp;
-    std::unique_ptr<QTimer> m_rampTimer;
+    QTimer m_rampTimer;
 };
 
 } // namespace pierlane

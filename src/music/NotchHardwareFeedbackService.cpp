@@ -3,17 +3,12 @@
 #include "platform/BluetoothDevices.h"
 #include "platform/MediaKeys.h"
 
-#include <QLocale>
-#include <QPointer>
 
 namespace pierlane {
 
-NotchHardwareFeedbackService::NotchHardwareFeedbackService(bool observesHardware,
-                                                           NotchHardwareEnvironment environment, QObject* parent)
+NotchHardwareFeedbackService::NotchHardwareFeedbackService(NotchHardwareEnvironment environment, QObject* parent)
     : QObject(parent)
-    , m_environment(environment)
     , m_control(std::move(environment))
-    , m_observesHardware(observesHardware)
 {
 }
 
@@ -27,10 +22,8 @@ void NotchHardwareFeedbackService::setActive(bool active)
     if (active == m_active)
         return;
     m_active = active;
-    if (!m_observesHardware)
-        return;
     if (active) {
-        if (BluetoothDevices* bluetooth = m_environment.bluetooth.get()) {
+        if (BluetoothDevices* bluetooth = environment().bluetooth.get()) {
             m_bluetoothConnection = connect(bluetooth, &BluetoothDevices::connection, this,
                                             &NotchHardwareFeedbackService::deviceConnected);
             m_bluetoothStarted = bluetooth->start();
@@ -41,8 +34,8 @@ void NotchHardwareFeedbackService::setActive(bool active)
             disconnect(m_bluetoothConnection);
             m_bluetoothConnection = {};
         }
-        if (m_bluetoothStarted && m_environment.bluetooth)
-            m_environment.bluetooth->stop();
+        if (m_bluetoothStarted && environment().bluetooth)
+            environment().bluetooth->stop();
         m_bluetoothStarted = false;
         removeTap();
         m_consumedKeys.clear();
@@ -51,9 +44,9 @@ void NotchHardwareFeedbackService::setActive(bool active)
 
 void NotchHardwareFeedbackService::installTap()
 {
-    if (m_tapInstalled || !m_environment.keys)
+    if (m_tapInstalled || !environment().keys)
         return;
-    MediaKeys& keys = *m_environment.keys;
+    MediaKeys& keys = *environment().keys;
     keys.handler = [this](const MediaKeyEvent& event) { return handle(event); };
     if (!keys.install()) {
         // The keys stay with the desktop until the next switch-on.
@@ -65,10 +58,10 @@ void NotchHardwareFeedbackService::installTap()
 
 void NotchHardwareFeedbackService::removeTap()
 {
-    if (!m_tapInstalled || !m_environment.keys)
+    if (!m_tapInstalled || !environment().keys)
         return;
-    m_environment.keys->uninstall();
-    m_environment.keys->handler = nullptr;
+    environment().keys->uninstall();
+    environment().keys->handler = nullptr;
     m_tapInstalled = false;
 }
 
@@ -111,12 +104,10 @@ void NotchHardwareFeedbackService::deviceConnected(const BluetoothConnection& de
     if (!device.connected)
         return;
     const QString title = NotchAudioHardware::leading(
-        device.name && !device.name->isEmpty() ? *device.name : QStringLiteral("Bluetooth device"), deviceNameLength);
-    const QString folded = QLocale().toLower(title);
-    const bool headphones = folded.contains(QLatin1String("airpod")) || folded.contains(QLatin1String("headphone"))
-        || folded.contains(QLatin1String("headset")) || folded.contains(QLatin1String("earbud"));
+        device.name && !device.name->isEmpty() ? *device.name : QStringLiteral("Bluetooth device"),
+        NotchAudioHardware::nameLength);
     const NotchAudioFeedback notice{title,
-                                    headphones ? QStringLiteral("headphones")
+                                    NotchAudioHardware::looksLikeHeadphones(title) ? QStringLiteral("headphones")
                                                : QStringLiteral("antenna.radiowaves.left.and.right"),
                                     std::nullopt};
     QMetaObject::invokeMethod(this, [this, notice] {

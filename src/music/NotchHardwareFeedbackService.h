@@ -22,13 +22,7 @@ struct MediaKeyEvent;
 class NotchHardwareFeedbackService : public QObject {
     Q_OBJECT
 public:
-    // The longest device name kept, in characters.
-    static constexpr int deviceNameLength = 36;
-
-    // Without `observesHardware` the service never claims keys or listens to
-    // Bluetooth (it still records whether it is active).
-    NotchHardwareFeedbackService(bool observesHardware, NotchHardwareEnvironment environment,
-                                 QObject* parent = nullptr);
+    explicit NotchHardwareFeedbackService(NotchHardwareEnvironment environment, QObject* parent = nullptr);
     ~NotchHardwareFeedbackService() override;
 
     void setActive(bool active);
@@ -49,20 +43,19 @@ public:
     bool listensToBluetooth() const { return m_bluetoothStarted; }
     const QSet<int>& consumedKeys() const { return m_consumedKeys; }
     NotchHardwareControl& control() { return m_control; }
-    bool observesHardware() const { return m_observesHardware; }
 
 private:
     void removeTap();
     bool stillPresents() const;
 
-    NotchHardwareEnvironment m_environment;
+    const NotchHardwareEnvironment& environment() const { return m_control.environment(); }
+
     NotchHardwareControl m_control;
     bool m_active = false;
     bool m_tapInstalled = false;
     bool m_bluetoothStarted = false;
     QSet<int> m_consumedKeys;
     QMetaObject::Connection m_bluetoothConnection;
-    const bool m_observesHardware;
 };
 
 } // namespace pierlane

@@ -10,7 +10,10 @@
 #include "platform/AppNotifications.h"
 #include "support/TestEnvironment.h"
 
+#include <QAction>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -43,8 +46,9 @@ PlayingItem lyricsTrack(bool playing, double elapsed)
 
 QList<LyricsLine> threeLines()
 {
-    return {{0, 5, QStringLiteral("first line")}, {1, 10, QStringLiteral("second line")},
-            {2, 20, QStringLiteral("third line")}};
+    // Ids are the provider's and need not match the positions.
+    return {{40, 5, QStringLiteral("first line")}, {41, 10, QStringLiteral("second line")},
+            {42, 20, QStringLiteral("third line")}};
 }
 
 class DetachedMusicLyricsViewTest : public ::testing::Test {
@@ -185,10 +189,14 @@ TEST_P(LyricsActiveLine, HighlightsTheLastLineStartedAndDimsTheRest)
     showState(LyricsState::synced(threeLines()));
     ASSERT_NE(view->syncedList(), nullptr);
     EXPECT_EQ(view->activeIndex(), c.active);
-    for (const DetachedMusicLyricRow* row : view->syncedList()->rows()) {
+    const QList<DetachedMusicLyricRow*>& rows = view->syncedList()->rows();
+    ASSERT_EQ(rows.size(), threeLines().size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const DetachedMusicLyricRow* row = rows.at(i);
         SCOPED_TRACE(row->line().text.toStdString());
-        EXPECT_EQ(row->isActive(), row->line().id == c.active);
-        EXPECT_DOUBLE_EQ(row->inkOpacity(), row->line().id == c.active ? 1.0 : 0.46);
+        EXPECT_EQ(row->line(), threeLines().at(i));
+        EXPECT_EQ(row->isActive(), i == c.active);
+        EXPECT_DOUBLE_EQ(row->inkOpacity(), i == c.active ? 1.0 : 0.46);
         EXPECT_EQ(row->text(), row->line().text);
         EXPECT_EQ(row->toolTip(), QStringLiteral("Seek to this lyric"));
     }
@@ -311,10 +319,34 @@ TEST_F(DetachedMusicLyricsViewTest, RetryLooksAgainOnlyWhileLive)
 
 TEST_F(DetachedMusicLyricsViewTest, TheImportMenuActsOnThePlayingTrack)
 {
-    media->setItem(lyricsTrack(true, 0));
     auto view = makeView(true);
     ASSERT_NE(view->importMenu(), nullptr);
     EXPECT_EQ(view->contextMenuPolicy(), Qt::CustomContextMenu);
+    // The track that plays when the menu is used, not the one at its making.
+    PlayingItem later = lyricsTrack(true, 0);
+    later.title = QStringLiteral("Green");
+    later.artist = QStringLiteral("Other Band");
+    media->setItem(later);
+
+    QMenu menu;
+    view->importMenu()->populate(&menu);
+    QAction* import = nullptr;
+    for (QAction* action : menu.actions()) {
+        if (action->text() == LyricsImportMenu::importTitle())
+            import = action;
+    }
+    ASSERT_NE(import, nullptr);
+    ASSERT_TRUE(import->isEnabled());
+    import->trigger();
+    EXPECT_TRUE(view->importMenu()->importing());
+    EXPECT_EQ(view->importMenu()->importQuery(), LyricsQuery::from(later));
+
+    // Cancelling the chooser ends the import and imports nothing.
+    auto* chooser = view->findChild<QFileDialog*>();
+    ASSERT_NE(chooser, nullptr);
+    chooser->reject();
+    EXPECT_FALSE(view->importMenu()->importing());
+    EXPECT_EQ(view->importMenu()->importQuery(), std::nullopt);
 }
 
 } // namespace

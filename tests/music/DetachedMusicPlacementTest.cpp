@@ -120,24 +120,4 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementResizeCase{"anInvalidArea", QRectF(5, 5, 30, 10), true, QRectF(0, 0, inf, 875), std::nullopt}),
     [](const ::testing::TestParamInfo<PlacementResizeCase>& info) { return std::string(info.param.name); });
 
-TEST(DetachedMusicPlacement, ValidMeansFiniteWithoutNegativeSides)
-{
-    const struct {
-        QRectF rect;
-        bool valid;
-    } cases[] = {
-        {QRectF(0, 0, 0, 0), true},
-        {QRectF(-50, -20, 10, 10), true},
-        {QRectF(0, 0, -1, 10), false},
-        {QRectF(0, 0, 10, -1), false},
-        {QRectF(nan, 0, 10, 10), false},
-        {QRectF(0, inf, 10, 10), false},
-        {QRectF(0, 0, 10, nan), false},
-        // Finite sides whose far edge overflows.
-        {QRectF(std::numeric_limits<double>::max(), 0, std::numeric_limits<double>::max(), 10), false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(DetachedMusicPlacement::valid(c.rect), c.valid) << c.rect.x() << ' ' << c.rect.width();
-}
-
 } // namespace

@@ -5,6 +5,8 @@
 #include "music/NowPlayingService.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -61,6 +63,28 @@ struct PlayingTint {
         tint.setProgress(1);
     }
 };
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void flushPaints()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
 
 } // namespace
 
@@ -216,4 +240,28 @@ TEST(NotchAlbumTintTest, TakesNoClicks)
     NowPlayingService service;
     NotchAlbumTint tint(&service);
     EXPECT_TRUE(tint.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST(NotchAlbumTintTest, APositionReportAloneDrawsNothingAgain)
+{
+    PlayingTint t;
+    t.tint.show();
+    flushPaints();
+    PaintCounter counter;
+    t.tint.installEventFilter(&counter);
+
+    PlayingItem later = tintItem(QStringLiteral("Song"), true);
+    for (double elapsed : {1.0, 2.0, 3.0}) {
+        later.elapsedTime = elapsed;
+        t.service.setItem(later);
+        flushPaints();
+    }
+    EXPECT_EQ(counter.paints, 0);
+
+    // A change the tint shows is drawn.
+    t.service.setPalette(tintOtherPalette);
+    ASSERT_TRUE(waitUntil([&] { return counter.paints > 0; }));
+    const int afterPalette = counter.paints;
+    t.service.setItem(tintItem(QStringLiteral("Song"), false));
+    ASSERT_TRUE(waitUntil([&] { return counter.paints > afterPalette; }));
 }

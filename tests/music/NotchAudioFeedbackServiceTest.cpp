@@ -31,6 +31,7 @@ struct ServiceRig {
     std::shared_ptr<MemoryMediaKeys> keys = std::make_shared<MemoryMediaKeys>();
     std::shared_ptr<MemoryBacklight> backlight = std::make_shared<MemoryBacklight>();
     double clock = 50;
+    bool reduceMotion = true;
     std::unique_ptr<NotchAudioFeedbackService> service;
     QList<std::optional<NotchAudioFeedback>> published;
 
@@ -42,7 +43,7 @@ struct ServiceRig {
         environment.keys = keys;
         environment.backlight = backlight;
         environment.uptime = [this] { return clock; };
-        environment.reduceMotion = [] { return true; };
+        environment.reduceMotion = [this] { return reduceMotion; };
         service = std::make_unique<NotchAudioFeedbackService>(environment);
         service->canPresent = [] { return true; };
         QObject::connect(service.get(), &NotchAudioFeedbackService::eventChanged, service.get(),
@@ -233,14 +234,36 @@ TEST(NotchAudioFeedbackService, SwitchedOffItPublishesNothing)
 
 TEST(NotchAudioFeedbackService, BrightnessCorrectionsArePublishedWhileActive)
 {
+    // A panel that keeps its level whatever is written to it.
     ServiceRig rig;
+    rig.reduceMotion = false;
+    rig.backlight->levels[1] = 0.4;
+    rig.backlight->ignoringWrites = {1};
     rig.service->setActive(true);
     NotchHardwareControl& control = rig.service->hardware().control();
-    ASSERT_TRUE(control.onBrightnessSettled);
-    control.onBrightnessSettled({QStringLiteral("Brightness"), QStringLiteral("sun.max.fill"), 0.4});
-    EXPECT_EQ(rig.last(), (NotchAudioFeedback{QStringLiteral("Brightness"), QStringLiteral("sun.max.fill"), 0.4}));
+    const auto brightness = [](double level) {
+        return NotchAudioFeedback{QStringLiteral("Brightness"), QStringLiteral("sun.max.fill"), level};
+    };
+
+    ASSERT_TRUE(rig.keys->deliver({MediaKeyEvent::Type::keyDown, MediaKeyCode::brightnessUp, {}}));
+    ASSERT_TRUE(waitUntil([&] { return !rig.published.isEmpty(); }));
+    EXPECT_EQ(rig.last(), brightness(0.4 + NotchHardwareKey::step));
+    ASSERT_TRUE(control.rampTimerRunning());
+    rig.clock += NotchHardwareControl::rampDuration + 0.05;
+    control.tickRamp();
+    EXPECT_FALSE(control.rampTimerRunning());
+    EXPECT_EQ(rig.last(), brightness(0.4)) << "the level the panel really took";
+
+    // A ramp that ends after switching off publishes nothing.
+    EXPECT_TRUE(rig.keys->deliver({MediaKeyEvent::Type::keyUp, MediaKeyCode::brightnessUp, {}}));
+    ASSERT_TRUE(rig.keys->deliver({MediaKeyEvent::Type::keyDown, MediaKeyCode::brightnessUp, {}}));
+    ASSERT_TRUE(waitUntil([&] { return rig.published.size() == 3; }));
     rig.service->setActive(false);
-    EXPECT_FALSE(control.onBrightnessSettled);
+    const qsizetype afterOff = rig.published.size();
+    rig.clock += NotchHardwareControl::rampDuration + 0.05;
+    control.tickRamp();
+    EXPECT_EQ(rig.published.size(), afterOff);
+    EXPECT_EQ(rig.last(), std::nullopt);
 }
 
 TEST(NotchAudioFeedbackService, KeysGoToTheDesktopWhileTheOwnerCannotShow)

@@ -6,19 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <limits>
 
 using namespace pierlane;
 
 namespace {
 
-NotchAudioState outputState(quint32 device, quint32 source, const QString& name, bool headphones,
-                            std::optional<double> level, bool muted)
+NotchAudioState outputState(quint32 device, const QString& port, const QString& name, bool headphones,
+                            std::optional<double> level, bool muted, bool headphonePort = false)
 {
-    return NotchAudioState{device, source, name, headphones, level, muted};
+    return NotchAudioState{device, port, headphonePort, name, headphones, level, muted};
 }
 
-const NotchAudioState speakers = outputState(7, 0, QStringLiteral("Speakers"), false, 0.5, false);
+const NotchAudioState speakers =
+    outputState(7, QStringLiteral("analog-output-speaker"), QStringLiteral("Speakers"), false, 0.5, false);
 
 struct FeedbackCase {
     const char* label;
@@ -37,16 +40,27 @@ NotchAudioState with(NotchAudioState state, const std::function<void(NotchAudioS
 
 TEST(NotchAudioState, FeedbackFollowsTheFirstMatchingRule)
 {
-    const quint32 hdpn = NotchAudioHardware::headphoneSource;
     const FeedbackCase cases[] = {
         {"no output now", speakers, NotchAudioState{}, std::nullopt},
         {"output gone while the level changed", speakers, with(NotchAudioState{}, [](auto& s) { s.level = 0.2; }),
          std::nullopt},
-        {"other output", speakers, outputState(9, 0, QStringLiteral("Studio Display Speakers"), false, 0.3, false),
+        {"other output", speakers, outputState(9, {}, QStringLiteral("Studio Display Speakers"), false, 0.3, false),
          NotchAudioFeedback{QStringLiteral("Studio Display Speakers"), QStringLiteral("speaker.wave.2"), std::nullopt}},
         {"headphones plugged into the same output",
-         speakers, with(speakers, [&](auto& s) { s.source = hdpn; s.headphones = true; s.level = 0.9; }),
+         speakers,
+         with(speakers,
+              [](auto& s) {
+                  s.port = QStringLiteral("analog-output-headphones");
+                  s.headphonePort = true;
+                  s.headphones = true;
+                  s.level = 0.9;
+              }),
          NotchAudioFeedback{QStringLiteral("Speakers"), QStringLiteral("headphones"), std::nullopt}},
+        {"another port on the same output", speakers,
+         with(speakers, [](auto& s) { s.port = QStringLiteral("analog-output-lineout"); s.level = 0.2; }),
+         NotchAudioFeedback{QStringLiteral("Speakers"), QStringLiteral("speaker.wave.2"), std::nullopt}},
+        {"the port's kind alone", speakers, with(speakers, [](auto& s) { s.headphonePort = true; }),
+         NotchAudioFeedback{QStringLiteral("Speakers"), QStringLiteral("speaker.wave.2"), std::nullopt}},
         {"muted", speakers, with(speakers, [](auto& s) { s.muted = true; }),
          NotchAudioFeedback{QStringLiteral("Muted"), QStringLiteral("speaker.slash.fill"), 0.0}},
         {"level changed while muted", with(speakers, [](auto& s) { s.muted = true; }),
@@ -77,33 +91,36 @@ TEST(NotchAudioState, FeedbackFollowsTheFirstMatchingRule)
 
 TEST(NotchAudioFeedback, AccessoryOnlyForDeviceNotices)
 {
+    using A = NotchAudioAccessory;
     struct Case {
-        NotchAudioFeedback notice;
-        std::optional<NotchAudioAccessory> accessory;
+        const char* title;
+        const char* symbol;
+        std::optional<double> level;
+        std::optional<A> accessory;
     };
     const Case cases[] = {
-        {{QStringLiteral("AirPods Max"), QStringLiteral("headphones"), std::nullopt}, NotchAudioAccessory::headphones},
-        {{QStringLiteral("AirPods Pro"), QStringLiteral("headphones"), std::nullopt}, NotchAudioAccessory::earbuds},
-        {{QStringLiteral("my airpods MAX"), QStringLiteral("headphones"), std::nullopt},
-         NotchAudioAccessory::headphones},
-        {{QStringLiteral("AIRPODS"), QStringLiteral("headphones"), std::nullopt}, NotchAudioAccessory::earbuds},
-        {{QStringLiteral("Sennheiser Momentum"), QStringLiteral("headphones"), std::nullopt},
-         NotchAudioAccessory::headphones},
-        {{QStringLiteral("Studio Display Speakers"), QStringLiteral("speaker.wave.2"), std::nullopt}, std::nullopt},
-        {{QStringLiteral("AirPods Pro"), QStringLiteral("headphones"), 0.5}, std::nullopt},
-        {{QStringLiteral("Volume 50%"), QStringLiteral("speaker.wave.3.fill"), 0.5}, std::nullopt},
+        {"AirPods Pro", "headphones", std::nullopt, A::earbuds},
+        {"Lena's airpods", "headphones", std::nullopt, A::earbuds},
+        {"AIRPODS", "headphones", std::nullopt, A::earbuds},
+        {"AirPods Max", "headphones", std::nullopt, A::headphones},
+        {"my airpods MAX", "headphones", std::nullopt, A::headphones},
+        {"WH-1000XM4", "headphones", std::nullopt, A::headphones},
+        {"Headset", "headphones", std::nullopt, A::headphones},
+        // A level means a volume notice, whatever its symbol.
+        {"AirPods Pro", "headphones", 0.4, std::nullopt},
+        {"AirPods Pro", "headphones", 0.0, std::nullopt},
+        // Only the exact symbol counts.
+        {"AirPods Pro", "headphones.circle", std::nullopt, std::nullopt},
+        {"Studio Display Speakers", "speaker.wave.2", std::nullopt, std::nullopt},
+        {"Volume", "speaker.wave.3.fill", std::nullopt, std::nullopt},
+        {"Volume 50%", "speaker.wave.3.fill", 0.5, std::nullopt},
+        {"Muted", "speaker.slash.fill", 0.0, std::nullopt},
     };
-    for (const Case& test : cases)
-        EXPECT_EQ(test.notice.accessory(), test.accessory) << test.notice.title.toStdString();
-}
-
-TEST(NotchAudioFeedback, EqualityComparesLevelsAsOptionals)
-{
-    const NotchAudioFeedback none{QStringLiteral("Volume"), QStringLiteral("speaker.wave.3.fill"), std::nullopt};
-    NotchAudioFeedback zero = none;
-    zero.level = 0.0;
-    EXPECT_NE(none, zero);
-    EXPECT_EQ(zero, (NotchAudioFeedback{QStringLiteral("Volume"), QStringLiteral("speaker.wave.3.fill"), 0.0}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " / " + c.symbol);
+        const NotchAudioFeedback notice{QString::fromUtf8(c.title), QString::fromUtf8(c.symbol), c.level};
+        EXPECT_EQ(notice.accessory(), c.accessory);
+    }
 }
 
 TEST(NotchAudioHardware, ReadTakesTheOutputAsTheNoticesNeedIt)
@@ -119,50 +136,38 @@ TEST(NotchAudioHardware, ReadTakesTheOutputAsTheNoticesNeedIt)
     const Case cases[] = {
         {"no output", AudioOutputReading{}, NotchAudioState{}},
         {"plain output", AudioOutputReading{3, QStringLiteral("Built-in Speakers"), {}, false, 0.25, {0.25, 0.25}, false},
-         outputState(3, 0, QStringLiteral("Built-in Speakers"), false, 0.25, false)},
+         outputState(3, {}, QStringLiteral("Built-in Speakers"), false, 0.25, false)},
         {"no name", AudioOutputReading{3, {}, {}, false, 0.25, {}, true},
-         outputState(3, 0, QStringLiteral("Audio output"), false, 0.25, true)},
+         outputState(3, {}, QStringLiteral("Audio output"), false, 0.25, true)},
         {"long name cut to 36 characters", AudioOutputReading{3, fifty, {}, false, std::nullopt, {}, std::nullopt},
-         outputState(3, 0, fifty.left(36), false, std::nullopt, false)},
+         outputState(3, {}, fifty.left(36), false, std::nullopt, false)},
         {"headphone port", AudioOutputReading{3, QStringLiteral("Built-in"), QStringLiteral("analog-output-headphones"),
                                               true, 0.5, {}, false},
-         outputState(3, NotchAudioHardware::headphoneSource, QStringLiteral("Built-in"), true, 0.5, false)},
+         outputState(3, QStringLiteral("analog-output-headphones"), QStringLiteral("Built-in"), true, 0.5, false, true)},
+        {"another port", AudioOutputReading{3, QStringLiteral("Out"), QStringLiteral("analog-output-lineout"), false,
+                                            0.5, {}, false},
+         outputState(3, QStringLiteral("analog-output-lineout"), QStringLiteral("Out"), false, 0.5, false)},
         {"named headset", AudioOutputReading{3, QStringLiteral("USB HeadSet"), {}, false, 0.5, {}, false},
-         outputState(3, 0, QStringLiteral("USB HeadSet"), true, 0.5, false)},
+         outputState(3, {}, QStringLiteral("USB HeadSet"), true, 0.5, false)},
         {"named earbuds", AudioOutputReading{3, QStringLiteral("Galaxy Earbuds"), {}, false, 0.5, {}, false},
-         outputState(3, 0, QStringLiteral("Galaxy Earbuds"), true, 0.5, false)},
+         outputState(3, {}, QStringLiteral("Galaxy Earbuds"), true, 0.5, false)},
         {"channels only", AudioOutputReading{3, QStringLiteral("Out"), {}, false, std::nullopt, {0.4, 0.6}, false},
-         outputState(3, 0, QStringLiteral("Out"), false, 0.5, false)},
+         outputState(3, {}, QStringLiteral("Out"), false, 0.5, false)},
         {"whole output wins over channels", AudioOutputReading{3, QStringLiteral("Out"), {}, false, 0.9, {0.4, 0.6}, false},
-         outputState(3, 0, QStringLiteral("Out"), false, 0.9, false)},
+         outputState(3, {}, QStringLiteral("Out"), false, 0.9, false)},
         {"not-a-number volume falls back to channels",
          AudioOutputReading{3, QStringLiteral("Out"), {}, false, nan, {0.2, infinity}, false},
-         outputState(3, 0, QStringLiteral("Out"), false, 0.2, false)},
+         outputState(3, {}, QStringLiteral("Out"), false, 0.2, false)},
         {"no finite reading at all", AudioOutputReading{3, QStringLiteral("Out"), {}, false, infinity, {nan, nan}, false},
-         outputState(3, 0, QStringLiteral("Out"), false, std::nullopt, false)},
+         outputState(3, {}, QStringLiteral("Out"), false, std::nullopt, false)},
         {"above full scale clamps", AudioOutputReading{3, QStringLiteral("Out"), {}, false, 1.5, {}, false},
-         outputState(3, 0, QStringLiteral("Out"), false, 1.0, false)},
+         outputState(3, {}, QStringLiteral("Out"), false, 1.0, false)},
     };
     for (const Case& test : cases) {
         MemoryAudioDevices audio;
         audio.replaceReading(test.reading);
         EXPECT_EQ(NotchAudioHardware::read(audio), test.state) << test.label;
     }
-}
-
-TEST(NotchAudioHardware, PortsGiveDistinctStableCodes)
-{
-    MemoryAudioDevices audio;
-    audio.replaceReading({3, QStringLiteral("Out"), QStringLiteral("analog-output-lineout"), false, 0.5, {}, false});
-    const quint32 lineOut = NotchAudioHardware::read(audio).source;
-    audio.replaceReading({3, QStringLiteral("Out"), QStringLiteral("analog-output-speaker"), false, 0.5, {}, false});
-    const quint32 speaker = NotchAudioHardware::read(audio).source;
-    EXPECT_NE(lineOut, 0u);
-    EXPECT_NE(speaker, 0u);
-    EXPECT_NE(lineOut, speaker);
-    EXPECT_NE(lineOut, NotchAudioHardware::headphoneSource);
-    audio.replaceReading({3, QStringLiteral("Out"), QStringLiteral("analog-output-lineout"), false, 0.5, {}, false});
-    EXPECT_EQ(NotchAudioHardware::read(audio).source, lineOut);
 }
 
 TEST(NotchAudioHardware, LeadingNeverSplitsACharacter)

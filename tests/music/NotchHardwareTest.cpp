@@ -345,7 +345,7 @@ TEST(NotchHardwareFeedbackService, DecidesWhichKeyEventsItTakes)
     for (const Case& test : cases) {
         Rig rig;
         rig.audio->replaceReading(stereo(0.5));
-        NotchHardwareFeedbackService service(true, rig.environment());
+        NotchHardwareFeedbackService service(rig.environment());
         service.canPresent = [&] { return test.canPresent; };
         service.setActive(true);
         ASSERT_TRUE(rig.keys->isInstalled());
@@ -362,7 +362,7 @@ TEST(NotchHardwareFeedbackService, SwallowsTheReleaseOfASwallowedPressOnly)
 {
     Rig rig;
     rig.audio->replaceReading(stereo(0.5));
-    NotchHardwareFeedbackService service(true, rig.environment());
+    NotchHardwareFeedbackService service(rig.environment());
     bool present = true;
     service.canPresent = [&] { return present; };
     QList<NotchAudioFeedback> received;
@@ -400,13 +400,19 @@ TEST(NotchHardwareFeedbackService, SwitchingClaimsAndReleasesTheHardware)
     Rig rig;
     rig.audio->replaceReading(stereo(0.5));
     {
-        NotchHardwareFeedbackService passive(false, rig.environment());
+        // Without keys or Bluetooth there is nothing to claim.
+        NotchHardwareEnvironment bare = rig.environment();
+        bare.keys.reset();
+        bare.bluetooth.reset();
+        NotchHardwareFeedbackService passive(bare);
         passive.setActive(true);
         EXPECT_TRUE(passive.isActive());
+        EXPECT_FALSE(passive.tapInstalled());
+        EXPECT_FALSE(passive.listensToBluetooth());
         EXPECT_FALSE(rig.keys->isInstalled());
         EXPECT_FALSE(rig.bluetooth->started());
     }
-    NotchHardwareFeedbackService service(true, rig.environment());
+    NotchHardwareFeedbackService service(rig.environment());
     service.canPresent = [] { return true; };
     service.setActive(true);
     EXPECT_TRUE(rig.keys->isInstalled());
@@ -453,7 +459,7 @@ TEST(NotchHardwareFeedbackService, BluetoothConnectionsBecomeNotices)
     };
     for (const Case& test : cases) {
         Rig rig;
-        NotchHardwareFeedbackService service(true, rig.environment());
+        NotchHardwareFeedbackService service(rig.environment());
         service.canPresent = [] { return true; };
         std::optional<NotchAudioFeedback> received;
         service.received = [&](const NotchAudioFeedback& notice) { received = notice; };
@@ -465,7 +471,7 @@ TEST(NotchHardwareFeedbackService, BluetoothConnectionsBecomeNotices)
 
     // Nothing while the notch cannot show.
     Rig rig;
-    NotchHardwareFeedbackService service(true, rig.environment());
+    NotchHardwareFeedbackService service(rig.environment());
     service.canPresent = [] { return false; };
     bool any = false;
     service.received = [&](const NotchAudioFeedback&) { any = true; };

@@ -1,12 +1,12 @@
 #include "dock/model/DefaultAppUsageTracker.h"
 
 #include "foundation/Json.h"
+#include "foundation/MonotonicClock.h"
 #include "platform/UserDefaults.h"
 
 #include <QDateTime>
 #include <QPointer>
 
-#include <chrono>
 #include <limits>
 
 namespace pierlane {
@@ -16,12 +16,6 @@ namespace {
 // Seconds from the Unix epoch to 2001-01-01T00:00:00Z, the reference date of
 // stored usage times.
 constexpr double referenceDateOffset = 978307200;
-
-double systemUptime()
-{
-    // The monotonic clock counts from boot on Linux.
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 double currentDate()
 {
@@ -34,7 +28,7 @@ DefaultAppUsageTracker::DefaultAppUsageTracker(UserDefaults* defaults, std::func
                                                std::function<double()> date,
                                                std::function<void(std::optional<QByteArray>)> write)
     : m_lastWrite(-std::numeric_limits<double>::infinity())
-    , m_uptime(uptime ? std::move(uptime) : systemUptime)
+    , m_uptime(uptime ? std::move(uptime) : monotonicSeconds)
     , m_date(date ? std::move(date) : currentDate)
 {
     if (write) {

@@ -2,6 +2,7 @@
 
 #include "dock/model/AppActionPolicy.h"
 #include "dock/model/RunningAppsOrdering.h"
+#include "foundation/MonotonicClock.h"
 #include "foundation/StandardizedPath.h"
 #include "platform/Processes.h"
 #include "platform/UserDefaults.h"
@@ -11,7 +12,6 @@
 #include <QStyleHints>
 
 #include <array>
-#include <chrono>
 
 namespace pierlane {
 
@@ -28,12 +28,6 @@ constexpr int launchAttempts = 60;
 // A launch shows feedback for at least this many polls (about 1.5 s).
 constexpr int launchMinimumAttempt = 5;
 constexpr qsizetype launchTokenLimit = 64;
-
-double runningAppsUptime()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 double platformClickInterval()
 {
@@ -83,7 +77,7 @@ RunningAppsService::RunningAppsService(Environment environment, DefaultAppUsageT
         };
     }
     if (!m_environment.uptime)
-        m_environment.uptime = runningAppsUptime;
+        m_environment.uptime = monotonicSeconds;
     if (!m_environment.clickInterval)
         m_environment.clickInterval = platformClickInterval;
     if (!m_environment.openApplication) {
