@@ -8,6 +8,8 @@
 #include <QResizeEvent>
 #include <QVariantAnimation>
 
+#include <cmath>
+
 namespace pierlane {
 
 namespace {
@@ -128,6 +130,7 @@ void DetachedMusicGlassSurface::setCompositing(WindowCompositing* compositing)
     if (m_compositing)
         disconnect(m_compositing, nullptr, this, nullptr);
     m_compositing = compositing;
+    m_shapedWindow = 0;
     // A compositor starting or stopping changes whether the window is cut.
     if (m_compositing)
         connect(m_compositing, &WindowCompositing::compositorRunningChanged, this,
@@ -189,6 +192,12 @@ void DetachedMusicGlassSurface::showEvent(QShowEvent* event)
     applyShape();
 }
 
+QRegion DetachedMusicGlassSurface::windowShape(QSize size, double ratio)
+{
+    const double scale = std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;
+    return WindowCompositing::roundedShape((QSizeF(size) * scale).toSize(), radius * scale);
+}
+
 void DetachedMusicGlassSurface::applyShape()
 {
     // Only the surface that fills its window shapes the window.
@@ -199,13 +208,25 @@ void DetachedMusicGlassSurface::applyShape()
     if (id == 0)
         return;
     WindowCompositing& compositing = m_compositing ? *m_compositing : WindowCompositing::system();
-    const double scale = top->devicePixelRatioF();
-    const QRegion round = QRegion(outline(QRectF(QPointF(0, 0), QSizeF(size()) * scale), 0).toFillPolygon().toPolygon());
-    compositing.setShape(id, compositing.compositorRunning() ? std::nullopt : std::optional<QRegion>(round));
+    const bool composited = compositing.compositorRunning();
+    const std::optional<QRegion> shape =
+        composited ? std::nullopt : std::optional<QRegion>(windowShape(size(), top->devicePixelRatioF()));
     // The lens blurs what lies behind where the compositor offers it.
-    const bool blur = !m_reduceTransparency && compositing.compositorRunning() && compositing.blurOffered();
-    if (compositing.blurBehind(id) != blur)
+    const bool blur = !m_reduceTransparency && composited && compositing.blurOffered();
+    // A new window or compositor starts from what it reports.
+    if (m_shapedWindow != id) {
+        m_shapedWindow = id;
+        m_appliedShape = compositing.shape(id);
+        m_appliedBlur = compositing.blurBehind(id);
+    }
+    if (shape != m_appliedShape) {
+        compositing.setShape(id, shape);
+        m_appliedShape = shape;
+    }
+    if (blur != m_appliedBlur) {
         compositing.setBlurBehind(id, blur);
+        m_appliedBlur = blur;
+    }
 }
 
 } // namespace pierlane
