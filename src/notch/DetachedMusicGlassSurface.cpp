@@ -1,7 +1,9 @@
 #include "notch/DetachedMusicGlassSurface.h"
 
+#include "music/NotchAlbumTint.h"
 #include "platform/SystemAppearance.h"
 #include "platform/WindowCompositing.h"
+#include "widgets/WidgetStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -14,30 +16,10 @@ namespace pierlane {
 
 namespace {
 
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 QColor albumColor(const AlbumColor& color, double alpha)
 {
     return QColor::fromRgbF(float(clampedToUnit(color.red)), float(clampedToUnit(color.green)),
                             float(clampedToUnit(color.blue)), float(alpha));
-}
-
-QColor mix(const QColor& from, const QColor& to, double t)
-{
-    // Premultiplied blending, so a fade from clear does not pass through grey.
-    const auto channel = [t](double a, double b) { return a + (b - a) * t; };
-    const double alpha = channel(from.alphaF(), to.alphaF());
-    if (alpha <= 0)
-        return Qt::transparent;
-    const double r = channel(from.redF() * from.alphaF(), to.redF() * to.alphaF()) / alpha;
-    const double g = channel(from.greenF() * from.alphaF(), to.greenF() * to.alphaF()) / alpha;
-    const double b = channel(from.blueF() * from.alphaF(), to.blueF() * to.alphaF()) / alpha;
-    return QColor::fromRgbF(float(qBound(0.0, r, 1.0)), float(qBound(0.0, g, 1.0)), float(qBound(0.0, b, 1.0)),
-                            float(alpha));
 }
 
 QPainterPath outline(const QRectF& bounds, double inset)
@@ -65,7 +47,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(withAlpha(Qt::white, DetachedMusicGlassSurface::borderOpacity));
+        QPen pen(WidgetStyle::withOpacity(Qt::white, DetachedMusicGlassSurface::borderOpacity));
         pen.setWidthF(DetachedMusicGlassSurface::borderWidth);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
@@ -93,8 +75,8 @@ DetachedMusicGlassSurface::DetachedMusicGlassSurface(QWidget* content, QWidget* 
     m_fade->setDuration(washFadeMs);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const double t = value.toDouble();
-        m_shownStart = mix(m_fromStart, m_targetStart, t);
-        m_shownEnd = mix(m_fromEnd, m_targetEnd, t);
+        m_shownStart = NotchAlbumTintStyle::blend(m_fromStart, m_targetStart, t);
+        m_shownEnd = NotchAlbumTintStyle::blend(m_fromEnd, m_targetEnd, t);
         QWidget::update();
     });
 
@@ -154,7 +136,7 @@ QColor DetachedMusicGlassSurface::backgroundColor() const
 {
     if (m_reduceTransparency)
         return palette().color(QPalette::Window);
-    return withAlpha(Qt::black, backgroundOpacity);
+    return WidgetStyle::withOpacity(Qt::black, backgroundOpacity);
 }
 
 void DetachedMusicGlassSurface::paintEvent(QPaintEvent*)
@@ -167,7 +149,7 @@ void DetachedMusicGlassSurface::paintEvent(QPaintEvent*)
     if (m_reduceTransparency)
         return;
     // The lens: a dark translucent pane standing in for the system's glass.
-    painter.fillPath(shape, withAlpha(QColor(22, 22, 26), lensOpacity));
+    painter.fillPath(shape, WidgetStyle::withOpacity(QColor(22, 22, 26), lensOpacity));
     // The wash runs diagonally from the top-left (primary) to the
     // bottom-right (secondary).
     QLinearGradient wash(rect().topLeft(), rect().bottomRight());
