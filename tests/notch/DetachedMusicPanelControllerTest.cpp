@@ -459,8 +459,10 @@ TEST_F(DetachedMusicPanelControllerTest, ThePaletteTintsTheWashAndAnUnchangedOne
     EXPECT_EQ(surface->washStart(), QColor::fromRgbF(0.8f, 0.2f, 0.1f, 0.22f));
     EXPECT_EQ(surface->washEnd(), QColor::fromRgbF(0.1f, 0.3f, 0.9f, 0.10f));
     appearance.set({});
-    service.setPalette(palette);
+    // The surface itself leaves an unchanged palette alone: no fade starts.
+    surface->update(palette);
     EXPECT_FALSE(surface->washFading());
+    EXPECT_EQ(surface->washStart(), QColor::fromRgbF(0.8f, 0.2f, 0.1f, 0.22f));
     // A new palette fades; none fades to clear.
     service.setPalette(std::nullopt);
     EXPECT_TRUE(surface->washFading());
