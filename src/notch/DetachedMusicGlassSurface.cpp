@@ -1,41 +1,25 @@
 #include "notch/DetachedMusicGlassSurface.h"
 
+#include "music/NotchAlbumTint.h"
 #include "platform/SystemAppearance.h"
 #include "platform/WindowCompositing.h"
+#include "widgets/WidgetStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QVariantAnimation>
 
+#include <cmath>
+
 namespace pierlane {
 
 namespace {
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
 
 QColor albumColor(const AlbumColor& color, double alpha)
 {
     return QColor::fromRgbF(float(clampedToUnit(color.red)), float(clampedToUnit(color.green)),
                             float(clampedToUnit(color.blue)), float(alpha));
-}
-
-QColor mix(const QColor& from, const QColor& to, double t)
-{
-    // Premultiplied blending, so a fade from clear does not pass through grey.
-    const auto channel = [t](double a, double b) { return a + (b - a) * t; };
-    const double alpha = channel(from.alphaF(), to.alphaF());
-    if (alpha <= 0)
-        return Qt::transparent;
-    const double r = channel(from.redF() * from.alphaF(), to.redF() * to.alphaF()) / alpha;
-    const double g = channel(from.greenF() * from.alphaF(), to.greenF() * to.alphaF()) / alpha;
-    const double b = channel(from.blueF() * from.alphaF(), to.blueF() * to.alphaF()) / alpha;
-    return QColor::fromRgbF(float(qBound(0.0, r, 1.0)), float(qBound(0.0, g, 1.0)), float(qBound(0.0, b, 1.0)),
-                            float(alpha));
 }
 
 QPainterPath outline(const QRectF& bounds, double inset)
@@ -63,7 +47,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(withAlpha(Qt::white, DetachedMusicGlassSurface::borderOpacity));
+        QPen pen(WidgetStyle::withOpacity(Qt::white, DetachedMusicGlassSurface::borderOpacity));
         pen.setWidthF(DetachedMusicGlassSurface::borderWidth);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
@@ -91,8 +75,8 @@ DetachedMusicGlassSurface::DetachedMusicGlassSurface(QWidget* content, QWidget* 
     m_fade->setDuration(washFadeMs);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const double t = value.toDouble();
-        m_shownStart = mix(m_fromStart, m_targetStart, t);
-        m_shownEnd = mix(m_fromEnd, m_targetEnd, t);
+        m_shownStart = NotchAlbumTintStyle::blend(m_fromStart, m_targetStart, t);
+        m_shownEnd = NotchAlbumTintStyle::blend(m_fromEnd, m_targetEnd, t);
         QWidget::update();
     });
 
@@ -128,6 +112,7 @@ void DetachedMusicGlassSurface::setCompositing(WindowCompositing* compositing)
     if (m_compositing)
         disconnect(m_compositing, nullptr, this, nullptr);
     m_compositing = compositing;
+    m_shapedWindow = 0;
     // A compositor starting or stopping changes whether the window is cut.
     if (m_compositing)
         connect(m_compositing, &WindowCompositing::compositorRunningChanged, this,
@@ -151,7 +136,7 @@ QColor DetachedMusicGlassSurface::backgroundColor() const
 {
     if (m_reduceTransparency)
         return palette().color(QPalette::Window);
-    return withAlpha(Qt::black, backgroundOpacity);
+    return WidgetStyle::withOpacity(Qt::black, backgroundOpacity);
 }
 
 void DetachedMusicGlassSurface::paintEvent(QPaintEvent*)
@@ -164,7 +149,7 @@ void DetachedMusicGlassSurface::paintEvent(QPaintEvent*)
     if (m_reduceTransparency)
         return;
     // The lens: a dark translucent pane standing in for the system's glass.
-    painter.fillPath(shape, withAlpha(QColor(22, 22, 26), lensOpacity));
+    painter.fillPath(shape, WidgetStyle::withOpacity(QColor(22, 22, 26), lensOpacity));
     // The wash runs diagonally from the top-left (primary) to the
     // bottom-right (secondary).
     QLinearGradient wash(rect().topLeft(), rect().bottomRight());
@@ -189,6 +174,12 @@ void DetachedMusicGlassSurface::showEvent(QShowEvent* event)
     applyShape();
 }
 
+QRegion DetachedMusicGlassSurface::windowShape(QSize size, double ratio)
+{
+    const double scale = std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;
+    return WindowCompositing::roundedShape((QSizeF(size) * scale).toSize(), radius * scale);
+}
+
 void DetachedMusicGlassSurface::applyShape()
 {
     // Only the surface that fills its window shapes the window.
@@ -199,13 +190,25 @@ void DetachedMusicGlassSurface::applyShape()
     if (id == 0)
         return;
     WindowCompositing& compositing = m_compositing ? *m_compositing : WindowCompositing::system();
-    const double scale = top->devicePixelRatioF();
-    const QRegion round = QRegion(outline(QRectF(QPointF(0, 0), QSizeF(size()) * scale), 0).toFillPolygon().toPolygon());
-    compositing.setShape(id, compositing.compositorRunning() ? std::nullopt : std::optional<QRegion>(round));
+    const bool composited = compositing.compositorRunning();
+    const std::optional<QRegion> shape =
+        composited ? std::nullopt : std::optional<QRegion>(windowShape(size(), top->devicePixelRatioF()));
     // The lens blurs what lies behind where the compositor offers it.
-    const bool blur = !m_reduceTransparency && compositing.compositorRunning() && compositing.blurOffered();
-    if (compositing.blurBehind(id) != blur)
+    const bool blur = !m_reduceTransparency && composited && compositing.blurOffered();
+    // A new window or compositor starts from what it reports.
+    if (m_shapedWindow != id) {
+        m_shapedWindow = id;
+        m_appliedShape = compositing.shape(id);
+        m_appliedBlur = compositing.blurBehind(id);
+    }
+    if (shape != m_appliedShape) {
+        compositing.setShape(id, shape);
+        m_appliedShape = shape;
+    }
+    if (blur != m_appliedBlur) {
         compositing.setBlurBehind(id, blur);
+        m_appliedBlur = blur;
+    }
 }
 
 } // namespace pierlane

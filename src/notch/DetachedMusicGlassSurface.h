@@ -63,6 +63,11 @@ public:
     bool glassShown() const { return !m_reduceTransparency; }
     QColor backgroundColor() const;
 
+    // The cut of a window of `size` (logical pixels) shown at device pixel
+    // `ratio`: the rounded outline in device pixels, corners scaled with the
+    // window so the cut follows the painted glass.
+    static QRegion windowShape(QSize size, double ratio);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -84,6 +89,11 @@ private:
     QColor m_shownEnd = Qt::transparent;
     QVariantAnimation* m_fade = nullptr;
     bool m_reduceTransparency = false;
+    // What the window was last given, so that a resize sends only changes;
+    // forgotten when the window or the compositor changes.
+    WId m_shapedWindow = 0;
+    std::optional<QRegion> m_appliedShape;
+    bool m_appliedBlur = false;
 };
 
 } // namespace pierlane

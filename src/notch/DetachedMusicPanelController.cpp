@@ -61,7 +61,7 @@ DetachedMusicPanelController::DetachedMusicPanelController(NowPlayingService* se
     , m_returnToNotch(std::move(returnToNotch))
     , m_canPresent(std::move(canPresent))
 {
-    // 1.
+    // The presentation state and the lyrics, own ones where none is given.
     m_presentation = new DetachedMusicPresentation(this);
     if (!m_lyrics) {
         m_ownLyrics = std::make_unique<LyricsService>();
@@ -71,15 +71,14 @@ DetachedMusicPanelController::DetachedMusicPanelController(NowPlayingService* se
     panelVisibleFrame = [this] { return m_panel ? availableArea(m_panel->screen()) : std::nullopt; };
     systemReduceMotion = [] { return SystemAppearance::shared().reduceMotion(); };
 
-    // 2.
+    // The panel, given or new.
     if (!m_panel) {
         m_panel = new CompanionNotchPanel;
         m_ownsPanel = true;
     }
-    // 3.
     configurePanel();
 
-    // 4. The view's actions hold the controller weakly.
+    // The view's actions hold the controller weakly.
     QPointer<DetachedMusicPanelController> self(this);
     auto* view = new DetachedMusicView(
         m_service, m_lyrics, m_presentation,
@@ -99,23 +98,22 @@ DetachedMusicPanelController::DetachedMusicPanelController(NowPlayingService* se
     view->lowPowerMode = [self] { return self && self->systemLowPower && self->systemLowPower(); };
     m_view = view;
 
-    // 5. The host never sizes the window; the surface fills the panel.
+    // The host never sizes the window; the surface fills the panel.
     auto* host = new DetachedMusicHostingView(view);
     m_surface = new DetachedMusicGlassSurface(host, m_panel);
     m_surface->setGeometry(QRect(QPoint(0, 0), m_panel->size()));
     m_panel->installEventFilter(this);
 
-    // 6.
+    // The wash follows the album's colours.
     if (m_service)
         m_subscriptions.append(connect(m_service, &NowPlayingService::paletteChanged, this,
                                        &DetachedMusicPanelController::paletteChanged));
     paletteChanged();
 
-    // 7. Registering orders the panel out at once while presentation mode is
+    // Registering orders the panel out at once while presentation mode is
     // on.
     OverlayPrivacyController::shared().registerWindow(m_panel, true);
 
-    // 8.
     subscribe();
 }
 
@@ -152,7 +150,6 @@ void DetachedMusicPanelController::configurePanel()
 
 void DetachedMusicPanelController::subscribe()
 {
-    QPointer<DetachedMusicPanelController> self(this);
     // The panel's visibility and exposure (covered, shown, hidden).
     m_panel->winId();
     if (QWindow* window = m_panel->windowHandle()) {
@@ -183,7 +180,6 @@ void DetachedMusicPanelController::subscribe()
                                        if (on)
                                            dismiss();
                                    }));
-    Q_UNUSED(self);
 }
 
 void DetachedMusicPanelController::watchScreen(QScreen* screen)
@@ -259,29 +255,24 @@ bool DetachedMusicPanelController::show(const std::optional<QRectF>& anchor,
                                         const std::optional<QRectF>& visibleFrame, std::optional<bool> reduceMotion,
                                         QScreen* screen)
 {
-    // 1.
     if (m_stopped || !m_panel || !gatePasses())
         return false;
-    // 2.
     const std::optional<QRectF> area = visibleFrame ? visibleFrame : (mainVisibleFrame ? mainVisibleFrame() : std::nullopt);
     if (!area)
         return false;
     m_anchor = anchor;
-    // 3.
+    // A shown panel is placed again from where it is now.
     const std::optional<QRectF> previous = m_isPresented ? std::optional<QRectF>(panelFrame()) : m_previousFrame;
-    // 4.
     const std::optional<QRectF> target = placed(previous, anchor, *area);
     if (!target)
         return false;
-    // 5.
     const bool wasPresented = m_isPresented;
     m_frameAnimator.cancel();
     m_previousFrame = target;
-    // 6.
     const bool reduced = reduceMotion ? *reduceMotion : (systemReduceMotion && systemReduceMotion());
-    // 7.
+    // A first show slides in from the side; a shown panel moves in place.
     const QRectF start = wasPresented || reduced ? *target : target->translated(slideOffset, 0);
-    // 8. The window manager forgets the role when the window is withdrawn.
+    // The window manager forgets the role when the window is withdrawn.
     if (!m_panel->isVisible()) {
         m_panel->winId();
         if (QWindow* window = m_panel->windowHandle())
@@ -291,7 +282,6 @@ bool DetachedMusicPanelController::show(const std::optional<QRectF>& anchor,
     m_panel->orderFrontRegardless();
     setPresented(m_panel->isVisible());
     updateLive();
-    // 9.
     if (m_isPresented) {
         QPointer<DetachedMusicPanelController> self(this);
         const QRectF to = *target;
@@ -311,7 +301,6 @@ bool DetachedMusicPanelController::show(const std::optional<QRectF>& anchor,
                     self->m_previousFrame = to;
             });
     }
-    // 10.
     return m_isPresented;
 }
 
@@ -333,24 +322,17 @@ void DetachedMusicPanelController::dismiss()
 
 void DetachedMusicPanelController::toggleLyrics()
 {
-    // 1.
     if (!m_isPresented || !gatePasses() || !m_panel)
         return;
-    // 2.
-    std::optional<QRectF> area = panelVisibleFrame ? panelVisibleFrame() : std::nullopt;
-    if (!area)
-        area = mainVisibleFrame ? mainVisibleFrame() : std::nullopt;
+    const std::optional<QRectF> area = currentArea();
     if (!area)
         return;
-    // 3.
     const QRectF from = panelFrame();
     const std::optional<QRectF> target =
         DetachedMusicPlacement::resized(from, !m_presentation->lyricsExpanded(), *area);
     if (!target)
         return;
-    // 4.
     m_presentation->setLyricsExpanded(!m_presentation->lyricsExpanded());
-    // 5.
     QPointer<DetachedMusicPanelController> self(this);
     const QRectF to = *target;
     m_frameAnimator.animate(
@@ -418,9 +400,7 @@ void DetachedMusicPanelController::reposition()
 {
     if (!m_isPresented || !m_panel)
         return;
-    std::optional<QRectF> area = panelVisibleFrame ? panelVisibleFrame() : std::nullopt;
-    if (!area)
-        area = mainVisibleFrame ? mainVisibleFrame() : std::nullopt;
+    const std::optional<QRectF> area = currentArea();
     if (!area)
         return;
     const std::optional<QRectF> target = placed(panelFrame(), std::nullopt, *area);
@@ -431,15 +411,19 @@ void DetachedMusicPanelController::reposition()
     m_previousFrame = target;
 }
 
+std::optional<QRectF> DetachedMusicPanelController::currentArea() const
+{
+    const std::optional<QRectF> area = panelVisibleFrame ? panelVisibleFrame() : std::nullopt;
+    if (area)
+        return area;
+    return mainVisibleFrame ? mainVisibleFrame() : std::nullopt;
+}
+
 void DetachedMusicPanelController::paletteChanged()
 {
-    const std::optional<AlbumPalette> palette = m_service ? m_service->palette() : std::nullopt;
-    if (m_hasPalette && palette == m_lastPalette)
-        return;
-    m_hasPalette = true;
-    m_lastPalette = palette;
+    // The surface leaves an unchanged palette alone.
     if (m_surface)
-        m_surface->update(palette);
+        m_surface->update(m_service ? m_service->palette() : std::nullopt);
 }
 
 bool DetachedMusicPanelController::eventFilter(QObject* watched, QEvent* event)

@@ -81,7 +81,6 @@ public:
     // Answers what the notch answered (false when not asked).
     bool returnToNotch();
 
-    bool isShown() const { return m_isPresented; }
     bool isPresented() const { return m_isPresented; }
     bool isShutDown() const { return m_stopped; }
     // The anchor of the last show.
@@ -130,6 +129,8 @@ private:
     std::optional<QRectF> placed(const std::optional<QRectF>& previous, const std::optional<QRectF>& anchor,
                                  const QRectF& visibleFrame) const;
     void paletteChanged();
+    // The available area of the panel's screen, else of the main screen.
+    std::optional<QRectF> currentArea() const;
 
     QPointer<NowPlayingService> m_service;
     QPointer<LyricsService> m_lyrics;
@@ -150,8 +151,6 @@ private:
     std::optional<QRectF> m_anchor;
     // The user pressed the background and the window manager moves the panel.
     bool m_userDragging = false;
-    bool m_hasPalette = false;
-    std::optional<AlbumPalette> m_lastPalette;
 };
 
 } // namespace pierlane

@@ -7,6 +7,7 @@
 #include "music/NowPlayingService.h"
 #include "notch/NotchMusicContent.h"
 #include "notch/NotchStyle.h"
+#include "notch/tabs/NotchPressStyle.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/WidgetEnvironment.h"
@@ -17,12 +18,6 @@
 #include <QVBoxLayout>
 
 namespace pierlane {
-
-namespace {
-
-constexpr double pressedOpacity = 0.6;
-
-} // namespace
 
 // ---- Header button ----
 
@@ -74,10 +69,11 @@ void DetachedMusicHeaderButton::paintEvent(QPaintEvent*)
     }
     QColor ink(Qt::white);
     double opacity = m_inkOpacity;
+    // Pressed and disabled dim as the notch's other small controls do.
     if (isDown())
-        opacity *= pressedOpacity;
+        opacity *= NotchPressStyle::pressedOpacity;
     if (!isEnabled())
-        opacity *= 0.5;
+        opacity *= NotchPressStyle::disabledOpacity;
     ink.setAlphaF(float(opacity));
     SymbolCatalog::paint(painter, QRectF(rect()), m_symbol, m_symbolSize, ink);
 }

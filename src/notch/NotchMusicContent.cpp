@@ -165,9 +165,11 @@ void NotchMusicContent::setEnvironment(const WidgetEnvironment& environment)
         return;
     const bool liveChanged = environment.widgetLive != m_environment.widgetLive;
     m_environment = environment;
+    // A change of liveness refreshes through the visibility update.
     if (liveChanged)
         updateVisibility();
-    refresh();
+    else
+        refresh();
 }
 
 void NotchMusicContent::setWorkspace(Workspace* workspace)
@@ -273,7 +275,6 @@ void NotchMusicContent::showEvent(QShowEvent* event)
         return;
     m_mounted = true;
     updateVisibility();
-    refresh();
 }
 
 void NotchMusicContent::hideEvent(QHideEvent* event)
@@ -283,18 +284,11 @@ void NotchMusicContent::hideEvent(QHideEvent* event)
         return;
     m_mounted = false;
     updateVisibility();
-    refresh();
 }
 
 void NotchMusicContent::updateVisibility()
 {
     const bool shouldBeVisible = m_mounted && m_environment.widgetLive && !isPreview();
-    if (isPreview()) {
-        m_sourceApp.reset();
-        m_sourceIdentifiers.reset();
-        m_players.clear();
-        m_playersLoaded = false;
-    }
     if (m_visible == shouldBeVisible) {
         refresh();
         return;

@@ -187,10 +187,7 @@ void NotchPanelController::construct(QWidget* givenPanel)
 
     // The output notices: created once, switched with the monitors.
     m_audioFeedback = std::make_unique<NotchAudioFeedbackService>(m_environment.hardware);
-    m_audioFeedback->canPresent = [this] {
-        return canShow() && !m_transitionBlocked && panelVisible() && panelOnActiveSpace()
-            && m_presentation->acceptsHardwareFeedback() && !permissionPending();
-    };
+    m_audioFeedback->canPresent = [this] { return audioFeedbackPresentable(); };
     // Each notice it publishes shows in the notch, an equal one again too.
     connect(m_audioFeedback.get(), &NotchAudioFeedbackService::eventChanged, this, [this] {
         if (const std::optional<NotchAudioFeedback>& event = m_audioFeedback->event())
@@ -1366,10 +1363,15 @@ void NotchPanelController::showCopied(const QString& title, const QString& symbo
     });
 }
 
+bool NotchPanelController::audioFeedbackPresentable() const
+{
+    return canShow() && !m_transitionBlocked && panelVisible() && panelOnActiveSpace()
+        && m_preferences.audioFeedbackEnabled() && m_presentation->acceptsHardwareFeedback() && !permissionPending();
+}
+
 void NotchPanelController::showAudioFeedback(const NotchAudioFeedback& feedback)
 {
-    if (!canShow() || m_transitionBlocked || !panelVisible() || !m_preferences.audioFeedbackEnabled()
-        || !m_presentation->acceptsHardwareFeedback())
+    if (!audioFeedbackPresentable())
         return;
     showCopied(feedback.title, feedback.symbol, feedback.level ? feedbackDuration : levelessAudioFeedbackDuration,
                feedback);

@@ -207,6 +207,10 @@ public:
     void showCopied(const QString& title, const QString& symbol, double duration,
                     const std::optional<NotchAudioFeedback>& audio);
     void showAudioFeedback(const NotchAudioFeedback& feedback);
+    // An output notice may show: the notch can show and rests visible on the
+    // active desktop, nothing holds it, notices are switched on and no
+    // permission request is under way.
+    bool audioFeedbackPresentable() const;
     // Hands the music over to the floating player, anchored at the notch,
     // and rests the notch. Answers whether the player is shown.
     bool detachMusic();

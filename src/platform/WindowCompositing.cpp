@@ -4,6 +4,10 @@
 #include "platform/memory/MemoryWindowCompositing.h"
 
 #include <QGuiApplication>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
 
 namespace pierlane {
 
@@ -14,6 +18,19 @@ void WindowCompositing::setInputShape(WId, const std::optional<QRegion>&)
 std::optional<QRegion> WindowCompositing::inputShape(WId)
 {
     return std::nullopt;
+}
+
+QRegion WindowCompositing::roundedShape(QSize size, double radius)
+{
+    if (size.isEmpty())
+        return {};
+    const double usable = std::isfinite(radius) ? radius : 0.0;
+    const double r = std::clamp(usable, 0.0, std::min(size.width(), size.height()) / 2.0);
+    if (r <= 0)
+        return QRegion(QRect(QPoint(0, 0), size));
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), r, r);
+    return QRegion(path.toFillPolygon().toPolygon());
 }
 
 WindowCompositing& WindowCompositing::system()

@@ -52,6 +52,11 @@ public:
     // (the offscreen platform draws alpha as it is).
     static WindowCompositing& system();
 
+    // The region of a rounded rectangle of `size` at the origin, for
+    // setShape: corners of `radius` (clamped to half the shorter side; an
+    // unusable radius gives the plain rectangle). Empty for an empty size.
+    static QRegion roundedShape(QSize size, double radius);
+
 signals:
     // A compositing manager started (`running`) or stopped on the display's
     // screen. Sent on the thread that owns the object, only for a real change.

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -458,8 +459,10 @@ TEST_F(DetachedMusicPanelControllerTest, ThePaletteTintsTheWashAndAnUnchangedOne
     EXPECT_EQ(surface->washStart(), QColor::fromRgbF(0.8f, 0.2f, 0.1f, 0.22f));
     EXPECT_EQ(surface->washEnd(), QColor::fromRgbF(0.1f, 0.3f, 0.9f, 0.10f));
     appearance.set({});
-    service.setPalette(palette);
+    // The surface itself leaves an unchanged palette alone: no fade starts.
+    surface->update(palette);
     EXPECT_FALSE(surface->washFading());
+    EXPECT_EQ(surface->washStart(), QColor::fromRgbF(0.8f, 0.2f, 0.1f, 0.22f));
     // A new palette fades; none fades to clear.
     service.setPalette(std::nullopt);
     EXPECT_TRUE(surface->washFading());
@@ -518,6 +521,64 @@ TEST_F(DetachedMusicPanelControllerTest, WithoutACompositorTheWindowIsCutToItsRo
         compositing.setRunning(true);
         EXPECT_FALSE(compositing.shape(id).has_value());
         player.reset();
+    }
+}
+
+TEST(DetachedMusicGlassSurfaceShape, TheCutFollowsThePaintedCornersAtEveryPixelRatio)
+{
+    const QSize size(300, 120);
+    for (const double ratio : {1.0, 1.5, 2.0, 3.0}) {
+        SCOPED_TRACE(ratio);
+        const QRegion cut = DetachedMusicGlassSurface::windowShape(size, ratio);
+        const QSize device = (QSizeF(size) * ratio).toSize();
+        EXPECT_EQ(cut.boundingRect(), QRect(QPoint(0, 0), device));
+        // The glass is painted with the logical radius, which covers
+        // radius * ratio device pixels: the arc crosses the corner's
+        // diagonal at about 0.29 of that.
+        const double arc = DetachedMusicGlassSurface::radius * ratio * (1 - std::sqrt(0.5));
+        const int outside = int(arc) - 2;
+        const int inside = int(arc) + 3;
+        EXPECT_FALSE(cut.contains(QPoint(outside, outside)));
+        EXPECT_FALSE(cut.contains(QPoint(device.width() - 1 - outside, device.height() - 1 - outside)));
+        EXPECT_TRUE(cut.contains(QPoint(inside, inside)));
+        EXPECT_TRUE(cut.contains(QPoint(device.width() - 1 - inside, device.height() - 1 - inside)));
+        EXPECT_TRUE(cut.contains(QPoint(device.width() / 2, 0)));
+    }
+    // A ratio that cannot be used cuts at the logical size.
+    EXPECT_EQ(DetachedMusicGlassSurface::windowShape(size, 0), DetachedMusicGlassSurface::windowShape(size, 1));
+}
+
+TEST_F(DetachedMusicPanelControllerTest, AResizeSendsTheWindowOnlyWhatChanged)
+{
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "compositor" : "noCompositor");
+        MemoryWindowCompositing compositing;
+        compositing.setRunning(running);
+        compositing.offersBlur = true;
+        make(false);
+        player->surface()->setCompositing(&compositing);
+        ASSERT_TRUE(player->show(std::nullopt, screenArea, true));
+        const WId id = player->panel()->internalWinId();
+        ASSERT_NE(id, WId(0));
+        const int afterShow = compositing.shapeWrites(id);
+        // Without a compositor the shown window is cut; with one it was never
+        // cut, so nothing is taken back.
+        EXPECT_EQ(compositing.shape(id).has_value(), !running);
+        if (running)
+            EXPECT_EQ(afterShow, 0);
+        // Settings read again at the same size send nothing new.
+        player->surface()->refreshAccessibility();
+        EXPECT_EQ(compositing.shapeWrites(id), afterShow);
+        // A new size re-cuts only a cut window.
+        player->panel()->resize(player->panel()->size() + QSize(0, 40));
+        EXPECT_EQ(compositing.shapeWrites(id), running ? 0 : afterShow + 1);
+        EXPECT_EQ(compositing.shape(id).has_value(), !running);
+        EXPECT_EQ(compositing.blurBehind(id), running);
+        // Blur withdrawn by the settings is withdrawn once and stays off.
+        appearance.set({false, false, true, false});
+        EXPECT_FALSE(compositing.blurBehind(id));
+        player.reset();
+        appearance.set({false, false, false, false});
     }
 }
 

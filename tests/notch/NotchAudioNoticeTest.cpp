@@ -148,6 +148,8 @@ TEST_F(NotchAudioNoticeTest, NothingShowsWhileTheNotchMayNotPresent)
         {"the notch open", [this] { controller->expand(true); }, [this] { controller->collapse(); }},
         {"presentation mode", [=] { presentationMode(true); }, [=] { presentationMode(false); }},
         {"a blocked transition", [=] { suspend(true); }, [=] { suspend(false); }},
+        {"a permission request under way", [this] { permissionPending = true; },
+         [this] { permissionPending = false; }},
     };
     make();
     for (const Case& c : cases) {

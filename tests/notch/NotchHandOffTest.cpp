@@ -47,14 +47,14 @@ TEST_F(NotchHandOffTest, DetachingMusicShowsThePlayerAtTheNotchAndRestsIt)
     AppNotifications::instance().post(NotificationName::detachMusic, thisStore());
     DetachedMusicPanelController* player = controller->detachedMusic();
     ASSERT_NE(player, nullptr);
-    EXPECT_TRUE(player->isShown());
+    EXPECT_TRUE(player->isPresented());
     EXPECT_EQ(player->anchor(), std::optional<QRectF>(anchor));
     EXPECT_FALSE(presentation().expanded());
 
     // The player's return control opens the notch on music again.
     advance(1);
     EXPECT_TRUE(player->returnToNotch());
-    EXPECT_FALSE(player->isShown());
+    EXPECT_FALSE(player->isPresented());
     EXPECT_TRUE(presentation().expanded());
     EXPECT_EQ(presentation().activity(), NotchActivity::music);
 
@@ -82,7 +82,7 @@ TEST_F(NotchHandOffTest, NoHandOffWhileTheNotchMayNotShowOrAPermissionRequestRun
     EXPECT_FALSE(controller->detachMusic());
     PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
     ASSERT_NE(controller->detachedMusic(), nullptr);
-    EXPECT_FALSE(controller->detachedMusic()->isShown());
+    EXPECT_FALSE(controller->detachedMusic()->isPresented());
     EXPECT_TRUE(presentation().expanded());
 }
 
@@ -91,10 +91,10 @@ TEST_F(NotchHandOffTest, HidingTheNotchDismissesThePlayerAndQuitShutsItDown)
     make();
     ASSERT_TRUE(controller->detachMusic());
     DetachedMusicPanelController* player = controller->detachedMusic();
-    ASSERT_TRUE(player->isShown());
+    ASSERT_TRUE(player->isPresented());
     preferences->setEnabled(false);
     controller->sync();
-    EXPECT_FALSE(player->isShown());
+    EXPECT_FALSE(player->isPresented());
 
     preferences->setEnabled(true);
     controller->sync();

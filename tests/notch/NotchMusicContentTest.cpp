@@ -110,33 +110,49 @@ TEST(NotchMusicContent, TransportButtonsSendOnlyWhileActive)
         for (const Press press : {Press{NowPlayingService::toggle, NowPlayingService::pause},
                                   Press{NowPlayingService::nextTrack, NowPlayingService::nextTrack},
                                   Press{NowPlayingService::previousTrack, NowPlayingService::previousTrack}}) {
-            NotchMusicBench bench;
-            std::optional<PlayingItem> sample;
-            if (c.sample)
-                sample = PlayingItem::fromJson(notchMusicItem(true));
-            auto tab = bench.make(c.preview, true, sample);
-            WidgetEnvironment environment;
-            environment.widgetLive = c.live;
-            tab->setEnvironment(environment);
-            if (c.shown)
-                tab->show();
-            bench.play(notchMusicItem(true));
-            NotchMusicButton* button = tab->transportButton(press.command);
-            ASSERT_NE(button, nullptr);
-            EXPECT_EQ(button->isEnabled(), c.sends);
-            button->click();
-            // Reached through assistive technologies, and the action itself.
-            pressThroughAccessibility(button);
-            tab->sendCommand(press.command);
-            if (c.sends) {
-                EXPECT_EQ(bench.service->requestedCommands(), QList<int>{press.sent});
-                ASSERT_TRUE(waitUntil([&] { return !bench.launches.empty(); }));
-                EXPECT_EQ(bench.launches.front(),
-                          (QStringList{QStringLiteral("--media-helper"), QStringLiteral("send"),
-                                       QString::number(press.sent)}))
-                    << bench.launches.front().join(u' ').toStdString();
-            } else {
-                EXPECT_TRUE(bench.service->requestedCommands().isEmpty());
+            // Each route on its own bench: one sent command stays pending and
+            // would hold back the next route's.
+            enum class Route { click, accessibility, action };
+            for (const Route route : {Route::click, Route::accessibility, Route::action}) {
+                SCOPED_TRACE(route == Route::click           ? "click"
+                             : route == Route::accessibility ? "assistive technologies"
+                                                             : "the action itself");
+                SCOPED_TRACE(press.command);
+                NotchMusicBench bench;
+                std::optional<PlayingItem> sample;
+                if (c.sample)
+                    sample = PlayingItem::fromJson(notchMusicItem(true));
+                auto tab = bench.make(c.preview, true, sample);
+                WidgetEnvironment environment;
+                environment.widgetLive = c.live;
+                tab->setEnvironment(environment);
+                if (c.shown)
+                    tab->show();
+                bench.play(notchMusicItem(true));
+                NotchMusicButton* button = tab->transportButton(press.command);
+                ASSERT_NE(button, nullptr);
+                EXPECT_EQ(button->isEnabled(), c.sends);
+                switch (route) {
+                case Route::click:
+                    button->click();
+                    break;
+                case Route::accessibility:
+                    pressThroughAccessibility(button);
+                    break;
+                case Route::action:
+                    tab->sendCommand(press.command);
+                    break;
+                }
+                if (c.sends) {
+                    EXPECT_EQ(bench.service->requestedCommands(), QList<int>{press.sent});
+                    ASSERT_TRUE(waitUntil([&] { return !bench.launches.empty(); }));
+                    EXPECT_EQ(bench.launches.front(),
+                              (QStringList{QStringLiteral("--media-helper"), QStringLiteral("send"),
+                                           QString::number(press.sent)}))
+                        << bench.launches.front().join(u' ').toStdString();
+                } else {
+                    EXPECT_TRUE(bench.service->requestedCommands().isEmpty());
+                }
             }
         }
     }
@@ -233,13 +249,15 @@ TEST(NotchMusicContent, InvalidDurationsDisableSeeking)
         EXPECT_FALSE(tab->timeline()->isEnabled());
         EXPECT_EQ(tab->timeline()->leadingText(), QStringLiteral("Duration unavailable"));
         EXPECT_EQ(tab->timeline()->trailingText(), QString());
+        const QString status = bench.service->status();
         tab->skip(10);
         tab->beginScrub();
         tab->moveScrub(0.5);
         tab->endScrub();
-        QTest::qWait(0);
-        EXPECT_TRUE(bench.launches.empty());
+        // A seek would be pending with its status set at once.
         EXPECT_FALSE(bench.service->commandPending());
+        EXPECT_EQ(bench.service->status(), status);
+        EXPECT_TRUE(bench.launches.empty());
     }
 }
 
@@ -333,8 +351,11 @@ TEST(NotchMusicContent, DragsThatMustNotSeek)
         if (c.writes)
             tab->moveScrub(0.75);
         c.during(bench, *tab);
+        const QString status = bench.service->status();
         tab->endScrub();
-        QTest::qWait(20);
+        // A seek would be pending with its status set at once.
+        EXPECT_FALSE(bench.service->commandPending());
+        EXPECT_EQ(bench.service->status(), status);
         EXPECT_TRUE(bench.seeks().empty());
         EXPECT_FALSE(tab->scrub().has_value());
     }

@@ -177,14 +177,7 @@ DockSurfaceView::Provider DockSurfaceView::chooseProvider(DockMaterial material,
 
 QRegion DockSurfaceView::roundedShape(QSize size, double radius)
 {
-    if (size.isEmpty())
-        return {};
-    const double r = std::clamp(finiteOrZero(radius), 0.0, std::min(size.width(), size.height()) / 2.0);
-    if (r <= 0)
-        return QRegion(QRect(QPoint(0, 0), size));
-    QPainterPath path;
-    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), r, r);
-    return QRegion(path.toFillPolygon().toPolygon());
+    return WindowCompositing::roundedShape(size, radius);
 }
 
 QString DockSurfaceView::sizeText(QSizeF size)
