@@ -94,19 +94,8 @@ QString keywords(SettingsPage page)
 
 bool matches(SettingsPage page, const QString& query)
 {
-    // Split at every white-space character; runs count as one separator.
-    QStringList tokens;
-    QString token;
-    for (const QChar c : query) {
-        if (c.isSpace()) {
-            if (!token.isEmpty())
-                tokens.append(std::exchange(token, QString()));
-        } else {
-            token.append(c);
-        }
-    }
-    if (!token.isEmpty())
-        tokens.append(token);
+    // Words split at any white space; runs count as one separator.
+    const QStringList tokens = query.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (tokens.isEmpty())
         return true;
     const QString haystack = rawValue(page) + QLatin1Char(' ') + subtitle(page) + QLatin1Char(' ') + keywords(page);

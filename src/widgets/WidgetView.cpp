@@ -161,7 +161,6 @@ void WidgetView::syncAlbumGlow()
     const QRectF bounds(0, 0, m_width, widgetHeight());
     m_albumGlow->setGeometry(bounds.toAlignedRect());
     m_albumGlow->setMask(QRegion(WidgetBackingSurface::shape(bounds, cornerRadius()).toFillPolygon().toPolygon()));
-    m_albumGlow->setReduceMotion(m_environment.reduceMotion);
 }
 
 WidgetView::~WidgetView()

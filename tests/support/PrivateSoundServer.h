@@ -14,6 +14,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace pierlane::testsupport {
 
 class PrivateSoundServer {
@@ -66,26 +68,11 @@ public:
     bool ready() const { return m_ready; }
     QString address() const { return m_address; }
     // pactl's output on this server; empty when it failed.
-    QString pactl(const QStringList& arguments) const
-    {
-        QProcess process;
-        process.setProcessEnvironment(m_environment);
-        process.start(QStringLiteral("pactl"), QStringList{QStringLiteral("--server=") + m_address} + arguments);
-        if (!process.waitForFinished(5000) || process.exitCode() != 0)
-            return {};
-        return QString::fromUtf8(process.readAllStandardOutput());
-    }
+    QString pactl(const QStringList& arguments) const { return runPactl(arguments).value_or(QString()); }
 
     // Whether pactl ran on this server and exited with 0 (some commands
     // print nothing when they succeed).
-    bool run(const QStringList& arguments) const
-    {
-        QProcess process;
-        process.setProcessEnvironment(m_environment);
-        process.start(QStringLiteral("pactl"), QStringList{QStringLiteral("--server=") + m_address} + arguments);
-        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
-               && process.exitCode() == 0;
-    }
+    bool run(const QStringList& arguments) const { return runPactl(arguments).has_value(); }
     // Adds a null sink named `name` that describes itself as `description`.
     bool loadNullSink(const QString& name, const QString& description) const
     {
@@ -96,6 +83,17 @@ public:
     }
 
 private:
+    // pactl on this server: its output when it exited normally with 0.
+    std::optional<QString> runPactl(const QStringList& arguments) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(m_environment);
+        process.start(QStringLiteral("pactl"), QStringList{QStringLiteral("--server=") + m_address} + arguments);
+        if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
     QTemporaryDir m_dir;
     QProcessEnvironment m_environment;
     QProcess m_daemon;

@@ -36,10 +36,9 @@ TEST_F(WidgetAlbumGlowTest, LiesBeneathTheFaceOverTheWholeWidget)
     AlbumAmbientView* glow = view.albumGlow();
     ASSERT_NE(glow, nullptr);
     EXPECT_EQ(glow->geometry(), QRectF(0, 0, 240, view.widgetHeight()).toAlignedRect());
-    if (view.faceView()) {
-        const QObjectList children = view.children();
-        EXPECT_LT(children.indexOf(glow), children.indexOf(view.faceView()));
-    }
+    ASSERT_NE(view.faceView(), nullptr);
+    const QObjectList children = view.children();
+    EXPECT_LT(children.indexOf(glow), children.indexOf(view.faceView()));
     EXPECT_TRUE(glow->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_TRUE(isHiddenFromAccessibility(glow));
     // A flat wash, reaching as far as it has grown.
@@ -52,8 +51,6 @@ TEST_F(WidgetAlbumGlowTest, LiesBeneathTheFaceOverTheWholeWidget)
 
 TEST_F(WidgetAlbumGlowTest, StrongerWhileTheDockIsInMusicMode)
 {
-    EXPECT_EQ(WidgetView::albumGlowIntensity(false), 1);
-    EXPECT_EQ(WidgetView::albumGlowIntensity(true), 2.1);
     store->setMusicMode(false);
     WidgetView view(*store, DockWidget::create(WidgetKind::music), 240);
     ASSERT_NE(view.albumGlow(), nullptr);

@@ -56,6 +56,7 @@ BluezBluetoothDevices::BluezBluetoothDevices(const QString& systemBusAddress, QO
     , m_address(systemBusAddress)
     , m_connectionName(QStringLiteral("pierlane-bluez-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
+    qDBusRegisterMetaType<BluezInterfaces>();
 }
 
 BluezBluetoothDevices::~BluezBluetoothDevices()
@@ -111,10 +112,12 @@ void BluezBluetoothDevices::interfacesAdded(const QDBusMessage& message)
     const QList<QVariant> arguments = message.arguments();
     if (!m_started || arguments.size() < 2)
         return;
-    const QVariantMap interfaces = bluezMap(arguments.at(1));
+    // Each interface's properties come as a map of their own (a{sa{sv}}),
+    // not as variants: read them with their real type.
+    const BluezInterfaces interfaces = qdbus_cast<BluezInterfaces>(arguments.at(1));
     if (!interfaces.contains(bluezDevice))
         return;
-    const QVariantMap properties = bluezMap(interfaces.value(bluezDevice));
+    const QVariantMap properties = interfaces.value(bluezDevice);
     if (!bluezPlain(properties.value(QStringLiteral("Connected"))).toBool())
         return;
     emit connection({bluezName(properties), true});

@@ -232,7 +232,8 @@ bool ChildProcess::reap(bool block)
         m_status = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
         m_ended = true;
     } else if (result < 0 && errno == ECHILD) {
-        // Reaped outside this object (the reapers here take turns): no
+        // Reaped outside this object (the reapers here take turns, and the
+        // last-resort thread only starts once the status is settled): no
         // status can be known.
         m_status = -1;
         m_ended = true;
@@ -345,9 +346,17 @@ void ChildProcess::killGroupAndReap(int graceMs)
     }
     // Still not gone (stuck in the kernel): a background thread reaps it
     // whenever it ends, so the caller never blocks and no zombie stays.
+    // The status is settled under the reapers' lock before the thread
+    // starts, so a reaper that finds the child already gone sees it ended
+    // and keeps this status rather than writing "unknown" over it.
     const pid_t pid = static_cast<pid_t>(m_pid);
-    m_ended = true;
-    m_status = 128 + SIGKILL;
+    {
+        std::lock_guard lock(m_reapMutex);
+        if (m_ended)
+            return;
+        m_status = 128 + SIGKILL;
+        m_ended = true;
+    }
     std::thread([pid] {
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }

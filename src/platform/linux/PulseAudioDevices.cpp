@@ -25,6 +25,17 @@ double pulseLevel(pa_volume_t volume)
     return std::clamp(double(volume) / double(PA_VOLUME_NORM), 0.0, 1.0);
 }
 
+// The mean volume and the first two channels' levels of `volume`; a
+// volume without valid channels leaves `reading` as it is.
+void fillVolumes(AudioOutputReading& reading, const pa_cvolume& volume)
+{
+    if (volume.channels == 0 || !pa_cvolume_valid(&volume))
+        return;
+    reading.volume = pulseLevel(pa_cvolume_avg(&volume));
+    for (unsigned channel = 0; channel < 2 && channel < volume.channels; ++channel)
+        reading.channelVolumes[channel] = pulseLevel(volume.values[channel]);
+}
+
 pa_volume_t pulseVolume(double level)
 {
     return pa_volume_t(std::lround(std::clamp(level, 0.0, 1.0) * double(PA_VOLUME_NORM)));
@@ -197,11 +208,7 @@ struct PulseAudioDevices::Loop {
             next.port = QString::fromUtf8(info->active_port->name);
             next.headphonePort = pulseHeadphonePort(info->active_port);
         }
-        if (info->volume.channels > 0 && pa_cvolume_valid(&info->volume)) {
-            next.volume = pulseLevel(pa_cvolume_avg(&info->volume));
-            for (unsigned channel = 0; channel < 2 && channel < info->volume.channels; ++channel)
-                next.channelVolumes[channel] = pulseLevel(info->volume.values[channel]);
-        }
+        fillVolumes(next, info->volume);
         next.muted = info->mute != 0;
         loop->publish(next, info->volume, info->index);
     }
@@ -294,9 +301,7 @@ bool PulseAudioDevices::setVolume(quint32 device, int element, double level)
     QMutexLocker lock(&m_loop->mutex);
     if (m_loop->sinkIndex == index) {
         m_loop->volume = volume;
-        m_loop->reading.volume = pulseLevel(pa_cvolume_avg(&volume));
-        for (unsigned channel = 0; channel < 2 && channel < volume.channels; ++channel)
-            m_loop->reading.channelVolumes[channel] = pulseLevel(volume.values[channel]);
+        fillVolumes(m_loop->reading, volume);
     }
     return true;
 }

@@ -3,11 +3,13 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QDir>
 #include <QFile>
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -52,26 +54,45 @@ SysfsBacklight::SysfsBacklight(Options options)
 
 QStringList SysfsBacklight::devices() const
 {
-    QDir root(m_options.root);
-    QStringList names = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
-    // sysfs lists the devices as links to their folders.
-    names += root.entryList(QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    names.removeDuplicates();
-    QList<QPair<int, QString>> ranked;
+    QStringList ordered;
+    for (const Device& device : rankedDevices())
+        ordered.append(device.name);
+    return ordered;
+}
+
+const QList<SysfsBacklight::Device>& SysfsBacklight::rankedDevices() const
+{
+    // sysfs lists the devices as links to their folders. One listing per
+    // call is cheap; reading every device's files is what is kept.
+    const QStringList names =
+        QDir(m_options.root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    if (m_rankedValid && names == m_names)
+        return m_ranked;
+    QList<std::tuple<int, QString, qint64>> ranked;
     for (const QString& name : names) {
-        if (!readNumber(name, QStringLiteral("max_brightness")).value_or(0))
+        const qint64 maximum = readNumber(name, QStringLiteral("max_brightness")).value_or(0);
+        if (maximum <= 0)
             continue;
-        QFile type(root.filePath(name + QStringLiteral("/type")));
+        QFile type(QDir(m_options.root).filePath(name + QStringLiteral("/type")));
         QString kind;
         if (type.open(QIODevice::ReadOnly))
             kind = QString::fromUtf8(type.read(64)).trimmed();
-        ranked.append({backlightKindRank(kind), name});
+        ranked.append({backlightKindRank(kind), name, maximum});
     }
     std::sort(ranked.begin(), ranked.end());
-    QStringList ordered;
-    for (const auto& [rank, name] : ranked)
-        ordered.append(name);
-    return ordered;
+    m_ranked.clear();
+    for (const auto& [rank, name, maximum] : ranked)
+        m_ranked.append(Device{name, maximum});
+    m_names = names;
+    m_rankedValid = true;
+    return m_ranked;
+}
+
+void SysfsBacklight::forgetDevices() const
+{
+    m_rankedValid = false;
+    m_ranked.clear();
+    m_names.clear();
 }
 
 std::optional<qint64> SysfsBacklight::readNumber(const QString& device, const QString& file) const
@@ -90,52 +111,62 @@ std::optional<qint64> SysfsBacklight::readNumber(const QString& device, const QS
     return value;
 }
 
-QString SysfsBacklight::deviceFor(quint32 display) const
+std::optional<SysfsBacklight::Device> SysfsBacklight::deviceFor(quint32 display) const
 {
-    const QStringList list = devices();
+    const QList<Device>& list = rankedDevices();
     if (display == 0 || display > quint32(list.size()))
-        return {};
+        return std::nullopt;
     return list.at(int(display - 1));
 }
 
 bool SysfsBacklight::available() const
 {
-    return !devices().isEmpty();
+    return !rankedDevices().isEmpty();
 }
 
 std::optional<quint32> SysfsBacklight::display(const std::optional<QPointF>&) const
 {
-    if (devices().isEmpty())
+    if (rankedDevices().isEmpty())
         return std::nullopt;
     return 1;
 }
 
 std::optional<double> SysfsBacklight::brightness(quint32 display) const
 {
-    const QString device = deviceFor(display);
-    const std::optional<qint64> maximum = readNumber(device, QStringLiteral("max_brightness"));
-    const std::optional<qint64> current = readNumber(device, QStringLiteral("brightness"));
-    if (!maximum || !current || *maximum <= 0)
+    const std::optional<Device> device = deviceFor(display);
+    if (!device)
         return std::nullopt;
-    return std::clamp(double(*current) / double(*maximum), 0.0, 1.0);
+    const std::optional<qint64> current = readNumber(device->name, QStringLiteral("brightness"));
+    if (!current) {
+        forgetDevices();
+        return std::nullopt;
+    }
+    return std::clamp(double(*current) / double(device->maximum), 0.0, 1.0);
 }
 
 bool SysfsBacklight::logindAnswers() const
 {
+    if (m_logindAnswers)
+        return *m_logindAnswers;
     QDBusConnection bus = backlightBus(m_options.systemBusAddress);
     if (!bus.isConnected() || !bus.interface())
         return false;
-    // Answered by the bus daemon from its own table: quick.
-    return bus.interface()->isServiceRegistered(backlightLoginService).value();
+    // Answered by the bus daemon from its own table, but still a round trip:
+    // asked once per bus.
+    const QDBusReply<bool> registered = bus.interface()->isServiceRegistered(backlightLoginService);
+    if (!registered.isValid())
+        return false;
+    m_logindAnswers = registered.value();
+    return *m_logindAnswers;
 }
 
 bool SysfsBacklight::setBrightness(quint32 display, double level)
 {
-    const QString device = deviceFor(display);
-    const std::optional<qint64> maximum = readNumber(device, QStringLiteral("max_brightness"));
-    if (!maximum || *maximum <= 0 || !std::isfinite(level))
+    const std::optional<Device> chosen = deviceFor(display);
+    if (!chosen || !std::isfinite(level))
         return false;
-    const quint32 value = quint32(std::lround(std::clamp(level, 0.0, 1.0) * double(*maximum)));
+    const QString& device = chosen->name;
+    const quint32 value = quint32(std::lround(std::clamp(level, 0.0, 1.0) * double(chosen->maximum)));
 
     if (logindAnswers()) {
         QDBusMessage call = QDBusMessage::createMethodCall(
@@ -144,18 +175,25 @@ bool SysfsBacklight::setBrightness(quint32 display, double level)
                                             : m_options.sessionPath,
             QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("SetBrightness"));
         call << QStringLiteral("backlight") << device << value;
-        return backlightBus(m_options.systemBusAddress).send(call);
+        if (backlightBus(m_options.systemBusAddress).send(call))
+            return true;
+        m_logindAnswers.reset();
+        return false;
     }
 
     // No logind: the device file itself, where this process may write it.
     // O_NOFOLLOW on the last part only; sysfs attributes are plain files.
     const QByteArray path = QFile::encodeName(QDir(m_options.root).filePath(device + QStringLiteral("/brightness")));
     const int fd = ::open(path.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    if (fd < 0) {
+        forgetDevices();
         return false;
+    }
     const QByteArray text = QByteArray::number(value) + '\n';
     const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
     ::close(fd);
+    if (!written)
+        forgetDevices();
     return written;
 }
 

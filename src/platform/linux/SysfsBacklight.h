@@ -15,6 +15,7 @@
 #include "platform/Backlight.h"
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <optional>
@@ -43,11 +44,25 @@ public:
     QStringList devices() const;
 
 private:
+    struct Device {
+        QString name;
+        qint64 maximum = 0;
+    };
+
     std::optional<qint64> readNumber(const QString& device, const QString& file) const;
-    QString deviceFor(quint32 display) const;
+    const QList<Device>& rankedDevices() const;
+    std::optional<Device> deviceFor(quint32 display) const;
+    void forgetDevices() const;
     bool logindAnswers() const;
 
     Options m_options;
+    // Brightness keys and fades ask many times a second: the devices'
+    // order and maxima are read once for a set of device names (again
+    // after a failed read or write), and whether logind is there once.
+    mutable QStringList m_names;
+    mutable QList<Device> m_ranked;
+    mutable bool m_rankedValid = false;
+    mutable std::optional<bool> m_logindAnswers;
 };
 
 } // namespace pierlane

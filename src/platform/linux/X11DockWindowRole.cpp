@@ -18,10 +18,7 @@ namespace {
 // native window; null otherwise.
 xcb_connection_t* dockRoleConnection(const QWindow& window)
 {
-    auto* application = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!application || !window.handle())
-        return nullptr;
-    return application->connection();
+    return window.handle() ? qtXcbConnection() : nullptr;
 }
 
 xcb_window_t dockRoleRoot(xcb_connection_t* connection, xcb_window_t window)

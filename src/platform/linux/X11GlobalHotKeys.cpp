@@ -1,6 +1,7 @@
 #include "platform/linux/X11GlobalHotKeys.h"
 
 #include "platform/linux/X11KeyGrabs.h"
+#include "platform/linux/X11PinnedWindow.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -21,14 +22,6 @@ constexpr quint8 badAccess = 10; // X protocol error code
 // The few keysyms this backend needs (X11 keysym values).
 constexpr xcb_keysym_t keysymLowerA = 0x61;
 constexpr xcb_keysym_t keysymF1 = 0xffbe;
-
-xcb_window_t hotKeyRootOfScreen(xcb_connection_t* xcb, int screen)
-{
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(xcb));
-    for (int i = 0; i < screen && screens.rem > 0; ++i)
-        xcb_screen_next(&screens);
-    return screens.rem > 0 ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
-}
 
 quint16 modifierMask(Qt::KeyboardModifiers modifiers)
 {
@@ -58,21 +51,11 @@ struct X11GlobalHotKeys::Connection {
     quint16 lockBits = 0;
     std::unique_ptr<QSocketNotifier> notifier;
 
-    ~Connection()
-    {
-        if (notifier) {
-            notifier->setEnabled(false);
-            notifier.release()->deleteLater();
-        }
-        if (symbols)
-            xcb_key_symbols_free(symbols);
-        if (owned)
-            xcb_disconnect(xcb);
-    }
+    ~Connection() { X11KeyGrabs::release(notifier, symbols, owned ? xcb : nullptr); }
 
     bool prepare()
     {
-        root = hotKeyRootOfScreen(xcb, screenNumber);
+        root = X11KeyGrabs::rootOfScreen(xcb, screenNumber);
         if (root == XCB_WINDOW_NONE)
             return false;
         symbols = xcb_key_symbols_alloc(xcb);
@@ -89,9 +72,7 @@ struct X11GlobalHotKeys::Connection {
 X11GlobalHotKeys::X11GlobalHotKeys(QObject* parent)
     : GlobalHotKeys(parent)
 {
-    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = application ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* xcb = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* xcb = qtXcbConnection();
     if (!xcb || xcb_connection_has_error(xcb))
         return;
 
@@ -224,10 +205,8 @@ void X11GlobalHotKeys::unregisterHotKey(quint32 id)
 
 void X11GlobalHotKeys::ungrab(const Grab& grab)
 {
-    for (quint8 code : grab.keycodes) {
-        for (quint16 variant : m_connection->lockVariants)
-            xcb_ungrab_key(m_connection->xcb, code, m_connection->root, grab.modifiers | variant);
-    }
+    for (quint8 code : grab.keycodes)
+        X11KeyGrabs::ungrab(m_connection->xcb, m_connection->root, code, grab.modifiers, m_connection->lockVariants);
 }
 
 bool X11GlobalHotKeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)

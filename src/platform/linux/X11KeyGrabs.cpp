@@ -1,5 +1,7 @@
 #include "platform/linux/X11KeyGrabs.h"
 
+#include <QSocketNotifier>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -88,6 +90,33 @@ Qt::KeyboardModifiers qtModifiers(quint16 state)
     if (state & XCB_MOD_MASK_4)
         modifiers |= Qt::MetaModifier; // Super
     return modifiers;
+}
+
+xcb_window_t rootOfScreen(xcb_connection_t* xcb, int screen)
+{
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(xcb));
+    for (int i = 0; i < screen && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    return screens.rem > 0 ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+void ungrab(xcb_connection_t* xcb, xcb_window_t root, xcb_keycode_t keycode, quint16 modifiers,
+            const std::vector<quint16>& lockVariants)
+{
+    for (quint16 lock : lockVariants)
+        xcb_ungrab_key(xcb, keycode, root, modifiers | lock);
+}
+
+void release(std::unique_ptr<QSocketNotifier>& notifier, xcb_key_symbols_t* symbols, xcb_connection_t* owned)
+{
+    if (notifier) {
+        notifier->setEnabled(false);
+        notifier.release()->deleteLater();
+    }
+    if (symbols)
+        xcb_key_symbols_free(symbols);
+    if (owned)
+        xcb_disconnect(owned);
 }
 
 } // namespace pierlane::X11KeyGrabs

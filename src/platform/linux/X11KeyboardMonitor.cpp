@@ -52,14 +52,6 @@ Qt::KeyboardModifiers flagOf(KeyKind kind)
     return {};
 }
 
-xcb_window_t keyboardRootOfScreen(xcb_connection_t* xcb, int screen)
-{
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(xcb));
-    for (int i = 0; i < screen && screens.rem > 0; ++i)
-        xcb_screen_next(&screens);
-    return screens.rem > 0 ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
-}
-
 } // namespace
 
 struct X11KeyboardMonitor::Connection {
@@ -69,16 +61,7 @@ struct X11KeyboardMonitor::Connection {
     quint8 inputOpcode = 0;
     std::unique_ptr<QSocketNotifier> notifier;
 
-    ~Connection()
-    {
-        if (notifier) {
-            notifier->setEnabled(false);
-            notifier.release()->deleteLater();
-        }
-        if (symbols)
-            xcb_key_symbols_free(symbols);
-        xcb_disconnect(xcb);
-    }
+    ~Connection() { X11KeyGrabs::release(notifier, symbols, xcb); }
 
     KeyKind kindOfCode(quint32 keyCode) const
     {
@@ -95,7 +78,7 @@ X11KeyboardMonitor::X11KeyboardMonitor(const QString& displayName, QObject* pare
     connection->xcb = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screen);
     if (xcb_connection_has_error(connection->xcb))
         return;
-    connection->root = keyboardRootOfScreen(connection->xcb, screen);
+    connection->root = X11KeyGrabs::rootOfScreen(connection->xcb, screen);
     connection->symbols = xcb_key_symbols_alloc(connection->xcb);
     if (connection->root == XCB_WINDOW_NONE || !connection->symbols)
         return;

@@ -50,17 +50,7 @@ struct X11MediaKeys::Connection {
     std::vector<Grab> grabs;
     bool installed = false;
 
-    ~Connection()
-    {
-        if (notifier) {
-            notifier->setEnabled(false);
-            notifier.release()->deleteLater();
-        }
-        if (symbols)
-            xcb_key_symbols_free(symbols);
-        if (xcb)
-            xcb_disconnect(xcb);
-    }
+    ~Connection() { X11KeyGrabs::release(notifier, symbols, xcb); }
 
     // Reads the keyboard's lock modifiers afresh.
     void readLocks() { lockVariants = X11KeyGrabs::lockVariants(X11KeyGrabs::lockBits(xcb, symbols)); }
@@ -68,10 +58,8 @@ struct X11MediaKeys::Connection {
     void ungrab(const Grab& grab)
     {
         for (xcb_keycode_t keycode : grab.keycodes) {
-            for (quint16 modifiers : mediaKeyModifiers) {
-                for (quint16 lock : lockVariants)
-                    xcb_ungrab_key(xcb, keycode, root, modifiers | lock);
-            }
+            for (quint16 modifiers : mediaKeyModifiers)
+                X11KeyGrabs::ungrab(xcb, root, keycode, modifiers, lockVariants);
         }
     }
 
@@ -94,12 +82,9 @@ X11MediaKeys::X11MediaKeys(const QString& displayName, QObject* parent)
     connection->xcb = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
     if (xcb_connection_has_error(connection->xcb))
         return;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection->xcb));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
-        xcb_screen_next(&screens);
-    if (screens.rem <= 0)
+    connection->root = X11KeyGrabs::rootOfScreen(connection->xcb, screenNumber);
+    if (connection->root == XCB_WINDOW_NONE)
         return;
-    connection->root = screens.data->root;
     connection->symbols = xcb_key_symbols_alloc(connection->xcb);
     if (!connection->symbols)
         return;
@@ -241,8 +226,6 @@ void X11MediaKeys::readEvents()
             }
         }
         std::free(event);
-        if (!m_connection)
-            return;
     }
     if (xcb_connection_has_error(xcb) && m_connection->notifier) {
         // The server went away: stop listening to a socket that stays readable.

@@ -1,5 +1,6 @@
 #include "platform/linux/X11Pasteboard.h"
 
+#include "platform/linux/X11PinnedWindow.h"
 #include "platform/linux/X11TextProperty.h"
 
 #include <QAbstractEventDispatcher>
@@ -19,12 +20,6 @@ namespace pierlane {
 namespace {
 
 const QString uriListType = QStringLiteral("text/uri-list");
-
-xcb_connection_t* applicationConnection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 xcb_atom_t internedAtom(xcb_connection_t* xcb, const char* name, bool onlyIfExists)
 {
@@ -120,7 +115,7 @@ void X11Pasteboard::noteChange()
 
 quint32 X11Pasteboard::currentOwner() const
 {
-    xcb_connection_t* xcb = applicationConnection();
+    xcb_connection_t* xcb = qtXcbConnection();
     if (!xcb)
         return 0;
     const xcb_atom_t selection = internedAtom(xcb, "CLIPBOARD", false);
@@ -212,7 +207,7 @@ std::optional<QByteArray> X11Pasteboard::data(int index, const QString& type)
 
 std::optional<QString> X11Pasteboard::ownerIdentifier()
 {
-    xcb_connection_t* xcb = applicationConnection();
+    xcb_connection_t* xcb = qtXcbConnection();
     const quint32 owner = currentOwner();
     if (!xcb || owner == 0)
         return std::nullopt;

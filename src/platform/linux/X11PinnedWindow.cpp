@@ -1,8 +1,10 @@
 #include "platform/linux/X11PinnedWindow.h"
 
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QList>
 #include <QThread>
+#include <QWindow>
 
 #include <cstdlib>
 #include <cstring>
@@ -160,6 +162,22 @@ std::optional<uint32_t> readPinnedWindowCardinal(xcb_connection_t* connection, x
         value = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
     std::free(reply);
     return value;
+}
+
+xcb_connection_t* qtXcbConnection()
+{
+    auto* application = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return application ? application->connection() : nullptr;
+}
+
+xcb_connection_t* pinQtWindowOnEveryDesktop(QWindow& window)
+{
+    xcb_connection_t* connection = qtXcbConnection();
+    if (!connection || !window.handle())
+        return nullptr;
+    pinWindowOnEveryDesktop(connection, xcb_window_t(window.winId()), window.isVisible());
+    xcb_flush(connection);
+    return connection;
 }
 
 } // namespace pierlane

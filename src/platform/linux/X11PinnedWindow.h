@@ -14,7 +14,19 @@
 #include <cstdint>
 #include <optional>
 
+class QWindow;
+
 namespace pierlane {
+
+// Qt's own connection to the X server; null when the application does not
+// run on X.
+xcb_connection_t* qtXcbConnection();
+
+// Pins a window of this application on every desktop (as
+// pinWindowOnEveryDesktop) over Qt's connection and flushes; returns that
+// connection for further properties, or null when there is no X connection
+// or the window has no native window yet.
+xcb_connection_t* pinQtWindowOnEveryDesktop(QWindow& window);
 
 // The atom for `name`, created when missing; XCB_ATOM_NONE without an answer.
 xcb_atom_t pinnedWindowAtom(xcb_connection_t* connection, const char* name);

@@ -1,5 +1,7 @@
 #include "platform/linux/X11WindowCompositing.h"
 
+#include "platform/linux/X11PinnedWindow.h"
+
 #include <QGuiApplication>
 #include <QSocketNotifier>
 
@@ -214,8 +216,7 @@ void X11WindowCompositing::waitForToolkit(xcb_window_t window)
     if (m_settledWindows.contains(window))
         return;
     if (!m_toolkitChosen) {
-        auto* application = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        m_toolkit = application ? application->connection() : nullptr;
+        m_toolkit = qtXcbConnection();
         m_toolkitChosen = true;
     }
     if (m_toolkit && !xcb_connection_has_error(m_toolkit))

@@ -23,6 +23,12 @@ using namespace utilitysystem;
 
 namespace {
 
+// The worker takes a new reading of the radios at most once in this many
+// seconds; a follow-up reading waits a little longer than that so it is
+// not refused.
+constexpr double radioReadingMinimumGapSeconds = 1.0;
+constexpr int radioFollowUpDelayMs = int(radioReadingMinimumGapSeconds * 1000) + 100;
+
 // Every program of a tap action runs under its job's token, so cancelling
 // the job kills it.
 SystemCommandRunner toggleJobRunner(UtilityProcessCancellation& token)
@@ -124,7 +130,7 @@ void UtilityKit::requestRadioReading()
         return;
     QPointer<UtilityKit> self(this);
     m_snapshots->request(
-        UtilitySnapshotWorker::Key::radios, 1,
+        UtilitySnapshotWorker::Key::radios, radioReadingMinimumGapSeconds,
         [controls = m_systemControls] { return UtilityRadioSnapshot::capture(*controls, toggleReadingRunner()); },
         [self, changes = m_radioChanges](const UtilityRadioSnapshot& snapshot) {
             if (self)
@@ -137,15 +143,12 @@ void UtilityKit::receiveRadios(const UtilityRadioSnapshot& snapshot, quint64 cha
     if (changesAtRequest != m_radioChanges) {
         // A switch changed while this reading ran; what it saw may be the
         // old state. Ask again once the worker takes a new reading of the
-        // radios (it refuses one within a second of the last).
+        // radios again.
         if (!m_radioFollowUpPending) {
             m_radioFollowUpPending = true;
-            QPointer<UtilityKit> self(this);
-            QTimer::singleShot(1100, this, [self] {
-                if (!self)
-                    return;
-                self->m_radioFollowUpPending = false;
-                self->requestRadioReading();
+            QTimer::singleShot(radioFollowUpDelayMs, this, [this] {
+                m_radioFollowUpPending = false;
+                requestRadioReading();
             });
         }
         return;

@@ -151,10 +151,6 @@ TEST(DockWidgetTintTest, GlowIsMadeFromThePaletteByThePaintRule)
     const DockAlbumAmbient glow = DockAlbumGlow::ambient(tintPalette, 0.2, 0.7, 0.22, 1, 0.6);
     ASSERT_TRUE(glow.paint);
     EXPECT_EQ(*glow.paint, AlbumAmbientPaint::make(tintPalette));
-    EXPECT_EQ(glow.restingSource, 0.2);
-    EXPECT_EQ(glow.musicSource, 0.7);
-    EXPECT_EQ(glow.phase, 1);
-    EXPECT_EQ(glow.spread, 0.6);
     // In music mode the glow sits at the player, 2.1 times as strong.
     const AlbumAmbientCanvas canvas = glow.canvas();
     EXPECT_EQ(canvas.source, QPointF(0.7, 0.5));

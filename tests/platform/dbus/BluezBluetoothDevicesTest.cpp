@@ -1,7 +1,8 @@
 // Bluetooth connections from BlueZ, played by dbusmock's bluez5 template on
 // a private bus: a device that becomes connected is announced once with its
 // alias, a device that is only added or that disconnects is not, and
-// nothing comes while stopped.
+// nothing comes while stopped; a device that appears already connected is
+// announced as it appears.
 #include "platform/linux/BluezBluetoothDevices.h"
 #include "app/dbus/PrivateSessionBus.h"
 #include "support/DbusMockService.h"
@@ -9,6 +10,8 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -31,10 +34,11 @@ public:
     bool ready() const { return !m_bus.address().isEmpty() && m_mock.ready(m_bus, QStringLiteral("org.bluez")); }
     QString address() const { return m_bus.address(); }
 
-    bool call(const QString& method, const QVariantList& arguments) const
+    bool call(const QString& method, const QVariantList& arguments,
+              const QString& interface = QStringLiteral("org.bluez.Mock")) const
     {
-        QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),
-                                                              QStringLiteral("org.bluez.Mock"), method);
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"), interface, method);
         message.setArguments(arguments);
         return QDBusConnection(m_driver).call(message, QDBus::Block, 10000).type() == QDBusMessage::ReplyMessage;
     }
@@ -96,6 +100,41 @@ TEST(BluezBluetoothDevices, AnnouncesDevicesAsTheyConnect)
                            {QStringLiteral("hci0"), QStringLiteral("22:22:22:22:22:22"), QStringLiteral("Keyboard")}));
     ASSERT_TRUE(bluez.call(QStringLiteral("ConnectDevice"), {QStringLiteral("hci0"), QStringLiteral("22:22:22:22:22:22")}));
     expected.append(BluetoothConnection{QStringLiteral("Keyboard"), true});
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= expected.size(); }, 10000));
+    EXPECT_EQ(seen, expected);
+}
+
+using DeviceInterfaces = QMap<QString, QVariantMap>;
+
+TEST(BluezBluetoothDevices, AnnouncesADeviceThatAppearsConnected)
+{
+    qDBusRegisterMetaType<DeviceInterfaces>();
+    MockedBluez bluez;
+    ASSERT_TRUE(bluez.ready()) << "python3-dbusmock is needed (scripts/setup installs it)";
+
+    BluezBluetoothDevices devices(bluez.address());
+    QList<BluetoothConnection> seen;
+    QObject::connect(&devices, &BluetoothDevices::connection, &devices,
+                     [&](const BluetoothConnection& device) { seen.append(device); });
+    ASSERT_TRUE(devices.start());
+
+    // BlueZ announces a device object with all its interfaces at once; one
+    // that comes back connected (a paired headset switched on) says so there.
+    const auto appear = [&](const QString& path, const QString& alias, bool connected) {
+        const DeviceInterfaces interfaces{
+            {QStringLiteral("org.bluez.Device1"),
+             {{QStringLiteral("Alias"), alias}, {QStringLiteral("Connected"), connected}}},
+            {QStringLiteral("org.freedesktop.DBus.Properties"), {}},
+        };
+        return bluez.call(QStringLiteral("EmitSignal"),
+                          {QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("InterfacesAdded"),
+                           QStringLiteral("oa{sa{sv}}"),
+                           QVariantList{QVariant::fromValue(QDBusObjectPath(path)), QVariant::fromValue(interfaces)}},
+                          QStringLiteral("org.freedesktop.DBus.Mock"));
+    };
+    ASSERT_TRUE(appear(QStringLiteral("/org/bluez/hci0/dev_11_22_33_44_55_66"), QStringLiteral("Speaker"), false));
+    ASSERT_TRUE(appear(QStringLiteral("/org/bluez/hci0/dev_AA_BB_CC_DD_EE_FF"), QStringLiteral("Headset"), true));
+    const QList<BluetoothConnection> expected{BluetoothConnection{QStringLiteral("Headset"), true}};
     ASSERT_TRUE(waitUntil([&] { return seen.size() >= expected.size(); }, 10000));
     EXPECT_EQ(seen, expected);
 }
