@@ -176,8 +176,7 @@ void DetachedMusicGlassSurface::showEvent(QShowEvent* event)
 
 QRegion DetachedMusicGlassSurface::windowShape(QSize size, double ratio)
 {
-    const double scale = std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;
-    return WindowCompositing::roundedShape((QSizeF(size) * scale).toSize(), radius * scale);
+    return WindowCompositing::roundedShape(size, radius, ratio);
 }
 
 void DetachedMusicGlassSurface::applyShape()

@@ -33,6 +33,12 @@ QRegion WindowCompositing::roundedShape(QSize size, double radius)
     return QRegion(path.toFillPolygon().toPolygon());
 }
 
+QRegion WindowCompositing::roundedShape(QSize size, double radius, double ratio)
+{
+    const double scale = std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;
+    return roundedShape((QSizeF(size) * scale).toSize(), radius * scale);
+}
+
 WindowCompositing& WindowCompositing::system()
 {
     static WindowCompositing* const backend = []() -> WindowCompositing* {

@@ -56,6 +56,10 @@ public:
     // setShape: corners of `radius` (clamped to half the shorter side; an
     // unusable radius gives the plain rectangle). Empty for an empty size.
     static QRegion roundedShape(QSize size, double radius);
+    // The same for a window of `size` points with corners of `radius` points
+    // on a screen of `ratio` device pixels per point: window shapes are in
+    // device pixels. A ratio of 0 or one that is not finite counts as 1.
+    static QRegion roundedShape(QSize size, double radius, double ratio);
 
 signals:
     // A compositing manager started (`running`) or stopped on the display's

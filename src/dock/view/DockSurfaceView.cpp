@@ -367,7 +367,9 @@ void DockSurfaceView::applyWindowMaterial()
     }
     // Without composited transparency the window itself is cut round.
     if (!m_lastTranslucent) {
-        const QRegion shape = roundedShape(host->size(), m_lastConfiguration->radius);
+        // Window shapes are in device pixels.
+        const QRegion shape =
+            WindowCompositing::roundedShape(host->size(), m_lastConfiguration->radius, host->devicePixelRatioF());
         if (!m_windowShaped || shape != m_appliedShape) {
             m_compositing.setShape(id, shape);
             m_appliedShape = shape;

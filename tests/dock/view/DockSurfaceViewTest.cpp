@@ -2,6 +2,7 @@
 
 #include "dock/view/NativeMaterial.h"
 #include "platform/AppNotifications.h"
+#include "platform/WindowCompositing.h"
 #include "platform/memory/MemoryWindowCompositing.h"
 
 #include <QImage>
@@ -530,6 +531,15 @@ TEST(DockSurfaceView, WindowShapeAndSizeText)
     EXPECT_TRUE(shape.contains(QPoint(0, 20)));
     EXPECT_EQ(DockSurfaceView::roundedShape({200, 40}, 0), QRegion(0, 0, 200, 40));
     EXPECT_TRUE(DockSurfaceView::roundedShape({0, 40}, 10).isEmpty());
+    // On a screen of two device pixels per point the window's shape, in
+    // device pixels, is twice as large with corners twice as round: (8, 8)
+    // lies inside a 20-pixel corner but outside a 40-pixel one.
+    const QRegion sharp = WindowCompositing::roundedShape({200, 40}, 20, 2);
+    EXPECT_EQ(sharp.boundingRect(), QRect(0, 0, 400, 80));
+    EXPECT_FALSE(sharp.contains(QPoint(8, 8)));
+    EXPECT_TRUE(shape.contains(QPoint(8, 8)));
+    EXPECT_TRUE(sharp.contains(QPoint(200, 40)));
+    EXPECT_EQ(WindowCompositing::roundedShape({200, 40}, 20, 0), shape);
 
     EXPECT_EQ(DockSurfaceView::sizeText({400, 64}), QStringLiteral("(400.0, 64.0)"));
     EXPECT_EQ(DockSurfaceView::sizeText({12.5, 0}), QStringLiteral("(12.5, 0.0)"));
