@@ -288,6 +288,10 @@ ClipboardManagerCacheResult ClipboardManagerCache::save(const QList<ClipboardMan
     if (revision < m_revision)
         return Result::stale;
     m_revision = revision;
+    // An empty history on disk is no file; a file this run could not read, or
+    // one of a later version, stays until an explicit clear.
+    if (items.isEmpty() && (m_newer || m_unread))
+        return m_newer ? Result::keptNewer : Result::keptUnread;
     if (items.isEmpty())
         return clearLocked(revision);
     if (items.size() > largestItemCount)

@@ -120,10 +120,12 @@ ClipboardManagerService::~ClipboardManagerService()
         m_captureToken->cancel();
     if (m_previewToken)
         m_previewToken->cancel();
-    // The last change reaches the disk before the program goes.
+    // The last change reaches the disk before the program goes: saves already
+    // queued finish first (the queue drops what has not started when it goes),
+    // then a save still waiting for its debounce is written here.
+    m_storeQueue->waitForDone();
     if (m_saveTimer->isActive() && m_environment.cache) {
         m_saveTimer->stop();
-        m_storeQueue->waitForDone();
         m_environment.cache->save(m_saveItems, m_saveRevision);
     }
 }

@@ -336,6 +336,9 @@ TEST_F(ClipboardManagerCacheTest, ANewerHistoryIsNeverReplacedButAClearRemovesIt
     ASSERT_EQ(cache.load().state, State::newer);
     EXPECT_EQ(cache.save({savedTextItem(QStringLiteral("now"))}, 1), Result::keptNewer);
     EXPECT_EQ(readBytes(file), newer);
+    // An empty list is no clear: the newer file stays as well.
+    EXPECT_EQ(cache.save({}, 1), Result::keptNewer);
+    EXPECT_EQ(readBytes(file), newer);
     EXPECT_TRUE(damagedCopies().isEmpty());
     EXPECT_EQ(cache.clear(2), Result::done);
     EXPECT_FALSE(QFileInfo::exists(file));
@@ -349,6 +352,7 @@ TEST_F(ClipboardManagerCacheTest, AnUnreadableFileIsKeptUntilALaterLoadReadsIt)
     ClipboardManagerCache cache(folder);
     ASSERT_EQ(cache.load().state, State::unreadable);
     EXPECT_EQ(cache.save({savedTextItem(QStringLiteral("meanwhile"))}, 1), Result::keptUnread);
+    EXPECT_EQ(cache.save({}, 1), Result::keptUnread);
     EXPECT_TRUE(QFileInfo(file).isDir());
 
     // The obstacle goes; the next load reads the file there now.

@@ -458,9 +458,13 @@ TEST_F(ClipboardManagerServiceTest, ANewerHistoryIsLeftAsItIs)
     const QByteArray newer = archiveBytes(qlonglong(2), QVariantList{QStringLiteral("from the future")});
     ASSERT_TRUE(writeBytes(file, newer));
     make();
+    // A removal before the load lands saves an empty list behind the load.
+    service->open();
+    service->remove(QUuid::createUuid());
     openAndSettle();
     ASSERT_TRUE(service->status());
     EXPECT_TRUE(service->status()->contains(QStringLiteral("newer version")));
+    EXPECT_EQ(readBytes(file), newer);
     copyText(QStringLiteral("kept in memory"));
     ASSERT_TRUE(captureLands(1));
     // Going away is the point where a pending save would be written.
