@@ -154,12 +154,14 @@ TEST_F(ClipboardManagerCacheTest, ALoadTellsWhatItFound)
         QDir(root.path()).removeRecursively();
         QDir().mkpath(root.path());
         c.prepare(folder, file);
+        const bool hadFolder = QFileInfo::exists(folder);
         ClipboardManagerCache cache(folder);
         const ClipboardManagerCacheLoad load = cache.load();
         EXPECT_EQ(load.state, c.state);
         EXPECT_EQ(load.items, c.items);
         EXPECT_EQ(load.dropped, c.dropped);
-        // A load never creates the folder.
+        // A load never creates the folder or the file.
+        EXPECT_EQ(QFileInfo::exists(folder), hadFolder);
         if (c.state == State::missing) {
             EXPECT_FALSE(QFileInfo::exists(file));
         }

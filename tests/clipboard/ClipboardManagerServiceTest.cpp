@@ -14,12 +14,16 @@
 #include "platform/memory/MemoryUserDefaults.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -540,15 +544,35 @@ TEST_F(ClipboardManagerServiceTest, ASaveFailureIsShownOnlyWhileItIsTheLatestSta
 {
     // A file where the store's parent folder should be: no save can succeed.
     ASSERT_TRUE(QDir().mkpath(root.path()));
-    ASSERT_TRUE(writeBytes(root.path() + QStringLiteral("/PierLane"), QByteArray("in the way")));
+    const QString obstacle = root.path() + QStringLiteral("/PierLane");
+    ASSERT_TRUE(writeBytes(obstacle, QByteArray("in the way")));
     defaults.setValue(ClipboardManagerService::enabledKey, false);
-    make();
+    ClipboardManagerServiceEnvironment env = environment();
+    const std::shared_ptr<ClipboardManagerCache> cache = env.cache;
+    make(std::move(env));
     service->enableHistory(pasteboard.changeCount());
     service->pollFromExistingTimer();
     copyText(QStringLiteral("cannot be saved"));
     ASSERT_TRUE(captureLands(1));
     ASSERT_TRUE(waitUntil([&] { return service->status() == saveFailedText; }));
     EXPECT_EQ(texts(), QStringList{QStringLiteral("cannot be saved")});
+
+    // A save fails, but a later change comes before its result: the failure
+    // is not shown, the later save succeeds.
+    const quint64 before = cache->revision();
+    service->remove(QUuid::createUuid()); // changes nothing, but saves again
+    auto* saveTimer = service->findChild<QTimer*>();
+    ASSERT_NE(saveTimer, nullptr);
+    while (saveTimer->isActive())
+        QCoreApplication::processEvents();
+    // The store is locked for the whole save: once it tells the new revision
+    // the failed save is over, and its result waits in the event queue.
+    while (cache->revision() == before)
+        QThread::yieldCurrentThread();
+    ASSERT_TRUE(QFile::remove(obstacle));
+    service->remove(QUuid::createUuid());
+    ASSERT_TRUE(waitUntil([&] { return onDisk() == service->items(); }));
+    EXPECT_EQ(service->status(), QStringLiteral("Clip removed"));
 }
 
 TEST_F(ClipboardManagerServiceTest, CapBeforeTheLoadTrimsWithoutSavingAndAppliesWhenItLands)
