@@ -275,6 +275,13 @@ TEST_F(ClipboardManagerCacheTest, ASaveThatWouldStoreSomethingRefusedWritesNothi
     secret.originalText = QStringLiteral("api_key: abcdef");
     ClipboardManagerItem badThumbnail = savedTextItem(QStringLiteral("a thumbnail"));
     badThumbnail.thumbnailPNG = QByteArray("not a picture");
+    // Pictures, but none the views would draw: not PNG, or larger than a thumbnail.
+    ClipboardManagerItem jpegThumbnail = savedTextItem(QStringLiteral("a JPEG thumbnail"));
+    jpegThumbnail.thumbnailPNG = testsupport::encodedImage(64, 48, "jpeg");
+    ClipboardManagerItem wideThumbnail = savedTextItem(QStringLiteral("a wide thumbnail"));
+    wideThumbnail.thumbnailPNG = testsupport::encodedImage(641, 10);
+    ClipboardManagerItem edgeThumbnail = savedTextItem(QStringLiteral("a full-size thumbnail"));
+    edgeThumbnail.thumbnailPNG = testsupport::encodedImage(640, 640);
     QList<ClipboardManagerItem> tooMany;
     for (int i = 0; i < 101; ++i)
         tooMany.append(savedTextItem(QStringLiteral("item %1").arg(i), i));
@@ -288,6 +295,9 @@ TEST_F(ClipboardManagerCacheTest, ASaveThatWouldStoreSomethingRefusedWritesNothi
         {"a page title of 1,025 bytes", {longTitle}, Result::failed},
         {"a secret-looking text", {secret}, Result::failed},
         {"a thumbnail that is no image", {badThumbnail}, Result::failed},
+        {"a JPEG thumbnail", {jpegThumbnail}, Result::failed},
+        {"a thumbnail 641 pixels wide", {wideThumbnail}, Result::failed},
+        {"a PNG thumbnail of 640 by 640", {edgeThumbnail}, Result::done},
         {"101 items", tooMany, Result::failed},
         {"a page title of 1,024 bytes", {edgeTitle}, Result::done},
     };
