@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QSemaphore>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -394,7 +393,7 @@ TEST_F(ClipboardManagerServiceTest, AFailedClearStaysPendingAndIsRetriedAtLaunch
     defaults.setValue(ClipboardManagerService::enabledKey, false);
     make();
     service->enableHistory(pasteboard.changeCount());
-    service->disableHistory(int(pasteboard.changeCount()));
+    service->disableHistory(pasteboard.changeCount());
     ASSERT_TRUE(waitUntil([&] { return service->status() == clearFailedText; }));
     EXPECT_TRUE(service->purgePending());
     EXPECT_EQ(defaults.boolValue(ClipboardManagerService::purgeKey), true);
@@ -421,7 +420,7 @@ TEST_F(ClipboardManagerServiceTest, AFailedClearStaysPendingAndIsRetriedAtLaunch
     copyText(QStringLiteral("new clip"));
     ASSERT_TRUE(captureLands(1));
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(file); }));
-    service->disableHistory(int(pasteboard.changeCount()));
+    service->disableHistory(pasteboard.changeCount());
     EXPECT_NE(service->status(), turnedOffText);
     ASSERT_TRUE(waitUntil([&] { return service->status() == turnedOffText; }));
     EXPECT_FALSE(QFileInfo::exists(file));
@@ -499,11 +498,10 @@ TEST_F(ClipboardManagerServiceTest, LoadsThatLandLateAreDroppedOrRestarted)
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(writeBytes(file, archiveBytes(qlonglong(1), recordsOf(saved))));
 
-    // Pausing while the load runs starts it again; it lands.
+    // Pausing while the load runs leaves it running; it lands.
     make();
     service->open();
     ASSERT_TRUE(service->loading());
-    QSignalSpy loading(service.get(), &ClipboardManagerService::loadingChanged);
     service->setPaused(true, std::nullopt);
     EXPECT_TRUE(service->loading());
     ASSERT_TRUE(waitUntil([&] { return service->loaded(); }));
