@@ -9,7 +9,8 @@
 //
 // Everything here belongs to the main thread. Background results come back
 // to it and are dropped when stale: a generation (bumped by clear, enable,
-// pause, resume and suspend) retires loads and captures, each job's token
+// pause, resume and suspend) retires captures, a load generation (bumped by
+// clear, enable and disable only) retires loads, each job's token
 // (identity and cancelled flag) retires captures and previews, and a
 // revision (bumped by every publish and clear) decides whether a late save
 // or clear failure is still worth a status line.
