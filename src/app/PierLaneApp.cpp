@@ -96,7 +96,7 @@ QUrl fileLocation(const QString& path)
 // falls through to the later checks.
 bool clipboardHelperRequested(const QStringList& arguments)
 {
-    if (arguments.size() > 1 && arguments[1] == QLatin1String("--preview-clipboard"))
+    if (arguments.size() > 1 && arguments[1] == ClipboardManagerPreviewLauncher::flag)
         return true;
     // The snapshot child ends here in every shape, printing nothing when its
     // arguments are wrong: the interface must never start in a capture child.

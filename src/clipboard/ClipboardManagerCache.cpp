@@ -1,9 +1,10 @@
 #include "clipboard/ClipboardManagerCache.h"
 
-#include "clipboard/ClipboardManagerImage.h"
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
 #include "clipboard/ClipboardManagerSnapshot.h"
+#include "clipboard/ClipboardManagerThumbnailDecoder.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/SafeFileRead.h"
 #include "platform/DataFolder.h"
 #include "platform/PropertyList.h"
 
@@ -42,43 +43,6 @@ bool setModeNoFollow(const QString& path, mode_t mode, bool folder)
               && ::fchmod(fd, mode) == 0;
     ::close(fd);
     return ok;
-}
-
-// Reads at most `limit` + 1 bytes of the regular file at `path`; nothing on
-// an error. The file is closed in every case.
-std::optional<QByteArray> readBounded(const QString& path, qint64 limit)
-{
-    const int fd = ::open(local(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QByteArray bytes;
-    bytes.resize(qsizetype(std::min<qint64>(qint64(info.st_size), limit) + 1));
-    qint64 filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (filled > limit)
-                break;
-            bytes.resize(qsizetype(std::min<qint64>(filled * 2, limit + 1)));
-        }
-        const ssize_t step = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
-        if (step < 0 && errno == EINTR)
-            continue;
-        if (step < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (step == 0)
-            break;
-        filled += step;
-    }
-    ::close(fd);
-    bytes.resize(qsizetype(filled));
-    return bytes;
 }
 
 bool isInteger(const QVariant& value)
@@ -158,13 +122,10 @@ ClipboardManagerCacheLoad ClipboardManagerCache::load()
         result.state = State::damaged;
         return settle(result);
     }
-    const std::optional<QByteArray> bytes = readBounded(filePath(), diskLimit);
-    if (!bytes) {
-        result.state = State::unreadable;
-        return settle(result);
-    }
-    // It grew or shrank while being read: someone is writing it now.
-    if (bytes->size() > diskLimit || bytes->isEmpty()) {
+    // Nothing back (an error, or it grew past the limit) or nothing in it: it
+    // changed while being read, someone is writing it now.
+    const std::optional<QByteArray> bytes = SafeFileRead::readRegularFile(filePath(), diskLimit);
+    if (!bytes || bytes->isEmpty()) {
         result.state = State::unreadable;
         return settle(result);
     }
@@ -251,9 +212,10 @@ bool ClipboardManagerCache::valid(const ClipboardManagerItem& item)
         return false;
     if (item.pageTitle && item.pageTitle->toUtf8().size() > pageTitleBytes)
         return false;
+    // The same rule as the views' decoder: a thumbnail it would refuse is not kept.
     if (item.thumbnailPNG
-        && (item.thumbnailPNG->size() > thumbnailBytes
-            || !ClipboardManagerImage::thumbnail(*item.thumbnailPNG, thumbnailBytes)))
+        && !ClipboardManagerThumbnailDecoder::decode(*item.thumbnailPNG,
+                                                     ClipboardManagerThumbnailDecoder::largestSide))
         return false;
     return true;
 }
@@ -288,6 +250,10 @@ ClipboardManagerCacheResult ClipboardManagerCache::save(const QList<ClipboardMan
     if (revision < m_revision)
         return Result::stale;
     m_revision = revision;
+    // An empty history on disk is no file; a file this run could not read, or
+    // one of a later version, stays until an explicit clear.
+    if (items.isEmpty() && (m_newer || m_unread))
+        return m_newer ? Result::keptNewer : Result::keptUnread;
     if (items.isEmpty())
         return clearLocked(revision);
     if (items.size() > largestItemCount)
@@ -327,9 +293,8 @@ ClipboardManagerCacheResult ClipboardManagerCache::save(const QList<ClipboardMan
     const std::optional<QByteArray> bytes = encode(items);
     if (!bytes || bytes->size() > diskLimit)
         return Result::failed;
-    if (!AtomicFile::write(filePath(), *bytes))
-        return Result::failed;
-    return setModeNoFollow(filePath(), 0600, false) ? Result::done : Result::failed;
+    // The new file is created 0600 and takes the old one's place.
+    return AtomicFile::write(filePath(), *bytes) ? Result::done : Result::failed;
 }
 
 ClipboardManagerCacheResult ClipboardManagerCache::clear(quint64 revision)

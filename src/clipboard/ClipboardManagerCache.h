@@ -20,6 +20,7 @@
 // and clears carry the caller's revision: a request older than one already
 // seen changes nothing and counts as done.
 
+#include "clipboard/ClipboardManagerHistory.h"
 #include "clipboard/ClipboardManagerItem.h"
 
 #include <QByteArray>
@@ -66,10 +67,10 @@ inline bool succeeded(ClipboardManagerCacheResult result)
 class ClipboardManagerCache {
 public:
     static constexpr qint64 diskLimit = 50331648;
-    static constexpr int largestItemCount = 100;
-    static constexpr qint64 contentBudget = 33554432;
+    // The history never holds more than this, so no file of it does either.
+    static constexpr int largestItemCount = ClipboardManagerHistory::largestCap;
+    static constexpr qint64 contentBudget = ClipboardManagerHistory::byteBudget;
     static constexpr int pageTitleBytes = 1024;
-    static constexpr int thumbnailBytes = 1048576;
     static constexpr qint64 formatVersion = 1;
     static inline const QString fileName = QStringLiteral("history.plist");
     // A damaged file is kept as "history.damaged-<UTC time>[-n].plist".
@@ -94,7 +95,8 @@ public:
 
     // Whether a stored item is consistent: the policy derives the same item
     // from its data, the page title is at most 1,024 bytes of UTF-8 and the
-    // thumbnail at most 1,048,576 bytes and decodable.
+    // thumbnail one the views' decoder accepts (a complete PNG of at most
+    // 640 by 640 pixels and 1,048,576 bytes).
     static bool valid(const ClipboardManagerItem& item);
     // The decoding and checks of load() on bytes already read (a file of
     // 1 ... diskLimit bytes); never `missing` or `unreadable`.

@@ -7,7 +7,6 @@
 #include <QSet>
 #include <QTimer>
 
-#include <cstdio>
 #include <vector>
 
 namespace pierlane {
@@ -31,9 +30,7 @@ bool ClipboardManagerPreviewLauncher::runIfRequested(const QStringList& argument
     const QSet<QString> options(arguments.begin() + 2, arguments.end());
     for (const QString& option : options) {
         if (!knownOptions().contains(option)) {
-            const QByteArray line = (usage + QLatin1Char('\n')).toUtf8();
-            std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-            std::fflush(stdout);
+            ClipboardManagerPreviewSession::printLine(usage);
             s_status = 2;
             return true;
         }

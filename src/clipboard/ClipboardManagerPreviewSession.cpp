@@ -55,14 +55,14 @@ protected:
     }
 };
 
-void print(const QString& line)
+} // namespace
+
+void ClipboardManagerPreviewSession::printLine(const QString& line)
 {
     const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
 }
-
-} // namespace
 
 ClipboardManagerPreviewSession::ClipboardManagerPreviewSession(const QSet<QString>& options, QObject* parent)
     : QObject(parent)
@@ -146,7 +146,7 @@ void ClipboardManagerPreviewSession::applicationDidFinishLaunching()
     notch->show();
     notch->raise();
     m_raiseNotchOnActivation = true;
-    print(readyLine());
+    printLine(readyLine());
 }
 
 QWidget* ClipboardManagerPreviewSession::buildLibrary()

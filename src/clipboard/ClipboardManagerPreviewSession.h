@@ -44,6 +44,9 @@ public:
 
     // The ready line printed on standard output.
     static QString readyLine();
+    // Writes `line` and a newline on standard output and flushes it, so a
+    // script reading the pipe sees it at once.
+    static void printLine(const QString& line);
     // The colours the windows take for dark or light.
     static QPalette palette(bool dark);
 

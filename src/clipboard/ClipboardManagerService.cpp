@@ -50,11 +50,6 @@ ClipboardManagerService* installedShared = nullptr;
 
 bool allowedCap(qint64 cap) { return cap == 25 || cap == 50 || cap == 100; }
 
-struct CaptureOutcome {
-    std::optional<qint64> snapshotCount;
-    std::optional<ClipboardManagerItem> item;
-};
-
 } // namespace
 
 ClipboardManagerService& ClipboardManagerService::shared()
@@ -120,10 +115,12 @@ ClipboardManagerService::~ClipboardManagerService()
         m_captureToken->cancel();
     if (m_previewToken)
         m_previewToken->cancel();
-    // The last change reaches the disk before the program goes.
+    // The last change reaches the disk before the program goes: saves already
+    // queued finish first (the queue drops what has not started when it goes),
+    // then a save still waiting for its debounce is written here.
+    m_storeQueue->waitForDone();
     if (m_saveTimer->isActive() && m_environment.cache) {
         m_saveTimer->stop();
-        m_storeQueue->waitForDone();
         m_environment.cache->save(m_saveItems, m_saveRevision);
     }
 }
@@ -139,6 +136,18 @@ qint64 ClipboardManagerService::now() const
 bool ClipboardManagerService::shouldCapture() const
 {
     return !m_preview && m_enabled && !m_paused && !m_loading && !m_sessionHidden;
+}
+
+bool ClipboardManagerService::captureAllowedNow() const
+{
+    return shouldCapture() && !(m_environment.presentationMode && m_environment.presentationMode());
+}
+
+const ClipboardManagerItem* ClipboardManagerService::findItem(const QUuid& id) const
+{
+    const auto found = std::find_if(m_items.cbegin(), m_items.cend(),
+                                    [&](const ClipboardManagerItem& item) { return item.id == id; });
+    return found == m_items.cend() ? nullptr : &*found;
 }
 
 qint64 ClipboardManagerService::pasteboardBaseline() const
@@ -218,7 +227,7 @@ void ClipboardManagerService::setEnabled(bool enabled)
     if (enabled)
         enableHistory(pasteboardBaseline());
     else
-        disableHistory(int(pasteboardBaseline()));
+        disableHistory(pasteboardBaseline());
 }
 
 void ClipboardManagerService::setPaused(bool paused) { setPaused(paused, pasteboardBaseline()); }
@@ -228,9 +237,7 @@ void ClipboardManagerService::setPaused(bool paused) { setPaused(paused, pastebo
 void ClipboardManagerService::publish()
 {
     setItems(m_history.items);
-    if (m_selectedID
-        && std::none_of(m_items.begin(), m_items.end(),
-                        [&](const ClipboardManagerItem& item) { return item.id == *m_selectedID; }))
+    if (m_selectedID && !findItem(*m_selectedID))
         select(std::nullopt);
     ++m_revision;
     m_saveItems = m_items;
@@ -283,7 +290,7 @@ void ClipboardManagerService::open()
     if (m_readFailed && now() < m_readRetryAt)
         return;
     setLoading(true);
-    const quint64 generation = m_generation;
+    const quint64 generation = m_loadGeneration;
     const std::shared_ptr<ClipboardManagerCache> cache = m_environment.cache;
     QPointer<ClipboardManagerService> self(this);
     m_storeQueue->submit([cache] { return cache->load(); },
@@ -295,7 +302,7 @@ void ClipboardManagerService::open()
 
 void ClipboardManagerService::landLoad(quint64 generation, const ClipboardManagerCacheLoad& load)
 {
-    if (generation != m_generation || !m_enabled)
+    if (generation != m_loadGeneration || !m_enabled)
         return;
     if (load.state == LoadState::unreadable) {
         // Tried again on a later poll; captures meanwhile stay in memory.
@@ -340,8 +347,7 @@ void ClipboardManagerService::pollFromExistingTimer()
         });
     }
     open();
-    const bool presenting = m_environment.presentationMode && m_environment.presentationMode();
-    if (!shouldCapture() || presenting) {
+    if (!captureAllowedNow()) {
         m_observedCount.reset();
         return;
     }
@@ -375,41 +381,38 @@ void ClipboardManagerService::startCapture(qint64 count)
         reader = &ClipboardManagerProcess::read;
     QPointer<ClipboardManagerService> self(this);
     m_captureQueue->submit(
-        [reader, executable, count, token] {
-            CaptureOutcome outcome;
+        [reader, executable, count, token]() -> std::optional<ClipboardManagerItem> {
             const std::optional<QByteArray> output =
                 reader(executable, {ClipboardManagerCaptureHelper::snapshotFlag, QString::number(count)},
                        ClipboardManagerCaptureHelper::encodedLimit, ClipboardManagerCaptureHelper::captureTimeout,
                        *token);
             if (!output)
-                return outcome;
-            if (const auto snapshot = ClipboardManagerCaptureHelper::decode(*output, count)) {
-                outcome.snapshotCount = snapshot->changeCount;
-                outcome.item = ClipboardManagerImage::prepare(*snapshot);
-            }
-            return outcome;
+                return std::nullopt;
+            // Only a snapshot of the change this capture was started for.
+            const auto snapshot = ClipboardManagerCaptureHelper::decode(*output, count);
+            if (!snapshot)
+                return std::nullopt;
+            return ClipboardManagerImage::prepare(*snapshot);
         },
-        [self, token, generation, count](const CaptureOutcome& outcome) {
+        [self, token, generation, count](const std::optional<ClipboardManagerItem>& item) {
             if (self)
-                self->landCapture(token, generation, count, outcome.snapshotCount, outcome.item);
+                self->landCapture(token, generation, count, item);
         });
 }
 
 void ClipboardManagerService::landCapture(const Token& token, quint64 generation, qint64 count,
-                                          const std::optional<qint64>& snapshotCount,
                                           const std::optional<ClipboardManagerItem>& item)
 {
     if (m_captureToken == token)
         m_captureToken.reset();
     if (token->isCancelled() || generation != m_generation)
         return;
-    const bool presenting = m_environment.presentationMode && m_environment.presentationMode();
-    if (!shouldCapture() || presenting)
+    if (!captureAllowedNow())
         return;
     // A newer copy supersedes this one; the next poll captures it.
     if (!m_environment.pasteboard || m_environment.pasteboard->changeCount() != count)
         return;
-    if (!snapshotCount || *snapshotCount != count || !item)
+    if (!item)
         return;
     m_history.insert(*item);
     publish();
@@ -429,7 +432,6 @@ void ClipboardManagerService::suspend()
     m_observedCount.reset();
     cancelCapture();
     cancelPreview();
-    setLoading(false);
 }
 
 // MARK: clearing, switching
@@ -471,6 +473,7 @@ void ClipboardManagerService::clear(std::optional<qint64> baseline) { clearHisto
 void ClipboardManagerService::clearHistory(std::optional<qint64> baseline, const QString& success)
 {
     ++m_generation;
+    ++m_loadGeneration; // a load running now reads what is being deleted
     m_observedCount = baseline;
     cancelCapture();
     cancelPreview();
@@ -486,11 +489,11 @@ void ClipboardManagerService::clearHistory(std::optional<qint64> baseline, const
     purge(success);
 }
 
-void ClipboardManagerService::disableHistory(std::optional<int> baseline)
+void ClipboardManagerService::disableHistory(std::optional<qint64> baseline)
 {
     setEnabledValue(false);
     store(enabledKey, false);
-    clearHistory(baseline ? std::optional<qint64>(*baseline) : std::nullopt, turnedOffText);
+    clearHistory(baseline, turnedOffText);
 }
 
 void ClipboardManagerService::enableHistory(std::optional<qint64> baseline)
@@ -500,6 +503,7 @@ void ClipboardManagerService::enableHistory(std::optional<qint64> baseline)
     cancelCapture();
     cancelPreview();
     ++m_generation;
+    ++m_loadGeneration;
     m_observedCount = baseline;
     setEnabledValue(true);
     setPausedValue(false);
@@ -523,11 +527,6 @@ void ClipboardManagerService::setPaused(bool paused, std::optional<qint64> basel
     cancelPreview();
     setPausedValue(paused);
     store(pausedKey, paused);
-    if (m_loading) {
-        // The generation change has orphaned the running load.
-        setLoading(false);
-        open();
-    }
     setStatus(paused ? pausedText : resumedText);
 }
 
@@ -577,9 +576,8 @@ void ClipboardManagerService::remove(const QUuid& id)
 
 bool ClipboardManagerService::copy(const QUuid& id, Pasteboard* target)
 {
-    const auto found = std::find_if(m_items.cbegin(), m_items.cend(),
-                                    [&](const ClipboardManagerItem& item) { return item.id == id; });
-    if (found == m_items.cend())
+    const ClipboardManagerItem* found = findItem(id);
+    if (!found)
         return false;
     if (m_preview) {
         setStatus(copiedText);
@@ -608,13 +606,11 @@ void ClipboardManagerService::requestPreview(const QUuid& id)
         setStatus(syntheticText);
         return;
     }
-    const bool presenting = m_environment.presentationMode && m_environment.presentationMode();
-    if (!m_enabled || m_paused || m_loading || m_sessionHidden || presenting || !m_previewsEnabled
-        || m_selectedID != id || m_previewToken)
+    // Fetching follows the same switches as capture.
+    if (!captureAllowedNow() || !m_previewsEnabled || m_selectedID != id || m_previewToken)
         return;
-    const auto found = std::find_if(m_items.cbegin(), m_items.cend(),
-                                    [&](const ClipboardManagerItem& item) { return item.id == id; });
-    if (found == m_items.cend() || !found->originalURL)
+    const ClipboardManagerItem* found = findItem(id);
+    if (!found || !found->originalURL)
         return;
     if (!ClipboardManagerURLPolicy::publicHTTPS(*found->originalURL))
         return;
@@ -645,7 +641,7 @@ void ClipboardManagerService::landPreview(const Token& token, const QUuid& id,
     setFetchingID(std::nullopt);
     if (token->isCancelled() || !m_enabled || !m_previewsEnabled || m_selectedID != id)
         return;
-    if (std::none_of(m_items.cbegin(), m_items.cend(), [&](const ClipboardManagerItem& item) { return item.id == id; }))
+    if (!findItem(id))
         return;
     if (!result) {
         setStatus(noImageText);

@@ -9,7 +9,8 @@
 //
 // Everything here belongs to the main thread. Background results come back
 // to it and are dropped when stale: a generation (bumped by clear, enable,
-// pause, resume and suspend) retires loads and captures, each job's token
+// pause, resume and suspend) retires captures, a load generation (bumped by
+// clear, enable and disable only) retires loads, each job's token
 // (identity and cancelled flag) retires captures and previews, and a
 // revision (bumped by every publish and clear) decides whether a late save
 // or clear failure is still worth a status line.
@@ -159,7 +160,7 @@ public:
     void clear(std::optional<qint64> baseline);
     // Switches the history off; what is on the pasteboard at `baseline` is
     // not captured afterwards.
-    void disableHistory(std::optional<int> baseline);
+    void disableHistory(std::optional<qint64> baseline);
     void enableHistory(std::optional<qint64> baseline);
     void setPaused(bool paused, std::optional<qint64> baseline);
     // 25, 50 or 100; anything else is ignored.
@@ -183,6 +184,10 @@ private:
     using Token = std::shared_ptr<UtilityProcessCancellation>;
 
     qint64 now() const;
+    // shouldCapture(), and the screen is not being presented.
+    bool captureAllowedNow() const;
+    // The listed item with `id`; nothing when there is none.
+    const ClipboardManagerItem* findItem(const QUuid& id) const;
     void setStatus(const std::optional<QString>& status);
     void setItems(const QList<ClipboardManagerItem>& items);
     void setLoading(bool loading);
@@ -196,7 +201,7 @@ private:
     void landLoad(quint64 generation, const ClipboardManagerCacheLoad& load);
     void startCapture(qint64 count);
     void landCapture(const Token& token, quint64 generation, qint64 count,
-                     const std::optional<qint64>& snapshotCount, const std::optional<ClipboardManagerItem>& item);
+                     const std::optional<ClipboardManagerItem>& item);
     void landPreview(const Token& token, const QUuid& id, const std::optional<ClipboardManagerPreviewResult>& result);
     // Clears the saved history; `success` is the status once the file is gone.
     void purge(const std::optional<QString>& success);
@@ -219,6 +224,9 @@ private:
     bool m_loaded = false;
     std::optional<qint64> m_observedCount;
     quint64 m_generation = 0;
+    // Only a clear, switching on or switching off makes a running load stale:
+    // pausing or suspending capture leaves it to land.
+    quint64 m_loadGeneration = 0;
     quint64 m_revision = 0;
     Token m_captureToken;
     Token m_previewToken;

@@ -56,17 +56,12 @@ ClipboardManagerThumbnailDecoder& ClipboardManagerThumbnailDecoder::shared()
 ClipboardManagerThumbnailDecoder::ClipboardManagerThumbnailDecoder()
     : m_relay(std::make_unique<QObject>())
 {
-    m_pool.setMaxThreadCount(1);
     // Results are handed over on the application's thread, where the views live.
     if (QCoreApplication* application = QCoreApplication::instance())
         m_relay->moveToThread(application->thread());
 }
 
-ClipboardManagerThumbnailDecoder::~ClipboardManagerThumbnailDecoder()
-{
-    m_pool.clear();
-    m_pool.waitForDone();
-}
+ClipboardManagerThumbnailDecoder::~ClipboardManagerThumbnailDecoder() = default;
 
 std::optional<QImage> ClipboardManagerThumbnailDecoder::decode(const QByteArray& data, int maxPixelSize,
                                                                const std::atomic<bool>* cancelled)
@@ -119,7 +114,7 @@ void ClipboardManagerThumbnailDecoder::image(const QByteArray& data, int maxPixe
         cancelled = std::make_shared<std::atomic<bool>>(false);
     QObject* relay = m_relay.get();
     // The receiver is only looked at on its own thread, in the relayed call.
-    m_pool.start([data, maxPixelSize, cancelled, relay, receiver = QPointer<QObject>(receiver),
+    m_queue.run([data, maxPixelSize, cancelled, relay, receiver = QPointer<QObject>(receiver),
                   deliver = std::move(deliver)]() mutable {
         std::optional<QImage> result = decode(data, maxPixelSize, cancelled.get());
         if (cancelled->load())
@@ -136,12 +131,12 @@ void ClipboardManagerThumbnailDecoder::image(const QByteArray& data, int maxPixe
 
 void ClipboardManagerThumbnailDecoder::run(std::function<void()> job)
 {
-    m_pool.start(std::move(job));
+    m_queue.run(std::move(job));
 }
 
 void ClipboardManagerThumbnailDecoder::waitForDone()
 {
-    m_pool.waitForDone();
+    m_queue.waitForDone();
 }
 
 } // namespace pierlane

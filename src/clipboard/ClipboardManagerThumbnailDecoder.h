@@ -7,11 +7,11 @@
 // main thread, one request at a time for every view of the program.
 
 #include "clipboard/ClipboardManagerImage.h"
+#include "foundation/SerialWorker.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
-#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -61,8 +61,9 @@ public:
     void waitForDone();
 
 private:
-    QThreadPool m_pool;
     std::unique_ptr<QObject> m_relay;
+    // Declared last so that it goes first: the running request still posts to the relay.
+    SerialWorker m_queue;
 };
 
 } // namespace pierlane

@@ -154,12 +154,14 @@ TEST_F(ClipboardManagerCacheTest, ALoadTellsWhatItFound)
         QDir(root.path()).removeRecursively();
         QDir().mkpath(root.path());
         c.prepare(folder, file);
+        const bool hadFolder = QFileInfo::exists(folder);
         ClipboardManagerCache cache(folder);
         const ClipboardManagerCacheLoad load = cache.load();
         EXPECT_EQ(load.state, c.state);
         EXPECT_EQ(load.items, c.items);
         EXPECT_EQ(load.dropped, c.dropped);
-        // A load never creates the folder.
+        // A load never creates the folder or the file.
+        EXPECT_EQ(QFileInfo::exists(folder), hadFolder);
         if (c.state == State::missing) {
             EXPECT_FALSE(QFileInfo::exists(file));
         }
@@ -273,6 +275,13 @@ TEST_F(ClipboardManagerCacheTest, ASaveThatWouldStoreSomethingRefusedWritesNothi
     secret.originalText = QStringLiteral("api_key: abcdef");
     ClipboardManagerItem badThumbnail = savedTextItem(QStringLiteral("a thumbnail"));
     badThumbnail.thumbnailPNG = QByteArray("not a picture");
+    // Pictures, but none the views would draw: not PNG, or larger than a thumbnail.
+    ClipboardManagerItem jpegThumbnail = savedTextItem(QStringLiteral("a JPEG thumbnail"));
+    jpegThumbnail.thumbnailPNG = testsupport::encodedImage(64, 48, "jpeg");
+    ClipboardManagerItem wideThumbnail = savedTextItem(QStringLiteral("a wide thumbnail"));
+    wideThumbnail.thumbnailPNG = testsupport::encodedImage(641, 10);
+    ClipboardManagerItem edgeThumbnail = savedTextItem(QStringLiteral("a full-size thumbnail"));
+    edgeThumbnail.thumbnailPNG = testsupport::encodedImage(640, 640);
     QList<ClipboardManagerItem> tooMany;
     for (int i = 0; i < 101; ++i)
         tooMany.append(savedTextItem(QStringLiteral("item %1").arg(i), i));
@@ -286,6 +295,9 @@ TEST_F(ClipboardManagerCacheTest, ASaveThatWouldStoreSomethingRefusedWritesNothi
         {"a page title of 1,025 bytes", {longTitle}, Result::failed},
         {"a secret-looking text", {secret}, Result::failed},
         {"a thumbnail that is no image", {badThumbnail}, Result::failed},
+        {"a JPEG thumbnail", {jpegThumbnail}, Result::failed},
+        {"a thumbnail 641 pixels wide", {wideThumbnail}, Result::failed},
+        {"a PNG thumbnail of 640 by 640", {edgeThumbnail}, Result::done},
         {"101 items", tooMany, Result::failed},
         {"a page title of 1,024 bytes", {edgeTitle}, Result::done},
     };
@@ -336,6 +348,9 @@ TEST_F(ClipboardManagerCacheTest, ANewerHistoryIsNeverReplacedButAClearRemovesIt
     ASSERT_EQ(cache.load().state, State::newer);
     EXPECT_EQ(cache.save({savedTextItem(QStringLiteral("now"))}, 1), Result::keptNewer);
     EXPECT_EQ(readBytes(file), newer);
+    // An empty list is no clear: the newer file stays as well.
+    EXPECT_EQ(cache.save({}, 1), Result::keptNewer);
+    EXPECT_EQ(readBytes(file), newer);
     EXPECT_TRUE(damagedCopies().isEmpty());
     EXPECT_EQ(cache.clear(2), Result::done);
     EXPECT_FALSE(QFileInfo::exists(file));
@@ -349,6 +364,7 @@ TEST_F(ClipboardManagerCacheTest, AnUnreadableFileIsKeptUntilALaterLoadReadsIt)
     ClipboardManagerCache cache(folder);
     ASSERT_EQ(cache.load().state, State::unreadable);
     EXPECT_EQ(cache.save({savedTextItem(QStringLiteral("meanwhile"))}, 1), Result::keptUnread);
+    EXPECT_EQ(cache.save({}, 1), Result::keptUnread);
     EXPECT_TRUE(QFileInfo(file).isDir());
 
     // The obstacle goes; the next load reads the file there now.

@@ -1,5 +1,6 @@
 #include "clipboard/ClipboardManagerImage.h"
 
+#include "clipboard/ClipboardPngFixtures.h"
 #include "clipboard/ClipboardTestSupport.h"
 
 #include <QFile>
@@ -25,35 +26,9 @@ QSize decodedSize(const QByteArray& png)
     return image.size();
 }
 
-quint32 pngCrc(const QByteArray& bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return crc ^ 0xffffffffu;
-}
-
-void putBigEndian(QByteArray& bytes, int at, quint32 value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = char((value >> (24 - 8 * i)) & 0xff);
-}
-
-// A 1 by 1 PNG whose header claims `width` by `height` pixels (with a valid
-// checksum): only a reader that decodes before checking the size gets further.
-QByteArray pngHeaderClaiming(quint32 width, quint32 height)
-{
-    QByteArray png = encodedImage(1, 1);
-    // IHDR: length (4) and type (4) after the 8-byte signature, then width,
-    // height and five more bytes, then the checksum over type and data.
-    putBigEndian(png, 16, width);
-    putBigEndian(png, 20, height);
-    putBigEndian(png, 29, pngCrc(png.mid(12, 17)));
-    return png;
-}
+// A 1 by 1 PNG whose header claims `width` by `height` pixels: only a reader
+// that decodes before checking the size gets further.
+QByteArray pngHeaderClaiming(quint32 width, quint32 height) { return pngClaiming(encodedImage(1, 1), width, height); }
 
 // The smallest GIF: one white pixel (Qt reads GIF but cannot write it).
 const QByteArray onePixelGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00"

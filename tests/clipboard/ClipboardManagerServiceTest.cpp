@@ -14,12 +14,15 @@
 #include "platform/memory/MemoryUserDefaults.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSemaphore>
-#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -390,7 +393,7 @@ TEST_F(ClipboardManagerServiceTest, AFailedClearStaysPendingAndIsRetriedAtLaunch
     defaults.setValue(ClipboardManagerService::enabledKey, false);
     make();
     service->enableHistory(pasteboard.changeCount());
-    service->disableHistory(int(pasteboard.changeCount()));
+    service->disableHistory(pasteboard.changeCount());
     ASSERT_TRUE(waitUntil([&] { return service->status() == clearFailedText; }));
     EXPECT_TRUE(service->purgePending());
     EXPECT_EQ(defaults.boolValue(ClipboardManagerService::purgeKey), true);
@@ -417,7 +420,7 @@ TEST_F(ClipboardManagerServiceTest, AFailedClearStaysPendingAndIsRetriedAtLaunch
     copyText(QStringLiteral("new clip"));
     ASSERT_TRUE(captureLands(1));
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(file); }));
-    service->disableHistory(int(pasteboard.changeCount()));
+    service->disableHistory(pasteboard.changeCount());
     EXPECT_NE(service->status(), turnedOffText);
     ASSERT_TRUE(waitUntil([&] { return service->status() == turnedOffText; }));
     EXPECT_FALSE(QFileInfo::exists(file));
@@ -458,9 +461,13 @@ TEST_F(ClipboardManagerServiceTest, ANewerHistoryIsLeftAsItIs)
     const QByteArray newer = archiveBytes(qlonglong(2), QVariantList{QStringLiteral("from the future")});
     ASSERT_TRUE(writeBytes(file, newer));
     make();
+    // A removal before the load lands saves an empty list behind the load.
+    service->open();
+    service->remove(QUuid::createUuid());
     openAndSettle();
     ASSERT_TRUE(service->status());
     EXPECT_TRUE(service->status()->contains(QStringLiteral("newer version")));
+    EXPECT_EQ(readBytes(file), newer);
     copyText(QStringLiteral("kept in memory"));
     ASSERT_TRUE(captureLands(1));
     // Going away is the point where a pending save would be written.
@@ -491,11 +498,10 @@ TEST_F(ClipboardManagerServiceTest, LoadsThatLandLateAreDroppedOrRestarted)
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(writeBytes(file, archiveBytes(qlonglong(1), recordsOf(saved))));
 
-    // Pausing while the load runs starts it again; it lands.
+    // Pausing while the load runs leaves it running; it lands.
     make();
     service->open();
     ASSERT_TRUE(service->loading());
-    QSignalSpy loading(service.get(), &ClipboardManagerService::loadingChanged);
     service->setPaused(true, std::nullopt);
     EXPECT_TRUE(service->loading());
     ASSERT_TRUE(waitUntil([&] { return service->loaded(); }));
@@ -536,15 +542,35 @@ TEST_F(ClipboardManagerServiceTest, ASaveFailureIsShownOnlyWhileItIsTheLatestSta
 {
     // A file where the store's parent folder should be: no save can succeed.
     ASSERT_TRUE(QDir().mkpath(root.path()));
-    ASSERT_TRUE(writeBytes(root.path() + QStringLiteral("/PierLane"), QByteArray("in the way")));
+    const QString obstacle = root.path() + QStringLiteral("/PierLane");
+    ASSERT_TRUE(writeBytes(obstacle, QByteArray("in the way")));
     defaults.setValue(ClipboardManagerService::enabledKey, false);
-    make();
+    ClipboardManagerServiceEnvironment env = environment();
+    const std::shared_ptr<ClipboardManagerCache> cache = env.cache;
+    make(std::move(env));
     service->enableHistory(pasteboard.changeCount());
     service->pollFromExistingTimer();
     copyText(QStringLiteral("cannot be saved"));
     ASSERT_TRUE(captureLands(1));
     ASSERT_TRUE(waitUntil([&] { return service->status() == saveFailedText; }));
     EXPECT_EQ(texts(), QStringList{QStringLiteral("cannot be saved")});
+
+    // A save fails, but a later change comes before its result: the failure
+    // is not shown, the later save succeeds.
+    const quint64 before = cache->revision();
+    service->remove(QUuid::createUuid()); // changes nothing, but saves again
+    auto* saveTimer = service->findChild<QTimer*>();
+    ASSERT_NE(saveTimer, nullptr);
+    while (saveTimer->isActive())
+        QCoreApplication::processEvents();
+    // The store is locked for the whole save: once it tells the new revision
+    // the failed save is over, and its result waits in the event queue.
+    while (cache->revision() == before)
+        QThread::yieldCurrentThread();
+    ASSERT_TRUE(QFile::remove(obstacle));
+    service->remove(QUuid::createUuid());
+    ASSERT_TRUE(waitUntil([&] { return onDisk() == service->items(); }));
+    EXPECT_EQ(service->status(), QStringLiteral("Clip removed"));
 }
 
 TEST_F(ClipboardManagerServiceTest, CapBeforeTheLoadTrimsWithoutSavingAndAppliesWhenItLands)

@@ -4,11 +4,10 @@
 // memory, padded to an exact byte size with a private chunk, cut short, or
 // with a header that claims another size.
 
-#include <QBuffer>
+#include "clipboard/ClipboardTestSupport.h"
+
 #include <QByteArray>
 #include <QColor>
-#include <QImage>
-#include <QImageWriter>
 #include <QtEndian>
 
 namespace pierlane::testsupport {
@@ -37,14 +36,7 @@ inline QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
 // A PNG of `width` by `height` pixels, all `colour`.
 inline QByteArray solidPng(int width, int height, QColor colour = QColor(200, 40, 30))
 {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    writer.write(image);
-    return bytes;
+    return encodedImage(width, height, "png", QImage::Format_ARGB32, colour);
 }
 
 // `png` grown to exactly `size` bytes by a private ancillary chunk before its

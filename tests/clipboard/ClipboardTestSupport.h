@@ -45,10 +45,10 @@ inline ClipboardManagerSnapshot fileSnapshot(const QStringList& urls)
 
 // An encoded image of one colour.
 inline QByteArray encodedImage(int width, int height, const char* format = "png",
-                               QImage::Format pixels = QImage::Format_RGB32)
+                               QImage::Format pixels = QImage::Format_RGB32, QColor colour = QColor(40, 120, 200))
 {
     QImage image(width, height, pixels);
-    image.fill(QColor(40, 120, 200));
+    image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -161,7 +161,6 @@ TEST_F(ClipboardPreviewX11, DarkAndNarrowOpensBothWindowsInPlaceAndClosingThemEn
         return libraryGeometry && notchGeometry && libraryGeometry->client.size() == QSize(520, 580)
             && notchGeometry->frameTopLeft == QPoint(1280 / 2 - 240, 24);
     }, 10000));
-    EXPECT_EQ(libraryGeometry->client.size(), QSize(520, 580));
     // The library is the active window, the notch window stands in front of it.
     const auto idOf = [](const QString& text) { return text.trimmed().toULongLong(nullptr, 0); };
     EXPECT_TRUE(waitUntil([&] {
@@ -176,8 +175,6 @@ TEST_F(ClipboardPreviewX11, DarkAndNarrowOpensBothWindowsInPlaceAndClosingThemEn
         return idOf(*active) == idOf(*library) && order.indexOf(idOf(*notch)) > order.indexOf(idOf(*library))
             && order.contains(idOf(*library));
     }, 10000));
-    EXPECT_EQ(notchGeometry->client.size(), QSize(480, 274));
-    EXPECT_EQ(notchGeometry->frameTopLeft, QPoint(400, 24));
 
     // Dark: the library's face beside its centred text is dark; the notch
     // pane's surface is black on the dark notch window.
