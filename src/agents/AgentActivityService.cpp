@@ -9,13 +9,13 @@
 namespace pierlane {
 
 AgentActivityService::AgentActivityService(std::shared_ptr<CombinedAgentActivityReader> reader,
-                                           double pollingInterval, std::unique_ptr<AgentReplyService> replies,
-                                           AgentBotAvatarCache* avatars, QObject* parent)
+                                           AgentBotAvatarCache& avatars, double pollingInterval,
+                                           std::unique_ptr<AgentReplyService> replies, QObject* parent)
     : QObject(parent)
     , m_reader(std::move(reader))
     , m_pollingInterval(std::max(pollingInterval, minimumPollingInterval))
     , m_replies(replies ? std::move(replies) : std::make_unique<AgentReplyService>(false))
-    , m_avatars(avatars ? avatars : &AgentBotAvatarCache::shared())
+    , m_avatars(&avatars)
 {
 }
 

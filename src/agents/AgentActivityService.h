@@ -22,10 +22,10 @@ public:
 
     // Without a reply service it makes its own, which restores no agent host
     // connection at creation. A polling interval below 0.1 s is raised to it.
-    explicit AgentActivityService(std::shared_ptr<CombinedAgentActivityReader> reader,
-                                  double pollingInterval = defaultPollingInterval,
-                                  std::unique_ptr<AgentReplyService> replies = nullptr,
-                                  AgentBotAvatarCache* avatars = nullptr, QObject* parent = nullptr);
+    // `avatars` is the application's cache and outlives the service.
+    AgentActivityService(std::shared_ptr<CombinedAgentActivityReader> reader, AgentBotAvatarCache& avatars,
+                         double pollingInterval = defaultPollingInterval,
+                         std::unique_ptr<AgentReplyService> replies = nullptr, QObject* parent = nullptr);
     ~AgentActivityService() override;
 
     bool isActive() const { return m_active; }

@@ -2,12 +2,6 @@
 
 namespace pierlane {
 
-AgentBotAvatarCache& AgentBotAvatarCache::shared()
-{
-    static AgentBotAvatarCache cache;
-    return cache;
-}
-
 AgentBotAvatarCache::AgentBotAvatarCache(int capacity)
     : m_capacity(capacity)
 {

@@ -2,12 +2,11 @@
 
 namespace pierlane {
 
-// The cache of generated agent session avatars, shared by every agent view.
+// The cache of generated agent session avatars, one for every agent view of
+// the application.
 class AgentBotAvatarCache {
 public:
     static constexpr int defaultCapacity = 32;
-
-    static AgentBotAvatarCache& shared();
 
     explicit AgentBotAvatarCache(int capacity = defaultCapacity);
     int capacity() const { return m_capacity; }

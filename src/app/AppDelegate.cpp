@@ -65,6 +65,7 @@
 #include "platform/memory/MemoryPointerMonitor.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "recorder/RecordingSession.h"
+#include "support/UpdateService.h"
 #include "settings/SettingsNavigation.h"
 #include "tools/OCRHotKey.h"
 #include "tools/OCRWindowController.h"
@@ -102,7 +103,6 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
     AppDelegateEnvironment environment;
     environment.arguments = QCoreApplication::arguments();
     environment.defaults = &UserDefaults::standard();
-    environment.systemDock = &SystemDockManager::shared();
     // The desktop's keys, pointer and state are X11's only when this session
     // runs on the X display; an offscreen one (renderers, tests) has none.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
@@ -151,8 +151,11 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
 {
     if (!m_environment.defaults)
         m_environment.defaults = &UserDefaults::standard();
-    if (!m_environment.systemDock)
-        m_environment.systemDock = &SystemDockManager::shared();
+    Q_ASSERT(m_environment.systemDock);
+    if (!m_environment.updates) {
+        m_ownUpdates = std::make_unique<UpdateService>();
+        m_environment.updates = m_ownUpdates.get();
+    }
     if (!m_environment.hotKeys)
         m_environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
     if (!m_environment.loginItem)
@@ -170,6 +173,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.hostStatistics = m_environment.hostStatistics;
     storeEnvironment.powerSources = m_environment.powerSources;
     storeEnvironment.lyricsTransport = m_environment.lyricsTransport;
+    storeEnvironment.clipboard = m_environment.clipboard;
+    storeEnvironment.agentAvatars = m_environment.agentAvatars;
     // A switch of the power-saving mode is the system's power-state notice,
     // which re-decides the services (the metrics interval among them).
     if (m_environment.powerSources)

@@ -35,6 +35,8 @@ class QWidget;
 
 namespace pierlane {
 
+class AgentBotAvatarCache;
+class ClipboardManagerService;
 class DesktopState;
 class DesktopWindowPresentation;
 class DockMenuTracker;
@@ -64,18 +66,26 @@ class StatusWindowRole;
 class SystemDockManager;
 class SystemControls;
 class SystemTrayWatch;
+class UpdateService;
 class WindowEvents;
 class UserDefaults;
 
-// What the delegate takes from the system. standard() is the one place that
-// chooses the session's real backends; the delegate fills a backend left
-// absent with an in-memory stand-in (the user defaults and the system Dock
-// manager with the process's own), so tests run without a desktop.
+// What the delegate takes from the system. standard() chooses the session's
+// real backends for the application root, which owns them; the delegate fills
+// a backend left absent with an in-memory stand-in (the user defaults with
+// the process's own), so tests run without a desktop.
 struct AppDelegateEnvironment {
     // The process arguments that carry the launch flags.
     QStringList arguments;
     UserDefaults* defaults = nullptr;                 // the standard user defaults
-    SystemDockManager* systemDock = nullptr;          // SystemDockManager::shared()
+    SystemDockManager* systemDock = nullptr;          // the application root's; required
+    // The application root's clipboard history and agent avatar cache, which
+    // the store follows; absent: the store keeps its own.
+    ClipboardManagerService* clipboard = nullptr;
+    AgentBotAvatarCache* agentAvatars = nullptr;
+    // The application root's update service, behind the update items of the
+    // menus; absent: the delegate keeps its own.
+    UpdateService* updates = nullptr;
     std::shared_ptr<GlobalHotKeys> hotKeys;           // the X11 hot keys, or none available
     std::shared_ptr<LoginItem> loginItem;             // the XDG autostart entry
     // The system Dock's preferences domain the Default profile mirrors (the
@@ -151,8 +161,7 @@ struct AppDelegateEnvironment {
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    explicit AppDelegate(AppDelegateEnvironment environment = AppDelegateEnvironment::standard(),
-                         QObject* parent = nullptr);
+    explicit AppDelegate(AppDelegateEnvironment environment, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // ---- Launch ----
@@ -253,6 +262,8 @@ private:
     void liveLayout() { updatePanel(nullptr, false, true); }
 
     AppDelegateEnvironment m_environment;
+    // Kept when the environment hands in no update service.
+    std::unique_ptr<UpdateService> m_ownUpdates;
 
     // Fields in the order the delegate builds them.
     std::unique_ptr<DockStore> m_store;

@@ -56,10 +56,12 @@ void AppDelegate::applicationDidFinishLaunching()
     // 3.
     step(QStringLiteral("launch main menu"));
     QPointer<AppDelegate> self(this);
-    ApplicationMenus::install([self] {
-        if (self)
-            self->applicationShouldTerminate();
-    });
+    ApplicationMenus::install(
+        [self] {
+            if (self)
+                self->applicationShouldTerminate();
+        },
+        *m_environment.updates);
 
     // 4.
     step(QStringLiteral("launch migrations"));

@@ -79,8 +79,8 @@ void AppDelegate::buildStatusMenu()
     place.trayAvailable = m_environment.trayAvailable;
     place.trayWatch = m_environment.trayWatch.get();
     place.buttonRole = m_environment.statusWindowRole.get();
-    m_status = std::make_unique<StatusMenu>(std::move(actions), checks, *m_ocrHotKey, *m_ocrAreaHotKey, nullptr,
-                                            std::move(place));
+    m_status = std::make_unique<StatusMenu>(std::move(actions), checks, *m_ocrHotKey, *m_ocrAreaHotKey,
+                                            *m_environment.updates, nullptr, std::move(place));
     m_originalDockItem = m_status->originalDockItem();
     m_resumeDockItem = m_status->resumeDockItem();
     m_notchItem = m_status->notchItem();
@@ -154,7 +154,7 @@ void AppDelegate::showWelcome()
 
 void AppDelegate::checkForUpdates()
 {
-    UpdateService::shared().checkForUpdates();
+    m_environment.updates->checkForUpdates();
 }
 
 void AppDelegate::copyLatestClip()

@@ -50,12 +50,12 @@ QKeyCombination quitKey()
     return QKeyCombination(Qt::ControlModifier, Qt::Key_Q);
 }
 
-Menus::Menus(std::function<void()> terminate, QObject* parent)
+Menus::Menus(std::function<void()> terminate, UpdateService& updates, QObject* parent)
     : QObject(parent)
     , m_terminate(std::move(terminate))
 {
     m_application = std::make_unique<QMenu>(QStringLiteral("PierLane"));
-    UpdateService::shared().addMenuItems(m_application.get());
+    updates.addMenuItems(m_application.get());
     m_application->addSeparator();
     QAction* quit = m_application->addAction(QStringLiteral("Quit PierLane"));
     quit->setShortcut(QKeySequence(quitKey()));
@@ -112,11 +112,11 @@ void Menus::terminate() const
         m_terminate();
 }
 
-bool install(std::function<void()> terminate)
+bool install(std::function<void()> terminate, UpdateService& updates)
 {
     if (installedMenus() || !QCoreApplication::instance())
         return false;
-    installedMenus() = new Menus(std::move(terminate), QCoreApplication::instance());
+    installedMenus() = new Menus(std::move(terminate), updates, QCoreApplication::instance());
     return true;
 }
 

@@ -19,6 +19,10 @@
 class QMenu;
 class QWidget;
 
+namespace pierlane {
+class UpdateService;
+}
+
 namespace pierlane::ApplicationMenus {
 
 struct Command {
@@ -40,7 +44,8 @@ QKeyCombination quitKey();
 class Menus : public QObject {
     Q_OBJECT
 public:
-    explicit Menus(std::function<void()> terminate, QObject* parent = nullptr);
+    // The application menu carries the update items of `updates`.
+    Menus(std::function<void()> terminate, UpdateService& updates, QObject* parent = nullptr);
     ~Menus() override;
 
     QMenu* applicationMenu() const { return m_application.get(); }
@@ -60,7 +65,7 @@ private:
 // Makes the application's menus (a child of the application object) unless
 // that was done already: a second call changes nothing, its `terminate` is
 // not used. Answers whether this call made them.
-bool install(std::function<void()> terminate);
+bool install(std::function<void()> terminate, UpdateService& updates);
 
 // The menus install() made; nothing before.
 Menus* installed();

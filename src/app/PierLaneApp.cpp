@@ -1,7 +1,7 @@
 #include "app/PierLaneApp.h"
-#include "platform/SystemAppearance.h"
 
 #include "app/AppDelegate.h"
+#include "app/ApplicationRoot.h"
 #include "clipboard/ClipboardManagerCaptureHelper.h"
 #include "clipboard/ClipboardManagerCache.h"
 #include "clipboard/ClipboardManagerService.h"
@@ -200,48 +200,26 @@ int normalLaunch(int argc, char* argv[])
     // Outside a desktop that names its icon theme, Qt offers only hicolor,
     // which lacks the generic file and folder icons the dock shows.
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-    // Dark or light and the accessibility settings come from the session's
-    // settings portal for as long as the application runs.
-    const std::unique_ptr<SystemAppearance> appearance = makeSessionAppearance();
-    SystemAppearance::setShared(appearance.get());
-
     // The GitHub token lives in the session's keyring (outliving the
-    // delegate); a new item trusts this executable only. The keyring is first
-    // asked on the connector's worker, so the start never waits on it.
+    // application root and so the delegate); a new item trusts this
+    // executable only. The keyring is first asked on the connector's worker,
+    // so the start never waits on it.
     SecretServiceKeychain keychain;
     GitHubService::setDefaultKeychain(&keychain,
                                       [] { return KeychainItemAccess::trusted(QStringLiteral("PierLane GitHub")); });
+
+    // The session's backends and process-wide services, for as long as the
+    // application runs.
+    ApplicationRoot root(ApplicationRoot::sessionBackends());
 
     // The browser music check reads the browsers' window titles on this
     // session's display; elsewhere it has none to read and cannot decide.
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         BrowserMusicVerifier::setWindowTitles(std::make_shared<X11ClientWindowTitles>());
 
-    // The clipboard history watches this session's CLIPBOARD (none off the X
-    // display), keeps its list in the data folder and pauses with the login
-    // session and presentation mode. Installed before the delegate's store,
-    // which follows its switches; it outlives the delegate.
-    std::unique_ptr<Pasteboard> clipboardPasteboard;
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        clipboardPasteboard = std::make_unique<X11Pasteboard>();
-    const std::unique_ptr<SessionState> clipboardSession = makeLoginSessionState();
-    ClipboardManagerServiceEnvironment clipboardEnvironment;
-    clipboardEnvironment.defaults = &UserDefaults::standard();
-    if (const std::optional<QString> folder = ClipboardManagerCache::standardDirectory())
-        clipboardEnvironment.cache = std::make_shared<ClipboardManagerCache>(*folder);
-    clipboardEnvironment.pasteboard = clipboardPasteboard.get();
-    clipboardEnvironment.presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
-    clipboardEnvironment.sessionGuard = [session = clipboardSession.get()](ClipboardManagerSessionGuard::Changed changed) {
-        return std::make_unique<ClipboardManagerSessionGuard>(
-            *session, ClipboardManagerSessionGuard::PresentationMode::of(OverlayPrivacyController::shared()),
-            std::move(changed));
-    };
-    ClipboardManagerService clipboardHistory(std::move(clipboardEnvironment));
-    ClipboardManagerService::setShared(&clipboardHistory);
-    const auto unsetClipboard = qScopeGuard([] { ClipboardManagerService::setShared(nullptr); });
-
-    // One delegate for the life of the event loop.
-    AppDelegate delegate;
+    // One delegate for the life of the event loop; the root destroys it
+    // before the services it follows.
+    AppDelegate& delegate = root.buildDelegate();
     // Every way to quit goes through the delegate's ordered quit: signals,
     // the end of the desktop session, and anything that leaves the loop
     // directly still gets the ordered shutdown.

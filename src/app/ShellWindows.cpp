@@ -32,14 +32,15 @@ void centre(QWidget* window)
 
 } // namespace
 
-std::unique_ptr<QWidget> createSettingsWindow(DockStore& store, SettingsNavigation& navigation)
+std::unique_ptr<QWidget> createSettingsWindow(DockStore& store, SettingsNavigation& navigation,
+                                              SystemDockManager& systemDock)
 {
     auto window = std::make_unique<QWidget>(nullptr, titledWindow | Qt::WindowMinimizeButtonHint);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setWindowTitle(settingsTitle);
     window->resize(settingsSize);
     window->setMinimumSize(settingsMinimumSize);
-    NotchToolWindow::install(new EditorView(store, navigation, true, UserDefaults::standard()), window.get());
+    NotchToolWindow::install(new EditorView(store, navigation, true, UserDefaults::standard(), systemDock), window.get());
     centre(window.get());
     return window;
 }
@@ -73,7 +74,7 @@ std::unique_ptr<QWidget> createCustomizerWindow()
 }
 
 void setCustomizerContent(QWidget* window, DockStore& store, SettingsPage page,
-                          const std::optional<DockContentTarget>& target)
+                          const std::optional<DockContentTarget>& target, SystemDockManager& systemDock)
 {
     if (!window)
         return;
@@ -90,7 +91,7 @@ void setCustomizerContent(QWidget* window, DockStore& store, SettingsPage page,
         }
         delete item;
     }
-    auto* content = new SettingsPageContent(store, page, target, true, nullptr, window);
+    auto* content = new SettingsPageContent(store, page, target, true, systemDock, nullptr, window);
     layout->addWidget(content);
     content->show();
 }

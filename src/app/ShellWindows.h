@@ -22,6 +22,7 @@ namespace pierlane {
 
 class DockStore;
 class SettingsNavigation;
+class SystemDockManager;
 
 namespace ShellWindows {
 
@@ -38,7 +39,8 @@ inline QColor customizerBackground() { return QColor::fromRgbF(0.04f, 0.04f, 0.0
 // The settings window: the settings interface for `store`, following
 // `navigation` (both must outlive the window), in the notch's tool-window
 // style, centred on the primary screen.
-std::unique_ptr<QWidget> createSettingsWindow(DockStore& store, SettingsNavigation& navigation);
+std::unique_ptr<QWidget> createSettingsWindow(DockStore& store, SettingsNavigation& navigation,
+                                              SystemDockManager& systemDock);
 
 // The customizer, dark, without content until setCustomizerContent().
 std::unique_ptr<QWidget> createCustomizerWindow();
@@ -46,7 +48,7 @@ std::unique_ptr<QWidget> createCustomizerWindow();
 // Gives the customizer a fresh page: `page` of `store` for the profile
 // `target`, with the surface toggle; the previous content is dropped.
 void setCustomizerContent(QWidget* window, DockStore& store, SettingsPage page,
-                          const std::optional<DockContentTarget>& target);
+                          const std::optional<DockContentTarget>& target, SystemDockManager& systemDock);
 
 // "Customize " and the name of the profile `target` names; the current
 // profile's name when it names none (no target, the unsaved dock, a profile

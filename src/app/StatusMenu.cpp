@@ -17,7 +17,7 @@
 namespace pierlane {
 
 StatusMenu::StatusMenu(StatusMenuActions actions, const StatusMenuChecks& checks, OCRHotKey& screenHotKey,
-                       OCRHotKey& areaHotKey, QObject* parent, StatusItemPlace place)
+                       OCRHotKey& areaHotKey, UpdateService& updates, QObject* parent, StatusItemPlace place)
     : QObject(parent)
     , m_actions(std::move(actions))
     , m_place(std::move(place))
@@ -76,7 +76,7 @@ StatusMenu::StatusMenu(StatusMenuActions actions, const StatusMenuChecks& checks
     // 4.-6. The submenu, the update items, the welcome tour and Quit.
     m_menu->addMenu(tools);
     m_menu->addSeparator();
-    UpdateService::shared().addMenuItems(m_menu.get());
+    updates.addMenuItems(m_menu.get());
     addItem(m_menu.get(), QStringLiteral("Welcome to PierLane…"), m_actions.showWelcome);
     QAction* quit = addItem(m_menu.get(), QStringLiteral("Quit PierLane"), m_actions.quit);
     quit->setShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_Q)));

@@ -24,6 +24,8 @@ class QSystemTrayIcon;
 
 namespace pierlane {
 
+class UpdateService;
+
 class LoginItem;
 class OCRHotKey;
 class StatusButton;
@@ -89,8 +91,9 @@ public:
     // (Ctrl+Shift+1) right after "Copy text from screen" and `areaHotKey`
     // (Ctrl+Shift+2) right after "Copy text from area…". `place` says where
     // the item can live; its watch and role must outlive the menu.
+    // The update items are those of `updates`.
     StatusMenu(StatusMenuActions actions, const StatusMenuChecks& checks, OCRHotKey& screenHotKey,
-               OCRHotKey& areaHotKey, QObject* parent = nullptr, StatusItemPlace place = {});
+               OCRHotKey& areaHotKey, UpdateService& updates, QObject* parent = nullptr, StatusItemPlace place = {});
     ~StatusMenu() override;
 
     QMenu* menu() const { return m_menu.get(); }

@@ -46,22 +46,9 @@ const QString damagedText = QStringLiteral("Saved history was damaged; it is kep
 const QString newerText =
     QStringLiteral("Saved history is from a newer version of PierLane; it is kept as it is and new clips last until quit.");
 
-ClipboardManagerService* installedShared = nullptr;
-
 bool allowedCap(qint64 cap) { return cap == 25 || cap == 50 || cap == 100; }
 
 } // namespace
-
-ClipboardManagerService& ClipboardManagerService::shared()
-{
-    if (installedShared)
-        return *installedShared;
-    // Holds no backend: off, nothing to save, no pasteboard to watch.
-    static ClipboardManagerService* inert = new ClipboardManagerService; // lives for the process
-    return *inert;
-}
-
-void ClipboardManagerService::setShared(ClipboardManagerService* service) { installedShared = service; }
 
 ClipboardManagerService::ClipboardManagerService(QObject* parent)
     : ClipboardManagerService(ClipboardManagerServiceEnvironment{}, parent)

@@ -98,13 +98,6 @@ public:
     // Set while a clear of the saved history has not yet succeeded.
     static inline const QString purgeKey = QStringLiteral("clipboardManager.purgePending");
 
-    // The application's service: the one the composition root installed, or
-    // an inert one (off, no store, no pasteboard) until then.
-    static ClipboardManagerService& shared();
-    // Installs the application's service (nullptr: back to the inert one);
-    // it must live until it is replaced.
-    static void setShared(ClipboardManagerService* service);
-
     // An inert service: nothing remembered, saved, captured or copied.
     explicit ClipboardManagerService(QObject* parent = nullptr);
     explicit ClipboardManagerService(ClipboardManagerServiceEnvironment environment, QObject* parent = nullptr);

@@ -22,12 +22,12 @@ constexpr qreal bitmapScale = 2;
 } // namespace
 
 ClipboardManagerThumbnail::ClipboardManagerThumbnail(const QByteArray& data, int maxPixelSize, ContentMode contentMode,
-                                                     QWidget* parent, ClipboardManagerThumbnailDecoder* decoder)
+                                                     ClipboardManagerThumbnailDecoder& decoder, QWidget* parent)
     : QWidget(parent)
     , m_data(data)
     , m_maxPixelSize(maxPixelSize)
     , m_contentMode(contentMode)
-    , m_decoder(decoder ? decoder : &ClipboardManagerThumbnailDecoder::shared())
+    , m_decoder(&decoder)
 {
     setAccessibleName(QStringLiteral("Saved image preview"));
     // The picture is decoration inside a card: presses belong to the card.

@@ -23,9 +23,9 @@ public:
     // How the bitmap fills the view: whole inside it, or covering it.
     enum class ContentMode { fit, fill };
 
-    // `decoder` is the shared one unless a test hands in its own.
+    // `decoder` is the application's, and outlives the view.
     ClipboardManagerThumbnail(const QByteArray& data, int maxPixelSize, ContentMode contentMode,
-                              QWidget* parent = nullptr, ClipboardManagerThumbnailDecoder* decoder = nullptr);
+                              ClipboardManagerThumbnailDecoder& decoder, QWidget* parent = nullptr);
     ~ClipboardManagerThumbnail() override;
 
     const QByteArray& data() const { return m_data; }

@@ -47,12 +47,6 @@ bool cancelledNow(const std::atomic<bool>* cancelled)
 
 } // namespace
 
-ClipboardManagerThumbnailDecoder& ClipboardManagerThumbnailDecoder::shared()
-{
-    static ClipboardManagerThumbnailDecoder* decoder = new ClipboardManagerThumbnailDecoder; // lives for the process
-    return *decoder;
-}
-
 ClipboardManagerThumbnailDecoder::ClipboardManagerThumbnailDecoder()
     : m_relay(std::make_unique<QObject>())
 {

@@ -29,9 +29,6 @@ public:
     // Set by the requester when it no longer wants the result.
     using Cancellation = std::shared_ptr<std::atomic<bool>>;
 
-    // The decoder every view uses; made on first use, never released.
-    static ClipboardManagerThumbnailDecoder& shared();
-
     ClipboardManagerThumbnailDecoder();
     // Waits for the request that is being decoded; queued ones are dropped.
     ~ClipboardManagerThumbnailDecoder();

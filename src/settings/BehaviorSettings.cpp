@@ -34,7 +34,7 @@ QWidget* divider(QWidget* parent)
 
 } // namespace
 
-BehaviorSettings::BehaviorSettings(UserDefaults* defaults, SystemDockManager* manager, QWidget* parent)
+BehaviorSettings::BehaviorSettings(UserDefaults* defaults, SystemDockManager& manager, QWidget* parent)
     : QScrollArea(parent)
     , m_defaults(defaults ? defaults : &UserDefaults::standard())
 {
@@ -68,7 +68,7 @@ BehaviorSettings::BehaviorSettings(UserDefaults* defaults, SystemDockManager* ma
 
     m_timing = new DockTimingSettings(m_defaults, content);
     stack->addWidget(m_timing);
-    m_systemDock = new SystemDockSettings(manager ? manager : &SystemDockManager::shared(), m_defaults, content);
+    m_systemDock = new SystemDockSettings(&manager, m_defaults, content);
     stack->addWidget(m_systemDock);
     stack->addStretch(1);
 

@@ -23,10 +23,9 @@ class BehaviorSettings : public QScrollArea {
 public:
     static inline const QString autoHideKey = QStringLiteral("autoHideDock");
 
-    // Without a store: the standard user defaults; without a manager: the
-    // shared system Dock manager.
-    explicit BehaviorSettings(UserDefaults* defaults = nullptr, SystemDockManager* manager = nullptr,
-                              QWidget* parent = nullptr);
+    // Without a store: the standard user defaults. `manager` is the
+    // application's system Dock manager; it must outlive the page.
+    BehaviorSettings(UserDefaults* defaults, SystemDockManager& manager, QWidget* parent = nullptr);
 
     // The "autoHideDock" default (absent reads false).
     bool autoHide() const;

@@ -18,7 +18,8 @@
 namespace pierlane {
 
 SettingsPageContent::SettingsPageContent(DockStore& store, SettingsPage page, std::optional<DockContentTarget> target,
-                                         bool showsSurfaceToggle, UserDefaults* defaults, QWidget* parent)
+                                         bool showsSurfaceToggle, SystemDockManager& systemDock,
+                                         UserDefaults* defaults, QWidget* parent)
     : QWidget(parent)
     , m_store(&store)
     , m_page(page)
@@ -33,7 +34,7 @@ SettingsPageContent::SettingsPageContent(DockStore& store, SettingsPage page, st
 
     switch (page) {
     case SettingsPage::behavior:
-        m_view = new BehaviorSettings(defaults, nullptr, this);
+        m_view = new BehaviorSettings(defaults, systemDock, this);
         break;
     case SettingsPage::connections:
         m_view = new ConnectionSettings(&store, this);

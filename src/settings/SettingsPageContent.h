@@ -15,6 +15,7 @@
 namespace pierlane {
 
 class DockStore;
+class SystemDockManager;
 class UserDefaults;
 
 class SettingsPageContent : public QWidget {
@@ -22,9 +23,11 @@ class SettingsPageContent : public QWidget {
 public:
     // `target` is the profile the page edits (none: the active one);
     // `showsSurfaceToggle` whether the page offers the dock/notch switch.
-    // Without defaults the standard user defaults are used.
+    // `systemDock` is the application's system Dock manager. Without
+    // defaults the standard user defaults are used.
     SettingsPageContent(DockStore& store, SettingsPage page, std::optional<DockContentTarget> target,
-                        bool showsSurfaceToggle, UserDefaults* defaults = nullptr, QWidget* parent = nullptr);
+                        bool showsSurfaceToggle, SystemDockManager& systemDock, UserDefaults* defaults = nullptr,
+                        QWidget* parent = nullptr);
 
     DockStore* store() const { return m_store; }
     SettingsPage page() const { return m_page; }

@@ -5,12 +5,6 @@
 
 namespace pierlane {
 
-UpdateService& UpdateService::shared()
-{
-    static UpdateService* instance = new UpdateService; // lives for the process
-    return *instance;
-}
-
 UpdateService::UpdateService(QObject* parent)
     : QObject(parent)
 {

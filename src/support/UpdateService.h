@@ -21,9 +21,6 @@ public:
     static inline const QString checkedStatus =
         QStringLiteral("No update check here: install updates with your package manager.");
 
-    // Created on first use; lives for the process.
-    static UpdateService& shared();
-
     explicit UpdateService(QObject* parent = nullptr);
 
     QString statusText() const { return m_statusText; }

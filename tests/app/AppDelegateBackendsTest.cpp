@@ -56,32 +56,20 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
-        UserDefaults::setStandard(&m_defaults);
-    }
-    void TearDown() override
-    {
-        m_delegate.reset();
-        UserDefaults::setStandard(nullptr);
     }
 
     AppDelegate& make()
     {
-        AppDelegateEnvironment environment;
-        environment.arguments = {QStringLiteral("pierlane")};
-        environment.defaults = &m_defaults;
-        environment.systemDock = &m_systemDockManager;
-        environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
-        environment.loginItem = std::make_shared<MemoryLoginItem>();
+        AppDelegateEnvironment& environment = m_application.environment();
         environment.systemDockDomain = m_domain;
         environment.keyboardMonitor = m_keyboard;
         environment.systemControls = m_systemControls;
-        m_delegate = std::make_unique<AppDelegate>(std::move(environment));
-        return *m_delegate;
+        return m_application.build();
     }
 
     const SavedPreset* defaultProfile() const
     {
-        for (const SavedPreset& preset : m_delegate->store().presets()) {
+        for (const SavedPreset& preset : m_application.delegate()->store().presets()) {
             if (preset.starter == StarterProfile::standard)
                 return &preset;
         }
@@ -97,12 +85,10 @@ public:
     }
 
     QTemporaryDir m_folder{privateRoot() + QStringLiteral("/backends-XXXXXX")};
-    MemoryUserDefaults m_defaults;
-    SystemDockManager m_systemDockManager{std::make_unique<ShellFixtureDock>()};
+    TestApplication m_application;
     std::shared_ptr<MemorySystemDock> m_domain = std::make_shared<MemorySystemDock>();
     std::shared_ptr<MemoryKeyboardMonitor> m_keyboard = std::make_shared<MemoryKeyboardMonitor>();
     std::shared_ptr<SystemControls> m_systemControls;
-    std::unique_ptr<AppDelegate> m_delegate;
 };
 
 } // namespace

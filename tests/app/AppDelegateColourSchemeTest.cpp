@@ -48,28 +48,9 @@ private:
 
 class AppDelegateColourScheme : public ::testing::Test {
 public:
-    void SetUp() override { UserDefaults::setStandard(&m_defaults); }
-    void TearDown() override
-    {
-        m_delegate.reset();
-        UserDefaults::setStandard(nullptr);
-    }
+    AppDelegate& make() { return m_application.build(); }
 
-    AppDelegate& make()
-    {
-        AppDelegateEnvironment environment;
-        environment.arguments = {QStringLiteral("pierlane")};
-        environment.defaults = &m_defaults;
-        environment.systemDock = &m_systemDock;
-        environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
-        environment.loginItem = std::make_shared<MemoryLoginItem>();
-        m_delegate = std::make_unique<AppDelegate>(std::move(environment));
-        return *m_delegate;
-    }
-
-    MemoryUserDefaults m_defaults;
-    SystemDockManager m_systemDock{std::make_unique<ShellFixtureDock>()};
-    std::unique_ptr<AppDelegate> m_delegate;
+    TestApplication m_application;
 };
 
 DeskToolLaunchWidget* deskTool(const AppDelegate& delegate)

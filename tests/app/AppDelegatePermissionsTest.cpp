@@ -30,31 +30,20 @@ namespace {
 
 class AppDelegatePermissions : public ::testing::Test {
 public:
-    void SetUp() override { UserDefaults::setStandard(&m_defaults); }
     void TearDown() override
     {
-        m_delegate.reset();
+        m_application.destroyDelegate();
         PermissionSettingsHandoff::shared().install(nullptr, nullptr);
         PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
-        UserDefaults::setStandard(nullptr);
     }
 
     AppDelegate& make(std::shared_ptr<PermissionProvider> permissions)
     {
-        AppDelegateEnvironment environment;
-        environment.arguments = {QStringLiteral("pierlane")};
-        environment.defaults = &m_defaults;
-        environment.systemDock = &m_systemDock;
-        environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
-        environment.loginItem = std::make_shared<MemoryLoginItem>();
-        environment.permissions = std::move(permissions);
-        m_delegate = std::make_unique<AppDelegate>(std::move(environment));
-        return *m_delegate;
+        m_application.environment().permissions = std::move(permissions);
+        return m_application.build();
     }
 
-    MemoryUserDefaults m_defaults;
-    SystemDockManager m_systemDock{std::make_unique<ShellFixtureDock>()};
-    std::unique_ptr<AppDelegate> m_delegate;
+    TestApplication m_application;
 };
 
 } // namespace

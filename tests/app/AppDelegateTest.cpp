@@ -2,6 +2,7 @@
 // hand-off, driven offscreen with a scripted system Dock runtime.
 
 #include "app/AppDelegate.h"
+#include "app/support/TestApplication.h"
 
 #include "widgets/OverlayPrivacyController.h"
 #include "app/StatusMenu.h"
@@ -60,8 +61,8 @@ class AppDelegateTest : public ::testing::Test {
 public:
     void SetUp() override
     {
-        UserDefaults::setStandard(&m_defaults);
-        m_systemDock = std::make_unique<SystemDockManager>(std::make_unique<ScriptedDock>(m_dockLog));
+        m_application = std::make_unique<TestApplication>(std::make_unique<ScriptedDock>(m_dockLog));
+        m_systemDock = &m_application->root().systemDock();
         m_loginItem = std::make_shared<MemoryLoginItem>();
         RecordingSession::shared().setStateForTesting(RecordingPhase::idle);
         RecordingSession::shared().setTakeSavesForTesting(true);
@@ -70,7 +71,7 @@ public:
 
     void TearDown() override
     {
-        m_delegate.reset();
+        m_application.reset();
         RecordingSession::shared().setStateForTesting(RecordingPhase::idle);
         RecordingSession::shared().setTakeSavesForTesting(true);
         RecordingSession::shared().setShutdownHangsForTesting(false);
@@ -81,10 +82,8 @@ public:
 
     AppDelegate& make(QStringList flags = {})
     {
-        AppDelegateEnvironment environment;
+        AppDelegateEnvironment& environment = m_application->environment();
         environment.arguments = QStringList{QStringLiteral("pierlane")} + flags;
-        environment.defaults = &m_defaults;
-        environment.systemDock = m_systemDock.get();
         environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
         environment.loginItem = m_loginItem;
         environment.pointerMonitor = m_pointer;
@@ -95,15 +94,14 @@ public:
         environment.replyToTermination = [this](bool terminate) {
             m_replies.append(terminate);
             if (terminate)
-                m_delegate->applicationWillTerminate();
+                m_application->delegate()->applicationWillTerminate();
         };
         environment.step = [this](const QString& step) { m_steps.append(step); };
         // Fifty checks span a second: enough for the dock's window state to
         // settle without a window manager to ask (about 0.2 s).
         environment.handoffIntervalMilliseconds = 20;
         environment.recordingShutdownTimeoutMilliseconds = m_recordingTimeout;
-        m_delegate = std::make_unique<AppDelegate>(std::move(environment));
-        return *m_delegate;
+        return m_application->build();
     }
 
     QStringList stepsFrom(const QString& prefix) const
@@ -116,12 +114,11 @@ public:
         return matching;
     }
 
-    MemoryUserDefaults m_defaults;
     QStringList m_dockLog;
-    std::unique_ptr<SystemDockManager> m_systemDock;
+    std::unique_ptr<TestApplication> m_application;
+    SystemDockManager* m_systemDock = nullptr;
     std::shared_ptr<MemoryLoginItem> m_loginItem;
     std::shared_ptr<MemoryPointerMonitor> m_pointer = std::make_shared<MemoryPointerMonitor>();
-    std::unique_ptr<AppDelegate> m_delegate;
     QStringList m_steps;
     QStringList m_alerts;
     QList<bool> m_replies;
@@ -229,7 +226,7 @@ TEST_F(AppDelegateTest, LaunchFlags)
         m_onboardingBefore = delegate.store().onboardingVisible();
         delegate.applicationDidFinishLaunching();
         c.check(delegate, *this);
-        m_delegate.reset();
+        m_application->destroyDelegate();
     }
 }
 
@@ -300,7 +297,7 @@ TEST_F(AppDelegateTest, QuitWaitsForARunningRecordingExceptInIdlePhases)
                       m_steps.indexOf(QStringLiteral("restoring system dock")));
         }
         EXPECT_TRUE(m_alerts.isEmpty());
-        m_delegate.reset();
+        m_application->destroyDelegate();
     }
 }
 
@@ -370,13 +367,13 @@ TEST_F(AppDelegateTest, ReplaceSystemDockFalseGivesTheScreenEdgeBack)
     delegate.applicationDidFinishLaunching();
     ASSERT_TRUE(waitUntil([&] { return m_systemDock->enabled(); }));
 
-    m_defaults.setValue(QStringLiteral("replaceSystemDock"), false);
+    m_application->defaults().setValue(QStringLiteral("replaceSystemDock"), false);
     delegate.scheduleSystemDockHandoff();
     ASSERT_TRUE(waitUntil([&] { return !m_systemDock->enabled(); }));
     EXPECT_EQ(m_dockLog.last(), QStringLiteral("restore"));
 
     // A value that is not a Bool counts as wanting the replacement.
-    m_defaults.setValue(QStringLiteral("replaceSystemDock"), QStringLiteral("sometimes"));
+    m_application->defaults().setValue(QStringLiteral("replaceSystemDock"), QStringLiteral("sometimes"));
     delegate.scheduleSystemDockHandoff();
     EXPECT_TRUE(waitUntil([&] { return m_systemDock->enabled(); }));
 }

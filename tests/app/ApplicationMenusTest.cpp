@@ -58,9 +58,10 @@ protected:
     }
 
     int terminations = 0;
+    UpdateService updates;
     // Menus of the test's own; ones installed for the process by an earlier
     // test would see the keys only after these.
-    ApplicationMenus::Menus menus{[this] { ++terminations; }};
+    ApplicationMenus::Menus menus{[this] { ++terminations; }, updates};
     QWidget window;
     QLineEdit* field = nullptr;
     EditTarget* target = nullptr;
@@ -74,7 +75,7 @@ TEST_F(ApplicationMenusTest, TheMenusHoldTheUpdateItemsQuitAndTheEditCommands)
     EXPECT_EQ(application->title(), QStringLiteral("PierLane"));
     const QList<QAction*> appItems = application->actions();
     ASSERT_EQ(appItems.size(), 4);
-    EXPECT_EQ(appItems[0]->text(), UpdateService::shared().statusText());
+    EXPECT_EQ(appItems[0]->text(), updates.statusText());
     EXPECT_FALSE(appItems[0]->isEnabled());
     EXPECT_EQ(appItems[1]->text(), QStringLiteral("Check for Updates…"));
     EXPECT_TRUE(appItems[2]->isSeparator());
@@ -112,15 +113,18 @@ TEST(ApplicationMenus, InstallMakesTheApplicationsMenusOnce)
     static int firstTerminations = 0;
     static int laterTerminations = 0;
     static bool ours = false;
+    // The installed menus take their update items from it when they are
+    // made; like them it lives as long as the application.
+    static UpdateService& updates = *new UpdateService(QCoreApplication::instance());
     // An earlier test in this process may have installed them already.
-    if (ApplicationMenus::install([] { ++firstTerminations; }))
+    if (ApplicationMenus::install([] { ++firstTerminations; }, updates))
         ours = true;
     const int before = firstTerminations;
     ApplicationMenus::Menus* installed = ApplicationMenus::installed();
     ASSERT_NE(installed, nullptr);
     EXPECT_EQ(installed->parent(), QCoreApplication::instance());
 
-    EXPECT_FALSE(ApplicationMenus::install([] { ++laterTerminations; }));
+    EXPECT_FALSE(ApplicationMenus::install([] { ++laterTerminations; }, updates));
     EXPECT_EQ(ApplicationMenus::installed(), installed);
     EXPECT_EQ(installed->applicationMenu()->actions().size(), 4);
     EXPECT_EQ(installed->editMenu()->actions().size(), qsizetype(ApplicationMenus::commands().size()));

@@ -29,21 +29,13 @@ protected:
     {
         m_desktop->open();
         m_desktop->setCurrentDesktop(0);
-        AppDelegateEnvironment environment;
-        environment.arguments = {QStringLiteral("pierlane")};
-        environment.defaults = &m_defaults;
-        environment.systemDock = &m_systemDock;
+        AppDelegateEnvironment& environment = this->environment();
         environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
-        environment.loginItem = std::make_shared<MemoryLoginItem>();
-        environment.handoffIntervalMilliseconds = 1;
-        environment.trayWatch = m_tray;
-        environment.trayAvailable = [tray = m_tray] { return tray->trayAvailable(); };
-        environment.statusWindowRole = m_statusRole;
         environment.desktop = m_desktop;
         environment.spaces = m_spaces;
-        m_delegate = std::make_unique<AppDelegate>(std::move(environment));
-        m_delegate->applicationDidFinishLaunching();
-        return *m_delegate;
+        AppDelegate& delegate = m_application->build();
+        delegate.applicationDidFinishLaunching();
+        return delegate;
     }
 
     std::shared_ptr<MemoryDesktopState> m_desktop = std::make_shared<MemoryDesktopState>();

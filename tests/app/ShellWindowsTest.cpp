@@ -1,4 +1,5 @@
 #include "app/ShellWindows.h"
+#include "dock/visibility/SystemDockManager.h"
 #include "dock/model/ProfileTestSupport.h"
 #include "notch/NotchToolWindow.h"
 #include "settings/EditorView.h"
@@ -58,7 +59,8 @@ TEST(ShellWindows, SettingsWindowAsCreated)
     DockStore& store = harness.make();
     SettingsNavigation navigation;
     navigation.select(SettingsPage::connections, SettingsSurface::dock);
-    std::unique_ptr<QWidget> window = ShellWindows::createSettingsWindow(store, navigation);
+    SystemDockManager systemDock;
+    std::unique_ptr<QWidget> window = ShellWindows::createSettingsWindow(store, navigation, systemDock);
 
     EXPECT_TRUE(window->isWindow());
     EXPECT_FALSE(window->isVisible());
@@ -95,6 +97,7 @@ TEST(ShellWindows, CustomizerAsCreatedAndWithFreshContent)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
+    SystemDockManager systemDock;
     std::unique_ptr<QWidget> window = ShellWindows::createCustomizerWindow();
 
     EXPECT_EQ(window->windowTitle(), "Customize PierLane");
@@ -107,7 +110,7 @@ TEST(ShellWindows, CustomizerAsCreatedAndWithFreshContent)
     EXPECT_TRUE(window->findChildren<SettingsPageContent*>().isEmpty());
 
     const DockContentTarget work = DockContentTarget::preset(harness.starter(StarterProfile::work)->id);
-    ShellWindows::setCustomizerContent(window.get(), store, SettingsPage::widgets, work);
+    ShellWindows::setCustomizerContent(window.get(), store, SettingsPage::widgets, work, systemDock);
     QPointer<SettingsPageContent> first = window->findChild<SettingsPageContent*>();
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(first->page(), SettingsPage::widgets);
@@ -115,7 +118,7 @@ TEST(ShellWindows, CustomizerAsCreatedAndWithFreshContent)
     EXPECT_TRUE(first->showsSurfaceToggle());
 
     // Each showing builds a new page; the old one goes.
-    ShellWindows::setCustomizerContent(window.get(), store, SettingsPage::behavior, std::nullopt);
+    ShellWindows::setCustomizerContent(window.get(), store, SettingsPage::behavior, std::nullopt, systemDock);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     const QList<SettingsPageContent*> contents = window->findChildren<SettingsPageContent*>();

@@ -4,6 +4,7 @@
 
 #include "app/StatusButton.h"
 #include "app/StatusMenu.h"
+#include "support/UpdateService.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"
 #include "platform/memory/MemoryStatusWindowRole.h"
 #include "platform/memory/MemorySystemTrayWatch.h"
@@ -34,13 +35,14 @@ protected:
         place.trayAvailable = [this] { return tray.trayAvailable(); };
         place.trayWatch = &tray;
         place.buttonRole = &role;
-        return std::make_unique<StatusMenu>(std::move(actions), StatusMenuChecks{}, screenKey, areaKey, nullptr,
+        return std::make_unique<StatusMenu>(std::move(actions), StatusMenuChecks{}, screenKey, areaKey, updates, nullptr,
                                             std::move(place));
     }
 
     MemoryGlobalHotKeys hotKeys;
     OCRHotKey screenKey{OCRShortcut::fullScreen, [] {}, hotKeys};
     OCRHotKey areaKey{OCRShortcut::region, [] {}, hotKeys};
+    UpdateService updates;
     MemorySystemTrayWatch tray;
     MemoryStatusWindowRole role;
     bool enabled = false;

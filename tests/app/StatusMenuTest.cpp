@@ -105,13 +105,14 @@ protected:
     MemoryGlobalHotKeys hotKeys;
     OCRHotKey screenKey{OCRShortcut::fullScreen, [] {}, hotKeys};
     OCRHotKey areaKey{OCRShortcut::region, [] {}, hotKeys};
+    UpdateService updates;
     QStringList calls;
     QList<QAction*> senders;
 };
 
 TEST_F(StatusMenuTest, TheMenuHasEveryItemInOrderWithItsKeyAndCheckMark)
 {
-    StatusMenu status(recordingActions(), {}, screenKey, areaKey);
+    StatusMenu status(recordingActions(), {}, screenKey, areaKey, updates);
     ASSERT_NE(status.menu(), nullptr);
     EXPECT_EQ(status.trayIcon() != nullptr, QSystemTrayIcon::isSystemTrayAvailable());
 
@@ -126,7 +127,7 @@ TEST_F(StatusMenuTest, TheMenuHasEveryItemInOrderWithItsKeyAndCheckMark)
                                   separator,
                                   {QStringLiteral("Desk tools")},
                                   separator,
-                                  {UpdateService::shared().statusText()},
+                                  {updates.statusText()},
                                   {QStringLiteral("Check for Updates…")},
                                   {QStringLiteral("Welcome to PierLane…")},
                                   {QStringLiteral("Quit PierLane"), QStringLiteral("Ctrl+Q")},
@@ -168,7 +169,7 @@ TEST_F(StatusMenuTest, TheMenuHasEveryItemInOrderWithItsKeyAndCheckMark)
 
 TEST_F(StatusMenuTest, EachItemRunsItsOwnCommand)
 {
-    StatusMenu status(recordingActions(), {}, screenKey, areaKey);
+    StatusMenu status(recordingActions(), {}, screenKey, areaKey, updates);
     const std::vector<std::pair<QString, QString>> rows{
         {QStringLiteral("Customize PierLane…"), QStringLiteral("openEditor")},
         {QStringLiteral("Show / hide dock"), QStringLiteral("toggleDock")},
@@ -217,7 +218,7 @@ TEST_F(StatusMenuTest, TheMenuStartsWithTheGivenCheckMarks)
         MemoryGlobalHotKeys keys;
         OCRHotKey screen(OCRShortcut::fullScreen, [] {}, keys);
         OCRHotKey area(OCRShortcut::region, [] {}, keys);
-        StatusMenu status(recordingActions(), checks, screen, area);
+        StatusMenu status(recordingActions(), checks, screen, area, updates);
         EXPECT_EQ(status.autohideItem()->isChecked(), checks.autoHide);
         EXPECT_EQ(status.loginItem()->isChecked(), checks.loginEnabled);
         EXPECT_EQ(status.stayAwakeItem()->isChecked(), checks.stayAwake);
@@ -231,7 +232,7 @@ TEST_F(StatusMenuTest, TheMenuStartsWithTheGivenCheckMarks)
 TEST_F(StatusMenuTest, BuildingRegistersBothHotKeysAndARefusedOneExplainsItselfOnItsItem)
 {
     hotKeys.refuse(ctrlShift1, GlobalHotKeyError::keyInUse);
-    StatusMenu status(recordingActions(), {}, screenKey, areaKey);
+    StatusMenu status(recordingActions(), {}, screenKey, areaKey, updates);
     EXPECT_EQ(hotKeys.attempts(), (QList<QKeyCombination>{ctrlShift1, ctrlShift2}));
     EXPECT_FALSE(screenKey.hotKey().has_value());
     EXPECT_TRUE(areaKey.hotKey().has_value());
@@ -250,7 +251,7 @@ TEST_F(StatusMenuTest, BuildingRegistersBothHotKeysAndARefusedOneExplainsItselfO
 
 TEST_F(StatusMenuTest, TooltipAndNotchItemRefresh)
 {
-    StatusMenu status(recordingActions(), {}, screenKey, areaKey);
+    StatusMenu status(recordingActions(), {}, screenKey, areaKey, updates);
     // The tooltip is the one the item on screen carries: the tray's, or the
     // stand-in button's when there is no tray (as here, offscreen).
     auto shown = [&status] {
@@ -278,7 +279,7 @@ TEST_F(StatusMenuTest, ChoosingACheckedItemDoesNotFlipItsMarkByItself)
 {
     // Marks change only through the commands' rules: an item whose command
     // sets nothing keeps its mark.
-    StatusMenu status(recordingActions(), {true, true, true, true}, screenKey, areaKey);
+    StatusMenu status(recordingActions(), {true, true, true, true}, screenKey, areaKey, updates);
     status.originalDockItem()->setChecked(true);
     for (QAction* item : {status.autohideItem(), status.loginItem(), status.stayAwakeItem(), status.notchItem(),
                           status.originalDockItem(), status.presentationItem()}) {
@@ -374,6 +375,7 @@ TEST(StatusMenuToggles, ARefusedLoginItemKeepsTheMarkOfTheMenuItem)
     MemoryGlobalHotKeys keys;
     OCRHotKey screen(OCRShortcut::fullScreen, [] {}, keys);
     OCRHotKey area(OCRShortcut::region, [] {}, keys);
+    UpdateService updates;
     MemoryLoginItem login(LoginItemStatus::notRegistered);
     login.setRegisterFailure(QStringLiteral("No autostart folder."));
     QStringList messages;
@@ -383,7 +385,7 @@ TEST(StatusMenuToggles, ARefusedLoginItemKeepsTheMarkOfTheMenuItem)
         if (std::optional<bool> mark = StatusMenu::toggleLogin(login, [&](const QString& text) { messages.append(text); }))
             sender->setChecked(*mark);
     };
-    StatusMenu status(actions, {}, screen, area);
+    StatusMenu status(actions, {}, screen, area, updates);
 
     status.loginItem()->trigger();
     EXPECT_FALSE(status.loginItem()->isChecked());

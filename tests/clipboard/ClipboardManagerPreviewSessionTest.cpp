@@ -7,6 +7,7 @@
 #include "clipboard/ClipboardManagerPreviewLauncher.h"
 #include "clipboard/ClipboardManagerPreviewSession.h"
 #include "clipboard/ClipboardManagerThumbnail.h"
+#include "clipboard/ClipboardManagerThumbnailDecoder.h"
 #include "clipboard/ClipboardManagerView.h"
 #include "clipboard/NotchClipboardContent.h"
 #include "platform/AppNotifications.h"
@@ -202,6 +203,7 @@ TEST(ClipboardManagerPreviewSession, TheNotchPaneBringsBackAClosedLibrary)
 TEST(ClipboardManagerPreviewSession, StandInsNameWhatIsMissingAndLetPressesThrough)
 {
     ClipboardManagerService service(ClipboardManagerPreviewFixture::items());
+    ClipboardManagerThumbnailDecoder decoder;
     struct Case {
         const char* name;
         std::function<QWidget*(QWidget*)> make;
@@ -213,7 +215,7 @@ TEST(ClipboardManagerPreviewSession, StandInsNameWhatIsMissingAndLetPressesThrou
         {"thumbnail",
          [&](QWidget* parent) {
              return new ClipboardManagerThumbnail(QByteArray(), 112, ClipboardManagerThumbnail::ContentMode::fit,
-                                                  parent);
+                                                  decoder, parent);
          }},
     };
     for (const Case& c : cases) {

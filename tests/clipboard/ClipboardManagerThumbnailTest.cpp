@@ -167,7 +167,7 @@ TEST(ClipboardManagerThumbnailDecoder, DropsAResultWhoseReceiverIsGone)
 TEST(ClipboardManagerThumbnail, ShowsThePlaceholderUntilItsBitmapIsDecoded)
 {
     Decoder decoder;
-    ClipboardManagerThumbnail view(solidPng(320, 160), 112, Mode::fit, nullptr, &decoder);
+    ClipboardManagerThumbnail view(solidPng(320, 160), 112, Mode::fit, decoder);
     EXPECT_EQ(view.accessibleName(), QStringLiteral("Saved image preview"));
     view.resize(120, 80);
     // Nothing is decoded before the view is on screen.
@@ -190,7 +190,7 @@ TEST(ClipboardManagerThumbnail, UnreadableBytesLeaveThePlaceholder)
     const QByteArray unreadable[] = {QByteArray(), QByteArray("no image at all"), png.left(png.size() / 2),
                                      paddedPng(png, 1048577)};
     for (const QByteArray& data : unreadable) {
-        ClipboardManagerThumbnail view(data, 112, Mode::fit, nullptr, &decoder);
+        ClipboardManagerThumbnail view(data, 112, Mode::fit, decoder);
         view.resize(60, 60);
         view.show();
         ASSERT_TRUE(waitUntil([&] { return !view.loading(); }));
@@ -209,7 +209,7 @@ TEST(ClipboardManagerThumbnail, UnreadableBytesLeaveThePlaceholder)
 TEST(ClipboardManagerThumbnail, ANewRequestShowsThePlaceholderThenTheNewBitmap)
 {
     Decoder decoder;
-    ClipboardManagerThumbnail view(solidPng(200, 200), 100, Mode::fit, nullptr, &decoder);
+    ClipboardManagerThumbnail view(solidPng(200, 200), 100, Mode::fit, decoder);
     view.show();
     ASSERT_TRUE(waitUntil([&] { return view.image().has_value(); }));
 
@@ -243,7 +243,7 @@ TEST(ClipboardManagerThumbnail, AContentModeChangeRedrawsWithoutDecoding)
 {
     Decoder decoder;
     const QColor colour(0, 0, 255);
-    ClipboardManagerThumbnail view(solidPng(100, 100, colour), 100, Mode::fit, nullptr, &decoder);
+    ClipboardManagerThumbnail view(solidPng(100, 100, colour), 100, Mode::fit, decoder);
     view.resize(200, 100);
     view.show();
     ASSERT_TRUE(waitUntil([&] { return view.image().has_value(); }));
@@ -269,7 +269,7 @@ TEST(ClipboardManagerThumbnail, AContentModeChangeRedrawsWithoutDecoding)
 TEST(ClipboardManagerThumbnail, AViewThatDisappearsNeverShowsTheLateResultAndDecodesAgainWhenShown)
 {
     Decoder decoder;
-    ClipboardManagerThumbnail view(solidPng(64, 64), 64, Mode::fit, nullptr, &decoder);
+    ClipboardManagerThumbnail view(solidPng(64, 64), 64, Mode::fit, decoder);
     QSignalSpy changed(&view, &ClipboardManagerThumbnail::imageChanged);
     {
         DecoderGate gate(decoder);

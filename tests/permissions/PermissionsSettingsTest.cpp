@@ -1,4 +1,5 @@
 #include "PermissionViewTestSupport.h"
+#include "dock/visibility/SystemDockManager.h"
 #include "support/TestEnvironment.h"
 #include "dock/model/ProfileTestSupport.h"
 
@@ -161,7 +162,8 @@ TEST(PermissionsSettings, TheSettingsPageSwitchBuildsIt)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
-    SettingsPageContent content(store, SettingsPage::permissions, std::nullopt, false, &harness.defaults);
+    SystemDockManager systemDock;
+    SettingsPageContent content(store, SettingsPage::permissions, std::nullopt, false, systemDock, &harness.defaults);
     auto* page = qobject_cast<PermissionsSettings*>(content.pageView());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->store(), &store);

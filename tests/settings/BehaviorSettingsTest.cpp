@@ -25,7 +25,7 @@ TEST(BehaviorSettings, RendersWithItsSectionsAndTexts)
 {
     MemoryUserDefaults defaults;
     SystemDockManager manager;
-    BehaviorSettings page(&defaults, &manager);
+    BehaviorSettings page(&defaults, manager);
     page.resize(560, page.widget()->sizeHint().height());
     page.show();
     const QImage image = page.grab().toImage();
@@ -60,7 +60,7 @@ TEST(BehaviorSettings, AutoHideSwitchFollowsAndWritesTheDefault)
 {
     MemoryUserDefaults defaults;
     SystemDockManager manager;
-    BehaviorSettings page(&defaults, &manager);
+    BehaviorSettings page(&defaults, manager);
     EXPECT_FALSE(defaults.contains(BehaviorSettings::autoHideKey));
     EXPECT_FALSE(page.autoHideSwitch()->isChecked());
     EXPECT_EQ(page.autoHideSwitch()->objectName(), "autoHideDock");
@@ -76,7 +76,7 @@ TEST(BehaviorSettings, AutoHideSwitchFollowsAndWritesTheDefault)
     EXPECT_TRUE(page.autoHideSwitch()->isChecked());
 
     // A page built over a stored true shows it on.
-    BehaviorSettings again(&defaults, &manager);
+    BehaviorSettings again(&defaults, manager);
     EXPECT_TRUE(again.autoHideSwitch()->isChecked());
 }
 
@@ -84,7 +84,7 @@ TEST(BehaviorSettings, MotionLineFollowsReduceMotion)
 {
     MemoryUserDefaults defaults;
     SystemDockManager manager;
-    BehaviorSettings page(&defaults, &manager);
+    BehaviorSettings page(&defaults, manager);
     EXPECT_FALSE(page.reduceMotion());
     EXPECT_EQ(page.motionLine()->text(), "Subtle transitions are on");
     page.setReduceMotion(true);
@@ -129,7 +129,8 @@ TEST(BehaviorSettings, MotionLineReportsTheSystemReduceMotionSetting)
         DockStore& store = harness.make();
         MemoryUserDefaults defaults;
         // The page as the settings window builds it, shown.
-        SettingsPageContent content(store, SettingsPage::behavior, std::nullopt, false, &defaults);
+        SystemDockManager systemDock;
+        SettingsPageContent content(store, SettingsPage::behavior, std::nullopt, false, systemDock, &defaults);
         auto* page = qobject_cast<BehaviorSettings*>(content.pageView());
         ASSERT_NE(page, nullptr);
         content.resize(560, 700);

@@ -1,4 +1,5 @@
 #include "SettingsTestSupport.h"
+#include "dock/visibility/SystemDockManager.h"
 #include "dock/model/ProfileTestSupport.h"
 
 #include "notch/NotchSettings.h"
@@ -59,7 +60,8 @@ TEST(SettingsPageContent, ShowsThePageViewForTheStore)
         {SettingsPage::companion, "pierlane::NotchSettings"},
     };
     for (const Case& c : cases) {
-        SettingsPageContent content(store, c.page, target, true, &defaults);
+        SystemDockManager systemDock;
+        SettingsPageContent content(store, c.page, target, true, systemDock, &defaults);
         EXPECT_EQ(content.store(), &store);
         EXPECT_EQ(content.page(), c.page);
         EXPECT_EQ(content.target(), target);
@@ -85,7 +87,8 @@ TEST(SettingsPageContent, ShowsThePageViewForTheStore)
     }
 
     // The behaviour page writes the given defaults.
-    SettingsPageContent behavior(store, SettingsPage::behavior, std::nullopt, false, &defaults);
+    SystemDockManager systemDock;
+    SettingsPageContent behavior(store, SettingsPage::behavior, std::nullopt, false, systemDock, &defaults);
     auto* page = qobject_cast<BehaviorSettings*>(behavior.pageView());
     ASSERT_NE(page, nullptr);
     page->autoHideSwitch()->click();
@@ -94,7 +97,7 @@ TEST(SettingsPageContent, ShowsThePageViewForTheStore)
     EXPECT_FALSE(behavior.showsSurfaceToggle());
 
     auto* connections = qobject_cast<ConnectionSettings*>(
-        SettingsPageContent(store, SettingsPage::connections, std::nullopt, false).pageView());
+        SettingsPageContent(store, SettingsPage::connections, std::nullopt, false, systemDock).pageView());
     EXPECT_NE(connections, nullptr);
 }
 
@@ -104,7 +107,8 @@ TEST(EditorView, FollowsTheNavigationBothWays)
     DockStore& store = harness.make();
     MemoryUserDefaults defaults;
     SettingsNavigation navigation;
-    EditorView view(store, navigation, true, defaults);
+    SystemDockManager systemDock;
+    EditorView view(store, navigation, true, defaults, systemDock);
     view.resize(1040, 760);
     view.show();
 
@@ -149,7 +153,8 @@ TEST(EditorView, WithoutTheSidebarOnlyThePageShows)
     MemoryUserDefaults defaults;
     SettingsNavigation navigation;
     navigation.select(SettingsPage::connections, SettingsSurface::dock);
-    EditorView view(store, navigation, false, defaults);
+    SystemDockManager systemDock;
+    EditorView view(store, navigation, false, defaults, systemDock);
     view.resize(700, 500);
     view.show();
     EXPECT_FALSE(view.showsSidebar());
@@ -168,7 +173,8 @@ TEST(EditorView, TheHeadingNamesThePageAndItsSubtitle)
     DockStore& store = harness.make();
     MemoryUserDefaults defaults;
     SettingsNavigation navigation;
-    EditorView view(store, navigation, true, defaults);
+    SystemDockManager systemDock;
+    EditorView view(store, navigation, true, defaults, systemDock);
     view.resize(1040, 760);
     view.show();
 

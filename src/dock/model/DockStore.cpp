@@ -74,6 +74,15 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
 {
     // 1. Initial values and the services, in their fixed order.
     m_defaults = m_environment.defaults ? m_environment.defaults : &UserDefaults::standard();
+    if (!m_environment.clipboard) {
+        m_ownClipboard = std::make_unique<ClipboardManagerService>();
+        m_environment.clipboard = m_ownClipboard.get();
+    }
+    m_clipboard = m_environment.clipboard;
+    if (!m_environment.agentAvatars) {
+        m_ownAgentAvatars = std::make_unique<AgentBotAvatarCache>();
+        m_environment.agentAvatars = m_ownAgentAvatars.get();
+    }
     m_configuration = DockConfiguration::standard();
     m_musicModeTokenUsage = m_defaults->boolValue(musicModeTokenUsageKey).value_or(false);
     m_fallbackMusicWidget.id = QUuid::createUuid();
@@ -95,8 +104,8 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_metrics = std::make_unique<SystemMetricsService>(m_environment.hostStatistics, m_environment.powerSources);
     m_tokenUsage = std::make_unique<TokenUsageService>();
     m_agentActivity = std::make_unique<AgentActivityService>(
-        std::make_shared<CombinedAgentActivityReader>(), agentPollingInterval,
-        std::make_unique<AgentReplyService>(false), &AgentBotAvatarCache::shared());
+        std::make_shared<CombinedAgentActivityReader>(), *m_environment.agentAvatars, agentPollingInterval,
+        std::make_unique<AgentReplyService>(false));
     m_conversion = std::make_unique<FileConversionModel>();
     m_documentExport = std::make_unique<NotchDocumentExport>();
     m_webSearch = std::make_unique<WebSearchService>(m_preview ? nullptr : m_defaults);
@@ -117,8 +126,9 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_utilities = std::make_unique<UtilityKit>(m_preview);
     // The clipboard history polls on the utility tick and stops with it.
     if (!m_preview) {
-        m_utilities->clipboardPoll = [] { ClipboardManagerService::shared().pollFromExistingTimer(); };
-        m_utilities->clipboardSuspend = [] { ClipboardManagerService::shared().suspend(); };
+        ClipboardManagerService* clipboard = m_clipboard;
+        m_utilities->clipboardPoll = [clipboard] { clipboard->pollFromExistingTimer(); };
+        m_utilities->clipboardSuspend = [clipboard] { clipboard->suspend(); };
     }
     m_folders = std::make_unique<FolderPins>(m_preview);
 
@@ -236,7 +246,7 @@ void DockStore::installSubscriptions()
     connect(this, &DockStore::shelfIndicatorDismissedChanged, &m_shelfPersistence, qOverload<>(&QTimer::start));
 
     // The clipboard history keeps the utility tick alive while it records.
-    ClipboardManagerService& clipboard = ClipboardManagerService::shared();
+    ClipboardManagerService& clipboard = *m_clipboard;
     connect(&clipboard, &ClipboardManagerService::enabledChanged, this, [this] { syncServices(); },
             Qt::QueuedConnection);
     connect(&clipboard, &ClipboardManagerService::pausedChanged, this, [this] { syncServices(); },

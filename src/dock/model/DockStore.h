@@ -32,6 +32,8 @@
 namespace pierlane {
 
 class AgentActivityService;
+class AgentBotAvatarCache;
+class ClipboardManagerService;
 class CalendarService;
 class CalendarStore;
 class DefaultAppUsageTracker;
@@ -113,6 +115,13 @@ struct DockStoreEnvironment {
     // How lyrics lookups reach the network; absent: every lookup fails
     // without a request, so tests never go online.
     LyricsTransport lyricsTransport = nullptr;
+    // The application's clipboard history, which the utility tick polls and
+    // whose switches re-decide the services; absent: the store keeps an inert
+    // one of its own (off, nothing saved, no pasteboard to watch).
+    ClipboardManagerService* clipboard = nullptr;
+    // The application's cache of agent avatars; absent: the store keeps one
+    // of its own.
+    AgentBotAvatarCache* agentAvatars = nullptr;
 };
 
 class DockStore : public QObject {
@@ -375,6 +384,8 @@ public:
     GitHubService* github() const { return m_github.get(); }
     DownloadsService* downloads() const { return m_downloads.get(); }
     UtilityKit* utilities() const { return m_utilities.get(); }
+    // The clipboard history the store follows.
+    ClipboardManagerService& clipboard() const { return *m_clipboard; }
     FolderPins* folders() const { return m_folders.get(); }
 
     // ---- Actions the shell installs ----
@@ -508,6 +519,10 @@ private:
     std::unique_ptr<LocalLyrics> m_localLyrics; // outlives the service that reads it
     std::unique_ptr<LyricsService> m_lyrics;
     std::unique_ptr<TokenUsageService> m_tokenUsage;
+    // Kept when the environment hands in none.
+    std::unique_ptr<ClipboardManagerService> m_ownClipboard;
+    std::unique_ptr<AgentBotAvatarCache> m_ownAgentAvatars;
+    ClipboardManagerService* m_clipboard = nullptr;
     std::unique_ptr<AgentActivityService> m_agentActivity;
     std::unique_ptr<FileConversionModel> m_conversion;
     std::unique_ptr<NotchDocumentExport> m_documentExport;

@@ -108,7 +108,7 @@ void DockStore::syncServices()
 
     m_github->setActive(kinds.contains(WidgetKind::github));
 
-    const ClipboardManagerService& clipboard = ClipboardManagerService::shared();
+    const ClipboardManagerService& clipboard = *m_clipboard;
     m_utilities->setSurfaceVisible(m_dockVisible);
     m_utilities->setActive(m_dockVisible || (clipboard.enabled() && !clipboard.paused()));
 

@@ -21,12 +21,6 @@ const QString SystemDockManager::recoveryPendingPrefix = QStringLiteral("Recover
 const QString SystemDockManager::shutdownRetainedMessage =
     QStringLiteral("Dock recovery snapshot retained for the helper.");
 
-SystemDockManager& SystemDockManager::shared()
-{
-    static SystemDockManager* instance = new SystemDockManager; // lives for the process
-    return *instance;
-}
-
 SystemDockManager::SystemDockManager(QObject* parent)
     : SystemDockManager(std::make_unique<SystemDockRuntime>(), parent)
 {

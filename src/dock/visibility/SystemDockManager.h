@@ -27,9 +27,6 @@ class SystemDockManager : public QObject {
     Q_PROPERTY(bool changing READ changing NOTIFY changingChanged)
 
 public:
-    // The process's manager, created on first use over the real runtime.
-    static SystemDockManager& shared();
-
     // Over the real runtime (SystemDockRuntime with its default options).
     explicit SystemDockManager(QObject* parent = nullptr);
     // Over `runtime`, which performs the changes.

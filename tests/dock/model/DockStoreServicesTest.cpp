@@ -287,7 +287,7 @@ TEST_F(DockStoreFixture, HiddenDockDemandsNothing)
     store->setConfiguration(withWidgets(store->configuration(),
                                         {WidgetKind::github, WidgetKind::downloads, WidgetKind::cpu,
                                          WidgetKind::calendar, WidgetKind::weather, WidgetKind::recording}));
-    ClipboardManagerService& clipboard = ClipboardManagerService::shared();
+    ClipboardManagerService& clipboard = store->clipboard();
     const bool wasEnabled = clipboard.enabled();
     const bool wasPaused = clipboard.paused();
     clipboard.setEnabled(false);

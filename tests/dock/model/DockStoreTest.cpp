@@ -292,7 +292,7 @@ TEST_F(DockStoreFixture, PowerAndClipboardChangesSyncWithoutSaving)
     auto store = makeStore();
     store->startServices(false);
     QSignalSpy saved(store.get(), &DockStore::saved);
-    ClipboardManagerService& clipboard = ClipboardManagerService::shared();
+    ClipboardManagerService& clipboard = store->clipboard();
     const bool wasPaused = clipboard.paused();
 
     const std::vector<std::function<void()>> triggers{

@@ -1,0 +1,52 @@
+#pragma once
+
+// The whole application over in-memory backends, built the way the shell
+// builds it: the application root with user defaults held in memory (and
+// installed as the standard ones while the helper lives), a system Dock that
+// does what it is asked on the next turn of the loop, hot keys, a login item
+// and an appearance held in memory. A test adjusts the delegate's backends
+// through environment() before it builds the delegate.
+
+#include "app/AppDelegate.h"
+#include "app/ApplicationRoot.h"
+#include "dock/visibility/SystemDockRuntime.h"
+#include "platform/memory/MemoryUserDefaults.h"
+
+#include <QTimer>
+
+#include <memory>
+
+namespace pierlane::testsupport {
+
+// A system Dock that does what it is asked on the next turn of the loop.
+class ShellFixtureDock : public SystemDockOperations {
+public:
+    void enable(std::function<void()>, Done done) override { QTimer::singleShot(0, [done] { done(std::nullopt); }); }
+    void restore(Done done) override { QTimer::singleShot(0, [done] { done(std::nullopt); }); }
+    void recoverStale(StaleDone done) override { QTimer::singleShot(0, [done] { done(StaleRecoveryResult{}); }); }
+};
+
+class TestApplication {
+public:
+    // Without operations the system Dock answers at once (ShellFixtureDock).
+    explicit TestApplication(std::unique_ptr<SystemDockOperations> systemDock = nullptr);
+    ~TestApplication();
+    TestApplication(const TestApplication&) = delete;
+    TestApplication& operator=(const TestApplication&) = delete;
+
+    MemoryUserDefaults& defaults() { return m_defaults; }
+    ApplicationRoot& root() { return *m_root; }
+    // The delegate's backends, to adjust before build().
+    AppDelegateEnvironment& environment() { return m_root->delegateEnvironment(); }
+
+    // Builds the delegate (once until destroyDelegate()).
+    AppDelegate& build() { return m_root->buildDelegate(); }
+    AppDelegate* delegate() const { return m_root->delegate(); }
+    void destroyDelegate() { m_root->destroyDelegate(); }
+
+private:
+    MemoryUserDefaults m_defaults;
+    std::unique_ptr<ApplicationRoot> m_root;
+};
+
+} // namespace pierlane::testsupport
