@@ -175,6 +175,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.lyricsTransport = m_environment.lyricsTransport;
     storeEnvironment.clipboard = m_environment.clipboard;
     storeEnvironment.agentAvatars = m_environment.agentAvatars;
+    storeEnvironment.notchPreferences = m_environment.notchPreferences;
+    storeEnvironment.quickNotes = m_environment.quickNotes;
     // A switch of the power-saving mode is the system's power-state notice,
     // which re-decides the services (the metrics interval among them).
     if (m_environment.powerSources)

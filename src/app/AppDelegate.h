@@ -52,6 +52,8 @@ class LoginItem;
 class NativeDockMirror;
 class NativeDockPeek;
 class NotchPanelController;
+class NotchPreferences;
+class QuickNoteStore;
 class OCRHotKey;
 class OnboardingStageWindow;
 class CalendarStore;
@@ -86,6 +88,11 @@ struct AppDelegateEnvironment {
     // The application root's update service, behind the update items of the
     // menus; absent: the delegate keeps its own.
     UpdateService* updates = nullptr;
+    // The application root's notch preferences; absent: the store keeps its
+    // own over the user defaults.
+    NotchPreferences* notchPreferences = nullptr;
+    // The application root's quick note; absent: the store keeps its own.
+    QuickNoteStore* quickNotes = nullptr;
     std::shared_ptr<GlobalHotKeys> hotKeys;           // the X11 hot keys, or none available
     std::shared_ptr<LoginItem> loginItem;             // the XDG autostart entry
     // The system Dock's preferences domain the Default profile mirrors (the

@@ -177,7 +177,7 @@ void AppDelegate::applicationDidFinishLaunching()
         notchEnvironment.trace = [](const QString& line) { DockMotionTrace::record(line); };
         notchEnvironment.reduceMotion = [] { return SystemAppearance::shared().reduceMotion(); };
         notchEnvironment.hardware = m_environment.notchHardware;
-        m_notch = std::make_unique<NotchPanelController>(*m_store, *m_dock, NotchPreferences::shared(), nullptr,
+        m_notch = std::make_unique<NotchPanelController>(*m_store, *m_dock, m_store->notchPreferences(), nullptr,
                                                          NotchFrameAnimator(), std::move(notchEnvironment));
         // The dock's, the widgets' and the notch items' menus: while one is
         // open the notch neither collapses nor takes the pointer's events.
@@ -301,7 +301,7 @@ void AppDelegate::makeSubscriptions(int from, int to)
     QPointer<AppDelegate> self(this);
     auto subscribe = [this](QMetaObject::Connection connection) { m_subscriptions.append(connection); };
     OverlayPrivacyController& privacy = OverlayPrivacyController::shared();
-    NotchPreferences& notchPreferences = NotchPreferences::shared();
+    NotchPreferences& notchPreferences = m_store->notchPreferences();
 
     for (int number = from; number <= to; ++number) {
         switch (number) {

@@ -73,7 +73,7 @@ void AppDelegate::buildStatusMenu()
     checks.autoHide = m_visibility && m_environment.defaults->boolValue(StatusMenu::autoHideKey).value_or(false);
     checks.loginEnabled = m_environment.loginItem->status() == LoginItemStatus::enabled;
     checks.stayAwake = m_store->utilities() && m_store->utilities()->stayAwake();
-    checks.notchEnabled = NotchPreferences::shared().enabled();
+    checks.notchEnabled = m_store->notchPreferences().enabled();
 
     StatusItemPlace place;
     place.trayAvailable = m_environment.trayAvailable;
@@ -100,7 +100,7 @@ void AppDelegate::buildStatusMenu()
 void AppDelegate::refreshNotchItem()
 {
     if (m_status)
-        m_status->refreshNotchItem(NotchPreferences::shared().enabled());
+        m_status->refreshNotchItem(m_store->notchPreferences().enabled());
 }
 
 void AppDelegate::toggleDock()
@@ -233,7 +233,7 @@ void AppDelegate::copySelectedAreaText()
 
 void AppDelegate::toggleNotch()
 {
-    NotchPreferences& preferences = NotchPreferences::shared();
+    NotchPreferences& preferences = m_store->notchPreferences();
     preferences.setEnabled(!preferences.enabled());
 }
 

@@ -4,6 +4,7 @@
 #include "clipboard/ClipboardManagerCache.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "clipboard/ClipboardManagerThumbnailDecoder.h"
+#include "dock/model/NotchPreferences.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/SystemDockRuntime.h"
 #include "platform/Pasteboard.h"
@@ -12,6 +13,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "support/UpdateService.h"
+#include "widgets/personal/QuickNoteStore.h"
 #include "widgets/OverlayPrivacyController.h"
 
 #include <QGuiApplication>
@@ -71,6 +73,13 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_environment.clipboard = m_clipboard.get();
     m_environment.agentAvatars = m_agentAvatars.get();
     m_environment.updates = m_updates.get();
+    // Over the defaults the delegate reads (the standard ones when it is
+    // handed none).
+    m_notchPreferences = std::make_unique<NotchPreferences>(m_environment.defaults ? m_environment.defaults
+                                                                                   : &UserDefaults::standard());
+    m_environment.notchPreferences = m_notchPreferences.get();
+    m_quickNotes = std::make_unique<QuickNoteStore>(m_environment.defaults, QuickNoteStore::defaultKey, true);
+    m_environment.quickNotes = m_quickNotes.get();
 }
 
 ApplicationRoot::~ApplicationRoot()

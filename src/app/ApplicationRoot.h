@@ -19,7 +19,9 @@ namespace pierlane {
 class AgentBotAvatarCache;
 class ClipboardManagerService;
 class ClipboardManagerThumbnailDecoder;
+class NotchPreferences;
 class Pasteboard;
+class QuickNoteStore;
 class SessionState;
 class SystemAppearance;
 class SystemDockManager;
@@ -67,6 +69,8 @@ public:
     ClipboardManagerThumbnailDecoder& thumbnailDecoder() const { return *m_thumbnailDecoder; }
     AgentBotAvatarCache& agentAvatars() const { return *m_agentAvatars; }
     UpdateService& updates() const { return *m_updates; }
+    NotchPreferences& notchPreferences() const { return *m_notchPreferences; }
+    QuickNoteStore& quickNotes() const { return *m_quickNotes; }
 
     // The backends and services the delegate is built over.
     AppDelegateEnvironment& delegateEnvironment() { return m_environment; }
@@ -88,6 +92,8 @@ private:
     std::unique_ptr<ClipboardManagerThumbnailDecoder> m_thumbnailDecoder;
     std::unique_ptr<AgentBotAvatarCache> m_agentAvatars;
     std::unique_ptr<UpdateService> m_updates;
+    std::unique_ptr<NotchPreferences> m_notchPreferences;
+    std::unique_ptr<QuickNoteStore> m_quickNotes;
     AppDelegateEnvironment m_environment;
     std::unique_ptr<AppDelegate> m_delegate;
 };

@@ -18,11 +18,6 @@ std::optional<QString> notchInfoString(const QVariantMap& userInfo, const QStrin
 
 } // namespace
 
-void open(NotchActivity activity)
-{
-    open(activity, NotchPreferences::shared(), AppNotifications::instance());
-}
-
 void open(NotchActivity activity, NotchPreferences& preferences, AppNotifications& notifications)
 {
     preferences.setEnabled(true);

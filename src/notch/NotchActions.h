@@ -23,10 +23,8 @@ inline const QString activityKey = QStringLiteral("activity");
 inline const QString titleKey = QStringLiteral("title");
 inline const QString symbolKey = QStringLiteral("symbol");
 
-// Switches the shared notch preferences on and posts the open request on
-// the program's notification centre.
-void open(NotchActivity activity);
-// The same over the given preferences and centre.
+// Switches the given notch preferences on and posts the open request on the
+// given notification centre.
 void open(NotchActivity activity, NotchPreferences& preferences, AppNotifications& notifications);
 
 // The tab an open request asks for: its "activity" when that is a string

@@ -61,7 +61,7 @@ SettingsPageContent::SettingsPageContent(DockStore& store, SettingsPage page, st
     case SettingsPage::notchLayout:
     case SettingsPage::notchInteractions:
     case SettingsPage::notchWidgets:
-        m_view = new NotchSettings(store, NotchPreferences::shared(), page, showsSurfaceToggle, this);
+        m_view = new NotchSettings(store, store.notchPreferences(), page, showsSurfaceToggle, this);
         break;
     default: {
         auto* placeholder = new QScrollArea(this);

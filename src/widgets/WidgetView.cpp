@@ -319,7 +319,7 @@ void WidgetView::buildFace()
         m_faceView = habits;
     } else if (current.name == QLatin1String("QuickNoteWidget") && current.metrics) {
         // Previews get a note of their own that never touches the defaults.
-        QuickNoteStore* notes = &QuickNoteStore::shared();
+        QuickNoteStore* notes = &m_store.quickNotes();
         if (current.throwawayNoteStore)
             notes = new QuickNoteStore(nullptr, QuickNoteStore::defaultKey, false, this);
         auto* note = new QuickNoteWidget(*notes, current.metrics->width, current.metrics->height,

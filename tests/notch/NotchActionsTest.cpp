@@ -76,18 +76,20 @@ TEST(NotchActionsTest, OpenAlsoPostsWhenTheNotchIsAlreadyOn)
     EXPECT_EQ(recorder.notices.front().userInfo.value(QStringLiteral("activity")), QStringLiteral("Focus"));
 }
 
-TEST(NotchActionsTest, OpenWithoutPreferencesUsesTheSharedOnes)
+TEST(NotchActionsTest, OpenSwitchesTheGivenPreferencesOn)
 {
-    NotchPreferences::shared().setEnabled(false);
+    MemoryUserDefaults defaults;
+    NotchPreferences preferences(&defaults);
+    preferences.setEnabled(false);
     std::vector<QVariantMap> infos;
     const auto connection = QObject::connect(&AppNotifications::instance(), &AppNotifications::posted,
                                              [&](const QString& name, const QVariant&, const QVariantMap& info) {
                                                  if (name == NotificationName::openNotch)
                                                      infos.push_back(info);
                                              });
-    NotchActions::open(NotchActivity::script);
+    NotchActions::open(NotchActivity::script, preferences, AppNotifications::instance());
     QObject::disconnect(connection);
-    EXPECT_TRUE(NotchPreferences::shared().enabled());
+    EXPECT_TRUE(preferences.enabled());
     ASSERT_EQ(infos.size(), 1u);
     EXPECT_EQ(infos.front().value(QStringLiteral("activity")), QStringLiteral("Script"));
 }

@@ -727,10 +727,10 @@ TEST_F(NotchPanelControllerTest, DroppedFilesGoToTheShelfAndTheNotchDoesNotSprin
     EXPECT_FALSE(controller->hoverPending());
 
     // The store asks the application's own notch preferences.
-    const bool wasEnabled = NotchPreferences::shared().enabled();
-    NotchPreferences::shared().setEnabled(true);
+    const bool wasEnabled = store->notchPreferences().enabled();
+    store->notchPreferences().setEnabled(true);
     const bool taken = controller->hostingView()->filesDropped({QUrl::fromLocalFile(file.fileName())});
-    NotchPreferences::shared().setEnabled(wasEnabled);
+    store->notchPreferences().setEnabled(wasEnabled);
     ASSERT_TRUE(taken);
     EXPECT_TRUE(store->shelf().contains(QUrl::fromLocalFile(file.fileName())));
     EXPECT_FALSE(presentation().dragTargeted());

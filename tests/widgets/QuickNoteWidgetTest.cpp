@@ -270,7 +270,7 @@ TEST_F(QuickNoteFrameTest, TheFrameHoldsTheDockWhileTheEditorIsOpenAndPreviewsKe
             EXPECT_TRUE(face->showsPlaceholder()) << "a preview starts empty";
             EXPECT_FALSE(face->store().persistenceEnabled());
         } else {
-            EXPECT_EQ(&face->store(), &QuickNoteStore::shared());
+            EXPECT_EQ(&face->store(), &store->quickNotes());
         }
         face->beginEditing();
         EXPECT_TRUE(store->hasDockInteraction());

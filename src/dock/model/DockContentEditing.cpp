@@ -215,7 +215,7 @@ bool DockStore::acceptsShelfDrops(FileShelfOrigin origin) const
     case FileShelfOrigin::dock:
         return m_surfacePreferences && m_surfacePreferences->dockEnabled();
     case FileShelfOrigin::notch: {
-        const NotchPreferences& notch = NotchPreferences::shared();
+        const NotchPreferences& notch = notchPreferences();
         return notch.enabled() && notch.fileDropEnabled();
     }
     }

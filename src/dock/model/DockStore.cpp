@@ -8,6 +8,8 @@
 #include "agents/CombinedAgentActivityReader.h"
 #include "agents/TokenUsageService.h"
 #include "clipboard/ClipboardManagerService.h"
+#include "dock/model/NotchPreferences.h"
+#include "widgets/personal/QuickNoteStore.h"
 #include "dock/model/RunningAppsService.h"
 #include "dock/model/DefaultAppUsageTracker.h"
 #include "dock/model/DockSurfacePreferences.h"
@@ -82,6 +84,14 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     if (!m_environment.agentAvatars) {
         m_ownAgentAvatars = std::make_unique<AgentBotAvatarCache>();
         m_environment.agentAvatars = m_ownAgentAvatars.get();
+    }
+    if (!m_environment.notchPreferences) {
+        m_ownNotchPreferences = std::make_unique<NotchPreferences>(m_defaults);
+        m_environment.notchPreferences = m_ownNotchPreferences.get();
+    }
+    if (!m_environment.quickNotes) {
+        m_ownQuickNotes = std::make_unique<QuickNoteStore>(m_environment.defaults, QuickNoteStore::defaultKey, true);
+        m_environment.quickNotes = m_ownQuickNotes.get();
     }
     m_configuration = DockConfiguration::standard();
     m_musicModeTokenUsage = m_defaults->boolValue(musicModeTokenUsageKey).value_or(false);

@@ -33,6 +33,8 @@ namespace pierlane {
 
 class AgentActivityService;
 class AgentBotAvatarCache;
+class NotchPreferences;
+class QuickNoteStore;
 class ClipboardManagerService;
 class CalendarService;
 class CalendarStore;
@@ -122,6 +124,12 @@ struct DockStoreEnvironment {
     // The application's cache of agent avatars; absent: the store keeps one
     // of its own.
     AgentBotAvatarCache* agentAvatars = nullptr;
+    // The application's notch preferences; absent: the store keeps its own
+    // over its user defaults.
+    NotchPreferences* notchPreferences = nullptr;
+    // The application's quick note (the key "PierLane.quickNote", persistence
+    // on); absent: the store keeps its own over its user defaults.
+    QuickNoteStore* quickNotes = nullptr;
 };
 
 class DockStore : public QObject {
@@ -374,6 +382,10 @@ public:
     NotchDocumentExport* documentExport() const { return m_documentExport.get(); }
     WebSearchService* webSearch() const { return m_webSearch.get(); }
     DockSurfacePreferences* surfacePreferences() const { return m_surfacePreferences.get(); }
+    // The notch companion's preferences the store and its views follow.
+    NotchPreferences& notchPreferences() const { return *m_environment.notchPreferences; }
+    // The quick note the note faces of live widgets edit.
+    QuickNoteStore& quickNotes() const { return *m_environment.quickNotes; }
     RunningAppsService* runningApps() const { return m_runningApps.get(); }
     ProductivityService* tools() const { return m_tools.get(); }
     FocusService* focus() const { return m_focus.get(); }
@@ -522,6 +534,8 @@ private:
     // Kept when the environment hands in none.
     std::unique_ptr<ClipboardManagerService> m_ownClipboard;
     std::unique_ptr<AgentBotAvatarCache> m_ownAgentAvatars;
+    std::unique_ptr<NotchPreferences> m_ownNotchPreferences;
+    std::unique_ptr<QuickNoteStore> m_ownQuickNotes;
     ClipboardManagerService* m_clipboard = nullptr;
     std::unique_ptr<AgentActivityService> m_agentActivity;
     std::unique_ptr<FileConversionModel> m_conversion;

@@ -123,12 +123,6 @@ template <> const std::vector<NotchActionSide>& allCases<NotchActionSide>()
 
 // ---- Preferences ----
 
-NotchPreferences& NotchPreferences::shared()
-{
-    static NotchPreferences* instance = new NotchPreferences(&UserDefaults::standard()); // lives for the process
-    return *instance;
-}
-
 NotchPreferences::NotchPreferences(UserDefaults* defaults, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)

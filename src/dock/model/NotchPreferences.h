@@ -83,9 +83,6 @@ public:
     static constexpr double minimumHeightAdjustment = 0;
     static constexpr double maximumHeightAdjustment = 120;
 
-    // The one instance, over the standard user defaults.
-    static NotchPreferences& shared();
-
     // Loads every value from `defaults` (none: every value its default);
     // reads nothing else and writes nothing.
     explicit NotchPreferences(UserDefaults* defaults, QObject* parent = nullptr);

@@ -384,9 +384,9 @@ DockProfilesPopover::DockProfilesPopover(DockStore* store, std::function<void()>
         connect(m_store, &DockStore::notchPresentationChanged, this, &DockProfilesPopover::refresh);
         connect(m_store->surfacePreferences(), &DockSurfacePreferences::dockEnabledChanged, this,
                 &DockProfilesPopover::updateCompanionRow);
+        connect(&m_store->notchPreferences(), &NotchPreferences::widgetsChanged, this,
+                &DockProfilesPopover::rebuildCompanionMenu);
     }
-    connect(&NotchPreferences::shared(), &NotchPreferences::widgetsChanged, this,
-            &DockProfilesPopover::rebuildCompanionMenu);
     refresh();
 }
 
@@ -483,7 +483,9 @@ void DockProfilesPopover::rebuildCompanionMenu()
     m_companionMenu->clear();
     const auto open = companionActivity();
     QList<NotchActivity> activities{NotchActivity::home};
-    activities += NotchPreferences::normalizedWidgets(NotchPreferences::shared().widgets());
+    // Without a store there are no chosen panels: the default ones.
+    activities += NotchPreferences::normalizedWidgets(m_store ? m_store->notchPreferences().widgets()
+                                                              : NotchPreferences::defaultWidgets());
     for (NotchActivity activity : activities) {
         const QString title = displayTitle(activity);
         const bool current = open && *open == activity;

@@ -66,12 +66,4 @@ void QuickNoteStore::write(const QString& text)
 
 UserDefaults& QuickNoteStore::store() const { return m_defaults ? *m_defaults : UserDefaults::standard(); }
 
-QuickNoteStore& QuickNoteStore::shared()
-{
-    // Parented to the application so it lives as long as the process's
-    // event loop and goes with it.
-    static QuickNoteStore* store = new QuickNoteStore(nullptr, defaultKey, true, QCoreApplication::instance());
-    return *store;
-}
-
 } // namespace pierlane

@@ -47,10 +47,6 @@ public:
     // to tell whether someone else changed the note meanwhile.
     quint64 revision() const { return m_revision; }
 
-    // The process's store: the standard user defaults, the key
-    // "PierLane.quickNote", persistence on. Made on first use.
-    static QuickNoteStore& shared();
-
 signals:
     void noteChanged(const QString& note);
 

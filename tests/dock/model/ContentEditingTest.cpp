@@ -467,12 +467,11 @@ TEST(ContentEditing, RetainSharedFiles)
 
 TEST(ContentEditing, AcceptsShelfDropsByOrigin)
 {
-    NotchPreferences& notch = NotchPreferences::shared();
-    const bool notchWas = notch.enabled();
-    const bool dropsWere = notch.fileDropEnabled();
-
     StoreHarness harness;
     DockStore& store = harness.make();
+    NotchPreferences& notch = store.notchPreferences();
+    const bool notchWas = notch.enabled();
+    const bool dropsWere = notch.fileDropEnabled();
     ASSERT_TRUE(store.canUseCompanion());
     struct Case {
         bool dockEnabled, notchEnabled, notchDrops;

@@ -394,9 +394,9 @@ TEST(DockProfilesPopover, FileShelfButtonCountsTheShelfAndOpensItsWindow)
 
 TEST(DockProfilesPopover, CompanionMenuListsHomeThenTheChosenPanels)
 {
-    NotchPreferences::shared().setWidgets({NotchActivity::usage, NotchActivity::music, NotchActivity::home,
-                                           NotchActivity::buddy, NotchActivity::usage, NotchActivity::files});
     PopoverHarness h;
+    h.store->notchPreferences().setWidgets({NotchActivity::usage, NotchActivity::music, NotchActivity::home,
+                                            NotchActivity::buddy, NotchActivity::usage, NotchActivity::files});
     QMenu* menu = h.popover->companionMenu();
     EXPECT_EQ(h.menuTexts(menu), (QStringList{"Home", "Agents", "Music", "Files"}));
     EXPECT_EQ(menu->actions()[1]->toolTip(), "Open Agents in the notch");
@@ -423,7 +423,7 @@ TEST(DockProfilesPopover, CompanionMenuListsHomeThenTheChosenPanels)
     menu = h.popover->companionMenu();
     EXPECT_EQ(menu->actions()[1]->data().toString(), "Current panel");
     EXPECT_TRUE(menu->actions()[0]->data().toString().isEmpty());
-    NotchPreferences::shared().setWidgets(NotchPreferences::defaultWidgets());
+    h.store->notchPreferences().setWidgets(NotchPreferences::defaultWidgets());
 }
 
 TEST(DockProfilesPopover, CompanionMenuItemAsksTheNotchToOpen)
