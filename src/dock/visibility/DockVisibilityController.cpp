@@ -433,7 +433,8 @@ void DockVisibilityController::show(bool animated)
     } else {
         present = !panelVisible() || !onSpace.value_or(true);
     }
-    // A panel presented again slides in from its hidden frame.
+    // An animated show of a panel that is not shown starts from its hidden
+    // frame.
     QRectF startFrame = m_panel->geometry();
     if (present && !panelVisible() && animated && m_targetScreen) {
         m_slideAnimator->stop();
@@ -497,8 +498,8 @@ void DockVisibilityController::animate(const QRectF& frame, bool animated, bool 
     }
     if (!m_panel)
         return;
-    // The slide takes the whole animation time when revealing from hidden or
-    // full screen, half of it otherwise, and none when motion is reduced.
+    // The slide takes the whole animation time while hiding or in full
+    // screen, half of it otherwise, and none when motion is reduced.
     double duration = 0;
     if (animated && !m_environment.reduceMotion())
         duration = m_preferences.animationDuration * ((m_hidden || m_fullscreen) ? 1.0 : 0.5);

@@ -55,9 +55,8 @@ void DockVisibilityController::spaceChanged(bool hideImmediately)
         if (self)
             self->reconcile();
     });
-    // What the fullscreen-return recovery remembers follows the space being
-    // entered: a desktop it no longer is is forgotten, a full-screen space is
-    // noted.
+    // The fullscreen-return recovery forgets a desktop other than the space
+    // being entered, and notes a full-screen space.
     if (current) {
         if (!m_fullscreenReturnRecovery.desktopSpace || *m_fullscreenReturnRecovery.desktopSpace != current->id)
             m_fullscreenReturnRecovery.clearDesktop();
@@ -86,8 +85,8 @@ void DockVisibilityController::spaceChanged(bool hideImmediately)
     m_settle.cancel();
     if (m_targetScreen)
         updateWindowState(m_targetScreen);
-    // The probe re-reads the window state every few hundredths of a second
-    // until the deadline.
+    // The probe re-reads the window state every probeInterval until the
+    // deadline.
     m_transitionProbe.cancel();
     m_transitionProbe = after(probeInterval, [this, generation] { probeTick(generation); });
     // A last look at the window state once the switch should have settled.
@@ -151,7 +150,7 @@ void DockVisibilityController::finishCompositorTransition(bool preservingAccepte
     }
     m_revealState.drop();
     cancelPending();
-    // The window state already accepted (on a return from full screen) is kept;
+    // A window state the caller keeps stands if it was already accepted;
     // otherwise it is read again.
     bool kept = false;
     if (preservingAcceptedWindowState && m_windowGate.ready()) {
@@ -236,8 +235,9 @@ void DockVisibilityController::refreshNativeSpace()
             return;
         }
     } else {
-        // Arriving on another desktop space ends a switch the gate accepts;
-        // coming from a full-screen space arms the fullscreen-return recovery.
+        // Arriving on another desktop space, or back from full screen, ends a
+        // switch the gate accepts; coming from a full-screen space arms the
+        // fullscreen-return recovery.
         const bool same = (!m_currentSpaceID || m_currentSpaceID == current->id) && !m_fullscreen;
         if (!same) {
             if (!m_transitionGate.accepts(current->id, false, true, now))
