@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/DeskToolsHost.h"
 #include "app/DesktopWindowPresentation.h"
 #include "app/FloatingDockPanel.h"
 #include "widgets/ColorSamplerOverlay.h"
@@ -178,7 +179,10 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.systemDock = m_environment.systemDockDomain.get();
     // The media helper is this program in its helper mode.
     NowPlayingService::setDefaultHelperLocator(&MediaHelper::executablePath);
+    m_deskTools = std::make_unique<DeskToolsHost>();
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
+    // The views below the shell open the desk tools' windows through the store.
+    m_store->deskTools = m_deskTools.get();
     if (m_environment.systemControls && m_store->utilities())
         m_store->utilities()->setSystemControls(m_environment.systemControls);
     m_store->downloads()->setWatcherFactory(m_environment.directoryWatchers);
@@ -219,10 +223,10 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     m_liveExercise = std::make_unique<LiveAppExercise>();
     // 4. The two text-recognition hot keys; the launch registers them.
     m_ocrHotKey = std::make_unique<OCRHotKey>(OCRShortcut::fullScreen,
-                                              [] { OCRWindowController::shared().captureFullScreen(); },
+                                              [this] { m_deskTools->captureFullScreenText(); },
                                               *m_environment.hotKeys);
     m_ocrAreaHotKey = std::make_unique<OCRHotKey>(OCRShortcut::region,
-                                                  [] { OCRWindowController::shared().captureSelectedArea(); },
+                                                  [this] { m_deskTools->captureSelectedAreaText(); },
                                                   *m_environment.hotKeys);
     // 5. The system Dock mirror over the system Dock's preferences file; not started.
     m_nativeDockMirror = std::make_unique<NativeDockMirror>(m_environment.systemDockDomain, 0.2);
@@ -275,7 +279,7 @@ void AppDelegate::applicationShouldTerminate()
 
 void AppDelegate::runTermination()
 {
-    RecordingSession& session = RecordingSession::shared();
+    RecordingSession& session = m_store->recording();
     if (!RecordingSession::isBusy(session.phase())) {
         finishTermination(true);
         return;
@@ -305,7 +309,7 @@ void AppDelegate::runTermination()
             self->finishTermination(true);
             return;
         }
-        RecordingSession& recording = RecordingSession::shared();
+        RecordingSession& recording = self->m_store->recording();
         const QString informative = recording.error().value_or(
             QStringLiteral("Keep PierLane open to review the recording error."));
         const bool quitAnyway = self->m_environment.quitAnyway && self->m_environment.quitAnyway(informative);
@@ -364,7 +368,7 @@ void AppDelegate::applicationWillTerminate()
     }
     // 3. Text recognition forgets a pending capture.
     step(QStringLiteral("shutdown text recognition"));
-    OCRWindowController& ocr = OCRWindowController::shared();
+    OCRWindowController& ocr = m_deskTools->textRecognition();
     ocr.shortcutClipboardChange = std::nullopt;
     ocr.restoreAfterCapture = false;
     if (ocr.model().isCapturing())
@@ -388,7 +392,7 @@ void AppDelegate::applicationWillTerminate()
     }
     // 8. The recording session.
     step(QStringLiteral("shutdown recording"));
-    RecordingSession::shared().stop();
+    m_store->recording().stop();
     // 9. The store's services.
     step(QStringLiteral("shutdown services"));
     m_store->stopServices();

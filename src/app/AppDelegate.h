@@ -35,6 +35,7 @@ class QWidget;
 
 namespace pierlane {
 
+class DeskToolsHost;
 class DesktopState;
 class DesktopWindowPresentation;
 class DockMenuTracker;
@@ -213,6 +214,7 @@ public:
 
     // ---- State, for the shell's own views and for tests ----
     DockStore& store() const { return *m_store; }
+    DeskToolsHost& deskTools() const { return *m_deskTools; }
     FloatingDockPanel* dock() const { return m_dock; }
     DockVisibilityController* visibility() const { return m_visibility.get(); }
     DockHostingView* hosting() const { return m_hosting; }
@@ -254,7 +256,9 @@ private:
 
     AppDelegateEnvironment m_environment;
 
-    // Fields in the order the delegate builds them.
+    // Fields in the order the delegate builds them. The desk tools' windows
+    // outlive the store that opens them.
+    std::unique_ptr<DeskToolsHost> m_deskTools;
     std::unique_ptr<DockStore> m_store;
     QPointer<FloatingDockPanel> m_dock;
     QPointer<QWidget> m_editor;
