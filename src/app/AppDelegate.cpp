@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 
 #include "app/DeskToolsHost.h"
+#include "app/FeatureSettingsPages.h"
+#include "widgets/SettingsPageRegistry.h"
 #include "app/DesktopWindowPresentation.h"
 #include "app/FloatingDockPanel.h"
 #include "widgets/ColorSamplerOverlay.h"
@@ -66,6 +68,7 @@
 #include "platform/memory/MemoryPointerMonitor.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "recorder/RecordingSession.h"
+#include "dock/model/NotchPreferences.h"
 #include "settings/SettingsNavigation.h"
 #include "tools/OCRHotKey.h"
 #include "tools/OCRWindowController.h"
@@ -235,6 +238,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     m_nativeDockPeek = std::make_unique<NativeDockPeek>(NativeDockPeek::Readers{}, m_environment.keyboardMonitor.get());
     // 8. The settings window opens on the dock's widgets page.
     m_editorNavigation = std::make_unique<SettingsNavigation>();
+    m_settingsPages = std::make_unique<SettingsPageRegistry>();
+    registerFeatureSettingsPages(*m_settingsPages, NotchPreferences::shared());
     // 9. The customizer edits the active profile's widgets unless told otherwise.
     m_contentEditorPage = SettingsPage::widgets;
 }

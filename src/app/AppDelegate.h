@@ -58,6 +58,7 @@ class PermissionProvider;
 class PointerMonitor;
 class ProfileSwitcherPanel;
 class SettingsNavigation;
+class SettingsPageRegistry;
 class Spaces;
 class StatusMenu;
 class SystemDock;
@@ -294,6 +295,8 @@ private:
     QPointer<QAction> m_resumeDockItem;
     std::unique_ptr<NativeDockPeek> m_nativeDockPeek;
     std::unique_ptr<SettingsNavigation> m_editorNavigation;
+    // The features' settings pages, for both settings windows.
+    std::unique_ptr<SettingsPageRegistry> m_settingsPages;
     std::optional<DockContentTarget> m_contentEditorTarget;
     SettingsPage m_contentEditorPage = SettingsPage::widgets;
     std::unique_ptr<DesktopWindowPresentation> m_desktopWindows;
