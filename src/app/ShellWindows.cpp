@@ -33,14 +33,14 @@ void centre(QWidget* window)
 } // namespace
 
 std::unique_ptr<QWidget> createSettingsWindow(DockStore& store, SettingsNavigation& navigation,
-                                              SystemDockManager& systemDock)
+                                              const SettingsPageRegistry& pages)
 {
     auto window = std::make_unique<QWidget>(nullptr, titledWindow | Qt::WindowMinimizeButtonHint);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setWindowTitle(settingsTitle);
     window->resize(settingsSize);
     window->setMinimumSize(settingsMinimumSize);
-    NotchToolWindow::install(new EditorView(store, navigation, true, UserDefaults::standard(), systemDock), window.get());
+    NotchToolWindow::install(new EditorView(store, navigation, true, UserDefaults::standard(), pages), window.get());
     centre(window.get());
     return window;
 }
@@ -74,7 +74,7 @@ std::unique_ptr<QWidget> createCustomizerWindow()
 }
 
 void setCustomizerContent(QWidget* window, DockStore& store, SettingsPage page,
-                          const std::optional<DockContentTarget>& target, SystemDockManager& systemDock)
+                          const std::optional<DockContentTarget>& target, const SettingsPageRegistry& pages)
 {
     if (!window)
         return;
@@ -91,7 +91,7 @@ void setCustomizerContent(QWidget* window, DockStore& store, SettingsPage page,
         }
         delete item;
     }
-    auto* content = new SettingsPageContent(store, page, target, true, systemDock, nullptr, window);
+    auto* content = new SettingsPageContent(store, page, target, true, pages, nullptr, window);
     layout->addWidget(content);
     content->show();
 }

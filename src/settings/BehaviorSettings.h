@@ -10,6 +10,8 @@ class QLabel;
 
 namespace pierlane {
 
+class SettingsPageRegistry;
+
 class DockTimingSettings;
 class SettingsToggle;
 class SystemDockManager;
@@ -21,6 +23,11 @@ class BehaviorSettings : public QScrollArea {
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion)
 
 public:
+    // Contributes the Behavior page to the settings window, over the
+    // application's system Dock `manager` (which must outlive the registry's
+    // use).
+    static void registerPage(SettingsPageRegistry& pages, SystemDockManager& manager);
+
     static inline const QString autoHideKey = QStringLiteral("autoHideDock");
 
     // Without a store: the standard user defaults. `manager` is the

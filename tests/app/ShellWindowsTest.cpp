@@ -1,5 +1,8 @@
 #include "app/ShellWindows.h"
+#include "app/FeatureSettingsPages.h"
+#include "dock/model/NotchPreferences.h"
 #include "dock/visibility/SystemDockManager.h"
+#include "widgets/SettingsPageRegistry.h"
 #include "dock/model/ProfileTestSupport.h"
 #include "notch/NotchToolWindow.h"
 #include "settings/EditorView.h"
@@ -57,10 +60,12 @@ TEST(ShellWindows, SettingsWindowAsCreated)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
+    SystemDockManager systemDock;
+    SettingsPageRegistry pages;
+    registerFeatureSettingsPages(pages, systemDock, store.notchPreferences());
     SettingsNavigation navigation;
     navigation.select(SettingsPage::connections, SettingsSurface::dock);
-    SystemDockManager systemDock;
-    std::unique_ptr<QWidget> window = ShellWindows::createSettingsWindow(store, navigation, systemDock);
+    std::unique_ptr<QWidget> window = ShellWindows::createSettingsWindow(store, navigation, pages);
 
     EXPECT_TRUE(window->isWindow());
     EXPECT_FALSE(window->isVisible());
@@ -98,6 +103,8 @@ TEST(ShellWindows, CustomizerAsCreatedAndWithFreshContent)
     StoreHarness harness;
     DockStore& store = harness.make();
     SystemDockManager systemDock;
+    SettingsPageRegistry pages;
+    registerFeatureSettingsPages(pages, systemDock, store.notchPreferences());
     std::unique_ptr<QWidget> window = ShellWindows::createCustomizerWindow();
 
     EXPECT_EQ(window->windowTitle(), "Customize PierLane");
@@ -110,7 +117,7 @@ TEST(ShellWindows, CustomizerAsCreatedAndWithFreshContent)
     EXPECT_TRUE(window->findChildren<SettingsPageContent*>().isEmpty());
 
     const DockContentTarget work = DockContentTarget::preset(harness.starter(StarterProfile::work)->id);
-    ShellWindows::setCustomizerContent(window.get(), store, SettingsPage::widgets, work, systemDock);
+    ShellWindows::setCustomizerContent(window.get(), store, SettingsPage::widgets, work, pages);
     QPointer<SettingsPageContent> first = window->findChild<SettingsPageContent*>();
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(first->page(), SettingsPage::widgets);
@@ -118,7 +125,7 @@ TEST(ShellWindows, CustomizerAsCreatedAndWithFreshContent)
     EXPECT_TRUE(first->showsSurfaceToggle());
 
     // Each showing builds a new page; the old one goes.
-    ShellWindows::setCustomizerContent(window.get(), store, SettingsPage::behavior, std::nullopt, systemDock);
+    ShellWindows::setCustomizerContent(window.get(), store, SettingsPage::behavior, std::nullopt, pages);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     const QList<SettingsPageContent*> contents = window->findChildren<SettingsPageContent*>();

@@ -130,7 +130,8 @@ TEST(BehaviorSettings, MotionLineReportsTheSystemReduceMotionSetting)
         MemoryUserDefaults defaults;
         // The page as the settings window builds it, shown.
         SystemDockManager systemDock;
-        SettingsPageContent content(store, SettingsPage::behavior, std::nullopt, false, systemDock, &defaults);
+        const SettingsPageRegistry pages = settingsFolderPages(systemDock);
+        SettingsPageContent content(store, SettingsPage::behavior, std::nullopt, false, pages, &defaults);
         auto* page = qobject_cast<BehaviorSettings*>(content.pageView());
         ASSERT_NE(page, nullptr);
         content.resize(560, 700);

@@ -2,7 +2,6 @@
 // key (the page's user defaults or the store's), the controls following
 // changes made elsewhere, the reconnect, the pointers to Permissions and the
 // notch, and the page reached through the settings navigation.
-#include "dock/visibility/SystemDockManager.h"
 #include "SettingsTestSupport.h"
 #include "support/TestEnvironment.h"
 #include "dock/model/ProfileTestSupport.h"
@@ -383,7 +382,8 @@ TEST(MusicSettings, ReachedThroughTheSettingsNavigation)
 
     // The page switch builds it over the store's service and the given defaults.
     SystemDockManager systemDock;
-    SettingsPageContent content(store, SettingsPage::music, std::nullopt, false, systemDock, &defaults);
+    const SettingsPageRegistry pages = settingsFolderPages(systemDock);
+    SettingsPageContent content(store, SettingsPage::music, std::nullopt, false, pages, &defaults);
     auto* direct = qobject_cast<MusicSettings*>(content.pageView());
     ASSERT_NE(direct, nullptr);
     EXPECT_EQ(direct->store(), &store);
@@ -393,7 +393,7 @@ TEST(MusicSettings, ReachedThroughTheSettingsNavigation)
 
     // The sidebar lists "Music" and choosing it shows the page.
     SettingsNavigation navigation;
-    EditorView view(store, navigation, true, defaults, systemDock);
+    EditorView view(store, navigation, true, defaults, pages);
     view.resize(1040, 760);
     view.show();
     QStringList titles;

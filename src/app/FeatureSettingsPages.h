@@ -1,0 +1,18 @@
+#pragma once
+
+// The settings pages the application's features contribute, registered in
+// one place so the settings window itself names no feature.
+
+namespace pierlane {
+
+class NotchPreferences;
+class SettingsPageRegistry;
+class SystemDockManager;
+
+// Registers every feature's pages: Behavior (over `systemDock`),
+// Connections, Permissions, Music and the notch's four pages (over
+// `notchPreferences`); both must outlive the registry's use.
+void registerFeatureSettingsPages(SettingsPageRegistry& pages, SystemDockManager& systemDock,
+                                  NotchPreferences& notchPreferences);
+
+} // namespace pierlane
