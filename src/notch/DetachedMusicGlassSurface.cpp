@@ -3,7 +3,7 @@
 #include "music/NotchAlbumTint.h"
 #include "platform/SystemAppearance.h"
 #include "platform/WindowCompositing.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -9,8 +9,8 @@
 #include "notch/NotchStyle.h"
 #include "notch/tabs/NotchPressStyle.h"
 #include "platform/SystemAppearance.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -4,8 +4,8 @@
 #include "music/NowPlayingService.h"
 #include "notch/NotchOutline.h"
 #include "recorder/RecordingSession.h"
-#include "widgets/AccessibilityHiding.h"
-#include "widgets/PierLaneIcon.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/PierLaneIcon.h"
 
 #include <QMouseEvent>
 #include <QPainter>

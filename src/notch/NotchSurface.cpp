@@ -14,8 +14,8 @@
 #include "notch/NotchStyle.h"
 #include "platform/SystemAppearance.h"
 #include "recorder/RecordingSession.h"
-#include "widgets/AccessibilityHiding.h"
-#include "widgets/PierLaneIcon.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/PierLaneIcon.h"
 
 #include <QEasingCurve>
 #include <QKeyEvent>

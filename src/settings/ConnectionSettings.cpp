@@ -5,7 +5,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/PermissionMonitor.h"
 #include "settings/CalendarConnection.h"
-#include "widgets/SettingsSection.h"
+#include "widgets/kit/SettingsSection.h"
 #include "settings/GitHubConnection.h"
 
 #include <QLabel>

@@ -8,8 +8,8 @@
 #include "settings/ConnectionSettings.h"
 #include "settings/DockSettingsPageContent.h"
 #include "settings/MusicSettings.h"
-#include "widgets/SettingsSection.h"
-#include "widgets/SettingsStyle.h"
+#include "widgets/kit/SettingsSection.h"
+#include "widgets/kit/SettingsStyle.h"
 #include "widgets/WidgetLibrary.h"
 
 #include <QScrollArea>

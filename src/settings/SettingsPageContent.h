@@ -5,7 +5,7 @@
 // page's title.
 
 #include "dock/model/DockContentTarget.h"
-#include "widgets/SettingsPage.h"
+#include "widgets/kit/SettingsPage.h"
 
 #include <QPointer>
 #include <QWidget>

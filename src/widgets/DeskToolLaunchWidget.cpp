@@ -6,8 +6,8 @@
 #include "tools/OCRWindowController.h"
 #include "tools/PDFWorkbenchWindowController.h"
 #include "tools/TeleprompterWindowController.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>

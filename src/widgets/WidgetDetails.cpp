@@ -6,7 +6,7 @@
 #include "music/NowPlayingService.h"
 #include "tools/FileShelfWindowController.h"
 #include "widgets/DeskToolLaunchWidget.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 #include "dock/model/WidgetMetrics.h"
 #include "widgets/live/CalendarService.h"
 #include "widgets/live/FocusDetails.h"

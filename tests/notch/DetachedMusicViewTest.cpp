@@ -8,7 +8,7 @@
 #include "music/LyricsService.h"
 #include "notch/NotchMusicContent.h"
 #include "music/NowPlayingService.h"
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/SymbolCatalog.h"
 
 #include <QTest>
 

@@ -14,7 +14,7 @@
 #include "notch/NotchPresentation.h"
 #include "platform/SystemAppearance.h"
 #include "recorder/RecordingSession.h"
-#include "widgets/AccessibilityHiding.h"
+#include "widgets/kit/AccessibilityHiding.h"
 
 #include <QWindow>
 

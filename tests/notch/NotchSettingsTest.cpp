@@ -1,8 +1,8 @@
 #include "notch/NotchSettings.h"
 
 #include "dock/model/ProfileTestSupport.h"
-#include "widgets/SettingsSection.h"
-#include "widgets/SettingsToggle.h"
+#include "widgets/kit/SettingsSection.h"
+#include "widgets/kit/SettingsToggle.h"
 
 #include <QComboBox>
 #include <QLayout>

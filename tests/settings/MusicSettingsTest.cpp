@@ -15,8 +15,8 @@
 #include "settings/MusicSettings.h"
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsPageContent.h"
-#include "widgets/SettingsSection.h"
-#include "widgets/SettingsToggle.h"
+#include "widgets/kit/SettingsSection.h"
+#include "widgets/kit/SettingsToggle.h"
 
 #include <QLabel>
 #include <QListWidget>

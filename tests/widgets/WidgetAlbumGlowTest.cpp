@@ -5,7 +5,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "music/AlbumAmbientView.h"
 #include "music/NowPlayingService.h"
-#include "widgets/AccessibilityHiding.h"
+#include "widgets/kit/AccessibilityHiding.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "music/NowPlayingService.h"
 #include "tools/FileShelfWindowController.h"
 #include "widgets/DeskToolLaunchWidget.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/live/CalendarService.h"
 #include "widgets/live/FocusDetails.h"
 #include "widgets/live/WeatherService.h"

@@ -7,7 +7,7 @@
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
 #include "platform/AppNotifications.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>

@@ -4,8 +4,8 @@
 #include "dock/view/DockMusicOverlay.h"
 #include "dock/view/InlineLyricsView.h"
 #include "music/NowPlayingService.h"
-#include "widgets/AccessibilityHiding.h"
-#include "widgets/CircularControl.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/CircularControl.h"
 #include "widgets/WidgetView.h"
 
 #include <QAccessible>

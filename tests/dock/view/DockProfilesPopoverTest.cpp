@@ -6,10 +6,10 @@
 #include "dock/model/DockSurfacePreferences.h"
 #include "dock/model/NotchPreferences.h"
 #include "platform/PermissionFocusSession.h"
-#include "widgets/CompanionControlStyle.h"
+#include "widgets/kit/CompanionControlStyle.h"
 #include "dock/view/CompanionQuickActionsPresentation.h"
 #include "tools/FileShelfWindowController.h"
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/SymbolCatalog.h"
 
 #include <QAccessible>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "music/NowPlayingService.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
-#include "widgets/SettingsPage.h"
+#include "widgets/kit/SettingsPage.h"
 #include "support/TestEnvironment.h"
 #include "tools/FileShelfWindowController.h"
 
