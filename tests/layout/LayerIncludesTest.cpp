@@ -46,6 +46,7 @@ const std::vector<SourceLayer> sourceLayers{
     {QStringLiteral("widgets/personal"), {}},
     {QStringLiteral("dock/model"), {}},
     {QStringLiteral("tools"), {}},
+    {QStringLiteral("music/views"), {}},
     {QStringLiteral("widgets"), {}},
     {QStringLiteral("notch"), {}},
     {QStringLiteral("dock/visibility"), {}},
