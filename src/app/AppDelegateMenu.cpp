@@ -4,7 +4,7 @@
 
 #include "widgets/OverlayPrivacyController.h"
 #include "app/StatusMenu.h"
-#include "clipboard/ClipboardManagerWindowController.h"
+#include "clipboard/views/ClipboardManagerWindowController.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/DockSurfacePreferences.h"
 #include "dock/visibility/DockBehaviorPreferences.h"
@@ -14,7 +14,7 @@
 #include "platform/UserDefaults.h"
 #include "recorder/RecorderWindowController.h"
 #include "support/UpdateService.h"
-#include "tools/FileShelfWindowController.h"
+#include "tools/views/FileShelfWindowController.h"
 #include "tools/LocalUtilityWindowController.h"
 #include "tools/OCRWindowController.h"
 #include "tools/PDFWorkbenchWindowController.h"

@@ -1,7 +1,7 @@
 #include "settings/ConnectionSettings.h"
 
 #include "settings/AgentUsageVisibility.h"
-#include "agents/TokenUsageConnection.h"
+#include "agents/views/TokenUsageConnection.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/PermissionMonitor.h"
 #include "settings/CalendarConnection.h"

@@ -1,6 +1,6 @@
 #include "settings/MusicSettings.h"
 
-#include "agents/TokenUsageConnection.h"
+#include "agents/views/TokenUsageConnection.h"
 #include "dock/model/DockStore.h"
 #include "music/NowPlayingService.h"
 #include "platform/UserDefaults.h"

@@ -3,7 +3,7 @@
 
 #include "widgets/WidgetDetails.h"
 
-#include "clipboard/ClipboardManagerWindowController.h"
+#include "clipboard/views/ClipboardManagerWindowController.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/WidgetKind.h"
 #include "widgets/utility/UtilityKit.h"

@@ -2,7 +2,7 @@
 // kit's state, and the actions that run inside the panel.
 #include "widgets/WidgetDetails.h"
 
-#include "clipboard/ClipboardManagerWindowController.h"
+#include "clipboard/views/ClipboardManagerWindowController.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/FolderPins.h"

@@ -8,7 +8,7 @@
 #include "dock/model/NotchPreferences.h"
 #include "widgets/CompanionControlStyle.h"
 #include "dock/view/CompanionQuickActionsPresentation.h"
-#include "tools/FileShelfWindowController.h"
+#include "tools/views/FileShelfWindowController.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/WidgetStyle.h"
 

@@ -11,7 +11,7 @@
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
 #include "widgets/SettingsPage.h"
-#include "tools/FileShelfWindowController.h"
+#include "tools/views/FileShelfWindowController.h"
 #include "widgets/AccessibilityHiding.h"
 #include "widgets/WidgetStyle.h"
 

@@ -8,7 +8,7 @@
 #include "platform/SystemAppearance.h"
 #include "widgets/SettingsPage.h"
 #include "support/TestEnvironment.h"
-#include "tools/FileShelfWindowController.h"
+#include "tools/views/FileShelfWindowController.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
