@@ -41,8 +41,8 @@ NotchActionItemsController::NotchActionItemsController(DockStore& store, NotchPr
             queueUpdate();
         }));
     }
-    m_lastRecording = RecordingSession::isBusy(RecordingSession::shared().phase());
-    m_subscriptions.append(connect(&RecordingSession::shared(), &RecordingSession::phaseChanged, this,
+    m_lastRecording = RecordingSession::isBusy(m_store.recording().phase());
+    m_subscriptions.append(connect(&m_store.recording(), &RecordingSession::phaseChanged, this,
                                    [this](RecordingPhase) { queueUpdate(); }));
     NotchPreferences* prefs = &m_preferences;
     const auto changed = [this] { queueUpdate(); };
@@ -121,7 +121,7 @@ bool NotchActionItemsController::recording() const
 {
     if (recordingActive)
         return recordingActive();
-    return RecordingSession::isBusy(RecordingSession::shared().phase());
+    return RecordingSession::isBusy(m_store.recording().phase());
 }
 
 void NotchActionItemsController::hide()

@@ -347,7 +347,7 @@ void NotchPanelController::subscribe()
         }
         collapse();
     }));
-    m_subscriptions.append(connect(&RecordingSession::shared(), &RecordingSession::phaseChanged, this,
+    m_subscriptions.append(connect(&m_store.recording(), &RecordingSession::phaseChanged, this,
                                    [this](RecordingPhase phase) {
                                        QMetaObject::invokeMethod(this, [this, phase] {
                                            sync();
@@ -456,7 +456,7 @@ bool NotchPanelController::recordingBusy() const
 {
     if (m_environment.recordingBusy)
         return m_environment.recordingBusy();
-    return RecordingSession::isBusy(RecordingSession::shared().phase());
+    return RecordingSession::isBusy(m_store.recording().phase());
 }
 
 bool NotchPanelController::compactAgents() const

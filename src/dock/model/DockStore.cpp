@@ -26,6 +26,8 @@
 #include "platform/DataFolder.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "recorder/RecordingOptions.h"
+#include "recorder/RecordingSession.h"
 #include "dock/model/FileConversionModel.h"
 #include "dock/model/WidgetServiceDemand.h"
 #include "widgets/live/CalendarService.h"
@@ -121,6 +123,8 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
         m_utilities->clipboardSuspend = [] { ClipboardManagerService::shared().suspend(); };
     }
     m_folders = std::make_unique<FolderPins>(m_preview);
+    m_recording = std::make_unique<RecordingSession>();
+    m_recordingOptions = std::make_unique<RecordingOptions>(*m_defaults);
 
     // Where the document lives. Without a per-user data folder there is
     // no document: nothing is read and saving reports it.
