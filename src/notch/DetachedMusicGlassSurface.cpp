@@ -1,6 +1,6 @@
 #include "notch/DetachedMusicGlassSurface.h"
 
-#include "music/NotchAlbumTint.h"
+#include "music/views/NotchAlbumTint.h"
 #include "platform/SystemAppearance.h"
 #include "platform/WindowCompositing.h"
 #include "widgets/kit/WidgetStyle.h"

@@ -1,6 +1,6 @@
 #include "notch/DetachedMusicView.h"
 
-#include "music/DetachedMusicLyricsView.h"
+#include "music/views/DetachedMusicLyricsView.h"
 #include "music/DetachedMusicPlacement.h"
 #include "music/DetachedMusicPresentation.h"
 #include "music/LyricsService.h"

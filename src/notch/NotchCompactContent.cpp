@@ -1,6 +1,6 @@
 #include "notch/NotchCompactContent.h"
 
-#include "music/NotchAudioActivity.h"
+#include "music/views/NotchAudioActivity.h"
 #include "music/NowPlayingService.h"
 #include "notch/NotchOutline.h"
 #include "recorder/RecordingSession.h"

@@ -2,7 +2,7 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchPreferences.h"
-#include "music/NotchAlbumTint.h"
+#include "music/views/NotchAlbumTint.h"
 #include "music/NowPlayingService.h"
 #include "notch/NotchAudioFeedbackView.h"
 #include "notch/NotchCompactContent.h"

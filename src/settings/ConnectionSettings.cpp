@@ -2,7 +2,7 @@
 #include "widgets/SettingsPageRegistry.h"
 
 #include "settings/AgentUsageVisibility.h"
-#include "agents/TokenUsageConnection.h"
+#include "agents/views/TokenUsageConnection.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/PermissionMonitor.h"
 #include "settings/CalendarConnection.h"

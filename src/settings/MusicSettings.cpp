@@ -1,7 +1,7 @@
 #include "settings/MusicSettings.h"
 #include "widgets/SettingsPageRegistry.h"
 
-#include "agents/TokenUsageConnection.h"
+#include "agents/views/TokenUsageConnection.h"
 #include "dock/model/DockStore.h"
 #include "music/NowPlayingService.h"
 #include "platform/UserDefaults.h"

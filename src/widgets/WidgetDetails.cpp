@@ -1,6 +1,6 @@
 #include "widgets/WidgetDetails.h"
 
-#include "agents/TokenUsageConnection.h"
+#include "agents/views/TokenUsageConnection.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/DockSurfacePreferences.h"
 #include "music/NowPlayingService.h"
@@ -9,7 +9,7 @@
 #include "widgets/kit/WidgetEnvironment.h"
 #include "dock/model/WidgetMetrics.h"
 #include "widgets/live/CalendarService.h"
-#include "widgets/live/FocusDetails.h"
+#include "widgets/live/views/FocusDetails.h"
 #include "widgets/live/WeatherService.h"
 #include "widgets/personal/GitHubService.h"
 #include "widgets/personal/ProductivityService.h"

@@ -7,7 +7,7 @@
 #include "widgets/RecordingWidget.h"
 #include "widgets/SystemControlsWidget.h"
 #include "foundation/Animation.h"
-#include "music/AlbumAmbientView.h"
+#include "music/views/AlbumAmbientView.h"
 #include "foundation/Json.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"

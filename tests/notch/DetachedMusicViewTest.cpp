@@ -3,7 +3,7 @@
 // exists only while open, and the live flag the embedded music tab gets.
 #include "notch/DetachedMusicView.h"
 
-#include "music/DetachedMusicLyricsView.h"
+#include "music/views/DetachedMusicLyricsView.h"
 #include "music/DetachedMusicPresentation.h"
 #include "music/LyricsService.h"
 #include "notch/NotchMusicContent.h"

@@ -6,8 +6,8 @@
 
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/NotchPreferences.h"
-#include "music/NotchAlbumTint.h"
-#include "music/NotchAudioActivity.h"
+#include "music/views/NotchAlbumTint.h"
+#include "music/views/NotchAudioActivity.h"
 #include "music/NowPlayingService.h"
 #include "notch/NotchCompactContent.h"
 #include "notch/NotchGlassBackdrop.h"

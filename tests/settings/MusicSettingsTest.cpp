@@ -6,7 +6,7 @@
 #include "support/TestEnvironment.h"
 #include "dock/model/ProfileTestSupport.h"
 
-#include "agents/TokenUsageConnection.h"
+#include "agents/views/TokenUsageConnection.h"
 #include "music/NowPlayingService.h"
 #include "platform/PermissionFocusSession.h"
 #include "platform/memory/MemoryUserDefaults.h"

@@ -11,7 +11,7 @@
 #include "widgets/WidgetSampleData.h"
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/WidgetView.h"
-#include "widgets/live/FocusDetails.h"
+#include "widgets/live/views/FocusDetails.h"
 #include "widgets/live/FocusService.h"
 
 #include <QCheckBox>

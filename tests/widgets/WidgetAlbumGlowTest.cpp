@@ -3,7 +3,7 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
-#include "music/AlbumAmbientView.h"
+#include "music/views/AlbumAmbientView.h"
 #include "music/NowPlayingService.h"
 #include "widgets/kit/AccessibilityHiding.h"
 

@@ -1,6 +1,6 @@
 #include "dock/view/DockMusicOverlay.h"
 
-#include "agents/AgentActivityMusicStatus.h"
+#include "agents/views/AgentActivityMusicStatus.h"
 #include "dock/model/DockStore.h"
 #include "music/MusicLyricBoundary.h"
 #include "music/NowPlayingService.h"

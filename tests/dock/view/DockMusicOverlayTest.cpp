@@ -1,6 +1,6 @@
 #include "dock/model/DockStoreTestFixture.h"
 
-#include "agents/AgentActivityMusicStatus.h"
+#include "agents/views/AgentActivityMusicStatus.h"
 #include "dock/view/DockMusicOverlay.h"
 #include "dock/view/InlineLyricsView.h"
 #include "music/NowPlayingService.h"

@@ -9,7 +9,7 @@
 #include "widgets/kit/CompanionControlStyle.h"
 #include "dock/view/CompanionQuickActionsPresentation.h"
 #include "support/RecordingDeskTools.h"
-#include "tools/FileShelfWindowController.h"
+#include "tools/views/FileShelfWindowController.h"
 #include "widgets/kit/SymbolCatalog.h"
 
 #include <QAccessible>

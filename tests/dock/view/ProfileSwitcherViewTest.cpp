@@ -9,7 +9,7 @@
 #include "widgets/kit/SettingsPage.h"
 #include "support/TestEnvironment.h"
 #include "support/RecordingDeskTools.h"
-#include "tools/FileShelfWindowController.h"
+#include "tools/views/FileShelfWindowController.h"
 
 #include <QAccessible>
 #include <QCoreApplication>

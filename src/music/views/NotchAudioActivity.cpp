@@ -1,4 +1,4 @@
-#include "music/NotchAudioActivity.h"
+#include "music/views/NotchAudioActivity.h"
 
 #include "foundation/Animation.h"
 

@@ -1,4 +1,4 @@
-#include "agents/AgentActivityMusicStatus.h"
+#include "agents/views/AgentActivityMusicStatus.h"
 
 #include "agents/AgentActivityService.h"
 

@@ -1,8 +1,8 @@
-#include "clipboard/ClipboardManagerPreviewSession.h"
+#include "clipboard/views/ClipboardManagerPreviewSession.h"
 
 #include "clipboard/ClipboardManagerPreviewFixture.h"
-#include "clipboard/ClipboardManagerView.h"
-#include "clipboard/NotchClipboardContent.h"
+#include "clipboard/views/ClipboardManagerView.h"
+#include "clipboard/views/NotchClipboardContent.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
 

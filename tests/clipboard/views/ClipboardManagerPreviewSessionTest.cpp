@@ -4,11 +4,11 @@
 // stand-in views, which name what they stand for and take no presses.
 
 #include "clipboard/ClipboardManagerPreviewFixture.h"
-#include "clipboard/ClipboardManagerPreviewLauncher.h"
-#include "clipboard/ClipboardManagerPreviewSession.h"
-#include "clipboard/ClipboardManagerThumbnail.h"
-#include "clipboard/ClipboardManagerView.h"
-#include "clipboard/NotchClipboardContent.h"
+#include "clipboard/views/ClipboardManagerPreviewLauncher.h"
+#include "clipboard/views/ClipboardManagerPreviewSession.h"
+#include "clipboard/views/ClipboardManagerThumbnail.h"
+#include "clipboard/views/ClipboardManagerView.h"
+#include "clipboard/views/NotchClipboardContent.h"
 #include "platform/AppNotifications.h"
 #include "support/TestEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "music/InlineLyricLayerView.h"
+#include "music/views/InlineLyricLayerView.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

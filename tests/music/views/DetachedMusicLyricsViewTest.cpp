@@ -2,9 +2,9 @@
 // now-playing service whose helper runs are in memory: what each lyrics state
 // shows, the synchronised list's active line on a fixed clock, when the clock
 // runs, and what clicks on lines and on "Retry" do.
-#include "music/DetachedMusicLyricsView.h"
+#include "music/views/DetachedMusicLyricsView.h"
 
-#include "music/LyricsImportMenu.h"
+#include "music/views/LyricsImportMenu.h"
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
 #include "platform/AppNotifications.h"

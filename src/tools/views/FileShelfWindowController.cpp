@@ -1,4 +1,4 @@
-#include "tools/FileShelfWindowController.h"
+#include "tools/views/FileShelfWindowController.h"
 
 #include "dock/model/DockStore.h"
 

@@ -1,4 +1,4 @@
-#include "music/NotchAlbumTint.h"
+#include "music/views/NotchAlbumTint.h"
 
 #include "music/NowPlayingService.h"
 

@@ -1,4 +1,4 @@
-#include "clipboard/ClipboardManagerView.h"
+#include "clipboard/views/ClipboardManagerView.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

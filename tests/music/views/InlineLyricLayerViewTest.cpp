@@ -1,7 +1,7 @@
 // The karaoke lyric line: the fill it takes, when the fill moves and from
 // where, the opacities of an active and an inactive line, when the text is
 // rendered again, its measured size, and that clicks pass through it.
-#include "music/InlineLyricLayerView.h"
+#include "music/views/InlineLyricLayerView.h"
 
 #include "support/TestEnvironment.h"
 

@@ -1,7 +1,7 @@
 // The notch's audio bars: their curve, their resting picture, and when they
 // move, driven by real show, hide, minimise, close and reparent events of
 // offscreen windows.
-#include "music/NotchAudioActivity.h"
+#include "music/views/NotchAudioActivity.h"
 
 #include "support/TestEnvironment.h"
 

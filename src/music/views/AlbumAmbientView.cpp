@@ -1,4 +1,4 @@
-#include "music/AlbumAmbientView.h"
+#include "music/views/AlbumAmbientView.h"
 
 #include "music/NowPlayingService.h"
 #include "platform/UserDefaults.h"

@@ -1,9 +1,9 @@
-#include "music/DetachedMusicLyricsView.h"
+#include "music/views/DetachedMusicLyricsView.h"
 
 #include "music/LyricsFade.h"
-#include "music/LyricsImportMenu.h"
+#include "music/views/LyricsImportMenu.h"
 #include "music/LyricsService.h"
-#include "music/LyricsSourceLabel.h"
+#include "music/views/LyricsSourceLabel.h"
 #include "music/NowPlayingService.h"
 #include "platform/AppNotifications.h"
 

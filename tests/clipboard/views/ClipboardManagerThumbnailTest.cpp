@@ -3,7 +3,7 @@
 // bound; the view shows the placeholder until its own, current request has
 // decoded, and never a late result.
 
-#include "clipboard/ClipboardManagerThumbnail.h"
+#include "clipboard/views/ClipboardManagerThumbnail.h"
 #include "clipboard/ClipboardManagerThumbnailDecoder.h"
 #include "clipboard/ClipboardPngFixtures.h"
 #include "support/TestEnvironment.h"

@@ -1,4 +1,4 @@
-#include "clipboard/ClipboardManagerThumbnail.h"
+#include "clipboard/views/ClipboardManagerThumbnail.h"
 
 #include <QIcon>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "music/LyricsImportMenu.h"
+#include "music/views/LyricsImportMenu.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>

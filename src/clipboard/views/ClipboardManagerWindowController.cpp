@@ -1,4 +1,4 @@
-#include "clipboard/ClipboardManagerWindowController.h"
+#include "clipboard/views/ClipboardManagerWindowController.h"
 
 namespace pierlane {
 

@@ -2,9 +2,9 @@
 // service with imported lyrics in a fresh temporary folder.
 
 #include "music/LocalLyrics.h"
-#include "music/LyricsImportMenu.h"
+#include "music/views/LyricsImportMenu.h"
 #include "music/LyricsService.h"
-#include "music/LyricsSourceLabel.h"
+#include "music/views/LyricsSourceLabel.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "clipboard/ClipboardManagerPreviewLauncher.h"
+#include "clipboard/views/ClipboardManagerPreviewLauncher.h"
 
 #include "platform/SystemAppearance.h"
 

@@ -1,6 +1,6 @@
 // The glow behind the music widget: when it is active, what it draws with
 // which strength and reach, how it grows and shrinks, and an offscreen render.
-#include "music/AlbumAmbientView.h"
+#include "music/views/AlbumAmbientView.h"
 
 #include "music/NowPlayingService.h"
 #include "platform/memory/MemoryUserDefaults.h"

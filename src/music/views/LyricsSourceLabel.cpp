@@ -1,4 +1,4 @@
-#include "music/LyricsSourceLabel.h"
+#include "music/views/LyricsSourceLabel.h"
 
 #include "music/LyricsService.h"
 

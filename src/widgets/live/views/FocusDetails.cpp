@@ -1,4 +1,4 @@
-#include "widgets/live/FocusDetails.h"
+#include "widgets/live/views/FocusDetails.h"
 
 #include "widgets/live/FocusService.h"
 

@@ -1,6 +1,6 @@
-#include "clipboard/NotchClipboardContent.h"
+#include "clipboard/views/NotchClipboardContent.h"
 
-#include "clipboard/ClipboardManagerView.h"
+#include "clipboard/views/ClipboardManagerView.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 // The notch's album tint: when it shows, how strong, its gradient read back
 // from an offscreen render, and its springs.
-#include "music/NotchAlbumTint.h"
+#include "music/views/NotchAlbumTint.h"
 
 #include "music/NowPlayingService.h"
 #include "support/TestEnvironment.h"

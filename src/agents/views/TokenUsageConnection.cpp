@@ -1,4 +1,4 @@
-#include "agents/TokenUsageConnection.h"
+#include "agents/views/TokenUsageConnection.h"
 
 #include "agents/TokenUsageService.h"
 
