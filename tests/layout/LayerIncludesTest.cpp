@@ -49,7 +49,7 @@ const std::vector<SourceLayer> sourceLayers{
     {QStringLiteral("widgets"), {}},
     {QStringLiteral("notch"), {}},
     {QStringLiteral("dock/visibility"), {}},
-    {QStringLiteral("permissions"), {}},
+    {QStringLiteral("permissions"), {QStringLiteral("permissions/media")}},
     {QStringLiteral("onboarding"), {}},
     {QStringLiteral("settings"), {}},
     {QStringLiteral("dock/apps"), {}},
