@@ -1,5 +1,8 @@
 #include "app/AppDelegate.h"
 
+#include "app/DeskToolsHost.h"
+#include "app/FeatureSettingsPages.h"
+#include "widgets/SettingsPageRegistry.h"
 #include "app/DesktopWindowPresentation.h"
 #include "app/FloatingDockPanel.h"
 #include "widgets/ColorSamplerOverlay.h"
@@ -65,6 +68,7 @@
 #include "platform/memory/MemoryPointerMonitor.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "recorder/RecordingSession.h"
+#include "dock/model/NotchPreferences.h"
 #include "settings/SettingsNavigation.h"
 #include "tools/OCRHotKey.h"
 #include "tools/OCRWindowController.h"
@@ -179,11 +183,14 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.systemDock = m_environment.systemDockDomain.get();
     // The media helper is this program in its helper mode.
     NowPlayingService::setDefaultHelperLocator(&MediaHelper::executablePath);
+    m_deskTools = std::make_unique<DeskToolsHost>();
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     // Screen recording is checked on this session's display, before anything
     // reads the permission.
     if (PermissionMonitor* permissions = m_store->permissions())
         permissions->checkScreenCaptureOn(m_environment.screenCapture);
+    // The views below the shell open the desk tools' windows through the store.
+    m_store->deskTools = m_deskTools.get();
     if (m_environment.systemControls && m_store->utilities())
         m_store->utilities()->setSystemControls(m_environment.systemControls);
     m_store->downloads()->setWatcherFactory(m_environment.directoryWatchers);
@@ -225,10 +232,10 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     m_liveExercise = std::make_unique<LiveAppExercise>();
     // 4. The two text-recognition hot keys; the launch registers them.
     m_ocrHotKey = std::make_unique<OCRHotKey>(OCRShortcut::fullScreen,
-                                              [] { OCRWindowController::shared().captureFullScreen(); },
+                                              [this] { m_deskTools->captureFullScreenText(); },
                                               *m_environment.hotKeys);
     m_ocrAreaHotKey = std::make_unique<OCRHotKey>(OCRShortcut::region,
-                                                  [] { OCRWindowController::shared().captureSelectedArea(); },
+                                                  [this] { m_deskTools->captureSelectedAreaText(); },
                                                   *m_environment.hotKeys);
     // 5. The system Dock mirror over the system Dock's preferences file; not started.
     m_nativeDockMirror = std::make_unique<NativeDockMirror>(m_environment.systemDockDomain, 0.2);
@@ -237,6 +244,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     m_nativeDockPeek = std::make_unique<NativeDockPeek>(NativeDockPeek::Readers{}, m_environment.keyboardMonitor.get());
     // 8. The settings window opens on the dock's widgets page.
     m_editorNavigation = std::make_unique<SettingsNavigation>();
+    m_settingsPages = std::make_unique<SettingsPageRegistry>();
+    registerFeatureSettingsPages(*m_settingsPages, NotchPreferences::shared());
     // 9. The customizer edits the active profile's widgets unless told otherwise.
     m_contentEditorPage = SettingsPage::widgets;
 }
@@ -281,7 +290,7 @@ void AppDelegate::applicationShouldTerminate()
 
 void AppDelegate::runTermination()
 {
-    RecordingSession& session = RecordingSession::shared();
+    RecordingSession& session = m_store->recording();
     if (!RecordingSession::isBusy(session.phase())) {
         finishTermination(true);
         return;
@@ -311,7 +320,7 @@ void AppDelegate::runTermination()
             self->finishTermination(true);
             return;
         }
-        RecordingSession& recording = RecordingSession::shared();
+        RecordingSession& recording = self->m_store->recording();
         const QString informative = recording.error().value_or(
             QStringLiteral("Keep PierLane open to review the recording error."));
         const bool quitAnyway = self->m_environment.quitAnyway && self->m_environment.quitAnyway(informative);
@@ -370,7 +379,7 @@ void AppDelegate::applicationWillTerminate()
     }
     // 3. Text recognition forgets a pending capture.
     step(QStringLiteral("shutdown text recognition"));
-    OCRWindowController& ocr = OCRWindowController::shared();
+    OCRWindowController& ocr = m_deskTools->textRecognition();
     ocr.shortcutClipboardChange = std::nullopt;
     ocr.restoreAfterCapture = false;
     if (ocr.model().isCapturing())
@@ -394,7 +403,7 @@ void AppDelegate::applicationWillTerminate()
     }
     // 8. The recording session.
     step(QStringLiteral("shutdown recording"));
-    RecordingSession::shared().stop();
+    m_store->recording().stop();
     // 9. The store's services.
     step(QStringLiteral("shutdown services"));
     m_store->stopServices();

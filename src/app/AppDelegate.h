@@ -35,6 +35,7 @@ class QWidget;
 
 namespace pierlane {
 
+class DeskToolsHost;
 class DesktopState;
 class DesktopWindowPresentation;
 class DockMenuTracker;
@@ -58,6 +59,7 @@ class ScreenCapture;
 class PointerMonitor;
 class ProfileSwitcherPanel;
 class SettingsNavigation;
+class SettingsPageRegistry;
 class Spaces;
 class StatusMenu;
 class SystemDock;
@@ -217,6 +219,7 @@ public:
 
     // ---- State, for the shell's own views and for tests ----
     DockStore& store() const { return *m_store; }
+    DeskToolsHost& deskTools() const { return *m_deskTools; }
     FloatingDockPanel* dock() const { return m_dock; }
     DockVisibilityController* visibility() const { return m_visibility.get(); }
     DockHostingView* hosting() const { return m_hosting; }
@@ -258,7 +261,9 @@ private:
 
     AppDelegateEnvironment m_environment;
 
-    // Fields in the order the delegate builds them.
+    // Fields in the order the delegate builds them. The desk tools' windows
+    // outlive the store that opens them.
+    std::unique_ptr<DeskToolsHost> m_deskTools;
     std::unique_ptr<DockStore> m_store;
     QPointer<FloatingDockPanel> m_dock;
     QPointer<QWidget> m_editor;
@@ -294,6 +299,8 @@ private:
     QPointer<QAction> m_resumeDockItem;
     std::unique_ptr<NativeDockPeek> m_nativeDockPeek;
     std::unique_ptr<SettingsNavigation> m_editorNavigation;
+    // The features' settings pages, for both settings windows.
+    std::unique_ptr<SettingsPageRegistry> m_settingsPages;
     std::optional<DockContentTarget> m_contentEditorTarget;
     SettingsPage m_contentEditorPage = SettingsPage::widgets;
     std::unique_ptr<DesktopWindowPresentation> m_desktopWindows;

@@ -45,15 +45,15 @@ namespace pierlane {
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    // 1.
     DockMotionTrace::record(QStringLiteral("launch begin"));
     step(QStringLiteral("launch begin"));
 
-    // 2. No window of ours ends the application by closing.
+    // No window of ours ends the application by closing.
     step(QStringLiteral("launch activation policy"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
-    // 3.
+    // The application menu; its quit entry goes through the same termination
+    // path as every other quit.
     step(QStringLiteral("launch main menu"));
     QPointer<AppDelegate> self(this);
     ApplicationMenus::install([self] {
@@ -61,16 +61,17 @@ void AppDelegate::applicationDidFinishLaunching()
             self->applicationShouldTerminate();
     });
 
-    // 4.
+    // Preferences saved by earlier versions are brought up to date before the
+    // visibility controller below reads them.
     step(QStringLiteral("launch migrations"));
     DockBehaviorPreferences::migrateSpaceCoverage(*m_environment.defaults);
     DockBehaviorPreferences::migrateRevealResponsiveness(*m_environment.defaults);
 
-    // 5.
+    // A system Dock left hidden by a run that has ended is restored first.
     step(QStringLiteral("launch recover system dock"));
     m_environment.systemDock->recoverStale();
 
-    // 6. The store's window actions.
+    // The store's window actions.
     step(QStringLiteral("launch store actions"));
     m_store->showEditor = [self] {
         if (self)
@@ -117,7 +118,7 @@ void AppDelegate::applicationDidFinishLaunching()
         dialog->open();
     };
 
-    // 7. The dock panel.
+    // The dock panel.
     step(QStringLiteral("launch dock panel"));
     m_dock = new FloatingDockPanel;
     m_dock->configure();
@@ -130,12 +131,10 @@ void AppDelegate::applicationDidFinishLaunching()
             self->m_profileSwitcher->pointerMoved(true);
     };
 
-    // 8.
     step(QStringLiteral("launch profile switcher"));
     m_profileSwitcher = std::make_unique<ProfileSwitcherPanel>(*m_dock, *m_store, *m_environment.pointerMonitor,
                                                                m_environment.desktop.get());
 
-    // 9.
     step(QStringLiteral("launch visibility controller"));
     {
         DockVisibilityEnvironment visibilityEnvironment = DockVisibilityEnvironment::standard(
@@ -161,11 +160,10 @@ void AppDelegate::applicationDidFinishLaunching()
                                        }));
     }
 
-    // 10. The panel obeys the capture-privacy registry from its first moment.
+    // The panel obeys the capture-privacy registry from its first moment.
     step(QStringLiteral("launch capture privacy"));
     OverlayPrivacyController::shared().registerWindow(m_dock);
 
-    // 11.
     step(QStringLiteral("launch notch"));
     {
         NotchPanelEnvironment notchEnvironment;
@@ -191,23 +189,21 @@ void AppDelegate::applicationDidFinishLaunching()
             });
     }
 
-    // 12.
     step(QStringLiteral("launch onboarding stage"));
     m_onboardingStage = std::make_unique<OnboardingStageWindow>(*m_store);
 
-    // 13.
     step(QStringLiteral("launch subscriptions 1-3"));
     makeSubscriptions(1, 3);
 
-    // 14.
     step(QStringLiteral("launch status item"));
     buildStatusMenu();
 
-    // 15.
     step(QStringLiteral("launch subscriptions 4-14"));
     makeSubscriptions(4, 14);
 
-    // 16.
+    // The system Dock's mirror feeds the store its snapshots; the peek previews
+    // the system Dock in the strip while the dock is enabled and the user is
+    // not busy with it (onboarding, the converter, an interaction).
     step(QStringLiteral("launch system dock mirror and peek"));
     m_nativeDockMirror->start([self](const NativeDockSnapshot& snapshot) {
         if (self)
@@ -228,16 +224,14 @@ void AppDelegate::applicationDidFinishLaunching()
                                              screen ? screen->geometry().width() : 0.0);
         });
 
-    // 17.
     step(QStringLiteral("launch first layout"));
     applyOriginalDockMode();
     plainLayout();
 
-    // 18.
     step(QStringLiteral("launch subscription 15"));
     makeSubscriptions(15, 15);
 
-    // 19.-20. Launch flags.
+    // Launch flags.
     const bool setupPermissions = hasFlag(QStringLiteral("--setup-permissions"));
     if (setupPermissions) {
         step(QStringLiteral("launch flag setup permissions"));
@@ -249,21 +243,19 @@ void AppDelegate::applicationDidFinishLaunching()
         m_store->setOnboardingExpanded(false);
     }
 
-    // 21. The flags' effects are laid out.
+    // The flags' effects are laid out.
     step(QStringLiteral("launch second layout"));
     applyOriginalDockMode();
     plainLayout();
 
-    // 22.
     if (setupPermissions)
         openEditor();
 
-    // 23. The services wait for one turn of the run loop.
+    // The services wait for one turn of the run loop.
     step(QStringLiteral("launch start-up task"));
     m_startupPending = true;
     QTimer::singleShot(0, this, &AppDelegate::startupTask);
 
-    // 24.
     if (hasFlag(QStringLiteral("--enable-login"))) {
         step(QStringLiteral("launch flag enable login"));
         if (std::optional<bool> enabled = StatusMenu::enableLoginAtLaunch(

@@ -4,7 +4,7 @@
 
 #include "widgets/OverlayPrivacyController.h"
 #include "app/StatusMenu.h"
-#include "clipboard/ClipboardManagerWindowController.h"
+#include "app/DeskToolsHost.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/DockSurfacePreferences.h"
 #include "dock/visibility/DockBehaviorPreferences.h"
@@ -12,14 +12,7 @@
 #include "dock/model/NotchPreferences.h"
 #include "platform/LoginItem.h"
 #include "platform/UserDefaults.h"
-#include "recorder/RecorderWindowController.h"
 #include "support/UpdateService.h"
-#include "tools/FileShelfWindowController.h"
-#include "tools/LocalUtilityWindowController.h"
-#include "tools/OCRWindowController.h"
-#include "tools/PDFWorkbenchWindowController.h"
-#include "tools/PresentationPDFWindowController.h"
-#include "tools/TeleprompterWindowController.h"
 #include "widgets/utility/UtilityKit.h"
 
 #include <QAction>
@@ -159,13 +152,13 @@ void AppDelegate::checkForUpdates()
 
 void AppDelegate::copyLatestClip()
 {
-    ClipboardManagerWindowController::shared().show();
+    m_deskTools->showClipboardHistory();
 }
 
 void AppDelegate::openFileShelf()
 {
     if (m_store->canUseCompanion() && m_store->surfacePreferences()->dockEnabled())
-        FileShelfWindowController::shared().show(m_store.get());
+        m_deskTools->showFileShelf(m_store.get());
 }
 
 void AppDelegate::toggleStayAwake(QAction* sender)
@@ -193,42 +186,42 @@ void AppDelegate::cleanCopiedLink()
 
 void AppDelegate::openPresentationPDF()
 {
-    PresentationPDFWindowController::shared().show({});
+    m_deskTools->showPresentationPDF({});
 }
 
 void AppDelegate::openRecorder()
 {
-    RecorderWindowController::shared().show();
+    m_deskTools->showRecorder();
 }
 
 void AppDelegate::openOCR()
 {
-    OCRWindowController::shared().show();
+    m_deskTools->showTextRecognition();
 }
 
 void AppDelegate::openLocalUtilities()
 {
-    LocalUtilityWindowController::shared().show();
+    m_deskTools->showLocalUtilities();
 }
 
 void AppDelegate::openPDFWorkbench()
 {
-    PDFWorkbenchWindowController::shared().show();
+    m_deskTools->showPDFWorkbench();
 }
 
 void AppDelegate::openTeleprompter()
 {
-    TeleprompterWindowController::shared().show(false);
+    m_deskTools->showTeleprompter(false);
 }
 
 void AppDelegate::copyScreenText()
 {
-    OCRWindowController::shared().captureFullScreen();
+    m_deskTools->captureFullScreenText();
 }
 
 void AppDelegate::copySelectedAreaText()
 {
-    OCRWindowController::shared().captureSelectedArea();
+    m_deskTools->captureSelectedAreaText();
 }
 
 void AppDelegate::toggleNotch()

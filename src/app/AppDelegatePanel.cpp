@@ -31,7 +31,7 @@ void AppDelegate::updatePanel(QScreen* preferred, bool animatedResize, bool live
 {
     if (!m_dock)
         return;
-    // 1. The screen: the preferred one, the last one, the main one, any.
+    // The screen: the preferred one, the last one, the main one, any.
     QList<const QScreen*> screens;
     for (QScreen* candidate : QGuiApplication::screens())
         screens.append(candidate);
@@ -40,12 +40,13 @@ void AppDelegate::updatePanel(QScreen* preferred, bool animatedResize, bool live
     if (!screen)
         return;
 
-    // 2.-3. The configuration as drawn.
+    // The configuration as drawn: a shared presentation, when one is set,
+    // applied over the store's own.
     DockConfiguration configuration = m_store->configuration();
     if (const std::optional<SharedDockPresentation>& shared = m_store->sharedPresentation())
         configuration = shared->applying(configuration);
 
-    // 4.-9. The composition and the frame resting on the screen's bottom edge.
+    // The composition and the frame resting on the screen's bottom edge.
     const int runningCount =
         m_store->runningApps() ? static_cast<int>(m_store->runningApps()->rightApps(configuration).size()) : 0;
     const DockPanelLayout::ScreenGeometry geometry = DockPanelLayout::geometryOf(*screen);
@@ -54,14 +55,14 @@ void AppDelegate::updatePanel(QScreen* preferred, bool animatedResize, bool live
         DockComposition::resolve(configuration, runningCount, available, m_store->layoutContext(), false);
     const QRectF frame = DockPanelLayout::panelFrame(geometry, composition.width, configuration.height).frame;
 
-    // 10. The services follow the widgets that are really laid out.
+    // The services follow the widgets that are really laid out.
     const QSet<QUuid> rendered = m_store->renderedContentIDs(composition, frame.height(), frame.width());
     if (!m_store->renderedWidgetIDs() || *m_store->renderedWidgetIDs() != rendered) {
         m_store->setRenderedWidgetIDs(rendered);
         m_store->syncServices();
     }
 
-    // 11. While the dock is between Spaces, asleep or suspended only the
+    // While the dock is between Spaces, asleep or suspended only the
     // frame moves on; no view is touched.
     if (m_visibility
         && (m_visibility->switching() || m_visibility->missionControl() || m_visibility->sleeping()
@@ -70,7 +71,7 @@ void AppDelegate::updatePanel(QScreen* preferred, bool animatedResize, bool live
         return;
     }
 
-    // 12. The hosted dock view is rebuilt only when the available width changes.
+    // The hosted dock view is rebuilt only when the available width changes.
     auto makeView = [this, available] {
         return new DockView(*m_store, m_store->runningApps(), m_store->theme(), m_store->nowPlaying(), available,
                             true);
@@ -87,7 +88,7 @@ void AppDelegate::updatePanel(QScreen* preferred, bool animatedResize, bool live
     if (DockView* root = m_hosting->rootView())
         root->setPanelSurface(m_surface);
 
-    // 13. The surface's look.
+    // The surface's look.
     const bool systemIsDark = m_store->theme() && m_store->theme()->systemIsDark();
     const DockConfiguration surfaceLook =
         DockTheme(configuration.appearance, systemIsDark).surfaceConfiguration(configuration);
@@ -96,10 +97,10 @@ void AppDelegate::updatePanel(QScreen* preferred, bool animatedResize, bool live
         m_surface->mount(*m_dock);
     }
 
-    // 14.
+    // The panel casts its shadow unless the glass settings turn it off.
     m_dock->setHasShadow(!surfaceLook.glassSettings || surfaceLook.glassSettings->shadow);
 
-    // 15. The visibility controller moves the panel only when something changed.
+    // The visibility controller moves the panel only when something changed.
     if (!m_laidOutFrame || *m_laidOutFrame != frame || m_laidOutScreen != screen) {
         if (m_visibility)
             m_visibility->layout(screen, frame, animatedResize, liveResize);
@@ -107,7 +108,8 @@ void AppDelegate::updatePanel(QScreen* preferred, bool animatedResize, bool live
         m_laidOutScreen = screen;
     }
 
-    // 16.
+    // The shadow follows the new frame and look: whoever draws it draws it
+    // again.
     m_dock->invalidateShadow();
 }
 

@@ -28,7 +28,7 @@ void AppDelegate::openCustomizer(const std::optional<DockContentTarget>& target,
 void AppDelegate::showEditor(QScreen* screen)
 {
     if (!m_editor)
-        m_editor = ShellWindows::createSettingsWindow(*m_store, *m_editorNavigation).release();
+        m_editor = ShellWindows::createSettingsWindow(*m_store, *m_editorNavigation, *m_settingsPages).release();
     if (m_customizer)
         m_customizer->hide();
     std::optional<QRect> avoiding;
@@ -44,7 +44,8 @@ void AppDelegate::showCustomizer(QScreen* screen)
 {
     if (!m_customizer)
         m_customizer = ShellWindows::createCustomizerWindow().release();
-    ShellWindows::setCustomizerContent(m_customizer, *m_store, m_contentEditorPage, m_contentEditorTarget);
+    ShellWindows::setCustomizerContent(m_customizer, *m_store, m_contentEditorPage, m_contentEditorTarget,
+                                      *m_settingsPages);
     m_customizer->setWindowTitle(ShellWindows::customizerTitle(*m_store, m_contentEditorTarget));
     if (m_editor)
         m_editor->hide();

@@ -32,14 +32,15 @@ void centre(QWidget* window)
 
 } // namespace
 
-std::unique_ptr<QWidget> createSettingsWindow(DockStore& store, SettingsNavigation& navigation)
+std::unique_ptr<QWidget> createSettingsWindow(DockStore& store, SettingsNavigation& navigation,
+                                              const SettingsPageRegistry& pages)
 {
     auto window = std::make_unique<QWidget>(nullptr, titledWindow | Qt::WindowMinimizeButtonHint);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setWindowTitle(settingsTitle);
     window->resize(settingsSize);
     window->setMinimumSize(settingsMinimumSize);
-    NotchToolWindow::install(new EditorView(store, navigation, true, UserDefaults::standard()), window.get());
+    NotchToolWindow::install(new EditorView(store, navigation, true, UserDefaults::standard(), pages), window.get());
     centre(window.get());
     return window;
 }
@@ -73,7 +74,7 @@ std::unique_ptr<QWidget> createCustomizerWindow()
 }
 
 void setCustomizerContent(QWidget* window, DockStore& store, SettingsPage page,
-                          const std::optional<DockContentTarget>& target)
+                          const std::optional<DockContentTarget>& target, const SettingsPageRegistry& pages)
 {
     if (!window)
         return;
@@ -90,7 +91,7 @@ void setCustomizerContent(QWidget* window, DockStore& store, SettingsPage page,
         }
         delete item;
     }
-    auto* content = new SettingsPageContent(store, page, target, true, nullptr, window);
+    auto* content = new SettingsPageContent(store, page, target, true, pages, nullptr, window);
     layout->addWidget(content);
     content->show();
 }

@@ -22,6 +22,7 @@ namespace pierlane {
 
 class DockStore;
 class SettingsNavigation;
+class SettingsPageRegistry;
 
 namespace ShellWindows {
 
@@ -36,9 +37,10 @@ inline constexpr QSize customizerMinimumSize{480, 420};
 inline QColor customizerBackground() { return QColor::fromRgbF(0.04f, 0.04f, 0.04f, 1); }
 
 // The settings window: the settings interface for `store`, following
-// `navigation` (both must outlive the window), in the notch's tool-window
-// style, centred on the primary screen.
-std::unique_ptr<QWidget> createSettingsWindow(DockStore& store, SettingsNavigation& navigation);
+// `navigation`, with the features' `pages` (all three must outlive the
+// window), in the notch's tool-window style, centred on the primary screen.
+std::unique_ptr<QWidget> createSettingsWindow(DockStore& store, SettingsNavigation& navigation,
+                                              const SettingsPageRegistry& pages);
 
 // The customizer, dark, without content until setCustomizerContent().
 std::unique_ptr<QWidget> createCustomizerWindow();
@@ -46,7 +48,7 @@ std::unique_ptr<QWidget> createCustomizerWindow();
 // Gives the customizer a fresh page: `page` of `store` for the profile
 // `target`, with the surface toggle; the previous content is dropped.
 void setCustomizerContent(QWidget* window, DockStore& store, SettingsPage page,
-                          const std::optional<DockContentTarget>& target);
+                          const std::optional<DockContentTarget>& target, const SettingsPageRegistry& pages);
 
 // "Customize " and the name of the profile `target` names; the current
 // profile's name when it names none (no target, the unsaved dock, a profile

@@ -2,12 +2,6 @@
 
 namespace pierlane {
 
-ClipboardManagerWindowController& ClipboardManagerWindowController::shared()
-{
-    static ClipboardManagerWindowController* instance = new ClipboardManagerWindowController; // lives for the process
-    return *instance;
-}
-
 ClipboardManagerWindowController::ClipboardManagerWindowController(QObject* parent)
     : QObject(parent)
 {

@@ -11,8 +11,6 @@ class ClipboardManagerWindowController : public QObject {
     Q_OBJECT
 
 public:
-    static ClipboardManagerWindowController& shared();
-
     explicit ClipboardManagerWindowController(QObject* parent = nullptr);
 
     // Shows the clipboard history window (none exists yet).

@@ -82,7 +82,8 @@ private:
         done(std::move(result));
     }
 
-    // Step A. A cancelled lookup drops the answer and never continues.
+    // One request of any provider. A cancelled lookup drops the answer and
+    // never continues.
     void request(const QUrl& url, std::function<void(ProviderResponse)> next)
     {
         if (cancelled())
@@ -107,7 +108,7 @@ private:
         });
     }
 
-    // Step C: search and get at once; the first timed answer wins.
+    // The LRCLIB stage: search and get at once; the first timed answer wins.
     struct Stage {
         int running = 2;
         bool over = false;
@@ -162,7 +163,8 @@ private:
         runGet(stage, childEnded);
     }
 
-    // Step D.
+    // LRCLIB's search, one query after another, until a matching hit has
+    // timed lyrics; plain lyrics are kept as the best so far.
     struct SearchWalk {
         QList<LyricsDiscovery::Search> lists;
         qsizetype index = 0;
@@ -228,7 +230,7 @@ private:
         }
     }
 
-    // Step E.
+    // LRCLIB's get for the exact title, artist, album and duration.
     void runGet(std::shared_ptr<Stage> stage, std::function<void(std::optional<LyricsLookupResult>)> ended)
     {
         if (stage->over || cancelled())
@@ -270,7 +272,8 @@ private:
         });
     }
 
-    // Step B after the LRCLIB stage.
+    // After the LRCLIB stage: timed lyrics end the lookup; otherwise Textyl is
+    // asked, then what LRCLIB had, then the plain-lyrics service.
     void afterLrclib(LyricsLookupResult stage)
     {
         if (stage.state.kind() == LyricsState::Case::synced) {
@@ -305,7 +308,7 @@ private:
         });
     }
 
-    // Step F.
+    // Textyl, only for queries allowed an unverified fallback.
     void runTextyl(std::function<void(std::optional<LyricsLookupResult>)> next)
     {
         const QList<QPair<QString, QString>> variants = LyricsMetadata::variants(m_query.title, m_query.artist);
@@ -335,7 +338,7 @@ private:
         });
     }
 
-    // Step G.
+    // The plain-lyrics service, the last resort.
     void runPlain(const QPair<QString, QString>& variant, LyricsLookupResult nothing)
     {
         const QString artist = pathSegment(LyricsMetadata::primaryArtist(variant.second));

@@ -92,7 +92,7 @@ std::unique_ptr<QMenu> NotchActionItemView::makeMenu()
         break;
     case NotchActionItem::recording:
         connect(menu->addAction(QStringLiteral("Stop recording")), &QAction::triggered, this,
-                [] { RecordingSession::shared().stop(); });
+                [this] { m_store.recording().stop(); });
         break;
     case NotchActionItem::files: {
         DockStore* store = &m_store;

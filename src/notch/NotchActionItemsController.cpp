@@ -41,8 +41,8 @@ NotchActionItemsController::NotchActionItemsController(DockStore& store, NotchPr
             queueUpdate();
         }));
     }
-    m_lastRecording = RecordingSession::isBusy(RecordingSession::shared().phase());
-    m_subscriptions.append(connect(&RecordingSession::shared(), &RecordingSession::phaseChanged, this,
+    m_lastRecording = RecordingSession::isBusy(m_store.recording().phase());
+    m_subscriptions.append(connect(&m_store.recording(), &RecordingSession::phaseChanged, this,
                                    [this](RecordingPhase) { queueUpdate(); }));
     NotchPreferences* prefs = &m_preferences;
     const auto changed = [this] { queueUpdate(); };
@@ -121,7 +121,7 @@ bool NotchActionItemsController::recording() const
 {
     if (recordingActive)
         return recordingActive();
-    return RecordingSession::isBusy(RecordingSession::shared().phase());
+    return RecordingSession::isBusy(m_store.recording().phase());
 }
 
 void NotchActionItemsController::hide()
@@ -144,7 +144,7 @@ void NotchActionItemsController::queueUpdate()
 
 void NotchActionItemsController::update()
 {
-    // 1. Items stand only beside a resting notch that may show them.
+    // Items stand only beside a resting notch that may show them.
     const bool allowed = visible && !expanded && m_preferences.enabled() && m_preferences.showsActionItems()
         && !m_store.isPreview() && m_store.canUseCompanion() && screen && !anchor.isEmpty();
     if (!allowed) {
@@ -152,17 +152,20 @@ void NotchActionItemsController::update()
             retire(it.key());
         return;
     }
-    // 2.
+    // Which items stand, from the focus session, the recording, the shelf's
+    // file count and the user's tabs.
     const FocusSession focus = m_store.focus() ? m_store.focus()->session() : FocusSession{};
     const QList<NotchActionItem> items
         = activeItems(focus, recording(), int(m_store.shelf().size()),
                       NotchPreferences::normalizedWidgets(m_preferences.widgets()));
-    // 3.
+    // An item that no longer stands goes at once.
     for (auto it = m_panels.cbegin(); it != m_panels.cend(); ++it) {
         if (!items.contains(it.key()))
             retire(it.key());
     }
-    // 4.
+    // Each remaining item takes its slot beside the notch; one that does not
+    // fit there is hidden, and one shown for the first time fades in unless
+    // motion is reduced.
     const QList<NotchActionItemPlacement> placed = placements(
         items, [this](NotchActionItem item) { return m_preferences.side(item); }, anchor, *screen);
     for (const NotchActionItemPlacement& placement : placed) {

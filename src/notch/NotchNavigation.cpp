@@ -6,7 +6,7 @@
 #include "notch/NotchStyle.h"
 #include "recorder/RecordingOptions.h"
 #include "recorder/RecordingSession.h"
-#include "tools/TeleprompterWindowController.h"
+#include "dock/model/DeskTools.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "widgets/PierLaneIcon.h"
 #include "widgets/SettingsPage.h"
@@ -108,7 +108,7 @@ NotchNavigation::NotchNavigation(DockStore& store, NotchPreferences& preferences
                                  NotchNavigationLayout layout, std::function<void(NotchActivity)> select,
                                  std::function<void()> collapse, QWidget* parent)
     : NotchNavigation(store, preferences, activity, layout, std::move(select), std::move(collapse),
-                      OverlayPrivacyController::shared(), RecordingOptions::shared(), RecordingSession::shared(),
+                      OverlayPrivacyController::shared(), store.recordingOptions(), store.recording(),
                       parent)
 {
 }
@@ -333,7 +333,10 @@ void NotchNavigation::rebuildMenu()
 
     item(QStringLiteral("Script reader"), QStringLiteral("text.alignleft"), selectTab(NotchActivity::script));
     item(QStringLiteral("Write or import script…"), QStringLiteral("square.and.pencil"),
-         [] { TeleprompterWindowController::shared().show(false); })
+         [this] {
+             if (m_store.deskTools)
+                 m_store.deskTools->showTeleprompter(false);
+         })
         ->setEnabled(!preview);
     m_menu->addSeparator();
     item(QStringLiteral("Clipboard"),

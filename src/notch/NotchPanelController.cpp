@@ -182,7 +182,7 @@ NotchPanelController::~NotchPanelController()
 
 void NotchPanelController::construct(QWidget* givenPanel)
 {
-    // 1. The presentation; no monitors, work or geometries yet.
+    // The presentation; no monitors, work or geometries yet.
     m_presentation = std::make_unique<NotchPresentation>();
 
     // The output notices: created once, switched with the monitors.
@@ -194,7 +194,7 @@ void NotchPanelController::construct(QWidget* givenPanel)
             showAudioFeedback(*event);
     });
 
-    // 2. The panel, given or new, in the notch configuration.
+    // The panel, given or new, in the notch configuration.
     auto* panel = qobject_cast<CompanionNotchPanel*>(givenPanel);
     if (!panel) {
         panel = new CompanionNotchPanel;
@@ -208,13 +208,13 @@ void NotchPanelController::construct(QWidget* givenPanel)
     panel->permissionPending = [this] { return permissionPending(); };
     panel->installEventFilter(this);
 
-    // 3. The capture-privacy registry.
+    // The capture-privacy registry.
     if (m_environment.registerWindow)
         m_environment.registerWindow(panel);
     else
         OverlayPrivacyController::shared().registerWindow(panel, true);
 
-    // 4. The hosting view with the surface and the four callbacks.
+    // The hosting view with the surface and the four callbacks.
     QPointer<NotchPanelController> self(this);
     m_surface = new NotchSurface(
         m_store, *m_presentation, m_preferences,
@@ -255,7 +255,7 @@ void NotchPanelController::construct(QWidget* givenPanel)
     m_actionItems->recordingActive = m_environment.recordingBusy;
     m_actionItems->reduceMotion = m_environment.reduceMotion;
 
-    // 5. The animator's activity, then the store's open handler.
+    // The animator's activity, then the store's open handler.
     m_frameAnimator.activityChanged = [self](bool animating) {
         if (!self || animating == self->m_presentation->isAnimating())
             return;
@@ -266,10 +266,10 @@ void NotchPanelController::construct(QWidget* givenPanel)
         return self && self->requestOpen(activity, transferMusic);
     };
 
-    // 6. What the controller follows.
+    // What the controller follows.
     subscribe();
 
-    // 7.
+    // The first layout pass.
     sync();
 }
 
@@ -347,7 +347,7 @@ void NotchPanelController::subscribe()
         }
         collapse();
     }));
-    m_subscriptions.append(connect(&RecordingSession::shared(), &RecordingSession::phaseChanged, this,
+    m_subscriptions.append(connect(&m_store.recording(), &RecordingSession::phaseChanged, this,
                                    [this](RecordingPhase phase) {
                                        QMetaObject::invokeMethod(this, [this, phase] {
                                            sync();
@@ -456,7 +456,7 @@ bool NotchPanelController::recordingBusy() const
 {
     if (m_environment.recordingBusy)
         return m_environment.recordingBusy();
-    return RecordingSession::isBusy(RecordingSession::shared().phase());
+    return RecordingSession::isBusy(m_store.recording().phase());
 }
 
 bool NotchPanelController::compactAgents() const
@@ -555,24 +555,26 @@ void NotchPanelController::sync()
 {
     if (m_closed)
         return;
-    // 1.
+    // Without a display to show on, or while it may not show, the notch is
+    // withdrawn.
     const std::optional<NotchDisplayReading> display = canShow() ? displayReading() : std::nullopt;
     if (!canShow() || !display) {
         hide();
         return;
     }
     m_display = display;
-    // 2.
+    // Nothing is laid out while the compositor holds it back.
     if (m_transitionBlocked)
         return;
     NotchPresentation& presentation = *m_presentation;
-    // 3.
+    // With file drops turned off, a drag no longer targets the notch.
     if (!m_preferences.fileDropEnabled() && presentation.dragTargeted()) {
         m_nativeDragTargeted = false;
         m_approachedFileDrag = false;
         presentation.setDragTargeted(false);
     }
-    // 4.
+    // An open asked for before this pass is carried out now, unless a
+    // permission prompt is pending.
     std::optional<NotchPendingOpen> consumed;
     if (m_pendingOpen) {
         consumed = m_pendingOpen;
@@ -590,12 +592,10 @@ void NotchPanelController::sync()
         m_panel->setAcceptsKeyboard(true);
         m_interaction.waitsForExit = false;
     }
-    // 5.
     const NotchActivity normalized = availableActivity(presentation.activity());
     if (normalized != presentation.activity())
         presentation.setActivity(normalized);
-    // 6. Audio feedback: no source of hardware events runs here yet.
-    // 7.
+    // Audio feedback is not read here: its service publishes its own notices.
     NotchDisplayMetrics::Measurement reading;
     reading.size = display->frame.size();
     reading.scale = display->scale;
@@ -603,13 +603,13 @@ void NotchPanelController::sync()
     reading.cutoutWidth = std::max(0.0, notchFiniteOrZero(display->cutoutWidth));
     const NotchDisplayMetrics::Measurement measured = m_displayMetrics.measure(display->id, reading);
     const QRectF screen = display->frame;
-    // 8.
     const bool busy = recordingBusy();
     if (presentation.recordingBusy() != busy)
         presentation.setRecordingBusy(busy);
-    // 9.
+    // The agents' compact view shows on the usage tab while nothing records.
     const bool agents = !busy && presentation.activity() == NotchActivity::usage && compactAgents();
-    // 10.
+    // Something beside the notch (a copy, a recording, agents, a playing track
+    // or the shelf) shapes the resting notch's geometry.
     const std::optional<PlayingItem> item = nowPlaying();
     bool sideActivity = presentation.copied() || busy || agents || (item && item->isPlaying() && item->hasTitle());
     if (!sideActivity)
@@ -621,20 +621,18 @@ void NotchPanelController::sync()
                                       showsActivity, hovered, m_preferences.widthAdjustment(),
                                       m_preferences.heightAdjustment());
     };
-    // 11.
     const NotchGeometry resting = resolve(false, sideActivity, false).withCompactAgents(screen, agents);
     m_restingGeometry = resting;
-    // 12.
     const double idleWidth = resolve(false, false, false).frame.width();
     const double playbackWidth = resolve(false, true, false).frame.width();
     if (presentation.idleWidth() != idleWidth)
         presentation.setIdleWidth(idleWidth);
     if (presentation.playbackWidth() != playbackWidth)
         presentation.setPlaybackWidth(playbackWidth);
-    // 13.
     const NotchGeometry expandedGeometry = resolve(true, sideActivity, false);
     m_expandedGeometry = expandedGeometry;
-    // 14.
+    // The frame the notch moves to now, with any feedback, drop target or
+    // agents view it shows while closed.
     const bool expanded = presentation.expanded();
     const bool copied = presentation.copied();
     const bool hasAudio = presentation.audioFeedback().has_value();
@@ -644,7 +642,6 @@ void NotchPanelController::sync()
                                      .withAudioHUD(screen, copied && !expanded && hasAudio)
                                      .withFileDropTarget(screen, dragTargeted && !expanded)
                                      .withCompactAgents(screen, agents && !expanded && !copied && !dragTargeted);
-    // 15.
     if (presentation.headerHeight() != expandedGeometry.headerHeight)
         presentation.setHeaderHeight(expandedGeometry.headerHeight);
     if (presentation.compactHeaderHeight() != resting.headerHeight)
@@ -658,7 +655,7 @@ void NotchPanelController::sync()
         presentation.setCompactWidth(resting.frame.width());
     if (presentation.cutoutWidth() != measured.cutoutWidth)
         presentation.setCutoutWidth(measured.cutoutWidth);
-    // 16. The canvas: room for the open notch, 12 px beside and below it,
+    // The canvas: room for the open notch, 12 px beside and below it,
     // flush with the display's top edge.
     const QRectF& open = expandedGeometry.frame;
     const QRectF canvasF(screen.center().x() - open.width() / 2 - canvasMargin, screen.top(),
@@ -672,7 +669,9 @@ void NotchPanelController::sync()
         m_hostingView->setGeometry(m_panel->rect());
         canvasChanged = true;
     }
-    // 17.
+    // The notch moves to its frame: at once when it is already there, when the
+    // canvas changed or the panel is not shown yet (or motion is reduced);
+    // otherwise animated.
     const QRectF start = m_geometry ? m_geometry->frame : target.frame;
     if (start == target.frame) {
         m_frameAnimator.cancel();
@@ -699,9 +698,7 @@ void NotchPanelController::sync()
                     self->m_presentation->setContentVisible(false);
             });
     }
-    // 18.
     updateMouseAcceptance();
-    // 19.
     if (!panelVisible() || m_spaceRestorePending) {
         trace(QStringLiteral("notch order front visible=%1 activeSpace=%2")
                   .arg(panelVisible() ? QStringLiteral("true") : QStringLiteral("false"),
@@ -711,10 +708,9 @@ void NotchPanelController::sync()
         // The window exists now: give it its input region.
         applyInputShape();
     }
-    // 20.
     const bool shown = panelVisible() && panelOnActiveSpace();
     m_store.setNotchVisible(shown);
-    // 21.
+    // While shown, the agents' compact view is visible on the usage tab only.
     if (shown) {
         const bool usage = presentation.activity() == NotchActivity::usage;
         if (m_store.compactAgentsVisible() != usage) {
@@ -725,11 +721,10 @@ void NotchPanelController::sync()
         m_store.setCompactAgentsVisible(false);
         m_store.syncServices();
     }
-    // 22.
     syncActionItems();
-    // 23.
     m_store.setNotchPresentation(presentation.expanded(), presentation.activity());
-    // 24.
+    // An open that was carried out holds the notch open for the hand-off, and
+    // takes the music over from the dock when asked.
     if (consumed && panelVisible()) {
         const double now = uptime();
         if (std::isfinite(now))
@@ -741,7 +736,6 @@ void NotchPanelController::sync()
             m_store.syncServices();
         }
     }
-    // 25.
     installMonitors();
     schedulePoll();
 }
@@ -795,18 +789,15 @@ bool NotchPanelController::requestOpen(NotchActivity activity, bool transferMusi
 {
     if (m_closed)
         return false;
-    // 1.
     if (m_sleeping || presentationMode() || permissionPending())
         return false;
-    // 2-3.
     cancelHoverAndDismiss();
     m_pendingOpen = NotchPendingOpen{availableActivity(activity), transferMusic};
-    // 4. An explicit request turns the notch on.
+    // An explicit request turns the notch on.
     if (!m_preferences.enabled())
         m_preferences.setEnabled(true);
-    // 5.
     sync();
-    // 6.
+    // The open succeeded if the notch is shown now, or waits to be carried out.
     if (panelVisible() && !m_transitionBlocked)
         return true;
     return m_pendingOpen.has_value();
@@ -816,18 +807,18 @@ void NotchPanelController::expand(bool selectCurrentActivity)
 {
     if (m_closed)
         return;
-    // 1-2.
     if (!canShow() || m_transitionBlocked)
         return;
     NotchPresentation& presentation = *m_presentation;
     if (presentation.dragTargeted() || permissionPending())
         return;
-    // 3.
+    // Opening clears any audio feedback.
     clearAudioFeedback();
-    // 4.
     if (presentation.expanded())
         return;
-    // 5.
+    // Asked to choose its tab, the notch picks what to show: the agents, the
+    // shelf's files, or what the interaction suggests (home being the user's
+    // home tab).
     if (selectCurrentActivity && !presentation.contentVisible()) {
         const bool busy = recordingBusy();
         NotchActivity chosen;
@@ -844,7 +835,6 @@ void NotchPanelController::expand(bool selectCurrentActivity)
         if (presentation.activity() != chosen)
             presentation.setActivity(chosen);
     }
-    // 6.
     cancelHoverAndDismiss();
     if (!presentation.contentVisible())
         presentation.setContentVisible(true);
@@ -857,42 +847,36 @@ void NotchPanelController::collapse()
 {
     if (m_closed)
         return;
-    // 1.
     m_handoffDeadline.reset();
     m_pendingOpen.reset();
-    // 2.
+    // A collapse with the pointer still over the notch waits for it to leave
+    // before the notch may open again.
     m_interaction.waitsForExit = pointerEligible();
-    // 3.
     cancelHoverAndDismiss();
-    // 4.
     NotchPresentation& presentation = *m_presentation;
     if (!presentation.expanded() && !presentation.hovered())
         return;
-    // 5.
     presentation.setExpanded(false);
     if (presentation.hovered())
         presentation.setHovered(false);
     m_panel->setAcceptsKeyboard(false);
     m_panel->resignKey();
-    // 6.
     sync();
 }
 
 void NotchPanelController::hide()
 {
     NotchPresentation& presentation = *m_presentation;
-    // 2.
     if (panelVisible())
         trace(QStringLiteral("notch withdraw"));
     if (m_detachedMusic)
         m_detachedMusic->dismiss();
-    // 3.
     m_spaceRestorePending = false;
     cancelSpaceRecovery();
     m_handoffDeadline.reset();
     m_pendingOpen.reset();
     m_frameAnimator.cancel();
-    // 4.
+    // Feedback and drag state go with the notch.
     cancelWork(m_copiedWork);
     if (presentation.copied())
         presentation.setCopied(false);
@@ -904,7 +888,6 @@ void NotchPanelController::hide()
     m_approachedFileDrag = false;
     m_leftButtonDragging = false;
     cancelHoverAndDismiss();
-    // 6.
     if (presentation.expanded())
         presentation.setExpanded(false);
     if (presentation.contentVisible())
@@ -914,10 +897,8 @@ void NotchPanelController::hide()
     if (presentation.hovered())
         presentation.setHovered(false);
     m_interaction.waitsForExit = false;
-    // 7.
     if (m_panel)
         m_panel->orderOut();
-    // 8.
     if (m_store.notchVisible()) {
         m_store.setNotchVisible(false);
         m_store.syncServices();
@@ -926,11 +907,8 @@ void NotchPanelController::hide()
         m_store.setCompactAgentsVisible(false);
         m_store.syncServices();
     }
-    // 9.
     syncActionItems();
-    // 10.
     m_store.setNotchPresentation(false, std::nullopt);
-    // 11.
     removeMonitors();
 }
 
@@ -1020,19 +998,19 @@ void NotchPanelController::pointerChanged(bool clicked)
 {
     if (m_closed)
         return;
-    // 1.
+    // Pointer motion is evaluated at most once per pointerEvaluationInterval; a
+    // click always is.
     const double now = uptime();
     if (!clicked && now - m_lastPointerCheck < pointerEvaluationInterval)
         return;
     m_lastPointerCheck = now;
-    // 2.
     if (!canShow() || m_transitionBlocked || !panelVisible())
         return;
-    // 3.
     const bool eligible = pointerEligible();
     updateMouseAcceptance();
     schedulePoll();
-    // 4.
+    // The hand-off after an open keeps the notch open until the pointer
+    // arrives, a click comes or its deadline passes.
     bool handoffProtects = false;
     if (m_handoffDeadline && std::isfinite(now)) {
         if (clicked || eligible || now >= *m_handoffDeadline)
@@ -1041,12 +1019,14 @@ void NotchPanelController::pointerChanged(bool clicked)
             handoffProtects = true;
     }
     NotchPresentation& presentation = *m_presentation;
-    // 5.
+    // While a menu, a popover, a permission prompt or a drag holds the notch,
+    // the pointer neither opens nor closes it.
     if (permissionPending() || m_menuDepth > 0 || m_quickActionsOpen || hasOpenPopover() || presentation.dragTargeted()) {
         cancelHoverAndDismiss();
         return;
     }
-    // 6.
+    // The pointer over the notch: a click opens it, hovering opens it after
+    // hoverDelay.
     if (eligible) {
         cancelWork(m_dismissWork);
         if (m_interaction.waitsForExit)
@@ -1071,7 +1051,7 @@ void NotchPanelController::pointerChanged(bool clicked)
         });
         return;
     }
-    // 7.
+    // The pointer away: an open notch closes unless it is pinned or held open.
     m_interaction.waitsForExit = false;
     cancelWork(m_hoverWork);
     if (presentation.hovered())
@@ -1203,7 +1183,7 @@ void NotchPanelController::schedulePoll()
 void NotchPanelController::pollTick()
 {
     NotchPresentation& presentation = *m_presentation;
-    // 1. A drag that ended outside every view is forgotten.
+    // A drag that ended outside every view is forgotten.
     if (m_leftButtonDragging && !pressedMouseButtons().testFlag(Qt::LeftButton))
         setLeftButtonDragging(false);
     if (presentation.dragTargeted() && pressedMouseButtons() == Qt::NoButton) {
@@ -1211,12 +1191,11 @@ void NotchPanelController::pollTick()
         m_approachedFileDrag = false;
         updateDragTarget();
     }
-    // 2.
+    // A pointer at rest changes nothing unless it could close an open notch.
     const std::optional<QPointF> pointer = pointerLocation();
     if (pointer == m_lastPointerLocation
         && (m_preferences.pinned() || presentation.hovered() || !presentation.expanded() || keepsScriptOpen()))
         return;
-    // 3.
     m_lastPointerLocation = pointer;
     pointerChanged(false);
 }
@@ -1329,16 +1308,14 @@ void NotchPanelController::menuEndedTracking()
 void NotchPanelController::showCopied(const QString& title, const QString& symbol, double duration,
                                       const std::optional<NotchAudioFeedback>& audio)
 {
-    // 1.
     if (!canShow() || !panelVisible())
         return;
     NotchPresentation& presentation = *m_presentation;
-    // 2.
+    // A new level of the same audio feedback only updates what is shown.
     bool changed = true;
     if (audio && presentation.copied() && presentation.audioFeedback() && presentation.audioFeedback()->level
         && audio->level)
         changed = false;
-    // 3-4.
     cancelWork(m_copiedWork);
     if (presentation.audioFeedback() != audio)
         presentation.setAudioFeedback(audio);
@@ -1346,13 +1323,12 @@ void NotchPanelController::showCopied(const QString& title, const QString& symbo
         presentation.setFeedbackTitle(title);
     if (presentation.feedbackSymbol() != symbol)
         presentation.setFeedbackSymbol(symbol);
-    // 5.
     if (changed) {
         if (!presentation.copied())
             presentation.setCopied(true);
         sync();
     }
-    // 6.
+    // The feedback goes after its duration.
     m_copiedWork = schedule(duration, [this] {
         m_copiedWork = 0;
         if (m_presentation->copied())
@@ -1425,13 +1401,13 @@ void NotchPanelController::syncActionItems()
     syncSideAccessibility();
     if (!m_actionItems)
         return;
-    // 1.
     const std::optional<NotchDisplayReading> display = m_display ? m_display : displayReading();
     if (!display || !m_geometry) {
         m_actionItems->hide();
         return;
     }
-    // 2-3.
+    // The items stand beside the notch's frame while it rests, is shown and no
+    // drag or animation is under way.
     m_actionItems->anchor = m_geometry->frame;
     m_actionItems->screen = display->frame;
     m_actionItems->visible = canShow() && panelVisible() && panelOnActiveSpace() && !m_transitionBlocked
@@ -1460,10 +1436,9 @@ QVariantMap NotchPanelController::readerDiagnostic() const
 
 bool NotchPanelController::detachMusic()
 {
-    // 1.
     if (!canShow() || m_transitionBlocked || m_store.isPreview() || permissionPending())
         return false;
-    // 2. Created once, reused.
+    // Created once, reused.
     if (!m_detachedMusic) {
         QPointer<NotchPanelController> self(this);
         m_detachedMusic = std::make_unique<DetachedMusicPanelController>(
@@ -1476,7 +1451,6 @@ bool NotchPanelController::detachMusic()
             m_detachedMusic->systemLowPower = [source] { return source && source->lowPowerMode(); };
         }
     }
-    // 3.
     std::optional<QRectF> anchor;
     if (m_geometry)
         anchor = m_geometry->frame;
@@ -1486,7 +1460,6 @@ bool NotchPanelController::detachMusic()
     if (display)
         visibleFrame = display->screen ? QRectF(display->screen->availableGeometry()) : display->frame;
     const bool shown = m_detachedMusic->show(anchor, visibleFrame, std::nullopt, display ? display->screen : nullptr);
-    // 4.
     if (!shown)
         return false;
     collapse();
@@ -1547,7 +1520,8 @@ void NotchPanelController::compositorSuspensionChanged(const QVariant& object, c
 {
     if (!m_dock || object.value<QObject*>() != m_dock.data())
         return;
-    // 1.
+    // Whether the dock's transition holds the notch: its notch suspension, or
+    // without one its general suspension.
     bool blocked = true;
     if (!notchOptionalBool(userInfo, QStringLiteral("notchSuspended"), blocked)) {
         const auto suspended = userInfo.constFind(QStringLiteral("suspended"));
@@ -1557,14 +1531,13 @@ void NotchPanelController::compositorSuspensionChanged(const QVariant& object, c
             blocked = suspended->typeId() != QMetaType::Bool || suspended->toBool();
     }
     m_transitionBlocked = blocked;
-    // 2.
+    // After a space switch the notch is ordered front again.
     bool spaceTransition = false;
     if (notchOptionalBool(userInfo, QStringLiteral("spaceTransition"), spaceTransition) && spaceTransition)
         m_spaceRestorePending = true;
-    // 3.
     trace(QStringLiteral("notch compositor suspended=%1").arg(blocked ? QStringLiteral("true") : QStringLiteral("false")));
     if (blocked) {
-        // 4. Frozen where it is: no motion, no clicks, reported invisible.
+        // Frozen where it is: no motion, no clicks, reported invisible.
         cancelHoverAndDismiss();
         m_frameAnimator.cancel();
         cancelSpaceRecovery();
@@ -1578,7 +1551,7 @@ void NotchPanelController::compositorSuspensionChanged(const QVariant& object, c
         syncActionItems();
         return;
     }
-    // 5.
+    // Thawed: the notch takes clicks again, is laid out and recovers its space.
     m_hostingView->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     sync();
     scheduleSpaceRecovery();

@@ -1,4 +1,5 @@
 #include "notch/NotchSettings.h"
+#include "widgets/SettingsPageRegistry.h"
 
 #include "dock/model/DockStore.h"
 #include "widgets/SettingsSection.h"
@@ -403,6 +404,16 @@ void NotchSettings::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
     refresh(); // whether the notch may open can have changed while hidden
+}
+
+void NotchSettings::registerPages(SettingsPageRegistry& pages, NotchPreferences& preferences)
+{
+    for (SettingsPage page : {SettingsPage::companion, SettingsPage::notchLayout, SettingsPage::notchInteractions,
+                              SettingsPage::notchWidgets}) {
+        pages.add(page, [&preferences](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
+            return new NotchSettings(request.store, preferences, request.page, request.showsSurfaceToggle, parent);
+        });
+    }
 }
 
 } // namespace pierlane

@@ -25,6 +25,8 @@ class QSlider;
 
 namespace pierlane {
 
+class SettingsPageRegistry;
+
 class DockStore;
 class SettingsSection;
 class SettingsToggle;
@@ -33,6 +35,10 @@ class NotchSettings : public QScrollArea {
     Q_OBJECT
 
 public:
+    // Contributes the notch's four pages to the settings window, over
+    // `preferences` (not owned; it must outlive the registry's use).
+    static void registerPages(SettingsPageRegistry& pages, NotchPreferences& preferences);
+
     NotchSettings(DockStore& store, NotchPreferences& preferences, SettingsPage page, bool showsEnabledToggle,
                   QWidget* parent = nullptr);
 

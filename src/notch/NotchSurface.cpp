@@ -250,7 +250,7 @@ NotchSurface::NotchSurface(DockStore& store, NotchPresentation& presentation, No
     // Right above the backdrop, beneath everything else.
     m_albumTint = new NotchAlbumTint(m_store.nowPlaying(), this);
     hideFromAccessibility(m_albumTint);
-    m_compact = new NotchCompactContent(m_store.nowPlaying(), RecordingSession::shared(), m_presentation.cutoutWidth(),
+    m_compact = new NotchCompactContent(m_store.nowPlaying(), m_store.recording(), m_presentation.cutoutWidth(),
                                         m_presentation.playbackProgress(), false,
                                         [this] {
                                             if (m_expand)
@@ -289,7 +289,7 @@ NotchSurface::NotchSurface(DockStore& store, NotchPresentation& presentation, No
     connect(&m_store, &DockStore::dockVisibleChanged, this, &NotchSurface::sync);
     if (m_store.nowPlaying())
         connect(m_store.nowPlaying(), &NowPlayingService::itemChanged, this, &NotchSurface::sync);
-    connect(&RecordingSession::shared(), &RecordingSession::phaseChanged, this, &NotchSurface::sync);
+    connect(&m_store.recording(), &RecordingSession::phaseChanged, this, &NotchSurface::sync);
     setAppearance(&SystemAppearance::shared());
     m_navigationHover = navigationHoverTarget();
     sync();

@@ -2,12 +2,6 @@
 
 namespace pierlane {
 
-RecorderWindowController& RecorderWindowController::shared()
-{
-    static RecorderWindowController* instance = new RecorderWindowController; // lives for the process
-    return *instance;
-}
-
 RecorderWindowController::RecorderWindowController(QObject* parent)
     : QObject(parent)
 {

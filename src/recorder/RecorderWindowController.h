@@ -11,8 +11,6 @@ class RecorderWindowController : public QObject {
     Q_OBJECT
 
 public:
-    static RecorderWindowController& shared();
-
     explicit RecorderWindowController(QObject* parent = nullptr);
 
     // Shows the recorder window (none exists yet).

@@ -9,12 +9,6 @@ RecordingOptions::RecordingOptions(UserDefaults& defaults, QObject* parent) : QO
     m_hideNotch = m_defaults.boolValue(hideNotchKey).value_or(true);
 }
 
-RecordingOptions& RecordingOptions::shared()
-{
-    static RecordingOptions* instance = new RecordingOptions(UserDefaults::standard()); // lives for the process
-    return *instance;
-}
-
 void RecordingOptions::setHideNotch(bool hide)
 {
     if (hide == m_hideNotch)

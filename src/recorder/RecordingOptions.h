@@ -20,8 +20,6 @@ public:
 
     // Reads the stored options (a missing or unreadable value: the default).
     explicit RecordingOptions(UserDefaults& defaults, QObject* parent = nullptr);
-    // The one instance, over the standard user defaults.
-    static RecordingOptions& shared();
 
     // Keep the notch out of recordings; on by default. Stored on every
     // change.

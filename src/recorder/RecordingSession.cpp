@@ -4,12 +4,6 @@
 
 namespace pierlane {
 
-RecordingSession& RecordingSession::shared()
-{
-    static RecordingSession* instance = new RecordingSession; // lives for the process
-    return *instance;
-}
-
 RecordingSession::RecordingSession(QObject* parent)
     : QObject(parent)
 {

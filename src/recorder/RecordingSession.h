@@ -1,6 +1,6 @@
 #pragma once
 
-// The one recording session of the application. Capture is not built yet, so
+// A recording session; the store owns the application's one. Capture is not built yet, so
 // the session never starts a take of its own: it stays idle unless a test sets
 // its state, and shutting down has no take to finish.
 
@@ -19,8 +19,6 @@ class RecordingSession : public QObject {
     Q_OBJECT
 
 public:
-    static RecordingSession& shared();
-
     explicit RecordingSession(QObject* parent = nullptr);
 
     RecordingPhase phase() const { return m_phase; }

@@ -1,4 +1,5 @@
 #include "settings/BehaviorSettings.h"
+#include "widgets/SettingsPageRegistry.h"
 
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/DockTimingSettings.h"
@@ -100,6 +101,13 @@ void BehaviorSettings::setReduceMotion(bool on)
 void BehaviorSettings::updateAutoHide()
 {
     m_autoHide->setChecked(autoHide());
+}
+
+void BehaviorSettings::registerPage(SettingsPageRegistry& pages)
+{
+    pages.add(SettingsPage::behavior, [](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
+        return new BehaviorSettings(request.defaults, nullptr, parent);
+    });
 }
 
 } // namespace pierlane

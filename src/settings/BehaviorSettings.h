@@ -10,6 +10,8 @@ class QLabel;
 
 namespace pierlane {
 
+class SettingsPageRegistry;
+
 class DockTimingSettings;
 class SettingsToggle;
 class SystemDockManager;
@@ -21,6 +23,9 @@ class BehaviorSettings : public QScrollArea {
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion)
 
 public:
+    // Contributes the Behavior page to the settings window.
+    static void registerPage(SettingsPageRegistry& pages);
+
     static inline const QString autoHideKey = QStringLiteral("autoHideDock");
 
     // Without a store: the standard user defaults; without a manager: the

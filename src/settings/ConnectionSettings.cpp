@@ -1,4 +1,5 @@
 #include "settings/ConnectionSettings.h"
+#include "widgets/SettingsPageRegistry.h"
 
 #include "settings/AgentUsageVisibility.h"
 #include "agents/TokenUsageConnection.h"
@@ -56,6 +57,13 @@ void ConnectionSettings::openUsageInNotch()
     if (!m_store || !m_store->canUseCompanion() || !m_store->companionOpenHandler)
         return;
     m_store->companionOpenHandler(NotchActivity::usage, false);
+}
+
+void ConnectionSettings::registerPage(SettingsPageRegistry& pages)
+{
+    pages.add(SettingsPage::connections, [](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
+        return new ConnectionSettings(&request.store, parent);
+    });
 }
 
 } // namespace pierlane

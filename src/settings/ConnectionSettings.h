@@ -11,6 +11,8 @@
 
 namespace pierlane {
 
+class SettingsPageRegistry;
+
 class AgentUsageVisibility;
 class CalendarConnection;
 class GitHubConnection;
@@ -20,6 +22,9 @@ class ConnectionSettings : public QScrollArea {
     Q_OBJECT
 
 public:
+    // Contributes the Connections page to the settings window.
+    static void registerPage(SettingsPageRegistry& pages);
+
     explicit ConnectionSettings(DockStore* store, QWidget* parent = nullptr);
 
     DockStore* store() const { return m_store; }

@@ -18,11 +18,12 @@ constexpr int sidebarWidth = 210;
 }
 
 EditorView::EditorView(DockStore& store, SettingsNavigation& navigation, bool showsSidebar, UserDefaults& defaults,
-                       QWidget* parent)
+                       const SettingsPageRegistry& pages, QWidget* parent)
     : QWidget(parent)
     , m_store(&store)
     , m_navigation(navigation)
     , m_defaults(defaults)
+    , m_featurePages(pages)
     , m_showsSidebar(showsSidebar)
 {
     SettingsStyle::apply(this);
@@ -101,7 +102,8 @@ void EditorView::follow(const SettingsNavigation::Selection& selection)
         return;
     if (!m_store)
         return;
-    auto* content = new SettingsPageContent(*m_store, selection.page, std::nullopt, false, &m_defaults, this);
+    auto* content =
+        new SettingsPageContent(*m_store, selection.page, std::nullopt, false, m_featurePages, &m_defaults, this);
     if (m_content) {
         // The layout hands back the old page's item, which is ours to free.
         delete m_column->replaceWidget(m_content, content);

@@ -20,14 +20,16 @@ namespace pierlane {
 
 class DockStore;
 class SettingsPageContent;
+class SettingsPageRegistry;
 class UserDefaults;
 
 class EditorView : public QWidget {
     Q_OBJECT
 public:
-    // `navigation` and `defaults` are not owned and must outlive the view.
+    // `navigation`, `defaults` and the features' `pages` are not owned and
+    // must outlive the view.
     EditorView(DockStore& store, SettingsNavigation& navigation, bool showsSidebar, UserDefaults& defaults,
-               QWidget* parent = nullptr);
+               const SettingsPageRegistry& pages, QWidget* parent = nullptr);
 
     bool showsSidebar() const { return m_showsSidebar; }
     QListWidget* sidebar() const { return m_sidebar; }
@@ -46,6 +48,7 @@ private:
     QPointer<DockStore> m_store;
     SettingsNavigation& m_navigation;
     UserDefaults& m_defaults;
+    const SettingsPageRegistry& m_featurePages;
     bool m_showsSidebar = true;
     QListWidget* m_sidebar = nullptr;
     std::vector<SettingsPage> m_pages;

@@ -1,4 +1,5 @@
 #include "settings/MusicSettings.h"
+#include "widgets/SettingsPageRegistry.h"
 
 #include "agents/TokenUsageConnection.h"
 #include "dock/model/DockStore.h"
@@ -262,6 +263,13 @@ void MusicSettings::refreshMusicMode()
     m_musicMode->setEnabled(hasMusicWidget);
     m_musicMode->setChecked(m_store->musicMode());
     m_tokenUsage->setChecked(m_store->musicModeTokenUsage());
+}
+
+void MusicSettings::registerPage(SettingsPageRegistry& pages)
+{
+    pages.add(SettingsPage::music, [](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
+        return new MusicSettings(request.store, request.store.nowPlaying(), request.defaults, parent);
+    });
 }
 
 } // namespace pierlane

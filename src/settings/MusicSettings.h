@@ -21,6 +21,8 @@ class QSlider;
 
 namespace pierlane {
 
+class SettingsPageRegistry;
+
 class AgentUsageVisibility;
 class DockStore;
 class NowPlayingService;
@@ -32,6 +34,9 @@ class UserDefaults;
 class MusicSettings : public QScrollArea {
     Q_OBJECT
 public:
+    // Contributes the Music page to the settings window.
+    static void registerPage(SettingsPageRegistry& pages);
+
     static inline const QString ambientKey = QStringLiteral("albumAmbientEnabled");
     static inline const QString strengthKey = QStringLiteral("albumAmbientStrength");
     static constexpr double defaultStrength = 0.22;

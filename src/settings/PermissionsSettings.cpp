@@ -1,4 +1,5 @@
 #include "settings/PermissionsSettings.h"
+#include "widgets/SettingsPageRegistry.h"
 
 #include "settings/ScreenCaptureConnection.h"
 #include "dock/model/DockStore.h"
@@ -121,6 +122,13 @@ void PermissionsSettings::closeGuide()
 {
     if (m_sheet)
         m_sheet->reject();
+}
+
+void PermissionsSettings::registerPage(SettingsPageRegistry& pages)
+{
+    pages.add(SettingsPage::permissions, [](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
+        return new PermissionsSettings(request.store, parent);
+    });
 }
 
 } // namespace pierlane

@@ -16,6 +16,8 @@ class QPushButton;
 
 namespace pierlane {
 
+class SettingsPageRegistry;
+
 class BrowserMusicSettings;
 class DockPermissionGuide;
 class DockStore;
@@ -29,6 +31,9 @@ class WeatherConnection;
 class PermissionsSettings : public QScrollArea {
     Q_OBJECT
 public:
+    // Contributes the Permissions page to the settings window.
+    static void registerPage(SettingsPageRegistry& pages);
+
     static constexpr int guideSheetWidth = 520;
 
     explicit PermissionsSettings(DockStore& store, QWidget* parent = nullptr);

@@ -1,13 +1,8 @@
 #include "settings/SettingsPageContent.h"
 
 #include "dock/model/DockStore.h"
-#include "dock/model/NotchPreferences.h"
-#include "notch/NotchSettings.h"
-#include "settings/PermissionsSettings.h"
-#include "settings/BehaviorSettings.h"
-#include "settings/ConnectionSettings.h"
 #include "settings/DockSettingsPageContent.h"
-#include "settings/MusicSettings.h"
+#include "widgets/SettingsPageRegistry.h"
 #include "widgets/SettingsSection.h"
 #include "widgets/SettingsStyle.h"
 #include "widgets/WidgetLibrary.h"
@@ -18,7 +13,8 @@
 namespace pierlane {
 
 SettingsPageContent::SettingsPageContent(DockStore& store, SettingsPage page, std::optional<DockContentTarget> target,
-                                         bool showsSurfaceToggle, UserDefaults* defaults, QWidget* parent)
+                                         bool showsSurfaceToggle, const SettingsPageRegistry& pages,
+                                         UserDefaults* defaults, QWidget* parent)
     : QWidget(parent)
     , m_store(&store)
     , m_page(page)
@@ -32,15 +28,6 @@ SettingsPageContent::SettingsPageContent(DockStore& store, SettingsPage page, st
     stack->setSpacing(0);
 
     switch (page) {
-    case SettingsPage::behavior:
-        m_view = new BehaviorSettings(defaults, nullptr, this);
-        break;
-    case SettingsPage::connections:
-        m_view = new ConnectionSettings(&store, this);
-        break;
-    case SettingsPage::permissions:
-        m_view = new PermissionsSettings(store, this);
-        break;
     case SettingsPage::library:
         // The library adds to the active profile whatever the page edits.
         m_view = new WidgetLibrary(store, this);
@@ -53,23 +40,17 @@ SettingsPageContent::SettingsPageContent(DockStore& store, SettingsPage page, st
         m_view = scroll;
         break;
     }
-    case SettingsPage::music:
-        m_view = new MusicSettings(store, store.nowPlaying(), defaults, this);
+    default:
+        // The features' pages; a page no feature contributes shows its title.
+        m_view = pages.make({store, page, m_target, showsSurfaceToggle, defaults}, this);
+        if (!m_view) {
+            auto* placeholder = new QScrollArea(this);
+            QVBoxLayout* sections = prepareSettingsPage(placeholder, QStringLiteral("SettingsPageContent.content"));
+            sections->addWidget(new SettingsSection(title(page), sections->parentWidget()));
+            sections->addStretch(1);
+            m_view = placeholder;
+        }
         break;
-    case SettingsPage::companion:
-    case SettingsPage::notchLayout:
-    case SettingsPage::notchInteractions:
-    case SettingsPage::notchWidgets:
-        m_view = new NotchSettings(store, NotchPreferences::shared(), page, showsSurfaceToggle, this);
-        break;
-    default: {
-        auto* placeholder = new QScrollArea(this);
-        QVBoxLayout* sections = prepareSettingsPage(placeholder, QStringLiteral("SettingsPageContent.content"));
-        sections->addWidget(new SettingsSection(title(page), sections->parentWidget()));
-        sections->addStretch(1);
-        m_view = placeholder;
-        break;
-    }
     }
     stack->addWidget(m_view);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // One settings page on its own, for one profile: the page's view for the
-// store. Pages whose views are not built yet show a section titled with the
-// page's title.
+// store. The dock's widgets and the widget library are drawn here; every
+// other page comes from the feature that registered it, and a page no
+// feature contributes shows a section titled with the page's title.
 
 #include "dock/model/DockContentTarget.h"
 #include "widgets/SettingsPage.h"
@@ -15,16 +16,19 @@
 namespace pierlane {
 
 class DockStore;
+class SettingsPageRegistry;
 class UserDefaults;
 
 class SettingsPageContent : public QWidget {
     Q_OBJECT
 public:
     // `target` is the profile the page edits (none: the active one);
-    // `showsSurfaceToggle` whether the page offers the dock/notch switch.
-    // Without defaults the standard user defaults are used.
+    // `showsSurfaceToggle` whether the page offers the dock/notch switch;
+    // `pages` the features' pages (not kept). Without defaults the standard
+    // user defaults are used.
     SettingsPageContent(DockStore& store, SettingsPage page, std::optional<DockContentTarget> target,
-                        bool showsSurfaceToggle, UserDefaults* defaults = nullptr, QWidget* parent = nullptr);
+                        bool showsSurfaceToggle, const SettingsPageRegistry& pages, UserDefaults* defaults = nullptr,
+                        QWidget* parent = nullptr);
 
     DockStore* store() const { return m_store; }
     SettingsPage page() const { return m_page; }

@@ -10,12 +10,6 @@
 
 namespace pierlane {
 
-FileShelfWindowController& FileShelfWindowController::shared()
-{
-    static FileShelfWindowController* instance = new FileShelfWindowController; // lives for the process
-    return *instance;
-}
-
 FileShelfWindowController::FileShelfWindowController(QObject* parent)
     : QObject(parent)
 {

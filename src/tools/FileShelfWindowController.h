@@ -18,8 +18,6 @@ class FileShelfWindowController : public QObject {
     Q_OBJECT
 
 public:
-    static FileShelfWindowController& shared();
-
     explicit FileShelfWindowController(QObject* parent = nullptr);
     ~FileShelfWindowController() override;
 

@@ -2,12 +2,6 @@
 
 namespace pierlane {
 
-LocalUtilityWindowController& LocalUtilityWindowController::shared()
-{
-    static LocalUtilityWindowController* instance = new LocalUtilityWindowController; // lives for the process
-    return *instance;
-}
-
 LocalUtilityWindowController::LocalUtilityWindowController(QObject* parent)
     : QObject(parent)
 {

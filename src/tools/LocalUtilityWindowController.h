@@ -11,8 +11,6 @@ class LocalUtilityWindowController : public QObject {
     Q_OBJECT
 
 public:
-    static LocalUtilityWindowController& shared();
-
     explicit LocalUtilityWindowController(QObject* parent = nullptr);
 
     // Shows the Local utilities window (none exists yet).

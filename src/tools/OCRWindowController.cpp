@@ -16,12 +16,6 @@ void OCRModel::cancel()
     setCapturing(false);
 }
 
-OCRWindowController& OCRWindowController::shared()
-{
-    static OCRWindowController* instance = new OCRWindowController; // lives for the process
-    return *instance;
-}
-
 OCRWindowController::OCRWindowController(QObject* parent)
     : QObject(parent)
 {

@@ -34,9 +34,6 @@ private:
 class OCRWindowController : public QObject {
     Q_OBJECT
 public:
-    // Created on first use; lives for the process.
-    static OCRWindowController& shared();
-
     explicit OCRWindowController(QObject* parent = nullptr);
 
     void show();

@@ -2,12 +2,6 @@
 
 namespace pierlane {
 
-PDFWorkbenchWindowController& PDFWorkbenchWindowController::shared()
-{
-    static PDFWorkbenchWindowController* instance = new PDFWorkbenchWindowController; // lives for the process
-    return *instance;
-}
-
 PDFWorkbenchWindowController::PDFWorkbenchWindowController(QObject* parent)
     : QObject(parent)
 {

@@ -11,8 +11,6 @@ class PDFWorkbenchWindowController : public QObject {
     Q_OBJECT
 
 public:
-    static PDFWorkbenchWindowController& shared();
-
     explicit PDFWorkbenchWindowController(QObject* parent = nullptr);
 
     // Shows the PDF workbench window (none exists yet).

@@ -2,12 +2,6 @@
 
 namespace pierlane {
 
-PresentationPDFWindowController& PresentationPDFWindowController::shared()
-{
-    static PresentationPDFWindowController* instance = new PresentationPDFWindowController; // lives for the process
-    return *instance;
-}
-
 PresentationPDFWindowController::PresentationPDFWindowController(QObject* parent)
     : QObject(parent)
 {

@@ -13,8 +13,6 @@ class PresentationPDFWindowController : public QObject {
     Q_OBJECT
 
 public:
-    static PresentationPDFWindowController& shared();
-
     explicit PresentationPDFWindowController(QObject* parent = nullptr);
 
     // Shows the presentation export window for the files (none exists yet).

@@ -2,12 +2,6 @@
 
 namespace pierlane {
 
-TeleprompterWindowController& TeleprompterWindowController::shared()
-{
-    static TeleprompterWindowController* instance = new TeleprompterWindowController; // lives for the process
-    return *instance;
-}
-
 TeleprompterWindowController::TeleprompterWindowController(QObject* parent)
     : QObject(parent)
 {

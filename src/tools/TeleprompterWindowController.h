@@ -11,8 +11,6 @@ class TeleprompterWindowController : public QObject {
     Q_OBJECT
 
 public:
-    static TeleprompterWindowController& shared();
-
     explicit TeleprompterWindowController(QObject* parent = nullptr);
 
     // Shows the script editor, with the voice-model list open when `models` is

@@ -1,11 +1,7 @@
 #include "widgets/DeskToolLaunchWidget.h"
 
-#include "recorder/RecorderWindowController.h"
-#include "tools/LocalUtilityWindowController.h"
+#include "dock/model/DeskTools.h"
 #include "tools/OCRHotKey.h"
-#include "tools/OCRWindowController.h"
-#include "tools/PDFWorkbenchWindowController.h"
-#include "tools/TeleprompterWindowController.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/WidgetStyle.h"
 
@@ -40,25 +36,28 @@ QString withHotKey(const QString& text, OCRShortcut shortcut)
 
 } // namespace
 
-DeskToolLaunchWidget::Actions DeskToolLaunchWidget::Actions::shared()
+DeskToolLaunchWidget::Actions DeskToolLaunchWidget::Actions::opening(DeskTools* tools)
 {
+    if (!tools)
+        return {};
     return {
-        [] { RecorderWindowController::shared().show(); },
-        [] { OCRWindowController::shared().captureFullScreen(); },
-        [] { OCRWindowController::shared().captureSelectedArea(); },
-        [] { OCRWindowController::shared().show(); },
-        [] { LocalUtilityWindowController::shared().show(); },
-        [] { PDFWorkbenchWindowController::shared().show(); },
-        [](bool models) { TeleprompterWindowController::shared().show(models); },
+        [tools] { tools->showRecorder(); },
+        [tools] { tools->captureFullScreenText(); },
+        [tools] { tools->captureSelectedAreaText(); },
+        [tools] { tools->showTextRecognition(); },
+        [tools] { tools->showLocalUtilities(); },
+        [tools] { tools->showPDFWorkbench(); },
+        [tools](bool models) { tools->showTeleprompter(models); },
     };
 }
 
-DeskToolLaunchWidget::DeskToolLaunchWidget(WidgetKind kind, WidgetMetrics metrics, bool preview, QWidget* parent)
+DeskToolLaunchWidget::DeskToolLaunchWidget(WidgetKind kind, WidgetMetrics metrics, bool preview, DeskTools* tools,
+                                           QWidget* parent)
     : QAbstractButton(parent)
     , m_kind(kind)
     , m_metrics(metrics)
     , m_preview(preview)
-    , m_actions(Actions::shared())
+    , m_actions(Actions::opening(tools))
 {
     setToolTip(tooltip(kind));
     setAccessibleName(accessibilityLabel(kind));

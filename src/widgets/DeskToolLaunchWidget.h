@@ -1,9 +1,9 @@
 #pragma once
 
 // The face of the five desk-tool widgets: the tool's symbol, its title and,
-// on tall widgets, a one-line caption. A click opens the tool through its
-// shared window controller (for text recognition it copies the text of the
-// whole display); the text-recognition face also offers the area capture and
+// on tall widgets, a one-line caption. A click opens the tool through the
+// shell's desk tools (for text recognition it copies the text of the whole
+// display); the text-recognition face also offers the area capture and
 // its window in a context menu. Nothing opens from a preview, a still render
 // or a face that is not live.
 
@@ -22,11 +22,13 @@ class QMenu;
 
 namespace pierlane {
 
+class DeskTools;
+
 class DeskToolLaunchWidget : public QAbstractButton {
     Q_OBJECT
 public:
-    // The calls the face makes. Each defaults to the shared window
-    // controller; tests put counters in their place.
+    // The calls the face makes. Each defaults to the shell's desk tools;
+    // tests put counters in their place.
     struct Actions {
         std::function<void()> showRecorder;
         std::function<void()> captureFullScreen;
@@ -36,8 +38,8 @@ public:
         std::function<void()> showPDFWorkbench;
         std::function<void(bool models)> showTeleprompter;
 
-        // Every call on the shared controllers.
-        static Actions shared();
+        // Every call on the desk tools; with none, every call does nothing.
+        static Actions opening(DeskTools* tools);
     };
 
     // From this metrics height on the caption shows and the symbol is larger.
@@ -46,7 +48,9 @@ public:
     static constexpr double lineSpacing = 3;
 
     // `preview`: drawn for a preview store; a preview never opens anything.
-    DeskToolLaunchWidget(WidgetKind kind, WidgetMetrics metrics, bool preview, QWidget* parent = nullptr);
+    // `tools`: where the clicks go (the store's desk tools), or none.
+    DeskToolLaunchWidget(WidgetKind kind, WidgetMetrics metrics, bool preview, DeskTools* tools,
+                         QWidget* parent = nullptr);
     ~DeskToolLaunchWidget() override;
 
     WidgetKind kind() const { return m_kind; }

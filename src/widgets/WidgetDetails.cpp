@@ -4,7 +4,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/DockSurfacePreferences.h"
 #include "music/NowPlayingService.h"
-#include "tools/FileShelfWindowController.h"
+#include "dock/model/DeskTools.h"
 #include "widgets/DeskToolLaunchWidget.h"
 #include "widgets/WidgetEnvironment.h"
 #include "dock/model/WidgetMetrics.h"
@@ -115,7 +115,8 @@ void addFileShelf(WidgetDetailsContent& content, const QPointer<DockStore>& stor
     content.push_back(button(QStringLiteral("Open shared file shelf\u2026"), [store] {
         if (!store || !store->canUseCompanion() || !store->surfacePreferences()->dockEnabled())
             return;
-        FileShelfWindowController::shared().show(store);
+        if (store->deskTools)
+            store->deskTools->showFileShelf(store);
     }));
     content.push_back(button(QStringLiteral("Add files\u2026"), [store] {
         if (store)
@@ -356,12 +357,13 @@ WidgetDetailsContent WidgetDetails::content(const WidgetDetailsContext& context)
             "window.")));
         const bool preview = store.isPreview();
         const bool reduceTransparency = context.reduceTransparency;
+        DeskTools* tools = store.deskTools;
         content.push_back(view(
-            [kind, preview, reduceTransparency](QWidget* parent) -> QWidget* {
+            [kind, preview, tools, reduceTransparency](QWidget* parent) -> QWidget* {
                 WidgetMetrics metrics;
                 metrics.height = WidgetDetails::launchMetricsHeight;
                 metrics.width = WidgetDetails::launchMetricsWidth;
-                auto* face = new DeskToolLaunchWidget(kind, metrics, preview, parent);
+                auto* face = new DeskToolLaunchWidget(kind, metrics, preview, tools, parent);
                 // The panel is always dark.
                 WidgetEnvironment environment;
                 environment.darkAppearance = true;

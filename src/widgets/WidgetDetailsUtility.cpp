@@ -3,7 +3,7 @@
 
 #include "widgets/WidgetDetails.h"
 
-#include "clipboard/ClipboardManagerWindowController.h"
+#include "dock/model/DeskTools.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/WidgetKind.h"
 #include "widgets/utility/UtilityKit.h"
@@ -136,7 +136,11 @@ WidgetDetailsContent WidgetDetails::utilityContent(const WidgetDetailsContext& c
             "Enable local history to keep copied text, images and links. Page previews are optional and contact only "
             "the selected public website.")));
         items.push_back(buttonItem(
-            QStringLiteral("Open clipboard\u2026"), [] { ClipboardManagerWindowController::shared().show(); },
+            QStringLiteral("Open clipboard\u2026"),
+            [guarded = QPointer<DockStore>(store)] {
+                if (guarded && guarded->deskTools)
+                    guarded->deskTools->showClipboardHistory();
+            },
             !(store && store->isPreview())));
         return items;
     case WidgetKind::stayAwake: {

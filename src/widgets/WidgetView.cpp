@@ -283,7 +283,7 @@ void WidgetView::buildFace()
         counter->setEnvironment(m_environment);
         m_faceView = counter;
     } else if (current.name == QLatin1String("DeskToolLaunchWidget")) {
-        auto* launcher = new DeskToolLaunchWidget(m_widget.kind, *current.metrics, current.preview, this);
+        auto* launcher = new DeskToolLaunchWidget(m_widget.kind, *current.metrics, current.preview, m_store.deskTools, this);
         launcher->setEnvironment(m_environment);
         m_faceView = launcher;
     } else if (current.name == QLatin1String("SearchWidget")) {

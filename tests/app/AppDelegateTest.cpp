@@ -63,18 +63,12 @@ public:
         UserDefaults::setStandard(&m_defaults);
         m_systemDock = std::make_unique<SystemDockManager>(std::make_unique<ScriptedDock>(m_dockLog));
         m_loginItem = std::make_shared<MemoryLoginItem>();
-        RecordingSession::shared().setStateForTesting(RecordingPhase::idle);
-        RecordingSession::shared().setTakeSavesForTesting(true);
         OverlayPrivacyController::shared().setPresentationMode(false);
     }
 
     void TearDown() override
     {
         m_delegate.reset();
-        RecordingSession::shared().setStateForTesting(RecordingPhase::idle);
-        RecordingSession::shared().setTakeSavesForTesting(true);
-        RecordingSession::shared().setShutdownHangsForTesting(false);
-        RecordingSession::shared().resumeAfterCancelledTermination();
         OverlayPrivacyController::shared().setPresentationMode(false);
         UserDefaults::setStandard(nullptr);
     }
@@ -288,8 +282,8 @@ TEST_F(AppDelegateTest, QuitWaitsForARunningRecordingExceptInIdlePhases)
         SCOPED_TRACE(rawValue(c.phase).toStdString());
         m_steps.clear();
         m_replies.clear();
-        RecordingSession::shared().setStateForTesting(c.phase);
         AppDelegate& delegate = make();
+        delegate.store().recording().setStateForTesting(c.phase);
         delegate.applicationShouldTerminate();
         ASSERT_TRUE(waitUntil([&] { return !m_replies.isEmpty(); }));
         EXPECT_EQ(m_replies, QList<bool>{true});
@@ -306,10 +300,10 @@ TEST_F(AppDelegateTest, QuitWaitsForARunningRecordingExceptInIdlePhases)
 
 TEST_F(AppDelegateTest, AFailedTakeAsksAndKeepOpenCancelsTheQuit)
 {
-    RecordingSession& session = RecordingSession::shared();
+    AppDelegate& delegate = make();
+    RecordingSession& session = delegate.store().recording();
     session.setStateForTesting(RecordingPhase::recording, QStringLiteral("The disk is full."));
     session.setTakeSavesForTesting(false);
-    AppDelegate& delegate = make();
 
     m_quitAnyway = false; // "Keep Open"
     delegate.applicationShouldTerminate();
@@ -332,11 +326,11 @@ TEST_F(AppDelegateTest, AFailedTakeAsksAndKeepOpenCancelsTheQuit)
 
 TEST_F(AppDelegateTest, ATakeThatNeverFinishesTimesOutIntoTheQuestion)
 {
-    RecordingSession& session = RecordingSession::shared();
-    session.setStateForTesting(RecordingPhase::stopping, QStringLiteral("The encoder stopped answering."));
-    session.setShutdownHangsForTesting(true);
     m_recordingTimeout = 50;
     AppDelegate& delegate = make();
+    RecordingSession& session = delegate.store().recording();
+    session.setStateForTesting(RecordingPhase::stopping, QStringLiteral("The encoder stopped answering."));
+    session.setShutdownHangsForTesting(true);
 
     m_quitAnyway = true;
     delegate.applicationShouldTerminate();

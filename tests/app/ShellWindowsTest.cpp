@@ -1,4 +1,7 @@
 #include "app/ShellWindows.h"
+#include "app/FeatureSettingsPages.h"
+#include "dock/model/NotchPreferences.h"
+#include "widgets/SettingsPageRegistry.h"
 #include "dock/model/ProfileTestSupport.h"
 #include "notch/NotchToolWindow.h"
 #include "settings/EditorView.h"
@@ -56,9 +59,11 @@ TEST(ShellWindows, SettingsWindowAsCreated)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
+    SettingsPageRegistry pages;
+    registerFeatureSettingsPages(pages, NotchPreferences::shared());
     SettingsNavigation navigation;
     navigation.select(SettingsPage::connections, SettingsSurface::dock);
-    std::unique_ptr<QWidget> window = ShellWindows::createSettingsWindow(store, navigation);
+    std::unique_ptr<QWidget> window = ShellWindows::createSettingsWindow(store, navigation, pages);
 
     EXPECT_TRUE(window->isWindow());
     EXPECT_FALSE(window->isVisible());
@@ -95,6 +100,8 @@ TEST(ShellWindows, CustomizerAsCreatedAndWithFreshContent)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
+    SettingsPageRegistry pages;
+    registerFeatureSettingsPages(pages, NotchPreferences::shared());
     std::unique_ptr<QWidget> window = ShellWindows::createCustomizerWindow();
 
     EXPECT_EQ(window->windowTitle(), "Customize PierLane");
@@ -107,7 +114,7 @@ TEST(ShellWindows, CustomizerAsCreatedAndWithFreshContent)
     EXPECT_TRUE(window->findChildren<SettingsPageContent*>().isEmpty());
 
     const DockContentTarget work = DockContentTarget::preset(harness.starter(StarterProfile::work)->id);
-    ShellWindows::setCustomizerContent(window.get(), store, SettingsPage::widgets, work);
+    ShellWindows::setCustomizerContent(window.get(), store, SettingsPage::widgets, work, pages);
     QPointer<SettingsPageContent> first = window->findChild<SettingsPageContent*>();
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(first->page(), SettingsPage::widgets);
@@ -115,7 +122,7 @@ TEST(ShellWindows, CustomizerAsCreatedAndWithFreshContent)
     EXPECT_TRUE(first->showsSurfaceToggle());
 
     // Each showing builds a new page; the old one goes.
-    ShellWindows::setCustomizerContent(window.get(), store, SettingsPage::behavior, std::nullopt);
+    ShellWindows::setCustomizerContent(window.get(), store, SettingsPage::behavior, std::nullopt, pages);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     const QList<SettingsPageContent*> contents = window->findChildren<SettingsPageContent*>();

@@ -1,6 +1,7 @@
 // The status item's menu (offscreen: no system tray, the menu exists anyway)
 // and the steps of its toggles.
 #include "app/StatusMenu.h"
+#include "app/DeskToolsHost.h"
 #include "app/StatusButton.h"
 #include "app/ShellDelegateFixture.h"
 #include "tools/OCRWindowController.h"
@@ -462,7 +463,7 @@ TEST_F(StatusMenuShellTest, EachTextCaptureRequestReachesItsOwnCapture)
 {
     AppDelegate& delegate = launch();
     ASSERT_NE(delegate.status(), nullptr);
-    OCRWindowController& ocr = OCRWindowController::shared();
+    OCRWindowController& ocr = delegate.deskTools().textRecognition();
     struct Case {
         const char* name;
         std::function<void()> request;

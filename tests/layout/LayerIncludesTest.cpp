@@ -1,9 +1,13 @@
-// The area folders form layers, and a folder's code names only headers of its
-// own folder or of folders below it. The linker holds the same rule (each
-// folder's library lists only libraries below it); this check reads the
-// source tree (its place comes from PIERLANE_SOURCE_DIR at run time), so an
-// include that reaches up fails here with its file and line, even where the
-// header alone would still compile and link.
+// The layers are the link graph: a library may name the headers of the
+// libraries it links, directly or through them, and no others. The build
+// writes the graph of the targets defined under src/ (their source files and
+// the targets each links; see pierlane_write_link_graph in
+// cmake/PierLane.cmake), and this check reads it together with the source
+// tree (their places come from PIERLANE_LINK_GRAPH and PIERLANE_SOURCE_DIR at
+// run time). An include of a header that only an unlinked library owns fails
+// here with its file and line, even where the header alone would still
+// compile and link; so does a cycle in the graph and a source file no target
+// owns.
 
 #include "support/TestEnvironment.h"
 
@@ -11,90 +15,175 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
+#include <functional>
 #include <ostream>
 #include <vector>
 
 namespace {
 
-// One area folder (relative to src/) and the folders below it whose files
-// belong to its library.
-struct SourceLayer {
-    QString folder;
-    QStringList innerFolders;
+// The targets, what each links directly and which files (relative to src/)
+// each owns, as the build wrote them.
+struct LinkGraph {
+    QStringList targets; // in the order the file names them
+    QHash<QString, QStringList> links;
+    QHash<QString, QStringList> owners; // file -> the targets whose sources hold it
 };
 
-// Bottom first: a folder may include headers of the folders before it.
-const std::vector<SourceLayer> sourceLayers{
-    {QStringLiteral("foundation"), {}},
-    {QStringLiteral("platform"), {QStringLiteral("platform/linux"), QStringLiteral("platform/memory")}},
-    {QStringLiteral("widgets/utility"), {}},
-    {QStringLiteral("recorder"), {}},
-    {QStringLiteral("support"), {}},
-    {QStringLiteral("devtools"), {}},
-    {QStringLiteral("clipboard"), {}},
-    {QStringLiteral("notch/tabs"), {}},
-    {QStringLiteral("agents"), {}},
-    {QStringLiteral("music"), {}},
-    {QStringLiteral("widgets/live"), {}},
-    {QStringLiteral("widgets/personal"), {}},
-    {QStringLiteral("dock/model"), {}},
-    {QStringLiteral("tools"), {}},
-    {QStringLiteral("widgets"), {}},
-    {QStringLiteral("notch"), {}},
-    {QStringLiteral("dock/visibility"), {}},
-    {QStringLiteral("permissions"), {QStringLiteral("permissions/media")}},
-    {QStringLiteral("onboarding"), {}},
-    {QStringLiteral("settings"), {}},
-    {QStringLiteral("dock/apps"), {}},
-    {QStringLiteral("dock/view"), {}},
-    {QStringLiteral("app"), {}},
-};
-
-// An include that names a header of a higher layer, or a source file in a
-// folder the table does not place (header empty, line 0).
-struct LayerIncludeOffence {
-    QString file; // relative to src/
+// One breach of the layers:
+// - a cycle: `targets` names it from its smallest name round to it again;
+// - a file no target owns: `file` alone;
+// - an include of a header owned only by targets the including file's
+//   target does not link: `file`, `line`, `header` as written, `targets`
+//   the including target and then the header's owners;
+// - a graph line the check does not read: `file` the graph, `line`, `header`
+//   the text.
+struct LayerOffence {
+    enum class Kind { Cycle, UnownedFile, UnlinkedInclude, UnreadableGraphLine };
+    Kind kind = Kind::UnlinkedInclude;
+    QString file;
     int line = 0;
     QString header;
+    QStringList targets;
 
-    friend bool operator==(const LayerIncludeOffence&, const LayerIncludeOffence&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const LayerIncludeOffence& offence)
+    friend bool operator==(const LayerOffence&, const LayerOffence&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const LayerOffence& offence)
     {
-        if (offence.header.isEmpty())
-            return out << offence.file.toStdString() << " lies in no layer";
-        return out << offence.file.toStdString() << ':' << offence.line << " includes "
-                   << offence.header.toStdString();
+        switch (offence.kind) {
+        case Kind::Cycle:
+            return out << "the link graph has a cycle: " << offence.targets.join(QLatin1String(" -> ")).toStdString();
+        case Kind::UnownedFile:
+            return out << offence.file.toStdString() << " belongs to no target";
+        case Kind::UnlinkedInclude:
+            return out << offence.file.toStdString() << ':' << offence.line << " includes "
+                       << offence.header.toStdString() << " of " << offence.targets.mid(1).join(QLatin1String(", ")).toStdString()
+                       << ", which " << offence.targets.value(0).toStdString() << " does not link";
+        case Kind::UnreadableGraphLine:
+            return out << offence.file.toStdString() << ':' << offence.line << " is not a line of a link graph: "
+                       << offence.header.toStdString();
+        }
+        return out;
     }
 };
 
-// The position in `layers` of the layer that owns `folder`, if any.
-std::optional<size_t> layerOfFolder(const std::vector<SourceLayer>& layers, const QString& folder)
+// Reads the graph the build wrote; a line it cannot read lands in `offences`.
+LinkGraph readLinkGraph(const QString& path, std::vector<LayerOffence>& offences)
 {
-    for (size_t index = 0; index < layers.size(); ++index) {
-        if (layers[index].folder == folder || layers[index].innerFolders.contains(folder))
-            return index;
+    LinkGraph graph;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read the link graph " << path.toStdString();
+        return graph;
     }
-    return std::nullopt;
+    QString current;
+    int number = 0;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        ++number;
+        if (line.isEmpty())
+            continue;
+        const qsizetype space = line.indexOf(QLatin1Char(' '));
+        const QString keyword = line.left(space);
+        const QString value = space < 0 ? QString() : line.mid(space + 1).trimmed();
+        if (keyword == QLatin1String("target") && !value.isEmpty()) {
+            current = value;
+            if (!graph.targets.contains(current))
+                graph.targets.append(current);
+        } else if (keyword == QLatin1String("source") && !value.isEmpty() && !current.isEmpty()) {
+            graph.owners[QDir::cleanPath(value)].append(current);
+        } else if (keyword == QLatin1String("link") && !value.isEmpty() && !current.isEmpty()) {
+            graph.links[current].append(value);
+        } else {
+            offences.push_back({LayerOffence::Kind::UnreadableGraphLine, path, number, line, {}});
+        }
+    }
+    return graph;
 }
 
-// Reads every C++ source and header under `root`/src and answers, in file and
-// line order, each include directive whose header (taken relative to src/,
-// or to the including file when it starts with "./" or "../") lies in a
-// layer above the including file's.
-std::vector<LayerIncludeOffence> layerIncludeOffences(const QString& root, const std::vector<SourceLayer>& layers)
+// Every cycle of the graph once, each turned to start at its smallest name.
+std::vector<LayerOffence> linkCycles(const LinkGraph& graph)
 {
-    static const QRegularExpression includeDirective(QStringLiteral(R"(^\s*#\s*include\s*[<"]([^">]+)[">])"));
+    enum class Mark { Unseen, OnPath, Done };
+    QHash<QString, Mark> marks;
+    QStringList path;
+    QSet<QStringList> seen;
+    std::vector<LayerOffence> cycles;
+    std::function<void(const QString&)> visit = [&](const QString& target) {
+        marks[target] = Mark::OnPath;
+        path.append(target);
+        for (const QString& next : graph.links.value(target)) {
+            const Mark mark = marks.value(next, Mark::Unseen);
+            if (mark == Mark::OnPath) {
+                QStringList cycle = path.mid(path.indexOf(next));
+                const auto smallest = std::min_element(cycle.begin(), cycle.end());
+                std::rotate(cycle.begin(), smallest, cycle.end());
+                if (!seen.contains(cycle)) {
+                    seen.insert(cycle);
+                    cycles.push_back({LayerOffence::Kind::Cycle, {}, 0, {}, cycle + QStringList{cycle.first()}});
+                }
+            } else if (mark == Mark::Unseen) {
+                visit(next);
+            }
+        }
+        path.removeLast();
+        marks[target] = Mark::Done;
+    };
+    QStringList targets = graph.targets;
+    targets.sort();
+    for (const QString& target : std::as_const(targets)) {
+        if (marks.value(target, Mark::Unseen) == Mark::Unseen)
+            visit(target);
+    }
+    return cycles;
+}
+
+// The targets `target` reaches through its links, itself included.
+QSet<QString> reachableFrom(const LinkGraph& graph, const QString& target)
+{
+    QSet<QString> reached{target};
+    QStringList waiting{target};
+    while (!waiting.isEmpty()) {
+        const QString next = waiting.takeLast();
+        for (const QString& linked : graph.links.value(next)) {
+            if (!reached.contains(linked)) {
+                reached.insert(linked);
+                waiting.append(linked);
+            }
+        }
+    }
+    return reached;
+}
+
+// Reads the graph at `graphPath` and every C++ source and header under
+// `root`/src, and answers the graph's unreadable lines and cycles, then in
+// file and line order each file no target owns and each include directive
+// whose header (quoted: beside the including file if there is one, else
+// relative to src/; angled: relative to src/) is owned only by targets that
+// the including file's target does not reach through its links. Headers the
+// graph does not own (Qt, the system, generated files) are not checked.
+std::vector<LayerOffence> layerOffences(const QString& root, const QString& graphPath)
+{
+    static const QRegularExpression includeDirective(QStringLiteral(R"(^\s*#\s*include\s*([<"])([^">]+)[">])"));
     static const QStringList sourceSuffixes{QStringLiteral("h"),   QStringLiteral("hh"),  QStringLiteral("hpp"),
                                             QStringLiteral("hxx"), QStringLiteral("c"),   QStringLiteral("cc"),
                                             QStringLiteral("cpp"), QStringLiteral("cxx"), QStringLiteral("inl"),
                                             QStringLiteral("ipp")};
+    std::vector<LayerOffence> offences;
+    const LinkGraph graph = readLinkGraph(graphPath, offences);
+    const std::vector<LayerOffence> cycles = linkCycles(graph);
+    offences.insert(offences.end(), cycles.begin(), cycles.end());
+
+    QHash<QString, QSet<QString>> reach;
+    for (const QString& target : graph.targets)
+        reach.insert(target, reachableFrom(graph, target));
+
     const QDir sources(root + QStringLiteral("/src"));
     QStringList files;
     QDirIterator walk(sources.path(), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
@@ -105,12 +194,10 @@ std::vector<LayerIncludeOffence> layerIncludeOffences(const QString& root, const
     }
     files.sort();
 
-    std::vector<LayerIncludeOffence> offences;
     for (const QString& relative : std::as_const(files)) {
-        const QString folder = QFileInfo(relative).path();
-        const std::optional<size_t> own = layerOfFolder(layers, folder);
-        if (!own) {
-            offences.push_back({relative, 0, QString()});
+        const QStringList fileOwners = graph.owners.value(relative);
+        if (fileOwners.isEmpty()) {
+            offences.push_back({LayerOffence::Kind::UnownedFile, relative, 0, {}, {}});
             continue;
         }
         QFile file(sources.filePath(relative));
@@ -118,6 +205,7 @@ std::vector<LayerIncludeOffence> layerIncludeOffences(const QString& root, const
             ADD_FAILURE() << "cannot read " << relative.toStdString();
             continue;
         }
+        const QString folder = QFileInfo(relative).path();
         int number = 0;
         while (!file.atEnd()) {
             const QString line = QString::fromUtf8(file.readLine());
@@ -125,89 +213,216 @@ std::vector<LayerIncludeOffence> layerIncludeOffences(const QString& root, const
             const QRegularExpressionMatch match = includeDirective.match(line);
             if (!match.hasMatch())
                 continue;
-            const QString header = match.captured(1);
-            const bool besideFile = header.startsWith(QLatin1String("./")) || header.startsWith(QLatin1String("../"));
-            const QString path = QDir::cleanPath(besideFile ? folder + QLatin1Char('/') + header : header);
-            const std::optional<size_t> target = layerOfFolder(layers, QFileInfo(path).path());
-            if (target && *target > *own)
-                offences.push_back({relative, number, header});
+            const QString header = match.captured(2);
+            QString path = QDir::cleanPath(header);
+            if (match.captured(1) == QLatin1String("\"")) {
+                const QString beside = QDir::cleanPath(folder + QLatin1Char('/') + header);
+                if (graph.owners.contains(beside) || QFileInfo::exists(sources.filePath(beside)))
+                    path = beside;
+            }
+            const QStringList headerOwners = graph.owners.value(path);
+            if (headerOwners.isEmpty())
+                continue;
+            for (const QString& owner : fileOwners) {
+                const QSet<QString> reached = reach.value(owner);
+                const bool linked = std::any_of(headerOwners.begin(), headerOwners.end(),
+                                                [&](const QString& headerOwner) { return reached.contains(headerOwner); });
+                if (!linked) {
+                    offences.push_back({LayerOffence::Kind::UnlinkedInclude, relative, number, header,
+                                        QStringList{owner} + headerOwners});
+                    break;
+                }
+            }
         }
     }
     return offences;
 }
 
-void writeLayerFile(const QString& root, const QString& relative, const QByteArray& text)
+void writeFile(const QString& path, const QByteArray& text)
 {
-    const QString path = root + QStringLiteral("/src/") + relative;
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath())) << path.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(file.write(text), text.size());
 }
 
-TEST(LayerIncludes, FindsEveryIncludeThatReachesAHigherLayer)
+// A small graph in the shape of the real one: a base, two libraries beside
+// each other on it, a model over one of them, a view over the model, and the
+// shell over the view and the other library. Each owns the files named
+// here, so that a scratch file's include has a header to land on; the base
+// owns one file in the model's folder.
+const QByteArray scratchGraph = "target base\n"
+                                "source base/Json.h\n"
+                                "source base/Json.cpp\n"
+                                "source model/Detail.cpp\n"
+                                "target music\n"
+                                "source music/Player.h\n"
+                                "source music/Player.cpp\n"
+                                "source music/Shared.h\n"
+                                "link base\n"
+                                "target devtools\n"
+                                "source devtools/Hooks.h\n"
+                                "source music/Shared.h\n"
+                                "link base\n"
+                                "target model\n"
+                                "source model/Store.h\n"
+                                "source model/Store.cpp\n"
+                                "source model/Both.cpp\n"
+                                "link music\n"
+                                "target view\n"
+                                "source view/DockView.h\n"
+                                "source view/DockView.cpp\n"
+                                "source view/inner/Strip.cpp\n"
+                                "source model/Both.cpp\n"
+                                "link model\n"
+                                "target shell\n"
+                                "source shell/main.cpp\n"
+                                "link devtools\n"
+                                "link view\n";
+
+TEST(LayerIncludes, FindsEveryIncludeThatReachesAnUnlinkedLibrary)
 {
+    using Kind = LayerOffence::Kind;
     struct Case {
         const char* name;
         QString file;
         QByteArray text;
-        std::vector<LayerIncludeOffence> offences;
+        std::vector<LayerOffence> offences;
     };
-    const QString model = QStringLiteral("dock/model/Store.cpp");
+    const QString store = QStringLiteral("model/Store.cpp");
+    const QString strip = QStringLiteral("view/inner/Strip.cpp");
     const std::vector<Case> cases{
-        {"the model naming a view", model, "#include \"dock/model/Store.h\"\n\n#include \"dock/view/DockView.h\"\n",
-         {{model, 3, QStringLiteral("dock/view/DockView.h")}}},
-        {"the model naming the shell", model, "#include \"app/AppDelegate.h\"\n",
-         {{model, 1, QStringLiteral("app/AppDelegate.h")}}},
+        {"a view naming a library beside its own links", QStringLiteral("view/DockView.cpp"),
+         "#include \"view/DockView.h\"\n\n#include \"devtools/Hooks.h\"\n",
+         {{Kind::UnlinkedInclude, QStringLiteral("view/DockView.cpp"), 3, QStringLiteral("devtools/Hooks.h"),
+           {QStringLiteral("view"), QStringLiteral("devtools")}}}},
+        {"the model naming the view above it", store, "#include \"view/DockView.h\"\n",
+         {{Kind::UnlinkedInclude, store, 1, QStringLiteral("view/DockView.h"), {QStringLiteral("model"), QStringLiteral("view")}}}},
         {"a header, angle brackets, spaced directive", QStringLiteral("music/Player.h"),
-         "#pragma once\n  #  include <dock/model/DockStore.h>\n",
-         {{QStringLiteral("music/Player.h"), 2, QStringLiteral("dock/model/DockStore.h")}}},
-        {"a path relative to the file", QStringLiteral("widgets/live/Clock.cpp"), "#include \"../WidgetView.h\"\n",
-         {{QStringLiteral("widgets/live/Clock.cpp"), 1, QStringLiteral("../WidgetView.h")}}},
-        {"a backend reaching above the platform layer", QStringLiteral("platform/linux/X11Thing.cpp"),
-         "#include \"widgets/SymbolCatalog.h\"\n",
-         {{QStringLiteral("platform/linux/X11Thing.cpp"), 1, QStringLiteral("widgets/SymbolCatalog.h")}}},
-        {"an inner folder naming its outer one", QStringLiteral("notch/tabs/Tab.cpp"),
-         "#include \"notch/NotchPanelController.h\"\n",
-         {{QStringLiteral("notch/tabs/Tab.cpp"), 1, QStringLiteral("notch/NotchPanelController.h")}}},
-        {"a folder the table does not place", QStringLiteral("gadgets/Gadget.cpp"), "#include <QObject>\n",
-         {{QStringLiteral("gadgets/Gadget.cpp"), 0, QString()}}},
-        {"a view naming the model", QStringLiteral("dock/view/DockView.cpp"),
-         "#include \"dock/model/DockStore.h\"\n#include \"widgets/WidgetStyle.h\"\n", {}},
-        {"the shell naming everything", QStringLiteral("app/Shell.cpp"),
-         "#include \"dock/view/DockView.h\"\n#include \"settings/SettingsPageContent.h\"\n", {}},
-        {"the own folder", model, "#include \"dock/model/DockConfiguration.h\"\n", {}},
-        {"a backend naming its interface", QStringLiteral("platform/memory/MemoryThing.cpp"),
-         "#include \"platform/Thing.h\"\n#include \"foundation/Json.h\"\n", {}},
-        {"library and system headers", model, "#include <QWidget>\n#include <sys/stat.h>\n#include <qpa/qplatformwindow.h>\n",
-         {}},
-        {"a commented-out include", model, "// #include \"app/AppDelegate.h\"\n", {}},
-        {"not a source file", QStringLiteral("dock/model/notes.md"), "#include \"app/AppDelegate.h\"\n", {}},
+         "#pragma once\n  #  include <model/Store.h>\n",
+         {{Kind::UnlinkedInclude, QStringLiteral("music/Player.h"), 2, QStringLiteral("model/Store.h"),
+           {QStringLiteral("music"), QStringLiteral("model")}}}},
+        {"a path relative to the file", QStringLiteral("base/Json.cpp"), "#include \"../music/Player.h\"\n",
+         {{Kind::UnlinkedInclude, QStringLiteral("base/Json.cpp"), 1, QStringLiteral("../music/Player.h"),
+           {QStringLiteral("base"), QStringLiteral("music")}}}},
+        {"a quoted name beside the file, in a folder of a target not linked", QStringLiteral("model/Detail.cpp"),
+         "#include \"Store.h\"\n",
+         {{Kind::UnlinkedInclude, QStringLiteral("model/Detail.cpp"), 1, QStringLiteral("Store.h"),
+           {QStringLiteral("base"), QStringLiteral("model")}}}},
+        {"a quoted name beside the file, of the own target", store, "#include \"Store.h\"\n", {}},
+        {"a file of two targets, one of which does not link the header", QStringLiteral("model/Both.cpp"),
+         "#include \"view/DockView.h\"\n",
+         {{Kind::UnlinkedInclude, QStringLiteral("model/Both.cpp"), 1, QStringLiteral("view/DockView.h"),
+           {QStringLiteral("model"), QStringLiteral("view")}}}},
+        {"a source file no target owns", QStringLiteral("gadgets/Gadget.cpp"), "#include <QObject>\n",
+         {{Kind::UnownedFile, QStringLiteral("gadgets/Gadget.cpp"), 0, {}, {}}}},
+        {"a header no target owns", QStringLiteral("music/Extra.h"), "#pragma once\n",
+         {{Kind::UnownedFile, QStringLiteral("music/Extra.h"), 0, {}, {}}}},
+        {"a view naming a library it reaches through the model", QStringLiteral("view/DockView.cpp"),
+         "#include \"model/Store.h\"\n#include \"music/Player.h\"\n#include <base/Json.h>\n", {}},
+        {"an inner folder of a target naming its links", strip, "#include \"../DockView.h\"\n#include \"model/Store.h\"\n", {}},
+        {"the shell naming everything it links", QStringLiteral("shell/main.cpp"),
+         "#include \"view/DockView.h\"\n#include \"devtools/Hooks.h\"\n#include \"base/Json.h\"\n", {}},
+        {"the own target", store, "#include \"model/Store.h\"\n", {}},
+        {"a header two targets own, one of them linked", store, "#include \"music/Shared.h\"\n", {}},
+        {"library, system and generated headers", store,
+         "#include <QWidget>\n#include <sys/stat.h>\n#include \"ui_Store.h\"\n#include \"moc_Store.cpp\"\n", {}},
+        {"a commented-out include", store, "// #include \"view/DockView.h\"\n", {}},
+        {"not a source file", QStringLiteral("model/notes.md"), "#include \"view/DockView.h\"\n", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir root(pierlane::testsupport::privateRoot() + QStringLiteral("/layers-XXXXXX"));
         ASSERT_TRUE(root.isValid());
-        writeLayerFile(root.path(), c.file, c.text);
-        EXPECT_EQ(layerIncludeOffences(root.path(), sourceLayers), c.offences);
+        const QString graph = root.filePath(QStringLiteral("link-graph.txt"));
+        writeFile(graph, scratchGraph);
+        writeFile(root.filePath(QStringLiteral("src/model/Store.h")), "#pragma once\n");
+        writeFile(root.filePath(QStringLiteral("src/") + c.file), c.text);
+        EXPECT_EQ(layerOffences(root.path(), graph), c.offences);
     }
 }
 
-TEST(LayerIncludes, NoFolderIncludesAHeaderOfAFolderAboveIt)
+TEST(LayerIncludes, FindsCyclesAndUnreadableLinesInTheGraph)
+{
+    using Kind = LayerOffence::Kind;
+    struct Case {
+        const char* name;
+        QByteArray graph;
+        std::vector<LayerOffence> offences;
+    };
+    const std::vector<Case> cases{
+        {"a library linking a library that links it back",
+         "target view\nlink model\ntarget model\nlink music\ntarget music\nlink view\ntarget base\n",
+         {{Kind::Cycle, {}, 0, {}, {QStringLiteral("model"), QStringLiteral("music"), QStringLiteral("view"), QStringLiteral("model")}}}},
+        {"a library linking itself through one other", "target b\nlink a\ntarget a\nlink b\n",
+         {{Kind::Cycle, {}, 0, {}, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a")}}}},
+        {"two paths to one library", "target shell\nlink view\nlink base\ntarget view\nlink base\ntarget base\n", {}},
+        {"a line of another kind", "target base\nsource base/Json.h\nowner base\n",
+         {{Kind::UnreadableGraphLine, QStringLiteral("GRAPH"), 3, QStringLiteral("owner base"), {}}}},
+        {"a link before any target", "link base\ntarget base\n",
+         {{Kind::UnreadableGraphLine, QStringLiteral("GRAPH"), 1, QStringLiteral("link base"), {}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root(pierlane::testsupport::privateRoot() + QStringLiteral("/layers-XXXXXX"));
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("src")));
+        const QString graph = root.filePath(QStringLiteral("link-graph.txt"));
+        writeFile(graph, c.graph);
+        std::vector<LayerOffence> expected = c.offences;
+        for (LayerOffence& offence : expected) {
+            if (offence.file == QLatin1String("GRAPH"))
+                offence.file = graph;
+        }
+        EXPECT_EQ(layerOffences(root.path(), graph), expected);
+    }
+}
+
+TEST(LayerIncludes, NoFileIncludesAHeaderOfALibraryItDoesNotLink)
 {
     const QString root = qEnvironmentVariable("PIERLANE_SOURCE_DIR");
     ASSERT_FALSE(root.isEmpty()) << "PIERLANE_SOURCE_DIR names the source tree to check";
     ASSERT_TRUE(QFileInfo(root + QStringLiteral("/src/dock/model")).isDir()) << root.toStdString();
+    const QString graphPath = qEnvironmentVariable("PIERLANE_LINK_GRAPH");
+    ASSERT_FALSE(graphPath.isEmpty()) << "PIERLANE_LINK_GRAPH names the link graph the build wrote";
 
-    // The scan reaches the real tree: with the order turned upside down it
-    // finds the shell naming the model.
-    std::vector<SourceLayer> reversed(sourceLayers.rbegin(), sourceLayers.rend());
-    const std::vector<LayerIncludeOffence> upsideDown = layerIncludeOffences(root, reversed);
-    EXPECT_TRUE(std::any_of(upsideDown.begin(), upsideDown.end(), [](const LayerIncludeOffence& offence) {
-        return offence.file.startsWith(QLatin1String("app/")) && offence.header.startsWith(QLatin1String("dock/model/"));
+    // The graph is the build's: the executable owns main.cpp and reaches,
+    // through the shell's library, the library that owns the store.
+    std::vector<LayerOffence> unreadable;
+    const LinkGraph graph = readLinkGraph(graphPath, unreadable);
+    EXPECT_EQ(unreadable, std::vector<LayerOffence>{});
+    const QStringList mainOwners = graph.owners.value(QStringLiteral("app/main.cpp"));
+    const QStringList storeOwners = graph.owners.value(QStringLiteral("dock/model/DockStore.h"));
+    ASSERT_EQ(mainOwners.size(), 1);
+    ASSERT_EQ(storeOwners.size(), 1);
+    EXPECT_TRUE(reachableFrom(graph, mainOwners.first()).contains(storeOwners.first()));
+    EXPECT_FALSE(reachableFrom(graph, storeOwners.first()).contains(mainOwners.first()));
+
+    // The scan reaches the real tree: with every link turned round it finds
+    // the shell naming the store.
+    QTemporaryDir scratch(pierlane::testsupport::privateRoot() + QStringLiteral("/layers-XXXXXX"));
+    ASSERT_TRUE(scratch.isValid());
+    QByteArray reversed;
+    for (const QString& target : graph.targets) {
+        reversed += "target " + target.toUtf8() + '\n';
+        for (auto owned = graph.owners.cbegin(); owned != graph.owners.cend(); ++owned) {
+            if (owned.value().contains(target))
+                reversed += "source " + owned.key().toUtf8() + '\n';
+        }
+        for (const QString& other : graph.targets) {
+            if (graph.links.value(other).contains(target))
+                reversed += "link " + other.toUtf8() + '\n';
+        }
+    }
+    const QString reversedPath = scratch.filePath(QStringLiteral("reversed-link-graph.txt"));
+    writeFile(reversedPath, reversed);
+    const std::vector<LayerOffence> upsideDown = layerOffences(root, reversedPath);
+    EXPECT_TRUE(std::any_of(upsideDown.begin(), upsideDown.end(), [](const LayerOffence& offence) {
+        return offence.kind == LayerOffence::Kind::UnlinkedInclude && offence.file.startsWith(QLatin1String("app/"))
+            && offence.header.startsWith(QLatin1String("dock/model/"));
     }));
 
-    EXPECT_EQ(layerIncludeOffences(root, sourceLayers), std::vector<LayerIncludeOffence>{});
+    EXPECT_EQ(layerOffences(root, graphPath), std::vector<LayerOffence>{});
 }
 
 } // namespace

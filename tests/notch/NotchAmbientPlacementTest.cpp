@@ -65,7 +65,6 @@ protected:
     {
         surface.reset();
         host.reset();
-        RecordingSession::shared().setStateForTesting(RecordingPhase::idle);
     }
 
     std::unique_ptr<DockStore> store;
@@ -79,19 +78,19 @@ protected:
 // A resting side content in a shown window, playing a titled track.
 struct CompactHost {
     NowPlayingService service;
+    RecordingSession recording;
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     NotchCompactContent* compact = nullptr;
 
     CompactHost()
     {
         service.setItem(placementItem(true));
-        compact = new NotchCompactContent(&service, RecordingSession::shared(), 40, 1, false, [] {}, window.get());
+        compact = new NotchCompactContent(&service, recording, 40, 1, false, [] {}, window.get());
         compact->setGeometry(0, 0, 240, 28);
         window->resize(240, 28);
         window->show();
         waitUntil([this] { return window->windowHandle() && window->windowHandle()->isExposed(); });
     }
-    ~CompactHost() { RecordingSession::shared().setStateForTesting(RecordingPhase::idle); }
 };
 
 } // namespace
@@ -159,7 +158,7 @@ TEST(NotchAmbientBars, HeldStillOrHiddenByTheOwnersRules)
         {"reduce motion", [](CompactHost& h) { h.compact->setReduceMotion(true); }, true},
         {"constrained power", [](CompactHost& h) { h.compact->setConstrainedPower(true); }, true},
         {"no progress", [](CompactHost& h) { h.compact->setPlaybackProgress(0); }, false},
-        {"recording", [](CompactHost&) { RecordingSession::shared().setStateForTesting(RecordingPhase::recording); },
+        {"recording", [](CompactHost& h) { h.recording.setStateForTesting(RecordingPhase::recording); },
          false},
     };
     for (const Case& c : cases) {

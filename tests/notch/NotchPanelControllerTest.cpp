@@ -894,16 +894,16 @@ TEST_F(NotchPanelControllerTest, DockInteractionClosesTheNotchUnlessARecentOpenR
 TEST_F(NotchPanelControllerTest, AFinishedRecordingShowsSaved)
 {
     make();
-    RecordingSession::shared().setStateForTesting(RecordingPhase::recording);
+    store->recording().setStateForTesting(RecordingPhase::recording);
     QCoreApplication::processEvents();
-    RecordingSession::shared().setStateForTesting(RecordingPhase::ready);
+    store->recording().setStateForTesting(RecordingPhase::ready);
     QCoreApplication::processEvents();
     EXPECT_TRUE(presentation().copied());
     EXPECT_EQ(presentation().feedbackTitle(), QStringLiteral("Saved"));
     EXPECT_EQ(presentation().feedbackSymbol(), QStringLiteral("checkmark"));
     advance(1.35);
     EXPECT_FALSE(presentation().copied());
-    RecordingSession::shared().setStateForTesting(RecordingPhase::idle);
+    store->recording().setStateForTesting(RecordingPhase::idle);
     QCoreApplication::processEvents();
 }
 

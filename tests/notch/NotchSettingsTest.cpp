@@ -1,6 +1,7 @@
 #include "notch/NotchSettings.h"
 
 #include "dock/model/ProfileTestSupport.h"
+#include "widgets/SettingsPageRegistry.h"
 #include "widgets/SettingsSection.h"
 #include "widgets/SettingsToggle.h"
 
@@ -327,3 +328,31 @@ TEST(NotchSettingsTest, ValueTextsAreSignedWholeNumbers)
 
 } // namespace
 
+
+namespace {
+
+TEST(NotchSettings, ContributesTheNotchsFourPages)
+{
+    StoreHarness harness;
+    DockStore& store = harness.make();
+    NotchPreferences preferences(&harness.defaults);
+    SettingsPageRegistry pages;
+    NotchSettings::registerPages(pages, preferences);
+    for (SettingsPage page : {SettingsPage::companion, SettingsPage::notchLayout, SettingsPage::notchInteractions,
+                              SettingsPage::notchWidgets}) {
+        SCOPED_TRACE(title(page).toStdString());
+        QWidget parent;
+        QWidget* view = pages.make({store, page, std::nullopt, true, nullptr}, &parent);
+        auto* notch = qobject_cast<NotchSettings*>(view);
+        ASSERT_NE(notch, nullptr);
+        EXPECT_EQ(notch->parentWidget(), &parent);
+        // The notch pages show their own part, headed by the enabled switch on request.
+        EXPECT_EQ(notch->page(), page);
+        EXPECT_TRUE(notch->showsEnabledToggle());
+        EXPECT_NE(notch->enabledToggle(), nullptr);
+    }
+    for (SettingsPage page : {SettingsPage::behavior, SettingsPage::music, SettingsPage::widgets})
+        EXPECT_FALSE(pages.contains(page)) << title(page).toStdString();
+}
+
+} // namespace

@@ -63,7 +63,6 @@ protected:
     {
         surface.reset();
         host.reset();
-        RecordingSession::shared().setStateForTesting(RecordingPhase::idle);
     }
 
     void setReduceMotion(bool reduce)

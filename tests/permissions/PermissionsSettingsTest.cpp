@@ -14,6 +14,7 @@
 #include "settings/PermissionsSettings.h"
 #include "settings/SettingsPageContent.h"
 #include "settings/WeatherConnection.h"
+#include "widgets/SettingsPageRegistry.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -161,7 +162,9 @@ TEST(PermissionsSettings, TheSettingsPageSwitchBuildsIt)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
-    SettingsPageContent content(store, SettingsPage::permissions, std::nullopt, false, &harness.defaults);
+    SettingsPageRegistry pages;
+    PermissionsSettings::registerPage(pages);
+    SettingsPageContent content(store, SettingsPage::permissions, std::nullopt, false, pages, &harness.defaults);
     auto* page = qobject_cast<PermissionsSettings*>(content.pageView());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->store(), &store);

@@ -149,18 +149,14 @@ TEST(OCRShortcut, RawValues)
 
 TEST(OCRWindowController, RecordsEachRequestAndCancelsACapture)
 {
-    OCRWindowController& controller = OCRWindowController::shared();
-    EXPECT_EQ(&controller, &OCRWindowController::shared());
-    const int shows = controller.showCount();
-    const int screens = controller.fullScreenCaptureCount();
-    const int areas = controller.selectedAreaCaptureCount();
+    OCRWindowController controller;
     controller.show();
     controller.captureFullScreen();
     controller.captureSelectedArea();
     controller.captureSelectedArea();
-    EXPECT_EQ(controller.showCount(), shows + 1);
-    EXPECT_EQ(controller.fullScreenCaptureCount(), screens + 1);
-    EXPECT_EQ(controller.selectedAreaCaptureCount(), areas + 2);
+    EXPECT_EQ(controller.showCount(), 1);
+    EXPECT_EQ(controller.fullScreenCaptureCount(), 1);
+    EXPECT_EQ(controller.selectedAreaCaptureCount(), 2);
 
     OCRModel& model = controller.model();
     model.setCapturing(false);

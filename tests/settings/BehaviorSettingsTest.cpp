@@ -129,7 +129,8 @@ TEST(BehaviorSettings, MotionLineReportsTheSystemReduceMotionSetting)
         DockStore& store = harness.make();
         MemoryUserDefaults defaults;
         // The page as the settings window builds it, shown.
-        SettingsPageContent content(store, SettingsPage::behavior, std::nullopt, false, &defaults);
+        const SettingsPageRegistry pages = settingsFolderPages();
+        SettingsPageContent content(store, SettingsPage::behavior, std::nullopt, false, pages, &defaults);
         auto* page = qobject_cast<BehaviorSettings*>(content.pageView());
         ASSERT_NE(page, nullptr);
         content.resize(560, 700);

@@ -1,13 +1,13 @@
 #include "SettingsTestSupport.h"
 #include "dock/model/ProfileTestSupport.h"
 
-#include "notch/NotchSettings.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "settings/BehaviorSettings.h"
 #include "settings/ConnectionSettings.h"
 #include "settings/EditorView.h"
 #include "settings/SettingsPageContent.h"
 #include "settings/DockSettingsPageContent.h"
+#include "widgets/SettingsPageRegistry.h"
 #include "widgets/SettingsSection.h"
 #include "widgets/SettingsToggle.h"
 
@@ -43,6 +43,7 @@ TEST(SettingsPageContent, ShowsThePageViewForTheStore)
     StoreHarness harness;
     DockStore& store = harness.make();
     MemoryUserDefaults defaults;
+    const SettingsPageRegistry pages = settingsFolderPages();
     const DockContentTarget target = DockContentTarget::preset(harness.starter(StarterProfile::work)->id);
 
     struct Case {
@@ -55,11 +56,12 @@ TEST(SettingsPageContent, ShowsThePageViewForTheStore)
         {SettingsPage::widgets, "QScrollArea"},
         {SettingsPage::library, "pierlane::WidgetLibrary"},
         {SettingsPage::feedback, "QScrollArea"},
-        {SettingsPage::notchLayout, "pierlane::NotchSettings"},
-        {SettingsPage::companion, "pierlane::NotchSettings"},
+        // The notch contributes its pages from its own library; none is
+        // registered here, so they show their titles.
+        {SettingsPage::notchLayout, "QScrollArea"},
     };
     for (const Case& c : cases) {
-        SettingsPageContent content(store, c.page, target, true, &defaults);
+        SettingsPageContent content(store, c.page, target, true, pages, &defaults);
         EXPECT_EQ(content.store(), &store);
         EXPECT_EQ(content.page(), c.page);
         EXPECT_EQ(content.target(), target);
@@ -71,11 +73,6 @@ TEST(SettingsPageContent, ShowsThePageViewForTheStore)
             const auto* list = content.findChild<DockSettingsPageContent*>();
             ASSERT_NE(list, nullptr);
             EXPECT_EQ(list->target(), target);
-        } else if (auto* notch = qobject_cast<NotchSettings*>(content.pageView())) {
-            // The notch pages show their own part, headed by the enabled switch on request.
-            EXPECT_EQ(notch->page(), c.page);
-            EXPECT_TRUE(notch->showsEnabledToggle());
-            EXPECT_NE(notch->enabledToggle(), nullptr);
         } else if (QString(c.viewClass) == "QScrollArea") {
             // A page not built yet: one section titled with the page.
             const QList<SettingsSection*> sections = content.findChildren<SettingsSection*>();
@@ -85,7 +82,7 @@ TEST(SettingsPageContent, ShowsThePageViewForTheStore)
     }
 
     // The behaviour page writes the given defaults.
-    SettingsPageContent behavior(store, SettingsPage::behavior, std::nullopt, false, &defaults);
+    SettingsPageContent behavior(store, SettingsPage::behavior, std::nullopt, false, pages, &defaults);
     auto* page = qobject_cast<BehaviorSettings*>(behavior.pageView());
     ASSERT_NE(page, nullptr);
     page->autoHideSwitch()->click();
@@ -94,8 +91,62 @@ TEST(SettingsPageContent, ShowsThePageViewForTheStore)
     EXPECT_FALSE(behavior.showsSurfaceToggle());
 
     auto* connections = qobject_cast<ConnectionSettings*>(
-        SettingsPageContent(store, SettingsPage::connections, std::nullopt, false).pageView());
+        SettingsPageContent(store, SettingsPage::connections, std::nullopt, false, pages).pageView());
     EXPECT_NE(connections, nullptr);
+}
+
+TEST(SettingsPageContent, AsksTheRegistryForEveryPageItDoesNotDrawItself)
+{
+    StoreHarness harness;
+    DockStore& store = harness.make();
+    MemoryUserDefaults defaults;
+    const DockContentTarget target = DockContentTarget::preset(harness.starter(StarterProfile::work)->id);
+    SettingsPageRegistry pages;
+    QList<SettingsPage> asked;
+    std::optional<DockContentTarget> askedTarget;
+    bool askedToggle = false;
+    UserDefaults* askedDefaults = nullptr;
+    DockStore* askedStore = nullptr;
+    auto factory = [&](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
+        asked.append(request.page);
+        askedTarget = request.target;
+        askedToggle = request.showsSurfaceToggle;
+        askedDefaults = request.defaults;
+        askedStore = &request.store;
+        auto* view = new QLabel(QStringLiteral("contributed"), parent);
+        view->setObjectName(QStringLiteral("contributed"));
+        return view;
+    };
+    for (SettingsPage page : {SettingsPage::tools, SettingsPage::widgets, SettingsPage::library})
+        pages.add(page, factory);
+    EXPECT_TRUE(pages.contains(SettingsPage::tools));
+    EXPECT_FALSE(pages.contains(SettingsPage::feedback));
+
+    SettingsPageContent tools(store, SettingsPage::tools, target, true, pages, &defaults);
+    ASSERT_NE(tools.pageView(), nullptr);
+    EXPECT_EQ(tools.pageView()->objectName(), "contributed");
+    EXPECT_EQ(tools.pageView()->parentWidget(), &tools);
+    EXPECT_EQ(asked, QList<SettingsPage>{SettingsPage::tools});
+    EXPECT_EQ(askedStore, &store);
+    EXPECT_EQ(askedTarget, target);
+    EXPECT_TRUE(askedToggle);
+    EXPECT_EQ(askedDefaults, &defaults);
+
+    // The dock's widgets and the library are the window's own pages.
+    SettingsPageContent widgets(store, SettingsPage::widgets, std::nullopt, false, pages, &defaults);
+    EXPECT_STREQ(widgets.pageView()->metaObject()->className(), "QScrollArea");
+    SettingsPageContent library(store, SettingsPage::library, std::nullopt, false, pages, &defaults);
+    EXPECT_STREQ(library.pageView()->metaObject()->className(), "pierlane::WidgetLibrary");
+    EXPECT_EQ(asked, QList<SettingsPage>{SettingsPage::tools});
+
+    // A later registration takes the page's place.
+    pages.add(SettingsPage::tools, [](const SettingsPageRequest&, QWidget* parent) -> QWidget* {
+        auto* view = new QWidget(parent);
+        view->setObjectName(QStringLiteral("replaced"));
+        return view;
+    });
+    SettingsPageContent replaced(store, SettingsPage::tools, std::nullopt, false, pages);
+    EXPECT_EQ(replaced.pageView()->objectName(), "replaced");
 }
 
 TEST(EditorView, FollowsTheNavigationBothWays)
@@ -103,8 +154,9 @@ TEST(EditorView, FollowsTheNavigationBothWays)
     StoreHarness harness;
     DockStore& store = harness.make();
     MemoryUserDefaults defaults;
+    const SettingsPageRegistry pages = settingsFolderPages();
     SettingsNavigation navigation;
-    EditorView view(store, navigation, true, defaults);
+    EditorView view(store, navigation, true, defaults, pages);
     view.resize(1040, 760);
     view.show();
 
@@ -147,9 +199,10 @@ TEST(EditorView, WithoutTheSidebarOnlyThePageShows)
     StoreHarness harness;
     DockStore& store = harness.make();
     MemoryUserDefaults defaults;
+    const SettingsPageRegistry pages = settingsFolderPages();
     SettingsNavigation navigation;
     navigation.select(SettingsPage::connections, SettingsSurface::dock);
-    EditorView view(store, navigation, false, defaults);
+    EditorView view(store, navigation, false, defaults, pages);
     view.resize(700, 500);
     view.show();
     EXPECT_FALSE(view.showsSidebar());
@@ -167,8 +220,9 @@ TEST(EditorView, TheHeadingNamesThePageAndItsSubtitle)
     StoreHarness harness;
     DockStore& store = harness.make();
     MemoryUserDefaults defaults;
+    const SettingsPageRegistry pages = settingsFolderPages();
     SettingsNavigation navigation;
-    EditorView view(store, navigation, true, defaults);
+    EditorView view(store, navigation, true, defaults, pages);
     view.resize(1040, 760);
     view.show();
 

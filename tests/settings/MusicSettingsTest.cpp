@@ -381,7 +381,8 @@ TEST(MusicSettings, ReachedThroughTheSettingsNavigation)
     MemoryUserDefaults defaults;
 
     // The page switch builds it over the store's service and the given defaults.
-    SettingsPageContent content(store, SettingsPage::music, std::nullopt, false, &defaults);
+    const SettingsPageRegistry pages = settingsFolderPages();
+    SettingsPageContent content(store, SettingsPage::music, std::nullopt, false, pages, &defaults);
     auto* direct = qobject_cast<MusicSettings*>(content.pageView());
     ASSERT_NE(direct, nullptr);
     EXPECT_EQ(direct->store(), &store);
@@ -391,7 +392,7 @@ TEST(MusicSettings, ReachedThroughTheSettingsNavigation)
 
     // The sidebar lists "Music" and choosing it shows the page.
     SettingsNavigation navigation;
-    EditorView view(store, navigation, true, defaults);
+    EditorView view(store, navigation, true, defaults, pages);
     view.resize(1040, 760);
     view.show();
     QStringList titles;

@@ -1,6 +1,13 @@
 #pragma once
 
-// Rendering and text helpers for the settings view tests.
+// Rendering and text helpers for the settings view tests, and the pages the
+// features in the settings folder contribute.
+
+#include "settings/BehaviorSettings.h"
+#include "settings/ConnectionSettings.h"
+#include "settings/MusicSettings.h"
+#include "settings/PermissionsSettings.h"
+#include "widgets/SettingsPageRegistry.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -12,6 +19,18 @@
 #include <QWidget>
 
 namespace pierlane::testsupport {
+
+// Behavior, Connections, Music and Permissions, registered as the
+// application registers them.
+inline SettingsPageRegistry settingsFolderPages()
+{
+    SettingsPageRegistry pages;
+    BehaviorSettings::registerPage(pages);
+    ConnectionSettings::registerPage(pages);
+    MusicSettings::registerPage(pages);
+    PermissionsSettings::registerPage(pages);
+    return pages;
+}
 
 // Renders the widget at its natural size (or at the given width, with the
 // height its layout asks for) into an image.

@@ -4,6 +4,7 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
+#include "support/RecordingDeskTools.h"
 #include "widgets/WidgetView.h"
 
 #include <QAction>
@@ -22,7 +23,7 @@ using namespace pierlane::testsupport;
 
 namespace {
 
-// Counts every call the face makes in place of the shared controllers.
+// Counts every call the face makes in place of the desk tools.
 struct Calls {
     int recorder = 0;
     int fullScreen = 0;
@@ -118,7 +119,7 @@ TEST(DeskToolLaunchWidgetTest, TextsOfEachKind)
         EXPECT_EQ(DeskToolLaunchWidget::accessibilityLabel(c.kind), c.label);
         EXPECT_EQ(DeskToolLaunchWidget::accessibilityHint(c.kind), c.hint);
 
-        DeskToolLaunchWidget face(c.kind, {70, 188}, false);
+        DeskToolLaunchWidget face(c.kind, {70, 188}, false, nullptr);
         EXPECT_EQ(face.toolTip(), c.tooltip);
         EXPECT_EQ(face.accessibleName(), c.label);
         EXPECT_EQ(face.accessibleDescription(), c.hint);
@@ -132,8 +133,8 @@ TEST(DeskToolLaunchWidgetTest, CaptionAndLargerSymbolFromHeightSeventy)
     EXPECT_DOUBLE_EQ(DeskToolLaunchWidget::symbolSize(69), 17);
     EXPECT_DOUBLE_EQ(DeskToolLaunchWidget::symbolSize(70), 20);
 
-    DeskToolLaunchWidget titleOnly(WidgetKind::pdfWorkbench, {69, 188}, false);
-    DeskToolLaunchWidget withCaption(WidgetKind::pdfWorkbench, {70, 188}, false);
+    DeskToolLaunchWidget titleOnly(WidgetKind::pdfWorkbench, {69, 188}, false, nullptr);
+    DeskToolLaunchWidget withCaption(WidgetKind::pdfWorkbench, {70, 188}, false, nullptr);
     const auto [titleTop, titleBottom] = textRows(titleOnly);
     const auto [captionTop, captionBottom] = textRows(withCaption);
     ASSERT_GE(titleTop, 0);
@@ -164,8 +165,8 @@ TEST_F(DeskToolLaunchWidgetFrameTest, CompactWidgetNeverShowsACaption)
     view.setContentConfiguration(tall);
     ASSERT_GE(view.widgetHeight(), 70) << "the widget itself is tall";
 
-    DeskToolLaunchWidget compact(WidgetKind::ocr, view.metrics(), false);
-    DeskToolLaunchWidget full(WidgetKind::ocr, {view.widgetHeight(), 188}, false);
+    DeskToolLaunchWidget compact(WidgetKind::ocr, view.metrics(), false, nullptr);
+    DeskToolLaunchWidget full(WidgetKind::ocr, {view.widgetHeight(), 188}, false, nullptr);
     EXPECT_FALSE(DeskToolLaunchWidget::showsCaption(compact.metrics().height));
     EXPECT_DOUBLE_EQ(DeskToolLaunchWidget::symbolSize(compact.metrics().height), 17);
     const auto [compactTop, compactBottom] = textRows(compact);
@@ -189,7 +190,7 @@ TEST(DeskToolLaunchWidgetTest, EachKindOpensItsOwnTool)
     for (const Case& c : cases) {
         SCOPED_TRACE(rawValue(c.kind).toStdString());
         Calls calls;
-        DeskToolLaunchWidget face(c.kind, {64, 188}, false);
+        DeskToolLaunchWidget face(c.kind, {64, 188}, false, nullptr);
         face.setActions(calls.actions());
         face.click();
         EXPECT_EQ(calls.*c.counter, 1);
@@ -198,13 +199,13 @@ TEST(DeskToolLaunchWidgetTest, EachKindOpensItsOwnTool)
     }
 
     Calls teleprompter;
-    DeskToolLaunchWidget face(WidgetKind::teleprompter, {64, 188}, false);
+    DeskToolLaunchWidget face(WidgetKind::teleprompter, {64, 188}, false, nullptr);
     face.setActions(teleprompter.actions());
     face.click();
     EXPECT_EQ(teleprompter.models, std::optional<bool>(false)) << "the editor opens without its model list";
 
     Calls other;
-    DeskToolLaunchWidget clock(WidgetKind::clock, {64, 188}, false);
+    DeskToolLaunchWidget clock(WidgetKind::clock, {64, 188}, false, nullptr);
     clock.setActions(other.actions());
     clock.click();
     EXPECT_EQ(other.total(), 0);
@@ -213,12 +214,40 @@ TEST(DeskToolLaunchWidgetTest, EachKindOpensItsOwnTool)
 TEST(DeskToolLaunchWidgetTest, ARealClickAnywhereOnTheFaceOpens)
 {
     Calls calls;
-    DeskToolLaunchWidget face(WidgetKind::pdfWorkbench, {64, 188}, false);
+    DeskToolLaunchWidget face(WidgetKind::pdfWorkbench, {64, 188}, false, nullptr);
     face.setActions(calls.actions());
     face.resize(face.sizeHint());
     face.show();
     QTest::mouseClick(&face, Qt::LeftButton, {}, QPoint(180, 60));
     EXPECT_EQ(calls.pdfWorkbench, 1) << "the trailing spacer is part of the hit area";
+}
+
+TEST(DeskToolLaunchWidgetTest, EachCallGoesToTheDeskToolsItWasGiven)
+{
+    RecordingDeskTools tools;
+    const DeskToolLaunchWidget::Actions actions = DeskToolLaunchWidget::Actions::opening(&tools);
+    actions.showRecorder();
+    actions.captureFullScreen();
+    actions.captureSelectedArea();
+    actions.showTextRecognition();
+    actions.showLocalUtilities();
+    actions.showPDFWorkbench();
+    actions.showTeleprompter(true);
+    actions.showTeleprompter(false);
+    EXPECT_EQ(tools.calls, (QStringList{"recorder", "fullScreenText", "selectedAreaText", "textRecognition",
+                                        "localUtilities", "pdfWorkbench", "teleprompterModels", "teleprompter"}));
+
+    const DeskToolLaunchWidget::Actions none = DeskToolLaunchWidget::Actions::opening(nullptr);
+    EXPECT_FALSE(none.showRecorder);
+    EXPECT_FALSE(none.showTeleprompter);
+
+    // A face made over the desk tools opens its own tool on a click.
+    tools.calls.clear();
+    DeskToolLaunchWidget face(WidgetKind::localUtilities, {64, 188}, false, &tools);
+    face.resize(face.sizeHint());
+    face.show();
+    QTest::mouseClick(&face, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(tools.calls, QStringList{"localUtilities"});
 }
 
 TEST(DeskToolLaunchWidgetTest, PreviewsStillRendersAndSnapshotsBlockWhatTheyShould)
@@ -244,7 +273,7 @@ TEST(DeskToolLaunchWidgetTest, PreviewsStillRendersAndSnapshotsBlockWhatTheyShou
         EXPECT_EQ(DeskToolLaunchWidget::canUseMenu(c.preview, c.live), c.menuActs);
 
         Calls calls;
-        DeskToolLaunchWidget face(WidgetKind::ocr, {64, 188}, c.preview);
+        DeskToolLaunchWidget face(WidgetKind::ocr, {64, 188}, c.preview, nullptr);
         face.setEnvironment(environment(c.live, c.snapshot));
         face.setActions(calls.actions());
         face.click();
@@ -268,7 +297,7 @@ TEST(DeskToolLaunchWidgetTest, PreviewsStillRendersAndSnapshotsBlockWhatTheyShou
 
 TEST(DeskToolLaunchWidgetTest, OtherKindsLeaveTheSecondaryClickToTheFrame)
 {
-    DeskToolLaunchWidget face(WidgetKind::localUtilities, {64, 188}, false);
+    DeskToolLaunchWidget face(WidgetKind::localUtilities, {64, 188}, false, nullptr);
     face.resize(face.sizeHint());
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), QPoint(10, 10));
     event.accept();

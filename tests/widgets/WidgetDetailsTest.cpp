@@ -8,6 +8,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/DockSurfacePreferences.h"
 #include "music/NowPlayingService.h"
+#include "support/RecordingDeskTools.h"
 #include "tools/FileShelfWindowController.h"
 #include "widgets/DeskToolLaunchWidget.h"
 #include "widgets/WidgetStyle.h"
@@ -408,11 +409,14 @@ TEST_F(WidgetDetailsTest, AddFilesMergesThePickedFilesIntoTheShelf)
 
 TEST_F(WidgetDetailsTest, OpenSharedShelfNeedsCompanionUseAndAnEnabledDock)
 {
-    FileShelfWindowController& shelf = FileShelfWindowController::shared();
-    ASSERT_EQ(shelf.window(), nullptr);
+    FileShelfWindowController shelf;
+    testsupport::RecordingDeskTools tools;
+    tools.onFileShelf = [&shelf](DockStore* shown) { shelf.show(shown); };
+    store->deskTools = &tools;
     const QString title = QStringLiteral("Open shared file shelf\u2026");
 
     auto preview = makeStore(true);
+    preview->deskTools = &tools;
     const WidgetDetailsContent previewContent = WidgetDetails::content(context(WidgetKind::files, preview.get()));
     findButton(previewContent, title)->action();
     EXPECT_EQ(shelf.window(), nullptr);
@@ -427,7 +431,9 @@ TEST_F(WidgetDetailsTest, OpenSharedShelfNeedsCompanionUseAndAnEnabledDock)
     findButton(content(WidgetKind::files), title)->action();
     ASSERT_NE(shelf.window(), nullptr);
     EXPECT_EQ(shelf.store(), store.get());
+    EXPECT_EQ(tools.shelfStores, QList<DockStore*>{store.get()});
     shelf.window()->close();
+    store->deskTools = nullptr;
 }
 
 TEST_F(WidgetDetailsTest, ProgressStepperStaysWithinZeroToFive)

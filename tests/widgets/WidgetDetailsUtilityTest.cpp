@@ -2,12 +2,12 @@
 // kit's state, and the actions that run inside the panel.
 #include "widgets/WidgetDetails.h"
 
-#include "clipboard/ClipboardManagerWindowController.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/FolderPins.h"
 #include "platform/linux/LinuxSystemControls.h"
 #include "platform/memory/MemorySystemControls.h"
+#include "support/RecordingDeskTools.h"
 #include "widgets/utility/FakeProgram.h"
 #include "widgets/utility/UtilityKit.h"
 #include "widgets/utility/UtilityProcessWorker.h"
@@ -404,9 +404,11 @@ TEST_F(WidgetDetailsUtilityTest, clipboardWindowButtonIsDisabledInAPreviewStore)
     const WidgetDetailsItem* enabled = button(items, QStringLiteral("Open clipboard\u2026"));
     ASSERT_NE(enabled, nullptr);
     EXPECT_TRUE(enabled->enabled);
-    const int shown = ClipboardManagerWindowController::shared().showCount();
+    testsupport::RecordingDeskTools tools;
+    store->deskTools = &tools;
     enabled->action();
-    EXPECT_EQ(ClipboardManagerWindowController::shared().showCount(), shown + 1);
+    EXPECT_EQ(tools.calls, QStringList{"clipboardHistory"});
+    store->deskTools = nullptr;
 }
 
 TEST_F(WidgetDetailsUtilityTest, trashOffersOpenAndEmptyAndPlainKindsRunTheirOperation)

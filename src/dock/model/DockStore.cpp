@@ -26,6 +26,8 @@
 #include "platform/DataFolder.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "recorder/RecordingOptions.h"
+#include "recorder/RecordingSession.h"
 #include "dock/model/FileConversionModel.h"
 #include "dock/model/WidgetServiceDemand.h"
 #include "widgets/live/CalendarService.h"
@@ -72,7 +74,7 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     , m_preview(preview)
     , m_environment(std::move(environment))
 {
-    // 1. Initial values and the services, in their fixed order.
+    // Initial values and the services, in their fixed order.
     m_defaults = m_environment.defaults ? m_environment.defaults : &UserDefaults::standard();
     m_configuration = DockConfiguration::standard();
     m_musicModeTokenUsage = m_defaults->boolValue(musicModeTokenUsageKey).value_or(false);
@@ -121,8 +123,10 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
         m_utilities->clipboardSuspend = [] { ClipboardManagerService::shared().suspend(); };
     }
     m_folders = std::make_unique<FolderPins>(m_preview);
+    m_recording = std::make_unique<RecordingSession>();
+    m_recordingOptions = std::make_unique<RecordingOptions>(*m_defaults);
 
-    // 2. Where the document lives. Without a per-user data folder there is
+    // Where the document lives. Without a per-user data folder there is
     // no document: nothing is read and saving reports it.
     if (configurationFile) {
         m_file = configurationFile;
@@ -135,18 +139,22 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
             AtomicFile::removeStaleTemporaries(*folder);
     }
 
-    // 3.
+    // The standard configuration, with the automatic width off, stands until a
+    // document is read.
     DockConfiguration initial = m_configuration;
     initial.autoWidth = false;
     setConfiguration(initial);
 
     bool loadDocument = true;
     if (m_preview) {
-        // 4.
+        // A preview never shows the onboarding and reads a document only when
+        // it was given one.
         setOnboardingVisible(false);
         loadDocument = configurationFile.has_value();
     } else {
-        // 5.
+        // The session's store restores the token-usage source saved in the
+        // defaults and saves each later change of it; the onboarding shows
+        // until its first version has been completed.
         if (const auto data = m_defaults->dataValue(tokenUsageSourceKey)) {
             const QJsonDocument document = QJsonDocument::fromJson(*data);
             if (document.isObject()) {
@@ -167,20 +175,20 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
         setOnboardingVisible(m_defaults->integerValue(guidedOnboardingVersionKey).value_or(0) < 1);
     }
 
-    // 6.
     if (loadDocument)
         load();
     // Whether a saved document was read: only then do its photo copies count.
     const bool documentRead = loadDocument && m_file && !m_loadFailed && QFileInfo::exists(*m_file);
 
-    // 7.
     prepareProfiles();
     prepareSharedPresentation();
 
-    // 8.
     m_defaultSmartOrder = false;
 
-    // 9.
+    // A preview stops here with sample reminders. The session's store records
+    // the smart order as off in the defaults too, prepares the photo copies
+    // (counted only from a document that was read) and subscribes to its
+    // services.
     if (m_preview) {
         setReminders(sampleReminders());
         return;

@@ -40,6 +40,7 @@ class DockThemeObserver;
 class DownloadsService;
 class FileConversionModel;
 class FocusService;
+class DeskTools;
 class FolderPins;
 class GitHubService;
 class LocationProvider;
@@ -52,6 +53,8 @@ class PermissionMonitor;
 class PermissionProvider;
 class PowerSources;
 class ProductivityService;
+class RecordingOptions;
+class RecordingSession;
 class RunningAppsService;
 class SerialWorker;
 class SystemDock;
@@ -376,6 +379,10 @@ public:
     DownloadsService* downloads() const { return m_downloads.get(); }
     UtilityKit* utilities() const { return m_utilities.get(); }
     FolderPins* folders() const { return m_folders.get(); }
+    // The recorder's one session and its capture options (over the store's
+    // user defaults).
+    RecordingSession& recording() const { return *m_recording; }
+    RecordingOptions& recordingOptions() const { return *m_recordingOptions; }
 
     // ---- Actions the shell installs ----
     std::function<void()> showEditor;
@@ -394,6 +401,8 @@ public:
     std::function<std::optional<QList<QUrl>>(const OpenPanelRequest&)> runOpenPanel;
     // Opens an URL with the desktop (system settings panes); answers success.
     std::function<bool(const QUrl&)> openURL;
+    // The desk tools' and the recorder's windows; none: nothing opens.
+    DeskTools* deskTools = nullptr;
 
 signals:
     void configurationChanged();
@@ -522,6 +531,8 @@ private:
     std::unique_ptr<DownloadsService> m_downloads;
     std::unique_ptr<UtilityKit> m_utilities;
     std::unique_ptr<FolderPins> m_folders;
+    std::unique_ptr<RecordingSession> m_recording;
+    std::unique_ptr<RecordingOptions> m_recordingOptions;
 
     // Photo import runs here, off the main thread (a child, made on first use).
     SerialWorker* m_photoWorker = nullptr;

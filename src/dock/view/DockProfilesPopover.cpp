@@ -8,7 +8,7 @@
 #include "dock/model/NotchPreferences.h"
 #include "widgets/CompanionControlStyle.h"
 #include "dock/view/CompanionQuickActionsPresentation.h"
-#include "tools/FileShelfWindowController.h"
+#include "dock/model/DeskTools.h"
 #include "widgets/SymbolCatalog.h"
 #include "widgets/WidgetStyle.h"
 
@@ -318,8 +318,8 @@ DockProfilesPopover::DockProfilesPopover(DockStore* store, std::function<void()>
     m_fileShelf->setObjectName(QStringLiteral("PierLane.Dock.SharedFiles"));
     connect(m_fileShelf, &QAbstractButton::clicked, this, [this] {
         closeThen([](DockStore* store) {
-            if (store->canUseCompanion() && store->surfacePreferences()->dockEnabled())
-                FileShelfWindowController::shared().show(store);
+            if (store->canUseCompanion() && store->surfacePreferences()->dockEnabled() && store->deskTools)
+                store->deskTools->showFileShelf(store);
         });
     });
     companion->addWidget(m_fileShelf, 0, Qt::AlignVCenter);

@@ -222,12 +222,13 @@ bool DockSurfaceView::translucent() const
 
 void DockSurfaceView::update(const DockConfiguration& configuration, bool reduceTransparency, bool musicSurface)
 {
-    // 1.
+    // While the compositor is suspended only the latest update is kept, to be
+    // applied on resumption.
     if (m_compositorSuspended) {
         m_deferredUpdate = DeferredUpdate{configuration, reduceTransparency, musicSurface};
         return;
     }
-    // 2. The compositor's coming or going counts as a change.
+    // The compositor's coming or going counts as a change.
     const bool isTranslucent = translucent();
     if (m_lastConfiguration && *m_lastConfiguration == configuration && m_lastReducedTransparency
         && *m_lastReducedTransparency == reduceTransparency && musicSurface == m_musicSurface
@@ -235,19 +236,18 @@ void DockSurfaceView::update(const DockConfiguration& configuration, bool reduce
         synchronizeContentBounds();
         return;
     }
-    // 3.
     m_lastConfiguration = configuration;
     m_lastReducedTransparency = reduceTransparency;
     m_musicSurface = musicSurface;
     m_lastTranslucent = isTranslucent;
-    // 4.
+    // A look of another kind replaces the root view.
     const Provider choice = chooseProvider(configuration.material, reduceTransparency,
                                            DockLiquidGlassPlate::isAvailable(), isTranslucent);
     const bool newLook = !m_provider || *m_provider != choice;
     if (newLook)
         install(choice);
-    // 5. (no liquid glass here)
-    // 6.
+    // No liquid glass is drawn here. The frosted root takes its material and
+    // corner from the configuration.
     if (auto* frost = qobject_cast<DockRootFrostView*>(m_materialView.data())) {
         const bool soft = configuration.glassSettings && configuration.glassSettings->clarity == GlassClarity::soft;
         frost->setMaterial(soft ? DockRootFrostView::Material::hudWindow
@@ -257,7 +257,7 @@ void DockSurfaceView::update(const DockConfiguration& configuration, bool reduce
             frost->updateOutline();
         }
     }
-    // 7.
+    // The solid root: near black, with the dock's corner.
     if (m_provider == Provider::solid) {
         if (auto* solid = qobject_cast<DockSolidRootView*>(m_materialView.data())) {
             solid->setBackgroundColor(QColor::fromRgbF(0.0392156862745098f, 0.0392156862745098f,
@@ -265,12 +265,10 @@ void DockSurfaceView::update(const DockConfiguration& configuration, bool reduce
             solid->setCornerRadius(configuration.radius);
         }
     }
-    // 8.
     if (m_panel)
         mount(*m_panel);
     else
         applyWindowMaterial();
-    // 9.
     updateGeometry();
     if (newLook)
         emit providerChanged(choice);
@@ -278,13 +276,13 @@ void DockSurfaceView::update(const DockConfiguration& configuration, bool reduce
 
 void DockSurfaceView::install(Provider provider)
 {
-    // 2. The content leaves the old root before the old root goes.
+    // The content leaves the old root before the old root goes.
     if (m_content)
         m_content->setParent(nullptr);
     if (m_materialView)
         delete m_materialView.data();
 
-    // 3. Liquid glass is never drawn here: it gets the plain root.
+    // Liquid glass is never drawn here: it gets the plain root.
     QWidget* root = nullptr;
     if (provider == Provider::frosted)
         root = new DockRootFrostView;
@@ -294,14 +292,12 @@ void DockSurfaceView::install(Provider provider)
         m_content->setParent(root);
         m_content->show();
     }
-    // 4.
     root->setParent(m_panel ? m_panel.data() : static_cast<QWidget*>(this));
-    // 5.
+    // A new root starts with no wash or variant applied.
     m_materialView = root;
     m_provider = provider;
     m_washOverrideApplied = false;
     m_dockVariantApplied = false;
-    // 6.
     root->setGeometry(m_panel ? m_panel->rect() : rect());
     if (m_content)
         m_content->setGeometry(root->rect());
@@ -311,12 +307,12 @@ void DockSurfaceView::install(Provider provider)
 
 void DockSurfaceView::synchronizeContentBounds()
 {
-    // 1.
+    // Nothing moves while the compositor is suspended.
     if (m_compositorSuspended || !m_materialView)
         return;
     QWidget* material = m_materialView;
     bool changed = false;
-    // 2.
+    // The root fills the panel.
     if (m_panel) {
         if (material->parentWidget() != m_panel) {
             material->setParent(m_panel);
@@ -329,12 +325,11 @@ void DockSurfaceView::synchronizeContentBounds()
             changed = true;
         }
     }
-    // 3.
+    // The content hangs in the root.
     if (m_content && m_content->parentWidget() != material) {
         m_content->setParent(material);
         changed = true;
     }
-    // 4.
     if (material->isHidden()) {
         material->show();
         changed = true;
@@ -343,7 +338,6 @@ void DockSurfaceView::synchronizeContentBounds()
         m_content->show();
         changed = true;
     }
-    // 5.-6.
     if (m_content && m_content->geometry() != material->rect()) {
         m_content->setGeometry(material->rect());
         changed = true;
@@ -384,12 +378,11 @@ void DockSurfaceView::applyWindowMaterial()
 
 void DockSurfaceView::mount(QWidget& panel)
 {
-    // 1.
+    // While the compositor is suspended the panel is mounted on resumption.
     if (m_compositorSuspended) {
         m_deferredPanel = &panel;
         return;
     }
-    // 2.
     const bool newPanel = m_panel != &panel;
     if (newPanel) {
         if (m_panel)
@@ -401,7 +394,6 @@ void DockSurfaceView::mount(QWidget& panel)
             hide();
         }
     }
-    // 3.
     m_panel = &panel;
     // The look chosen before the panel came may need a compositor this
     // panel does not have (or the other way round): choose again.
@@ -452,13 +444,12 @@ void DockSurfaceView::onCompositorRunningChanged()
 
 void DockSurfaceView::setCompositorSuspended(bool suspended)
 {
-    // 1.-2.
     if (suspended == m_compositorSuspended)
         return;
     m_compositorSuspended = suspended;
     if (suspended)
         return;
-    // 3. Mount, then update, then recovery.
+    // Mount, then update, then recovery.
     const std::optional<DeferredUpdate> deferred = std::exchange(m_deferredUpdate, std::nullopt);
     QPointer<QWidget> panel = m_deferredPanel ? m_deferredPanel : m_panel;
     m_deferredPanel.clear();
@@ -472,19 +463,19 @@ void DockSurfaceView::setCompositorSuspended(bool suspended)
 
 void DockSurfaceView::recoverBacking(int revision)
 {
-    // 1.
+    // A revision already recovered is not recovered again.
     if (m_lastRecovery >= revision)
         return;
-    // 2.
     m_pendingRecovery = std::max(m_pendingRecovery.value_or(revision), revision);
-    // 3.
+    // Nothing is rebuilt while the compositor is suspended or before the first
+    // look; the newest revision waits for then.
     if (m_compositorSuspended || !m_panel || !m_provider || !m_lastConfiguration || !m_lastReducedTransparency)
         return;
-    // 4.
     m_lastRecovery = *m_pendingRecovery;
     m_pendingRecovery.reset();
     ++m_backingRecoveryCount;
-    // 5.
+    // The look is rebuilt from scratch with the last configuration and mounted
+    // on the panel again.
     QWidget* panel = m_panel;
     const DockConfiguration configuration = *m_lastConfiguration;
     const bool reduceTransparency = *m_lastReducedTransparency;
@@ -492,14 +483,12 @@ void DockSurfaceView::recoverBacking(int revision)
     m_lastConfiguration.reset();
     update(configuration, reduceTransparency, m_musicSurface);
     mount(*panel);
-    // 6.
     if (m_materialView) {
         m_materialView->update();
         m_materialView->repaint();
     }
     if (m_content)
         m_content->update();
-    // 7.
     const bool attached = m_content && m_content->window() == panel;
     if (trace)
         trace(QStringLiteral("dock backing recovered revision=%1 count=%2 attached=%3 size=%4")

@@ -11,7 +11,7 @@
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
 #include "widgets/SettingsPage.h"
-#include "tools/FileShelfWindowController.h"
+#include "dock/model/DeskTools.h"
 #include "widgets/AccessibilityHiding.h"
 #include "widgets/WidgetStyle.h"
 
@@ -364,8 +364,8 @@ QMenu* ProfileSwitcherView::makeContextMenu(const QUuid& profile, const QString&
     };
     menu->addAction(QStringLiteral("Open shared file shelf…"), menu, [store] {
         const DockSurfacePreferences* preferences = store->surfacePreferences();
-        if (store->canUseCompanion() && preferences && preferences->dockEnabled())
-            FileShelfWindowController::shared().show(store);
+        if (store->canUseCompanion() && preferences && preferences->dockEnabled() && store->deskTools)
+            store->deskTools->showFileShelf(store);
     });
     menu->addAction(QStringLiteral("Customize ") + name + QStringLiteral("…"), menu, settings(SettingsPage::widgets, true));
     menu->addAction(QStringLiteral("Appearance…"), menu, settings(SettingsPage::appearance, true));

@@ -57,20 +57,18 @@ void present(QWidget* panel, DockDesktopPlacement behavior, const QRectF& frame,
 {
     if (!panel)
         return;
-    // 1.
     panel->hide();
-    // 2. The native window must exist to carry a placement.
+    // The native window must exist to carry a placement.
     panel->winId();
     if (QWindow* window = presenceNativeWindow(panel))
         role.setPlacement(*window, DockDesktopPlacement::activeDesktop);
-    // 3.
     panel->setGeometry(frame.toRect());
     panel->setWindowOpacity(1.0);
     panel->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    // 4.
     panel->show();
     panel->raise();
-    // 5.
+    // Only now the behaviour asked for: a panel meant for every desktop has
+    // already landed on the current one.
     if (QWindow* window = presenceNativeWindow(panel))
         role.setPlacement(*window, behavior);
 }

@@ -125,13 +125,14 @@ void DockSlideAnimator::move(QWidget* panel, const QRectF& target, double durati
 {
     if (!panel)
         return;
-    // 1. The same target again while it is being slid to: only the completion changes.
+    // The same target again while it is being slid to: only the completion changes.
     if (m_target && *m_target == target && m_slide && m_slide->revealing == revealing && m_running && duration > 0
         && !resizeImmediately) {
         m_completion = std::move(completion);
         return;
     }
-    // 2.
+    // Any other move ends the running slide; the slide it ended still shapes
+    // the new one's duration and speed below.
     const std::optional<DockSlide> previous = m_slide;
     QRectF startFrame = currentFrame(panel);
     const double now = m_now();
@@ -139,7 +140,7 @@ void DockSlideAnimator::move(QWidget* panel, const QRectF& target, double durati
     const int generation = m_generation;
     m_target = target;
 
-    // 3.
+    // The size and horizontal place change at once; only the height slides.
     if (resizeImmediately) {
         const QRectF resized(target.x(), startFrame.y(), target.width(), target.height());
         if (currentFrame(panel) != resized)
@@ -149,7 +150,10 @@ void DockSlideAnimator::move(QWidget* panel, const QRectF& target, double durati
         startFrame = resized;
     }
 
-    // 4.
+    // A slide: a resize in place takes its own short duration; one that follows
+    // a slide in the same direction keeps its pace and ends no later than it
+    // would have; one that turns back takes only the share of the time its
+    // distance needs.
     if (duration > 0 && startFrame != target) {
         if (std::abs(startFrame.y() - target.y()) < slideLaneEpsilon
             && (startFrame.width() != target.width() || startFrame.height() != target.height()) && !resizeImmediately)
@@ -197,7 +201,7 @@ void DockSlideAnimator::move(QWidget* panel, const QRectF& target, double durati
         return;
     }
 
-    // 5.
+    // No slide: the frame is set at once and the completion called.
     if (currentFrame(panel) != target)
         setFrame(panel, target);
     if (m_generation == generation && completion)

@@ -38,7 +38,6 @@ DockVisibilityController::DockVisibilityController(QWidget& panel, DockStore& st
     , m_environment(std::move(environment))
     , m_preferences(preferences)
 {
-    // 1.
     m_environment.completeWithStandardReaders();
     m_pointerMonitor = std::make_unique<DockPointerMonitor>(m_environment.pointer, m_environment.keyboard);
     m_recoverySchedule = std::make_unique<DockRecoverySchedule>(m_environment.schedule);
@@ -49,13 +48,12 @@ DockVisibilityController::DockVisibilityController(QWidget& panel, DockStore& st
     m_fullscreenMonitor = std::make_unique<DockFullscreenMonitor>(m_environment.schedule, this);
     m_windowEvents = std::make_unique<WindowEventObserver>(m_environment.windowEvents);
     m_missionEvents = std::make_unique<WindowEventObserver>(m_environment.windowEvents);
-    // Row 7: whether the front application's events arrive sets the
+    // Whether the front application's events arrive sets the
     // full-screen monitor's window interval.
     m_windowEvents->changed = [this] { updateMonitors(); };
     m_lastMusicMode = m_store.musicMode();
     m_lastInteraction = m_store.hasDockInteraction();
     m_lastPreview = m_store.nativeDockPreview().has_value();
-    // 3.-4.
     installSubscriptions();
     if (m_environment.observesSystemEvents) {
         if (m_spaceEvents)
@@ -202,16 +200,15 @@ void DockVisibilityController::handlePointer(DockPointerEvent event)
 
 void DockVisibilityController::pointerChanged(bool force)
 {
-    // 1.
     if (m_stopped || m_manuallyHidden || m_missionControl || m_sleeping || m_suspended)
         return;
-    // 2.-5.
     if (m_environment.pressedMouseButtons() == 0)
         m_pointerCapture = false;
     const QPointF p = m_environment.pointerLocation();
     const bool atEdge = pointerAtEdge(p, m_targetScreen);
     const bool inside = pointerInside(p);
-    // 6.
+    // With the dock on every screen's edge, the pointer at another screen's
+    // bottom edge counts as a change.
     bool otherEdge = false;
     const QList<QScreen*> allScreens = screens();
     if (m_preferences.display == DockDisplayPolicy::edge) {
@@ -225,14 +222,16 @@ void DockVisibilityController::pointerChanged(bool force)
             }
         }
     }
-    // 7.-8.
+    // Pointer motion is handled at most once per pointerThrottle unless
+    // something it decides has changed.
     const double wall = m_environment.wallClock();
     const double elapsed = wall - m_lastMotion;
     if (!(otherEdge || force || atEdge != m_revealState.edgeSince.has_value() || inside != m_lastPointerInside
           || elapsed > pointerThrottle))
         return;
     m_lastMotion = wall;
-    // 9.
+    // The reveal dwell starts when the pointer reaches the edge, and only while
+    // the window state is settled.
     if (atEdge && m_windowGate.ready() && !m_switching) {
         if (!m_revealState.edgeSince) {
             m_revealState.edgeSince = m_environment.now();
@@ -241,10 +240,9 @@ void DockVisibilityController::pointerChanged(bool force)
     } else {
         m_revealState.resetDwell();
     }
-    // 10.
     if (m_switching)
         return;
-    // 11.
+    // The pointer at another screen's bottom edge moves the dock there.
     if (m_preferences.display == DockDisplayPolicy::edge) {
         for (QScreen* screen : allScreens) {
             const QRectF frame = dockScreenFrame(screen);
@@ -258,14 +256,12 @@ void DockVisibilityController::pointerChanged(bool force)
             break;
         }
     }
-    // 12.
     if (!m_windowGate.ready() || !m_targetScreen)
         return;
-    // 13.
+    // Leaving the dock is a moment to read the window state again.
     if (m_lastPointerInside && !inside)
         updateWindowState(m_targetScreen);
     m_lastPointerInside = inside;
-    // 14.
     DockVisibilityIntent::Input input;
     input.blocked = blocked();
     input.manuallyHidden = m_manuallyHidden;
@@ -284,7 +280,6 @@ void DockVisibilityController::pointerChanged(bool force)
         m_preferences.revealDelay, m_revealState.edgeSince, m_environment.now());
     const DockVisibilityIntent::Action action = DockVisibilityIntent::action(input);
 
-    // 15.
     switch (action.kind) {
     case DockVisibilityIntent::Action::Kind::hideNow:
         cancelPending();
@@ -349,27 +344,26 @@ void DockVisibilityController::pointerChanged(bool force)
 void DockVisibilityController::runReveal(int gateGeneration, int revealGeneration, QPointer<QScreen> screen,
                                          std::optional<quint64> space)
 {
-    // 1.
+    // A reveal scheduled for an earlier gate, dwell or screen is dropped.
     if (m_windowGate.generation != gateGeneration || m_revealState.generation != revealGeneration)
         return;
     if (screen.data() != m_targetScreen.data())
         return;
-    // 2.-3.
     m_pending = DockWorkItem();
     if (!m_edgeEntered || m_manuallyHidden || !m_targetScreen)
         return;
-    // 4.
+    // The space changed under the reveal: that is a space switch.
     const std::optional<DesktopSpace> current = readSpace(m_targetScreen);
     if (current && space && current->id != *space) {
         spaceChanged(true);
         return;
     }
-    // 5.-6.
     const double delay = m_fullscreen ? m_preferences.revealDelay : 0;
     const double now = m_environment.now();
     const bool atEdge = pointerAtEdge(m_environment.pointerLocation(), m_targetScreen);
     const bool blockedNow = static_cast<bool>(m_transitionProbe) || blocked();
-    // 7.
+    // Still at the edge after the dwell: the dock is revealed, allowed onto a
+    // full-screen space if it is on one.
     if (m_revealState.generation == revealGeneration && atEdge) {
         if (!m_windowGate.ready())
             return;
@@ -384,7 +378,7 @@ void DockVisibilityController::runReveal(int gateGeneration, int revealGeneratio
     } else if (!m_windowGate.ready()) {
         return;
     }
-    // 8.
+    // Otherwise the pointer decides again.
     if (!m_switching && !m_transitionProbe)
         pointerChanged(true);
 }
@@ -409,24 +403,22 @@ void DockVisibilityController::runHideLater(int gateGeneration, int revealGenera
 
 void DockVisibilityController::show(bool animated)
 {
-    // 1.
     if (m_stopped || m_manuallyHidden || blocked() || !m_windowGate.ready() || !m_panel)
         return;
-    // 2.
+    // The space changed under the dock: that is a space switch.
     if (const std::optional<DesktopSpace> current = readSpace(m_targetScreen)) {
         if ((m_currentSpaceID && *m_currentSpaceID != current->id) || current->fullscreen != m_fullscreen) {
             spaceChanged(true);
             return;
         }
     }
-    // 3.
     if (m_fullscreen && m_preferences.hideFullscreen && !m_revealState.fullscreenAuthorized)
         return;
-    // 4.-5.
     cancel(m_pending);
     applySpacePolicy();
     recoverDesktopBackingIfNeeded();
-    // 6.-8.
+    // A panel not yet exposed gets one exposure recovery; a panel not shown, or
+    // not on the current space, is presented again.
     const bool staleExposure = !m_environment.panelExposed(m_panel) && !m_slideAnimator->isSliding()
         && !m_exposureRecoveryAttempted && panelVisible();
     std::optional<bool> onSpace;
@@ -441,16 +433,15 @@ void DockVisibilityController::show(bool animated)
     } else {
         present = !panelVisible() || !onSpace.value_or(true);
     }
-    // 9.
+    // An animated show of a panel that is not shown starts from its hidden
+    // frame.
     QRectF startFrame = m_panel->geometry();
     if (present && !panelVisible() && animated && m_targetScreen) {
         m_slideAnimator->stop();
         startFrame = hiddenFrame();
     }
-    // 10.
     m_hidden = false;
     updateEdgeTrigger();
-    // 11.
     if (present) {
         m_exposureRecoveryAttempted = true;
         m_lastDetachRecovery = m_environment.now();
@@ -459,13 +450,11 @@ void DockVisibilityController::show(bool animated)
         DockPanelPresence::present(m_panel, DockPanelPresence::behavior(m_preferences.space), startFrame,
                                    *m_environment.windowRole);
     }
-    // 12.
     if (m_environment.panelExposed(m_panel))
         m_exposureRecoveryAttempted = false;
-    // 13.-14.
     animate(m_shownFrame, animated, false);
     recoverPanelIfNeeded();
-    // 15.
+    // The content's visibility follows once the show has been handled.
     after(0, [this] {
         if (!m_hidden)
             synchronizeContentVisibility();
@@ -474,26 +463,22 @@ void DockVisibilityController::show(bool animated)
 
 void DockVisibilityController::hide(bool animated)
 {
-    // 1.-2.
+    // While something blocks the dock it is withdrawn instead of hidden.
     if (blocked()) {
         withdrawForTransition();
         return;
     }
     if (!m_panel)
         return;
-    // 3.
     m_preservingFullscreenRecheck = false;
     cancelMusicRevealHold();
     m_revealState.drop();
-    // 4.
     m_hidden = true;
     updateEdgeTrigger();
-    // 5.
     if (!animated) {
         setStoreVisible(false);
         m_slideAnimator->stop();
     }
-    // 6.
     if (!m_targetScreen)
         return;
     if (animated) {
@@ -507,25 +492,24 @@ void DockVisibilityController::hide(bool animated)
 
 void DockVisibilityController::animate(const QRectF& frame, bool animated, bool liveResize)
 {
-    // 1.
     if (blocked()) {
         withdrawForTransition();
         return;
     }
     if (!m_panel)
         return;
-    // 2.
+    // The slide takes the whole animation time while hiding or in full
+    // screen, half of it otherwise, and none when motion is reduced.
     double duration = 0;
     if (animated && !m_environment.reduceMotion())
         duration = m_preferences.animationDuration * ((m_hidden || m_fullscreen) ? 1.0 : 0.5);
-    // 3.
     const QRectF current = m_panel->geometry();
     if (current != frame) {
         trace(QStringLiteral("slide hidden=%1 duration=%2 y=%3->%4")
                   .arg(m_hidden ? QStringLiteral("true") : QStringLiteral("false"))
                   .arg(QString::number(duration), QString::number(current.y()), QString::number(frame.y())));
     }
-    // 4.-5.
+    // A hide ends with the panel ordered out once it is off the screen.
     m_panel->setWindowOpacity(1.0);
     QPointer<DockVisibilityController> self(this);
     const QRectF target = frame;
@@ -548,28 +532,29 @@ void DockVisibilityController::layout(QScreen* screen, const QRectF& frame, bool
 {
     if (m_stopped)
         return;
-    // 1.
     const bool sameScreen = m_targetScreen && m_targetScreen == screen;
     const bool frameUnchanged = m_shownFrame == frame;
     m_targetScreen = screen;
     m_shownFrame = frame;
-    // 2.
+    // Another screen starts the window state and the fullscreen-return recovery
+    // over.
     if (!sameScreen) {
         cancelReturnChecks();
         m_fullscreenReturnRecovery.clearAll();
         invalidateWindowState(false, false);
     }
-    // 3.
+    // While something blocks the dock it stays withdrawn.
     if (blocked()) {
         if (m_hidden && !m_slideAnimator->isSliding() && !panelVisible())
             return;
         withdrawForTransition();
         return;
     }
-    // 4.
     if (fulfillMusicReveal())
         return;
-    // 5.
+    // On the same screen: a panel that needs recovery is evaluated, a hidden
+    // dock that no longer hides is shown, and a resize or a running slide moves
+    // it to its new frame.
     if (sameScreen) {
         if (m_windowGate.ready() && presentationNeedsRecovery()) {
             evaluate();
@@ -596,10 +581,9 @@ void DockVisibilityController::layout(QScreen* screen, const QRectF& frame, bool
             return;
         }
     }
-    // 6.
     if (!m_switching)
         updateWindowState(screen);
-    // 7.
+    // A dock hidden by hand stays hidden at its hidden frame.
     if (m_manuallyHidden) {
         if (m_panel) {
             m_panel->hide();
@@ -609,7 +593,7 @@ void DockVisibilityController::layout(QScreen* screen, const QRectF& frame, bool
         setStoreVisible(false);
         return;
     }
-    // 8.
+    // The dock hides at once if it should be hidden now; otherwise it shows.
     if (!sameScreen || !m_hidden) {
         const QPointF p = m_environment.pointerLocation();
         const bool inside = pointerInside(p);
@@ -625,25 +609,23 @@ void DockVisibilityController::layout(QScreen* screen, const QRectF& frame, bool
             hide(false);
             return;
         }
-        // 9.
         show(animatedResize || m_slideAnimator->isSliding());
         return;
     }
-    // 10.
+    // A hidden dock on the same screen waits at its new hidden frame.
     if (!m_slideAnimator->isSliding() && m_panel)
         m_panel->setGeometry(hiddenFrame().toRect());
 }
 
 void DockVisibilityController::applySpacePolicy()
 {
-    // 1.
     updateEdgeTrigger();
     if (blocked())
         return;
-    // 2. A hide in progress keeps what it has until it ends.
+    // A hide in progress keeps what it has until it ends.
     if (m_hidden && panelVisible() && m_slideAnimator->isSliding())
         return;
-    // 3.-4. The desktops the panel joins follow the space preference; the
+    // The desktops the panel joins follow the space preference; the
     // stacking above other windows belongs to the panel's window role.
     DockPanelPresence::keepBehavior(m_panel, DockPanelPresence::behavior(m_preferences.space),
                                     *m_environment.windowRole);
@@ -651,22 +633,17 @@ void DockVisibilityController::applySpacePolicy()
 
 void DockVisibilityController::withdrawForTransition()
 {
-    // 1.
     if (!m_panel)
         return;
-    // 2.
     cancel(m_converterPresentation);
     m_preservingFullscreenRecheck = false;
     cancelMusicRevealHold();
-    // 3.
     m_revealState.drop();
     m_hidden = true;
     cancel(m_pending);
     m_edgeEntered = false;
-    // 4.
     m_slideAnimator->stop();
     m_panel->hide();
-    // 6.-7.
     setStoreVisible(false);
     applySpacePolicy();
 }

@@ -191,7 +191,7 @@ public:
     void fullscreenAnnouncement();
 
 private:
-    // 6.104
+    // Show, hide, slide and the panel's presence.
     void show(bool animated);
     void hide(bool animated);
     void animate(const QRectF& frame, bool animated, bool liveResize);
@@ -199,7 +199,7 @@ private:
     void withdrawForTransition();
     void synchronizeContentVisibility();
     void setStoreVisible(bool visible);
-    // 6.103
+    // The pointer: when to reveal and when to hide.
     bool hidingApplies() const;
     bool pointerAtEdge(const QPointF& point, QScreen* screen) const;
     bool pointerInside(const QPointF& point) const;
@@ -207,7 +207,7 @@ private:
                    std::optional<quint64> space);
     void runHideLater(int gateGeneration, int revealGeneration);
     void cancelPending();
-    // 6.105
+    // Space switches and the compositor's suspension.
     void publishCompositorSuspension();
     void finishCompositorTransition(bool preservingAcceptedWindowState);
     void probeTick(int generation);
@@ -215,7 +215,7 @@ private:
     void reconcile();
     void cancelSettleRechecks();
     void scheduleSettleRecheck(int index, int generation);
-    // 6.106
+    // The window state: reading, gating and accepting it.
     void updateWindowState(QScreen* screen);
     void applyReading(int generation, QPointer<QScreen> screen, const WindowStateSnapshot& snapshot);
     void retryWindowState(QScreen* screen, int generation);
@@ -225,7 +225,7 @@ private:
     void acceptWindowState(bool fullscreen);
     bool matchesAuthorizedFullscreen(QScreen* screen, const std::optional<DesktopSpace>& current) const;
     std::optional<DesktopSpace> readSpace(QScreen* screen) const;
-    // 6.107
+    // Panel recovery.
     bool presentationNeedsRecovery() const;
     void recoverPanelIfNeeded();
     bool recoveringDesktopExposure() const;
@@ -234,13 +234,13 @@ private:
     void runReturnCheck(int index, int generation);
     void rebuildReturnedBacking();
     void cancelReturnChecks();
-    // 6.108
+    // Music and converter reveals.
     void requestMusicReveal();
     void requestConverterReveal();
     void musicModeChanged();
     bool fulfillMusicReveal();
     void cancelMusicRevealHold();
-    // 6.109
+    // Subscriptions.
     void installSubscriptions();
     void interactionChanged();
     void nativeDockPreviewChanged();

@@ -58,7 +58,9 @@ void DockVisibilityController::musicModeChanged()
 
 bool DockVisibilityController::fulfillMusicReveal()
 {
-    // 1.-4.
+    // Only a reveal still asked for, for music or for the converter, and only
+    // while nothing blocks the dock, its windows are known, it has a screen and
+    // a frame to show.
     if (!m_musicRevealPending && !m_converterRevealPending)
         return false;
     if (!m_store.musicMode()) {
@@ -70,16 +72,16 @@ bool DockVisibilityController::fulfillMusicReveal()
         return false;
     if (m_shownFrame.width() <= 0 || m_shownFrame.height() <= 0)
         return false;
-    // 5.-7.
+    // The reveal counts only if the dock really ended up shown.
     m_revealState.resetDwell();
     m_revealState.fullscreenAuthorized = m_fullscreen;
     show(true);
     if (m_hidden || !panelVisible() || blocked())
         return false;
-    // 8.
     m_musicRevealPending = false;
     cancelMusicRevealHold();
-    // 9.
+    // The converter opens once the dock's slide has ended, and only if the dock
+    // is still up then.
     if (m_converterRevealPending) {
         m_converterRevealPending = false;
         cancel(m_converterPresentation);
@@ -90,7 +92,8 @@ bool DockVisibilityController::fulfillMusicReveal()
                 m_store.setConverterOpen(true);
         });
     }
-    // 10.
+    // The dock stays up for a while after the reveal before the pointer decides
+    // again.
     m_musicRevealHoldUntil = m_environment.now() + musicHold;
     const int generation = m_musicRevealGeneration;
     m_musicRevealHold = after(musicHold, [this, generation] {
@@ -121,7 +124,7 @@ void DockVisibilityController::installSubscriptions()
 {
     AppNotifications& notifications = AppNotifications::instance();
     QObject* const store = &m_store;
-    // Rows 2-3: reveals asked by this store only.
+    // Reveals asked by this store only.
     m_subscriptions.append(connect(&notifications, &AppNotifications::posted, this,
                                    [this, store](const QString& name, const QVariant& object, const QVariantMap&) {
                                        if (object.value<QObject*>() != store)
@@ -131,13 +134,13 @@ void DockVisibilityController::installSubscriptions()
                                        else if (name == NotificationName::revealConverter)
                                            requestConverterReveal();
                                    }));
-    // Row 4.
+    // Leaving music mode may end a music reveal's hold.
     m_subscriptions.append(connect(&m_store, &DockStore::musicModeChanged, this,
                                    &DockVisibilityController::musicModeChanged));
     if (!m_environment.observesSystemEvents)
         return;
 
-    // Row 6: the accessibility access of each new permission snapshot.
+    // The accessibility access of each new permission snapshot.
     m_subscriptions.append(
         connect(&notifications, &AppNotifications::posted, this,
                 [this](const QString& name, const QVariant& object, const QVariantMap&) {
@@ -150,7 +153,7 @@ void DockVisibilityController::installSubscriptions()
                     m_lastAccessibility = access;
                     accessibilityChanged(access);
                 }));
-    // Rows 8-10: notices of window geometry, Mission Control and the window server.
+    // Notices of window geometry, Mission Control and the window server.
     m_subscriptions.append(connect(
         &notifications, &AppNotifications::posted, this,
         [this](const QString& name, const QVariant& object, const QVariantMap&) {
@@ -172,20 +175,21 @@ void DockVisibilityController::installSubscriptions()
                 windowServerEvent(ok ? code : 0);
             }
         }));
-    // Row 11.
+    // The behaviour preferences are read again on every change of the defaults.
     if (m_environment.defaults) {
         UserDefaults* defaults = m_environment.defaults;
         m_subscriptions.append(connect(defaults, &UserDefaults::changed, this,
                                        [this, defaults](const QString&) { reloadPreferences(*defaults); }));
     }
-    // Rows 12-13.
+    // While the user works in the dock or the system Dock is previewed,
+    // nothing pending runs; when that ends the pointer decides again.
     m_subscriptions.append(connect(&m_store, &DockStore::hasDockInteractionChanged, this,
                                    &DockVisibilityController::interactionChanged));
     m_subscriptions.append(connect(&m_store, &DockStore::nativeDockPreviewChanged, this,
                                    &DockVisibilityController::nativeDockPreviewChanged));
     // Menus: any menu of the application holds the dock while it is up.
     m_menuTracker = std::make_unique<DockMenuTracker>([this] { menuBegan(); }, [this] { menuEnded(); });
-    // Rows 16-17: the desktop.
+    // The desktop.
     if (DesktopState* desktop = m_environment.desktop) {
         m_subscriptions.append(connect(desktop, &DesktopState::currentDesktopChanged, this, [this] {
             trace(QStringLiteral("workspace changed"));
@@ -210,7 +214,7 @@ void DockVisibilityController::installSubscriptions()
                                   &DesktopState::activeWindowStateChanged})
             m_subscriptions.append(connect(desktop, signal, this, &DockVisibilityController::fullscreenAnnouncement));
     }
-    // Rows 18-20: a relaunched system Dock, sleep and wake.
+    // A relaunched system Dock, sleep and wake.
     if (Workspace* workspace = m_environment.workspace) {
         m_subscriptions.append(connect(workspace, &Workspace::didLaunchApplication, this,
                                        [this](const WorkspaceApplicationPointer& application) {
@@ -310,18 +314,17 @@ void DockVisibilityController::updateMonitors()
 {
     if (m_stopped)
         return;
-    // 1.-2.
     updateEdgeTrigger();
     if (!m_environment.observesSystemEvents)
         return;
-    // 3.
+    // Asleep or suspended, nothing is watched.
     if (m_suspended || m_sleeping) {
         m_pointerMonitor->stop();
         m_fullscreenMonitor->stop();
         m_recoverySchedule->stop();
         return;
     }
-    // 4. Pointer motion arrives as events; nothing is sampled while it rests.
+    // Pointer motion arrives as events; nothing is sampled while it rests.
     if (m_preferences.autoHide || m_preferences.hideFullscreen || m_preferences.hideWhenOverlapped
         || m_preferences.display == DockDisplayPolicy::edge) {
         QPointer<DockVisibilityController> self(this);
@@ -332,7 +335,7 @@ void DockVisibilityController::updateMonitors()
     } else {
         m_pointerMonitor->stop();
     }
-    // 5. Ticked by the window manager's announcements (fullscreenAnnouncement),
+    // Ticked by the window manager's announcements (fullscreenAnnouncement),
     // never by a timer of its own.
     const double interval = m_fullscreen ? DockFullscreenMonitor::fullscreenInterval
         : m_windowEvents->observing()    ? DockFullscreenMonitor::observedInterval
@@ -359,10 +362,9 @@ void DockVisibilityController::fullscreenAnnouncement()
 
 void DockVisibilityController::updateEdgeTrigger()
 {
-    // 1.
     if (!m_environment.observesSystemEvents || m_stopped)
         return;
-    // 2.
+    // The edge of every screen, or of the dock's own screen.
     QList<QRectF> frames;
     if (m_preferences.display == DockDisplayPolicy::edge) {
         for (QScreen* screen : screens())
@@ -370,10 +372,11 @@ void DockVisibilityController::updateEdgeTrigger()
     } else if (m_targetScreen) {
         frames.append(QRectF(m_targetScreen->geometry()));
     }
-    // 3.
+    // The edge reveals the dock only while it stands in for the system Dock (or
+    // a full-screen window hides it), it is hidden, and nothing else holds it
+    // down.
     const bool enabled = (m_systemDockEnabled || m_fullscreen) && m_hidden && !m_missionControl && !m_sleeping
         && !m_suspended && !m_manuallyHidden;
-    // 4.
     QPointer<DockVisibilityController> self(this);
     m_edgeTrigger->update(frames, enabled, [self] {
         if (!self)

@@ -35,7 +35,7 @@ void DockVisibilityController::spaceChanged(bool hideImmediately)
     if (m_stopped || m_sleeping || m_suspended)
         return;
     const double now = m_environment.now();
-    // 2.-3. A repeated notice of the switch under way is only a re-read.
+    // A repeated notice of the switch under way is only a re-read.
     const std::optional<DesktopSpace> current = readSpace(m_targetScreen);
     const std::optional<quint64> currentID = current ? std::optional<quint64>(current->id) : std::nullopt;
     if (!m_transitionGate.arm(now, hideImmediately, currentID, m_currentSpaceID, m_fullscreen)) {
@@ -44,9 +44,10 @@ void DockVisibilityController::spaceChanged(bool hideImmediately)
             updateWindowState(m_targetScreen);
         return;
     }
-    // 4.
+    // The switch is taken to have settled by this deadline.
     m_transitionDeadline = now + SpaceTransitionGate::settleDuration;
-    // 5.
+    // Return and settle checks of an earlier switch give way to this one; the
+    // recovery schedule reconciles while it lasts.
     cancelReturnChecks();
     cancelSettleRechecks();
     QPointer<DockVisibilityController> self(this);
@@ -54,7 +55,8 @@ void DockVisibilityController::spaceChanged(bool hideImmediately)
         if (self)
             self->reconcile();
     });
-    // 6.
+    // The fullscreen-return recovery forgets a desktop other than the space
+    // being entered, and notes a full-screen space.
     if (current) {
         if (!m_fullscreenReturnRecovery.desktopSpace || *m_fullscreenReturnRecovery.desktopSpace != current->id)
             m_fullscreenReturnRecovery.clearDesktop();
@@ -63,32 +65,31 @@ void DockVisibilityController::spaceChanged(bool hideImmediately)
             m_fullscreenReturnRecovery.clearDesktop();
         }
     }
-    // 7.
     m_exposureRecoveryAttempted = false;
     const int generation = ++m_transitionGeneration;
     m_switching = true;
-    // 8.
+    // While switching, the panel is withdrawn and the compositor's work on it
+    // held back; the window state is read again afterwards.
     publishCompositorSuspension();
     withdrawForTransition();
     invalidateWindowState(m_fullscreen, false);
-    // 9.
     m_revealState.drop();
-    // 10.
+    // Others hear of the switch; the pointer capture and the count of open
+    // menus start over.
     AppNotifications::instance().post(NotificationName::spaceTransition);
     m_pointerCapture = false;
     m_lastPointerInside = false;
     m_menuDepth = 0;
-    // 11.
     if (current && current->fullscreen)
         m_fullscreen = true;
-    // 12.
     m_settle.cancel();
     if (m_targetScreen)
         updateWindowState(m_targetScreen);
-    // 13. The probe.
+    // The probe re-reads the window state every probeInterval until the
+    // deadline.
     m_transitionProbe.cancel();
     m_transitionProbe = after(probeInterval, [this, generation] { probeTick(generation); });
-    // 14.
+    // A last look at the window state once the switch should have settled.
     cancel(m_confirmSpace);
     m_confirmSpace = after(confirmSpaceDelay, [this, generation] {
         if (generation == m_transitionGeneration && !m_switching && !m_sleeping && m_targetScreen)
@@ -103,16 +104,14 @@ void DockVisibilityController::stopProbe()
 
 void DockVisibilityController::probeTick(int generation)
 {
-    // 1.
+    // A probe of an earlier switch stops.
     if (!m_transitionProbe || generation != m_transitionGeneration)
         return;
     bool finish = false;
     if (m_sleeping) {
-        // 2.
         stopProbe();
         finish = true;
     } else if (m_environment.now() < m_transitionDeadline) {
-        // 3.
         if (m_targetScreen)
             updateWindowState(m_targetScreen);
         if (m_transitionProbe && generation == m_transitionGeneration)
@@ -124,7 +123,9 @@ void DockVisibilityController::probeTick(int generation)
     }
     if (!finish)
         return;
-    // 4.
+    // The switch is over: the compositor's transition ends, the pointer and the
+    // visibility are evaluated again, and the settle rechecks and the recovery
+    // schedule follow.
     m_transitionProbe = DockWorkItem();
     m_switching = false;
     finishCompositorTransition(false);
@@ -142,15 +143,15 @@ void DockVisibilityController::probeTick(int generation)
 
 void DockVisibilityController::finishCompositorTransition(bool preservingAcceptedWindowState)
 {
-    // 1.
+    // While something blocks the dock, only the suspension is published.
     if (blocked()) {
         publishCompositorSuspension();
         return;
     }
-    // 2.
     m_revealState.drop();
     cancelPending();
-    // 3.
+    // A window state the caller keeps stands if it was already accepted;
+    // otherwise it is read again.
     bool kept = false;
     if (preservingAcceptedWindowState && m_windowGate.ready()) {
         m_windowGate.returningFromFullscreen = false;
@@ -158,16 +159,14 @@ void DockVisibilityController::finishCompositorTransition(bool preservingAccepte
     } else {
         invalidateWindowState(false, false);
     }
-    // 4.
+    // A hidden panel waits at its hidden frame.
     if (m_hidden && m_panel && m_targetScreen && !m_shownFrame.isNull()) {
         m_panel->hide();
         if (QRectF(m_panel->geometry()) != hiddenFrame())
             m_panel->setGeometry(hiddenFrame().toRect());
     }
-    // 5.
     publishCompositorSuspension();
     applySpacePolicy();
-    // 6.
     if (kept) {
         updateMonitors();
         evaluate();
@@ -178,7 +177,6 @@ void DockVisibilityController::finishCompositorTransition(bool preservingAccepte
 
 void DockVisibilityController::refreshNativeSpace()
 {
-    // 1.
     if (m_stopped || m_sleeping || m_suspended || m_missionControl || !m_targetScreen)
         return;
     const std::optional<DesktopSpace> current = readSpace(m_targetScreen);
@@ -186,7 +184,9 @@ void DockVisibilityController::refreshNativeSpace()
         return;
     const double now = m_environment.now();
     if (current->fullscreen) {
-        // 2.
+        // Already on this full-screen space, the window state is accepted;
+        // entering one starts a switch; during a switch it becomes the switch's
+        // destination, and once the deadline has passed the switch ends there.
         if (m_currentSpaceID == current->id && m_fullscreen && !m_switching) {
             if (!m_windowGate.ready()) {
                 acceptWindowState(true);
@@ -235,7 +235,9 @@ void DockVisibilityController::refreshNativeSpace()
             return;
         }
     } else {
-        // 3.
+        // Arriving on another desktop space, or back from full screen, ends a
+        // switch the gate accepts; coming from a full-screen space arms the
+        // fullscreen-return recovery.
         const bool same = (!m_currentSpaceID || m_currentSpaceID == current->id) && !m_fullscreen;
         if (!same) {
             if (!m_transitionGate.accepts(current->id, false, true, now))
@@ -268,7 +270,6 @@ void DockVisibilityController::refreshNativeSpace()
             });
         }
     }
-    // 4.
     if (!m_switching && m_windowGate.ready()) {
         evaluate();
         recoverPanelIfNeeded();

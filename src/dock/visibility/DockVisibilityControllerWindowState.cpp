@@ -47,26 +47,26 @@ bool DockVisibilityController::matchesAuthorizedFullscreen(QScreen* screen,
 
 void DockVisibilityController::updateWindowState(QScreen* screen)
 {
-    // 1.-2.
     if (m_stopped || m_sleeping || m_suspended || m_missionControl || !screen)
         return;
-    // 3.
+    // A full-screen reveal that no longer matches the screen's space is given
+    // up.
     if (m_preservingFullscreenRecheck && !matchesAuthorizedFullscreen(screen, readSpace(screen))) {
         invalidateWindowState(false, false);
         withdrawForTransition();
     }
-    // 4.-5.
+    // The gate gets a deadline; one reading at a time.
     boundWindowState(screen, m_windowGate.generation);
     if (m_stateCheck)
         return;
-    // 6.
     WindowStateRequest request;
     request.screen = screen->geometry();
     request.dock = m_shownFrame.toRect();
     request.frontPID = m_environment.frontPID ? m_environment.frontPID() : std::nullopt;
     request.display = DesktopSpaceState::displayFrame(screen);
     request.detectOverlap = m_preferences.hideWhenOverlapped;
-    // 7.
+    // The reading comes back later; one that belongs to an older generation of
+    // the gate is dropped.
     const int generation = m_windowGate.generation;
     QPointer<QScreen> target(screen);
     QPointer<DockVisibilityController> self(this);
@@ -80,7 +80,8 @@ void DockVisibilityController::updateWindowState(QScreen* screen)
 void DockVisibilityController::applyReading(int generation, QPointer<QScreen> screen,
                                             const WindowStateSnapshot& snapshot)
 {
-    // 1.-3.
+    // A reading of an older generation is dropped and a fresh one asked for;
+    // one for another screen is dropped.
     if (m_stopped || !m_stateCheck)
         return;
     m_stateCheck = false;
@@ -91,7 +92,7 @@ void DockVisibilityController::applyReading(int generation, QPointer<QScreen> sc
     }
     if (!m_targetScreen || !screen || screen.data() != m_targetScreen.data())
         return;
-    // 4.
+    // A snapshot that could not verify its space takes the space read now.
     std::optional<quint64> space = snapshot.spaceID;
     bool fs = snapshot.fullscreen;
     bool verified = snapshot.spaceVerified;
@@ -103,14 +104,13 @@ void DockVisibilityController::applyReading(int generation, QPointer<QScreen> sc
         verified = true;
         fromSnapshot = false;
     }
-    // 5.
     if (m_preservingFullscreenRecheck && !matchesAuthorizedFullscreen(screen, current)) {
         invalidateWindowState(false, false);
         withdrawForTransition();
         updateWindowState(screen);
         return;
     }
-    // 6.
+    // A verified snapshot that disagrees with the space read now is read again.
     bool confirmed = false;
     if (verified && current) {
         if (fromSnapshot && (!space || *space != current->id || fs != current->fullscreen)) {
@@ -119,19 +119,19 @@ void DockVisibilityController::applyReading(int generation, QPointer<QScreen> sc
         }
         confirmed = true;
     }
-    // 7.-8.
+    // A move to another space, or into full screen, while the gate stands ready
+    // is a space switch.
     const bool spaceMoved = m_currentSpaceID && space && *m_currentSpaceID != *space;
     if (m_windowGate.ready() && !m_switching && (spaceMoved || (fs && !m_fullscreen))) {
         spaceChanged(true);
         return;
     }
-    // 9.
+    // The transition gate decides whether this space may be taken yet.
     const double now = m_environment.now();
     if (!m_transitionGate.accepts(space, fs, confirmed && !fs, now)) {
         retryWindowState(screen, m_windowGate.generation);
         return;
     }
-    // 10.-13.
     const bool acceptNow = confirmed || m_switching;
     const bool wasReady = m_windowGate.ready();
     bool accepted = false;
@@ -139,7 +139,8 @@ void DockVisibilityController::applyReading(int generation, QPointer<QScreen> sc
         m_windowGate.arm(now);
         accepted = m_windowGate.offer(fs, acceptNow, now);
     }
-    // 14.
+    // Not accepted yet: entering full screen withdraws the dock at once, and
+    // the state is read again.
     if (!accepted) {
         if (fs && !m_fullscreen) {
             m_fullscreen = true;
@@ -148,7 +149,7 @@ void DockVisibilityController::applyReading(int generation, QPointer<QScreen> sc
         retryWindowState(screen, m_windowGate.generation);
         return;
     }
-    // 15.-16.
+    // Accepted: a verified return from full screen is traced.
     acceptWindowState(fs);
     const bool returned = m_fullscreenReturnRecovery.observe(space, fs, confirmed);
     if (returned) {
@@ -156,7 +157,6 @@ void DockVisibilityController::applyReading(int generation, QPointer<QScreen> sc
                   .arg(m_fullscreenReturnRecovery.revision)
                   .arg(space.value_or(0)));
     }
-    // 17.-19.
     m_currentSpaceID = m_preservingFullscreenRecheck ? (current ? std::optional<quint64>(current->id) : std::nullopt)
                                                      : space;
     cancel(m_stateDeadline);
@@ -166,12 +166,13 @@ void DockVisibilityController::applyReading(int generation, QPointer<QScreen> sc
     m_fullscreen = fs;
     m_overlap = snapshot.overlap;
     cancel(m_stateRetry);
-    // 20.
+    // Leaving full screen drops the reveal and reapplies the space policy.
     if (leaving) {
         m_revealState.drop();
         applySpacePolicy();
     }
-    // 21.
+    // A switch under way ends on arriving back on the desktop or at its
+    // destination.
     if (m_switching) {
         const bool backToDesktop = confirmed && m_windowGate.returningFromFullscreen && !fs;
         const bool arrived = confirmed && m_transitionGate.origin && space && m_transitionGate.acceptedSpace == space
@@ -183,12 +184,11 @@ void DockVisibilityController::applyReading(int generation, QPointer<QScreen> sc
             return;
         }
     }
-    // 22.
+    // Entering full screen withdraws the dock when it hides there.
     if (entering && m_preferences.hideFullscreen && !m_switching) {
         cancelPending();
         withdrawForTransition();
     }
-    // 23.-24.
     applySpacePolicy();
     if (changed || !wasReady || returned || presentationNeedsRecovery()) {
         trace(QStringLiteral("state fullscreen=%1 space=%2")
@@ -214,15 +214,14 @@ void DockVisibilityController::retryWindowState(QScreen* screen, int generation)
 
 void DockVisibilityController::boundWindowState(QScreen* screen, int generation)
 {
-    // 1.-2.
+    // One deadline at a time, for a gate not yet ready.
     if (m_windowGate.ready() || m_stateDeadline)
         return;
     m_windowGate.arm(m_environment.now());
-    // 3.
     const double wait = std::max(*m_windowGate.readinessDeadline - m_environment.now(), 0.0);
     QPointer<QScreen> target(screen);
     m_stateDeadline = after(wait, [this, target, generation] {
-        // 4.
+        // When the deadline passes, the space read then decides.
         if (generation != m_windowGate.generation || !target || target.data() != m_targetScreen.data())
             return;
         m_stateDeadline = DockWorkItem();
@@ -249,22 +248,22 @@ void DockVisibilityController::boundWindowState(QScreen* screen, int generation)
 
 void DockVisibilityController::recheckLater()
 {
-    // 1.-2.
     if (m_stopped || blocked())
         return;
     m_settle.cancel();
     m_exposureRecoveryAttempted = false;
-    // 3.
+    // The window state already held stands if the dock is shown on the same
+    // desktop, or on the full-screen space it was allowed onto; a full-screen
+    // reveal that no longer matches is withdrawn. The state is read again
+    // after a delay either way.
     const std::optional<DesktopSpace> current = readSpace(m_targetScreen);
     bool sameDesktop = false;
     if (!m_hidden && !m_fullscreen && m_windowGate.ready() && m_targetScreen)
         sameDesktop = current && !current->fullscreen && m_currentSpaceID && *m_currentSpaceID == current->id;
-    // 4.-5.
     const bool keepAuthorized = m_revealState.fullscreenAuthorized && !m_hidden;
     const bool authorizedMatch = m_targetScreen && matchesAuthorizedFullscreen(m_targetScreen, current);
     invalidateWindowState(false, authorizedMatch);
     const int generation = m_windowGate.generation;
-    // 6.
     if (sameDesktop) {
         acceptWindowState(false);
         evaluate();
@@ -274,7 +273,6 @@ void DockVisibilityController::recheckLater()
     } else if (keepAuthorized) {
         withdrawForTransition();
     }
-    // 7.
     m_settle = after(recheckDelay, [this, generation] {
         if (generation == m_windowGate.generation && !blocked() && m_targetScreen)
             updateWindowState(m_targetScreen);
@@ -283,10 +281,9 @@ void DockVisibilityController::recheckLater()
 
 void DockVisibilityController::windowGeometryChanged(const QString& name)
 {
-    // 1.
     if (m_stopped || m_switching || m_sleeping || !m_targetScreen)
         return;
-    // 2. A new window is not watched by the standing registration.
+    // A new window is not watched by the standing registration.
     if (name == windowEventName(WindowEventKind::windowCreated)) {
         const std::optional<qint64> front = m_environment.frontPID ? m_environment.frontPID() : std::nullopt;
         if (front && !m_suspended)
@@ -294,18 +291,16 @@ void DockVisibilityController::windowGeometryChanged(const QString& name)
         else if (!front)
             m_windowEvents->stop();
     }
-    // 3.
     updateWindowState(m_targetScreen);
 }
 
 void DockVisibilityController::refreshWindowObservers()
 {
-    // 1.
     if (m_stopped || m_sleeping || !m_environment.observesSystemEvents)
         return;
-    // 2.
+    // The overview events are followed in the system Dock's process, the window
+    // events in the front application's, unless suspended.
     m_missionEvents->watch(m_environment.systemDockPID ? m_environment.systemDockPID() : std::nullopt, true, false);
-    // 3.-4.
     if (m_suspended)
         return;
     m_windowEvents->watch(m_environment.frontPID ? m_environment.frontPID() : std::nullopt, false, false);
@@ -315,22 +310,20 @@ void DockVisibilityController::refreshWindowObservers()
 
 bool DockVisibilityController::presentationNeedsRecovery() const
 {
-    // 1.
     if (m_hidden || !m_panel)
         return false;
-    // 2.
     const bool exposed = m_environment.panelExposed(m_panel);
     if (exposed && !m_store.dockVisible())
         return true;
-    // 3.
     if (!panelVisible())
         return true;
-    // 4.-5.
+    // A panel not fully opaque needs recovery.
     const bool attempted = exposed ? true : m_exposureRecoveryAttempted;
     const double alpha = m_panel->windowOpacity();
     if (!std::isfinite(alpha) || alpha < 0.99)
         return true;
-    // 6.-8.
+    // A sliding panel is left alone; otherwise an unexposed panel not yet
+    // tried for exposure, or one off its frame, needs recovery.
     if (m_slideAnimator->isSliding())
         return false;
     if (!attempted)
@@ -340,33 +333,32 @@ bool DockVisibilityController::presentationNeedsRecovery() const
 
 void DockVisibilityController::recoverPanelIfNeeded()
 {
-    // 1.
     if (m_recoveringPanel || m_hidden || m_manuallyHidden || blocked() || !m_windowGate.ready()
         || m_slideAnimator->isSliding() || !m_panel || !m_targetScreen || m_environment.pressedMouseButtons() != 0)
         return;
-    // 2.
+    // Only on the space the window state was accepted for, and not while the
+    // dock keeps away from a full-screen window.
     const std::optional<DesktopSpace> current = readSpace(m_targetScreen);
     if (!current || !m_currentSpaceID || *m_currentSpaceID != current->id || current->fullscreen != m_fullscreen)
         return;
     if (m_fullscreen && m_preferences.hideFullscreen && !m_revealState.fullscreenAuthorized)
         return;
-    // 3.
+    // A dock that hides comes back only while something holds it: an
+    // interaction, or the pointer at the edge or inside.
     if (hidingApplies()) {
         const QPointF p = m_environment.pointerLocation();
         if (!interactionHold() && !pointerAtEdge(p, m_targetScreen) && !pointerInside(p))
             return;
     }
-    // 4.-5.
     const bool onSpace = m_environment.panelOnSpace(m_panel, current->id).value_or(panelVisible());
     const double alpha = m_panel->windowOpacity();
     const bool healthy = panelVisible() && onSpace && std::isfinite(alpha) && alpha >= 0.99
         && m_environment.panelExposed(m_panel) && frameMatches(QRectF(m_panel->geometry()));
     if (healthy)
         return;
-    // 6.
+    // Presented again at most once per representInterval.
     if (m_environment.now() - m_lastDetachRecovery < representInterval)
         return;
-    // 7.
     m_recoveringPanel = true;
     m_lastDetachRecovery = m_environment.now();
     DockPanelPresence::present(m_panel, DockPanelPresence::behavior(m_preferences.space), m_shownFrame,
@@ -407,14 +399,15 @@ void DockVisibilityController::scheduleReturnCheck(int index, int generation)
 void DockVisibilityController::runReturnCheck(int index, int generation)
 {
     constexpr int last = static_cast<int>(std::size(DockFullscreenReturnRecovery::checkDelays)) - 1;
-    // 1.-2.
     if (generation != m_returnCheckGeneration)
         return;
     if (blocked() || m_manuallyHidden || !m_targetScreen) {
         m_returnCheck = DockWorkItem();
         return;
     }
-    // 3.
+    // Each check reads the space: off the desktop returned to, it is a new
+    // switch; on it, the state is read again and, after the first check, the
+    // backing rebuilt.
     const std::optional<DesktopSpace> current = readSpace(m_targetScreen);
     if (!current) {
         updateWindowState(m_targetScreen);
@@ -429,7 +422,8 @@ void DockVisibilityController::runReturnCheck(int index, int generation)
         evaluate();
         synchronizeContentVisibility();
     }
-    // 4.
+    // The last check ends the wait for exposure once the panel stands shown and
+    // exposed.
     if (m_panel) {
         const auto text = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
         trace(QStringLiteral("dock return check=%1 space=%2 ordered=%3 active=%3 exposed=%4 live=%5 sliding=%6")
@@ -441,7 +435,6 @@ void DockVisibilityController::runReturnCheck(int index, int generation)
             && panelVisible() && m_environment.panelExposed(m_panel))
             m_fullscreenReturnRecovery.awaitingExposure = false;
     }
-    // 5.
     if (generation == m_returnCheckGeneration) {
         if (index == last)
             m_fullscreenReturnRecovery.backingPending = false;
@@ -452,14 +445,13 @@ void DockVisibilityController::runReturnCheck(int index, int generation)
 
 void DockVisibilityController::rebuildReturnedBacking()
 {
-    // 1.-2.
     if (blocked() || !m_windowGate.ready() || !recoveringDesktopExposure() || m_hidden
         || m_slideAnimator->isSliding() || !m_panel)
         return;
     if (!m_fullscreenReturnRecovery.desktopSpace || !m_fullscreenReturnRecovery.backingPending)
         return;
     m_fullscreenReturnRecovery.backingPending = false;
-    // 3.-4.
+    // The surface rebuilds its backing behind the hidden panel.
     trace(QStringLiteral("dock backing request revision=%1 space=%2")
               .arg(m_fullscreenReturnRecovery.revision)
               .arg(m_currentSpaceID.value_or(0)));
@@ -467,7 +459,7 @@ void DockVisibilityController::rebuildReturnedBacking()
     AppNotifications::instance().post(NotificationName::surfaceRecoveryRequested,
                                       QVariant::fromValue<QObject*>(m_panel.data()),
                                       QVariantMap{{QStringLiteral("revision"), m_fullscreenReturnRecovery.revision}});
-    // 5.-6.
+    // The panel is shown again at its frame.
     applySpacePolicy();
     m_panel->setGeometry(m_shownFrame.toRect());
     m_panel->setWindowOpacity(1.0);

@@ -48,15 +48,16 @@ WindowEventObserver::~WindowEventObserver()
 
 void WindowEventObserver::watch(std::optional<qint64> pid, bool missionControl, bool force)
 {
-    // 1.
     if (!force && pid == m_pid && m_observing)
         return;
-    // 2.
+    // Any earlier registration, or one still being made, is dropped first.
     stop();
     m_pid = pid;
     if (!pid)
         return;
-    // 3.
+    // The registration is made on a pool thread, since each request may wait on
+    // the application; the result comes back to the main thread and is kept
+    // only if no later watch or stop has come since.
     auto task = std::make_shared<Task>();
     task->generation = m_generation;
     task->owner = this;
@@ -125,15 +126,14 @@ std::unique_ptr<WindowEventRegistration> WindowEventObserver::build(WindowEvents
                                                                     const std::atomic<bool>& cancelled,
                                                                     const std::function<double()>& now)
 {
-    // 1.
     if (cancelled || !backend.trusted())
         return nullptr;
-    // 2.
+    // The whole registration has one deadline; each request has its own short
+    // timeout.
     const double deadline = now() + registrationDeadline;
     std::unique_ptr<WindowEventRegistration> registration = backend.createObserver(pid, requestTimeout);
     if (!registration)
         return nullptr;
-    // 3.
     static constexpr WindowEventKind missionKinds[] = {
         WindowEventKind::exposeShowAllWindows, WindowEventKind::exposeShowFrontWindows,
         WindowEventKind::exposeShowDesktop, WindowEventKind::exposeExit};
@@ -151,7 +151,8 @@ std::unique_ptr<WindowEventRegistration> WindowEventObserver::build(WindowEvents
         }
         return true;
     };
-    // 4.
+    // The overview counts only when every one of its events was added; for an
+    // application a refused event ends nothing, running out of time does.
     if (missionControl) {
         if (!addAll(missionKinds) || added != asked)
             return nullptr;
@@ -159,7 +160,8 @@ std::unique_ptr<WindowEventRegistration> WindowEventObserver::build(WindowEvents
     }
     if (!addAll(applicationKinds))
         return nullptr;
-    // 5.
+    // Window-level events for the first few windows, as far as the deadline
+    // allows; a registration that added nothing at all is dropped.
     static constexpr WindowEventKind windowKinds[] = {WindowEventKind::windowResized, WindowEventKind::windowMoved,
                                                       WindowEventKind::windowMiniaturized,
                                                       WindowEventKind::windowDeminiaturized};

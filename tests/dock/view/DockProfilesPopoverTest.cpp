@@ -8,6 +8,7 @@
 #include "platform/PermissionFocusSession.h"
 #include "widgets/CompanionControlStyle.h"
 #include "dock/view/CompanionQuickActionsPresentation.h"
+#include "support/RecordingDeskTools.h"
 #include "tools/FileShelfWindowController.h"
 #include "widgets/SymbolCatalog.h"
 
@@ -381,15 +382,19 @@ TEST(DockProfilesPopover, FileShelfButtonCountsTheShelfAndOpensItsWindow)
     h.store->setShelf(shelf);
     EXPECT_EQ(h.popover->fileShelfButton()->text(), QStringLiteral("Files · 2"));
 
+    FileShelfWindowController shelfWindow;
+    testsupport::RecordingDeskTools tools;
+    tools.onFileShelf = [&shelfWindow](DockStore* shown) { shelfWindow.show(shown); };
+    h.store->deskTools = &tools;
     h.popover->fileShelfButton()->click();
     EXPECT_EQ(h.closes, 1);
-    FileShelfWindowController& shelfWindow = FileShelfWindowController::shared();
     ASSERT_NE(shelfWindow.window(), nullptr);
     EXPECT_TRUE(shelfWindow.window()->isVisible());
     EXPECT_EQ(shelfWindow.store(), h.store);
     ASSERT_EQ(shelfWindow.list()->count(), 2);
     EXPECT_EQ(shelfWindow.list()->item(1)->text(), "b.pdf");
-    shelfWindow.window()->hide();
+    EXPECT_EQ(tools.calls, QStringList{"fileShelf"});
+    h.store->deskTools = nullptr;
 }
 
 TEST(DockProfilesPopover, CompanionMenuListsHomeThenTheChosenPanels)

@@ -8,6 +8,7 @@
 #include "platform/SystemAppearance.h"
 #include "widgets/SettingsPage.h"
 #include "support/TestEnvironment.h"
+#include "support/RecordingDeskTools.h"
 #include "tools/FileShelfWindowController.h"
 
 #include <QAccessible>
@@ -261,9 +262,10 @@ TEST_F(ProfileSwitcherViewTest, SharedShelfOpensOnlyWhileTheDockIsEnabled)
 {
     ProfileSwitcherPill* pill = view->pills()[0];
     std::unique_ptr<QMenu> menu(view->makeContextMenu(pill->profile(), pill->name()));
-    FileShelfWindowController& shelf = FileShelfWindowController::shared();
-    if (shelf.window())
-        shelf.window()->hide();
+    FileShelfWindowController shelf;
+    testsupport::RecordingDeskTools tools;
+    tools.onFileShelf = [&shelf](DockStore* shown) { shelf.show(shown); };
+    store->deskTools = &tools;
     ASSERT_NE(store->surfacePreferences(), nullptr);
     store->surfacePreferences()->setDockEnabled(false);
     menuAction(*menu, QStringLiteral("Open shared file shelf…"))->trigger();
@@ -276,7 +278,8 @@ TEST_F(ProfileSwitcherViewTest, SharedShelfOpensOnlyWhileTheDockIsEnabled)
     ASSERT_NE(shelf.window(), nullptr);
     EXPECT_TRUE(shelf.window()->isVisible());
     EXPECT_EQ(shelf.store(), store);
-    shelf.window()->hide();
+    EXPECT_EQ(tools.calls, QStringList{"fileShelf"});
+    store->deskTools = nullptr;
 }
 
 TEST_F(ProfileSwitcherViewTest, AlbumWashFollowsPaletteAmbientAndPlayback)

@@ -1,0 +1,80 @@
+#include "app/DeskToolsHost.h"
+
+#include "clipboard/ClipboardManagerWindowController.h"
+#include "recorder/RecorderWindowController.h"
+#include "tools/FileShelfWindowController.h"
+#include "tools/LocalUtilityWindowController.h"
+#include "tools/OCRWindowController.h"
+#include "tools/PDFWorkbenchWindowController.h"
+#include "tools/PresentationPDFWindowController.h"
+#include "tools/TeleprompterWindowController.h"
+
+namespace pierlane {
+
+DeskToolsHost::DeskToolsHost()
+    : m_recorder(std::make_unique<RecorderWindowController>())
+    , m_textRecognition(std::make_unique<OCRWindowController>())
+    , m_localUtilities(std::make_unique<LocalUtilityWindowController>())
+    , m_pdfWorkbench(std::make_unique<PDFWorkbenchWindowController>())
+    , m_teleprompter(std::make_unique<TeleprompterWindowController>())
+    , m_presentationPDF(std::make_unique<PresentationPDFWindowController>())
+    , m_clipboardHistory(std::make_unique<ClipboardManagerWindowController>())
+    , m_fileShelf(std::make_unique<FileShelfWindowController>())
+{
+}
+
+// The controllers go in the reverse order of their making: the File shelf's
+// window first, the recorder last.
+DeskToolsHost::~DeskToolsHost() = default;
+
+void DeskToolsHost::showRecorder()
+{
+    m_recorder->show();
+}
+
+void DeskToolsHost::showTextRecognition()
+{
+    m_textRecognition->show();
+}
+
+void DeskToolsHost::captureFullScreenText()
+{
+    m_textRecognition->captureFullScreen();
+}
+
+void DeskToolsHost::captureSelectedAreaText()
+{
+    m_textRecognition->captureSelectedArea();
+}
+
+void DeskToolsHost::showLocalUtilities()
+{
+    m_localUtilities->show();
+}
+
+void DeskToolsHost::showPDFWorkbench()
+{
+    m_pdfWorkbench->show();
+}
+
+void DeskToolsHost::showTeleprompter(bool models)
+{
+    m_teleprompter->show(models);
+}
+
+void DeskToolsHost::showClipboardHistory()
+{
+    m_clipboardHistory->show();
+}
+
+void DeskToolsHost::showFileShelf(DockStore* store)
+{
+    m_fileShelf->show(store);
+}
+
+void DeskToolsHost::showPresentationPDF(const QList<QUrl>& urls)
+{
+    m_presentationPDF->show(urls);
+}
+
+} // namespace pierlane

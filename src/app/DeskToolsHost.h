@@ -1,0 +1,67 @@
+#pragma once
+
+// The desk tools' and the recorder's window controllers, owned by the shell
+// for the life of the application and opened through the DeskTools interface
+// by the views below it. The shell reaches the controllers themselves (the
+// status menu's items, the text-recognition hot keys, the quit) through the
+// accessors.
+
+#include "dock/model/DeskTools.h"
+
+#include <QList>
+#include <QUrl>
+
+#include <memory>
+
+namespace pierlane {
+
+class ClipboardManagerWindowController;
+class FileShelfWindowController;
+class LocalUtilityWindowController;
+class OCRWindowController;
+class PDFWorkbenchWindowController;
+class PresentationPDFWindowController;
+class RecorderWindowController;
+class TeleprompterWindowController;
+
+class DeskToolsHost final : public DeskTools {
+public:
+    DeskToolsHost();
+    ~DeskToolsHost() override;
+
+    DeskToolsHost(const DeskToolsHost&) = delete;
+    DeskToolsHost& operator=(const DeskToolsHost&) = delete;
+
+    void showRecorder() override;
+    void showTextRecognition() override;
+    void captureFullScreenText() override;
+    void captureSelectedAreaText() override;
+    void showLocalUtilities() override;
+    void showPDFWorkbench() override;
+    void showTeleprompter(bool models) override;
+    void showClipboardHistory() override;
+    void showFileShelf(DockStore* store) override;
+    // The presentation export window for the files; only the shell opens it.
+    void showPresentationPDF(const QList<QUrl>& urls);
+
+    RecorderWindowController& recorder() const { return *m_recorder; }
+    OCRWindowController& textRecognition() const { return *m_textRecognition; }
+    LocalUtilityWindowController& localUtilities() const { return *m_localUtilities; }
+    PDFWorkbenchWindowController& pdfWorkbench() const { return *m_pdfWorkbench; }
+    TeleprompterWindowController& teleprompter() const { return *m_teleprompter; }
+    PresentationPDFWindowController& presentationPDF() const { return *m_presentationPDF; }
+    ClipboardManagerWindowController& clipboardHistory() const { return *m_clipboardHistory; }
+    FileShelfWindowController& fileShelf() const { return *m_fileShelf; }
+
+private:
+    std::unique_ptr<RecorderWindowController> m_recorder;
+    std::unique_ptr<OCRWindowController> m_textRecognition;
+    std::unique_ptr<LocalUtilityWindowController> m_localUtilities;
+    std::unique_ptr<PDFWorkbenchWindowController> m_pdfWorkbench;
+    std::unique_ptr<TeleprompterWindowController> m_teleprompter;
+    std::unique_ptr<PresentationPDFWindowController> m_presentationPDF;
+    std::unique_ptr<ClipboardManagerWindowController> m_clipboardHistory;
+    std::unique_ptr<FileShelfWindowController> m_fileShelf;
+};
+
+} // namespace pierlane

@@ -1,0 +1,32 @@
+#pragma once
+
+// The desk tools' and the recorder's windows, as the dock's views, the notch
+// and the widgets open them. Those windows sit above every view that opens
+// them, so the views reach them only through this interface: the shell
+// implements it over the window controllers it owns and installs it on its
+// store. A store without one (a preview, a test) opens nothing.
+
+namespace pierlane {
+
+class DockStore;
+
+class DeskTools {
+public:
+    virtual ~DeskTools() = default;
+
+    virtual void showRecorder() = 0;
+    virtual void showTextRecognition() = 0;
+    // Recognises the text of the display under the pointer and copies it.
+    virtual void captureFullScreenText() = 0;
+    // Lets the user drag an area, recognises it and copies its text.
+    virtual void captureSelectedAreaText() = 0;
+    virtual void showLocalUtilities() = 0;
+    virtual void showPDFWorkbench() = 0;
+    // The script editor, with the voice-model list open when `models` is set.
+    virtual void showTeleprompter(bool models) = 0;
+    virtual void showClipboardHistory() = 0;
+    // The File shelf window over the store's shelf.
+    virtual void showFileShelf(DockStore* store) = 0;
+};
+
+} // namespace pierlane
