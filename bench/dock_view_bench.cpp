@@ -16,7 +16,7 @@
 #include "dock/view/DockView.h"
 #include "dock/view/DockWidgetTint.h"
 #include "music/NowPlayingService.h"
-#include "widgets/NinePatchShadow.h"
+#include "widgets/kit/NinePatchShadow.h"
 #include "widgets/WidgetView.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"

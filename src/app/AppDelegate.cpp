@@ -6,6 +6,7 @@
 #include "app/DesktopWindowPresentation.h"
 #include "app/FloatingDockPanel.h"
 #include "widgets/ColorSamplerOverlay.h"
+#include "widgets/DownloadsFolderChooser.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "widgets/utility/UtilityKit.h"
 #include "app/StatusMenu.h"
@@ -194,6 +195,12 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     if (m_environment.systemControls && m_store->utilities())
         m_store->utilities()->setSystemControls(m_environment.systemControls);
     m_store->downloads()->setWatcherFactory(m_environment.directoryWatchers);
+    // The Downloads widget asks for its folder in a dialog, which goes with the service.
+    m_store->downloads()->setFolderChooser(
+        [chooser = std::make_shared<DownloadsFolderChooser>()](const QString& start,
+                                                               std::function<void(const QString&)> chosen) {
+            chooser->choose(start, std::move(chosen));
+        });
     // The focus timer's end notice goes to the desktop's notification
     // daemon (owned by the store), only from an installed copy: one whose
     // executable sits in a bin folder.

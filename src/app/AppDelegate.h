@@ -14,7 +14,7 @@
 #include "music/LyricsService.h"
 #include "music/NotchHardware.h"
 #include "platform/DirectoryWatcher.h"
-#include "widgets/SettingsPage.h"
+#include "widgets/kit/SettingsPage.h"
 
 #include <QList>
 #include <QMetaObject>

@@ -1,8 +1,8 @@
 #include "app/DeskToolsHost.h"
 
-#include "clipboard/ClipboardManagerWindowController.h"
+#include "clipboard/views/ClipboardManagerWindowController.h"
 #include "recorder/RecorderWindowController.h"
-#include "tools/FileShelfWindowController.h"
+#include "tools/views/FileShelfWindowController.h"
 #include "tools/LocalUtilityWindowController.h"
 #include "tools/OCRWindowController.h"
 #include "tools/PDFWorkbenchWindowController.h"

@@ -7,7 +7,7 @@
 #include "clipboard/ClipboardManagerService.h"
 #include "platform/SessionState.h"
 #include "widgets/OverlayPrivacyController.h"
-#include "clipboard/ClipboardManagerPreviewLauncher.h"
+#include "clipboard/views/ClipboardManagerPreviewLauncher.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "app/CurrentDockRender.h"
 #include "app/ConnectGitHubCliMode.h"

@@ -7,7 +7,7 @@
 // process.
 
 #include "dock/model/DockContentTarget.h"
-#include "widgets/SettingsPage.h"
+#include "widgets/kit/SettingsPage.h"
 
 #include <QColor>
 #include <QSize>

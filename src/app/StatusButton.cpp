@@ -1,7 +1,7 @@
 #include "app/StatusButton.h"
 
-#include "widgets/PierLaneBrand.h"
-#include "widgets/PierLaneLogo.h"
+#include "widgets/kit/PierLaneBrand.h"
+#include "widgets/kit/PierLaneLogo.h"
 #include "platform/StatusWindowRole.h"
 
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
 #include "app/StatusMenu.h"
 
-#include "widgets/PierLaneBrand.h"
+#include "widgets/kit/PierLaneBrand.h"
 #include "app/StatusButton.h"
 #include "platform/LoginItem.h"
 #include "platform/SystemTrayWatch.h"

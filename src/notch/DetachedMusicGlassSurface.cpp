@@ -1,9 +1,9 @@
 #include "notch/DetachedMusicGlassSurface.h"
 
-#include "music/NotchAlbumTint.h"
+#include "music/views/NotchAlbumTint.h"
 #include "platform/SystemAppearance.h"
 #include "platform/WindowCompositing.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #include "notch/DetachedMusicView.h"
 
-#include "music/DetachedMusicLyricsView.h"
+#include "music/views/DetachedMusicLyricsView.h"
 #include "music/DetachedMusicPlacement.h"
 #include "music/DetachedMusicPresentation.h"
 #include "music/LyricsService.h"
@@ -9,8 +9,8 @@
 #include "notch/NotchStyle.h"
 #include "notch/tabs/NotchPressStyle.h"
 #include "platform/SystemAppearance.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

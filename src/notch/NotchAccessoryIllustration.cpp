@@ -1,6 +1,6 @@
 #include "notch/NotchAccessoryIllustration.h"
 
-#include "widgets/AccessibilityHiding.h"
+#include "widgets/kit/AccessibilityHiding.h"
 
 #include <QPainter>
 

@@ -3,8 +3,8 @@
 #include "dock/model/DockStore.h"
 #include "notch/NotchActionItemsController.h"
 #include "recorder/RecordingSession.h"
-#include "widgets/SettingsPressStyle.h"
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/SettingsPressStyle.h"
+#include "widgets/kit/SymbolCatalog.h"
 #include "widgets/live/FocusService.h"
 
 #include <QContextMenuEvent>

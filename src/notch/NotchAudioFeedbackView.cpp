@@ -3,8 +3,8 @@
 #include "notch/NotchAccessoryIllustration.h"
 #include "notch/NotchHUDIcon.h"
 #include "notch/NotchLevelMeter.h"
-#include "tools/DeskToolStyle.h"
-#include "widgets/PierLaneGlyph.h"
+#include "widgets/kit/DeskToolStyle.h"
+#include "widgets/kit/PierLaneGlyph.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,11 +1,11 @@
 #include "notch/NotchCompactContent.h"
 
-#include "music/NotchAudioActivity.h"
+#include "music/views/NotchAudioActivity.h"
 #include "music/NowPlayingService.h"
 #include "notch/NotchOutline.h"
 #include "recorder/RecordingSession.h"
-#include "widgets/AccessibilityHiding.h"
-#include "widgets/PierLaneIcon.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/PierLaneIcon.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -8,7 +8,7 @@
 // the application yet shows one centred line saying so.
 
 #include "dock/model/NotchActivity.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QPointer>
 #include <QString>

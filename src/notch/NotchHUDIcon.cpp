@@ -1,7 +1,7 @@
 #include "notch/NotchHUDIcon.h"
 
-#include "widgets/AccessibilityHiding.h"
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/SymbolCatalog.h"
 
 #include <QPainter>
 #include <QPainterPath>

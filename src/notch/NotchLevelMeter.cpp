@@ -1,6 +1,6 @@
 #include "notch/NotchLevelMeter.h"
 
-#include "widgets/AccessibilityHiding.h"
+#include "widgets/kit/AccessibilityHiding.h"
 
 #include <QPainter>
 #include <QPainterPath>

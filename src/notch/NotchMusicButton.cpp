@@ -1,6 +1,6 @@
 #include "notch/NotchMusicButton.h"
 
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/SymbolCatalog.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

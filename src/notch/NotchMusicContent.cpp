@@ -7,9 +7,9 @@
 #include "music/NowPlayingService.h"
 #include "notch/NotchStyle.h"
 #include "platform/Workspace.h"
-#include "widgets/AccessibilityHiding.h"
-#include "widgets/AlignedTimeline.h"
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/AlignedTimeline.h"
+#include "widgets/kit/SymbolCatalog.h"
 
 #include <QAction>
 #include <QGridLayout>

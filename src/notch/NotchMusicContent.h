@@ -16,7 +16,7 @@
 #include "music/PlayingItem.h"
 #include "notch/NotchCompanionMusic.h"
 #include "platform/DesktopEntryIndex.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QDateTime>
 #include <QImage>

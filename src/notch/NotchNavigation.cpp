@@ -8,9 +8,9 @@
 #include "recorder/RecordingSession.h"
 #include "dock/model/DeskTools.h"
 #include "widgets/OverlayPrivacyController.h"
-#include "widgets/PierLaneIcon.h"
-#include "widgets/SettingsPage.h"
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/PierLaneIcon.h"
+#include "widgets/kit/SettingsPage.h"
+#include "widgets/kit/SymbolCatalog.h"
 
 #include <QMenu>
 #include <QPainter>

@@ -18,7 +18,7 @@
 #include "notch/NotchSilhouette.h"
 #include "notch/NotchSurface.h"
 #include "platform/AppNotifications.h"
-#include "widgets/AccessibilityHiding.h"
+#include "widgets/kit/AccessibilityHiding.h"
 #include "platform/KeyboardMonitor.h"
 #include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"

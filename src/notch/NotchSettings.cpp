@@ -2,10 +2,10 @@
 #include "widgets/SettingsPageRegistry.h"
 
 #include "dock/model/DockStore.h"
-#include "widgets/SettingsSection.h"
-#include "widgets/SettingsStyle.h"
-#include "widgets/SettingsToggle.h"
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/SettingsSection.h"
+#include "widgets/kit/SettingsStyle.h"
+#include "widgets/kit/SettingsToggle.h"
+#include "widgets/kit/SymbolCatalog.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -8,7 +8,7 @@
 
 #include "dock/model/NotchActivity.h"
 #include "dock/model/NotchPreferences.h"
-#include "widgets/SettingsPage.h"
+#include "widgets/kit/SettingsPage.h"
 
 #include <QHash>
 #include <QPointer>

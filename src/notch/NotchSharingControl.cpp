@@ -4,7 +4,7 @@
 #include "recorder/RecordingOptions.h"
 #include "recorder/RecordingSession.h"
 #include "widgets/OverlayPrivacyController.h"
-#include "widgets/PierLaneIcon.h"
+#include "widgets/kit/PierLaneIcon.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -2,7 +2,7 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchPreferences.h"
-#include "music/NotchAlbumTint.h"
+#include "music/views/NotchAlbumTint.h"
 #include "music/NowPlayingService.h"
 #include "notch/NotchAudioFeedbackView.h"
 #include "notch/NotchCompactContent.h"
@@ -14,8 +14,8 @@
 #include "notch/NotchStyle.h"
 #include "platform/SystemAppearance.h"
 #include "recorder/RecordingSession.h"
-#include "widgets/AccessibilityHiding.h"
-#include "widgets/PierLaneIcon.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/PierLaneIcon.h"
 
 #include <QEasingCurve>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "onboarding/DockGuideButtonStyle.h"
 
 #include "foundation/Animation.h"
-#include "widgets/DockGuideStyle.h"
+#include "widgets/kit/DockGuideStyle.h"
 #include "platform/SystemAppearance.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QEnterEvent>
 #include <QEvent>

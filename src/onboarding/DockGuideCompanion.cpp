@@ -1,7 +1,7 @@
 #include "onboarding/DockGuideCompanion.h"
 
-#include "widgets/DockGuideStyle.h"
-#include "widgets/AccessibilityHiding.h"
+#include "widgets/kit/DockGuideStyle.h"
+#include "widgets/kit/AccessibilityHiding.h"
 
 #include <QFontDatabase>
 #include <QPainter>

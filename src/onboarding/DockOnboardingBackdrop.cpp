@@ -1,10 +1,10 @@
 #include "onboarding/DockOnboardingBackdrop.h"
 
 #include "platform/SystemAppearance.h"
-#include "tools/DeskToolBackdrop.h"
-#include "tools/DeskToolStyle.h"
-#include "widgets/AccessibilityHiding.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/DeskToolBackdrop.h"
+#include "widgets/kit/DeskToolStyle.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QPainter>
 #include <QRadialGradient>

@@ -1,17 +1,17 @@
 #include "onboarding/DockOnboardingFlow.h"
 
-#include "tools/DeskToolStyle.h"
+#include "widgets/kit/DeskToolStyle.h"
 
-#include "widgets/PierLaneLogo.h"
+#include "widgets/kit/PierLaneLogo.h"
 #include "dock/model/DockStore.h"
 #include "foundation/Animation.h"
-#include "widgets/SettingsPressStyle.h"
+#include "widgets/kit/SettingsPressStyle.h"
 #include "onboarding/DockOnboardingBackdrop.h"
 #include "onboarding/DockOnboardingStage.h"
 #include "onboarding/OnboardingActionStyle.h"
-#include "widgets/LayerOpacity.h"
+#include "widgets/kit/LayerOpacity.h"
 #include "platform/SystemAppearance.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,16 +1,16 @@
 #include "onboarding/DockOnboardingStage.h"
 
-#include "tools/DeskToolStyle.h"
+#include "widgets/kit/DeskToolStyle.h"
 
 #include "dock/model/DockStore.h"
 #include "foundation/Animation.h"
 #include "onboarding/DockPermissionGuide.h"
 #include "onboarding/OnboardingActionStyle.h"
-#include "widgets/LayerOpacity.h"
+#include "widgets/kit/LayerOpacity.h"
 #include "dock/model/PermissionMonitor.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

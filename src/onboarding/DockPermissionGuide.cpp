@@ -11,7 +11,7 @@
 #include "platform/PermissionSettingsHandoff.h"
 #include "permissions/PermissionWalkthrough.h"
 #include "onboarding/LinearPermissionGuide.h"
-#include "widgets/SettingsPage.h"
+#include "widgets/kit/SettingsPage.h"
 #include "widgets/live/CalendarService.h"
 #include "widgets/live/WeatherService.h"
 

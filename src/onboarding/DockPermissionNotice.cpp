@@ -1,12 +1,12 @@
 #include "onboarding/DockPermissionNotice.h"
 
 #include "dock/model/DockStore.h"
-#include "widgets/SettingsPressStyle.h"
+#include "widgets/kit/SettingsPressStyle.h"
 #include "dock/model/PermissionMonitor.h"
 #include "platform/PermissionSettingsHandoff.h"
-#include "widgets/AccessibilityHiding.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,15 +1,15 @@
 #include "onboarding/LinearPermissionGuide.h"
 
 #include "foundation/Animation.h"
-#include "widgets/SettingsPressStyle.h"
+#include "widgets/kit/SettingsPressStyle.h"
 #include "onboarding/DockGuideButtonStyle.h"
 #include "onboarding/DockGuideCompanion.h"
-#include "widgets/DockGuideStyle.h"
+#include "widgets/kit/DockGuideStyle.h"
 #include "permissions/PermissionGuidePreview.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/SystemAppearance.h"
-#include "widgets/AccessibilityHiding.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

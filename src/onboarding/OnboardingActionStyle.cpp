@@ -1,8 +1,8 @@
 #include "onboarding/OnboardingActionStyle.h"
 
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 
-#include "tools/DeskToolStyle.h"
+#include "widgets/kit/DeskToolStyle.h"
 
 #include <QPainter>
 

@@ -6,7 +6,7 @@
 #include "platform/PermissionSettingsHandoff.h"
 #include "permissions/PermissionViewParts.h"
 #include "platform/memory/MemoryPermissionProvider.h"
-#include "widgets/SettingsStyle.h"
+#include "widgets/kit/SettingsStyle.h"
 
 #include <QApplication>
 #include <QGuiApplication>

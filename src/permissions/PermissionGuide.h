@@ -15,7 +15,7 @@
 // disabled.
 
 #include "platform/PermissionProvider.h"
-#include "widgets/SettingsSection.h"
+#include "widgets/kit/SettingsSection.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "permissions/PermissionGuideWindowVisibility.h"
 #include "permissions/PermissionViewParts.h"
 #include "platform/SystemAppearance.h"
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/SymbolCatalog.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>

@@ -1,11 +1,11 @@
 #include "permissions/PermissionGuidePreview.h"
 
 #include "foundation/Animation.h"
-#include "widgets/DockGuideStyle.h"
+#include "widgets/kit/DockGuideStyle.h"
 #include "platform/SystemAppearance.h"
-#include "widgets/AccessibilityHiding.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QPainter>
 

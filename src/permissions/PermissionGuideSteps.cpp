@@ -3,7 +3,7 @@
 #include "permissions/PermissionGuideMedia.h"
 #include "permissions/PermissionSettingsIllustration.h"
 #include "permissions/PermissionViewParts.h"
-#include "widgets/SettingsStyle.h"
+#include "widgets/kit/SettingsStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

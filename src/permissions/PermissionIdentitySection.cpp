@@ -2,7 +2,7 @@
 
 #include "dock/model/PermissionMonitor.h"
 #include "platform/FileReveal.h"
-#include "widgets/SettingsStyle.h"
+#include "widgets/kit/SettingsStyle.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 // this copy" is disabled while a re-read the user asked for is in flight. A
 // preview section disables both buttons.
 
-#include "widgets/SettingsSection.h"
+#include "widgets/kit/SettingsSection.h"
 
 #include <QPointer>
 

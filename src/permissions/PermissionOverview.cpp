@@ -5,9 +5,9 @@
 #include "dock/model/PermissionMonitor.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "permissions/PermissionViewParts.h"
-#include "widgets/SettingsStyle.h"
-#include "widgets/NativeTypography.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/SettingsStyle.h"
+#include "widgets/kit/NativeTypography.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/live/CalendarService.h"
 
 #include <QHBoxLayout>

@@ -9,7 +9,7 @@
 //
 // A settings pane that does not open says so under its row.
 
-#include "widgets/SettingsSection.h"
+#include "widgets/kit/SettingsSection.h"
 
 #include <QPointer>
 

@@ -1,13 +1,13 @@
 #include "permissions/PermissionSettingsIllustration.h"
 
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 
-#include "widgets/PierLaneLogo.h"
+#include "widgets/kit/PierLaneLogo.h"
 #include "foundation/Animation.h"
 #include "permissions/PermissionViewParts.h"
 #include "platform/SystemAppearance.h"
-#include "widgets/SettingsStyle.h"
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/SettingsStyle.h"
+#include "widgets/kit/SymbolCatalog.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "permissions/PermissionViewParts.h"
 
 #include "platform/PermissionSettingsHandoff.h"
-#include "widgets/SettingsSection.h"
-#include "widgets/SettingsStyle.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/SettingsSection.h"
+#include "widgets/kit/SettingsStyle.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QLabel>
 #include <QPushButton>

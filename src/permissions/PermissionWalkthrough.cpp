@@ -1,9 +1,9 @@
 #include "permissions/PermissionWalkthrough.h"
 
-#include "widgets/PierLaneLogo.h"
+#include "widgets/kit/PierLaneLogo.h"
 #include "permissions/PermissionGuideSteps.h"
 #include "platform/PermissionSettingsHandoff.h"
-#include "widgets/SettingsStyle.h"
+#include "widgets/kit/SettingsStyle.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

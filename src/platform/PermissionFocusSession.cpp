@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -50,6 +51,16 @@ PermissionFocusSession::PermissionFocusSession(QWidget* window)
         m_window = top;
     ++openSessions;
     AppNotifications::instance().post(NotificationName::permissionFocusBegan);
+}
+
+QWidget* PermissionFocusSession::activeWindow()
+{
+    return QApplication::activeWindow();
+}
+
+QWidget* PermissionFocusSession::origin() const
+{
+    return m_window;
 }
 
 PermissionFocusSession::~PermissionFocusSession()

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QPointer>
-#include <QWidget>
+
+class QWidget;
 
 namespace pierlane {
 
@@ -25,6 +26,9 @@ public:
     // request (QApplication::activeWindow(), which may be none). The dock
     // panel is never an origin. The session does not keep the window alive.
     explicit PermissionFocusSession(QWidget* window = nullptr);
+    // The application's active window now, the usual origin: for callers that
+    // hold no widget of their own.
+    static QWidget* activeWindow();
     ~PermissionFocusSession();
     PermissionFocusSession(const PermissionFocusSession&) = delete;
     PermissionFocusSession& operator=(const PermissionFocusSession&) = delete;
@@ -35,7 +39,7 @@ public:
 
     // The window focus would go back to; none when the request came from the
     // dock panel or from no window, or once that window is gone.
-    QWidget* origin() const { return m_window; }
+    QWidget* origin() const;
     bool isFinished() const { return m_finished; }
     // Whether finishing this session handed the focus back to its origin.
     bool returnedFocus() const { return m_returnedFocus; }

@@ -6,8 +6,8 @@
 #include "dock/visibility/SystemDockSettings.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
-#include "widgets/SettingsSection.h"
-#include "widgets/SettingsToggle.h"
+#include "widgets/kit/SettingsSection.h"
+#include "widgets/kit/SettingsToggle.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

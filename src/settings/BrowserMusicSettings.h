@@ -10,7 +10,7 @@
 // access reads as granted unless a different request is installed (tests
 // install ones that refuse or wait).
 
-#include "widgets/SettingsSection.h"
+#include "widgets/kit/SettingsSection.h"
 
 #include <QPointer>
 #include <QString>

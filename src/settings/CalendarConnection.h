@@ -4,7 +4,7 @@
 // or, once full access is granted, refreshes it now.
 
 #include "dock/model/PermissionSnapshot.h"
-#include "widgets/SettingsSection.h"
+#include "widgets/kit/SettingsSection.h"
 
 #include <functional>
 

@@ -2,11 +2,11 @@
 #include "widgets/SettingsPageRegistry.h"
 
 #include "settings/AgentUsageVisibility.h"
-#include "agents/TokenUsageConnection.h"
+#include "agents/views/TokenUsageConnection.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/PermissionMonitor.h"
 #include "settings/CalendarConnection.h"
-#include "widgets/SettingsSection.h"
+#include "widgets/kit/SettingsSection.h"
 #include "settings/GitHubConnection.h"
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "dock/model/DockStore.h"
 #include "settings/SettingsPageContent.h"
-#include "widgets/SettingsStyle.h"
+#include "widgets/kit/SettingsStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

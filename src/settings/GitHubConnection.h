@@ -6,7 +6,7 @@
 // typed token stays in its masked field only until Connect is pressed; the
 // field is emptied at once, whatever the outcome.
 
-#include "widgets/SettingsSection.h"
+#include "widgets/kit/SettingsSection.h"
 
 #include <QPointer>
 

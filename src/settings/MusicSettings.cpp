@@ -1,16 +1,16 @@
 #include "settings/MusicSettings.h"
 #include "widgets/SettingsPageRegistry.h"
 
-#include "agents/TokenUsageConnection.h"
+#include "agents/views/TokenUsageConnection.h"
 #include "dock/model/DockStore.h"
 #include "music/NowPlayingService.h"
 #include "platform/UserDefaults.h"
 #include "settings/AgentUsageVisibility.h"
-#include "widgets/SettingsPage.h"
-#include "widgets/SettingsSection.h"
-#include "widgets/SettingsStyle.h"
-#include "widgets/SettingsToggle.h"
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/SettingsPage.h"
+#include "widgets/kit/SettingsSection.h"
+#include "widgets/kit/SettingsStyle.h"
+#include "widgets/kit/SettingsToggle.h"
+#include "widgets/kit/SymbolCatalog.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

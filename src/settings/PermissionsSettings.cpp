@@ -4,15 +4,15 @@
 #include "settings/ScreenCaptureConnection.h"
 #include "dock/model/DockStore.h"
 #include "settings/BrowserMusicSettings.h"
-#include "widgets/SettingsPressStyle.h"
+#include "widgets/kit/SettingsPressStyle.h"
 #include "onboarding/DockPermissionGuide.h"
 #include "permissions/PermissionGuide.h"
 #include "permissions/PermissionIdentitySection.h"
 #include "dock/model/PermissionMonitor.h"
 #include "permissions/PermissionOverview.h"
 #include "permissions/PermissionViewParts.h"
-#include "widgets/SettingsSection.h"
-#include "widgets/SettingsStyle.h"
+#include "widgets/kit/SettingsSection.h"
+#include "widgets/kit/SettingsStyle.h"
 #include "settings/WeatherConnection.h"
 
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "settings/ScreenCaptureConnection.h"
 
 #include "platform/ScreenCapturePermission.h"
-#include "widgets/SettingsStyle.h"
+#include "widgets/kit/SettingsStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

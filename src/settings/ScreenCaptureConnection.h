@@ -6,7 +6,7 @@
 // last status line. It follows the given checker; a preview section is an
 // inert sample with its buttons disabled.
 
-#include "widgets/SettingsSection.h"
+#include "widgets/kit/SettingsSection.h"
 
 #include <QPointer>
 

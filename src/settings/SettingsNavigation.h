@@ -5,7 +5,7 @@
 // each surface.
 
 #include "foundation/RawValue.h"
-#include "widgets/SettingsPage.h"
+#include "widgets/kit/SettingsPage.h"
 
 #include <QObject>
 

@@ -3,8 +3,8 @@
 #include "dock/model/DockStore.h"
 #include "settings/DockSettingsPageContent.h"
 #include "widgets/SettingsPageRegistry.h"
-#include "widgets/SettingsSection.h"
-#include "widgets/SettingsStyle.h"
+#include "widgets/kit/SettingsSection.h"
+#include "widgets/kit/SettingsStyle.h"
 #include "widgets/WidgetLibrary.h"
 
 #include <QScrollArea>

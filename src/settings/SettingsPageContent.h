@@ -6,7 +6,7 @@
 // feature contributes shows a section titled with the page's title.
 
 #include "dock/model/DockContentTarget.h"
-#include "widgets/SettingsPage.h"
+#include "widgets/kit/SettingsPage.h"
 
 #include <QPointer>
 #include <QWidget>

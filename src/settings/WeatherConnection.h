@@ -4,7 +4,7 @@
 // button that connects the weather source or refreshes it, and the location
 // the forecast is for (there is no location service to ask here).
 
-#include "widgets/SettingsSection.h"
+#include "widgets/kit/SettingsSection.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,7 +1,6 @@
 #include "support/UpdateService.h"
 
 #include <QAction>
-#include <QMenu>
 
 namespace pierlane {
 
@@ -16,16 +15,15 @@ UpdateService::UpdateService(QObject* parent)
 {
 }
 
-void UpdateService::addMenuItems(QMenu* menu)
+QList<QAction*> UpdateService::makeMenuItems(QObject* owner)
 {
-    if (!menu)
-        return;
-    QAction* status = menu->addAction(m_statusText);
+    auto* status = new QAction(m_statusText, owner);
     status->setEnabled(false);
     connect(this, &UpdateService::statusTextChanged, status, &QAction::setText);
 
-    QAction* check = menu->addAction(QStringLiteral("Check for Updates…"));
+    auto* check = new QAction(QStringLiteral("Check for Updates…"), owner);
     connect(check, &QAction::triggered, this, &UpdateService::checkFromMenu);
+    return {status, check};
 }
 
 void UpdateService::checkForUpdates()

@@ -5,10 +5,11 @@
 // service still offers the update items of the menus, and its published
 // status text says where updates come from.
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
-class QMenu;
+class QAction;
 
 namespace pierlane {
 
@@ -30,8 +31,17 @@ public:
 
     // Appends a disabled item showing the status text (kept current for as
     // long as both live), then "Check for Updates…", which runs
-    // checkFromMenu().
-    void addMenuItems(QMenu* menu);
+    // checkFromMenu(). Any menu will do, so the service itself needs no
+    // widget module.
+    template <typename Menu>
+    void addMenuItems(Menu* menu)
+    {
+        if (menu)
+            menu->addActions(makeMenuItems(menu));
+    }
+
+    // The two items of addMenuItems(), owned by `owner`.
+    QList<QAction*> makeMenuItems(QObject* owner);
 
     // There is no updater: the check only says so in the status text.
     void checkForUpdates();

@@ -1,9 +1,9 @@
 #include "widgets/BatteryCell.h"
 
 #include "platform/AppNotifications.h"
-#include "widgets/AccessibilityHiding.h"
-#include "widgets/BatteryChargeFill.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/BatteryChargeFill.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QPainter>
 #include <QTimer>

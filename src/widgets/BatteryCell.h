@@ -8,7 +8,7 @@
 // It is a picture: the face around it speaks for it.
 
 #include "dock/model/BatteryCharge.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QColor>
 #include <QPainterPath>

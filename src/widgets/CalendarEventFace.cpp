@@ -1,7 +1,7 @@
 #include "widgets/CalendarEventFace.h"
 
-#include "widgets/NativeTypography.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/NativeTypography.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -1,9 +1,9 @@
 #include "widgets/CalendarEventFaceHost.h"
 
 #include "widgets/CalendarEventFace.h"
-#include "widgets/NativeTypography.h"
+#include "widgets/kit/NativeTypography.h"
 #include "widgets/WidgetSampleData.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/live/CalendarService.h"
 
 #include <QFontMetricsF>

@@ -7,7 +7,7 @@
 // while the widget is drawn live.
 
 #include "dock/model/WidgetMetrics.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QPointer>
 #include <QTimer>

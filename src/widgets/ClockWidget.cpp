@@ -1,9 +1,9 @@
 #include "widgets/ClockWidget.h"
 
-#include "widgets/AlignedTimeline.h"
+#include "widgets/kit/AlignedTimeline.h"
 
 #include "widgets/WidgetSampleData.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QPainter>
 #include <QShowEvent>

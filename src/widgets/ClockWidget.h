@@ -6,7 +6,7 @@
 // minute (every second, or every minute under reduce motion); elsewhere it
 // shows one fixed moment.
 
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QDateTime>
 #include <QLineF>

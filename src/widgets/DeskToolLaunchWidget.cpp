@@ -2,8 +2,8 @@
 
 #include "dock/model/DeskTools.h"
 #include "tools/OCRHotKey.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>

@@ -8,7 +8,7 @@
 // or a face that is not live.
 
 #include "dock/model/WidgetKind.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 #include "dock/model/WidgetMetrics.h"
 
 #include <QAbstractButton>

@@ -2,7 +2,7 @@
 
 #include "dock/model/DockStore.h"
 #include "platform/AppNotifications.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "widgets/DownloadsWidget.h"
 
 #include "platform/FileReveal.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/utility/DownloadsService.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 // instead, so that a download cannot start itself with one click.
 
 #include "dock/model/WidgetMetrics.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 #include "widgets/utility/DownloadsService.h"
 
 #include <QAbstractButton>

@@ -2,8 +2,8 @@
 
 #include "platform/DesktopEntry.h"
 #include "platform/DesktopEntryIndex.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QApplication>
 #include <QClipboard>

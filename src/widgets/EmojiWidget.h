@@ -10,7 +10,7 @@
 // desktop entry, or the program on PATH); without one the plus button says
 // that no picker is available.
 
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QAbstractButton>
 #include <QList>

@@ -1,9 +1,9 @@
 #include "widgets/FileSearchWidget.h"
 
 #include "platform/AppNotifications.h"
-#include "widgets/CircularControl.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/CircularControl.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/personal/ProductivityService.h"
 
 #include <QApplication>

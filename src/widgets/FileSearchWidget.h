@@ -7,7 +7,7 @@
 // own; a Space transition drops the focus, and the face releases its hold
 // when it goes away.
 
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QPointer>
 #include <QUuid>

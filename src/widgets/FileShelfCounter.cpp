@@ -1,9 +1,9 @@
 #include "widgets/FileShelfCounter.h"
 
 #include "dock/model/DockStore.h"
-#include "widgets/Readout.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/Readout.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QPainter>
 #include <QResizeEvent>

@@ -5,7 +5,7 @@
 // labelled "Files" otherwise. It follows the shelf while it lives.
 
 #include "widgets/WidgetContent.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QWidget>
 

@@ -2,10 +2,10 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchActivity.h"
-#include "widgets/CircularControl.h"
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/CircularControl.h"
+#include "widgets/kit/SymbolCatalog.h"
 #include "widgets/WidgetSampleData.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/live/FocusService.h"
 
 #include <QContextMenuEvent>

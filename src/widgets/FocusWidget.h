@@ -6,7 +6,7 @@
 // store's focus service; while a session runs on a live face the face
 // redraws once a second.
 
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QColor>
 #include <QDateTime>

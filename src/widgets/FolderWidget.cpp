@@ -2,9 +2,9 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/FolderPins.h"
-#include "widgets/NativeTypography.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/NativeTypography.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QPointer>
 #include <QFontMetricsF>

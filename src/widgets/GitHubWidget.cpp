@@ -1,9 +1,9 @@
 #include "widgets/GitHubWidget.h"
 
 #include "widgets/GitHubHeatmap.h"
-#include "widgets/NativeTypography.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/NativeTypography.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/personal/GitHubService.h"
 
 #include <QDesktopServices>

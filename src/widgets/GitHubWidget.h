@@ -8,7 +8,7 @@
 // calendar.
 
 #include "dock/model/WidgetMetrics.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 #include "widgets/personal/ContributionCalendar.h"
 
 #include <QAbstractButton>

@@ -1,10 +1,10 @@
 #include "widgets/HabitWidget.h"
 
-#include "widgets/HabitDayMark.h"
-#include "widgets/NativeTypography.h"
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/HabitDayMark.h"
+#include "widgets/kit/NativeTypography.h"
+#include "widgets/kit/SymbolCatalog.h"
 #include "widgets/WidgetSampleData.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/personal/ProductivityService.h"
 
 #include <QContextMenuEvent>

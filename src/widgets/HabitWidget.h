@@ -8,7 +8,7 @@
 // Done days are the productivity service's habit days; the face keeps only
 // which slice it shows.
 
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -5,9 +5,9 @@
 #include "platform/DesktopEntryIndex.h"
 #include "platform/WindowServerWorkspace.h"
 #include "widgets/CalendarEventFace.h"
-#include "widgets/CircularControl.h"
+#include "widgets/kit/CircularControl.h"
 #include "widgets/WidgetSampleData.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/live/CalendarService.h"
 
 #include <QDesktopServices>

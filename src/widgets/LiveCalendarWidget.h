@@ -13,7 +13,7 @@
 // with Reduce Motion it jumps.
 
 #include "dock/model/WidgetMetrics.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QAbstractButton>
 #include <QDateTime>

@@ -1,12 +1,12 @@
 #include "widgets/LiveMediaWidget.h"
 
 #include "music/NowPlayingService.h"
-#include "widgets/CircularControl.h"
-#include "widgets/MusicArtworkFace.h"
+#include "widgets/kit/CircularControl.h"
+#include "widgets/kit/MusicArtworkFace.h"
 #include "widgets/MusicScrubber.h"
-#include "widgets/NativeTypography.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/NativeTypography.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>

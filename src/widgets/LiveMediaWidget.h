@@ -9,7 +9,7 @@
 
 #include "dock/model/WidgetMetrics.h"
 #include "music/PlayingItem.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QPointer>
 #include <QString>

@@ -8,7 +8,7 @@
 #include "dock/model/WidgetKind.h"
 #include "dock/model/WidgetMetrics.h"
 #include "widgets/ResourceWidgetFace.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>

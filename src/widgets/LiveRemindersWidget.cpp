@@ -1,8 +1,8 @@
 #include "widgets/LiveRemindersWidget.h"
 
 #include "widgets/LiveCalendarWidget.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/live/CalendarService.h"
 
 #include <QApplication>

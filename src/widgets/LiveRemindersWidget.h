@@ -11,7 +11,7 @@
 // checklist (RemindersWidget), so there is one drawing of sample reminders.
 
 #include "dock/model/WidgetMetrics.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 #include "widgets/live/CalendarEventSnapshot.h"
 
 #include <QAbstractButton>

@@ -1,10 +1,10 @@
 #include "widgets/MediaWidget.h"
 
 #include "dock/model/DockStore.h"
-#include "widgets/CircularControl.h"
-#include "widgets/MusicArtworkFace.h"
-#include "widgets/NativeTypography.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/CircularControl.h"
+#include "widgets/kit/MusicArtworkFace.h"
+#include "widgets/kit/NativeTypography.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QApplication>
 #include <QPainter>

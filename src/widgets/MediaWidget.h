@@ -5,7 +5,7 @@
 // reaches no media service and changes nothing outside the preview store.
 
 #include "dock/model/WidgetMetrics.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QString>
 #include <QWidget>

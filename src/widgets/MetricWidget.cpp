@@ -1,9 +1,9 @@
 #include "widgets/MetricWidget.h"
 
-#include "widgets/MetricRing.h"
-#include "widgets/Readout.h"
-#include "widgets/Sparkline.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/MetricRing.h"
+#include "widgets/kit/Readout.h"
+#include "widgets/kit/Sparkline.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "music/NowPlayingService.h"
 #include "platform/AppNotifications.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -13,8 +13,8 @@
 // item plays; nothing animates between ticks. Assistive technologies see one
 // adjustable element whose steps are 5 seconds of the track.
 
-#include "widgets/AlignedTimeline.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/AlignedTimeline.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QDateTime>
 #include <QPointer>

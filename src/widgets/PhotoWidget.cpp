@@ -5,8 +5,8 @@
 #include "foundation/SafeFileRead.h"
 #include "foundation/SerialWorker.h"
 #include "widgets/MediaWidget.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -1,8 +1,8 @@
 #include "widgets/QuickNoteWidget.h"
 
 #include "platform/AppNotifications.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/personal/QuickNoteStore.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 // editor last saw it (another face of the same store, say): the newer note
 // is kept rather than silently overwritten by an older draft.
 
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 #include "widgets/personal/QuickNoteStore.h"
 
 #include <QAbstractButton>

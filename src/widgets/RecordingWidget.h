@@ -6,7 +6,7 @@
 // the service publishes a change (the meter ten times a second while a take
 // runs and this kind of widget is shown).
 
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QList>
 #include <QPointer>

@@ -2,8 +2,8 @@
 
 #include "dock/model/DockStore.h"
 #include "foundation/Animation.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QApplication>
 #include <QPainter>

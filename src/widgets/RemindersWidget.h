@@ -7,7 +7,7 @@
 // to a slightly larger size.
 
 #include "dock/model/WidgetMetrics.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QAbstractButton>
 #include <QList>

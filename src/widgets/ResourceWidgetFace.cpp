@@ -2,9 +2,9 @@
 
 #include "foundation/Animation.h"
 #include "widgets/BatteryCell.h"
-#include "widgets/NativeTypography.h"
-#include "widgets/Sparkline.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/NativeTypography.h"
+#include "widgets/kit/Sparkline.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

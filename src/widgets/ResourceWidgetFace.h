@@ -10,7 +10,7 @@
 
 #include "dock/model/WidgetKind.h"
 #include "dock/model/WidgetMetrics.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QColor>
 #include <QFont>

@@ -5,7 +5,7 @@
 // picture) and a round go button. Return and the button run the same search.
 
 #include "dock/model/WidgetMetrics.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QString>
 #include <QWidget>

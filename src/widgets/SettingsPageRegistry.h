@@ -6,7 +6,7 @@
 // each feature's pages once at start-up, and a test registers what it shows.
 
 #include "dock/model/DockContentTarget.h"
-#include "widgets/SettingsPage.h"
+#include "widgets/kit/SettingsPage.h"
 
 #include <functional>
 #include <map>

@@ -1,9 +1,9 @@
 #include "widgets/StopwatchWidget.h"
 
-#include "widgets/CircularControl.h"
-#include "widgets/NativeTypography.h"
+#include "widgets/kit/CircularControl.h"
+#include "widgets/kit/NativeTypography.h"
 #include "widgets/WidgetSampleData.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/personal/ProductivityService.h"
 
 #include <QFontMetricsF>

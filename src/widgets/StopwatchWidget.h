@@ -6,7 +6,7 @@
 // stopwatch runs on a live face that is not a snapshot it redraws every 0.1 s
 // (every second under Reduce Motion, when the dial also drops its hand).
 
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "widgets/SystemControlsWidget.h"
 
 #include "dock/model/DockStore.h"
-#include "widgets/CircularControl.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/CircularControl.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/utility/UtilityKit.h"
 
 #include <QApplication>

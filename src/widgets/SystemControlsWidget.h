@@ -6,7 +6,7 @@
 // rebuilt from the kit's published values whenever they change.
 
 #include "dock/model/WidgetMetrics.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "widgets/UtilityCalculatorFace.h"
 
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/utility/UtilityKit.h"
 
 #include <QGridLayout>

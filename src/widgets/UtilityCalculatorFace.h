@@ -5,7 +5,7 @@
 // display and the key, so every calculator on the dock shows the same text.
 
 #include "dock/model/WidgetMetrics.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "widgets/UtilityClockFace.h"
 
-#include "widgets/AlignedTimeline.h"
-#include "widgets/NativeTypography.h"
+#include "widgets/kit/AlignedTimeline.h"
+#include "widgets/kit/NativeTypography.h"
 #include "widgets/UtilityWidgetFace.h"
 #include "widgets/utility/UtilityKit.h"
 

@@ -10,7 +10,7 @@
 
 #include "dock/model/WidgetMetrics.h"
 #include "widgets/UtilityFaces.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QAbstractButton>
 #include <QDateTime>

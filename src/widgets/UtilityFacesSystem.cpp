@@ -5,7 +5,7 @@
 
 #include "widgets/UtilityFaces.h"
 #include "dock/model/DockStore.h"
-#include "widgets/DockTrashIcon.h"
+#include "widgets/kit/DockTrashIcon.h"
 #include "widgets/utility/UtilityKit.h"
 
 #include <QMenu>

@@ -5,7 +5,7 @@
 // result beside it, worked out each time it is shown.
 
 #include "dock/model/WidgetMetrics.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>

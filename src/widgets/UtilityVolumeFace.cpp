@@ -1,7 +1,7 @@
 #include "widgets/UtilityVolumeFace.h"
 
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/utility/UtilityKit.h"
 
 #include <QAbstractButton>

@@ -5,7 +5,7 @@
 // which is what the sound server reported back.
 
 #include "dock/model/WidgetMetrics.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>

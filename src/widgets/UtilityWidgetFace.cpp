@@ -1,11 +1,11 @@
 #include "widgets/UtilityWidgetFace.h"
 
 #include "dock/model/DockStore.h"
-#include "widgets/AlignedTimeline.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/NativeTypography.h"
-#include "widgets/NinePatchShadow.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/AlignedTimeline.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/NativeTypography.h"
+#include "widgets/kit/NinePatchShadow.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/utility/UtilityKit.h"
 
 #include <QFontDatabase>

@@ -1,8 +1,8 @@
 #include "widgets/WaterWidget.h"
 
-#include "widgets/NativeTypography.h"
+#include "widgets/kit/NativeTypography.h"
 #include "widgets/WidgetSampleData.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/personal/ProductivityService.h"
 
 #include <QContextMenuEvent>

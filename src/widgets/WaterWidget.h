@@ -7,7 +7,7 @@
 // keeps counting the following 30-minute cycles. While a reminder is pending
 // on a live face that is not a snapshot it redraws every second.
 
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "widgets/WeatherWidgetFace.h"
 
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

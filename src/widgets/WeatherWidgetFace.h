@@ -6,7 +6,7 @@
 // widget wraps it). The whole row is one accessibility element.
 
 #include "dock/model/WidgetMetrics.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QColor>
 #include <QSizeF>

@@ -6,7 +6,7 @@
 // window of the running application.
 
 #include "dock/model/WidgetKind.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QFont>
 #include <QImage>

@@ -2,7 +2,7 @@
 
 #include "dock/model/DockStore.h"
 #include "platform/UserDefaults.h"
-#include "widgets/SettingsPage.h"
+#include "widgets/kit/SettingsPage.h"
 
 #include <QPointer>
 

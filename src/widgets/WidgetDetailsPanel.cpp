@@ -3,9 +3,9 @@
 #include "widgets/WidgetDetails.h"
 
 #include "dock/model/DockStore.h"
-#include "tools/DeskToolBackdrop.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/DeskToolBackdrop.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -1,12 +1,12 @@
 #include "widgets/WidgetLibrary.h"
 
-#include "widgets/AccessibilityHiding.h"
+#include "widgets/kit/AccessibilityHiding.h"
 
 #include "dock/model/DockStore.h"
-#include "widgets/SettingsStyle.h"
-#include "widgets/CompanionControlStyle.h"
-#include "tools/DeskToolStyle.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/SettingsStyle.h"
+#include "widgets/kit/CompanionControlStyle.h"
+#include "widgets/kit/DeskToolStyle.h"
+#include "widgets/kit/WidgetEnvironment.h"
 #include "widgets/WidgetView.h"
 
 #include <QButtonGroup>

@@ -1,13 +1,13 @@
 #include "widgets/WidgetSettingsRow.h"
 
-#include "widgets/PierLaneIcon.h"
+#include "widgets/kit/PierLaneIcon.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/WidgetKind.h"
-#include "widgets/SettingsStyle.h"
-#include "widgets/SettingsToggle.h"
+#include "widgets/kit/SettingsStyle.h"
+#include "widgets/kit/SettingsToggle.h"
 #include "platform/SystemAppearance.h"
-#include "tools/DeskToolBackdrop.h"
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/DeskToolBackdrop.h"
+#include "widgets/kit/SymbolCatalog.h"
 
 #include <QAbstractButton>
 #include <QEnterEvent>

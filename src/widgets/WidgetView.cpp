@@ -7,7 +7,7 @@
 #include "widgets/RecordingWidget.h"
 #include "widgets/SystemControlsWidget.h"
 #include "foundation/Animation.h"
-#include "music/AlbumAmbientView.h"
+#include "music/views/AlbumAmbientView.h"
 #include "foundation/Json.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
@@ -33,16 +33,16 @@
 #include "widgets/WaterWidget.h"
 #include "widgets/LiveMetricWidget.h"
 #include "widgets/MetricWidget.h"
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/SymbolCatalog.h"
 #include "widgets/UtilityOwnFaces.h"
 #include "widgets/UtilityWidgetFace.h"
-#include "widgets/AccessibilityHiding.h"
-#include "widgets/WidgetBackingSurface.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/WidgetBackingSurface.h"
 #include "widgets/WidgetContextMenu.h"
 #include "widgets/WidgetDetails.h"
 #include "widgets/WidgetFrame.h"
-#include "widgets/WidgetShadowView.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetShadowView.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -629,7 +629,7 @@ WidgetBackingSurface WidgetView::backingSurface() const
     const DockConfiguration current = configuration();
     WidgetBackingSurface backing;
     if (current.glassSettings)
-        backing.settings = *current.glassSettings;
+        backing.settings = {current.glassSettings->widgetBacking, current.glassSettings->widgetBackingCustomized};
     else
         backing.settings.widgetBacking = WidgetBackingSurface::defaultBacking;
     backing.cornerRadius = cornerRadius();

@@ -9,10 +9,10 @@
 #include "dock/model/DockConfiguration.h"
 #include "dock/model/DockContentTarget.h"
 #include "widgets/WidgetAmbientWash.h"
-#include "widgets/WidgetBackingSurface.h"
+#include "widgets/kit/WidgetBackingSurface.h"
 #include "widgets/WidgetContent.h"
-#include "widgets/WidgetEnvironment.h"
-#include "widgets/WidgetFaceCache.h"
+#include "widgets/kit/WidgetEnvironment.h"
+#include "widgets/kit/WidgetFaceCache.h"
 #include "dock/model/WidgetMetrics.h"
 
 #include <QColor>

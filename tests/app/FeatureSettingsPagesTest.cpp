@@ -10,8 +10,8 @@
 #include "settings/DockSettingsPageContent.h"
 #include "settings/SettingsPageContent.h"
 #include "widgets/SettingsPageRegistry.h"
-#include "widgets/SettingsSection.h"
-#include "widgets/SettingsToggle.h"
+#include "widgets/kit/SettingsSection.h"
+#include "widgets/kit/SettingsToggle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,10 @@
 #include "widgets/OverlayPrivacyController.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "dock/model/TeleprompterModel.h"
+#include "clipboard/ClipboardManagerSessionGuard.h"
+#include "platform/memory/MemorySessionState.h"
+
+#include <QCoreApplication>
 
 #include <QEvent>
 #include <QWidget>
@@ -345,4 +349,29 @@ TEST(OverlayPrivacyDefaults, StartFromTheStoredSettingsWithPresentationModeOff)
     }
     EXPECT_EQ(&OverlayPrivacyController::shared(), &OverlayPrivacyController::shared());
     EXPECT_FALSE(OverlayPrivacyController::shared().presentationMode());
+}
+
+// The clipboard capture guard as the shell wires it: over the registry's
+// presentation mode, read at the start and followed on every switch.
+TEST(OverlayPrivacyPresentation, DrivesTheClipboardCaptureGuard)
+{
+    MemoryUserDefaults defaults;
+    OverlayPrivacyController privacy{defaults};
+    privacy.setPresentationMode(true);
+    MemorySessionState session;
+    QList<bool> reports;
+    const auto runTasks = [] {
+        for (int round = 0; round < 4; ++round)
+            QCoreApplication::processEvents();
+    };
+    ClipboardManagerSessionGuard guard(session, ClipboardManagerSessionGuard::PresentationMode::of(privacy),
+                                       [&reports](bool pause) { reports.append(pause); });
+    runTasks();
+    EXPECT_EQ(reports, QList<bool>{true});
+    EXPECT_TRUE(guard.presentation());
+
+    privacy.setPresentationMode(false);
+    runTasks();
+    EXPECT_EQ(reports, (QList<bool>{true, false}));
+    EXPECT_FALSE(guard.presentation());
 }

@@ -1,5 +1,5 @@
-// The capture session guard over an in-memory session and the real
-// capture-privacy registry: which reasons the session's conditions give, and
+// The capture session guard over an in-memory session and a presentation-mode
+// switch shaped like the capture-privacy registry's: which reasons the session's conditions give, and
 // which verdicts reach the callback for a sequence of changes (the first one
 // once the session's states are known, then only changes, each in a task of
 // its own and none after the guard is gone).
@@ -7,8 +7,6 @@
 #include "clipboard/ClipboardManagerSessionGuard.h"
 
 #include "platform/memory/MemorySessionState.h"
-#include "platform/memory/MemoryUserDefaults.h"
-#include "widgets/OverlayPrivacyController.h"
 
 #include <QCoreApplication>
 
@@ -23,6 +21,30 @@ using namespace pierlane;
 namespace {
 
 using Guard = ClipboardManagerSessionGuard;
+
+// The registry's presentation-mode switch as the guard reads it (the same
+// getter and change signal, a change published only when the value changes).
+// The registry itself keeps the application's windows and sits above this
+// library; the shell's wiring of the two is tested with the registry.
+class PresentationSwitch : public QObject {
+    Q_OBJECT
+
+public:
+    bool presentationMode() const { return m_on; }
+    void setPresentationMode(bool on)
+    {
+        if (m_on == on)
+            return;
+        m_on = on;
+        emit presentationModeChanged(on);
+    }
+
+signals:
+    void presentationModeChanged(bool on);
+
+private:
+    bool m_on = false;
+};
 
 // Runs the tasks the guard scheduled (and those they schedule in turn).
 void runScheduledTasks()
@@ -60,8 +82,7 @@ struct GuardRig {
                                         [this](bool pause) { reports.append(pause); });
     }
 
-    MemoryUserDefaults defaults;
-    OverlayPrivacyController privacy{defaults};
+    PresentationSwitch privacy;
     MemorySessionState session;
     QList<bool> reports;
     std::unique_ptr<Guard> guard;
@@ -213,3 +234,5 @@ TEST(ClipboardManagerSessionGuard, TasksPendingWhenTheGuardGoesReportNothing)
     EXPECT_EQ(rig.reports, QList<bool>{true});
     EXPECT_TRUE(rig.guard->presentation());
 }
+
+#include "ClipboardManagerSessionGuardTest.moc"

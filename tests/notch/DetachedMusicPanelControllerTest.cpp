@@ -4,7 +4,7 @@
 // return to the notch, the notices that hide the player and shutdown.
 #include "notch/DetachedMusicPanelController.h"
 
-#include "music/DetachedMusicLyricsView.h"
+#include "music/views/DetachedMusicLyricsView.h"
 #include "music/DetachedMusicPresentation.h"
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"

@@ -3,12 +3,12 @@
 // exists only while open, and the live flag the embedded music tab gets.
 #include "notch/DetachedMusicView.h"
 
-#include "music/DetachedMusicLyricsView.h"
+#include "music/views/DetachedMusicLyricsView.h"
 #include "music/DetachedMusicPresentation.h"
 #include "music/LyricsService.h"
 #include "notch/NotchMusicContent.h"
 #include "music/NowPlayingService.h"
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/SymbolCatalog.h"
 
 #include <QTest>
 

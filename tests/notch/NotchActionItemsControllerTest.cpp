@@ -4,7 +4,7 @@
 
 #include "notch/NotchCompactContent.h"
 #include "notch/NotchSurface.h"
-#include "widgets/AccessibilityHiding.h"
+#include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/live/FocusService.h"
 
 #include <QAccessible>

@@ -6,15 +6,15 @@
 
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/NotchPreferences.h"
-#include "music/NotchAlbumTint.h"
-#include "music/NotchAudioActivity.h"
+#include "music/views/NotchAlbumTint.h"
+#include "music/views/NotchAudioActivity.h"
 #include "music/NowPlayingService.h"
 #include "notch/NotchCompactContent.h"
 #include "notch/NotchGlassBackdrop.h"
 #include "notch/NotchPresentation.h"
 #include "platform/SystemAppearance.h"
 #include "recorder/RecordingSession.h"
-#include "widgets/AccessibilityHiding.h"
+#include "widgets/kit/AccessibilityHiding.h"
 
 #include <QWindow>
 

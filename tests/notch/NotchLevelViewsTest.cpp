@@ -5,7 +5,7 @@
 #include "notch/NotchAudioFeedbackView.h"
 #include "notch/NotchHUDIcon.h"
 #include "notch/NotchLevelMeter.h"
-#include "tools/DeskToolStyle.h"
+#include "widgets/kit/DeskToolStyle.h"
 
 #include <QAccessible>
 #include <QIcon>

@@ -7,7 +7,7 @@
 #include "notch/NotchMusicButton.h"
 #include "notch/NotchMusicText.h"
 #include "notch/NotchMusicTimeline.h"
-#include "widgets/AccessibilityHiding.h"
+#include "widgets/kit/AccessibilityHiding.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -9,7 +9,7 @@
 #include "music/NowPlayingService.h"
 #include "platform/memory/MemoryWorkspace.h"
 #include "support/TestEnvironment.h"
-#include "widgets/AlignedTimeline.h"
+#include "widgets/kit/AlignedTimeline.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "recorder/RecordingOptions.h"
 #include "recorder/RecordingSession.h"
 #include "widgets/OverlayPrivacyController.h"
-#include "widgets/SettingsPage.h"
+#include "widgets/kit/SettingsPage.h"
 
 #include <QCheckBox>
 #include <QLabel>

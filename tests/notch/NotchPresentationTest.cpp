@@ -1,5 +1,5 @@
 #include "notch/NotchPresentation.h"
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/SymbolCatalog.h"
 
 #include <QSignalSpy>
 

@@ -2,8 +2,8 @@
 
 #include "dock/model/ProfileTestSupport.h"
 #include "widgets/SettingsPageRegistry.h"
-#include "widgets/SettingsSection.h"
-#include "widgets/SettingsToggle.h"
+#include "widgets/kit/SettingsSection.h"
+#include "widgets/kit/SettingsToggle.h"
 
 #include <QComboBox>
 #include <QLayout>

@@ -3,11 +3,11 @@
 // (dock visibility, the expanded flag, Reduce Motion, the skip), the preview
 // store, the hold on the dock and a fresh start after removal.
 
-#include "widgets/SettingsPressStyle.h"
+#include "widgets/kit/SettingsPressStyle.h"
 #include "onboarding/DockOnboardingBackdrop.h"
 #include "onboarding/DockOnboardingFlow.h"
 #include "onboarding/DockOnboardingStage.h"
-#include "widgets/LayerOpacity.h"
+#include "widgets/kit/LayerOpacity.h"
 #include "onboarding/OnboardingTestSupport.h"
 
 #include <QLabel>

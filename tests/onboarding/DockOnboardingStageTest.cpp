@@ -4,12 +4,12 @@
 // hold on the dock, and the tour's finished flag being forgotten when the
 // welcome is hidden.
 
-#include "widgets/SettingsPressStyle.h"
+#include "widgets/kit/SettingsPressStyle.h"
 #include "onboarding/DockOnboardingStage.h"
 #include "onboarding/DockOnboardingStep.h"
 #include "onboarding/DockPermissionGuide.h"
 #include "onboarding/OnboardingActionStyle.h"
-#include "widgets/LayerOpacity.h"
+#include "widgets/kit/LayerOpacity.h"
 #include "onboarding/OnboardingStageWindow.h"
 #include "onboarding/OnboardingTestSupport.h"
 #include "onboarding/LinearPermissionGuide.h"

@@ -12,7 +12,7 @@
 #include "platform/PermissionFocusSession.h"
 #include "permissions/PermissionWalkthrough.h"
 #include "onboarding/LinearPermissionGuide.h"
-#include "widgets/SettingsPage.h"
+#include "widgets/kit/SettingsPage.h"
 #include "widgets/live/CalendarService.h"
 #include "widgets/live/WeatherService.h"
 

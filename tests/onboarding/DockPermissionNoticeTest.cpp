@@ -3,11 +3,11 @@
 // guide" (the welcome comes up at its permission step, nothing is stored,
 // and the pane that would not open is reported).
 
-#include "widgets/SettingsPressStyle.h"
+#include "widgets/kit/SettingsPressStyle.h"
 #include "onboarding/DockPermissionNotice.h"
 #include "onboarding/OnboardingTestSupport.h"
 #include "dock/model/PermissionMonitor.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QAccessible>
 #include <QLabel>

@@ -11,9 +11,9 @@
 #include "onboarding/DockPermissionGuide.h"
 #include "onboarding/DockPermissionNotice.h"
 #include "onboarding/OnboardingTestSupport.h"
-#include "widgets/SettingsPressStyle.h"
+#include "widgets/kit/SettingsPressStyle.h"
 #include "onboarding/LinearPermissionGuide.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -5,12 +5,12 @@
 
 #include "onboarding/DockGuideButtonStyle.h"
 #include "onboarding/DockGuideCompanion.h"
-#include "widgets/DockGuideStyle.h"
+#include "widgets/kit/DockGuideStyle.h"
 #include "onboarding/OnboardingActionStyle.h"
 #include "onboarding/OnboardingTestSupport.h"
-#include "tools/DeskToolStyle.h"
-#include "widgets/AccessibilityHiding.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/DeskToolStyle.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QEnterEvent>
 #include <QImage>

@@ -4,8 +4,8 @@
 
 #include "onboarding/OnboardingTestSupport.h"
 #include "permissions/PermissionGuidePreview.h"
-#include "widgets/AccessibilityHiding.h"
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/SymbolCatalog.h"
 
 #include <gtest/gtest.h>
 

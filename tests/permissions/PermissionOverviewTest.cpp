@@ -4,7 +4,7 @@
 #include "platform/PermissionFocusSession.h"
 #include "dock/model/PermissionMonitor.h"
 #include "permissions/PermissionOverview.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/live/CalendarService.h"
 
 #include <QLabel>

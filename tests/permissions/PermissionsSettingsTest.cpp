@@ -4,7 +4,7 @@
 
 #include "settings/ScreenCaptureConnection.h"
 #include "settings/BrowserMusicSettings.h"
-#include "widgets/SettingsPressStyle.h"
+#include "widgets/kit/SettingsPressStyle.h"
 #include "onboarding/DockPermissionGuide.h"
 #include "permissions/PermissionGuide.h"
 #include "permissions/PermissionIdentitySection.h"

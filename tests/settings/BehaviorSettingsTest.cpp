@@ -9,8 +9,8 @@
 #include "platform/memory/MemoryUserDefaults.h"
 #include "settings/BehaviorSettings.h"
 #include "settings/SettingsPageContent.h"
-#include "widgets/SettingsToggle.h"
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/SettingsToggle.h"
+#include "widgets/kit/SymbolCatalog.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "dock/model/ProfileTestSupport.h"
 
 #include "settings/AgentUsageVisibility.h"
-#include "agents/TokenUsageConnection.h"
+#include "agents/views/TokenUsageConnection.h"
 #include "platform/PermissionFocusSession.h"
 #include "dock/model/PermissionMonitor.h"
 #include "settings/CalendarConnection.h"

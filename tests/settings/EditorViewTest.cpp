@@ -8,8 +8,8 @@
 #include "settings/SettingsPageContent.h"
 #include "settings/DockSettingsPageContent.h"
 #include "widgets/SettingsPageRegistry.h"
-#include "widgets/SettingsSection.h"
-#include "widgets/SettingsToggle.h"
+#include "widgets/kit/SettingsSection.h"
+#include "widgets/kit/SettingsToggle.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -5,7 +5,7 @@
 // the preview's run: its identity, its stages on an injected interval, and
 // when it stands still.
 
-#include "widgets/SettingsPressStyle.h"
+#include "widgets/kit/SettingsPressStyle.h"
 #include "onboarding/DockGuideButtonStyle.h"
 #include "onboarding/DockGuideCompanion.h"
 #include "onboarding/OnboardingTestSupport.h"

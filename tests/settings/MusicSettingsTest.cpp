@@ -6,7 +6,7 @@
 #include "support/TestEnvironment.h"
 #include "dock/model/ProfileTestSupport.h"
 
-#include "agents/TokenUsageConnection.h"
+#include "agents/views/TokenUsageConnection.h"
 #include "music/NowPlayingService.h"
 #include "platform/PermissionFocusSession.h"
 #include "platform/memory/MemoryUserDefaults.h"
@@ -15,8 +15,8 @@
 #include "settings/MusicSettings.h"
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsPageContent.h"
-#include "widgets/SettingsSection.h"
-#include "widgets/SettingsToggle.h"
+#include "widgets/kit/SettingsSection.h"
+#include "widgets/kit/SettingsToggle.h"
 
 #include <QLabel>
 #include <QListWidget>

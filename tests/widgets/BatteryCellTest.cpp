@@ -3,7 +3,7 @@
 #include "widgets/BatteryCell.h"
 
 #include "platform/AppNotifications.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QImage>
 #include <QPainter>

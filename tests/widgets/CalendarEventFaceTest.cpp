@@ -1,7 +1,7 @@
 #include "widgets/CalendarEventFace.h"
 
 #include "widgets/CalendarEventFaceHost.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/live/CalendarService.h"
 #include "platform/memory/MemoryCalendarStore.h"
 #include "support/TestEnvironment.h"

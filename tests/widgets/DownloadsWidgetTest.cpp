@@ -7,7 +7,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "platform/memory/MemoryUserDefaults.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/WidgetView.h"
 #include "widgets/utility/DownloadsService.h"
 

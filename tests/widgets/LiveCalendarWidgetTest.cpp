@@ -5,7 +5,7 @@
 #include "platform/memory/MemoryCalendarStore.h"
 #include "support/TestEnvironment.h"
 #include "widgets/CalendarEventFace.h"
-#include "widgets/CircularControl.h"
+#include "widgets/kit/CircularControl.h"
 #include "widgets/WidgetSampleData.h"
 #include "widgets/live/CalendarService.h"
 

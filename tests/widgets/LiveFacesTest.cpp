@@ -1,17 +1,17 @@
 // The focus and clock faces and the battery cell drawing: their layout
 // thresholds, texts, hands and the focus face's actions on a real store.
-#include "widgets/BatteryChargeFill.h"
+#include "widgets/kit/BatteryChargeFill.h"
 #include "widgets/ClockWidget.h"
 #include "widgets/FocusWidget.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
-#include "widgets/CircularControl.h"
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/CircularControl.h"
+#include "widgets/kit/SymbolCatalog.h"
 #include "widgets/WidgetSampleData.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/WidgetView.h"
-#include "widgets/live/FocusDetails.h"
+#include "widgets/live/views/FocusDetails.h"
 #include "widgets/live/FocusService.h"
 
 #include <QCheckBox>

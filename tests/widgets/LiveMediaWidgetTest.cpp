@@ -8,8 +8,8 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "music/NowPlayingService.h"
-#include "widgets/CircularControl.h"
-#include "widgets/MusicArtworkFace.h"
+#include "widgets/kit/CircularControl.h"
+#include "widgets/kit/MusicArtworkFace.h"
 #include "widgets/MusicScrubber.h"
 #include "widgets/WidgetView.h"
 

@@ -9,7 +9,7 @@
 #include "platform/memory/MemoryHostStatistics.h"
 #include "platform/memory/MemoryPowerSources.h"
 #include "widgets/MetricWidget.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/WidgetView.h"
 
 #include <QImage>

@@ -4,7 +4,7 @@
 
 #include "platform/memory/MemoryCalendarStore.h"
 #include "support/TestEnvironment.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/live/CalendarService.h"
 
 #include <QSet>

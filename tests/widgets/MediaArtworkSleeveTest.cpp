@@ -8,8 +8,8 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "music/NowPlayingService.h"
-#include "widgets/MusicArtworkFace.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/MusicArtworkFace.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/WidgetView.h"
 
 #include <QImage>

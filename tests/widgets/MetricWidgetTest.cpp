@@ -7,9 +7,9 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "widgets/BatteryCell.h"
-#include "widgets/MetricRing.h"
-#include "widgets/Readout.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/MetricRing.h"
+#include "widgets/kit/Readout.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/WidgetView.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 // The stopwatch, water and habit faces: their texts, layouts and schedules
 // as tables, and the faces themselves drawn offscreen over a service with an
 // injected clock, with clicks reaching the service.
-#include "widgets/HabitDayMark.h"
+#include "widgets/kit/HabitDayMark.h"
 #include "widgets/HabitWidget.h"
 #include "widgets/StopwatchWidget.h"
 #include "widgets/WaterWidget.h"
@@ -11,9 +11,9 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "platform/memory/MemoryUserNotifications.h"
-#include "widgets/CircularControl.h"
+#include "widgets/kit/CircularControl.h"
 #include "widgets/WidgetSampleData.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/personal/ProductivityService.h"
 
 #include <QImage>

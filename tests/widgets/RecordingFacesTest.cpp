@@ -12,7 +12,7 @@
 #include "platform/memory/MemoryAudioCapture.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "support/TestEnvironment.h"
-#include "widgets/CircularControl.h"
+#include "widgets/kit/CircularControl.h"
 #include "widgets/personal/ProductivityService.h"
 
 #include <QApplication>

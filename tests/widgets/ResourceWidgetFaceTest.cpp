@@ -4,7 +4,7 @@
 #include "widgets/ResourceWidgetFace.h"
 
 #include "widgets/BatteryCell.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QImage>
 

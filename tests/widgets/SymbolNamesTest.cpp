@@ -3,7 +3,7 @@
 // anywhere in the source.
 #include "dock/model/WidgetKind.h"
 #include "support/TestEnvironment.h"
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/SymbolCatalog.h"
 
 #include <QDirIterator>
 #include <QFile>

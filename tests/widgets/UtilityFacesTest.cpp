@@ -9,7 +9,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "support/TestEnvironment.h"
-#include "widgets/CircularControl.h"
+#include "widgets/kit/CircularControl.h"
 #include "widgets/DockSearchField.h"
 #include "widgets/WidgetView.h"
 #include "widgets/utility/FakeProgram.h"

@@ -3,9 +3,9 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
-#include "music/AlbumAmbientView.h"
+#include "music/views/AlbumAmbientView.h"
 #include "music/NowPlayingService.h"
-#include "widgets/AccessibilityHiding.h"
+#include "widgets/kit/AccessibilityHiding.h"
 
 #include <gtest/gtest.h>
 

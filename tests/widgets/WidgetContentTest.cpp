@@ -9,7 +9,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/NotchActivity.h"
 #include "widgets/FileShelfCounter.h"
-#include "widgets/Readout.h"
+#include "widgets/kit/Readout.h"
 #include "widgets/WidgetFrame.h"
 #include "widgets/WidgetView.h"
 

@@ -4,7 +4,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "platform/memory/MemoryUserDefaults.h"
-#include "widgets/SettingsPage.h"
+#include "widgets/kit/SettingsPage.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
-#include "widgets/CompanionControlStyle.h"
-#include "tools/DeskToolStyle.h"
+#include "widgets/kit/CompanionControlStyle.h"
+#include "widgets/kit/DeskToolStyle.h"
 #include "widgets/WidgetFrame.h"
 #include "widgets/WidgetView.h"
 

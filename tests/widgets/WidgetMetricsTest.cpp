@@ -1,9 +1,9 @@
 // The widget height rule, the concentric corner rule, the palette and the
 // environment defaults.
-#include "tools/DeskToolStyle.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/DeskToolStyle.h"
+#include "widgets/kit/WidgetEnvironment.h"
 #include "dock/model/WidgetMetrics.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QColor>
 

@@ -5,7 +5,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/WidgetKind.h"
-#include "widgets/SettingsToggle.h"
+#include "widgets/kit/SettingsToggle.h"
 
 #include <QLabel>
 #include <QPushButton>

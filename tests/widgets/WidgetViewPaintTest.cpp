@@ -7,9 +7,9 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
-#include "widgets/NinePatchShadow.h"
-#include "widgets/WidgetBackingSurface.h"
-#include "widgets/WidgetShadowView.h"
+#include "widgets/kit/NinePatchShadow.h"
+#include "widgets/kit/WidgetBackingSurface.h"
+#include "widgets/kit/WidgetShadowView.h"
 
 #include <QEnterEvent>
 #include <QImage>

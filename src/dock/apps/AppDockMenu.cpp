@@ -6,7 +6,7 @@
 #include "foundation/StandardizedPath.h"
 #include "platform/FileReveal.h"
 #include "platform/Processes.h"
-#include "widgets/SettingsPage.h"
+#include "widgets/kit/SettingsPage.h"
 
 #include <QEvent>
 #include <QFileInfo>

@@ -11,7 +11,7 @@
 #include "foundation/StandardizedPath.h"
 #include "platform/AppNotifications.h"
 #include "platform/ApplicationName.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QFontDatabase>
 #include <QGraphicsOpacityEffect>

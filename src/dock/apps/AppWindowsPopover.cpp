@@ -3,8 +3,8 @@
 #include "dock/visibility/WindowAccess.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "widgets/utility/AppIconCache.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 
 #include "foundation/Animation.h"
 #include "platform/SystemAppearance.h"
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/SymbolCatalog.h"
 #include "widgets/utility/UtilityKit.h"
 
 #include <QContextMenuEvent>

@@ -7,7 +7,7 @@
 // registers itself with the kit as a visible trash surface, so the kit reads
 // the Trash only while someone can see the answer.
 
-#include "widgets/DockTrashIcon.h"
+#include "widgets/kit/DockTrashIcon.h"
 
 #include <QAbstractButton>
 #include <QIcon>

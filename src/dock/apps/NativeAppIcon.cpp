@@ -1,6 +1,6 @@
 #include "dock/apps/NativeAppIcon.h"
 
-#include "widgets/AccessibilityHiding.h"
+#include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/utility/AppIconCache.h"
 
 #include <QImage>

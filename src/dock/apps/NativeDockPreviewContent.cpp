@@ -4,9 +4,9 @@
 #include "dock/model/RunningAppsService.h"
 #include "dock/model/DockStore.h"
 #include "dock/apps/DockTrashButton.h"
-#include "widgets/SettingsPage.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/SettingsPage.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/WidgetView.h"
 
 #include <QGraphicsOpacityEffect>

@@ -1,6 +1,6 @@
 #include "dock/view/CompanionQuickActionsPresentation.h"
 
-#include "widgets/SymbolCatalog.h"
+#include "widgets/kit/SymbolCatalog.h"
 
 #include <QEvent>
 #include <QListWidget>

@@ -1,8 +1,8 @@
 #include "dock/view/DockDropHint.h"
 
 #include "foundation/Animation.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

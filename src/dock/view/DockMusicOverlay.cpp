@@ -1,14 +1,14 @@
 #include "dock/view/DockMusicOverlay.h"
 
-#include "agents/AgentActivityMusicStatus.h"
+#include "agents/views/AgentActivityMusicStatus.h"
 #include "dock/model/DockStore.h"
 #include "music/MusicLyricBoundary.h"
 #include "music/NowPlayingService.h"
 #include "platform/PowerSources.h"
 #include "dock/view/InlineLyricsView.h"
-#include "widgets/AccessibilityHiding.h"
-#include "widgets/CircularControl.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/CircularControl.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/WidgetView.h"
 
 #include <QGraphicsOpacityEffect>

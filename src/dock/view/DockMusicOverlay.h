@@ -14,7 +14,7 @@
 #include "dock/model/DockConfiguration.h"
 #include "dock/model/DockContentTarget.h"
 #include "dock/view/DockMusicLayout.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>

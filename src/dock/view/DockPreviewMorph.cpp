@@ -2,7 +2,7 @@
 
 #include "dock/apps/NativeDockPreviewContent.h"
 #include "dock/model/NativeDockPreviewLayout.h"
-#include "widgets/AccessibilityHiding.h"
+#include "widgets/kit/AccessibilityHiding.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QWidget>

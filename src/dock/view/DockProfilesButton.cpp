@@ -3,8 +3,8 @@
 #include "dock/apps/AppRailView.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/WidgetKind.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>

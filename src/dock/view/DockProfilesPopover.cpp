@@ -6,11 +6,11 @@
 #include "dock/model/DockSurfacePreferences.h"
 #include "dock/view/ProfileStripMaterial.h"
 #include "dock/model/NotchPreferences.h"
-#include "widgets/CompanionControlStyle.h"
+#include "widgets/kit/CompanionControlStyle.h"
 #include "dock/view/CompanionQuickActionsPresentation.h"
 #include "dock/model/DeskTools.h"
-#include "widgets/SymbolCatalog.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

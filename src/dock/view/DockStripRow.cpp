@@ -6,7 +6,7 @@
 #include "dock/model/DockLayout.h"
 #include "dock/view/DockProfilesButton.h"
 #include "dock/apps/DockTrashButton.h"
-#include "widgets/AccessibilityHiding.h"
+#include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/WidgetView.h"
 
 #include <QEasingCurve>

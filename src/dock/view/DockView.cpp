@@ -29,9 +29,9 @@
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
 #include "dock/view/FileConversionPanel.h"
-#include "widgets/AccessibilityHiding.h"
-#include "widgets/LayerOpacity.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/LayerOpacity.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QEasingCurve>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "dock/view/FileConversionPanel.h"
 
 #include "dock/model/FileConversionModel.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QPainter>
 

@@ -2,12 +2,12 @@
 
 #include "devtools/NativeDockStressHooks.h"
 #include "foundation/Animation.h"
-#include "music/InlineLyricLayerView.h"
-#include "music/LyricsImportMenu.h"
+#include "music/views/InlineLyricLayerView.h"
+#include "music/views/LyricsImportMenu.h"
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
 #include "platform/AppNotifications.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>

@@ -14,7 +14,7 @@
 #include "music/LyricRenderLine.h"
 #include "music/LyricsTiming.h"
 #include "music/LyricsValues.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QDateTime>
 #include <QList>

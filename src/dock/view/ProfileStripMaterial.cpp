@@ -1,6 +1,6 @@
 #include "dock/view/ProfileStripMaterial.h"
 
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -10,10 +10,10 @@
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
-#include "widgets/SettingsPage.h"
+#include "widgets/kit/SettingsPage.h"
 #include "dock/model/DeskTools.h"
-#include "widgets/AccessibilityHiding.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QContextMenuEvent>
 #include <QLinearGradient>

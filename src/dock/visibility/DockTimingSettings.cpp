@@ -1,7 +1,7 @@
 #include "dock/visibility/DockTimingSettings.h"
 
 #include "platform/UserDefaults.h"
-#include "widgets/SettingsToggle.h"
+#include "widgets/kit/SettingsToggle.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

@@ -5,7 +5,7 @@
 // each written to the user defaults as soon as its control changes. The
 // visibility controller notices the change through the defaults.
 
-#include "widgets/SettingsSection.h"
+#include "widgets/kit/SettingsSection.h"
 
 class QComboBox;
 class QLabel;

@@ -2,7 +2,7 @@
 
 #include "dock/visibility/SystemDockManager.h"
 #include "platform/UserDefaults.h"
-#include "widgets/SettingsToggle.h"
+#include "widgets/kit/SettingsToggle.h"
 
 #include <QLabel>
 #include <QPushButton>

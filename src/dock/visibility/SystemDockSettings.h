@@ -4,7 +4,7 @@
 // Dock while the application runs, through the shared system Dock manager,
 // and offers to restore it at once.
 
-#include "widgets/SettingsSection.h"
+#include "widgets/kit/SettingsSection.h"
 
 class QLabel;
 class QPushButton;

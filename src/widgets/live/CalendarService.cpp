@@ -5,7 +5,7 @@
 #include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -576,7 +576,7 @@ void CalendarService::connectKind(CalendarStore::Kind kind)
         setRequestingCalendar(true);
     else
         setRequestingReminders(true);
-    auto session = std::make_shared<PermissionFocusSession>(QApplication::activeWindow());
+    auto session = std::make_shared<PermissionFocusSession>(PermissionFocusSession::activeWindow());
     QPointer<CalendarService> self(this);
     std::shared_ptr<CalendarStore> store = m_store;
     std::shared_ptr<PermissionProvider> provider = m_provider;

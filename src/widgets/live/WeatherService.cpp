@@ -4,7 +4,7 @@
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryLocationProvider.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -90,7 +90,7 @@ void WeatherService::connect()
     case LocationProvider::Authorization::undetermined:
         if (m_permissionFocus)
             return;
-        m_permissionFocus = std::make_unique<PermissionFocusSession>(QApplication::activeWindow());
+        m_permissionFocus = std::make_unique<PermissionFocusSession>(PermissionFocusSession::activeWindow());
         m_location->requestAuthorization();
         return;
     case LocationProvider::Authorization::denied:

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -86,8 +85,6 @@ DownloadsService::~DownloadsService()
     // posted to this object, is discarded with it.
     if (m_readPool)
         m_readPool->waitForDone();
-    if (m_chooser)
-        m_chooser->deleteLater();
 }
 
 UserDefaults& DownloadsService::defaults() const
@@ -269,28 +266,8 @@ void DownloadsService::chooseFolder()
         if (self)
             self->select(path);
     };
-    if (m_environment.chooseFolder) {
+    if (m_environment.chooseFolder)
         m_environment.chooseFolder(start, std::move(chosen));
-        return;
-    }
-    if (m_chooser) {
-        // One chooser at a time: asking again brings it forward.
-        m_chooser->raise();
-        m_chooser->activateWindow();
-        return;
-    }
-    auto* dialog = new QFileDialog(nullptr, chooserTitle, start);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setLabelText(QFileDialog::Accept, chooserPrompt);
-    dialog->setObjectName(QStringLiteral("downloads-folder-chooser"));
-    connect(dialog, &QFileDialog::fileSelected, this, [chosen](const QString& path) {
-        if (!path.isEmpty())
-            chosen(path);
-    });
-    m_chooser = dialog;
-    dialog->open();
 }
 
 void DownloadsService::select(const QString& path)

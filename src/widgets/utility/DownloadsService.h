@@ -26,7 +26,6 @@
 #include <memory>
 #include <optional>
 
-class QFileDialog;
 class QThreadPool;
 
 namespace pierlane {
@@ -62,8 +61,8 @@ struct DownloadsEnvironment {
     using ReadResult = std::optional<QList<RecentDownload>>;
     std::function<void(std::function<ReadResult()> read, std::function<void(ReadResult)> done)> runRead;
     // Shows the folder chooser starting in `startFolder` and later calls
-    // `chosen` with the confirmed folder (never when cancelled). Absent: a
-    // folder dialog.
+    // `chosen` with the confirmed folder (never when cancelled). Absent: no
+    // chooser is shown; the shell hands in its folder dialog.
     std::function<void(const QString& startFolder, std::function<void(const QString&)> chosen)> chooseFolder;
 };
 
@@ -124,6 +123,12 @@ public:
     // Where watchers come from from now on (the composition root hands in the
     // system's after the owner made the service).
     void setWatcherFactory(DirectoryWatcherFactory factory) { m_environment.makeWatcher = std::move(factory); }
+    // How the folder is asked for from now on (the shell hands in its folder
+    // dialog: a window is no business of a service).
+    void setFolderChooser(decltype(DownloadsEnvironment::chooseFolder) chooser)
+    {
+        m_environment.chooseFolder = std::move(chooser);
+    }
     // The running watcher of the folder (none when it could not be opened).
     DirectoryWatcher* watcher() const { return m_watcher.get(); }
 
@@ -174,7 +179,6 @@ private:
     bool m_watching = false;
     qint64 m_revision = 0;
     std::unique_ptr<QThreadPool> m_readPool;
-    QPointer<QFileDialog> m_chooser;
     int m_startCount = 0;
     int m_stopCount = 0;
     int m_chooseFolderCount = 0;

@@ -6,7 +6,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "platform/memory/MemoryWorkspace.h"
-#include "widgets/SettingsPage.h"
+#include "widgets/kit/SettingsPage.h"
 
 #include <QFile>
 #include <QTest>

@@ -11,7 +11,7 @@
 #include "platform/AppNotifications.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "platform/memory/MemoryWorkspace.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QDir>
 #include <QEnterEvent>

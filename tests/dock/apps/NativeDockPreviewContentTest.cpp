@@ -7,7 +7,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "platform/memory/MemoryWorkspace.h"
-#include "widgets/SettingsPage.h"
+#include "widgets/kit/SettingsPage.h"
 
 #include <QToolButton>
 

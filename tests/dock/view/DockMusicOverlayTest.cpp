@@ -1,11 +1,11 @@
 #include "dock/model/DockStoreTestFixture.h"
 
-#include "agents/AgentActivityMusicStatus.h"
+#include "agents/views/AgentActivityMusicStatus.h"
 #include "dock/view/DockMusicOverlay.h"
 #include "dock/view/InlineLyricsView.h"
 #include "music/NowPlayingService.h"
-#include "widgets/AccessibilityHiding.h"
-#include "widgets/CircularControl.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/CircularControl.h"
 #include "widgets/WidgetView.h"
 
 #include <QAccessible>

@@ -6,11 +6,11 @@
 #include "dock/model/DockSurfacePreferences.h"
 #include "dock/model/NotchPreferences.h"
 #include "platform/PermissionFocusSession.h"
-#include "widgets/CompanionControlStyle.h"
+#include "widgets/kit/CompanionControlStyle.h"
 #include "dock/view/CompanionQuickActionsPresentation.h"
 #include "support/RecordingDeskTools.h"
-#include "tools/FileShelfWindowController.h"
-#include "widgets/SymbolCatalog.h"
+#include "tools/views/FileShelfWindowController.h"
+#include "widgets/kit/SymbolCatalog.h"
 
 #include <QAccessible>
 #include <QDir>

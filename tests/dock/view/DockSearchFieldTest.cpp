@@ -8,7 +8,7 @@
 #include "platform/AppNotifications.h"
 #include "support/InkContrast.h"
 #include "support/TestEnvironment.h"
-#include "widgets/WidgetStyle.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/WidgetView.h"
 #include "widgets/utility/WebSearchService.h"
 

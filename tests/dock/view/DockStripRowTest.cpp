@@ -10,7 +10,7 @@
 #include "dock/view/DockStripRow.h"
 #include "dock/apps/DockTrashButton.h"
 #include "foundation/Json.h"
-#include "widgets/AccessibilityHiding.h"
+#include "widgets/kit/AccessibilityHiding.h"
 #include "support/TestEnvironment.h"
 #include "widgets/WidgetView.h"
 

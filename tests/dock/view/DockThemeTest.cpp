@@ -1,7 +1,7 @@
 #include "dock/view/DockTheme.h"
 #include "dock/model/DockThemeObserver.h"
 #include "platform/SystemAppearance.h"
-#include "widgets/WidgetEnvironment.h"
+#include "widgets/kit/WidgetEnvironment.h"
 
 #include <QSignalSpy>
 

@@ -8,8 +8,8 @@
 #include "dock/view/DockView.h"
 #include "platform/SystemAppearance.h"
 #include "support/TestEnvironment.h"
-#include "widgets/NinePatchShadow.h"
-#include "widgets/WidgetFaceCache.h"
+#include "widgets/kit/NinePatchShadow.h"
+#include "widgets/kit/WidgetFaceCache.h"
 #include "widgets/WidgetView.h"
 
 #include <QEnterEvent>

@@ -31,7 +31,7 @@
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryWorkspace.h"
 #include "support/TestEnvironment.h"
-#include "widgets/AccessibilityHiding.h"
+#include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/WidgetView.h"
 
 #include <QFile>

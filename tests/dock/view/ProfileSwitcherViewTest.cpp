@@ -6,10 +6,10 @@
 #include "music/NowPlayingService.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
-#include "widgets/SettingsPage.h"
+#include "widgets/kit/SettingsPage.h"
 #include "support/TestEnvironment.h"
 #include "support/RecordingDeskTools.h"
-#include "tools/FileShelfWindowController.h"
+#include "tools/views/FileShelfWindowController.h"
 
 #include <QAccessible>
 #include <QCoreApplication>

@@ -1,0 +1,70 @@
+#include "clipboard/views/ClipboardManagerPreviewLauncher.h"
+
+#include "platform/SystemAppearance.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QSet>
+#include <QTimer>
+
+#include <vector>
+
+namespace pierlane {
+
+namespace {
+
+const QSet<QString>& knownOptions()
+{
+    static const QSet<QString> options{QStringLiteral("--dark"), QStringLiteral("--light"),
+                                       QStringLiteral("--narrow"), QStringLiteral("--empty"),
+                                       QStringLiteral("--welcome")};
+    return options;
+}
+
+} // namespace
+
+bool ClipboardManagerPreviewLauncher::runIfRequested(const QStringList& arguments,
+                                                     const AppearanceMaker& sessionAppearance)
+{
+    if (arguments.size() < 2 || arguments.at(1) != flag)
+        return false;
+    const QSet<QString> options(arguments.begin() + 2, arguments.end());
+    for (const QString& option : options) {
+        if (!knownOptions().contains(option)) {
+            ClipboardManagerPreviewSession::printLine(usage);
+            s_status = 2;
+            return true;
+        }
+    }
+
+    // The application object keeps pointers into these for its whole life.
+    std::vector<QByteArray> storage;
+    for (const QString& argument : arguments)
+        storage.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& argument : storage)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int argc = int(storage.size());
+
+    // An ordinary application with windows of its own; X11 has no separate
+    // activation policy to set.
+    QApplication application(argc, argv.data());
+    QApplication::setApplicationName(QStringLiteral("PierLane"));
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    // Windows without "--dark" or "--light" follow the session's setting.
+    const std::unique_ptr<SystemAppearance> appearance = sessionAppearance ? sessionAppearance() : nullptr;
+    SystemAppearance::setShared(appearance.get());
+
+    s_session = std::make_unique<ClipboardManagerPreviewSession>(options);
+    QApplication::setQuitOnLastWindowClosed(s_session->applicationShouldTerminateAfterLastWindowClosed());
+    QTimer::singleShot(0, s_session.get(), [] { s_session->applicationDidFinishLaunching(); });
+    application.exec();
+
+    s_session.reset();
+    SystemAppearance::setShared(nullptr);
+    s_status = 0;
+    return true;
+}
+
+} // namespace pierlane

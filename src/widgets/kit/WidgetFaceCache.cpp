@@ -1,0 +1,71 @@
+#include "widgets/kit/WidgetFaceCache.h"
+
+#include "widgets/kit/PainterPixelRatio.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pierlane {
+
+namespace {
+
+bool& faceCaching()
+{
+    static bool on = true; // main thread only
+    return on;
+}
+
+} // namespace
+
+void WidgetFaceCache::setCaching(bool on) { faceCaching() = on; }
+
+bool WidgetFaceCache::caching() { return faceCaching(); }
+
+void WidgetFaceCache::invalidate() { m_valid = false; }
+
+void WidgetFaceCache::paint(QPainter& painter, const QRectF& area, const Render& render)
+{
+    if (area.isEmpty())
+        return;
+    if (!faceCaching()) {
+        ++m_renders;
+        m_valid = false;
+        m_picture = QImage();
+        painter.save();
+        render(painter, area);
+        painter.restore();
+        return;
+    }
+    // The picture starts on a device pixel of the area's own coordinates and
+    // keeps the area's offset within it, so a face drawn through it lands on
+    // the same pixels as one drawn straight.
+    const qreal ratio = painterPixelRatio(painter);
+    const double left = std::floor(area.left() * ratio) / ratio;
+    const double top = std::floor(area.top() * ratio) / ratio;
+    const QPointF phase(area.left() - left, area.top() - top);
+    if (!m_valid || m_size != area.size() || m_phase != phase || m_ratio != ratio) {
+        const int width = int(std::ceil(area.right() * ratio - 1e-6)) - int(std::floor(area.left() * ratio));
+        const int height = int(std::ceil(area.bottom() * ratio - 1e-6)) - int(std::floor(area.top() * ratio));
+        m_picture = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
+        m_picture.setDevicePixelRatio(ratio);
+        m_picture.fill(Qt::transparent);
+        {
+            QPainter face(&m_picture);
+            face.setRenderHints(painter.renderHints());
+            face.setFont(painter.font());
+            face.setPen(painter.pen());
+            face.setBrush(painter.brush());
+            render(face, QRectF(phase, area.size()));
+        }
+        m_size = area.size();
+        m_phase = phase;
+        m_ratio = ratio;
+        m_valid = true;
+        ++m_renders;
+    }
+    painter.drawImage(QPointF(left, top), m_picture);
+}
+
+} // namespace pierlane

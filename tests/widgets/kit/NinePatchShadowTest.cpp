@@ -1,0 +1,163 @@
+// The nine-patch shadow against the same shadow blurred as a whole: per
+// pixel within a small tolerance for large, narrow and small shapes at pixel
+// ratios 1 and 2 and on fractional places; one blur serves every large
+// shape of a style; and the painted shadow has the expected strength.
+
+#include "widgets/kit/NinePatchShadow.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace pierlane;
+
+namespace {
+
+struct ShadowCase {
+    const char* name;
+    QRectF shape;
+    double cornerRadius;
+    double blurRadius;
+    qreal ratio;
+};
+
+// Paints one shadow into a clear canvas large enough for its whole reach.
+QImage paintedShadow(const ShadowCase& shadowCase, const QColor& color, bool caching)
+{
+    NinePatchShadow::setCaching(caching);
+    const QSize canvas(int(std::ceil((shadowCase.shape.right() + 40) * shadowCase.ratio)),
+                       int(std::ceil((shadowCase.shape.bottom() + 40) * shadowCase.ratio)));
+    QImage image(canvas, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(shadowCase.ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    NinePatchShadow::paint(painter, shadowCase.shape,
+                           NinePatchShadow::Style{shadowCase.cornerRadius, shadowCase.blurRadius, color});
+    painter.end();
+    NinePatchShadow::setCaching(true);
+    return image;
+}
+
+int shadowLargestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* left = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* right = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            largest = std::max({largest, std::abs(qAlpha(left[x]) - qAlpha(right[x])),
+                                std::abs(qRed(left[x]) - qRed(right[x])),
+                                std::abs(qGreen(left[x]) - qGreen(right[x])),
+                                std::abs(qBlue(left[x]) - qBlue(right[x]))});
+        }
+    }
+    return largest;
+}
+
+class NinePatchShadowTest : public ::testing::Test {
+protected:
+    void SetUp() override { NinePatchShadow::resetCache(); }
+    void TearDown() override
+    {
+        NinePatchShadow::setCaching(true);
+        NinePatchShadow::resetCache();
+    }
+};
+
+} // namespace
+
+TEST_F(NinePatchShadowTest, MatchesTheShadowBlurredAsAWhole)
+{
+    const QColor color = QColor::fromRgbF(0.1f, 0.2f, 0.3f, 0.6f);
+    const ShadowCase cases[] = {
+        {"wide resting widget", QRectF(20, 20, 160, 44), 12, 2, 1},
+        {"wide resting widget at ratio 2", QRectF(20, 20, 160, 44), 12, 2, 2},
+        {"hovered widget, too short to stretch down", QRectF(40, 40, 220, 48), 12, 10, 2},
+        {"fractional place and size", QRectF(20.25, 19.5, 133.5, 61.75), 9, 3, 2},
+        {"tall and narrow", QRectF(30, 30, 30, 140), 8, 4, 1},
+        {"square corners", QRectF(16, 16, 90, 70), 0, 2, 2},
+        {"smaller than the patch", QRectF(40, 40, 24, 18), 6, 10, 1},
+    };
+    for (const ShadowCase& shadowCase : cases) {
+        SCOPED_TRACE(shadowCase.name);
+        const QImage patched = paintedShadow(shadowCase, color, true);
+        const QImage direct = paintedShadow(shadowCase, color, false);
+        ASSERT_EQ(patched.size(), direct.size());
+        EXPECT_LE(shadowLargestDifference(patched, direct), 3);
+
+        // Not trivially equal: under the middle of the shape the shadow has
+        // its colour's strength, and it reaches out beyond the shape.
+        const QPointF middle = shadowCase.shape.center() * shadowCase.ratio;
+        const int inside = qAlpha(direct.pixel(int(middle.x()), int(middle.y())));
+        EXPECT_GT(inside, 0);
+        EXPECT_LE(inside, int(std::lround(0.6 * 255)));
+        const QPointF outside(shadowCase.shape.right() * shadowCase.ratio + 1, middle.y());
+        EXPECT_GT(qAlpha(direct.pixel(int(outside.x()), int(outside.y()))), 0);
+        const QPointF beyond =
+            QPointF(shadowCase.shape.right() + NinePatchShadow::reach(shadowCase.blurRadius, shadowCase.ratio) + 1,
+                    shadowCase.shape.center().y())
+            * shadowCase.ratio;
+        EXPECT_EQ(qAlpha(direct.pixel(int(beyond.x()), int(beyond.y()))), 0);
+    }
+}
+
+TEST_F(NinePatchShadowTest, LargeShapesStrengthInTheMiddleIsTheColours)
+{
+    const QColor color = QColor::fromRgbF(0, 0, 0, 0.28f);
+    const ShadowCase large{"large", QRectF(40, 40, 300, 200), 10, 4, 2};
+    const QImage image = paintedShadow(large, color, true);
+    const QRgb middle = image.pixel(int(large.shape.center().x() * 2), int(large.shape.center().y() * 2));
+    EXPECT_NEAR(qAlpha(middle), 0.28 * 255, 1.0);
+    EXPECT_EQ(qRed(middle), 0);
+    // At the straight edge the blur halves the strength.
+    const QRgb edge = image.pixel(int(large.shape.center().x() * 2), int(large.shape.top() * 2));
+    EXPECT_NEAR(qAlpha(edge), 0.14 * 255, 3.0);
+}
+
+TEST_F(NinePatchShadowTest, OneBlurServesEveryLargeShapeOfAStyle)
+{
+    const QColor color = QColor::fromRgbF(0, 0, 0, 0.28f);
+    const QColor other = QColor::fromRgbF(0, 0, 0, 0.08f);
+    QImage image(800, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const NinePatchShadow::Style style{10, 2, color};
+    NinePatchShadow::paint(painter, QRectF(20, 20, 200, 60), style);
+    NinePatchShadow::paint(painter, QRectF(240, 20, 380, 90), style);
+    NinePatchShadow::paint(painter, QRectF(20, 200, 120, 150), style);
+    EXPECT_EQ(NinePatchShadow::statistics().blurs, 1);
+    EXPECT_EQ(NinePatchShadow::statistics().hits, 2);
+
+    // Another colour, corner or pixel ratio is a picture of its own.
+    NinePatchShadow::paint(painter, QRectF(20, 20, 200, 60), NinePatchShadow::Style{10, 2, other});
+    NinePatchShadow::paint(painter, QRectF(20, 20, 200, 60), NinePatchShadow::Style{4, 2, color});
+    EXPECT_EQ(NinePatchShadow::statistics().blurs, 3);
+    painter.end();
+
+    // With caching off every paint blurs.
+    NinePatchShadow::setCaching(false);
+    QPainter again(&image);
+    NinePatchShadow::paint(again, QRectF(20, 20, 200, 60), style);
+    NinePatchShadow::paint(again, QRectF(20, 20, 200, 60), style);
+    again.end();
+    EXPECT_EQ(NinePatchShadow::statistics().blurs, 5);
+}
+
+TEST_F(NinePatchShadowTest, NothingForAClearColourOrAnEmptyShape)
+{
+    QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    NinePatchShadow::paint(painter, QRectF(20, 20, 100, 50), NinePatchShadow::Style{8, 2, Qt::transparent});
+    NinePatchShadow::paint(painter, QRectF(20, 20, 0, 50), NinePatchShadow::Style{8, 2, Qt::black});
+    painter.end();
+    EXPECT_EQ(NinePatchShadow::statistics().blurs, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ASSERT_EQ(qAlpha(image.pixel(x, y)), 0);
+    }
+}
