@@ -39,7 +39,7 @@
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/FileSystemDock.h"
 #include "platform/linux/InotifyDirectoryWatcher.h"
-#include "platform/linux/PulseAudioCapture.h"
+#include "platform/ModuleAudioCapture.h"
 #include "platform/linux/IcsCalendarStore.h"
 #include "platform/linux/FreedesktopUserNotifications.h"
 #include "widgets/live/FocusService.h"
@@ -129,6 +129,7 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
     environment.loginItem = std::make_shared<AutostartLoginItem>();
     environment.systemDockDomain = std::make_shared<FileSystemDock>();
     environment.permissions = std::make_shared<LinuxPermissionProvider>();
+    environment.screenCapture = std::make_shared<X11ScreenCapture>();
     environment.calendarStore = IcsCalendarStore::forDataFolder();
     environment.locationProvider = std::make_shared<SettingsLocationProvider>(UserDefaults::standard());
     environment.hostStatistics = std::make_shared<ProcHostStatistics>();
@@ -192,6 +193,10 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     NowPlayingService::setDefaultHelperLocator(&MediaHelper::executablePath);
     m_deskTools = std::make_unique<DeskToolsHost>();
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
+    // Screen recording is checked on this session's display, before anything
+    // reads the permission.
+    if (PermissionMonitor* permissions = m_store->permissions())
+        permissions->checkScreenCaptureOn(m_environment.screenCapture);
     // The views below the shell open the desk tools' windows through the store.
     m_store->deskTools = m_deskTools.get();
     if (m_environment.systemControls && m_store->utilities())
@@ -212,10 +217,11 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     // The water reminder's notices go to the same daemon.
     if (ProductivityService* tools = m_store->tools())
         tools->setNotifications(new FreedesktopUserNotifications({}, m_store.get()));
-    // Voice memos come from the sound server's default source; a take stops
-    // when the microphone's access is lost.
+    // Voice memos come from the sound server's default source, through the
+    // capture module loaded with the first take; a take stops when the
+    // microphone's access is lost.
     if (ProductivityService* tools = m_store->tools()) {
-        tools->setAudioCapture(std::make_shared<PulseAudioCapture>(),
+        tools->setAudioCapture(std::make_shared<ModuleAudioCapture>(),
                                m_store->permissions() ? m_store->permissions()->provider() : nullptr);
         connect(&AppNotifications::instance(), &AppNotifications::posted, tools,
                 [tools](const QString& name, const QVariant& object) {

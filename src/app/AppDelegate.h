@@ -59,6 +59,7 @@ class OCRHotKey;
 class OnboardingStageWindow;
 class CalendarStore;
 class PermissionProvider;
+class ScreenCapture;
 class PointerMonitor;
 class ProfileSwitcherPanel;
 class SettingsNavigation;
@@ -107,6 +108,9 @@ struct AppDelegateEnvironment {
     // What the session says about the privacy permissions; absent: an
     // in-memory provider that reports nothing granted.
     std::shared_ptr<PermissionProvider> permissions;
+    // The display the screen-capture permission is checked on; absent: no
+    // display to capture.
+    std::shared_ptr<ScreenCapture> screenCapture;
     // The calendar store the calendar service reads (the .ics files of the
     // data folder); absent: the service reads nothing.
     std::shared_ptr<CalendarStore> calendarStore;

@@ -15,6 +15,7 @@
 #include "platform/linux/SecretServiceKeychain.h"
 #include "widgets/personal/GitHubService.h"
 #include "app/LiveDiagnostics.h"
+#include "app/SessionBackends.h"
 #include "clipboard/ClipboardManagerLinkPreview.h"
 #include "dock/model/SystemMetricsService.h"
 #include "music/BrowserMusicVerifier.h"
@@ -197,6 +198,9 @@ int normalLaunch(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PierLane"));
+    // This session's window system, for everything made below (which ends
+    // before it does).
+    const SessionBackends sessionBackends;
     // Outside a desktop that names its icon theme, Qt offers only hicolor,
     // which lacks the generic file and folder icons the dock shows.
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
@@ -301,7 +305,7 @@ int PierLaneApp::run(int argc, char* argv[])
         return clipboardSnapshotChild(argc, argv, arguments);
     // The clipboard preview windows over a synthetic history, in a run of their own.
     if (request.mode == LaunchMode::clipboardHelper
-        && ClipboardManagerPreviewLauncher::runIfRequested(arguments))
+        && ClipboardManagerPreviewLauncher::runIfRequested(arguments, makeSessionAppearance))
         return ClipboardManagerPreviewLauncher::status();
     if (request.mode == LaunchMode::normalLaunch)
         return normalLaunch(argc, argv);

@@ -1,40 +1,41 @@
 #include "permissions/PermissionGuidePlayback.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
-#include <QVideoWidget>
+#include "permissions/GuideVideo.h"
+#include "platform/BackendModule.h"
+
+#include <QPointer>
+#include <QWidget>
 
 namespace pierlane {
 
 // ---- MediaGuidePlayer ----
 
-struct MediaGuidePlayer::Parts {
-    QMediaPlayer player;
-    QAudioOutput audio;
-};
-
-MediaGuidePlayer::MediaGuidePlayer(const QUrl& source, QObject* parent)
+MediaGuidePlayer::MediaGuidePlayer(const QUrl& source, QObject* parent, const QStringList& moduleFolders)
     : PermissionGuidePlayer(parent)
     , m_source(source)
-    , m_parts(std::make_unique<Parts>())
 {
-    // Starts muted; the sound is the user's to turn on. Nothing here keeps
-    // the display awake or sends the picture elsewhere.
-    m_parts->audio.setMuted(true);
-    m_parts->player.setAudioOutput(&m_parts->audio);
-    m_parts->player.setLoops(1);
-    connect(&m_parts->player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
-        if (error != QMediaPlayer::NoError)
-            emit failed();
-    });
-    connect(&m_parts->player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::InvalidMedia)
-            emit failed();
-    });
-    connect(&m_parts->player, &QMediaPlayer::playbackStateChanged, this,
-            [this](QMediaPlayer::PlaybackState state) { emit playingChanged(state == QMediaPlayer::PlayingState); });
-    // Loading the source leaves the player stopped at the start.
-    m_parts->player.setSource(source);
+    GuideVideo::Events events;
+    QPointer<MediaGuidePlayer> self(this);
+    events.failed = [self] {
+        if (self)
+            emit self->failed();
+    };
+    events.playingChanged = [self](bool playing) {
+        if (self)
+            emit self->playingChanged(playing);
+    };
+    // The first prepared recording maps Qt Multimedia; the module stays
+    // loaded, so later players find it mapped already.
+    BackendModule module(QString::fromLatin1(guideVideoModuleFileName), moduleFolders);
+    if (auto factory = reinterpret_cast<GuideVideoFactory>(module.resolve(guideVideoFactorySymbol)))
+        m_video.reset(factory(source, std::move(events)));
+    if (!m_video) {
+        // Without the media module the source cannot be played, which the
+        // guide hears the way it hears a player's error: after it has
+        // connected to this player.
+        QMetaObject::invokeMethod(
+            this, [this] { emit failed(); }, Qt::QueuedConnection);
+    }
 }
 
 MediaGuidePlayer::~MediaGuidePlayer()
@@ -44,37 +45,38 @@ MediaGuidePlayer::~MediaGuidePlayer()
 
 bool MediaGuidePlayer::isMuted() const
 {
-    return m_parts->audio.isMuted();
+    // A player that could not be made never makes a sound.
+    return m_video ? m_video->isMuted() : true;
 }
 
 bool MediaGuidePlayer::isPlaying() const
 {
-    return m_parts->player.playbackState() == QMediaPlayer::PlayingState;
+    return m_video && m_video->isPlaying();
 }
 
 void MediaGuidePlayer::play()
 {
-    m_parts->player.play();
+    if (m_video)
+        m_video->play();
 }
 
 void MediaGuidePlayer::pause()
 {
-    m_parts->player.pause();
+    if (m_video)
+        m_video->pause();
 }
 
 void MediaGuidePlayer::release()
 {
-    m_parts->player.pause();
-    m_parts->player.setVideoOutput(nullptr);
-    m_parts->player.setSource(QUrl());
+    if (m_video)
+        m_video->release();
 }
 
 QWidget* MediaGuidePlayer::createView(QWidget* parent)
 {
-    auto* view = new QVideoWidget(parent);
-    view->setAspectRatioMode(Qt::KeepAspectRatio);
-    m_parts->player.setVideoOutput(view);
-    return view;
+    if (m_video)
+        return m_video->createView(parent);
+    return new QWidget(parent);
 }
 
 // ---- PermissionGuidePlayback ----

@@ -11,10 +11,11 @@
 // is marked `failed` and not retried until the source changes.
 //
 // Players come from a factory so that the controller can run without a media
-// backend; the default makes a muted QMediaPlayer. Main thread only.
+// backend; the default makes a MediaGuidePlayer. Main thread only.
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -23,6 +24,8 @@
 class QWidget;
 
 namespace pierlane {
+
+class GuideVideo;
 
 // One prepared recording: a player that holds its source paused at the start
 // until play() is called.
@@ -47,11 +50,15 @@ signals:
     void playingChanged(bool playing);
 };
 
-// A muted QMediaPlayer with its audio output; nothing starts it but play().
+// A muted media player with its audio output; nothing starts it but play().
+// The player comes from the media module (GuideVideo.h), loaded the first
+// time one is made; without the module the source fails to play.
 class MediaGuidePlayer : public PermissionGuidePlayer {
     Q_OBJECT
 public:
-    explicit MediaGuidePlayer(const QUrl& source, QObject* parent = nullptr);
+    // `moduleFolders`: where the media module is looked for; empty: the
+    // running executable's folder, where the build puts it.
+    explicit MediaGuidePlayer(const QUrl& source, QObject* parent = nullptr, const QStringList& moduleFolders = {});
     ~MediaGuidePlayer() override;
 
     QUrl source() const override { return m_source; }
@@ -63,9 +70,8 @@ public:
     QWidget* createView(QWidget* parent) override;
 
 private:
-    struct Parts;
     QUrl m_source;
-    std::unique_ptr<Parts> m_parts;
+    std::unique_ptr<GuideVideo> m_video;
 };
 
 class PermissionGuidePlayback : public QObject {

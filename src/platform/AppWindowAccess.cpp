@@ -1,17 +1,25 @@
 #include "platform/AppWindowAccess.h"
 
-#include "platform/linux/X11AppWindowAccess.h"
 #include "platform/memory/MemoryAppWindowAccess.h"
-
-#include <QGuiApplication>
 
 namespace pierlane {
 
+namespace {
+
+std::shared_ptr<AppWindowAccess> installedAppWindowAccess;
+
+} // namespace
+
 std::shared_ptr<AppWindowAccess> defaultAppWindowAccess()
 {
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        return std::make_shared<X11AppWindowAccess>();
+    if (installedAppWindowAccess)
+        return installedAppWindowAccess;
     return std::make_shared<MemoryAppWindowAccess>();
+}
+
+void setDefaultAppWindowAccess(std::shared_ptr<AppWindowAccess> access)
+{
+    installedAppWindowAccess = std::move(access);
 }
 
 } // namespace pierlane

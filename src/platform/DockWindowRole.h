@@ -54,9 +54,13 @@ public:
     // The placement last given for the window; every desktop until one is.
     static DockDesktopPlacement placement(const QWindow& window);
 
-    // The backend for the running display: X11 when the application runs on
-    // the xcb platform, otherwise one that does nothing.
+    // The backend the application chose for its display (X11), installed by
+    // the application's start-up; until one is, one that only remembers the
+    // placement and knows no desktop (no window manager to tell).
     static DockWindowRole& system();
+    // Installs the application's backend (null: back to the one that does
+    // nothing). The caller keeps it alive while installed.
+    static void setSystem(DockWindowRole* backend);
 
 protected:
     // Stores the placement with the window, where every role instance finds it.

@@ -1,20 +1,28 @@
 #include "platform/FloatingPanelRole.h"
 
-#include "platform/linux/X11FloatingPanelRole.h"
 #include "platform/memory/MemoryFloatingPanelRole.h"
-
-#include <QGuiApplication>
 
 namespace pierlane {
 
+namespace {
+
+FloatingPanelRole* installedFloatingPanelRole = nullptr;
+FloatingPanelRole* fallbackFloatingPanelRole = nullptr;
+
+} // namespace
+
 FloatingPanelRole& FloatingPanelRole::system()
 {
-    static FloatingPanelRole* const backend = []() -> FloatingPanelRole* {
-        if (qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb"))
-            return new X11FloatingPanelRole;
-        return new MemoryFloatingPanelRole;
-    }();
-    return *backend;
+    if (installedFloatingPanelRole)
+        return *installedFloatingPanelRole;
+    if (!fallbackFloatingPanelRole)
+        fallbackFloatingPanelRole = new MemoryFloatingPanelRole;
+    return *fallbackFloatingPanelRole;
+}
+
+void FloatingPanelRole::setSystem(FloatingPanelRole* backend)
+{
+    installedFloatingPanelRole = backend;
 }
 
 } // namespace pierlane

@@ -20,10 +20,14 @@ public:
     // and is not mapped yet.
     virtual void apply(QWindow& window) = 0;
 
-    // The backend for the running display: X11 when the application runs on
-    // the xcb platform, otherwise one that does nothing (the offscreen
-    // platform of tests has no window manager to tell).
+    // The backend the application chose for its display (X11 on the xcb
+    // platform), installed by the application's start-up; until one is, one
+    // that does nothing (the offscreen platform of tests has no window
+    // manager to tell).
     static FloatingPanelRole& system();
+    // Installs the application's backend (null: back to the one that does
+    // nothing). The caller keeps it alive while installed.
+    static void setSystem(FloatingPanelRole* backend);
 };
 
 } // namespace pierlane

@@ -3,7 +3,6 @@
 #include "foundation/SerialWorker.h"
 #include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
-#include "platform/linux/X11ScreenCapture.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -20,11 +19,6 @@ ScreenCaptureResult ScreenCaptureResult::classify(const ScreenCaptureError& erro
     if (preflight)
         return {true, ScreenCapturePermission::serviceFailedText};
     return {false, ScreenCapturePermission::notAvailableText};
-}
-
-ScreenCapturePermission::ScreenCapturePermission(QObject* parent)
-    : ScreenCapturePermission(std::make_shared<X11ScreenCapture>(), parent)
-{
 }
 
 ScreenCapturePermission::ScreenCapturePermission(std::shared_ptr<ScreenCapture> capture, QObject* parent)

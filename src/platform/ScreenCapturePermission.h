@@ -63,7 +63,6 @@ public:
     using Verifier = std::function<void(std::function<void(std::optional<ScreenCaptureError> error)> done)>;
 
     // The default probes, against the display (X11ScreenCapture).
-    explicit ScreenCapturePermission(QObject* parent = nullptr);
     // The default probes against `capture`: preflight() and grabRootPixel()
     // run on a worker thread and answer on this object's thread.
     explicit ScreenCapturePermission(std::shared_ptr<ScreenCapture> capture, QObject* parent = nullptr);

@@ -82,9 +82,9 @@ QString failureLogPath(const QString& path)
     return QFileInfo(path).absolutePath() + QLatin1Char('/') + QLatin1String(failureLogName);
 }
 
-const DomainFactory& defaultDomains()
+DomainFactory defaultDomains()
 {
-    static const DomainFactory factory = [](const QString& domain) -> std::shared_ptr<SystemDock> {
+    return [](const QString& domain) -> std::shared_ptr<SystemDock> {
         if (domain == dockDomain)
             return std::make_shared<FileSystemDock>();
         if (!isTestDomain(domain))
@@ -95,7 +95,6 @@ const DomainFactory& defaultDomains()
         return std::make_shared<FileSystemDock>(*folder + QStringLiteral("/TestDomains/") + domain
                                                 + QStringLiteral(".ini"));
     };
-    return factory;
 }
 
 bool isTestDomain(const QString& domain)

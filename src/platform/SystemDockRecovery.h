@@ -95,7 +95,7 @@ QString failureLogPath(const QString& path);
 using DomainFactory = std::function<std::shared_ptr<SystemDock>(const QString& domain)>;
 // "com.apple.dock" is SystemDock.ini in the data folder; a valid test domain
 // is <data folder>/TestDomains/<domain>.ini.
-const DomainFactory& defaultDomains();
+DomainFactory defaultDomains();
 
 // A test domain: starts with the prefix, has something after it, is made of
 // letters, digits, '.' and '-' only and holds no "..", so that it can only

@@ -1,9 +1,7 @@
 #include "platform/WindowCompositing.h"
 
-#include "platform/linux/X11WindowCompositing.h"
 #include "platform/memory/MemoryWindowCompositing.h"
 
-#include <QGuiApplication>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -39,16 +37,26 @@ QRegion WindowCompositing::roundedShape(QSize size, double radius, double ratio)
     return roundedShape((QSizeF(size) * scale).toSize(), radius * scale);
 }
 
+namespace {
+
+WindowCompositing* installedCompositing = nullptr;
+WindowCompositing* fallbackCompositing = nullptr;
+
+} // namespace
+
 WindowCompositing& WindowCompositing::system()
 {
-    static WindowCompositing* const backend = []() -> WindowCompositing* {
-        // The offscreen platform offers an X11 native interface too, but it
-        // shows nothing on a display: only a session on xcb has a compositor.
-        if (qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb"))
-            return new X11WindowCompositing;
-        return new MemoryWindowCompositing;
-    }();
-    return *backend;
+    if (installedCompositing)
+        return *installedCompositing;
+    // Lives for the process, like the windows that may still ask it.
+    if (!fallbackCompositing)
+        fallbackCompositing = new MemoryWindowCompositing;
+    return *fallbackCompositing;
+}
+
+void WindowCompositing::setSystem(WindowCompositing* backend)
+{
+    installedCompositing = backend;
 }
 
 } // namespace pierlane

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -301,13 +302,17 @@ TEST(PermissionGuidePlayback, RealPlayerLoadsAClipPausedAndMutedAndFailsOnABroke
     const QString broken = folder.filePath("02-screen-recording.mov");
     touch(broken);
 
-    PermissionGuidePlayback good;
+    // The players come from the media module the build put beside the
+    // application.
+    const QString modules = QFileInfo(testsupport::buildPath("pierlane_guide_video")).absolutePath();
+    const auto realPlayers = [modules](const QUrl& source) { return new MediaGuidePlayer(source, nullptr, {modules}); };
+    PermissionGuidePlayback good(realPlayers);
     good.update(QUrl::fromLocalFile(clip), true, false);
     ASSERT_NE(good.player(), nullptr);
     EXPECT_TRUE(good.player()->isMuted());
     EXPECT_FALSE(good.player()->isPlaying());
 
-    PermissionGuidePlayback bad;
+    PermissionGuidePlayback bad(realPlayers);
     bad.update(QUrl::fromLocalFile(broken), true, false);
     ASSERT_TRUE(waitUntil([&] { return bad.failed(); }, 20000));
     EXPECT_EQ(bad.player(), nullptr);

@@ -23,7 +23,8 @@ const QSet<QString>& knownOptions()
 
 } // namespace
 
-bool ClipboardManagerPreviewLauncher::runIfRequested(const QStringList& arguments)
+bool ClipboardManagerPreviewLauncher::runIfRequested(const QStringList& arguments,
+                                                     const AppearanceMaker& sessionAppearance)
 {
     if (arguments.size() < 2 || arguments.at(1) != flag)
         return false;
@@ -52,7 +53,7 @@ bool ClipboardManagerPreviewLauncher::runIfRequested(const QStringList& argument
     QApplication::setApplicationName(QStringLiteral("PierLane"));
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     // Windows without "--dark" or "--light" follow the session's setting.
-    const std::unique_ptr<SystemAppearance> appearance = makeSessionAppearance();
+    const std::unique_ptr<SystemAppearance> appearance = sessionAppearance ? sessionAppearance() : nullptr;
     SystemAppearance::setShared(appearance.get());
 
     s_session = std::make_unique<ClipboardManagerPreviewSession>(options);

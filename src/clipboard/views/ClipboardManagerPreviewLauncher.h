@@ -9,9 +9,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace pierlane {
+
+class SystemAppearance;
 
 class ClipboardManagerPreviewLauncher {
 public:
@@ -21,11 +24,15 @@ public:
     inline static const QString usage =
         QStringLiteral("Usage: PierLane --preview-clipboard [--dark|--light] [--narrow] [--empty|--welcome]");
 
+    // Makes the session's appearance (the settings portal's) once the
+    // application object exists; the shell chooses it.
+    using AppearanceMaker = std::function<std::unique_ptr<SystemAppearance>()>;
+
     // `arguments`: the whole command line, the program first. False when the
     // mode was not asked for (the flag is not the second argument). True once
     // the mode ran to its end, or after the usage line was printed on
     // standard output for an unknown option (no window opens then).
-    static bool runIfRequested(const QStringList& arguments);
+    static bool runIfRequested(const QStringList& arguments, const AppearanceMaker& sessionAppearance);
 
     // The exit status of the last request: 0 after a run, 2 after the usage
     // line, so a mistyped option never looks like a success to a script.

@@ -5,6 +5,7 @@
 #include "platform/AppNotifications.h"
 #include "platform/Workspace.h"
 #include "platform/memory/MemoryPermissionProvider.h"
+#include "platform/memory/MemoryScreenCapture.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -69,9 +70,23 @@ AccessState PermissionMonitor::notificationAccess(PermissionProvider::Status sta
 
 ScreenCapturePermission* PermissionMonitor::screenCapture()
 {
-    if (!m_screenCapture)
-        m_screenCapture = std::make_shared<ScreenCapturePermission>();
+    if (!m_screenCapture) {
+        // No display was given: there is none to capture, which is what the
+        // display probes answer (on the checker's worker) without one.
+        auto none = std::make_shared<MemoryScreenCapture>();
+        none->setPreflight(false);
+        none->setGrabError(ScreenCaptureError{ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode});
+        m_screenCapture = std::make_shared<ScreenCapturePermission>(std::move(none));
+    }
     return m_screenCapture.get();
+}
+
+bool PermissionMonitor::checkScreenCaptureOn(std::shared_ptr<ScreenCapture> display)
+{
+    if (m_screenCapture || !display)
+        return false;
+    m_screenCapture = std::make_shared<ScreenCapturePermission>(std::move(display));
+    return true;
 }
 
 void PermissionMonitor::followScreenCapture()

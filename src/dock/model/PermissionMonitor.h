@@ -25,6 +25,7 @@ class QTimer;
 
 namespace pierlane {
 
+class ScreenCapture;
 class ScreenCapturePermission;
 class SerialWorker;
 
@@ -38,8 +39,8 @@ public:
     static constexpr int pollToleranceMilliseconds = 500;
 
     // Without a provider the monitor reads an in-memory one that reports
-    // nothing granted. Without a screen-capture checker it makes its own
-    // (with the display probes) when it first reads.
+    // nothing granted. Without a screen-capture checker it makes one that
+    // finds no display to capture when it first reads.
     explicit PermissionMonitor(bool preview = false, std::shared_ptr<PermissionProvider> provider = nullptr,
                                std::shared_ptr<ScreenCapturePermission> screenCapture = nullptr,
                                QObject* parent = nullptr);
@@ -74,6 +75,9 @@ public:
     const std::shared_ptr<PermissionProvider>& provider() const { return m_provider; }
     // The screen-recording checker; created on first use when none was given.
     ScreenCapturePermission* screenCapture();
+    // Checks screen recording on `display` from now on, when no checker was
+    // given or made yet; false (and nothing changes) otherwise.
+    bool checkScreenCaptureOn(std::shared_ptr<ScreenCapture> display);
 
     // The time between two polling reads; tests shorten it.
     void setPollInterval(int milliseconds);

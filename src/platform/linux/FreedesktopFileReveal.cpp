@@ -53,10 +53,4 @@ void FreedesktopFileReveal::reveal(const QString& path)
     });
 }
 
-FileReveal& defaultFileReveal()
-{
-    static FreedesktopFileReveal reveal;
-    return reveal;
-}
-
 } // namespace pierlane

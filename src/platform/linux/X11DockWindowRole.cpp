@@ -89,10 +89,4 @@ std::optional<quint32> X11DockWindowRole::desktop(QWindow& window)
     return readPinnedWindowCardinal(connection, xcb_window_t(window.winId()), "_NET_WM_DESKTOP");
 }
 
-DockWindowRole& DockWindowRole::system()
-{
-    static X11DockWindowRole role;
-    return role;
-}
-
 } // namespace pierlane

@@ -263,7 +263,7 @@ TEST(ClipboardManagerPreviewLauncher, LeavesEveryOtherCommandLineToTheOtherModes
     };
     for (const QStringList& arguments : notRequested) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
-        EXPECT_FALSE(ClipboardManagerPreviewLauncher::runIfRequested(arguments));
+        EXPECT_FALSE(ClipboardManagerPreviewLauncher::runIfRequested(arguments, {}));
         EXPECT_EQ(ClipboardManagerPreviewLauncher::session(), nullptr);
     }
 }

@@ -11,6 +11,7 @@
 // shown panel is then moved from every desktop to the current one.
 
 #include "app/FloatingDockPanel.h"
+#include "app/SessionBackends.h"
 #include "platform/DockWindowRole.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "platform/memory/MemoryUserDefaults.h"
@@ -29,6 +30,7 @@ using namespace pierlane;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    const SessionBackends sessionBackends;
     const QStringList arguments = app.arguments().mid(1);
     if (arguments.size() < 4)
         return 2;

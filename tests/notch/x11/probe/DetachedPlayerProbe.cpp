@@ -24,12 +24,15 @@
 #include <QWindow>
 
 #include "notch/CompanionNotchPanel.h"
+#include "app/SessionBackends.h"
 
 using namespace pierlane;
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The panel takes its floating role on the probe's X display.
+    const SessionBackends sessionBackends;
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     const QStringList arguments = app.arguments().mid(1);
     const auto valueOf = [&](const QString& option) {
