@@ -25,6 +25,7 @@
 #include "platform/linux/SysfsPowerSources.h"
 #include "platform/TerminationSignals.h"
 
+#include "platform/SystemAppearance.h"
 #include "platform/SystemDockRecovery.h"
 #include "dock/view/DockCapture.h"
 #include "dock/model/DockStore.h"
