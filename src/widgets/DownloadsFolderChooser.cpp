@@ -6,6 +6,11 @@
 
 namespace pierlane {
 
+QFileDialog* DownloadsFolderChooser::dialog() const
+{
+    return m_dialog;
+}
+
 DownloadsFolderChooser::~DownloadsFolderChooser()
 {
     if (m_dialog)

@@ -26,7 +26,7 @@ public:
     void choose(const QString& startFolder, std::function<void(const QString&)> chosen);
 
     // The open dialog; none when it is closed.
-    QFileDialog* dialog() const { return m_dialog; }
+    QFileDialog* dialog() const;
 
 private:
     QPointer<QFileDialog> m_dialog;
