@@ -54,6 +54,7 @@
 #include "platform/linux/SettingsLocationProvider.h"
 #include "platform/linux/ProcHostStatistics.h"
 #include "platform/linux/SysfsPowerSources.h"
+#include "platform/linux/X11ClientWindowTitles.h"
 #include "platform/linux/X11DesktopState.h"
 #include "platform/linux/X11ScreenCapture.h"
 #include "platform/linux/X11GlobalHotKeys.h"
@@ -122,6 +123,9 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
         auto monitor = std::make_shared<X11KeyboardMonitor>();
         if (monitor->hasDisplay())
             environment.keyboardMonitor = std::move(monitor);
+        // The browser music check reads the browsers' window titles on this
+        // session's display; elsewhere it has none to read and cannot decide.
+        environment.browserWindowTitles = std::make_shared<X11ClientWindowTitles>();
     } else {
         environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
         environment.pointerMonitor = std::make_shared<MemoryPointerMonitor>();
@@ -158,6 +162,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     if (!m_environment.defaults)
         m_environment.defaults = &UserDefaults::standard();
     Q_ASSERT(m_environment.systemDock);
+    Q_ASSERT(m_environment.workspace && m_environment.fileReveal && m_environment.compositing
+             && m_environment.dockWindowRole && m_environment.floatingPanelRole && m_environment.windowAccess);
     if (!m_environment.updates) {
         m_ownUpdates = std::make_unique<UpdateService>();
         m_environment.updates = m_ownUpdates.get();
@@ -183,14 +189,20 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.agentAvatars = m_environment.agentAvatars;
     storeEnvironment.notchPreferences = m_environment.notchPreferences;
     storeEnvironment.quickNotes = m_environment.quickNotes;
+    storeEnvironment.workspace = m_environment.workspace;
+    storeEnvironment.fileReveal = m_environment.fileReveal;
+    storeEnvironment.windowAccess = m_environment.windowAccess;
+    // The media helper is this program in its helper mode.
+    storeEnvironment.mediaHelper = &MediaHelper::executablePath;
+    storeEnvironment.browserWindowTitles = m_environment.browserWindowTitles;
+    storeEnvironment.keychain = m_environment.keychain;
+    storeEnvironment.gitHubKeychainAccess = m_environment.gitHubKeychainAccess;
     // A switch of the power-saving mode is the system's power-state notice,
     // which re-decides the services (the metrics interval among them).
     if (m_environment.powerSources)
         connect(m_environment.powerSources.get(), &PowerSources::lowPowerModeChanged, this,
                 [] { AppNotifications::instance().post(NotificationName::powerStateChanged); });
     storeEnvironment.systemDock = m_environment.systemDockDomain.get();
-    // The media helper is this program in its helper mode.
-    NowPlayingService::setDefaultHelperLocator(&MediaHelper::executablePath);
     m_deskTools = std::make_unique<DeskToolsHost>();
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     // Screen recording is checked on this session's display, before anything
@@ -240,7 +252,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     // Settings panes open through the provider the monitor reads, and the
     // trip there is followed on this session's workspace.
     if (PermissionMonitor* permissions = m_store->permissions())
-        PermissionSettingsHandoff::shared().install(permissions->provider(), defaultWorkspace());
+        PermissionSettingsHandoff::shared().install(permissions->provider(), m_environment.workspace);
     // 2. Windows, panels, controllers, items and tasks start absent.
     // 3. The launch-flag exercise, idle.
     m_liveExercise = std::make_unique<LiveAppExercise>();

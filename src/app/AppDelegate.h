@@ -14,6 +14,7 @@
 #include "music/LyricsService.h"
 #include "music/NotchHardware.h"
 #include "platform/DirectoryWatcher.h"
+#include "platform/Keychain.h"
 #include "widgets/kit/SettingsPage.h"
 
 #include <QList>
@@ -36,6 +37,13 @@ class QWidget;
 namespace pierlane {
 
 class AgentBotAvatarCache;
+class AppWindowAccess;
+class ClientWindowTitles;
+class DockWindowRole;
+class FileReveal;
+class FloatingPanelRole;
+class WindowCompositing;
+class Workspace;
 class ClipboardManagerService;
 class DeskToolsHost;
 class DesktopState;
@@ -96,6 +104,24 @@ struct AppDelegateEnvironment {
     NotchPreferences* notchPreferences = nullptr;
     // The application root's quick note; absent: the store keeps its own.
     QuickNoteStore* quickNotes = nullptr;
+    // The application root's window-system backends; required: the session's
+    // workspace (running applications, launches, sleep and wake), the file
+    // manager that shows files, the compositor the dock's and the notch's
+    // windows are shaped for, the window-manager roles of the dock panel and
+    // of the floating player, and the access to other applications' windows.
+    Workspace* workspace = nullptr;
+    FileReveal* fileReveal = nullptr;
+    WindowCompositing* compositing = nullptr;
+    DockWindowRole* dockWindowRole = nullptr;
+    FloatingPanelRole* floatingPanelRole = nullptr;
+    std::shared_ptr<AppWindowAccess> windowAccess;
+    // The window titles the browser music checks read (the X display's, on
+    // an xcb session); absent: browser sources stay unconfirmed.
+    std::shared_ptr<ClientWindowTitles> browserWindowTitles;
+    // The application root's keychain the GitHub connector keeps its token
+    // in, and the access a new item gets; absent: no token is kept.
+    Keychain* keychain = nullptr;
+    std::function<std::optional<KeychainAccess>()> gitHubKeychainAccess;
     std::shared_ptr<GlobalHotKeys> hotKeys;           // the X11 hot keys, or none available
     std::shared_ptr<LoginItem> loginItem;             // the XDG autostart entry
     // The system Dock's preferences domain the Default profile mirrors (the

@@ -122,7 +122,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // The dock panel.
     step(QStringLiteral("launch dock panel"));
-    m_dock = new FloatingDockPanel;
+    m_dock = new FloatingDockPanel(OverlayPrivacyController::shared(), *m_environment.dockWindowRole);
     m_dock->configure();
     m_dock->didOrder = [self] {
         if (!self)
@@ -141,10 +141,11 @@ void AppDelegate::applicationDidFinishLaunching()
     {
         DockVisibilityEnvironment visibilityEnvironment = DockVisibilityEnvironment::standard(
             m_environment.desktop.get(), m_environment.pointerMonitor.get(), m_environment.keyboardMonitor.get(),
-            m_environment.spaces.get(), defaultWorkspace());
+            m_environment.spaces.get(), m_environment.workspace);
         visibilityEnvironment.observesSystemEvents = m_environment.visibilityObservesSystem;
         visibilityEnvironment.defaults = m_environment.defaults;
         visibilityEnvironment.windowEvents = m_environment.windowEvents;
+        visibilityEnvironment.windowRole = m_environment.dockWindowRole;
         visibilityEnvironment.trace = [](const QString& line) { DockMotionTrace::record(line); };
         visibilityEnvironment.reduceMotion = [] { return SystemAppearance::shared().reduceMotion(); };
         m_visibility = std::make_unique<DockVisibilityController>(
@@ -171,7 +172,9 @@ void AppDelegate::applicationDidFinishLaunching()
         NotchPanelEnvironment notchEnvironment;
         notchEnvironment.pointer = m_environment.pointerMonitor.get();
         notchEnvironment.keyboard = m_environment.keyboardMonitor.get();
-        notchEnvironment.workspace = defaultWorkspace();
+        notchEnvironment.workspace = m_environment.workspace;
+        notchEnvironment.compositing = m_environment.compositing;
+        notchEnvironment.floatingPanelRole = m_environment.floatingPanelRole;
         notchEnvironment.trace = [](const QString& line) { DockMotionTrace::record(line); };
         notchEnvironment.reduceMotion = [] { return SystemAppearance::shared().reduceMotion(); };
         notchEnvironment.hardware = m_environment.notchHardware;

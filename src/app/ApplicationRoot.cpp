@@ -1,17 +1,37 @@
 #include "app/ApplicationRoot.h"
 
 #include "agents/AgentBotAvatarCache.h"
+#include "app/KeychainItemAccess.h"
 #include "clipboard/ClipboardManagerCache.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "clipboard/ClipboardManagerThumbnailDecoder.h"
 #include "dock/model/NotchPreferences.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/SystemDockRuntime.h"
+#include "platform/AppWindowAccess.h"
+#include "platform/DockWindowRole.h"
+#include "platform/FileReveal.h"
+#include "platform/FloatingPanelRole.h"
 #include "platform/Pasteboard.h"
 #include "platform/SessionState.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
+#include "platform/WindowCompositing.h"
+#include "platform/WindowServerWorkspace.h"
+#include "platform/Workspace.h"
+#include "platform/linux/FreedesktopFileReveal.h"
+#include "platform/linux/SecretServiceKeychain.h"
+#include "platform/linux/X11AppWindowAccess.h"
+#include "platform/linux/X11DockWindowRole.h"
+#include "platform/linux/X11FloatingPanelRole.h"
 #include "platform/linux/X11Pasteboard.h"
+#include "platform/linux/X11WindowCompositing.h"
+#include "platform/linux/X11WindowServer.h"
+#include "platform/memory/MemoryAppWindowAccess.h"
+#include "platform/memory/MemoryFileReveal.h"
+#include "platform/memory/MemoryFloatingPanelRole.h"
+#include "platform/memory/MemoryWindowCompositing.h"
+#include "platform/memory/MemoryWorkspace.h"
 #include "support/UpdateService.h"
 #include "widgets/personal/QuickNoteStore.h"
 #include "widgets/OverlayPrivacyController.h"
@@ -30,6 +50,31 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
 {
     Backends backends;
     backends.delegate = AppDelegateEnvironment::standard();
+    // The file manager on the session bus, and the dock's role, which reads
+    // the window's own connection and so does nothing off the X display.
+    backends.fileReveal = std::make_unique<FreedesktopFileReveal>();
+    backends.dockWindowRole = std::make_unique<X11DockWindowRole>();
+    // The GitHub token lives in the session's keyring; a new item trusts this
+    // executable only. The keyring is first asked on the connector's worker,
+    // so the start never waits on it.
+    backends.keychain = std::make_unique<SecretServiceKeychain>();
+    backends.delegate.gitHubKeychainAccess = [] { return KeychainItemAccess::trusted(QStringLiteral("PierLane GitHub")); };
+    // The offscreen platform offers an X11 native interface too, but it shows
+    // nothing on a display: only a session on xcb has a compositor, a window
+    // manager and other applications' windows to tell.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        backends.compositing = std::make_unique<X11WindowCompositing>();
+        backends.floatingPanelRole = std::make_unique<X11FloatingPanelRole>();
+        backends.windowAccess = std::make_shared<X11AppWindowAccess>();
+        auto server = std::make_unique<X11WindowServer>();
+        if (server->open()) {
+            auto workspace = std::make_unique<WindowServerWorkspace>(server.get(),
+                                                                     WindowServerWorkspace::systemEnvironment());
+            // The window server goes with the workspace that reads it.
+            server.release()->setParent(workspace.get());
+            backends.workspace = std::move(workspace);
+        }
+    }
     // Dark or light and the accessibility settings come from the session's
     // settings portal for as long as the application runs.
     backends.appearance = makeSessionAppearance();
@@ -57,7 +102,18 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
 }
 
 ApplicationRoot::ApplicationRoot(Backends backends)
-    : m_appearance(backends.appearance ? std::move(backends.appearance) : std::make_unique<MemorySystemAppearance>())
+    : m_workspace(backends.workspace ? std::move(backends.workspace) : std::make_unique<MemoryWorkspace>())
+    , m_fileReveal(backends.fileReveal ? std::move(backends.fileReveal) : std::make_unique<MemoryFileReveal>())
+    , m_compositing(backends.compositing ? std::move(backends.compositing)
+                                         : std::make_unique<MemoryWindowCompositing>())
+    , m_dockWindowRole(backends.dockWindowRole ? std::move(backends.dockWindowRole)
+                                               : std::make_unique<AbsentDockWindowRole>())
+    , m_floatingPanelRole(backends.floatingPanelRole ? std::move(backends.floatingPanelRole)
+                                                     : std::make_unique<MemoryFloatingPanelRole>())
+    , m_windowAccess(backends.windowAccess ? std::move(backends.windowAccess)
+                                           : std::make_shared<MemoryAppWindowAccess>())
+    , m_keychain(std::move(backends.keychain))
+    , m_appearance(backends.appearance ? std::move(backends.appearance) : std::make_unique<MemorySystemAppearance>())
     , m_clipboardPasteboard(std::move(backends.clipboardPasteboard))
     , m_clipboardSession(std::move(backends.clipboardSession))
     , m_clipboard(backends.clipboard ? std::move(backends.clipboard) : std::make_unique<ClipboardManagerService>())
@@ -70,6 +126,13 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_systemDock = std::make_unique<SystemDockManager>(std::move(backends.systemDockOperations));
     SystemAppearance::setShared(m_appearance.get());
     m_environment.systemDock = m_systemDock.get();
+    m_environment.workspace = m_workspace.get();
+    m_environment.fileReveal = m_fileReveal.get();
+    m_environment.compositing = m_compositing.get();
+    m_environment.dockWindowRole = m_dockWindowRole.get();
+    m_environment.floatingPanelRole = m_floatingPanelRole.get();
+    m_environment.windowAccess = m_windowAccess;
+    m_environment.keychain = m_keychain.get();
     m_environment.clipboard = m_clipboard.get();
     m_environment.agentAvatars = m_agentAvatars.get();
     m_environment.updates = m_updates.get();

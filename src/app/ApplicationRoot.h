@@ -17,6 +17,13 @@
 namespace pierlane {
 
 class AgentBotAvatarCache;
+class AppWindowAccess;
+class DockWindowRole;
+class FileReveal;
+class FloatingPanelRole;
+class Keychain;
+class WindowCompositing;
+class Workspace;
 class ClipboardManagerService;
 class ClipboardManagerThumbnailDecoder;
 class NotchPreferences;
@@ -41,6 +48,23 @@ public:
         // The backends the delegate takes; the services below are filled in
         // by the root.
         AppDelegateEnvironment delegate;
+        // The window system the shell, the dock, the notch and the views work
+        // through: the session's workspace, the file manager, the compositor,
+        // the dock panel's and the floating player's window-manager roles and
+        // the access to other applications' windows. Each absent one is an
+        // in-memory stand-in: an empty workspace, a reveal that records, a
+        // compositing that reports a compositor, a dock role with no window
+        // manager to tell, a floating role that records, an empty window
+        // access that trusts.
+        std::unique_ptr<Workspace> workspace;
+        std::unique_ptr<FileReveal> fileReveal;
+        std::unique_ptr<WindowCompositing> compositing;
+        std::unique_ptr<DockWindowRole> dockWindowRole;
+        std::unique_ptr<FloatingPanelRole> floatingPanelRole;
+        std::shared_ptr<AppWindowAccess> windowAccess;
+        // Where connectors keep their tokens (the session's keyring, outliving
+        // the delegate); absent: no token is kept.
+        std::unique_ptr<Keychain> keychain;
         // Dark or light and the accessibility settings; absent: an in-memory
         // source with every setting off.
         std::unique_ptr<SystemAppearance> appearance;
@@ -63,6 +87,12 @@ public:
     ApplicationRoot(const ApplicationRoot&) = delete;
     ApplicationRoot& operator=(const ApplicationRoot&) = delete;
 
+    Workspace& workspace() const { return *m_workspace; }
+    FileReveal& fileReveal() const { return *m_fileReveal; }
+    WindowCompositing& compositing() const { return *m_compositing; }
+    DockWindowRole& dockWindowRole() const { return *m_dockWindowRole; }
+    FloatingPanelRole& floatingPanelRole() const { return *m_floatingPanelRole; }
+    const std::shared_ptr<AppWindowAccess>& windowAccess() const { return m_windowAccess; }
     SystemAppearance& appearance() const { return *m_appearance; }
     SystemDockManager& systemDock() const { return *m_systemDock; }
     ClipboardManagerService& clipboard() const { return *m_clipboard; }
@@ -84,6 +114,13 @@ public:
 private:
     // Declared in the order they are built; destroyed in reverse, the
     // delegate first.
+    std::unique_ptr<Workspace> m_workspace;
+    std::unique_ptr<FileReveal> m_fileReveal;
+    std::unique_ptr<WindowCompositing> m_compositing;
+    std::unique_ptr<DockWindowRole> m_dockWindowRole;
+    std::unique_ptr<FloatingPanelRole> m_floatingPanelRole;
+    std::shared_ptr<AppWindowAccess> m_windowAccess;
+    std::unique_ptr<Keychain> m_keychain;
     std::unique_ptr<SystemAppearance> m_appearance;
     std::unique_ptr<SystemDockManager> m_systemDock;
     std::unique_ptr<Pasteboard> m_clipboardPasteboard;

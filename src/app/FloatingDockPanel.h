@@ -35,8 +35,7 @@ public:
 
     // `overlayPrivacy` is the registry whose presentation mode the panel
     // obeys; `role` gives the native window its window-manager role.
-    explicit FloatingDockPanel(OverlayPrivacyController& overlayPrivacy = OverlayPrivacyController::shared(),
-                               DockWindowRole& role = DockWindowRole::system());
+    FloatingDockPanel(OverlayPrivacyController& overlayPrivacy, DockWindowRole& role);
 
     // Called after the panel has been ordered above or below another window,
     // inside the ordering call. None at first.

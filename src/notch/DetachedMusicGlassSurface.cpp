@@ -3,6 +3,7 @@
 #include "music/views/NotchAlbumTint.h"
 #include "platform/SystemAppearance.h"
 #include "platform/WindowCompositing.h"
+#include "platform/memory/MemoryWindowCompositing.h"
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QPainter>
@@ -188,7 +189,9 @@ void DetachedMusicGlassSurface::applyShape()
     const WId id = top->internalWinId();
     if (id == 0)
         return;
-    WindowCompositing& compositing = m_compositing ? *m_compositing : WindowCompositing::system();
+    if (!m_compositing && !m_ownCompositing)
+        m_ownCompositing = std::make_unique<MemoryWindowCompositing>();
+    WindowCompositing& compositing = m_compositing ? *m_compositing : *m_ownCompositing;
     const bool composited = compositing.compositorRunning();
     const std::optional<QRegion> shape =
         composited ? std::nullopt : std::optional<QRegion>(windowShape(size(), top->devicePixelRatioF()));

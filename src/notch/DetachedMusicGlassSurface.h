@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QVariantAnimation;
@@ -48,8 +49,8 @@ public:
     // Reads the system's reduce-transparency setting again.
     void refreshAccessibility();
 
-    // The compositor consulted for the rounded window shape (none:
-    // WindowCompositing::system()).
+    // The compositor consulted for the rounded window shape (none: an
+    // in-memory one that reports a compositor).
     void setCompositing(WindowCompositing* compositing);
 
     // What is drawn now: the wash's two colours (mid-fade while fading), the
@@ -79,6 +80,8 @@ private:
     QWidget* m_content = nullptr;
     QWidget* m_edge = nullptr;
     QPointer<WindowCompositing> m_compositing;
+    // Stands in while no compositing is set.
+    std::unique_ptr<WindowCompositing> m_ownCompositing;
     std::optional<AlbumPalette> m_palette;
     bool m_hasPalette = false;
     QColor m_fromStart = Qt::transparent;

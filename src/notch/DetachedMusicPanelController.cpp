@@ -275,8 +275,9 @@ bool DetachedMusicPanelController::show(const std::optional<QRectF>& anchor,
     // The window manager forgets the role when the window is withdrawn.
     if (!m_panel->isVisible()) {
         m_panel->winId();
-        if (QWindow* window = m_panel->windowHandle())
-            (windowRole ? *windowRole : FloatingPanelRole::system()).apply(*window);
+        QWindow* window = m_panel->windowHandle();
+        if (window && windowRole)
+            windowRole->apply(*window);
     }
     setPanelFrame(start);
     m_panel->orderFrontRegardless();

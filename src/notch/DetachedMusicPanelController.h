@@ -105,7 +105,7 @@ public:
     // available area of the main screen and of the panel's screen (none
     // when there is no screen), the system's reduce-motion setting, its
     // power-saving mode (none: never), and the window role the panel gets
-    // before each show (none: the system's).
+    // before each show (none: the window gets no role).
     std::function<std::optional<QRectF>()> mainVisibleFrame;
     std::function<std::optional<QRectF>()> panelVisibleFrame;
     std::function<bool()> systemReduceMotion;

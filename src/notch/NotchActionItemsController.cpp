@@ -4,6 +4,7 @@
 #include "notch/CompanionNotchPanel.h"
 #include "notch/NotchActionItemView.h"
 #include "platform/WindowCompositing.h"
+#include "platform/memory/MemoryWindowCompositing.h"
 #include "recorder/RecordingSession.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "widgets/live/FocusService.h"
@@ -232,7 +233,9 @@ void NotchActionItemsController::shapePanel(CompanionNotchPanel* panel)
     const WId id = panel->internalWinId();
     if (id == 0)
         return;
-    WindowCompositing& windows = compositing ? *compositing : WindowCompositing::system();
+    if (!compositing && !m_ownCompositing)
+        m_ownCompositing = std::make_unique<MemoryWindowCompositing>();
+    WindowCompositing& windows = compositing ? *compositing : *m_ownCompositing;
     const double scale = panel->devicePixelRatioF();
     const QRect device(0, 0, int(std::lround(itemSize * scale)), int(std::lround(itemSize * scale)));
     const QRegion round(device, QRegion::Ellipse);

@@ -23,6 +23,7 @@
 
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -63,7 +64,8 @@ public:
     bool expanded = false;         // the notch is open
 
     // Parts the owner may hand in; unset: the capture-privacy registry, the
-    // system's compositing, the recorder's phase, motion not reduced.
+    // in-memory compositing that reports a compositor, the recorder's phase,
+    // motion not reduced.
     std::function<void(QWidget*)> registerWindow;
     WindowCompositing* compositing = nullptr;
     std::function<bool()> recordingActive;
@@ -92,6 +94,8 @@ public:
     CompanionNotchPanel* panel(NotchActionItem item) const { return m_panels.value(item); }
 
 private:
+    // Stands in while no compositing is handed in.
+    std::unique_ptr<WindowCompositing> m_ownCompositing;
     bool recording() const;
     CompanionNotchPanel* makePanel(NotchActionItem item);
     void setContent(CompanionNotchPanel* panel, NotchActionItem item);

@@ -25,6 +25,9 @@
 #include "platform/PointerMonitor.h"
 #include "platform/WindowCompositing.h"
 #include "platform/Workspace.h"
+#include "platform/memory/MemoryWindowCompositing.h"
+#include "notch/DetachedMusicGlassSurface.h"
+#include "notch/DetachedMusicView.h"
 #include "recorder/RecordingSession.h"
 #include "widgets/OverlayPrivacyController.h"
 
@@ -160,6 +163,10 @@ NotchPanelController::NotchPanelController(DockStore& store, QWidget& dock, Notc
     , m_environment(std::move(environment))
     , m_frameAnimator(std::move(frameAnimator))
 {
+    if (!m_environment.compositing) {
+        m_ownCompositing = std::make_unique<MemoryWindowCompositing>();
+        m_environment.compositing = m_ownCompositing.get();
+    }
     m_workQueue = m_environment.workQueue ? m_environment.workQueue
                                           : std::shared_ptr<NotchWorkQueue>(makeNotchTimerWorkQueue());
     construct(panel);
@@ -774,7 +781,7 @@ void NotchPanelController::applyInputShape()
     if (id == 0 || m_appliedInputShape == region)
         return;
     m_appliedInputShape = region;
-    WindowCompositing& compositing = m_environment.compositing ? *m_environment.compositing : WindowCompositing::system();
+    WindowCompositing& compositing = *m_environment.compositing;
     const double scale = m_panel->devicePixelRatioF();
     const QRegion device = scale == 1 ? region : QTransform::fromScale(scale, scale).map(region);
     compositing.setInputShape(id, device);
@@ -1445,6 +1452,13 @@ bool NotchPanelController::detachMusic()
             m_store.nowPlaying(), m_store.lyrics(), m_store.isPreview(),
             [self] { return self && self->canShow(); },
             [self] { return self && self->requestOpen(NotchActivity::music, false); });
+        // The player's window is a floating panel over the session's
+        // compositor, and opens players on the store's workspace.
+        m_detachedMusic->windowRole = m_environment.floatingPanelRole;
+        if (DetachedMusicGlassSurface* surface = m_detachedMusic->surface())
+            surface->setCompositing(m_environment.compositing);
+        if (DetachedMusicView* view = m_detachedMusic->view())
+            view->musicContent()->setWorkspace(m_store.workspace());
         // The lyrics clock slows down in the power-saving mode.
         if (PowerSources* power = m_store.powerSources()) {
             QPointer<PowerSources> source(power);

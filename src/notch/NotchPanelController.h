@@ -69,6 +69,8 @@ class NotchSurface;
 class PointerMonitor;
 class WindowCompositing;
 class Workspace;
+class FloatingPanelRole;
+class MemoryWindowCompositing;
 struct KeyboardMonitorEvent;
 struct NotchAudioFeedback;
 
@@ -128,7 +130,8 @@ struct NotchPendingOpen {
 struct NotchPanelEnvironment {
     PointerMonitor* pointer = nullptr;          // none: only the panel's own pointer events
     KeyboardMonitor* keyboard = nullptr;        // none: no presses elsewhere are seen
-    WindowCompositing* compositing = nullptr;   // none: WindowCompositing::system()
+    WindowCompositing* compositing = nullptr;   // none: an in-memory one that reports a compositor
+    FloatingPanelRole* floatingPanelRole = nullptr; // none: the floating player gets no window role
     Workspace* workspace = nullptr;             // none: no sleep and wake notices
     std::shared_ptr<NotchWorkQueue> workQueue;  // none: timers on the event loop
     std::function<double()> uptime;             // none: the monotonic clock, seconds
@@ -317,6 +320,8 @@ private:
     QPointer<QWidget> m_dock;
     NotchPreferences& m_preferences;
     NotchPanelEnvironment m_environment;
+    // Stands in when the environment hands in no compositing.
+    std::unique_ptr<MemoryWindowCompositing> m_ownCompositing;
     std::shared_ptr<NotchWorkQueue> m_workQueue;
     QPointer<CompanionNotchPanel> m_panel;
     // The panel's address, only ever compared, never followed.

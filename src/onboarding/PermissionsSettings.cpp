@@ -58,7 +58,7 @@ PermissionsSettings::PermissionsSettings(DockStore& store, QWidget* parent)
     stack->addWidget(m_weather);
     m_browserMusic = new BrowserMusicSettings(store.nowPlaying(), preview, content);
     stack->addWidget(m_browserMusic);
-    m_identity = new PermissionIdentitySection(monitor, preview, nullptr, content);
+    m_identity = new PermissionIdentitySection(monitor, preview, &store.fileReveal(), content);
     stack->addWidget(m_identity);
     stack->addStretch(1);
 

@@ -39,9 +39,7 @@ void PermissionSettingsHandoff::install(std::shared_ptr<PermissionProvider> prov
 
 Workspace* PermissionSettingsHandoff::workspace() const
 {
-    if (m_workspace)
-        return m_workspace;
-    return QCoreApplication::instance() ? defaultWorkspace() : nullptr;
+    return m_workspace;
 }
 
 void PermissionSettingsHandoff::followActivations()

@@ -51,11 +51,11 @@ public:
 
     // How panes open and which application is in front; installed once by
     // the composition root (tests install in-memory ones). Without a
-    // provider nothing opens; without a workspace the session's default
-    // workspace is followed.
+    // provider nothing opens; without a workspace no application's
+    // activation is followed.
     void install(std::shared_ptr<PermissionProvider> provider, Workspace* workspace);
-    // The workspace whose front application the trip follows (never null
-    // while an application object exists).
+    // The workspace whose front application the trip follows; none until
+    // one is installed.
     Workspace* workspace() const;
 
     bool isActive() const { return m_state.phase != Phase::idle; }

@@ -366,7 +366,12 @@ void WidgetView::buildFace()
         face->setEnvironment(m_environment);
         m_faceView = face;
     } else if (current.name == QLatin1String("DownloadsWidget")) {
-        m_faceView = new DownloadsWidget(*m_store.downloads(), *current.metrics, this);
+        auto* downloads = new DownloadsWidget(*m_store.downloads(), *current.metrics, this);
+        // Files are shown in the session's file manager.
+        DownloadsWidget::Actions actions;
+        actions.reveal = &m_store.fileReveal();
+        downloads->setActions(std::move(actions));
+        m_faceView = downloads;
         passOwnUtilityEnvironment(m_faceView, m_environment);
     } else if (utility && current.metrics) {
         // A utility face with a layout of its own.

@@ -70,8 +70,8 @@ TEST_F(AppDelegatePermissions, TheHandoffOpensPanesThroughTheMonitorsProvider)
 
     // The trip is followed on the session's workspace: the settings
     // application coming to the front is seen.
-    auto* workspace = qobject_cast<MemoryWorkspace*>(defaultWorkspace());
-    ASSERT_NE(workspace, nullptr) << "offscreen sessions have the in-memory workspace";
+    auto* workspace = qobject_cast<MemoryWorkspace*>(&m_application.root().workspace());
+    ASSERT_NE(workspace, nullptr) << "the test application has the in-memory workspace";
     const auto settings = MemoryWorkspaceApplication::make(
         4242, QStringLiteral("System Settings"), QStringLiteral("/usr/share/applications/settings.desktop"),
         PermissionSettingsHandoff::settingsApplicationIdentifier);

@@ -61,7 +61,7 @@ TEST_F(FloatingDockPanelTest, StartsWithTheGivenRegistryAndNoCallback)
     EXPECT_FALSE(fresh.isConfigured());
     EXPECT_TRUE(role.applications().isEmpty());
 
-    FloatingDockPanel shared;
+    FloatingDockPanel shared(OverlayPrivacyController::shared(), role);
     EXPECT_EQ(&shared.overlayPrivacy(), &OverlayPrivacyController::shared());
 }
 

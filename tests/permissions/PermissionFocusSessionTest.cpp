@@ -56,7 +56,7 @@ protected:
         origin->show();
         // The panel as the program configures it never takes the focus by
         // itself; here it must hold it, as it does while the user clicks it.
-        panel = std::make_unique<FloatingDockPanel>();
+        panel = std::make_unique<FloatingDockPanel>(OverlayPrivacyController::shared(), role);
         panel->resize(300, 60);
         panel->show();
         ASSERT_TRUE(waitUntil([&] { return exposed(origin.get()) && exposed(panel.get()); }));
@@ -91,6 +91,8 @@ protected:
     const std::shared_ptr<MemoryWorkspaceApplication> otherApp = MemoryWorkspaceApplication::make(
         4102, QStringLiteral("Editor"), QString(), QStringLiteral("org.example.Editor.desktop"));
     std::unique_ptr<QWidget> origin;
+    // Offscreen there is no window manager to give the panel its role.
+    AbsentDockWindowRole role;
     std::unique_ptr<FloatingDockPanel> panel;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/AppNotifications.h"
 #include "platform/Workspace.h"
 #include "platform/memory/MemoryPermissionProvider.h"
+#include "platform/memory/MemoryWorkspace.h"
 #include "support/TestEnvironment.h"
 
 #include <QMutex>
@@ -99,7 +100,7 @@ protected:
     // any held read finish, even when a test stopped early.
     PermissionMonitor* makeMonitor(bool preview = false)
     {
-        monitorHolder = std::make_unique<PermissionMonitor>(preview, provider, screen.checker);
+        monitorHolder = std::make_unique<PermissionMonitor>(preview, provider, screen.checker, &workspace);
         snapshotSpy = std::make_unique<QSignalSpy>(monitorHolder.get(), &PermissionMonitor::snapshotChanged);
         return monitorHolder.get();
     }
@@ -115,6 +116,8 @@ protected:
     QObject listener;
     std::vector<PermissionSnapshot> notices;
     std::unique_ptr<QSignalSpy> snapshotSpy;
+    // The session's workspace the monitor follows for sleep and wake.
+    MemoryWorkspace workspace;
     std::unique_ptr<PermissionMonitor> monitorHolder;
 };
 
@@ -342,7 +345,7 @@ TEST_F(MonitorFixture, APreviewNeverReadsObservesOrPolls)
 
     // Nothing it could have missed: the checker changes, the machine wakes.
     screen.checker->recordCaptureAccess(true);
-    emit defaultWorkspace()->didWake();
+    emit workspace.didWake();
     QCoreApplication::processEvents();
     monitor->endActivePolling();
     EXPECT_EQ(provider->entered, 0);
@@ -440,7 +443,7 @@ TEST_F(MonitorFixture, EachAutomaticTriggerReadsAgainAfterStart)
         std::function<void()> trigger;
     };
     const std::vector<Case> cases = {
-        {"the machine woke", [] { emit defaultWorkspace()->didWake(); }},
+        {"the machine woke", [this] { emit workspace.didWake(); }},
         {"the application became active",
          [] {
              setMonitorApplicationState(Qt::ApplicationInactive);

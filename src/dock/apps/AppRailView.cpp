@@ -405,7 +405,7 @@ void AppRailView::setSelectedApp(const std::optional<RunningDockApp>& app)
         layout->addWidget(new AppWindowsPopover(*app, [self] {
             if (self)
                 self->setSelectedApp(std::nullopt);
-        }));
+        }, m_store.windowAccess()));
         window->adjustSize();
         const QPoint top = mapToGlobal(QPoint(width() / 2, 0));
         window->move(top.x() - window->width() / 2, top.y() - window->height());

@@ -44,7 +44,8 @@ public:
         QStringLiteral("com.apple.preference.security?Privacy_Accessibility");
 
     // `close` dismisses the popover (the rail supplies it). `access` is the
-    // window system the service uses; by default this session's.
+    // window system the service uses (the rail hands in its store's); none:
+    // an empty in-memory one.
     AppWindowsPopover(RunningDockApp app, std::function<void()> close,
                       std::shared_ptr<AppWindowAccess> access = nullptr, QWidget* parent = nullptr);
     ~AppWindowsPopover() override;

@@ -28,6 +28,9 @@
 #include "platform/DataFolder.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "platform/memory/MemoryAppWindowAccess.h"
+#include "platform/memory/MemoryFileReveal.h"
+#include "platform/memory/MemoryWorkspace.h"
 #include "recorder/RecordingOptions.h"
 #include "recorder/RecordingSession.h"
 #include "dock/model/FileConversionModel.h"
@@ -95,6 +98,16 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
         m_ownQuickNotes = std::make_unique<QuickNoteStore>(m_environment.defaults, QuickNoteStore::defaultKey, true);
         m_environment.quickNotes = m_ownQuickNotes.get();
     }
+    if (!m_environment.workspace) {
+        m_ownWorkspace = std::make_unique<MemoryWorkspace>();
+        m_environment.workspace = m_ownWorkspace.get();
+    }
+    if (!m_environment.fileReveal) {
+        m_ownFileReveal = std::make_unique<MemoryFileReveal>();
+        m_environment.fileReveal = m_ownFileReveal.get();
+    }
+    if (!m_environment.windowAccess)
+        m_environment.windowAccess = std::make_shared<MemoryAppWindowAccess>();
     m_configuration = DockConfiguration::standard();
     m_musicModeTokenUsage = m_defaults->boolValue(musicModeTokenUsageKey).value_or(false);
     m_fallbackMusicWidget.id = QUuid::createUuid();
@@ -103,7 +116,8 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_fallbackMusicWidget.compact = false;
     m_fallbackMusicWidget.heightFraction = 1;
 
-    m_nowPlaying = std::make_unique<NowPlayingService>();
+    m_nowPlaying = std::make_unique<NowPlayingService>(m_environment.mediaHelper, &NowPlayingProcessStream::launch);
+    m_nowPlaying->setWindowTitles(m_environment.browserWindowTitles);
     // A browser's player is shown once the browser confirms its track; the
     // confirmation holds for a minute, and an unconfirmed source is asked
     // again at most every five seconds. The watchdog looks for running
@@ -111,7 +125,7 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_nowPlaying->setBrowserLeaseDuration(60);
     m_nowPlaying->setBrowserRecheckInterval(5);
     if (!m_preview)
-        m_nowPlaying->setWorkspace(defaultWorkspace());
+        m_nowPlaying->setWorkspace(m_environment.workspace);
     m_theme = std::make_unique<DockThemeObserver>();
     m_metrics = std::make_unique<SystemMetricsService>(m_environment.hostStatistics, m_environment.powerSources);
     m_tokenUsage = std::make_unique<TokenUsageService>();
@@ -123,19 +137,25 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_webSearch = std::make_unique<WebSearchService>(m_preview ? nullptr : m_defaults);
     m_surfacePreferences = std::make_unique<DockSurfacePreferences>(m_preview ? nullptr : m_defaults);
     m_appUsage = std::make_unique<DefaultAppUsageTracker>(m_preview ? nullptr : m_defaults);
-    m_runningApps = std::make_unique<RunningAppsService>(m_appUsage.get());
+    RunningAppsService::Environment runningEnvironment;
+    runningEnvironment.workspace = m_environment.workspace;
+    m_runningApps = std::make_unique<RunningAppsService>(std::move(runningEnvironment), m_appUsage.get());
     m_tools = std::make_unique<ProductivityService>(m_preview, m_defaults, ProductivityService::Environment{});
     m_focus = std::make_unique<FocusService>(m_preview, m_defaults);
-    m_permissions = std::make_unique<PermissionMonitor>(m_preview, m_environment.permissionProvider);
+    m_permissions = std::make_unique<PermissionMonitor>(m_preview, m_environment.permissionProvider, nullptr,
+                                                        m_environment.workspace);
     // The GitHub feed keeps its account in the store's defaults and its
     // calendar cache in the data folder (none without one).
     GitHubService::Environment gitHubEnvironment;
     gitHubEnvironment.defaults = m_defaults;
+    gitHubEnvironment.keychain = m_environment.keychain;
+    gitHubEnvironment.access = m_environment.gitHubKeychainAccess;
     const std::optional<QString> gitHubFolder = DataFolder::applicationSupport();
     gitHubEnvironment.cacheFile = gitHubFolder ? *gitHubFolder + QStringLiteral("/github-activity.json") : QString();
     m_github = std::make_unique<GitHubService>(m_preview, std::move(gitHubEnvironment));
     m_downloads = std::make_unique<DownloadsService>(m_preview);
     m_utilities = std::make_unique<UtilityKit>(m_preview);
+    m_utilities->fileReveal = m_environment.fileReveal;
     // The clipboard history polls on the utility tick and stops with it.
     if (!m_preview) {
         ClipboardManagerService* clipboard = m_clipboard;
@@ -143,6 +163,7 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
         m_utilities->clipboardSuspend = [clipboard] { clipboard->suspend(); };
     }
     m_folders = std::make_unique<FolderPins>(m_preview);
+    m_folders->fileReveal = m_environment.fileReveal;
     m_recording = std::make_unique<RecordingSession>();
     m_recordingOptions = std::make_unique<RecordingOptions>(*m_defaults);
 

@@ -16,6 +16,7 @@
 #include "dock/model/DockLayout.h"
 #include "dock/model/NotchActivity.h"
 #include "music/LyricsService.h"
+#include "platform/Keychain.h"
 
 #include <QList>
 #include <QObject>
@@ -32,6 +33,12 @@
 namespace pierlane {
 
 class AgentActivityService;
+class AppWindowAccess;
+class ClientWindowTitles;
+class FileReveal;
+class MemoryFileReveal;
+class MemoryWorkspace;
+class Workspace;
 class AgentBotAvatarCache;
 class NotchPreferences;
 class QuickNoteStore;
@@ -133,6 +140,25 @@ struct DockStoreEnvironment {
     // The application's quick note (the key "PierLane.quickNote", persistence
     // on); absent: the store keeps its own over its user defaults.
     QuickNoteStore* quickNotes = nullptr;
+    // The session's workspace (running applications, launches, sleep and
+    // wake); absent: the store keeps an empty in-memory one of its own.
+    Workspace* workspace = nullptr;
+    // Shows files in the desktop's file manager; absent: the store keeps an
+    // in-memory one that only records the paths.
+    FileReveal* fileReveal = nullptr;
+    // Lists and acts on other applications' windows; absent: an empty
+    // in-memory access that trusts.
+    std::shared_ptr<AppWindowAccess> windowAccess = nullptr;
+    // Where the now-playing service finds the media helper (the shell's own
+    // executable in its helper mode); absent: no helper is found.
+    std::function<QString()> mediaHelper = nullptr;
+    // The window titles the browser music checks read (the X display's);
+    // absent: they cannot be read and browser sources stay unconfirmed.
+    std::shared_ptr<ClientWindowTitles> browserWindowTitles = nullptr;
+    // The keychain the GitHub connector keeps its token in (the session's
+    // keyring), and the access a new item gets; absent: no token is kept.
+    Keychain* keychain = nullptr;
+    std::function<std::optional<KeychainAccess>()> gitHubKeychainAccess = nullptr;
 };
 
 class DockStore : public QObject {
@@ -373,6 +399,11 @@ public:
     SystemMetricsService* metrics() const { return m_metrics.get(); }
     // The power supplies the environment gave; null without them.
     PowerSources* powerSources() const { return m_environment.powerSources.get(); }
+    // The session backends the store was handed (or its in-memory stand-ins),
+    // for the views that show its applications, windows and files.
+    Workspace* workspace() const { return m_environment.workspace; }
+    FileReveal& fileReveal() const { return *m_environment.fileReveal; }
+    const std::shared_ptr<AppWindowAccess>& windowAccess() const { return m_environment.windowAccess; }
     CalendarService* calendar();   // created on first access
     WeatherService* weather();     // created on first access
     LyricsService* lyrics();       // created on first access
@@ -545,6 +576,8 @@ private:
     std::unique_ptr<AgentBotAvatarCache> m_ownAgentAvatars;
     std::unique_ptr<NotchPreferences> m_ownNotchPreferences;
     std::unique_ptr<QuickNoteStore> m_ownQuickNotes;
+    std::unique_ptr<MemoryWorkspace> m_ownWorkspace;
+    std::unique_ptr<MemoryFileReveal> m_ownFileReveal;
     ClipboardManagerService* m_clipboard = nullptr;
     std::unique_ptr<AgentActivityService> m_agentActivity;
     std::unique_ptr<FileConversionModel> m_conversion;

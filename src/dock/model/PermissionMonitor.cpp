@@ -23,11 +23,13 @@ struct PermissionMonitor::Reading {
 };
 
 PermissionMonitor::PermissionMonitor(bool preview, std::shared_ptr<PermissionProvider> provider,
-                                     std::shared_ptr<ScreenCapturePermission> screenCapture, QObject* parent)
+                                     std::shared_ptr<ScreenCapturePermission> screenCapture, Workspace* workspace,
+                                     QObject* parent)
     : QObject(parent)
     , m_preview(preview)
     , m_provider(provider ? std::move(provider) : std::make_shared<MemoryPermissionProvider>())
     , m_screenCapture(std::move(screenCapture))
+    , m_workspace(workspace)
 {
 }
 
@@ -126,7 +128,7 @@ void PermissionMonitor::start()
                                                automatic();
                                        }));
     }
-    if (Workspace* workspace = defaultWorkspace())
+    if (Workspace* workspace = m_workspace.data())
         m_subscriptions.append(connect(workspace, &Workspace::didWake, this, automatic));
     followScreenCapture();
     refresh(false);

@@ -18,6 +18,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -28,6 +29,7 @@ namespace pierlane {
 class ScreenCapture;
 class ScreenCapturePermission;
 class SerialWorker;
+class Workspace;
 
 class PermissionMonitor : public QObject {
     Q_OBJECT
@@ -40,10 +42,12 @@ public:
 
     // Without a provider the monitor reads an in-memory one that reports
     // nothing granted. Without a screen-capture checker it makes one that
-    // finds no display to capture when it first reads.
+    // finds no display to capture when it first reads. The workspace's wake
+    // re-reads the permissions (none: only the application's own activation
+    // and focus do).
     explicit PermissionMonitor(bool preview = false, std::shared_ptr<PermissionProvider> provider = nullptr,
                                std::shared_ptr<ScreenCapturePermission> screenCapture = nullptr,
-                               QObject* parent = nullptr);
+                               Workspace* workspace = nullptr, QObject* parent = nullptr);
     ~PermissionMonitor() override;
 
     bool isPreview() const { return m_preview; }
@@ -109,6 +113,8 @@ private:
     bool m_preview = false;
     std::shared_ptr<PermissionProvider> m_provider;
     std::shared_ptr<ScreenCapturePermission> m_screenCapture;
+    // The session's workspace, whose wake re-reads the permissions.
+    QPointer<Workspace> m_workspace;
     std::unique_ptr<SerialWorker> m_worker;
     PermissionSnapshot m_snapshot;
     bool m_checking = false;

@@ -62,8 +62,6 @@ RunningAppsService::RunningAppsService(Environment environment, DefaultAppUsageT
     , m_environment(std::move(environment))
     , m_defaultAppUsage(defaultAppUsage)
 {
-    if (!m_environment.workspace)
-        m_environment.workspace = defaultWorkspace();
     QPointer<Workspace> workspace = m_environment.workspace;
     m_workspace = workspace;
     if (!m_environment.actionApps) {

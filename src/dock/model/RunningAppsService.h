@@ -45,9 +45,10 @@ public:
     using OpenApplication = std::function<void(const QString& path, const WorkspaceOpenConfiguration& configuration,
                                                Workspace::OpenCompletion completion)>;
 
-    // What the service reads and acts through; every member left empty takes
-    // the system's: the default workspace, the system uptime, the platform's
-    // double-click interval and the standard user defaults.
+    // What the service reads and acts through. Without a workspace no
+    // application runs and none can be opened; every other member left empty
+    // takes the system's: the system uptime, the platform's double-click
+    // interval and the standard user defaults.
     struct Environment {
         Workspace* workspace = nullptr;
         ActionApps actionApps;

@@ -4,6 +4,7 @@
 #include "dock/apps/DockMotionTrace.h"
 #include "platform/AppNotifications.h"
 #include "platform/WindowCompositing.h"
+#include "platform/memory/MemoryWindowCompositing.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -187,7 +188,8 @@ QString DockSurfaceView::sizeText(QSizeF size)
 
 DockSurfaceView::DockSurfaceView(QWidget* content, WindowCompositing* compositing, QWidget* parent)
     : QWidget(parent)
-    , m_compositing(compositing ? *compositing : WindowCompositing::system())
+    , m_ownCompositing(compositing ? nullptr : std::make_unique<MemoryWindowCompositing>())
+    , m_compositing(compositing ? *compositing : *m_ownCompositing)
     , m_content(content)
 {
     trace = [](const QString& line) { DockMotionTrace::record(line); };

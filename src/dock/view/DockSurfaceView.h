@@ -40,6 +40,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace pierlane {
@@ -134,7 +135,8 @@ public:
     static QString sizeText(QSizeF size);
 
     // Takes ownership of `content`. `compositing` answers for the windows the
-    // surface is drawn in (absent: the display's).
+    // surface is drawn in (absent: an in-memory one that reports a
+    // compositor, as the offscreen platform draws alpha as it is).
     explicit DockSurfaceView(QWidget* content, WindowCompositing* compositing = nullptr, QWidget* parent = nullptr);
     ~DockSurfaceView() override;
 
@@ -203,6 +205,8 @@ private:
     // The compositor came or went: the last update again.
     void onCompositorRunningChanged();
 
+    // Stands in when no compositing is handed in; before the reference to it.
+    std::unique_ptr<WindowCompositing> m_ownCompositing;
     WindowCompositing& m_compositing;
     std::optional<Provider> m_provider;
     QPointer<QWidget> m_materialView;

@@ -30,13 +30,6 @@ const QDateTime& gitHubReferenceDate()
     return reference;
 }
 
-Keychain* gitHubDefaultKeychain = nullptr;
-ConnectorKeychain::AccessProvider& gitHubDefaultAccess()
-{
-    static ConnectorKeychain::AccessProvider access;
-    return access;
-}
-
 struct GitHubSnapshot {
     QString username;
     QList<ContributionDay> days;
@@ -96,10 +89,7 @@ GitHubService::GitHubService(bool preview, Environment environment, QObject* par
         return;
     m_storage = m_environment.storage;
     if (!m_storage) {
-        Keychain* keychain = m_environment.keychain ? m_environment.keychain : gitHubDefaultKeychain;
-        ConnectorKeychain::AccessProvider access =
-            m_environment.access ? m_environment.access : gitHubDefaultAccess();
-        m_ownStorage = std::make_unique<ConnectorStorage>(keychain, std::move(access));
+        m_ownStorage = std::make_unique<ConnectorStorage>(m_environment.keychain, m_environment.access);
         m_storage = m_ownStorage.get();
     }
     m_usesCLI = m_defaults->boolValue(QString::fromLatin1(gitHubUseCLIKey)).value_or(false);
@@ -110,12 +100,6 @@ GitHubService::GitHubService(bool preview, Environment environment, QObject* par
 GitHubService::~GitHubService()
 {
     cancel();
-}
-
-void GitHubService::setDefaultKeychain(Keychain* keychain, ConnectorKeychain::AccessProvider access)
-{
-    gitHubDefaultKeychain = keychain;
-    gitHubDefaultAccess() = std::move(access);
 }
 
 QDateTime GitHubService::now() const

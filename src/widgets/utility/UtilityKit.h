@@ -31,6 +31,7 @@ class QImage;
 namespace pierlane {
 
 class ChildProcess;
+class FileReveal;
 class ScreenCapture;
 class SerialWorker;
 class UtilityProcessWorker;
@@ -685,6 +686,9 @@ public:
     std::function<QString()> shotsFolderReader;
     // Shows a folder selected in the file manager; tests record the request.
     std::function<void(const QString& path)> folderRevealer;
+    // The desktop's file manager the store hands in, used when no
+    // folderRevealer is set; neither: the folder is not shown.
+    FileReveal* fileReveal = nullptr;
     // Where brew is looked for, first match wins (tests use their own).
     QStringList brewLocations = {QStringLiteral("/opt/homebrew/bin/brew"), QStringLiteral("/usr/local/bin/brew"),
                                  QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew")};

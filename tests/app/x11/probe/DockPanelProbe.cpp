@@ -11,8 +11,8 @@
 // shown panel is then moved from every desktop to the current one.
 
 #include "app/FloatingDockPanel.h"
-#include "app/SessionBackends.h"
 #include "platform/DockWindowRole.h"
+#include "platform/linux/X11DockWindowRole.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "platform/memory/MemoryUserDefaults.h"
 
@@ -30,7 +30,8 @@ using namespace pierlane;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const SessionBackends sessionBackends;
+    // The panel's role on the probe's X display.
+    X11DockWindowRole role;
     const QStringList arguments = app.arguments().mid(1);
     if (arguments.size() < 4)
         return 2;
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
         window->setGeometry(geometry);
         window->show();
     } else {
-        auto panel = std::make_unique<FloatingDockPanel>(privacy);
+        auto panel = std::make_unique<FloatingDockPanel>(privacy, role);
         panel->configure();
         panel->setGeometry(geometry);
         panel->orderFrontRegardless();
@@ -81,7 +82,7 @@ int main(int argc, char** argv)
         waitUntilExposed();
     }
     if (activeDesktop && exposed() && !plain)
-        DockWindowRole::system().setPlacement(*window->windowHandle(), DockDesktopPlacement::activeDesktop);
+        role.setPlacement(*window->windowHandle(), DockDesktopPlacement::activeDesktop);
     QTextStream out(stdout);
     if (!exposed()) {
         out << "NOT MAPPED" << Qt::endl;

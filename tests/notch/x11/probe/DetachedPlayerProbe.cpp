@@ -24,15 +24,19 @@
 #include <QWindow>
 
 #include "notch/CompanionNotchPanel.h"
-#include "app/SessionBackends.h"
+#include "notch/DetachedMusicGlassSurface.h"
+#include "platform/linux/X11FloatingPanelRole.h"
+#include "platform/linux/X11WindowCompositing.h"
 
 using namespace pierlane;
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    // The panel takes its floating role on the probe's X display.
-    const SessionBackends sessionBackends;
+    // The panel takes its floating role and its shape on the probe's X
+    // display.
+    X11FloatingPanelRole role;
+    X11WindowCompositing compositing;
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     const QStringList arguments = app.arguments().mid(1);
     const auto valueOf = [&](const QString& option) {
@@ -44,9 +48,11 @@ int main(int argc, char** argv)
     const QString importFile = valueOf(QStringLiteral("--import"));
     const bool expanded = arguments.contains(QStringLiteral("--expanded"));
 
+    // Without a helper none is found and nothing plays.
+    NowPlayingService::HelperLocator locator;
     if (!helper.isEmpty())
-        NowPlayingService::setDefaultHelperLocator([helper] { return helper; });
-    NowPlayingService service;
+        locator = [helper] { return helper; };
+    NowPlayingService service(locator, &NowPlayingProcessStream::launch);
     LocalLyrics local(lyricsFolder);
     LyricsService::Options options;
     if (!lyricsFolder.isEmpty())
@@ -69,6 +75,8 @@ int main(int argc, char** argv)
         service.start();
     }
     DetachedMusicPanelController player(&service, &lyrics, false, [] { return true; }, [] { return false; });
+    player.windowRole = &role;
+    player.surface()->setCompositing(&compositing);
     if (!player.show(std::nullopt, std::nullopt, true)) {
         QTextStream(stdout) << "NOT SHOWN" << Qt::endl;
         return 1;
