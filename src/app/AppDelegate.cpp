@@ -68,6 +68,7 @@
 #include "platform/memory/MemoryLoginItem.h"
 #include "platform/memory/MemoryPointerMonitor.h"
 #include "platform/memory/MemorySystemDock.h"
+#include "platform/memory/MemoryUserDefaults.h"
 #include "recorder/RecordingSession.h"
 #include "support/UpdateService.h"
 #include "dock/model/NotchPreferences.h"
@@ -103,11 +104,11 @@ bool quitAnywayAlert(const QString& informative)
 
 } // namespace
 
-AppDelegateEnvironment AppDelegateEnvironment::standard()
+AppDelegateEnvironment AppDelegateEnvironment::standard(UserDefaults& defaults)
 {
     AppDelegateEnvironment environment;
     environment.arguments = QCoreApplication::arguments();
-    environment.defaults = &UserDefaults::standard();
+    environment.defaults = &defaults;
     // The desktop's keys, pointer and state are X11's only when this session
     // runs on the X display; an offscreen one (renderers, tests) has none.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
@@ -131,7 +132,7 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
     environment.permissions = std::make_shared<LinuxPermissionProvider>();
     environment.screenCapture = std::make_shared<X11ScreenCapture>();
     environment.calendarStore = IcsCalendarStore::forDataFolder();
-    environment.locationProvider = std::make_shared<SettingsLocationProvider>(UserDefaults::standard());
+    environment.locationProvider = std::make_shared<SettingsLocationProvider>(defaults);
     environment.hostStatistics = std::make_shared<ProcHostStatistics>();
     environment.powerSources = std::make_shared<SysfsPowerSources>();
     environment.lyricsTransport = LyricsNetwork::transport();
@@ -155,8 +156,10 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     : QObject(parent)
     , m_environment(std::move(environment))
 {
-    if (!m_environment.defaults)
-        m_environment.defaults = &UserDefaults::standard();
+    if (!m_environment.defaults) {
+        m_ownDefaults = std::make_unique<MemoryUserDefaults>();
+        m_environment.defaults = m_ownDefaults.get();
+    }
     Q_ASSERT(m_environment.systemDock);
     if (!m_environment.updates) {
         m_ownUpdates = std::make_unique<UpdateService>();
@@ -173,6 +176,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
 
     // 1. The store loads its document and creates its services before it returns.
     DockStoreEnvironment storeEnvironment;
+    storeEnvironment.defaults = m_environment.defaults;
     storeEnvironment.permissionProvider = m_environment.permissions;
     storeEnvironment.calendarStore = m_environment.calendarStore;
     storeEnvironment.locationProvider = m_environment.locationProvider;
@@ -183,6 +187,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.agentAvatars = m_environment.agentAvatars;
     storeEnvironment.notchPreferences = m_environment.notchPreferences;
     storeEnvironment.quickNotes = m_environment.quickNotes;
+    storeEnvironment.teleprompter = m_environment.teleprompter;
     // A switch of the power-saving mode is the system's power-state notice,
     // which re-decides the services (the metrics interval among them).
     if (m_environment.powerSources)

@@ -5,13 +5,16 @@
 #include "clipboard/ClipboardManagerService.h"
 #include "clipboard/ClipboardManagerThumbnailDecoder.h"
 #include "dock/model/NotchPreferences.h"
+#include "dock/model/TeleprompterModel.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/SystemDockRuntime.h"
 #include "platform/Pasteboard.h"
 #include "platform/SessionState.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
+#include "platform/linux/SettingsUserDefaults.h"
 #include "platform/linux/X11Pasteboard.h"
+#include "platform/memory/MemoryUserDefaults.h"
 #include "support/UpdateService.h"
 #include "widgets/personal/QuickNoteStore.h"
 #include "widgets/OverlayPrivacyController.h"
@@ -29,7 +32,9 @@ ApplicationRoot::Backends& ApplicationRoot::Backends::operator=(Backends&&) noex
 ApplicationRoot::Backends ApplicationRoot::sessionBackends()
 {
     Backends backends;
-    backends.delegate = AppDelegateEnvironment::standard();
+    // The user's preferences for as long as the application runs.
+    backends.defaults = std::make_unique<SettingsUserDefaults>();
+    backends.delegate = AppDelegateEnvironment::standard(*backends.defaults);
     // Dark or light and the accessibility settings come from the session's
     // settings portal for as long as the application runs.
     backends.appearance = makeSessionAppearance();
@@ -42,7 +47,7 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
         backends.clipboardPasteboard = std::make_unique<X11Pasteboard>();
     backends.clipboardSession = makeLoginSessionState();
     ClipboardManagerServiceEnvironment clipboard;
-    clipboard.defaults = &UserDefaults::standard();
+    clipboard.defaults = backends.defaults.get();
     if (const std::optional<QString> folder = ClipboardManagerCache::standardDirectory())
         clipboard.cache = std::make_shared<ClipboardManagerCache>(*folder);
     clipboard.pasteboard = backends.clipboardPasteboard.get();
@@ -57,7 +62,8 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
 }
 
 ApplicationRoot::ApplicationRoot(Backends backends)
-    : m_appearance(backends.appearance ? std::move(backends.appearance) : std::make_unique<MemorySystemAppearance>())
+    : m_defaults(backends.defaults ? std::move(backends.defaults) : std::make_unique<MemoryUserDefaults>())
+    , m_appearance(backends.appearance ? std::move(backends.appearance) : std::make_unique<MemorySystemAppearance>())
     , m_clipboardPasteboard(std::move(backends.clipboardPasteboard))
     , m_clipboardSession(std::move(backends.clipboardSession))
     , m_clipboard(backends.clipboard ? std::move(backends.clipboard) : std::make_unique<ClipboardManagerService>())
@@ -69,17 +75,17 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     Q_ASSERT(backends.systemDockOperations);
     m_systemDock = std::make_unique<SystemDockManager>(std::move(backends.systemDockOperations));
     SystemAppearance::setShared(m_appearance.get());
+    m_environment.defaults = m_defaults.get();
     m_environment.systemDock = m_systemDock.get();
     m_environment.clipboard = m_clipboard.get();
     m_environment.agentAvatars = m_agentAvatars.get();
     m_environment.updates = m_updates.get();
-    // Over the defaults the delegate reads (the standard ones when it is
-    // handed none).
-    m_notchPreferences = std::make_unique<NotchPreferences>(m_environment.defaults ? m_environment.defaults
-                                                                                   : &UserDefaults::standard());
+    m_notchPreferences = std::make_unique<NotchPreferences>(m_defaults.get());
     m_environment.notchPreferences = m_notchPreferences.get();
-    m_quickNotes = std::make_unique<QuickNoteStore>(m_environment.defaults, QuickNoteStore::defaultKey, true);
+    m_quickNotes = std::make_unique<QuickNoteStore>(m_defaults.get(), QuickNoteStore::defaultKey, true);
     m_environment.quickNotes = m_quickNotes.get();
+    m_teleprompter = std::make_unique<TeleprompterModel>(*m_defaults);
+    m_environment.teleprompter = m_teleprompter.get();
 }
 
 ApplicationRoot::~ApplicationRoot()

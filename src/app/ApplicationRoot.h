@@ -26,7 +26,9 @@ class SessionState;
 class SystemAppearance;
 class SystemDockManager;
 class SystemDockOperations;
+class TeleprompterModel;
 class UpdateService;
+class UserDefaults;
 
 class ApplicationRoot {
 public:
@@ -38,6 +40,10 @@ public:
         Backends(Backends&&) noexcept;
         Backends& operator=(Backends&&) noexcept;
 
+        // The user's preferences for the session (the INI file in the
+        // configuration folder); absent: held in memory. Everything the root
+        // builds reads and writes these, the delegate's `defaults` included.
+        std::unique_ptr<UserDefaults> defaults;
         // The backends the delegate takes; the services below are filled in
         // by the root.
         AppDelegateEnvironment delegate;
@@ -63,6 +69,7 @@ public:
     ApplicationRoot(const ApplicationRoot&) = delete;
     ApplicationRoot& operator=(const ApplicationRoot&) = delete;
 
+    UserDefaults& defaults() const { return *m_defaults; }
     SystemAppearance& appearance() const { return *m_appearance; }
     SystemDockManager& systemDock() const { return *m_systemDock; }
     ClipboardManagerService& clipboard() const { return *m_clipboard; }
@@ -71,6 +78,7 @@ public:
     UpdateService& updates() const { return *m_updates; }
     NotchPreferences& notchPreferences() const { return *m_notchPreferences; }
     QuickNoteStore& quickNotes() const { return *m_quickNotes; }
+    TeleprompterModel& teleprompter() const { return *m_teleprompter; }
 
     // The backends and services the delegate is built over.
     AppDelegateEnvironment& delegateEnvironment() { return m_environment; }
@@ -84,6 +92,7 @@ public:
 private:
     // Declared in the order they are built; destroyed in reverse, the
     // delegate first.
+    std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<SystemAppearance> m_appearance;
     std::unique_ptr<SystemDockManager> m_systemDock;
     std::unique_ptr<Pasteboard> m_clipboardPasteboard;
@@ -94,6 +103,7 @@ private:
     std::unique_ptr<UpdateService> m_updates;
     std::unique_ptr<NotchPreferences> m_notchPreferences;
     std::unique_ptr<QuickNoteStore> m_quickNotes;
+    std::unique_ptr<TeleprompterModel> m_teleprompter;
     AppDelegateEnvironment m_environment;
     std::unique_ptr<AppDelegate> m_delegate;
 };

@@ -47,7 +47,8 @@ public:
 
     // What the service reads and acts through; every member left empty takes
     // the system's: the default workspace, the system uptime, the platform's
-    // double-click interval and the standard user defaults.
+    // double-click interval; the user defaults left empty are the service's
+    // own in memory.
     struct Environment {
         Workspace* workspace = nullptr;
         ActionApps actionApps;
