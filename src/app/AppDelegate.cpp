@@ -69,6 +69,7 @@
 #include "platform/memory/MemoryLoginItem.h"
 #include "platform/memory/MemoryPointerMonitor.h"
 #include "platform/memory/MemorySystemDock.h"
+#include "platform/memory/MemoryUserDefaults.h"
 #include "recorder/RecordingSession.h"
 #include "support/UpdateService.h"
 #include "dock/model/NotchPreferences.h"
@@ -104,11 +105,11 @@ bool quitAnywayAlert(const QString& informative)
 
 } // namespace
 
-AppDelegateEnvironment AppDelegateEnvironment::standard()
+AppDelegateEnvironment AppDelegateEnvironment::standard(UserDefaults& defaults)
 {
     AppDelegateEnvironment environment;
     environment.arguments = QCoreApplication::arguments();
-    environment.defaults = &UserDefaults::standard();
+    environment.defaults = &defaults;
     // The desktop's keys, pointer and state are X11's only when this session
     // runs on the X display; an offscreen one (renderers, tests) has none.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
@@ -135,7 +136,7 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
     environment.permissions = std::make_shared<LinuxPermissionProvider>();
     environment.screenCapture = std::make_shared<X11ScreenCapture>();
     environment.calendarStore = IcsCalendarStore::forDataFolder();
-    environment.locationProvider = std::make_shared<SettingsLocationProvider>(UserDefaults::standard());
+    environment.locationProvider = std::make_shared<SettingsLocationProvider>(defaults);
     environment.hostStatistics = std::make_shared<ProcHostStatistics>();
     environment.powerSources = std::make_shared<SysfsPowerSources>();
     environment.lyricsTransport = LyricsNetwork::transport();
@@ -159,8 +160,10 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     : QObject(parent)
     , m_environment(std::move(environment))
 {
-    if (!m_environment.defaults)
-        m_environment.defaults = &UserDefaults::standard();
+    if (!m_environment.defaults) {
+        m_ownDefaults = std::make_unique<MemoryUserDefaults>();
+        m_environment.defaults = m_ownDefaults.get();
+    }
     Q_ASSERT(m_environment.systemDock);
     Q_ASSERT(m_environment.workspace && m_environment.fileReveal && m_environment.compositing
              && m_environment.dockWindowRole && m_environment.floatingPanelRole && m_environment.windowAccess);
@@ -179,6 +182,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
 
     // 1. The store loads its document and creates its services before it returns.
     DockStoreEnvironment storeEnvironment;
+    storeEnvironment.defaults = m_environment.defaults;
     storeEnvironment.permissionProvider = m_environment.permissions;
     storeEnvironment.calendarStore = m_environment.calendarStore;
     storeEnvironment.locationProvider = m_environment.locationProvider;
@@ -197,6 +201,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.browserWindowTitles = m_environment.browserWindowTitles;
     storeEnvironment.keychain = m_environment.keychain;
     storeEnvironment.gitHubKeychainAccess = m_environment.gitHubKeychainAccess;
+    storeEnvironment.teleprompter = m_environment.teleprompter;
     // A switch of the power-saving mode is the system's power-state notice,
     // which re-decides the services (the metrics interval among them).
     if (m_environment.powerSources)

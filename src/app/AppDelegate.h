@@ -79,18 +79,21 @@ class StatusWindowRole;
 class SystemDockManager;
 class SystemControls;
 class SystemTrayWatch;
+class TeleprompterModel;
 class UpdateService;
 class WindowEvents;
 class UserDefaults;
 
 // What the delegate takes from the system. standard() chooses the session's
 // real backends for the application root, which owns them; the delegate fills
-// a backend left absent with an in-memory stand-in (the user defaults with
-// the process's own), so tests run without a desktop.
+// a backend left absent with an in-memory stand-in, so tests run without a
+// desktop.
 struct AppDelegateEnvironment {
     // The process arguments that carry the launch flags.
     QStringList arguments;
-    UserDefaults* defaults = nullptr;                 // the standard user defaults
+    // The application root's user defaults; absent: the delegate keeps its
+    // own in memory.
+    UserDefaults* defaults = nullptr;
     SystemDockManager* systemDock = nullptr;          // the application root's; required
     // The application root's clipboard history and agent avatar cache, which
     // the store follows; absent: the store keeps its own.
@@ -122,6 +125,8 @@ struct AppDelegateEnvironment {
     // in, and the access a new item gets; absent: no token is kept.
     Keychain* keychain = nullptr;
     std::function<std::optional<KeychainAccess>()> gitHubKeychainAccess;
+    // The application root's script reader; absent: the store keeps its own.
+    TeleprompterModel* teleprompter = nullptr;
     std::shared_ptr<GlobalHotKeys> hotKeys;           // the X11 hot keys, or none available
     std::shared_ptr<LoginItem> loginItem;             // the XDG autostart entry
     // The system Dock's preferences domain the Default profile mirrors (the
@@ -194,7 +199,8 @@ struct AppDelegateEnvironment {
     // How long a quit waits for a running recording to finish its take.
     int recordingShutdownTimeoutMilliseconds = 30000;
 
-    static AppDelegateEnvironment standard();
+    // Over the session's user defaults, which the caller owns.
+    static AppDelegateEnvironment standard(UserDefaults& defaults);
 };
 
 class AppDelegate : public QObject {
@@ -302,6 +308,8 @@ private:
     void liveLayout() { updatePanel(nullptr, false, true); }
 
     AppDelegateEnvironment m_environment;
+    // Kept when the environment hands in no user defaults.
+    std::unique_ptr<UserDefaults> m_ownDefaults;
     // Kept when the environment hands in no update service.
     std::unique_ptr<UpdateService> m_ownUpdates;
 

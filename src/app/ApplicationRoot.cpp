@@ -6,6 +6,7 @@
 #include "clipboard/ClipboardManagerService.h"
 #include "clipboard/ClipboardManagerThumbnailDecoder.h"
 #include "dock/model/NotchPreferences.h"
+#include "dock/model/TeleprompterModel.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/SystemDockRuntime.h"
 #include "platform/AppWindowAccess.h"
@@ -24,7 +25,6 @@
 #include "platform/linux/X11AppWindowAccess.h"
 #include "platform/linux/X11DockWindowRole.h"
 #include "platform/linux/X11FloatingPanelRole.h"
-#include "platform/linux/X11Pasteboard.h"
 #include "platform/linux/X11WindowCompositing.h"
 #include "platform/linux/X11WindowServer.h"
 #include "platform/memory/MemoryAppWindowAccess.h"
@@ -32,6 +32,9 @@
 #include "platform/memory/MemoryFloatingPanelRole.h"
 #include "platform/memory/MemoryWindowCompositing.h"
 #include "platform/memory/MemoryWorkspace.h"
+#include "platform/linux/SettingsUserDefaults.h"
+#include "platform/linux/X11Pasteboard.h"
+#include "platform/memory/MemoryUserDefaults.h"
 #include "support/UpdateService.h"
 #include "widgets/personal/QuickNoteStore.h"
 #include "widgets/OverlayPrivacyController.h"
@@ -49,7 +52,9 @@ ApplicationRoot::Backends& ApplicationRoot::Backends::operator=(Backends&&) noex
 ApplicationRoot::Backends ApplicationRoot::sessionBackends()
 {
     Backends backends;
-    backends.delegate = AppDelegateEnvironment::standard();
+    // The user's preferences for as long as the application runs.
+    backends.defaults = std::make_unique<SettingsUserDefaults>();
+    backends.delegate = AppDelegateEnvironment::standard(*backends.defaults);
     // The file manager on the session bus, and the dock's role, which reads
     // the window's own connection and so does nothing off the X display.
     backends.fileReveal = std::make_unique<FreedesktopFileReveal>();
@@ -87,7 +92,7 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
         backends.clipboardPasteboard = std::make_unique<X11Pasteboard>();
     backends.clipboardSession = makeLoginSessionState();
     ClipboardManagerServiceEnvironment clipboard;
-    clipboard.defaults = &UserDefaults::standard();
+    clipboard.defaults = backends.defaults.get();
     if (const std::optional<QString> folder = ClipboardManagerCache::standardDirectory())
         clipboard.cache = std::make_shared<ClipboardManagerCache>(*folder);
     clipboard.pasteboard = backends.clipboardPasteboard.get();
@@ -113,6 +118,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_windowAccess(backends.windowAccess ? std::move(backends.windowAccess)
                                            : std::make_shared<MemoryAppWindowAccess>())
     , m_keychain(std::move(backends.keychain))
+    , m_defaults(backends.defaults ? std::move(backends.defaults) : std::make_unique<MemoryUserDefaults>())
     , m_appearance(backends.appearance ? std::move(backends.appearance) : std::make_unique<MemorySystemAppearance>())
     , m_clipboardPasteboard(std::move(backends.clipboardPasteboard))
     , m_clipboardSession(std::move(backends.clipboardSession))
@@ -125,6 +131,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     Q_ASSERT(backends.systemDockOperations);
     m_systemDock = std::make_unique<SystemDockManager>(std::move(backends.systemDockOperations));
     SystemAppearance::setShared(m_appearance.get());
+    m_environment.defaults = m_defaults.get();
     m_environment.systemDock = m_systemDock.get();
     m_environment.workspace = m_workspace.get();
     m_environment.fileReveal = m_fileReveal.get();
@@ -136,13 +143,12 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_environment.clipboard = m_clipboard.get();
     m_environment.agentAvatars = m_agentAvatars.get();
     m_environment.updates = m_updates.get();
-    // Over the defaults the delegate reads (the standard ones when it is
-    // handed none).
-    m_notchPreferences = std::make_unique<NotchPreferences>(m_environment.defaults ? m_environment.defaults
-                                                                                   : &UserDefaults::standard());
+    m_notchPreferences = std::make_unique<NotchPreferences>(m_defaults.get());
     m_environment.notchPreferences = m_notchPreferences.get();
-    m_quickNotes = std::make_unique<QuickNoteStore>(m_environment.defaults, QuickNoteStore::defaultKey, true);
+    m_quickNotes = std::make_unique<QuickNoteStore>(m_defaults.get(), QuickNoteStore::defaultKey, true);
     m_environment.quickNotes = m_quickNotes.get();
+    m_teleprompter = std::make_unique<TeleprompterModel>(*m_defaults);
+    m_environment.teleprompter = m_teleprompter.get();
 }
 
 ApplicationRoot::~ApplicationRoot()

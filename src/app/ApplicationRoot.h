@@ -33,7 +33,9 @@ class SessionState;
 class SystemAppearance;
 class SystemDockManager;
 class SystemDockOperations;
+class TeleprompterModel;
 class UpdateService;
+class UserDefaults;
 
 class ApplicationRoot {
 public:
@@ -45,6 +47,10 @@ public:
         Backends(Backends&&) noexcept;
         Backends& operator=(Backends&&) noexcept;
 
+        // The user's preferences for the session (the INI file in the
+        // configuration folder); absent: held in memory. Everything the root
+        // builds reads and writes these, the delegate's `defaults` included.
+        std::unique_ptr<UserDefaults> defaults;
         // The backends the delegate takes; the services below are filled in
         // by the root.
         AppDelegateEnvironment delegate;
@@ -93,6 +99,7 @@ public:
     DockWindowRole& dockWindowRole() const { return *m_dockWindowRole; }
     FloatingPanelRole& floatingPanelRole() const { return *m_floatingPanelRole; }
     const std::shared_ptr<AppWindowAccess>& windowAccess() const { return m_windowAccess; }
+    UserDefaults& defaults() const { return *m_defaults; }
     SystemAppearance& appearance() const { return *m_appearance; }
     SystemDockManager& systemDock() const { return *m_systemDock; }
     ClipboardManagerService& clipboard() const { return *m_clipboard; }
@@ -101,6 +108,7 @@ public:
     UpdateService& updates() const { return *m_updates; }
     NotchPreferences& notchPreferences() const { return *m_notchPreferences; }
     QuickNoteStore& quickNotes() const { return *m_quickNotes; }
+    TeleprompterModel& teleprompter() const { return *m_teleprompter; }
 
     // The backends and services the delegate is built over.
     AppDelegateEnvironment& delegateEnvironment() { return m_environment; }
@@ -121,6 +129,7 @@ private:
     std::unique_ptr<FloatingPanelRole> m_floatingPanelRole;
     std::shared_ptr<AppWindowAccess> m_windowAccess;
     std::unique_ptr<Keychain> m_keychain;
+    std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<SystemAppearance> m_appearance;
     std::unique_ptr<SystemDockManager> m_systemDock;
     std::unique_ptr<Pasteboard> m_clipboardPasteboard;
@@ -131,6 +140,7 @@ private:
     std::unique_ptr<UpdateService> m_updates;
     std::unique_ptr<NotchPreferences> m_notchPreferences;
     std::unique_ptr<QuickNoteStore> m_quickNotes;
+    std::unique_ptr<TeleprompterModel> m_teleprompter;
     AppDelegateEnvironment m_environment;
     std::unique_ptr<AppDelegate> m_delegate;
 };

@@ -28,6 +28,7 @@
 #include "permissions/PermissionDiagnostics.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/LinuxPermissionProvider.h"
+#include "platform/linux/SettingsUserDefaults.h"
 #include "platform/linux/X11Monitors.h"
 #include "platform/linux/X11ScreenCapture.h"
 
@@ -167,7 +168,8 @@ std::optional<QByteArray> runningExecutablePath()
 }
 
 // The permission report reads this session: the display, the sound server,
-// the data folder and the standard user defaults.
+// the data folder and the user's defaults (read here: this mode builds no
+// application root).
 PermissionDiagnostics::Sources sessionDiagnosticsSources()
 {
     PermissionDiagnostics::Sources sources;
@@ -180,7 +182,10 @@ PermissionDiagnostics::Sources sessionDiagnosticsSources()
     sources.permissions = std::make_shared<LinuxPermissionProvider>();
     sources.screenCapture = std::make_shared<X11ScreenCapture>();
     sources.displayCount = [] { return X11Monitors::count(); };
-    sources.preferences = [] { return DockBehaviorPreferences(UserDefaults::standard()); };
+    sources.preferences = [] {
+        SettingsUserDefaults defaults;
+        return DockBehaviorPreferences(defaults);
+    };
     sources.write = PermissionDiagnostics::writeStandardOutput;
     sources.complain = PermissionDiagnostics::writeStandardError;
     return sources;
@@ -240,7 +245,12 @@ int clipboardSnapshotChild(int argc, char* argv[], const QStringList& arguments)
     std::unique_ptr<X11Pasteboard> pasteboard;
     const QByteArray output = ClipboardManagerCaptureHelper::snapshotMode(
         arguments,
-        [] { return UserDefaults::standard().boolValue(QStringLiteral("clipboardManager.enabled")).value_or(false); },
+        [] {
+            // The child builds no application root: it reads the switch from
+            // the user's defaults itself.
+            const SettingsUserDefaults defaults;
+            return defaults.boolValue(QStringLiteral("clipboardManager.enabled")).value_or(false);
+        },
         [&](qint64 expectedCount) -> Pasteboard* {
             // Without a display Qt would end the process with a message.
             if (!X11Pasteboard::displayReachable())

@@ -39,7 +39,7 @@ NotchContentView::NotchContentView(DockStore& store, NotchPreferences& preferenc
                                    std::function<void(NotchActivity)> select, std::function<void()> collapse,
                                    bool live, QWidget* parent)
     : NotchContentView(store, preferences, activity, std::move(select), std::move(collapse), live,
-                       TeleprompterModel::shared(), parent)
+                       store.teleprompter(), parent)
 {
 }
 

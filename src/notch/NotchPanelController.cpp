@@ -364,7 +364,7 @@ void NotchPanelController::subscribe()
                                        }, Qt::QueuedConnection);
                                    }));
     // The reader's running state decides whether it holds the notch open.
-    m_subscriptions.append(connect(&TeleprompterModel::shared(), &TeleprompterModel::voiceStateChanged, this, [this] {
+    m_subscriptions.append(connect(&m_store.teleprompter(), &TeleprompterModel::voiceStateChanged, this, [this] {
         QMetaObject::invokeMethod(this, [this] {
             if (!m_closed)
                 pointerChanged(false);
@@ -495,7 +495,7 @@ bool NotchPanelController::keepsScriptOpen() const
 {
     if (m_presentation->activity() != NotchActivity::script || !m_presentation->expanded())
         return false;
-    const TeleprompterModel& reader = TeleprompterModel::shared();
+    const TeleprompterModel& reader = m_store.teleprompter();
     return reader.isRunning() || reader.hasReachedEnd();
 }
 

@@ -54,7 +54,7 @@ PermissionsSettings::PermissionsSettings(DockStore& store, QWidget* parent)
     stack->addWidget(m_screenRecording);
     m_optional = new PermissionGuide(preview, monitor->provider(), content);
     stack->addWidget(m_optional);
-    m_weather = new WeatherConnection(store.weather(), content);
+    m_weather = new WeatherConnection(store.weather(), content, store.defaults());
     stack->addWidget(m_weather);
     m_browserMusic = new BrowserMusicSettings(store.nowPlaying(), preview, content);
     stack->addWidget(m_browserMusic);

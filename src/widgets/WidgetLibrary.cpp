@@ -410,8 +410,12 @@ void WidgetLibrary::buildVisibleCards()
 
 DockStore& WidgetLibrary::ensurePreviewStore()
 {
-    if (!m_previewStore)
-        m_previewStore = std::make_unique<DockStore>(true);
+    if (!m_previewStore) {
+        // The previews read the same user defaults as the live widgets.
+        DockStoreEnvironment environment;
+        environment.defaults = m_store.defaults();
+        m_previewStore = std::make_unique<DockStore>(true, std::nullopt, environment);
+    }
     return *m_previewStore;
 }
 

@@ -134,7 +134,7 @@ WidgetView::WidgetView(DockStore& store, const DockWidget& widget, double width,
     if (m_widget.kind == WidgetKind::music) {
         // Made before the face so that it lies beneath it: a flat wash of the
         // album colours over the backing.
-        m_albumGlow = new AlbumAmbientView(m_store.nowPlaying(), std::nullopt,
+        m_albumGlow = new AlbumAmbientView(m_store.nowPlaying(), *m_store.defaults(), std::nullopt,
                                            albumGlowIntensity(m_store.musicMode()), 1, this);
         hideFromAccessibility(m_albumGlow);
         connect(&m_store, &DockStore::musicModeChanged, m_albumGlow,
@@ -148,7 +148,7 @@ void WidgetView::setDefaults(UserDefaults* defaults)
 {
     m_defaults = defaults;
     if (m_albumGlow)
-        m_albumGlow->setDefaults(defaults);
+        m_albumGlow->setDefaults(defaults ? *defaults : *m_store.defaults());
 }
 
 double WidgetView::albumGlowIntensity(bool musicMode) { return musicMode ? 2.1 : 1.0; }

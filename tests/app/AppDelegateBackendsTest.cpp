@@ -95,7 +95,8 @@ public:
 
 TEST_F(AppDelegateBackends, TheStandardSessionUsesThisDesktopsSystemDockDomain)
 {
-    const AppDelegateEnvironment standard = AppDelegateEnvironment::standard();
+    MemoryUserDefaults defaults;
+    const AppDelegateEnvironment standard = AppDelegateEnvironment::standard(defaults);
     const auto* domain = dynamic_cast<FileSystemDock*>(standard.systemDockDomain.get());
     ASSERT_NE(domain, nullptr);
     const std::optional<QString> folder = DataFolder::applicationSupport();

@@ -50,7 +50,8 @@ public:
 
 TEST_F(AppDelegatePermissions, TheSessionReadsThisDesktopsPermissions)
 {
-    const AppDelegateEnvironment standard = AppDelegateEnvironment::standard();
+    MemoryUserDefaults defaults;
+    const AppDelegateEnvironment standard = AppDelegateEnvironment::standard(defaults);
     EXPECT_NE(dynamic_cast<LinuxPermissionProvider*>(standard.permissions.get()), nullptr);
 }
 

@@ -71,7 +71,6 @@ public:
     {
         m_application.reset();
         OverlayPrivacyController::shared().setPresentationMode(false);
-        UserDefaults::setStandard(nullptr);
     }
 
     AppDelegate& make(QStringList flags = {})

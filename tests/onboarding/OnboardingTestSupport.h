@@ -1,9 +1,8 @@
 #pragma once
 
 // A store over in-memory defaults and permissions for the welcome's views,
-// with the system's appearance in memory, the standard defaults pointed at
-// the store's own, and the settings hand-off asking the in-memory provider
-// (which, like this desktop, opens no pane).
+// with the system's appearance in memory and the settings hand-off asking the
+// in-memory provider (which, like this desktop, opens no pane).
 
 #include "dock/model/ProfileTestSupport.h"
 #include "dock/model/PermissionMonitor.h"

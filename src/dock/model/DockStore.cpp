@@ -27,6 +27,7 @@
 #include "platform/ApplicationName.h"
 #include "platform/DataFolder.h"
 #include "platform/UserDefaults.h"
+#include "platform/memory/MemoryUserDefaults.h"
 #include "platform/Workspace.h"
 #include "platform/memory/MemoryAppWindowAccess.h"
 #include "platform/memory/MemoryFileReveal.h"
@@ -39,6 +40,7 @@
 #include "widgets/live/FocusService.h"
 #include "dock/model/FolderPins.h"
 #include "dock/model/SystemMetricsService.h"
+#include "dock/model/TeleprompterModel.h"
 #include "widgets/live/WeatherService.h"
 #include "widgets/personal/GitHubService.h"
 #include "widgets/personal/ProductivityService.h"
@@ -80,7 +82,11 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     , m_environment(std::move(environment))
 {
     // Initial values and the services, in their fixed order.
-    m_defaults = m_environment.defaults ? m_environment.defaults : &UserDefaults::standard();
+    if (!m_environment.defaults) {
+        m_ownDefaults = std::make_unique<MemoryUserDefaults>();
+        m_environment.defaults = m_ownDefaults.get();
+    }
+    m_defaults = m_environment.defaults;
     if (!m_environment.clipboard) {
         m_ownClipboard = std::make_unique<ClipboardManagerService>();
         m_environment.clipboard = m_ownClipboard.get();
@@ -95,7 +101,7 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
         m_environment.notchPreferences = m_ownNotchPreferences.get();
     }
     if (!m_environment.quickNotes) {
-        m_ownQuickNotes = std::make_unique<QuickNoteStore>(m_environment.defaults, QuickNoteStore::defaultKey, true);
+        m_ownQuickNotes = std::make_unique<QuickNoteStore>(m_defaults, QuickNoteStore::defaultKey, true);
         m_environment.quickNotes = m_ownQuickNotes.get();
     }
     if (!m_environment.workspace) {
@@ -108,6 +114,10 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     }
     if (!m_environment.windowAccess)
         m_environment.windowAccess = std::make_shared<MemoryAppWindowAccess>();
+    if (!m_environment.teleprompter) {
+        m_ownTeleprompter = std::make_unique<TeleprompterModel>(*m_defaults);
+        m_environment.teleprompter = m_ownTeleprompter.get();
+    }
     m_configuration = DockConfiguration::standard();
     m_musicModeTokenUsage = m_defaults->boolValue(musicModeTokenUsageKey).value_or(false);
     m_fallbackMusicWidget.id = QUuid::createUuid();
@@ -139,6 +149,7 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_appUsage = std::make_unique<DefaultAppUsageTracker>(m_preview ? nullptr : m_defaults);
     RunningAppsService::Environment runningEnvironment;
     runningEnvironment.workspace = m_environment.workspace;
+    runningEnvironment.defaults = m_defaults;
     m_runningApps = std::make_unique<RunningAppsService>(std::move(runningEnvironment), m_appUsage.get());
     m_tools = std::make_unique<ProductivityService>(m_preview, m_defaults, ProductivityService::Environment{});
     m_focus = std::make_unique<FocusService>(m_preview, m_defaults);
@@ -153,8 +164,10 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     const std::optional<QString> gitHubFolder = DataFolder::applicationSupport();
     gitHubEnvironment.cacheFile = gitHubFolder ? *gitHubFolder + QStringLiteral("/github-activity.json") : QString();
     m_github = std::make_unique<GitHubService>(m_preview, std::move(gitHubEnvironment));
-    m_downloads = std::make_unique<DownloadsService>(m_preview);
-    m_utilities = std::make_unique<UtilityKit>(m_preview);
+    DownloadsEnvironment downloadsEnvironment;
+    downloadsEnvironment.defaults = m_defaults;
+    m_downloads = std::make_unique<DownloadsService>(m_preview, std::move(downloadsEnvironment));
+    m_utilities = std::make_unique<UtilityKit>(m_preview, m_defaults);
     m_utilities->fileReveal = m_environment.fileReveal;
     // The clipboard history polls on the utility tick and stops with it.
     if (!m_preview) {

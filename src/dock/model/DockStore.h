@@ -70,6 +70,7 @@ class RunningAppsService;
 class SerialWorker;
 class SystemDock;
 class SystemMetricsService;
+class TeleprompterModel;
 class TokenUsageService;
 class UserDefaults;
 class UtilityKit;
@@ -107,6 +108,8 @@ struct OpenPanelRequest {
 // standard instances. Tests pass in-memory ones. (Declared outside the store
 // so that it can serve as a default argument of the store's constructor.)
 struct DockStoreEnvironment {
+    // The user defaults the store and its services read and write (the
+    // application root's); absent: the store keeps its own in memory.
     UserDefaults* defaults = nullptr;
     // The system dock's preferences domain, which the Default profile
     // mirrors; the shell hands in the session's. Absent: no system dock.
@@ -159,6 +162,9 @@ struct DockStoreEnvironment {
     // keyring), and the access a new item gets; absent: no token is kept.
     Keychain* keychain = nullptr;
     std::function<std::optional<KeychainAccess>()> gitHubKeychainAccess = nullptr;
+    // The application's script reader; absent: the store keeps its own over
+    // its user defaults.
+    TeleprompterModel* teleprompter = nullptr;
 };
 
 class DockStore : public QObject {
@@ -424,9 +430,11 @@ public:
     ProductivityService* tools() const { return m_tools.get(); }
     FocusService* focus() const { return m_focus.get(); }
     PermissionMonitor* permissions() const { return m_permissions.get(); }
-    // The user defaults the store reads and writes (the standard ones unless
-    // the environment gave others).
+    // The user defaults the store reads and writes (the environment's, or
+    // the store's own in memory); never null.
     UserDefaults* defaults() const;
+    // The script reader the notch and presentation mode follow.
+    TeleprompterModel& teleprompter() const { return *m_environment.teleprompter; }
     GitHubService* github() const { return m_github.get(); }
     DownloadsService* downloads() const { return m_downloads.get(); }
     UtilityKit* utilities() const { return m_utilities.get(); }
@@ -504,6 +512,8 @@ private:
     bool m_preview = false;
     std::optional<QString> m_file;
     Environment m_environment;
+    // Kept when the environment hands in none; outlives every service below.
+    std::unique_ptr<UserDefaults> m_ownDefaults;
     UserDefaults* m_defaults = nullptr;
 
     DockConfiguration m_configuration;
@@ -578,6 +588,7 @@ private:
     std::unique_ptr<QuickNoteStore> m_ownQuickNotes;
     std::unique_ptr<MemoryWorkspace> m_ownWorkspace;
     std::unique_ptr<MemoryFileReveal> m_ownFileReveal;
+    std::unique_ptr<TeleprompterModel> m_ownTeleprompter;
     ClipboardManagerService* m_clipboard = nullptr;
     std::unique_ptr<AgentActivityService> m_agentActivity;
     std::unique_ptr<FileConversionModel> m_conversion;

@@ -46,9 +46,9 @@ public:
                                                Workspace::OpenCompletion completion)>;
 
     // What the service reads and acts through. Without a workspace no
-    // application runs and none can be opened; every other member left empty
-    // takes the system's: the system uptime, the platform's double-click
-    // interval and the standard user defaults.
+    // application runs and none can be opened; the uptime and the
+    // double-click interval left empty are the system's, and the user
+    // defaults left empty are the service's own in memory.
     struct Environment {
         Workspace* workspace = nullptr;
         ActionApps actionApps;

@@ -164,6 +164,7 @@ DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObser
     , m_nowPlaying(nowPlaying)
     , m_availableWidth(availableWidth)
     , m_nativeSurface(nativeSurface)
+    , m_storeDefaults(store.defaults())
     , m_profileHold(profileHold.value_or(QUuid::createUuid()))
     , m_converterHold(converterHold.value_or(QUuid::createUuid()))
     , m_terminate([] { QCoreApplication::quit(); })
@@ -321,8 +322,7 @@ AppRailView* DockView::runningRail() const { return m_row ? m_row->runningRail()
 
 void DockView::setDefaults(UserDefaults* defaults)
 {
-    if (m_defaults)
-        disconnect(m_defaults, &UserDefaults::changed, this, nullptr);
+    disconnect(&this->defaults(), &UserDefaults::changed, this, nullptr);
     m_defaults = defaults;
     UserDefaults& source = this->defaults();
     m_lastAmbientEnabled = ambientEnabled();
@@ -343,7 +343,7 @@ void DockView::setDefaults(UserDefaults* defaults)
 
 UserDefaults& DockView::defaults() const
 {
-    return m_defaults ? *m_defaults : UserDefaults::standard();
+    return m_defaults ? *m_defaults : *m_storeDefaults;
 }
 
 bool DockView::ambientEnabled() const

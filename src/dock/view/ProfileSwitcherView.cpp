@@ -192,7 +192,7 @@ ProfileSwitcherView::ProfileSwitcherView(DockStore& store, ProfileSwitcherPresen
                                          UserDefaults* defaults, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_defaults(defaults ? *defaults : UserDefaults::standard())
+    , m_defaults(defaults ? *defaults : *store.defaults())
     , m_presentation(presentation)
 {
     setAttribute(Qt::WA_TranslucentBackground);

@@ -1,6 +1,7 @@
 #include "dock/visibility/BehaviorSettings.h"
 #include "widgets/SettingsPageRegistry.h"
 
+#include "dock/model/DockStore.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/DockTimingSettings.h"
 #include "dock/visibility/SystemDockSettings.h"
@@ -37,8 +38,9 @@ QWidget* divider(QWidget* parent)
 
 BehaviorSettings::BehaviorSettings(UserDefaults* defaults, SystemDockManager& manager, QWidget* parent)
     : QScrollArea(parent)
-    , m_defaults(defaults ? defaults : &UserDefaults::standard())
+    , m_defaults(defaults)
 {
+    Q_ASSERT(m_defaults);
     QVBoxLayout* stack = prepareSettingsPage(this, QStringLiteral("BehaviorSettings.content"));
     QWidget* content = stack->parentWidget();
 
@@ -106,7 +108,7 @@ void BehaviorSettings::updateAutoHide()
 void BehaviorSettings::registerPage(SettingsPageRegistry& pages, SystemDockManager& manager)
 {
     pages.add(SettingsPage::behavior, [&manager](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
-        return new BehaviorSettings(request.defaults, manager, parent);
+        return new BehaviorSettings(request.defaults ? request.defaults : request.store.defaults(), manager, parent);
     });
 }
 

@@ -30,8 +30,8 @@ public:
 
     static inline const QString autoHideKey = QStringLiteral("autoHideDock");
 
-    // Without a store: the standard user defaults. `manager` is the
-    // application's system Dock manager; it must outlive the page.
+    // `defaults` (not owned, not null) keeps the page's values. `manager` is
+    // the application's system Dock manager; it must outlive the page.
     BehaviorSettings(UserDefaults* defaults, SystemDockManager& manager, QWidget* parent = nullptr);
 
     // The "autoHideDock" default (absent reads false).

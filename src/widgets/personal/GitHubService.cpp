@@ -4,6 +4,7 @@
 #include "foundation/SafeFileRead.h"
 #include "platform/DataFolder.h"
 #include "platform/UserDefaults.h"
+#include "platform/memory/MemoryUserDefaults.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -79,7 +80,7 @@ GitHubService::GitHubService(bool preview, Environment environment, QObject* par
     , m_environment(std::move(environment))
     , m_status(gitHubNotConnectedText())
 {
-    m_defaults = m_environment.defaults ? m_environment.defaults : &UserDefaults::standard();
+    m_defaults = m_environment.defaults ? m_environment.defaults : new MemoryUserDefaults(this);
     if (m_environment.cacheFile) {
         m_cache = *m_environment.cacheFile;
     } else if (const std::optional<QString> folder = DataFolder::applicationSupport()) {

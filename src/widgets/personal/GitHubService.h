@@ -43,7 +43,7 @@ public:
     // What the service works with; every part left empty takes the
     // process's own.
     struct Environment {
-        UserDefaults* defaults = nullptr;      // none: UserDefaults::standard()
+        UserDefaults* defaults = nullptr;      // none: the service's own in memory
         ConnectorStorage* storage = nullptr;   // none: one of its own over `keychain`
         Keychain* keychain = nullptr;          // none: no token is kept
         ConnectorKeychain::AccessProvider access;

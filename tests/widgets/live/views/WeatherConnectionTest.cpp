@@ -65,7 +65,8 @@ TEST(WeatherConnection, KeepsOnlyAValidTypedLocation)
 TEST(WeatherConnection, ShowsTheConditionAndConnects)
 {
     WeatherService service;
-    WeatherConnection row(&service);
+    MemoryUserDefaults defaults;
+    WeatherConnection row(&service, nullptr, &defaults);
     EXPECT_EQ(row.title(), "Local weather");
     EXPECT_EQ(row.button()->text(), "Connect / refresh");
     EXPECT_EQ(row.conditionLabel()->text(), service.condition());
