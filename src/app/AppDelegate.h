@@ -54,6 +54,8 @@ class NativeDockMirror;
 class NativeDockPeek;
 class NotchPanelController;
 class NotchPreferences;
+class OverlayPrivacyController;
+class PermissionSettingsHandoff;
 class QuickNoteStore;
 class OCRHotKey;
 class OnboardingStageWindow;
@@ -96,6 +98,14 @@ struct AppDelegateEnvironment {
     NotchPreferences* notchPreferences = nullptr;
     // The application root's quick note; absent: the store keeps its own.
     QuickNoteStore* quickNotes = nullptr;
+    // The application root's registry of floating windows for capture
+    // privacy and its presentation mode; absent: the delegate keeps its own
+    // over the user defaults.
+    OverlayPrivacyController* overlayPrivacy = nullptr;
+    // The application root's trip to the desktop's settings, which the
+    // delegate points at the session's permission provider; absent: the
+    // delegate keeps its own.
+    PermissionSettingsHandoff* permissionHandoff = nullptr;
     std::shared_ptr<GlobalHotKeys> hotKeys;           // the X11 hot keys, or none available
     std::shared_ptr<LoginItem> loginItem;             // the XDG autostart entry
     // The system Dock's preferences domain the Default profile mirrors (the
@@ -235,6 +245,8 @@ public:
 
     // ---- State, for the shell's own views and for tests ----
     DockStore& store() const { return *m_store; }
+    OverlayPrivacyController& overlayPrivacy() const { return *m_environment.overlayPrivacy; }
+    PermissionSettingsHandoff& permissionHandoff() const { return *m_environment.permissionHandoff; }
     DeskToolsHost& deskTools() const { return *m_deskTools; }
     FloatingDockPanel* dock() const { return m_dock; }
     DockVisibilityController* visibility() const { return m_visibility.get(); }
@@ -278,6 +290,9 @@ private:
     AppDelegateEnvironment m_environment;
     // Kept when the environment hands in no update service.
     std::unique_ptr<UpdateService> m_ownUpdates;
+    // Kept when the environment hands in no privacy registry.
+    std::unique_ptr<OverlayPrivacyController> m_ownOverlayPrivacy;
+    std::unique_ptr<PermissionSettingsHandoff> m_ownPermissionHandoff;
 
     // Fields in the order the delegate builds them. The desk tools' windows
     // outlive the store that opens them.

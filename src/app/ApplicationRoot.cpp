@@ -8,6 +8,7 @@
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/SystemDockRuntime.h"
 #include "platform/Pasteboard.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "platform/SessionState.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
@@ -30,6 +31,7 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
 {
     Backends backends;
     backends.delegate = AppDelegateEnvironment::standard();
+    backends.overlayPrivacy = std::make_unique<OverlayPrivacyController>(*backends.delegate.defaults);
     // Dark or light and the accessibility settings come from the session's
     // settings portal for as long as the application runs.
     backends.appearance = makeSessionAppearance();
@@ -46,18 +48,21 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     if (const std::optional<QString> folder = ClipboardManagerCache::standardDirectory())
         clipboard.cache = std::make_shared<ClipboardManagerCache>(*folder);
     clipboard.pasteboard = backends.clipboardPasteboard.get();
-    clipboard.presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
-    clipboard.sessionGuard = [session = backends.clipboardSession.get()](ClipboardManagerSessionGuard::Changed changed) {
+    OverlayPrivacyController* privacy = backends.overlayPrivacy.get();
+    clipboard.presentationMode = [privacy] { return privacy->presentationMode(); };
+    clipboard.sessionGuard = [session = backends.clipboardSession.get(),
+                              privacy](ClipboardManagerSessionGuard::Changed changed) {
         return std::make_unique<ClipboardManagerSessionGuard>(
-            *session, ClipboardManagerSessionGuard::PresentationMode::of(OverlayPrivacyController::shared()),
-            std::move(changed));
+            *session, ClipboardManagerSessionGuard::PresentationMode::of(*privacy), std::move(changed));
     };
     backends.clipboard = std::make_unique<ClipboardManagerService>(std::move(clipboard));
     return backends;
 }
 
 ApplicationRoot::ApplicationRoot(Backends backends)
-    : m_appearance(backends.appearance ? std::move(backends.appearance) : std::make_unique<MemorySystemAppearance>())
+    : m_overlayPrivacy(std::move(backends.overlayPrivacy))
+    , m_permissionHandoff(std::make_unique<PermissionSettingsHandoff>())
+    , m_appearance(backends.appearance ? std::move(backends.appearance) : std::make_unique<MemorySystemAppearance>())
     , m_clipboardPasteboard(std::move(backends.clipboardPasteboard))
     , m_clipboardSession(std::move(backends.clipboardSession))
     , m_clipboard(backends.clipboard ? std::move(backends.clipboard) : std::make_unique<ClipboardManagerService>())
@@ -70,6 +75,11 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_systemDock = std::make_unique<SystemDockManager>(std::move(backends.systemDockOperations));
     SystemAppearance::setShared(m_appearance.get());
     m_environment.systemDock = m_systemDock.get();
+    if (!m_overlayPrivacy)
+        m_overlayPrivacy = std::make_unique<OverlayPrivacyController>(
+            m_environment.defaults ? *m_environment.defaults : UserDefaults::standard());
+    m_environment.overlayPrivacy = m_overlayPrivacy.get();
+    m_environment.permissionHandoff = m_permissionHandoff.get();
     m_environment.clipboard = m_clipboard.get();
     m_environment.agentAvatars = m_agentAvatars.get();
     m_environment.updates = m_updates.get();

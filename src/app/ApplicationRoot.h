@@ -20,6 +20,8 @@ class AgentBotAvatarCache;
 class ClipboardManagerService;
 class ClipboardManagerThumbnailDecoder;
 class NotchPreferences;
+class OverlayPrivacyController;
+class PermissionSettingsHandoff;
 class Pasteboard;
 class QuickNoteStore;
 class SessionState;
@@ -41,6 +43,10 @@ public:
         // The backends the delegate takes; the services below are filled in
         // by the root.
         AppDelegateEnvironment delegate;
+        // The registry of floating windows for capture privacy, with the
+        // presentation mode the clipboard history pauses with; absent: one
+        // over the delegate's user defaults.
+        std::unique_ptr<OverlayPrivacyController> overlayPrivacy;
         // Dark or light and the accessibility settings; absent: an in-memory
         // source with every setting off.
         std::unique_ptr<SystemAppearance> appearance;
@@ -63,6 +69,8 @@ public:
     ApplicationRoot(const ApplicationRoot&) = delete;
     ApplicationRoot& operator=(const ApplicationRoot&) = delete;
 
+    OverlayPrivacyController& overlayPrivacy() const { return *m_overlayPrivacy; }
+    PermissionSettingsHandoff& permissionHandoff() const { return *m_permissionHandoff; }
     SystemAppearance& appearance() const { return *m_appearance; }
     SystemDockManager& systemDock() const { return *m_systemDock; }
     ClipboardManagerService& clipboard() const { return *m_clipboard; }
@@ -84,6 +92,8 @@ public:
 private:
     // Declared in the order they are built; destroyed in reverse, the
     // delegate first.
+    std::unique_ptr<OverlayPrivacyController> m_overlayPrivacy;
+    std::unique_ptr<PermissionSettingsHandoff> m_permissionHandoff;
     std::unique_ptr<SystemAppearance> m_appearance;
     std::unique_ptr<SystemDockManager> m_systemDock;
     std::unique_ptr<Pasteboard> m_clipboardPasteboard;

@@ -45,8 +45,6 @@ public:
     // Reads the two capture settings (a missing key reads false); touches no
     // window and writes nothing.
     explicit OverlayPrivacyController(UserDefaults& defaults, QObject* parent = nullptr);
-    // The single instance, created on first use with the standard defaults.
-    static OverlayPrivacyController& shared();
 
     bool presentationMode() const { return m_presentationMode; }
     // Switching on pauses the script reader and orders every registered

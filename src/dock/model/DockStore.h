@@ -55,6 +55,7 @@ class NotchDocumentExport;
 class NowPlayingService;
 class PermissionMonitor;
 class PermissionProvider;
+class PermissionSettingsHandoff;
 class PowerSources;
 class ProductivityService;
 class RecordingOptions;
@@ -133,6 +134,11 @@ struct DockStoreEnvironment {
     // The application's quick note (the key "PierLane.quickNote", persistence
     // on); absent: the store keeps its own over its user defaults.
     QuickNoteStore* quickNotes = nullptr;
+    // The application's trip to the desktop's settings, which the
+    // permission views, the calendar and weather services open and the
+    // companions hold back for; absent: the store keeps its own, which opens
+    // nothing.
+    PermissionSettingsHandoff* permissionHandoff = nullptr;
 };
 
 class DockStore : public QObject {
@@ -389,6 +395,7 @@ public:
     NotchPreferences& notchPreferences() const { return *m_environment.notchPreferences; }
     // The quick note the note faces of live widgets edit.
     QuickNoteStore& quickNotes() const { return *m_environment.quickNotes; }
+    PermissionSettingsHandoff& permissionHandoff() const { return *m_environment.permissionHandoff; }
     RunningAppsService* runningApps() const { return m_runningApps.get(); }
     ProductivityService* tools() const { return m_tools.get(); }
     FocusService* focus() const { return m_focus.get(); }
@@ -531,6 +538,9 @@ private:
     QMetaObject::Connection m_calendarLayout;
     bool m_calendarLayoutInstalled = false;
 
+    // Kept when the environment hands in none; outlives every service and
+    // view that holds back for or opens the settings trip.
+    std::unique_ptr<PermissionSettingsHandoff> m_ownPermissionHandoff;
     // Services, in construction order.
     std::unique_ptr<NowPlayingService> m_nowPlaying;
     std::unique_ptr<DockThemeObserver> m_theme;

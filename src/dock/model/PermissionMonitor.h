@@ -25,6 +25,7 @@ class QTimer;
 
 namespace pierlane {
 
+class PermissionSettingsHandoff;
 class ScreenCapture;
 class ScreenCapturePermission;
 class SerialWorker;
@@ -40,8 +41,10 @@ public:
 
     // Without a provider the monitor reads an in-memory one that reports
     // nothing granted. Without a screen-capture checker it makes one that
-    // finds no display to capture when it first reads.
-    explicit PermissionMonitor(bool preview = false, std::shared_ptr<PermissionProvider> provider = nullptr,
+    // finds no display to capture when it first reads. `handoff` is the trip
+    // to the desktop's settings the screen-capture checker opens.
+    explicit PermissionMonitor(PermissionSettingsHandoff& handoff, bool preview = false,
+                               std::shared_ptr<PermissionProvider> provider = nullptr,
                                std::shared_ptr<ScreenCapturePermission> screenCapture = nullptr,
                                QObject* parent = nullptr);
     ~PermissionMonitor() override;
@@ -106,6 +109,7 @@ private:
     void followScreenCapture();
     void takeScreenRecording(bool allowed);
 
+    PermissionSettingsHandoff& m_handoff;
     bool m_preview = false;
     std::shared_ptr<PermissionProvider> m_provider;
     std::shared_ptr<ScreenCapturePermission> m_screenCapture;
