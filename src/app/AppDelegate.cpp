@@ -171,6 +171,14 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         m_ownUpdates = std::make_unique<UpdateService>();
         m_environment.updates = m_ownUpdates.get();
     }
+    if (!m_environment.permissionHandoff) {
+        m_ownPermissionHandoff = std::make_unique<PermissionSettingsHandoff>();
+        m_environment.permissionHandoff = m_ownPermissionHandoff.get();
+    }
+    if (!m_environment.overlayPrivacy) {
+        m_ownOverlayPrivacy = std::make_unique<OverlayPrivacyController>(*m_environment.defaults);
+        m_environment.overlayPrivacy = m_ownOverlayPrivacy.get();
+    }
     if (!m_environment.hotKeys)
         m_environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
     if (!m_environment.loginItem)
@@ -202,6 +210,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.keychain = m_environment.keychain;
     storeEnvironment.gitHubKeychainAccess = m_environment.gitHubKeychainAccess;
     storeEnvironment.teleprompter = m_environment.teleprompter;
+    storeEnvironment.permissionHandoff = m_environment.permissionHandoff;
     // A switch of the power-saving mode is the system's power-state notice,
     // which re-decides the services (the metrics interval among them).
     if (m_environment.powerSources)
@@ -247,7 +256,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
                                                        == AccessState::allowed);
                 });
     }
-    m_store->presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
+    m_store->presentationMode = [privacy = m_environment.overlayPrivacy] { return privacy->presentationMode(); };
     // The utility kit's screen captures grab the X display this session runs on.
     if (UtilityKit* kit = m_store->utilities(); kit && QGuiApplication::platformName() == QLatin1String("xcb"))
         kit->screenCapture = std::make_shared<X11ScreenCapture>();
@@ -257,7 +266,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     // Settings panes open through the provider the monitor reads, and the
     // trip there is followed on this session's workspace.
     if (PermissionMonitor* permissions = m_store->permissions())
-        PermissionSettingsHandoff::shared().install(permissions->provider(), m_environment.workspace);
+        m_environment.permissionHandoff->install(permissions->provider(), m_environment.workspace);
     // 2. Windows, panels, controllers, items and tasks start absent.
     // 3. The launch-flag exercise, idle.
     m_liveExercise = std::make_unique<LiveAppExercise>();
@@ -529,6 +538,7 @@ DesktopWindowPresentation& AppDelegate::desktopWindows()
         // The shell's own connection to the window manager, when it has one.
         DesktopPresentationEnvironment presentationEnvironment;
         presentationEnvironment.desktop = m_environment.desktop.get();
+        presentationEnvironment.permissionHandoff = m_environment.permissionHandoff;
         m_desktopWindows = std::make_unique<DesktopWindowPresentation>(
             [self](DesktopWindowTarget target, const DesktopScreen& screen) {
                 if (!self)

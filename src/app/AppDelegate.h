@@ -62,6 +62,8 @@ class NativeDockMirror;
 class NativeDockPeek;
 class NotchPanelController;
 class NotchPreferences;
+class OverlayPrivacyController;
+class PermissionSettingsHandoff;
 class QuickNoteStore;
 class OCRHotKey;
 class OnboardingStageWindow;
@@ -127,6 +129,14 @@ struct AppDelegateEnvironment {
     std::function<std::optional<KeychainAccess>()> gitHubKeychainAccess;
     // The application root's script reader; absent: the store keeps its own.
     TeleprompterModel* teleprompter = nullptr;
+    // The application root's registry of floating windows for capture
+    // privacy and its presentation mode; absent: the delegate keeps its own
+    // over the user defaults.
+    OverlayPrivacyController* overlayPrivacy = nullptr;
+    // The application root's trip to the desktop's settings, which the
+    // delegate points at the session's permission provider; absent: the
+    // delegate keeps its own.
+    PermissionSettingsHandoff* permissionHandoff = nullptr;
     std::shared_ptr<GlobalHotKeys> hotKeys;           // the X11 hot keys, or none available
     std::shared_ptr<LoginItem> loginItem;             // the XDG autostart entry
     // The system Dock's preferences domain the Default profile mirrors (the
@@ -267,6 +277,8 @@ public:
 
     // ---- State, for the shell's own views and for tests ----
     DockStore& store() const { return *m_store; }
+    OverlayPrivacyController& overlayPrivacy() const { return *m_environment.overlayPrivacy; }
+    PermissionSettingsHandoff& permissionHandoff() const { return *m_environment.permissionHandoff; }
     DeskToolsHost& deskTools() const { return *m_deskTools; }
     FloatingDockPanel* dock() const { return m_dock; }
     DockVisibilityController* visibility() const { return m_visibility.get(); }
@@ -312,6 +324,9 @@ private:
     std::unique_ptr<UserDefaults> m_ownDefaults;
     // Kept when the environment hands in no update service.
     std::unique_ptr<UpdateService> m_ownUpdates;
+    // Kept when the environment hands in no privacy registry.
+    std::unique_ptr<OverlayPrivacyController> m_ownOverlayPrivacy;
+    std::unique_ptr<PermissionSettingsHandoff> m_ownPermissionHandoff;
 
     // Fields in the order the delegate builds them. The desk tools' windows
     // outlive the store that opens them.

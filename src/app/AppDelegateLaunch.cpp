@@ -122,7 +122,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // The dock panel.
     step(QStringLiteral("launch dock panel"));
-    m_dock = new FloatingDockPanel(OverlayPrivacyController::shared(), *m_environment.dockWindowRole);
+    m_dock = new FloatingDockPanel(overlayPrivacy(), permissionHandoff(), *m_environment.dockWindowRole);
     m_dock->configure();
     m_dock->didOrder = [self] {
         if (!self)
@@ -135,7 +135,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     step(QStringLiteral("launch profile switcher"));
     m_profileSwitcher = std::make_unique<ProfileSwitcherPanel>(*m_dock, *m_store, *m_environment.pointerMonitor,
-                                                               m_environment.desktop.get());
+                                                               overlayPrivacy(), m_environment.desktop.get());
 
     step(QStringLiteral("launch visibility controller"));
     {
@@ -165,7 +165,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // The panel obeys the capture-privacy registry from its first moment.
     step(QStringLiteral("launch capture privacy"));
-    OverlayPrivacyController::shared().registerWindow(m_dock);
+    overlayPrivacy().registerWindow(m_dock);
 
     step(QStringLiteral("launch notch"));
     {
@@ -178,8 +178,9 @@ void AppDelegate::applicationDidFinishLaunching()
         notchEnvironment.trace = [](const QString& line) { DockMotionTrace::record(line); };
         notchEnvironment.reduceMotion = [] { return SystemAppearance::shared().reduceMotion(); };
         notchEnvironment.hardware = m_environment.notchHardware;
-        m_notch = std::make_unique<NotchPanelController>(*m_store, *m_dock, m_store->notchPreferences(), nullptr,
-                                                         NotchFrameAnimator(), std::move(notchEnvironment));
+        m_notch = std::make_unique<NotchPanelController>(*m_store, *m_dock, m_store->notchPreferences(),
+                                                         overlayPrivacy(), nullptr, NotchFrameAnimator(),
+                                                         std::move(notchEnvironment));
         // The dock's, the widgets' and the notch items' menus: while one is
         // open the notch neither collapses nor takes the pointer's events.
         const QPointer<NotchPanelController> notch(m_notch.get());
@@ -295,7 +296,7 @@ void AppDelegate::makeSubscriptions(int from, int to)
 {
     QPointer<AppDelegate> self(this);
     auto subscribe = [this](QMetaObject::Connection connection) { m_subscriptions.append(connection); };
-    OverlayPrivacyController& privacy = OverlayPrivacyController::shared();
+    OverlayPrivacyController& privacy = overlayPrivacy();
     NotchPreferences& notchPreferences = m_store->notchPreferences();
 
     for (int number = from; number <= to; ++number) {
@@ -306,7 +307,7 @@ void AppDelegate::makeSubscriptions(int from, int to)
                 if (!self)
                     return;
                 if (self->m_presentationItem)
-                    self->m_presentationItem->setChecked(OverlayPrivacyController::shared().presentationMode());
+                    self->m_presentationItem->setChecked(self->overlayPrivacy().presentationMode());
                 self->applyOriginalDockMode();
             };
             QTimer::singleShot(0, this, handler);

@@ -121,7 +121,7 @@ void AppDelegate::applyOriginalDockMode()
         m_nativeDockPeek->cancel();
     m_store->syncServices();
     if (m_visibility)
-        m_visibility->setSuspended(!dockEnabled() || OverlayPrivacyController::shared().presentationMode());
+        m_visibility->setSuspended(!dockEnabled() || overlayPrivacy().presentationMode());
     if (m_notch)
         m_notch->sync();
     if (m_originalDockItem)

@@ -14,6 +14,7 @@
 #include "platform/FileReveal.h"
 #include "platform/FloatingPanelRole.h"
 #include "platform/Pasteboard.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "platform/SessionState.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
@@ -55,6 +56,9 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     // The user's preferences for as long as the application runs.
     backends.defaults = std::make_unique<SettingsUserDefaults>();
     backends.delegate = AppDelegateEnvironment::standard(*backends.defaults);
+    backends.teleprompter = std::make_unique<TeleprompterModel>(*backends.defaults);
+    backends.overlayPrivacy = std::make_unique<OverlayPrivacyController>(*backends.defaults,
+                                                                         backends.teleprompter.get());
     // The file manager on the session bus, and the dock's role, which reads
     // the window's own connection and so does nothing off the X display.
     backends.fileReveal = std::make_unique<FreedesktopFileReveal>();
@@ -96,11 +100,12 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     if (const std::optional<QString> folder = ClipboardManagerCache::standardDirectory())
         clipboard.cache = std::make_shared<ClipboardManagerCache>(*folder);
     clipboard.pasteboard = backends.clipboardPasteboard.get();
-    clipboard.presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
-    clipboard.sessionGuard = [session = backends.clipboardSession.get()](ClipboardManagerSessionGuard::Changed changed) {
+    OverlayPrivacyController* privacy = backends.overlayPrivacy.get();
+    clipboard.presentationMode = [privacy] { return privacy->presentationMode(); };
+    clipboard.sessionGuard = [session = backends.clipboardSession.get(),
+                              privacy](ClipboardManagerSessionGuard::Changed changed) {
         return std::make_unique<ClipboardManagerSessionGuard>(
-            *session, ClipboardManagerSessionGuard::PresentationMode::of(OverlayPrivacyController::shared()),
-            std::move(changed));
+            *session, ClipboardManagerSessionGuard::PresentationMode::of(*privacy), std::move(changed));
     };
     backends.clipboard = std::make_unique<ClipboardManagerService>(std::move(clipboard));
     return backends;
@@ -119,6 +124,10 @@ ApplicationRoot::ApplicationRoot(Backends backends)
                                            : std::make_shared<MemoryAppWindowAccess>())
     , m_keychain(std::move(backends.keychain))
     , m_defaults(backends.defaults ? std::move(backends.defaults) : std::make_unique<MemoryUserDefaults>())
+    , m_teleprompter(backends.teleprompter ? std::move(backends.teleprompter)
+                                           : std::make_unique<TeleprompterModel>(*m_defaults))
+    , m_overlayPrivacy(std::move(backends.overlayPrivacy))
+    , m_permissionHandoff(std::make_unique<PermissionSettingsHandoff>())
     , m_appearance(backends.appearance ? std::move(backends.appearance) : std::make_unique<MemorySystemAppearance>())
     , m_clipboardPasteboard(std::move(backends.clipboardPasteboard))
     , m_clipboardSession(std::move(backends.clipboardSession))
@@ -140,6 +149,10 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_environment.floatingPanelRole = m_floatingPanelRole.get();
     m_environment.windowAccess = m_windowAccess;
     m_environment.keychain = m_keychain.get();
+    if (!m_overlayPrivacy)
+        m_overlayPrivacy = std::make_unique<OverlayPrivacyController>(*m_defaults, m_teleprompter.get());
+    m_environment.overlayPrivacy = m_overlayPrivacy.get();
+    m_environment.permissionHandoff = m_permissionHandoff.get();
     m_environment.clipboard = m_clipboard.get();
     m_environment.agentAvatars = m_agentAvatars.get();
     m_environment.updates = m_updates.get();
@@ -147,7 +160,6 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_environment.notchPreferences = m_notchPreferences.get();
     m_quickNotes = std::make_unique<QuickNoteStore>(m_defaults.get(), QuickNoteStore::defaultKey, true);
     m_environment.quickNotes = m_quickNotes.get();
-    m_teleprompter = std::make_unique<TeleprompterModel>(*m_defaults);
     m_environment.teleprompter = m_teleprompter.get();
 }
 

@@ -27,6 +27,8 @@ class Workspace;
 class ClipboardManagerService;
 class ClipboardManagerThumbnailDecoder;
 class NotchPreferences;
+class OverlayPrivacyController;
+class PermissionSettingsHandoff;
 class Pasteboard;
 class QuickNoteStore;
 class SessionState;
@@ -71,6 +73,13 @@ public:
         // Where connectors keep their tokens (the session's keyring, outliving
         // the delegate); absent: no token is kept.
         std::unique_ptr<Keychain> keychain;
+        // The registry of floating windows for capture privacy, with the
+        // presentation mode the clipboard history pauses with; absent: one
+        // over the delegate's user defaults.
+        std::unique_ptr<OverlayPrivacyController> overlayPrivacy;
+        // The script reader presentation mode pauses; absent: one over the
+        // root's user defaults.
+        std::unique_ptr<TeleprompterModel> teleprompter;
         // Dark or light and the accessibility settings; absent: an in-memory
         // source with every setting off.
         std::unique_ptr<SystemAppearance> appearance;
@@ -100,6 +109,8 @@ public:
     FloatingPanelRole& floatingPanelRole() const { return *m_floatingPanelRole; }
     const std::shared_ptr<AppWindowAccess>& windowAccess() const { return m_windowAccess; }
     UserDefaults& defaults() const { return *m_defaults; }
+    OverlayPrivacyController& overlayPrivacy() const { return *m_overlayPrivacy; }
+    PermissionSettingsHandoff& permissionHandoff() const { return *m_permissionHandoff; }
     SystemAppearance& appearance() const { return *m_appearance; }
     SystemDockManager& systemDock() const { return *m_systemDock; }
     ClipboardManagerService& clipboard() const { return *m_clipboard; }
@@ -130,6 +141,9 @@ private:
     std::shared_ptr<AppWindowAccess> m_windowAccess;
     std::unique_ptr<Keychain> m_keychain;
     std::unique_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<TeleprompterModel> m_teleprompter;
+    std::unique_ptr<OverlayPrivacyController> m_overlayPrivacy;
+    std::unique_ptr<PermissionSettingsHandoff> m_permissionHandoff;
     std::unique_ptr<SystemAppearance> m_appearance;
     std::unique_ptr<SystemDockManager> m_systemDock;
     std::unique_ptr<Pasteboard> m_clipboardPasteboard;
@@ -140,7 +154,6 @@ private:
     std::unique_ptr<UpdateService> m_updates;
     std::unique_ptr<NotchPreferences> m_notchPreferences;
     std::unique_ptr<QuickNoteStore> m_quickNotes;
-    std::unique_ptr<TeleprompterModel> m_teleprompter;
     AppDelegateEnvironment m_environment;
     std::unique_ptr<AppDelegate> m_delegate;
 };

@@ -30,6 +30,7 @@ class QWidget;
 namespace pierlane {
 
 class DesktopState;
+class PermissionSettingsHandoff;
 class SerialWorker;
 
 enum class DesktopWindowTarget { settings, customizer };
@@ -81,6 +82,9 @@ struct DesktopPresentationEnvironment {
     // Announces desktop and active-window changes; not owned. When null the
     // presentation opens its own connection to the window manager.
     DesktopState* desktop = nullptr;
+    // The trip to the desktop's settings during which requests are ignored;
+    // not owned. When null only permission focus sessions hold requests back.
+    PermissionSettingsHandoff* permissionHandoff = nullptr;
 };
 
 class DesktopWindowPresentation : public QObject {
@@ -111,7 +115,7 @@ public:
 
     // A permission focus session is open or the permission settings hand-off
     // is under way.
-    static bool permissionTripInProgress();
+    bool permissionTripInProgress() const;
 
     // Places `window` on `screen`'s available area, avoiding `avoiding` (the
     // dock panel's frame) when it lies along the bottom edge. A hidden window

@@ -42,21 +42,27 @@ std::optional<QRectF> availableArea(const QScreen* screen)
 } // namespace
 
 DetachedMusicPanelController::DetachedMusicPanelController(NowPlayingService* service, LyricsService* lyrics,
-                                                           bool preview, std::function<bool()> canPresent,
+                                                           bool preview, OverlayPrivacyController& privacy,
+                                                           PermissionSettingsHandoff& handoff,
+                                                           std::function<bool()> canPresent,
                                                            std::function<bool()> returnToNotch, QObject* parent)
-    : DetachedMusicPanelController(service, lyrics, preview, nullptr, std::move(canPresent), std::move(returnToNotch),
-                                   parent)
+    : DetachedMusicPanelController(service, lyrics, preview, privacy, handoff, nullptr, std::move(canPresent),
+                                   std::move(returnToNotch), parent)
 {
 }
 
 DetachedMusicPanelController::DetachedMusicPanelController(NowPlayingService* service, LyricsService* lyrics,
-                                                           bool preview, CompanionNotchPanel* panel,
+                                                           bool preview, OverlayPrivacyController& privacy,
+                                                           PermissionSettingsHandoff& handoff,
+                                                           CompanionNotchPanel* panel,
                                                            std::function<bool()> canPresent,
                                                            std::function<bool()> returnToNotch, QObject* parent)
     : QObject(parent)
     , m_service(service)
     , m_lyrics(lyrics)
     , m_preview(preview)
+    , m_privacy(privacy)
+    , m_handoff(handoff)
     , m_panel(panel)
     , m_returnToNotch(std::move(returnToNotch))
     , m_canPresent(std::move(canPresent))
@@ -73,7 +79,7 @@ DetachedMusicPanelController::DetachedMusicPanelController(NowPlayingService* se
 
     // The panel, given or new.
     if (!m_panel) {
-        m_panel = new CompanionNotchPanel;
+        m_panel = new CompanionNotchPanel(m_handoff);
         m_ownsPanel = true;
     }
     configurePanel();
@@ -112,7 +118,7 @@ DetachedMusicPanelController::DetachedMusicPanelController(NowPlayingService* se
 
     // Registering orders the panel out at once while presentation mode is
     // on.
-    OverlayPrivacyController::shared().registerWindow(m_panel, true);
+    m_privacy.registerWindow(m_panel, true);
 
     subscribe();
 }
@@ -145,7 +151,7 @@ void DetachedMusicPanelController::configurePanel()
     panel->setPalette(palette);
     panel->setAcceptsKeyboard(true);
     panel->setObjectName(QStringLiteral("DetachedMusic.Panel"));
-    panel->presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
+    panel->presentationMode = [privacy = &m_privacy] { return privacy->presentationMode(); };
 }
 
 void DetachedMusicPanelController::subscribe()
@@ -175,8 +181,8 @@ void DetachedMusicPanelController::subscribe()
                                            dismiss();
                                    }));
     // Presentation mode takes the player off screen.
-    m_subscriptions.append(connect(&OverlayPrivacyController::shared(),
-                                   &OverlayPrivacyController::presentationModeChanged, this, [this](bool on) {
+    m_subscriptions.append(connect(&m_privacy, &OverlayPrivacyController::presentationModeChanged, this,
+                                   [this](bool on) {
                                        if (on)
                                            dismiss();
                                    }));
@@ -216,9 +222,9 @@ bool DetachedMusicPanelController::gatePasses() const
         return false;
     if (PermissionFocusSession::requests() >= 1)
         return false;
-    if (PermissionSettingsHandoff::shared().isActive())
+    if (m_handoff.isActive())
         return false;
-    return !OverlayPrivacyController::shared().presentationMode();
+    return !m_privacy.presentationMode();
 }
 
 QRectF DetachedMusicPanelController::panelFrame() const

@@ -37,6 +37,8 @@ class DetachedMusicView;
 class FloatingPanelRole;
 class LyricsService;
 class NowPlayingService;
+class OverlayPrivacyController;
+class PermissionSettingsHandoff;
 
 class DetachedMusicPanelController : public QObject {
     Q_OBJECT
@@ -50,11 +52,15 @@ public:
     // `lyrics` none: a lyrics service of its own with default settings.
     // `panel` none: a panel of its own. `canPresent` answers whether the
     // notch may show now; `returnToNotch` asks the notch to take the music
-    // back and answers whether it did.
+    // back and answers whether it did. `privacy` is the registry whose
+    // presentation mode keeps the player off screen, `handoff` the trip to
+    // the desktop's settings it holds back for.
     DetachedMusicPanelController(NowPlayingService* service, LyricsService* lyrics, bool preview,
+                                 OverlayPrivacyController& privacy, PermissionSettingsHandoff& handoff,
                                  CompanionNotchPanel* panel, std::function<bool()> canPresent,
                                  std::function<bool()> returnToNotch, QObject* parent = nullptr);
     DetachedMusicPanelController(NowPlayingService* service, LyricsService* lyrics, bool preview,
+                                 OverlayPrivacyController& privacy, PermissionSettingsHandoff& handoff,
                                  std::function<bool()> canPresent, std::function<bool()> returnToNotch,
                                  QObject* parent = nullptr);
     ~DetachedMusicPanelController() override;
@@ -136,6 +142,8 @@ private:
     QPointer<LyricsService> m_lyrics;
     std::unique_ptr<LyricsService> m_ownLyrics;
     bool m_preview = false;
+    OverlayPrivacyController& m_privacy;
+    PermissionSettingsHandoff& m_handoff;
     QPointer<CompanionNotchPanel> m_panel;
     bool m_ownsPanel = false;
     QPointer<DetachedMusicGlassSurface> m_surface;

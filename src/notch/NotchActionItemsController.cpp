@@ -17,10 +17,11 @@
 namespace pierlane {
 
 NotchActionItemsController::NotchActionItemsController(DockStore& store, NotchPreferences& preferences,
-                                                       QObject* parent)
+                                                       OverlayPrivacyController& privacy, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_preferences(preferences)
+    , m_privacy(privacy)
 {
     // Every observation lays the items out again once the change has
     // landed, and only when what it watches really changed.
@@ -245,16 +246,16 @@ void NotchActionItemsController::shapePanel(CompanionNotchPanel* panel)
 
 CompanionNotchPanel* NotchActionItemsController::makePanel(NotchActionItem item)
 {
-    auto* panel = new CompanionNotchPanel;
+    auto* panel = new CompanionNotchPanel(m_store.permissionHandoff());
     panel->setObjectName(QStringLiteral("PierLane.Notch.ActionPanel.") + rawValue(item));
     panel->setAttribute(Qt::WA_TranslucentBackground);
     panel->setFixedSize(int(itemSize), int(itemSize));
-    panel->presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
+    panel->presentationMode = [privacy = &m_privacy] { return privacy->presentationMode(); };
     if (registerWindow)
         registerWindow(panel);
     else
-        OverlayPrivacyController::shared().registerWindow(panel, true);
-    if (OverlayPrivacyController::shared().presentationMode())
+        m_privacy.registerWindow(panel, true);
+    if (m_privacy.presentationMode())
         panel->orderOut();
     m_panels.insert(item, panel);
     return panel;

@@ -32,6 +32,7 @@ namespace pierlane {
 
 class CompanionNotchPanel;
 class DockStore;
+class OverlayPrivacyController;
 class WindowCompositing;
 
 // Where one item stands: its side, its frame in global coordinates, and
@@ -54,7 +55,10 @@ public:
     static constexpr double bandLimit = 42;
     static constexpr double fadeDuration = 0.14;
 
-    NotchActionItemsController(DockStore& store, NotchPreferences& preferences, QObject* parent = nullptr);
+    // `privacy` is the registry the item panels obey and, unless
+    // registerWindow is set, are registered with.
+    NotchActionItemsController(DockStore& store, NotchPreferences& preferences, OverlayPrivacyController& privacy,
+                               QObject* parent = nullptr);
     ~NotchActionItemsController() override;
 
     // What the owner tells before each update().
@@ -105,6 +109,7 @@ private:
 
     DockStore& m_store;
     NotchPreferences& m_preferences;
+    OverlayPrivacyController& m_privacy;
     QMap<NotchActionItem, CompanionNotchPanel*> m_panels;
     QList<NotchActionItem> m_visibleItems;
     QList<QMetaObject::Connection> m_subscriptions;

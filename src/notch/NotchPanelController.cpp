@@ -147,19 +147,22 @@ NotchDisplayMetrics::Measurement NotchDisplayMetrics::measure(quint32 id, const 
 }
 
 NotchPanelController::NotchPanelController(DockStore& store, QWidget& dock, NotchPreferences& preferences,
-                                           QWidget* panel, NotchFrameAnimator frameAnimator, QObject* parent)
-    : NotchPanelController(store, dock, preferences, panel, std::move(frameAnimator), NotchPanelEnvironment(),
-                           parent)
+                                           OverlayPrivacyController& privacy, QWidget* panel,
+                                           NotchFrameAnimator frameAnimator, QObject* parent)
+    : NotchPanelController(store, dock, preferences, privacy, panel, std::move(frameAnimator),
+                           NotchPanelEnvironment(), parent)
 {
 }
 
 NotchPanelController::NotchPanelController(DockStore& store, QWidget& dock, NotchPreferences& preferences,
-                                           QWidget* panel, NotchFrameAnimator frameAnimator,
-                                           NotchPanelEnvironment environment, QObject* parent)
+                                           OverlayPrivacyController& privacy, QWidget* panel,
+                                           NotchFrameAnimator frameAnimator, NotchPanelEnvironment environment,
+                                           QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_dock(&dock)
     , m_preferences(preferences)
+    , m_privacy(privacy)
     , m_environment(std::move(environment))
     , m_frameAnimator(std::move(frameAnimator))
 {
@@ -204,7 +207,7 @@ void NotchPanelController::construct(QWidget* givenPanel)
     // The panel, given or new, in the notch configuration.
     auto* panel = qobject_cast<CompanionNotchPanel*>(givenPanel);
     if (!panel) {
-        panel = new CompanionNotchPanel;
+        panel = new CompanionNotchPanel(m_store.permissionHandoff());
         m_ownsPanel = true;
     }
     m_panel = panel;
@@ -219,12 +222,12 @@ void NotchPanelController::construct(QWidget* givenPanel)
     if (m_environment.registerWindow)
         m_environment.registerWindow(panel);
     else
-        OverlayPrivacyController::shared().registerWindow(panel, true);
+        m_privacy.registerWindow(panel, true);
 
     // The hosting view with the surface and the four callbacks.
     QPointer<NotchPanelController> self(this);
     m_surface = new NotchSurface(
-        m_store, *m_presentation, m_preferences,
+        m_store, *m_presentation, m_preferences, m_privacy,
         [self] {
             if (self)
                 self->expand(true);
@@ -256,7 +259,7 @@ void NotchPanelController::construct(QWidget* givenPanel)
     m_hostingView->show();
 
     // The side action items, beside the resting notch.
-    m_actionItems = std::make_unique<NotchActionItemsController>(m_store, m_preferences);
+    m_actionItems = std::make_unique<NotchActionItemsController>(m_store, m_preferences, m_privacy);
     m_actionItems->registerWindow = m_environment.registerWindow;
     m_actionItems->compositing = m_environment.compositing;
     m_actionItems->recordingActive = m_environment.recordingBusy;
@@ -314,8 +317,7 @@ void NotchPanelController::subscribe()
                     << connect(preferences, &NotchPreferences::widgetsChanged, this, preferenceChanged)
                     << connect(preferences, &NotchPreferences::homeActivityChanged, this, preferenceChanged)
                     << connect(preferences, &NotchPreferences::actionSidesChanged, this, preferenceChanged);
-    m_subscriptions.append(connect(&OverlayPrivacyController::shared(),
-                                   &OverlayPrivacyController::presentationModeChanged, this,
+    m_subscriptions.append(connect(&m_privacy, &OverlayPrivacyController::presentationModeChanged, this,
                                    [this](bool) { requestSync(); }));
     if (NowPlayingService* nowPlaying = m_store.nowPlaying()) {
         m_lastPlayingTitled = nowPlaying->item() && nowPlaying->item()->isPlaying() && nowPlaying->item()->hasTitle();
@@ -451,12 +453,12 @@ bool NotchPanelController::permissionPending() const
 {
     if (m_environment.permissionPending)
         return m_environment.permissionPending();
-    return PermissionFocusSession::requests() >= 1 || PermissionSettingsHandoff::shared().isActive();
+    return PermissionFocusSession::requests() >= 1 || m_store.permissionHandoff().isActive();
 }
 
 bool NotchPanelController::presentationMode() const
 {
-    return OverlayPrivacyController::shared().presentationMode();
+    return m_privacy.presentationMode();
 }
 
 bool NotchPanelController::recordingBusy() const
@@ -1449,7 +1451,7 @@ bool NotchPanelController::detachMusic()
     if (!m_detachedMusic) {
         QPointer<NotchPanelController> self(this);
         m_detachedMusic = std::make_unique<DetachedMusicPanelController>(
-            m_store.nowPlaying(), m_store.lyrics(), m_store.isPreview(),
+            m_store.nowPlaying(), m_store.lyrics(), m_store.isPreview(), m_privacy, m_store.permissionHandoff(),
             [self] { return self && self->canShow(); },
             [self] { return self && self->requestOpen(NotchActivity::music, false); });
         // The player's window is a floating panel over the session's

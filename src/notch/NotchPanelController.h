@@ -66,6 +66,7 @@ class NotchHostingView;
 class NotchPreferences;
 class NotchPresentation;
 class NotchSurface;
+class OverlayPrivacyController;
 class PointerMonitor;
 class WindowCompositing;
 class Workspace;
@@ -172,17 +173,21 @@ public:
     static constexpr double spaceRecoverySpacing = 0.4;
     static constexpr double feedbackExtraWidth = 28;
 
-    // `panel`: a panel of its own, or none for a new CompanionNotchPanel.
-    NotchPanelController(DockStore& store, QWidget& dock, NotchPreferences& preferences, QWidget* panel,
-                         NotchFrameAnimator frameAnimator, QObject* parent = nullptr);
-    NotchPanelController(DockStore& store, QWidget& dock, NotchPreferences& preferences, QWidget* panel,
-                         NotchFrameAnimator frameAnimator, NotchPanelEnvironment environment,
+    // `privacy`: the capture-privacy registry whose presentation mode the
+    // notch and its companion panels obey. `panel`: a panel of its own, or
+    // none for a new CompanionNotchPanel.
+    NotchPanelController(DockStore& store, QWidget& dock, NotchPreferences& preferences,
+                         OverlayPrivacyController& privacy, QWidget* panel, NotchFrameAnimator frameAnimator,
                          QObject* parent = nullptr);
+    NotchPanelController(DockStore& store, QWidget& dock, NotchPreferences& preferences,
+                         OverlayPrivacyController& privacy, QWidget* panel, NotchFrameAnimator frameAnimator,
+                         NotchPanelEnvironment environment, QObject* parent = nullptr);
     ~NotchPanelController() override;
 
     DockStore& store() const { return m_store; }
     QWidget* dock() const { return m_dock; }
     NotchPreferences& preferences() const { return m_preferences; }
+    OverlayPrivacyController& privacy() const { return m_privacy; }
     CompanionNotchPanel* panel() const { return m_panel; }
     NotchHostingView* hostingView() const { return m_hostingView; }
     NotchSurface* surface() const { return m_surface; }
@@ -319,6 +324,7 @@ private:
     DockStore& m_store;
     QPointer<QWidget> m_dock;
     NotchPreferences& m_preferences;
+    OverlayPrivacyController& m_privacy;
     NotchPanelEnvironment m_environment;
     // Stands in when the environment hands in no compositing.
     std::unique_ptr<MemoryWindowCompositing> m_ownCompositing;

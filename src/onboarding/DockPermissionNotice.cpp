@@ -178,7 +178,7 @@ void DockPermissionNotice::openSettingsAndGuide()
     m_store->setOnboardingVisible(true);
     m_store->setOnboardingExpanded(true);
     const OnboardingPermission permission = OnboardingPermission::accessibility;
-    if (!PermissionSettingsHandoff::open(settingsDestination(permission)))
+    if (!m_store->permissionHandoff().open(settingsDestination(permission)))
         emit handoffFailed(permission, PermissionSettingsHandoff::failedText);
 }
 

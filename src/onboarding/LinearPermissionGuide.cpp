@@ -263,9 +263,10 @@ QStringList LinearPermissionGuide::wrappedLines(const QString& text, const QFont
 
 // ---- The view ----
 
-LinearPermissionGuide::LinearPermissionGuide(PermissionGuideConnections connections, bool visible, Connect connect,
-                                             Finish finish, QWidget* parent)
+LinearPermissionGuide::LinearPermissionGuide(PermissionSettingsHandoff& handoff, PermissionGuideConnections connections,
+                                             bool visible, Connect connect, Finish finish, QWidget* parent)
     : QWidget(parent)
+    , m_handoff(handoff)
     , m_connections(std::move(connections))
     , m_visible(visible)
     , m_connectAction(std::move(connect))
@@ -509,7 +510,7 @@ void LinearPermissionGuide::pressConnect()
     const OnboardingPermission step = permission();
     if (current.access == AccessState::denied || current.access == AccessState::restricted) {
         // Asking again would be refused: the pane is where it is changed.
-        if (!PermissionSettingsHandoff::open(settingsDestination(step)))
+        if (!m_handoff.open(settingsDestination(step)))
             showFailure(step, PermissionSettingsHandoff::failedText);
         return;
     }

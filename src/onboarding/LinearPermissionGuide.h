@@ -33,6 +33,7 @@ namespace pierlane {
 class DockGuideButton;
 class DockGuideCompanion;
 class PermissionGuidePreview;
+class PermissionSettingsHandoff;
 class SettingsPressButton;
 
 class LinearPermissionGuide : public QWidget {
@@ -64,8 +65,9 @@ public:
     };
     static Layout layoutFor(double width);
 
-    LinearPermissionGuide(PermissionGuideConnections connections, bool visible, Connect connect, Finish finish,
-                          QWidget* parent = nullptr);
+    // `handoff` opens the desktop's settings for a refused permission.
+    LinearPermissionGuide(PermissionSettingsHandoff& handoff, PermissionGuideConnections connections, bool visible,
+                          Connect connect, Finish finish, QWidget* parent = nullptr);
     ~LinearPermissionGuide() override;
 
     // The owner's inputs: the state of each permission (a missing one shows
@@ -146,6 +148,7 @@ private:
     void pressStep();
     void pressReplay();
 
+    PermissionSettingsHandoff& m_handoff;
     PermissionGuideConnections m_connections;
     bool m_visible = false;
     Connect m_connectAction;

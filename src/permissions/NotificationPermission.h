@@ -18,6 +18,8 @@
 
 namespace pierlane {
 
+class PermissionSettingsHandoff;
+
 class NotificationPermission : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool requesting READ requesting NOTIFY requestingChanged)
@@ -35,10 +37,13 @@ public:
 
     static inline const QString requestFailedText = QStringLiteral("Could not request notifications. Try again.");
 
-    // The defaults over `provider` (reads and requests on a worker thread,
-    // the Notifications pane through the settings hand-off).
-    explicit NotificationPermission(std::shared_ptr<PermissionProvider> provider, QObject* parent = nullptr);
-    NotificationPermission(Read read, Request request, OpenSettings openSettings, QObject* parent = nullptr);
+    // `handoff` is the trip to the desktop's settings that brackets each
+    // request. The defaults over `provider` read and request on a worker
+    // thread and open the Notifications pane through `handoff`.
+    NotificationPermission(PermissionSettingsHandoff& handoff, std::shared_ptr<PermissionProvider> provider,
+                           QObject* parent = nullptr);
+    NotificationPermission(PermissionSettingsHandoff& handoff, Read read, Request request, OpenSettings openSettings,
+                           QObject* parent = nullptr);
     ~NotificationPermission() override;
 
     Status status() const { return m_status; }
@@ -66,6 +71,7 @@ private:
     void setRequesting(bool requesting);
     void setError(const std::optional<QString>& error);
 
+    PermissionSettingsHandoff& m_handoff;
     Read m_read;
     Request m_request;
     OpenSettings m_openSettings;

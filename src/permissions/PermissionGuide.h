@@ -25,6 +25,7 @@ class QPushButton;
 namespace pierlane {
 
 class NotificationPermission;
+class PermissionSettingsHandoff;
 class SerialWorker;
 
 class PermissionGuide : public SettingsSection {
@@ -35,7 +36,9 @@ public:
     static inline const QString microphoneDestination =
         QStringLiteral("com.apple.preference.security?Privacy_Microphone");
 
-    PermissionGuide(bool preview, std::shared_ptr<PermissionProvider> provider, QWidget* parent = nullptr);
+    // `handoff` opens the desktop's settings and brackets each request.
+    PermissionGuide(PermissionSettingsHandoff& handoff, bool preview, std::shared_ptr<PermissionProvider> provider,
+                    QWidget* parent = nullptr);
     ~PermissionGuide() override;
 
     bool isPreview() const { return m_preview; }
@@ -72,6 +75,7 @@ private:
     void setMicrophone(Status status);
     void updateRows();
 
+    PermissionSettingsHandoff& m_handoff;
     bool m_preview = false;
     std::shared_ptr<PermissionProvider> m_provider;
     std::unique_ptr<SerialWorker> m_worker;

@@ -27,11 +27,6 @@ namespace {
 constexpr int stateSize = 10;
 constexpr int symbolFrame = 16;
 
-bool defaultWindowAccessRequest()
-{
-    return WindowAccess::request();
-}
-
 // A filled 4-point circle in the colour its owner reads when it paints.
 class Dot : public QWidget {
 public:
@@ -58,14 +53,17 @@ private:
 
 } // namespace
 
-PermissionOverview::PermissionOverview(PermissionMonitor* monitor, CalendarService* calendar, bool preview,
-                                       QWidget* parent, RequestWindowAccess requestWindowAccess)
+PermissionOverview::PermissionOverview(PermissionSettingsHandoff& handoff, PermissionMonitor* monitor,
+                                       CalendarService* calendar, bool preview, QWidget* parent,
+                                       RequestWindowAccess requestWindowAccess)
     : SettingsSection(QStringLiteral("Access on this Mac"), parent)
+    , m_handoff(handoff)
     , m_monitor(monitor)
     , m_calendar(calendar)
     , m_preview(preview)
-    , m_requestWindowAccess(requestWindowAccess ? std::move(requestWindowAccess)
-                                                : RequestWindowAccess(defaultWindowAccessRequest))
+    , m_requestWindowAccess(requestWindowAccess
+                                ? std::move(requestWindowAccess)
+                                : RequestWindowAccess([handoff = &handoff] { return WindowAccess::request(*handoff); }))
     , m_requestingReminders(calendar && calendar->requestingReminders())
 {
     const QColor muted = SettingsStyle::muted();
@@ -200,7 +198,7 @@ void PermissionOverview::pressAccessibility()
         return;
     PermissionViewParts::showFailure(m_accessibilityFailure, false);
     const bool allowed = m_monitor && m_monitor->snapshot().accessibility;
-    const bool opened = allowed ? PermissionSettingsHandoff::open(accessibilityDestination) : m_requestWindowAccess();
+    const bool opened = allowed ? m_handoff.open(accessibilityDestination) : m_requestWindowAccess();
     PermissionViewParts::showFailure(m_accessibilityFailure, !opened);
 }
 

@@ -22,6 +22,7 @@ namespace pierlane {
 
 class CalendarService;
 class PermissionMonitor;
+class PermissionSettingsHandoff;
 
 class PermissionOverview : public SettingsSection {
     Q_OBJECT
@@ -33,9 +34,10 @@ public:
     // answers whether a settings pane opened.
     using RequestWindowAccess = std::function<bool()>;
 
-    // Without a request the dock's window-access request is used.
-    PermissionOverview(PermissionMonitor* monitor, CalendarService* calendar, bool preview, QWidget* parent = nullptr,
-                       RequestWindowAccess requestWindowAccess = {});
+    // `handoff` opens the desktop's settings. Without a request the dock's
+    // window-access request through `handoff` is used.
+    PermissionOverview(PermissionSettingsHandoff& handoff, PermissionMonitor* monitor, CalendarService* calendar,
+                       bool preview, QWidget* parent = nullptr, RequestWindowAccess requestWindowAccess = {});
     ~PermissionOverview() override;
 
     bool isPreview() const { return m_preview; }
@@ -63,6 +65,7 @@ private:
     void beginPolling();
     void endPolling();
 
+    PermissionSettingsHandoff& m_handoff;
     QPointer<PermissionMonitor> m_monitor;
     QPointer<CalendarService> m_calendar;
     bool m_preview = false;

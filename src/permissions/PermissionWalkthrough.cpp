@@ -38,9 +38,10 @@ protected:
 
 } // namespace
 
-PermissionWalkthrough::PermissionWalkthrough(OnboardingPermission permission, PermissionGuideRecordings recordings,
-                                             QWidget* parent)
+PermissionWalkthrough::PermissionWalkthrough(PermissionSettingsHandoff& handoff, OnboardingPermission permission,
+                                             PermissionGuideRecordings recordings, QWidget* parent)
     : QWidget(parent)
+    , m_handoff(handoff)
     , m_permission(permission)
     , m_selected(permission)
     , m_recordings(std::move(recordings))
@@ -148,7 +149,7 @@ bool PermissionWalkthrough::openSettings(OnboardingPermission permission) const
         m_onOpenSettings(permission);
         return true;
     }
-    return PermissionSettingsHandoff::open(settingsDestination(permission));
+    return m_handoff.open(settingsDestination(permission));
 }
 
 void PermissionWalkthrough::setGuideVisible(bool visible)

@@ -25,6 +25,7 @@ class QVBoxLayout;
 namespace pierlane {
 
 class PermissionGuideSteps;
+class PermissionSettingsHandoff;
 
 class PermissionWalkthrough : public QWidget {
     Q_OBJECT
@@ -34,8 +35,9 @@ public:
     static constexpr int minimumWidth = 320;
     static constexpr int idealWidth = 590;
 
-    PermissionWalkthrough(OnboardingPermission permission, PermissionGuideRecordings recordings,
-                          QWidget* parent = nullptr);
+    // `handoff` opens the desktop's settings when no handler is set.
+    PermissionWalkthrough(PermissionSettingsHandoff& handoff, OnboardingPermission permission,
+                          PermissionGuideRecordings recordings, QWidget* parent = nullptr);
     ~PermissionWalkthrough() override;
 
     // The permission the caller wants shown; a change moves the menu to it,
@@ -71,6 +73,7 @@ private:
     void rebuildSteps();
     bool openSettings(OnboardingPermission permission) const;
 
+    PermissionSettingsHandoff& m_handoff;
     OnboardingPermission m_permission;
     OnboardingPermission m_selected;
     PermissionGuideRecordings m_recordings;

@@ -6,6 +6,8 @@ class QWidget;
 
 namespace pierlane {
 
+class PermissionSettingsHandoff;
+
 // The bracket around one permission request. Creating a session tells the
 // rest of the application that a request has begun ("PierLane.permissionFocusBegan")
 // and counts it as open; while any session is open the notch, the companion
@@ -25,7 +27,9 @@ public:
     // `window` is the window that has the keyboard focus at the moment of the
     // request (QApplication::activeWindow(), which may be none). The dock
     // panel is never an origin. The session does not keep the window alive.
-    explicit PermissionFocusSession(QWidget* window = nullptr);
+    // `handoff` is the trip to the desktop's settings: while it lasts no
+    // focus moves, and its workspace tells which application is in front.
+    explicit PermissionFocusSession(PermissionSettingsHandoff& handoff, QWidget* window = nullptr);
     // The application's active window now, the usual origin: for callers that
     // hold no widget of their own.
     static QWidget* activeWindow();
@@ -50,6 +54,7 @@ public:
 private:
     bool mayReturnFocus(QWidget* origin) const;
 
+    PermissionSettingsHandoff& m_handoff;
     QPointer<QWidget> m_window;
     bool m_finished = false;
     bool m_returnedFocus = false;

@@ -36,12 +36,6 @@ OverlayPrivacyController::OverlayPrivacyController(UserDefaults& defaults, Telep
 {
 }
 
-OverlayPrivacyController& OverlayPrivacyController::shared()
-{
-    static OverlayPrivacyController* instance = new OverlayPrivacyController(UserDefaults::standard()); // lives for the process
-    return *instance;
-}
-
 void OverlayPrivacyController::setPresentationMode(bool on)
 {
     if (m_presentationMode == on)

@@ -48,8 +48,6 @@ public:
     // presentation mode pauses (not owned); none: there is none to pause.
     explicit OverlayPrivacyController(UserDefaults& defaults, TeleprompterModel* teleprompter = nullptr,
                                       QObject* parent = nullptr);
-    // The single instance, created on first use with the standard defaults.
-    static OverlayPrivacyController& shared();
 
     bool presentationMode() const { return m_presentationMode; }
     // Switching on pauses the script reader and orders every registered

@@ -127,6 +127,7 @@ public:
     {
         DesktopPresentationEnvironment environment;
         environment.desktop = &desktop;
+        environment.permissionHandoff = &handoff;
         environment.screens = [this] { return screens; };
         environment.mainScreen = [this] { return main; };
         environment.pointer = [this] { return pointer; };
@@ -184,6 +185,7 @@ public:
     }
 
     MemoryDesktopState desktop;
+    PermissionSettingsHandoff handoff;
     QList<DesktopScreen> screens;
     std::optional<DesktopScreen> main;
     QPoint pointer{700, 400};
@@ -315,7 +317,7 @@ TEST(DesktopWindowPresentation, APermissionTripDiscardsTheRequest)
     f.gated = true;
     presentation->present(DesktopWindowTarget::settings);
     {
-        PermissionFocusSession session;
+        PermissionFocusSession session(f.handoff);
         EXPECT_EQ(presentation->request(), (DesktopPresentationRequest{std::nullopt, 2}));
         f.release();
         EXPECT_TRUE(f.shown.empty());
@@ -328,9 +330,9 @@ TEST(DesktopWindowPresentation, APermissionTripDiscardsTheRequest)
     f.gated = false;
 
     // So is asking while the settings hand-off is under way.
-    PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::inSettings);
+    f.handoff.setPhase(PermissionSettingsHandoff::Phase::inSettings);
     presentation->present(DesktopWindowTarget::customizer);
-    PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
+    f.handoff.setPhase(PermissionSettingsHandoff::Phase::idle);
     EXPECT_EQ(presentation->request().revision, 2);
     spinFor(100);
     EXPECT_TRUE(f.shown.empty());
@@ -349,10 +351,10 @@ TEST(DesktopWindowPresentation, AHandOffThatBeginsDuringAWaitDiscardsTheRequestA
     presentation->present(DesktopWindowTarget::settings);
     ASSERT_TRUE(waitUntil([&] { return f.deferrals == 1; }));
 
-    PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::opening);
+    f.handoff.setPhase(PermissionSettingsHandoff::Phase::opening);
     f.setFullscreen(false);
     f.desktop.setCurrentDesktop(5);
-    PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
+    f.handoff.setPhase(PermissionSettingsHandoff::Phase::idle);
     EXPECT_EQ(presentation->request(), (DesktopPresentationRequest{std::nullopt, 2}));
     spinFor(800);
     EXPECT_TRUE(f.shown.empty());

@@ -348,8 +348,6 @@ TEST(OverlayPrivacyDefaults, StartFromTheStoredSettingsWithPresentationModeOff)
         EXPECT_EQ(writes.count(), 0);
         EXPECT_EQ(store.keys(), keysBefore);
     }
-    EXPECT_EQ(&OverlayPrivacyController::shared(), &OverlayPrivacyController::shared());
-    EXPECT_FALSE(OverlayPrivacyController::shared().presentationMode());
 }
 
 // The clipboard capture guard as the shell wires it: over the registry's

@@ -1,6 +1,7 @@
 #include "platform/ScreenCapturePermission.h"
 #include "dock/model/PermissionMonitor.h"
 #include "platform/PermissionFocusSession.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryScreenCapture.h"
 #include "support/TestEnvironment.h"
 
@@ -26,6 +27,8 @@ const ScreenCaptureError otherError{ScreenCaptureError::streamErrorDomain, -3805
 // Probes that hold their completions until the test answers them, so every
 // interleaving can be played out in order.
 struct CapturePermissionProbes {
+    // The settings trip the checker opens and brackets its requests with.
+    PermissionSettingsHandoff handoff;
     std::vector<std::function<void(bool)>> preflights;
     std::vector<std::function<void(Error)>> verifiers;
 
@@ -41,7 +44,7 @@ struct CapturePermissionProbes {
 
 struct CapturePermissionFixture {
     CapturePermissionProbes probes;
-    P permission{probes.preflight(), probes.verifier()};
+    P permission{probes.handoff, probes.preflight(), probes.verifier()};
     QSignalSpy allowedSpy{&permission, &P::allowedChanged};
     QSignalSpy checkingSpy{&permission, &P::checkingChanged};
     QSignalSpy detailSpy{&permission, &P::detailChanged};
@@ -375,7 +378,7 @@ TEST(ScreenCapturePermission, LateAnswersAfterDestructionAreHarmless)
     CapturePermissionProbes probes;
     bool answered = false;
     {
-        P permission(probes.preflight(), probes.verifier());
+        P permission(probes.handoff, probes.preflight(), probes.verifier());
         permission.verify();
         permission.ensureAccess([&](ScreenCaptureResult) { answered = true; });
     }
@@ -397,7 +400,8 @@ TEST(ScreenCapturePermission, OpenSettingsReportsThatNoPaneOpens)
 TEST(ScreenCapturePermission, DefaultProbesAskTheBackendOffTheMainThread)
 {
     auto capture = std::make_shared<MemoryScreenCapture>();
-    P permission(capture);
+    PermissionSettingsHandoff handoff;
+    P permission(handoff, capture);
     QThread* announcedOn = nullptr;
     QObject::connect(&permission, &P::allowedChanged, [&] { announcedOn = QThread::currentThread(); });
 
@@ -438,8 +442,8 @@ TEST(ScreenCapturePermission, DefaultProbesAskTheBackendOffTheMainThread)
 TEST(ScreenCapturePermission, PermissionMonitorRefreshesAndFollowsIt)
 {
     CapturePermissionProbes probes;
-    auto permission = std::make_shared<P>(probes.preflight(), probes.verifier());
-    PermissionMonitor monitor(false, nullptr, permission);
+    auto permission = std::make_shared<P>(probes.handoff, probes.preflight(), probes.verifier());
+    PermissionMonitor monitor(probes.handoff, false, nullptr, permission);
     EXPECT_TRUE(probes.preflights.empty()) << "nothing is asked before the monitor starts";
 
     monitor.start();
@@ -464,7 +468,7 @@ TEST(ScreenCapturePermission, PermissionMonitorRefreshesAndFollowsIt)
     probes.preflights[2](true); // dropped: the check was cancelled
     EXPECT_FALSE(monitor.snapshot().screenRecording);
 
-    PermissionMonitor preview(true, nullptr, permission);
+    PermissionMonitor preview(probes.handoff, true, nullptr, permission);
     preview.start();
     preview.refresh(false);
     EXPECT_EQ(probes.preflights.size(), 3u);

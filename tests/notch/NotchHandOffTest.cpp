@@ -79,9 +79,9 @@ TEST_F(NotchHandOffTest, NoHandOffWhileTheNotchMayNotShowOrAPermissionRequestRun
     // refuses and leaves the notch as it was.
     controller->requestOpen(NotchActivity::music, false);
     ASSERT_TRUE(presentation().expanded());
-    PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::opening);
+    store->permissionHandoff().setPhase(PermissionSettingsHandoff::Phase::opening);
     EXPECT_FALSE(controller->detachMusic());
-    PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
+    store->permissionHandoff().setPhase(PermissionSettingsHandoff::Phase::idle);
     ASSERT_NE(controller->detachedMusic(), nullptr);
     EXPECT_FALSE(controller->detachedMusic()->isPresented());
     EXPECT_TRUE(presentation().expanded());

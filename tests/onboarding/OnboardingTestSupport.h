@@ -1,8 +1,8 @@
 #pragma once
 
 // A store over in-memory defaults and permissions for the welcome's views,
-// with the system's appearance in memory and the settings hand-off asking the
-// in-memory provider (which, like this desktop, opens no pane).
+// with the system's appearance in memory and the store's settings hand-off
+// asking the in-memory provider (which, like this desktop, opens no pane).
 
 #include "dock/model/ProfileTestSupport.h"
 #include "dock/model/PermissionMonitor.h"
@@ -21,15 +21,10 @@ public:
     {
         appearance.set({true, reduceMotion, false, false});
         SystemAppearance::setShared(&appearance);
-        PermissionSettingsHandoff::shared().install(harness.permissions, nullptr);
         store = &harness.make(preview);
+        store->permissionHandoff().install(harness.permissions, nullptr);
     }
-    ~OnboardingHarness()
-    {
-        PermissionSettingsHandoff::shared().install(nullptr, nullptr);
-        PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
-        SystemAppearance::setShared(nullptr);
-    }
+    ~OnboardingHarness() { SystemAppearance::setShared(nullptr); }
     OnboardingHarness(const OnboardingHarness&) = delete;
     OnboardingHarness& operator=(const OnboardingHarness&) = delete;
 

@@ -52,7 +52,8 @@ struct HeldOperations {
 class NotificationPermissionFixture : public ::testing::Test {
 protected:
     HeldOperations system;
-    NotificationPermission model{system.read(), system.request(), system.openSettings()};
+    PermissionSettingsHandoff handoff;
+    NotificationPermission model{handoff, system.read(), system.request(), system.openSettings()};
     QSignalSpy statusSpy{&model, &NotificationPermission::statusChanged};
     QSignalSpy requestingSpy{&model, &NotificationPermission::requestingChanged};
     QSignalSpy errorSpy{&model, &NotificationPermission::errorChanged};
@@ -260,24 +261,25 @@ class ProviderNotificationPermission : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PermissionSettingsHandoff::shared().install(provider, &workspace);
-        PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
+        handoff.install(provider, &workspace);
+        handoff.setPhase(PermissionSettingsHandoff::Phase::idle);
     }
     void TearDown() override
     {
-        PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
-        PermissionSettingsHandoff::shared().install(nullptr, nullptr);
+        handoff.setPhase(PermissionSettingsHandoff::Phase::idle);
+        handoff.install(nullptr, nullptr);
     }
 
     std::shared_ptr<MemoryPermissionProvider> provider = std::make_shared<MemoryPermissionProvider>();
     MemoryWorkspace workspace;
+    PermissionSettingsHandoff handoff;
 };
 
 } // namespace
 
 TEST_F(ProviderNotificationPermission, AGrantedPromptIsReadBack)
 {
-    NotificationPermission model(provider);
+    NotificationPermission model(handoff, provider);
     model.connect();
     ASSERT_TRUE(waitUntil([&] { return !model.requesting(); }));
     EXPECT_EQ(provider->notificationRequests(), 1);
@@ -290,7 +292,7 @@ TEST_F(ProviderNotificationPermission, AFailedPromptShowsTheRequestSentence)
 {
     provider->setNotificationAnswer(MemoryPermissionProvider::NotificationAnswer::fail,
                                     QStringLiteral("no notification daemon"));
-    NotificationPermission model(provider);
+    NotificationPermission model(handoff, provider);
     model.connect();
     ASSERT_TRUE(waitUntil([&] { return !model.requesting(); }));
     EXPECT_EQ(model.error(), requestFailed);
@@ -310,7 +312,7 @@ TEST_F(ProviderNotificationPermission, ADeterminedStatusGoesToTheNotificationsPa
         provider->setNotifications(PermissionProvider::Status::denied);
         provider->setSettingsOpen(c.opens);
         const qsizetype panesBefore = provider->openedPanes().size();
-        NotificationPermission model(provider);
+        NotificationPermission model(handoff, provider);
         model.connect();
         ASSERT_TRUE(waitUntil([&] { return !model.requesting(); }));
         EXPECT_EQ(model.status(), Status::denied);
@@ -319,14 +321,14 @@ TEST_F(ProviderNotificationPermission, ADeterminedStatusGoesToTheNotificationsPa
         EXPECT_EQ(provider->openedPanes().last(),
                   QUrl(QStringLiteral("x-apple.systempreferences:com.apple.Notifications-Settings.extension")));
         EXPECT_EQ(model.error(), c.error);
-        PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
+        handoff.setPhase(PermissionSettingsHandoff::Phase::idle);
     }
 }
 
 TEST_F(ProviderNotificationPermission, RefreshReadsTheProvider)
 {
     provider->setNotifications(PermissionProvider::Status::provisional);
-    NotificationPermission model(provider);
+    NotificationPermission model(handoff, provider);
     QSignalSpy statusSpy(&model, &NotificationPermission::statusChanged);
     model.refresh();
     ASSERT_TRUE(waitUntil([&] { return model.status() == Status::provisional; }));

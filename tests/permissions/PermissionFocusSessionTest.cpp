@@ -2,6 +2,7 @@
 #include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/AppNotifications.h"
+#include "platform/memory/MemoryUserDefaults.h"
 #include "platform/memory/MemoryWorkspace.h"
 #include "support/TestEnvironment.h"
 
@@ -56,7 +57,7 @@ protected:
         origin->show();
         // The panel as the program configures it never takes the focus by
         // itself; here it must hold it, as it does while the user clicks it.
-        panel = std::make_unique<FloatingDockPanel>(OverlayPrivacyController::shared(), role);
+        panel = std::make_unique<FloatingDockPanel>(privacy, handoff, role);
         panel->resize(300, 60);
         panel->show();
         ASSERT_TRUE(waitUntil([&] { return exposed(origin.get()) && exposed(panel.get()); }));
@@ -83,7 +84,9 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    PermissionSettingsHandoff& handoff = PermissionSettingsHandoff::shared();
+    PermissionSettingsHandoff handoff;
+    MemoryUserDefaults privacyDefaults;
+    OverlayPrivacyController privacy{privacyDefaults};
     MemoryWorkspace workspace;
     const std::shared_ptr<MemoryWorkspaceApplication> self = MemoryWorkspaceApplication::make(
         static_cast<qint32>(QCoreApplication::applicationPid()), QStringLiteral("PierLane"), QString(),
@@ -100,7 +103,7 @@ protected:
 
 TEST_F(FocusFixture, FocusGoesBackWhenEveryConditionHolds)
 {
-    PermissionFocusSession session(origin.get());
+    PermissionFocusSession session(handoff, origin.get());
     EXPECT_EQ(session.origin(), origin.get());
     EXPECT_EQ(PermissionFocusSession::requests(), 1);
     session.finish();
@@ -183,7 +186,7 @@ TEST_F(FocusFixture, EachFailingConditionKeepsTheFocusWhereItIs)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PermissionFocusSession session(origin.get());
+        PermissionFocusSession session(handoff, origin.get());
         QWidget* keeper = c.breakCondition();
         settle();
         ASSERT_EQ(QApplication::activeWindow(), keeper);
@@ -212,7 +215,7 @@ TEST_F(FocusFixture, EachFailingConditionKeepsTheFocusWhereItIs)
 
         // And with that state restored, the same session shape does move it:
         // the case above failed for its own reason only.
-        PermissionFocusSession control(origin.get());
+        PermissionFocusSession control(handoff, origin.get());
         control.finish();
         EXPECT_TRUE(control.returnedFocus());
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == origin.get(); }));
@@ -222,8 +225,8 @@ TEST_F(FocusFixture, EachFailingConditionKeepsTheFocusWhereItIs)
 
 TEST_F(FocusFixture, OnlyTheLastOfOverlappingSessionsMovesFocus)
 {
-    PermissionFocusSession first(origin.get());
-    PermissionFocusSession second(origin.get());
+    PermissionFocusSession first(handoff, origin.get());
+    PermissionFocusSession second(handoff, origin.get());
     EXPECT_EQ(PermissionFocusSession::requests(), 2);
     first.finish();
     settle();
@@ -237,8 +240,8 @@ TEST_F(FocusFixture, OnlyTheLastOfOverlappingSessionsMovesFocus)
 
 TEST_F(FocusFixture, FinishingTwiceCountsOnce)
 {
-    PermissionFocusSession outer(origin.get());
-    PermissionFocusSession session(origin.get());
+    PermissionFocusSession outer(handoff, origin.get());
+    PermissionFocusSession session(handoff, origin.get());
     session.finish();
     session.finish();
     EXPECT_TRUE(session.isFinished());
@@ -252,14 +255,14 @@ TEST_F(FocusFixture, FinishingTwiceCountsOnce)
 TEST_F(FocusFixture, ASessionDroppedWithoutFinishingEndsAllTheSame)
 {
     {
-        auto dropped = std::make_unique<PermissionFocusSession>(origin.get());
+        auto dropped = std::make_unique<PermissionFocusSession>(handoff, origin.get());
         EXPECT_EQ(PermissionFocusSession::requests(), 1);
     }
     EXPECT_EQ(PermissionFocusSession::requests(), 0);
     ASSERT_TRUE(focus(panel.get()));
 
     // Later requests still hand the focus back.
-    PermissionFocusSession later(origin.get());
+    PermissionFocusSession later(handoff, origin.get());
     later.finish();
     EXPECT_TRUE(later.returnedFocus());
 }
@@ -268,7 +271,7 @@ TEST_F(FocusFixture, NoFocusMovesWhileTheSettingsTripLasts)
 {
     for (Phase phase : {Phase::opening, Phase::inSettings}) {
         SCOPED_TRACE(static_cast<int>(phase));
-        PermissionFocusSession session(origin.get());
+        PermissionFocusSession session(handoff, origin.get());
         handoff.setPhase(phase);
         session.finish();
         settle();
@@ -290,7 +293,7 @@ TEST_F(FocusFixture, RequestsFromTheDockPanelOrNoWindowHaveNoOrigin)
         {"the dock panel", panel.get()}, {"a control inside the dock panel", child}, {"no window", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PermissionFocusSession session(c.window);
+        PermissionFocusSession session(handoff, c.window);
         EXPECT_EQ(session.origin(), nullptr);
         session.finish();
         settle();
@@ -302,13 +305,13 @@ TEST_F(FocusFixture, RequestsFromTheDockPanelOrNoWindowHaveNoOrigin)
 TEST_F(FocusFixture, AControlInsideTheAskingWindowMakesThatWindowTheOrigin)
 {
     auto* button = new QWidget(origin.get());
-    PermissionFocusSession session(button);
+    PermissionFocusSession session(handoff, button);
     EXPECT_EQ(session.origin(), origin.get());
 }
 
 TEST_F(FocusFixture, AnAskingWindowClosedMeanwhileIsLeftAlone)
 {
-    PermissionFocusSession session(origin.get());
+    PermissionFocusSession session(handoff, origin.get());
     origin.reset();
     EXPECT_EQ(session.origin(), nullptr);
     session.finish();
@@ -326,9 +329,9 @@ TEST_F(FocusFixture, BeginningARequestIsAnnounced)
                          if (name == QStringLiteral("PierLane.permissionFocusBegan"))
                              ++notices;
                      });
-    PermissionFocusSession first(origin.get());
+    PermissionFocusSession first(handoff, origin.get());
     EXPECT_EQ(notices, 1);
-    PermissionFocusSession second(nullptr);
+    PermissionFocusSession second(handoff, nullptr);
     EXPECT_EQ(notices, 2);
     first.finish();
     second.finish();

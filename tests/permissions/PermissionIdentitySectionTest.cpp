@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include "platform/PermissionSettingsHandoff.h"
 
 #include "permissions/PermissionIdentitySection.h"
 #include "dock/model/PermissionMonitor.h"
@@ -16,7 +17,8 @@ using namespace pierlane::testsupport;
 
 TEST(PermissionIdentitySection, ShowsTheRunningExecutableSelectableAndRevealsIt)
 {
-    PermissionMonitor monitor(false, std::make_shared<MemoryPermissionProvider>());
+    PermissionSettingsHandoff handoff;
+    PermissionMonitor monitor(handoff, false, std::make_shared<MemoryPermissionProvider>());
     MemoryFileReveal reveal;
     PermissionIdentitySection section(&monitor, false, &reveal);
     section.show();
@@ -43,7 +45,8 @@ TEST(PermissionIdentitySection, RecheckIsDisabledWhileTheUsersReadRuns)
 {
     auto provider = std::make_shared<MemoryPermissionProvider>();
     provider->setWindowAccess(true);
-    PermissionMonitor monitor(false, provider);
+    PermissionSettingsHandoff handoff;
+    PermissionMonitor monitor(handoff, false, provider);
     MemoryFileReveal reveal;
     PermissionIdentitySection section(&monitor, false, &reveal);
     section.show();
@@ -63,7 +66,8 @@ TEST(PermissionIdentitySection, RecheckIsDisabledWhileTheUsersReadRuns)
 TEST(PermissionIdentitySection, PreviewDisablesBothButtons)
 {
     auto provider = std::make_shared<MemoryPermissionProvider>();
-    PermissionMonitor monitor(true, provider);
+    PermissionSettingsHandoff handoff;
+    PermissionMonitor monitor(handoff, true, provider);
     MemoryFileReveal reveal;
     PermissionIdentitySection section(&monitor, true, &reveal);
     section.show();

@@ -1,4 +1,5 @@
 #include "platform/ScreenCapturePermission.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "dock/model/PermissionMonitor.h"
 #include "platform/AppNotifications.h"
 #include "platform/Workspace.h"
@@ -69,8 +70,9 @@ struct ScreenCheck {
     bool holding = false;
     int preflights = 0;
     std::vector<std::function<void(bool)>> held;
+    PermissionSettingsHandoff handoff;
     std::shared_ptr<ScreenCapturePermission> checker = std::make_shared<ScreenCapturePermission>(
-        [this](std::function<void(bool)> answer) {
+        handoff, [this](std::function<void(bool)> answer) {
             ++preflights;
             if (holding)
                 held.push_back(std::move(answer));
@@ -100,7 +102,8 @@ protected:
     // any held read finish, even when a test stopped early.
     PermissionMonitor* makeMonitor(bool preview = false)
     {
-        monitorHolder = std::make_unique<PermissionMonitor>(preview, provider, screen.checker, &workspace);
+        monitorHolder = std::make_unique<PermissionMonitor>(screen.handoff, preview, provider, screen.checker,
+                                                            &workspace);
         snapshotSpy = std::make_unique<QSignalSpy>(monitorHolder.get(), &PermissionMonitor::snapshotChanged);
         return monitorHolder.get();
     }

@@ -23,14 +23,14 @@ namespace {
 struct OverviewTest : ::testing::Test {
     std::shared_ptr<MemoryPermissionProvider> provider = std::make_shared<MemoryPermissionProvider>();
     HandoffScope handoff{provider};
-    PermissionMonitor monitor{false, provider};
-    CalendarService calendar{provider};
+    PermissionMonitor monitor{handoff.get(), false, provider};
+    CalendarService calendar{handoff.get(), provider};
     int windowAccessRequests = 0;
     bool windowAccessOpens = false;
 
     std::unique_ptr<PermissionOverview> overview(bool preview = false)
     {
-        return std::make_unique<PermissionOverview>(&monitor, &calendar, preview, nullptr, [this] {
+        return std::make_unique<PermissionOverview>(handoff.get(), &monitor, &calendar, preview, nullptr, [this] {
             ++windowAccessRequests;
             return windowAccessOpens;
         });
@@ -194,8 +194,8 @@ TEST_F(OverviewTest, PreviewPollsReadsAndRequestsNothing)
 {
     provider->setWindowAccess(true);
     provider->setReminders(Status::authorized);
-    PermissionMonitor previewMonitor(true, provider);
-    PermissionOverview card(&previewMonitor, &calendar, true, nullptr, [this] {
+    PermissionMonitor previewMonitor(handoff.get(), true, provider);
+    PermissionOverview card(handoff.get(), &previewMonitor, &calendar, true, nullptr, [this] {
         ++windowAccessRequests;
         return true;
     });

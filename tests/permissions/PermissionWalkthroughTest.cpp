@@ -31,7 +31,7 @@ struct WalkthroughTest : ::testing::Test {
     std::shared_ptr<MemoryPermissionProvider> provider = std::make_shared<MemoryPermissionProvider>();
     HandoffScope handoff{provider};
     QList<OnboardingPermission> connected;
-    PermissionWalkthrough walkthrough{OnboardingPermission::accessibility, recordings};
+    PermissionWalkthrough walkthrough{handoff.get(), OnboardingPermission::accessibility, recordings};
 
     void withConnect()
     {

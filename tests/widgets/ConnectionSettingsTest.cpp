@@ -1,4 +1,5 @@
 #include "settings/SettingsTestSupport.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "support/TestEnvironment.h"
 #include "dock/model/ProfileTestSupport.h"
 
@@ -84,7 +85,7 @@ TEST(ConnectionSettings, OpenInNotchOpensTheUsageTabOnlyWhenTheCompanionMayOpen)
         ConnectionSettings page(&store);
         std::optional<PermissionFocusSession> session;
         if (c.focusSession)
-            session.emplace();
+            session.emplace(store.permissionHandoff());
         ASSERT_NE(page.tokenUsage()->openInNotchButton(), nullptr);
         EXPECT_EQ(page.tokenUsage()->openInNotchButton()->accessibleName(), "Open Agents in notch");
         page.tokenUsage()->openInNotchButton()->click();
@@ -139,7 +140,8 @@ TEST(CalendarConnection, ButtonFollowsTheEventAccess)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(rawValue(c.access).toStdString());
-        CalendarService service;
+        PermissionSettingsHandoff handoff;
+        CalendarService service(handoff);
         AccessState access = c.access;
         CalendarConnection row(&service, [&] { return access; });
         EXPECT_EQ(row.title(), "Calendar");
@@ -150,7 +152,8 @@ TEST(CalendarConnection, ButtonFollowsTheEventAccess)
     }
 
     // The access is read again when the button is pressed.
-    CalendarService service;
+    PermissionSettingsHandoff handoff;
+    CalendarService service(handoff);
     AccessState access = AccessState::notRequested;
     CalendarConnection row(&service, [&] { return access; });
     EXPECT_EQ(row.button()->text(), "Connect");

@@ -1,6 +1,7 @@
 // The live calendar face: the day tile, the next event or the status, the
 // join-meeting button and which links it may open.
 #include "widgets/LiveCalendarWidget.h"
+#include "platform/PermissionSettingsHandoff.h"
 
 #include "platform/memory/MemoryCalendarStore.h"
 #include "support/TestEnvironment.h"
@@ -22,7 +23,8 @@ const QDateTime kCalendarNow(QDate(2026, 12, 17), QTime(9, 0), QTimeZone::utc())
 class LiveCalendarWidgetTest : public ::testing::Test {
 protected:
     std::shared_ptr<MemoryCalendarStore> store = std::make_shared<MemoryCalendarStore>();
-    CalendarService service{store, [] { return kCalendarNow; }};
+    PermissionSettingsHandoff handoff;
+    CalendarService service{handoff, store, [] { return kCalendarNow; }};
 
     // Publishes one next event (or none) and waits for the service.
     void publishNext(std::optional<QUrl> url, qint64 startSeconds = 3600)

@@ -1,6 +1,7 @@
 // The live reminders face: which reminders it lists, how each row reads, and
 // completing a reminder through the service into the calendar store.
 #include "widgets/LiveRemindersWidget.h"
+#include "platform/PermissionSettingsHandoff.h"
 
 #include "platform/memory/MemoryCalendarStore.h"
 #include "support/TestEnvironment.h"
@@ -41,7 +42,8 @@ CalendarStore::Reminder remindersItem(const QString& id, std::optional<QString> 
 class LiveRemindersWidgetTest : public ::testing::Test {
 protected:
     std::shared_ptr<MemoryCalendarStore> store = std::make_shared<MemoryCalendarStore>();
-    CalendarService service{store, [] { return kRemindersNow; }};
+    PermissionSettingsHandoff handoff;
+    CalendarService service{handoff, store, [] { return kRemindersNow; }};
 
     void publish(std::vector<CalendarStore::Reminder> reminders)
     {

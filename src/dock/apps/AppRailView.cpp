@@ -402,7 +402,7 @@ void AppRailView::setSelectedApp(const std::optional<RunningDockApp>& app)
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         QPointer<AppRailView> self = this;
-        layout->addWidget(new AppWindowsPopover(*app, [self] {
+        layout->addWidget(new AppWindowsPopover(*app, m_store.permissionHandoff(), [self] {
             if (self)
                 self->setSelectedApp(std::nullopt);
         }, m_store.windowAccess()));

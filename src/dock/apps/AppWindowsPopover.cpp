@@ -169,8 +169,9 @@ QToolButton* iconButton(const QString& symbol, int glyph, const QString& toolTip
 
 } // namespace
 
-AppWindowsPopover::AppWindowsPopover(RunningDockApp app, std::function<void()> close,
-                                     std::shared_ptr<AppWindowAccess> access, QWidget* parent)
+AppWindowsPopover::AppWindowsPopover(RunningDockApp app, PermissionSettingsHandoff& handoff,
+                                     std::function<void()> close, std::shared_ptr<AppWindowAccess> access,
+                                     QWidget* parent)
     : QWidget(parent)
     , m_app(std::move(app))
     , m_close(std::move(close))
@@ -257,14 +258,14 @@ AppWindowsPopover::AppWindowsPopover(RunningDockApp app, std::function<void()> c
         m_message->setVisible(true);
         fitHeight();
     };
-    connect(enable, &QPushButton::clicked, this, [settingsFailed] {
-        if (!WindowAccess::request())
+    connect(enable, &QPushButton::clicked, this, [settingsFailed, handoff = &handoff] {
+        if (!WindowAccess::request(*handoff))
             settingsFailed();
     });
     auto* settings = new QPushButton(QStringLiteral("Open Settings"), m_permissionBlock);
     settings->setObjectName(QStringLiteral("openSettings"));
-    connect(settings, &QPushButton::clicked, this, [settingsFailed] {
-        if (!PermissionSettingsHandoff::open(accessibilityDestination))
+    connect(settings, &QPushButton::clicked, this, [settingsFailed, handoff = &handoff] {
+        if (!handoff->open(accessibilityDestination))
             settingsFailed();
     });
     for (QPushButton* button : {enable, settings}) {

@@ -24,6 +24,8 @@ class QVBoxLayout;
 
 namespace pierlane {
 
+class PermissionSettingsHandoff;
+
 class AppWindowsPopover : public QWidget {
     Q_OBJECT
 
@@ -43,10 +45,11 @@ public:
     static inline const QString accessibilityDestination =
         QStringLiteral("com.apple.preference.security?Privacy_Accessibility");
 
+    // `handoff` opens the desktop's settings from the permission block;
     // `close` dismisses the popover (the rail supplies it). `access` is the
     // window system the service uses (the rail hands in its store's); none:
     // an empty in-memory one.
-    AppWindowsPopover(RunningDockApp app, std::function<void()> close,
+    AppWindowsPopover(RunningDockApp app, PermissionSettingsHandoff& handoff, std::function<void()> close,
                       std::shared_ptr<AppWindowAccess> access = nullptr, QWidget* parent = nullptr);
     ~AppWindowsPopover() override;
 

@@ -100,6 +100,10 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
         m_ownNotchPreferences = std::make_unique<NotchPreferences>(m_defaults);
         m_environment.notchPreferences = m_ownNotchPreferences.get();
     }
+    if (!m_environment.permissionHandoff) {
+        m_ownPermissionHandoff = std::make_unique<PermissionSettingsHandoff>();
+        m_environment.permissionHandoff = m_ownPermissionHandoff.get();
+    }
     if (!m_environment.quickNotes) {
         m_ownQuickNotes = std::make_unique<QuickNoteStore>(m_defaults, QuickNoteStore::defaultKey, true);
         m_environment.quickNotes = m_ownQuickNotes.get();
@@ -153,7 +157,8 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_runningApps = std::make_unique<RunningAppsService>(std::move(runningEnvironment), m_appUsage.get());
     m_tools = std::make_unique<ProductivityService>(m_preview, m_defaults, ProductivityService::Environment{});
     m_focus = std::make_unique<FocusService>(m_preview, m_defaults);
-    m_permissions = std::make_unique<PermissionMonitor>(m_preview, m_environment.permissionProvider, nullptr,
+    m_permissions = std::make_unique<PermissionMonitor>(*m_environment.permissionHandoff, m_preview,
+                                                        m_environment.permissionProvider, nullptr,
                                                         m_environment.workspace);
     // The GitHub feed keeps its account in the store's defaults and its
     // calendar cache in the data folder (none without one).
@@ -489,7 +494,7 @@ bool DockStore::canUseCompanion() const
         return false;
     if (PermissionFocusSession::requests() > 0)
         return false;
-    return PermissionSettingsHandoff::shared().state().phase == PermissionSettingsHandoff::Phase::idle;
+    return m_environment.permissionHandoff->state().phase == PermissionSettingsHandoff::Phase::idle;
 }
 
 bool DockStore::musicModePlaying() const
@@ -701,15 +706,17 @@ CalendarService* DockStore::calendar()
 {
     if (!m_calendar)
         m_calendar = m_environment.calendarStore
-                         ? std::make_unique<CalendarService>(m_environment.calendarStore)
-                         : std::make_unique<CalendarService>(m_permissions ? m_permissions->provider() : nullptr);
+                         ? std::make_unique<CalendarService>(*m_environment.permissionHandoff,
+                                                             m_environment.calendarStore)
+                         : std::make_unique<CalendarService>(*m_environment.permissionHandoff,
+                                                             m_permissions ? m_permissions->provider() : nullptr);
     return m_calendar.get();
 }
 
 WeatherService* DockStore::weather()
 {
     if (!m_weather)
-        m_weather = std::make_unique<WeatherService>(m_environment.locationProvider);
+        m_weather = std::make_unique<WeatherService>(*m_environment.permissionHandoff, m_environment.locationProvider);
     return m_weather.get();
 }
 

@@ -62,6 +62,7 @@ class NotchDocumentExport;
 class NowPlayingService;
 class PermissionMonitor;
 class PermissionProvider;
+class PermissionSettingsHandoff;
 class PowerSources;
 class ProductivityService;
 class RecordingOptions;
@@ -165,6 +166,11 @@ struct DockStoreEnvironment {
     // The application's script reader; absent: the store keeps its own over
     // its user defaults.
     TeleprompterModel* teleprompter = nullptr;
+    // The application's trip to the desktop's settings, which the
+    // permission views, the calendar and weather services open and the
+    // companions hold back for; absent: the store keeps its own, which opens
+    // nothing.
+    PermissionSettingsHandoff* permissionHandoff = nullptr;
 };
 
 class DockStore : public QObject {
@@ -426,6 +432,7 @@ public:
     NotchPreferences& notchPreferences() const { return *m_environment.notchPreferences; }
     // The quick note the note faces of live widgets edit.
     QuickNoteStore& quickNotes() const { return *m_environment.quickNotes; }
+    PermissionSettingsHandoff& permissionHandoff() const { return *m_environment.permissionHandoff; }
     RunningAppsService* runningApps() const { return m_runningApps.get(); }
     ProductivityService* tools() const { return m_tools.get(); }
     FocusService* focus() const { return m_focus.get(); }
@@ -572,6 +579,9 @@ private:
     QMetaObject::Connection m_calendarLayout;
     bool m_calendarLayoutInstalled = false;
 
+    // Kept when the environment hands in none; outlives every service and
+    // view that holds back for or opens the settings trip.
+    std::unique_ptr<PermissionSettingsHandoff> m_ownPermissionHandoff;
     // Services, in construction order.
     std::unique_ptr<NowPlayingService> m_nowPlaying;
     std::unique_ptr<DockThemeObserver> m_theme;

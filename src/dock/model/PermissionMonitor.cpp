@@ -22,10 +22,12 @@ struct PermissionMonitor::Reading {
     AccessState notifications = AccessState::notRequested;
 };
 
-PermissionMonitor::PermissionMonitor(bool preview, std::shared_ptr<PermissionProvider> provider,
+PermissionMonitor::PermissionMonitor(PermissionSettingsHandoff& handoff, bool preview,
+                                     std::shared_ptr<PermissionProvider> provider,
                                      std::shared_ptr<ScreenCapturePermission> screenCapture, Workspace* workspace,
                                      QObject* parent)
     : QObject(parent)
+    , m_handoff(handoff)
     , m_preview(preview)
     , m_provider(provider ? std::move(provider) : std::make_shared<MemoryPermissionProvider>())
     , m_screenCapture(std::move(screenCapture))
@@ -78,7 +80,7 @@ ScreenCapturePermission* PermissionMonitor::screenCapture()
         auto none = std::make_shared<MemoryScreenCapture>();
         none->setPreflight(false);
         none->setGrabError(ScreenCaptureError{ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode});
-        m_screenCapture = std::make_shared<ScreenCapturePermission>(std::move(none));
+        m_screenCapture = std::make_shared<ScreenCapturePermission>(m_handoff, std::move(none));
     }
     return m_screenCapture.get();
 }
@@ -87,7 +89,7 @@ bool PermissionMonitor::checkScreenCaptureOn(std::shared_ptr<ScreenCapture> disp
 {
     if (m_screenCapture || !display)
         return false;
-    m_screenCapture = std::make_shared<ScreenCapturePermission>(std::move(display));
+    m_screenCapture = std::make_shared<ScreenCapturePermission>(m_handoff, std::move(display));
     return true;
 }
 

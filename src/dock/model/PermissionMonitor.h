@@ -26,6 +26,7 @@ class QTimer;
 
 namespace pierlane {
 
+class PermissionSettingsHandoff;
 class ScreenCapture;
 class ScreenCapturePermission;
 class SerialWorker;
@@ -42,10 +43,12 @@ public:
 
     // Without a provider the monitor reads an in-memory one that reports
     // nothing granted. Without a screen-capture checker it makes one that
-    // finds no display to capture when it first reads. The workspace's wake
-    // re-reads the permissions (none: only the application's own activation
-    // and focus do).
-    explicit PermissionMonitor(bool preview = false, std::shared_ptr<PermissionProvider> provider = nullptr,
+    // finds no display to capture when it first reads. `handoff` is the trip
+    // to the desktop's settings the screen-capture checker opens. The
+    // workspace's wake re-reads the permissions (none: only the application's
+    // own activation and focus do).
+    explicit PermissionMonitor(PermissionSettingsHandoff& handoff, bool preview = false,
+                               std::shared_ptr<PermissionProvider> provider = nullptr,
                                std::shared_ptr<ScreenCapturePermission> screenCapture = nullptr,
                                Workspace* workspace = nullptr, QObject* parent = nullptr);
     ~PermissionMonitor() override;
@@ -110,6 +113,7 @@ private:
     void followScreenCapture();
     void takeScreenRecording(bool allowed);
 
+    PermissionSettingsHandoff& m_handoff;
     bool m_preview = false;
     std::shared_ptr<PermissionProvider> m_provider;
     std::shared_ptr<ScreenCapturePermission> m_screenCapture;

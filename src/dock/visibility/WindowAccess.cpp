@@ -30,10 +30,10 @@ std::optional<bool> fullscreen(qint64 pid, const QRect& target, const DesktopSta
     return std::nullopt;
 }
 
-bool request()
+bool request(PermissionSettingsHandoff& handoff)
 {
-    PermissionFocusSession session(QApplication::activeWindow());
-    const bool opened = PermissionSettingsHandoff::open(settingsDestination(OnboardingPermission::accessibility));
+    PermissionFocusSession session(handoff, QApplication::activeWindow());
+    const bool opened = handoff.open(settingsDestination(OnboardingPermission::accessibility));
     session.finish();
     return opened;
 }

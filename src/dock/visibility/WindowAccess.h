@@ -9,6 +9,7 @@
 
 namespace pierlane {
 class DesktopState;
+class PermissionSettingsHandoff;
 }
 
 namespace pierlane::WindowAccess {
@@ -31,9 +32,9 @@ std::optional<bool> fullscreen(qint64 pid, const QRect& target, const DesktopSta
 // desktop offers it: a permission focus session on the window that has the
 // focus, around the desktop's prompt and its settings page. Does not wait for
 // the answer. X11 grants the access without asking, so there is no prompt to
-// show; the settings hand-off is still offered. Answers whether a settings
-// page opened; on false the caller shows PermissionSettingsHandoff::failedText.
+// show; `handoff` still offers the settings. Answers whether a settings page
+// opened; on false the caller shows PermissionSettingsHandoff::failedText.
 // Main thread.
-bool request();
+bool request(PermissionSettingsHandoff& handoff);
 
 } // namespace pierlane::WindowAccess

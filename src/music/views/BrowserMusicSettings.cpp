@@ -20,8 +20,10 @@ bool BrowserMusicSettings::accessGranted(const QString&)
     return true;
 }
 
-BrowserMusicSettings::BrowserMusicSettings(NowPlayingService* service, bool preview, QWidget* parent)
+BrowserMusicSettings::BrowserMusicSettings(PermissionSettingsHandoff& handoff, NowPlayingService* service,
+                                           bool preview, QWidget* parent)
     : SettingsSection(QStringLiteral("Browser Automation"), parent)
+    , m_handoff(handoff)
     , m_service(service)
     , m_preview(preview)
     , m_request(&BrowserMusicSettings::accessGranted)
@@ -109,7 +111,7 @@ void BrowserMusicSettings::connectBrowser()
     refresh();
     const QString target = browser();
     // Focus goes back to the window that asked once nothing else claims it.
-    m_focus = std::make_unique<PermissionFocusSession>(QApplication::activeWindow());
+    m_focus = std::make_unique<PermissionFocusSession>(m_handoff, QApplication::activeWindow());
     const AccessRequest request = m_request;
     m_worker->submit(m_worker->begin(), [request, target] { return request(target); },
                      [this](bool granted) { finishRequest(granted); });

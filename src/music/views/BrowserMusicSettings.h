@@ -27,6 +27,7 @@ namespace pierlane {
 
 class NowPlayingService;
 class PermissionFocusSession;
+class PermissionSettingsHandoff;
 class SerialWorker;
 
 class BrowserMusicSettings : public SettingsSection {
@@ -47,7 +48,10 @@ public:
     // The request on this system: window titles need no one's leave.
     static bool accessGranted(const QString& browser);
 
-    BrowserMusicSettings(NowPlayingService* service, bool preview, QWidget* parent = nullptr);
+    // `handoff` is the trip to the desktop's settings that brackets a
+    // request for access.
+    BrowserMusicSettings(PermissionSettingsHandoff& handoff, NowPlayingService* service, bool preview,
+                         QWidget* parent = nullptr);
     ~BrowserMusicSettings() override;
 
     // Replaces how access is asked for (before a request starts).
@@ -81,6 +85,7 @@ private:
     void finishRequest(bool granted);
     void refresh();
 
+    PermissionSettingsHandoff& m_handoff;
     QPointer<NowPlayingService> m_service;
     bool m_preview = false;
     AccessRequest m_request;

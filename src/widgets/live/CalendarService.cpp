@@ -68,20 +68,24 @@ const QStringList& calendarMeetingHosts()
 
 } // namespace
 
-CalendarService::CalendarService(QObject* parent)
-    : CalendarService(std::shared_ptr<PermissionProvider>(), parent)
+CalendarService::CalendarService(PermissionSettingsHandoff& handoff, QObject* parent)
+    : CalendarService(handoff, std::shared_ptr<PermissionProvider>(), parent)
 {
 }
 
-CalendarService::CalendarService(std::shared_ptr<PermissionProvider> provider, QObject* parent)
+CalendarService::CalendarService(PermissionSettingsHandoff& handoff, std::shared_ptr<PermissionProvider> provider,
+                                 QObject* parent)
     : QObject(parent)
+    , m_handoff(handoff)
     , m_provider(std::move(provider))
 {
     setup();
 }
 
-CalendarService::CalendarService(std::shared_ptr<CalendarStore> store, Clock clock, QObject* parent)
+CalendarService::CalendarService(PermissionSettingsHandoff& handoff, std::shared_ptr<CalendarStore> store,
+                                 Clock clock, QObject* parent)
     : QObject(parent)
+    , m_handoff(handoff)
     , m_store(std::move(store))
     , m_clock(std::move(clock))
 {
@@ -554,7 +558,7 @@ void CalendarService::connectKind(CalendarStore::Kind kind)
         return;
     switch (accessOf(kind)) {
     case Access::blocked:
-        if (!PermissionSettingsHandoff::open(forEvents ? calendarDestination : remindersDestination)) {
+        if (!m_handoff.open(forEvents ? calendarDestination : remindersDestination)) {
             if (forEvents)
                 emit calendarSettingsFailed();
             else
@@ -576,7 +580,7 @@ void CalendarService::connectKind(CalendarStore::Kind kind)
         setRequestingCalendar(true);
     else
         setRequestingReminders(true);
-    auto session = std::make_shared<PermissionFocusSession>(PermissionFocusSession::activeWindow());
+    auto session = std::make_shared<PermissionFocusSession>(m_handoff, PermissionFocusSession::activeWindow());
     QPointer<CalendarService> self(this);
     std::shared_ptr<CalendarStore> store = m_store;
     std::shared_ptr<PermissionProvider> provider = m_provider;

@@ -17,6 +17,7 @@
 
 namespace pierlane {
 
+class PermissionSettingsHandoff;
 class SerialWorker;
 
 // Reads calendar events and reminders for the calendar widgets and the
@@ -61,12 +62,16 @@ public:
     static constexpr int storeChangeDebounceMs = 300;
     static constexpr int maximumReminders = 20;
 
-    // Without a provider the access reads as never asked.
-    explicit CalendarService(QObject* parent = nullptr);
-    explicit CalendarService(std::shared_ptr<PermissionProvider> provider, QObject* parent = nullptr);
+    // `handoff` opens the desktop's settings when access was refused and
+    // brackets each request. Without a provider the access reads as never
+    // asked.
+    explicit CalendarService(PermissionSettingsHandoff& handoff, QObject* parent = nullptr);
+    CalendarService(PermissionSettingsHandoff& handoff, std::shared_ptr<PermissionProvider> provider,
+                    QObject* parent = nullptr);
     // Reads from `store`; `clock` gives the current instant (the system
     // clock when empty).
-    explicit CalendarService(std::shared_ptr<CalendarStore> store, Clock clock = {}, QObject* parent = nullptr);
+    CalendarService(PermissionSettingsHandoff& handoff, std::shared_ptr<CalendarStore> store, Clock clock = {},
+                    QObject* parent = nullptr);
     ~CalendarService() override;
 
     // Published values.
@@ -171,6 +176,7 @@ private:
     void dropTimer();
     void connectKind(CalendarStore::Kind kind);
 
+    PermissionSettingsHandoff& m_handoff;
     std::shared_ptr<PermissionProvider> m_provider;
     std::shared_ptr<CalendarStore> m_store;
     Clock m_clock;

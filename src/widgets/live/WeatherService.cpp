@@ -23,9 +23,10 @@ struct ForecastTransfer {
 
 } // namespace
 
-WeatherService::WeatherService(std::shared_ptr<LocationProvider> location, WeatherServiceOptions options,
-                               QObject* parent)
+WeatherService::WeatherService(PermissionSettingsHandoff& handoff, std::shared_ptr<LocationProvider> location,
+                               WeatherServiceOptions options, QObject* parent)
     : QObject(parent)
+    , m_handoff(handoff)
     , m_location(location ? std::move(location)
                           : std::make_shared<MemoryLocationProvider>(LocationProvider::Authorization::denied))
     , m_options(std::move(options))
@@ -90,13 +91,13 @@ void WeatherService::connect()
     case LocationProvider::Authorization::undetermined:
         if (m_permissionFocus)
             return;
-        m_permissionFocus = std::make_unique<PermissionFocusSession>(PermissionFocusSession::activeWindow());
+        m_permissionFocus = std::make_unique<PermissionFocusSession>(m_handoff, PermissionFocusSession::activeWindow());
         m_location->requestAuthorization();
         return;
     case LocationProvider::Authorization::denied:
     case LocationProvider::Authorization::restricted:
         setCondition(locationMissingCondition);
-        PermissionSettingsHandoff::open(locationSettingsDestination);
+        m_handoff.open(locationSettingsDestination);
         return;
     case LocationProvider::Authorization::granted:
         requestLocation(true);

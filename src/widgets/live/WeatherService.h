@@ -30,6 +30,7 @@ class QTimer;
 namespace pierlane {
 
 class PermissionFocusSession;
+class PermissionSettingsHandoff;
 
 // How the service reaches the forecast service, and its clock. Tests point
 // the endpoint at a loopback server and shorten the time-out.
@@ -63,10 +64,11 @@ public:
         QStringLiteral("com.apple.preference.security?Privacy_LocationServices");
     static inline const QString forecastPath = QStringLiteral("/v1/forecast");
 
-    // `location` answers where the user is; absent: no location is ever
-    // available (access denied).
-    explicit WeatherService(std::shared_ptr<LocationProvider> location = nullptr, WeatherServiceOptions options = {},
-                            QObject* parent = nullptr);
+    // `handoff` opens the desktop's location settings and brackets the
+    // request; `location` answers where the user is; absent: no location is
+    // ever available (access denied).
+    explicit WeatherService(PermissionSettingsHandoff& handoff, std::shared_ptr<LocationProvider> location = nullptr,
+                            WeatherServiceOptions options = {}, QObject* parent = nullptr);
     ~WeatherService() override;
 
     std::optional<double> temperature() const { return m_temperature; }
@@ -130,6 +132,7 @@ private:
     void fetch(double latitude, double longitude);
     void forecastEnded(QNetworkReply* reply, int generation, const QByteArray& body, bool failedLocally);
 
+    PermissionSettingsHandoff& m_handoff;
     std::shared_ptr<LocationProvider> m_location;
     WeatherServiceOptions m_options;
     QNetworkAccessManager* m_network = nullptr;

@@ -621,8 +621,8 @@ TEST_F(DockStoreFixture, CompanionIsBlockedByPrivacyAndPermissionRequests)
     EXPECT_TRUE(store->canUseCompanion());
 
     {
-        PermissionFocusSession first;
-        PermissionFocusSession second;
+        PermissionFocusSession first(store->permissionHandoff());
+        PermissionFocusSession second(store->permissionHandoff());
         EXPECT_FALSE(store->canUseCompanion());
         first.finish();
         EXPECT_FALSE(store->canUseCompanion());
@@ -637,10 +637,10 @@ TEST_F(DockStoreFixture, CompanionIsBlockedByPrivacyAndPermissionRequests)
     EXPECT_TRUE(store->canUseCompanion());
 
     for (auto phase : {PermissionSettingsHandoff::Phase::opening, PermissionSettingsHandoff::Phase::inSettings}) {
-        PermissionSettingsHandoff::shared().setPhase(phase);
+        store->permissionHandoff().setPhase(phase);
         EXPECT_FALSE(store->canUseCompanion());
     }
-    PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
+    store->permissionHandoff().setPhase(PermissionSettingsHandoff::Phase::idle);
     EXPECT_TRUE(store->canUseCompanion());
 }
 

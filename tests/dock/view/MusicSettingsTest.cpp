@@ -348,7 +348,7 @@ TEST(MusicSettings, OpenPermissionsAndOpenInNotchCallTheStoreWhenTheyCan)
         MusicSettings page(store, store.nowPlaying(), &defaults);
         std::optional<PermissionFocusSession> session;
         if (c.focusSession)
-            session.emplace();
+            session.emplace(store.permissionHandoff());
         ASSERT_NE(page.tokenUsagePane()->openInNotchButton(), nullptr);
         page.tokenUsagePane()->openInNotchButton()->click();
         if (c.called)

@@ -15,7 +15,7 @@ TEST(WindowAccess, RequestOpensTheAccessibilityPaneInsideAFocusSession)
 {
     auto provider = std::make_shared<MemoryPermissionProvider>();
     MemoryWorkspace workspace;
-    PermissionSettingsHandoff& handoff = PermissionSettingsHandoff::shared();
+    PermissionSettingsHandoff handoff;
     handoff.install(provider, &workspace);
 
     struct Case {
@@ -35,7 +35,7 @@ TEST(WindowAccess, RequestOpensTheAccessibilityPaneInsideAFocusSession)
                                  openDuringRequest = PermissionFocusSession::requests();
                          });
 
-        EXPECT_EQ(WindowAccess::request(), c.paneOpens);
+        EXPECT_EQ(WindowAccess::request(handoff), c.paneOpens);
 
         ASSERT_EQ(provider->openedPanes().size(), panesBefore + 1);
         EXPECT_EQ(provider->openedPanes().last(),
@@ -45,5 +45,4 @@ TEST(WindowAccess, RequestOpensTheAccessibilityPaneInsideAFocusSession)
         EXPECT_EQ(handoff.isActive(), c.paneOpens);
         handoff.setPhase(PermissionSettingsHandoff::Phase::idle);
     }
-    handoff.install(nullptr, nullptr);
 }

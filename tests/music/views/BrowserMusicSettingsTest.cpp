@@ -4,6 +4,7 @@
 // grant only, the focus session around the request, and a preview that
 // cannot connect.
 #include "settings/SettingsTestSupport.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "support/TestEnvironment.h"
 
 #include "music/MusicSourcePolicy.h"
@@ -44,7 +45,8 @@ struct CountingService {
 TEST(BrowserMusicSettings, OffersTheCheckableBrowsersInIdentityOrder)
 {
     NowPlayingService service;
-    BrowserMusicSettings section(&service, false);
+    PermissionSettingsHandoff handoff;
+    BrowserMusicSettings section(handoff, &service, false);
     EXPECT_EQ(section.title(), "Browser Automation");
     EXPECT_EQ(section.introLabel()->text(),
               "Optional for YouTube Music and other music sites. PierLane checks matching music tabs in this browser, "
@@ -85,7 +87,8 @@ TEST(BrowserMusicSettings, OnThisSystemAccessReadsAsGranted)
 
     // The section as built: connecting restarts the service and says so.
     CountingService counting;
-    BrowserMusicSettings section(&counting.service, false);
+    PermissionSettingsHandoff handoff;
+    BrowserMusicSettings section(handoff, &counting.service, false);
     QSignalSpy finished(&section, &BrowserMusicSettings::requestFinished);
     section.connectButton()->click();
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
@@ -119,7 +122,8 @@ TEST(BrowserMusicSettings, OutcomeLinesAndRestartFollowTheAnswer)
         PlayingItem item;
         item.title = QStringLiteral("Song");
         service.setItem(item);
-        BrowserMusicSettings section(&service, false);
+        PermissionSettingsHandoff handoff;
+        BrowserMusicSettings section(handoff, &service, false);
         section.show();
         std::atomic<bool> onMainThread{true};
         QThread* mainThread = QThread::currentThread();
@@ -147,7 +151,8 @@ TEST(BrowserMusicSettings, OutcomeLinesAndRestartFollowTheAnswer)
 TEST(BrowserMusicSettings, OneRequestAtATimeForTheBrowserChosenWhenItBegan)
 {
     CountingService counting;
-    BrowserMusicSettings section(&counting.service, false);
+    PermissionSettingsHandoff handoff;
+    BrowserMusicSettings section(handoff, &counting.service, false);
     ASSERT_GE(section.browserPicker()->count(), 2);
     section.browserPicker()->setCurrentIndex(1);
     const QString asked = section.browser();
@@ -194,7 +199,8 @@ TEST(BrowserMusicSettings, OneRequestAtATimeForTheBrowserChosenWhenItBegan)
 TEST(BrowserMusicSettings, APreviewCannotConnect)
 {
     CountingService counting;
-    BrowserMusicSettings section(&counting.service, true);
+    PermissionSettingsHandoff handoff;
+    BrowserMusicSettings section(handoff, &counting.service, true);
     std::atomic<int> asked{0};
     section.setAccessRequest([&asked](const QString&) {
         ++asked;
@@ -215,7 +221,8 @@ TEST(BrowserMusicSettings, ASectionClosedMidRequestEndsItsFocusSession)
     CountingService counting;
     QSemaphore entered;
     {
-        BrowserMusicSettings section(&counting.service, false);
+        PermissionSettingsHandoff handoff;
+        BrowserMusicSettings section(handoff, &counting.service, false);
         section.setAccessRequest([&entered](const QString&) {
             entered.release();
             return true;

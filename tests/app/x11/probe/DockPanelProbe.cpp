@@ -14,6 +14,7 @@
 #include "platform/DockWindowRole.h"
 #include "platform/linux/X11DockWindowRole.h"
 #include "widgets/OverlayPrivacyController.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryUserDefaults.h"
 
 #include <QApplication>
@@ -49,13 +50,14 @@ int main(int argc, char** argv)
 
     MemoryUserDefaults defaults;
     OverlayPrivacyController privacy(defaults);
+    PermissionSettingsHandoff handoff;
     std::unique_ptr<QWidget> window;
     if (plain) {
         window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
         window->setGeometry(geometry);
         window->show();
     } else {
-        auto panel = std::make_unique<FloatingDockPanel>(privacy, role);
+        auto panel = std::make_unique<FloatingDockPanel>(privacy, handoff, role);
         panel->configure();
         panel->setGeometry(geometry);
         panel->orderFrontRegardless();

@@ -14,6 +14,9 @@
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
 #include "notch/DetachedMusicPanelController.h"
+#include "platform/PermissionSettingsHandoff.h"
+#include "platform/memory/MemoryUserDefaults.h"
+#include "widgets/OverlayPrivacyController.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -74,7 +77,11 @@ int main(int argc, char** argv)
         lyrics.observePlayback(&service);
         service.start();
     }
-    DetachedMusicPanelController player(&service, &lyrics, false, [] { return true; }, [] { return false; });
+    MemoryUserDefaults defaults;
+    OverlayPrivacyController privacy(defaults);
+    PermissionSettingsHandoff handoff;
+    DetachedMusicPanelController player(&service, &lyrics, false, privacy, handoff, [] { return true; },
+                                        [] { return false; });
     player.windowRole = &role;
     player.surface()->setCompositing(&compositing);
     if (!player.show(std::nullopt, std::nullopt, true)) {

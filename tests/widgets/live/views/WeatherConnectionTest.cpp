@@ -1,4 +1,5 @@
 #include "settings/SettingsTestSupport.h"
+#include "platform/PermissionSettingsHandoff.h"
 
 #include "platform/LocationProvider.h"
 #include "platform/memory/MemoryUserDefaults.h"
@@ -39,7 +40,8 @@ TEST(WeatherConnection, KeepsOnlyAValidTypedLocation)
         MemoryUserDefaults defaults;
         defaults.setValue(LocationProvider::weatherLatitudeKey, 1.5);
         defaults.setValue(LocationProvider::weatherLongitudeKey, 2.5);
-        WeatherService service;
+        PermissionSettingsHandoff handoff;
+        WeatherService service(handoff);
         WeatherConnection row(&service, nullptr, &defaults);
         EXPECT_EQ(row.latitudeField()->text(), "1.5") << "the kept location is shown";
         row.latitudeField()->setText(QString::fromUtf8(item.latitude));
@@ -64,7 +66,8 @@ TEST(WeatherConnection, KeepsOnlyAValidTypedLocation)
 
 TEST(WeatherConnection, ShowsTheConditionAndConnects)
 {
-    WeatherService service;
+    PermissionSettingsHandoff handoff;
+    WeatherService service(handoff);
     MemoryUserDefaults defaults;
     WeatherConnection row(&service, nullptr, &defaults);
     EXPECT_EQ(row.title(), "Local weather");
