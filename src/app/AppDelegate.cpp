@@ -45,7 +45,6 @@
 #include "widgets/live/FocusService.h"
 #include "widgets/personal/ProductivityService.h"
 #include "platform/linux/LinuxPermissionProvider.h"
-#include "platform/SystemAppearance.h"
 #include "platform/linux/BluezBluetoothDevices.h"
 #include "platform/linux/LinuxSystemControls.h"
 #include "platform/linux/PulseAudioDevices.h"
@@ -145,7 +144,6 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
         environment.notchHardware.keys = std::make_shared<X11MediaKeys>();
     environment.notchHardware.backlight = std::make_shared<SysfsBacklight>();
     environment.notchHardware.bluetooth = std::make_shared<BluezBluetoothDevices>();
-    environment.notchHardware.reduceMotion = [] { return SystemAppearance::shared().reduceMotion(); };
     environment.directoryWatchers = InotifyDirectoryWatcher::factory();
     environment.quitAnyway = quitAnywayAlert;
     return environment;
@@ -183,6 +181,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.agentAvatars = m_environment.agentAvatars;
     storeEnvironment.notchPreferences = m_environment.notchPreferences;
     storeEnvironment.quickNotes = m_environment.quickNotes;
+    storeEnvironment.appearance = m_environment.appearance;
     // A switch of the power-saving mode is the system's power-state notice,
     // which re-decides the services (the metrics interval among them).
     if (m_environment.powerSources)

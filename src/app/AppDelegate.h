@@ -66,6 +66,7 @@ class SettingsNavigation;
 class SettingsPageRegistry;
 class Spaces;
 class StatusMenu;
+class SystemAppearance;
 class SystemDock;
 class StatusWindowRole;
 class SystemDockManager;
@@ -96,6 +97,9 @@ struct AppDelegateEnvironment {
     NotchPreferences* notchPreferences = nullptr;
     // The application root's quick note; absent: the store keeps its own.
     QuickNoteStore* quickNotes = nullptr;
+    // The application root's source of dark or light and the accessibility
+    // settings; absent: the store keeps an in-memory one.
+    SystemAppearance* appearance = nullptr;
     std::shared_ptr<GlobalHotKeys> hotKeys;           // the X11 hot keys, or none available
     std::shared_ptr<LoginItem> loginItem;             // the XDG autostart entry
     // The system Dock's preferences domain the Default profile mirrors (the

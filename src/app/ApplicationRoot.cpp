@@ -33,6 +33,10 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     // Dark or light and the accessibility settings come from the session's
     // settings portal for as long as the application runs.
     backends.appearance = makeSessionAppearance();
+    // The notch's output notices follow the session's Reduce Motion.
+    backends.delegate.notchHardware.reduceMotion = [appearance = backends.appearance.get()] {
+        return appearance->reduceMotion();
+    };
     backends.systemDockOperations = std::make_unique<SystemDockRuntime>();
 
     // The clipboard history watches this session's CLIPBOARD (none off the X
@@ -68,7 +72,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
 {
     Q_ASSERT(backends.systemDockOperations);
     m_systemDock = std::make_unique<SystemDockManager>(std::move(backends.systemDockOperations));
-    SystemAppearance::setShared(m_appearance.get());
+    m_environment.appearance = m_appearance.get();
     m_environment.systemDock = m_systemDock.get();
     m_environment.clipboard = m_clipboard.get();
     m_environment.agentAvatars = m_agentAvatars.get();
@@ -85,7 +89,6 @@ ApplicationRoot::ApplicationRoot(Backends backends)
 ApplicationRoot::~ApplicationRoot()
 {
     m_delegate.reset();
-    SystemAppearance::setShared(nullptr);
 }
 
 AppDelegate& ApplicationRoot::buildDelegate(QObject* parent)

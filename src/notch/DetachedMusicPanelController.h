@@ -37,6 +37,7 @@ class DetachedMusicView;
 class FloatingPanelRole;
 class LyricsService;
 class NowPlayingService;
+class SystemAppearance;
 
 class DetachedMusicPanelController : public QObject {
     Q_OBJECT
@@ -51,11 +52,13 @@ public:
     // `panel` none: a panel of its own. `canPresent` answers whether the
     // notch may show now; `returnToNotch` asks the notch to take the music
     // back and answers whether it did.
-    DetachedMusicPanelController(NowPlayingService* service, LyricsService* lyrics, bool preview,
-                                 CompanionNotchPanel* panel, std::function<bool()> canPresent,
+    // The panel follows the settings of `appearance`, which outlives the
+    // controller.
+    DetachedMusicPanelController(SystemAppearance& appearance, NowPlayingService* service, LyricsService* lyrics,
+                                 bool preview, CompanionNotchPanel* panel, std::function<bool()> canPresent,
                                  std::function<bool()> returnToNotch, QObject* parent = nullptr);
-    DetachedMusicPanelController(NowPlayingService* service, LyricsService* lyrics, bool preview,
-                                 std::function<bool()> canPresent, std::function<bool()> returnToNotch,
+    DetachedMusicPanelController(SystemAppearance& appearance, NowPlayingService* service, LyricsService* lyrics,
+                                 bool preview, std::function<bool()> canPresent, std::function<bool()> returnToNotch,
                                  QObject* parent = nullptr);
     ~DetachedMusicPanelController() override;
 
@@ -132,6 +135,7 @@ private:
     // The available area of the panel's screen, else of the main screen.
     std::optional<QRectF> currentArea() const;
 
+    SystemAppearance& m_appearance;
     QPointer<NowPlayingService> m_service;
     QPointer<LyricsService> m_lyrics;
     std::unique_ptr<LyricsService> m_ownLyrics;

@@ -1442,7 +1442,7 @@ bool NotchPanelController::detachMusic()
     if (!m_detachedMusic) {
         QPointer<NotchPanelController> self(this);
         m_detachedMusic = std::make_unique<DetachedMusicPanelController>(
-            m_store.nowPlaying(), m_store.lyrics(), m_store.isPreview(),
+            m_store.appearance(), m_store.nowPlaying(), m_store.lyrics(), m_store.isPreview(),
             [self] { return self && self->canShow(); },
             [self] { return self && self->requestOpen(NotchActivity::music, false); });
         // The lyrics clock slows down in the power-saving mode.

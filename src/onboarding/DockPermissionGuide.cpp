@@ -41,13 +41,16 @@ DockPermissionGuide::DockPermissionGuide(DockStore& store, bool compact, std::fu
     layout->setSpacing(0);
     const auto connectAction = [this](OnboardingPermission permission) { connect(permission); };
     if (m_compact) {
-        m_linear = new LinearPermissionGuide(connections(), store.dockVisible(), connectAction, [this] {
-            if (m_onFinish)
-                m_onFinish();
-        }, this);
+        m_linear = new LinearPermissionGuide(
+            store.appearance(), connections(), store.dockVisible(), connectAction,
+            [this] {
+                if (m_onFinish)
+                    m_onFinish();
+            },
+            this);
         layout->addWidget(m_linear);
     } else {
-        m_walkthrough = new PermissionWalkthrough(OnboardingPermission::accessibility,
+        m_walkthrough = new PermissionWalkthrough(store.appearance(), OnboardingPermission::accessibility,
                                                   PermissionGuideRecording::bundled(), this);
         m_walkthrough->setConnections(connections());
         m_walkthrough->setOnConnect(connectAction);

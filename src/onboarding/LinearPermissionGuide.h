@@ -34,6 +34,7 @@ class DockGuideButton;
 class DockGuideCompanion;
 class PermissionGuidePreview;
 class SettingsPressButton;
+class SystemAppearance;
 
 class LinearPermissionGuide : public QWidget {
     Q_OBJECT
@@ -64,8 +65,9 @@ public:
     };
     static Layout layoutFor(double width);
 
-    LinearPermissionGuide(PermissionGuideConnections connections, bool visible, Connect connect, Finish finish,
-                          QWidget* parent = nullptr);
+    // `appearance` says whether Reduce Motion is on; it outlives the guide.
+    LinearPermissionGuide(SystemAppearance& appearance, PermissionGuideConnections connections, bool visible,
+                          Connect connect, Finish finish, QWidget* parent = nullptr);
     ~LinearPermissionGuide() override;
 
     // The owner's inputs: the state of each permission (a missing one shows
@@ -146,6 +148,7 @@ private:
     void pressStep();
     void pressReplay();
 
+    SystemAppearance& m_appearance;
     PermissionGuideConnections m_connections;
     bool m_visible = false;
     Connect m_connectAction;

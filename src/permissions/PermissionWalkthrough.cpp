@@ -38,9 +38,10 @@ protected:
 
 } // namespace
 
-PermissionWalkthrough::PermissionWalkthrough(OnboardingPermission permission, PermissionGuideRecordings recordings,
-                                             QWidget* parent)
+PermissionWalkthrough::PermissionWalkthrough(SystemAppearance& appearance, OnboardingPermission permission,
+                                             PermissionGuideRecordings recordings, QWidget* parent)
     : QWidget(parent)
+    , m_appearance(appearance)
     , m_permission(permission)
     , m_selected(permission)
     , m_recordings(std::move(recordings))
@@ -179,8 +180,8 @@ void PermissionWalkthrough::rebuildSteps()
         };
     }
     m_steps = new PermissionGuideSteps(
-        m_selected, recording, m_connections.value(m_selected, PermissionGuideConnection{}), m_guideVisible,
-        [this] { return openSettings(m_selected); }, std::move(connectAction), this);
+        m_appearance, m_selected, recording, m_connections.value(m_selected, PermissionGuideConnection{}),
+        m_guideVisible, [this] { return openSettings(m_selected); }, std::move(connectAction), this);
     m_stack->addWidget(m_steps);
     if (isVisible())
         m_steps->show();

@@ -25,6 +25,7 @@ class QVBoxLayout;
 namespace pierlane {
 
 class PermissionGuideSteps;
+class SystemAppearance;
 
 class PermissionWalkthrough : public QWidget {
     Q_OBJECT
@@ -34,8 +35,10 @@ public:
     static constexpr int minimumWidth = 320;
     static constexpr int idealWidth = 590;
 
-    PermissionWalkthrough(OnboardingPermission permission, PermissionGuideRecordings recordings,
-                          QWidget* parent = nullptr);
+    // The steps follow the settings of `appearance`, which outlives the
+    // walkthrough.
+    PermissionWalkthrough(SystemAppearance& appearance, OnboardingPermission permission,
+                          PermissionGuideRecordings recordings, QWidget* parent = nullptr);
     ~PermissionWalkthrough() override;
 
     // The permission the caller wants shown; a change moves the menu to it,
@@ -71,6 +74,7 @@ private:
     void rebuildSteps();
     bool openSettings(OnboardingPermission permission) const;
 
+    SystemAppearance& m_appearance;
     OnboardingPermission m_permission;
     OnboardingPermission m_selected;
     PermissionGuideRecordings m_recordings;

@@ -75,7 +75,6 @@ class DetachedMusicPanelControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SystemAppearance::setShared(&appearance);
         make(false);
     }
 
@@ -84,13 +83,12 @@ protected:
         player.reset();
         OverlayPrivacyController::shared().setPresentationMode(false);
         PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
-        SystemAppearance::setShared(nullptr);
     }
 
     void make(bool preview)
     {
         player = std::make_unique<DetachedMusicPanelController>(
-            &service, nullptr, preview, [this] { return allowed; }, [this] {
+            appearance, &service, nullptr, preview, [this] { return allowed; }, [this] {
                 ++returns;
                 return notchTakesItBack;
             });

@@ -26,6 +26,7 @@
 #include "platform/AppNotifications.h"
 #include "platform/ApplicationName.h"
 #include "platform/DataFolder.h"
+#include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "recorder/RecordingOptions.h"
@@ -95,6 +96,10 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
         m_ownQuickNotes = std::make_unique<QuickNoteStore>(m_environment.defaults, QuickNoteStore::defaultKey, true);
         m_environment.quickNotes = m_ownQuickNotes.get();
     }
+    if (!m_environment.appearance) {
+        m_ownAppearance = std::make_unique<MemorySystemAppearance>();
+        m_environment.appearance = m_ownAppearance.get();
+    }
     m_configuration = DockConfiguration::standard();
     m_musicModeTokenUsage = m_defaults->boolValue(musicModeTokenUsageKey).value_or(false);
     m_fallbackMusicWidget.id = QUuid::createUuid();
@@ -112,7 +117,7 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_nowPlaying->setBrowserRecheckInterval(5);
     if (!m_preview)
         m_nowPlaying->setWorkspace(defaultWorkspace());
-    m_theme = std::make_unique<DockThemeObserver>();
+    m_theme = std::make_unique<DockThemeObserver>(*m_environment.appearance);
     m_metrics = std::make_unique<SystemMetricsService>(m_environment.hostStatistics, m_environment.powerSources);
     m_tokenUsage = std::make_unique<TokenUsageService>();
     m_agentActivity = std::make_unique<AgentActivityService>(

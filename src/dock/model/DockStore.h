@@ -35,6 +35,7 @@ class AgentActivityService;
 class AgentBotAvatarCache;
 class NotchPreferences;
 class QuickNoteStore;
+class SystemAppearance;
 class ClipboardManagerService;
 class CalendarService;
 class CalendarStore;
@@ -133,6 +134,10 @@ struct DockStoreEnvironment {
     // The application's quick note (the key "PierLane.quickNote", persistence
     // on); absent: the store keeps its own over its user defaults.
     QuickNoteStore* quickNotes = nullptr;
+    // The application's source of dark or light and the accessibility
+    // settings; absent: the store keeps an in-memory one with every setting
+    // off.
+    SystemAppearance* appearance = nullptr;
 };
 
 class DockStore : public QObject {
@@ -389,6 +394,8 @@ public:
     NotchPreferences& notchPreferences() const { return *m_environment.notchPreferences; }
     // The quick note the note faces of live widgets edit.
     QuickNoteStore& quickNotes() const { return *m_environment.quickNotes; }
+    // The system's appearance the store's theme and its views follow.
+    SystemAppearance& appearance() const { return *m_environment.appearance; }
     RunningAppsService* runningApps() const { return m_runningApps.get(); }
     ProductivityService* tools() const { return m_tools.get(); }
     FocusService* focus() const { return m_focus.get(); }
@@ -545,6 +552,7 @@ private:
     std::unique_ptr<AgentBotAvatarCache> m_ownAgentAvatars;
     std::unique_ptr<NotchPreferences> m_ownNotchPreferences;
     std::unique_ptr<QuickNoteStore> m_ownQuickNotes;
+    std::unique_ptr<SystemAppearance> m_ownAppearance;
     ClipboardManagerService* m_clipboard = nullptr;
     std::unique_ptr<AgentActivityService> m_agentActivity;
     std::unique_ptr<FileConversionModel> m_conversion;

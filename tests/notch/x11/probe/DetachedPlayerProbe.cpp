@@ -14,6 +14,7 @@
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
 #include "notch/DetachedMusicPanelController.h"
+#include "platform/SystemAppearance.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -68,7 +69,11 @@ int main(int argc, char** argv)
         lyrics.observePlayback(&service);
         service.start();
     }
-    DetachedMusicPanelController player(&service, &lyrics, false, [] { return true; }, [] { return false; });
+    // Every accessibility setting off, as on a session without a settings
+    // portal.
+    MemorySystemAppearance appearance;
+    DetachedMusicPanelController player(appearance, &service, &lyrics, false, [] { return true; },
+                                        [] { return false; });
     if (!player.show(std::nullopt, std::nullopt, true)) {
         QTextStream(stdout) << "NOT SHOWN" << Qt::endl;
         return 1;
