@@ -1,6 +1,7 @@
-#include "settings/BehaviorSettings.h"
+#include "dock/visibility/BehaviorSettings.h"
 #include "widgets/SettingsPageRegistry.h"
 
+#include "dock/model/DockStore.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/DockTimingSettings.h"
 #include "dock/visibility/SystemDockSettings.h"

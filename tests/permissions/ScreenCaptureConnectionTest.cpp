@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "settings/ScreenCaptureConnection.h"
+#include "permissions/ScreenCaptureConnection.h"
 #include "platform/ScreenCapturePermission.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryPermissionProvider.h"
