@@ -45,7 +45,6 @@
 #include "widgets/live/FocusService.h"
 #include "widgets/personal/ProductivityService.h"
 #include "platform/linux/LinuxPermissionProvider.h"
-#include "platform/SystemAppearance.h"
 #include "platform/linux/BluezBluetoothDevices.h"
 #include "platform/linux/LinuxSystemControls.h"
 #include "platform/linux/PulseAudioDevices.h"
@@ -150,7 +149,6 @@ AppDelegateEnvironment AppDelegateEnvironment::standard(UserDefaults& defaults)
         environment.notchHardware.keys = std::make_shared<X11MediaKeys>();
     environment.notchHardware.backlight = std::make_shared<SysfsBacklight>();
     environment.notchHardware.bluetooth = std::make_shared<BluezBluetoothDevices>();
-    environment.notchHardware.reduceMotion = [] { return SystemAppearance::shared().reduceMotion(); };
     environment.directoryWatchers = InotifyDirectoryWatcher::factory();
     environment.quitAnyway = quitAnywayAlert;
     return environment;
@@ -211,6 +209,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.gitHubKeychainAccess = m_environment.gitHubKeychainAccess;
     storeEnvironment.teleprompter = m_environment.teleprompter;
     storeEnvironment.permissionHandoff = m_environment.permissionHandoff;
+    storeEnvironment.appearance = m_environment.appearance;
     // A switch of the power-saving mode is the system's power-state notice,
     // which re-decides the services (the metrics interval among them).
     if (m_environment.powerSources)

@@ -76,6 +76,7 @@ class SettingsNavigation;
 class SettingsPageRegistry;
 class Spaces;
 class StatusMenu;
+class SystemAppearance;
 class SystemDock;
 class StatusWindowRole;
 class SystemDockManager;
@@ -137,6 +138,9 @@ struct AppDelegateEnvironment {
     // delegate points at the session's permission provider; absent: the
     // delegate keeps its own.
     PermissionSettingsHandoff* permissionHandoff = nullptr;
+    // The application root's source of dark or light and the accessibility
+    // settings; absent: the store keeps an in-memory one.
+    SystemAppearance* appearance = nullptr;
     std::shared_ptr<GlobalHotKeys> hotKeys;           // the X11 hot keys, or none available
     std::shared_ptr<LoginItem> loginItem;             // the XDG autostart entry
     // The system Dock's preferences domain the Default profile mirrors (the

@@ -147,7 +147,9 @@ void AppDelegate::applicationDidFinishLaunching()
         visibilityEnvironment.windowEvents = m_environment.windowEvents;
         visibilityEnvironment.windowRole = m_environment.dockWindowRole;
         visibilityEnvironment.trace = [](const QString& line) { DockMotionTrace::record(line); };
-        visibilityEnvironment.reduceMotion = [] { return SystemAppearance::shared().reduceMotion(); };
+        visibilityEnvironment.reduceMotion = [appearance = &m_store->appearance()] {
+            return appearance->reduceMotion();
+        };
         m_visibility = std::make_unique<DockVisibilityController>(
             *m_dock, *m_store, DockBehaviorPreferences(*m_environment.defaults), std::move(visibilityEnvironment),
             [self](QScreen* screen) {
@@ -176,7 +178,7 @@ void AppDelegate::applicationDidFinishLaunching()
         notchEnvironment.compositing = m_environment.compositing;
         notchEnvironment.floatingPanelRole = m_environment.floatingPanelRole;
         notchEnvironment.trace = [](const QString& line) { DockMotionTrace::record(line); };
-        notchEnvironment.reduceMotion = [] { return SystemAppearance::shared().reduceMotion(); };
+        notchEnvironment.reduceMotion = [appearance = &m_store->appearance()] { return appearance->reduceMotion(); };
         notchEnvironment.hardware = m_environment.notchHardware;
         m_notch = std::make_unique<NotchPanelController>(*m_store, *m_dock, m_store->notchPreferences(),
                                                          overlayPrivacy(), nullptr, NotchFrameAnimator(),
@@ -417,8 +419,9 @@ void AppDelegate::makeSubscriptions(int from, int to)
             }
             {
                 // Reduce Transparency switches the dock surface's look.
-                auto last = std::make_shared<bool>(SystemAppearance::shared().reduceTransparency());
-                subscribe(connect(&SystemAppearance::shared(), &SystemAppearance::settingsChanged, this,
+                SystemAppearance& appearance = m_store->appearance();
+                auto last = std::make_shared<bool>(appearance.reduceTransparency());
+                subscribe(connect(&appearance, &SystemAppearance::settingsChanged, this,
                                   [this, last](const AppearanceSettings& settings) {
                                       if (*last == settings.reduceTransparency)
                                           return;

@@ -93,7 +93,7 @@ void AppDelegate::updatePanel(QScreen* preferred, bool animatedResize, bool live
     const DockConfiguration surfaceLook =
         DockTheme(configuration.appearance, systemIsDark).surfaceConfiguration(configuration);
     if (m_surface) {
-        m_surface->update(surfaceLook, SystemAppearance::shared().reduceTransparency(), m_store->musicModeVisible());
+        m_surface->update(surfaceLook, m_store->appearance().reduceTransparency(), m_store->musicModeVisible());
         m_surface->mount(*m_dock);
     }
 

@@ -87,6 +87,10 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     // Dark or light and the accessibility settings come from the session's
     // settings portal for as long as the application runs.
     backends.appearance = makeSessionAppearance();
+    // The notch's output notices follow the session's Reduce Motion.
+    backends.delegate.notchHardware.reduceMotion = [appearance = backends.appearance.get()] {
+        return appearance->reduceMotion();
+    };
     backends.systemDockOperations = std::make_unique<SystemDockRuntime>();
 
     // The clipboard history watches this session's CLIPBOARD (none off the X
@@ -139,8 +143,8 @@ ApplicationRoot::ApplicationRoot(Backends backends)
 {
     Q_ASSERT(backends.systemDockOperations);
     m_systemDock = std::make_unique<SystemDockManager>(std::move(backends.systemDockOperations));
-    SystemAppearance::setShared(m_appearance.get());
     m_environment.defaults = m_defaults.get();
+    m_environment.appearance = m_appearance.get();
     m_environment.systemDock = m_systemDock.get();
     m_environment.workspace = m_workspace.get();
     m_environment.fileReveal = m_fileReveal.get();
@@ -166,7 +170,6 @@ ApplicationRoot::ApplicationRoot(Backends backends)
 ApplicationRoot::~ApplicationRoot()
 {
     m_delegate.reset();
-    SystemAppearance::setShared(nullptr);
 }
 
 AppDelegate& ApplicationRoot::buildDelegate(QObject* parent)

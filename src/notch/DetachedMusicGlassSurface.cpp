@@ -58,8 +58,9 @@ protected:
 
 } // namespace
 
-DetachedMusicGlassSurface::DetachedMusicGlassSurface(QWidget* content, QWidget* parent)
+DetachedMusicGlassSurface::DetachedMusicGlassSurface(SystemAppearance& appearance, QWidget* content, QWidget* parent)
     : QWidget(parent)
+    , m_appearance(appearance)
     , m_content(content)
 {
     setObjectName(QStringLiteral("DetachedMusic.GlassSurface"));
@@ -81,7 +82,7 @@ DetachedMusicGlassSurface::DetachedMusicGlassSurface(QWidget* content, QWidget* 
         QWidget::update();
     });
 
-    connect(&SystemAppearance::shared(), &SystemAppearance::settingsChanged, this,
+    connect(&m_appearance, &SystemAppearance::settingsChanged, this,
             &DetachedMusicGlassSurface::refreshAccessibility);
     refreshAccessibility();
 }
@@ -99,7 +100,7 @@ void DetachedMusicGlassSurface::update(const std::optional<AlbumPalette>& palett
     m_targetStart = palette ? albumColor(palette->primary, primaryOpacity) : QColor(Qt::transparent);
     m_targetEnd = palette ? albumColor(palette->secondary, secondaryOpacity) : QColor(Qt::transparent);
     m_fade->stop();
-    if (SystemAppearance::shared().reduceMotion()) {
+    if (m_appearance.reduceMotion()) {
         m_shownStart = m_targetStart;
         m_shownEnd = m_targetEnd;
         QWidget::update();
@@ -128,7 +129,7 @@ bool DetachedMusicGlassSurface::washFading() const
 
 void DetachedMusicGlassSurface::refreshAccessibility()
 {
-    m_reduceTransparency = SystemAppearance::shared().reduceTransparency();
+    m_reduceTransparency = m_appearance.reduceTransparency();
     applyShape();
     QWidget::update();
 }

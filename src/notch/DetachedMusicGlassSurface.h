@@ -22,6 +22,8 @@ class QVariantAnimation;
 
 namespace pierlane {
 
+class SystemAppearance;
+
 class DetachedMusicGlassSurface : public QWidget {
     Q_OBJECT
 
@@ -36,7 +38,9 @@ public:
     static constexpr double backgroundOpacity = 0.08;
 
     // Takes `content` as its child, filling the surface.
-    explicit DetachedMusicGlassSurface(QWidget* content, QWidget* parent = nullptr);
+    // Follows the Reduce Motion and Reduce Transparency of `appearance`,
+    // which outlives the surface.
+    DetachedMusicGlassSurface(SystemAppearance& appearance, QWidget* content, QWidget* parent = nullptr);
     ~DetachedMusicGlassSurface() override;
 
     QWidget* content() const { return m_content; }
@@ -77,6 +81,7 @@ protected:
 private:
     void applyShape();
 
+    SystemAppearance& m_appearance;
     QWidget* m_content = nullptr;
     QWidget* m_edge = nullptr;
     QPointer<WindowCompositing> m_compositing;

@@ -41,23 +41,27 @@ std::optional<QRectF> availableArea(const QScreen* screen)
 
 } // namespace
 
-DetachedMusicPanelController::DetachedMusicPanelController(NowPlayingService* service, LyricsService* lyrics,
-                                                           bool preview, OverlayPrivacyController& privacy,
+DetachedMusicPanelController::DetachedMusicPanelController(SystemAppearance& appearance, NowPlayingService* service,
+                                                           LyricsService* lyrics, bool preview,
+                                                           OverlayPrivacyController& privacy,
                                                            PermissionSettingsHandoff& handoff,
                                                            std::function<bool()> canPresent,
                                                            std::function<bool()> returnToNotch, QObject* parent)
-    : DetachedMusicPanelController(service, lyrics, preview, privacy, handoff, nullptr, std::move(canPresent),
+    : DetachedMusicPanelController(appearance, service, lyrics, preview, privacy, handoff, nullptr,
+                                   std::move(canPresent),
                                    std::move(returnToNotch), parent)
 {
 }
 
-DetachedMusicPanelController::DetachedMusicPanelController(NowPlayingService* service, LyricsService* lyrics,
-                                                           bool preview, OverlayPrivacyController& privacy,
+DetachedMusicPanelController::DetachedMusicPanelController(SystemAppearance& appearance, NowPlayingService* service,
+                                                           LyricsService* lyrics, bool preview,
+                                                           OverlayPrivacyController& privacy,
                                                            PermissionSettingsHandoff& handoff,
                                                            CompanionNotchPanel* panel,
                                                            std::function<bool()> canPresent,
                                                            std::function<bool()> returnToNotch, QObject* parent)
     : QObject(parent)
+    , m_appearance(appearance)
     , m_service(service)
     , m_lyrics(lyrics)
     , m_preview(preview)
@@ -75,7 +79,7 @@ DetachedMusicPanelController::DetachedMusicPanelController(NowPlayingService* se
     }
     mainVisibleFrame = [] { return availableArea(QGuiApplication::primaryScreen()); };
     panelVisibleFrame = [this] { return m_panel ? availableArea(m_panel->screen()) : std::nullopt; };
-    systemReduceMotion = [] { return SystemAppearance::shared().reduceMotion(); };
+    systemReduceMotion = [this] { return m_appearance.reduceMotion(); };
 
     // The panel, given or new.
     if (!m_panel) {
@@ -87,7 +91,7 @@ DetachedMusicPanelController::DetachedMusicPanelController(NowPlayingService* se
     // The view's actions hold the controller weakly.
     QPointer<DetachedMusicPanelController> self(this);
     auto* view = new DetachedMusicView(
-        m_service, m_lyrics, m_presentation,
+        m_appearance, m_service, m_lyrics, m_presentation,
         [self] {
             if (self)
                 self->returnToNotch();
@@ -106,7 +110,7 @@ DetachedMusicPanelController::DetachedMusicPanelController(NowPlayingService* se
 
     // The host never sizes the window; the surface fills the panel.
     auto* host = new DetachedMusicHostingView(view);
-    m_surface = new DetachedMusicGlassSurface(host, m_panel);
+    m_surface = new DetachedMusicGlassSurface(m_appearance, host, m_panel);
     m_surface->setGeometry(QRect(QPoint(0, 0), m_panel->size()));
     m_panel->installEventFilter(this);
 

@@ -39,6 +39,7 @@ class LyricsService;
 class NowPlayingService;
 class OverlayPrivacyController;
 class PermissionSettingsHandoff;
+class SystemAppearance;
 
 class DetachedMusicPanelController : public QObject {
     Q_OBJECT
@@ -52,15 +53,16 @@ public:
     // `lyrics` none: a lyrics service of its own with default settings.
     // `panel` none: a panel of its own. `canPresent` answers whether the
     // notch may show now; `returnToNotch` asks the notch to take the music
-    // back and answers whether it did. `privacy` is the registry whose
-    // presentation mode keeps the player off screen, `handoff` the trip to
-    // the desktop's settings it holds back for.
-    DetachedMusicPanelController(NowPlayingService* service, LyricsService* lyrics, bool preview,
-                                 OverlayPrivacyController& privacy, PermissionSettingsHandoff& handoff,
+    // back and answers whether it did. The panel follows the settings of
+    // `appearance`, which outlives the controller. `privacy` is the registry
+    // whose presentation mode keeps the player off screen, `handoff` the trip
+    // to the desktop's settings it holds back for.
+    DetachedMusicPanelController(SystemAppearance& appearance, NowPlayingService* service, LyricsService* lyrics,
+                                 bool preview, OverlayPrivacyController& privacy, PermissionSettingsHandoff& handoff,
                                  CompanionNotchPanel* panel, std::function<bool()> canPresent,
                                  std::function<bool()> returnToNotch, QObject* parent = nullptr);
-    DetachedMusicPanelController(NowPlayingService* service, LyricsService* lyrics, bool preview,
-                                 OverlayPrivacyController& privacy, PermissionSettingsHandoff& handoff,
+    DetachedMusicPanelController(SystemAppearance& appearance, NowPlayingService* service, LyricsService* lyrics,
+                                 bool preview, OverlayPrivacyController& privacy, PermissionSettingsHandoff& handoff,
                                  std::function<bool()> canPresent, std::function<bool()> returnToNotch,
                                  QObject* parent = nullptr);
     ~DetachedMusicPanelController() override;
@@ -138,6 +140,7 @@ private:
     // The available area of the panel's screen, else of the main screen.
     std::optional<QRectF> currentArea() const;
 
+    SystemAppearance& m_appearance;
     QPointer<NowPlayingService> m_service;
     QPointer<LyricsService> m_lyrics;
     std::unique_ptr<LyricsService> m_ownLyrics;

@@ -22,6 +22,7 @@ class DetachedMusicPresentation;
 class LyricsService;
 class NotchMusicContent;
 class NowPlayingService;
+class SystemAppearance;
 
 // A header button: a symbol in white with the notch's press and hover
 // feedback.
@@ -69,9 +70,12 @@ public:
     static QString lyricsIdentifier() { return QStringLiteral("DetachedMusic.Lyrics"); }
     static QString returnIdentifier() { return QStringLiteral("DetachedMusic.Return"); }
 
-    DetachedMusicView(NowPlayingService* service, LyricsService* lyrics, DetachedMusicPresentation* presentation,
-                      std::function<void()> returnToNotch, std::function<void()> close,
-                      std::function<void()> toggleLyrics, bool preview, QWidget* parent = nullptr);
+    // Follows the Reduce Motion and Reduce Transparency of `appearance`,
+    // which outlives the view.
+    DetachedMusicView(SystemAppearance& appearance, NowPlayingService* service, LyricsService* lyrics,
+                      DetachedMusicPresentation* presentation, std::function<void()> returnToNotch,
+                      std::function<void()> close, std::function<void()> toggleLyrics, bool preview,
+                      QWidget* parent = nullptr);
     ~DetachedMusicView() override;
 
     DetachedMusicHeaderButton* closeButton() const { return m_close; }
@@ -99,6 +103,7 @@ private:
     void updateLyrics();
     void updateLive();
 
+    SystemAppearance& m_appearance;
     QPointer<NowPlayingService> m_service;
     QPointer<LyricsService> m_lyrics;
     QPointer<DetachedMusicPresentation> m_presentation;

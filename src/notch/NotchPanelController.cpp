@@ -1451,7 +1451,8 @@ bool NotchPanelController::detachMusic()
     if (!m_detachedMusic) {
         QPointer<NotchPanelController> self(this);
         m_detachedMusic = std::make_unique<DetachedMusicPanelController>(
-            m_store.nowPlaying(), m_store.lyrics(), m_store.isPreview(), m_privacy, m_store.permissionHandoff(),
+            m_store.appearance(), m_store.nowPlaying(), m_store.lyrics(), m_store.isPreview(), m_privacy,
+            m_store.permissionHandoff(),
             [self] { return self && self->canShow(); },
             [self] { return self && self->requestOpen(NotchActivity::music, false); });
         // The player's window is a floating panel over the session's

@@ -291,7 +291,7 @@ NotchSurface::NotchSurface(DockStore& store, NotchPresentation& presentation, No
     if (m_store.nowPlaying())
         connect(m_store.nowPlaying(), &NowPlayingService::itemChanged, this, &NotchSurface::sync);
     connect(&m_store.recording(), &RecordingSession::phaseChanged, this, &NotchSurface::sync);
-    setAppearance(&SystemAppearance::shared());
+    setAppearance(&m_store.appearance());
     m_navigationHover = navigationHoverTarget();
     sync();
 }

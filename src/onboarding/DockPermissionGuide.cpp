@@ -42,7 +42,7 @@ DockPermissionGuide::DockPermissionGuide(DockStore& store, bool compact, std::fu
     const auto connectAction = [this](OnboardingPermission permission) { connect(permission); };
     if (m_compact) {
         m_linear = new LinearPermissionGuide(
-            store.permissionHandoff(), connections(), store.dockVisible(), connectAction,
+            store.permissionHandoff(), store.appearance(), connections(), store.dockVisible(), connectAction,
             [this] {
                 if (m_onFinish)
                     m_onFinish();
@@ -50,7 +50,8 @@ DockPermissionGuide::DockPermissionGuide(DockStore& store, bool compact, std::fu
             this);
         layout->addWidget(m_linear);
     } else {
-        m_walkthrough = new PermissionWalkthrough(store.permissionHandoff(), OnboardingPermission::accessibility,
+        m_walkthrough = new PermissionWalkthrough(store.permissionHandoff(), store.appearance(),
+                                                  OnboardingPermission::accessibility,
                                                   PermissionGuideRecording::bundled(), this);
         m_walkthrough->setConnections(connections());
         m_walkthrough->setOnConnect(connectAction);

@@ -35,6 +35,7 @@ class DockGuideCompanion;
 class PermissionGuidePreview;
 class PermissionSettingsHandoff;
 class SettingsPressButton;
+class SystemAppearance;
 
 class LinearPermissionGuide : public QWidget {
     Q_OBJECT
@@ -65,8 +66,10 @@ public:
     };
     static Layout layoutFor(double width);
 
-    // `handoff` opens the desktop's settings for a refused permission.
-    LinearPermissionGuide(PermissionSettingsHandoff& handoff, PermissionGuideConnections connections, bool visible,
+    // `handoff` opens the desktop's settings for a refused permission;
+    // `appearance` says whether Reduce Motion is on; both outlive the guide.
+    LinearPermissionGuide(PermissionSettingsHandoff& handoff, SystemAppearance& appearance,
+                          PermissionGuideConnections connections, bool visible,
                           Connect connect, Finish finish, QWidget* parent = nullptr);
     ~LinearPermissionGuide() override;
 
@@ -149,6 +152,7 @@ private:
     void pressReplay();
 
     PermissionSettingsHandoff& m_handoff;
+    SystemAppearance& m_appearance;
     PermissionGuideConnections m_connections;
     bool m_visible = false;
     Connect m_connectAction;

@@ -40,7 +40,8 @@ PermissionsSettings::PermissionsSettings(DockStore& store, QWidget* parent)
     PermissionViewParts::setTextColour(lead, SettingsStyle::muted());
     header->addWidget(lead, 0, Qt::AlignVCenter);
     header->addStretch(1);
-    m_showGuide = new SettingsPressButton(QStringLiteral("Show guide"), SettingsPressStyle{true}, content);
+    m_showGuide =
+        new SettingsPressButton(store.appearance(), QStringLiteral("Show guide"), SettingsPressStyle{true}, content);
     m_showGuide->setObjectName(QStringLiteral("permissions.show-guide"));
     m_showGuide->setAccessibleName(QStringLiteral("Show guide"));
     m_showGuide->setPadding(10, 4);

@@ -38,10 +38,12 @@ protected:
 
 } // namespace
 
-PermissionWalkthrough::PermissionWalkthrough(PermissionSettingsHandoff& handoff, OnboardingPermission permission,
-                                             PermissionGuideRecordings recordings, QWidget* parent)
+PermissionWalkthrough::PermissionWalkthrough(PermissionSettingsHandoff& handoff, SystemAppearance& appearance,
+                                             OnboardingPermission permission, PermissionGuideRecordings recordings,
+                                             QWidget* parent)
     : QWidget(parent)
     , m_handoff(handoff)
+    , m_appearance(appearance)
     , m_permission(permission)
     , m_selected(permission)
     , m_recordings(std::move(recordings))
@@ -180,8 +182,8 @@ void PermissionWalkthrough::rebuildSteps()
         };
     }
     m_steps = new PermissionGuideSteps(
-        m_selected, recording, m_connections.value(m_selected, PermissionGuideConnection{}), m_guideVisible,
-        [this] { return openSettings(m_selected); }, std::move(connectAction), this);
+        m_appearance, m_selected, recording, m_connections.value(m_selected, PermissionGuideConnection{}),
+        m_guideVisible, [this] { return openSettings(m_selected); }, std::move(connectAction), this);
     m_stack->addWidget(m_steps);
     if (isVisible())
         m_steps->show();

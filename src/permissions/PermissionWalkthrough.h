@@ -26,6 +26,7 @@ namespace pierlane {
 
 class PermissionGuideSteps;
 class PermissionSettingsHandoff;
+class SystemAppearance;
 
 class PermissionWalkthrough : public QWidget {
     Q_OBJECT
@@ -35,8 +36,11 @@ public:
     static constexpr int minimumWidth = 320;
     static constexpr int idealWidth = 590;
 
-    // `handoff` opens the desktop's settings when no handler is set.
-    PermissionWalkthrough(PermissionSettingsHandoff& handoff, OnboardingPermission permission,
+    // `handoff` opens the desktop's settings when no handler is set. The
+    // steps follow the settings of `appearance`, which outlives the
+    // walkthrough.
+    PermissionWalkthrough(PermissionSettingsHandoff& handoff, SystemAppearance& appearance,
+                          OnboardingPermission permission,
                           PermissionGuideRecordings recordings, QWidget* parent = nullptr);
     ~PermissionWalkthrough() override;
 
@@ -74,6 +78,7 @@ private:
     bool openSettings(OnboardingPermission permission) const;
 
     PermissionSettingsHandoff& m_handoff;
+    SystemAppearance& m_appearance;
     OnboardingPermission m_permission;
     OnboardingPermission m_selected;
     PermissionGuideRecordings m_recordings;

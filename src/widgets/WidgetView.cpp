@@ -122,7 +122,7 @@ WidgetView::WidgetView(DockStore& store, const DockWidget& widget, double width,
         if (name == NotificationName::spaceTransition)
             setExpanded(false);
     });
-    SystemAppearance& system = SystemAppearance::shared();
+    SystemAppearance& system = m_store.appearance();
     takeSystemSettings(m_environment, system.settings());
     connect(&system, &SystemAppearance::settingsChanged, this, [this](const AppearanceSettings& settings) {
         if (!m_followsSystem)

@@ -76,7 +76,6 @@ class DetachedMusicPanelControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SystemAppearance::setShared(&appearance);
         make(false);
     }
 
@@ -85,13 +84,12 @@ protected:
         player.reset();
         privacy.setPresentationMode(false);
         handoff.setPhase(PermissionSettingsHandoff::Phase::idle);
-        SystemAppearance::setShared(nullptr);
     }
 
     void make(bool preview)
     {
         player = std::make_unique<DetachedMusicPanelController>(
-            &service, nullptr, preview, privacy, handoff, [this] { return allowed; }, [this] {
+            appearance, &service, nullptr, preview, privacy, handoff, [this] { return allowed; }, [this] {
                 ++returns;
                 return notchTakesItBack;
             });

@@ -1,8 +1,9 @@
 #pragma once
 
 // A store over in-memory defaults and permissions for the welcome's views,
-// with the system's appearance in memory and the store's settings hand-off
-// asking the in-memory provider (which, like this desktop, opens no pane).
+// with the system's appearance in memory and handed to the store, and the
+// store's settings hand-off asking the in-memory provider (which, like this
+// desktop, opens no pane).
 
 #include "dock/model/ProfileTestSupport.h"
 #include "dock/model/PermissionMonitor.h"
@@ -20,11 +21,11 @@ public:
     explicit OnboardingHarness(bool reduceMotion = false, bool preview = false)
     {
         appearance.set({true, reduceMotion, false, false});
-        SystemAppearance::setShared(&appearance);
+        harness.appearance = &appearance;
         store = &harness.make(preview);
         store->permissionHandoff().install(harness.permissions, nullptr);
     }
-    ~OnboardingHarness() { SystemAppearance::setShared(nullptr); }
+    ~OnboardingHarness() = default;
     OnboardingHarness(const OnboardingHarness&) = delete;
     OnboardingHarness& operator=(const OnboardingHarness&) = delete;
 

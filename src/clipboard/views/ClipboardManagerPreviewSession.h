@@ -20,13 +20,18 @@ class QWidget;
 
 namespace pierlane {
 
+class SystemAppearance;
+
 class ClipboardManagerPreviewSession : public QObject {
     Q_OBJECT
 
 public:
     // `options`: the arguments after the mode flag, each one of "--dark",
-    // "--light", "--narrow", "--empty" and "--welcome".
-    explicit ClipboardManagerPreviewSession(const QSet<QString>& options, QObject* parent = nullptr);
+    // "--light", "--narrow", "--empty" and "--welcome". Without "--dark" or
+    // "--light" the windows follow the dark or light of `appearance`, which
+    // outlives the session.
+    ClipboardManagerPreviewSession(SystemAppearance& appearance, const QSet<QString>& options,
+                                   QObject* parent = nullptr);
     ~ClipboardManagerPreviewSession() override;
 
     ClipboardManagerService& service() const { return *m_service; }
@@ -70,6 +75,7 @@ private:
     void openLibrary();
 
     std::unique_ptr<ClipboardManagerService> m_service;
+    SystemAppearance& m_appearance;
     QSet<QString> m_options;
     QList<QWidget*> m_windows;
     bool m_raiseNotchOnActivation = false;

@@ -26,6 +26,7 @@
 #include "platform/AppNotifications.h"
 #include "platform/ApplicationName.h"
 #include "platform/DataFolder.h"
+#include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "platform/Workspace.h"
@@ -122,6 +123,10 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
         m_ownTeleprompter = std::make_unique<TeleprompterModel>(*m_defaults);
         m_environment.teleprompter = m_ownTeleprompter.get();
     }
+    if (!m_environment.appearance) {
+        m_ownAppearance = std::make_unique<MemorySystemAppearance>();
+        m_environment.appearance = m_ownAppearance.get();
+    }
     m_configuration = DockConfiguration::standard();
     m_musicModeTokenUsage = m_defaults->boolValue(musicModeTokenUsageKey).value_or(false);
     m_fallbackMusicWidget.id = QUuid::createUuid();
@@ -140,7 +145,7 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_nowPlaying->setBrowserRecheckInterval(5);
     if (!m_preview)
         m_nowPlaying->setWorkspace(m_environment.workspace);
-    m_theme = std::make_unique<DockThemeObserver>();
+    m_theme = std::make_unique<DockThemeObserver>(*m_environment.appearance);
     m_metrics = std::make_unique<SystemMetricsService>(m_environment.hostStatistics, m_environment.powerSources);
     m_tokenUsage = std::make_unique<TokenUsageService>();
     m_agentActivity = std::make_unique<AgentActivityService>(

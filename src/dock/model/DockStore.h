@@ -42,6 +42,7 @@ class Workspace;
 class AgentBotAvatarCache;
 class NotchPreferences;
 class QuickNoteStore;
+class SystemAppearance;
 class ClipboardManagerService;
 class CalendarService;
 class CalendarStore;
@@ -171,6 +172,10 @@ struct DockStoreEnvironment {
     // companions hold back for; absent: the store keeps its own, which opens
     // nothing.
     PermissionSettingsHandoff* permissionHandoff = nullptr;
+    // The application's source of dark or light and the accessibility
+    // settings; absent: the store keeps an in-memory one with every setting
+    // off.
+    SystemAppearance* appearance = nullptr;
 };
 
 class DockStore : public QObject {
@@ -433,6 +438,8 @@ public:
     // The quick note the note faces of live widgets edit.
     QuickNoteStore& quickNotes() const { return *m_environment.quickNotes; }
     PermissionSettingsHandoff& permissionHandoff() const { return *m_environment.permissionHandoff; }
+    // The system's appearance the store's theme and its views follow.
+    SystemAppearance& appearance() const { return *m_environment.appearance; }
     RunningAppsService* runningApps() const { return m_runningApps.get(); }
     ProductivityService* tools() const { return m_tools.get(); }
     FocusService* focus() const { return m_focus.get(); }
@@ -599,6 +606,7 @@ private:
     std::unique_ptr<MemoryWorkspace> m_ownWorkspace;
     std::unique_ptr<MemoryFileReveal> m_ownFileReveal;
     std::unique_ptr<TeleprompterModel> m_ownTeleprompter;
+    std::unique_ptr<SystemAppearance> m_ownAppearance;
     ClipboardManagerService* m_clipboard = nullptr;
     std::unique_ptr<AgentActivityService> m_agentActivity;
     std::unique_ptr<FileConversionModel> m_conversion;

@@ -40,6 +40,7 @@ class DockOnboardingFlow;
 class DockPermissionNotice;
 class DockPreviewPresenter;
 class DockStore;
+class SystemAppearance;
 class DockStripRow;
 class DockSurfaceView;
 class DockThemeObserver;
@@ -221,6 +222,7 @@ private:
     bool solidPlateDrawn(const DockConfiguration& surface, bool reduceTransparency) const;
 
     QPointer<DockStore> m_store;
+    SystemAppearance& m_appearance; // the store's, which outlives this view
     QPointer<RunningAppsService> m_running;
     QPointer<DockThemeObserver> m_themeObserver;
     QPointer<NowPlayingService> m_nowPlaying;

@@ -36,7 +36,8 @@ QWidget* divider(QWidget* parent)
 
 } // namespace
 
-BehaviorSettings::BehaviorSettings(UserDefaults* defaults, SystemDockManager& manager, QWidget* parent)
+BehaviorSettings::BehaviorSettings(UserDefaults* defaults, SystemDockManager& manager, SystemAppearance& appearance,
+                                   QWidget* parent)
     : QScrollArea(parent)
     , m_defaults(defaults)
 {
@@ -83,10 +84,9 @@ BehaviorSettings::BehaviorSettings(UserDefaults* defaults, SystemDockManager& ma
     });
     updateAutoHide();
     // The line reports the setting the dock's own animations obey.
-    SystemAppearance& system = SystemAppearance::shared();
-    connect(&system, &SystemAppearance::settingsChanged, this,
+    connect(&appearance, &SystemAppearance::settingsChanged, this,
             [this](const AppearanceSettings& settings) { setReduceMotion(settings.reduceMotion); });
-    setReduceMotion(system.reduceMotion());
+    setReduceMotion(appearance.reduceMotion());
 }
 
 bool BehaviorSettings::autoHide() const
@@ -108,7 +108,8 @@ void BehaviorSettings::updateAutoHide()
 void BehaviorSettings::registerPage(SettingsPageRegistry& pages, SystemDockManager& manager)
 {
     pages.add(SettingsPage::behavior, [&manager](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
-        return new BehaviorSettings(request.defaults ? request.defaults : request.store.defaults(), manager, parent);
+        return new BehaviorSettings(request.defaults ? request.defaults : request.store.defaults(), manager,
+                                    request.store.appearance(), parent);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "clipboard/ClipboardManagerPreviewFixture.h"
 #include "clipboard/views/ClipboardManagerPreviewLauncher.h"
 #include "clipboard/views/ClipboardManagerPreviewSession.h"
+#include "platform/SystemAppearance.h"
 #include "clipboard/views/ClipboardManagerThumbnail.h"
 #include "clipboard/ClipboardManagerThumbnailDecoder.h"
 #include "clipboard/views/ClipboardManagerView.h"
@@ -97,7 +98,8 @@ TEST(ClipboardManagerPreviewSession, EachOptionSetsTheWindowsAndTheHistory)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ClipboardManagerPreviewSession session(c.options);
+        MemorySystemAppearance appearance;
+        ClipboardManagerPreviewSession session(appearance, c.options);
         EXPECT_TRUE(session.service().isPreview());
         EXPECT_EQ(session.service().items().size(), c.items);
         EXPECT_EQ(session.service().enabled(), c.enabled);
@@ -138,7 +140,8 @@ TEST(ClipboardManagerPreviewSession, EachOptionSetsTheWindowsAndTheHistory)
 
 TEST(ClipboardManagerPreviewSession, TheNotchWindowSitsBelowTheTopLeftOfTheScreensMiddle)
 {
-    ClipboardManagerPreviewSession session({});
+    MemorySystemAppearance appearance;
+    ClipboardManagerPreviewSession session(appearance, {});
     session.applicationDidFinishLaunching();
     const QRect available = session.windows().at(0)->screen()->availableGeometry();
     const QWidget* notch = session.windows().at(1);
@@ -149,7 +152,8 @@ TEST(ClipboardManagerPreviewSession, TheNotchWindowSitsBelowTheTopLeftOfTheScree
 
 TEST(ClipboardManagerPreviewSession, OnlyTheLibraryAnnouncesThatItBecameKey)
 {
-    ClipboardManagerPreviewSession session({});
+    MemorySystemAppearance appearance;
+    ClipboardManagerPreviewSession session(appearance, {});
     session.applicationDidFinishLaunching();
     QWidget* library = session.windows().at(0);
     QWidget* notch = session.windows().at(1);
@@ -180,7 +184,8 @@ TEST(ClipboardManagerPreviewSession, OnlyTheLibraryAnnouncesThatItBecameKey)
 
 TEST(ClipboardManagerPreviewSession, TheNotchPaneBringsBackAClosedLibrary)
 {
-    auto session = std::make_unique<ClipboardManagerPreviewSession>(QSet<QString>{});
+    MemorySystemAppearance appearance;
+    auto session = std::make_unique<ClipboardManagerPreviewSession>(appearance, QSet<QString>{});
     session->applicationDidFinishLaunching();
     QPointer<QWidget> library = session->windows().at(0);
     auto* pane = session->windows().at(1)->findChild<NotchClipboardContent*>();

@@ -17,6 +17,7 @@
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "widgets/OverlayPrivacyController.h"
+#include "platform/SystemAppearance.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -80,7 +81,10 @@ int main(int argc, char** argv)
     MemoryUserDefaults defaults;
     OverlayPrivacyController privacy(defaults);
     PermissionSettingsHandoff handoff;
-    DetachedMusicPanelController player(&service, &lyrics, false, privacy, handoff, [] { return true; },
+    // Every accessibility setting off, as on a session without a settings
+    // portal.
+    MemorySystemAppearance appearance;
+    DetachedMusicPanelController player(appearance, &service, &lyrics, false, privacy, handoff, [] { return true; },
                                         [] { return false; });
     player.windowRole = &role;
     player.surface()->setCompositing(&compositing);
