@@ -14,6 +14,7 @@
 #include "notch/NotchActions.h"
 #include "notch/NotchCompactContent.h"
 #include "notch/NotchHostingView.h"
+#include "notch/NotchMusicContent.h"
 #include "notch/NotchPresentation.h"
 #include "notch/NotchSilhouette.h"
 #include "notch/NotchSurface.h"
