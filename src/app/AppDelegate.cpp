@@ -158,6 +158,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     if (!m_environment.defaults)
         m_environment.defaults = &UserDefaults::standard();
     Q_ASSERT(m_environment.systemDock);
+    Q_ASSERT(m_environment.notifications);
     if (!m_environment.updates) {
         m_ownUpdates = std::make_unique<UpdateService>();
         m_environment.updates = m_ownUpdates.get();
@@ -183,11 +184,14 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.agentAvatars = m_environment.agentAvatars;
     storeEnvironment.notchPreferences = m_environment.notchPreferences;
     storeEnvironment.quickNotes = m_environment.quickNotes;
+    storeEnvironment.notifications = m_environment.notifications;
     // A switch of the power-saving mode is the system's power-state notice,
     // which re-decides the services (the metrics interval among them).
     if (m_environment.powerSources)
         connect(m_environment.powerSources.get(), &PowerSources::lowPowerModeChanged, this,
-                [] { AppNotifications::instance().post(NotificationName::powerStateChanged); });
+                [notifications = m_environment.notifications] {
+                    notifications->post(NotificationName::powerStateChanged);
+                });
     storeEnvironment.systemDock = m_environment.systemDockDomain.get();
     // The media helper is this program in its helper mode.
     NowPlayingService::setDefaultHelperLocator(&MediaHelper::executablePath);
@@ -223,7 +227,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     if (ProductivityService* tools = m_store->tools()) {
         tools->setAudioCapture(std::make_shared<ModuleAudioCapture>(),
                                m_store->permissions() ? m_store->permissions()->provider() : nullptr);
-        connect(&AppNotifications::instance(), &AppNotifications::posted, tools,
+        connect(m_environment.notifications, &AppNotifications::posted, tools,
                 [tools](const QString& name, const QVariant& object) {
                     if (name == NotificationName::permissionsChanged && object.canConvert<PermissionSnapshot>())
                         tools->microphoneAccessChanged(object.value<PermissionSnapshot>().microphone
@@ -240,7 +244,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     // Settings panes open through the provider the monitor reads, and the
     // trip there is followed on this session's workspace.
     if (PermissionMonitor* permissions = m_store->permissions())
-        PermissionSettingsHandoff::shared().install(permissions->provider(), defaultWorkspace());
+        PermissionSettingsHandoff::shared().install(permissions->provider(), defaultWorkspace(),
+                                                    m_environment.notifications);
     // 2. Windows, panels, controllers, items and tasks start absent.
     // 3. The launch-flag exercise, idle.
     m_liveExercise = std::make_unique<LiveAppExercise>();
@@ -255,7 +260,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     m_nativeDockMirror = std::make_unique<NativeDockMirror>(m_environment.systemDockDomain, 0.2);
     // 6. Layout memory, subscriptions and hand-over items start empty.
     // 7. The Shift-hold peek; not started.
-    m_nativeDockPeek = std::make_unique<NativeDockPeek>(NativeDockPeek::Readers{}, m_environment.keyboardMonitor.get());
+    m_nativeDockPeek = std::make_unique<NativeDockPeek>(*m_environment.notifications, NativeDockPeek::Readers{},
+                                                        m_environment.keyboardMonitor.get());
     // 8. The settings window opens on the dock's widgets page.
     m_editorNavigation = std::make_unique<SettingsNavigation>();
     m_settingsPages = std::make_unique<SettingsPageRegistry>();
@@ -512,6 +518,7 @@ DesktopWindowPresentation& AppDelegate::desktopWindows()
         // The shell's own connection to the window manager, when it has one.
         DesktopPresentationEnvironment presentationEnvironment;
         presentationEnvironment.desktop = m_environment.desktop.get();
+        presentationEnvironment.notifications = m_environment.notifications;
         m_desktopWindows = std::make_unique<DesktopWindowPresentation>(
             [self](DesktopWindowTarget target, const DesktopScreen& screen) {
                 if (!self)

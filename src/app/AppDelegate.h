@@ -36,6 +36,7 @@ class QWidget;
 namespace pierlane {
 
 class AgentBotAvatarCache;
+class AppNotifications;
 class ClipboardManagerService;
 class DeskToolsHost;
 class DesktopState;
@@ -96,6 +97,9 @@ struct AppDelegateEnvironment {
     NotchPreferences* notchPreferences = nullptr;
     // The application root's quick note; absent: the store keeps its own.
     QuickNoteStore* quickNotes = nullptr;
+    // The application root's notification centre, which the store, the
+    // views and the controllers post on and listen to; required.
+    AppNotifications* notifications = nullptr;
     std::shared_ptr<GlobalHotKeys> hotKeys;           // the X11 hot keys, or none available
     std::shared_ptr<LoginItem> loginItem;             // the XDG autostart entry
     // The system Dock's preferences domain the Default profile mirrors (the

@@ -7,6 +7,7 @@
 #include "dock/model/NotchPreferences.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/SystemDockRuntime.h"
+#include "platform/AppNotifications.h"
 #include "platform/Pasteboard.h"
 #include "platform/SessionState.h"
 #include "platform/SystemAppearance.h"
@@ -57,7 +58,8 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
 }
 
 ApplicationRoot::ApplicationRoot(Backends backends)
-    : m_appearance(backends.appearance ? std::move(backends.appearance) : std::make_unique<MemorySystemAppearance>())
+    : m_notifications(std::make_unique<AppNotifications>())
+    , m_appearance(backends.appearance ? std::move(backends.appearance) : std::make_unique<MemorySystemAppearance>())
     , m_clipboardPasteboard(std::move(backends.clipboardPasteboard))
     , m_clipboardSession(std::move(backends.clipboardSession))
     , m_clipboard(backends.clipboard ? std::move(backends.clipboard) : std::make_unique<ClipboardManagerService>())
@@ -69,6 +71,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     Q_ASSERT(backends.systemDockOperations);
     m_systemDock = std::make_unique<SystemDockManager>(std::move(backends.systemDockOperations));
     SystemAppearance::setShared(m_appearance.get());
+    m_environment.notifications = m_notifications.get();
     m_environment.systemDock = m_systemDock.get();
     m_environment.clipboard = m_clipboard.get();
     m_environment.agentAvatars = m_agentAvatars.get();

@@ -17,6 +17,7 @@
 namespace pierlane {
 
 class AgentBotAvatarCache;
+class AppNotifications;
 class ClipboardManagerService;
 class ClipboardManagerThumbnailDecoder;
 class NotchPreferences;
@@ -63,6 +64,7 @@ public:
     ApplicationRoot(const ApplicationRoot&) = delete;
     ApplicationRoot& operator=(const ApplicationRoot&) = delete;
 
+    AppNotifications& notifications() const { return *m_notifications; }
     SystemAppearance& appearance() const { return *m_appearance; }
     SystemDockManager& systemDock() const { return *m_systemDock; }
     ClipboardManagerService& clipboard() const { return *m_clipboard; }
@@ -84,6 +86,7 @@ public:
 private:
     // Declared in the order they are built; destroyed in reverse, the
     // delegate first.
+    std::unique_ptr<AppNotifications> m_notifications;
     std::unique_ptr<SystemAppearance> m_appearance;
     std::unique_ptr<SystemDockManager> m_systemDock;
     std::unique_ptr<Pasteboard> m_clipboardPasteboard;

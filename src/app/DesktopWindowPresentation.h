@@ -29,6 +29,7 @@ class QWidget;
 
 namespace pierlane {
 
+class AppNotifications;
 class DesktopState;
 class SerialWorker;
 
@@ -81,6 +82,9 @@ struct DesktopPresentationEnvironment {
     // Announces desktop and active-window changes; not owned. When null the
     // presentation opens its own connection to the window manager.
     DesktopState* desktop = nullptr;
+    // Where permission requests are announced (each cancels a pending
+    // presentation); not owned. When null no announcement is heard.
+    AppNotifications* notifications = nullptr;
 };
 
 class DesktopWindowPresentation : public QObject {

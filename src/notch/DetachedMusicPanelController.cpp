@@ -42,20 +42,23 @@ std::optional<QRectF> availableArea(const QScreen* screen)
 } // namespace
 
 DetachedMusicPanelController::DetachedMusicPanelController(NowPlayingService* service, LyricsService* lyrics,
-                                                           bool preview, std::function<bool()> canPresent,
+                                                           AppNotifications& notifications, bool preview,
+                                                           std::function<bool()> canPresent,
                                                            std::function<bool()> returnToNotch, QObject* parent)
-    : DetachedMusicPanelController(service, lyrics, preview, nullptr, std::move(canPresent), std::move(returnToNotch),
-                                   parent)
+    : DetachedMusicPanelController(service, lyrics, notifications, preview, nullptr, std::move(canPresent),
+                                   std::move(returnToNotch), parent)
 {
 }
 
 DetachedMusicPanelController::DetachedMusicPanelController(NowPlayingService* service, LyricsService* lyrics,
-                                                           bool preview, CompanionNotchPanel* panel,
+                                                           AppNotifications& notifications, bool preview,
+                                                           CompanionNotchPanel* panel,
                                                            std::function<bool()> canPresent,
                                                            std::function<bool()> returnToNotch, QObject* parent)
     : QObject(parent)
     , m_service(service)
     , m_lyrics(lyrics)
+    , m_notifications(notifications)
     , m_preview(preview)
     , m_panel(panel)
     , m_returnToNotch(std::move(returnToNotch))
@@ -81,7 +84,7 @@ DetachedMusicPanelController::DetachedMusicPanelController(NowPlayingService* se
     // The view's actions hold the controller weakly.
     QPointer<DetachedMusicPanelController> self(this);
     auto* view = new DetachedMusicView(
-        m_service, m_lyrics, m_presentation,
+        m_service, m_lyrics, m_notifications, m_presentation,
         [self] {
             if (self)
                 self->returnToNotch();
@@ -167,7 +170,7 @@ void DetachedMusicPanelController::subscribe()
         connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { reposition(); }, Qt::QueuedConnection));
     m_subscriptions.append(connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { reposition(); }));
     // Desktop changes and permission requests.
-    m_subscriptions.append(connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+    m_subscriptions.append(connect(&m_notifications, &AppNotifications::posted, this,
                                    [this](const QString& name, const QVariant&, const QVariantMap&) {
                                        if (name == NotificationName::spaceTransition)
                                            updateLive();

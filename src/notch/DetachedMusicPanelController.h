@@ -30,6 +30,7 @@ class QScreen;
 
 namespace pierlane {
 
+class AppNotifications;
 class CompanionNotchPanel;
 class DetachedMusicGlassSurface;
 class DetachedMusicPresentation;
@@ -50,12 +51,13 @@ public:
     // `lyrics` none: a lyrics service of its own with default settings.
     // `panel` none: a panel of its own. `canPresent` answers whether the
     // notch may show now; `returnToNotch` asks the notch to take the music
-    // back and answers whether it did.
-    DetachedMusicPanelController(NowPlayingService* service, LyricsService* lyrics, bool preview,
-                                 CompanionNotchPanel* panel, std::function<bool()> canPresent,
+    // back and answers whether it did. Desktop switches and permission
+    // requests are heard on `notifications`.
+    DetachedMusicPanelController(NowPlayingService* service, LyricsService* lyrics, AppNotifications& notifications,
+                                 bool preview, CompanionNotchPanel* panel, std::function<bool()> canPresent,
                                  std::function<bool()> returnToNotch, QObject* parent = nullptr);
-    DetachedMusicPanelController(NowPlayingService* service, LyricsService* lyrics, bool preview,
-                                 std::function<bool()> canPresent, std::function<bool()> returnToNotch,
+    DetachedMusicPanelController(NowPlayingService* service, LyricsService* lyrics, AppNotifications& notifications,
+                                 bool preview, std::function<bool()> canPresent, std::function<bool()> returnToNotch,
                                  QObject* parent = nullptr);
     ~DetachedMusicPanelController() override;
 
@@ -134,6 +136,7 @@ private:
 
     QPointer<NowPlayingService> m_service;
     QPointer<LyricsService> m_lyrics;
+    AppNotifications& m_notifications;
     std::unique_ptr<LyricsService> m_ownLyrics;
     bool m_preview = false;
     QPointer<CompanionNotchPanel> m_panel;

@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace pierlane {
 
+class AppNotifications;
 class DetachedMusicLyricsView;
 class DetachedMusicPresentation;
 class LyricsService;
@@ -69,9 +70,11 @@ public:
     static QString lyricsIdentifier() { return QStringLiteral("DetachedMusic.Lyrics"); }
     static QString returnIdentifier() { return QStringLiteral("DetachedMusic.Return"); }
 
-    DetachedMusicView(NowPlayingService* service, LyricsService* lyrics, DetachedMusicPresentation* presentation,
-                      std::function<void()> returnToNotch, std::function<void()> close,
-                      std::function<void()> toggleLyrics, bool preview, QWidget* parent = nullptr);
+    // The lyrics view it opens hears the program's notices on `notifications`.
+    DetachedMusicView(NowPlayingService* service, LyricsService* lyrics, AppNotifications& notifications,
+                      DetachedMusicPresentation* presentation, std::function<void()> returnToNotch,
+                      std::function<void()> close, std::function<void()> toggleLyrics, bool preview,
+                      QWidget* parent = nullptr);
     ~DetachedMusicView() override;
 
     DetachedMusicHeaderButton* closeButton() const { return m_close; }
@@ -101,6 +104,7 @@ private:
 
     QPointer<NowPlayingService> m_service;
     QPointer<LyricsService> m_lyrics;
+    AppNotifications& m_notifications;
     QPointer<DetachedMusicPresentation> m_presentation;
     std::function<void()> m_returnToNotch;
     std::function<void()> m_closeAction;

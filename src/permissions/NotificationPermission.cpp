@@ -10,8 +10,10 @@
 
 namespace pierlane {
 
-NotificationPermission::NotificationPermission(std::shared_ptr<PermissionProvider> provider, QObject* parent)
+NotificationPermission::NotificationPermission(AppNotifications& notifications,
+                                               std::shared_ptr<PermissionProvider> provider, QObject* parent)
     : QObject(parent)
+    , m_notifications(notifications)
 {
     // One worker per model: a slow bus never holds up the main thread, and
     // the answers come back here in order.
@@ -35,8 +37,10 @@ NotificationPermission::NotificationPermission(std::shared_ptr<PermissionProvide
     };
 }
 
-NotificationPermission::NotificationPermission(Read read, Request request, OpenSettings openSettings, QObject* parent)
+NotificationPermission::NotificationPermission(AppNotifications& notifications, Read read, Request request,
+                                               OpenSettings openSettings, QObject* parent)
     : QObject(parent)
+    , m_notifications(notifications)
     , m_read(std::move(read))
     , m_request(std::move(request))
     , m_openSettings(std::move(openSettings))
@@ -71,7 +75,7 @@ void NotificationPermission::connect()
     m_busy = true;
     setRequesting(true);
     setError(std::nullopt);
-    auto session = std::make_shared<PermissionFocusSession>(QApplication::activeWindow());
+    auto session = std::make_shared<PermissionFocusSession>(m_notifications, QApplication::activeWindow());
     QPointer<NotificationPermission> self(this);
     const auto end = [self, token, session] {
         if (self && self->m_revision == token) {

@@ -18,6 +18,8 @@
 
 namespace pierlane {
 
+class AppNotifications;
+
 class NotificationPermission : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool requesting READ requesting NOTIFY requestingChanged)
@@ -36,9 +38,12 @@ public:
     static inline const QString requestFailedText = QStringLiteral("Could not request notifications. Try again.");
 
     // The defaults over `provider` (reads and requests on a worker thread,
-    // the Notifications pane through the settings hand-off).
-    explicit NotificationPermission(std::shared_ptr<PermissionProvider> provider, QObject* parent = nullptr);
-    NotificationPermission(Read read, Request request, OpenSettings openSettings, QObject* parent = nullptr);
+    // the Notifications pane through the settings hand-off). A request's
+    // permission focus session is announced on `notifications`.
+    NotificationPermission(AppNotifications& notifications, std::shared_ptr<PermissionProvider> provider,
+                           QObject* parent = nullptr);
+    NotificationPermission(AppNotifications& notifications, Read read, Request request, OpenSettings openSettings,
+                           QObject* parent = nullptr);
     ~NotificationPermission() override;
 
     Status status() const { return m_status; }
@@ -66,6 +71,7 @@ private:
     void setRequesting(bool requesting);
     void setError(const std::optional<QString>& error);
 
+    AppNotifications& m_notifications;
     Read m_read;
     Request m_request;
     OpenSettings m_openSettings;

@@ -24,6 +24,7 @@ class QPushButton;
 
 namespace pierlane {
 
+class AppNotifications;
 class NotificationPermission;
 class SerialWorker;
 
@@ -35,7 +36,9 @@ public:
     static inline const QString microphoneDestination =
         QStringLiteral("com.apple.preference.security?Privacy_Microphone");
 
-    PermissionGuide(bool preview, std::shared_ptr<PermissionProvider> provider, QWidget* parent = nullptr);
+    // Each request's permission focus session is announced on `notifications`.
+    PermissionGuide(bool preview, std::shared_ptr<PermissionProvider> provider, AppNotifications& notifications,
+                    QWidget* parent = nullptr);
     ~PermissionGuide() override;
 
     bool isPreview() const { return m_preview; }
@@ -74,6 +77,7 @@ private:
 
     bool m_preview = false;
     std::shared_ptr<PermissionProvider> m_provider;
+    AppNotifications& m_notificationCentre;
     std::unique_ptr<SerialWorker> m_worker;
     Status m_microphone = Status::notDetermined;
     bool m_requesting = false;

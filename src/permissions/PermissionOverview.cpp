@@ -27,11 +27,6 @@ namespace {
 constexpr int stateSize = 10;
 constexpr int symbolFrame = 16;
 
-bool defaultWindowAccessRequest()
-{
-    return WindowAccess::request();
-}
-
 // A filled 4-point circle in the colour its owner reads when it paints.
 class Dot : public QWidget {
 public:
@@ -58,14 +53,17 @@ private:
 
 } // namespace
 
-PermissionOverview::PermissionOverview(PermissionMonitor* monitor, CalendarService* calendar, bool preview,
-                                       QWidget* parent, RequestWindowAccess requestWindowAccess)
+PermissionOverview::PermissionOverview(PermissionMonitor* monitor, CalendarService* calendar,
+                                       AppNotifications& notifications, bool preview, QWidget* parent,
+                                       RequestWindowAccess requestWindowAccess)
     : SettingsSection(QStringLiteral("Access on this Mac"), parent)
     , m_monitor(monitor)
     , m_calendar(calendar)
     , m_preview(preview)
     , m_requestWindowAccess(requestWindowAccess ? std::move(requestWindowAccess)
-                                                : RequestWindowAccess(defaultWindowAccessRequest))
+                                                : RequestWindowAccess([centre = &notifications] {
+                                                      return WindowAccess::request(*centre);
+                                                  }))
     , m_requestingReminders(calendar && calendar->requestingReminders())
 {
     const QColor muted = SettingsStyle::muted();

@@ -20,6 +20,7 @@ class QPushButton;
 
 namespace pierlane {
 
+class AppNotifications;
 class CalendarService;
 class PermissionMonitor;
 
@@ -33,9 +34,10 @@ public:
     // answers whether a settings pane opened.
     using RequestWindowAccess = std::function<bool()>;
 
-    // Without a request the dock's window-access request is used.
-    PermissionOverview(PermissionMonitor* monitor, CalendarService* calendar, bool preview, QWidget* parent = nullptr,
-                       RequestWindowAccess requestWindowAccess = {});
+    // Without a request the dock's window-access request is used, which
+    // announces its permission focus session on `notifications`.
+    PermissionOverview(PermissionMonitor* monitor, CalendarService* calendar, AppNotifications& notifications,
+                       bool preview, QWidget* parent = nullptr, RequestWindowAccess requestWindowAccess = {});
     ~PermissionOverview() override;
 
     bool isPreview() const { return m_preview; }

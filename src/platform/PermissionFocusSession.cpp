@@ -44,13 +44,13 @@ bool hasApplicationModalWindow()
 
 } // namespace
 
-PermissionFocusSession::PermissionFocusSession(QWidget* window)
+PermissionFocusSession::PermissionFocusSession(AppNotifications& notifications, QWidget* window)
 {
     QWidget* top = window ? window->window() : nullptr;
     if (top && !isDockPanel(top))
         m_window = top;
     ++openSessions;
-    AppNotifications::instance().post(NotificationName::permissionFocusBegan);
+    notifications.post(NotificationName::permissionFocusBegan);
 }
 
 QWidget* PermissionFocusSession::activeWindow()

@@ -26,6 +26,7 @@ class QTimer;
 
 namespace pierlane {
 
+class AppNotifications;
 class PermissionProvider;
 class Workspace;
 
@@ -49,11 +50,13 @@ public:
     // hand-off; true when the settings accepted the address.
     static bool open(const QString& destination);
 
-    // How panes open and which application is in front; installed once by
-    // the composition root (tests install in-memory ones). Without a
-    // provider nothing opens; without a workspace the session's default
-    // workspace is followed.
-    void install(std::shared_ptr<PermissionProvider> provider, Workspace* workspace);
+    // How panes open, which application is in front and where the start of
+    // a trip is announced; installed once by the composition root (tests
+    // install in-memory ones). Without a provider nothing opens; without a
+    // workspace the session's default workspace is followed; without a
+    // notification centre the start of a trip is not announced.
+    void install(std::shared_ptr<PermissionProvider> provider, Workspace* workspace,
+                 AppNotifications* notifications = nullptr);
     // The workspace whose front application the trip follows (never null
     // while an application object exists).
     Workspace* workspace() const;
@@ -87,6 +90,7 @@ private:
     State m_state;
     std::shared_ptr<PermissionProvider> m_provider;
     QPointer<Workspace> m_workspace;
+    QPointer<AppNotifications> m_notifications;
     QMetaObject::Connection m_activation;
     QTimer* m_timeout = nullptr;
     int m_timeoutMilliseconds = timeoutMilliseconds;

@@ -21,8 +21,10 @@ ScreenCaptureResult ScreenCaptureResult::classify(const ScreenCaptureError& erro
     return {false, ScreenCapturePermission::notAvailableText};
 }
 
-ScreenCapturePermission::ScreenCapturePermission(std::shared_ptr<ScreenCapture> capture, QObject* parent)
+ScreenCapturePermission::ScreenCapturePermission(AppNotifications& notifications,
+                                                 std::shared_ptr<ScreenCapture> capture, QObject* parent)
     : QObject(parent)
+    , m_notifications(notifications)
     , m_worker(std::make_unique<SerialWorker>())
 {
     // One generation for the worker's whole life: the revision decides which
@@ -44,8 +46,10 @@ ScreenCapturePermission::ScreenCapturePermission(std::shared_ptr<ScreenCapture> 
     };
 }
 
-ScreenCapturePermission::ScreenCapturePermission(Preflight preflight, Verifier verifier, QObject* parent)
+ScreenCapturePermission::ScreenCapturePermission(AppNotifications& notifications, Preflight preflight,
+                                                 Verifier verifier, QObject* parent)
     : QObject(parent)
+    , m_notifications(notifications)
     , m_preflight(std::move(preflight))
     , m_verifier(std::move(verifier))
 {
@@ -78,7 +82,7 @@ void ScreenCapturePermission::verify()
     supersede();
     setChecking(true);
     // Focus goes back to the window that asked once the check has ended.
-    auto session = std::make_shared<PermissionFocusSession>(QApplication::activeWindow());
+    auto session = std::make_shared<PermissionFocusSession>(m_notifications, QApplication::activeWindow());
     const qint64 revision = m_revision;
     m_hasCheck = true;
     QPointer<ScreenCapturePermission> self(this);

@@ -25,6 +25,7 @@
 
 namespace pierlane {
 
+class AppNotifications;
 class SerialWorker;
 
 // What a capture attempt's outcome turns into.
@@ -64,10 +65,13 @@ public:
 
     // The default probes, against the display (X11ScreenCapture).
     // The default probes against `capture`: preflight() and grabRootPixel()
-    // run on a worker thread and answer on this object's thread.
-    explicit ScreenCapturePermission(std::shared_ptr<ScreenCapture> capture, QObject* parent = nullptr);
+    // run on a worker thread and answer on this object's thread. A check's
+    // permission focus session is announced on `notifications`.
+    ScreenCapturePermission(AppNotifications& notifications, std::shared_ptr<ScreenCapture> capture,
+                            QObject* parent = nullptr);
     // Probes of the caller's own.
-    ScreenCapturePermission(Preflight preflight, Verifier verifier, QObject* parent = nullptr);
+    ScreenCapturePermission(AppNotifications& notifications, Preflight preflight, Verifier verifier,
+                            QObject* parent = nullptr);
     ~ScreenCapturePermission() override;
 
     bool allowed() const { return m_allowed; }
@@ -110,6 +114,7 @@ private:
     void setChecking(bool checking);
     void setDetail(const QString& detail);
 
+    AppNotifications& m_notifications;
     std::unique_ptr<SerialWorker> m_worker; // only for the default probes
     Preflight m_preflight;
     Verifier m_verifier;

@@ -25,6 +25,7 @@ class QPushButton;
 
 namespace pierlane {
 
+class AppNotifications;
 class NowPlayingService;
 class PermissionFocusSession;
 class SerialWorker;
@@ -47,7 +48,9 @@ public:
     // The request on this system: window titles need no one's leave.
     static bool accessGranted(const QString& browser);
 
-    BrowserMusicSettings(NowPlayingService* service, bool preview, QWidget* parent = nullptr);
+    // A request's permission focus session is announced on `notifications`.
+    BrowserMusicSettings(NowPlayingService* service, AppNotifications& notifications, bool preview,
+                         QWidget* parent = nullptr);
     ~BrowserMusicSettings() override;
 
     // Replaces how access is asked for (before a request starts).
@@ -82,6 +85,7 @@ private:
     void refresh();
 
     QPointer<NowPlayingService> m_service;
+    AppNotifications& m_notifications;
     bool m_preview = false;
     AccessRequest m_request;
     std::optional<QString> m_permissionStatus;

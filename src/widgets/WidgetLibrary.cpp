@@ -410,8 +410,12 @@ void WidgetLibrary::buildVisibleCards()
 
 DockStore& WidgetLibrary::ensurePreviewStore()
 {
-    if (!m_previewStore)
-        m_previewStore = std::make_unique<DockStore>(true);
+    if (!m_previewStore) {
+        // The previews hear the application's notices as the dock's faces do.
+        DockStore::Environment environment;
+        environment.notifications = &m_store.notifications();
+        m_previewStore = std::make_unique<DockStore>(true, std::nullopt, std::move(environment));
+    }
     return *m_previewStore;
 }
 

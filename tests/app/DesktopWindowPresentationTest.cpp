@@ -1,4 +1,5 @@
 #include "app/DesktopWindowPresentation.h"
+#include "platform/AppNotifications.h"
 #include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryDesktopState.h"
@@ -127,6 +128,7 @@ public:
     {
         DesktopPresentationEnvironment environment;
         environment.desktop = &desktop;
+        environment.notifications = &notifications;
         environment.screens = [this] { return screens; };
         environment.mainScreen = [this] { return main; };
         environment.pointer = [this] { return pointer; };
@@ -183,6 +185,7 @@ public:
         return probes;
     }
 
+    AppNotifications notifications;
     MemoryDesktopState desktop;
     QList<DesktopScreen> screens;
     std::optional<DesktopScreen> main;
@@ -315,7 +318,7 @@ TEST(DesktopWindowPresentation, APermissionTripDiscardsTheRequest)
     f.gated = true;
     presentation->present(DesktopWindowTarget::settings);
     {
-        PermissionFocusSession session;
+        PermissionFocusSession session(f.notifications);
         EXPECT_EQ(presentation->request(), (DesktopPresentationRequest{std::nullopt, 2}));
         f.release();
         EXPECT_TRUE(f.shown.empty());

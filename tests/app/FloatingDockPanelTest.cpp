@@ -1,4 +1,5 @@
 #include "app/FloatingDockPanel.h"
+#include "platform/AppNotifications.h"
 #include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryDockWindowRole.h"
@@ -247,6 +248,7 @@ TEST_F(FloatingDockPanelTest, AChildWindowAddedDuringPresentationModeIsWithdrawn
 TEST_F(FloatingDockPanelTest, BecomesKeyOnlyOutsidePresentationModeAndPermissionRequestsAndNeverMain)
 {
     using Phase = PermissionSettingsHandoff::Phase;
+    AppNotifications notifications;
     const struct {
         const char* name;
         bool presentation;
@@ -267,7 +269,7 @@ TEST_F(FloatingDockPanelTest, BecomesKeyOnlyOutsidePresentationModeAndPermission
         PermissionSettingsHandoff::shared().setPhase(c.phase);
         std::vector<std::unique_ptr<PermissionFocusSession>> sessions;
         for (int i = 0; i < c.sessions; ++i)
-            sessions.push_back(std::make_unique<PermissionFocusSession>());
+            sessions.push_back(std::make_unique<PermissionFocusSession>(notifications));
         ASSERT_EQ(PermissionFocusSession::requests(), c.sessions) << c.name;
 
         EXPECT_EQ(panel->canBecomeKeyWindow(), c.expected) << c.name;
@@ -277,7 +279,7 @@ TEST_F(FloatingDockPanelTest, BecomesKeyOnlyOutsidePresentationModeAndPermission
     // A finished session no longer counts.
     privacy.setPresentationMode(false);
     PermissionSettingsHandoff::shared().setPhase(Phase::idle);
-    PermissionFocusSession session;
+    PermissionFocusSession session(notifications);
     EXPECT_FALSE(panel->canBecomeKeyWindow());
     session.finish();
     EXPECT_TRUE(panel->canBecomeKeyWindow());

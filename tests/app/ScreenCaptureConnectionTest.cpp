@@ -1,5 +1,6 @@
 #include "support/TestEnvironment.h"
 
+#include "platform/AppNotifications.h"
 #include "settings/ScreenCaptureConnection.h"
 #include "platform/ScreenCapturePermission.h"
 #include "platform/PermissionSettingsHandoff.h"
@@ -25,8 +26,9 @@ using Error = std::optional<ScreenCaptureError>;
 struct CaptureConnectionProbes {
     std::vector<std::function<void(bool)>> preflights;
     std::vector<std::function<void(Error)>> verifiers;
+    AppNotifications notifications;
     ScreenCapturePermission permission{
-        [this](std::function<void(bool)> answer) { preflights.push_back(std::move(answer)); },
+        notifications, [this](std::function<void(bool)> answer) { preflights.push_back(std::move(answer)); },
         [this](std::function<void(Error)> done) { verifiers.push_back(std::move(done)); }};
 };
 

@@ -1,5 +1,6 @@
 #include "platform/ScreenCapturePermission.h"
 #include "dock/model/PermissionMonitor.h"
+#include "platform/AppNotifications.h"
 #include "platform/PermissionFocusSession.h"
 #include "platform/memory/MemoryScreenCapture.h"
 #include "support/TestEnvironment.h"
@@ -26,6 +27,7 @@ const ScreenCaptureError otherError{ScreenCaptureError::streamErrorDomain, -3805
 // Probes that hold their completions until the test answers them, so every
 // interleaving can be played out in order.
 struct CapturePermissionProbes {
+    AppNotifications notifications;
     std::vector<std::function<void(bool)>> preflights;
     std::vector<std::function<void(Error)>> verifiers;
 
@@ -41,7 +43,7 @@ struct CapturePermissionProbes {
 
 struct CapturePermissionFixture {
     CapturePermissionProbes probes;
-    P permission{probes.preflight(), probes.verifier()};
+    P permission{probes.notifications, probes.preflight(), probes.verifier()};
     QSignalSpy allowedSpy{&permission, &P::allowedChanged};
     QSignalSpy checkingSpy{&permission, &P::checkingChanged};
     QSignalSpy detailSpy{&permission, &P::detailChanged};
@@ -375,7 +377,7 @@ TEST(ScreenCapturePermission, LateAnswersAfterDestructionAreHarmless)
     CapturePermissionProbes probes;
     bool answered = false;
     {
-        P permission(probes.preflight(), probes.verifier());
+        P permission(probes.notifications, probes.preflight(), probes.verifier());
         permission.verify();
         permission.ensureAccess([&](ScreenCaptureResult) { answered = true; });
     }
@@ -397,7 +399,8 @@ TEST(ScreenCapturePermission, OpenSettingsReportsThatNoPaneOpens)
 TEST(ScreenCapturePermission, DefaultProbesAskTheBackendOffTheMainThread)
 {
     auto capture = std::make_shared<MemoryScreenCapture>();
-    P permission(capture);
+    AppNotifications notifications;
+    P permission(notifications, capture);
     QThread* announcedOn = nullptr;
     QObject::connect(&permission, &P::allowedChanged, [&] { announcedOn = QThread::currentThread(); });
 
@@ -438,8 +441,8 @@ TEST(ScreenCapturePermission, DefaultProbesAskTheBackendOffTheMainThread)
 TEST(ScreenCapturePermission, PermissionMonitorRefreshesAndFollowsIt)
 {
     CapturePermissionProbes probes;
-    auto permission = std::make_shared<P>(probes.preflight(), probes.verifier());
-    PermissionMonitor monitor(false, nullptr, permission);
+    auto permission = std::make_shared<P>(probes.notifications, probes.preflight(), probes.verifier());
+    PermissionMonitor monitor(probes.notifications, false, nullptr, permission);
     EXPECT_TRUE(probes.preflights.empty()) << "nothing is asked before the monitor starts";
 
     monitor.start();
@@ -464,7 +467,7 @@ TEST(ScreenCapturePermission, PermissionMonitorRefreshesAndFollowsIt)
     probes.preflights[2](true); // dropped: the check was cancelled
     EXPECT_FALSE(monitor.snapshot().screenRecording);
 
-    PermissionMonitor preview(true, nullptr, permission);
+    PermissionMonitor preview(probes.notifications, true, nullptr, permission);
     preview.start();
     preview.refresh(false);
     EXPECT_EQ(probes.preflights.size(), 3u);

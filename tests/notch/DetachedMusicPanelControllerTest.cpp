@@ -90,7 +90,7 @@ protected:
     void make(bool preview)
     {
         player = std::make_unique<DetachedMusicPanelController>(
-            &service, nullptr, preview, [this] { return allowed; }, [this] {
+            &service, nullptr, notifications, preview, [this] { return allowed; }, [this] {
                 ++returns;
                 return notchTakesItBack;
             });
@@ -114,6 +114,7 @@ protected:
     QRectF panelFrame() const { return QRectF(player->panel()->geometry()); }
 
     MemorySystemAppearance appearance;
+    AppNotifications notifications;
     NowPlayingService service;
     MemoryFloatingPanelRole role;
     std::shared_ptr<PlayerClock::Shared> clock = std::make_shared<PlayerClock::Shared>();
@@ -169,7 +170,7 @@ TEST_P(PlayerGate, ShowsOnlyWhenEveryRuleAllowsAndAFrameFits)
     allowed = c.allowed;
     std::optional<PermissionFocusSession> session;
     if (c.focusSession)
-        session.emplace();
+        session.emplace(notifications);
     if (c.settingsTrip)
         PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::inSettings);
     if (c.presentationMode)
@@ -408,7 +409,7 @@ TEST_F(DetachedMusicPanelControllerTest, ReturnToNotchAsksOnlyWhilePresentedAndH
 TEST_F(DetachedMusicPanelControllerTest, APermissionRequestOrPresentationModeHidesThePlayer)
 {
     ASSERT_TRUE(player->show(notchAnchor, screenArea, true));
-    AppNotifications::instance().post(NotificationName::permissionFocusBegan);
+    notifications.post(NotificationName::permissionFocusBegan);
     EXPECT_FALSE(player->isPresented());
 
     ASSERT_TRUE(player->show(notchAnchor, screenArea, true));
@@ -428,10 +429,10 @@ TEST_F(DetachedMusicPanelControllerTest, LiveWhileShownAndExposedAndNeverAfterDi
     EXPECT_TRUE(player->view()->contentLive());
     // A desktop change re-reads it; the gate failing makes it false.
     allowed = false;
-    AppNotifications::instance().post(NotificationName::spaceTransition);
+    notifications.post(NotificationName::spaceTransition);
     EXPECT_FALSE(player->presentation().live());
     allowed = true;
-    AppNotifications::instance().post(NotificationName::spaceTransition);
+    notifications.post(NotificationName::spaceTransition);
     EXPECT_TRUE(player->presentation().live());
     player->dismiss();
     EXPECT_FALSE(player->presentation().live());

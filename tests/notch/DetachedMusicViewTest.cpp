@@ -8,6 +8,7 @@
 #include "music/LyricsService.h"
 #include "notch/NotchMusicContent.h"
 #include "music/NowPlayingService.h"
+#include "platform/AppNotifications.h"
 #include "widgets/kit/SymbolCatalog.h"
 
 #include <QTest>
@@ -25,12 +26,13 @@ protected:
     std::unique_ptr<DetachedMusicView> makeView(bool preview)
     {
         auto view = std::make_unique<DetachedMusicView>(
-            &service, &lyrics, &presentation, [this] { ++returns; }, [this] { ++closes; }, [this] { ++toggles; },
-            preview);
+            &service, &lyrics, notifications, &presentation, [this] { ++returns; }, [this] { ++closes; },
+            [this] { ++toggles; }, preview);
         view->resize(396, 236);
         return view;
     }
 
+    AppNotifications notifications;
     NowPlayingService service;
     LyricsService lyrics;
     DetachedMusicPresentation presentation;

@@ -1,4 +1,5 @@
 #include "permissions/NotificationPermission.h"
+#include "platform/AppNotifications.h"
 #include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryPermissionProvider.h"
@@ -52,7 +53,8 @@ struct HeldOperations {
 class NotificationPermissionFixture : public ::testing::Test {
 protected:
     HeldOperations system;
-    NotificationPermission model{system.read(), system.request(), system.openSettings()};
+    AppNotifications notifications;
+    NotificationPermission model{notifications, system.read(), system.request(), system.openSettings()};
     QSignalSpy statusSpy{&model, &NotificationPermission::statusChanged};
     QSignalSpy requestingSpy{&model, &NotificationPermission::requestingChanged};
     QSignalSpy errorSpy{&model, &NotificationPermission::errorChanged};
@@ -270,6 +272,7 @@ protected:
     }
 
     std::shared_ptr<MemoryPermissionProvider> provider = std::make_shared<MemoryPermissionProvider>();
+    AppNotifications notifications;
     MemoryWorkspace workspace;
 };
 
@@ -277,7 +280,7 @@ protected:
 
 TEST_F(ProviderNotificationPermission, AGrantedPromptIsReadBack)
 {
-    NotificationPermission model(provider);
+    NotificationPermission model(notifications, provider);
     model.connect();
     ASSERT_TRUE(waitUntil([&] { return !model.requesting(); }));
     EXPECT_EQ(provider->notificationRequests(), 1);
@@ -290,7 +293,7 @@ TEST_F(ProviderNotificationPermission, AFailedPromptShowsTheRequestSentence)
 {
     provider->setNotificationAnswer(MemoryPermissionProvider::NotificationAnswer::fail,
                                     QStringLiteral("no notification daemon"));
-    NotificationPermission model(provider);
+    NotificationPermission model(notifications, provider);
     model.connect();
     ASSERT_TRUE(waitUntil([&] { return !model.requesting(); }));
     EXPECT_EQ(model.error(), requestFailed);
@@ -310,7 +313,7 @@ TEST_F(ProviderNotificationPermission, ADeterminedStatusGoesToTheNotificationsPa
         provider->setNotifications(PermissionProvider::Status::denied);
         provider->setSettingsOpen(c.opens);
         const qsizetype panesBefore = provider->openedPanes().size();
-        NotificationPermission model(provider);
+        NotificationPermission model(notifications, provider);
         model.connect();
         ASSERT_TRUE(waitUntil([&] { return !model.requesting(); }));
         EXPECT_EQ(model.status(), Status::denied);
@@ -326,7 +329,7 @@ TEST_F(ProviderNotificationPermission, ADeterminedStatusGoesToTheNotificationsPa
 TEST_F(ProviderNotificationPermission, RefreshReadsTheProvider)
 {
     provider->setNotifications(PermissionProvider::Status::provisional);
-    NotificationPermission model(provider);
+    NotificationPermission model(notifications, provider);
     QSignalSpy statusSpy(&model, &NotificationPermission::statusChanged);
     model.refresh();
     ASSERT_TRUE(waitUntil([&] { return model.status() == Status::provisional; }));

@@ -85,6 +85,7 @@ protected:
 
     PermissionSettingsHandoff& handoff = PermissionSettingsHandoff::shared();
     MemoryWorkspace workspace;
+    AppNotifications notifications;
     const std::shared_ptr<MemoryWorkspaceApplication> self = MemoryWorkspaceApplication::make(
         static_cast<qint32>(QCoreApplication::applicationPid()), QStringLiteral("PierLane"), QString(),
         QStringLiteral("pierlane.desktop"));
@@ -98,7 +99,7 @@ protected:
 
 TEST_F(FocusFixture, FocusGoesBackWhenEveryConditionHolds)
 {
-    PermissionFocusSession session(origin.get());
+    PermissionFocusSession session(notifications, origin.get());
     EXPECT_EQ(session.origin(), origin.get());
     EXPECT_EQ(PermissionFocusSession::requests(), 1);
     session.finish();
@@ -181,7 +182,7 @@ TEST_F(FocusFixture, EachFailingConditionKeepsTheFocusWhereItIs)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PermissionFocusSession session(origin.get());
+        PermissionFocusSession session(notifications, origin.get());
         QWidget* keeper = c.breakCondition();
         settle();
         ASSERT_EQ(QApplication::activeWindow(), keeper);
@@ -210,7 +211,7 @@ TEST_F(FocusFixture, EachFailingConditionKeepsTheFocusWhereItIs)
 
         // And with that state restored, the same session shape does move it:
         // the case above failed for its own reason only.
-        PermissionFocusSession control(origin.get());
+        PermissionFocusSession control(notifications, origin.get());
         control.finish();
         EXPECT_TRUE(control.returnedFocus());
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == origin.get(); }));
@@ -220,8 +221,8 @@ TEST_F(FocusFixture, EachFailingConditionKeepsTheFocusWhereItIs)
 
 TEST_F(FocusFixture, OnlyTheLastOfOverlappingSessionsMovesFocus)
 {
-    PermissionFocusSession first(origin.get());
-    PermissionFocusSession second(origin.get());
+    PermissionFocusSession first(notifications, origin.get());
+    PermissionFocusSession second(notifications, origin.get());
     EXPECT_EQ(PermissionFocusSession::requests(), 2);
     first.finish();
     settle();
@@ -235,8 +236,8 @@ TEST_F(FocusFixture, OnlyTheLastOfOverlappingSessionsMovesFocus)
 
 TEST_F(FocusFixture, FinishingTwiceCountsOnce)
 {
-    PermissionFocusSession outer(origin.get());
-    PermissionFocusSession session(origin.get());
+    PermissionFocusSession outer(notifications, origin.get());
+    PermissionFocusSession session(notifications, origin.get());
     session.finish();
     session.finish();
     EXPECT_TRUE(session.isFinished());
@@ -250,14 +251,14 @@ TEST_F(FocusFixture, FinishingTwiceCountsOnce)
 TEST_F(FocusFixture, ASessionDroppedWithoutFinishingEndsAllTheSame)
 {
     {
-        auto dropped = std::make_unique<PermissionFocusSession>(origin.get());
+        auto dropped = std::make_unique<PermissionFocusSession>(notifications, origin.get());
         EXPECT_EQ(PermissionFocusSession::requests(), 1);
     }
     EXPECT_EQ(PermissionFocusSession::requests(), 0);
     ASSERT_TRUE(focus(panel.get()));
 
     // Later requests still hand the focus back.
-    PermissionFocusSession later(origin.get());
+    PermissionFocusSession later(notifications, origin.get());
     later.finish();
     EXPECT_TRUE(later.returnedFocus());
 }
@@ -266,7 +267,7 @@ TEST_F(FocusFixture, NoFocusMovesWhileTheSettingsTripLasts)
 {
     for (Phase phase : {Phase::opening, Phase::inSettings}) {
         SCOPED_TRACE(static_cast<int>(phase));
-        PermissionFocusSession session(origin.get());
+        PermissionFocusSession session(notifications, origin.get());
         handoff.setPhase(phase);
         session.finish();
         settle();
@@ -288,7 +289,7 @@ TEST_F(FocusFixture, RequestsFromTheDockPanelOrNoWindowHaveNoOrigin)
         {"the dock panel", panel.get()}, {"a control inside the dock panel", child}, {"no window", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PermissionFocusSession session(c.window);
+        PermissionFocusSession session(notifications, c.window);
         EXPECT_EQ(session.origin(), nullptr);
         session.finish();
         settle();
@@ -300,13 +301,13 @@ TEST_F(FocusFixture, RequestsFromTheDockPanelOrNoWindowHaveNoOrigin)
 TEST_F(FocusFixture, AControlInsideTheAskingWindowMakesThatWindowTheOrigin)
 {
     auto* button = new QWidget(origin.get());
-    PermissionFocusSession session(button);
+    PermissionFocusSession session(notifications, button);
     EXPECT_EQ(session.origin(), origin.get());
 }
 
 TEST_F(FocusFixture, AnAskingWindowClosedMeanwhileIsLeftAlone)
 {
-    PermissionFocusSession session(origin.get());
+    PermissionFocusSession session(notifications, origin.get());
     origin.reset();
     EXPECT_EQ(session.origin(), nullptr);
     session.finish();
@@ -319,14 +320,14 @@ TEST_F(FocusFixture, BeginningARequestIsAnnounced)
 {
     int notices = 0;
     QObject listener;
-    QObject::connect(&AppNotifications::instance(), &AppNotifications::posted, &listener,
+    QObject::connect(&notifications, &AppNotifications::posted, &listener,
                      [&](const QString& name) {
                          if (name == QStringLiteral("PierLane.permissionFocusBegan"))
                              ++notices;
                      });
-    PermissionFocusSession first(origin.get());
+    PermissionFocusSession first(notifications, origin.get());
     EXPECT_EQ(notices, 1);
-    PermissionFocusSession second(nullptr);
+    PermissionFocusSession second(notifications, nullptr);
     EXPECT_EQ(notices, 2);
     first.finish();
     second.finish();

@@ -1,4 +1,5 @@
 #include "PermissionViewTestSupport.h"
+#include "platform/AppNotifications.h"
 #include "support/TestEnvironment.h"
 
 #include "permissions/NotificationPermission.h"
@@ -22,13 +23,14 @@ namespace {
 struct GuideTest : ::testing::Test {
     std::shared_ptr<MemoryPermissionProvider> provider = std::make_shared<MemoryPermissionProvider>();
     HandoffScope handoff{provider};
+    AppNotifications notifications;
 };
 
 // Builds a shown guide and waits until both rows show the provider's states.
-std::unique_ptr<PermissionGuide> shownGuide(const std::shared_ptr<PermissionProvider>& provider, Status microphone,
-                                            Status notifications)
+std::unique_ptr<PermissionGuide> shownGuide(const std::shared_ptr<PermissionProvider>& provider,
+                                            AppNotifications& centre, Status microphone, Status notifications)
 {
-    auto guide = std::make_unique<PermissionGuide>(false, provider);
+    auto guide = std::make_unique<PermissionGuide>(false, provider, centre);
     guide->show();
     EXPECT_TRUE(waitUntil([&] {
         return guide->microphone() == microphone && guide->notifications()->status() == notifications;
@@ -55,7 +57,7 @@ TEST_F(GuideTest, MicrophoneRowFollowsItsState)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state + std::string(" / ") + c.button);
         provider->setMicrophone(c.status);
-        auto guide = shownGuide(provider, c.status, Status::notDetermined);
+        auto guide = shownGuide(provider, notifications, c.status, Status::notDetermined);
         EXPECT_EQ(guide->title(), "Set up only what you use");
         EXPECT_EQ(guide->microphoneState()->text(), c.state);
         EXPECT_EQ(guide->microphoneButton()->text(), c.button);
@@ -79,7 +81,7 @@ TEST_F(GuideTest, NotificationRowFollowsItsState)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state + std::string(" / ") + c.button);
         provider->setNotifications(c.status);
-        auto guide = shownGuide(provider, Status::notDetermined, c.status);
+        auto guide = shownGuide(provider, notifications, Status::notDetermined, c.status);
         EXPECT_EQ(guide->notificationState()->text(), QString::fromUtf8(c.state));
         EXPECT_EQ(guide->notificationButton()->text(), QString::fromUtf8(c.button));
         EXPECT_TRUE(guide->notificationButton()->isEnabled());
@@ -90,11 +92,11 @@ TEST_F(GuideTest, PreviewReadsNothingAndDisablesBothButtons)
 {
     provider->setMicrophone(Status::authorized);
     provider->setNotifications(Status::authorized);
-    PermissionGuide preview(true, provider);
+    PermissionGuide preview(true, provider, notifications);
     preview.show();
     // A live guide over the same provider, built at the same time, gets its
     // answers; by then the preview would have had them too.
-    auto live = shownGuide(provider, Status::authorized, Status::authorized);
+    auto live = shownGuide(provider, notifications, Status::authorized, Status::authorized);
     EXPECT_TRUE(preview.isPreview());
     EXPECT_EQ(preview.microphone(), Status::notDetermined);
     EXPECT_EQ(preview.microphoneState()->text(), "Not connected");
@@ -112,7 +114,7 @@ TEST_F(GuideTest, MicrophoneRequestHoldsBothButtonsUntilItIsAnswered)
 {
     auto gated = std::make_shared<GatedPermissionProvider>();
     HandoffScope scope(gated);
-    auto guide = shownGuide(gated, Status::notDetermined, Status::notDetermined);
+    auto guide = shownGuide(gated, notifications, Status::notDetermined, Status::notDetermined);
     const int sessionsBefore = PermissionFocusSession::requests();
 
     guide->microphoneButton()->click();
@@ -139,7 +141,7 @@ TEST_F(GuideTest, MicrophoneRequestHoldsBothButtonsUntilItIsAnswered)
 TEST_F(GuideTest, SectionClosedDuringTheRequestStillEndsItsFocusSession)
 {
     auto gated = std::make_shared<GatedPermissionProvider>();
-    auto guide = shownGuide(gated, Status::notDetermined, Status::notDetermined);
+    auto guide = shownGuide(gated, notifications, Status::notDetermined, Status::notDetermined);
     const int sessionsBefore = PermissionFocusSession::requests();
     guide->microphoneButton()->click();
     ASSERT_TRUE(gated->waitForRequest());
@@ -162,7 +164,7 @@ TEST_F(GuideTest, BlockedMicrophoneOpensItsPaneAndSaysWhenItDidNot)
         HandoffScope scope(local);
         local->setMicrophone(c.status);
         local->setSettingsOpen(c.opens);
-        auto guide = shownGuide(local, c.status, Status::notDetermined);
+        auto guide = shownGuide(local, notifications, c.status, Status::notDetermined);
         EXPECT_FALSE(shown(guide->microphoneFailure()));
         guide->microphoneButton()->click();
         EXPECT_EQ(local->openedPanes(), QList<QUrl>{paneUrl(PermissionGuide::microphoneDestination)});
@@ -175,7 +177,7 @@ TEST_F(GuideTest, BlockedMicrophoneOpensItsPaneAndSaysWhenItDidNot)
 TEST_F(GuideTest, FailedNotificationRequestIsShownUnderItsRow)
 {
     provider->setNotificationAnswer(MemoryPermissionProvider::NotificationAnswer::fail, QStringLiteral("no daemon"));
-    auto guide = shownGuide(provider, Status::notDetermined, Status::notDetermined);
+    auto guide = shownGuide(provider, notifications, Status::notDetermined, Status::notDetermined);
     EXPECT_FALSE(shown(guide->notificationError()));
     guide->notificationButton()->click();
     EXPECT_EQ(guide->notificationButton()->text(), "Requesting…");
@@ -191,7 +193,7 @@ TEST_F(GuideTest, FailedNotificationRequestIsShownUnderItsRow)
 TEST_F(GuideTest, AllowedNotificationsOpenTheirPaneWithoutPrompting)
 {
     provider->setNotifications(Status::authorized);
-    auto guide = shownGuide(provider, Status::notDetermined, Status::authorized);
+    auto guide = shownGuide(provider, notifications, Status::notDetermined, Status::authorized);
     guide->notificationButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !guide->notifications()->requesting(); }));
     EXPECT_EQ(provider->notificationRequests(), 0);
@@ -204,7 +206,7 @@ TEST_F(GuideTest, AllowedNotificationsOpenTheirPaneWithoutPrompting)
 
 TEST_F(GuideTest, RefreshReadsTheNewStates)
 {
-    auto guide = shownGuide(provider, Status::notDetermined, Status::notDetermined);
+    auto guide = shownGuide(provider, notifications, Status::notDetermined, Status::notDetermined);
     provider->setMicrophone(Status::denied);
     provider->setNotifications(Status::denied);
     guide->refresh();

@@ -2,6 +2,7 @@
 
 #include "permissions/PermissionIdentitySection.h"
 #include "dock/model/PermissionMonitor.h"
+#include "platform/AppNotifications.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "platform/memory/MemoryPermissionProvider.h"
 
@@ -16,7 +17,8 @@ using namespace pierlane::testsupport;
 
 TEST(PermissionIdentitySection, ShowsTheRunningExecutableSelectableAndRevealsIt)
 {
-    PermissionMonitor monitor(false, std::make_shared<MemoryPermissionProvider>());
+    AppNotifications notifications;
+    PermissionMonitor monitor(notifications, false, std::make_shared<MemoryPermissionProvider>());
     MemoryFileReveal reveal;
     PermissionIdentitySection section(&monitor, false, &reveal);
     section.show();
@@ -43,7 +45,8 @@ TEST(PermissionIdentitySection, RecheckIsDisabledWhileTheUsersReadRuns)
 {
     auto provider = std::make_shared<MemoryPermissionProvider>();
     provider->setWindowAccess(true);
-    PermissionMonitor monitor(false, provider);
+    AppNotifications notifications;
+    PermissionMonitor monitor(notifications, false, provider);
     MemoryFileReveal reveal;
     PermissionIdentitySection section(&monitor, false, &reveal);
     section.show();
@@ -63,7 +66,8 @@ TEST(PermissionIdentitySection, RecheckIsDisabledWhileTheUsersReadRuns)
 TEST(PermissionIdentitySection, PreviewDisablesBothButtons)
 {
     auto provider = std::make_shared<MemoryPermissionProvider>();
-    PermissionMonitor monitor(true, provider);
+    AppNotifications notifications;
+    PermissionMonitor monitor(notifications, true, provider);
     MemoryFileReveal reveal;
     PermissionIdentitySection section(&monitor, true, &reveal);
     section.show();

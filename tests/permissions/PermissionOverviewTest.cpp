@@ -1,4 +1,5 @@
 #include "PermissionViewTestSupport.h"
+#include "platform/AppNotifications.h"
 #include "support/TestEnvironment.h"
 
 #include "platform/PermissionFocusSession.h"
@@ -23,14 +24,15 @@ namespace {
 struct OverviewTest : ::testing::Test {
     std::shared_ptr<MemoryPermissionProvider> provider = std::make_shared<MemoryPermissionProvider>();
     HandoffScope handoff{provider};
-    PermissionMonitor monitor{false, provider};
-    CalendarService calendar{provider};
+    AppNotifications notifications;
+    PermissionMonitor monitor{notifications, false, provider};
+    CalendarService calendar{notifications, provider};
     int windowAccessRequests = 0;
     bool windowAccessOpens = false;
 
     std::unique_ptr<PermissionOverview> overview(bool preview = false)
     {
-        return std::make_unique<PermissionOverview>(&monitor, &calendar, preview, nullptr, [this] {
+        return std::make_unique<PermissionOverview>(&monitor, &calendar, notifications, preview, nullptr, [this] {
             ++windowAccessRequests;
             return windowAccessOpens;
         });
@@ -194,8 +196,8 @@ TEST_F(OverviewTest, PreviewPollsReadsAndRequestsNothing)
 {
     provider->setWindowAccess(true);
     provider->setReminders(Status::authorized);
-    PermissionMonitor previewMonitor(true, provider);
-    PermissionOverview card(&previewMonitor, &calendar, true, nullptr, [this] {
+    PermissionMonitor previewMonitor(notifications, true, provider);
+    PermissionOverview card(&previewMonitor, &calendar, notifications, true, nullptr, [this] {
         ++windowAccessRequests;
         return true;
     });

@@ -4,6 +4,7 @@
 // grant only, the focus session around the request, and a preview that
 // cannot connect.
 #include "SettingsTestSupport.h"
+#include "platform/AppNotifications.h"
 #include "support/TestEnvironment.h"
 
 #include "music/MusicSourcePolicy.h"
@@ -43,8 +44,9 @@ struct CountingService {
 
 TEST(BrowserMusicSettings, OffersTheCheckableBrowsersInIdentityOrder)
 {
+    AppNotifications notifications;
     NowPlayingService service;
-    BrowserMusicSettings section(&service, false);
+    BrowserMusicSettings section(&service, notifications, false);
     EXPECT_EQ(section.title(), "Browser Automation");
     EXPECT_EQ(section.introLabel()->text(),
               "Optional for YouTube Music and other music sites. PierLane checks matching music tabs in this browser, "
@@ -80,12 +82,13 @@ TEST(BrowserMusicSettings, OffersTheCheckableBrowsersInIdentityOrder)
 
 TEST(BrowserMusicSettings, OnThisSystemAccessReadsAsGranted)
 {
+    AppNotifications notifications;
     for (const QString& browser : BrowserMusicSettings::browserChoices())
         EXPECT_TRUE(BrowserMusicSettings::accessGranted(browser)) << browser.toStdString();
 
     // The section as built: connecting restarts the service and says so.
     CountingService counting;
-    BrowserMusicSettings section(&counting.service, false);
+    BrowserMusicSettings section(&counting.service, notifications, false);
     QSignalSpy finished(&section, &BrowserMusicSettings::requestFinished);
     section.connectButton()->click();
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
@@ -102,6 +105,7 @@ TEST(BrowserMusicSettings, OnThisSystemAccessReadsAsGranted)
 
 TEST(BrowserMusicSettings, OutcomeLinesAndRestartFollowTheAnswer)
 {
+    AppNotifications notifications;
     struct Case {
         const char* name;
         bool granted;
@@ -119,7 +123,7 @@ TEST(BrowserMusicSettings, OutcomeLinesAndRestartFollowTheAnswer)
         PlayingItem item;
         item.title = QStringLiteral("Song");
         service.setItem(item);
-        BrowserMusicSettings section(&service, false);
+        BrowserMusicSettings section(&service, notifications, false);
         section.show();
         std::atomic<bool> onMainThread{true};
         QThread* mainThread = QThread::currentThread();
@@ -146,8 +150,9 @@ TEST(BrowserMusicSettings, OutcomeLinesAndRestartFollowTheAnswer)
 
 TEST(BrowserMusicSettings, OneRequestAtATimeForTheBrowserChosenWhenItBegan)
 {
+    AppNotifications notifications;
     CountingService counting;
-    BrowserMusicSettings section(&counting.service, false);
+    BrowserMusicSettings section(&counting.service, notifications, false);
     ASSERT_GE(section.browserPicker()->count(), 2);
     section.browserPicker()->setCurrentIndex(1);
     const QString asked = section.browser();
@@ -193,8 +198,9 @@ TEST(BrowserMusicSettings, OneRequestAtATimeForTheBrowserChosenWhenItBegan)
 
 TEST(BrowserMusicSettings, APreviewCannotConnect)
 {
+    AppNotifications notifications;
     CountingService counting;
-    BrowserMusicSettings section(&counting.service, true);
+    BrowserMusicSettings section(&counting.service, notifications, true);
     std::atomic<int> asked{0};
     section.setAccessRequest([&asked](const QString&) {
         ++asked;
@@ -212,10 +218,11 @@ TEST(BrowserMusicSettings, APreviewCannotConnect)
 
 TEST(BrowserMusicSettings, ASectionClosedMidRequestEndsItsFocusSession)
 {
+    AppNotifications notifications;
     CountingService counting;
     QSemaphore entered;
     {
-        BrowserMusicSettings section(&counting.service, false);
+        BrowserMusicSettings section(&counting.service, notifications, false);
         section.setAccessRequest([&entered](const QString&) {
             entered.release();
             return true;

@@ -1,4 +1,5 @@
 #include "SettingsTestSupport.h"
+#include "platform/AppNotifications.h"
 #include "support/TestEnvironment.h"
 #include "dock/model/ProfileTestSupport.h"
 
@@ -85,7 +86,7 @@ TEST(ConnectionSettings, OpenInNotchOpensTheUsageTabOnlyWhenTheCompanionMayOpen)
         ConnectionSettings page(&store);
         std::optional<PermissionFocusSession> session;
         if (c.focusSession)
-            session.emplace();
+            session.emplace(harness.notifications);
         ASSERT_NE(page.tokenUsage()->openInNotchButton(), nullptr);
         EXPECT_EQ(page.tokenUsage()->openInNotchButton()->accessibleName(), "Open Agents in notch");
         page.tokenUsage()->openInNotchButton()->click();
@@ -140,7 +141,8 @@ TEST(CalendarConnection, ButtonFollowsTheEventAccess)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(rawValue(c.access).toStdString());
-        CalendarService service;
+        AppNotifications notifications;
+        CalendarService service(notifications);
         AccessState access = c.access;
         CalendarConnection row(&service, [&] { return access; });
         EXPECT_EQ(row.title(), "Calendar");
@@ -151,7 +153,8 @@ TEST(CalendarConnection, ButtonFollowsTheEventAccess)
     }
 
     // The access is read again when the button is pressed.
-    CalendarService service;
+    AppNotifications notifications;
+    CalendarService service(notifications);
     AccessState access = AccessState::notRequested;
     CalendarConnection row(&service, [&] { return access; });
     EXPECT_EQ(row.button()->text(), "Connect");
@@ -205,7 +208,8 @@ TEST(WeatherConnection, KeepsOnlyAValidTypedLocation)
         MemoryUserDefaults defaults;
         defaults.setValue(LocationProvider::weatherLatitudeKey, 1.5);
         defaults.setValue(LocationProvider::weatherLongitudeKey, 2.5);
-        WeatherService service;
+        AppNotifications notifications;
+        WeatherService service(notifications);
         WeatherConnection row(&service, nullptr, &defaults);
         EXPECT_EQ(row.latitudeField()->text(), "1.5") << "the kept location is shown";
         row.latitudeField()->setText(QString::fromUtf8(item.latitude));
@@ -230,7 +234,8 @@ TEST(WeatherConnection, KeepsOnlyAValidTypedLocation)
 
 TEST(WeatherConnection, ShowsTheConditionAndConnects)
 {
-    WeatherService service;
+    AppNotifications notifications;
+    WeatherService service(notifications);
     WeatherConnection row(&service);
     EXPECT_EQ(row.title(), "Local weather");
     EXPECT_EQ(row.button()->text(), "Connect / refresh");

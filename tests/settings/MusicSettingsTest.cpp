@@ -343,7 +343,7 @@ TEST(MusicSettings, OpenPermissionsAndOpenInNotchCallTheStoreWhenTheyCan)
         MusicSettings page(store, store.nowPlaying(), &defaults);
         std::optional<PermissionFocusSession> session;
         if (c.focusSession)
-            session.emplace();
+            session.emplace(harness.notifications);
         ASSERT_NE(page.tokenUsagePane()->openInNotchButton(), nullptr);
         page.tokenUsagePane()->openInNotchButton()->click();
         if (c.called)

@@ -1,5 +1,6 @@
 #include "widgets/CalendarEventFace.h"
 
+#include "platform/AppNotifications.h"
 #include "widgets/CalendarEventFaceHost.h"
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/live/CalendarService.h"
@@ -146,7 +147,8 @@ TEST(CalendarEventFaceHost, FollowsTheServicesNextEventAndShowsTheStatusWithoutO
     event.title = QStringLiteral("Planning");
     event.startDate = now.addSecs(3600);
     event.endDate = now.addSecs(7200);
-    CalendarService service(store, [now] { return now; });
+    AppNotifications notifications;
+    CalendarService service(notifications, store, [now] { return now; });
     CalendarEventFaceHost host(&service, {80, 220}, false);
     host.setClock([now] { return now; });
     EXPECT_EQ(host.face(), nullptr);

@@ -4,6 +4,7 @@
 // and its XDG folders inside a fresh temporary folder.
 
 #include "platform/linux/IcsCalendarStore.h"
+#include "platform/AppNotifications.h"
 #include "widgets/live/CalendarService.h"
 
 #include "support/TestEnvironment.h"
@@ -98,7 +99,8 @@ TEST_F(CalendarPeersTest, ItemsThePeersWriteAreListedAndACompletionReadsAsDone)
                      QStringLiteral("Peer todo")});
 
     auto store = std::make_shared<IcsCalendarStore>(m_calendars);
-    CalendarService service(store);
+    AppNotifications notifications;
+    CalendarService service(notifications, store);
     service.refresh();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !service.refreshInFlight(); }, 15000));
     EXPECT_TRUE(service.storeProblems().isEmpty()) << service.storeProblems().join(QLatin1Char('\n')).toStdString();

@@ -47,7 +47,7 @@ class CalendarServiceTest : public ::testing::Test {
 protected:
     CalendarServiceTest()
         : m_store(std::make_shared<MemoryCalendarStore>())
-        , m_service(m_store, [this] { return m_now; })
+        , m_service(m_notifications, m_store, [this] { return m_now; })
     {
     }
 
@@ -62,6 +62,7 @@ protected:
     void advance(int seconds) { m_now = m_now.addSecs(seconds); }
 
     QDateTime m_now = kCalendarTestNow;
+    AppNotifications m_notifications;
     std::shared_ptr<MemoryCalendarStore> m_store;
     CalendarService m_service;
 };
@@ -99,7 +100,7 @@ TEST_F(CalendarServiceTest, RefreshReadsWhatTheAccessAllows)
         auto store = std::make_shared<MemoryCalendarStore>();
         store->setAccess(Kind::events, c.events);
         store->setAccess(Kind::reminders, c.reminders);
-        CalendarService service(store, [] { return kCalendarTestNow; });
+        CalendarService service(m_notifications, store, [] { return kCalendarTestNow; });
         service.refresh();
         EXPECT_EQ(service.pendingFetches(), c.pending);
         EXPECT_EQ(service.refreshInFlight(), c.pending > 0);
@@ -184,7 +185,7 @@ TEST_F(CalendarServiceTest, ResumeReadsWhenTheDataIsOldOrTheAccessChanged)
         auto store = std::make_shared<MemoryCalendarStore>();
         store->setAccess(Kind::reminders, Access::undetermined);
         QDateTime now = kCalendarTestNow;
-        CalendarService service(store, [&now] { return now; });
+        CalendarService service(m_notifications, store, [&now] { return now; });
         service.resume(); // never refreshed: reads at once
         ASSERT_TRUE(testsupport::waitUntil([&] { return !service.refreshInFlight(); }));
         service.stop();
@@ -371,14 +372,14 @@ TEST_F(CalendarServiceTest, NoticesRefreshOnlyWhileActive)
     };
     const std::vector<Case> cases{
         {"store change", [](MemoryCalendarStore& store) { store.announceChange(); }},
-        {"permissions", [](MemoryCalendarStore&) {
-             AppNotifications::instance().post(NotificationName::dockPermissionsChanged);
+        {"permissions", [this](MemoryCalendarStore&) {
+             m_notifications.post(NotificationName::dockPermissionsChanged);
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto store = std::make_shared<MemoryCalendarStore>();
-        CalendarService service(store, [] { return kCalendarTestNow; });
+        CalendarService service(m_notifications, store, [] { return kCalendarTestNow; });
         c.notice(*store);
         testsupport::spinFor(CalendarService::storeChangeDebounceMs + 100); // let a debounce run out
         EXPECT_EQ(store->eventReads(), 0);
@@ -469,7 +470,7 @@ TEST_F(CalendarServiceTest, MeetingLinkOfTheNextEvent)
         event.notes = c.notes;
         event.location = c.location;
         store->setEvents({event});
-        CalendarService service(store, [] { return kCalendarTestNow; });
+        CalendarService service(m_notifications, store, [] { return kCalendarTestNow; });
         EXPECT_FALSE(service.meetingURL().has_value()); // no next event yet
         service.refresh();
         ASSERT_TRUE(testsupport::waitUntil([&] { return service.next().has_value(); }));

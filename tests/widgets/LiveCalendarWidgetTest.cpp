@@ -2,6 +2,7 @@
 // join-meeting button and which links it may open.
 #include "widgets/LiveCalendarWidget.h"
 
+#include "platform/AppNotifications.h"
 #include "platform/memory/MemoryCalendarStore.h"
 #include "support/TestEnvironment.h"
 #include "widgets/CalendarEventFace.h"
@@ -22,7 +23,8 @@ const QDateTime kCalendarNow(QDate(2026, 12, 17), QTime(9, 0), QTimeZone::utc())
 class LiveCalendarWidgetTest : public ::testing::Test {
 protected:
     std::shared_ptr<MemoryCalendarStore> store = std::make_shared<MemoryCalendarStore>();
-    CalendarService service{store, [] { return kCalendarNow; }};
+    AppNotifications notifications;
+    CalendarService service{notifications, store, [] { return kCalendarNow; }};
 
     // Publishes one next event (or none) and waits for the service.
     void publishNext(std::optional<QUrl> url, qint64 startSeconds = 3600)

@@ -2,6 +2,7 @@
 // completing a reminder through the service into the calendar store.
 #include "widgets/LiveRemindersWidget.h"
 
+#include "platform/AppNotifications.h"
 #include "platform/memory/MemoryCalendarStore.h"
 #include "support/TestEnvironment.h"
 #include "widgets/kit/WidgetStyle.h"
@@ -41,7 +42,8 @@ CalendarStore::Reminder remindersItem(const QString& id, std::optional<QString> 
 class LiveRemindersWidgetTest : public ::testing::Test {
 protected:
     std::shared_ptr<MemoryCalendarStore> store = std::make_shared<MemoryCalendarStore>();
-    CalendarService service{store, [] { return kRemindersNow; }};
+    AppNotifications notifications;
+    CalendarService service{notifications, store, [] { return kRemindersNow; }};
 
     void publish(std::vector<CalendarStore::Reminder> reminders)
     {

@@ -1,5 +1,6 @@
 #include "widgets/live/WeatherService.h"
 
+#include "platform/AppNotifications.h"
 #include "platform/PermissionFocusSession.h"
 #include "platform/memory/MemoryLocationProvider.h"
 #include "support/TestEnvironment.h"
@@ -97,7 +98,7 @@ struct WeatherHarness {
         options.endpoint = server.endpoint();
         options.timeoutMilliseconds = timeoutMilliseconds;
         options.clock = [this] { return now; };
-        service = std::make_unique<WeatherService>(location, options);
+        service = std::make_unique<WeatherService>(notifications, location, options);
     }
 
     // Waits until the refresh that is under way has ended.
@@ -109,6 +110,7 @@ struct WeatherHarness {
     void advance(double seconds) { now = now.addMSecs(static_cast<qint64>(seconds * 1000)); }
 
     QDateTime now = kWeatherTestStart;
+    AppNotifications notifications;
     std::shared_ptr<MemoryLocationProvider> location;
     LoopbackForecastServer server;
     std::unique_ptr<WeatherService> service;
@@ -398,7 +400,8 @@ TEST(WeatherServiceTest, WithoutALocationTheStatusSaysWhereToSetOne)
         EXPECT_EQ(harness.location->authorizationRequests(), 0);
     }
     // A service without any location provider behaves the same.
-    WeatherService bare;
+    AppNotifications notifications;
+    WeatherService bare(notifications);
     bare.start();
     EXPECT_EQ(bare.condition(), WeatherService::locationMissingCondition);
 }

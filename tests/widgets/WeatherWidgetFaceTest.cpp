@@ -2,6 +2,7 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
+#include "platform/AppNotifications.h"
 #include "widgets/WeatherWidget.h"
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/WidgetView.h"
@@ -200,7 +201,8 @@ TEST(WeatherWidgetFaceTest, TheSampleWidgetShowsTheFixedWeather)
 
 TEST(WeatherWidgetFaceTest, TheLiveWidgetFollowsTheServiceAndConnectsOnEveryClick)
 {
-    WeatherService service; // no location: every connect says where to set one
+    AppNotifications notifications;
+    WeatherService service(notifications); // no location: every connect says where to set one
     LiveWeatherWidget live(service, WidgetMetrics{90, 240});
     live.resize(240, 90);
     EXPECT_EQ(live.toolTip(),

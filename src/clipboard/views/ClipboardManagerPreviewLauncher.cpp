@@ -1,5 +1,6 @@
 #include "clipboard/views/ClipboardManagerPreviewLauncher.h"
 
+#include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
 
 #include <QApplication>
@@ -56,7 +57,9 @@ bool ClipboardManagerPreviewLauncher::runIfRequested(const QStringList& argument
     const std::unique_ptr<SystemAppearance> appearance = sessionAppearance ? sessionAppearance() : nullptr;
     SystemAppearance::setShared(appearance.get());
 
-    s_session = std::make_unique<ClipboardManagerPreviewSession>(options);
+    // The mode's own notification centre: the session is all there is to hear it.
+    AppNotifications notifications;
+    s_session = std::make_unique<ClipboardManagerPreviewSession>(notifications, options);
     QApplication::setQuitOnLastWindowClosed(s_session->applicationShouldTerminateAfterLastWindowClosed());
     QTimer::singleShot(0, s_session.get(), [] { s_session->applicationDidFinishLaunching(); });
     application.exec();

@@ -64,8 +64,10 @@ void ClipboardManagerPreviewSession::printLine(const QString& line)
     std::fflush(stdout);
 }
 
-ClipboardManagerPreviewSession::ClipboardManagerPreviewSession(const QSet<QString>& options, QObject* parent)
+ClipboardManagerPreviewSession::ClipboardManagerPreviewSession(AppNotifications& notifications,
+                                                               const QSet<QString>& options, QObject* parent)
     : QObject(parent)
+    , m_notifications(notifications)
     , m_options(options)
 {
     const QList<ClipboardManagerItem> items =
@@ -250,7 +252,7 @@ void ClipboardManagerPreviewSession::windowDidBecomeKey(QWidget* window)
 {
     if (!window || m_windows.isEmpty() || window != m_windows.first())
         return;
-    AppNotifications::instance().post(NotificationName::clipboardManagerBecameKey, QVariant::fromValue(window));
+    m_notifications.post(NotificationName::clipboardManagerBecameKey, QVariant::fromValue(window));
 }
 
 bool ClipboardManagerPreviewSession::eventFilter(QObject* watched, QEvent* event)

@@ -20,13 +20,17 @@ class QWidget;
 
 namespace pierlane {
 
+class AppNotifications;
+
 class ClipboardManagerPreviewSession : public QObject {
     Q_OBJECT
 
 public:
     // `options`: the arguments after the mode flag, each one of "--dark",
-    // "--light", "--narrow", "--empty" and "--welcome".
-    explicit ClipboardManagerPreviewSession(const QSet<QString>& options, QObject* parent = nullptr);
+    // "--light", "--narrow", "--empty" and "--welcome". The library window
+    // becoming key is posted on `notifications`.
+    ClipboardManagerPreviewSession(AppNotifications& notifications, const QSet<QString>& options,
+                                   QObject* parent = nullptr);
     ~ClipboardManagerPreviewSession() override;
 
     ClipboardManagerService& service() const { return *m_service; }
@@ -69,6 +73,7 @@ private:
     void applyAppearance();
     void openLibrary();
 
+    AppNotifications& m_notifications;
     std::unique_ptr<ClipboardManagerService> m_service;
     QSet<QString> m_options;
     QList<QWidget*> m_windows;

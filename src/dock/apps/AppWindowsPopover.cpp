@@ -169,7 +169,7 @@ QToolButton* iconButton(const QString& symbol, int glyph, const QString& toolTip
 
 } // namespace
 
-AppWindowsPopover::AppWindowsPopover(RunningDockApp app, std::function<void()> close,
+AppWindowsPopover::AppWindowsPopover(RunningDockApp app, AppNotifications& notifications, std::function<void()> close,
                                      std::shared_ptr<AppWindowAccess> access, QWidget* parent)
     : QWidget(parent)
     , m_app(std::move(app))
@@ -257,8 +257,8 @@ AppWindowsPopover::AppWindowsPopover(RunningDockApp app, std::function<void()> c
         m_message->setVisible(true);
         fitHeight();
     };
-    connect(enable, &QPushButton::clicked, this, [settingsFailed] {
-        if (!WindowAccess::request())
+    connect(enable, &QPushButton::clicked, this, [settingsFailed, notifications = &notifications] {
+        if (!WindowAccess::request(*notifications))
             settingsFailed();
     });
     auto* settings = new QPushButton(QStringLiteral("Open Settings"), m_permissionBlock);

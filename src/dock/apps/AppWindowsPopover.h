@@ -24,6 +24,8 @@ class QVBoxLayout;
 
 namespace pierlane {
 
+class AppNotifications;
+
 class AppWindowsPopover : public QWidget {
     Q_OBJECT
 
@@ -44,8 +46,9 @@ public:
         QStringLiteral("com.apple.preference.security?Privacy_Accessibility");
 
     // `close` dismisses the popover (the rail supplies it). `access` is the
-    // window system the service uses; by default this session's.
-    AppWindowsPopover(RunningDockApp app, std::function<void()> close,
+    // window system the service uses; by default this session's. A request
+    // for window access is announced on `notifications`.
+    AppWindowsPopover(RunningDockApp app, AppNotifications& notifications, std::function<void()> close,
                       std::shared_ptr<AppWindowAccess> access = nullptr, QWidget* parent = nullptr);
     ~AppWindowsPopover() override;
 

@@ -33,6 +33,7 @@ namespace pierlane {
 
 class AgentActivityService;
 class AgentBotAvatarCache;
+class AppNotifications;
 class NotchPreferences;
 class QuickNoteStore;
 class ClipboardManagerService;
@@ -133,6 +134,10 @@ struct DockStoreEnvironment {
     // The application's quick note (the key "PierLane.quickNote", persistence
     // on); absent: the store keeps its own over its user defaults.
     QuickNoteStore* quickNotes = nullptr;
+    // The application's notification centre, on which the store, its
+    // services and the views over it post and listen; absent: the store keeps
+    // one of its own.
+    AppNotifications* notifications = nullptr;
 };
 
 class DockStore : public QObject {
@@ -389,6 +394,8 @@ public:
     NotchPreferences& notchPreferences() const { return *m_environment.notchPreferences; }
     // The quick note the note faces of live widgets edit.
     QuickNoteStore& quickNotes() const { return *m_environment.quickNotes; }
+    // The notification centre the store's services and views post on.
+    AppNotifications& notifications() const { return *m_environment.notifications; }
     RunningAppsService* runningApps() const { return m_runningApps.get(); }
     ProductivityService* tools() const { return m_tools.get(); }
     FocusService* focus() const { return m_focus.get(); }
@@ -472,6 +479,8 @@ private:
 
     bool m_preview = false;
     std::optional<QString> m_file;
+    // Kept when the environment hands in none; outlives every service.
+    std::unique_ptr<AppNotifications> m_ownNotifications;
     Environment m_environment;
     UserDefaults* m_defaults = nullptr;
 

@@ -22,10 +22,12 @@ struct PermissionMonitor::Reading {
     AccessState notifications = AccessState::notRequested;
 };
 
-PermissionMonitor::PermissionMonitor(bool preview, std::shared_ptr<PermissionProvider> provider,
+PermissionMonitor::PermissionMonitor(AppNotifications& notifications, bool preview,
+                                     std::shared_ptr<PermissionProvider> provider,
                                      std::shared_ptr<ScreenCapturePermission> screenCapture, QObject* parent)
     : QObject(parent)
     , m_preview(preview)
+    , m_notifications(notifications)
     , m_provider(provider ? std::move(provider) : std::make_shared<MemoryPermissionProvider>())
     , m_screenCapture(std::move(screenCapture))
 {
@@ -76,7 +78,7 @@ ScreenCapturePermission* PermissionMonitor::screenCapture()
         auto none = std::make_shared<MemoryScreenCapture>();
         none->setPreflight(false);
         none->setGrabError(ScreenCaptureError{ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode});
-        m_screenCapture = std::make_shared<ScreenCapturePermission>(std::move(none));
+        m_screenCapture = std::make_shared<ScreenCapturePermission>(m_notifications, std::move(none));
     }
     return m_screenCapture.get();
 }
@@ -85,7 +87,7 @@ bool PermissionMonitor::checkScreenCaptureOn(std::shared_ptr<ScreenCapture> disp
 {
     if (m_screenCapture || !display)
         return false;
-    m_screenCapture = std::make_shared<ScreenCapturePermission>(std::move(display));
+    m_screenCapture = std::make_shared<ScreenCapturePermission>(m_notifications, std::move(display));
     return true;
 }
 
@@ -223,7 +225,7 @@ void PermissionMonitor::publish(const PermissionSnapshot& snapshot)
 {
     m_snapshot = snapshot;
     emit snapshotChanged();
-    AppNotifications::instance().post(NotificationName::permissionsChanged, QVariant::fromValue(snapshot));
+    m_notifications.post(NotificationName::permissionsChanged, QVariant::fromValue(snapshot));
 }
 
 void PermissionMonitor::setChecking(bool checking)

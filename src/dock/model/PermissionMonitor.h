@@ -25,6 +25,7 @@ class QTimer;
 
 namespace pierlane {
 
+class AppNotifications;
 class ScreenCapture;
 class ScreenCapturePermission;
 class SerialWorker;
@@ -41,7 +42,9 @@ public:
     // Without a provider the monitor reads an in-memory one that reports
     // nothing granted. Without a screen-capture checker it makes one that
     // finds no display to capture when it first reads.
-    explicit PermissionMonitor(bool preview = false, std::shared_ptr<PermissionProvider> provider = nullptr,
+    // Each new snapshot is posted on `notifications`.
+    explicit PermissionMonitor(AppNotifications& notifications, bool preview = false,
+                               std::shared_ptr<PermissionProvider> provider = nullptr,
                                std::shared_ptr<ScreenCapturePermission> screenCapture = nullptr,
                                QObject* parent = nullptr);
     ~PermissionMonitor() override;
@@ -107,6 +110,7 @@ private:
     void takeScreenRecording(bool allowed);
 
     bool m_preview = false;
+    AppNotifications& m_notifications;
     std::shared_ptr<PermissionProvider> m_provider;
     std::shared_ptr<ScreenCapturePermission> m_screenCapture;
     std::unique_ptr<SerialWorker> m_worker;

@@ -185,8 +185,10 @@ QString DockSurfaceView::sizeText(QSizeF size)
     return QStringLiteral("(%1, %2)").arg(numberText(size.width()), numberText(size.height()));
 }
 
-DockSurfaceView::DockSurfaceView(QWidget* content, WindowCompositing* compositing, QWidget* parent)
+DockSurfaceView::DockSurfaceView(AppNotifications& notifications, QWidget* content, WindowCompositing* compositing,
+                                 QWidget* parent)
     : QWidget(parent)
+    , m_centre(notifications)
     , m_compositing(compositing ? *compositing : WindowCompositing::system())
     , m_content(content)
 {
@@ -411,7 +413,7 @@ void DockSurfaceView::subscribe(QWidget& panel)
 {
     panel.installEventFilter(this);
     disconnect(m_notifications);
-    m_notifications = connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+    m_notifications = connect(&m_centre, &AppNotifications::posted, this,
                               &DockSurfaceView::onNotification);
 }
 

@@ -44,6 +44,7 @@
 
 namespace pierlane {
 
+class AppNotifications;
 class WindowCompositing;
 
 // The frosted root: a translucent material behind the content, rounded by a
@@ -133,9 +134,11 @@ public:
     // A size written as the trace writes it: "(400.0, 64.0)".
     static QString sizeText(QSizeF size);
 
-    // Takes ownership of `content`. `compositing` answers for the windows the
-    // surface is drawn in (absent: the display's).
-    explicit DockSurfaceView(QWidget* content, WindowCompositing* compositing = nullptr, QWidget* parent = nullptr);
+    // Takes ownership of `content`. The panel's compositor and recovery
+    // notices are heard on `notifications`. `compositing` answers for the
+    // windows the surface is drawn in (absent: the display's).
+    DockSurfaceView(AppNotifications& notifications, QWidget* content, WindowCompositing* compositing = nullptr,
+                    QWidget* parent = nullptr);
     ~DockSurfaceView() override;
 
     QWidget* content() const { return m_content; }
@@ -203,6 +206,7 @@ private:
     // The compositor came or went: the last update again.
     void onCompositorRunningChanged();
 
+    AppNotifications& m_centre;
     WindowCompositing& m_compositing;
     std::optional<Provider> m_provider;
     QPointer<QWidget> m_materialView;

@@ -30,9 +30,9 @@ std::optional<bool> fullscreen(qint64 pid, const QRect& target, const DesktopSta
     return std::nullopt;
 }
 
-bool request()
+bool request(AppNotifications& notifications)
 {
-    PermissionFocusSession session(QApplication::activeWindow());
+    PermissionFocusSession session(notifications, QApplication::activeWindow());
     const bool opened = PermissionSettingsHandoff::open(settingsDestination(OnboardingPermission::accessibility));
     session.finish();
     return opened;

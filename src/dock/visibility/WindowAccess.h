@@ -8,6 +8,7 @@
 #include <optional>
 
 namespace pierlane {
+class AppNotifications;
 class DesktopState;
 }
 
@@ -29,11 +30,11 @@ std::optional<bool> fullscreen(qint64 pid, const QRect& target, const DesktopSta
 
 // Asks the user for access to other applications' windows, the way the
 // desktop offers it: a permission focus session on the window that has the
-// focus, around the desktop's prompt and its settings page. Does not wait for
-// the answer. X11 grants the access without asking, so there is no prompt to
-// show; the settings hand-off is still offered. Answers whether a settings
-// page opened; on false the caller shows PermissionSettingsHandoff::failedText.
-// Main thread.
-bool request();
+// focus, around the desktop's prompt and its settings page, announced on
+// `notifications`. Does not wait for the answer. X11 grants the access
+// without asking, so there is no prompt to show; the settings hand-off is
+// still offered. Answers whether a settings page opened; on false the caller
+// shows PermissionSettingsHandoff::failedText. Main thread.
+bool request(AppNotifications& notifications);
 
 } // namespace pierlane::WindowAccess

@@ -68,20 +68,24 @@ const QStringList& calendarMeetingHosts()
 
 } // namespace
 
-CalendarService::CalendarService(QObject* parent)
-    : CalendarService(std::shared_ptr<PermissionProvider>(), parent)
+CalendarService::CalendarService(AppNotifications& notifications, QObject* parent)
+    : CalendarService(notifications, std::shared_ptr<PermissionProvider>(), parent)
 {
 }
 
-CalendarService::CalendarService(std::shared_ptr<PermissionProvider> provider, QObject* parent)
+CalendarService::CalendarService(AppNotifications& notifications, std::shared_ptr<PermissionProvider> provider,
+                                 QObject* parent)
     : QObject(parent)
+    , m_notifications(notifications)
     , m_provider(std::move(provider))
 {
     setup();
 }
 
-CalendarService::CalendarService(std::shared_ptr<CalendarStore> store, Clock clock, QObject* parent)
+CalendarService::CalendarService(AppNotifications& notifications, std::shared_ptr<CalendarStore> store, Clock clock,
+                                 QObject* parent)
     : QObject(parent)
+    , m_notifications(notifications)
     , m_store(std::move(store))
     , m_clock(std::move(clock))
 {
@@ -101,7 +105,7 @@ void CalendarService::setup()
     });
     if (m_store)
         connect(m_store.get(), &CalendarStore::changed, &m_storeChangeDebounce, qOverload<>(&QTimer::start));
-    connect(&AppNotifications::instance(), &AppNotifications::posted, this, [this](const QString& name) {
+    connect(&m_notifications, &AppNotifications::posted, this, [this](const QString& name) {
         if (name == NotificationName::dockPermissionsChanged && m_active)
             refresh();
     });
@@ -576,7 +580,7 @@ void CalendarService::connectKind(CalendarStore::Kind kind)
         setRequestingCalendar(true);
     else
         setRequestingReminders(true);
-    auto session = std::make_shared<PermissionFocusSession>(PermissionFocusSession::activeWindow());
+    auto session = std::make_shared<PermissionFocusSession>(m_notifications, PermissionFocusSession::activeWindow());
     QPointer<CalendarService> self(this);
     std::shared_ptr<CalendarStore> store = m_store;
     std::shared_ptr<PermissionProvider> provider = m_provider;

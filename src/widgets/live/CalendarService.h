@@ -17,6 +17,7 @@
 
 namespace pierlane {
 
+class AppNotifications;
 class SerialWorker;
 
 // Reads calendar events and reminders for the calendar widgets and the
@@ -61,12 +62,15 @@ public:
     static constexpr int storeChangeDebounceMs = 300;
     static constexpr int maximumReminders = 20;
 
-    // Without a provider the access reads as never asked.
-    explicit CalendarService(QObject* parent = nullptr);
-    explicit CalendarService(std::shared_ptr<PermissionProvider> provider, QObject* parent = nullptr);
+    // Permission changes are heard, and access requests announced, on
+    // `notifications`. Without a provider the access reads as never asked.
+    explicit CalendarService(AppNotifications& notifications, QObject* parent = nullptr);
+    CalendarService(AppNotifications& notifications, std::shared_ptr<PermissionProvider> provider,
+                    QObject* parent = nullptr);
     // Reads from `store`; `clock` gives the current instant (the system
     // clock when empty).
-    explicit CalendarService(std::shared_ptr<CalendarStore> store, Clock clock = {}, QObject* parent = nullptr);
+    CalendarService(AppNotifications& notifications, std::shared_ptr<CalendarStore> store, Clock clock = {},
+                    QObject* parent = nullptr);
     ~CalendarService() override;
 
     // Published values.
@@ -171,6 +175,7 @@ private:
     void dropTimer();
     void connectKind(CalendarStore::Kind kind);
 
+    AppNotifications& m_notifications;
     std::shared_ptr<PermissionProvider> m_provider;
     std::shared_ptr<CalendarStore> m_store;
     Clock m_clock;

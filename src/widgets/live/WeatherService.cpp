@@ -23,9 +23,10 @@ struct ForecastTransfer {
 
 } // namespace
 
-WeatherService::WeatherService(std::shared_ptr<LocationProvider> location, WeatherServiceOptions options,
-                               QObject* parent)
+WeatherService::WeatherService(AppNotifications& notifications, std::shared_ptr<LocationProvider> location,
+                               WeatherServiceOptions options, QObject* parent)
     : QObject(parent)
+    , m_notifications(notifications)
     , m_location(location ? std::move(location)
                           : std::make_shared<MemoryLocationProvider>(LocationProvider::Authorization::denied))
     , m_options(std::move(options))
@@ -90,7 +91,8 @@ void WeatherService::connect()
     case LocationProvider::Authorization::undetermined:
         if (m_permissionFocus)
             return;
-        m_permissionFocus = std::make_unique<PermissionFocusSession>(PermissionFocusSession::activeWindow());
+        m_permissionFocus =
+            std::make_unique<PermissionFocusSession>(m_notifications, PermissionFocusSession::activeWindow());
         m_location->requestAuthorization();
         return;
     case LocationProvider::Authorization::denied:

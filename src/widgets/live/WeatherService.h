@@ -29,6 +29,7 @@ class QTimer;
 
 namespace pierlane {
 
+class AppNotifications;
 class PermissionFocusSession;
 
 // How the service reaches the forecast service, and its clock. Tests point
@@ -64,9 +65,10 @@ public:
     static inline const QString forecastPath = QStringLiteral("/v1/forecast");
 
     // `location` answers where the user is; absent: no location is ever
-    // available (access denied).
-    explicit WeatherService(std::shared_ptr<LocationProvider> location = nullptr, WeatherServiceOptions options = {},
-                            QObject* parent = nullptr);
+    // available (access denied). A location request is announced on
+    // `notifications`.
+    explicit WeatherService(AppNotifications& notifications, std::shared_ptr<LocationProvider> location = nullptr,
+                            WeatherServiceOptions options = {}, QObject* parent = nullptr);
     ~WeatherService() override;
 
     std::optional<double> temperature() const { return m_temperature; }
@@ -130,6 +132,7 @@ private:
     void fetch(double latitude, double longitude);
     void forecastEnded(QNetworkReply* reply, int generation, const QByteArray& body, bool failedLocally);
 
+    AppNotifications& m_notifications;
     std::shared_ptr<LocationProvider> m_location;
     WeatherServiceOptions m_options;
     QNetworkAccessManager* m_network = nullptr;

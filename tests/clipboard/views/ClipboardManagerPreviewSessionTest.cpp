@@ -76,6 +76,7 @@ using namespace preview_session_test;
 
 TEST(ClipboardManagerPreviewSession, EachOptionSetsTheWindowsAndTheHistory)
 {
+    AppNotifications notifications;
     const qsizetype full = ClipboardManagerPreviewFixture::items().size();
     struct Case {
         const char* name;
@@ -97,7 +98,7 @@ TEST(ClipboardManagerPreviewSession, EachOptionSetsTheWindowsAndTheHistory)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ClipboardManagerPreviewSession session(c.options);
+        ClipboardManagerPreviewSession session(notifications, c.options);
         EXPECT_TRUE(session.service().isPreview());
         EXPECT_EQ(session.service().items().size(), c.items);
         EXPECT_EQ(session.service().enabled(), c.enabled);
@@ -138,7 +139,8 @@ TEST(ClipboardManagerPreviewSession, EachOptionSetsTheWindowsAndTheHistory)
 
 TEST(ClipboardManagerPreviewSession, TheNotchWindowSitsBelowTheTopLeftOfTheScreensMiddle)
 {
-    ClipboardManagerPreviewSession session({});
+    AppNotifications notifications;
+    ClipboardManagerPreviewSession session(notifications, {});
     session.applicationDidFinishLaunching();
     const QRect available = session.windows().at(0)->screen()->availableGeometry();
     const QWidget* notch = session.windows().at(1);
@@ -149,13 +151,14 @@ TEST(ClipboardManagerPreviewSession, TheNotchWindowSitsBelowTheTopLeftOfTheScree
 
 TEST(ClipboardManagerPreviewSession, OnlyTheLibraryAnnouncesThatItBecameKey)
 {
-    ClipboardManagerPreviewSession session({});
+    AppNotifications notifications;
+    ClipboardManagerPreviewSession session(notifications, {});
     session.applicationDidFinishLaunching();
     QWidget* library = session.windows().at(0);
     QWidget* notch = session.windows().at(1);
     QList<QVariant> objects;
     const QMetaObject::Connection listening = QObject::connect(
-        &AppNotifications::instance(), &AppNotifications::posted,
+        &notifications, &AppNotifications::posted,
         [&](const QString& name, const QVariant& object, const QVariantMap&) {
             if (name == QStringLiteral("PierLane.ClipboardManager.becameKey"))
                 objects.append(object);
@@ -180,7 +183,8 @@ TEST(ClipboardManagerPreviewSession, OnlyTheLibraryAnnouncesThatItBecameKey)
 
 TEST(ClipboardManagerPreviewSession, TheNotchPaneBringsBackAClosedLibrary)
 {
-    auto session = std::make_unique<ClipboardManagerPreviewSession>(QSet<QString>{});
+    AppNotifications notifications;
+    auto session = std::make_unique<ClipboardManagerPreviewSession>(notifications, QSet<QString>{});
     session->applicationDidFinishLaunching();
     QPointer<QWidget> library = session->windows().at(0);
     auto* pane = session->windows().at(1)->findChild<NotchClipboardContent*>();

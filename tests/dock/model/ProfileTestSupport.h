@@ -5,6 +5,7 @@
 
 #include "dock/model/DockStore.h"
 #include "foundation/Json.h"
+#include "platform/AppNotifications.h"
 #include "platform/memory/MemoryPermissionProvider.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
@@ -85,8 +86,9 @@ public:
     // Builds the store and counts the saves it makes from then on.
     DockStore& make(bool preview = false)
     {
-        store = std::make_unique<DockStore>(preview, documentPath(),
-                                            DockStore::Environment{&defaults, &systemDock, fileExists, permissions});
+        DockStore::Environment environment{&defaults, &systemDock, fileExists, permissions};
+        environment.notifications = &notifications;
+        store = std::make_unique<DockStore>(preview, documentPath(), std::move(environment));
         saves = 0;
         QObject::connect(store.get(), &DockStore::saved, [this](bool) { ++saves; });
         return *store;
@@ -111,6 +113,8 @@ public:
     }
 
     QTemporaryDir dir;
+    // The notification centre the store posts on and listens to.
+    AppNotifications notifications;
     MemoryUserDefaults defaults;
     MemorySystemDock systemDock;
     // Which desktop entries exist; every path by default.

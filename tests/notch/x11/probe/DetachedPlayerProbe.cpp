@@ -25,6 +25,7 @@
 
 #include "notch/CompanionNotchPanel.h"
 #include "app/SessionBackends.h"
+#include "platform/AppNotifications.h"
 
 using namespace pierlane;
 
@@ -68,7 +69,9 @@ int main(int argc, char** argv)
         lyrics.observePlayback(&service);
         service.start();
     }
-    DetachedMusicPanelController player(&service, &lyrics, false, [] { return true; }, [] { return false; });
+    AppNotifications notifications;
+    DetachedMusicPanelController player(&service, &lyrics, notifications, false, [] { return true; },
+                                        [] { return false; });
     if (!player.show(std::nullopt, std::nullopt, true)) {
         QTextStream(stdout) << "NOT SHOWN" << Qt::endl;
         return 1;
