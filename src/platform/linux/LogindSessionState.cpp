@@ -27,9 +27,15 @@ const QString gnomeSaverPath = QStringLiteral("/org/gnome/ScreenSaver");
 // How long one DPMS question may take on the background thread.
 constexpr std::chrono::milliseconds displayQueryBudget{1500};
 
+// The session's own buses are the process's shared connections: a private
+// connection to the session bus looks its address up again, and where the
+// session has no bus address that starts dbus-launch once more during
+// start-up. A bus given by address gets a connection of its own.
 QDBusConnection sessionStateBus(const QString& address, QDBusConnection::BusType type, const QString& name)
 {
-    return address.isEmpty() ? QDBusConnection::connectToBus(type, name) : QDBusConnection::connectToBus(address, name);
+    if (address.isEmpty())
+        return type == QDBusConnection::SystemBus ? QDBusConnection::systemBus() : QDBusConnection::sessionBus();
+    return QDBusConnection::connectToBus(address, name);
 }
 
 // The DPMS answer of the display: none when there is no display or it has
@@ -139,6 +145,8 @@ LogindSessionState::~LogindSessionState()
     m_displayPoll.stop();
     // Waits for a DPMS question under way; nothing is delivered afterwards.
     m_worker.reset();
+    // Closes the private connections made for a bus given by address; the
+    // names were never registered when the shared buses were used.
     QDBusConnection::disconnectFromBus(m_systemName);
     QDBusConnection::disconnectFromBus(m_sessionName);
 }

@@ -64,10 +64,14 @@ PortalSystemAppearance::PortalSystemAppearance(const QString& busAddress, Palett
     : SystemAppearance(parent)
     , m_paletteIsDark(paletteIsDark ? std::move(paletteIsDark) : PaletteIsDark(applicationPaletteIsDark))
 {
-    m_connectionName = QStringLiteral("pierlane-appearance-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDBusConnection bus = busAddress.isEmpty()
-        ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName)
-        : QDBusConnection::connectToBus(busAddress, m_connectionName);
+    // The session's own bus is the process's shared connection: a private
+    // connection to it would look its address up again, and where the
+    // session has no bus address that means starting dbus-launch once more
+    // while the dock is still on its way to the screen.
+    if (!busAddress.isEmpty())
+        m_connectionName = QStringLiteral("pierlane-appearance-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDBusConnection bus = busAddress.isEmpty() ? QDBusConnection::sessionBus()
+                                               : QDBusConnection::connectToBus(busAddress, m_connectionName);
     recompute();
     // Without a colour-scheme preference the palette decides: follow it.
     if (QCoreApplication* application = QCoreApplication::instance())
@@ -89,7 +93,10 @@ PortalSystemAppearance::PortalSystemAppearance(const QString& busAddress, Palett
 
 PortalSystemAppearance::~PortalSystemAppearance()
 {
-    QDBusConnection::disconnectFromBus(m_connectionName);
+    // The shared session connection stays; the bus drops this object's
+    // signal hooks as it goes.
+    if (!m_connectionName.isEmpty())
+        QDBusConnection::disconnectFromBus(m_connectionName);
 }
 
 bool PortalSystemAppearance::eventFilter(QObject* watched, QEvent* event)
