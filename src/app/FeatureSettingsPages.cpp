@@ -1,10 +1,10 @@
 #include "app/FeatureSettingsPages.h"
 
+#include "dock/view/MusicSettings.h"
+#include "dock/visibility/BehaviorSettings.h"
 #include "notch/NotchSettings.h"
-#include "settings/BehaviorSettings.h"
-#include "settings/ConnectionSettings.h"
-#include "settings/MusicSettings.h"
-#include "settings/PermissionsSettings.h"
+#include "onboarding/PermissionsSettings.h"
+#include "widgets/ConnectionSettings.h"
 
 namespace pierlane {
 

@@ -9,8 +9,9 @@ class NotchPreferences;
 class SettingsPageRegistry;
 class SystemDockManager;
 
-// Registers every feature's pages: Behavior (over `systemDock`),
-// Connections, Permissions, Music and the notch's four pages (over
+// Registers every feature's pages: Behavior from the dock's visibility
+// (over `systemDock`), Connections from the widgets, Permissions from the
+// onboarding, Music from the dock's view and the notch's four pages (over
 // `notchPreferences`); both must outlive the registry's use.
 void registerFeatureSettingsPages(SettingsPageRegistry& pages, SystemDockManager& systemDock,
                                   NotchPreferences& notchPreferences);

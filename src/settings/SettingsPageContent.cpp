@@ -55,4 +55,9 @@ SettingsPageContent::SettingsPageContent(DockStore& store, SettingsPage page, st
     stack->addWidget(m_view);
 }
 
+DockStore* SettingsPageContent::store() const
+{
+    return m_store;
+}
+
 } // namespace pierlane

@@ -30,7 +30,7 @@ public:
                         bool showsSurfaceToggle, const SettingsPageRegistry& pages, UserDefaults* defaults = nullptr,
                         QWidget* parent = nullptr);
 
-    DockStore* store() const { return m_store; }
+    DockStore* store() const;
     SettingsPage page() const { return m_page; }
     const std::optional<DockContentTarget>& target() const { return m_target; }
     bool showsSurfaceToggle() const { return m_showsSurfaceToggle; }

@@ -1,25 +1,44 @@
 // The settings pages as the application registers them: each page shows its
-// feature's view in the settings window.
+// feature's view in the settings window, and the window follows its
+// navigation over them.
 #include "app/FeatureSettingsPages.h"
 #include "dock/model/NotchPreferences.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/model/ProfileTestSupport.h"
 #include "notch/NotchSettings.h"
 #include "platform/memory/MemoryUserDefaults.h"
-#include "settings/BehaviorSettings.h"
-#include "settings/ConnectionSettings.h"
-#include "settings/DockSettingsPageContent.h"
+#include "dock/visibility/BehaviorSettings.h"
+#include "widgets/ConnectionSettings.h"
+#include "settings/EditorView.h"
 #include "settings/SettingsPageContent.h"
 #include "widgets/SettingsPageRegistry.h"
-#include "widgets/kit/SettingsSection.h"
 #include "widgets/kit/SettingsToggle.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QListWidget>
 #include <gtest/gtest.h>
 
 using namespace pierlane;
 using namespace pierlane::testsupport;
 
 namespace {
+
+QStringList sidebarTitles(const EditorView& view)
+{
+    QStringList titles;
+    for (int row = 0; row < view.sidebar()->count(); ++row)
+        titles.append(view.sidebar()->item(row)->text());
+    return titles;
+}
+
+QStringList titlesOf(const std::vector<SettingsPage>& pages)
+{
+    QStringList titles;
+    for (SettingsPage page : pages)
+        titles.append(title(page));
+    return titles;
+}
 
 TEST(FeatureSettingsPages, EachPageShowsItsFeaturesView)
 {
@@ -31,6 +50,11 @@ TEST(FeatureSettingsPages, EachPageShowsItsFeaturesView)
     registerFeatureSettingsPages(pages, systemDock, store.notchPreferences());
     const DockContentTarget target = DockContentTarget::preset(harness.starter(StarterProfile::work)->id);
 
+    // The window draws the dock's widgets and the library itself, and shows
+    // a titled section for a page no feature contributes (its own tests).
+    for (SettingsPage page : {SettingsPage::widgets, SettingsPage::library, SettingsPage::feedback})
+        EXPECT_FALSE(pages.contains(page)) << title(page).toStdString();
+
     struct Case {
         SettingsPage page;
         const char* viewClass;
@@ -38,9 +62,6 @@ TEST(FeatureSettingsPages, EachPageShowsItsFeaturesView)
     const std::vector<Case> cases{
         {SettingsPage::behavior, "pierlane::BehaviorSettings"},
         {SettingsPage::connections, "pierlane::ConnectionSettings"},
-        {SettingsPage::widgets, "QScrollArea"},
-        {SettingsPage::library, "pierlane::WidgetLibrary"},
-        {SettingsPage::feedback, "QScrollArea"},
         {SettingsPage::notchLayout, "pierlane::NotchSettings"},
         {SettingsPage::companion, "pierlane::NotchSettings"},
     };
@@ -52,21 +73,11 @@ TEST(FeatureSettingsPages, EachPageShowsItsFeaturesView)
         EXPECT_TRUE(content.showsSurfaceToggle());
         ASSERT_NE(content.pageView(), nullptr);
         EXPECT_STREQ(content.pageView()->metaObject()->className(), c.viewClass) << title(c.page).toStdString();
-        if (c.page == SettingsPage::widgets) {
-            // The dock layout page lists the widgets of the page's profile.
-            const auto* list = content.findChild<DockSettingsPageContent*>();
-            ASSERT_NE(list, nullptr);
-            EXPECT_EQ(list->target(), target);
-        } else if (auto* notch = qobject_cast<NotchSettings*>(content.pageView())) {
+        if (auto* notch = qobject_cast<NotchSettings*>(content.pageView())) {
             // The notch pages show their own part, headed by the enabled switch on request.
             EXPECT_EQ(notch->page(), c.page);
             EXPECT_TRUE(notch->showsEnabledToggle());
             EXPECT_NE(notch->enabledToggle(), nullptr);
-        } else if (QString(c.viewClass) == "QScrollArea") {
-            // A page not built yet: one section titled with the page.
-            const QList<SettingsSection*> sections = content.findChildren<SettingsSection*>();
-            ASSERT_EQ(sections.size(), 1);
-            EXPECT_EQ(sections[0]->title(), title(c.page));
         }
     }
 
@@ -82,6 +93,54 @@ TEST(FeatureSettingsPages, EachPageShowsItsFeaturesView)
     auto* connections = qobject_cast<ConnectionSettings*>(
         SettingsPageContent(store, SettingsPage::connections, std::nullopt, false, pages).pageView());
     EXPECT_NE(connections, nullptr);
+}
+
+// The settings window over the pages as the application registers them.
+TEST(EditorView, FollowsTheNavigationBothWays)
+{
+    StoreHarness harness;
+    DockStore& store = harness.make();
+    MemoryUserDefaults defaults;
+    SystemDockManager systemDock;
+    SettingsPageRegistry pages;
+    registerFeatureSettingsPages(pages, systemDock, store.notchPreferences());
+    SettingsNavigation navigation;
+    EditorView view(store, navigation, true, defaults, pages);
+    view.resize(1040, 760);
+    view.show();
+
+    EXPECT_TRUE(view.sidebar()->isVisible());
+    EXPECT_EQ(sidebarTitles(view), titlesOf(settingsPages(SettingsSurface::dock)));
+    EXPECT_EQ(view.sidebar()->currentItem()->text(), "My dock");
+    ASSERT_NE(view.content(), nullptr);
+    EXPECT_EQ(view.content()->page(), SettingsPage::widgets);
+    EXPECT_EQ(view.content()->target(), std::nullopt);
+
+    // Choosing a page in the sidebar selects it on the surface shown.
+    const int behaviorRow = int(sidebarTitles(view).indexOf("Behavior"));
+    view.sidebar()->setCurrentRow(behaviorRow);
+    EXPECT_EQ(navigation.selection(),
+              (SettingsNavigation::Selection{SettingsSurface::dock, SettingsPage::behavior}));
+    EXPECT_EQ(view.content()->page(), SettingsPage::behavior);
+    EXPECT_NE(qobject_cast<BehaviorSettings*>(view.content()->pageView()), nullptr);
+    EXPECT_TRUE(view.content()->isVisible());
+
+    // A page selected elsewhere shows here, with the sidebar of its surface.
+    navigation.select(SettingsPage::notchInteractions, SettingsSurface::notch);
+    EXPECT_EQ(sidebarTitles(view), titlesOf(settingsPages(SettingsSurface::notch)));
+    EXPECT_EQ(view.sidebar()->currentItem()->text(), "Notch interactions");
+    EXPECT_EQ(view.content()->page(), SettingsPage::notchInteractions);
+
+    // A shared page picked on the notch surface stays on it.
+    view.sidebar()->setCurrentRow(int(sidebarTitles(view).indexOf("Connections")));
+    EXPECT_EQ(navigation.selection(),
+              (SettingsNavigation::Selection{SettingsSurface::notch, SettingsPage::connections}));
+    EXPECT_EQ(navigation.dockPage(), SettingsPage::behavior);
+    EXPECT_NE(qobject_cast<ConnectionSettings*>(view.content()->pageView()), nullptr);
+
+    // Old pages are gone once the loop has run: one page at a time.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view.findChildren<SettingsPageContent*>().size(), 1);
 }
 
 } // namespace

@@ -1,9 +1,6 @@
-#include "SettingsTestSupport.h"
 #include "dock/model/ProfileTestSupport.h"
 
 #include "platform/memory/MemoryUserDefaults.h"
-#include "settings/BehaviorSettings.h"
-#include "settings/ConnectionSettings.h"
 #include "settings/EditorView.h"
 #include "settings/SettingsPageContent.h"
 #include "settings/DockSettingsPageContent.h"
@@ -22,29 +19,15 @@ using namespace pierlane::testsupport;
 
 namespace {
 
-QStringList sidebarTitles(const EditorView& view)
-{
-    QStringList titles;
-    for (int row = 0; row < view.sidebar()->count(); ++row)
-        titles.append(view.sidebar()->item(row)->text());
-    return titles;
-}
-
-QStringList titlesOf(const std::vector<SettingsPage>& pages)
-{
-    QStringList titles;
-    for (SettingsPage page : pages)
-        titles.append(title(page));
-    return titles;
-}
-
 TEST(SettingsPageContent, ShowsThePageViewForTheStore)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
     MemoryUserDefaults defaults;
-    SystemDockManager systemDock;
-    const SettingsPageRegistry pages = settingsFolderPages(systemDock);
+    // The features contribute their pages from their own libraries (their
+    // views in the window are tested with the application's registration);
+    // none is registered here.
+    const SettingsPageRegistry pages;
     const DockContentTarget target = DockContentTarget::preset(harness.starter(StarterProfile::work)->id);
 
     struct Case {
@@ -52,13 +35,10 @@ TEST(SettingsPageContent, ShowsThePageViewForTheStore)
         const char* viewClass;
     };
     const std::vector<Case> cases{
-        {SettingsPage::behavior, "pierlane::BehaviorSettings"},
-        {SettingsPage::connections, "pierlane::ConnectionSettings"},
         {SettingsPage::widgets, "QScrollArea"},
         {SettingsPage::library, "pierlane::WidgetLibrary"},
         {SettingsPage::feedback, "QScrollArea"},
-        // The notch contributes its pages from its own library; none is
-        // registered here, so they show their titles.
+        // A feature's page no feature registered shows its title.
         {SettingsPage::notchLayout, "QScrollArea"},
     };
     for (const Case& c : cases) {
@@ -82,18 +62,10 @@ TEST(SettingsPageContent, ShowsThePageViewForTheStore)
         }
     }
 
-    // The behaviour page writes the given defaults.
-    SettingsPageContent behavior(store, SettingsPage::behavior, std::nullopt, false, pages, &defaults);
-    auto* page = qobject_cast<BehaviorSettings*>(behavior.pageView());
-    ASSERT_NE(page, nullptr);
-    page->autoHideSwitch()->click();
-    EXPECT_EQ(defaults.boolValue(BehaviorSettings::autoHideKey), true);
-    EXPECT_EQ(behavior.target(), std::nullopt);
-    EXPECT_FALSE(behavior.showsSurfaceToggle());
-
-    auto* connections = qobject_cast<ConnectionSettings*>(
-        SettingsPageContent(store, SettingsPage::connections, std::nullopt, false, pages).pageView());
-    EXPECT_NE(connections, nullptr);
+    // The window's own page keeps the target it was not given.
+    SettingsPageContent library(store, SettingsPage::library, std::nullopt, false, pages, &defaults);
+    EXPECT_EQ(library.target(), std::nullopt);
+    EXPECT_FALSE(library.showsSurfaceToggle());
 }
 
 TEST(SettingsPageContent, AsksTheRegistryForEveryPageItDoesNotDrawItself)
@@ -150,59 +122,12 @@ TEST(SettingsPageContent, AsksTheRegistryForEveryPageItDoesNotDrawItself)
     EXPECT_EQ(replaced.pageView()->objectName(), "replaced");
 }
 
-TEST(EditorView, FollowsTheNavigationBothWays)
-{
-    StoreHarness harness;
-    DockStore& store = harness.make();
-    MemoryUserDefaults defaults;
-    SystemDockManager systemDock;
-    const SettingsPageRegistry pages = settingsFolderPages(systemDock);
-    SettingsNavigation navigation;
-    EditorView view(store, navigation, true, defaults, pages);
-    view.resize(1040, 760);
-    view.show();
-
-    EXPECT_TRUE(view.sidebar()->isVisible());
-    EXPECT_EQ(sidebarTitles(view), titlesOf(settingsPages(SettingsSurface::dock)));
-    EXPECT_EQ(view.sidebar()->currentItem()->text(), "My dock");
-    ASSERT_NE(view.content(), nullptr);
-    EXPECT_EQ(view.content()->page(), SettingsPage::widgets);
-    EXPECT_EQ(view.content()->target(), std::nullopt);
-
-    // Choosing a page in the sidebar selects it on the surface shown.
-    const int behaviorRow = int(sidebarTitles(view).indexOf("Behavior"));
-    view.sidebar()->setCurrentRow(behaviorRow);
-    EXPECT_EQ(navigation.selection(),
-              (SettingsNavigation::Selection{SettingsSurface::dock, SettingsPage::behavior}));
-    EXPECT_EQ(view.content()->page(), SettingsPage::behavior);
-    EXPECT_NE(qobject_cast<BehaviorSettings*>(view.content()->pageView()), nullptr);
-    EXPECT_TRUE(view.content()->isVisible());
-
-    // A page selected elsewhere shows here, with the sidebar of its surface.
-    navigation.select(SettingsPage::notchInteractions, SettingsSurface::notch);
-    EXPECT_EQ(sidebarTitles(view), titlesOf(settingsPages(SettingsSurface::notch)));
-    EXPECT_EQ(view.sidebar()->currentItem()->text(), "Notch interactions");
-    EXPECT_EQ(view.content()->page(), SettingsPage::notchInteractions);
-
-    // A shared page picked on the notch surface stays on it.
-    view.sidebar()->setCurrentRow(int(sidebarTitles(view).indexOf("Connections")));
-    EXPECT_EQ(navigation.selection(),
-              (SettingsNavigation::Selection{SettingsSurface::notch, SettingsPage::connections}));
-    EXPECT_EQ(navigation.dockPage(), SettingsPage::behavior);
-    EXPECT_NE(qobject_cast<ConnectionSettings*>(view.content()->pageView()), nullptr);
-
-    // Old pages are gone once the loop has run: one page at a time.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(view.findChildren<SettingsPageContent*>().size(), 1);
-}
-
 TEST(EditorView, WithoutTheSidebarOnlyThePageShows)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
     MemoryUserDefaults defaults;
-    SystemDockManager systemDock;
-    const SettingsPageRegistry pages = settingsFolderPages(systemDock);
+    const SettingsPageRegistry pages;
     SettingsNavigation navigation;
     navigation.select(SettingsPage::connections, SettingsSurface::dock);
     EditorView view(store, navigation, false, defaults, pages);
@@ -223,8 +148,7 @@ TEST(EditorView, TheHeadingNamesThePageAndItsSubtitle)
     StoreHarness harness;
     DockStore& store = harness.make();
     MemoryUserDefaults defaults;
-    SystemDockManager systemDock;
-    const SettingsPageRegistry pages = settingsFolderPages(systemDock);
+    const SettingsPageRegistry pages;
     SettingsNavigation navigation;
     EditorView view(store, navigation, true, defaults, pages);
     view.resize(1040, 760);

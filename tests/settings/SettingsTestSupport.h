@@ -1,14 +1,6 @@
 #pragma once
 
-// Rendering and text helpers for the settings view tests, and the pages the
-// features in the settings folder contribute.
-
-#include "dock/visibility/SystemDockManager.h"
-#include "settings/BehaviorSettings.h"
-#include "settings/ConnectionSettings.h"
-#include "settings/MusicSettings.h"
-#include "settings/PermissionsSettings.h"
-#include "widgets/SettingsPageRegistry.h"
+// Rendering and text helpers for the settings view tests.
 
 #include <QAbstractButton>
 #include <QDir>
@@ -20,18 +12,6 @@
 #include <QWidget>
 
 namespace pierlane::testsupport {
-
-// Behavior (over `systemDock`, which must outlive the pages), Connections,
-// Music and Permissions, registered as the application registers them.
-inline SettingsPageRegistry settingsFolderPages(SystemDockManager& systemDock)
-{
-    SettingsPageRegistry pages;
-    BehaviorSettings::registerPage(pages, systemDock);
-    ConnectionSettings::registerPage(pages);
-    MusicSettings::registerPage(pages);
-    PermissionsSettings::registerPage(pages);
-    return pages;
-}
 
 // Renders the widget at its natural size (or at the given width, with the
 // height its layout asks for) into an image.

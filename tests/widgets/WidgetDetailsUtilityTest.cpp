@@ -5,7 +5,6 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/FolderPins.h"
-#include "platform/linux/LinuxSystemControls.h"
 #include "platform/memory/MemorySystemControls.h"
 #include "support/RecordingDeskTools.h"
 #include "widgets/utility/FakeProgram.h"
@@ -350,12 +349,10 @@ TEST_F(WidgetDetailsUtilityTest, userNameGoesToTheKitAndTheClipboard)
 TEST_F(WidgetDetailsUtilityTest, flushClickedTwiceSubmitsOneJob)
 {
     UtilityKit* kit = store->utilities();
-    const QString runs = programs.filePath(QStringLiteral("runs"));
-    const QString release = programs.filePath(QStringLiteral("release"));
-    LinuxSystemControls::Programs system;
-    system.resolvectl = writeFakeProgram(programs.path(), QStringLiteral("resolvectl"),
-                                         QStringLiteral("echo run >> '%1'\n").arg(runs) + waitForFile(release));
-    kit->setSystemControls(std::make_shared<LinuxSystemControls>(system));
+    // The flush runs until the test lets it finish.
+    auto system = std::make_shared<MemorySystemControls>();
+    system->pause();
+    kit->setSystemControls(system);
     const WidgetDetailsContent items = content(WidgetKind::flushDNS);
     const WidgetDetailsItem* flush = button(items, QStringLiteral("Flush"));
     ASSERT_NE(flush, nullptr);
@@ -368,9 +365,9 @@ TEST_F(WidgetDetailsUtilityTest, flushClickedTwiceSubmitsOneJob)
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(kit->dnsStatus(), QStringLiteral("Flushing\u2026"));
 
-    touch(release);
+    system->resume();
     ASSERT_TRUE(waitUntil([&] { return kit->dnsStatus() == QStringLiteral("Flushed"); }));
-    EXPECT_EQ(readText(runs), QStringLiteral("run\n"));
+    EXPECT_EQ(system->calls().count(QStringLiteral("flushDnsCache")), 1);
 }
 
 TEST_F(WidgetDetailsUtilityTest, diskFreeReadsNothingInAPreviewKit)

@@ -1,7 +1,7 @@
 #include "support/TestEnvironment.h"
 
+#include "permissions/ScreenCaptureConnection.h"
 #include "platform/AppNotifications.h"
-#include "settings/ScreenCaptureConnection.h"
 #include "platform/ScreenCapturePermission.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryPermissionProvider.h"

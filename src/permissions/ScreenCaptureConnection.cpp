@@ -1,4 +1,4 @@
-#include "settings/ScreenCaptureConnection.h"
+#include "permissions/ScreenCaptureConnection.h"
 
 #include "platform/ScreenCapturePermission.h"
 #include "widgets/kit/SettingsStyle.h"

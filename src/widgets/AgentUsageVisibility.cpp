@@ -1,4 +1,4 @@
-#include "settings/AgentUsageVisibility.h"
+#include "widgets/AgentUsageVisibility.h"
 
 #include "dock/model/DockStore.h"
 

@@ -1,11 +1,11 @@
-#include "settings/MusicSettings.h"
+#include "dock/view/MusicSettings.h"
 #include "widgets/SettingsPageRegistry.h"
 
 #include "agents/views/TokenUsageConnection.h"
 #include "dock/model/DockStore.h"
 #include "music/NowPlayingService.h"
 #include "platform/UserDefaults.h"
-#include "settings/AgentUsageVisibility.h"
+#include "widgets/AgentUsageVisibility.h"
 #include "widgets/kit/SettingsPage.h"
 #include "widgets/kit/SettingsSection.h"
 #include "widgets/kit/SettingsStyle.h"

@@ -3,14 +3,14 @@
 // began, the outcome lines, the restart of the now-playing service after a
 // grant only, the focus session around the request, and a preview that
 // cannot connect.
-#include "SettingsTestSupport.h"
+#include "settings/SettingsTestSupport.h"
 #include "platform/AppNotifications.h"
 #include "support/TestEnvironment.h"
 
 #include "music/MusicSourcePolicy.h"
 #include "music/NowPlayingService.h"
 #include "platform/PermissionFocusSession.h"
-#include "settings/BrowserMusicSettings.h"
+#include "music/views/BrowserMusicSettings.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

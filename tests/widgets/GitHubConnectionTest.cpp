@@ -1,7 +1,7 @@
 // The GitHub connection card: which buttons show and work in each state of
 // the service, and that a typed token never stays in its field.
 
-#include "settings/GitHubConnection.h"
+#include "widgets/GitHubConnection.h"
 
 #include "platform/memory/MemoryKeychain.h"
 #include "platform/memory/MemoryUserDefaults.h"

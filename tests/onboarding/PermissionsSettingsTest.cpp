@@ -1,9 +1,9 @@
-#include "PermissionViewTestSupport.h"
+#include "permissions/PermissionViewTestSupport.h"
 #include "support/TestEnvironment.h"
 #include "dock/model/ProfileTestSupport.h"
 
-#include "settings/ScreenCaptureConnection.h"
-#include "settings/BrowserMusicSettings.h"
+#include "permissions/ScreenCaptureConnection.h"
+#include "music/views/BrowserMusicSettings.h"
 #include "widgets/kit/SettingsPressStyle.h"
 #include "onboarding/DockPermissionGuide.h"
 #include "permissions/PermissionGuide.h"
@@ -11,9 +11,9 @@
 #include "dock/model/PermissionMonitor.h"
 #include "permissions/PermissionOverview.h"
 #include "permissions/PermissionWalkthrough.h"
-#include "settings/PermissionsSettings.h"
+#include "onboarding/PermissionsSettings.h"
 #include "settings/SettingsPageContent.h"
-#include "settings/WeatherConnection.h"
+#include "widgets/live/views/WeatherConnection.h"
 #include "widgets/SettingsPageRegistry.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "SettingsTestSupport.h"
+#include "settings/SettingsTestSupport.h"
 
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/SystemDockRuntime.h"
@@ -7,9 +7,10 @@
 #include "dock/model/ProfileTestSupport.h"
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryUserDefaults.h"
-#include "settings/BehaviorSettings.h"
+#include "dock/visibility/BehaviorSettings.h"
 #include "settings/SettingsPageContent.h"
 #include "widgets/kit/SettingsToggle.h"
+#include "widgets/SettingsPageRegistry.h"
 #include "widgets/kit/SymbolCatalog.h"
 
 #include <QComboBox>
@@ -130,7 +131,8 @@ TEST(BehaviorSettings, MotionLineReportsTheSystemReduceMotionSetting)
         MemoryUserDefaults defaults;
         // The page as the settings window builds it, shown.
         SystemDockManager systemDock;
-        const SettingsPageRegistry pages = settingsFolderPages(systemDock);
+        SettingsPageRegistry pages;
+        BehaviorSettings::registerPage(pages, systemDock);
         SettingsPageContent content(store, SettingsPage::behavior, std::nullopt, false, pages, &defaults);
         auto* page = qobject_cast<BehaviorSettings*>(content.pageView());
         ASSERT_NE(page, nullptr);

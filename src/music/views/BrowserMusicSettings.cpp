@@ -1,4 +1,4 @@
-#include "settings/BrowserMusicSettings.h"
+#include "music/views/BrowserMusicSettings.h"
 
 #include "foundation/SerialWorker.h"
 #include "music/MusicSourcePolicy.h"

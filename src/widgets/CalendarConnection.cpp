@@ -1,4 +1,4 @@
-#include "settings/CalendarConnection.h"
+#include "widgets/CalendarConnection.h"
 
 #include "widgets/live/CalendarService.h"
 

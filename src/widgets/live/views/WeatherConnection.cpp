@@ -1,4 +1,4 @@
-#include "settings/WeatherConnection.h"
+#include "widgets/live/views/WeatherConnection.h"
 
 #include "platform/LocationProvider.h"
 #include "platform/UserDefaults.h"

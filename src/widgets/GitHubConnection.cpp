@@ -1,4 +1,4 @@
-#include "settings/GitHubConnection.h"
+#include "widgets/GitHubConnection.h"
 
 #include "widgets/personal/GitHubService.h"
 

@@ -2,7 +2,7 @@
 // key (the page's user defaults or the store's), the controls following
 // changes made elsewhere, the reconnect, the pointers to Permissions and the
 // notch, and the page reached through the settings navigation.
-#include "SettingsTestSupport.h"
+#include "settings/SettingsTestSupport.h"
 #include "support/TestEnvironment.h"
 #include "dock/model/ProfileTestSupport.h"
 
@@ -10,9 +10,14 @@
 #include "music/NowPlayingService.h"
 #include "platform/PermissionFocusSession.h"
 #include "platform/memory/MemoryUserDefaults.h"
-#include "settings/AgentUsageVisibility.h"
+#include "widgets/AgentUsageVisibility.h"
 #include "settings/EditorView.h"
-#include "settings/MusicSettings.h"
+#include "dock/view/MusicSettings.h"
+#include "dock/visibility/BehaviorSettings.h"
+#include "dock/visibility/SystemDockManager.h"
+#include "onboarding/PermissionsSettings.h"
+#include "widgets/ConnectionSettings.h"
+#include "widgets/SettingsPageRegistry.h"
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsPageContent.h"
 #include "widgets/kit/SettingsSection.h"
@@ -382,7 +387,11 @@ TEST(MusicSettings, ReachedThroughTheSettingsNavigation)
 
     // The page switch builds it over the store's service and the given defaults.
     SystemDockManager systemDock;
-    const SettingsPageRegistry pages = settingsFolderPages(systemDock);
+    SettingsPageRegistry pages;
+    BehaviorSettings::registerPage(pages, systemDock);
+    ConnectionSettings::registerPage(pages);
+    MusicSettings::registerPage(pages);
+    PermissionsSettings::registerPage(pages);
     SettingsPageContent content(store, SettingsPage::music, std::nullopt, false, pages, &defaults);
     auto* direct = qobject_cast<MusicSettings*>(content.pageView());
     ASSERT_NE(direct, nullptr);

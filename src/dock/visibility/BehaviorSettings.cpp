@@ -1,4 +1,4 @@
-#include "settings/BehaviorSettings.h"
+#include "dock/visibility/BehaviorSettings.h"
 #include "widgets/SettingsPageRegistry.h"
 
 #include "dock/visibility/SystemDockManager.h"

@@ -31,7 +31,7 @@ const PermissionGuideConnection allowed{AccessState::allowed, false, std::nullop
 const PermissionGuideConnection requesting{AccessState::notRequested, true, std::nullopt};
 const PermissionGuideConnection denied{AccessState::denied, false, std::nullopt};
 
-void click(QAbstractButton* button)
+void pressButton(QAbstractButton* button)
 {
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
@@ -51,7 +51,7 @@ struct GuideHarness : OnboardingHarness {
     void stepTo(P permission)
     {
         while (guide->permission() != permission && guide->index() < Guide::stepCount - 1)
-            click(guide->stepButton());
+            pressButton(guide->stepButton());
     }
 
     std::unique_ptr<Guide> guide;
@@ -136,11 +136,11 @@ TEST(LinearPermissionGuideTest, ButtonsFollowTheStep)
     EXPECT_FALSE(guide.stepButton()->style().prominent);
     EXPECT_EQ(status->text(), QStringLiteral("Optional · you can do this later"));
     EXPECT_FALSE(guide.companion()->connected());
-    click(guide.connectButton());
+    pressButton(guide.connectButton());
     EXPECT_EQ(h.connected, QList<P>{P::accessibility});
 
     // Connected: no Connect, Next, the happy companion.
-    click(guide.stepButton());
+    pressButton(guide.stepButton());
     EXPECT_EQ(guide.index(), 1);
     EXPECT_FALSE(guide.connectButton()->isVisible());
     EXPECT_EQ(guide.stepButton()->text(), QStringLiteral("Next"));
@@ -149,13 +149,13 @@ TEST(LinearPermissionGuideTest, ButtonsFollowTheStep)
     EXPECT_EQ(guide.hint(), QStringLiteral("All set. Thanks for connecting me."));
 
     // Requesting: Waiting…, disabled.
-    click(guide.stepButton());
+    pressButton(guide.stepButton());
     EXPECT_EQ(guide.connectButton()->text(), QStringLiteral("Waiting…"));
     EXPECT_FALSE(guide.connectButton()->isEnabled());
     EXPECT_EQ(guide.hint(), QStringLiteral("Take your time with the macOS prompt."));
 
     // A permission missing from the table is never checked.
-    click(guide.stepButton());
+    pressButton(guide.stepButton());
     EXPECT_EQ(guide.permission(), P::microphone);
     EXPECT_EQ(guide.connectButton()->text(), QStringLiteral("Connect"));
     EXPECT_EQ(guide.stepButton()->text(), QStringLiteral("Later"));
@@ -172,11 +172,11 @@ TEST(LinearPermissionGuideTest, ButtonsFollowTheStep)
     EXPECT_EQ(guide.index(), 6);
     EXPECT_EQ(guide.stepButton()->text(), QStringLiteral("Done"));
     EXPECT_EQ(h.finished, 0);
-    click(guide.stepButton());
+    pressButton(guide.stepButton());
     EXPECT_EQ(h.finished, 1);
     EXPECT_EQ(guide.index(), 6) << "no step past the last";
 
-    click(guide.closeButton());
+    pressButton(guide.closeButton());
     EXPECT_EQ(h.finished, 2);
     EXPECT_EQ(guide.closeButton()->accessibleName(), QStringLiteral("Finish setup for now"));
     EXPECT_EQ(guide.closeButton()->toolTip(), QStringLiteral("Finish setup for now"));
@@ -191,13 +191,13 @@ TEST(LinearPermissionGuideTest, ARefusedPermissionOpensTheSettingsInstead)
         Guide& guide = *h.guide;
         guide.show();
         h.stepTo(P::microphone);
-        click(guide.connectButton());
+        pressButton(guide.connectButton());
         EXPECT_TRUE(h.connected.isEmpty()) << "not asked again";
         EXPECT_EQ(h.openedDestinations(),
                   QStringList{QStringLiteral("com.apple.preference.security?Privacy_Microphone")});
         // No pane opens on this desktop: the hint says so on this step only.
         EXPECT_EQ(guide.hint(), QStringLiteral("System Settings could not open. Try again."));
-        click(guide.stepButton());
+        pressButton(guide.stepButton());
         EXPECT_NE(guide.hint(), QStringLiteral("System Settings could not open. Try again."));
     }
 }
@@ -246,20 +246,20 @@ TEST(LinearPermissionGuideTest, PreviewPlaysItsStagesWhileVisible)
 
     // A replay starts over from the first stage.
     h.phases.clear();
-    click(guide.previewButton());
+    pressButton(guide.previewButton());
     EXPECT_EQ(guide.replay(), 1);
     EXPECT_EQ(guide.phase(), 0);
     ASSERT_TRUE(waitUntil([&] { return guide.phase() == 3 && !guide.isAnimating(); }));
     EXPECT_EQ(h.phases, (QList<int>{0, 1, 2, 3}));
 
     // A new step starts over too.
-    click(guide.stepButton());
+    pressButton(guide.stepButton());
     EXPECT_EQ(guide.phase(), 0);
     EXPECT_EQ(guide.preview()->permission(), P::screenRecording);
     EXPECT_TRUE(waitUntil([&] { return guide.phase() == 3; }));
 
     // Leaving the screen stops the run.
-    click(guide.previewButton());
+    pressButton(guide.previewButton());
     guide.hide();
     EXPECT_FALSE(guide.isAnimating());
 }
@@ -306,7 +306,7 @@ TEST(LinearPermissionGuideTest, UnderReduceMotionStepsMoveToTheLastStage)
 {
     GuideHarness h({}, true, true);
     h.guide->show();
-    click(h.guide->stepButton());
+    pressButton(h.guide->stepButton());
     EXPECT_EQ(h.guide->phase(), 3);
     EXPECT_EQ(h.guide->hint(), QStringLiteral("Settings → Screen & System Audio Recording → enable"));
 }

@@ -1,9 +1,9 @@
-#include "settings/PermissionsSettings.h"
+#include "onboarding/PermissionsSettings.h"
 #include "widgets/SettingsPageRegistry.h"
 
-#include "settings/ScreenCaptureConnection.h"
+#include "permissions/ScreenCaptureConnection.h"
 #include "dock/model/DockStore.h"
-#include "settings/BrowserMusicSettings.h"
+#include "music/views/BrowserMusicSettings.h"
 #include "widgets/kit/SettingsPressStyle.h"
 #include "onboarding/DockPermissionGuide.h"
 #include "permissions/PermissionGuide.h"
@@ -13,7 +13,7 @@
 #include "permissions/PermissionViewParts.h"
 #include "widgets/kit/SettingsSection.h"
 #include "widgets/kit/SettingsStyle.h"
-#include "settings/WeatherConnection.h"
+#include "widgets/live/views/WeatherConnection.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
-#include "settings/ConnectionSettings.h"
+#include "widgets/ConnectionSettings.h"
 #include "widgets/SettingsPageRegistry.h"
 
-#include "settings/AgentUsageVisibility.h"
+#include "widgets/AgentUsageVisibility.h"
 #include "agents/views/TokenUsageConnection.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/PermissionMonitor.h"
-#include "settings/CalendarConnection.h"
+#include "widgets/CalendarConnection.h"
 #include "widgets/kit/SettingsSection.h"
-#include "settings/GitHubConnection.h"
+#include "widgets/GitHubConnection.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
