@@ -14,6 +14,8 @@
 #include "notch/NotchPresentation.h"
 #include "notch/NotchSilhouette.h"
 #include "notch/NotchSurface.h"
+#include "platform/memory/MemoryUserDefaults.h"
+#include "widgets/OverlayPrivacyController.h"
 
 #include <benchmark/benchmark.h>
 
@@ -138,7 +140,9 @@ void BM_NotchSurfaceFrame(benchmark::State& state)
 
     QWidget host;
     host.resize(open.frame.size().toSize());
-    NotchSurface surface(store, presentation, preferences, [] {}, nullptr, [] {}, &host);
+    MemoryUserDefaults privacyDefaults;
+    OverlayPrivacyController privacy(privacyDefaults);
+    NotchSurface surface(store, presentation, preferences, privacy, [] {}, nullptr, [] {}, &host);
     surface.resize(host.size());
     host.show();
     QImage image(host.size(), QImage::Format_ARGB32_Premultiplied);

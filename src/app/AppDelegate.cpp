@@ -45,7 +45,6 @@
 #include "widgets/live/FocusService.h"
 #include "widgets/personal/ProductivityService.h"
 #include "platform/linux/LinuxPermissionProvider.h"
-#include "platform/SystemAppearance.h"
 #include "platform/linux/BluezBluetoothDevices.h"
 #include "platform/linux/LinuxSystemControls.h"
 #include "platform/linux/PulseAudioDevices.h"
@@ -54,6 +53,7 @@
 #include "platform/linux/SettingsLocationProvider.h"
 #include "platform/linux/ProcHostStatistics.h"
 #include "platform/linux/SysfsPowerSources.h"
+#include "platform/linux/X11ClientWindowTitles.h"
 #include "platform/linux/X11DesktopState.h"
 #include "platform/linux/X11ScreenCapture.h"
 #include "platform/linux/X11GlobalHotKeys.h"
@@ -68,6 +68,7 @@
 #include "platform/memory/MemoryLoginItem.h"
 #include "platform/memory/MemoryPointerMonitor.h"
 #include "platform/memory/MemorySystemDock.h"
+#include "platform/memory/MemoryUserDefaults.h"
 #include "recorder/RecordingSession.h"
 #include "support/UpdateService.h"
 #include "dock/model/NotchPreferences.h"
@@ -103,11 +104,11 @@ bool quitAnywayAlert(const QString& informative)
 
 } // namespace
 
-AppDelegateEnvironment AppDelegateEnvironment::standard()
+AppDelegateEnvironment AppDelegateEnvironment::standard(UserDefaults& defaults)
 {
     AppDelegateEnvironment environment;
     environment.arguments = QCoreApplication::arguments();
-    environment.defaults = &UserDefaults::standard();
+    environment.defaults = &defaults;
     // The desktop's keys, pointer and state are X11's only when this session
     // runs on the X display; an offscreen one (renderers, tests) has none.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
@@ -122,6 +123,9 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
         auto monitor = std::make_shared<X11KeyboardMonitor>();
         if (monitor->hasDisplay())
             environment.keyboardMonitor = std::move(monitor);
+        // The browser music check reads the browsers' window titles on this
+        // session's display; elsewhere it has none to read and cannot decide.
+        environment.browserWindowTitles = std::make_shared<X11ClientWindowTitles>();
     } else {
         environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
         environment.pointerMonitor = std::make_shared<MemoryPointerMonitor>();
@@ -131,7 +135,7 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
     environment.permissions = std::make_shared<LinuxPermissionProvider>();
     environment.screenCapture = std::make_shared<X11ScreenCapture>();
     environment.calendarStore = IcsCalendarStore::forDataFolder();
-    environment.locationProvider = std::make_shared<SettingsLocationProvider>(UserDefaults::standard());
+    environment.locationProvider = std::make_shared<SettingsLocationProvider>(defaults);
     environment.hostStatistics = std::make_shared<ProcHostStatistics>();
     environment.powerSources = std::make_shared<SysfsPowerSources>();
     environment.lyricsTransport = LyricsNetwork::transport();
@@ -145,7 +149,6 @@ AppDelegateEnvironment AppDelegateEnvironment::standard()
         environment.notchHardware.keys = std::make_shared<X11MediaKeys>();
     environment.notchHardware.backlight = std::make_shared<SysfsBacklight>();
     environment.notchHardware.bluetooth = std::make_shared<BluezBluetoothDevices>();
-    environment.notchHardware.reduceMotion = [] { return SystemAppearance::shared().reduceMotion(); };
     environment.directoryWatchers = InotifyDirectoryWatcher::factory();
     environment.quitAnyway = quitAnywayAlert;
     return environment;
@@ -155,13 +158,25 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     : QObject(parent)
     , m_environment(std::move(environment))
 {
-    if (!m_environment.defaults)
-        m_environment.defaults = &UserDefaults::standard();
+    if (!m_environment.defaults) {
+        m_ownDefaults = std::make_unique<MemoryUserDefaults>();
+        m_environment.defaults = m_ownDefaults.get();
+    }
     Q_ASSERT(m_environment.systemDock);
     Q_ASSERT(m_environment.notifications);
+    Q_ASSERT(m_environment.workspace && m_environment.fileReveal && m_environment.compositing
+             && m_environment.dockWindowRole && m_environment.floatingPanelRole && m_environment.windowAccess);
     if (!m_environment.updates) {
         m_ownUpdates = std::make_unique<UpdateService>();
         m_environment.updates = m_ownUpdates.get();
+    }
+    if (!m_environment.permissionHandoff) {
+        m_ownPermissionHandoff = std::make_unique<PermissionSettingsHandoff>();
+        m_environment.permissionHandoff = m_ownPermissionHandoff.get();
+    }
+    if (!m_environment.overlayPrivacy) {
+        m_ownOverlayPrivacy = std::make_unique<OverlayPrivacyController>(*m_environment.defaults);
+        m_environment.overlayPrivacy = m_ownOverlayPrivacy.get();
     }
     if (!m_environment.hotKeys)
         m_environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
@@ -174,6 +189,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
 
     // 1. The store loads its document and creates its services before it returns.
     DockStoreEnvironment storeEnvironment;
+    storeEnvironment.defaults = m_environment.defaults;
     storeEnvironment.permissionProvider = m_environment.permissions;
     storeEnvironment.calendarStore = m_environment.calendarStore;
     storeEnvironment.locationProvider = m_environment.locationProvider;
@@ -185,6 +201,17 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.notchPreferences = m_environment.notchPreferences;
     storeEnvironment.quickNotes = m_environment.quickNotes;
     storeEnvironment.notifications = m_environment.notifications;
+    storeEnvironment.workspace = m_environment.workspace;
+    storeEnvironment.fileReveal = m_environment.fileReveal;
+    storeEnvironment.windowAccess = m_environment.windowAccess;
+    // The media helper is this program in its helper mode.
+    storeEnvironment.mediaHelper = &MediaHelper::executablePath;
+    storeEnvironment.browserWindowTitles = m_environment.browserWindowTitles;
+    storeEnvironment.keychain = m_environment.keychain;
+    storeEnvironment.gitHubKeychainAccess = m_environment.gitHubKeychainAccess;
+    storeEnvironment.teleprompter = m_environment.teleprompter;
+    storeEnvironment.permissionHandoff = m_environment.permissionHandoff;
+    storeEnvironment.appearance = m_environment.appearance;
     // A switch of the power-saving mode is the system's power-state notice,
     // which re-decides the services (the metrics interval among them).
     if (m_environment.powerSources)
@@ -193,8 +220,6 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
                     notifications->post(NotificationName::powerStateChanged);
                 });
     storeEnvironment.systemDock = m_environment.systemDockDomain.get();
-    // The media helper is this program in its helper mode.
-    NowPlayingService::setDefaultHelperLocator(&MediaHelper::executablePath);
     m_deskTools = std::make_unique<DeskToolsHost>();
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     // Screen recording is checked on this session's display, before anything
@@ -234,7 +259,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
                                                        == AccessState::allowed);
                 });
     }
-    m_store->presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
+    m_store->presentationMode = [privacy = m_environment.overlayPrivacy] { return privacy->presentationMode(); };
     // The utility kit's screen captures grab the X display this session runs on.
     if (UtilityKit* kit = m_store->utilities(); kit && QGuiApplication::platformName() == QLatin1String("xcb"))
         kit->screenCapture = std::make_shared<X11ScreenCapture>();
@@ -244,8 +269,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     // Settings panes open through the provider the monitor reads, and the
     // trip there is followed on this session's workspace.
     if (PermissionMonitor* permissions = m_store->permissions())
-        PermissionSettingsHandoff::shared().install(permissions->provider(), defaultWorkspace(),
-                                                    m_environment.notifications);
+        m_environment.permissionHandoff->install(permissions->provider(), m_environment.workspace,
+                                                 m_environment.notifications);
     // 2. Windows, panels, controllers, items and tasks start absent.
     // 3. The launch-flag exercise, idle.
     m_liveExercise = std::make_unique<LiveAppExercise>();
@@ -519,6 +544,7 @@ DesktopWindowPresentation& AppDelegate::desktopWindows()
         DesktopPresentationEnvironment presentationEnvironment;
         presentationEnvironment.desktop = m_environment.desktop.get();
         presentationEnvironment.notifications = m_environment.notifications;
+        presentationEnvironment.permissionHandoff = m_environment.permissionHandoff;
         m_desktopWindows = std::make_unique<DesktopWindowPresentation>(
             [self](DesktopWindowTarget target, const DesktopScreen& screen) {
                 if (!self)

@@ -14,6 +14,7 @@
 #include "music/LyricsService.h"
 #include "music/NotchHardware.h"
 #include "platform/DirectoryWatcher.h"
+#include "platform/Keychain.h"
 #include "widgets/kit/SettingsPage.h"
 
 #include <QList>
@@ -37,6 +38,13 @@ namespace pierlane {
 
 class AgentBotAvatarCache;
 class AppNotifications;
+class AppWindowAccess;
+class ClientWindowTitles;
+class DockWindowRole;
+class FileReveal;
+class FloatingPanelRole;
+class WindowCompositing;
+class Workspace;
 class ClipboardManagerService;
 class DeskToolsHost;
 class DesktopState;
@@ -55,6 +63,8 @@ class NativeDockMirror;
 class NativeDockPeek;
 class NotchPanelController;
 class NotchPreferences;
+class OverlayPrivacyController;
+class PermissionSettingsHandoff;
 class QuickNoteStore;
 class OCRHotKey;
 class OnboardingStageWindow;
@@ -67,23 +77,27 @@ class SettingsNavigation;
 class SettingsPageRegistry;
 class Spaces;
 class StatusMenu;
+class SystemAppearance;
 class SystemDock;
 class StatusWindowRole;
 class SystemDockManager;
 class SystemControls;
 class SystemTrayWatch;
+class TeleprompterModel;
 class UpdateService;
 class WindowEvents;
 class UserDefaults;
 
 // What the delegate takes from the system. standard() chooses the session's
 // real backends for the application root, which owns them; the delegate fills
-// a backend left absent with an in-memory stand-in (the user defaults with
-// the process's own), so tests run without a desktop.
+// a backend left absent with an in-memory stand-in, so tests run without a
+// desktop.
 struct AppDelegateEnvironment {
     // The process arguments that carry the launch flags.
     QStringList arguments;
-    UserDefaults* defaults = nullptr;                 // the standard user defaults
+    // The application root's user defaults; absent: the delegate keeps its
+    // own in memory.
+    UserDefaults* defaults = nullptr;
     SystemDockManager* systemDock = nullptr;          // the application root's; required
     // The application root's clipboard history and agent avatar cache, which
     // the store follows; absent: the store keeps its own.
@@ -100,6 +114,37 @@ struct AppDelegateEnvironment {
     // The application root's notification centre, which the store, the
     // views and the controllers post on and listen to; required.
     AppNotifications* notifications = nullptr;
+    // The application root's window-system backends; required: the session's
+    // workspace (running applications, launches, sleep and wake), the file
+    // manager that shows files, the compositor the dock's and the notch's
+    // windows are shaped for, the window-manager roles of the dock panel and
+    // of the floating player, and the access to other applications' windows.
+    Workspace* workspace = nullptr;
+    FileReveal* fileReveal = nullptr;
+    WindowCompositing* compositing = nullptr;
+    DockWindowRole* dockWindowRole = nullptr;
+    FloatingPanelRole* floatingPanelRole = nullptr;
+    std::shared_ptr<AppWindowAccess> windowAccess;
+    // The window titles the browser music checks read (the X display's, on
+    // an xcb session); absent: browser sources stay unconfirmed.
+    std::shared_ptr<ClientWindowTitles> browserWindowTitles;
+    // The application root's keychain the GitHub connector keeps its token
+    // in, and the access a new item gets; absent: no token is kept.
+    Keychain* keychain = nullptr;
+    std::function<std::optional<KeychainAccess>()> gitHubKeychainAccess;
+    // The application root's script reader; absent: the store keeps its own.
+    TeleprompterModel* teleprompter = nullptr;
+    // The application root's registry of floating windows for capture
+    // privacy and its presentation mode; absent: the delegate keeps its own
+    // over the user defaults.
+    OverlayPrivacyController* overlayPrivacy = nullptr;
+    // The application root's trip to the desktop's settings, which the
+    // delegate points at the session's permission provider; absent: the
+    // delegate keeps its own.
+    PermissionSettingsHandoff* permissionHandoff = nullptr;
+    // The application root's source of dark or light and the accessibility
+    // settings; absent: the store keeps an in-memory one.
+    SystemAppearance* appearance = nullptr;
     std::shared_ptr<GlobalHotKeys> hotKeys;           // the X11 hot keys, or none available
     std::shared_ptr<LoginItem> loginItem;             // the XDG autostart entry
     // The system Dock's preferences domain the Default profile mirrors (the
@@ -172,7 +217,8 @@ struct AppDelegateEnvironment {
     // How long a quit waits for a running recording to finish its take.
     int recordingShutdownTimeoutMilliseconds = 30000;
 
-    static AppDelegateEnvironment standard();
+    // Over the session's user defaults, which the caller owns.
+    static AppDelegateEnvironment standard(UserDefaults& defaults);
 };
 
 class AppDelegate : public QObject {
@@ -239,6 +285,8 @@ public:
 
     // ---- State, for the shell's own views and for tests ----
     DockStore& store() const { return *m_store; }
+    OverlayPrivacyController& overlayPrivacy() const { return *m_environment.overlayPrivacy; }
+    PermissionSettingsHandoff& permissionHandoff() const { return *m_environment.permissionHandoff; }
     DeskToolsHost& deskTools() const { return *m_deskTools; }
     FloatingDockPanel* dock() const { return m_dock; }
     DockVisibilityController* visibility() const { return m_visibility.get(); }
@@ -280,8 +328,13 @@ private:
     void liveLayout() { updatePanel(nullptr, false, true); }
 
     AppDelegateEnvironment m_environment;
+    // Kept when the environment hands in no user defaults.
+    std::unique_ptr<UserDefaults> m_ownDefaults;
     // Kept when the environment hands in no update service.
     std::unique_ptr<UpdateService> m_ownUpdates;
+    // Kept when the environment hands in no privacy registry.
+    std::unique_ptr<OverlayPrivacyController> m_ownOverlayPrivacy;
+    std::unique_ptr<PermissionSettingsHandoff> m_ownPermissionHandoff;
 
     // Fields in the order the delegate builds them. The desk tools' windows
     // outlive the store that opens them.

@@ -122,7 +122,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // The dock panel.
     step(QStringLiteral("launch dock panel"));
-    m_dock = new FloatingDockPanel;
+    m_dock = new FloatingDockPanel(overlayPrivacy(), permissionHandoff(), *m_environment.dockWindowRole);
     m_dock->configure();
     m_dock->didOrder = [self] {
         if (!self)
@@ -135,18 +135,21 @@ void AppDelegate::applicationDidFinishLaunching()
 
     step(QStringLiteral("launch profile switcher"));
     m_profileSwitcher = std::make_unique<ProfileSwitcherPanel>(*m_dock, *m_store, *m_environment.pointerMonitor,
-                                                               m_environment.desktop.get());
+                                                               overlayPrivacy(), m_environment.desktop.get());
 
     step(QStringLiteral("launch visibility controller"));
     {
         DockVisibilityEnvironment visibilityEnvironment = DockVisibilityEnvironment::standard(
             m_environment.desktop.get(), m_environment.pointerMonitor.get(), m_environment.keyboardMonitor.get(),
-            m_environment.spaces.get(), defaultWorkspace());
+            m_environment.spaces.get(), m_environment.workspace);
         visibilityEnvironment.observesSystemEvents = m_environment.visibilityObservesSystem;
         visibilityEnvironment.defaults = m_environment.defaults;
         visibilityEnvironment.windowEvents = m_environment.windowEvents;
+        visibilityEnvironment.windowRole = m_environment.dockWindowRole;
         visibilityEnvironment.trace = [](const QString& line) { DockMotionTrace::record(line); };
-        visibilityEnvironment.reduceMotion = [] { return SystemAppearance::shared().reduceMotion(); };
+        visibilityEnvironment.reduceMotion = [appearance = &m_store->appearance()] {
+            return appearance->reduceMotion();
+        };
         m_visibility = std::make_unique<DockVisibilityController>(
             *m_dock, *m_store, DockBehaviorPreferences(*m_environment.defaults), std::move(visibilityEnvironment),
             [self](QScreen* screen) {
@@ -164,19 +167,22 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // The panel obeys the capture-privacy registry from its first moment.
     step(QStringLiteral("launch capture privacy"));
-    OverlayPrivacyController::shared().registerWindow(m_dock);
+    overlayPrivacy().registerWindow(m_dock);
 
     step(QStringLiteral("launch notch"));
     {
         NotchPanelEnvironment notchEnvironment;
         notchEnvironment.pointer = m_environment.pointerMonitor.get();
         notchEnvironment.keyboard = m_environment.keyboardMonitor.get();
-        notchEnvironment.workspace = defaultWorkspace();
+        notchEnvironment.workspace = m_environment.workspace;
+        notchEnvironment.compositing = m_environment.compositing;
+        notchEnvironment.floatingPanelRole = m_environment.floatingPanelRole;
         notchEnvironment.trace = [](const QString& line) { DockMotionTrace::record(line); };
-        notchEnvironment.reduceMotion = [] { return SystemAppearance::shared().reduceMotion(); };
+        notchEnvironment.reduceMotion = [appearance = &m_store->appearance()] { return appearance->reduceMotion(); };
         notchEnvironment.hardware = m_environment.notchHardware;
-        m_notch = std::make_unique<NotchPanelController>(*m_store, *m_dock, m_store->notchPreferences(), nullptr,
-                                                         NotchFrameAnimator(), std::move(notchEnvironment));
+        m_notch = std::make_unique<NotchPanelController>(*m_store, *m_dock, m_store->notchPreferences(),
+                                                         overlayPrivacy(), nullptr, NotchFrameAnimator(),
+                                                         std::move(notchEnvironment));
         // The dock's, the widgets' and the notch items' menus: while one is
         // open the notch neither collapses nor takes the pointer's events.
         const QPointer<NotchPanelController> notch(m_notch.get());
@@ -292,7 +298,7 @@ void AppDelegate::makeSubscriptions(int from, int to)
 {
     QPointer<AppDelegate> self(this);
     auto subscribe = [this](QMetaObject::Connection connection) { m_subscriptions.append(connection); };
-    OverlayPrivacyController& privacy = OverlayPrivacyController::shared();
+    OverlayPrivacyController& privacy = overlayPrivacy();
     NotchPreferences& notchPreferences = m_store->notchPreferences();
 
     for (int number = from; number <= to; ++number) {
@@ -303,7 +309,7 @@ void AppDelegate::makeSubscriptions(int from, int to)
                 if (!self)
                     return;
                 if (self->m_presentationItem)
-                    self->m_presentationItem->setChecked(OverlayPrivacyController::shared().presentationMode());
+                    self->m_presentationItem->setChecked(self->overlayPrivacy().presentationMode());
                 self->applyOriginalDockMode();
             };
             QTimer::singleShot(0, this, handler);
@@ -413,8 +419,9 @@ void AppDelegate::makeSubscriptions(int from, int to)
             }
             {
                 // Reduce Transparency switches the dock surface's look.
-                auto last = std::make_shared<bool>(SystemAppearance::shared().reduceTransparency());
-                subscribe(connect(&SystemAppearance::shared(), &SystemAppearance::settingsChanged, this,
+                SystemAppearance& appearance = m_store->appearance();
+                auto last = std::make_shared<bool>(appearance.reduceTransparency());
+                subscribe(connect(&appearance, &SystemAppearance::settingsChanged, this,
                                   [this, last](const AppearanceSettings& settings) {
                                       if (*last == settings.reduceTransparency)
                                           return;

@@ -98,7 +98,7 @@ void AppDelegate::refreshNotchItem()
 
 void AppDelegate::toggleDock()
 {
-    if (OverlayPrivacyController::shared().presentationMode())
+    if (overlayPrivacy().presentationMode())
         return;
     if (m_visibility)
         m_visibility->toggleManually();
@@ -232,7 +232,7 @@ void AppDelegate::toggleNotch()
 
 void AppDelegate::togglePresentation()
 {
-    OverlayPrivacyController& privacy = OverlayPrivacyController::shared();
+    OverlayPrivacyController& privacy = overlayPrivacy();
     privacy.setPresentationMode(!privacy.presentationMode());
 }
 

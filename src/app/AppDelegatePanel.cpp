@@ -78,7 +78,7 @@ void AppDelegate::updatePanel(QScreen* preferred, bool animatedResize, bool live
     };
     if (!m_hosting) {
         m_hosting = new DockHostingView(makeView());
-        m_surface = new DockSurfaceView(*m_environment.notifications, m_hosting);
+        m_surface = new DockSurfaceView(*m_environment.notifications, m_hosting, m_environment.compositing);
         m_hostedWidth = available;
     } else if (m_hostedWidth != available) {
         m_hosting->setRootView(makeView());
@@ -93,7 +93,7 @@ void AppDelegate::updatePanel(QScreen* preferred, bool animatedResize, bool live
     const DockConfiguration surfaceLook =
         DockTheme(configuration.appearance, systemIsDark).surfaceConfiguration(configuration);
     if (m_surface) {
-        m_surface->update(surfaceLook, SystemAppearance::shared().reduceTransparency(), m_store->musicModeVisible());
+        m_surface->update(surfaceLook, m_store->appearance().reduceTransparency(), m_store->musicModeVisible());
         m_surface->mount(*m_dock);
     }
 
@@ -121,7 +121,7 @@ void AppDelegate::applyOriginalDockMode()
         m_nativeDockPeek->cancel();
     m_store->syncServices();
     if (m_visibility)
-        m_visibility->setSuspended(!dockEnabled() || OverlayPrivacyController::shared().presentationMode());
+        m_visibility->setSuspended(!dockEnabled() || overlayPrivacy().presentationMode());
     if (m_notch)
         m_notch->sync();
     if (m_originalDockItem)

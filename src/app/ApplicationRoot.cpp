@@ -1,18 +1,42 @@
 #include "app/ApplicationRoot.h"
 
 #include "agents/AgentBotAvatarCache.h"
+#include "app/KeychainItemAccess.h"
 #include "clipboard/ClipboardManagerCache.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "clipboard/ClipboardManagerThumbnailDecoder.h"
 #include "dock/model/NotchPreferences.h"
+#include "dock/model/TeleprompterModel.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/SystemDockRuntime.h"
 #include "platform/AppNotifications.h"
+#include "platform/AppWindowAccess.h"
+#include "platform/DockWindowRole.h"
+#include "platform/FileReveal.h"
+#include "platform/FloatingPanelRole.h"
 #include "platform/Pasteboard.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "platform/SessionState.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
+#include "platform/WindowCompositing.h"
+#include "platform/WindowServerWorkspace.h"
+#include "platform/Workspace.h"
+#include "platform/linux/FreedesktopFileReveal.h"
+#include "platform/linux/SecretServiceKeychain.h"
+#include "platform/linux/X11AppWindowAccess.h"
+#include "platform/linux/X11DockWindowRole.h"
+#include "platform/linux/X11FloatingPanelRole.h"
+#include "platform/linux/X11WindowCompositing.h"
+#include "platform/linux/X11WindowServer.h"
+#include "platform/memory/MemoryAppWindowAccess.h"
+#include "platform/memory/MemoryFileReveal.h"
+#include "platform/memory/MemoryFloatingPanelRole.h"
+#include "platform/memory/MemoryWindowCompositing.h"
+#include "platform/memory/MemoryWorkspace.h"
+#include "platform/linux/SettingsUserDefaults.h"
 #include "platform/linux/X11Pasteboard.h"
+#include "platform/memory/MemoryUserDefaults.h"
 #include "support/UpdateService.h"
 #include "widgets/personal/QuickNoteStore.h"
 #include "widgets/OverlayPrivacyController.h"
@@ -30,10 +54,44 @@ ApplicationRoot::Backends& ApplicationRoot::Backends::operator=(Backends&&) noex
 ApplicationRoot::Backends ApplicationRoot::sessionBackends()
 {
     Backends backends;
-    backends.delegate = AppDelegateEnvironment::standard();
+    // The user's preferences for as long as the application runs.
+    backends.defaults = std::make_unique<SettingsUserDefaults>();
+    backends.delegate = AppDelegateEnvironment::standard(*backends.defaults);
+    backends.teleprompter = std::make_unique<TeleprompterModel>(*backends.defaults);
+    backends.overlayPrivacy = std::make_unique<OverlayPrivacyController>(*backends.defaults,
+                                                                         backends.teleprompter.get());
+    // The file manager on the session bus, and the dock's role, which reads
+    // the window's own connection and so does nothing off the X display.
+    backends.fileReveal = std::make_unique<FreedesktopFileReveal>();
+    backends.dockWindowRole = std::make_unique<X11DockWindowRole>();
+    // The GitHub token lives in the session's keyring; a new item trusts this
+    // executable only. The keyring is first asked on the connector's worker,
+    // so the start never waits on it.
+    backends.keychain = std::make_unique<SecretServiceKeychain>();
+    backends.delegate.gitHubKeychainAccess = [] { return KeychainItemAccess::trusted(QStringLiteral("PierLane GitHub")); };
+    // The offscreen platform offers an X11 native interface too, but it shows
+    // nothing on a display: only a session on xcb has a compositor, a window
+    // manager and other applications' windows to tell.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        backends.compositing = std::make_unique<X11WindowCompositing>();
+        backends.floatingPanelRole = std::make_unique<X11FloatingPanelRole>();
+        backends.windowAccess = std::make_shared<X11AppWindowAccess>();
+        auto server = std::make_unique<X11WindowServer>();
+        if (server->open()) {
+            auto workspace = std::make_unique<WindowServerWorkspace>(server.get(),
+                                                                     WindowServerWorkspace::systemEnvironment());
+            // The window server goes with the workspace that reads it.
+            server.release()->setParent(workspace.get());
+            backends.workspace = std::move(workspace);
+        }
+    }
     // Dark or light and the accessibility settings come from the session's
     // settings portal for as long as the application runs.
     backends.appearance = makeSessionAppearance();
+    // The notch's output notices follow the session's Reduce Motion.
+    backends.delegate.notchHardware.reduceMotion = [appearance = backends.appearance.get()] {
+        return appearance->reduceMotion();
+    };
     backends.systemDockOperations = std::make_unique<SystemDockRuntime>();
 
     // The clipboard history watches this session's CLIPBOARD (none off the X
@@ -43,15 +101,16 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
         backends.clipboardPasteboard = std::make_unique<X11Pasteboard>();
     backends.clipboardSession = makeLoginSessionState();
     ClipboardManagerServiceEnvironment clipboard;
-    clipboard.defaults = &UserDefaults::standard();
+    clipboard.defaults = backends.defaults.get();
     if (const std::optional<QString> folder = ClipboardManagerCache::standardDirectory())
         clipboard.cache = std::make_shared<ClipboardManagerCache>(*folder);
     clipboard.pasteboard = backends.clipboardPasteboard.get();
-    clipboard.presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
-    clipboard.sessionGuard = [session = backends.clipboardSession.get()](ClipboardManagerSessionGuard::Changed changed) {
+    OverlayPrivacyController* privacy = backends.overlayPrivacy.get();
+    clipboard.presentationMode = [privacy] { return privacy->presentationMode(); };
+    clipboard.sessionGuard = [session = backends.clipboardSession.get(),
+                              privacy](ClipboardManagerSessionGuard::Changed changed) {
         return std::make_unique<ClipboardManagerSessionGuard>(
-            *session, ClipboardManagerSessionGuard::PresentationMode::of(OverlayPrivacyController::shared()),
-            std::move(changed));
+            *session, ClipboardManagerSessionGuard::PresentationMode::of(*privacy), std::move(changed));
     };
     backends.clipboard = std::make_unique<ClipboardManagerService>(std::move(clipboard));
     return backends;
@@ -59,6 +118,22 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
 
 ApplicationRoot::ApplicationRoot(Backends backends)
     : m_notifications(std::make_unique<AppNotifications>())
+    , m_workspace(backends.workspace ? std::move(backends.workspace) : std::make_unique<MemoryWorkspace>())
+    , m_fileReveal(backends.fileReveal ? std::move(backends.fileReveal) : std::make_unique<MemoryFileReveal>())
+    , m_compositing(backends.compositing ? std::move(backends.compositing)
+                                         : std::make_unique<MemoryWindowCompositing>())
+    , m_dockWindowRole(backends.dockWindowRole ? std::move(backends.dockWindowRole)
+                                               : std::make_unique<AbsentDockWindowRole>())
+    , m_floatingPanelRole(backends.floatingPanelRole ? std::move(backends.floatingPanelRole)
+                                                     : std::make_unique<MemoryFloatingPanelRole>())
+    , m_windowAccess(backends.windowAccess ? std::move(backends.windowAccess)
+                                           : std::make_shared<MemoryAppWindowAccess>())
+    , m_keychain(std::move(backends.keychain))
+    , m_defaults(backends.defaults ? std::move(backends.defaults) : std::make_unique<MemoryUserDefaults>())
+    , m_teleprompter(backends.teleprompter ? std::move(backends.teleprompter)
+                                           : std::make_unique<TeleprompterModel>(*m_defaults))
+    , m_overlayPrivacy(std::move(backends.overlayPrivacy))
+    , m_permissionHandoff(std::make_unique<PermissionSettingsHandoff>())
     , m_appearance(backends.appearance ? std::move(backends.appearance) : std::make_unique<MemorySystemAppearance>())
     , m_clipboardPasteboard(std::move(backends.clipboardPasteboard))
     , m_clipboardSession(std::move(backends.clipboardSession))
@@ -70,25 +145,34 @@ ApplicationRoot::ApplicationRoot(Backends backends)
 {
     Q_ASSERT(backends.systemDockOperations);
     m_systemDock = std::make_unique<SystemDockManager>(std::move(backends.systemDockOperations));
-    SystemAppearance::setShared(m_appearance.get());
     m_environment.notifications = m_notifications.get();
+    m_environment.defaults = m_defaults.get();
+    m_environment.appearance = m_appearance.get();
     m_environment.systemDock = m_systemDock.get();
+    m_environment.workspace = m_workspace.get();
+    m_environment.fileReveal = m_fileReveal.get();
+    m_environment.compositing = m_compositing.get();
+    m_environment.dockWindowRole = m_dockWindowRole.get();
+    m_environment.floatingPanelRole = m_floatingPanelRole.get();
+    m_environment.windowAccess = m_windowAccess;
+    m_environment.keychain = m_keychain.get();
+    if (!m_overlayPrivacy)
+        m_overlayPrivacy = std::make_unique<OverlayPrivacyController>(*m_defaults, m_teleprompter.get());
+    m_environment.overlayPrivacy = m_overlayPrivacy.get();
+    m_environment.permissionHandoff = m_permissionHandoff.get();
     m_environment.clipboard = m_clipboard.get();
     m_environment.agentAvatars = m_agentAvatars.get();
     m_environment.updates = m_updates.get();
-    // Over the defaults the delegate reads (the standard ones when it is
-    // handed none).
-    m_notchPreferences = std::make_unique<NotchPreferences>(m_environment.defaults ? m_environment.defaults
-                                                                                   : &UserDefaults::standard());
+    m_notchPreferences = std::make_unique<NotchPreferences>(m_defaults.get());
     m_environment.notchPreferences = m_notchPreferences.get();
-    m_quickNotes = std::make_unique<QuickNoteStore>(m_environment.defaults, QuickNoteStore::defaultKey, true);
+    m_quickNotes = std::make_unique<QuickNoteStore>(m_defaults.get(), QuickNoteStore::defaultKey, true);
     m_environment.quickNotes = m_quickNotes.get();
+    m_environment.teleprompter = m_teleprompter.get();
 }
 
 ApplicationRoot::~ApplicationRoot()
 {
     m_delegate.reset();
-    SystemAppearance::setShared(nullptr);
 }
 
 AppDelegate& ApplicationRoot::buildDelegate(QObject* parent)

@@ -18,16 +18,27 @@ namespace pierlane {
 
 class AgentBotAvatarCache;
 class AppNotifications;
+class AppWindowAccess;
+class DockWindowRole;
+class FileReveal;
+class FloatingPanelRole;
+class Keychain;
+class WindowCompositing;
+class Workspace;
 class ClipboardManagerService;
 class ClipboardManagerThumbnailDecoder;
 class NotchPreferences;
+class OverlayPrivacyController;
+class PermissionSettingsHandoff;
 class Pasteboard;
 class QuickNoteStore;
 class SessionState;
 class SystemAppearance;
 class SystemDockManager;
 class SystemDockOperations;
+class TeleprompterModel;
 class UpdateService;
+class UserDefaults;
 
 class ApplicationRoot {
 public:
@@ -39,9 +50,37 @@ public:
         Backends(Backends&&) noexcept;
         Backends& operator=(Backends&&) noexcept;
 
+        // The user's preferences for the session (the INI file in the
+        // configuration folder); absent: held in memory. Everything the root
+        // builds reads and writes these, the delegate's `defaults` included.
+        std::unique_ptr<UserDefaults> defaults;
         // The backends the delegate takes; the services below are filled in
         // by the root.
         AppDelegateEnvironment delegate;
+        // The window system the shell, the dock, the notch and the views work
+        // through: the session's workspace, the file manager, the compositor,
+        // the dock panel's and the floating player's window-manager roles and
+        // the access to other applications' windows. Each absent one is an
+        // in-memory stand-in: an empty workspace, a reveal that records, a
+        // compositing that reports a compositor, a dock role with no window
+        // manager to tell, a floating role that records, an empty window
+        // access that trusts.
+        std::unique_ptr<Workspace> workspace;
+        std::unique_ptr<FileReveal> fileReveal;
+        std::unique_ptr<WindowCompositing> compositing;
+        std::unique_ptr<DockWindowRole> dockWindowRole;
+        std::unique_ptr<FloatingPanelRole> floatingPanelRole;
+        std::shared_ptr<AppWindowAccess> windowAccess;
+        // Where connectors keep their tokens (the session's keyring, outliving
+        // the delegate); absent: no token is kept.
+        std::unique_ptr<Keychain> keychain;
+        // The registry of floating windows for capture privacy, with the
+        // presentation mode the clipboard history pauses with; absent: one
+        // over the delegate's user defaults.
+        std::unique_ptr<OverlayPrivacyController> overlayPrivacy;
+        // The script reader presentation mode pauses; absent: one over the
+        // root's user defaults.
+        std::unique_ptr<TeleprompterModel> teleprompter;
         // Dark or light and the accessibility settings; absent: an in-memory
         // source with every setting off.
         std::unique_ptr<SystemAppearance> appearance;
@@ -65,6 +104,15 @@ public:
     ApplicationRoot& operator=(const ApplicationRoot&) = delete;
 
     AppNotifications& notifications() const { return *m_notifications; }
+    Workspace& workspace() const { return *m_workspace; }
+    FileReveal& fileReveal() const { return *m_fileReveal; }
+    WindowCompositing& compositing() const { return *m_compositing; }
+    DockWindowRole& dockWindowRole() const { return *m_dockWindowRole; }
+    FloatingPanelRole& floatingPanelRole() const { return *m_floatingPanelRole; }
+    const std::shared_ptr<AppWindowAccess>& windowAccess() const { return m_windowAccess; }
+    UserDefaults& defaults() const { return *m_defaults; }
+    OverlayPrivacyController& overlayPrivacy() const { return *m_overlayPrivacy; }
+    PermissionSettingsHandoff& permissionHandoff() const { return *m_permissionHandoff; }
     SystemAppearance& appearance() const { return *m_appearance; }
     SystemDockManager& systemDock() const { return *m_systemDock; }
     ClipboardManagerService& clipboard() const { return *m_clipboard; }
@@ -73,6 +121,7 @@ public:
     UpdateService& updates() const { return *m_updates; }
     NotchPreferences& notchPreferences() const { return *m_notchPreferences; }
     QuickNoteStore& quickNotes() const { return *m_quickNotes; }
+    TeleprompterModel& teleprompter() const { return *m_teleprompter; }
 
     // The backends and services the delegate is built over.
     AppDelegateEnvironment& delegateEnvironment() { return m_environment; }
@@ -87,6 +136,17 @@ private:
     // Declared in the order they are built; destroyed in reverse, the
     // delegate first.
     std::unique_ptr<AppNotifications> m_notifications;
+    std::unique_ptr<Workspace> m_workspace;
+    std::unique_ptr<FileReveal> m_fileReveal;
+    std::unique_ptr<WindowCompositing> m_compositing;
+    std::unique_ptr<DockWindowRole> m_dockWindowRole;
+    std::unique_ptr<FloatingPanelRole> m_floatingPanelRole;
+    std::shared_ptr<AppWindowAccess> m_windowAccess;
+    std::unique_ptr<Keychain> m_keychain;
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<TeleprompterModel> m_teleprompter;
+    std::unique_ptr<OverlayPrivacyController> m_overlayPrivacy;
+    std::unique_ptr<PermissionSettingsHandoff> m_permissionHandoff;
     std::unique_ptr<SystemAppearance> m_appearance;
     std::unique_ptr<SystemDockManager> m_systemDock;
     std::unique_ptr<Pasteboard> m_clipboardPasteboard;

@@ -1,5 +1,6 @@
 #include "app/ConnectGitHubCliMode.h"
 
+#include "platform/linux/SettingsUserDefaults.h"
 #include "widgets/personal/ConnectorDiagnostics.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,11 @@ int connectGitHubCliMode(int argc, char* argv[])
     // No windows, menus or tray: an event loop without a display is enough.
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("PierLane"));
+    // The account the connection records goes to the user's defaults; this
+    // mode builds no application root, so it opens them itself.
+    SettingsUserDefaults defaults;
     ConnectorDiagnostics::Options options;
+    options.environment.defaults = &defaults;
     // The gh connection never reads or writes the token, so this mode opens
     // no keychain; the service still writes its cache document.
     return ConnectorDiagnostics::connectGitHubCLI(std::move(options));

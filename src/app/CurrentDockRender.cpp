@@ -8,6 +8,7 @@
 #include "music/NowPlayingService.h"
 #include "platform/DataFolder.h"
 #include "platform/UserDefaults.h"
+#include "platform/linux/SettingsUserDefaults.h"
 #include "platform/linux/ProcHostStatistics.h"
 #include "platform/linux/SysfsPowerSources.h"
 #include "widgets/WidgetView.h"
@@ -260,7 +261,10 @@ int run(const QString& directory, const Output& output, int settleMs)
         if (QFileInfo(original).isFile())
             QFile::copy(original, configurationFile);
     }
-    ReadThroughDefaults defaults(UserDefaults::standard());
+    // This mode builds no application root: the user's own defaults are read
+    // here, and nothing is written back to them.
+    SettingsUserDefaults userDefaults;
+    ReadThroughDefaults defaults(userDefaults);
     DockStoreEnvironment environment;
     environment.defaults = &defaults;
     // The metric widgets draw this machine's figures.

@@ -163,10 +163,11 @@ void DesktopWindowPresentation::watchScreen(QScreen* screen)
     connect(screen, &QScreen::availableGeometryChanged, this, &DesktopWindowPresentation::check);
 }
 
-bool DesktopWindowPresentation::permissionTripInProgress()
+bool DesktopWindowPresentation::permissionTripInProgress() const
 {
     return PermissionFocusSession::requests() > 0
-        || PermissionSettingsHandoff::shared().state().phase != PermissionSettingsHandoff::Phase::idle;
+        || (m_environment.permissionHandoff
+            && m_environment.permissionHandoff->state().phase != PermissionSettingsHandoff::Phase::idle);
 }
 
 void DesktopWindowPresentation::present(DesktopWindowTarget target)

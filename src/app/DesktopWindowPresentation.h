@@ -31,6 +31,7 @@ namespace pierlane {
 
 class AppNotifications;
 class DesktopState;
+class PermissionSettingsHandoff;
 class SerialWorker;
 
 enum class DesktopWindowTarget { settings, customizer };
@@ -85,6 +86,9 @@ struct DesktopPresentationEnvironment {
     // Where permission requests are announced (each cancels a pending
     // presentation); not owned. When null no announcement is heard.
     AppNotifications* notifications = nullptr;
+    // The trip to the desktop's settings during which requests are ignored;
+    // not owned. When null only permission focus sessions hold requests back.
+    PermissionSettingsHandoff* permissionHandoff = nullptr;
 };
 
 class DesktopWindowPresentation : public QObject {
@@ -115,7 +119,7 @@ public:
 
     // A permission focus session is open or the permission settings hand-off
     // is under way.
-    static bool permissionTripInProgress();
+    bool permissionTripInProgress() const;
 
     // Places `window` on `screen`'s available area, avoiding `avoiding` (the
     // dock panel's frame) when it lies along the bottom edge. A hidden window

@@ -7,9 +7,11 @@
 
 namespace pierlane {
 
-FloatingDockPanel::FloatingDockPanel(OverlayPrivacyController& overlayPrivacy, DockWindowRole& role)
+FloatingDockPanel::FloatingDockPanel(OverlayPrivacyController& overlayPrivacy, PermissionSettingsHandoff& handoff,
+                                     DockWindowRole& role)
     : QWidget(nullptr)
     , m_overlayPrivacy(overlayPrivacy)
+    , m_handoff(handoff)
     , m_role(role)
 {
 }
@@ -60,7 +62,7 @@ void FloatingDockPanel::addChildWindow(QWidget* child, WindowOrderingMode ordere
 bool FloatingDockPanel::canBecomeKeyWindow() const
 {
     return !m_overlayPrivacy.presentationMode() && PermissionFocusSession::requests() <= 0
-        && PermissionSettingsHandoff::shared().state().phase == PermissionSettingsHandoff::Phase::idle;
+        && m_handoff.state().phase == PermissionSettingsHandoff::Phase::idle;
 }
 
 QRectF FloatingDockPanel::constrainFrameRect(const QRectF& frameRect, const QScreen*) const

@@ -24,6 +24,8 @@ class QScreen;
 
 namespace pierlane {
 
+class PermissionSettingsHandoff;
+
 class FloatingDockPanel : public QWidget, public DockPanelHost {
     Q_OBJECT
     Q_PROPERTY(bool hasShadow READ hasShadow WRITE setHasShadow NOTIFY hasShadowChanged)
@@ -34,9 +36,10 @@ public:
     enum class WindowOrderingMode { above, below, out };
 
     // `overlayPrivacy` is the registry whose presentation mode the panel
-    // obeys; `role` gives the native window its window-manager role.
-    explicit FloatingDockPanel(OverlayPrivacyController& overlayPrivacy = OverlayPrivacyController::shared(),
-                               DockWindowRole& role = DockWindowRole::system());
+    // obeys; `handoff` the trip to the desktop's settings during which it
+    // takes no keys; `role` gives the native window its window-manager role.
+    FloatingDockPanel(OverlayPrivacyController& overlayPrivacy, PermissionSettingsHandoff& handoff,
+                      DockWindowRole& role);
 
     // Called after the panel has been ordered above or below another window,
     // inside the ordering call. None at first.
@@ -103,6 +106,7 @@ private:
     void notifyDidOrder();
 
     OverlayPrivacyController& m_overlayPrivacy;
+    PermissionSettingsHandoff& m_handoff;
     DockWindowRole& m_role;
     bool m_configured = false;
     bool m_hasShadow = false;

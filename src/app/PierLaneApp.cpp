@@ -12,14 +12,9 @@
 #include "platform/linux/X11Pasteboard.h"
 #include "app/CurrentDockRender.h"
 #include "app/ConnectGitHubCliMode.h"
-#include "app/KeychainItemAccess.h"
-#include "platform/linux/SecretServiceKeychain.h"
-#include "widgets/personal/GitHubService.h"
 #include "app/LiveDiagnostics.h"
-#include "app/SessionBackends.h"
 #include "clipboard/ClipboardManagerLinkPreview.h"
 #include "dock/model/SystemMetricsService.h"
-#include "music/BrowserMusicVerifier.h"
 #include "music/MediaHelper.h"
 #include "music/NowPlayingService.h"
 #include "platform/linux/ProcHostStatistics.h"
@@ -34,7 +29,7 @@
 #include "permissions/PermissionDiagnostics.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/LinuxPermissionProvider.h"
-#include "platform/linux/X11ClientWindowTitles.h"
+#include "platform/linux/SettingsUserDefaults.h"
 #include "platform/linux/X11Monitors.h"
 #include "platform/linux/X11ScreenCapture.h"
 
@@ -174,7 +169,8 @@ std::optional<QByteArray> runningExecutablePath()
 }
 
 // The permission report reads this session: the display, the sound server,
-// the data folder and the standard user defaults.
+// the data folder and the user's defaults (read here: this mode builds no
+// application root).
 PermissionDiagnostics::Sources sessionDiagnosticsSources()
 {
     PermissionDiagnostics::Sources sources;
@@ -187,7 +183,10 @@ PermissionDiagnostics::Sources sessionDiagnosticsSources()
     sources.permissions = std::make_shared<LinuxPermissionProvider>();
     sources.screenCapture = std::make_shared<X11ScreenCapture>();
     sources.displayCount = [] { return X11Monitors::count(); };
-    sources.preferences = [] { return DockBehaviorPreferences(UserDefaults::standard()); };
+    sources.preferences = [] {
+        SettingsUserDefaults defaults;
+        return DockBehaviorPreferences(defaults);
+    };
     sources.write = PermissionDiagnostics::writeStandardOutput;
     sources.complain = PermissionDiagnostics::writeStandardError;
     return sources;
@@ -200,28 +199,13 @@ int normalLaunch(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PierLane"));
-    // This session's window system, for everything made below (which ends
-    // before it does).
-    const SessionBackends sessionBackends;
     // Outside a desktop that names its icon theme, Qt offers only hicolor,
     // which lacks the generic file and folder icons the dock shows.
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-    // The GitHub token lives in the session's keyring (outliving the
-    // application root and so the delegate); a new item trusts this
-    // executable only. The keyring is first asked on the connector's worker,
-    // so the start never waits on it.
-    SecretServiceKeychain keychain;
-    GitHubService::setDefaultKeychain(&keychain,
-                                      [] { return KeychainItemAccess::trusted(QStringLiteral("PierLane GitHub")); });
 
     // The session's backends and process-wide services, for as long as the
     // application runs.
     ApplicationRoot root(ApplicationRoot::sessionBackends());
-
-    // The browser music check reads the browsers' window titles on this
-    // session's display; elsewhere it has none to read and cannot decide.
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        BrowserMusicVerifier::setWindowTitles(std::make_shared<X11ClientWindowTitles>());
 
     // One delegate for the life of the event loop; the root destroys it
     // before the services it follows.
@@ -229,7 +213,8 @@ int normalLaunch(int argc, char* argv[])
     // Every way to quit goes through the delegate's ordered quit: signals,
     // the end of the desktop session, and anything that leaves the loop
     // directly still gets the ordered shutdown.
-    QObject::connect(&TerminationSignals::install(), &TerminationSignals::requested, &delegate,
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::requested, &delegate,
                      [&delegate](int) { delegate.applicationShouldTerminate(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
                      [&delegate](QSessionManager&) { delegate.applicationShouldTerminate(); });
@@ -264,7 +249,12 @@ int clipboardSnapshotChild(int argc, char* argv[], const QStringList& arguments)
     std::unique_ptr<X11Pasteboard> pasteboard;
     const QByteArray output = ClipboardManagerCaptureHelper::snapshotMode(
         arguments,
-        [] { return UserDefaults::standard().boolValue(QStringLiteral("clipboardManager.enabled")).value_or(false); },
+        [] {
+            // The child builds no application root: it reads the switch from
+            // the user's defaults itself.
+            const SettingsUserDefaults defaults;
+            return defaults.boolValue(QStringLiteral("clipboardManager.enabled")).value_or(false);
+        },
         [&](qint64 expectedCount) -> Pasteboard* {
             // Without a display Qt would end the process with a message.
             if (!X11Pasteboard::displayReachable())

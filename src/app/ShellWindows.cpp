@@ -40,7 +40,8 @@ std::unique_ptr<QWidget> createSettingsWindow(DockStore& store, SettingsNavigati
     window->setWindowTitle(settingsTitle);
     window->resize(settingsSize);
     window->setMinimumSize(settingsMinimumSize);
-    NotchToolWindow::install(new EditorView(store, navigation, true, UserDefaults::standard(), pages), window.get());
+    NotchToolWindow::install(new EditorView(store, navigation, true, *store.defaults(), pages), window.get(),
+                             store.appearance());
     centre(window.get());
     return window;
 }

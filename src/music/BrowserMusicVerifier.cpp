@@ -7,22 +7,11 @@
 
 #include <QHash>
 #include <QList>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QRegularExpression>
 
 namespace pierlane {
 
 namespace {
-
-QMutex browserTitlesMutex;
-std::shared_ptr<ClientWindowTitles> browserTitlesInstalled;
-
-std::shared_ptr<ClientWindowTitles> browserTitlesCurrent()
-{
-    QMutexLocker lock(&browserTitlesMutex);
-    return browserTitlesInstalled;
-}
 
 // The separators between a track and its service's name: a dash, bar, em
 // dash, en dash, middle dot or bullet.
@@ -267,18 +256,6 @@ BrowserMusicCheck BrowserMusicVerifier::evaluate(const QStringList& tabs, const 
     return scanComplete ? BrowserMusicCheck::rejected : BrowserMusicCheck::pending;
 }
 
-void BrowserMusicVerifier::setWindowTitles(std::shared_ptr<ClientWindowTitles> titles)
-{
-    QMutexLocker lock(&browserTitlesMutex);
-    browserTitlesInstalled = std::move(titles);
-}
-
-BrowserMusicCheck BrowserMusicVerifier::check(const PlayingItem& item)
-{
-    const std::shared_ptr<ClientWindowTitles> titles = browserTitlesCurrent();
-    return check(item, titles.get());
-}
-
 BrowserMusicCheck BrowserMusicVerifier::check(const PlayingItem& item, ClientWindowTitles* titles)
 {
     const std::optional<QString> browser = MusicSourcePolicy::browser(item);
@@ -307,10 +284,10 @@ BrowserMusicCheck BrowserMusicVerifier::check(const PlayingItem& item, ClientWin
     return evaluate(tabs, item.title.value_or(QString()), item.artist, complete);
 }
 
-BrowserMusicVerify BrowserMusicVerifier::defaultVerify()
+BrowserMusicVerify BrowserMusicVerifier::verifyThrough(std::shared_ptr<ClientWindowTitles> titles)
 {
-    return [](const PlayingItem& item) {
-        return BrowserMusicRetry::verify([&item] { return check(item); }, &BrowserMusicRetry::threadWait,
+    return [titles = std::move(titles)](const PlayingItem& item) {
+        return BrowserMusicRetry::verify([&item, &titles] { return check(item, titles.get()); }, &BrowserMusicRetry::threadWait,
                                          &BrowserMusicRetry::monotonicNow, verifyTimeout,
                                          &BrowserMusicRetry::threadCancelled);
     };

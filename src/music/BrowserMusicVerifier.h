@@ -29,19 +29,12 @@ public:
     // At most this many of the browser's windows are looked at, topmost
     // first; a browser with more makes the scan incomplete.
     static constexpr int windowLimit = 8;
-    // The whole retried check of defaultVerify(), in seconds.
+    // The whole retried check of verifyThrough(), in seconds.
     static constexpr double verifyTimeout = 3.0;
 
-    // The window titles that check(item) reads; the composition root installs
-    // the session's. Until then (and after a reset to none) the titles cannot
-    // be read and every check of a browser source answers pending. Safe from
-    // any thread.
-    static void setWindowTitles(std::shared_ptr<ClientWindowTitles> titles);
-
-    // One synchronous check of the item's browser through the installed
-    // titles. Blocks for up to about readTimeout: never on the main thread.
-    static BrowserMusicCheck check(const PlayingItem& item);
-    // The same through `titles`; none reads as a window list that failed.
+    // One synchronous check of the item's browser through `titles`; none
+    // reads as a window list that failed, so a browser source answers
+    // pending. Blocks for up to about readTimeout: never on the main thread.
     static BrowserMusicCheck check(const PlayingItem& item, ClientWindowTitles* titles);
 
     // The decision over the titles of the browser's windows (as tabTitle()
@@ -72,11 +65,13 @@ public:
     // browserNames); empty for any other identity.
     static QStringList windowClasses(const QString& browser);
 
-    // The check the now-playing service uses unless given another: the check
-    // retried while it answers pending, for at most verifyTimeout on the
-    // monotonic clock. Blocks the calling thread; when that thread is asked
-    // to stop (QThread::requestInterruption) it answers rejected.
-    static BrowserMusicVerify defaultVerify();
+    // The check the now-playing service uses through the session's window
+    // titles (none: the titles cannot be read and a browser source stays
+    // pending): the check retried while it answers pending, for at most
+    // verifyTimeout on the monotonic clock. Blocks the calling thread; when
+    // that thread is asked to stop (QThread::requestInterruption) it answers
+    // rejected. The titles are shared with every thread the check runs on.
+    static BrowserMusicVerify verifyThrough(std::shared_ptr<ClientWindowTitles> titles);
 };
 
 } // namespace pierlane

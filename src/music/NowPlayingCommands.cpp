@@ -137,7 +137,10 @@ void NowPlayingService::perform(const QStringList& words, const QString& status,
     const PlayingItem expected = *m_item;
     const MediaHelperRun::Reader read = m_commandReads.read;
     const BrowserMusicVerify check
-        = m_preflightBrowserCheck ? m_preflightBrowserCheck : BrowserMusicVerify([](const PlayingItem& item) { return BrowserMusicVerifier::check(item); });
+        = m_preflightBrowserCheck ? m_preflightBrowserCheck
+                                  : BrowserMusicVerify([titles = m_windowTitles](const PlayingItem& item) {
+                                        return BrowserMusicVerifier::check(item, titles.get());
+                                    });
     // The pool is drained before the service goes, so the report always
     // finds it; a report for a stopped run or a finished command is dropped
     // by its tokens.

@@ -11,23 +11,8 @@
 
 namespace pierlane {
 
-namespace {
-
-NowPlayingService::HelperLocator& nowPlayingDefaultLocator()
-{
-    static NowPlayingService::HelperLocator locator;
-    return locator;
-}
-
-} // namespace
-
-void NowPlayingService::setDefaultHelperLocator(HelperLocator locator)
-{
-    nowPlayingDefaultLocator() = std::move(locator);
-}
-
 NowPlayingService::NowPlayingService(QObject* parent)
-    : NowPlayingService(nowPlayingDefaultLocator(), &NowPlayingProcessStream::launch, parent)
+    : NowPlayingService(HelperLocator(), &NowPlayingProcessStream::launch, parent)
 {
 }
 
@@ -38,10 +23,16 @@ NowPlayingService::NowPlayingService(HelperLocator locator, NowPlayingStreamLaun
 {
     m_reconnect.setSingleShot(true);
     m_artworkPool.setMaxThreadCount(1);
-    m_verifyBrowser = BrowserMusicVerifier::defaultVerify();
+    m_verifyBrowser = BrowserMusicVerifier::verifyThrough(nullptr);
     // A check and a snapshot read may overlap, and a check of a source that
     // has gone by may still be finishing.
     m_browserPool.setMaxThreadCount(3);
+}
+
+void NowPlayingService::setWindowTitles(std::shared_ptr<ClientWindowTitles> titles)
+{
+    m_windowTitles = titles;
+    m_verifyBrowser = BrowserMusicVerifier::verifyThrough(std::move(titles));
 }
 
 NowPlayingService::~NowPlayingService()

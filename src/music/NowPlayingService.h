@@ -26,6 +26,7 @@
 
 namespace pierlane {
 
+class ClientWindowTitles;
 class Workspace;
 
 // Follows the system's current media item through the media helper's
@@ -64,11 +65,8 @@ public:
     static QString reconnectingText() { return QStringLiteral("Reconnecting to music…"); }
     static QString connectionEndedText() { return QStringLiteral("Media connection ended · reconnecting…"); }
 
-    // Services created afterwards locate the helper with `locator` unless
-    // given one. Until the application installs one, no helper is found:
-    // a program that is not this one (a test binary) never starts itself.
-    static void setDefaultHelperLocator(HelperLocator locator);
-
+    // Without a locator no helper is found: a program that is not this one
+    // (a test binary) never starts itself.
     explicit NowPlayingService(QObject* parent = nullptr);
     NowPlayingService(HelperLocator locator, NowPlayingStreamLauncher launcher, QObject* parent = nullptr);
     ~NowPlayingService() override;
@@ -151,8 +149,13 @@ public:
     void setBrowserRecheckInterval(double seconds) { m_browserRecheckInterval = seconds; }
     double browserRecheckInterval() const { return m_browserRecheckInterval; }
     // The browser check; it blocks and runs on a worker thread. Unless set,
-    // BrowserMusicVerifier's.
+    // BrowserMusicVerifier's over the window titles below.
     void setVerifyBrowser(BrowserMusicVerify verify) { m_verifyBrowser = std::move(verify); }
+    // The session's window titles the browser checks read (the X display's,
+    // handed in by the shell); none: they cannot be read and a browser
+    // source stays unconfirmed. Replaces the browser check with
+    // BrowserMusicVerifier's over these titles.
+    void setWindowTitles(std::shared_ptr<ClientWindowTitles> titles);
     // The snapshot reader; unless set, a one-shot run of the media helper.
     void setRefreshMetadata(MetadataReader reader) { m_refreshMetadata = std::move(reader); }
     // Where the running and frontmost applications come from (the browser
@@ -264,6 +267,7 @@ private:
     double m_browserLeaseDuration = 60;
     double m_browserRecheckInterval = 5;
     BrowserMusicVerify m_verifyBrowser;
+    std::shared_ptr<ClientWindowTitles> m_windowTitles;
     MetadataReader m_refreshMetadata;
     QPointer<Workspace> m_workspace;
     Wait m_wait;

@@ -8,9 +8,10 @@
 
 namespace pierlane {
 
-CompanionNotchPanel::CompanionNotchPanel(QWidget* parent)
+CompanionNotchPanel::CompanionNotchPanel(PermissionSettingsHandoff& handoff, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                           | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
+    , m_handoff(handoff)
 {
     setObjectName(QStringLiteral("PierLane.CompanionNotchPanel"));
     // Transparent everywhere the content does not draw.
@@ -29,7 +30,7 @@ bool CompanionNotchPanel::permissionRequestPending() const
 {
     if (permissionPending)
         return permissionPending();
-    return PermissionFocusSession::requests() >= 1 || PermissionSettingsHandoff::shared().isActive();
+    return PermissionFocusSession::requests() >= 1 || m_handoff.isActive();
 }
 
 bool CompanionNotchPanel::canBecomeKey() const

@@ -22,13 +22,17 @@
 
 namespace pierlane {
 
+class PermissionSettingsHandoff;
+
 class CompanionNotchPanel : public QWidget {
     Q_OBJECT
 
 public:
     enum class Ordering { above, below, out };
 
-    explicit CompanionNotchPanel(QWidget* parent = nullptr);
+    // `handoff` is the trip to the desktop's settings that counts as a
+    // pending permission request when permissionPending is not set.
+    explicit CompanionNotchPanel(PermissionSettingsHandoff& handoff, QWidget* parent = nullptr);
 
     // The owner allows the panel to take the keyboard focus (the notch sets
     // it while expanded).
@@ -70,6 +74,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    PermissionSettingsHandoff& m_handoff;
     bool m_acceptsKeyboard = false;
 };
 

@@ -3,6 +3,7 @@
 #include "music/views/NotchAlbumTint.h"
 #include "platform/SystemAppearance.h"
 #include "platform/WindowCompositing.h"
+#include "platform/memory/MemoryWindowCompositing.h"
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QPainter>
@@ -57,8 +58,9 @@ protected:
 
 } // namespace
 
-DetachedMusicGlassSurface::DetachedMusicGlassSurface(QWidget* content, QWidget* parent)
+DetachedMusicGlassSurface::DetachedMusicGlassSurface(SystemAppearance& appearance, QWidget* content, QWidget* parent)
     : QWidget(parent)
+    , m_appearance(appearance)
     , m_content(content)
 {
     setObjectName(QStringLiteral("DetachedMusic.GlassSurface"));
@@ -80,7 +82,7 @@ DetachedMusicGlassSurface::DetachedMusicGlassSurface(QWidget* content, QWidget* 
         QWidget::update();
     });
 
-    connect(&SystemAppearance::shared(), &SystemAppearance::settingsChanged, this,
+    connect(&m_appearance, &SystemAppearance::settingsChanged, this,
             &DetachedMusicGlassSurface::refreshAccessibility);
     refreshAccessibility();
 }
@@ -98,7 +100,7 @@ void DetachedMusicGlassSurface::update(const std::optional<AlbumPalette>& palett
     m_targetStart = palette ? albumColor(palette->primary, primaryOpacity) : QColor(Qt::transparent);
     m_targetEnd = palette ? albumColor(palette->secondary, secondaryOpacity) : QColor(Qt::transparent);
     m_fade->stop();
-    if (SystemAppearance::shared().reduceMotion()) {
+    if (m_appearance.reduceMotion()) {
         m_shownStart = m_targetStart;
         m_shownEnd = m_targetEnd;
         QWidget::update();
@@ -127,7 +129,7 @@ bool DetachedMusicGlassSurface::washFading() const
 
 void DetachedMusicGlassSurface::refreshAccessibility()
 {
-    m_reduceTransparency = SystemAppearance::shared().reduceTransparency();
+    m_reduceTransparency = m_appearance.reduceTransparency();
     applyShape();
     QWidget::update();
 }
@@ -188,7 +190,9 @@ void DetachedMusicGlassSurface::applyShape()
     const WId id = top->internalWinId();
     if (id == 0)
         return;
-    WindowCompositing& compositing = m_compositing ? *m_compositing : WindowCompositing::system();
+    if (!m_compositing && !m_ownCompositing)
+        m_ownCompositing = std::make_unique<MemoryWindowCompositing>();
+    WindowCompositing& compositing = m_compositing ? *m_compositing : *m_ownCompositing;
     const bool composited = compositing.compositorRunning();
     const std::optional<QRegion> shape =
         composited ? std::nullopt : std::optional<QRegion>(windowShape(size(), top->devicePixelRatioF()));

@@ -15,11 +15,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QVariantAnimation;
 
 namespace pierlane {
+
+class SystemAppearance;
 
 class DetachedMusicGlassSurface : public QWidget {
     Q_OBJECT
@@ -35,7 +38,9 @@ public:
     static constexpr double backgroundOpacity = 0.08;
 
     // Takes `content` as its child, filling the surface.
-    explicit DetachedMusicGlassSurface(QWidget* content, QWidget* parent = nullptr);
+    // Follows the Reduce Motion and Reduce Transparency of `appearance`,
+    // which outlives the surface.
+    DetachedMusicGlassSurface(SystemAppearance& appearance, QWidget* content, QWidget* parent = nullptr);
     ~DetachedMusicGlassSurface() override;
 
     QWidget* content() const { return m_content; }
@@ -48,8 +53,8 @@ public:
     // Reads the system's reduce-transparency setting again.
     void refreshAccessibility();
 
-    // The compositor consulted for the rounded window shape (none:
-    // WindowCompositing::system()).
+    // The compositor consulted for the rounded window shape (none: an
+    // in-memory one that reports a compositor).
     void setCompositing(WindowCompositing* compositing);
 
     // What is drawn now: the wash's two colours (mid-fade while fading), the
@@ -76,9 +81,12 @@ protected:
 private:
     void applyShape();
 
+    SystemAppearance& m_appearance;
     QWidget* m_content = nullptr;
     QWidget* m_edge = nullptr;
     QPointer<WindowCompositing> m_compositing;
+    // Stands in while no compositing is set.
+    std::unique_ptr<WindowCompositing> m_ownCompositing;
     std::optional<AlbumPalette> m_palette;
     bool m_hasPalette = false;
     QColor m_fromStart = Qt::transparent;

@@ -41,25 +41,32 @@ std::optional<QRectF> availableArea(const QScreen* screen)
 
 } // namespace
 
-DetachedMusicPanelController::DetachedMusicPanelController(NowPlayingService* service, LyricsService* lyrics,
-                                                           AppNotifications& notifications, bool preview,
+DetachedMusicPanelController::DetachedMusicPanelController(SystemAppearance& appearance, NowPlayingService* service,
+                                                           LyricsService* lyrics, AppNotifications& notifications,
+                                                           bool preview, OverlayPrivacyController& privacy,
+                                                           PermissionSettingsHandoff& handoff,
                                                            std::function<bool()> canPresent,
                                                            std::function<bool()> returnToNotch, QObject* parent)
-    : DetachedMusicPanelController(service, lyrics, notifications, preview, nullptr, std::move(canPresent),
-                                   std::move(returnToNotch), parent)
+    : DetachedMusicPanelController(appearance, service, lyrics, notifications, preview, privacy, handoff, nullptr,
+                                   std::move(canPresent), std::move(returnToNotch), parent)
 {
 }
 
-DetachedMusicPanelController::DetachedMusicPanelController(NowPlayingService* service, LyricsService* lyrics,
-                                                           AppNotifications& notifications, bool preview,
+DetachedMusicPanelController::DetachedMusicPanelController(SystemAppearance& appearance, NowPlayingService* service,
+                                                           LyricsService* lyrics, AppNotifications& notifications,
+                                                           bool preview, OverlayPrivacyController& privacy,
+                                                           PermissionSettingsHandoff& handoff,
                                                            CompanionNotchPanel* panel,
                                                            std::function<bool()> canPresent,
                                                            std::function<bool()> returnToNotch, QObject* parent)
     : QObject(parent)
+    , m_appearance(appearance)
     , m_service(service)
     , m_lyrics(lyrics)
     , m_notifications(notifications)
     , m_preview(preview)
+    , m_privacy(privacy)
+    , m_handoff(handoff)
     , m_panel(panel)
     , m_returnToNotch(std::move(returnToNotch))
     , m_canPresent(std::move(canPresent))
@@ -72,11 +79,11 @@ DetachedMusicPanelController::DetachedMusicPanelController(NowPlayingService* se
     }
     mainVisibleFrame = [] { return availableArea(QGuiApplication::primaryScreen()); };
     panelVisibleFrame = [this] { return m_panel ? availableArea(m_panel->screen()) : std::nullopt; };
-    systemReduceMotion = [] { return SystemAppearance::shared().reduceMotion(); };
+    systemReduceMotion = [this] { return m_appearance.reduceMotion(); };
 
     // The panel, given or new.
     if (!m_panel) {
-        m_panel = new CompanionNotchPanel;
+        m_panel = new CompanionNotchPanel(m_handoff);
         m_ownsPanel = true;
     }
     configurePanel();
@@ -84,7 +91,7 @@ DetachedMusicPanelController::DetachedMusicPanelController(NowPlayingService* se
     // The view's actions hold the controller weakly.
     QPointer<DetachedMusicPanelController> self(this);
     auto* view = new DetachedMusicView(
-        m_service, m_lyrics, m_notifications, m_presentation,
+        m_appearance, m_service, m_lyrics, m_notifications, m_presentation,
         [self] {
             if (self)
                 self->returnToNotch();
@@ -103,7 +110,7 @@ DetachedMusicPanelController::DetachedMusicPanelController(NowPlayingService* se
 
     // The host never sizes the window; the surface fills the panel.
     auto* host = new DetachedMusicHostingView(view);
-    m_surface = new DetachedMusicGlassSurface(host, m_panel);
+    m_surface = new DetachedMusicGlassSurface(m_appearance, host, m_panel);
     m_surface->setGeometry(QRect(QPoint(0, 0), m_panel->size()));
     m_panel->installEventFilter(this);
 
@@ -115,7 +122,7 @@ DetachedMusicPanelController::DetachedMusicPanelController(NowPlayingService* se
 
     // Registering orders the panel out at once while presentation mode is
     // on.
-    OverlayPrivacyController::shared().registerWindow(m_panel, true);
+    m_privacy.registerWindow(m_panel, true);
 
     subscribe();
 }
@@ -148,7 +155,7 @@ void DetachedMusicPanelController::configurePanel()
     panel->setPalette(palette);
     panel->setAcceptsKeyboard(true);
     panel->setObjectName(QStringLiteral("DetachedMusic.Panel"));
-    panel->presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
+    panel->presentationMode = [privacy = &m_privacy] { return privacy->presentationMode(); };
 }
 
 void DetachedMusicPanelController::subscribe()
@@ -178,8 +185,8 @@ void DetachedMusicPanelController::subscribe()
                                            dismiss();
                                    }));
     // Presentation mode takes the player off screen.
-    m_subscriptions.append(connect(&OverlayPrivacyController::shared(),
-                                   &OverlayPrivacyController::presentationModeChanged, this, [this](bool on) {
+    m_subscriptions.append(connect(&m_privacy, &OverlayPrivacyController::presentationModeChanged, this,
+                                   [this](bool on) {
                                        if (on)
                                            dismiss();
                                    }));
@@ -219,9 +226,9 @@ bool DetachedMusicPanelController::gatePasses() const
         return false;
     if (PermissionFocusSession::requests() >= 1)
         return false;
-    if (PermissionSettingsHandoff::shared().isActive())
+    if (m_handoff.isActive())
         return false;
-    return !OverlayPrivacyController::shared().presentationMode();
+    return !m_privacy.presentationMode();
 }
 
 QRectF DetachedMusicPanelController::panelFrame() const
@@ -278,8 +285,9 @@ bool DetachedMusicPanelController::show(const std::optional<QRectF>& anchor,
     // The window manager forgets the role when the window is withdrawn.
     if (!m_panel->isVisible()) {
         m_panel->winId();
-        if (QWindow* window = m_panel->windowHandle())
-            (windowRole ? *windowRole : FloatingPanelRole::system()).apply(*window);
+        QWindow* window = m_panel->windowHandle();
+        if (window && windowRole)
+            windowRole->apply(*window);
     }
     setPanelFrame(start);
     m_panel->orderFrontRegardless();

@@ -38,6 +38,9 @@ class DetachedMusicView;
 class FloatingPanelRole;
 class LyricsService;
 class NowPlayingService;
+class OverlayPrivacyController;
+class PermissionSettingsHandoff;
+class SystemAppearance;
 
 class DetachedMusicPanelController : public QObject {
     Q_OBJECT
@@ -51,14 +54,20 @@ public:
     // `lyrics` none: a lyrics service of its own with default settings.
     // `panel` none: a panel of its own. `canPresent` answers whether the
     // notch may show now; `returnToNotch` asks the notch to take the music
-    // back and answers whether it did. Desktop switches and permission
-    // requests are heard on `notifications`.
-    DetachedMusicPanelController(NowPlayingService* service, LyricsService* lyrics, AppNotifications& notifications,
-                                 bool preview, CompanionNotchPanel* panel, std::function<bool()> canPresent,
-                                 std::function<bool()> returnToNotch, QObject* parent = nullptr);
-    DetachedMusicPanelController(NowPlayingService* service, LyricsService* lyrics, AppNotifications& notifications,
-                                 bool preview, std::function<bool()> canPresent, std::function<bool()> returnToNotch,
+    // back and answers whether it did. The panel follows the settings of
+    // `appearance`, which outlives the controller. `privacy` is the registry
+    // whose presentation mode keeps the player off screen, `handoff` the trip
+    // to the desktop's settings it holds back for. Desktop switches and
+    // permission requests are heard on `notifications`.
+    DetachedMusicPanelController(SystemAppearance& appearance, NowPlayingService* service, LyricsService* lyrics,
+                                 AppNotifications& notifications, bool preview, OverlayPrivacyController& privacy,
+                                 PermissionSettingsHandoff& handoff, CompanionNotchPanel* panel,
+                                 std::function<bool()> canPresent, std::function<bool()> returnToNotch,
                                  QObject* parent = nullptr);
+    DetachedMusicPanelController(SystemAppearance& appearance, NowPlayingService* service, LyricsService* lyrics,
+                                 AppNotifications& notifications, bool preview, OverlayPrivacyController& privacy,
+                                 PermissionSettingsHandoff& handoff, std::function<bool()> canPresent,
+                                 std::function<bool()> returnToNotch, QObject* parent = nullptr);
     ~DetachedMusicPanelController() override;
 
     // Places and presents the panel on the screen whose available area is
@@ -107,7 +116,7 @@ public:
     // available area of the main screen and of the panel's screen (none
     // when there is no screen), the system's reduce-motion setting, its
     // power-saving mode (none: never), and the window role the panel gets
-    // before each show (none: the system's).
+    // before each show (none: the window gets no role).
     std::function<std::optional<QRectF>()> mainVisibleFrame;
     std::function<std::optional<QRectF>()> panelVisibleFrame;
     std::function<bool()> systemReduceMotion;
@@ -134,11 +143,14 @@ private:
     // The available area of the panel's screen, else of the main screen.
     std::optional<QRectF> currentArea() const;
 
+    SystemAppearance& m_appearance;
     QPointer<NowPlayingService> m_service;
     QPointer<LyricsService> m_lyrics;
     AppNotifications& m_notifications;
     std::unique_ptr<LyricsService> m_ownLyrics;
     bool m_preview = false;
+    OverlayPrivacyController& m_privacy;
+    PermissionSettingsHandoff& m_handoff;
     QPointer<CompanionNotchPanel> m_panel;
     bool m_ownsPanel = false;
     QPointer<DetachedMusicGlassSurface> m_surface;

@@ -80,11 +80,12 @@ void DetachedMusicHeaderButton::paintEvent(QPaintEvent*)
 
 // ---- The player ----
 
-DetachedMusicView::DetachedMusicView(NowPlayingService* service, LyricsService* lyrics,
+DetachedMusicView::DetachedMusicView(SystemAppearance& appearance, NowPlayingService* service, LyricsService* lyrics,
                                      AppNotifications& notifications, DetachedMusicPresentation* presentation,
                                      std::function<void()> returnToNotch, std::function<void()> close,
                                      std::function<void()> toggleLyrics, bool preview, QWidget* parent)
     : QWidget(parent)
+    , m_appearance(appearance)
     , m_service(service)
     , m_lyrics(lyrics)
     , m_notifications(notifications)
@@ -146,7 +147,7 @@ DetachedMusicView::DetachedMusicView(NowPlayingService* service, LyricsService* 
         connect(presentation, &DetachedMusicPresentation::lyricsExpandedChanged, this, &DetachedMusicView::updateLyrics);
         connect(presentation, &DetachedMusicPresentation::liveChanged, this, &DetachedMusicView::updateLive);
     }
-    connect(&SystemAppearance::shared(), &SystemAppearance::settingsChanged, this, &DetachedMusicView::updateLive);
+    connect(&m_appearance, &SystemAppearance::settingsChanged, this, &DetachedMusicView::updateLive);
     updateLyrics();
     updateLive();
 }
@@ -178,7 +179,7 @@ void DetachedMusicView::updateLyrics()
         auto* holderLayout = new QVBoxLayout(m_lyricsHolder);
         holderLayout->setContentsMargins(0, lyricsTopPadding, 0, 0);
         m_lyricsView = new DetachedMusicLyricsView(m_service, m_lyrics, m_notifications, contentLive(), m_lyricsHolder);
-        m_lyricsView->setReduceMotion(SystemAppearance::shared().reduceMotion());
+        m_lyricsView->setReduceMotion(m_appearance.reduceMotion());
         m_lyricsView->lowPowerMode = [self = QPointer<DetachedMusicView>(this)] {
             return self && self->lowPowerMode && self->lowPowerMode();
         };
@@ -199,7 +200,7 @@ void DetachedMusicView::updateLyrics()
 
 void DetachedMusicView::updateLive()
 {
-    const AppearanceSettings& settings = SystemAppearance::shared().settings();
+    const AppearanceSettings& settings = m_appearance.settings();
     WidgetEnvironment environment;
     environment.widgetLive = contentLive();
     environment.darkAppearance = true;

@@ -23,6 +23,7 @@ class DetachedMusicPresentation;
 class LyricsService;
 class NotchMusicContent;
 class NowPlayingService;
+class SystemAppearance;
 
 // A header button: a symbol in white with the notch's press and hover
 // feedback.
@@ -70,11 +71,13 @@ public:
     static QString lyricsIdentifier() { return QStringLiteral("DetachedMusic.Lyrics"); }
     static QString returnIdentifier() { return QStringLiteral("DetachedMusic.Return"); }
 
-    // The lyrics view it opens hears the program's notices on `notifications`.
-    DetachedMusicView(NowPlayingService* service, LyricsService* lyrics, AppNotifications& notifications,
-                      DetachedMusicPresentation* presentation, std::function<void()> returnToNotch,
-                      std::function<void()> close, std::function<void()> toggleLyrics, bool preview,
-                      QWidget* parent = nullptr);
+    // Follows the Reduce Motion and Reduce Transparency of `appearance`,
+    // which outlives the view. The lyrics view it opens hears the program's
+    // notices on `notifications`.
+    DetachedMusicView(SystemAppearance& appearance, NowPlayingService* service, LyricsService* lyrics,
+                      AppNotifications& notifications, DetachedMusicPresentation* presentation,
+                      std::function<void()> returnToNotch, std::function<void()> close,
+                      std::function<void()> toggleLyrics, bool preview, QWidget* parent = nullptr);
     ~DetachedMusicView() override;
 
     DetachedMusicHeaderButton* closeButton() const { return m_close; }
@@ -102,6 +105,7 @@ private:
     void updateLyrics();
     void updateLive();
 
+    SystemAppearance& m_appearance;
     QPointer<NowPlayingService> m_service;
     QPointer<LyricsService> m_lyrics;
     AppNotifications& m_notifications;

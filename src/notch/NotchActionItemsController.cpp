@@ -4,6 +4,7 @@
 #include "notch/CompanionNotchPanel.h"
 #include "notch/NotchActionItemView.h"
 #include "platform/WindowCompositing.h"
+#include "platform/memory/MemoryWindowCompositing.h"
 #include "recorder/RecordingSession.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "widgets/live/FocusService.h"
@@ -16,10 +17,11 @@
 namespace pierlane {
 
 NotchActionItemsController::NotchActionItemsController(DockStore& store, NotchPreferences& preferences,
-                                                       QObject* parent)
+                                                       OverlayPrivacyController& privacy, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_preferences(preferences)
+    , m_privacy(privacy)
 {
     // Every observation lays the items out again once the change has
     // landed, and only when what it watches really changed.
@@ -232,7 +234,9 @@ void NotchActionItemsController::shapePanel(CompanionNotchPanel* panel)
     const WId id = panel->internalWinId();
     if (id == 0)
         return;
-    WindowCompositing& windows = compositing ? *compositing : WindowCompositing::system();
+    if (!compositing && !m_ownCompositing)
+        m_ownCompositing = std::make_unique<MemoryWindowCompositing>();
+    WindowCompositing& windows = compositing ? *compositing : *m_ownCompositing;
     const double scale = panel->devicePixelRatioF();
     const QRect device(0, 0, int(std::lround(itemSize * scale)), int(std::lround(itemSize * scale)));
     const QRegion round(device, QRegion::Ellipse);
@@ -242,16 +246,16 @@ void NotchActionItemsController::shapePanel(CompanionNotchPanel* panel)
 
 CompanionNotchPanel* NotchActionItemsController::makePanel(NotchActionItem item)
 {
-    auto* panel = new CompanionNotchPanel;
+    auto* panel = new CompanionNotchPanel(m_store.permissionHandoff());
     panel->setObjectName(QStringLiteral("PierLane.Notch.ActionPanel.") + rawValue(item));
     panel->setAttribute(Qt::WA_TranslucentBackground);
     panel->setFixedSize(int(itemSize), int(itemSize));
-    panel->presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
+    panel->presentationMode = [privacy = &m_privacy] { return privacy->presentationMode(); };
     if (registerWindow)
         registerWindow(panel);
     else
-        OverlayPrivacyController::shared().registerWindow(panel, true);
-    if (OverlayPrivacyController::shared().presentationMode())
+        m_privacy.registerWindow(panel, true);
+    if (m_privacy.presentationMode())
         panel->orderOut();
     m_panels.insert(item, panel);
     return panel;

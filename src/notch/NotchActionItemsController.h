@@ -23,6 +23,7 @@
 
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -31,6 +32,7 @@ namespace pierlane {
 
 class CompanionNotchPanel;
 class DockStore;
+class OverlayPrivacyController;
 class WindowCompositing;
 
 // Where one item stands: its side, its frame in global coordinates, and
@@ -53,7 +55,10 @@ public:
     static constexpr double bandLimit = 42;
     static constexpr double fadeDuration = 0.14;
 
-    NotchActionItemsController(DockStore& store, NotchPreferences& preferences, QObject* parent = nullptr);
+    // `privacy` is the registry the item panels obey and, unless
+    // registerWindow is set, are registered with.
+    NotchActionItemsController(DockStore& store, NotchPreferences& preferences, OverlayPrivacyController& privacy,
+                               QObject* parent = nullptr);
     ~NotchActionItemsController() override;
 
     // What the owner tells before each update().
@@ -63,7 +68,8 @@ public:
     bool expanded = false;         // the notch is open
 
     // Parts the owner may hand in; unset: the capture-privacy registry, the
-    // system's compositing, the recorder's phase, motion not reduced.
+    // in-memory compositing that reports a compositor, the recorder's phase,
+    // motion not reduced.
     std::function<void(QWidget*)> registerWindow;
     WindowCompositing* compositing = nullptr;
     std::function<bool()> recordingActive;
@@ -92,6 +98,8 @@ public:
     CompanionNotchPanel* panel(NotchActionItem item) const { return m_panels.value(item); }
 
 private:
+    // Stands in while no compositing is handed in.
+    std::unique_ptr<WindowCompositing> m_ownCompositing;
     bool recording() const;
     CompanionNotchPanel* makePanel(NotchActionItem item);
     void setContent(CompanionNotchPanel* panel, NotchActionItem item);
@@ -101,6 +109,7 @@ private:
 
     DockStore& m_store;
     NotchPreferences& m_preferences;
+    OverlayPrivacyController& m_privacy;
     QMap<NotchActionItem, CompanionNotchPanel*> m_panels;
     QList<NotchActionItem> m_visibleItems;
     QList<QMetaObject::Connection> m_subscriptions;

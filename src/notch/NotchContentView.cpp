@@ -39,7 +39,7 @@ NotchContentView::NotchContentView(DockStore& store, NotchPreferences& preferenc
                                    std::function<void(NotchActivity)> select, std::function<void()> collapse,
                                    bool live, QWidget* parent)
     : NotchContentView(store, preferences, activity, std::move(select), std::move(collapse), live,
-                       TeleprompterModel::shared(), parent)
+                       store.teleprompter(), parent)
 {
 }
 
@@ -101,8 +101,8 @@ WidgetEnvironment NotchContentView::musicEnvironment() const
     WidgetEnvironment environment;
     environment.widgetLive = m_live;
     environment.darkAppearance = true;
-    environment.reduceMotion = SystemAppearance::shared().reduceMotion();
-    environment.reduceTransparency = SystemAppearance::shared().reduceTransparency();
+    environment.reduceMotion = m_store.appearance().reduceMotion();
+    environment.reduceTransparency = m_store.appearance().reduceTransparency();
     return environment;
 }
 
@@ -140,7 +140,7 @@ void NotchContentView::buildTab()
             [this] { detachMusic(); }, this);
         music->setEnvironment(musicEnvironment());
         // Reduce Motion and Reduce Transparency are followed while it shows.
-        connect(&SystemAppearance::shared(), &SystemAppearance::settingsChanged, music,
+        connect(&m_store.appearance(), &SystemAppearance::settingsChanged, music,
                 [this, music] { music->setEnvironment(musicEnvironment()); });
         m_tab = music;
         m_tab->setGeometry(rect().adjusted(insetLeft, insetTop, -insetRight, -insetBottom));

@@ -38,7 +38,7 @@ public:
                      std::function<void(NotchActivity)> select, std::function<void()> collapse, bool live,
                      QWidget* parent = nullptr);
     // With the script reader given (tests); the other constructor uses the
-    // shared one.
+    // store's.
     NotchContentView(DockStore& store, NotchPreferences& preferences, NotchActivity activity,
                      std::function<void(NotchActivity)> select, std::function<void()> collapse, bool live,
                      TeleprompterModel& teleprompter, QWidget* parent = nullptr);

@@ -86,7 +86,7 @@ bool NotchHostingView::acceptsDrag(const QMimeData& data, const QPointF& globalP
     if (source && source == top)
         return false;
     // 5: presentation mode keeps the notch out of the way.
-    if (OverlayPrivacyController::shared().presentationMode())
+    if (m_rootView->privacy().presentationMode())
         return false;
     // 6: over the notch.
     if (!acceptsPoint || !acceptsPoint(globalPosition))

@@ -175,7 +175,6 @@ void NotchMusicContent::setEnvironment(const WidgetEnvironment& environment)
 void NotchMusicContent::setWorkspace(Workspace* workspace)
 {
     m_workspace = workspace;
-    m_workspaceSet = true;
 }
 
 void NotchMusicContent::setApplicationIndex(std::function<DesktopEntryIndex()> scan)
@@ -372,7 +371,7 @@ void NotchMusicContent::open(const NotchCompanionMusic::Application& application
 {
     if (!isActive())
         return;
-    Workspace* workspace = m_workspaceSet ? m_workspace.data() : defaultWorkspace();
+    Workspace* workspace = m_workspace.data();
     const QString failure = QStringLiteral("Could not open ") + application.name;
     QPointer<NotchMusicContent> self(this);
     auto finished = [self, failure](const std::optional<QString>& error) {

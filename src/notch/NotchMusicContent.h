@@ -72,7 +72,8 @@ public:
     NowPlayingService* service() const;
     bool isPreview() const { return m_preview || m_sample.has_value(); }
 
-    // Where players are opened; the session's workspace unless set.
+    // Where players are opened (the notch hands in the session's workspace);
+    // none set: a player cannot be opened.
     void setWorkspace(Workspace* workspace);
     // Where the installed applications are read from; a scan of the XDG
     // application folders unless set. Read at most once per view lifetime.
@@ -160,7 +161,6 @@ private:
     WidgetEnvironment m_environment;
 
     QPointer<Workspace> m_workspace;
-    bool m_workspaceSet = false;
     std::function<DesktopEntryIndex()> m_scanApplications;
     std::optional<DesktopEntryIndex> m_index;
     int m_applicationScans = 0;

@@ -106,10 +106,10 @@ QList<NotchActivity> NotchNavigation::rowTabs(const NotchNavigationLayout& layou
 
 NotchNavigation::NotchNavigation(DockStore& store, NotchPreferences& preferences, NotchActivity activity,
                                  NotchNavigationLayout layout, std::function<void(NotchActivity)> select,
-                                 std::function<void()> collapse, QWidget* parent)
-    : NotchNavigation(store, preferences, activity, layout, std::move(select), std::move(collapse),
-                      OverlayPrivacyController::shared(), store.recordingOptions(), store.recording(),
-                      parent)
+                                 std::function<void()> collapse, OverlayPrivacyController& privacy,
+                                 QWidget* parent)
+    : NotchNavigation(store, preferences, activity, layout, std::move(select), std::move(collapse), privacy,
+                      store.recordingOptions(), store.recording(), parent)
 {
 }
 

@@ -58,11 +58,12 @@ public:
     // The tabs of the row, in order, for a layout.
     static QList<NotchActivity> rowTabs(const NotchNavigationLayout& layout);
 
+    // `privacy` is the registry whose presentation mode the sharing control
+    // follows; the store's recording options and session are used.
     NotchNavigation(DockStore& store, NotchPreferences& preferences, NotchActivity activity,
                     NotchNavigationLayout layout, std::function<void(NotchActivity)> select,
-                    std::function<void()> collapse, QWidget* parent = nullptr);
-    // With the capture and recording objects given (tests); the other
-    // constructor uses the shared ones.
+                    std::function<void()> collapse, OverlayPrivacyController& privacy, QWidget* parent = nullptr);
+    // With the recording objects given (tests).
     NotchNavigation(DockStore& store, NotchPreferences& preferences, NotchActivity activity,
                     NotchNavigationLayout layout, std::function<void(NotchActivity)> select,
                     std::function<void()> collapse, OverlayPrivacyController& privacy, RecordingOptions& options,

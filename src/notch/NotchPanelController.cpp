@@ -25,6 +25,9 @@
 #include "platform/PointerMonitor.h"
 #include "platform/WindowCompositing.h"
 #include "platform/Workspace.h"
+#include "platform/memory/MemoryWindowCompositing.h"
+#include "notch/DetachedMusicGlassSurface.h"
+#include "notch/DetachedMusicView.h"
 #include "recorder/RecordingSession.h"
 #include "widgets/OverlayPrivacyController.h"
 
@@ -144,22 +147,29 @@ NotchDisplayMetrics::Measurement NotchDisplayMetrics::measure(quint32 id, const 
 }
 
 NotchPanelController::NotchPanelController(DockStore& store, QWidget& dock, NotchPreferences& preferences,
-                                           QWidget* panel, NotchFrameAnimator frameAnimator, QObject* parent)
-    : NotchPanelController(store, dock, preferences, panel, std::move(frameAnimator), NotchPanelEnvironment(),
-                           parent)
+                                           OverlayPrivacyController& privacy, QWidget* panel,
+                                           NotchFrameAnimator frameAnimator, QObject* parent)
+    : NotchPanelController(store, dock, preferences, privacy, panel, std::move(frameAnimator),
+                           NotchPanelEnvironment(), parent)
 {
 }
 
 NotchPanelController::NotchPanelController(DockStore& store, QWidget& dock, NotchPreferences& preferences,
-                                           QWidget* panel, NotchFrameAnimator frameAnimator,
-                                           NotchPanelEnvironment environment, QObject* parent)
+                                           OverlayPrivacyController& privacy, QWidget* panel,
+                                           NotchFrameAnimator frameAnimator, NotchPanelEnvironment environment,
+                                           QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_dock(&dock)
     , m_preferences(preferences)
+    , m_privacy(privacy)
     , m_environment(std::move(environment))
     , m_frameAnimator(std::move(frameAnimator))
 {
+    if (!m_environment.compositing) {
+        m_ownCompositing = std::make_unique<MemoryWindowCompositing>();
+        m_environment.compositing = m_ownCompositing.get();
+    }
     m_workQueue = m_environment.workQueue ? m_environment.workQueue
                                           : std::shared_ptr<NotchWorkQueue>(makeNotchTimerWorkQueue());
     construct(panel);
@@ -197,7 +207,7 @@ void NotchPanelController::construct(QWidget* givenPanel)
     // The panel, given or new, in the notch configuration.
     auto* panel = qobject_cast<CompanionNotchPanel*>(givenPanel);
     if (!panel) {
-        panel = new CompanionNotchPanel;
+        panel = new CompanionNotchPanel(m_store.permissionHandoff());
         m_ownsPanel = true;
     }
     m_panel = panel;
@@ -212,12 +222,12 @@ void NotchPanelController::construct(QWidget* givenPanel)
     if (m_environment.registerWindow)
         m_environment.registerWindow(panel);
     else
-        OverlayPrivacyController::shared().registerWindow(panel, true);
+        m_privacy.registerWindow(panel, true);
 
     // The hosting view with the surface and the four callbacks.
     QPointer<NotchPanelController> self(this);
     m_surface = new NotchSurface(
-        m_store, *m_presentation, m_preferences,
+        m_store, *m_presentation, m_preferences, m_privacy,
         [self] {
             if (self)
                 self->expand(true);
@@ -249,7 +259,7 @@ void NotchPanelController::construct(QWidget* givenPanel)
     m_hostingView->show();
 
     // The side action items, beside the resting notch.
-    m_actionItems = std::make_unique<NotchActionItemsController>(m_store, m_preferences);
+    m_actionItems = std::make_unique<NotchActionItemsController>(m_store, m_preferences, m_privacy);
     m_actionItems->registerWindow = m_environment.registerWindow;
     m_actionItems->compositing = m_environment.compositing;
     m_actionItems->recordingActive = m_environment.recordingBusy;
@@ -307,8 +317,7 @@ void NotchPanelController::subscribe()
                     << connect(preferences, &NotchPreferences::widgetsChanged, this, preferenceChanged)
                     << connect(preferences, &NotchPreferences::homeActivityChanged, this, preferenceChanged)
                     << connect(preferences, &NotchPreferences::actionSidesChanged, this, preferenceChanged);
-    m_subscriptions.append(connect(&OverlayPrivacyController::shared(),
-                                   &OverlayPrivacyController::presentationModeChanged, this,
+    m_subscriptions.append(connect(&m_privacy, &OverlayPrivacyController::presentationModeChanged, this,
                                    [this](bool) { requestSync(); }));
     if (NowPlayingService* nowPlaying = m_store.nowPlaying()) {
         m_lastPlayingTitled = nowPlaying->item() && nowPlaying->item()->isPlaying() && nowPlaying->item()->hasTitle();
@@ -357,7 +366,7 @@ void NotchPanelController::subscribe()
                                        }, Qt::QueuedConnection);
                                    }));
     // The reader's running state decides whether it holds the notch open.
-    m_subscriptions.append(connect(&TeleprompterModel::shared(), &TeleprompterModel::voiceStateChanged, this, [this] {
+    m_subscriptions.append(connect(&m_store.teleprompter(), &TeleprompterModel::voiceStateChanged, this, [this] {
         QMetaObject::invokeMethod(this, [this] {
             if (!m_closed)
                 pointerChanged(false);
@@ -444,12 +453,12 @@ bool NotchPanelController::permissionPending() const
 {
     if (m_environment.permissionPending)
         return m_environment.permissionPending();
-    return PermissionFocusSession::requests() >= 1 || PermissionSettingsHandoff::shared().isActive();
+    return PermissionFocusSession::requests() >= 1 || m_store.permissionHandoff().isActive();
 }
 
 bool NotchPanelController::presentationMode() const
 {
-    return OverlayPrivacyController::shared().presentationMode();
+    return m_privacy.presentationMode();
 }
 
 bool NotchPanelController::recordingBusy() const
@@ -488,7 +497,7 @@ bool NotchPanelController::keepsScriptOpen() const
 {
     if (m_presentation->activity() != NotchActivity::script || !m_presentation->expanded())
         return false;
-    const TeleprompterModel& reader = TeleprompterModel::shared();
+    const TeleprompterModel& reader = m_store.teleprompter();
     return reader.isRunning() || reader.hasReachedEnd();
 }
 
@@ -774,7 +783,7 @@ void NotchPanelController::applyInputShape()
     if (id == 0 || m_appliedInputShape == region)
         return;
     m_appliedInputShape = region;
-    WindowCompositing& compositing = m_environment.compositing ? *m_environment.compositing : WindowCompositing::system();
+    WindowCompositing& compositing = *m_environment.compositing;
     const double scale = m_panel->devicePixelRatioF();
     const QRegion device = scale == 1 ? region : QTransform::fromScale(scale, scale).map(region);
     compositing.setInputShape(id, device);
@@ -1442,9 +1451,17 @@ bool NotchPanelController::detachMusic()
     if (!m_detachedMusic) {
         QPointer<NotchPanelController> self(this);
         m_detachedMusic = std::make_unique<DetachedMusicPanelController>(
-            m_store.nowPlaying(), m_store.lyrics(), m_store.notifications(), m_store.isPreview(),
+            m_store.appearance(), m_store.nowPlaying(), m_store.lyrics(), m_store.notifications(), m_store.isPreview(),
+            m_privacy, m_store.permissionHandoff(),
             [self] { return self && self->canShow(); },
             [self] { return self && self->requestOpen(NotchActivity::music, false); });
+        // The player's window is a floating panel over the session's
+        // compositor, and opens players on the store's workspace.
+        m_detachedMusic->windowRole = m_environment.floatingPanelRole;
+        if (DetachedMusicGlassSurface* surface = m_detachedMusic->surface())
+            surface->setCompositing(m_environment.compositing);
+        if (DetachedMusicView* view = m_detachedMusic->view())
+            view->musicContent()->setWorkspace(m_store.workspace());
         // The lyrics clock slows down in the power-saving mode.
         if (PowerSources* power = m_store.powerSources()) {
             QPointer<PowerSources> source(power);

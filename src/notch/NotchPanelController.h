@@ -66,9 +66,12 @@ class NotchHostingView;
 class NotchPreferences;
 class NotchPresentation;
 class NotchSurface;
+class OverlayPrivacyController;
 class PointerMonitor;
 class WindowCompositing;
 class Workspace;
+class FloatingPanelRole;
+class MemoryWindowCompositing;
 struct KeyboardMonitorEvent;
 struct NotchAudioFeedback;
 
@@ -128,7 +131,8 @@ struct NotchPendingOpen {
 struct NotchPanelEnvironment {
     PointerMonitor* pointer = nullptr;          // none: only the panel's own pointer events
     KeyboardMonitor* keyboard = nullptr;        // none: no presses elsewhere are seen
-    WindowCompositing* compositing = nullptr;   // none: WindowCompositing::system()
+    WindowCompositing* compositing = nullptr;   // none: an in-memory one that reports a compositor
+    FloatingPanelRole* floatingPanelRole = nullptr; // none: the floating player gets no window role
     Workspace* workspace = nullptr;             // none: no sleep and wake notices
     std::shared_ptr<NotchWorkQueue> workQueue;  // none: timers on the event loop
     std::function<double()> uptime;             // none: the monotonic clock, seconds
@@ -169,17 +173,21 @@ public:
     static constexpr double spaceRecoverySpacing = 0.4;
     static constexpr double feedbackExtraWidth = 28;
 
-    // `panel`: a panel of its own, or none for a new CompanionNotchPanel.
-    NotchPanelController(DockStore& store, QWidget& dock, NotchPreferences& preferences, QWidget* panel,
-                         NotchFrameAnimator frameAnimator, QObject* parent = nullptr);
-    NotchPanelController(DockStore& store, QWidget& dock, NotchPreferences& preferences, QWidget* panel,
-                         NotchFrameAnimator frameAnimator, NotchPanelEnvironment environment,
+    // `privacy`: the capture-privacy registry whose presentation mode the
+    // notch and its companion panels obey. `panel`: a panel of its own, or
+    // none for a new CompanionNotchPanel.
+    NotchPanelController(DockStore& store, QWidget& dock, NotchPreferences& preferences,
+                         OverlayPrivacyController& privacy, QWidget* panel, NotchFrameAnimator frameAnimator,
                          QObject* parent = nullptr);
+    NotchPanelController(DockStore& store, QWidget& dock, NotchPreferences& preferences,
+                         OverlayPrivacyController& privacy, QWidget* panel, NotchFrameAnimator frameAnimator,
+                         NotchPanelEnvironment environment, QObject* parent = nullptr);
     ~NotchPanelController() override;
 
     DockStore& store() const { return m_store; }
     QWidget* dock() const { return m_dock; }
     NotchPreferences& preferences() const { return m_preferences; }
+    OverlayPrivacyController& privacy() const { return m_privacy; }
     CompanionNotchPanel* panel() const { return m_panel; }
     NotchHostingView* hostingView() const { return m_hostingView; }
     NotchSurface* surface() const { return m_surface; }
@@ -316,7 +324,10 @@ private:
     DockStore& m_store;
     QPointer<QWidget> m_dock;
     NotchPreferences& m_preferences;
+    OverlayPrivacyController& m_privacy;
     NotchPanelEnvironment m_environment;
+    // Stands in when the environment hands in no compositing.
+    std::unique_ptr<MemoryWindowCompositing> m_ownCompositing;
     std::shared_ptr<NotchWorkQueue> m_workQueue;
     QPointer<CompanionNotchPanel> m_panel;
     // The panel's address, only ever compared, never followed.

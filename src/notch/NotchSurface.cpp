@@ -224,12 +224,13 @@ void NotchRevealEffect::draw(QPainter* painter)
 // ---- NotchSurface ----
 
 NotchSurface::NotchSurface(DockStore& store, NotchPresentation& presentation, NotchPreferences& preferences,
-                           std::function<void()> expand, std::function<void()> expandAgents,
-                           std::function<void()> collapse, QWidget* parent)
+                           OverlayPrivacyController& privacy, std::function<void()> expand,
+                           std::function<void()> expandAgents, std::function<void()> collapse, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_presentation(presentation)
     , m_preferences(preferences)
+    , m_privacy(privacy)
     , m_expand(std::move(expand))
     , m_expandAgents(std::move(expandAgents))
     , m_collapse(std::move(collapse))
@@ -290,7 +291,7 @@ NotchSurface::NotchSurface(DockStore& store, NotchPresentation& presentation, No
     if (m_store.nowPlaying())
         connect(m_store.nowPlaying(), &NowPlayingService::itemChanged, this, &NotchSurface::sync);
     connect(&m_store.recording(), &RecordingSession::phaseChanged, this, &NotchSurface::sync);
-    setAppearance(&SystemAppearance::shared());
+    setAppearance(&m_store.appearance());
     m_navigationHover = navigationHoverTarget();
     sync();
 }
@@ -556,7 +557,7 @@ void NotchSurface::syncNavigation(double, double e1, bool reduce)
                 if (m_collapse)
                     m_collapse();
             },
-            this);
+            m_privacy, this);
         m_navigationKey = key;
         ++m_navigationBuilds;
     } else if (!(key == m_navigationKey)) {

@@ -27,6 +27,7 @@ class NotchAlbumTint;
 class NotchContentView;
 class NotchGlassBackdrop;
 class NotchNavigation;
+class OverlayPrivacyController;
 class NotchPreferences;
 class NotchPresentation;
 class SystemAppearance;
@@ -81,13 +82,15 @@ class NotchSurface : public QWidget {
 public:
     // `expand` opens the panel on the tab the controller picks;
     // `expandAgents` (may be empty: then `expand`) opens it from the compact
-    // agent view; `collapse` closes it.
+    // agent view; `collapse` closes it. `privacy` is the registry whose
+    // presentation mode the surface and its tab row follow.
     NotchSurface(DockStore& store, NotchPresentation& presentation, NotchPreferences& preferences,
-                 std::function<void()> expand, std::function<void()> expandAgents, std::function<void()> collapse,
-                 QWidget* parent = nullptr);
+                 OverlayPrivacyController& privacy, std::function<void()> expand, std::function<void()> expandAgents,
+                 std::function<void()> collapse, QWidget* parent = nullptr);
     ~NotchSurface() override;
 
     DockStore& store() const { return m_store; }
+    OverlayPrivacyController& privacy() const { return m_privacy; }
     NotchPresentation& presentation() const { return m_presentation; }
     NotchPreferences& preferences() const { return m_preferences; }
 
@@ -161,6 +164,7 @@ private:
     DockStore& m_store;
     NotchPresentation& m_presentation;
     NotchPreferences& m_preferences;
+    OverlayPrivacyController& m_privacy;
     std::function<void()> m_expand;
     std::function<void()> m_expandAgents;
     std::function<void()> m_collapse;

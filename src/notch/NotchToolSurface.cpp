@@ -41,16 +41,11 @@ void paintNotchFade(QWidget* widget, bool reduceTransparency)
     painter.fillRect(widget->rect(), NotchSurfaceFade::gradient(QRectF(widget->rect()), reduceTransparency));
 }
 
-SystemAppearance* notchAppearanceOrShared(SystemAppearance* appearance)
-{
-    return appearance ? appearance : &SystemAppearance::shared();
-}
-
 } // namespace
 
-NotchToolBackdrop::NotchToolBackdrop(QWidget* parent, SystemAppearance* appearance)
+NotchToolBackdrop::NotchToolBackdrop(QWidget* parent, SystemAppearance& appearance)
     : QWidget(parent)
-    , m_appearance(notchAppearanceOrShared(appearance))
+    , m_appearance(&appearance)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -78,10 +73,10 @@ void NotchToolBackdrop::paintEvent(QPaintEvent*)
     paintNotchFade(this, reducesTransparency());
 }
 
-NotchToolWindowSurface::NotchToolWindowSurface(QWidget* content, QWidget* parent, SystemAppearance* appearance)
+NotchToolWindowSurface::NotchToolWindowSurface(QWidget* content, QWidget* parent, SystemAppearance& appearance)
     : QWidget(parent)
     , m_content(content)
-    , m_appearance(notchAppearanceOrShared(appearance))
+    , m_appearance(&appearance)
 {
     setAttribute(Qt::WA_NoSystemBackground);
     if (m_content) {

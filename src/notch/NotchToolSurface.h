@@ -44,9 +44,8 @@ bool isOnNativeToolSurface(const QWidget* widget);
 class NotchToolBackdrop : public QWidget {
     Q_OBJECT
 public:
-    // `appearance`: where Reduce Transparency is read; the shared source
-    // when none is given.
-    explicit NotchToolBackdrop(QWidget* parent = nullptr, SystemAppearance* appearance = nullptr);
+    // `appearance`: where Reduce Transparency is read.
+    NotchToolBackdrop(QWidget* parent, SystemAppearance& appearance);
 
     // None follows the system setting; a value overrides it.
     std::optional<bool> reduceTransparencyOverride() const { return m_override; }
@@ -68,8 +67,7 @@ private:
 class NotchToolWindowSurface : public QWidget {
     Q_OBJECT
 public:
-    explicit NotchToolWindowSurface(QWidget* content, QWidget* parent = nullptr,
-                                    SystemAppearance* appearance = nullptr);
+    NotchToolWindowSurface(QWidget* content, QWidget* parent, SystemAppearance& appearance);
 
     QWidget* content() const { return m_content; }
     bool reducesTransparency() const { return m_reduceTransparency; }

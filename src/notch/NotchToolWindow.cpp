@@ -64,7 +64,7 @@ NotchToolBackdrop* NotchToolWindow::backdrop(QWidget* window)
     return window ? window->findChild<NotchToolBackdrop*>(backdropName, Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-void NotchToolWindow::install(QWidget* root, QWidget* window)
+void NotchToolWindow::install(QWidget* root, QWidget* window, SystemAppearance& appearance)
 {
     if (!root || !window)
         return;
@@ -84,7 +84,7 @@ void NotchToolWindow::install(QWidget* root, QWidget* window)
     }
 
     if (!backdrop(window)) {
-        auto* fade = new NotchToolBackdrop(window);
+        auto* fade = new NotchToolBackdrop(window, appearance);
         fade->setObjectName(backdropName);
         window->installEventFilter(new NotchBackdropFollower(fade));
         fade->setGeometry(window->rect());

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace pierlane {
 
+class SystemAppearance;
+
 class NotchToolWindow {
 public:
     // Set to true on content that sits on the fade, so that it draws no
@@ -28,9 +30,10 @@ public:
     // background). Calling it again changes nothing.
     static void configure(QWidget* window);
     // Configures `window` and makes `root` its only content, edge to edge,
-    // marked as a tool surface, over the fade that fills the whole window;
-    // content installed before is dropped.
-    static void install(QWidget* root, QWidget* window);
+    // marked as a tool surface, over the fade that fills the whole window
+    // (following the Reduce Transparency of `appearance`, which outlives the
+    // window); content installed before is dropped.
+    static void install(QWidget* root, QWidget* window, SystemAppearance& appearance);
     // The fade install() put behind the content, if any.
     static NotchToolBackdrop* backdrop(QWidget* window);
 };

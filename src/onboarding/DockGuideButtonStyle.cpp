@@ -88,8 +88,10 @@ void DockGuideButtonStyle::applyBrightness(QImage& image, double shift)
     }
 }
 
-DockGuideButton::DockGuideButton(const QString& text, DockGuideButtonStyle style, QWidget* parent)
+DockGuideButton::DockGuideButton(SystemAppearance& appearance, const QString& text, DockGuideButtonStyle style,
+                                 QWidget* parent)
     : QAbstractButton(parent)
+    , m_appearance(appearance)
     , m_style(style)
     , m_opacity(new Animator(1, this))
     , m_scale(new Animator(1, this))
@@ -121,7 +123,7 @@ double DockGuideButton::currentHover() const { return m_hover->value(); }
 
 void DockGuideButton::follow()
 {
-    const bool reduceMotion = SystemAppearance::shared().reduceMotion();
+    const bool reduceMotion = m_appearance.reduceMotion();
     const bool pressed = isDown();
     const bool enabled = isEnabled();
     const EaseOut curve{DockGuideButtonStyle::animationDuration};

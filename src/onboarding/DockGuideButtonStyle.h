@@ -16,6 +16,7 @@ class QImage;
 namespace pierlane {
 
 class Animator;
+class SystemAppearance;
 
 struct DockGuideButtonStyle {
     bool prominent = false;
@@ -50,7 +51,9 @@ struct DockGuideButtonStyle {
 class DockGuideButton : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit DockGuideButton(const QString& text, DockGuideButtonStyle style = {}, QWidget* parent = nullptr);
+    // `appearance` says whether Reduce Motion is on; it outlives the button.
+    DockGuideButton(SystemAppearance& appearance, const QString& text, DockGuideButtonStyle style = {},
+                    QWidget* parent = nullptr);
     ~DockGuideButton() override;
 
     const DockGuideButtonStyle& style() const { return m_style; }
@@ -76,6 +79,7 @@ protected:
 private:
     void follow();
 
+    SystemAppearance& m_appearance;
     DockGuideButtonStyle m_style;
     bool m_hovered = false;
     Animator* m_opacity = nullptr;

@@ -59,14 +59,15 @@ void OnboardingAurora::paint(QPainter& painter, const QRectF& bounds)
     painter.restore();
 }
 
-DockOnboardingBackdrop::DockOnboardingBackdrop(QWidget* parent)
+DockOnboardingBackdrop::DockOnboardingBackdrop(SystemAppearance& appearance, QWidget* parent)
     : QWidget(parent)
+    , m_appearance(appearance)
 {
     setObjectName(QStringLiteral("dock-onboarding-backdrop"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     hideFromAccessibility(this);
-    connect(&SystemAppearance::shared(), &SystemAppearance::settingsChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_appearance, &SystemAppearance::settingsChanged, this, qOverload<>(&QWidget::update));
 }
 
 void DockOnboardingBackdrop::paint(QPainter& painter, const QRectF& bounds, bool reduceTransparency)
@@ -82,7 +83,7 @@ void DockOnboardingBackdrop::paint(QPainter& painter, const QRectF& bounds, bool
 void DockOnboardingBackdrop::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paint(painter, QRectF(rect()), SystemAppearance::shared().reduceTransparency());
+    paint(painter, QRectF(rect()), m_appearance.reduceTransparency());
 }
 
 } // namespace pierlane

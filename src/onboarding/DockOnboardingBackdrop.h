@@ -19,6 +19,8 @@ class QRectF;
 
 namespace pierlane {
 
+class SystemAppearance;
+
 namespace OnboardingAurora {
 
 inline constexpr int dotCount = 28;
@@ -37,13 +39,18 @@ void paint(QPainter& painter, const QRectF& bounds);
 class DockOnboardingBackdrop : public QWidget {
     Q_OBJECT
 public:
-    explicit DockOnboardingBackdrop(QWidget* parent = nullptr);
+    // Follows the Reduce Transparency setting of `appearance`, which
+    // outlives the backdrop.
+    explicit DockOnboardingBackdrop(SystemAppearance& appearance, QWidget* parent = nullptr);
 
     // The gradient and the aurora over it.
     static void paint(QPainter& painter, const QRectF& bounds, bool reduceTransparency);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    SystemAppearance& m_appearance;
 };
 
 } // namespace pierlane

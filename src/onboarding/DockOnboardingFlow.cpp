@@ -46,6 +46,7 @@ DockOnboardingFlow::Metrics DockOnboardingFlow::metrics(double width, bool showS
 DockOnboardingFlow::DockOnboardingFlow(DockStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(&store)
+    , m_appearance(store.appearance())
     , m_headerOpacity(new Animator(0, this))
     , m_headerX(new Animator(0, this))
     , m_stageOpacity(new Animator(0, this))
@@ -67,7 +68,7 @@ DockOnboardingFlow::DockOnboardingFlow(DockStore& store, QWidget* parent)
             presentSteps();
     });
 
-    m_backdrop = new DockOnboardingBackdrop(this);
+    m_backdrop = new DockOnboardingBackdrop(m_appearance, this);
 
     // The header: the logo and the name, centred in the logo width.
     m_header = new QWidget(this);
@@ -85,7 +86,7 @@ DockOnboardingFlow::DockOnboardingFlow(DockStore& store, QWidget* parent)
     header->addWidget(m_name, 0, Qt::AlignVCenter);
     showLayer(*m_header, 0);
 
-    m_skip = new SettingsPressButton(skipIntroTitle, SettingsPressStyle{true}, this);
+    m_skip = new SettingsPressButton(m_appearance, skipIntroTitle, SettingsPressStyle{true}, this);
     m_skip->setObjectName(QStringLiteral("dock-onboarding.skip-intro"));
     m_skip->setAccessibleName(skipIntroLabel);
     QFont skipFont = m_skip->font();
@@ -112,7 +113,7 @@ DockOnboardingFlow::DockOnboardingFlow(DockStore& store, QWidget* parent)
             m_resetPending = !m_store->onboardingVisible();
     });
     m_lastReduceMotion = reduceMotion();
-    connect(&SystemAppearance::shared(), &SystemAppearance::settingsChanged, this,
+    connect(&m_appearance, &SystemAppearance::settingsChanged, this,
             [this](const AppearanceSettings& settings) {
                 if (settings.reduceMotion == m_lastReduceMotion)
                     return;
@@ -150,7 +151,7 @@ double DockOnboardingFlow::headerOpacity() const
 
 bool DockOnboardingFlow::reduceMotion() const
 {
-    return SystemAppearance::shared().reduceMotion();
+    return m_appearance.reduceMotion();
 }
 
 void DockOnboardingFlow::setIntroductionDelay(int milliseconds)

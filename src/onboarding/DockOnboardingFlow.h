@@ -33,6 +33,7 @@ class Animator;
 class DockOnboardingBackdrop;
 class DockOnboardingStage;
 class DockStore;
+class SystemAppearance;
 class PierLaneLogo;
 class SettingsPressButton;
 
@@ -114,6 +115,7 @@ private:
     void relayout();
 
     QPointer<DockStore> m_store;
+    SystemAppearance& m_appearance; // the store's, which outlives this view
     bool m_showStep = false;
     bool m_startsWithFeatures = false;
     bool m_skipped = false;

@@ -21,6 +21,7 @@ DockOnboardingStage::DockOnboardingStage(DockStore& store, DockOnboardingStep st
                                          UserDefaults* defaults)
     : QWidget(parent)
     , m_store(&store)
+    , m_appearance(store.appearance())
     , m_defaults(defaults)
     , m_step(step)
     , m_initialStep(step)
@@ -76,7 +77,7 @@ DockOnboardingStage::~DockOnboardingStage()
 
 bool DockOnboardingStage::reduceMotion() const
 {
-    return SystemAppearance::shared().reduceMotion();
+    return m_appearance.reduceMotion();
 }
 
 void DockOnboardingStage::showEvent(QShowEvent* event)

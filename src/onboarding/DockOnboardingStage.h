@@ -30,6 +30,7 @@ namespace pierlane {
 class Animator;
 class DockPermissionGuide;
 class DockStore;
+class SystemAppearance;
 class OnboardingActionButton;
 class UserDefaults;
 
@@ -85,6 +86,7 @@ private:
     void placeLayers();
 
     QPointer<DockStore> m_store;
+    SystemAppearance& m_appearance; // the store's, which outlives this view
     UserDefaults* m_defaults = nullptr;
     DockOnboardingStep m_step;
     DockOnboardingStep m_initialStep;

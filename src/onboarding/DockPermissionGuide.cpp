@@ -34,20 +34,25 @@ DockPermissionGuide::DockPermissionGuide(DockStore& store, bool compact, std::fu
     setAttribute(Qt::WA_TranslucentBackground);
     m_worker->begin();
     PermissionMonitor* monitor = store.permissions();
-    m_notifications = new NotificationPermission(store.notifications(), monitor->provider(), this);
+    m_notifications =
+        new NotificationPermission(store.permissionHandoff(), store.notifications(), monitor->provider(), this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const auto connectAction = [this](OnboardingPermission permission) { connect(permission); };
     if (m_compact) {
-        m_linear = new LinearPermissionGuide(connections(), store.dockVisible(), connectAction, [this] {
-            if (m_onFinish)
-                m_onFinish();
-        }, this);
+        m_linear = new LinearPermissionGuide(
+            store.permissionHandoff(), store.appearance(), connections(), store.dockVisible(), connectAction,
+            [this] {
+                if (m_onFinish)
+                    m_onFinish();
+            },
+            this);
         layout->addWidget(m_linear);
     } else {
-        m_walkthrough = new PermissionWalkthrough(OnboardingPermission::accessibility,
+        m_walkthrough = new PermissionWalkthrough(store.permissionHandoff(), store.appearance(),
+                                                  OnboardingPermission::accessibility,
                                                   PermissionGuideRecording::bundled(), this);
         m_walkthrough->setConnections(connections());
         m_walkthrough->setOnConnect(connectAction);
@@ -137,7 +142,7 @@ void DockPermissionGuide::connect(OnboardingPermission permission)
     switch (permission) {
     case OnboardingPermission::accessibility:
         // The request brackets its own prompt and settings trip.
-        reportHandoff(permission, WindowAccess::request(store.notifications()));
+        reportHandoff(permission, WindowAccess::request(m_store->permissionHandoff(), m_store->notifications()));
         break;
     case OnboardingPermission::screenRecording:
         store.permissions()->screenCapture()->verify();
@@ -171,12 +176,13 @@ void DockPermissionGuide::connectMicrophone()
     if (state == AccessState::denied || state == AccessState::restricted) {
         // Asking again would be refused: the pane is where it is changed.
         reportHandoff(OnboardingPermission::microphone,
-                      PermissionSettingsHandoff::open(settingsDestination(OnboardingPermission::microphone)));
+                      m_store->permissionHandoff().open(settingsDestination(OnboardingPermission::microphone)));
         return;
     }
     m_requesting = OnboardingPermission::microphone;
     refreshConnections();
-    auto session = std::make_shared<PermissionFocusSession>(m_store->notifications(), QApplication::activeWindow());
+    auto session = std::make_shared<PermissionFocusSession>(m_store->permissionHandoff(), m_store->notifications(),
+                                                            QApplication::activeWindow());
     std::shared_ptr<PermissionProvider> provider = monitor->provider();
     QPointer<DockPermissionGuide> self(this);
     QPointer<PermissionMonitor> watched(monitor);

@@ -106,12 +106,12 @@ DockPermissionNotice::DockPermissionNotice(DockStore& store, QWidget* parent)
     row->addLayout(column, 1);
     row->addSpacerItem(new QSpacerItem(4, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
-    m_continue = new SettingsPressButton(continueTitle, SettingsPressStyle{}, this);
+    m_continue = new SettingsPressButton(store.appearance(), continueTitle, SettingsPressStyle{}, this);
     m_continue->setObjectName(QStringLiteral("dock-permission-notice.continue"));
     dress(m_continue, 11, QFont::Normal, QPalette::ButtonText, WidgetStyle::primary(true));
     row->addWidget(m_continue, 0, Qt::AlignVCenter);
 
-    m_settings = new SettingsPressButton(settingsTitle, SettingsPressStyle{}, this);
+    m_settings = new SettingsPressButton(store.appearance(), settingsTitle, SettingsPressStyle{}, this);
     m_settings->setObjectName(QStringLiteral("dock-permission-notice.settings"));
     // The painted title keeps its "&"; a screen reader would otherwise take
     // it for a mnemonic marker and drop it.
@@ -178,7 +178,7 @@ void DockPermissionNotice::openSettingsAndGuide()
     m_store->setOnboardingVisible(true);
     m_store->setOnboardingExpanded(true);
     const OnboardingPermission permission = OnboardingPermission::accessibility;
-    if (!PermissionSettingsHandoff::open(settingsDestination(permission)))
+    if (!m_store->permissionHandoff().open(settingsDestination(permission)))
         emit handoffFailed(permission, PermissionSettingsHandoff::failedText);
 }
 

@@ -263,9 +263,12 @@ QStringList LinearPermissionGuide::wrappedLines(const QString& text, const QFont
 
 // ---- The view ----
 
-LinearPermissionGuide::LinearPermissionGuide(PermissionGuideConnections connections, bool visible, Connect connect,
+LinearPermissionGuide::LinearPermissionGuide(PermissionSettingsHandoff& handoff, SystemAppearance& appearance,
+                                             PermissionGuideConnections connections, bool visible, Connect connect,
                                              Finish finish, QWidget* parent)
     : QWidget(parent)
+    , m_handoff(handoff)
+    , m_appearance(appearance)
     , m_connections(std::move(connections))
     , m_visible(visible)
     , m_connectAction(std::move(connect))
@@ -284,9 +287,9 @@ LinearPermissionGuide::LinearPermissionGuide(PermissionGuideConnections connecti
     m_companion = new DockGuideCompanion(false, this);
     m_row->addWidget(m_companion, 0, Qt::AlignVCenter);
 
-    m_previewButton = new SettingsPressButton(QString(), SettingsPressStyle{true}, this);
+    m_previewButton = new SettingsPressButton(m_appearance, QString(), SettingsPressStyle{true}, this);
     m_previewButton->setObjectName(QStringLiteral("linear-guide.preview"));
-    m_preview = new PermissionGuidePreview(permission(), 0, m_previewButton);
+    m_preview = new PermissionGuidePreview(m_appearance, permission(), 0, m_previewButton);
     m_preview->hide(); // drawn as the button's face
     m_previewButton->setLabelPainter(
         [preview = m_preview](QPainter& painter, const QRectF& rect) {
@@ -333,17 +336,17 @@ LinearPermissionGuide::LinearPermissionGuide(PermissionGuideConnections connecti
     column->addWidget(m_status);
     m_row->addWidget(m_column, 1, Qt::AlignVCenter);
 
-    m_connect = new DockGuideButton(QString(), DockGuideButtonStyle{true}, this);
+    m_connect = new DockGuideButton(m_appearance, QString(), DockGuideButtonStyle{true}, this);
     m_connect->setObjectName(QStringLiteral("linear-guide.connect"));
     QObject::connect(m_connect, &QAbstractButton::clicked, this, &LinearPermissionGuide::pressConnect);
     m_row->addWidget(m_connect, 0, Qt::AlignVCenter);
 
-    m_step = new DockGuideButton(QString(), DockGuideButtonStyle{false}, this);
+    m_step = new DockGuideButton(m_appearance, QString(), DockGuideButtonStyle{false}, this);
     m_step->setObjectName(QStringLiteral("linear-guide.step"));
     QObject::connect(m_step, &QAbstractButton::clicked, this, &LinearPermissionGuide::pressStep);
     m_row->addWidget(m_step, 0, Qt::AlignVCenter);
 
-    m_close = new SettingsPressButton(QString(), SettingsPressStyle{true}, this);
+    m_close = new SettingsPressButton(m_appearance, QString(), SettingsPressStyle{true}, this);
     m_close->setObjectName(QStringLiteral("linear-guide.close"));
     m_close->setSymbol(QStringLiteral("xmark"), 11);
     m_close->setFixedSize(22, 28);
@@ -358,7 +361,7 @@ LinearPermissionGuide::LinearPermissionGuide(PermissionGuideConnections connecti
     });
     m_row->addWidget(m_close, 0, Qt::AlignVCenter);
 
-    QObject::connect(&SystemAppearance::shared(), &SystemAppearance::settingsChanged, this, [this] {
+    QObject::connect(&m_appearance, &SystemAppearance::settingsChanged, this, [this] {
         refresh();
         followIdentity();
     });
@@ -373,7 +376,7 @@ LinearPermissionGuide::~LinearPermissionGuide() = default;
 
 bool LinearPermissionGuide::reduceMotion() const
 {
-    return SystemAppearance::shared().reduceMotion();
+    return m_appearance.reduceMotion();
 }
 
 OnboardingPermission LinearPermissionGuide::permission() const
@@ -509,7 +512,7 @@ void LinearPermissionGuide::pressConnect()
     const OnboardingPermission step = permission();
     if (current.access == AccessState::denied || current.access == AccessState::restricted) {
         // Asking again would be refused: the pane is where it is changed.
-        if (!PermissionSettingsHandoff::open(settingsDestination(step)))
+        if (!m_handoff.open(settingsDestination(step)))
             showFailure(step, PermissionSettingsHandoff::failedText);
         return;
     }

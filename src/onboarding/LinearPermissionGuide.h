@@ -33,7 +33,9 @@ namespace pierlane {
 class DockGuideButton;
 class DockGuideCompanion;
 class PermissionGuidePreview;
+class PermissionSettingsHandoff;
 class SettingsPressButton;
+class SystemAppearance;
 
 class LinearPermissionGuide : public QWidget {
     Q_OBJECT
@@ -64,8 +66,11 @@ public:
     };
     static Layout layoutFor(double width);
 
-    LinearPermissionGuide(PermissionGuideConnections connections, bool visible, Connect connect, Finish finish,
-                          QWidget* parent = nullptr);
+    // `handoff` opens the desktop's settings for a refused permission;
+    // `appearance` says whether Reduce Motion is on; both outlive the guide.
+    LinearPermissionGuide(PermissionSettingsHandoff& handoff, SystemAppearance& appearance,
+                          PermissionGuideConnections connections, bool visible,
+                          Connect connect, Finish finish, QWidget* parent = nullptr);
     ~LinearPermissionGuide() override;
 
     // The owner's inputs: the state of each permission (a missing one shows
@@ -146,6 +151,8 @@ private:
     void pressStep();
     void pressReplay();
 
+    PermissionSettingsHandoff& m_handoff;
+    SystemAppearance& m_appearance;
     PermissionGuideConnections m_connections;
     bool m_visible = false;
     Connect m_connectAction;

@@ -40,7 +40,8 @@ PermissionsSettings::PermissionsSettings(DockStore& store, QWidget* parent)
     PermissionViewParts::setTextColour(lead, SettingsStyle::muted());
     header->addWidget(lead, 0, Qt::AlignVCenter);
     header->addStretch(1);
-    m_showGuide = new SettingsPressButton(QStringLiteral("Show guide"), SettingsPressStyle{true}, content);
+    m_showGuide =
+        new SettingsPressButton(store.appearance(), QStringLiteral("Show guide"), SettingsPressStyle{true}, content);
     m_showGuide->setObjectName(QStringLiteral("permissions.show-guide"));
     m_showGuide->setAccessibleName(QStringLiteral("Show guide"));
     m_showGuide->setPadding(10, 4);
@@ -48,17 +49,20 @@ PermissionsSettings::PermissionsSettings(DockStore& store, QWidget* parent)
     header->addWidget(m_showGuide, 0, Qt::AlignVCenter);
     stack->addLayout(header);
 
-    m_overview = new PermissionOverview(monitor, store.calendar(), store.notifications(), preview, content);
+    m_overview = new PermissionOverview(store.permissionHandoff(), monitor, store.calendar(), store.notifications(),
+                                        preview, content);
     stack->addWidget(m_overview);
     m_screenRecording = new ScreenCaptureConnection(monitor->screenCapture(), preview, content);
     stack->addWidget(m_screenRecording);
-    m_optional = new PermissionGuide(preview, monitor->provider(), store.notifications(), content);
+    m_optional = new PermissionGuide(store.permissionHandoff(), preview, monitor->provider(), store.notifications(),
+                                     content);
     stack->addWidget(m_optional);
-    m_weather = new WeatherConnection(store.weather(), content);
+    m_weather = new WeatherConnection(store.weather(), content, store.defaults());
     stack->addWidget(m_weather);
-    m_browserMusic = new BrowserMusicSettings(store.nowPlaying(), store.notifications(), preview, content);
+    m_browserMusic = new BrowserMusicSettings(store.permissionHandoff(), store.nowPlaying(), store.notifications(),
+                                              preview, content);
     stack->addWidget(m_browserMusic);
-    m_identity = new PermissionIdentitySection(monitor, preview, nullptr, content);
+    m_identity = new PermissionIdentitySection(monitor, preview, &store.fileReveal(), content);
     stack->addWidget(m_identity);
     stack->addStretch(1);
 

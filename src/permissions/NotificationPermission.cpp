@@ -10,9 +10,10 @@
 
 namespace pierlane {
 
-NotificationPermission::NotificationPermission(AppNotifications& notifications,
+NotificationPermission::NotificationPermission(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
                                                std::shared_ptr<PermissionProvider> provider, QObject* parent)
     : QObject(parent)
+    , m_handoff(handoff)
     , m_notifications(notifications)
 {
     // One worker per model: a slow bus never holds up the main thread, and
@@ -32,14 +33,15 @@ NotificationPermission::NotificationPermission(AppNotifications& notifications,
             },
             std::move(answer));
     };
-    m_openSettings = [] {
-        return PermissionSettingsHandoff::open(settingsDestination(OnboardingPermission::notifications));
+    m_openSettings = [handoff = &handoff] {
+        return handoff->open(settingsDestination(OnboardingPermission::notifications));
     };
 }
 
-NotificationPermission::NotificationPermission(AppNotifications& notifications, Read read, Request request,
-                                               OpenSettings openSettings, QObject* parent)
+NotificationPermission::NotificationPermission(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                                               Read read, Request request, OpenSettings openSettings, QObject* parent)
     : QObject(parent)
+    , m_handoff(handoff)
     , m_notifications(notifications)
     , m_read(std::move(read))
     , m_request(std::move(request))
@@ -75,7 +77,7 @@ void NotificationPermission::connect()
     m_busy = true;
     setRequesting(true);
     setError(std::nullopt);
-    auto session = std::make_shared<PermissionFocusSession>(m_notifications, QApplication::activeWindow());
+    auto session = std::make_shared<PermissionFocusSession>(m_handoff, m_notifications, QApplication::activeWindow());
     QPointer<NotificationPermission> self(this);
     const auto end = [self, token, session] {
         if (self && self->m_revision == token) {

@@ -19,6 +19,7 @@
 namespace pierlane {
 
 class AppNotifications;
+class PermissionSettingsHandoff;
 
 class NotificationPermission : public QObject {
     Q_OBJECT
@@ -37,13 +38,14 @@ public:
 
     static inline const QString requestFailedText = QStringLiteral("Could not request notifications. Try again.");
 
-    // The defaults over `provider` (reads and requests on a worker thread,
-    // the Notifications pane through the settings hand-off). A request's
+    // `handoff` is the trip to the desktop's settings that brackets each
+    // request. The defaults over `provider` read and request on a worker
+    // thread and open the Notifications pane through `handoff`. A request's
     // permission focus session is announced on `notifications`.
-    NotificationPermission(AppNotifications& notifications, std::shared_ptr<PermissionProvider> provider,
-                           QObject* parent = nullptr);
-    NotificationPermission(AppNotifications& notifications, Read read, Request request, OpenSettings openSettings,
-                           QObject* parent = nullptr);
+    NotificationPermission(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                           std::shared_ptr<PermissionProvider> provider, QObject* parent = nullptr);
+    NotificationPermission(PermissionSettingsHandoff& handoff, AppNotifications& notifications, Read read,
+                           Request request, OpenSettings openSettings, QObject* parent = nullptr);
     ~NotificationPermission() override;
 
     Status status() const { return m_status; }
@@ -71,6 +73,7 @@ private:
     void setRequesting(bool requesting);
     void setError(const std::optional<QString>& error);
 
+    PermissionSettingsHandoff& m_handoff;
     AppNotifications& m_notifications;
     Read m_read;
     Request m_request;

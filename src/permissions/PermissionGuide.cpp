@@ -58,16 +58,18 @@ QString PermissionGuide::notificationButtonTitle(Status status)
                                            : QStringLiteral("Open System Settings");
 }
 
-PermissionGuide::PermissionGuide(bool preview, std::shared_ptr<PermissionProvider> provider,
-                                 AppNotifications& notifications, QWidget* parent)
+PermissionGuide::PermissionGuide(PermissionSettingsHandoff& handoff, bool preview,
+                                 std::shared_ptr<PermissionProvider> provider, AppNotifications& notifications,
+                                 QWidget* parent)
     : SettingsSection(QStringLiteral("Set up only what you use"), parent)
+    , m_handoff(handoff)
     , m_preview(preview)
     , m_provider(provider ? std::move(provider) : std::make_shared<MemoryPermissionProvider>())
     , m_notificationCentre(notifications)
     , m_worker(std::make_unique<SerialWorker>())
 {
     m_worker->begin();
-    m_notifications = new NotificationPermission(m_notificationCentre, m_provider, this);
+    m_notifications = new NotificationPermission(m_handoff, m_notificationCentre, m_provider, this);
 
     addContent(PermissionViewParts::text(
         QStringLiteral("Pinned apps, running apps, notes, timers and system readings work without extra access. "
@@ -153,12 +155,13 @@ void PermissionGuide::pressMicrophone()
         return;
     PermissionViewParts::showFailure(m_microphoneFailure, false);
     if (m_microphone == Status::denied || m_microphone == Status::restricted) {
-        PermissionViewParts::showFailure(m_microphoneFailure, !PermissionSettingsHandoff::open(microphoneDestination));
+        PermissionViewParts::showFailure(m_microphoneFailure, !m_handoff.open(microphoneDestination));
         return;
     }
     m_requesting = true;
     updateRows();
-    auto session = std::make_shared<PermissionFocusSession>(m_notificationCentre, QApplication::activeWindow());
+    auto session =
+        std::make_shared<PermissionFocusSession>(m_handoff, m_notificationCentre, QApplication::activeWindow());
     QPointer<PermissionGuide> self(this);
     std::shared_ptr<PermissionProvider> source = m_provider;
     // When the section goes before the answer, the worker drops the

@@ -26,6 +26,7 @@ namespace pierlane {
 
 class AppNotifications;
 class NotificationPermission;
+class PermissionSettingsHandoff;
 class SerialWorker;
 
 class PermissionGuide : public SettingsSection {
@@ -36,9 +37,10 @@ public:
     static inline const QString microphoneDestination =
         QStringLiteral("com.apple.preference.security?Privacy_Microphone");
 
-    // Each request's permission focus session is announced on `notifications`.
-    PermissionGuide(bool preview, std::shared_ptr<PermissionProvider> provider, AppNotifications& notifications,
-                    QWidget* parent = nullptr);
+    // `handoff` opens the desktop's settings and brackets each request, whose
+    // permission focus session is announced on `notifications`.
+    PermissionGuide(PermissionSettingsHandoff& handoff, bool preview, std::shared_ptr<PermissionProvider> provider,
+                    AppNotifications& notifications, QWidget* parent = nullptr);
     ~PermissionGuide() override;
 
     bool isPreview() const { return m_preview; }
@@ -75,6 +77,7 @@ private:
     void setMicrophone(Status status);
     void updateRows();
 
+    PermissionSettingsHandoff& m_handoff;
     bool m_preview = false;
     std::shared_ptr<PermissionProvider> m_provider;
     AppNotifications& m_notificationCentre;

@@ -21,15 +21,14 @@ constexpr double videoCornerRadius = 8;
 constexpr int captionPixelSize = 10;
 } // namespace
 
-PermissionGuideMedia::PermissionGuideMedia(OnboardingPermission permission,
+PermissionGuideMedia::PermissionGuideMedia(SystemAppearance& appearance, OnboardingPermission permission,
                                            std::optional<PermissionGuideRecording> recording, bool guideVisible,
-                                           QWidget* parent, SystemAppearance* appearance,
-                                           PermissionGuidePlayback::PlayerFactory factory)
+                                           QWidget* parent, PermissionGuidePlayback::PlayerFactory factory)
     : QWidget(parent)
     , m_permission(permission)
     , m_recording(std::move(recording))
     , m_guideVisible(guideVisible)
-    , m_appearance(appearance ? appearance : &SystemAppearance::shared())
+    , m_appearance(&appearance)
     , m_playback(new PermissionGuidePlayback(std::move(factory), this))
 {
     setObjectName(QStringLiteral("permission-guide.media"));

@@ -28,11 +28,11 @@ class PermissionGuideMedia : public QWidget {
 public:
     static constexpr int mediaHeight = 164;
 
-    // Without an appearance the shared one is followed; without a factory
-    // players are real media players.
-    PermissionGuideMedia(OnboardingPermission permission, std::optional<PermissionGuideRecording> recording,
-                         bool guideVisible, QWidget* parent = nullptr, SystemAppearance* appearance = nullptr,
-                         PermissionGuidePlayback::PlayerFactory factory = {});
+    // Follows the settings of `appearance`; without a factory players are
+    // real media players.
+    PermissionGuideMedia(SystemAppearance& appearance, OnboardingPermission permission,
+                         std::optional<PermissionGuideRecording> recording, bool guideVisible,
+                         QWidget* parent = nullptr, PermissionGuidePlayback::PlayerFactory factory = {});
     ~PermissionGuideMedia() override;
 
     OnboardingPermission permission() const { return m_permission; }

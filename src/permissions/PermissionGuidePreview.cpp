@@ -41,8 +41,10 @@ double rowWidth()
 
 } // namespace
 
-PermissionGuidePreview::PermissionGuidePreview(OnboardingPermission permission, int phase, QWidget* parent)
+PermissionGuidePreview::PermissionGuidePreview(SystemAppearance& appearance, OnboardingPermission permission, int phase,
+                                               QWidget* parent)
     : QWidget(parent)
+    , m_appearance(appearance)
     , m_permission(permission)
     , m_phase(std::clamp(phase, 0, stages - 1))
     , m_shown(new Animator(m_phase, this))
@@ -85,7 +87,7 @@ double PermissionGuidePreview::shownPhase() const
 
 bool PermissionGuidePreview::reduceMotion() const
 {
-    return SystemAppearance::shared().reduceMotion();
+    return m_appearance.reduceMotion();
 }
 
 QString PermissionGuidePreview::paneSymbol(OnboardingPermission permission)

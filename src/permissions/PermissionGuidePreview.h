@@ -20,6 +20,7 @@ class QPainter;
 namespace pierlane {
 
 class Animator;
+class SystemAppearance;
 
 class PermissionGuidePreview : public QWidget {
     Q_OBJECT
@@ -54,7 +55,9 @@ public:
         friend bool operator==(const Cell&, const Cell&) = default;
     };
 
-    explicit PermissionGuidePreview(OnboardingPermission permission, int phase = 0, QWidget* parent = nullptr);
+    // `appearance` says whether Reduce Motion is on; it outlives the preview.
+    PermissionGuidePreview(SystemAppearance& appearance, OnboardingPermission permission, int phase = 0,
+                           QWidget* parent = nullptr);
     ~PermissionGuidePreview() override;
 
     OnboardingPermission permission() const { return m_permission; }
@@ -90,6 +93,7 @@ protected:
 private:
     bool reduceMotion() const;
 
+    SystemAppearance& m_appearance;
     OnboardingPermission m_permission;
     int m_phase = 0;
     Animator* m_shown = nullptr;

@@ -82,11 +82,12 @@ private:
 
 } // namespace
 
-PermissionGuideSteps::PermissionGuideSteps(OnboardingPermission permission,
+PermissionGuideSteps::PermissionGuideSteps(SystemAppearance& appearance, OnboardingPermission permission,
                                            std::optional<PermissionGuideRecording> recording,
                                            PermissionGuideConnection connection, bool guideVisible,
                                            OpenSettings onOpenSettings, Connect onConnect, QWidget* parent)
     : QWidget(parent)
+    , m_appearance(appearance)
     , m_permission(permission)
     , m_recording(std::move(recording))
     , m_connection(std::move(connection))
@@ -106,7 +107,7 @@ PermissionGuideSteps::PermissionGuideSteps(OnboardingPermission permission,
     purposeLabel->setObjectName(QStringLiteral("permission-guide.purpose"));
     stack->addWidget(purposeLabel);
 
-    m_illustration = new PermissionSettingsIllustration(permission, guideVisible, this);
+    m_illustration = new PermissionSettingsIllustration(m_appearance, permission, guideVisible, this);
     stack->addWidget(m_illustration);
     connect(m_illustration, &PermissionSettingsIllustration::stepChanged, this, &PermissionGuideSteps::setStep);
 
@@ -232,7 +233,7 @@ void PermissionGuideSteps::setShowRecording(bool show)
     // The recording's view exists only while the group is open: closing it
     // releases the player and forgets an earlier failure.
     if (show) {
-        m_media = new PermissionGuideMedia(m_permission, m_recording, m_guideVisible, m_recordingArea);
+        m_media = new PermissionGuideMedia(m_appearance, m_permission, m_recording, m_guideVisible, m_recordingArea);
         m_recordingArea->layout()->addWidget(m_media);
         m_recordingArea->setVisible(true);
     } else {

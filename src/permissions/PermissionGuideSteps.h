@@ -25,6 +25,7 @@ namespace pierlane {
 
 class PermissionGuideMedia;
 class PermissionSettingsIllustration;
+class SystemAppearance;
 namespace PermissionViewParts {
 class FittingRowLayout;
 }
@@ -36,9 +37,11 @@ public:
     using OpenSettings = std::function<bool()>;
     using Connect = std::function<void()>;
 
-    PermissionGuideSteps(OnboardingPermission permission, std::optional<PermissionGuideRecording> recording,
-                         PermissionGuideConnection connection, bool guideVisible, OpenSettings onOpenSettings,
-                         Connect onConnect, QWidget* parent = nullptr);
+    // The illustration and the recording follow the settings of
+    // `appearance`, which outlives the steps.
+    PermissionGuideSteps(SystemAppearance& appearance, OnboardingPermission permission,
+                         std::optional<PermissionGuideRecording> recording, PermissionGuideConnection connection,
+                         bool guideVisible, OpenSettings onOpenSettings, Connect onConnect, QWidget* parent = nullptr);
     ~PermissionGuideSteps() override;
 
     OnboardingPermission permission() const { return m_permission; }
@@ -79,6 +82,7 @@ private:
     void updateConnection();
     void rebuildConnectButton();
 
+    SystemAppearance& m_appearance;
     OnboardingPermission m_permission;
     std::optional<PermissionGuideRecording> m_recording;
     PermissionGuideConnection m_connection;

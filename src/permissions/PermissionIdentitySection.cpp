@@ -46,9 +46,9 @@ PermissionIdentitySection::PermissionIdentitySection(PermissionMonitor* monitor,
     m_buttons->setEnabled(!m_preview);
 
     connect(m_reveal, &QPushButton::clicked, this, [this] {
-        if (m_preview)
+        if (m_preview || !m_fileReveal)
             return;
-        (m_fileReveal ? *m_fileReveal : defaultFileReveal()).reveal(m_path);
+        m_fileReveal->reveal(m_path);
     });
     connect(m_recheck, &QPushButton::clicked, this, [this] {
         if (!m_preview && m_monitor)

@@ -24,7 +24,7 @@ class PermissionMonitor;
 class PermissionIdentitySection : public SettingsSection {
     Q_OBJECT
 public:
-    // Without a file reveal the desktop's default one is used.
+    // Without a file reveal the executable is not shown.
     PermissionIdentitySection(PermissionMonitor* monitor, bool preview, FileReveal* reveal = nullptr,
                               QWidget* parent = nullptr);
 

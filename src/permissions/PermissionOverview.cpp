@@ -53,16 +53,18 @@ private:
 
 } // namespace
 
-PermissionOverview::PermissionOverview(PermissionMonitor* monitor, CalendarService* calendar,
-                                       AppNotifications& notifications, bool preview, QWidget* parent,
+PermissionOverview::PermissionOverview(PermissionSettingsHandoff& handoff, PermissionMonitor* monitor,
+                                       CalendarService* calendar, AppNotifications& notifications, bool preview,
+                                       QWidget* parent,
                                        RequestWindowAccess requestWindowAccess)
     : SettingsSection(QStringLiteral("Access on this Mac"), parent)
+    , m_handoff(handoff)
     , m_monitor(monitor)
     , m_calendar(calendar)
     , m_preview(preview)
     , m_requestWindowAccess(requestWindowAccess ? std::move(requestWindowAccess)
-                                                : RequestWindowAccess([centre = &notifications] {
-                                                      return WindowAccess::request(*centre);
+                                                : RequestWindowAccess([handoff = &handoff, centre = &notifications] {
+                                                      return WindowAccess::request(*handoff, *centre);
                                                   }))
     , m_requestingReminders(calendar && calendar->requestingReminders())
 {
@@ -198,7 +200,7 @@ void PermissionOverview::pressAccessibility()
         return;
     PermissionViewParts::showFailure(m_accessibilityFailure, false);
     const bool allowed = m_monitor && m_monitor->snapshot().accessibility;
-    const bool opened = allowed ? PermissionSettingsHandoff::open(accessibilityDestination) : m_requestWindowAccess();
+    const bool opened = allowed ? m_handoff.open(accessibilityDestination) : m_requestWindowAccess();
     PermissionViewParts::showFailure(m_accessibilityFailure, !opened);
 }
 

@@ -23,6 +23,7 @@ namespace pierlane {
 class AppNotifications;
 class CalendarService;
 class PermissionMonitor;
+class PermissionSettingsHandoff;
 
 class PermissionOverview : public SettingsSection {
     Q_OBJECT
@@ -34,10 +35,12 @@ public:
     // answers whether a settings pane opened.
     using RequestWindowAccess = std::function<bool()>;
 
-    // Without a request the dock's window-access request is used, which
-    // announces its permission focus session on `notifications`.
-    PermissionOverview(PermissionMonitor* monitor, CalendarService* calendar, AppNotifications& notifications,
-                       bool preview, QWidget* parent = nullptr, RequestWindowAccess requestWindowAccess = {});
+    // `handoff` opens the desktop's settings. Without a request the dock's
+    // window-access request through `handoff` is used, which announces its
+    // permission focus session on `notifications`.
+    PermissionOverview(PermissionSettingsHandoff& handoff, PermissionMonitor* monitor, CalendarService* calendar,
+                       AppNotifications& notifications, bool preview, QWidget* parent = nullptr,
+                       RequestWindowAccess requestWindowAccess = {});
     ~PermissionOverview() override;
 
     bool isPreview() const { return m_preview; }
@@ -65,6 +68,7 @@ private:
     void beginPolling();
     void endPolling();
 
+    PermissionSettingsHandoff& m_handoff;
     QPointer<PermissionMonitor> m_monitor;
     QPointer<CalendarService> m_calendar;
     bool m_preview = false;

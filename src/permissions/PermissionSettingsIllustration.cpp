@@ -152,12 +152,13 @@ QString PermissionSettingsIllustration::accessibilityLabel(OnboardingPermission 
         + PermissionGuideStep::instruction(permission, 1);
 }
 
-PermissionSettingsIllustration::PermissionSettingsIllustration(OnboardingPermission permission, bool guideVisible,
-                                                               QWidget* parent, SystemAppearance* appearance)
+PermissionSettingsIllustration::PermissionSettingsIllustration(SystemAppearance& appearance,
+                                                               OnboardingPermission permission, bool guideVisible,
+                                                               QWidget* parent)
     : QWidget(parent)
     , m_permission(permission)
     , m_guideVisible(guideVisible)
-    , m_appearance(appearance ? appearance : &SystemAppearance::shared())
+    , m_appearance(&appearance)
     , m_wait(new QTimer(this))
     , m_glide(new Animator(0, this))
     , m_press(new Animator(1, this))

@@ -75,9 +75,9 @@ public:
         friend bool operator==(const AnimationKey&, const AnimationKey&) = default;
     };
 
-    // Without an appearance the shared one is followed.
-    PermissionSettingsIllustration(OnboardingPermission permission, bool guideVisible, QWidget* parent = nullptr,
-                                   SystemAppearance* appearance = nullptr);
+    // Follows the Reduce Motion setting of `appearance`.
+    PermissionSettingsIllustration(SystemAppearance& appearance, OnboardingPermission permission, bool guideVisible,
+                                   QWidget* parent = nullptr);
     ~PermissionSettingsIllustration() override;
 
     OnboardingPermission permission() const { return m_permission; }

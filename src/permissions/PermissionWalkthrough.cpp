@@ -38,9 +38,12 @@ protected:
 
 } // namespace
 
-PermissionWalkthrough::PermissionWalkthrough(OnboardingPermission permission, PermissionGuideRecordings recordings,
+PermissionWalkthrough::PermissionWalkthrough(PermissionSettingsHandoff& handoff, SystemAppearance& appearance,
+                                             OnboardingPermission permission, PermissionGuideRecordings recordings,
                                              QWidget* parent)
     : QWidget(parent)
+    , m_handoff(handoff)
+    , m_appearance(appearance)
     , m_permission(permission)
     , m_selected(permission)
     , m_recordings(std::move(recordings))
@@ -148,7 +151,7 @@ bool PermissionWalkthrough::openSettings(OnboardingPermission permission) const
         m_onOpenSettings(permission);
         return true;
     }
-    return PermissionSettingsHandoff::open(settingsDestination(permission));
+    return m_handoff.open(settingsDestination(permission));
 }
 
 void PermissionWalkthrough::setGuideVisible(bool visible)
@@ -179,8 +182,8 @@ void PermissionWalkthrough::rebuildSteps()
         };
     }
     m_steps = new PermissionGuideSteps(
-        m_selected, recording, m_connections.value(m_selected, PermissionGuideConnection{}), m_guideVisible,
-        [this] { return openSettings(m_selected); }, std::move(connectAction), this);
+        m_appearance, m_selected, recording, m_connections.value(m_selected, PermissionGuideConnection{}),
+        m_guideVisible, [this] { return openSettings(m_selected); }, std::move(connectAction), this);
     m_stack->addWidget(m_steps);
     if (isVisible())
         m_steps->show();

@@ -25,6 +25,8 @@ class QVBoxLayout;
 namespace pierlane {
 
 class PermissionGuideSteps;
+class PermissionSettingsHandoff;
+class SystemAppearance;
 
 class PermissionWalkthrough : public QWidget {
     Q_OBJECT
@@ -34,8 +36,12 @@ public:
     static constexpr int minimumWidth = 320;
     static constexpr int idealWidth = 590;
 
-    PermissionWalkthrough(OnboardingPermission permission, PermissionGuideRecordings recordings,
-                          QWidget* parent = nullptr);
+    // `handoff` opens the desktop's settings when no handler is set. The
+    // steps follow the settings of `appearance`, which outlives the
+    // walkthrough.
+    PermissionWalkthrough(PermissionSettingsHandoff& handoff, SystemAppearance& appearance,
+                          OnboardingPermission permission,
+                          PermissionGuideRecordings recordings, QWidget* parent = nullptr);
     ~PermissionWalkthrough() override;
 
     // The permission the caller wants shown; a change moves the menu to it,
@@ -71,6 +77,8 @@ private:
     void rebuildSteps();
     bool openSettings(OnboardingPermission permission) const;
 
+    PermissionSettingsHandoff& m_handoff;
+    SystemAppearance& m_appearance;
     OnboardingPermission m_permission;
     OnboardingPermission m_selected;
     PermissionGuideRecordings m_recordings;

@@ -64,10 +64,4 @@ public:
     virtual AppWindowAccessResult pressClose(quint32 id) = 0;
 };
 
-// The access of this session: the one the application's start-up installed
-// (the X11 one on an X display), else an empty in-memory one that trusts.
-std::shared_ptr<AppWindowAccess> defaultAppWindowAccess();
-// Installs the application's access (null: back to the in-memory one).
-void setDefaultAppWindowAccess(std::shared_ptr<AppWindowAccess> access);
-
 } // namespace pierlane

@@ -24,15 +24,11 @@ struct ReadName {
 };
 
 // Entries read once, per file and locale, shared by every caller. Bounded:
-// a full cache starts over.
+// a full cache starts over. It is a memo of file reads checked against each
+// file's time and size, not a service: what it answers is what a fresh read
+// of the file would answer, so one per process serves every caller.
 class EntryNames {
 public:
-    static EntryNames& shared()
-    {
-        static EntryNames names;
-        return names;
-    }
-
     // The entry's Name, or nothing when `path` holds no valid entry.
     std::optional<QString> nameAt(const QString& path, const QString& locale)
     {
@@ -97,7 +93,7 @@ QString of(const QString& path, const QString& locale)
 {
     if (!namesDesktopEntry(path))
         return fromFileName(path);
-    EntryNames& names = EntryNames::shared();
+    static EntryNames names;
     std::optional<QString> name = names.nameAt(path, locale);
     if (!name) {
         // The entry moved or is gone: the installed entry with its id, from

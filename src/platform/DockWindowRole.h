@@ -54,17 +54,22 @@ public:
     // The placement last given for the window; every desktop until one is.
     static DockDesktopPlacement placement(const QWindow& window);
 
-    // The backend the application chose for its display (X11), installed by
-    // the application's start-up; until one is, one that only remembers the
-    // placement and knows no desktop (no window manager to tell).
-    static DockWindowRole& system();
-    // Installs the application's backend (null: back to the one that does
-    // nothing). The caller keeps it alive while installed.
-    static void setSystem(DockWindowRole* backend);
-
 protected:
     // Stores the placement with the window, where every role instance finds it.
     static void rememberPlacement(QWindow& window, DockDesktopPlacement placement);
+};
+
+// The role where no window manager is there to tell (the offscreen platform
+// of tests and renderers): the placement is kept with the window for when one
+// is, nothing else happens, and no desktop is known.
+class AbsentDockWindowRole : public DockWindowRole {
+public:
+    void apply(QWindow&) override {}
+    void setPlacement(QWindow& window, DockDesktopPlacement placement) override
+    {
+        rememberPlacement(window, placement);
+    }
+    std::optional<quint32> desktop(QWindow&) override { return std::nullopt; }
 };
 
 } // namespace pierlane

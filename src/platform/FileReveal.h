@@ -16,12 +16,4 @@ public:
     virtual void reveal(const QString& path) = 0;
 };
 
-// The reveal the application's start-up installed (the desktop's file
-// manager on the session bus, falling back to opening the containing
-// folder); until one is, an in-memory one that only records the paths.
-FileReveal& defaultFileReveal();
-// Installs the application's reveal (null: back to the in-memory one). The
-// caller keeps it alive while installed.
-void setDefaultFileReveal(FileReveal* reveal);
-
 } // namespace pierlane

@@ -19,15 +19,6 @@ public:
     // Gives the role to a window whose native window exists (QWidget::winId())
     // and is not mapped yet.
     virtual void apply(QWindow& window) = 0;
-
-    // The backend the application chose for its display (X11 on the xcb
-    // platform), installed by the application's start-up; until one is, one
-    // that does nothing (the offscreen platform of tests has no window
-    // manager to tell).
-    static FloatingPanelRole& system();
-    // Installs the application's backend (null: back to the one that does
-    // nothing). The caller keeps it alive while installed.
-    static void setSystem(FloatingPanelRole* backend);
 };
 
 } // namespace pierlane

@@ -44,7 +44,9 @@ bool hasApplicationModalWindow()
 
 } // namespace
 
-PermissionFocusSession::PermissionFocusSession(AppNotifications& notifications, QWidget* window)
+PermissionFocusSession::PermissionFocusSession(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                                               QWidget* window)
+    : m_handoff(handoff)
 {
     QWidget* top = window ? window->window() : nullptr;
     if (top && !isDockPanel(top))
@@ -80,7 +82,7 @@ void PermissionFocusSession::finish()
     if (openSessions > 0)
         return;
     // The user is on the way to or inside the settings: the focus stays there.
-    if (PermissionSettingsHandoff::shared().isActive())
+    if (m_handoff.isActive())
         return;
     QWidget* origin = m_window;
     if (!origin || !mayReturnFocus(origin))
@@ -103,7 +105,7 @@ bool PermissionFocusSession::mayReturnFocus(QWidget* origin) const
         return false;
     if (hasApplicationModalWindow())
         return false;
-    const Workspace* workspace = PermissionSettingsHandoff::shared().workspace();
+    const Workspace* workspace = m_handoff.workspace();
     const WorkspaceApplicationPointer front = workspace ? workspace->frontmostApplication() : nullptr;
     if (!front || front->processIdentifier() != QCoreApplication::applicationPid())
         return false;

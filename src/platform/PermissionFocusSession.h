@@ -7,6 +7,7 @@ class QWidget;
 namespace pierlane {
 
 class AppNotifications;
+class PermissionSettingsHandoff;
 
 // The bracket around one permission request. Creating a session tells the
 // rest of the application that a request has begun ("PierLane.permissionFocusBegan",
@@ -28,7 +29,11 @@ public:
     // `window` is the window that has the keyboard focus at the moment of the
     // request (QApplication::activeWindow(), which may be none). The dock
     // panel is never an origin. The session does not keep the window alive.
-    explicit PermissionFocusSession(AppNotifications& notifications, QWidget* window = nullptr);
+    // `handoff` is the trip to the desktop's settings: while it lasts no
+    // focus moves, and its workspace tells which application is in front.
+    // The start of the session is announced on `notifications`.
+    PermissionFocusSession(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                           QWidget* window = nullptr);
     // The application's active window now, the usual origin: for callers that
     // hold no widget of their own.
     static QWidget* activeWindow();
@@ -53,6 +58,7 @@ public:
 private:
     bool mayReturnFocus(QWidget* origin) const;
 
+    PermissionSettingsHandoff& m_handoff;
     QPointer<QWidget> m_window;
     bool m_finished = false;
     bool m_returnedFocus = false;

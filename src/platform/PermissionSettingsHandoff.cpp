@@ -11,23 +11,11 @@
 
 namespace pierlane {
 
-PermissionSettingsHandoff::PermissionSettingsHandoff()
+PermissionSettingsHandoff::PermissionSettingsHandoff(QObject* parent)
+    : QObject(parent)
 {
-    // The trip is followed from the first use on.
     if (QCoreApplication::instance())
         followActivations();
-}
-
-PermissionSettingsHandoff& PermissionSettingsHandoff::shared()
-{
-    // One hand-off for the life of the process.
-    static PermissionSettingsHandoff* instance = new PermissionSettingsHandoff;
-    return *instance;
-}
-
-bool PermissionSettingsHandoff::open(const QString& destination)
-{
-    return shared().openDestination(destination);
 }
 
 void PermissionSettingsHandoff::install(std::shared_ptr<PermissionProvider> provider, Workspace* workspace,
@@ -41,9 +29,7 @@ void PermissionSettingsHandoff::install(std::shared_ptr<PermissionProvider> prov
 
 Workspace* PermissionSettingsHandoff::workspace() const
 {
-    if (m_workspace)
-        return m_workspace;
-    return QCoreApplication::instance() ? defaultWorkspace() : nullptr;
+    return m_workspace;
 }
 
 void PermissionSettingsHandoff::followActivations()
@@ -104,7 +90,7 @@ bool PermissionSettingsHandoff::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-bool PermissionSettingsHandoff::openDestination(const QString& destination)
+bool PermissionSettingsHandoff::open(const QString& destination)
 {
     const QUrl url(scheme + destination, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())

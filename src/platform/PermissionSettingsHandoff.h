@@ -12,8 +12,9 @@
 // permission focus session moves no focus.
 //
 // This desktop has no privacy panes: the provider the shell installs opens
-// nothing, so open() answers false and the caller shows failedText. One
-// hand-off per process; main thread only.
+// nothing, so open() answers false and the caller shows failedText. The
+// application root keeps the one hand-off and hands it to whatever opens the
+// settings or holds back during the trip; main thread only.
 
 #include <QMetaObject>
 #include <QObject>
@@ -45,20 +46,22 @@ public:
     // What a caller shows when open() answered false.
     static inline const QString failedText = QStringLiteral("System Settings could not open. Try again.");
 
-    static PermissionSettingsHandoff& shared();
-    // Opens "x-apple.systempreferences:" + destination through the shared
-    // hand-off; true when the settings accepted the address.
-    static bool open(const QString& destination);
+    // Follows the trip from the start when the application object exists.
+    explicit PermissionSettingsHandoff(QObject* parent = nullptr);
+
+    // Opens "x-apple.systempreferences:" + destination; true when the
+    // settings accepted the address.
+    bool open(const QString& destination);
 
     // How panes open, which application is in front and where the start of
     // a trip is announced; installed once by the composition root (tests
     // install in-memory ones). Without a provider nothing opens; without a
-    // workspace the session's default workspace is followed; without a
+    // workspace no application's activation is followed; without a
     // notification centre the start of a trip is not announced.
     void install(std::shared_ptr<PermissionProvider> provider, Workspace* workspace,
                  AppNotifications* notifications = nullptr);
-    // The workspace whose front application the trip follows (never null
-    // while an application object exists).
+    // The workspace whose front application the trip follows; none until
+    // one is installed.
     Workspace* workspace() const;
 
     bool isActive() const { return m_state.phase != Phase::idle; }
@@ -82,8 +85,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    PermissionSettingsHandoff();
-    bool openDestination(const QString& destination);
     void applicationActivated(const QString& identifier, qint64 processIdentifier);
     void followActivations();
 

@@ -3,7 +3,7 @@
 // The system's appearance: dark or light, and the accessibility settings the
 // views follow (Reduce Motion, Reduce Transparency, Increase Contrast). The
 // session's settings portal supplies them on Linux and changes are followed;
-// tests install an in-memory source.
+// tests hand an in-memory source to what they build.
 
 #include <QObject>
 
@@ -35,14 +35,6 @@ public:
     bool reduceMotion() const { return m_settings.reduceMotion; }
     bool reduceTransparency() const { return m_settings.reduceTransparency; }
     bool increaseContrast() const { return m_settings.increaseContrast; }
-
-    // The source views read when nobody hands them one: the session's source
-    // once the application installed it, else an in-memory one with every
-    // setting off.
-    static SystemAppearance& shared();
-    // Installs `appearance` as the shared source (nullptr: back to the
-    // in-memory default). The caller keeps ownership.
-    static void setShared(SystemAppearance* appearance);
 
 signals:
     void settingsChanged(const pierlane::AppearanceSettings& settings);

@@ -6,14 +6,22 @@
 
 #include <QObject>
 
+#include <signal.h>
+
 namespace pierlane {
 
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
-    // Installs the handlers once per process (a second call answers the same
-    // object). Call on the main thread after the application object exists.
-    static TerminationSignals& install();
+    // Installs the handlers for as long as the object lives; its owner is the
+    // mode that quits in order (the normal launch). Only one may be active at
+    // a time: another made while one lives stays inactive. Make on the main
+    // thread after the application object exists.
+    TerminationSignals();
+    // Puts the handlers that were there before back.
+    ~TerminationSignals() override;
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
 
     // Whether the handlers are in place.
     bool active() const { return m_active; }
@@ -23,10 +31,13 @@ signals:
     void requested(int signalNumber);
 
 private:
-    TerminationSignals();
     void readPending();
 
     bool m_active = false;
+    bool m_ownsPipe = false;
+    QObject* m_notifier = nullptr;
+    struct sigaction m_previousTerm {};
+    struct sigaction m_previousInt {};
 };
 
 } // namespace pierlane

@@ -3,8 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "platform/linux/SettingsUserDefaults.h"
-
 #include <QMetaType>
 
 #include <cmath>
@@ -13,8 +11,6 @@
 namespace pierlane {
 
 namespace {
-
-UserDefaults* installedDefaults = nullptr;
 
 bool isIntegral(int type)
 {
@@ -137,19 +133,6 @@ std::optional<QByteArray> UserDefaults::dataValue(const QString& key) const
     if (stored.typeId() != QMetaType::QByteArray)
         return std::nullopt;
     return stored.toByteArray();
-}
-
-UserDefaults& UserDefaults::standard()
-{
-    if (installedDefaults)
-        return *installedDefaults;
-    static SettingsUserDefaults settings;
-    return settings;
-}
-
-void UserDefaults::setStandard(UserDefaults* defaults)
-{
-    installedDefaults = defaults;
 }
 
 std::optional<QStringList> UserDefaults::stringListValue(const QString& key) const

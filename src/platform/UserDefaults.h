@@ -44,13 +44,6 @@ public:
     std::optional<QStringList> stringListValue(const QString& key) const;
     void setStringList(const QString& key, const QStringList& list);
 
-    // The process-wide store: the INI file under the user's configuration
-    // folder, unless another store was installed with setStandard().
-    static UserDefaults& standard();
-    // Installs `defaults` (not owned) as the process-wide store; nullptr goes
-    // back to the INI file.
-    static void setStandard(UserDefaults* defaults);
-
     // The conversions behind the typed helpers, for values read elsewhere.
     static std::optional<bool> toBool(const QVariant& value);
     static std::optional<qint64> toInteger(const QVariant& value);

@@ -1,7 +1,5 @@
 #include "platform/WindowCompositing.h"
 
-#include "platform/memory/MemoryWindowCompositing.h"
-
 #include <QPainterPath>
 
 #include <algorithm>
@@ -35,28 +33,6 @@ QRegion WindowCompositing::roundedShape(QSize size, double radius, double ratio)
 {
     const double scale = std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;
     return roundedShape((QSizeF(size) * scale).toSize(), radius * scale);
-}
-
-namespace {
-
-WindowCompositing* installedCompositing = nullptr;
-WindowCompositing* fallbackCompositing = nullptr;
-
-} // namespace
-
-WindowCompositing& WindowCompositing::system()
-{
-    if (installedCompositing)
-        return *installedCompositing;
-    // Lives for the process, like the windows that may still ask it.
-    if (!fallbackCompositing)
-        fallbackCompositing = new MemoryWindowCompositing;
-    return *fallbackCompositing;
-}
-
-void WindowCompositing::setSystem(WindowCompositing* backend)
-{
-    installedCompositing = backend;
 }
 
 } // namespace pierlane

@@ -47,15 +47,6 @@ public:
     // be read.
     virtual std::optional<QRegion> inputShape(WId window);
 
-    // The backend the application chose for its display (X11 on the xcb
-    // platform), installed by the application's start-up; until one is, an
-    // in-memory one that reports a compositor (the offscreen platform draws
-    // alpha as it is).
-    static WindowCompositing& system();
-    // Installs the application's backend (null: back to the in-memory one).
-    // The caller keeps it alive while installed.
-    static void setSystem(WindowCompositing* backend);
-
     // The region of a rounded rectangle of `size` at the origin, for
     // setShape: corners of `radius` (clamped to half the shorter side; an
     // unusable radius gives the plain rectangle). Empty for an empty size.

@@ -74,13 +74,4 @@ signals:
     void didWake();
 };
 
-// The workspace of this session: the one the application's start-up
-// installed (the X11 one on an X display), else an empty in-memory one
-// (tests, offscreen runs) created on first use, which lives as long as the
-// application object.
-Workspace* defaultWorkspace();
-// Installs the application's workspace (null: back to the in-memory one).
-// The caller keeps it alive while installed.
-void setDefaultWorkspace(Workspace* workspace);
-
 } // namespace pierlane

@@ -13,6 +13,7 @@ DockSettingsPageContent::DockSettingsPageContent(DockStore& store, std::optional
                                                  QWidget* parent)
     : QWidget(parent)
     , m_store(&store)
+    , m_appearance(store.appearance())
     , m_target(std::move(target))
 {
     setObjectName(QStringLiteral("DockSettingsPageContent"));
@@ -22,7 +23,7 @@ DockSettingsPageContent::DockSettingsPageContent(DockStore& store, std::optional
     m_empty = new QLabel(QStringLiteral("Your dock is a blank canvas"), this);
     m_list->addWidget(m_empty);
     // The rows animate unless the system asks for reduced motion.
-    connect(&SystemAppearance::shared(), &SystemAppearance::settingsChanged, this,
+    connect(&m_appearance, &SystemAppearance::settingsChanged, this,
             [this](const AppearanceSettings& settings) {
                 for (WidgetSettingsRow* row : std::as_const(m_rows))
                     row->setReduceMotion(settings.reduceMotion);
@@ -104,7 +105,7 @@ void DockSettingsPageContent::rebuild()
         auto* row = new WidgetSettingsRow(
             *m_store, [this, id, captured] { return readWidget(id, captured); },
             [this](const DockWidget& edited) { writeWidget(edited); }, m_target, this);
-        row->setReduceMotion(SystemAppearance::shared().reduceMotion());
+        row->setReduceMotion(m_appearance.reduceMotion());
         m_rows.insert(id, row);
     }
     for (const QUuid& id : std::as_const(m_order)) {

@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace pierlane {
 
 class DockStore;
+class SystemAppearance;
 class WidgetSettingsRow;
 
 class DockSettingsPageContent : public QWidget {
@@ -44,6 +45,7 @@ private:
     void writeWidget(const DockWidget& widget);
 
     QPointer<DockStore> m_store;
+    SystemAppearance& m_appearance; // the store's, which outlives this view
     std::optional<DockContentTarget> m_target;
     QVBoxLayout* m_list = nullptr;
     QLabel* m_empty = nullptr;

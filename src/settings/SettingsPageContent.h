@@ -24,7 +24,7 @@ class SettingsPageContent : public QWidget {
 public:
     // `target` is the profile the page edits (none: the active one);
     // `showsSurfaceToggle` whether the page offers the dock/notch switch;
-    // `pages` the features' pages (not kept). Without defaults the standard
+    // `pages` the features' pages (not kept). Without defaults the store's
     // user defaults are used.
     SettingsPageContent(DockStore& store, SettingsPage page, std::optional<DockContentTarget> target,
                         bool showsSurfaceToggle, const SettingsPageRegistry& pages, UserDefaults* defaults = nullptr,

@@ -258,7 +258,8 @@ void DownloadsWidget::openFile(const QString& path)
 
 void DownloadsWidget::revealFile(const QString& path)
 {
-    (m_actions.reveal ? *m_actions.reveal : defaultFileReveal()).reveal(path);
+    if (m_actions.reveal)
+        m_actions.reveal->reveal(path);
 }
 
 void DownloadsWidget::copyPath(const QString& path)

@@ -35,7 +35,7 @@ public:
     // uses the desktop's own.
     struct Actions {
         std::function<bool(const QUrl&)> openUrl; // absent: the desktop's URL opener
-        FileReveal* reveal = nullptr;              // absent: defaultFileReveal()
+        FileReveal* reveal = nullptr;              // absent: nothing is shown
         // Replaces the clipboard's content with `text` as plain text; absent:
         // the system clipboard.
         std::function<void(const QString& text)> copyText;

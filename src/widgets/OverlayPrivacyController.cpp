@@ -26,18 +26,14 @@ bool contains(const QList<QPointer<QWidget>>& table, const QWidget* window)
 
 } // namespace
 
-OverlayPrivacyController::OverlayPrivacyController(UserDefaults& defaults, QObject* parent)
+OverlayPrivacyController::OverlayPrivacyController(UserDefaults& defaults, TeleprompterModel* teleprompter,
+                                                   QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
+    , m_teleprompter(teleprompter)
     , m_hideNotchFromCapture(defaults.boolValue(notchCaptureExclusionKey).value_or(false))
     , m_preferCaptureExclusion(defaults.boolValue(overlayCaptureExclusionKey).value_or(false))
 {
-}
-
-OverlayPrivacyController& OverlayPrivacyController::shared()
-{
-    static OverlayPrivacyController* instance = new OverlayPrivacyController(UserDefaults::standard()); // lives for the process
-    return *instance;
 }
 
 void OverlayPrivacyController::setPresentationMode(bool on)
@@ -48,7 +44,8 @@ void OverlayPrivacyController::setPresentationMode(bool on)
     emit presentationModeChanged(on);
     if (!on)
         return;
-    TeleprompterModel::shared().pause();
+    if (m_teleprompter)
+        m_teleprompter->pause();
     // A window freed by an earlier withdrawal (hide may run owners' code)
     // drops out of the copy through its QPointer.
     const QList<QPointer<QWidget>> windows = m_windows;

@@ -23,6 +23,7 @@ class QWidget;
 
 namespace pierlane {
 
+class TeleprompterModel;
 class UserDefaults;
 
 enum class WindowSharingType {
@@ -43,10 +44,10 @@ public:
     static constexpr const char* sharingTypeProperty = "pierlaneSharingType";
 
     // Reads the two capture settings (a missing key reads false); touches no
-    // window and writes nothing.
-    explicit OverlayPrivacyController(UserDefaults& defaults, QObject* parent = nullptr);
-    // The single instance, created on first use with the standard defaults.
-    static OverlayPrivacyController& shared();
+    // window and writes nothing. `teleprompter` is the script reader that
+    // presentation mode pauses (not owned); none: there is none to pause.
+    explicit OverlayPrivacyController(UserDefaults& defaults, TeleprompterModel* teleprompter = nullptr,
+                                      QObject* parent = nullptr);
 
     bool presentationMode() const { return m_presentationMode; }
     // Switching on pauses the script reader and orders every registered
@@ -97,6 +98,7 @@ private:
     void prune();
 
     UserDefaults& m_defaults;
+    TeleprompterModel* m_teleprompter = nullptr;
     bool m_presentationMode = false;
     bool m_hideNotchFromCapture = false;
     bool m_preferCaptureExclusion = false;

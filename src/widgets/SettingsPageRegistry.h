@@ -27,7 +27,7 @@ struct SettingsPageRequest {
     std::optional<DockContentTarget> target;
     // Whether the page offers the dock/notch switch.
     bool showsSurfaceToggle = false;
-    // The user defaults the page reads and writes; none: the standard ones.
+    // The user defaults the page reads and writes; none: the store's.
     UserDefaults* defaults = nullptr;
 };
 

@@ -13,7 +13,7 @@ bool albumAmbientEnabled(const UserDefaults& defaults) { return defaults.boolVal
 std::unique_ptr<QMenu> make(DockStore& store, const DockWidget& widget, const DockContentTarget& target,
                             std::function<void(bool)> setExpanded, UserDefaults* defaults)
 {
-    UserDefaults& preferences = defaults ? *defaults : UserDefaults::standard();
+    UserDefaults& preferences = defaults ? *defaults : *store.defaults();
     auto menu = std::make_unique<QMenu>();
     QPointer<DockStore> weakStore = &store;
     auto add = [&](const QString& title, std::function<void()> action) {

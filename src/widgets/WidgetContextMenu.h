@@ -23,7 +23,7 @@ inline const QString albumAmbientKey = QStringLiteral("albumAmbientEnabled");
 
 // `target` is the configuration the widget belongs to; `setExpanded` shows
 // the widget's details panel; `defaults` keeps the album-colour preference
-// (default: the standard user defaults).
+// (default: the store's user defaults).
 std::unique_ptr<QMenu> make(DockStore& store, const DockWidget& widget, const DockContentTarget& target,
                             std::function<void(bool)> setExpanded, UserDefaults* defaults = nullptr);
 

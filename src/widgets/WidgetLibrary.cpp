@@ -411,10 +411,12 @@ void WidgetLibrary::buildVisibleCards()
 DockStore& WidgetLibrary::ensurePreviewStore()
 {
     if (!m_previewStore) {
-        // The previews hear the application's notices as the dock's faces do.
-        DockStore::Environment environment;
+        // The previews read the same user defaults as the live widgets and
+        // hear the application's notices as the dock's faces do.
+        DockStoreEnvironment environment;
+        environment.defaults = m_store.defaults();
         environment.notifications = &m_store.notifications();
-        m_previewStore = std::make_unique<DockStore>(true, std::nullopt, std::move(environment));
+        m_previewStore = std::make_unique<DockStore>(true, std::nullopt, environment);
     }
     return *m_previewStore;
 }

@@ -666,7 +666,7 @@ void WidgetSettingsRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipPath(outline(QRectF(rect())));
-    DeskToolBackdrop::paint(painter, QRectF(rect()), SystemAppearance::shared().reduceTransparency());
+    DeskToolBackdrop::paint(painter, QRectF(rect()), m_store.appearance().reduceTransparency());
 }
 
 void WidgetSettingsRow::resizeEvent(QResizeEvent* event)

@@ -122,7 +122,7 @@ WidgetView::WidgetView(DockStore& store, const DockWidget& widget, double width,
         if (name == NotificationName::spaceTransition)
             setExpanded(false);
     });
-    SystemAppearance& system = SystemAppearance::shared();
+    SystemAppearance& system = m_store.appearance();
     takeSystemSettings(m_environment, system.settings());
     connect(&system, &SystemAppearance::settingsChanged, this, [this](const AppearanceSettings& settings) {
         if (!m_followsSystem)
@@ -134,7 +134,7 @@ WidgetView::WidgetView(DockStore& store, const DockWidget& widget, double width,
     if (m_widget.kind == WidgetKind::music) {
         // Made before the face so that it lies beneath it: a flat wash of the
         // album colours over the backing.
-        m_albumGlow = new AlbumAmbientView(m_store.nowPlaying(), std::nullopt,
+        m_albumGlow = new AlbumAmbientView(m_store.nowPlaying(), *m_store.defaults(), std::nullopt,
                                            albumGlowIntensity(m_store.musicMode()), 1, this);
         hideFromAccessibility(m_albumGlow);
         connect(&m_store, &DockStore::musicModeChanged, m_albumGlow,
@@ -148,7 +148,7 @@ void WidgetView::setDefaults(UserDefaults* defaults)
 {
     m_defaults = defaults;
     if (m_albumGlow)
-        m_albumGlow->setDefaults(defaults);
+        m_albumGlow->setDefaults(defaults ? *defaults : *m_store.defaults());
 }
 
 double WidgetView::albumGlowIntensity(bool musicMode) { return musicMode ? 2.1 : 1.0; }
@@ -370,7 +370,12 @@ void WidgetView::buildFace()
         face->setEnvironment(m_environment);
         m_faceView = face;
     } else if (current.name == QLatin1String("DownloadsWidget")) {
-        m_faceView = new DownloadsWidget(*m_store.downloads(), *current.metrics, this);
+        auto* downloads = new DownloadsWidget(*m_store.downloads(), *current.metrics, this);
+        // Files are shown in the session's file manager.
+        DownloadsWidget::Actions actions;
+        actions.reveal = &m_store.fileReveal();
+        downloads->setActions(std::move(actions));
+        m_faceView = downloads;
         passOwnUtilityEnvironment(m_faceView, m_environment);
     } else if (utility && current.metrics) {
         // A utility face with a layout of its own.

@@ -66,7 +66,7 @@ public:
     void setEnvironment(const WidgetEnvironment& environment);
     void setLive(bool live);
     bool live() const { return m_environment.widgetLive; }
-    // Where the album-colour preference is kept (default: standard defaults).
+    // Where the album-colour preference is kept (default: the store's defaults).
     void setDefaults(UserDefaults* defaults);
     // The album glow behind a music widget's face; none for other kinds.
     AlbumAmbientView* albumGlow() const { return m_albumGlow; }

@@ -9,9 +9,11 @@
 #include "dock/apps/NativeDockMirror.h"
 #include "dock/apps/NativeDockPeek.h"
 #include "dock/model/DockStore.h"
+#include "dock/model/DockThemeObserver.h"
 #include "dock/model/PlatformApps.h"
 #include "foundation/AtomicFile.h"
 #include "platform/DataFolder.h"
+#include "platform/SystemAppearance.h"
 #include "platform/linux/FileSystemDock.h"
 #include "platform/linux/LinuxSystemControls.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"
@@ -95,7 +97,8 @@ public:
 
 TEST_F(AppDelegateBackends, TheStandardSessionUsesThisDesktopsSystemDockDomain)
 {
-    const AppDelegateEnvironment standard = AppDelegateEnvironment::standard();
+    MemoryUserDefaults defaults;
+    const AppDelegateEnvironment standard = AppDelegateEnvironment::standard(defaults);
     const auto* domain = dynamic_cast<FileSystemDock*>(standard.systemDockDomain.get());
     ASSERT_NE(domain, nullptr);
     const std::optional<QString> folder = DataFolder::applicationSupport();
@@ -179,4 +182,19 @@ TEST_F(AppDelegateBackends, TheShiftPeekWatchesTheKeyboardItIsHanded)
     // The quit stops watching the keyboard the shell was handed.
     delegate.applicationWillTerminate();
     EXPECT_FALSE(m_keyboard->isWatching());
+}
+
+TEST_F(AppDelegateBackends, TheStoreFollowsTheAppearanceTheRootOwns)
+{
+    AppDelegate& delegate = make();
+    SystemAppearance& appearance = m_application.root().appearance();
+    EXPECT_EQ(&delegate.store().appearance(), &appearance);
+
+    auto* memory = dynamic_cast<MemorySystemAppearance*>(&appearance);
+    ASSERT_NE(memory, nullptr);
+    ASSERT_NE(delegate.store().theme(), nullptr);
+    EXPECT_FALSE(delegate.store().theme()->systemIsDark());
+    memory->set({true, true, false, true});
+    EXPECT_TRUE(delegate.store().theme()->systemIsDark());
+    EXPECT_TRUE(delegate.store().appearance().reduceMotion());
 }

@@ -62,8 +62,8 @@ DeskToolLaunchWidget* deskTool(const AppDelegate& delegate)
 
 TEST_F(AppDelegateColourScheme, TheStripFollowsThePlateThePanelDraws)
 {
-    // Offscreen, the display's compositing is the in-memory one.
-    auto* display = dynamic_cast<MemoryWindowCompositing*>(&WindowCompositing::system());
+    // The test application's compositing is the in-memory one.
+    auto* display = dynamic_cast<MemoryWindowCompositing*>(&m_application.root().compositing());
     ASSERT_NE(display, nullptr);
     DisplayCompositor compositor(*display);
     compositor.setRunning(true);

@@ -30,12 +30,11 @@ namespace {
 
 class AppDelegatePermissions : public ::testing::Test {
 public:
-    void TearDown() override
-    {
-        m_application.destroyDelegate();
-        PermissionSettingsHandoff::shared().install(nullptr, nullptr);
-        PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
-    }
+    void TearDown() override { m_application.destroyDelegate(); }
+
+    // The application root's hand-off, which the delegate points at the
+    // monitor's provider.
+    PermissionSettingsHandoff& handoff() { return m_application.root().permissionHandoff(); }
 
     AppDelegate& make(std::shared_ptr<PermissionProvider> permissions)
     {
@@ -50,8 +49,19 @@ public:
 
 TEST_F(AppDelegatePermissions, TheSessionReadsThisDesktopsPermissions)
 {
-    const AppDelegateEnvironment standard = AppDelegateEnvironment::standard();
+    MemoryUserDefaults defaults;
+    const AppDelegateEnvironment standard = AppDelegateEnvironment::standard(defaults);
     EXPECT_NE(dynamic_cast<LinuxPermissionProvider*>(standard.permissions.get()), nullptr);
+}
+
+TEST_F(AppDelegatePermissions, TheRootHandsOneRegistryAndOneHandoffToTheDelegateAndItsStore)
+{
+    AppDelegate& delegate = make(std::make_shared<MemoryPermissionProvider>());
+    EXPECT_EQ(&delegate.overlayPrivacy(), &m_application.root().overlayPrivacy());
+    EXPECT_FALSE(delegate.overlayPrivacy().presentationMode());
+    EXPECT_EQ(&delegate.permissionHandoff(), &handoff());
+    EXPECT_EQ(&delegate.store().permissionHandoff(), &handoff());
+    EXPECT_FALSE(handoff().isActive());
 }
 
 TEST_F(AppDelegatePermissions, TheHandoffOpensPanesThroughTheMonitorsProvider)
@@ -63,20 +73,20 @@ TEST_F(AppDelegatePermissions, TheHandoffOpensPanesThroughTheMonitorsProvider)
     EXPECT_EQ(delegate.store().permissions()->provider(), provider);
 
     const QString destination = QStringLiteral("com.apple.preference.security?Privacy_Accessibility");
-    EXPECT_TRUE(PermissionSettingsHandoff::open(destination));
+    EXPECT_TRUE(handoff().open(destination));
     ASSERT_EQ(provider->openedPanes().size(), 1);
     EXPECT_EQ(provider->openedPanes().first(), QUrl(PermissionSettingsHandoff::scheme + destination));
-    EXPECT_EQ(PermissionSettingsHandoff::shared().state().phase, PermissionSettingsHandoff::Phase::opening);
+    EXPECT_EQ(handoff().state().phase, PermissionSettingsHandoff::Phase::opening);
 
     // The trip is followed on the session's workspace: the settings
     // application coming to the front is seen.
-    auto* workspace = qobject_cast<MemoryWorkspace*>(defaultWorkspace());
-    ASSERT_NE(workspace, nullptr) << "offscreen sessions have the in-memory workspace";
+    auto* workspace = qobject_cast<MemoryWorkspace*>(&m_application.root().workspace());
+    ASSERT_NE(workspace, nullptr) << "the test application has the in-memory workspace";
     const auto settings = MemoryWorkspaceApplication::make(
         4242, QStringLiteral("System Settings"), QStringLiteral("/usr/share/applications/settings.desktop"),
         PermissionSettingsHandoff::settingsApplicationIdentifier);
     emit workspace->didActivateApplication(settings);
-    EXPECT_EQ(PermissionSettingsHandoff::shared().state().phase, PermissionSettingsHandoff::Phase::inSettings);
+    EXPECT_EQ(handoff().state().phase, PermissionSettingsHandoff::Phase::inSettings);
 }
 
 TEST_F(AppDelegatePermissions, APaneThatCannotOpenLeavesTheHandoffIdle)
@@ -84,7 +94,7 @@ TEST_F(AppDelegatePermissions, APaneThatCannotOpenLeavesTheHandoffIdle)
     // As on this desktop: the provider opens nothing.
     auto provider = std::make_shared<MemoryPermissionProvider>();
     make(provider);
-    EXPECT_FALSE(PermissionSettingsHandoff::open(QStringLiteral("com.apple.preference.security?Privacy_Microphone")));
+    EXPECT_FALSE(handoff().open(QStringLiteral("com.apple.preference.security?Privacy_Microphone")));
     EXPECT_EQ(provider->openedPanes().size(), 1);
-    EXPECT_FALSE(PermissionSettingsHandoff::shared().isActive());
+    EXPECT_FALSE(handoff().isActive());
 }

@@ -64,14 +64,12 @@ public:
         m_application = std::make_unique<TestApplication>(std::make_unique<ScriptedDock>(m_dockLog));
         m_systemDock = &m_application->root().systemDock();
         m_loginItem = std::make_shared<MemoryLoginItem>();
-        OverlayPrivacyController::shared().setPresentationMode(false);
+        m_application->root().overlayPrivacy().setPresentationMode(false);
     }
 
     void TearDown() override
     {
         m_application.reset();
-        OverlayPrivacyController::shared().setPresentationMode(false);
-        UserDefaults::setStandard(nullptr);
     }
 
     AppDelegate& make(QStringList flags = {})
@@ -342,7 +340,7 @@ TEST_F(AppDelegateTest, HandoffGivesUpAfterFiftyChecksWhenTheDockNeverSettles)
     AppDelegate& delegate = make();
     // Presentation mode keeps the visibility controller suspended: the dock
     // never counts as on screen.
-    OverlayPrivacyController::shared().setPresentationMode(true);
+    delegate.overlayPrivacy().setPresentationMode(true);
     delegate.applicationDidFinishLaunching();
     ASSERT_TRUE(waitUntil([&] { return delegate.shellReady(); }));
     ASSERT_TRUE(waitUntil([&] { return delegate.visibility()->suspended(); }));

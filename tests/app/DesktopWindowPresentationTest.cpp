@@ -129,6 +129,7 @@ public:
         DesktopPresentationEnvironment environment;
         environment.desktop = &desktop;
         environment.notifications = &notifications;
+        environment.permissionHandoff = &handoff;
         environment.screens = [this] { return screens; };
         environment.mainScreen = [this] { return main; };
         environment.pointer = [this] { return pointer; };
@@ -187,6 +188,7 @@ public:
 
     AppNotifications notifications;
     MemoryDesktopState desktop;
+    PermissionSettingsHandoff handoff;
     QList<DesktopScreen> screens;
     std::optional<DesktopScreen> main;
     QPoint pointer{700, 400};
@@ -318,7 +320,7 @@ TEST(DesktopWindowPresentation, APermissionTripDiscardsTheRequest)
     f.gated = true;
     presentation->present(DesktopWindowTarget::settings);
     {
-        PermissionFocusSession session(f.notifications);
+        PermissionFocusSession session(f.handoff, f.notifications);
         EXPECT_EQ(presentation->request(), (DesktopPresentationRequest{std::nullopt, 2}));
         f.release();
         EXPECT_TRUE(f.shown.empty());
@@ -331,9 +333,9 @@ TEST(DesktopWindowPresentation, APermissionTripDiscardsTheRequest)
     f.gated = false;
 
     // So is asking while the settings hand-off is under way.
-    PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::inSettings);
+    f.handoff.setPhase(PermissionSettingsHandoff::Phase::inSettings);
     presentation->present(DesktopWindowTarget::customizer);
-    PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
+    f.handoff.setPhase(PermissionSettingsHandoff::Phase::idle);
     EXPECT_EQ(presentation->request().revision, 2);
     spinFor(100);
     EXPECT_TRUE(f.shown.empty());
@@ -352,10 +354,10 @@ TEST(DesktopWindowPresentation, AHandOffThatBeginsDuringAWaitDiscardsTheRequestA
     presentation->present(DesktopWindowTarget::settings);
     ASSERT_TRUE(waitUntil([&] { return f.deferrals == 1; }));
 
-    PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::opening);
+    f.handoff.setPhase(PermissionSettingsHandoff::Phase::opening);
     f.setFullscreen(false);
     f.desktop.setCurrentDesktop(5);
-    PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
+    f.handoff.setPhase(PermissionSettingsHandoff::Phase::idle);
     EXPECT_EQ(presentation->request(), (DesktopPresentationRequest{std::nullopt, 2}));
     spinFor(800);
     EXPECT_TRUE(f.shown.empty());

@@ -87,12 +87,12 @@ TEST_F(DockVisibilityShellTest, SleepAndWakeFromTheSessionStopAndStartTheStoreSe
     AppDelegate& delegate = launchWithDesktop();
     ASSERT_TRUE(waitUntil([&] { return delegate.store().servicesRunning() && delegate.dock()->isVisible(); }, 10000));
 
-    emit defaultWorkspace()->willSleep();
+    emit m_application->root().workspace().willSleep();
     EXPECT_TRUE(delegate.visibility()->sleeping());
     EXPECT_FALSE(delegate.store().servicesRunning());
     EXPECT_FALSE(delegate.dock()->isVisible());
 
-    emit defaultWorkspace()->didWake();
+    emit m_application->root().workspace().didWake();
     EXPECT_FALSE(delegate.visibility()->sleeping());
     EXPECT_TRUE(delegate.store().servicesRunning());
     EXPECT_TRUE(waitUntil([&] { return delegate.dock()->isVisible(); }, 10000));

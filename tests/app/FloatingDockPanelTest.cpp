@@ -25,14 +25,11 @@ class FloatingDockPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        panel = std::make_unique<FloatingDockPanel>(privacy, role);
+        panel = std::make_unique<FloatingDockPanel>(privacy, handoff, role);
         panel->didOrder = [this] { ++didOrderCalls; };
     }
 
-    void TearDown() override
-    {
-        PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
-    }
+    void TearDown() override { handoff.setPhase(PermissionSettingsHandoff::Phase::idle); }
 
     // Shows the panel and switches presentation mode on. The panel is not
     // registered, so the registry leaves it where it is: the test sees what
@@ -47,6 +44,7 @@ protected:
 
     MemoryUserDefaults defaults;
     OverlayPrivacyController privacy{defaults};
+    PermissionSettingsHandoff handoff;
     MemoryDockWindowRole role;
     std::unique_ptr<FloatingDockPanel> panel;
     int didOrderCalls = 0;
@@ -56,14 +54,11 @@ protected:
 
 TEST_F(FloatingDockPanelTest, StartsWithTheGivenRegistryAndNoCallback)
 {
-    FloatingDockPanel fresh(privacy, role);
+    FloatingDockPanel fresh(privacy, handoff, role);
     EXPECT_EQ(&fresh.overlayPrivacy(), &privacy);
     EXPECT_FALSE(fresh.didOrder);
     EXPECT_FALSE(fresh.isConfigured());
     EXPECT_TRUE(role.applications().isEmpty());
-
-    FloatingDockPanel shared;
-    EXPECT_EQ(&shared.overlayPrivacy(), &OverlayPrivacyController::shared());
 }
 
 TEST_F(FloatingDockPanelTest, ConfigurationMakesAnEmptyFramelessUnfocusedTranslucentPanelWithTheDockRole)
@@ -266,10 +261,10 @@ TEST_F(FloatingDockPanelTest, BecomesKeyOnlyOutsidePresentationModeAndPermission
     };
     for (const auto& c : cases) {
         privacy.setPresentationMode(c.presentation);
-        PermissionSettingsHandoff::shared().setPhase(c.phase);
+        handoff.setPhase(c.phase);
         std::vector<std::unique_ptr<PermissionFocusSession>> sessions;
         for (int i = 0; i < c.sessions; ++i)
-            sessions.push_back(std::make_unique<PermissionFocusSession>(notifications));
+            sessions.push_back(std::make_unique<PermissionFocusSession>(handoff, notifications));
         ASSERT_EQ(PermissionFocusSession::requests(), c.sessions) << c.name;
 
         EXPECT_EQ(panel->canBecomeKeyWindow(), c.expected) << c.name;
@@ -278,8 +273,8 @@ TEST_F(FloatingDockPanelTest, BecomesKeyOnlyOutsidePresentationModeAndPermission
 
     // A finished session no longer counts.
     privacy.setPresentationMode(false);
-    PermissionSettingsHandoff::shared().setPhase(Phase::idle);
-    PermissionFocusSession session(notifications);
+    handoff.setPhase(Phase::idle);
+    PermissionFocusSession session(handoff, notifications);
     EXPECT_FALSE(panel->canBecomeKeyWindow());
     session.finish();
     EXPECT_TRUE(panel->canBecomeKeyWindow());

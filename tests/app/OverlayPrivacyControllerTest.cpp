@@ -244,7 +244,8 @@ TEST_F(OverlayPrivacyTest, AChildAttachedLaterKeepsItsTypeUntilTheNextApplicatio
 
 TEST_F(OverlayPrivacyTest, PresentationModeWithdrawsChildWindowsFirstAndOnlyOnce)
 {
-    OverlayPrivacyController registry(defaults);
+    TeleprompterModel teleprompter(defaults);
+    OverlayPrivacyController registry(defaults, &teleprompter);
     registry.registerWindow(dock.get());
     registry.registerWindow(notch.get(), true);
     showAll();
@@ -252,12 +253,12 @@ TEST_F(OverlayPrivacyTest, PresentationModeWithdrawsChildWindowsFirstAndOnlyOnce
     for (QWidget* window : all())
         recorder.watch(window);
     SignalCount announced(&registry, &OverlayPrivacyController::presentationModeChanged);
-    const int pausesBefore = TeleprompterModel::shared().pauseCount();
+    const int pausesBefore = teleprompter.pauseCount();
 
     registry.setPresentationMode(true);
     EXPECT_TRUE(registry.presentationMode());
     EXPECT_EQ(announced.count(), 1);
-    EXPECT_EQ(TeleprompterModel::shared().pauseCount(), pausesBefore + 1);
+    EXPECT_EQ(teleprompter.pauseCount(), pausesBefore + 1);
     for (QWidget* window : all())
         EXPECT_FALSE(window->isVisible());
     // Depth first, children before their window, windows in registration order.
@@ -268,7 +269,7 @@ TEST_F(OverlayPrivacyTest, PresentationModeWithdrawsChildWindowsFirstAndOnlyOnce
     showAll();
     registry.setPresentationMode(true);
     EXPECT_EQ(announced.count(), 1);
-    EXPECT_EQ(TeleprompterModel::shared().pauseCount(), pausesBefore + 1);
+    EXPECT_EQ(teleprompter.pauseCount(), pausesBefore + 1);
     EXPECT_TRUE(recorder.hidden.isEmpty());
     EXPECT_TRUE(dock->isVisible());
 
@@ -277,7 +278,7 @@ TEST_F(OverlayPrivacyTest, PresentationModeWithdrawsChildWindowsFirstAndOnlyOnce
     EXPECT_FALSE(registry.presentationMode());
     EXPECT_EQ(announced.count(), 2);
     EXPECT_FALSE(dock->isVisible()); // nothing is ordered front
-    EXPECT_EQ(TeleprompterModel::shared().pauseCount(), pausesBefore + 1);
+    EXPECT_EQ(teleprompter.pauseCount(), pausesBefore + 1);
     registry.setPresentationMode(false);
     EXPECT_EQ(announced.count(), 2);
 }
@@ -347,8 +348,6 @@ TEST(OverlayPrivacyDefaults, StartFromTheStoredSettingsWithPresentationModeOff)
         EXPECT_EQ(writes.count(), 0);
         EXPECT_EQ(store.keys(), keysBefore);
     }
-    EXPECT_EQ(&OverlayPrivacyController::shared(), &OverlayPrivacyController::shared());
-    EXPECT_FALSE(OverlayPrivacyController::shared().presentationMode());
 }
 
 // The clipboard capture guard as the shell wires it: over the registry's

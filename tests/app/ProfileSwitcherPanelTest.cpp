@@ -6,6 +6,7 @@
 #include "dock/view/ProfileSwitcherView.h"
 #include "platform/AppNotifications.h"
 #include "platform/Spaces.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryDesktopState.h"
 #include "platform/memory/MemoryDockWindowRole.h"
 #include "platform/memory/MemoryPointerMonitor.h"
@@ -58,7 +59,7 @@ protected:
     void SetUp() override
     {
         store = &harness.make();
-        dock = std::make_unique<FloatingDockPanel>(privacy, role);
+        dock = std::make_unique<FloatingDockPanel>(privacy, handoff, role);
         dock->configure();
         dock->setGeometry(dockFrame);
         content = new QWidget(dock.get());
@@ -82,7 +83,7 @@ protected:
         if (!pointerFromMonitor)
             reader = [this] { return pointer; };
         return std::make_unique<ProfileSwitcherPanel>(
-            *dock, *store, monitor, nullptr, nullptr, [this](QWidget&) { return visibility; },
+            *dock, *store, monitor, privacy, nullptr, nullptr, [this](QWidget&) { return visibility; },
             [this](QWidget&) {
                 ++fullscreenReads;
                 return fullscreen;
@@ -125,6 +126,7 @@ protected:
     DockStore* store = nullptr;
     MemoryUserDefaults privacyDefaults;
     OverlayPrivacyController privacy{privacyDefaults};
+    PermissionSettingsHandoff handoff;
     MemoryDockWindowRole role;
     MemoryPointerMonitor monitor;
     std::unique_ptr<FloatingDockPanel> dock;
@@ -686,7 +688,7 @@ TEST_F(ProfileSwitcherPanelTest, FullScreenSpaceIsReadFromTheDesktopHandedIn)
     ASSERT_TRUE(desktop.open());
     switcher.reset();
     switcher = std::make_unique<ProfileSwitcherPanel>(
-        *dock, *store, monitor, &desktop, nullptr, [this](QWidget&) { return visibility; },
+        *dock, *store, monitor, privacy, &desktop, nullptr, [this](QWidget&) { return visibility; },
         ProfileSwitcherPanel::FullscreenReader{}, [this] { return pointer; }, [this] { return now; });
     QCoreApplication::processEvents();
     EXPECT_EQ(at(overDock, 1), Stage::expanded);

@@ -2,6 +2,7 @@
 #include "dock/model/PermissionMonitor.h"
 #include "platform/AppNotifications.h"
 #include "platform/PermissionFocusSession.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryScreenCapture.h"
 #include "support/TestEnvironment.h"
 
@@ -28,6 +29,8 @@ const ScreenCaptureError otherError{ScreenCaptureError::streamErrorDomain, -3805
 // interleaving can be played out in order.
 struct CapturePermissionProbes {
     AppNotifications notifications;
+    // The settings trip the checker opens and brackets its requests with.
+    PermissionSettingsHandoff handoff;
     std::vector<std::function<void(bool)>> preflights;
     std::vector<std::function<void(Error)>> verifiers;
 
@@ -43,7 +46,7 @@ struct CapturePermissionProbes {
 
 struct CapturePermissionFixture {
     CapturePermissionProbes probes;
-    P permission{probes.notifications, probes.preflight(), probes.verifier()};
+    P permission{probes.handoff, probes.notifications, probes.preflight(), probes.verifier()};
     QSignalSpy allowedSpy{&permission, &P::allowedChanged};
     QSignalSpy checkingSpy{&permission, &P::checkingChanged};
     QSignalSpy detailSpy{&permission, &P::detailChanged};
@@ -377,7 +380,7 @@ TEST(ScreenCapturePermission, LateAnswersAfterDestructionAreHarmless)
     CapturePermissionProbes probes;
     bool answered = false;
     {
-        P permission(probes.notifications, probes.preflight(), probes.verifier());
+        P permission(probes.handoff, probes.notifications, probes.preflight(), probes.verifier());
         permission.verify();
         permission.ensureAccess([&](ScreenCaptureResult) { answered = true; });
     }
@@ -400,7 +403,8 @@ TEST(ScreenCapturePermission, DefaultProbesAskTheBackendOffTheMainThread)
 {
     auto capture = std::make_shared<MemoryScreenCapture>();
     AppNotifications notifications;
-    P permission(notifications, capture);
+    PermissionSettingsHandoff handoff;
+    P permission(handoff, notifications, capture);
     QThread* announcedOn = nullptr;
     QObject::connect(&permission, &P::allowedChanged, [&] { announcedOn = QThread::currentThread(); });
 
@@ -441,8 +445,8 @@ TEST(ScreenCapturePermission, DefaultProbesAskTheBackendOffTheMainThread)
 TEST(ScreenCapturePermission, PermissionMonitorRefreshesAndFollowsIt)
 {
     CapturePermissionProbes probes;
-    auto permission = std::make_shared<P>(probes.notifications, probes.preflight(), probes.verifier());
-    PermissionMonitor monitor(probes.notifications, false, nullptr, permission);
+    auto permission = std::make_shared<P>(probes.handoff, probes.notifications, probes.preflight(), probes.verifier());
+    PermissionMonitor monitor(probes.handoff, probes.notifications, false, nullptr, permission);
     EXPECT_TRUE(probes.preflights.empty()) << "nothing is asked before the monitor starts";
 
     monitor.start();
@@ -467,7 +471,7 @@ TEST(ScreenCapturePermission, PermissionMonitorRefreshesAndFollowsIt)
     probes.preflights[2](true); // dropped: the check was cancelled
     EXPECT_FALSE(monitor.snapshot().screenRecording);
 
-    PermissionMonitor preview(probes.notifications, true, nullptr, permission);
+    PermissionMonitor preview(probes.handoff, probes.notifications, true, nullptr, permission);
     preview.start();
     preview.refresh(false);
     EXPECT_EQ(probes.preflights.size(), 3u);

@@ -27,14 +27,10 @@ protected:
     {
         m_application = std::make_unique<TestApplication>();
         m_application->defaults().setValue(QStringLiteral("guidedOnboardingVersion"), 1);
-        OverlayPrivacyController::shared().setPresentationMode(false);
+        m_application->root().overlayPrivacy().setPresentationMode(false);
     }
 
-    void TearDown() override
-    {
-        m_application.reset();
-        OverlayPrivacyController::shared().setPresentationMode(false);
-    }
+    void TearDown() override { m_application.reset(); }
 
     // The shell's backends, to adjust before launch(): no system tray unless
     // the watch says so.

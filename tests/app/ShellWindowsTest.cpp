@@ -5,6 +5,7 @@
 #include "widgets/SettingsPageRegistry.h"
 #include "dock/model/ProfileTestSupport.h"
 #include "notch/NotchToolWindow.h"
+#include "platform/SystemAppearance.h"
 #include "settings/EditorView.h"
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsPageContent.h"
@@ -139,9 +140,10 @@ TEST(ShellWindows, CustomizerAsCreatedAndWithFreshContent)
 
 TEST(NotchToolWindow, InstallReplacesTheContent)
 {
+    MemorySystemAppearance appearance;
     QWidget window;
     auto* first = new QWidget;
-    NotchToolWindow::install(first, &window);
+    NotchToolWindow::install(first, &window, appearance);
     EXPECT_TRUE(window.isWindow());
     EXPECT_EQ(first->parentWidget(), &window);
     EXPECT_EQ(window.palette().color(QPalette::Window), NotchToolWindow::background());
@@ -149,7 +151,7 @@ TEST(NotchToolWindow, InstallReplacesTheContent)
 
     QPointer<QWidget> firstGuard(first);
     auto* second = new QWidget;
-    NotchToolWindow::install(second, &window);
+    NotchToolWindow::install(second, &window, appearance);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(firstGuard.isNull());
     EXPECT_EQ(window.layout()->count(), 1);

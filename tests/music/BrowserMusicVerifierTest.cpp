@@ -294,29 +294,27 @@ TEST(BrowserMusicVerifier, RejectsWhatNoWindowCanVouchFor)
     }
 }
 
-TEST(BrowserMusicVerifier, DefaultChecksReadTheInstalledTitles)
+TEST(BrowserMusicVerifier, TheRetriedCheckReadsItsTitles)
 {
     auto titles = std::make_shared<MemoryClientWindowTitles>();
     titles->setWindows({chromeWindow(1, QStringLiteral("Song - YouTube Music - Google Chrome"))});
-    BrowserMusicVerifier::setWindowTitles(titles);
     const PlayingItem item = browserItem(QStringLiteral("Song"));
-    EXPECT_EQ(BrowserMusicVerifier::check(item), BrowserMusicCheck::accepted);
-    EXPECT_EQ(BrowserMusicVerifier::defaultVerify()(item), BrowserMusicCheck::accepted);
+    EXPECT_EQ(BrowserMusicVerifier::check(item, titles.get()), BrowserMusicCheck::accepted);
+    EXPECT_EQ(BrowserMusicVerifier::verifyThrough(titles)(item), BrowserMusicCheck::accepted);
     PlayingItem firefox = item;
     firefox.bundleIdentifier = QStringLiteral("firefox.desktop");
-    EXPECT_EQ(BrowserMusicVerifier::defaultVerify()(firefox), BrowserMusicCheck::rejected);
+    EXPECT_EQ(BrowserMusicVerifier::verifyThrough(titles)(firefox), BrowserMusicCheck::rejected);
     EXPECT_EQ(titles->readCount(), 2);
 
     // A thread asked to stop drops a check that keeps answering pending.
     titles->setUnreadable(true);
     std::optional<BrowserMusicCheck> answer;
-    std::unique_ptr<QThread> worker(QThread::create([&] { answer = BrowserMusicVerifier::defaultVerify()(item); }));
+    std::unique_ptr<QThread> worker(QThread::create([&] { answer = BrowserMusicVerifier::verifyThrough(titles)(item); }));
     worker->start();
     worker->requestInterruption();
     ASSERT_TRUE(worker->wait(10000));
     EXPECT_EQ(answer, BrowserMusicCheck::rejected);
 
-    BrowserMusicVerifier::setWindowTitles(nullptr);
     titles->setUnreadable(false);
-    EXPECT_EQ(BrowserMusicVerifier::check(item), BrowserMusicCheck::pending);
+    EXPECT_EQ(BrowserMusicVerifier::check(item, nullptr), BrowserMusicCheck::pending);
 }

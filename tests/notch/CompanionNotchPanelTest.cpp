@@ -23,7 +23,8 @@ class CompanionNotchPanelKey : public ::testing::TestWithParam<PanelKeyCase> {};
 TEST_P(CompanionNotchPanelKey, BecomesKeyOnlyWhenTheOwnerAllowsAndNothingHoldsItBack)
 {
     const PanelKeyCase& c = GetParam();
-    CompanionNotchPanel panel;
+    PermissionSettingsHandoff handoff;
+    CompanionNotchPanel panel(handoff);
     panel.setAcceptsKeyboard(c.acceptsKeyboard);
     const bool presenting = c.presentationMode;
     const bool pending = c.permissionPending;
@@ -44,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CompanionNotchPanel, StartsRefusingTheKeyboard)
 {
-    CompanionNotchPanel panel;
+    PermissionSettingsHandoff handoff;
+    CompanionNotchPanel panel(handoff);
     EXPECT_FALSE(panel.acceptsKeyboard());
     EXPECT_FALSE(panel.canBecomeKey());
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -56,24 +58,26 @@ TEST(CompanionNotchPanel, StartsRefusingTheKeyboard)
 
 TEST(CompanionNotchPanel, AnOpenPermissionSessionOrSettingsTripKeepsTheKeyboardAway)
 {
-    CompanionNotchPanel panel;
+    PermissionSettingsHandoff handoff;
+    CompanionNotchPanel panel(handoff);
     panel.setAcceptsKeyboard(true);
     ASSERT_TRUE(panel.canBecomeKey());
     {
         AppNotifications notifications;
-        PermissionFocusSession session(notifications);
+        PermissionFocusSession session(handoff, notifications);
         EXPECT_FALSE(panel.canBecomeKey());
     }
     EXPECT_TRUE(panel.canBecomeKey());
-    PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::inSettings);
+    handoff.setPhase(PermissionSettingsHandoff::Phase::inSettings);
     EXPECT_FALSE(panel.canBecomeKey());
-    PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
+    handoff.setPhase(PermissionSettingsHandoff::Phase::idle);
     EXPECT_TRUE(panel.canBecomeKey());
 }
 
 TEST(CompanionNotchPanel, PresentationModeBlocksEveryWayToTheFrontButNotOrderingOut)
 {
-    CompanionNotchPanel panel;
+    PermissionSettingsHandoff handoff;
+    CompanionNotchPanel panel(handoff);
     bool presenting = true;
     panel.presentationMode = [&presenting] { return presenting; };
     panel.resize(40, 20);
@@ -100,7 +104,8 @@ TEST(CompanionNotchPanel, PresentationModeBlocksEveryWayToTheFrontButNotOrdering
 
 TEST(CompanionNotchPanel, KeepsAFrameAboveTheTopEdgeWhereTheOwnerPutsIt)
 {
-    CompanionNotchPanel panel;
+    PermissionSettingsHandoff handoff;
+    CompanionNotchPanel panel(handoff);
     const QRect frame(100, -12, 300, 80);
     EXPECT_EQ(panel.constrainFrameRect(frame), frame);
     panel.setGeometry(frame);

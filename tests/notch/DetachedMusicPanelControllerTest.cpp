@@ -16,6 +16,7 @@
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryFloatingPanelRole.h"
+#include "platform/memory/MemoryUserDefaults.h"
 #include "platform/memory/MemoryWindowCompositing.h"
 #include "widgets/OverlayPrivacyController.h"
 
@@ -75,22 +76,21 @@ class DetachedMusicPanelControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SystemAppearance::setShared(&appearance);
         make(false);
     }
 
     void TearDown() override
     {
         player.reset();
-        OverlayPrivacyController::shared().setPresentationMode(false);
-        PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
-        SystemAppearance::setShared(nullptr);
+        privacy.setPresentationMode(false);
+        handoff.setPhase(PermissionSettingsHandoff::Phase::idle);
     }
 
     void make(bool preview)
     {
         player = std::make_unique<DetachedMusicPanelController>(
-            &service, nullptr, notifications, preview, [this] { return allowed; }, [this] {
+            appearance, &service, nullptr, notifications, preview, privacy, handoff, [this] { return allowed; },
+            [this] {
                 ++returns;
                 return notchTakesItBack;
             });
@@ -115,6 +115,9 @@ protected:
 
     MemorySystemAppearance appearance;
     AppNotifications notifications;
+    MemoryUserDefaults defaults;
+    OverlayPrivacyController privacy{defaults};
+    PermissionSettingsHandoff handoff;
     NowPlayingService service;
     MemoryFloatingPanelRole role;
     std::shared_ptr<PlayerClock::Shared> clock = std::make_shared<PlayerClock::Shared>();
@@ -137,7 +140,7 @@ TEST_F(DetachedMusicPanelControllerTest, TheNewPanelIsAFramelessMusicWindowRegis
     EXPECT_FALSE(panel->windowFlags() & Qt::X11BypassWindowManagerHint);
     EXPECT_TRUE(panel->acceptsKeyboard());
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_TRUE(OverlayPrivacyController::shared().isNotchWindow(panel));
+    EXPECT_TRUE(privacy.isNotchWindow(panel));
     EXPECT_NE(player->lyrics(), nullptr); // one of its own
     ASSERT_NE(player->surface(), nullptr);
     EXPECT_EQ(player->surface()->parentWidget(), panel);
@@ -170,11 +173,11 @@ TEST_P(PlayerGate, ShowsOnlyWhenEveryRuleAllowsAndAFrameFits)
     allowed = c.allowed;
     std::optional<PermissionFocusSession> session;
     if (c.focusSession)
-        session.emplace(notifications);
+        session.emplace(handoff, notifications);
     if (c.settingsTrip)
-        PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::inSettings);
+        handoff.setPhase(PermissionSettingsHandoff::Phase::inSettings);
     if (c.presentationMode)
-        OverlayPrivacyController::shared().setPresentationMode(true);
+        privacy.setPresentationMode(true);
     if (c.shutDown)
         player->shutdown();
     if (!c.mainScreen)
@@ -413,7 +416,7 @@ TEST_F(DetachedMusicPanelControllerTest, APermissionRequestOrPresentationModeHid
     EXPECT_FALSE(player->isPresented());
 
     ASSERT_TRUE(player->show(notchAnchor, screenArea, true));
-    OverlayPrivacyController::shared().setPresentationMode(true);
+    privacy.setPresentationMode(true);
     EXPECT_FALSE(player->isPresented());
     EXPECT_FALSE(player->panel()->isVisible());
     EXPECT_FALSE(player->show(notchAnchor, screenArea, true));

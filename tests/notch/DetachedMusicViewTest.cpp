@@ -7,6 +7,7 @@
 #include "music/DetachedMusicPresentation.h"
 #include "music/LyricsService.h"
 #include "notch/NotchMusicContent.h"
+#include "platform/SystemAppearance.h"
 #include "music/NowPlayingService.h"
 #include "platform/AppNotifications.h"
 #include "widgets/kit/SymbolCatalog.h"
@@ -26,12 +27,13 @@ protected:
     std::unique_ptr<DetachedMusicView> makeView(bool preview)
     {
         auto view = std::make_unique<DetachedMusicView>(
-            &service, &lyrics, notifications, &presentation, [this] { ++returns; }, [this] { ++closes; },
+            appearance, &service, &lyrics, notifications, &presentation, [this] { ++returns; }, [this] { ++closes; },
             [this] { ++toggles; }, preview);
         view->resize(396, 236);
         return view;
     }
 
+    MemorySystemAppearance appearance;
     AppNotifications notifications;
     NowPlayingService service;
     LyricsService lyrics;

@@ -14,6 +14,8 @@
 #include "notch/NotchPresentation.h"
 #include "platform/SystemAppearance.h"
 #include "recorder/RecordingSession.h"
+#include "platform/memory/MemoryUserDefaults.h"
+#include "widgets/OverlayPrivacyController.h"
 #include "widgets/kit/AccessibilityHiding.h"
 
 #include <QWindow>
@@ -55,8 +57,8 @@ protected:
         presentation.setSize(QSizeF(180, 28));
         host = std::make_unique<QWidget>();
         host->resize(480, 228);
-        surface = std::make_unique<NotchSurface>(*store, presentation, *preferences, [] {}, nullptr, [] {},
-                                                 host.get());
+        surface = std::make_unique<NotchSurface>(*store, presentation, *preferences, privacy, [] {}, nullptr,
+                                                 [] {}, host.get());
         surface->setAppearance(&appearance);
         surface->resize(host->size());
     }
@@ -67,6 +69,8 @@ protected:
         host.reset();
     }
 
+    MemoryUserDefaults privacyDefaults;
+    OverlayPrivacyController privacy{privacyDefaults};
     std::unique_ptr<DockStore> store;
     std::unique_ptr<NotchPreferences> preferences;
     NotchPresentation presentation;

@@ -75,7 +75,8 @@ TEST_F(NotchAudioNoticeTest, TheOutputServicesNoticesShowInTheNotch)
     NotchPanelEnvironment given = environment();
     given.hardware.audio = audio;
     controller = std::make_unique<NotchPanelController>(
-        *store, dock, *preferences, nullptr, NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)),
+        *store, dock, *preferences, privacy, nullptr,
+        NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)),
         given);
     ASSERT_TRUE(controller->audioFeedback().isActive());
     ASSERT_FALSE(presentation().audioFeedback().has_value());
@@ -135,8 +136,8 @@ TEST_F(NotchAudioNoticeTest, NothingShowsWhileTheNotchMayNotPresent)
         notifications.post(NotificationName::compositorSuspensionChanged, QVariant::fromValue<QObject*>(&dock),
                            {{QStringLiteral("suspended"), suspended}});
     };
-    auto presentationMode = [](bool on) {
-        OverlayPrivacyController::shared().setPresentationMode(on);
+    auto presentationMode = [this](bool on) {
+        privacy.setPresentationMode(on);
         QCoreApplication::processEvents();
     };
     const Case cases[] = {

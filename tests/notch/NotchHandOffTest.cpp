@@ -18,7 +18,8 @@ class NotchHandOffTest : public NotchPanelControllerFixture {
 protected:
     void TearDown() override
     {
-        TeleprompterModel::shared().setVoiceState(false, false);
+        if (store)
+            store->teleprompter().setVoiceState(false, false);
         NotchPanelControllerFixture::TearDown();
     }
     QVariant thisStore() { return QVariant::fromValue(static_cast<QObject*>(store.get())); }
@@ -78,9 +79,9 @@ TEST_F(NotchHandOffTest, NoHandOffWhileTheNotchMayNotShowOrAPermissionRequestRun
     // refuses and leaves the notch as it was.
     controller->requestOpen(NotchActivity::music, false);
     ASSERT_TRUE(presentation().expanded());
-    PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::opening);
+    store->permissionHandoff().setPhase(PermissionSettingsHandoff::Phase::opening);
     EXPECT_FALSE(controller->detachMusic());
-    PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
+    store->permissionHandoff().setPhase(PermissionSettingsHandoff::Phase::idle);
     ASSERT_NE(controller->detachedMusic(), nullptr);
     EXPECT_FALSE(controller->detachedMusic()->isPresented());
     EXPECT_TRUE(presentation().expanded());
@@ -125,7 +126,7 @@ TEST_P(NotchScriptHold, HoldsOnlyTheScriptTabWhileTheReaderRunsOrHasEnded)
     controller->requestOpen(c.activity, false);
     ASSERT_TRUE(presentation().expanded());
     ASSERT_EQ(presentation().activity(), c.activity);
-    TeleprompterModel::shared().setVoiceState(c.running, c.reachedEnd);
+    store->teleprompter().setVoiceState(c.running, c.reachedEnd);
     QCoreApplication::processEvents();
     advance(4); // past the protection of a programmatic open
     moveTo(farAway());
@@ -133,7 +134,7 @@ TEST_P(NotchScriptHold, HoldsOnlyTheScriptTabWhileTheReaderRunsOrHasEnded)
     EXPECT_EQ(presentation().expanded(), c.staysOpen);
 
     // The reader stopping lets the notch go.
-    TeleprompterModel::shared().setVoiceState(false, false);
+    store->teleprompter().setVoiceState(false, false);
     QCoreApplication::processEvents();
     advance(1);
     EXPECT_FALSE(presentation().expanded());

@@ -140,6 +140,7 @@ protected:
     MemoryUserDefaults defaults;
     MemorySystemDock systemDock;
     QTemporaryDir folder{pierlane::testsupport::privateRoot() + QStringLiteral("/hosting-XXXXXX")};
+    OverlayPrivacyController privacy{defaults};
     std::unique_ptr<DockStore> store;
     NotchPreferences preferences{&defaults};
     NotchPresentation presentation;
@@ -154,7 +155,7 @@ protected:
         environment.defaults = &defaults;
         environment.systemDock = &systemDock;
         store = std::make_unique<DockStore>(false, folder.path() + QStringLiteral("/c.json"), environment);
-        auto* surface = new NotchSurface(*store, presentation, preferences, [] {}, [] {}, [] {});
+        auto* surface = new NotchSurface(*store, presentation, preferences, privacy, [] {}, [] {}, [] {});
         view = std::make_unique<NotchHostingView>(surface);
         view->resize(300, 100);
         view->acceptsPoint = [](const QPointF&) { return true; };
@@ -234,9 +235,9 @@ TEST_F(NotchHostingViewDrag, RefusesWhenDropsAreOffPresentingOrOutsideTheOutline
     EXPECT_FALSE(drop(*data));
     preferences.setFileDropEnabled(true);
 
-    OverlayPrivacyController::shared().setPresentationMode(true);
+    privacy.setPresentationMode(true);
     EXPECT_FALSE(view->acceptsDrag(*data, QPointF(150, 50), nullptr));
-    OverlayPrivacyController::shared().setPresentationMode(false);
+    privacy.setPresentationMode(false);
     view->show();
 
     view->acceptsPoint = [](const QPointF&) { return false; };

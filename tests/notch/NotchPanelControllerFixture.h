@@ -16,6 +16,7 @@
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "platform/memory/MemoryWindowCompositing.h"
+#include "widgets/OverlayPrivacyController.h"
 #include "support/TestEnvironment.h"
 
 #include <QTemporaryDir>
@@ -129,6 +130,8 @@ protected:
     MemoryUserDefaults defaults;
     MemorySystemDock systemDock;
     QTemporaryDir folder{privateRoot() + QStringLiteral("/notch-XXXXXX")};
+    MemoryUserDefaults privacyDefaults;
+    OverlayPrivacyController privacy{privacyDefaults};
     std::unique_ptr<DockStore> store;
     std::unique_ptr<NotchPreferences> preferences;
     QWidget dock;
@@ -186,7 +189,7 @@ protected:
     NotchPanelController& make()
     {
         controller = std::make_unique<NotchPanelController>(
-            *store, dock, *preferences, nullptr,
+            *store, dock, *preferences, privacy, nullptr,
             NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)), environment());
         return *controller;
     }

@@ -453,13 +453,13 @@ TEST_F(NotchPanelControllerTest, AnOpenRequestDuringASuspensionWaitsForItsEnd)
 TEST_F(NotchPanelControllerTest, PresentationModeTakesThePanelOffScreenAndBack)
 {
     make();
-    OverlayPrivacyController::shared().setPresentationMode(true);
+    privacy.setPresentationMode(true);
     QCoreApplication::processEvents();
     EXPECT_FALSE(controller->panel()->isVisible());
     EXPECT_FALSE(store->notchVisible());
     EXPECT_FALSE(controller->requestOpen(NotchActivity::home, false));
 
-    OverlayPrivacyController::shared().setPresentationMode(false);
+    privacy.setPresentationMode(false);
     QCoreApplication::processEvents();
     EXPECT_TRUE(controller->panel()->isVisible());
     EXPECT_TRUE(store->notchVisible());
@@ -472,7 +472,8 @@ TEST_F(NotchPanelControllerTest, SleepHidesTheOpenNotchAndWakeBringsItBackAtRest
     NotchPanelEnvironment env = environment();
     env.workspace = &workspace;
     controller = std::make_unique<NotchPanelController>(
-        *store, dock, *preferences, nullptr, NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)),
+        *store, dock, *preferences, privacy, nullptr,
+        NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)),
         env);
     controller->expand(true);
     ASSERT_TRUE(presentation().expanded());

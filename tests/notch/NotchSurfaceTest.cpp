@@ -11,6 +11,8 @@
 #include "notch/NotchPresentation.h"
 #include "platform/SystemAppearance.h"
 #include "recorder/RecordingSession.h"
+#include "platform/memory/MemoryUserDefaults.h"
+#include "widgets/OverlayPrivacyController.h"
 
 #include <QImage>
 #include <QKeyEvent>
@@ -53,8 +55,8 @@ protected:
         host = std::make_unique<QWidget>();
         host->resize(int(surfaceTestPanelWidth), int(surfaceTestHeader + surfaceTestContentHeight));
         surface = std::make_unique<NotchSurface>(
-            *store, presentation, *preferences, [this] { ++expands; }, nullptr, [this] { ++collapses; },
-            host.get());
+            *store, presentation, *preferences, privacy, [this] { ++expands; }, nullptr,
+            [this] { ++collapses; }, host.get());
         surface->setAppearance(&appearance);
         surface->resize(host->size());
     }
@@ -91,6 +93,8 @@ protected:
         return image;
     }
 
+    MemoryUserDefaults privacyDefaults;
+    OverlayPrivacyController privacy{privacyDefaults};
     std::unique_ptr<DockStore> store;
     std::unique_ptr<NotchPreferences> preferences;
     NotchPresentation presentation;

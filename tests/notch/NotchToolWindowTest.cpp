@@ -90,7 +90,7 @@ TEST_P(NotchBackdropTable, PaintsTheFade)
     const NotchBackdropCase& c = GetParam();
     MemorySystemAppearance appearance;
     appearance.set(AppearanceSettings{false, false, c.systemReduces, false});
-    NotchToolBackdrop backdrop(nullptr, &appearance);
+    NotchToolBackdrop backdrop(nullptr, appearance);
     backdrop.setReduceTransparencyOverride(c.override);
     backdrop.resize(120, 300);
     EXPECT_EQ(backdrop.reducesTransparency(), c.opaque);
@@ -117,7 +117,7 @@ TEST(NotchToolBackdrop, TheDesktopShowsFaintlyThroughTheLowerPart)
     desktop.setPalette(palette);
     desktop.resize(80, 200);
     MemorySystemAppearance appearance;
-    auto* backdrop = new NotchToolBackdrop(&desktop, &appearance);
+    auto* backdrop = new NotchToolBackdrop(&desktop, appearance);
     backdrop->setGeometry(desktop.rect());
 
     QImage shot = desktop.grab().toImage();
@@ -141,7 +141,7 @@ TEST(NotchToolWindowSurface, HostsTheContentOverTheFade)
 {
     MemorySystemAppearance appearance;
     auto* content = new QLabel("content");
-    NotchToolWindowSurface surface(content, nullptr, &appearance);
+    NotchToolWindowSurface surface(content, nullptr, appearance);
     EXPECT_EQ(surface.content(), content);
     EXPECT_EQ(content->parentWidget(), &surface);
     EXPECT_TRUE(content->property(nativeToolSurfaceProperty).toBool());
@@ -173,7 +173,7 @@ TEST(NotchToolWindowSurface, HostsTheContentOverTheFade)
 TEST(NotchToolWindowSurface, WithoutContentOnlyTheFade)
 {
     MemorySystemAppearance appearance;
-    NotchToolWindowSurface surface(nullptr, nullptr, &appearance);
+    NotchToolWindowSurface surface(nullptr, nullptr, appearance);
     surface.resize(50, 100);
     EXPECT_EQ(surface.content(), nullptr);
     notchExpectFade(notchRenderAlone(surface), false);
@@ -209,11 +209,12 @@ TEST(NotchToolWindow, ConfigureMakesADarkToolWindowOnce)
 
 TEST(NotchToolWindow, InstallPutsTheFadeBehindTheContent)
 {
+    MemorySystemAppearance appearance;
     QWidget window;
     window.resize(400, 300);
     window.show();
     auto* root = new QWidget;
-    NotchToolWindow::install(root, &window);
+    NotchToolWindow::install(root, &window, appearance);
     NotchToolBackdrop* fade = NotchToolWindow::backdrop(&window);
     ASSERT_NE(fade, nullptr);
     EXPECT_EQ(fade->geometry(), window.rect());
@@ -236,7 +237,7 @@ TEST(NotchToolWindow, InstallPutsTheFadeBehindTheContent)
     window.resize(520, 380);
     EXPECT_EQ(fade->geometry(), QRect(0, 0, 520, 380));
     auto* second = new QWidget;
-    NotchToolWindow::install(second, &window);
+    NotchToolWindow::install(second, &window, appearance);
     EXPECT_EQ(window.findChildren<NotchToolBackdrop*>().size(), 1);
     EXPECT_EQ(NotchToolWindow::backdrop(&window), fade);
     EXPECT_LT(window.children().indexOf(fade), window.children().indexOf(second));

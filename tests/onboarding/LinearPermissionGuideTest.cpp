@@ -42,7 +42,8 @@ struct GuideHarness : OnboardingHarness {
         : OnboardingHarness(reduceMotion)
     {
         guide = std::make_unique<Guide>(
-            std::move(connections), visible, [this](P permission) { connected.append(permission); },
+            store->permissionHandoff(), appearance, std::move(connections), visible,
+            [this](P permission) { connected.append(permission); },
             [this] { ++finished; });
         guide->resize(width, 64);
         QObject::connect(guide.get(), &Guide::phaseChanged, [this](int phase) { phases.append(phase); });

@@ -164,7 +164,7 @@ TEST(OnboardingStylesTest, GuideButtonFollowsHoverAndPress)
     for (bool reduceMotion : {true, false}) {
         SCOPED_TRACE(reduceMotion ? "reduce motion" : "motion");
         OnboardingHarness h(reduceMotion);
-        DockGuideButton button(QStringLiteral("Connect"), DockGuideButtonStyle{true});
+        DockGuideButton button(h.appearance, QStringLiteral("Connect"), DockGuideButtonStyle{true});
         button.resize(button.sizeHint());
         button.show();
         EXPECT_EQ(button.font().pixelSize(), 11);
@@ -200,7 +200,8 @@ TEST(OnboardingStylesTest, GuideButtonFollowsHoverAndPress)
 
 TEST(OnboardingStylesTest, GuideButtonTakesClicksOnItsCapsuleOnly)
 {
-    DockGuideButton button(QStringLiteral("Later"));
+    MemorySystemAppearance appearance;
+    DockGuideButton button(appearance, QStringLiteral("Later"));
     button.resize(80, 30);
     int clicks = 0;
     QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });

@@ -1,9 +1,9 @@
 #pragma once
 
 // A store over in-memory defaults and permissions for the welcome's views,
-// with the system's appearance in memory, the standard defaults pointed at
-// the store's own, and the settings hand-off asking the in-memory provider
-// (which, like this desktop, opens no pane).
+// with the system's appearance in memory and handed to the store, and the
+// store's settings hand-off asking the in-memory provider (which, like this
+// desktop, opens no pane).
 
 #include "dock/model/ProfileTestSupport.h"
 #include "dock/model/PermissionMonitor.h"
@@ -21,16 +21,11 @@ public:
     explicit OnboardingHarness(bool reduceMotion = false, bool preview = false)
     {
         appearance.set({true, reduceMotion, false, false});
-        SystemAppearance::setShared(&appearance);
-        PermissionSettingsHandoff::shared().install(harness.permissions, nullptr);
+        harness.appearance = &appearance;
         store = &harness.make(preview);
+        store->permissionHandoff().install(harness.permissions, nullptr);
     }
-    ~OnboardingHarness()
-    {
-        PermissionSettingsHandoff::shared().install(nullptr, nullptr);
-        PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
-        SystemAppearance::setShared(nullptr);
-    }
+    ~OnboardingHarness() = default;
     OnboardingHarness(const OnboardingHarness&) = delete;
     OnboardingHarness& operator=(const OnboardingHarness&) = delete;
 

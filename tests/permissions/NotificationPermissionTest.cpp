@@ -54,7 +54,8 @@ class NotificationPermissionFixture : public ::testing::Test {
 protected:
     HeldOperations system;
     AppNotifications notifications;
-    NotificationPermission model{notifications, system.read(), system.request(), system.openSettings()};
+    PermissionSettingsHandoff handoff;
+    NotificationPermission model{handoff, notifications, system.read(), system.request(), system.openSettings()};
     QSignalSpy statusSpy{&model, &NotificationPermission::statusChanged};
     QSignalSpy requestingSpy{&model, &NotificationPermission::requestingChanged};
     QSignalSpy errorSpy{&model, &NotificationPermission::errorChanged};
@@ -262,25 +263,26 @@ class ProviderNotificationPermission : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PermissionSettingsHandoff::shared().install(provider, &workspace);
-        PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
+        handoff.install(provider, &workspace);
+        handoff.setPhase(PermissionSettingsHandoff::Phase::idle);
     }
     void TearDown() override
     {
-        PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
-        PermissionSettingsHandoff::shared().install(nullptr, nullptr);
+        handoff.setPhase(PermissionSettingsHandoff::Phase::idle);
+        handoff.install(nullptr, nullptr);
     }
 
     std::shared_ptr<MemoryPermissionProvider> provider = std::make_shared<MemoryPermissionProvider>();
     AppNotifications notifications;
     MemoryWorkspace workspace;
+    PermissionSettingsHandoff handoff;
 };
 
 } // namespace
 
 TEST_F(ProviderNotificationPermission, AGrantedPromptIsReadBack)
 {
-    NotificationPermission model(notifications, provider);
+    NotificationPermission model(handoff, notifications, provider);
     model.connect();
     ASSERT_TRUE(waitUntil([&] { return !model.requesting(); }));
     EXPECT_EQ(provider->notificationRequests(), 1);
@@ -293,7 +295,7 @@ TEST_F(ProviderNotificationPermission, AFailedPromptShowsTheRequestSentence)
 {
     provider->setNotificationAnswer(MemoryPermissionProvider::NotificationAnswer::fail,
                                     QStringLiteral("no notification daemon"));
-    NotificationPermission model(notifications, provider);
+    NotificationPermission model(handoff, notifications, provider);
     model.connect();
     ASSERT_TRUE(waitUntil([&] { return !model.requesting(); }));
     EXPECT_EQ(model.error(), requestFailed);
@@ -313,7 +315,7 @@ TEST_F(ProviderNotificationPermission, ADeterminedStatusGoesToTheNotificationsPa
         provider->setNotifications(PermissionProvider::Status::denied);
         provider->setSettingsOpen(c.opens);
         const qsizetype panesBefore = provider->openedPanes().size();
-        NotificationPermission model(notifications, provider);
+        NotificationPermission model(handoff, notifications, provider);
         model.connect();
         ASSERT_TRUE(waitUntil([&] { return !model.requesting(); }));
         EXPECT_EQ(model.status(), Status::denied);
@@ -322,14 +324,14 @@ TEST_F(ProviderNotificationPermission, ADeterminedStatusGoesToTheNotificationsPa
         EXPECT_EQ(provider->openedPanes().last(),
                   QUrl(QStringLiteral("x-apple.systempreferences:com.apple.Notifications-Settings.extension")));
         EXPECT_EQ(model.error(), c.error);
-        PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
+        handoff.setPhase(PermissionSettingsHandoff::Phase::idle);
     }
 }
 
 TEST_F(ProviderNotificationPermission, RefreshReadsTheProvider)
 {
     provider->setNotifications(PermissionProvider::Status::provisional);
-    NotificationPermission model(notifications, provider);
+    NotificationPermission model(handoff, notifications, provider);
     QSignalSpy statusSpy(&model, &NotificationPermission::statusChanged);
     model.refresh();
     ASSERT_TRUE(waitUntil([&] { return model.status() == Status::provisional; }));

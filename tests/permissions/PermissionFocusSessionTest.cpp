@@ -2,6 +2,7 @@
 #include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/AppNotifications.h"
+#include "platform/memory/MemoryUserDefaults.h"
 #include "platform/memory/MemoryWorkspace.h"
 #include "support/TestEnvironment.h"
 
@@ -56,7 +57,7 @@ protected:
         origin->show();
         // The panel as the program configures it never takes the focus by
         // itself; here it must hold it, as it does while the user clicks it.
-        panel = std::make_unique<FloatingDockPanel>();
+        panel = std::make_unique<FloatingDockPanel>(privacy, handoff, role);
         panel->resize(300, 60);
         panel->show();
         ASSERT_TRUE(waitUntil([&] { return exposed(origin.get()) && exposed(panel.get()); }));
@@ -83,7 +84,9 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    PermissionSettingsHandoff& handoff = PermissionSettingsHandoff::shared();
+    PermissionSettingsHandoff handoff;
+    MemoryUserDefaults privacyDefaults;
+    OverlayPrivacyController privacy{privacyDefaults};
     MemoryWorkspace workspace;
     AppNotifications notifications;
     const std::shared_ptr<MemoryWorkspaceApplication> self = MemoryWorkspaceApplication::make(
@@ -92,6 +95,8 @@ protected:
     const std::shared_ptr<MemoryWorkspaceApplication> otherApp = MemoryWorkspaceApplication::make(
         4102, QStringLiteral("Editor"), QString(), QStringLiteral("org.example.Editor.desktop"));
     std::unique_ptr<QWidget> origin;
+    // Offscreen there is no window manager to give the panel its role.
+    AbsentDockWindowRole role;
     std::unique_ptr<FloatingDockPanel> panel;
 };
 
@@ -99,7 +104,7 @@ protected:
 
 TEST_F(FocusFixture, FocusGoesBackWhenEveryConditionHolds)
 {
-    PermissionFocusSession session(notifications, origin.get());
+    PermissionFocusSession session(handoff, notifications, origin.get());
     EXPECT_EQ(session.origin(), origin.get());
     EXPECT_EQ(PermissionFocusSession::requests(), 1);
     session.finish();
@@ -182,7 +187,7 @@ TEST_F(FocusFixture, EachFailingConditionKeepsTheFocusWhereItIs)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PermissionFocusSession session(notifications, origin.get());
+        PermissionFocusSession session(handoff, notifications, origin.get());
         QWidget* keeper = c.breakCondition();
         settle();
         ASSERT_EQ(QApplication::activeWindow(), keeper);
@@ -211,7 +216,7 @@ TEST_F(FocusFixture, EachFailingConditionKeepsTheFocusWhereItIs)
 
         // And with that state restored, the same session shape does move it:
         // the case above failed for its own reason only.
-        PermissionFocusSession control(notifications, origin.get());
+        PermissionFocusSession control(handoff, notifications, origin.get());
         control.finish();
         EXPECT_TRUE(control.returnedFocus());
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == origin.get(); }));
@@ -221,8 +226,8 @@ TEST_F(FocusFixture, EachFailingConditionKeepsTheFocusWhereItIs)
 
 TEST_F(FocusFixture, OnlyTheLastOfOverlappingSessionsMovesFocus)
 {
-    PermissionFocusSession first(notifications, origin.get());
-    PermissionFocusSession second(notifications, origin.get());
+    PermissionFocusSession first(handoff, notifications, origin.get());
+    PermissionFocusSession second(handoff, notifications, origin.get());
     EXPECT_EQ(PermissionFocusSession::requests(), 2);
     first.finish();
     settle();
@@ -236,8 +241,8 @@ TEST_F(FocusFixture, OnlyTheLastOfOverlappingSessionsMovesFocus)
 
 TEST_F(FocusFixture, FinishingTwiceCountsOnce)
 {
-    PermissionFocusSession outer(notifications, origin.get());
-    PermissionFocusSession session(notifications, origin.get());
+    PermissionFocusSession outer(handoff, notifications, origin.get());
+    PermissionFocusSession session(handoff, notifications, origin.get());
     session.finish();
     session.finish();
     EXPECT_TRUE(session.isFinished());
@@ -251,14 +256,14 @@ TEST_F(FocusFixture, FinishingTwiceCountsOnce)
 TEST_F(FocusFixture, ASessionDroppedWithoutFinishingEndsAllTheSame)
 {
     {
-        auto dropped = std::make_unique<PermissionFocusSession>(notifications, origin.get());
+        auto dropped = std::make_unique<PermissionFocusSession>(handoff, notifications, origin.get());
         EXPECT_EQ(PermissionFocusSession::requests(), 1);
     }
     EXPECT_EQ(PermissionFocusSession::requests(), 0);
     ASSERT_TRUE(focus(panel.get()));
 
     // Later requests still hand the focus back.
-    PermissionFocusSession later(notifications, origin.get());
+    PermissionFocusSession later(handoff, notifications, origin.get());
     later.finish();
     EXPECT_TRUE(later.returnedFocus());
 }
@@ -267,7 +272,7 @@ TEST_F(FocusFixture, NoFocusMovesWhileTheSettingsTripLasts)
 {
     for (Phase phase : {Phase::opening, Phase::inSettings}) {
         SCOPED_TRACE(static_cast<int>(phase));
-        PermissionFocusSession session(notifications, origin.get());
+        PermissionFocusSession session(handoff, notifications, origin.get());
         handoff.setPhase(phase);
         session.finish();
         settle();
@@ -289,7 +294,7 @@ TEST_F(FocusFixture, RequestsFromTheDockPanelOrNoWindowHaveNoOrigin)
         {"the dock panel", panel.get()}, {"a control inside the dock panel", child}, {"no window", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PermissionFocusSession session(notifications, c.window);
+        PermissionFocusSession session(handoff, notifications, c.window);
         EXPECT_EQ(session.origin(), nullptr);
         session.finish();
         settle();
@@ -301,13 +306,13 @@ TEST_F(FocusFixture, RequestsFromTheDockPanelOrNoWindowHaveNoOrigin)
 TEST_F(FocusFixture, AControlInsideTheAskingWindowMakesThatWindowTheOrigin)
 {
     auto* button = new QWidget(origin.get());
-    PermissionFocusSession session(notifications, button);
+    PermissionFocusSession session(handoff, notifications, button);
     EXPECT_EQ(session.origin(), origin.get());
 }
 
 TEST_F(FocusFixture, AnAskingWindowClosedMeanwhileIsLeftAlone)
 {
-    PermissionFocusSession session(notifications, origin.get());
+    PermissionFocusSession session(handoff, notifications, origin.get());
     origin.reset();
     EXPECT_EQ(session.origin(), nullptr);
     session.finish();
@@ -325,9 +330,9 @@ TEST_F(FocusFixture, BeginningARequestIsAnnounced)
                          if (name == QStringLiteral("PierLane.permissionFocusBegan"))
                              ++notices;
                      });
-    PermissionFocusSession first(notifications, origin.get());
+    PermissionFocusSession first(handoff, notifications, origin.get());
     EXPECT_EQ(notices, 1);
-    PermissionFocusSession second(notifications, nullptr);
+    PermissionFocusSession second(handoff, notifications, nullptr);
     EXPECT_EQ(notices, 2);
     first.finish();
     second.finish();

@@ -72,7 +72,7 @@ TEST(PermissionGuidePreviewTest, StageChangesGlideUnlessMotionIsReduced)
     for (bool reduceMotion : {false, true}) {
         SCOPED_TRACE(reduceMotion ? "reduce motion" : "motion");
         OnboardingHarness h(reduceMotion);
-        Preview preview(OnboardingPermission::microphone, 0);
+        Preview preview(h.appearance, OnboardingPermission::microphone, 0);
         preview.resize(preview.sizeHint());
         preview.show();
         EXPECT_TRUE(isHiddenFromAccessibility(&preview));

@@ -333,8 +333,8 @@ struct MediaTest : ::testing::Test {
 
     std::unique_ptr<PermissionGuideMedia> media(std::optional<PermissionGuideRecording> recording, bool guideVisible)
     {
-        auto view = std::make_unique<PermissionGuideMedia>(OnboardingPermission::weatherLocation, recording,
-                                                           guideVisible, &window, &appearance, factory.make());
+        auto view = std::make_unique<PermissionGuideMedia>(appearance, OnboardingPermission::weatherLocation,
+                                                           recording, guideVisible, &window, factory.make());
         window.resize(300, 260);
         return view;
     }

@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include "platform/PermissionSettingsHandoff.h"
 
 #include "permissions/PermissionIdentitySection.h"
 #include "dock/model/PermissionMonitor.h"
@@ -18,7 +19,8 @@ using namespace pierlane::testsupport;
 TEST(PermissionIdentitySection, ShowsTheRunningExecutableSelectableAndRevealsIt)
 {
     AppNotifications notifications;
-    PermissionMonitor monitor(notifications, false, std::make_shared<MemoryPermissionProvider>());
+    PermissionSettingsHandoff handoff;
+    PermissionMonitor monitor(handoff, notifications, false, std::make_shared<MemoryPermissionProvider>());
     MemoryFileReveal reveal;
     PermissionIdentitySection section(&monitor, false, &reveal);
     section.show();
@@ -46,7 +48,8 @@ TEST(PermissionIdentitySection, RecheckIsDisabledWhileTheUsersReadRuns)
     auto provider = std::make_shared<MemoryPermissionProvider>();
     provider->setWindowAccess(true);
     AppNotifications notifications;
-    PermissionMonitor monitor(notifications, false, provider);
+    PermissionSettingsHandoff handoff;
+    PermissionMonitor monitor(handoff, notifications, false, provider);
     MemoryFileReveal reveal;
     PermissionIdentitySection section(&monitor, false, &reveal);
     section.show();
@@ -67,7 +70,8 @@ TEST(PermissionIdentitySection, PreviewDisablesBothButtons)
 {
     auto provider = std::make_shared<MemoryPermissionProvider>();
     AppNotifications notifications;
-    PermissionMonitor monitor(notifications, true, provider);
+    PermissionSettingsHandoff handoff;
+    PermissionMonitor monitor(handoff, notifications, true, provider);
     MemoryFileReveal reveal;
     PermissionIdentitySection section(&monitor, true, &reveal);
     section.show();

@@ -1,8 +1,10 @@
 #include "platform/ScreenCapturePermission.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "dock/model/PermissionMonitor.h"
 #include "platform/AppNotifications.h"
 #include "platform/Workspace.h"
 #include "platform/memory/MemoryPermissionProvider.h"
+#include "platform/memory/MemoryWorkspace.h"
 #include "support/TestEnvironment.h"
 
 #include <QMutex>
@@ -69,8 +71,9 @@ struct ScreenCheck {
     bool holding = false;
     int preflights = 0;
     std::vector<std::function<void(bool)>> held;
+    PermissionSettingsHandoff handoff;
     std::shared_ptr<ScreenCapturePermission> checker = std::make_shared<ScreenCapturePermission>(
-        notifications, [this](std::function<void(bool)> answer) {
+        handoff, notifications, [this](std::function<void(bool)> answer) {
             ++preflights;
             if (holding)
                 held.push_back(std::move(answer));
@@ -100,7 +103,8 @@ protected:
     // any held read finish, even when a test stopped early.
     PermissionMonitor* makeMonitor(bool preview = false)
     {
-        monitorHolder = std::make_unique<PermissionMonitor>(notifications, preview, provider, screen.checker);
+        monitorHolder = std::make_unique<PermissionMonitor>(screen.handoff, notifications, preview, provider,
+                                                            screen.checker, &workspace);
         snapshotSpy = std::make_unique<QSignalSpy>(monitorHolder.get(), &PermissionMonitor::snapshotChanged);
         return monitorHolder.get();
     }
@@ -117,6 +121,8 @@ protected:
     QObject listener;
     std::vector<PermissionSnapshot> notices;
     std::unique_ptr<QSignalSpy> snapshotSpy;
+    // The session's workspace the monitor follows for sleep and wake.
+    MemoryWorkspace workspace;
     std::unique_ptr<PermissionMonitor> monitorHolder;
 };
 
@@ -344,7 +350,7 @@ TEST_F(MonitorFixture, APreviewNeverReadsObservesOrPolls)
 
     // Nothing it could have missed: the checker changes, the machine wakes.
     screen.checker->recordCaptureAccess(true);
-    emit defaultWorkspace()->didWake();
+    emit workspace.didWake();
     QCoreApplication::processEvents();
     monitor->endActivePolling();
     EXPECT_EQ(provider->entered, 0);
@@ -442,7 +448,7 @@ TEST_F(MonitorFixture, EachAutomaticTriggerReadsAgainAfterStart)
         std::function<void()> trigger;
     };
     const std::vector<Case> cases = {
-        {"the machine woke", [] { emit defaultWorkspace()->didWake(); }},
+        {"the machine woke", [this] { emit workspace.didWake(); }},
         {"the application became active",
          [] {
              setMonitorApplicationState(Qt::ApplicationInactive);

@@ -25,17 +25,18 @@ struct OverviewTest : ::testing::Test {
     std::shared_ptr<MemoryPermissionProvider> provider = std::make_shared<MemoryPermissionProvider>();
     HandoffScope handoff{provider};
     AppNotifications notifications;
-    PermissionMonitor monitor{notifications, false, provider};
-    CalendarService calendar{notifications, provider};
+    PermissionMonitor monitor{handoff.get(), notifications, false, provider};
+    CalendarService calendar{handoff.get(), notifications, provider};
     int windowAccessRequests = 0;
     bool windowAccessOpens = false;
 
     std::unique_ptr<PermissionOverview> overview(bool preview = false)
     {
-        return std::make_unique<PermissionOverview>(&monitor, &calendar, notifications, preview, nullptr, [this] {
-            ++windowAccessRequests;
-            return windowAccessOpens;
-        });
+        return std::make_unique<PermissionOverview>(handoff.get(), &monitor, &calendar, notifications, preview,
+                                                    nullptr, [this] {
+                                                        ++windowAccessRequests;
+                                                        return windowAccessOpens;
+                                                    });
     }
     // Reads the provider through the monitor and waits for the answer.
     void read()
@@ -196,8 +197,8 @@ TEST_F(OverviewTest, PreviewPollsReadsAndRequestsNothing)
 {
     provider->setWindowAccess(true);
     provider->setReminders(Status::authorized);
-    PermissionMonitor previewMonitor(notifications, true, provider);
-    PermissionOverview card(&previewMonitor, &calendar, notifications, true, nullptr, [this] {
+    PermissionMonitor previewMonitor(handoff.get(), notifications, true, provider);
+    PermissionOverview card(handoff.get(), &previewMonitor, &calendar, notifications, true, nullptr, [this] {
         ++windowAccessRequests;
         return true;
     });

@@ -70,7 +70,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return fired; }));
     }
 
-    PermissionSettingsHandoff& handoff = PermissionSettingsHandoff::shared();
+    PermissionSettingsHandoff handoff;
     std::shared_ptr<MemoryPermissionProvider> provider = std::make_shared<MemoryPermissionProvider>();
     MemoryWorkspace workspace;
     AppNotifications notifications;
@@ -153,7 +153,7 @@ TEST_F(HandoffFixture, PhaseTransitions)
             case Event::openNothingInFront:
             case Event::openUnnamedInFront:
             case Event::refused:
-                opened = PermissionSettingsHandoff::open(accessibilityPane);
+                opened = handoff.open(accessibilityPane);
                 EXPECT_EQ(opened, c.kind != Event::refused);
                 EXPECT_EQ(handoff.state().revision, revision + 1);
                 break;
@@ -177,7 +177,7 @@ TEST_F(HandoffFixture, AnAcceptedOpenAsksForThePaneAndAnnouncesTheRequest)
 {
     workspace.frontmost = otherApp;
     QSignalSpy active(&handoff, &PermissionSettingsHandoff::activeChanged);
-    EXPECT_TRUE(PermissionSettingsHandoff::open(accessibilityPane));
+    EXPECT_TRUE(handoff.open(accessibilityPane));
     EXPECT_EQ(provider->openedPanes(),
               QList<QUrl>{QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?"
                                                "Privacy_Accessibility"))});
@@ -191,7 +191,7 @@ TEST_F(HandoffFixture, ARefusedAddressEndsTheTripAtOnce)
     provider->setSettingsOpen(false);
     workspace.frontmost = otherApp;
     QSignalSpy active(&handoff, &PermissionSettingsHandoff::activeChanged);
-    EXPECT_FALSE(PermissionSettingsHandoff::open(accessibilityPane));
+    EXPECT_FALSE(handoff.open(accessibilityPane));
     EXPECT_FALSE(handoff.isActive());
     EXPECT_EQ(provider->openedPanes().size(), 1);
     EXPECT_EQ(focusNotices, 1); // announced before the settings were asked
@@ -210,7 +210,7 @@ TEST_F(HandoffFixture, AnAddressThatDoesNotParseChangesNothing)
     for (const QString& destination : {QStringLiteral("Privacy_%zz"), QStringLiteral("Privacy Accessibility"),
                                        QStringLiteral("Privacy\tAccessibility")}) {
         SCOPED_TRACE(destination.toStdString());
-        EXPECT_FALSE(PermissionSettingsHandoff::open(destination));
+        EXPECT_FALSE(handoff.open(destination));
     }
     EXPECT_EQ(handoff.state().phase, Phase::inSettings);
     EXPECT_EQ(handoff.state().revision, revision);
@@ -222,7 +222,7 @@ TEST_F(HandoffFixture, OpeningGivesUpWhenTheSettingsNeverComeToTheFront)
 {
     handoff.setTimeout(10);
     workspace.frontmost = otherApp;
-    ASSERT_TRUE(PermissionSettingsHandoff::open(accessibilityPane));
+    ASSERT_TRUE(handoff.open(accessibilityPane));
     EXPECT_EQ(handoff.state().phase, Phase::opening);
     // Our own application flickering active does not end it either.
     activate(selfApp);
@@ -234,14 +234,14 @@ TEST_F(HandoffFixture, TheTimeOutLeavesATripInTheSettingsAlone)
 {
     handoff.setTimeout(10);
     workspace.frontmost = settingsApp;
-    ASSERT_TRUE(PermissionSettingsHandoff::open(accessibilityPane));
+    ASSERT_TRUE(handoff.open(accessibilityPane));
     EXPECT_EQ(handoff.state().phase, Phase::inSettings);
     letTimersOf(10);
     EXPECT_EQ(handoff.state().phase, Phase::inSettings);
 
     // Reaching the settings after opening also puts the time-out out of play.
     workspace.frontmost = otherApp;
-    ASSERT_TRUE(PermissionSettingsHandoff::open(accessibilityPane));
+    ASSERT_TRUE(handoff.open(accessibilityPane));
     activate(settingsApp);
     letTimersOf(10);
     EXPECT_EQ(handoff.state().phase, Phase::inSettings);
@@ -251,15 +251,15 @@ TEST_F(HandoffFixture, OnlyTheLatestOpensTimeOutCounts)
 {
     workspace.frontmost = otherApp;
     handoff.setTimeout(10);
-    ASSERT_TRUE(PermissionSettingsHandoff::open(accessibilityPane));
+    ASSERT_TRUE(handoff.open(accessibilityPane));
     handoff.setTimeout(60'000);
-    ASSERT_TRUE(PermissionSettingsHandoff::open(accessibilityPane));
+    ASSERT_TRUE(handoff.open(accessibilityPane));
     letTimersOf(10);
     EXPECT_EQ(handoff.state().phase, Phase::opening);
 
     // The other way round the second, short one ends the trip.
     handoff.setTimeout(10);
-    ASSERT_TRUE(PermissionSettingsHandoff::open(accessibilityPane));
+    ASSERT_TRUE(handoff.open(accessibilityPane));
     EXPECT_TRUE(waitUntil([&] { return !handoff.isActive(); }));
 }
 
@@ -269,14 +269,21 @@ namespace {
 // press travel on to its parent, as drawn controls do.
 class OpensOnPress : public QWidget {
 public:
-    using QWidget::QWidget;
+    OpensOnPress(PermissionSettingsHandoff& handoff, QWidget* parent)
+        : QWidget(parent)
+        , m_handoff(handoff)
+    {
+    }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override
     {
-        PermissionSettingsHandoff::open(accessibilityPane);
+        m_handoff.open(accessibilityPane);
         event->ignore();
     }
+
+private:
+    PermissionSettingsHandoff& m_handoff;
 };
 
 } // namespace
@@ -304,7 +311,7 @@ TEST_F(HandoffFixture, APressOnOneOfOurWindowsEndsTheTrip)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " while " + name(trip));
             workspace.frontmost = trip == Phase::inSettings ? settingsApp : otherApp;
-            ASSERT_TRUE(PermissionSettingsHandoff::open(accessibilityPane));
+            ASSERT_TRUE(handoff.open(accessibilityPane));
             ASSERT_EQ(handoff.state().phase, trip);
             ASSERT_TRUE(waitUntil([&] { return handoff.watchesInput(); }));
             const int revision = handoff.state().revision;
@@ -323,7 +330,7 @@ TEST_F(HandoffFixture, ThePressThatAskedForTheSettingsDoesNotEndTheTrip)
 {
     QWidget window;
     window.resize(120, 80);
-    auto* control = new OpensOnPress(&window);
+    auto* control = new OpensOnPress(handoff, &window);
     control->setGeometry(0, 0, 60, 40);
     window.show();
     ASSERT_TRUE(waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));

@@ -30,7 +30,7 @@ struct Stage {
     Stage(OnboardingPermission permission, bool visible, bool reduceMotion = false, double timeScale = 0)
     {
         setReduceMotion(reduceMotion);
-        view = new I(permission, visible, &window, &appearance);
+        view = new I(appearance, permission, visible, &window);
         view->setTimeScale(timeScale);
         view->setGeometry(0, 0, 360, 200);
         QObject::connect(view, &I::stepChanged, [this](int step) { steps.push_back(step); });
@@ -251,7 +251,7 @@ TEST(PermissionSettingsIllustration, TextsAndPointerTargetPerPermission)
         EXPECT_EQ(texts.secondRowIndent, c.indent);
 
         MemorySystemAppearance appearance;
-        I view(c.permission, true, nullptr, &appearance);
+        I view(appearance, c.permission, true, nullptr);
         // At the guide's ideal width the title fits on one line.
         EXPECT_EQ(view.switchCentre(566), QPointF(566 - 28, c.pointerY));
         EXPECT_EQ(view.scene()->accessibleName(),

@@ -23,24 +23,23 @@
 
 namespace pierlane::testsupport {
 
-// The hand-off opens panes through `provider` for the length of one test.
+// A hand-off that opens panes through `provider` for the length of one test,
+// to hand to the views under test.
 class HandoffScope {
 public:
     explicit HandoffScope(std::shared_ptr<MemoryPermissionProvider> provider)
         : m_provider(std::move(provider))
     {
-        PermissionSettingsHandoff::shared().install(m_provider, nullptr);
-    }
-    ~HandoffScope()
-    {
-        PermissionSettingsHandoff::shared().install(nullptr, nullptr);
-        PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
+        m_handoff.install(m_provider, nullptr);
     }
     HandoffScope(const HandoffScope&) = delete;
     HandoffScope& operator=(const HandoffScope&) = delete;
 
+    PermissionSettingsHandoff& get() { return m_handoff; }
+
 private:
     std::shared_ptr<MemoryPermissionProvider> m_provider;
+    PermissionSettingsHandoff m_handoff;
 };
 
 // The address the hand-off asks the provider to open for a destination.

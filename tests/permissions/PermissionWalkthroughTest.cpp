@@ -6,6 +6,7 @@
 #include "permissions/PermissionSettingsIllustration.h"
 #include "permissions/PermissionViewParts.h"
 #include "permissions/PermissionWalkthrough.h"
+#include "platform/SystemAppearance.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -31,7 +32,8 @@ struct WalkthroughTest : ::testing::Test {
     std::shared_ptr<MemoryPermissionProvider> provider = std::make_shared<MemoryPermissionProvider>();
     HandoffScope handoff{provider};
     QList<OnboardingPermission> connected;
-    PermissionWalkthrough walkthrough{OnboardingPermission::accessibility, recordings};
+    MemorySystemAppearance appearance;
+    PermissionWalkthrough walkthrough{handoff.get(), appearance, OnboardingPermission::accessibility, recordings};
 
     void withConnect()
     {

@@ -27,8 +27,9 @@ struct CaptureConnectionProbes {
     std::vector<std::function<void(bool)>> preflights;
     std::vector<std::function<void(Error)>> verifiers;
     AppNotifications notifications;
+    PermissionSettingsHandoff handoff;
     ScreenCapturePermission permission{
-        notifications, [this](std::function<void(bool)> answer) { preflights.push_back(std::move(answer)); },
+        handoff, notifications, [this](std::function<void(bool)> answer) { preflights.push_back(std::move(answer)); },
         [this](std::function<void(Error)> done) { verifiers.push_back(std::move(done)); }};
 };
 
@@ -89,8 +90,8 @@ TEST(ScreenCaptureConnection, OpenSettingsThatFailsSaysSo)
         SCOPED_TRACE(c.opens);
         auto provider = std::make_shared<MemoryPermissionProvider>();
         provider->setSettingsOpen(c.opens);
-        PermissionSettingsHandoff::shared().install(provider, nullptr);
         CaptureConnectionProbes probes;
+        probes.handoff.install(provider, nullptr);
         ScreenCaptureConnection row(&probes.permission, false);
         row.show();
         row.openSettingsButton()->click();
@@ -98,8 +99,6 @@ TEST(ScreenCaptureConnection, OpenSettingsThatFailsSaysSo)
                   QList<QUrl>{QUrl(PermissionSettingsHandoff::scheme + ScreenCapturePermission::settingsDestination)});
         EXPECT_EQ(row.detailLabel()->text(), QString::fromUtf8(c.detail));
         EXPECT_EQ(row.detailLabel()->isVisible(), c.opens == false);
-        PermissionSettingsHandoff::shared().install(nullptr, nullptr);
-        PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
     }
 }
 

@@ -236,19 +236,3 @@ TEST(UserDefaults, TypedConversionsOfStoredText)
         }
     }
 }
-
-TEST(UserDefaults, StandardIsTheSettingsFileUnlessReplaced)
-{
-    UserDefaults& original = UserDefaults::standard();
-    EXPECT_NE(dynamic_cast<SettingsUserDefaults*>(&original), nullptr);
-
-    MemoryUserDefaults memory;
-    UserDefaults::setStandard(&memory);
-    EXPECT_EQ(&UserDefaults::standard(), &memory);
-    UserDefaults::standard().setValue(QStringLiteral("x"), 1);
-    EXPECT_TRUE(memory.contains(QStringLiteral("x")));
-    EXPECT_FALSE(original.contains(QStringLiteral("x")));
-
-    UserDefaults::setStandard(nullptr);
-    EXPECT_EQ(&UserDefaults::standard(), &original);
-}

@@ -3,6 +3,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/NotchPreferences.h"
 #include "notch/CompanionNotchPanel.h"
+#include "widgets/OverlayPrivacyController.h"
 
 #include <QWidget>
 
@@ -16,6 +17,7 @@ class NotchPanelControllerTest : public pierlane::testsupport::DockStoreFixture 
 protected:
     void SetUp() override { store = makeStore(); }
 
+    OverlayPrivacyController privacy{defaults};
     std::unique_ptr<DockStore> store;
     QWidget dock;
     NotchPreferences preferences{&defaults};
@@ -23,8 +25,9 @@ protected:
 
 TEST_F(NotchPanelControllerTest, InstallsTheCompanionHandlerAndRemovesItOnClose)
 {
-    CompanionNotchPanel panel;
-    auto controller = std::make_unique<NotchPanelController>(*store, dock, preferences, &panel, NotchFrameAnimator());
+    CompanionNotchPanel panel(store->permissionHandoff());
+    auto controller =
+        std::make_unique<NotchPanelController>(*store, dock, preferences, privacy, &panel, NotchFrameAnimator());
     ASSERT_TRUE(store->companionOpenHandler);
     EXPECT_EQ(controller->panel(), &panel);
     // An explicit request turns the notch on and opens it on the tab asked.
@@ -46,7 +49,8 @@ TEST_F(NotchPanelControllerTest, InstallsTheCompanionHandlerAndRemovesItOnClose)
 
 TEST_F(NotchPanelControllerTest, AHandlerLeftBehindByAControllerThatIsGoneDoesNothing)
 {
-    auto controller = std::make_unique<NotchPanelController>(*store, dock, preferences, nullptr, NotchFrameAnimator());
+    auto controller =
+        std::make_unique<NotchPanelController>(*store, dock, preferences, privacy, nullptr, NotchFrameAnimator());
     const auto handler = store->companionOpenHandler;
     controller.reset();
     ASSERT_TRUE(handler);

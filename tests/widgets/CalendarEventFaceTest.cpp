@@ -1,4 +1,5 @@
 #include "widgets/CalendarEventFace.h"
+#include "platform/PermissionSettingsHandoff.h"
 
 #include "platform/AppNotifications.h"
 #include "widgets/CalendarEventFaceHost.h"
@@ -148,7 +149,8 @@ TEST(CalendarEventFaceHost, FollowsTheServicesNextEventAndShowsTheStatusWithoutO
     event.startDate = now.addSecs(3600);
     event.endDate = now.addSecs(7200);
     AppNotifications notifications;
-    CalendarService service(notifications, store, [now] { return now; });
+    PermissionSettingsHandoff handoff;
+    CalendarService service(handoff, notifications, store, [now] { return now; });
     CalendarEventFaceHost host(&service, {80, 220}, false);
     host.setClock([now] { return now; });
     EXPECT_EQ(host.face(), nullptr);

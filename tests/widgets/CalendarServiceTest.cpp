@@ -1,4 +1,5 @@
 #include "widgets/live/CalendarService.h"
+#include "platform/PermissionSettingsHandoff.h"
 
 #include "platform/AppNotifications.h"
 #include "platform/memory/MemoryCalendarStore.h"
@@ -47,7 +48,7 @@ class CalendarServiceTest : public ::testing::Test {
 protected:
     CalendarServiceTest()
         : m_store(std::make_shared<MemoryCalendarStore>())
-        , m_service(m_notifications, m_store, [this] { return m_now; })
+        , m_service(m_handoff, m_notifications, m_store, [this] { return m_now; })
     {
     }
 
@@ -64,6 +65,7 @@ protected:
     QDateTime m_now = kCalendarTestNow;
     AppNotifications m_notifications;
     std::shared_ptr<MemoryCalendarStore> m_store;
+    PermissionSettingsHandoff m_handoff;
     CalendarService m_service;
 };
 
@@ -100,7 +102,8 @@ TEST_F(CalendarServiceTest, RefreshReadsWhatTheAccessAllows)
         auto store = std::make_shared<MemoryCalendarStore>();
         store->setAccess(Kind::events, c.events);
         store->setAccess(Kind::reminders, c.reminders);
-        CalendarService service(m_notifications, store, [] { return kCalendarTestNow; });
+        PermissionSettingsHandoff handoff;
+        CalendarService service(handoff, m_notifications, store, [] { return kCalendarTestNow; });
         service.refresh();
         EXPECT_EQ(service.pendingFetches(), c.pending);
         EXPECT_EQ(service.refreshInFlight(), c.pending > 0);
@@ -185,7 +188,8 @@ TEST_F(CalendarServiceTest, ResumeReadsWhenTheDataIsOldOrTheAccessChanged)
         auto store = std::make_shared<MemoryCalendarStore>();
         store->setAccess(Kind::reminders, Access::undetermined);
         QDateTime now = kCalendarTestNow;
-        CalendarService service(m_notifications, store, [&now] { return now; });
+        PermissionSettingsHandoff handoff;
+        CalendarService service(handoff, m_notifications, store, [&now] { return now; });
         service.resume(); // never refreshed: reads at once
         ASSERT_TRUE(testsupport::waitUntil([&] { return !service.refreshInFlight(); }));
         service.stop();
@@ -379,7 +383,8 @@ TEST_F(CalendarServiceTest, NoticesRefreshOnlyWhileActive)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto store = std::make_shared<MemoryCalendarStore>();
-        CalendarService service(m_notifications, store, [] { return kCalendarTestNow; });
+        PermissionSettingsHandoff handoff;
+        CalendarService service(handoff, m_notifications, store, [] { return kCalendarTestNow; });
         c.notice(*store);
         testsupport::spinFor(CalendarService::storeChangeDebounceMs + 100); // let a debounce run out
         EXPECT_EQ(store->eventReads(), 0);
@@ -470,7 +475,8 @@ TEST_F(CalendarServiceTest, MeetingLinkOfTheNextEvent)
         event.notes = c.notes;
         event.location = c.location;
         store->setEvents({event});
-        CalendarService service(m_notifications, store, [] { return kCalendarTestNow; });
+        PermissionSettingsHandoff handoff;
+        CalendarService service(handoff, m_notifications, store, [] { return kCalendarTestNow; });
         EXPECT_FALSE(service.meetingURL().has_value()); // no next event yet
         service.refresh();
         ASSERT_TRUE(testsupport::waitUntil([&] { return service.next().has_value(); }));

@@ -1,6 +1,7 @@
 // The live calendar face: the day tile, the next event or the status, the
 // join-meeting button and which links it may open.
 #include "widgets/LiveCalendarWidget.h"
+#include "platform/PermissionSettingsHandoff.h"
 
 #include "platform/AppNotifications.h"
 #include "platform/memory/MemoryCalendarStore.h"
@@ -24,7 +25,8 @@ class LiveCalendarWidgetTest : public ::testing::Test {
 protected:
     std::shared_ptr<MemoryCalendarStore> store = std::make_shared<MemoryCalendarStore>();
     AppNotifications notifications;
-    CalendarService service{notifications, store, [] { return kCalendarNow; }};
+    PermissionSettingsHandoff handoff;
+    CalendarService service{handoff, notifications, store, [] { return kCalendarNow; }};
 
     // Publishes one next event (or none) and waits for the service.
     void publishNext(std::optional<QUrl> url, qint64 startSeconds = 3600)

@@ -1,6 +1,7 @@
 // The live reminders face: which reminders it lists, how each row reads, and
 // completing a reminder through the service into the calendar store.
 #include "widgets/LiveRemindersWidget.h"
+#include "platform/PermissionSettingsHandoff.h"
 
 #include "platform/AppNotifications.h"
 #include "platform/memory/MemoryCalendarStore.h"
@@ -43,7 +44,8 @@ class LiveRemindersWidgetTest : public ::testing::Test {
 protected:
     std::shared_ptr<MemoryCalendarStore> store = std::make_shared<MemoryCalendarStore>();
     AppNotifications notifications;
-    CalendarService service{notifications, store, [] { return kRemindersNow; }};
+    PermissionSettingsHandoff handoff;
+    CalendarService service{handoff, notifications, store, [] { return kRemindersNow; }};
 
     void publish(std::vector<CalendarStore::Reminder> reminders)
     {

@@ -260,7 +260,6 @@ using QuickNoteFrameTest = pierlane::testsupport::DockStoreFixture;
 
 TEST_F(QuickNoteFrameTest, TheFrameHoldsTheDockWhileTheEditorIsOpenAndPreviewsKeepTheirOwnNote)
 {
-    UserDefaults::setStandard(&defaults);
     defaults.setValue(QuickNoteStore::defaultKey, QStringLiteral("stored note"));
     for (const bool preview : {false, true}) {
         SCOPED_TRACE(preview ? "preview" : "live");
@@ -284,5 +283,4 @@ TEST_F(QuickNoteFrameTest, TheFrameHoldsTheDockWhileTheEditorIsOpenAndPreviewsKe
     }
     EXPECT_EQ(defaults.stringValue(QuickNoteStore::defaultKey), QStringLiteral("typed live"))
         << "the preview's text never reaches the defaults";
-    UserDefaults::setStandard(nullptr);
 }

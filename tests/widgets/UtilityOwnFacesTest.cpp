@@ -40,13 +40,9 @@ using namespace pierlane::testsupport;
 
 namespace {
 
-// Each test reads and writes a private store of its own as the standard
-// user defaults.
+// Each test's kits read and write a private store of the test's own.
 class UtilityOwnFacesTest : public ::testing::Test {
 protected:
-    void SetUp() override { UserDefaults::setStandard(&ownFaceDefaults); }
-    void TearDown() override { UserDefaults::setStandard(nullptr); }
-
     MemoryUserDefaults ownFaceDefaults;
 };
 
@@ -124,7 +120,7 @@ TEST_F(UtilityOwnFacesTest, CalculatorKeysReachTheKitAndTheDisplayFollows)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys.join(QLatin1Char(' ')).toStdString());
-        UtilityKit kit;
+        UtilityKit kit(false, &ownFaceDefaults);
         UtilityCalculatorFace face(&kit, WidgetMetrics{88, 168});
         face.resize(168, 120);
         EXPECT_EQ(face.display(), QStringLiteral("0"));
@@ -138,7 +134,7 @@ TEST_F(UtilityOwnFacesTest, CalculatorHasSixteenKeysAndTwoFacesShareOneDisplay)
 {
     EXPECT_EQ(UtilityCalculatorFace::standardKeys(),
               QStringList({"7", "8", "9", "/", "4", "5", "6", "*", "1", "2", "3", "-", "C", "0", "=", "+"}));
-    UtilityKit kit;
+    UtilityKit kit(false, &ownFaceDefaults);
     UtilityCalculatorFace first(&kit, WidgetMetrics{88, 168});
     UtilityCalculatorFace second(&kit, WidgetMetrics{54, 120});
     pressCalculatorKeys(first, {"4", "2"});
@@ -172,7 +168,7 @@ TEST_F(UtilityOwnFacesTest, ConverterModeAndValueGoThroughTheFace)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.value);
-        UtilityKit kit;
+        UtilityKit kit(false, &ownFaceDefaults);
         UtilityUnitsFace face(&kit, WidgetMetrics{88, 200});
         face.resize(200, 88);
         // The menu lists every mode in order; choosing one sets the kit's.
@@ -201,7 +197,7 @@ TEST_F(UtilityOwnFacesTest, ConverterModeAndValueGoThroughTheFace)
 
 TEST_F(UtilityOwnFacesTest, ConverterFollowsAChangeMadeElsewhere)
 {
-    UtilityKit kit;
+    UtilityKit kit(false, &ownFaceDefaults);
     UtilityUnitsFace face(&kit, WidgetMetrics{88, 200});
     EXPECT_EQ(face.valueField()->text(), QStringLiteral("100"));
     EXPECT_EQ(face.result(), QStringLiteral("212.0 °F"));
@@ -218,7 +214,7 @@ TEST_F(UtilityOwnFacesTest, WorldClockShowsTheCitysTimeAndKeepsTheChoice)
     const auto timeIn = [&at](const char* zone) {
         return QLocale().toString(at.toTimeZone(QTimeZone(zone)).time(), QLocale::ShortFormat);
     };
-    UtilityKit kit;
+    UtilityKit kit(false, &ownFaceDefaults);
     UtilityClockFace face(ownRow(WidgetKind::worldClock), &kit, WidgetMetrics{54, 168});
     face.setClock([at] { return at; });
     EXPECT_EQ(face.lines().first, timeIn("Europe/London"));
@@ -244,7 +240,7 @@ TEST_F(UtilityOwnFacesTest, WorldClockShowsTheCitysTimeAndKeepsTheChoice)
     EXPECT_EQ(ownFaceDefaults.stringValue(UtilityKit::worldCityKey), QStringLiteral("Mumbai"));
 
     // A new kit (the next launch) reads the city back.
-    UtilityKit relaunched;
+    UtilityKit relaunched(false, &ownFaceDefaults);
     EXPECT_EQ(relaunched.worldCity(), QStringLiteral("Mumbai"));
     // A name outside the table is shown under its name with the time in UTC.
     relaunched.setWorldCity(QStringLiteral("Atlantis"));
@@ -272,7 +268,7 @@ TEST_F(UtilityOwnFacesTest, CountdownReadsTheTargetAtTheTimelinesDate)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.readout);
         ownFaceDefaults.setValue(UtilityKit::countdownTargetKey, start.addSecs(c.targetAfterStart));
-        UtilityKit kit;
+        UtilityKit kit(false, &ownFaceDefaults);
         UtilityClockFace face(ownRow(WidgetKind::countdown), &kit, WidgetMetrics{54, 168});
         face.setClock([&] { return start.addSecs(c.clockAfterStart); });
         EXPECT_EQ(face.lines().first, QString::fromUtf8(c.readout));
@@ -284,7 +280,7 @@ TEST_F(UtilityOwnFacesTest, CountdownReadsTheTargetAtTheTimelinesDate)
 TEST_F(UtilityOwnFacesTest, CountdownTapSetsAnHourAheadAndStoresIt)
 {
     const QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC);
-    UtilityKit kit;
+    UtilityKit kit(false, &ownFaceDefaults);
     UtilityClockFace face(ownRow(WidgetKind::countdown), &kit, WidgetMetrics{54, 168});
     QDateTime clock = now;
     face.setClock([&clock] { return clock; });
@@ -298,7 +294,7 @@ TEST_F(UtilityOwnFacesTest, CountdownTapSetsAnHourAheadAndStoresIt)
     face.setClock([&clock] { return clock; });
     EXPECT_EQ(face.lines().first, QStringLiteral("0:58"));
     // The next launch continues from the stored target.
-    UtilityKit relaunched;
+    UtilityKit relaunched(false, &ownFaceDefaults);
     EXPECT_EQ(relaunched.countdownTarget(), now.addSecs(3600));
 }
 
@@ -306,7 +302,7 @@ TEST_F(UtilityOwnFacesTest, StoredSettingsThatAreNotOfTheirKindAreIgnored)
 {
     ownFaceDefaults.setValue(UtilityKit::countdownTargetKey, QStringLiteral("tomorrow"));
     const QDateTime before = QDateTime::currentDateTimeUtc();
-    UtilityKit kit;
+    UtilityKit kit(false, &ownFaceDefaults);
     const QDateTime after = QDateTime::currentDateTimeUtc();
     EXPECT_GE(kit.countdownTarget(), before.addSecs(3600));
     EXPECT_LE(kit.countdownTarget(), after.addSecs(3600));
@@ -317,7 +313,7 @@ TEST_F(UtilityOwnFacesTest, ClockTimelineRunsOnlyWhileShownAndLive)
 {
     const QDateTime first = QDateTime(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC);
     QDateTime clock = first;
-    UtilityKit kit;
+    UtilityKit kit(false, &ownFaceDefaults);
     kit.setCountdownTarget(first.addSecs(3600));
     UtilityClockFace face(ownRow(WidgetKind::countdown), &kit, WidgetMetrics{54, 168});
     face.setClock([&clock] { return clock; });
@@ -352,7 +348,7 @@ TEST_F(UtilityOwnFacesTest, ClockTimelineRunsOnlyWhileShownAndLive)
 
 TEST_F(UtilityOwnFacesTest, ClockReadoutFontFollowsTheMetricsHeight)
 {
-    UtilityKit kit;
+    UtilityKit kit(false, &ownFaceDefaults);
     for (const auto& [height, size] : std::vector<std::pair<double, int>>{{54, 15}, {69.5, 15}, {70, 18}, {88, 18}}) {
         UtilityClockFace face(ownRow(WidgetKind::worldClock), &kit, WidgetMetrics{height, 168});
         EXPECT_EQ(face.readoutFont().pixelSize(), size) << height;
@@ -387,7 +383,7 @@ TEST(UtilityKitColorTest, HexTextScalesRoundsHalvesUpAndHoldsTheRange)
 
 TEST_F(UtilityOwnFacesTest, SamplerClickPicksThePixelAndTheKitCopiesItsHex)
 {
-    UtilityKit kit;
+    UtilityKit kit(false, &ownFaceDefaults);
     ColorDropFace face(ownRow(WidgetKind::colorDrop), &kit, WidgetMetrics{54, 168});
     face.resize(168, 54);
     EXPECT_EQ(face.lines().first, QStringLiteral("Drop a color"));
@@ -417,7 +413,7 @@ TEST_F(UtilityOwnFacesTest, SamplerClickPicksThePixelAndTheKitCopiesItsHex)
 
 TEST_F(UtilityOwnFacesTest, EscapeCancelsAndChangesNothing)
 {
-    UtilityKit kit;
+    UtilityKit kit(false, &ownFaceDefaults);
     putOwnFaceClipboardText(QStringLiteral("keep me"));
     int heard = 0;
     std::optional<QColor> reported = QColor(Qt::red);
@@ -446,7 +442,7 @@ TEST_F(UtilityOwnFacesTest, CaptureColorShowsTheSamplerOverAStillOfTheScreen)
 {
     auto screen = std::make_shared<MemoryScreenCapture>();
     screen->setScreenImage(orangeStill());
-    UtilityKit kit;
+    UtilityKit kit(false, &ownFaceDefaults);
     kit.colorSampler = ColorSamplerOverlay::sampler(screen);
     kit.captureColor();
     EXPECT_EQ(kit.captureColorCount(), 1);
@@ -470,7 +466,7 @@ TEST_F(UtilityOwnFacesTest, AScreenThatCannotBeGrabbedIsACancel)
 {
     auto screen = std::make_shared<MemoryScreenCapture>();
     screen->setGrabError(ScreenCaptureError{ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode});
-    UtilityKit kit;
+    UtilityKit kit(false, &ownFaceDefaults);
     putOwnFaceClipboardText(QStringLiteral("keep me"));
     kit.colorSampler = ColorSamplerOverlay::sampler(screen);
     kit.captureColor();
@@ -483,7 +479,7 @@ TEST_F(UtilityOwnFacesTest, AScreenThatCannotBeGrabbedIsACancel)
 
 TEST_F(UtilityOwnFacesTest, ThePickOfAKitThatIsGoneIsDropped)
 {
-    auto kit = std::make_unique<UtilityKit>();
+    auto kit = std::make_unique<UtilityKit>(false, &ownFaceDefaults);
     const UtilityKit::ColorHandler handler = kit->colorSelectionHandler();
     putOwnFaceClipboardText(QStringLiteral("keep me"));
     // The pick is on its way when the kit goes.
@@ -496,7 +492,7 @@ TEST_F(UtilityOwnFacesTest, ThePickOfAKitThatIsGoneIsDropped)
 
 TEST_F(UtilityOwnFacesTest, PreviewClipboardMenuCopiesBackAndClears)
 {
-    UtilityKit kit(true);
+    UtilityKit kit(true, &ownFaceDefaults);
     std::unique_ptr<QWidget> widget(makeOwnUtilityFace(ownRow(WidgetKind::clipboard), &kit, WidgetMetrics{54, 168}));
     auto* face = qobject_cast<UtilityWidgetFace*>(widget.get());
     ASSERT_TRUE(face);
@@ -533,14 +529,14 @@ TEST_F(UtilityOwnFacesTest, PreviewClipboardMenuCopiesBackAndClears)
     EXPECT_EQ(entries(*menu), QStringList({"Nothing copied yet (inactive)", "---", "Clear history"}));
 
     // A live kit's clipboard kind is the clipboard history's, not this face.
-    UtilityKit live;
+    UtilityKit live(false, &ownFaceDefaults);
     EXPECT_EQ(makeOwnUtilityFace(ownRow(WidgetKind::clipboard), &live, WidgetMetrics{54, 168}), nullptr);
 }
 
 TEST_F(UtilityOwnFacesTest, EveryOwnFaceRendersCompactAndFullFromLiveAndPreviewKits)
 {
     for (bool preview : {false, true}) {
-        UtilityKit kit(preview);
+        UtilityKit kit(preview, &ownFaceDefaults);
         for (WidgetKind kind : {WidgetKind::calculator, WidgetKind::units, WidgetKind::worldClock,
                                 WidgetKind::countdown, WidgetKind::colorDrop, WidgetKind::clipboard}) {
             for (double height : {54.0, 88.0}) {
@@ -561,7 +557,7 @@ TEST_F(UtilityOwnFacesTest, EveryOwnFaceRendersCompactAndFullFromLiveAndPreviewK
         }
     }
     // The preview kit's samples.
-    UtilityKit preview(true);
+    UtilityKit preview(true, &ownFaceDefaults);
     EXPECT_EQ(preview.calculatorInput(), QStringLiteral("128"));
     EXPECT_EQ(preview.unitInput(), QStringLiteral("12"));
     EXPECT_EQ(preview.sampledHex(), QStringLiteral("#4C8DFF"));

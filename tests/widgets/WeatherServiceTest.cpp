@@ -1,4 +1,5 @@
 #include "widgets/live/WeatherService.h"
+#include "platform/PermissionSettingsHandoff.h"
 
 #include "platform/AppNotifications.h"
 #include "platform/PermissionFocusSession.h"
@@ -98,7 +99,7 @@ struct WeatherHarness {
         options.endpoint = server.endpoint();
         options.timeoutMilliseconds = timeoutMilliseconds;
         options.clock = [this] { return now; };
-        service = std::make_unique<WeatherService>(notifications, location, options);
+        service = std::make_unique<WeatherService>(handoff, notifications, location, options);
     }
 
     // Waits until the refresh that is under way has ended.
@@ -111,6 +112,7 @@ struct WeatherHarness {
 
     QDateTime now = kWeatherTestStart;
     AppNotifications notifications;
+    PermissionSettingsHandoff handoff;
     std::shared_ptr<MemoryLocationProvider> location;
     LoopbackForecastServer server;
     std::unique_ptr<WeatherService> service;
@@ -401,7 +403,8 @@ TEST(WeatherServiceTest, WithoutALocationTheStatusSaysWhereToSetOne)
     }
     // A service without any location provider behaves the same.
     AppNotifications notifications;
-    WeatherService bare(notifications);
+    PermissionSettingsHandoff handoff;
+    WeatherService bare(handoff, notifications);
     bare.start();
     EXPECT_EQ(bare.condition(), WeatherService::locationMissingCondition);
 }

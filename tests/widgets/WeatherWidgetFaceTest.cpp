@@ -1,4 +1,5 @@
 #include "widgets/WeatherWidgetFace.h"
+#include "platform/PermissionSettingsHandoff.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
@@ -202,7 +203,8 @@ TEST(WeatherWidgetFaceTest, TheSampleWidgetShowsTheFixedWeather)
 TEST(WeatherWidgetFaceTest, TheLiveWidgetFollowsTheServiceAndConnectsOnEveryClick)
 {
     AppNotifications notifications;
-    WeatherService service(notifications); // no location: every connect says where to set one
+    PermissionSettingsHandoff handoff;
+    WeatherService service(handoff, notifications); // no location: every connect says where to set one
     LiveWeatherWidget live(service, WidgetMetrics{90, 240});
     live.resize(240, 90);
     EXPECT_EQ(live.toolTip(),

@@ -53,19 +53,20 @@ bool ClipboardManagerPreviewLauncher::runIfRequested(const QStringList& argument
     QApplication application(argc, argv.data());
     QApplication::setApplicationName(QStringLiteral("PierLane"));
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-    // Windows without "--dark" or "--light" follow the session's setting.
-    const std::unique_ptr<SystemAppearance> appearance = sessionAppearance ? sessionAppearance() : nullptr;
-    SystemAppearance::setShared(appearance.get());
+    // Windows without "--dark" or "--light" follow the session's setting
+    // (without a session source: light, every setting off).
+    std::unique_ptr<SystemAppearance> appearance = sessionAppearance ? sessionAppearance() : nullptr;
+    if (!appearance)
+        appearance = std::make_unique<MemorySystemAppearance>();
 
     // The mode's own notification centre: the session is all there is to hear it.
     AppNotifications notifications;
-    s_session = std::make_unique<ClipboardManagerPreviewSession>(notifications, options);
+    s_session = std::make_unique<ClipboardManagerPreviewSession>(*appearance, notifications, options);
     QApplication::setQuitOnLastWindowClosed(s_session->applicationShouldTerminateAfterLastWindowClosed());
     QTimer::singleShot(0, s_session.get(), [] { s_session->applicationDidFinishLaunching(); });
     application.exec();
 
     s_session.reset();
-    SystemAppearance::setShared(nullptr);
     s_status = 0;
     return true;
 }

@@ -64,10 +64,12 @@ void ClipboardManagerPreviewSession::printLine(const QString& line)
     std::fflush(stdout);
 }
 
-ClipboardManagerPreviewSession::ClipboardManagerPreviewSession(AppNotifications& notifications,
+ClipboardManagerPreviewSession::ClipboardManagerPreviewSession(SystemAppearance& appearance,
+                                                               AppNotifications& notifications,
                                                                const QSet<QString>& options, QObject* parent)
     : QObject(parent)
     , m_notifications(notifications)
+    , m_appearance(appearance)
     , m_options(options)
 {
     const QList<ClipboardManagerItem> items =
@@ -136,7 +138,7 @@ void ClipboardManagerPreviewSession::applicationDidFinishLaunching()
     applyAppearance();
     // Without an option the windows follow the session's dark or light.
     if (!m_options.contains(darkOption) && !m_options.contains(lightOption))
-        connect(&SystemAppearance::shared(), &SystemAppearance::settingsChanged, this,
+        connect(&m_appearance, &SystemAppearance::settingsChanged, this,
                 &ClipboardManagerPreviewSession::applyAppearance);
 
     library->show();
@@ -230,7 +232,7 @@ void ClipboardManagerPreviewSession::applyAppearance()
 {
     const bool dark = m_options.contains(darkOption)    ? true
                       : m_options.contains(lightOption) ? false
-                                                        : SystemAppearance::shared().dark();
+                                                        : m_appearance.dark();
     const QPalette colours = palette(dark);
     for (QWidget* window : std::as_const(m_windows)) {
         window->setPalette(colours);

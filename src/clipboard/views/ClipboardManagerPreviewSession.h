@@ -21,16 +21,19 @@ class QWidget;
 namespace pierlane {
 
 class AppNotifications;
+class SystemAppearance;
 
 class ClipboardManagerPreviewSession : public QObject {
     Q_OBJECT
 
 public:
     // `options`: the arguments after the mode flag, each one of "--dark",
-    // "--light", "--narrow", "--empty" and "--welcome". The library window
-    // becoming key is posted on `notifications`.
-    ClipboardManagerPreviewSession(AppNotifications& notifications, const QSet<QString>& options,
-                                   QObject* parent = nullptr);
+    // "--light", "--narrow", "--empty" and "--welcome". Without "--dark" or
+    // "--light" the windows follow the dark or light of `appearance`, which
+    // outlives the session. The library window becoming key is posted on
+    // `notifications`.
+    ClipboardManagerPreviewSession(SystemAppearance& appearance, AppNotifications& notifications,
+                                   const QSet<QString>& options, QObject* parent = nullptr);
     ~ClipboardManagerPreviewSession() override;
 
     ClipboardManagerService& service() const { return *m_service; }
@@ -75,6 +78,7 @@ private:
 
     AppNotifications& m_notifications;
     std::unique_ptr<ClipboardManagerService> m_service;
+    SystemAppearance& m_appearance;
     QSet<QString> m_options;
     QList<QWidget*> m_windows;
     bool m_raiseNotchOnActivation = false;

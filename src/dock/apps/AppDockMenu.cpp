@@ -144,7 +144,7 @@ std::unique_ptr<QMenu> make(DockStore& store, RunningAppsService& running, const
             weakStore->openSystemSettings(loginItemsPane);
     });
     const bool exists = environment.fileExists ? environment.fileExists(path) : QFileInfo::exists(path);
-    FileReveal* reveal = environment.reveal ? environment.reveal : &defaultFileReveal();
+    FileReveal* reveal = environment.reveal ? environment.reveal : &store.fileReveal();
     addItem(*options, QStringLiteral("Show in Finder"), [reveal, path] { reveal->reveal(path); })->setEnabled(exists);
     menu->addMenu(options);
 

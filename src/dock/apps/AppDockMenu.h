@@ -28,7 +28,7 @@ using ShowWindows = std::function<void(const RunningDockApp&)>;
 // What the menu reads and acts through besides the store and the service;
 // absent members take the system's.
 struct Environment {
-    FileReveal* reveal = nullptr;                    // absent: defaultFileReveal()
+    FileReveal* reveal = nullptr;                    // absent: the store's
     std::function<bool(const QString&)> fileExists;  // absent: the file system
 };
 

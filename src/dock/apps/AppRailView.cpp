@@ -402,10 +402,10 @@ void AppRailView::setSelectedApp(const std::optional<RunningDockApp>& app)
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         QPointer<AppRailView> self = this;
-        layout->addWidget(new AppWindowsPopover(*app, m_store.notifications(), [self] {
+        layout->addWidget(new AppWindowsPopover(*app, m_store.permissionHandoff(), m_store.notifications(), [self] {
             if (self)
                 self->setSelectedApp(std::nullopt);
-        }));
+        }, m_store.windowAccess()));
         window->adjustSize();
         const QPoint top = mapToGlobal(QPoint(width() / 2, 0));
         window->move(top.x() - window->width() / 2, top.y() - window->height());

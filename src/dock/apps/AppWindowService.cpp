@@ -1,5 +1,7 @@
 #include "dock/apps/AppWindowService.h"
 
+#include "platform/memory/MemoryAppWindowAccess.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
@@ -8,7 +10,7 @@ namespace pierlane {
 
 AppWindowService::AppWindowService(std::shared_ptr<AppWindowAccess> access, QObject* parent)
     : QObject(parent)
-    , m_access(access ? std::move(access) : defaultAppWindowAccess())
+    , m_access(access ? std::move(access) : std::make_shared<MemoryAppWindowAccess>())
     , m_worker(std::make_shared<AppWindowWorker>(m_access))
 {
 }

@@ -34,8 +34,8 @@ class AppWindowService : public QObject {
 public:
     static inline const QString noWindowsMessage = QStringLiteral("No windows open");
 
-    // `access` is the window system the worker uses; by default this
-    // session's (defaultAppWindowAccess()).
+    // `access` is the window system the worker uses (the shell hands in the
+    // session's); none: an empty in-memory one that trusts.
     explicit AppWindowService(std::shared_ptr<AppWindowAccess> access = nullptr, QObject* parent = nullptr);
     // Cancels the running request and waits for the worker to let go.
     ~AppWindowService() override;

@@ -169,7 +169,8 @@ QToolButton* iconButton(const QString& symbol, int glyph, const QString& toolTip
 
 } // namespace
 
-AppWindowsPopover::AppWindowsPopover(RunningDockApp app, AppNotifications& notifications, std::function<void()> close,
+AppWindowsPopover::AppWindowsPopover(RunningDockApp app, PermissionSettingsHandoff& handoff,
+                                     AppNotifications& notifications, std::function<void()> close,
                                      std::shared_ptr<AppWindowAccess> access, QWidget* parent)
     : QWidget(parent)
     , m_app(std::move(app))
@@ -257,14 +258,14 @@ AppWindowsPopover::AppWindowsPopover(RunningDockApp app, AppNotifications& notif
         m_message->setVisible(true);
         fitHeight();
     };
-    connect(enable, &QPushButton::clicked, this, [settingsFailed, notifications = &notifications] {
-        if (!WindowAccess::request(*notifications))
+    connect(enable, &QPushButton::clicked, this, [settingsFailed, handoff = &handoff, notifications = &notifications] {
+        if (!WindowAccess::request(*handoff, *notifications))
             settingsFailed();
     });
     auto* settings = new QPushButton(QStringLiteral("Open Settings"), m_permissionBlock);
     settings->setObjectName(QStringLiteral("openSettings"));
-    connect(settings, &QPushButton::clicked, this, [settingsFailed] {
-        if (!PermissionSettingsHandoff::open(accessibilityDestination))
+    connect(settings, &QPushButton::clicked, this, [settingsFailed, handoff = &handoff] {
+        if (!handoff->open(accessibilityDestination))
             settingsFailed();
     });
     for (QPushButton* button : {enable, settings}) {

@@ -23,7 +23,8 @@ constexpr double kMinimumBadge = 11;
 
 } // namespace
 
-DockTrashButton::DockTrashButton(UtilityKit* utilities, double iconSize, QWidget* parent)
+DockTrashButton::DockTrashButton(SystemAppearance& appearance, UtilityKit* utilities, double iconSize,
+                                 QWidget* parent)
     : QAbstractButton(parent)
     , m_utilities(utilities)
     , m_iconSize(iconSize)
@@ -36,9 +37,8 @@ DockTrashButton::DockTrashButton(UtilityKit* utilities, double iconSize, QWidget
     m_scale = new Animator(1, this);
     connect(m_scale, &Animator::valueChanged, this, [this] { update(); });
 
-    SystemAppearance& system = SystemAppearance::shared();
-    m_reduceMotion = system.reduceMotion();
-    connect(&system, &SystemAppearance::settingsChanged, this, [this](const AppearanceSettings& settings) {
+    m_reduceMotion = appearance.reduceMotion();
+    connect(&appearance, &SystemAppearance::settingsChanged, this, [this](const AppearanceSettings& settings) {
         m_reduceMotion = settings.reduceMotion;
         applyScale();
     });

@@ -22,12 +22,14 @@ class QMenu;
 namespace pierlane {
 
 class Animator;
+class SystemAppearance;
 class UtilityKit;
 
 class DockTrashButton : public QAbstractButton {
     Q_OBJECT
 public:
-    DockTrashButton(UtilityKit* utilities, double iconSize, QWidget* parent = nullptr);
+    // Hovering follows the Reduce Motion setting of `appearance`.
+    DockTrashButton(SystemAppearance& appearance, UtilityKit* utilities, double iconSize, QWidget* parent = nullptr);
     ~DockTrashButton() override;
 
     // The button's frame for an icon side: width max(side + 10, 34), height side + 6.

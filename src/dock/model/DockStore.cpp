@@ -26,8 +26,13 @@
 #include "platform/AppNotifications.h"
 #include "platform/ApplicationName.h"
 #include "platform/DataFolder.h"
+#include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
+#include "platform/memory/MemoryUserDefaults.h"
 #include "platform/Workspace.h"
+#include "platform/memory/MemoryAppWindowAccess.h"
+#include "platform/memory/MemoryFileReveal.h"
+#include "platform/memory/MemoryWorkspace.h"
 #include "recorder/RecordingOptions.h"
 #include "recorder/RecordingSession.h"
 #include "dock/model/FileConversionModel.h"
@@ -36,6 +41,7 @@
 #include "widgets/live/FocusService.h"
 #include "dock/model/FolderPins.h"
 #include "dock/model/SystemMetricsService.h"
+#include "dock/model/TeleprompterModel.h"
 #include "widgets/live/WeatherService.h"
 #include "widgets/personal/GitHubService.h"
 #include "widgets/personal/ProductivityService.h"
@@ -77,7 +83,11 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     , m_environment(std::move(environment))
 {
     // Initial values and the services, in their fixed order.
-    m_defaults = m_environment.defaults ? m_environment.defaults : &UserDefaults::standard();
+    if (!m_environment.defaults) {
+        m_ownDefaults = std::make_unique<MemoryUserDefaults>();
+        m_environment.defaults = m_ownDefaults.get();
+    }
+    m_defaults = m_environment.defaults;
     if (!m_environment.notifications) {
         m_ownNotifications = std::make_unique<AppNotifications>();
         m_environment.notifications = m_ownNotifications.get();
@@ -95,9 +105,31 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
         m_ownNotchPreferences = std::make_unique<NotchPreferences>(m_defaults);
         m_environment.notchPreferences = m_ownNotchPreferences.get();
     }
+    if (!m_environment.permissionHandoff) {
+        m_ownPermissionHandoff = std::make_unique<PermissionSettingsHandoff>();
+        m_environment.permissionHandoff = m_ownPermissionHandoff.get();
+    }
     if (!m_environment.quickNotes) {
-        m_ownQuickNotes = std::make_unique<QuickNoteStore>(m_environment.defaults, QuickNoteStore::defaultKey, true);
+        m_ownQuickNotes = std::make_unique<QuickNoteStore>(m_defaults, QuickNoteStore::defaultKey, true);
         m_environment.quickNotes = m_ownQuickNotes.get();
+    }
+    if (!m_environment.workspace) {
+        m_ownWorkspace = std::make_unique<MemoryWorkspace>();
+        m_environment.workspace = m_ownWorkspace.get();
+    }
+    if (!m_environment.fileReveal) {
+        m_ownFileReveal = std::make_unique<MemoryFileReveal>();
+        m_environment.fileReveal = m_ownFileReveal.get();
+    }
+    if (!m_environment.windowAccess)
+        m_environment.windowAccess = std::make_shared<MemoryAppWindowAccess>();
+    if (!m_environment.teleprompter) {
+        m_ownTeleprompter = std::make_unique<TeleprompterModel>(*m_defaults);
+        m_environment.teleprompter = m_ownTeleprompter.get();
+    }
+    if (!m_environment.appearance) {
+        m_ownAppearance = std::make_unique<MemorySystemAppearance>();
+        m_environment.appearance = m_ownAppearance.get();
     }
     m_configuration = DockConfiguration::standard();
     m_musicModeTokenUsage = m_defaults->boolValue(musicModeTokenUsageKey).value_or(false);
@@ -107,7 +139,8 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_fallbackMusicWidget.compact = false;
     m_fallbackMusicWidget.heightFraction = 1;
 
-    m_nowPlaying = std::make_unique<NowPlayingService>();
+    m_nowPlaying = std::make_unique<NowPlayingService>(m_environment.mediaHelper, &NowPlayingProcessStream::launch);
+    m_nowPlaying->setWindowTitles(m_environment.browserWindowTitles);
     // A browser's player is shown once the browser confirms its track; the
     // confirmation holds for a minute, and an unconfirmed source is asked
     // again at most every five seconds. The watchdog looks for running
@@ -115,8 +148,8 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_nowPlaying->setBrowserLeaseDuration(60);
     m_nowPlaying->setBrowserRecheckInterval(5);
     if (!m_preview)
-        m_nowPlaying->setWorkspace(defaultWorkspace());
-    m_theme = std::make_unique<DockThemeObserver>();
+        m_nowPlaying->setWorkspace(m_environment.workspace);
+    m_theme = std::make_unique<DockThemeObserver>(*m_environment.appearance);
     m_metrics = std::make_unique<SystemMetricsService>(*m_environment.notifications, m_environment.hostStatistics,
                                                        m_environment.powerSources);
     m_tokenUsage = std::make_unique<TokenUsageService>();
@@ -128,20 +161,29 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_webSearch = std::make_unique<WebSearchService>(m_preview ? nullptr : m_defaults);
     m_surfacePreferences = std::make_unique<DockSurfacePreferences>(m_preview ? nullptr : m_defaults);
     m_appUsage = std::make_unique<DefaultAppUsageTracker>(m_preview ? nullptr : m_defaults);
-    m_runningApps = std::make_unique<RunningAppsService>(m_appUsage.get());
+    RunningAppsService::Environment runningEnvironment;
+    runningEnvironment.workspace = m_environment.workspace;
+    runningEnvironment.defaults = m_defaults;
+    m_runningApps = std::make_unique<RunningAppsService>(std::move(runningEnvironment), m_appUsage.get());
     m_tools = std::make_unique<ProductivityService>(m_preview, m_defaults, ProductivityService::Environment{});
     m_focus = std::make_unique<FocusService>(m_preview, m_defaults);
-    m_permissions = std::make_unique<PermissionMonitor>(*m_environment.notifications, m_preview,
-                                                        m_environment.permissionProvider);
+    m_permissions = std::make_unique<PermissionMonitor>(*m_environment.permissionHandoff, *m_environment.notifications,
+                                                        m_preview, m_environment.permissionProvider, nullptr,
+                                                        m_environment.workspace);
     // The GitHub feed keeps its account in the store's defaults and its
     // calendar cache in the data folder (none without one).
     GitHubService::Environment gitHubEnvironment;
     gitHubEnvironment.defaults = m_defaults;
+    gitHubEnvironment.keychain = m_environment.keychain;
+    gitHubEnvironment.access = m_environment.gitHubKeychainAccess;
     const std::optional<QString> gitHubFolder = DataFolder::applicationSupport();
     gitHubEnvironment.cacheFile = gitHubFolder ? *gitHubFolder + QStringLiteral("/github-activity.json") : QString();
     m_github = std::make_unique<GitHubService>(m_preview, std::move(gitHubEnvironment));
-    m_downloads = std::make_unique<DownloadsService>(m_preview);
-    m_utilities = std::make_unique<UtilityKit>(m_preview);
+    DownloadsEnvironment downloadsEnvironment;
+    downloadsEnvironment.defaults = m_defaults;
+    m_downloads = std::make_unique<DownloadsService>(m_preview, std::move(downloadsEnvironment));
+    m_utilities = std::make_unique<UtilityKit>(m_preview, m_defaults);
+    m_utilities->fileReveal = m_environment.fileReveal;
     // The clipboard history polls on the utility tick and stops with it.
     if (!m_preview) {
         ClipboardManagerService* clipboard = m_clipboard;
@@ -149,6 +191,7 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
         m_utilities->clipboardSuspend = [clipboard] { clipboard->suspend(); };
     }
     m_folders = std::make_unique<FolderPins>(m_preview);
+    m_folders->fileReveal = m_environment.fileReveal;
     m_recording = std::make_unique<RecordingSession>();
     m_recordingOptions = std::make_unique<RecordingOptions>(*m_defaults);
 
@@ -461,7 +504,7 @@ bool DockStore::canUseCompanion() const
         return false;
     if (PermissionFocusSession::requests() > 0)
         return false;
-    return PermissionSettingsHandoff::shared().state().phase == PermissionSettingsHandoff::Phase::idle;
+    return m_environment.permissionHandoff->state().phase == PermissionSettingsHandoff::Phase::idle;
 }
 
 bool DockStore::musicModePlaying() const
@@ -673,8 +716,10 @@ CalendarService* DockStore::calendar()
 {
     if (!m_calendar)
         m_calendar = m_environment.calendarStore
-                         ? std::make_unique<CalendarService>(*m_environment.notifications, m_environment.calendarStore)
-                         : std::make_unique<CalendarService>(*m_environment.notifications,
+                         ? std::make_unique<CalendarService>(*m_environment.permissionHandoff,
+                                                             *m_environment.notifications, m_environment.calendarStore)
+                         : std::make_unique<CalendarService>(*m_environment.permissionHandoff,
+                                                             *m_environment.notifications,
                                                              m_permissions ? m_permissions->provider() : nullptr);
     return m_calendar.get();
 }
@@ -682,7 +727,8 @@ CalendarService* DockStore::calendar()
 WeatherService* DockStore::weather()
 {
     if (!m_weather)
-        m_weather = std::make_unique<WeatherService>(*m_environment.notifications, m_environment.locationProvider);
+        m_weather = std::make_unique<WeatherService>(*m_environment.permissionHandoff, *m_environment.notifications,
+                                                     m_environment.locationProvider);
     return m_weather.get();
 }
 

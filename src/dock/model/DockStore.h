@@ -16,6 +16,7 @@
 #include "dock/model/DockLayout.h"
 #include "dock/model/NotchActivity.h"
 #include "music/LyricsService.h"
+#include "platform/Keychain.h"
 
 #include <QList>
 #include <QObject>
@@ -32,10 +33,17 @@
 namespace pierlane {
 
 class AgentActivityService;
+class AppWindowAccess;
+class ClientWindowTitles;
+class FileReveal;
+class MemoryFileReveal;
+class MemoryWorkspace;
+class Workspace;
 class AgentBotAvatarCache;
 class AppNotifications;
 class NotchPreferences;
 class QuickNoteStore;
+class SystemAppearance;
 class ClipboardManagerService;
 class CalendarService;
 class CalendarStore;
@@ -56,6 +64,7 @@ class NotchDocumentExport;
 class NowPlayingService;
 class PermissionMonitor;
 class PermissionProvider;
+class PermissionSettingsHandoff;
 class PowerSources;
 class ProductivityService;
 class RecordingOptions;
@@ -64,6 +73,7 @@ class RunningAppsService;
 class SerialWorker;
 class SystemDock;
 class SystemMetricsService;
+class TeleprompterModel;
 class TokenUsageService;
 class UserDefaults;
 class UtilityKit;
@@ -101,6 +111,8 @@ struct OpenPanelRequest {
 // standard instances. Tests pass in-memory ones. (Declared outside the store
 // so that it can serve as a default argument of the store's constructor.)
 struct DockStoreEnvironment {
+    // The user defaults the store and its services read and write (the
+    // application root's); absent: the store keeps its own in memory.
     UserDefaults* defaults = nullptr;
     // The system dock's preferences domain, which the Default profile
     // mirrors; the shell hands in the session's. Absent: no system dock.
@@ -134,6 +146,37 @@ struct DockStoreEnvironment {
     // The application's quick note (the key "PierLane.quickNote", persistence
     // on); absent: the store keeps its own over its user defaults.
     QuickNoteStore* quickNotes = nullptr;
+    // The session's workspace (running applications, launches, sleep and
+    // wake); absent: the store keeps an empty in-memory one of its own.
+    Workspace* workspace = nullptr;
+    // Shows files in the desktop's file manager; absent: the store keeps an
+    // in-memory one that only records the paths.
+    FileReveal* fileReveal = nullptr;
+    // Lists and acts on other applications' windows; absent: an empty
+    // in-memory access that trusts.
+    std::shared_ptr<AppWindowAccess> windowAccess = nullptr;
+    // Where the now-playing service finds the media helper (the shell's own
+    // executable in its helper mode); absent: no helper is found.
+    std::function<QString()> mediaHelper = nullptr;
+    // The window titles the browser music checks read (the X display's);
+    // absent: they cannot be read and browser sources stay unconfirmed.
+    std::shared_ptr<ClientWindowTitles> browserWindowTitles = nullptr;
+    // The keychain the GitHub connector keeps its token in (the session's
+    // keyring), and the access a new item gets; absent: no token is kept.
+    Keychain* keychain = nullptr;
+    std::function<std::optional<KeychainAccess>()> gitHubKeychainAccess = nullptr;
+    // The application's script reader; absent: the store keeps its own over
+    // its user defaults.
+    TeleprompterModel* teleprompter = nullptr;
+    // The application's trip to the desktop's settings, which the
+    // permission views, the calendar and weather services open and the
+    // companions hold back for; absent: the store keeps its own, which opens
+    // nothing.
+    PermissionSettingsHandoff* permissionHandoff = nullptr;
+    // The application's source of dark or light and the accessibility
+    // settings; absent: the store keeps an in-memory one with every setting
+    // off.
+    SystemAppearance* appearance = nullptr;
     // The application's notification centre, on which the store, its
     // services and the views over it post and listen; absent: the store keeps
     // one of its own.
@@ -378,6 +421,11 @@ public:
     SystemMetricsService* metrics() const { return m_metrics.get(); }
     // The power supplies the environment gave; null without them.
     PowerSources* powerSources() const { return m_environment.powerSources.get(); }
+    // The session backends the store was handed (or its in-memory stand-ins),
+    // for the views that show its applications, windows and files.
+    Workspace* workspace() const { return m_environment.workspace; }
+    FileReveal& fileReveal() const { return *m_environment.fileReveal; }
+    const std::shared_ptr<AppWindowAccess>& windowAccess() const { return m_environment.windowAccess; }
     CalendarService* calendar();   // created on first access
     WeatherService* weather();     // created on first access
     LyricsService* lyrics();       // created on first access
@@ -394,15 +442,20 @@ public:
     NotchPreferences& notchPreferences() const { return *m_environment.notchPreferences; }
     // The quick note the note faces of live widgets edit.
     QuickNoteStore& quickNotes() const { return *m_environment.quickNotes; }
+    PermissionSettingsHandoff& permissionHandoff() const { return *m_environment.permissionHandoff; }
+    // The system's appearance the store's theme and its views follow.
+    SystemAppearance& appearance() const { return *m_environment.appearance; }
     // The notification centre the store's services and views post on.
     AppNotifications& notifications() const { return *m_environment.notifications; }
     RunningAppsService* runningApps() const { return m_runningApps.get(); }
     ProductivityService* tools() const { return m_tools.get(); }
     FocusService* focus() const { return m_focus.get(); }
     PermissionMonitor* permissions() const { return m_permissions.get(); }
-    // The user defaults the store reads and writes (the standard ones unless
-    // the environment gave others).
+    // The user defaults the store reads and writes (the environment's, or
+    // the store's own in memory); never null.
     UserDefaults* defaults() const;
+    // The script reader the notch and presentation mode follow.
+    TeleprompterModel& teleprompter() const { return *m_environment.teleprompter; }
     GitHubService* github() const { return m_github.get(); }
     DownloadsService* downloads() const { return m_downloads.get(); }
     UtilityKit* utilities() const { return m_utilities.get(); }
@@ -482,6 +535,8 @@ private:
     // Kept when the environment hands in none; outlives every service.
     std::unique_ptr<AppNotifications> m_ownNotifications;
     Environment m_environment;
+    // Kept when the environment hands in none; outlives every service below.
+    std::unique_ptr<UserDefaults> m_ownDefaults;
     UserDefaults* m_defaults = nullptr;
 
     DockConfiguration m_configuration;
@@ -540,6 +595,9 @@ private:
     QMetaObject::Connection m_calendarLayout;
     bool m_calendarLayoutInstalled = false;
 
+    // Kept when the environment hands in none; outlives every service and
+    // view that holds back for or opens the settings trip.
+    std::unique_ptr<PermissionSettingsHandoff> m_ownPermissionHandoff;
     // Services, in construction order.
     std::unique_ptr<NowPlayingService> m_nowPlaying;
     std::unique_ptr<DockThemeObserver> m_theme;
@@ -554,6 +612,10 @@ private:
     std::unique_ptr<AgentBotAvatarCache> m_ownAgentAvatars;
     std::unique_ptr<NotchPreferences> m_ownNotchPreferences;
     std::unique_ptr<QuickNoteStore> m_ownQuickNotes;
+    std::unique_ptr<MemoryWorkspace> m_ownWorkspace;
+    std::unique_ptr<MemoryFileReveal> m_ownFileReveal;
+    std::unique_ptr<TeleprompterModel> m_ownTeleprompter;
+    std::unique_ptr<SystemAppearance> m_ownAppearance;
     ClipboardManagerService* m_clipboard = nullptr;
     std::unique_ptr<AgentActivityService> m_agentActivity;
     std::unique_ptr<FileConversionModel> m_conversion;

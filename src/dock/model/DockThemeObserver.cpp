@@ -4,12 +4,11 @@
 
 namespace pierlane {
 
-DockThemeObserver::DockThemeObserver(SystemAppearance* appearance, QObject* parent)
+DockThemeObserver::DockThemeObserver(SystemAppearance& appearance, QObject* parent)
     : QObject(parent)
 {
-    SystemAppearance& source = appearance ? *appearance : SystemAppearance::shared();
-    m_systemIsDark = source.dark();
-    connect(&source, &SystemAppearance::settingsChanged, this,
+    m_systemIsDark = appearance.dark();
+    connect(&appearance, &SystemAppearance::settingsChanged, this,
             [this](const AppearanceSettings& settings) { setSystemIsDark(settings.dark); });
 }
 

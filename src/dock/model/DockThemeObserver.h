@@ -12,9 +12,9 @@ class DockThemeObserver : public QObject {
     Q_PROPERTY(bool systemIsDark READ systemIsDark NOTIFY systemIsDarkChanged)
 
 public:
-    // `appearance`: where the system's appearance comes from (absent: the
-    // shared source the application installed).
-    explicit DockThemeObserver(SystemAppearance* appearance = nullptr, QObject* parent = nullptr);
+    // `appearance`: where the system's appearance comes from; it outlives
+    // the observer.
+    explicit DockThemeObserver(SystemAppearance& appearance, QObject* parent = nullptr);
 
     bool systemIsDark() const { return m_systemIsDark; }
 

@@ -174,7 +174,8 @@ void FolderPins::reveal(const QUuid& widgetID)
     const std::optional<QString> path = checkedPath(widgetID);
     if (!path)
         return;
-    (fileReveal ? *fileReveal : defaultFileReveal()).reveal(*path);
+    if (fileReveal)
+        fileReveal->reveal(*path);
     setStatus({});
 }
 

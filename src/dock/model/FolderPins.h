@@ -82,7 +82,8 @@ public:
     std::function<std::optional<Choice>(const QUuid& widgetID)> chooser;
     // Opens a folder address; unset: the desktop's URL opener.
     std::function<bool(const QUrl&)> openUrl;
-    // Reveals a path; unset: the desktop's file manager.
+    // Reveals a path (the store hands in the session's file manager); unset:
+    // nothing is shown.
     FileReveal* fileReveal = nullptr;
 
     // The widgets of the last sync, when there was one.

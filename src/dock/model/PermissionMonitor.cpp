@@ -22,14 +22,17 @@ struct PermissionMonitor::Reading {
     AccessState notifications = AccessState::notRequested;
 };
 
-PermissionMonitor::PermissionMonitor(AppNotifications& notifications, bool preview,
+PermissionMonitor::PermissionMonitor(PermissionSettingsHandoff& handoff, AppNotifications& notifications, bool preview,
                                      std::shared_ptr<PermissionProvider> provider,
-                                     std::shared_ptr<ScreenCapturePermission> screenCapture, QObject* parent)
+                                     std::shared_ptr<ScreenCapturePermission> screenCapture, Workspace* workspace,
+                                     QObject* parent)
     : QObject(parent)
+    , m_handoff(handoff)
     , m_preview(preview)
     , m_notifications(notifications)
     , m_provider(provider ? std::move(provider) : std::make_shared<MemoryPermissionProvider>())
     , m_screenCapture(std::move(screenCapture))
+    , m_workspace(workspace)
 {
 }
 
@@ -78,7 +81,7 @@ ScreenCapturePermission* PermissionMonitor::screenCapture()
         auto none = std::make_shared<MemoryScreenCapture>();
         none->setPreflight(false);
         none->setGrabError(ScreenCaptureError{ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode});
-        m_screenCapture = std::make_shared<ScreenCapturePermission>(m_notifications, std::move(none));
+        m_screenCapture = std::make_shared<ScreenCapturePermission>(m_handoff, m_notifications, std::move(none));
     }
     return m_screenCapture.get();
 }
@@ -87,7 +90,7 @@ bool PermissionMonitor::checkScreenCaptureOn(std::shared_ptr<ScreenCapture> disp
 {
     if (m_screenCapture || !display)
         return false;
-    m_screenCapture = std::make_shared<ScreenCapturePermission>(m_notifications, std::move(display));
+    m_screenCapture = std::make_shared<ScreenCapturePermission>(m_handoff, m_notifications, std::move(display));
     return true;
 }
 
@@ -128,7 +131,7 @@ void PermissionMonitor::start()
                                                automatic();
                                        }));
     }
-    if (Workspace* workspace = defaultWorkspace())
+    if (Workspace* workspace = m_workspace.data())
         m_subscriptions.append(connect(workspace, &Workspace::didWake, this, automatic));
     followScreenCapture();
     refresh(false);

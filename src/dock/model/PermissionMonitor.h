@@ -18,6 +18,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -26,9 +27,11 @@ class QTimer;
 namespace pierlane {
 
 class AppNotifications;
+class PermissionSettingsHandoff;
 class ScreenCapture;
 class ScreenCapturePermission;
 class SerialWorker;
+class Workspace;
 
 class PermissionMonitor : public QObject {
     Q_OBJECT
@@ -41,12 +44,15 @@ public:
 
     // Without a provider the monitor reads an in-memory one that reports
     // nothing granted. Without a screen-capture checker it makes one that
-    // finds no display to capture when it first reads.
-    // Each new snapshot is posted on `notifications`.
-    explicit PermissionMonitor(AppNotifications& notifications, bool preview = false,
-                               std::shared_ptr<PermissionProvider> provider = nullptr,
-                               std::shared_ptr<ScreenCapturePermission> screenCapture = nullptr,
-                               QObject* parent = nullptr);
+    // finds no display to capture when it first reads. `handoff` is the trip
+    // to the desktop's settings the screen-capture checker opens. The
+    // workspace's wake re-reads the permissions (none: only the application's
+    // own activation and focus do). Each new snapshot is posted on
+    // `notifications`.
+    PermissionMonitor(PermissionSettingsHandoff& handoff, AppNotifications& notifications, bool preview = false,
+                      std::shared_ptr<PermissionProvider> provider = nullptr,
+                      std::shared_ptr<ScreenCapturePermission> screenCapture = nullptr, Workspace* workspace = nullptr,
+                      QObject* parent = nullptr);
     ~PermissionMonitor() override;
 
     bool isPreview() const { return m_preview; }
@@ -109,10 +115,13 @@ private:
     void followScreenCapture();
     void takeScreenRecording(bool allowed);
 
+    PermissionSettingsHandoff& m_handoff;
     bool m_preview = false;
     AppNotifications& m_notifications;
     std::shared_ptr<PermissionProvider> m_provider;
     std::shared_ptr<ScreenCapturePermission> m_screenCapture;
+    // The session's workspace, whose wake re-reads the permissions.
+    QPointer<Workspace> m_workspace;
     std::unique_ptr<SerialWorker> m_worker;
     PermissionSnapshot m_snapshot;
     bool m_checking = false;

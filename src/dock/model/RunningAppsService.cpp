@@ -6,6 +6,7 @@
 #include "foundation/StandardizedPath.h"
 #include "platform/Processes.h"
 #include "platform/UserDefaults.h"
+#include "platform/memory/MemoryUserDefaults.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -62,8 +63,8 @@ RunningAppsService::RunningAppsService(Environment environment, DefaultAppUsageT
     , m_environment(std::move(environment))
     , m_defaultAppUsage(defaultAppUsage)
 {
-    if (!m_environment.workspace)
-        m_environment.workspace = defaultWorkspace();
+    if (!m_environment.defaults)
+        m_environment.defaults = new MemoryUserDefaults(this);
     QPointer<Workspace> workspace = m_environment.workspace;
     m_workspace = workspace;
     if (!m_environment.actionApps) {
@@ -113,7 +114,7 @@ RunningAppsService::~RunningAppsService()
 
 UserDefaults& RunningAppsService::defaults() const
 {
-    return m_environment.defaults ? *m_environment.defaults : UserDefaults::standard();
+    return *m_environment.defaults;
 }
 
 // MARK: Lifecycle

@@ -45,9 +45,10 @@ public:
     using OpenApplication = std::function<void(const QString& path, const WorkspaceOpenConfiguration& configuration,
                                                Workspace::OpenCompletion completion)>;
 
-    // What the service reads and acts through; every member left empty takes
-    // the system's: the default workspace, the system uptime, the platform's
-    // double-click interval and the standard user defaults.
+    // What the service reads and acts through. Without a workspace no
+    // application runs and none can be opened; the uptime and the
+    // double-click interval left empty are the system's, and the user
+    // defaults left empty are the service's own in memory.
     struct Environment {
         Workspace* workspace = nullptr;
         ActionApps actionApps;

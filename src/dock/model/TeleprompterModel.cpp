@@ -4,12 +4,6 @@
 
 namespace pierlane {
 
-TeleprompterModel& TeleprompterModel::shared()
-{
-    static TeleprompterModel* instance = new TeleprompterModel(UserDefaults::standard()); // lives for the process
-    return *instance;
-}
-
 TeleprompterModel::TeleprompterModel(UserDefaults& defaults, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)

@@ -16,10 +16,8 @@ class TeleprompterModel : public QObject {
     Q_OBJECT
 
 public:
-    // The reader's single model, created on first use with the standard user
-    // defaults.
-    static TeleprompterModel& shared();
-
+    // One model for the session, owned by whoever builds the store (the
+    // application root in the shell) and handed to its users.
     explicit TeleprompterModel(UserDefaults& defaults, QObject* parent = nullptr);
 
     // Stops the reader where it is. No result, no failure.

@@ -1,6 +1,5 @@
 #include "dock/view/DockHostingView.h"
 
-#include "widgets/OverlayPrivacyController.h"
 #include "dock/model/DockStore.h"
 #include "dock/view/DockFileDrop.h"
 #include "dock/view/DockView.h"
@@ -113,7 +112,8 @@ bool DockHostingView::performDrop(const QMimeData* data)
         m_store->setFileDropTargeted(false);
     if (!m_store)
         return false;
-    if (OverlayPrivacyController::shared().presentationMode())
+    // Presentation mode as the shell tells the store.
+    if (m_store->presentationMode && m_store->presentationMode())
         return false;
     const QWidget* panel = window();
     if (panel == this || !panel->isVisible())

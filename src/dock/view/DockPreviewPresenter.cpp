@@ -13,7 +13,7 @@ DockPreviewPresenter::DockPreviewPresenter(DockStore& store, RunningAppsService&
     : QObject(parent)
     , m_store(store)
     , m_running(running)
-    , m_appearance(appearance ? *appearance : SystemAppearance::shared())
+    , m_appearance(appearance ? *appearance : store.appearance())
     , m_phase(new Animator(0, this))
     , m_defaultPreview(store.defaultPreviewConfiguration())
     , m_reduceMotion(m_appearance.reduceMotion())

@@ -34,8 +34,8 @@ public:
     static constexpr double springResponse = 0.38;
     static constexpr double springDampingFraction = 1.0;
 
-    // `appearance` absent: SystemAppearance::shared(). Starts settled: a
-    // preview already on is retained and shown at once.
+    // `appearance` absent: the store's. Starts settled: a preview already on
+    // is retained and shown at once.
     DockPreviewPresenter(DockStore& store, RunningAppsService& running, SystemAppearance* appearance = nullptr,
                          QObject* parent = nullptr);
     ~DockPreviewPresenter() override;

@@ -4,6 +4,7 @@
 #include "dock/apps/DockMotionTrace.h"
 #include "platform/AppNotifications.h"
 #include "platform/WindowCompositing.h"
+#include "platform/memory/MemoryWindowCompositing.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -189,7 +190,8 @@ DockSurfaceView::DockSurfaceView(AppNotifications& notifications, QWidget* conte
                                  QWidget* parent)
     : QWidget(parent)
     , m_centre(notifications)
-    , m_compositing(compositing ? *compositing : WindowCompositing::system())
+    , m_ownCompositing(compositing ? nullptr : std::make_unique<MemoryWindowCompositing>())
+    , m_compositing(compositing ? *compositing : *m_ownCompositing)
     , m_content(content)
 {
     trace = [](const QString& line) { DockMotionTrace::record(line); };

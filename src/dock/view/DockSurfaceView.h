@@ -40,6 +40,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace pierlane {
@@ -136,7 +137,8 @@ public:
 
     // Takes ownership of `content`. The panel's compositor and recovery
     // notices are heard on `notifications`. `compositing` answers for the
-    // windows the surface is drawn in (absent: the display's).
+    // windows the surface is drawn in (absent: an in-memory one that reports
+    // a compositor, as the offscreen platform draws alpha as it is).
     DockSurfaceView(AppNotifications& notifications, QWidget* content, WindowCompositing* compositing = nullptr,
                     QWidget* parent = nullptr);
     ~DockSurfaceView() override;
@@ -207,6 +209,8 @@ private:
     void onCompositorRunningChanged();
 
     AppNotifications& m_centre;
+    // Stands in when no compositing is handed in; before the reference to it.
+    std::unique_ptr<WindowCompositing> m_ownCompositing;
     WindowCompositing& m_compositing;
     std::optional<Provider> m_provider;
     QPointer<QWidget> m_materialView;

@@ -159,11 +159,13 @@ DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObser
                    std::optional<QUuid> profileHold, std::optional<QUuid> converterHold)
     : QWidget(parent)
     , m_store(&store)
+    , m_appearance(store.appearance())
     , m_running(running)
     , m_themeObserver(themeObserver)
     , m_nowPlaying(nowPlaying)
     , m_availableWidth(availableWidth)
     , m_nativeSurface(nativeSurface)
+    , m_storeDefaults(store.defaults())
     , m_profileHold(profileHold.value_or(QUuid::createUuid()))
     , m_converterHold(converterHold.value_or(QUuid::createUuid()))
     , m_terminate([] { QCoreApplication::quit(); })
@@ -200,7 +202,7 @@ DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObser
     // store's preview, the Default profile's preview, Reduce Motion, the dock
     // hiding) are the presenter's; the strip draws what it says.
     if (m_running) {
-        m_previewPresenter = new DockPreviewPresenter(store, *m_running, nullptr, this);
+        m_previewPresenter = new DockPreviewPresenter(store, *m_running, &m_appearance, this);
         connect(m_previewPresenter, &DockPreviewPresenter::nativePreviewPhaseChanged, this, &DockView::relayout);
         connect(m_previewPresenter, &DockPreviewPresenter::previewChanged, this, &DockView::relayout);
     }
@@ -274,9 +276,8 @@ DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObser
             updateAlbumSpread();
         });
     }
-    SystemAppearance& system = SystemAppearance::shared();
-    m_lastReduceMotion = system.reduceMotion();
-    connect(&system, &SystemAppearance::settingsChanged, this, [this](const AppearanceSettings& settings) {
+    m_lastReduceMotion = m_appearance.reduceMotion();
+    connect(&m_appearance, &SystemAppearance::settingsChanged, this, [this](const AppearanceSettings& settings) {
         if (settings.reduceMotion != m_lastReduceMotion) {
             m_lastReduceMotion = settings.reduceMotion;
             settlePhases();
@@ -321,8 +322,7 @@ AppRailView* DockView::runningRail() const { return m_row ? m_row->runningRail()
 
 void DockView::setDefaults(UserDefaults* defaults)
 {
-    if (m_defaults)
-        disconnect(m_defaults, &UserDefaults::changed, this, nullptr);
+    disconnect(&this->defaults(), &UserDefaults::changed, this, nullptr);
     m_defaults = defaults;
     UserDefaults& source = this->defaults();
     m_lastAmbientEnabled = ambientEnabled();
@@ -343,7 +343,7 @@ void DockView::setDefaults(UserDefaults* defaults)
 
 UserDefaults& DockView::defaults() const
 {
-    return m_defaults ? *m_defaults : UserDefaults::standard();
+    return m_defaults ? *m_defaults : *m_storeDefaults;
 }
 
 bool DockView::ambientEnabled() const
@@ -382,8 +382,8 @@ bool DockView::solidPlateDrawn(const DockConfiguration& surface, bool reduceTran
         == DockSurfaceView::Provider::solid;
 }
 
-bool DockView::reduceMotion() const { return SystemAppearance::shared().reduceMotion(); }
-bool DockView::reduceTransparency() const { return SystemAppearance::shared().reduceTransparency(); }
+bool DockView::reduceMotion() const { return m_appearance.reduceMotion(); }
+bool DockView::reduceTransparency() const { return m_appearance.reduceTransparency(); }
 
 void DockView::setTerminate(std::function<void()> terminate)
 {
@@ -779,7 +779,7 @@ void DockView::relayout()
         darkColorScheme(dark, transparencyReduced, music, solidPlateDrawn(surface, transparencyReduced));
     environment.reduceMotion = motionReduced;
     environment.reduceTransparency = transparencyReduced;
-    environment.increaseContrast = SystemAppearance::shared().increaseContrast();
+    environment.increaseContrast = m_appearance.increaseContrast();
 
     // The icon morph context for the rails of both strips.
     m_iconMorph = m_previewPresenter ? m_previewPresenter->iconMorph(m_composition, m_height) : std::nullopt;

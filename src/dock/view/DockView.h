@@ -40,6 +40,7 @@ class DockOnboardingFlow;
 class DockPermissionNotice;
 class DockPreviewPresenter;
 class DockStore;
+class SystemAppearance;
 class DockStripRow;
 class DockSurfaceView;
 class DockThemeObserver;
@@ -76,7 +77,7 @@ public:
     NowPlayingService* nowPlaying() const;
     double availableWidth() const { return m_availableWidth; }
     bool nativeSurface() const { return m_nativeSurface; }
-    // Where the album settings are read (default: the standard defaults).
+    // Where the album settings are read (default: the store's defaults).
     void setDefaults(UserDefaults* defaults);
     // The surface the panel draws behind the strip, for a view on the panel's
     // own surface: the strip's colour scheme follows the look it installs.
@@ -221,11 +222,14 @@ private:
     bool solidPlateDrawn(const DockConfiguration& surface, bool reduceTransparency) const;
 
     QPointer<DockStore> m_store;
+    SystemAppearance& m_appearance; // the store's, which outlives this view
     QPointer<RunningAppsService> m_running;
     QPointer<DockThemeObserver> m_themeObserver;
     QPointer<NowPlayingService> m_nowPlaying;
     double m_availableWidth = 0;
     bool m_nativeSurface = false;
+    // The store's defaults, read while no others are set.
+    UserDefaults* m_storeDefaults = nullptr;
     UserDefaults* m_defaults = nullptr;
     QPointer<DockSurfaceView> m_panelSurface;
 

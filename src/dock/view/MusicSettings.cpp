@@ -47,7 +47,7 @@ MusicSettings::MusicSettings(DockStore& store, NowPlayingService* service, UserD
     : QScrollArea(parent)
     , m_store(&store)
     , m_service(service)
-    , m_defaults(defaults ? defaults : &UserDefaults::standard())
+    , m_defaults(defaults ? defaults : store.defaults())
 {
     QVBoxLayout* stack = prepareSettingsPage(this, QStringLiteral("MusicSettings.content"));
     QWidget* content = stack->parentWidget();

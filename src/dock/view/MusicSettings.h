@@ -45,7 +45,7 @@ public:
     static constexpr int strengthStepsPerUnit = 100;
 
     // `service` is the store's now-playing service; without `defaults` the
-    // standard user defaults are used.
+    // store's user defaults are used.
     MusicSettings(DockStore& store, NowPlayingService* service, UserDefaults* defaults = nullptr,
                   QWidget* parent = nullptr);
 

@@ -68,11 +68,13 @@ ProfilePanel::ProfilePanel(QWidget* parent)
 // MARK: controller
 
 ProfileSwitcherPanel::ProfileSwitcherPanel(QWidget& dock, DockStore& store, PointerMonitor& pointerMonitor,
-                                           DesktopState* desktop, QWidget* panel,
-                                           ParentVisibilityReader parentVisibility, FullscreenReader fullscreenSpace,
-                                           PointerReader pointer, UptimeReader uptime, QObject* parent)
+                                           OverlayPrivacyController& overlayPrivacy, DesktopState* desktop,
+                                           QWidget* panel, ParentVisibilityReader parentVisibility,
+                                           FullscreenReader fullscreenSpace, PointerReader pointer, UptimeReader uptime,
+                                           QObject* parent)
     : QObject(parent)
     , m_dock(&dock)
+    , m_privacy(overlayPrivacy)
     , m_store(store)
     , m_pointerMonitor(pointerMonitor)
     , m_desktop(desktop)
@@ -182,13 +184,6 @@ ProfileSwitcherPanel::~ProfileSwitcherPanel()
         delete m_panel.data();
     else
         delete m_view;
-}
-
-OverlayPrivacyController& ProfileSwitcherPanel::privacy() const
-{
-    if (auto* host = dynamic_cast<DockPanelHost*>(m_dock.data()))
-        return host->overlayPrivacy();
-    return OverlayPrivacyController::shared();
 }
 
 void ProfileSwitcherPanel::close()

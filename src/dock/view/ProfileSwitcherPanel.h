@@ -85,7 +85,8 @@ public:
 
     // `dock` is the dock panel (held weakly); `store` the dock's store;
     // `pointerMonitor` follows the pointer (it must outlive the controller);
-    // `desktop` tells whether the dock's screen shows a full-screen Space
+    // `overlayPrivacy` is the registry the switcher's window joins and whose
+    // presentation mode keeps it hidden; `desktop` tells whether the dock's screen shows a full-screen Space
     // (none: it never does). The rest replace the system for tests: `panel`
     // the window to use (default a new ProfilePanel, owned by the
     // controller), the readers of the dock panel's state and of the dock's
@@ -93,9 +94,10 @@ public:
     // default the monitor's, QCursor::pos when it has none) and the uptime in
     // seconds (default a monotonic clock).
     ProfileSwitcherPanel(QWidget& dock, DockStore& store, PointerMonitor& pointerMonitor,
-                         DesktopState* desktop = nullptr, QWidget* panel = nullptr,
-                         ParentVisibilityReader parentVisibility = {}, FullscreenReader fullscreenSpace = {},
-                         PointerReader pointer = {}, UptimeReader uptime = {}, QObject* parent = nullptr);
+                         OverlayPrivacyController& overlayPrivacy, DesktopState* desktop = nullptr,
+                         QWidget* panel = nullptr, ParentVisibilityReader parentVisibility = {},
+                         FullscreenReader fullscreenSpace = {}, PointerReader pointer = {}, UptimeReader uptime = {},
+                         QObject* parent = nullptr);
     ~ProfileSwitcherPanel() override;
 
     QWidget* dock() const { return m_dock; }
@@ -152,9 +154,10 @@ private:
     void pollPointer();
     void updatePointerFollowing();
     void queueForcedEvaluation();
-    OverlayPrivacyController& privacy() const;
+    OverlayPrivacyController& privacy() const { return m_privacy; }
 
     QPointer<QWidget> m_dock;
+    OverlayPrivacyController& m_privacy;
     DockStore& m_store;
     PointerMonitor& m_pointerMonitor;
     DesktopState* m_desktop = nullptr;

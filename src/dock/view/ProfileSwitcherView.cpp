@@ -192,7 +192,7 @@ ProfileSwitcherView::ProfileSwitcherView(DockStore& store, ProfileSwitcherPresen
                                          UserDefaults* defaults, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_defaults(defaults ? *defaults : UserDefaults::standard())
+    , m_defaults(defaults ? *defaults : *store.defaults())
     , m_presentation(presentation)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -237,7 +237,7 @@ ProfileSwitcherView::ProfileSwitcherView(DockStore& store, ProfileSwitcherPresen
         if (key == ProfileSwitcherLook::ambientEnabledKey || key == ProfileSwitcherLook::ambientStrengthKey)
             updateWash(true);
     });
-    connect(&SystemAppearance::shared(), &SystemAppearance::settingsChanged, this, [this, repaint] {
+    connect(&m_store.appearance(), &SystemAppearance::settingsChanged, this, [this, repaint] {
         applyReduceMotion();
         repaint();
     });
@@ -287,12 +287,12 @@ bool ProfileSwitcherView::dark() const
 
 bool ProfileSwitcherView::reduceMotion() const
 {
-    return SystemAppearance::shared().reduceMotion();
+    return m_store.appearance().reduceMotion();
 }
 
 bool ProfileSwitcherView::reduceTransparency() const
 {
-    return SystemAppearance::shared().reduceTransparency();
+    return m_store.appearance().reduceTransparency();
 }
 
 SwitcherGlass ProfileSwitcherView::glass() const

@@ -108,7 +108,7 @@ class ProfileSwitcherView : public QWidget {
     Q_OBJECT
 
 public:
-    // `defaults` holds the album wash settings (absent: the standard
+    // `defaults` holds the album wash settings (absent: the store's
     // defaults).
     ProfileSwitcherView(DockStore& store, ProfileSwitcherPresentation& presentation, UserDefaults* defaults = nullptr,
                         QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "dock/visibility/BehaviorSettings.h"
 #include "widgets/SettingsPageRegistry.h"
 
+#include "dock/model/DockStore.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/DockTimingSettings.h"
 #include "dock/visibility/SystemDockSettings.h"
@@ -35,10 +36,12 @@ QWidget* divider(QWidget* parent)
 
 } // namespace
 
-BehaviorSettings::BehaviorSettings(UserDefaults* defaults, SystemDockManager& manager, QWidget* parent)
+BehaviorSettings::BehaviorSettings(UserDefaults* defaults, SystemDockManager& manager, SystemAppearance& appearance,
+                                   QWidget* parent)
     : QScrollArea(parent)
-    , m_defaults(defaults ? defaults : &UserDefaults::standard())
+    , m_defaults(defaults)
 {
+    Q_ASSERT(m_defaults);
     QVBoxLayout* stack = prepareSettingsPage(this, QStringLiteral("BehaviorSettings.content"));
     QWidget* content = stack->parentWidget();
 
@@ -81,10 +84,9 @@ BehaviorSettings::BehaviorSettings(UserDefaults* defaults, SystemDockManager& ma
     });
     updateAutoHide();
     // The line reports the setting the dock's own animations obey.
-    SystemAppearance& system = SystemAppearance::shared();
-    connect(&system, &SystemAppearance::settingsChanged, this,
+    connect(&appearance, &SystemAppearance::settingsChanged, this,
             [this](const AppearanceSettings& settings) { setReduceMotion(settings.reduceMotion); });
-    setReduceMotion(system.reduceMotion());
+    setReduceMotion(appearance.reduceMotion());
 }
 
 bool BehaviorSettings::autoHide() const
@@ -106,7 +108,8 @@ void BehaviorSettings::updateAutoHide()
 void BehaviorSettings::registerPage(SettingsPageRegistry& pages, SystemDockManager& manager)
 {
     pages.add(SettingsPage::behavior, [&manager](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
-        return new BehaviorSettings(request.defaults, manager, parent);
+        return new BehaviorSettings(request.defaults ? request.defaults : request.store.defaults(), manager,
+                                    request.store.appearance(), parent);
     });
 }
 

@@ -14,6 +14,7 @@ class SettingsPageRegistry;
 
 class DockTimingSettings;
 class SettingsToggle;
+class SystemAppearance;
 class SystemDockManager;
 class SystemDockSettings;
 class UserDefaults;
@@ -30,14 +31,16 @@ public:
 
     static inline const QString autoHideKey = QStringLiteral("autoHideDock");
 
-    // Without a store: the standard user defaults. `manager` is the
-    // application's system Dock manager; it must outlive the page.
-    BehaviorSettings(UserDefaults* defaults, SystemDockManager& manager, QWidget* parent = nullptr);
+    // `defaults` (not owned, not null) keeps the page's values. `manager` is
+    // the application's system Dock manager and `appearance` the system's
+    // appearance the dock's views follow; both must outlive the page.
+    BehaviorSettings(UserDefaults* defaults, SystemDockManager& manager, SystemAppearance& appearance,
+                     QWidget* parent = nullptr);
 
     // The "autoHideDock" default (absent reads false).
     bool autoHide() const;
     // The system's Reduce Motion setting, which the motion line reports: read
-    // from the shared system appearance the dock's views follow, and
+    // from the system appearance the dock's views follow, and
     // followed as it changes. A host may also set it directly.
     bool reduceMotion() const { return m_reduceMotion; }
     void setReduceMotion(bool on);

@@ -35,8 +35,9 @@ QComboBox* picker(QWidget* parent, const QList<std::pair<QString, QString>>& cho
 
 DockTimingSettings::DockTimingSettings(UserDefaults* defaults, QWidget* parent)
     : SettingsSection(QStringLiteral("Spaces & displays"), parent)
-    , m_defaults(defaults ? defaults : &UserDefaults::standard())
+    , m_defaults(defaults)
 {
+    Q_ASSERT(m_defaults);
     QFont small = font();
     small.setPixelSize(11);
 

@@ -28,8 +28,8 @@ public:
     static inline const QString fullscreenKey = QStringLiteral("dockHideFullscreen");
     static inline const QString overlapKey = QStringLiteral("dockHideOverlap");
 
-    // Without a store: the standard user defaults.
-    explicit DockTimingSettings(UserDefaults* defaults = nullptr, QWidget* parent = nullptr);
+    // `defaults` (not owned, not null) is where the values are kept.
+    explicit DockTimingSettings(UserDefaults* defaults, QWidget* parent = nullptr);
 
     // One duration row: title, slider and the value text ("0.50 s").
     struct DurationRow {

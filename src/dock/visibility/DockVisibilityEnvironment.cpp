@@ -94,8 +94,10 @@ void DockVisibilityEnvironment::completeWithStandardReaders()
             return modifiers.testFlag(Qt::ShiftModifier);
         };
     }
-    if (!windowRole)
-        windowRole = &DockWindowRole::system();
+    if (!windowRole) {
+        ownWindowRole = std::make_shared<AbsentDockWindowRole>();
+        windowRole = ownWindowRole.get();
+    }
     if (!panelOnSpace) {
         DockWindowRole* role = windowRole;
         panelOnSpace = [role](QWidget* panel, quint64 space) {

@@ -92,8 +92,11 @@ struct DockVisibilityEnvironment {
     Spaces* spaces = nullptr;            // the window server's Space notices
     Workspace* workspace = nullptr;      // sleep and wake
     UserDefaults* defaults = nullptr;    // the behaviour preferences, re-read when they change
-    // Reads and sets the panel's desktop; the running display's role when unset.
+    // Reads and sets the panel's desktop (the shell hands in the session's
+    // role); when unset, a role with no window manager to tell, kept in
+    // ownWindowRole.
     DockWindowRole* windowRole = nullptr;
+    std::shared_ptr<DockWindowRole> ownWindowRole;
     // The window events of the front application and the system Dock; shared
     // because a registration being built off the main thread still uses it.
     std::shared_ptr<WindowEvents> windowEvents;

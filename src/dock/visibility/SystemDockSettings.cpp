@@ -12,8 +12,9 @@ namespace pierlane {
 SystemDockSettings::SystemDockSettings(SystemDockManager* manager, UserDefaults* defaults, QWidget* parent)
     : SettingsSection(QStringLiteral("Replace Apple’s Dock"), parent)
     , m_manager(manager)
-    , m_defaults(defaults ? defaults : &UserDefaults::standard())
+    , m_defaults(defaults)
 {
+    Q_ASSERT(m_defaults);
     m_switch = new SettingsToggle(QStringLiteral("Hide Apple’s Dock while PierLane runs"), this);
     addContent(m_switch);
     addContent(settingsCaption(QStringLiteral("Your original Dock settings are saved and restored when PierLane "

@@ -21,9 +21,8 @@ class SystemDockSettings : public SettingsSection {
 public:
     static inline const QString replaceSystemDockKey = QStringLiteral("replaceSystemDock");
 
-    // Without a store: the standard user defaults.
-    explicit SystemDockSettings(SystemDockManager* manager, UserDefaults* defaults = nullptr,
-                                QWidget* parent = nullptr);
+    // `defaults` (not owned, not null) keeps the switch.
+    SystemDockSettings(SystemDockManager* manager, UserDefaults* defaults, QWidget* parent = nullptr);
 
     SettingsToggle* hideSwitch() const { return m_switch; }
     QPushButton* restoreButton() const { return m_restore; }

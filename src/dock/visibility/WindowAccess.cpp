@@ -30,10 +30,10 @@ std::optional<bool> fullscreen(qint64 pid, const QRect& target, const DesktopSta
     return std::nullopt;
 }
 
-bool request(AppNotifications& notifications)
+bool request(PermissionSettingsHandoff& handoff, AppNotifications& notifications)
 {
-    PermissionFocusSession session(notifications, QApplication::activeWindow());
-    const bool opened = PermissionSettingsHandoff::open(settingsDestination(OnboardingPermission::accessibility));
+    PermissionFocusSession session(handoff, notifications, QApplication::activeWindow());
+    const bool opened = handoff.open(settingsDestination(OnboardingPermission::accessibility));
     session.finish();
     return opened;
 }

@@ -10,6 +10,7 @@
 namespace pierlane {
 class AppNotifications;
 class DesktopState;
+class PermissionSettingsHandoff;
 }
 
 namespace pierlane::WindowAccess {
@@ -30,11 +31,11 @@ std::optional<bool> fullscreen(qint64 pid, const QRect& target, const DesktopSta
 
 // Asks the user for access to other applications' windows, the way the
 // desktop offers it: a permission focus session on the window that has the
-// focus, around the desktop's prompt and its settings page, announced on
-// `notifications`. Does not wait for the answer. X11 grants the access
-// without asking, so there is no prompt to show; the settings hand-off is
-// still offered. Answers whether a settings page opened; on false the caller
+// focus, around the desktop's prompt and its settings page. Does not wait for
+// the answer. X11 grants the access without asking, so there is no prompt to
+// show; `handoff` still offers the settings. The session is announced on
+// `notifications`. Answers whether a settings page opened; on false the caller
 // shows PermissionSettingsHandoff::failedText. Main thread.
-bool request(AppNotifications& notifications);
+bool request(PermissionSettingsHandoff& handoff, AppNotifications& notifications);
 
 } // namespace pierlane::WindowAccess

@@ -32,10 +32,11 @@ double AlbumAmbientSettings::strength(const UserDefaults& defaults)
     return defaults.doubleValue(strengthKey).value_or(defaultStrength);
 }
 
-AlbumAmbientView::AlbumAmbientView(NowPlayingService* media, std::optional<QPointF> source, double intensity,
-                                   double reachScale, QWidget* parent)
+AlbumAmbientView::AlbumAmbientView(NowPlayingService* media, UserDefaults& defaults, std::optional<QPointF> source,
+                                   double intensity, double reachScale, QWidget* parent)
     : QWidget(parent)
     , m_media(media)
+    , m_defaults(&defaults)
     , m_source(source)
     , m_reachScale(reachScale)
 {
@@ -53,19 +54,20 @@ AlbumAmbientView::AlbumAmbientView(NowPlayingService* media, std::optional<QPoin
         connect(m_media, &NowPlayingService::itemChanged, this, &AlbumAmbientView::refresh);
     }
     m_active = isActive();
-    setDefaults(nullptr);
+    setDefaults(defaults);
 }
 
 UserDefaults& AlbumAmbientView::defaults() const
 {
-    return m_defaults ? *m_defaults : UserDefaults::standard();
+    return *m_defaults;
 }
 
-void AlbumAmbientView::setDefaults(UserDefaults* defaults)
+void AlbumAmbientView::setDefaults(UserDefaults& defaults)
 {
-    disconnect(&this->defaults(), &UserDefaults::changed, this, nullptr);
-    m_defaults = defaults;
-    connect(&this->defaults(), &UserDefaults::changed, this, [this](const QString& key) {
+    if (m_defaults)
+        disconnect(m_defaults, &UserDefaults::changed, this, nullptr);
+    m_defaults = &defaults;
+    connect(m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == AlbumAmbientSettings::enabledKey || key == AlbumAmbientSettings::strengthKey) {
             refresh();
             update(); // the strength is read when drawing

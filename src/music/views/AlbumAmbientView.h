@@ -53,15 +53,15 @@ class AlbumAmbientView : public QWidget {
     Q_OBJECT
 
 public:
+    // `defaults`: where the switch and the strength are kept (not owned);
     // `source`: the centre of a radial glow as a unit point of the view, none
     // for a flat wash; `intensity` multiplies the user's strength,
     // `reachScale` the playback strength.
-    AlbumAmbientView(NowPlayingService* media, std::optional<QPointF> source, double intensity, double reachScale,
-                     QWidget* parent = nullptr);
+    AlbumAmbientView(NowPlayingService* media, UserDefaults& defaults, std::optional<QPointF> source,
+                     double intensity, double reachScale, QWidget* parent = nullptr);
 
-    // Where the switch and the strength are kept (default: the standard
-    // defaults); not owned.
-    void setDefaults(UserDefaults* defaults);
+    // Reads the switch and the strength from `defaults` (not owned) from now on.
+    void setDefaults(UserDefaults& defaults);
     void setSource(const std::optional<QPointF>& source);
     double intensity() const { return m_intensity.target(); }
     void setIntensity(double intensity);

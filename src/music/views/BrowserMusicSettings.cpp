@@ -20,9 +20,10 @@ bool BrowserMusicSettings::accessGranted(const QString&)
     return true;
 }
 
-BrowserMusicSettings::BrowserMusicSettings(NowPlayingService* service, AppNotifications& notifications, bool preview,
-                                           QWidget* parent)
+BrowserMusicSettings::BrowserMusicSettings(PermissionSettingsHandoff& handoff, NowPlayingService* service,
+                                           AppNotifications& notifications, bool preview, QWidget* parent)
     : SettingsSection(QStringLiteral("Browser Automation"), parent)
+    , m_handoff(handoff)
     , m_service(service)
     , m_notifications(notifications)
     , m_preview(preview)
@@ -111,7 +112,7 @@ void BrowserMusicSettings::connectBrowser()
     refresh();
     const QString target = browser();
     // Focus goes back to the window that asked once nothing else claims it.
-    m_focus = std::make_unique<PermissionFocusSession>(m_notifications, QApplication::activeWindow());
+    m_focus = std::make_unique<PermissionFocusSession>(m_handoff, m_notifications, QApplication::activeWindow());
     const AccessRequest request = m_request;
     m_worker->submit(m_worker->begin(), [request, target] { return request(target); },
                      [this](bool granted) { finishRequest(granted); });

@@ -28,6 +28,7 @@ namespace pierlane {
 class AppNotifications;
 class NowPlayingService;
 class PermissionFocusSession;
+class PermissionSettingsHandoff;
 class SerialWorker;
 
 class BrowserMusicSettings : public SettingsSection {
@@ -48,9 +49,11 @@ public:
     // The request on this system: window titles need no one's leave.
     static bool accessGranted(const QString& browser);
 
-    // A request's permission focus session is announced on `notifications`.
-    BrowserMusicSettings(NowPlayingService* service, AppNotifications& notifications, bool preview,
-                         QWidget* parent = nullptr);
+    // `handoff` is the trip to the desktop's settings that brackets a
+    // request for access; the request's permission focus session is
+    // announced on `notifications`.
+    BrowserMusicSettings(PermissionSettingsHandoff& handoff, NowPlayingService* service,
+                         AppNotifications& notifications, bool preview, QWidget* parent = nullptr);
     ~BrowserMusicSettings() override;
 
     // Replaces how access is asked for (before a request starts).
@@ -84,6 +87,7 @@ private:
     void finishRequest(bool granted);
     void refresh();
 
+    PermissionSettingsHandoff& m_handoff;
     QPointer<NowPlayingService> m_service;
     AppNotifications& m_notifications;
     bool m_preview = false;

@@ -7,14 +7,13 @@
 
 namespace pierlane {
 
-DeskToolBackdrop::DeskToolBackdrop(QWidget* parent)
+DeskToolBackdrop::DeskToolBackdrop(SystemAppearance& appearance, QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // Follows the system's Reduce Transparency setting.
-    SystemAppearance& system = SystemAppearance::shared();
-    m_reduceTransparency = system.reduceTransparency();
-    connect(&system, &SystemAppearance::settingsChanged, this,
+    m_reduceTransparency = appearance.reduceTransparency();
+    connect(&appearance, &SystemAppearance::settingsChanged, this,
             [this](const AppearanceSettings& settings) { setReduceTransparency(settings.reduceTransparency); });
 }
 

@@ -13,14 +13,17 @@ class QRectF;
 
 namespace pierlane {
 
+class SystemAppearance;
+
 class DeskToolBackdrop : public QWidget {
     Q_OBJECT
 public:
     // The six stop opacities of the gradient, top to bottom.
     static constexpr std::array<double, 6> backdropOpacities{1.0, 0.99, 0.97, 0.93, 0.88, 0.84};
 
-    // Starts from, and follows, the system's Reduce Transparency setting.
-    explicit DeskToolBackdrop(QWidget* parent = nullptr);
+    // Starts from, and follows, the Reduce Transparency setting of
+    // `appearance`, which outlives the backdrop.
+    explicit DeskToolBackdrop(SystemAppearance& appearance, QWidget* parent = nullptr);
 
     bool reduceTransparency() const { return m_reduceTransparency; }
     void setReduceTransparency(bool reduce);

@@ -24,8 +24,10 @@ double SettingsPressStyle::scale(bool enabled, bool pressed, bool reduceMotion) 
     return pressed && enabled && scalesOnPress && !reduceMotion ? pressedScale : 1.0;
 }
 
-SettingsPressButton::SettingsPressButton(const QString& text, SettingsPressStyle style, QWidget* parent)
+SettingsPressButton::SettingsPressButton(SystemAppearance& appearance, const QString& text, SettingsPressStyle style,
+                                         QWidget* parent)
     : QAbstractButton(parent)
+    , m_appearance(appearance)
     , m_style(style)
     , m_scale(new Animator(1, this))
     , m_opacity(new Animator(1, this))
@@ -84,7 +86,7 @@ double SettingsPressButton::currentScale() const
 
 void SettingsPressButton::follow()
 {
-    const bool reduceMotion = SystemAppearance::shared().reduceMotion();
+    const bool reduceMotion = m_appearance.reduceMotion();
     const bool pressed = isDown();
     for (Animator* animator : {m_scale, m_opacity})
         animator->setReduceMotion(reduceMotion);
@@ -97,7 +99,7 @@ void SettingsPressButton::changeEvent(QEvent* event)
 {
     // Only the pressed state animates; enabling or disabling shows at once.
     if (event->type() == QEvent::EnabledChange) {
-        const bool reduceMotion = SystemAppearance::shared().reduceMotion();
+        const bool reduceMotion = m_appearance.reduceMotion();
         m_scale->jumpTo(m_style.scale(isEnabled(), isDown(), reduceMotion));
         m_opacity->jumpTo(m_style.opacity(isEnabled(), isDown()));
     }

@@ -14,6 +14,7 @@
 namespace pierlane {
 
 class Animator;
+class SystemAppearance;
 
 struct SettingsPressStyle {
     bool scalesOnPress = false;
@@ -41,8 +42,9 @@ public:
     // already applied opacity and scale.
     using LabelPainter = std::function<void(QPainter& painter, const QRectF& rect)>;
 
-    explicit SettingsPressButton(const QString& text = QString(), SettingsPressStyle style = {},
-                                 QWidget* parent = nullptr);
+    // `appearance` says whether Reduce Motion is on; it outlives the button.
+    explicit SettingsPressButton(SystemAppearance& appearance, const QString& text = QString(),
+                                 SettingsPressStyle style = {}, QWidget* parent = nullptr);
     ~SettingsPressButton() override;
 
     const SettingsPressStyle& style() const { return m_style; }
@@ -70,6 +72,7 @@ protected:
 private:
     void follow();
 
+    SystemAppearance& m_appearance;
     SettingsPressStyle m_style;
     QString m_symbol;
     int m_symbolSize = 12;

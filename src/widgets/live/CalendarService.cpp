@@ -68,23 +68,26 @@ const QStringList& calendarMeetingHosts()
 
 } // namespace
 
-CalendarService::CalendarService(AppNotifications& notifications, QObject* parent)
-    : CalendarService(notifications, std::shared_ptr<PermissionProvider>(), parent)
+CalendarService::CalendarService(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                                 QObject* parent)
+    : CalendarService(handoff, notifications, std::shared_ptr<PermissionProvider>(), parent)
 {
 }
 
-CalendarService::CalendarService(AppNotifications& notifications, std::shared_ptr<PermissionProvider> provider,
-                                 QObject* parent)
+CalendarService::CalendarService(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                                 std::shared_ptr<PermissionProvider> provider, QObject* parent)
     : QObject(parent)
+    , m_handoff(handoff)
     , m_notifications(notifications)
     , m_provider(std::move(provider))
 {
     setup();
 }
 
-CalendarService::CalendarService(AppNotifications& notifications, std::shared_ptr<CalendarStore> store, Clock clock,
-                                 QObject* parent)
+CalendarService::CalendarService(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                                 std::shared_ptr<CalendarStore> store, Clock clock, QObject* parent)
     : QObject(parent)
+    , m_handoff(handoff)
     , m_notifications(notifications)
     , m_store(std::move(store))
     , m_clock(std::move(clock))
@@ -558,7 +561,7 @@ void CalendarService::connectKind(CalendarStore::Kind kind)
         return;
     switch (accessOf(kind)) {
     case Access::blocked:
-        if (!PermissionSettingsHandoff::open(forEvents ? calendarDestination : remindersDestination)) {
+        if (!m_handoff.open(forEvents ? calendarDestination : remindersDestination)) {
             if (forEvents)
                 emit calendarSettingsFailed();
             else
@@ -580,7 +583,8 @@ void CalendarService::connectKind(CalendarStore::Kind kind)
         setRequestingCalendar(true);
     else
         setRequestingReminders(true);
-    auto session = std::make_shared<PermissionFocusSession>(m_notifications, PermissionFocusSession::activeWindow());
+    auto session =
+        std::make_shared<PermissionFocusSession>(m_handoff, m_notifications, PermissionFocusSession::activeWindow());
     QPointer<CalendarService> self(this);
     std::shared_ptr<CalendarStore> store = m_store;
     std::shared_ptr<PermissionProvider> provider = m_provider;

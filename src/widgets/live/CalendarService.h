@@ -18,6 +18,7 @@
 namespace pierlane {
 
 class AppNotifications;
+class PermissionSettingsHandoff;
 class SerialWorker;
 
 // Reads calendar events and reminders for the calendar widgets and the
@@ -62,15 +63,17 @@ public:
     static constexpr int storeChangeDebounceMs = 300;
     static constexpr int maximumReminders = 20;
 
-    // Permission changes are heard, and access requests announced, on
-    // `notifications`. Without a provider the access reads as never asked.
-    explicit CalendarService(AppNotifications& notifications, QObject* parent = nullptr);
-    CalendarService(AppNotifications& notifications, std::shared_ptr<PermissionProvider> provider,
-                    QObject* parent = nullptr);
+    // `handoff` opens the desktop's settings when access was refused and
+    // brackets each request. Permission changes are heard, and access
+    // requests announced, on `notifications`. Without a provider the access
+    // reads as never asked.
+    CalendarService(PermissionSettingsHandoff& handoff, AppNotifications& notifications, QObject* parent = nullptr);
+    CalendarService(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                    std::shared_ptr<PermissionProvider> provider, QObject* parent = nullptr);
     // Reads from `store`; `clock` gives the current instant (the system
     // clock when empty).
-    CalendarService(AppNotifications& notifications, std::shared_ptr<CalendarStore> store, Clock clock = {},
-                    QObject* parent = nullptr);
+    CalendarService(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                    std::shared_ptr<CalendarStore> store, Clock clock = {}, QObject* parent = nullptr);
     ~CalendarService() override;
 
     // Published values.
@@ -175,6 +178,7 @@ private:
     void dropTimer();
     void connectKind(CalendarStore::Kind kind);
 
+    PermissionSettingsHandoff& m_handoff;
     AppNotifications& m_notifications;
     std::shared_ptr<PermissionProvider> m_provider;
     std::shared_ptr<CalendarStore> m_store;

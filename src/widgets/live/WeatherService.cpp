@@ -23,9 +23,11 @@ struct ForecastTransfer {
 
 } // namespace
 
-WeatherService::WeatherService(AppNotifications& notifications, std::shared_ptr<LocationProvider> location,
-                               WeatherServiceOptions options, QObject* parent)
+WeatherService::WeatherService(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                               std::shared_ptr<LocationProvider> location, WeatherServiceOptions options,
+                               QObject* parent)
     : QObject(parent)
+    , m_handoff(handoff)
     , m_notifications(notifications)
     , m_location(location ? std::move(location)
                           : std::make_shared<MemoryLocationProvider>(LocationProvider::Authorization::denied))
@@ -91,14 +93,14 @@ void WeatherService::connect()
     case LocationProvider::Authorization::undetermined:
         if (m_permissionFocus)
             return;
-        m_permissionFocus =
-            std::make_unique<PermissionFocusSession>(m_notifications, PermissionFocusSession::activeWindow());
+        m_permissionFocus = std::make_unique<PermissionFocusSession>(m_handoff, m_notifications,
+                                                                     PermissionFocusSession::activeWindow());
         m_location->requestAuthorization();
         return;
     case LocationProvider::Authorization::denied:
     case LocationProvider::Authorization::restricted:
         setCondition(locationMissingCondition);
-        PermissionSettingsHandoff::open(locationSettingsDestination);
+        m_handoff.open(locationSettingsDestination);
         return;
     case LocationProvider::Authorization::granted:
         requestLocation(true);

@@ -31,6 +31,7 @@ namespace pierlane {
 
 class AppNotifications;
 class PermissionFocusSession;
+class PermissionSettingsHandoff;
 
 // How the service reaches the forecast service, and its clock. Tests point
 // the endpoint at a loopback server and shorten the time-out.
@@ -64,11 +65,13 @@ public:
         QStringLiteral("com.apple.preference.security?Privacy_LocationServices");
     static inline const QString forecastPath = QStringLiteral("/v1/forecast");
 
-    // `location` answers where the user is; absent: no location is ever
-    // available (access denied). A location request is announced on
-    // `notifications`.
-    explicit WeatherService(AppNotifications& notifications, std::shared_ptr<LocationProvider> location = nullptr,
-                            WeatherServiceOptions options = {}, QObject* parent = nullptr);
+    // `handoff` opens the desktop's location settings and brackets the
+    // request, which is announced on `notifications`; `location` answers
+    // where the user is; absent: no location is ever available (access
+    // denied).
+    WeatherService(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                   std::shared_ptr<LocationProvider> location = nullptr, WeatherServiceOptions options = {},
+                   QObject* parent = nullptr);
     ~WeatherService() override;
 
     std::optional<double> temperature() const { return m_temperature; }
@@ -132,6 +135,7 @@ private:
     void fetch(double latitude, double longitude);
     void forecastEnded(QNetworkReply* reply, int generation, const QByteArray& body, bool failedLocally);
 
+    PermissionSettingsHandoff& m_handoff;
     AppNotifications& m_notifications;
     std::shared_ptr<LocationProvider> m_location;
     WeatherServiceOptions m_options;

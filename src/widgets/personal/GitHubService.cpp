@@ -4,6 +4,7 @@
 #include "foundation/SafeFileRead.h"
 #include "platform/DataFolder.h"
 #include "platform/UserDefaults.h"
+#include "platform/memory/MemoryUserDefaults.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,13 +29,6 @@ const QDateTime& gitHubReferenceDate()
 {
     static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
     return reference;
-}
-
-Keychain* gitHubDefaultKeychain = nullptr;
-ConnectorKeychain::AccessProvider& gitHubDefaultAccess()
-{
-    static ConnectorKeychain::AccessProvider access;
-    return access;
 }
 
 struct GitHubSnapshot {
@@ -86,7 +80,7 @@ GitHubService::GitHubService(bool preview, Environment environment, QObject* par
     , m_environment(std::move(environment))
     , m_status(gitHubNotConnectedText())
 {
-    m_defaults = m_environment.defaults ? m_environment.defaults : &UserDefaults::standard();
+    m_defaults = m_environment.defaults ? m_environment.defaults : new MemoryUserDefaults(this);
     if (m_environment.cacheFile) {
         m_cache = *m_environment.cacheFile;
     } else if (const std::optional<QString> folder = DataFolder::applicationSupport()) {
@@ -96,10 +90,7 @@ GitHubService::GitHubService(bool preview, Environment environment, QObject* par
         return;
     m_storage = m_environment.storage;
     if (!m_storage) {
-        Keychain* keychain = m_environment.keychain ? m_environment.keychain : gitHubDefaultKeychain;
-        ConnectorKeychain::AccessProvider access =
-            m_environment.access ? m_environment.access : gitHubDefaultAccess();
-        m_ownStorage = std::make_unique<ConnectorStorage>(keychain, std::move(access));
+        m_ownStorage = std::make_unique<ConnectorStorage>(m_environment.keychain, m_environment.access);
         m_storage = m_ownStorage.get();
     }
     m_usesCLI = m_defaults->boolValue(QString::fromLatin1(gitHubUseCLIKey)).value_or(false);
@@ -110,12 +101,6 @@ GitHubService::GitHubService(bool preview, Environment environment, QObject* par
 GitHubService::~GitHubService()
 {
     cancel();
-}
-
-void GitHubService::setDefaultKeychain(Keychain* keychain, ConnectorKeychain::AccessProvider access)
-{
-    gitHubDefaultKeychain = keychain;
-    gitHubDefaultAccess() = std::move(access);
 }
 
 QDateTime GitHubService::now() const

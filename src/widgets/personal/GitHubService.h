@@ -43,9 +43,9 @@ public:
     // What the service works with; every part left empty takes the
     // process's own.
     struct Environment {
-        UserDefaults* defaults = nullptr;      // none: UserDefaults::standard()
+        UserDefaults* defaults = nullptr;      // none: the service's own in memory
         ConnectorStorage* storage = nullptr;   // none: one of its own over `keychain`
-        Keychain* keychain = nullptr;          // none: the installed default
+        Keychain* keychain = nullptr;          // none: no token is kept
         ConnectorKeychain::AccessProvider access;
         std::optional<QString> cacheFile;      // none: github-activity.json in the data folder
         std::function<QDateTime()> now;        // none: the system clock
@@ -56,10 +56,6 @@ public:
     explicit GitHubService(bool preview = false, QObject* parent = nullptr);
     GitHubService(bool preview, Environment environment, QObject* parent = nullptr);
     ~GitHubService() override;
-
-    // The keychain (not owned) and access list that services built without
-    // one use; the composition root installs them at start-up.
-    static void setDefaultKeychain(Keychain* keychain, ConnectorKeychain::AccessProvider access);
 
     bool isPreview() const { return m_preview; }
 

@@ -2,6 +2,7 @@
 
 #include "platform/AudioCapture.h"
 #include "platform/UserDefaults.h"
+#include "platform/memory/MemoryUserDefaults.h"
 #include "platform/UserNotifications.h"
 
 #include <QPointer>
@@ -55,7 +56,7 @@ ProductivityService::ProductivityService(bool preview, UserDefaults* defaults, E
                                          QObject* parent)
     : QObject(parent)
     , m_preview(preview)
-    , m_defaults(defaults ? defaults : &UserDefaults::standard())
+    , m_defaults(defaults ? defaults : new MemoryUserDefaults(this))
     , m_environment(std::move(environment))
 {
     if (m_preview)

@@ -64,9 +64,9 @@ public:
         std::function<bool(const QUrl&)> openUrl;
     };
 
-    // The standard user defaults, no notifications, the system clock.
+    // User defaults of its own in memory, no notifications, the system clock.
     explicit ProductivityService(bool preview = false, QObject* parent = nullptr);
-    // `defaults` null: the standard user defaults.
+    // `defaults` null: the service's own in memory.
     ProductivityService(bool preview, UserDefaults* defaults, Environment environment, QObject* parent = nullptr);
     ~ProductivityService() override;
 

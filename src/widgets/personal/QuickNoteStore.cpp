@@ -20,8 +20,8 @@ QuickNoteStore::QuickNoteStore(UserDefaults* defaults, const QString& key, bool 
     m_pendingSave->setSingleShot(true);
     m_pendingSave->setInterval(std::max(0, saveDelayMs));
     connect(m_pendingSave, &QTimer::timeout, this, [this] { write(m_pendingText); });
-    if (m_persistenceEnabled) {
-        if (std::optional<QString> stored = store().stringValue(m_key))
+    if (m_persistenceEnabled && m_defaults) {
+        if (std::optional<QString> stored = m_defaults->stringValue(m_key))
             m_note = *stored;
     }
 }
@@ -58,12 +58,10 @@ bool QuickNoteStore::savePending() const { return m_pendingSave->isActive(); }
 
 void QuickNoteStore::write(const QString& text)
 {
-    if (!m_persistenceEnabled)
+    if (!m_persistenceEnabled || !m_defaults)
         return;
     // Always a text, the empty one included, so the key is never removed.
-    store().setValue(m_key, QVariant(text));
+    m_defaults->setValue(m_key, QVariant(text));
 }
-
-UserDefaults& QuickNoteStore::store() const { return m_defaults ? *m_defaults : UserDefaults::standard(); }
 
 } // namespace pierlane

@@ -25,8 +25,8 @@ public:
     // The pause after the last change before the note is written.
     static constexpr int saveDelayMs = 250;
 
-    // `defaults` null: the standard user defaults. `saveDelayMs` is the
-    // pause before a scheduled write.
+    // `defaults` null: the note is neither read nor written (a preview's).
+    // `saveDelayMs` is the pause before a scheduled write.
     QuickNoteStore(UserDefaults* defaults, const QString& key, bool persistenceEnabled, QObject* parent = nullptr,
                    int saveDelayMs = QuickNoteStore::saveDelayMs);
     ~QuickNoteStore() override;
@@ -53,10 +53,7 @@ signals:
 private:
     void schedulePersistence();
     void write(const QString& text);
-    // The handed-in defaults, else the standard ones as they are now.
-    UserDefaults& store() const;
-
-    UserDefaults* m_defaults; // null: the standard user defaults
+    UserDefaults* m_defaults; // null: nothing is read or written
     QString m_key;
     bool m_persistenceEnabled;
     QString m_note;

@@ -1,6 +1,7 @@
 #include "widgets/utility/DownloadsService.h"
 
 #include "platform/UserDefaults.h"
+#include "platform/memory/MemoryUserDefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +58,8 @@ DownloadsService::DownloadsService(bool preview, DownloadsEnvironment environmen
     , m_preview(preview)
     , m_environment(std::move(environment))
 {
+    if (!m_environment.defaults)
+        m_environment.defaults = new MemoryUserDefaults(this);
     if (m_preview)
         return;
     const std::optional<QByteArray> stored = defaults().dataValue(bookmarkKey);
@@ -89,7 +92,7 @@ DownloadsService::~DownloadsService()
 
 UserDefaults& DownloadsService::defaults() const
 {
-    return m_environment.defaults ? *m_environment.defaults : UserDefaults::standard();
+    return *m_environment.defaults;
 }
 
 void DownloadsService::setItems(const QList<RecentDownload>& items)

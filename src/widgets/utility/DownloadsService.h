@@ -49,7 +49,7 @@ using DownloadsFolderBookmark = FolderBookmark;
 // What the service takes from the outside; every member left empty uses the
 // system's own.
 struct DownloadsEnvironment {
-    UserDefaults* defaults = nullptr; // absent: UserDefaults::standard()
+    UserDefaults* defaults = nullptr; // absent: the service's own in memory
     // Makes the folder's watcher; absent: the folder is not watched (it is
     // still read on refresh()).
     DirectoryWatcherFactory makeWatcher;

@@ -3,6 +3,7 @@
 #include "foundation/SerialWorker.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileCleanup.h"
+#include "platform/memory/MemoryUserDefaults.h"
 #include "widgets/utility/UtilityBackgroundSnapshot.h"
 #include "widgets/utility/UtilityProcessWorker.h"
 
@@ -20,9 +21,10 @@
 
 namespace pierlane {
 
-UtilityKit::UtilityKit(bool preview, QObject* parent)
+UtilityKit::UtilityKit(bool preview, UserDefaults* defaults, QObject* parent)
     : QObject(parent)
     , m_preview(preview)
+    , m_defaults(defaults ? defaults : new MemoryUserDefaults(this))
     , m_cleanup(std::make_unique<SerialWorker>())
     , m_commands(std::make_unique<UtilityProcessWorker>(2))
     , m_snapshots(std::make_unique<UtilitySnapshotWorker>(2))

@@ -31,10 +31,12 @@ class QImage;
 namespace pierlane {
 
 class ChildProcess;
+class FileReveal;
 class ScreenCapture;
 class SerialWorker;
 class UtilityProcessWorker;
 class UtilitySnapshotWorker;
+class UserDefaults;
 
 // The programs behind the kit's system commands, each an absolute path; an
 // empty path means the program is not installed and the action says that it
@@ -184,7 +186,9 @@ class UtilityKit : public QObject {
     Q_PROPERTY(QColor sampledColor READ sampledColorOrInvalid NOTIFY sampledColorChanged)
 
 public:
-    explicit UtilityKit(bool preview = false, QObject* parent = nullptr);
+    // `defaults` keeps the world clock's city and the countdown's target
+    // across launches (not owned); none: the kit's own in memory.
+    explicit UtilityKit(bool preview = false, UserDefaults* defaults = nullptr, QObject* parent = nullptr);
     ~UtilityKit() override;
 
     bool isPreview() const { return m_preview; }
@@ -397,7 +401,7 @@ public:
     // target.
     static inline const QString worldCityKey = QStringLiteral("worldClockCity");
     static inline const QString countdownTargetKey = QStringLiteral("countdownTarget");
-    // Read from the standard user defaults when the kit is made: the stored
+    // Read from the kit's user defaults when it is made: the stored
     // city, else "London"; the stored date, else an hour after creation.
     QString worldCity() const { return m_worldCity; }
     // Sets the city and stores it; no check of the name.
@@ -685,6 +689,9 @@ public:
     std::function<QString()> shotsFolderReader;
     // Shows a folder selected in the file manager; tests record the request.
     std::function<void(const QString& path)> folderRevealer;
+    // The desktop's file manager the store hands in, used when no
+    // folderRevealer is set; neither: the folder is not shown.
+    FileReveal* fileReveal = nullptr;
     // Where brew is looked for, first match wins (tests use their own).
     QStringList brewLocations = {QStringLiteral("/opt/homebrew/bin/brew"), QStringLiteral("/usr/local/bin/brew"),
                                  QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew")};
@@ -785,6 +792,7 @@ private:
     void endCaffeinate();
 
     bool m_preview = false;
+    UserDefaults* m_defaults = nullptr;
     quint64 m_activation = 0;
     QTimer* m_tick = nullptr;
     QTimer* m_startup = nullptr;

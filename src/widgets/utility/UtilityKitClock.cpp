@@ -16,7 +16,7 @@ constexpr qint64 kitCountdownSpanSeconds = 3600;
 
 void UtilityKit::loadFaceState()
 {
-    const UserDefaults& defaults = UserDefaults::standard();
+    const UserDefaults& defaults = *m_defaults;
     if (const std::optional<QString> city = defaults.stringValue(worldCityKey))
         m_worldCity = *city;
     // Only a stored date counts; anything else under the key is ignored.
@@ -63,7 +63,7 @@ void UtilityKit::setWorldCity(const QString& city)
         m_worldCity = city;
         emit clockSettingsChanged();
     }
-    UserDefaults::standard().setValue(worldCityKey, city);
+    m_defaults->setValue(worldCityKey, city);
 }
 
 void UtilityKit::setCountdownTarget(const QDateTime& target)
@@ -72,7 +72,7 @@ void UtilityKit::setCountdownTarget(const QDateTime& target)
         m_countdownTarget = target;
         emit clockSettingsChanged();
     }
-    UserDefaults::standard().setValue(countdownTargetKey, target);
+    m_defaults->setValue(countdownTargetKey, target);
 }
 
 void UtilityKit::resetCountdown(const QDateTime& now)

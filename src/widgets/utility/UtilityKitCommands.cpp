@@ -479,8 +479,8 @@ void UtilityKit::revealFinderFolder()
     }
     if (folderRevealer)
         folderRevealer(folder);
-    else
-        defaultFileReveal().reveal(folder);
+    else if (fileReveal)
+        fileReveal->reveal(folder);
     setText(m_revealStatus, folder);
 }
 

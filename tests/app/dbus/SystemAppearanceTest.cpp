@@ -132,16 +132,4 @@ TEST_F(SystemAppearanceTest, FollowsThePortalsChangesAndNobodyElses)
     EXPECT_EQ(changed.size(), 2);
 }
 
-TEST(SystemAppearanceShared, InstalledSourceIsSharedUntilRemoved)
-{
-    EXPECT_EQ(SystemAppearance::shared().settings(), AppearanceSettings{});
-    MemorySystemAppearance memory;
-    memory.set({true, true, false, true});
-    SystemAppearance::setShared(&memory);
-    EXPECT_EQ(&SystemAppearance::shared(), &memory);
-    EXPECT_TRUE(SystemAppearance::shared().dark());
-    SystemAppearance::setShared(nullptr);
-    EXPECT_NE(&SystemAppearance::shared(), &memory);
-}
-
 #include "SystemAppearanceTest.moc"

@@ -8,10 +8,11 @@ namespace pierlane::testsupport {
 
 TestApplication::TestApplication(std::unique_ptr<SystemDockOperations> systemDock)
 {
-    UserDefaults::setStandard(&m_defaults);
     ApplicationRoot::Backends backends;
+    auto defaults = std::make_unique<MemoryUserDefaults>();
+    m_defaults = defaults.get();
+    backends.defaults = std::move(defaults);
     backends.delegate.arguments = {QStringLiteral("pierlane")};
-    backends.delegate.defaults = &m_defaults;
     backends.delegate.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
     backends.delegate.loginItem = std::make_shared<MemoryLoginItem>();
     backends.appearance = std::make_unique<MemorySystemAppearance>();
@@ -22,7 +23,6 @@ TestApplication::TestApplication(std::unique_ptr<SystemDockOperations> systemDoc
 TestApplication::~TestApplication()
 {
     m_root.reset();
-    UserDefaults::setStandard(nullptr);
 }
 
 } // namespace pierlane::testsupport

@@ -1,10 +1,9 @@
 #pragma once
 
 // The whole application over in-memory backends, built the way the shell
-// builds it: the application root with user defaults held in memory (and
-// installed as the standard ones while the helper lives), a system Dock that
-// does what it is asked on the next turn of the loop, hot keys, a login item
-// and an appearance held in memory. A test adjusts the delegate's backends
+// builds it: the application root with user defaults held in memory, a system
+// Dock that does what it is asked on the next turn of the loop, hot keys, a
+// login item and an appearance held in memory. A test adjusts the delegate's backends
 // through environment() before it builds the delegate.
 
 #include "app/AppDelegate.h"
@@ -34,7 +33,8 @@ public:
     TestApplication(const TestApplication&) = delete;
     TestApplication& operator=(const TestApplication&) = delete;
 
-    MemoryUserDefaults& defaults() { return m_defaults; }
+    // The root's user defaults.
+    MemoryUserDefaults& defaults() { return *m_defaults; }
     ApplicationRoot& root() { return *m_root; }
     // The delegate's backends, to adjust before build().
     AppDelegateEnvironment& environment() { return m_root->delegateEnvironment(); }
@@ -45,7 +45,7 @@ public:
     void destroyDelegate() { m_root->destroyDelegate(); }
 
 private:
-    MemoryUserDefaults m_defaults;
+    MemoryUserDefaults* m_defaults = nullptr;
     std::unique_ptr<ApplicationRoot> m_root;
 };
 

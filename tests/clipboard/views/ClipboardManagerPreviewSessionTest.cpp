@@ -6,6 +6,7 @@
 #include "clipboard/ClipboardManagerPreviewFixture.h"
 #include "clipboard/views/ClipboardManagerPreviewLauncher.h"
 #include "clipboard/views/ClipboardManagerPreviewSession.h"
+#include "platform/SystemAppearance.h"
 #include "clipboard/views/ClipboardManagerThumbnail.h"
 #include "clipboard/ClipboardManagerThumbnailDecoder.h"
 #include "clipboard/views/ClipboardManagerView.h"
@@ -98,7 +99,8 @@ TEST(ClipboardManagerPreviewSession, EachOptionSetsTheWindowsAndTheHistory)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ClipboardManagerPreviewSession session(notifications, c.options);
+        MemorySystemAppearance appearance;
+        ClipboardManagerPreviewSession session(appearance, notifications, c.options);
         EXPECT_TRUE(session.service().isPreview());
         EXPECT_EQ(session.service().items().size(), c.items);
         EXPECT_EQ(session.service().enabled(), c.enabled);
@@ -140,7 +142,8 @@ TEST(ClipboardManagerPreviewSession, EachOptionSetsTheWindowsAndTheHistory)
 TEST(ClipboardManagerPreviewSession, TheNotchWindowSitsBelowTheTopLeftOfTheScreensMiddle)
 {
     AppNotifications notifications;
-    ClipboardManagerPreviewSession session(notifications, {});
+    MemorySystemAppearance appearance;
+    ClipboardManagerPreviewSession session(appearance, notifications, {});
     session.applicationDidFinishLaunching();
     const QRect available = session.windows().at(0)->screen()->availableGeometry();
     const QWidget* notch = session.windows().at(1);
@@ -152,7 +155,8 @@ TEST(ClipboardManagerPreviewSession, TheNotchWindowSitsBelowTheTopLeftOfTheScree
 TEST(ClipboardManagerPreviewSession, OnlyTheLibraryAnnouncesThatItBecameKey)
 {
     AppNotifications notifications;
-    ClipboardManagerPreviewSession session(notifications, {});
+    MemorySystemAppearance appearance;
+    ClipboardManagerPreviewSession session(appearance, notifications, {});
     session.applicationDidFinishLaunching();
     QWidget* library = session.windows().at(0);
     QWidget* notch = session.windows().at(1);
@@ -184,7 +188,8 @@ TEST(ClipboardManagerPreviewSession, OnlyTheLibraryAnnouncesThatItBecameKey)
 TEST(ClipboardManagerPreviewSession, TheNotchPaneBringsBackAClosedLibrary)
 {
     AppNotifications notifications;
-    auto session = std::make_unique<ClipboardManagerPreviewSession>(notifications, QSet<QString>{});
+    MemorySystemAppearance appearance;
+    auto session = std::make_unique<ClipboardManagerPreviewSession>(appearance, notifications, QSet<QString>{});
     session->applicationDidFinishLaunching();
     QPointer<QWidget> library = session->windows().at(0);
     auto* pane = session->windows().at(1)->findChild<NotchClipboardContent*>();

@@ -3,6 +3,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 
 #include "platform/DataFolder.h"
+#include "platform/linux/SettingsUserDefaults.h"
 #include "widgets/personal/GitHubService.h"
 
 #include <QDateTime>
@@ -29,8 +30,9 @@ TEST_F(DockStoreGitHubFixture, AccountComesFromTheStoreDefaults)
     auto store = makeStore();
     EXPECT_EQ(store->github()->username(), QStringLiteral("store-octo"));
     EXPECT_TRUE(store->github()->usesCLI());
-    // The process's own defaults were never consulted for the account.
-    EXPECT_FALSE(UserDefaults::standard().stringValue(QStringLiteral("githubUsername")).has_value());
+    // The user's defaults file was never consulted for the account.
+    const SettingsUserDefaults userFile;
+    EXPECT_FALSE(userFile.stringValue(QStringLiteral("githubUsername")).has_value());
 }
 
 TEST_F(DockStoreGitHubFixture, CalendarCacheLivesInTheDataFolder)

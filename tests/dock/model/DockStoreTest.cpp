@@ -26,10 +26,10 @@ using namespace pierlane::testsupport;
 
 namespace {
 
-// Opens reach the session's workspace, an in-memory one off an X display.
-qsizetype openCount()
+// Opens reach the store's workspace, an in-memory one of its own here.
+qsizetype openCount(const DockStore& store)
 {
-    auto* workspace = qobject_cast<MemoryWorkspace*>(defaultWorkspace());
+    auto* workspace = qobject_cast<MemoryWorkspace*>(store.workspace());
     return workspace ? workspace->opens.size() : -1;
 }
 
@@ -621,8 +621,8 @@ TEST_F(DockStoreFixture, CompanionIsBlockedByPrivacyAndPermissionRequests)
     EXPECT_TRUE(store->canUseCompanion());
 
     {
-        PermissionFocusSession first(notifications);
-        PermissionFocusSession second(notifications);
+        PermissionFocusSession first(store->permissionHandoff(), notifications);
+        PermissionFocusSession second(store->permissionHandoff(), notifications);
         EXPECT_FALSE(store->canUseCompanion());
         first.finish();
         EXPECT_FALSE(store->canUseCompanion());
@@ -637,10 +637,10 @@ TEST_F(DockStoreFixture, CompanionIsBlockedByPrivacyAndPermissionRequests)
     EXPECT_TRUE(store->canUseCompanion());
 
     for (auto phase : {PermissionSettingsHandoff::Phase::opening, PermissionSettingsHandoff::Phase::inSettings}) {
-        PermissionSettingsHandoff::shared().setPhase(phase);
+        store->permissionHandoff().setPhase(phase);
         EXPECT_FALSE(store->canUseCompanion());
     }
-    PermissionSettingsHandoff::shared().setPhase(PermissionSettingsHandoff::Phase::idle);
+    store->permissionHandoff().setPhase(PermissionSettingsHandoff::Phase::idle);
     EXPECT_TRUE(store->canUseCompanion());
 }
 
@@ -651,9 +651,9 @@ TEST_F(DockStoreFixture, OpenAppOpensExistingAppsAndReportsMissingOnes)
     QTemporaryFile entry(folder.path() + QStringLiteral("/XXXXXX.desktop"));
     ASSERT_TRUE(entry.open());
     auto store = makeStore();
-    const qsizetype opened = openCount();
+    const qsizetype opened = openCount(*store);
     store->openApp(AppShortcut::create(entry.fileName()));
-    ASSERT_EQ(openCount(), opened + 1);
+    ASSERT_EQ(openCount(*store), opened + 1);
     EXPECT_FALSE(store->message().has_value());
 
     const std::vector<std::pair<QString, QString>> missing{
@@ -666,7 +666,7 @@ TEST_F(DockStoreFixture, OpenAppOpensExistingAppsAndReportsMissingOnes)
         store->openApp(AppShortcut::create(path));
         EXPECT_EQ(store->message(), name + QStringLiteral(" was moved or removed. Choose it again in App shortcuts."));
     }
-    EXPECT_EQ(openCount(), opened + 1);
+    EXPECT_EQ(openCount(*store), opened + 1);
 }
 
 TEST_F(DockStoreFixture, AMissingAppIsNamedByItsInstalledEntry)
@@ -696,9 +696,9 @@ TEST_F(DockStoreFixture, InjectedFileCheckDecidesWhetherAnAppExists)
         return true;
     };
     DockStore store(false, documentPath(), env);
-    const qsizetype opened = openCount();
+    const qsizetype opened = openCount(store);
     store.openApp(AppShortcut::create(QStringLiteral("/nowhere/Notes.app")));
     EXPECT_TRUE(asked.contains(QStringLiteral("/nowhere/Notes.app")));
     EXPECT_FALSE(store.message().has_value());
-    EXPECT_EQ(openCount(), opened + 1);
+    EXPECT_EQ(openCount(store), opened + 1);
 }

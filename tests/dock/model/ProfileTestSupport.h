@@ -88,6 +88,7 @@ public:
     {
         DockStore::Environment environment{&defaults, &systemDock, fileExists, permissions};
         environment.notifications = &notifications;
+        environment.appearance = appearance;
         store = std::make_unique<DockStore>(preview, documentPath(), std::move(environment));
         saves = 0;
         QObject::connect(store.get(), &DockStore::saved, [this](bool) { ++saves; });
@@ -121,6 +122,9 @@ public:
     std::function<bool(const QString&)> fileExists = [](const QString&) { return true; };
     // The permission answers the store's monitor reads.
     std::shared_ptr<MemoryPermissionProvider> permissions = std::make_shared<MemoryPermissionProvider>();
+    // The appearance the store and its views follow (outlives the store);
+    // absent: the store's own, every setting off.
+    SystemAppearance* appearance = nullptr;
     std::unique_ptr<DockStore> store;
     int saves = 0;
 };

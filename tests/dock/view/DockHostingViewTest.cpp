@@ -5,6 +5,7 @@
 #include "dock/view/DockFileDrop.h"
 #include "dock/model/DockSurfacePreferences.h"
 #include "dock/view/DockView.h"
+#include "platform/memory/MemoryUserDefaults.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -51,7 +52,7 @@ protected:
         // Past the first run: the welcome would hold the dock itself.
         store->setOnboardingVisible(false);
         // The store reads the shell's presentation mode, as the shell wires it.
-        store->presentationMode = [] { return OverlayPrivacyController::shared().presentationMode(); };
+        store->presentationMode = [this] { return privacy.presentationMode(); };
         panel.resize(400, 64);
         hosting = new DockHostingView(
             new DockView(*store, store->runningApps(), store->theme(), store->nowPlaying(), 400, true), &panel);
@@ -60,7 +61,7 @@ protected:
         hosting->dropActions().setCloseHandler([this] { ++closes; });
     }
 
-    void TearDown() override { OverlayPrivacyController::shared().setPresentationMode(false); }
+    void TearDown() override { privacy.setPresentationMode(false); }
 
     QString makeFile(const QString& name)
     {
@@ -107,6 +108,8 @@ protected:
         return event.isAccepted();
     }
 
+    MemoryUserDefaults privacyDefaults;
+    OverlayPrivacyController privacy{privacyDefaults};
     std::unique_ptr<DockStore> store;
     QWidget panel;
     DockHostingView* hosting = nullptr;
@@ -142,7 +145,7 @@ TEST_F(DockHostingViewTest, EnteringLightsTheHighlightOnlyForAcceptedFileDrags)
         SCOPED_TRACE(c.name);
         store->setFileDropTargeted(false);
         store->surfacePreferences()->setDockEnabled(c.dockEnabled);
-        OverlayPrivacyController::shared().setPresentationMode(c.presentationMode);
+        privacy.setPresentationMode(c.presentationMode);
         const auto data = dragData(c.body);
         EXPECT_EQ(enter(*data), c.expected);
         EXPECT_EQ(store->fileDropTargeted(), c.expected);
@@ -212,7 +215,7 @@ TEST_F(DockHostingViewTest, DropsGoToTheShelfOrAreRefusedWhole)
         store->setShelf(before);
         store->setShelfIndicatorDismissed(true);
         store->surfacePreferences()->setDockEnabled(c.dockEnabled);
-        OverlayPrivacyController::shared().setPresentationMode(c.presentationMode);
+        privacy.setPresentationMode(c.presentationMode);
         panel.setVisible(c.panelShown);
         store->setFileDropTargeted(true);
         closes = 0;

@@ -45,7 +45,7 @@ struct SchemePanel {
     SchemePanel(DockAppearance look, DockMaterial material, bool compositor)
     {
         appearance.set({false, true, false, false}); // a light system, Reduce Motion on
-        SystemAppearance::setShared(&appearance);
+        harness.appearance = &appearance;
         compositing.setRunning(compositor);
         store = &harness.make();
         store->setOnboardingVisible(false);
@@ -73,7 +73,6 @@ struct SchemePanel {
     {
         panel.hide();
         delete surface.data(); // owned by the panel once mounted; goes first with its content
-        SystemAppearance::setShared(nullptr);
     }
 
     void updateSurface()

@@ -114,7 +114,7 @@ TEST(DockThemeObserver, FollowsTheSystemAppearanceLive)
 {
     MemorySystemAppearance system;
     system.set({false, false, false, false});
-    DockThemeObserver observer(&system);
+    DockThemeObserver observer(system);
     EXPECT_FALSE(observer.systemIsDark());
     QSignalSpy changed(&observer, &DockThemeObserver::systemIsDarkChanged);
 
@@ -138,9 +138,9 @@ TEST(DockThemeObserver, StartsFromTheCurrentAppearance)
 {
     MemorySystemAppearance system;
     system.set({true, false, false, false});
-    EXPECT_TRUE(DockThemeObserver(&system).systemIsDark());
+    EXPECT_TRUE(DockThemeObserver(system).systemIsDark());
     system.set({false, false, false, false});
-    EXPECT_FALSE(DockThemeObserver(&system).systemIsDark());
+    EXPECT_FALSE(DockThemeObserver(system).systemIsDark());
 }
 
 } // namespace

@@ -38,6 +38,7 @@ constexpr int kWaitMs = UtilityKit::trashPollIntervalMs * 3;
 // A kit on a shown dock that reads only the given Trash folders and records
 // the URLs it is asked to open.
 struct LiveKit {
+    MemorySystemAppearance appearance;
     UtilityKit kit;
     std::vector<QUrl> opened;
 
@@ -105,9 +106,10 @@ TEST(DockTrashButtonTest, frameAndBadgeFollowTheIconSize)
         EXPECT_EQ(DockTrashButton::frameSize(c.iconSize), c.frame);
         EXPECT_DOUBLE_EQ(DockTrashButton::badgeSize(c.iconSize), c.badge);
     }
+    MemorySystemAppearance appearance;
     UtilityKit kit;
-    EXPECT_EQ(DockTrashButton(&kit, 40).sizeHint(), QSize(50, 46));
-    EXPECT_EQ(DockTrashButton(&kit, 20).sizeHint(), QSize(34, 26));
+    EXPECT_EQ(DockTrashButton(appearance, &kit, 40).sizeHint(), QSize(50, 46));
+    EXPECT_EQ(DockTrashButton(appearance, &kit, 20).sizeHint(), QSize(34, 26));
 }
 
 TEST(DockTrashButtonTest, showsWhatTheKitLastRead)
@@ -142,7 +144,7 @@ TEST(DockTrashButtonTest, showsWhatTheKitLastRead)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LiveKit live(c.folders);
-        DockTrashButton button(&live.kit, 40);
+        DockTrashButton button(live.appearance, &live.kit, 40);
         button.resize(button.sizeHint());
         button.show();
         ASSERT_TRUE(waitUntil([&] { return live.kit.trashSnapshot() == c.reading; }, kWaitMs))
@@ -172,7 +174,7 @@ TEST(DockTrashButtonTest, clickAndMenuOpenAndEmptyTheTrash)
     writeFile(root.path() + "/outside/keep.txt");
     ASSERT_TRUE(QFile::link(root.path() + "/outside", trash + "/files/link"));
     LiveKit live({trash});
-    DockTrashButton button(&live.kit, 32);
+    DockTrashButton button(live.appearance, &live.kit, 32);
     button.show();
     ASSERT_TRUE(waitUntil([&] { return live.kit.trashCount() == 4; }, kWaitMs));
     ASSERT_TRUE(button.showsFullIcon());
@@ -229,7 +231,7 @@ TEST(DockTrashButtonTest, aFailedEmptyingIsShown)
         LiveKit live(c.folders);
         if (c.emptier)
             live.kit.trashFolderEmptier = c.emptier;
-        DockTrashButton button(&live.kit, 32);
+        DockTrashButton button(live.appearance, &live.kit, 32);
         button.show();
         ASSERT_TRUE(waitUntil([&] { return live.kit.trashSnapshot().kind == UtilityTrashSnapshot::Kind::full; }, kWaitMs));
         action(*button.makeContextMenu(), QStringLiteral("Empty Trash"))->trigger();
@@ -244,7 +246,7 @@ TEST(DockTrashButtonTest, registersAsATrashSurfaceOnlyWhileShownLiveAndEnabled)
 {
     LiveKit live({});
     QWidget host;
-    auto* button = new DockTrashButton(&live.kit, 32, &host);
+    auto* button = new DockTrashButton(live.appearance, &live.kit, 32, &host);
     const QUuid id = button->surfaceID();
     EXPECT_FALSE(live.kit.trashPolling()) << "not shown yet";
 
@@ -284,11 +286,10 @@ TEST(DockTrashButtonTest, registersAsATrashSurfaceOnlyWhileShownLiveAndEnabled)
 TEST(DockTrashButtonTest, hoverScalesWithASpringOrAtOnceWithReduceMotion)
 {
     MemorySystemAppearance appearance;
-    SystemAppearance::setShared(&appearance);
     UtilityKit kit;
 
     {
-        DockTrashButton button(&kit, 32);
+        DockTrashButton button(appearance, &kit, 32);
         button.show();
         hover(&button, true);
         EXPECT_TRUE(button.hovering());
@@ -302,7 +303,7 @@ TEST(DockTrashButtonTest, hoverScalesWithASpringOrAtOnceWithReduceMotion)
         AppearanceSettings settings;
         settings.reduceMotion = true;
         appearance.set(settings);
-        DockTrashButton button(&kit, 32);
+        DockTrashButton button(appearance, &kit, 32);
         button.show();
         EXPECT_TRUE(button.reduceMotion());
         hover(&button, true);
@@ -310,5 +311,4 @@ TEST(DockTrashButtonTest, hoverScalesWithASpringOrAtOnceWithReduceMotion)
         hover(&button, false);
         EXPECT_DOUBLE_EQ(button.currentScale(), 1.0);
     }
-    SystemAppearance::setShared(nullptr);
 }

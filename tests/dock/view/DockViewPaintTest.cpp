@@ -73,8 +73,8 @@ TEST(DockViewPaintTest, TheCachedStripLooksLikeTheStripPaintedStraight)
 {
     MemorySystemAppearance appearance;
     appearance.set({true, true, false, false}); // dark, motion reduced
-    SystemAppearance::setShared(&appearance);
     StoreHarness harness;
+    harness.appearance = &appearance;
     DockStore& store = harness.make();
     store.setOnboardingVisible(false);
     DockConfiguration configuration = store.configuration();
@@ -118,5 +118,4 @@ TEST(DockViewPaintTest, TheCachedStripLooksLikeTheStripPaintedStraight)
         EXPECT_LE(largestStripDifference(again, straight), 3);
     }
     view.reset();
-    SystemAppearance::setShared(nullptr);
 }

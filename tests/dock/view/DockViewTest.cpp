@@ -68,7 +68,7 @@ struct ViewHarness {
     explicit ViewHarness(bool reduceMotion = true, bool nativeSurface = false, double width = 1000)
     {
         appearance.set({true, reduceMotion, false, false});
-        SystemAppearance::setShared(&appearance);
+        harness.appearance = &appearance;
         store = &harness.make();
         store->setOnboardingVisible(false); // past the first run
         DockConfiguration configuration = store->configuration();
@@ -85,7 +85,6 @@ struct ViewHarness {
     ~ViewHarness()
     {
         view.reset();
-        SystemAppearance::setShared(nullptr);
     }
 
     const DockWidget& configured(WidgetKind kind) const

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         appearance.set(AppearanceSettings{false, true, false, false}); // Reduce Motion on
-        SystemAppearance::setShared(&appearance);
+        harness.appearance = &appearance;
         store = &harness.make();
         store->showSettings = [this](SettingsPage page) { pages.append(page); };
         view = std::make_unique<ProfileSwitcherView>(*store, presentation, &harness.defaults);
@@ -40,7 +40,6 @@ protected:
     void TearDown() override
     {
         view.reset();
-        SystemAppearance::setShared(nullptr);
     }
 
     void setReduceMotion(bool on) { appearance.set(AppearanceSettings{false, on, false, false}); }

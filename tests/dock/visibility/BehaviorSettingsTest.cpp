@@ -26,7 +26,8 @@ TEST(BehaviorSettings, RendersWithItsSectionsAndTexts)
 {
     MemoryUserDefaults defaults;
     SystemDockManager manager;
-    BehaviorSettings page(&defaults, manager);
+    MemorySystemAppearance appearance;
+    BehaviorSettings page(&defaults, manager, appearance);
     page.resize(560, page.widget()->sizeHint().height());
     page.show();
     const QImage image = page.grab().toImage();
@@ -61,7 +62,8 @@ TEST(BehaviorSettings, AutoHideSwitchFollowsAndWritesTheDefault)
 {
     MemoryUserDefaults defaults;
     SystemDockManager manager;
-    BehaviorSettings page(&defaults, manager);
+    MemorySystemAppearance appearance;
+    BehaviorSettings page(&defaults, manager, appearance);
     EXPECT_FALSE(defaults.contains(BehaviorSettings::autoHideKey));
     EXPECT_FALSE(page.autoHideSwitch()->isChecked());
     EXPECT_EQ(page.autoHideSwitch()->objectName(), "autoHideDock");
@@ -77,7 +79,7 @@ TEST(BehaviorSettings, AutoHideSwitchFollowsAndWritesTheDefault)
     EXPECT_TRUE(page.autoHideSwitch()->isChecked());
 
     // A page built over a stored true shows it on.
-    BehaviorSettings again(&defaults, manager);
+    BehaviorSettings again(&defaults, manager, appearance);
     EXPECT_TRUE(again.autoHideSwitch()->isChecked());
 }
 
@@ -85,7 +87,8 @@ TEST(BehaviorSettings, MotionLineFollowsReduceMotion)
 {
     MemoryUserDefaults defaults;
     SystemDockManager manager;
-    BehaviorSettings page(&defaults, manager);
+    MemorySystemAppearance appearance;
+    BehaviorSettings page(&defaults, manager, appearance);
     EXPECT_FALSE(page.reduceMotion());
     EXPECT_EQ(page.motionLine()->text(), "Subtle transitions are on");
     page.setReduceMotion(true);
@@ -96,15 +99,10 @@ TEST(BehaviorSettings, MotionLineFollowsReduceMotion)
 
 namespace {
 
-// Installs an in-memory system appearance as the shared one for the life of
-// the object.
-struct SharedMotionSetting {
-    explicit SharedMotionSetting(bool reduceMotion)
-    {
-        appearance.set({false, reduceMotion, false, false});
-        SystemAppearance::setShared(&appearance);
-    }
-    ~SharedMotionSetting() { SystemAppearance::setShared(nullptr); }
+// An in-memory system appearance with only Reduce Motion set, for the store
+// the settings window is built over.
+struct MotionSetting {
+    explicit MotionSetting(bool reduceMotion) { appearance.set({false, reduceMotion, false, false}); }
     void set(bool reduceMotion) { appearance.set({false, reduceMotion, false, false}); }
 
     MemorySystemAppearance appearance;
@@ -125,8 +123,9 @@ TEST(BehaviorSettings, MotionLineReportsTheSystemReduceMotionSetting)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reduceMotion);
-        SharedMotionSetting system(c.reduceMotion);
+        MotionSetting system(c.reduceMotion);
         StoreHarness harness;
+        harness.appearance = &system.appearance;
         DockStore& store = harness.make();
         MemoryUserDefaults defaults;
         // The page as the settings window builds it, shown.

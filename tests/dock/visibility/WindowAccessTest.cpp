@@ -16,7 +16,7 @@ TEST(WindowAccess, RequestOpensTheAccessibilityPaneInsideAFocusSession)
     auto provider = std::make_shared<MemoryPermissionProvider>();
     MemoryWorkspace workspace;
     AppNotifications notifications;
-    PermissionSettingsHandoff& handoff = PermissionSettingsHandoff::shared();
+    PermissionSettingsHandoff handoff;
     handoff.install(provider, &workspace, &notifications);
 
     struct Case {
@@ -36,7 +36,7 @@ TEST(WindowAccess, RequestOpensTheAccessibilityPaneInsideAFocusSession)
                                  openDuringRequest = PermissionFocusSession::requests();
                          });
 
-        EXPECT_EQ(WindowAccess::request(notifications), c.paneOpens);
+        EXPECT_EQ(WindowAccess::request(handoff, notifications), c.paneOpens);
 
         ASSERT_EQ(provider->openedPanes().size(), panesBefore + 1);
         EXPECT_EQ(provider->openedPanes().last(),
@@ -46,5 +46,4 @@ TEST(WindowAccess, RequestOpensTheAccessibilityPaneInsideAFocusSession)
         EXPECT_EQ(handoff.isActive(), c.paneOpens);
         handoff.setPhase(PermissionSettingsHandoff::Phase::idle);
     }
-    handoff.install(nullptr, nullptr);
 }

@@ -55,8 +55,7 @@ struct AmbientFixture {
     {
         media.setPalette(ambientViewPalette);
         media.setItem(ambientItem(playing));
-        view = std::make_unique<AlbumAmbientView>(&media, std::nullopt, intensity, 1);
-        view->setDefaults(&defaults);
+        view = std::make_unique<AlbumAmbientView>(&media, defaults, std::nullopt, intensity, 1);
         view->setReduceMotion(reduceMotion);
         view->resize(200, 50);
         view->show();

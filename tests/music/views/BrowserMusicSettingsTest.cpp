@@ -5,6 +5,7 @@
 // cannot connect.
 #include "settings/SettingsTestSupport.h"
 #include "platform/AppNotifications.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "support/TestEnvironment.h"
 
 #include "music/MusicSourcePolicy.h"
@@ -46,7 +47,8 @@ TEST(BrowserMusicSettings, OffersTheCheckableBrowsersInIdentityOrder)
 {
     AppNotifications notifications;
     NowPlayingService service;
-    BrowserMusicSettings section(&service, notifications, false);
+    PermissionSettingsHandoff handoff;
+    BrowserMusicSettings section(handoff, &service, notifications, false);
     EXPECT_EQ(section.title(), "Browser Automation");
     EXPECT_EQ(section.introLabel()->text(),
               "Optional for YouTube Music and other music sites. PierLane checks matching music tabs in this browser, "
@@ -88,7 +90,8 @@ TEST(BrowserMusicSettings, OnThisSystemAccessReadsAsGranted)
 
     // The section as built: connecting restarts the service and says so.
     CountingService counting;
-    BrowserMusicSettings section(&counting.service, notifications, false);
+    PermissionSettingsHandoff handoff;
+    BrowserMusicSettings section(handoff, &counting.service, notifications, false);
     QSignalSpy finished(&section, &BrowserMusicSettings::requestFinished);
     section.connectButton()->click();
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
@@ -123,7 +126,8 @@ TEST(BrowserMusicSettings, OutcomeLinesAndRestartFollowTheAnswer)
         PlayingItem item;
         item.title = QStringLiteral("Song");
         service.setItem(item);
-        BrowserMusicSettings section(&service, notifications, false);
+        PermissionSettingsHandoff handoff;
+        BrowserMusicSettings section(handoff, &service, notifications, false);
         section.show();
         std::atomic<bool> onMainThread{true};
         QThread* mainThread = QThread::currentThread();
@@ -152,7 +156,8 @@ TEST(BrowserMusicSettings, OneRequestAtATimeForTheBrowserChosenWhenItBegan)
 {
     AppNotifications notifications;
     CountingService counting;
-    BrowserMusicSettings section(&counting.service, notifications, false);
+    PermissionSettingsHandoff handoff;
+    BrowserMusicSettings section(handoff, &counting.service, notifications, false);
     ASSERT_GE(section.browserPicker()->count(), 2);
     section.browserPicker()->setCurrentIndex(1);
     const QString asked = section.browser();
@@ -200,7 +205,8 @@ TEST(BrowserMusicSettings, APreviewCannotConnect)
 {
     AppNotifications notifications;
     CountingService counting;
-    BrowserMusicSettings section(&counting.service, notifications, true);
+    PermissionSettingsHandoff handoff;
+    BrowserMusicSettings section(handoff, &counting.service, notifications, true);
     std::atomic<int> asked{0};
     section.setAccessRequest([&asked](const QString&) {
         ++asked;
@@ -222,7 +228,8 @@ TEST(BrowserMusicSettings, ASectionClosedMidRequestEndsItsFocusSession)
     CountingService counting;
     QSemaphore entered;
     {
-        BrowserMusicSettings section(&counting.service, notifications, false);
+        PermissionSettingsHandoff handoff;
+        BrowserMusicSettings section(handoff, &counting.service, notifications, false);
         section.setAccessRequest([&entered](const QString&) {
             entered.release();
             return true;

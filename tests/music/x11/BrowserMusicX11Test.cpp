@@ -112,15 +112,15 @@ TEST(BrowserMusicX11, ChecksTheTrackAgainstRealWindowTitles)
     ASSERT_TRUE(waitUntil([&] { return BrowserMusicVerifier::check(other, &titles) == BrowserMusicCheck::pending; },
                           15000));
 
-    // Installed as the session's titles, the default verifier reads them on
-    // a worker thread.
-    BrowserMusicVerifier::setWindowTitles(std::make_shared<X11ClientWindowTitles>(server.display()));
+    // Handed the session's titles, the service's verifier reads them on a
+    // worker thread.
+    const BrowserMusicVerify verify =
+        BrowserMusicVerifier::verifyThrough(std::make_shared<X11ClientWindowTitles>(server.display()));
     std::optional<BrowserMusicCheck> fromWorker;
     QThreadPool pool;
-    pool.start([&] { fromWorker = BrowserMusicVerifier::defaultVerify()(item); });
+    pool.start([&] { fromWorker = verify(item); });
     pool.waitForDone();
     EXPECT_EQ(fromWorker, BrowserMusicCheck::accepted);
-    BrowserMusicVerifier::setWindowTitles(nullptr);
 
     // The tab moves away from the music player: no music window is left.
     ASSERT_TRUE(chrome.rename(QStringLiteral("Inbox - Mail - Google Chrome")));

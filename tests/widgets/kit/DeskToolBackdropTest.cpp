@@ -40,9 +40,8 @@ TEST(DeskToolBackdrop, FollowsTheSystemsReduceTransparency)
 {
     MemorySystemAppearance system;
     system.set({false, false, true, false});
-    SystemAppearance::setShared(&system);
     {
-        DeskToolBackdrop backdrop;
+        DeskToolBackdrop backdrop(system);
         EXPECT_TRUE(backdrop.reduceTransparency());
         system.set({false, false, false, false});
         EXPECT_FALSE(backdrop.reduceTransparency());
@@ -52,5 +51,4 @@ TEST(DeskToolBackdrop, FollowsTheSystemsReduceTransparency)
         backdrop.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         EXPECT_LT(qAlpha(image.pixel(10, 99)), 240);
     }
-    SystemAppearance::setShared(nullptr);
 }

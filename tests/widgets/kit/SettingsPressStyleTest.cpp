@@ -29,7 +29,8 @@ TEST(SettingsPressStyle, OpacityAndScaleFollowTheButtonState)
 
 TEST(SettingsPressStyle, APressedButtonShrinksAndDimsThenComesBack)
 {
-    SettingsPressButton button(QStringLiteral("Show guide"), SettingsPressStyle{true});
+    MemorySystemAppearance appearance;
+    SettingsPressButton button(appearance, QStringLiteral("Show guide"), SettingsPressStyle{true});
     button.resize(button.sizeHint());
     button.show();
     EXPECT_DOUBLE_EQ(button.currentScale(), 1.0);
@@ -55,9 +56,8 @@ TEST(SettingsPressStyle, ReduceMotionDimsAtOnceWithoutScaling)
     AppearanceSettings settings;
     settings.reduceMotion = true;
     appearance.set(settings);
-    SystemAppearance::setShared(&appearance);
 
-    SettingsPressButton button(QStringLiteral("Open"), SettingsPressStyle{true});
+    SettingsPressButton button(appearance, QStringLiteral("Open"), SettingsPressStyle{true});
     button.resize(button.sizeHint());
     button.show();
     QTest::mousePress(&button, Qt::LeftButton);
@@ -66,13 +66,12 @@ TEST(SettingsPressStyle, ReduceMotionDimsAtOnceWithoutScaling)
     EXPECT_DOUBLE_EQ(button.currentScale(), 1.0);
     QTest::mouseRelease(&button, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(button.currentOpacity(), 1.0);
-
-    SystemAppearance::setShared(nullptr);
 }
 
 TEST(SettingsPressStyle, DisablingFadesAtOnceAndNeverScales)
 {
-    SettingsPressButton button(QStringLiteral("Open"), SettingsPressStyle{true});
+    MemorySystemAppearance appearance;
+    SettingsPressButton button(appearance, QStringLiteral("Open"), SettingsPressStyle{true});
     button.resize(button.sizeHint());
     button.show();
     button.setEnabled(false);

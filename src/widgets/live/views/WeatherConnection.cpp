@@ -36,8 +36,9 @@ QString degreesText(double value)
 WeatherConnection::WeatherConnection(WeatherService* service, QWidget* parent, UserDefaults* defaults)
     : SettingsSection(QStringLiteral("Local weather"), parent)
     , m_service(service)
-    , m_defaults(defaults ? defaults : &UserDefaults::standard())
+    , m_defaults(defaults)
 {
+    Q_ASSERT(m_defaults);
     auto* row = new QHBoxLayout;
     QWidget* label = settingsInfoLabel(m_service->condition(), QStringLiteral("cloud.sun"), this);
     m_condition = label->findChild<QLabel*>(QStringLiteral("text"));

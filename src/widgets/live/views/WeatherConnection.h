@@ -19,8 +19,8 @@ class WeatherConnection : public SettingsSection {
     Q_OBJECT
 
 public:
-    // `defaults`: where the location is kept; none: the standard defaults.
-    explicit WeatherConnection(WeatherService* service, QWidget* parent = nullptr, UserDefaults* defaults = nullptr);
+    // `defaults`: where the location is kept (not owned, not null).
+    WeatherConnection(WeatherService* service, QWidget* parent, UserDefaults* defaults);
 
     QPushButton* button() const { return m_button; }
     QLabel* conditionLabel() const { return m_condition; }

@@ -11,9 +11,10 @@
 // shown panel is then moved from every desktop to the current one.
 
 #include "app/FloatingDockPanel.h"
-#include "app/SessionBackends.h"
 #include "platform/DockWindowRole.h"
+#include "platform/linux/X11DockWindowRole.h"
 #include "widgets/OverlayPrivacyController.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryUserDefaults.h"
 
 #include <QApplication>
@@ -30,7 +31,8 @@ using namespace pierlane;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const SessionBackends sessionBackends;
+    // The panel's role on the probe's X display.
+    X11DockWindowRole role;
     const QStringList arguments = app.arguments().mid(1);
     if (arguments.size() < 4)
         return 2;
@@ -48,13 +50,14 @@ int main(int argc, char** argv)
 
     MemoryUserDefaults defaults;
     OverlayPrivacyController privacy(defaults);
+    PermissionSettingsHandoff handoff;
     std::unique_ptr<QWidget> window;
     if (plain) {
         window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
         window->setGeometry(geometry);
         window->show();
     } else {
-        auto panel = std::make_unique<FloatingDockPanel>(privacy);
+        auto panel = std::make_unique<FloatingDockPanel>(privacy, handoff, role);
         panel->configure();
         panel->setGeometry(geometry);
         panel->orderFrontRegardless();
@@ -81,7 +84,7 @@ int main(int argc, char** argv)
         waitUntilExposed();
     }
     if (activeDesktop && exposed() && !plain)
-        DockWindowRole::system().setPlacement(*window->windowHandle(), DockDesktopPlacement::activeDesktop);
+        role.setPlacement(*window->windowHandle(), DockDesktopPlacement::activeDesktop);
     QTextStream out(stdout);
     if (!exposed()) {
         out << "NOT MAPPED" << Qt::endl;

@@ -14,6 +14,7 @@
 #include "clipboard/ClipboardManagerProcess.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "platform/UserDefaults.h"
+#include "platform/linux/SettingsUserDefaults.h"
 #include "platform/linux/X11Pasteboard.h"
 
 #include <QGuiApplication>
@@ -48,7 +49,9 @@ int main(int argc, char* argv[])
 
     X11Pasteboard pasteboard;
     ClipboardManagerServiceEnvironment environment;
-    environment.defaults = &UserDefaults::standard();
+    // The user's defaults file, which the test writes the switches to.
+    SettingsUserDefaults defaults;
+    environment.defaults = &defaults;
     if (const std::optional<QString> folder = ClipboardManagerCache::standardDirectory())
         environment.cache = std::make_shared<ClipboardManagerCache>(*folder);
     environment.pasteboard = &pasteboard;

@@ -14,6 +14,10 @@
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
 #include "notch/DetachedMusicPanelController.h"
+#include "platform/PermissionSettingsHandoff.h"
+#include "platform/memory/MemoryUserDefaults.h"
+#include "widgets/OverlayPrivacyController.h"
+#include "platform/SystemAppearance.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -24,16 +28,20 @@
 #include <QWindow>
 
 #include "notch/CompanionNotchPanel.h"
-#include "app/SessionBackends.h"
+#include "notch/DetachedMusicGlassSurface.h"
 #include "platform/AppNotifications.h"
+#include "platform/linux/X11FloatingPanelRole.h"
+#include "platform/linux/X11WindowCompositing.h"
 
 using namespace pierlane;
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    // The panel takes its floating role on the probe's X display.
-    const SessionBackends sessionBackends;
+    // The panel takes its floating role and its shape on the probe's X
+    // display.
+    X11FloatingPanelRole role;
+    X11WindowCompositing compositing;
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     const QStringList arguments = app.arguments().mid(1);
     const auto valueOf = [&](const QString& option) {
@@ -45,9 +53,11 @@ int main(int argc, char** argv)
     const QString importFile = valueOf(QStringLiteral("--import"));
     const bool expanded = arguments.contains(QStringLiteral("--expanded"));
 
+    // Without a helper none is found and nothing plays.
+    NowPlayingService::HelperLocator locator;
     if (!helper.isEmpty())
-        NowPlayingService::setDefaultHelperLocator([helper] { return helper; });
-    NowPlayingService service;
+        locator = [helper] { return helper; };
+    NowPlayingService service(locator, &NowPlayingProcessStream::launch);
     LocalLyrics local(lyricsFolder);
     LyricsService::Options options;
     if (!lyricsFolder.isEmpty())
@@ -69,9 +79,17 @@ int main(int argc, char** argv)
         lyrics.observePlayback(&service);
         service.start();
     }
+    MemoryUserDefaults defaults;
+    OverlayPrivacyController privacy(defaults);
+    PermissionSettingsHandoff handoff;
+    // Every accessibility setting off, as on a session without a settings
+    // portal.
+    MemorySystemAppearance appearance;
     AppNotifications notifications;
-    DetachedMusicPanelController player(&service, &lyrics, notifications, false, [] { return true; },
-                                        [] { return false; });
+    DetachedMusicPanelController player(appearance, &service, &lyrics, notifications, false, privacy, handoff,
+                                        [] { return true; }, [] { return false; });
+    player.windowRole = &role;
+    player.surface()->setCompositing(&compositing);
     if (!player.show(std::nullopt, std::nullopt, true)) {
         QTextStream(stdout) << "NOT SHOWN" << Qt::endl;
         return 1;

@@ -5,6 +5,7 @@
 
 #include "platform/linux/IcsCalendarStore.h"
 #include "platform/AppNotifications.h"
+#include "platform/PermissionSettingsHandoff.h"
 #include "widgets/live/CalendarService.h"
 
 #include "support/TestEnvironment.h"
@@ -100,7 +101,8 @@ TEST_F(CalendarPeersTest, ItemsThePeersWriteAreListedAndACompletionReadsAsDone)
 
     auto store = std::make_shared<IcsCalendarStore>(m_calendars);
     AppNotifications notifications;
-    CalendarService service(notifications, store);
+    PermissionSettingsHandoff handoff;
+    CalendarService service(handoff, notifications, store);
     service.refresh();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !service.refreshInFlight(); }, 15000));
     EXPECT_TRUE(service.storeProblems().isEmpty()) << service.storeProblems().join(QLatin1Char('\n')).toStdString();

@@ -1,4 +1,5 @@
 #include "settings/SettingsTestSupport.h"
+#include "platform/PermissionSettingsHandoff.h"
 
 #include "platform/AppNotifications.h"
 #include "platform/LocationProvider.h"
@@ -41,7 +42,8 @@ TEST(WeatherConnection, KeepsOnlyAValidTypedLocation)
         defaults.setValue(LocationProvider::weatherLatitudeKey, 1.5);
         defaults.setValue(LocationProvider::weatherLongitudeKey, 2.5);
         AppNotifications notifications;
-        WeatherService service(notifications);
+        PermissionSettingsHandoff handoff;
+        WeatherService service(handoff, notifications);
         WeatherConnection row(&service, nullptr, &defaults);
         EXPECT_EQ(row.latitudeField()->text(), "1.5") << "the kept location is shown";
         row.latitudeField()->setText(QString::fromUtf8(item.latitude));
@@ -67,8 +69,10 @@ TEST(WeatherConnection, KeepsOnlyAValidTypedLocation)
 TEST(WeatherConnection, ShowsTheConditionAndConnects)
 {
     AppNotifications notifications;
-    WeatherService service(notifications);
-    WeatherConnection row(&service);
+    PermissionSettingsHandoff handoff;
+    WeatherService service(handoff, notifications);
+    MemoryUserDefaults defaults;
+    WeatherConnection row(&service, nullptr, &defaults);
     EXPECT_EQ(row.title(), "Local weather");
     EXPECT_EQ(row.button()->text(), "Connect / refresh");
     EXPECT_EQ(row.conditionLabel()->text(), service.condition());
