@@ -8,6 +8,7 @@
 #include "dock/view/InlineLyricsView.h"
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
+#include "platform/AppNotifications.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -24,6 +25,7 @@ namespace {
 const QDateTime kStart = QDateTime::fromString(QStringLiteral("2026-03-01T12:00:00.000Z"), Qt::ISODateWithMs);
 
 struct Strip {
+    AppNotifications notifications;
     std::unique_ptr<LyricsService> lyrics;
     std::unique_ptr<NowPlayingService> media;
     std::unique_ptr<QWidget> host;
@@ -53,7 +55,7 @@ struct Strip {
         media->setItem(item);
         host = std::make_unique<QWidget>();
         host->resize(470, 56);
-        view = new InlineLyricsView(media.get(), lyrics.get(), host.get());
+        view = new InlineLyricsView(media.get(), lyrics.get(), notifications, host.get());
         view->setGeometry(0, 0, 470, 56);
         view->setClock([this] { return clock; });
         lyrics->load(item);

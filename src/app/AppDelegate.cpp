@@ -163,6 +163,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         m_environment.defaults = m_ownDefaults.get();
     }
     Q_ASSERT(m_environment.systemDock);
+    Q_ASSERT(m_environment.notifications);
     Q_ASSERT(m_environment.workspace && m_environment.fileReveal && m_environment.compositing
              && m_environment.dockWindowRole && m_environment.floatingPanelRole && m_environment.windowAccess);
     if (!m_environment.updates) {
@@ -199,6 +200,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.agentAvatars = m_environment.agentAvatars;
     storeEnvironment.notchPreferences = m_environment.notchPreferences;
     storeEnvironment.quickNotes = m_environment.quickNotes;
+    storeEnvironment.notifications = m_environment.notifications;
     storeEnvironment.workspace = m_environment.workspace;
     storeEnvironment.fileReveal = m_environment.fileReveal;
     storeEnvironment.windowAccess = m_environment.windowAccess;
@@ -214,7 +216,9 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     // which re-decides the services (the metrics interval among them).
     if (m_environment.powerSources)
         connect(m_environment.powerSources.get(), &PowerSources::lowPowerModeChanged, this,
-                [] { AppNotifications::instance().post(NotificationName::powerStateChanged); });
+                [notifications = m_environment.notifications] {
+                    notifications->post(NotificationName::powerStateChanged);
+                });
     storeEnvironment.systemDock = m_environment.systemDockDomain.get();
     m_deskTools = std::make_unique<DeskToolsHost>();
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
@@ -248,7 +252,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     if (ProductivityService* tools = m_store->tools()) {
         tools->setAudioCapture(std::make_shared<ModuleAudioCapture>(),
                                m_store->permissions() ? m_store->permissions()->provider() : nullptr);
-        connect(&AppNotifications::instance(), &AppNotifications::posted, tools,
+        connect(m_environment.notifications, &AppNotifications::posted, tools,
                 [tools](const QString& name, const QVariant& object) {
                     if (name == NotificationName::permissionsChanged && object.canConvert<PermissionSnapshot>())
                         tools->microphoneAccessChanged(object.value<PermissionSnapshot>().microphone
@@ -265,7 +269,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     // Settings panes open through the provider the monitor reads, and the
     // trip there is followed on this session's workspace.
     if (PermissionMonitor* permissions = m_store->permissions())
-        m_environment.permissionHandoff->install(permissions->provider(), m_environment.workspace);
+        m_environment.permissionHandoff->install(permissions->provider(), m_environment.workspace,
+                                                 m_environment.notifications);
     // 2. Windows, panels, controllers, items and tasks start absent.
     // 3. The launch-flag exercise, idle.
     m_liveExercise = std::make_unique<LiveAppExercise>();
@@ -280,7 +285,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     m_nativeDockMirror = std::make_unique<NativeDockMirror>(m_environment.systemDockDomain, 0.2);
     // 6. Layout memory, subscriptions and hand-over items start empty.
     // 7. The Shift-hold peek; not started.
-    m_nativeDockPeek = std::make_unique<NativeDockPeek>(NativeDockPeek::Readers{}, m_environment.keyboardMonitor.get());
+    m_nativeDockPeek = std::make_unique<NativeDockPeek>(*m_environment.notifications, NativeDockPeek::Readers{},
+                                                        m_environment.keyboardMonitor.get());
     // 8. The settings window opens on the dock's widgets page.
     m_editorNavigation = std::make_unique<SettingsNavigation>();
     m_settingsPages = std::make_unique<SettingsPageRegistry>();
@@ -537,6 +543,7 @@ DesktopWindowPresentation& AppDelegate::desktopWindows()
         // The shell's own connection to the window manager, when it has one.
         DesktopPresentationEnvironment presentationEnvironment;
         presentationEnvironment.desktop = m_environment.desktop.get();
+        presentationEnvironment.notifications = m_environment.notifications;
         presentationEnvironment.permissionHandoff = m_environment.permissionHandoff;
         m_desktopWindows = std::make_unique<DesktopWindowPresentation>(
             [self](DesktopWindowTarget target, const DesktopScreen& screen) {

@@ -37,6 +37,7 @@ class QWidget;
 namespace pierlane {
 
 class AgentBotAvatarCache;
+class AppNotifications;
 class AppWindowAccess;
 class ClientWindowTitles;
 class DockWindowRole;
@@ -110,6 +111,9 @@ struct AppDelegateEnvironment {
     NotchPreferences* notchPreferences = nullptr;
     // The application root's quick note; absent: the store keeps its own.
     QuickNoteStore* quickNotes = nullptr;
+    // The application root's notification centre, which the store, the
+    // views and the controllers post on and listen to; required.
+    AppNotifications* notifications = nullptr;
     // The application root's window-system backends; required: the session's
     // workspace (running applications, launches, sleep and wake), the file
     // manager that shows files, the compositor the dock's and the notch's

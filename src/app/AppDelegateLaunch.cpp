@@ -364,7 +364,7 @@ void AppDelegate::makeSubscriptions(int from, int to)
                               Qt::QueuedConnection));
             break;
         case 7:
-            subscribe(connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+            subscribe(connect(m_environment.notifications, &AppNotifications::posted, this,
                               [this](const QString& name, const QVariant& object, const QVariantMap& userInfo) {
                                   if (name != NotificationName::dockCompositorSuspensionChanged)
                                       return;

@@ -78,7 +78,7 @@ void AppDelegate::updatePanel(QScreen* preferred, bool animatedResize, bool live
     };
     if (!m_hosting) {
         m_hosting = new DockHostingView(makeView());
-        m_surface = new DockSurfaceView(m_hosting, m_environment.compositing);
+        m_surface = new DockSurfaceView(*m_environment.notifications, m_hosting, m_environment.compositing);
         m_hostedWidth = available;
     } else if (m_hostedWidth != available) {
         m_hosting->setRootView(makeView());

@@ -9,6 +9,7 @@
 #include "dock/model/TeleprompterModel.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/SystemDockRuntime.h"
+#include "platform/AppNotifications.h"
 #include "platform/AppWindowAccess.h"
 #include "platform/DockWindowRole.h"
 #include "platform/FileReveal.h"
@@ -116,7 +117,8 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
 }
 
 ApplicationRoot::ApplicationRoot(Backends backends)
-    : m_workspace(backends.workspace ? std::move(backends.workspace) : std::make_unique<MemoryWorkspace>())
+    : m_notifications(std::make_unique<AppNotifications>())
+    , m_workspace(backends.workspace ? std::move(backends.workspace) : std::make_unique<MemoryWorkspace>())
     , m_fileReveal(backends.fileReveal ? std::move(backends.fileReveal) : std::make_unique<MemoryFileReveal>())
     , m_compositing(backends.compositing ? std::move(backends.compositing)
                                          : std::make_unique<MemoryWindowCompositing>())
@@ -143,6 +145,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
 {
     Q_ASSERT(backends.systemDockOperations);
     m_systemDock = std::make_unique<SystemDockManager>(std::move(backends.systemDockOperations));
+    m_environment.notifications = m_notifications.get();
     m_environment.defaults = m_defaults.get();
     m_environment.appearance = m_appearance.get();
     m_environment.systemDock = m_systemDock.get();

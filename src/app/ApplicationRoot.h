@@ -17,6 +17,7 @@
 namespace pierlane {
 
 class AgentBotAvatarCache;
+class AppNotifications;
 class AppWindowAccess;
 class DockWindowRole;
 class FileReveal;
@@ -102,6 +103,7 @@ public:
     ApplicationRoot(const ApplicationRoot&) = delete;
     ApplicationRoot& operator=(const ApplicationRoot&) = delete;
 
+    AppNotifications& notifications() const { return *m_notifications; }
     Workspace& workspace() const { return *m_workspace; }
     FileReveal& fileReveal() const { return *m_fileReveal; }
     WindowCompositing& compositing() const { return *m_compositing; }
@@ -133,6 +135,7 @@ public:
 private:
     // Declared in the order they are built; destroyed in reverse, the
     // delegate first.
+    std::unique_ptr<AppNotifications> m_notifications;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<FileReveal> m_fileReveal;
     std::unique_ptr<WindowCompositing> m_compositing;

@@ -144,10 +144,11 @@ DesktopWindowPresentation::DesktopWindowPresentation(Show show, Deferred deferre
             watchScreen(screen);
     }
 
-    connect(&AppNotifications::instance(), &AppNotifications::posted, this, [this](const QString& name) {
-        if (name == NotificationName::permissionFocusBegan)
-            cancel();
-    });
+    if (m_environment.notifications)
+        connect(m_environment.notifications, &AppNotifications::posted, this, [this](const QString& name) {
+            if (name == NotificationName::permissionFocusBegan)
+                cancel();
+        });
 }
 
 DesktopWindowPresentation::~DesktopWindowPresentation()

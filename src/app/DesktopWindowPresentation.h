@@ -29,6 +29,7 @@ class QWidget;
 
 namespace pierlane {
 
+class AppNotifications;
 class DesktopState;
 class PermissionSettingsHandoff;
 class SerialWorker;
@@ -82,6 +83,9 @@ struct DesktopPresentationEnvironment {
     // Announces desktop and active-window changes; not owned. When null the
     // presentation opens its own connection to the window manager.
     DesktopState* desktop = nullptr;
+    // Where permission requests are announced (each cancels a pending
+    // presentation); not owned. When null no announcement is heard.
+    AppNotifications* notifications = nullptr;
     // The trip to the desktop's settings during which requests are ignored;
     // not owned. When null only permission focus sessions hold requests back.
     PermissionSettingsHandoff* permissionHandoff = nullptr;

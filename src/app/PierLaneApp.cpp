@@ -5,6 +5,7 @@
 #include "clipboard/ClipboardManagerCaptureHelper.h"
 #include "clipboard/ClipboardManagerCache.h"
 #include "clipboard/ClipboardManagerService.h"
+#include "platform/AppNotifications.h"
 #include "platform/SessionState.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "clipboard/views/ClipboardManagerPreviewLauncher.h"
@@ -229,7 +230,10 @@ int liveDiagnostics(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("PierLane"));
-    SystemMetricsService metrics(std::make_shared<ProcHostStatistics>(), std::make_shared<SysfsPowerSources>());
+    // The check's own notification centre: nothing else listens in this mode.
+    AppNotifications notifications;
+    SystemMetricsService metrics(notifications, std::make_shared<ProcHostStatistics>(),
+                                 std::make_shared<SysfsPowerSources>());
     NowPlayingService nowPlaying;
     LiveDiagnostics::Run how;
     how.write = PermissionDiagnostics::writeStandardOutput;

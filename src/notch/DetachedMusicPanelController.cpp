@@ -42,20 +42,19 @@ std::optional<QRectF> availableArea(const QScreen* screen)
 } // namespace
 
 DetachedMusicPanelController::DetachedMusicPanelController(SystemAppearance& appearance, NowPlayingService* service,
-                                                           LyricsService* lyrics, bool preview,
-                                                           OverlayPrivacyController& privacy,
+                                                           LyricsService* lyrics, AppNotifications& notifications,
+                                                           bool preview, OverlayPrivacyController& privacy,
                                                            PermissionSettingsHandoff& handoff,
                                                            std::function<bool()> canPresent,
                                                            std::function<bool()> returnToNotch, QObject* parent)
-    : DetachedMusicPanelController(appearance, service, lyrics, preview, privacy, handoff, nullptr,
-                                   std::move(canPresent),
-                                   std::move(returnToNotch), parent)
+    : DetachedMusicPanelController(appearance, service, lyrics, notifications, preview, privacy, handoff, nullptr,
+                                   std::move(canPresent), std::move(returnToNotch), parent)
 {
 }
 
 DetachedMusicPanelController::DetachedMusicPanelController(SystemAppearance& appearance, NowPlayingService* service,
-                                                           LyricsService* lyrics, bool preview,
-                                                           OverlayPrivacyController& privacy,
+                                                           LyricsService* lyrics, AppNotifications& notifications,
+                                                           bool preview, OverlayPrivacyController& privacy,
                                                            PermissionSettingsHandoff& handoff,
                                                            CompanionNotchPanel* panel,
                                                            std::function<bool()> canPresent,
@@ -64,6 +63,7 @@ DetachedMusicPanelController::DetachedMusicPanelController(SystemAppearance& app
     , m_appearance(appearance)
     , m_service(service)
     , m_lyrics(lyrics)
+    , m_notifications(notifications)
     , m_preview(preview)
     , m_privacy(privacy)
     , m_handoff(handoff)
@@ -91,7 +91,7 @@ DetachedMusicPanelController::DetachedMusicPanelController(SystemAppearance& app
     // The view's actions hold the controller weakly.
     QPointer<DetachedMusicPanelController> self(this);
     auto* view = new DetachedMusicView(
-        m_appearance, m_service, m_lyrics, m_presentation,
+        m_appearance, m_service, m_lyrics, m_notifications, m_presentation,
         [self] {
             if (self)
                 self->returnToNotch();
@@ -177,7 +177,7 @@ void DetachedMusicPanelController::subscribe()
         connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { reposition(); }, Qt::QueuedConnection));
     m_subscriptions.append(connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { reposition(); }));
     // Desktop changes and permission requests.
-    m_subscriptions.append(connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+    m_subscriptions.append(connect(&m_notifications, &AppNotifications::posted, this,
                                    [this](const QString& name, const QVariant&, const QVariantMap&) {
                                        if (name == NotificationName::spaceTransition)
                                            updateLive();

@@ -30,6 +30,7 @@ class QScreen;
 
 namespace pierlane {
 
+class AppNotifications;
 class CompanionNotchPanel;
 class DetachedMusicGlassSurface;
 class DetachedMusicPresentation;
@@ -56,15 +57,17 @@ public:
     // back and answers whether it did. The panel follows the settings of
     // `appearance`, which outlives the controller. `privacy` is the registry
     // whose presentation mode keeps the player off screen, `handoff` the trip
-    // to the desktop's settings it holds back for.
+    // to the desktop's settings it holds back for. Desktop switches and
+    // permission requests are heard on `notifications`.
     DetachedMusicPanelController(SystemAppearance& appearance, NowPlayingService* service, LyricsService* lyrics,
-                                 bool preview, OverlayPrivacyController& privacy, PermissionSettingsHandoff& handoff,
-                                 CompanionNotchPanel* panel, std::function<bool()> canPresent,
-                                 std::function<bool()> returnToNotch, QObject* parent = nullptr);
-    DetachedMusicPanelController(SystemAppearance& appearance, NowPlayingService* service, LyricsService* lyrics,
-                                 bool preview, OverlayPrivacyController& privacy, PermissionSettingsHandoff& handoff,
+                                 AppNotifications& notifications, bool preview, OverlayPrivacyController& privacy,
+                                 PermissionSettingsHandoff& handoff, CompanionNotchPanel* panel,
                                  std::function<bool()> canPresent, std::function<bool()> returnToNotch,
                                  QObject* parent = nullptr);
+    DetachedMusicPanelController(SystemAppearance& appearance, NowPlayingService* service, LyricsService* lyrics,
+                                 AppNotifications& notifications, bool preview, OverlayPrivacyController& privacy,
+                                 PermissionSettingsHandoff& handoff, std::function<bool()> canPresent,
+                                 std::function<bool()> returnToNotch, QObject* parent = nullptr);
     ~DetachedMusicPanelController() override;
 
     // Places and presents the panel on the screen whose available area is
@@ -143,6 +146,7 @@ private:
     SystemAppearance& m_appearance;
     QPointer<NowPlayingService> m_service;
     QPointer<LyricsService> m_lyrics;
+    AppNotifications& m_notifications;
     std::unique_ptr<LyricsService> m_ownLyrics;
     bool m_preview = false;
     OverlayPrivacyController& m_privacy;

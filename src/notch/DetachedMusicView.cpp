@@ -81,13 +81,14 @@ void DetachedMusicHeaderButton::paintEvent(QPaintEvent*)
 // ---- The player ----
 
 DetachedMusicView::DetachedMusicView(SystemAppearance& appearance, NowPlayingService* service, LyricsService* lyrics,
-                                     DetachedMusicPresentation* presentation, std::function<void()> returnToNotch,
-                                     std::function<void()> close, std::function<void()> toggleLyrics, bool preview,
-                                     QWidget* parent)
+                                     AppNotifications& notifications, DetachedMusicPresentation* presentation,
+                                     std::function<void()> returnToNotch, std::function<void()> close,
+                                     std::function<void()> toggleLyrics, bool preview, QWidget* parent)
     : QWidget(parent)
     , m_appearance(appearance)
     , m_service(service)
     , m_lyrics(lyrics)
+    , m_notifications(notifications)
     , m_presentation(presentation)
     , m_returnToNotch(std::move(returnToNotch))
     , m_closeAction(std::move(close))
@@ -177,7 +178,7 @@ void DetachedMusicView::updateLyrics()
         m_lyricsHolder->setObjectName(QStringLiteral("DetachedMusic.LyricsHolder"));
         auto* holderLayout = new QVBoxLayout(m_lyricsHolder);
         holderLayout->setContentsMargins(0, lyricsTopPadding, 0, 0);
-        m_lyricsView = new DetachedMusicLyricsView(m_service, m_lyrics, contentLive(), m_lyricsHolder);
+        m_lyricsView = new DetachedMusicLyricsView(m_service, m_lyrics, m_notifications, contentLive(), m_lyricsHolder);
         m_lyricsView->setReduceMotion(m_appearance.reduceMotion());
         m_lyricsView->lowPowerMode = [self = QPointer<DetachedMusicView>(this)] {
             return self && self->lowPowerMode && self->lowPowerMode();

@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace pierlane {
 
+class AppNotifications;
 class DetachedMusicLyricsView;
 class DetachedMusicPresentation;
 class LyricsService;
@@ -71,11 +72,12 @@ public:
     static QString returnIdentifier() { return QStringLiteral("DetachedMusic.Return"); }
 
     // Follows the Reduce Motion and Reduce Transparency of `appearance`,
-    // which outlives the view.
+    // which outlives the view. The lyrics view it opens hears the program's
+    // notices on `notifications`.
     DetachedMusicView(SystemAppearance& appearance, NowPlayingService* service, LyricsService* lyrics,
-                      DetachedMusicPresentation* presentation, std::function<void()> returnToNotch,
-                      std::function<void()> close, std::function<void()> toggleLyrics, bool preview,
-                      QWidget* parent = nullptr);
+                      AppNotifications& notifications, DetachedMusicPresentation* presentation,
+                      std::function<void()> returnToNotch, std::function<void()> close,
+                      std::function<void()> toggleLyrics, bool preview, QWidget* parent = nullptr);
     ~DetachedMusicView() override;
 
     DetachedMusicHeaderButton* closeButton() const { return m_close; }
@@ -106,6 +108,7 @@ private:
     SystemAppearance& m_appearance;
     QPointer<NowPlayingService> m_service;
     QPointer<LyricsService> m_lyrics;
+    AppNotifications& m_notifications;
     QPointer<DetachedMusicPresentation> m_presentation;
     std::function<void()> m_returnToNotch;
     std::function<void()> m_closeAction;

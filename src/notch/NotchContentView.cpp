@@ -110,8 +110,8 @@ void NotchContentView::detachMusic()
 {
     if (!m_live || m_store.isPreview())
         return;
-    AppNotifications::instance().post(NotificationName::detachMusic,
-                                      QVariant::fromValue(static_cast<QObject*>(&m_store)));
+    m_store.notifications().post(NotificationName::detachMusic,
+                                 QVariant::fromValue(static_cast<QObject*>(&m_store)));
 }
 
 QString NotchContentView::placeholderText(NotchActivity activity, bool previewStore)

@@ -286,7 +286,7 @@ void NotchPanelController::construct(QWidget* givenPanel)
 
 void NotchPanelController::subscribe()
 {
-    m_subscriptions.append(connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+    m_subscriptions.append(connect(&m_store.notifications(), &AppNotifications::posted, this,
                                    &NotchPanelController::notificationPosted));
     // The tab the user picks is reported to the store.
     NotchActivity lastActivity = m_presentation->activity();
@@ -1452,8 +1452,8 @@ bool NotchPanelController::detachMusic()
     if (!m_detachedMusic) {
         QPointer<NotchPanelController> self(this);
         m_detachedMusic = std::make_unique<DetachedMusicPanelController>(
-            m_store.appearance(), m_store.nowPlaying(), m_store.lyrics(), m_store.isPreview(), m_privacy,
-            m_store.permissionHandoff(),
+            m_store.appearance(), m_store.nowPlaying(), m_store.lyrics(), m_store.notifications(), m_store.isPreview(),
+            m_privacy, m_store.permissionHandoff(),
             [self] { return self && self->canShow(); },
             [self] { return self && self->requestOpen(NotchActivity::music, false); });
         // The player's window is a floating panel over the session's

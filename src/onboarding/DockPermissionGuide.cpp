@@ -34,7 +34,8 @@ DockPermissionGuide::DockPermissionGuide(DockStore& store, bool compact, std::fu
     setAttribute(Qt::WA_TranslucentBackground);
     m_worker->begin();
     PermissionMonitor* monitor = store.permissions();
-    m_notifications = new NotificationPermission(store.permissionHandoff(), monitor->provider(), this);
+    m_notifications =
+        new NotificationPermission(store.permissionHandoff(), store.notifications(), monitor->provider(), this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -141,7 +142,7 @@ void DockPermissionGuide::connect(OnboardingPermission permission)
     switch (permission) {
     case OnboardingPermission::accessibility:
         // The request brackets its own prompt and settings trip.
-        reportHandoff(permission, WindowAccess::request(m_store->permissionHandoff()));
+        reportHandoff(permission, WindowAccess::request(m_store->permissionHandoff(), m_store->notifications()));
         break;
     case OnboardingPermission::screenRecording:
         store.permissions()->screenCapture()->verify();
@@ -180,8 +181,8 @@ void DockPermissionGuide::connectMicrophone()
     }
     m_requesting = OnboardingPermission::microphone;
     refreshConnections();
-    auto session =
-        std::make_shared<PermissionFocusSession>(m_store->permissionHandoff(), QApplication::activeWindow());
+    auto session = std::make_shared<PermissionFocusSession>(m_store->permissionHandoff(), m_store->notifications(),
+                                                            QApplication::activeWindow());
     std::shared_ptr<PermissionProvider> provider = monitor->provider();
     QPointer<DockPermissionGuide> self(this);
     QPointer<PermissionMonitor> watched(monitor);

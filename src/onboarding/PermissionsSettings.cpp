@@ -49,15 +49,18 @@ PermissionsSettings::PermissionsSettings(DockStore& store, QWidget* parent)
     header->addWidget(m_showGuide, 0, Qt::AlignVCenter);
     stack->addLayout(header);
 
-    m_overview = new PermissionOverview(store.permissionHandoff(), monitor, store.calendar(), preview, content);
+    m_overview = new PermissionOverview(store.permissionHandoff(), monitor, store.calendar(), store.notifications(),
+                                        preview, content);
     stack->addWidget(m_overview);
     m_screenRecording = new ScreenCaptureConnection(monitor->screenCapture(), preview, content);
     stack->addWidget(m_screenRecording);
-    m_optional = new PermissionGuide(store.permissionHandoff(), preview, monitor->provider(), content);
+    m_optional = new PermissionGuide(store.permissionHandoff(), preview, monitor->provider(), store.notifications(),
+                                     content);
     stack->addWidget(m_optional);
     m_weather = new WeatherConnection(store.weather(), content, store.defaults());
     stack->addWidget(m_weather);
-    m_browserMusic = new BrowserMusicSettings(store.permissionHandoff(), store.nowPlaying(), preview, content);
+    m_browserMusic = new BrowserMusicSettings(store.permissionHandoff(), store.nowPlaying(), store.notifications(),
+                                              preview, content);
     stack->addWidget(m_browserMusic);
     m_identity = new PermissionIdentitySection(monitor, preview, &store.fileReveal(), content);
     stack->addWidget(m_identity);

@@ -10,10 +10,11 @@
 
 namespace pierlane {
 
-NotificationPermission::NotificationPermission(PermissionSettingsHandoff& handoff,
+NotificationPermission::NotificationPermission(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
                                                std::shared_ptr<PermissionProvider> provider, QObject* parent)
     : QObject(parent)
     , m_handoff(handoff)
+    , m_notifications(notifications)
 {
     // One worker per model: a slow bus never holds up the main thread, and
     // the answers come back here in order.
@@ -37,10 +38,11 @@ NotificationPermission::NotificationPermission(PermissionSettingsHandoff& handof
     };
 }
 
-NotificationPermission::NotificationPermission(PermissionSettingsHandoff& handoff, Read read, Request request,
-                                               OpenSettings openSettings, QObject* parent)
+NotificationPermission::NotificationPermission(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                                               Read read, Request request, OpenSettings openSettings, QObject* parent)
     : QObject(parent)
     , m_handoff(handoff)
+    , m_notifications(notifications)
     , m_read(std::move(read))
     , m_request(std::move(request))
     , m_openSettings(std::move(openSettings))
@@ -75,7 +77,7 @@ void NotificationPermission::connect()
     m_busy = true;
     setRequesting(true);
     setError(std::nullopt);
-    auto session = std::make_shared<PermissionFocusSession>(m_handoff, QApplication::activeWindow());
+    auto session = std::make_shared<PermissionFocusSession>(m_handoff, m_notifications, QApplication::activeWindow());
     QPointer<NotificationPermission> self(this);
     const auto end = [self, token, session] {
         if (self && self->m_revision == token) {

@@ -18,6 +18,7 @@
 
 namespace pierlane {
 
+class AppNotifications;
 class PermissionSettingsHandoff;
 
 class NotificationPermission : public QObject {
@@ -39,11 +40,12 @@ public:
 
     // `handoff` is the trip to the desktop's settings that brackets each
     // request. The defaults over `provider` read and request on a worker
-    // thread and open the Notifications pane through `handoff`.
-    NotificationPermission(PermissionSettingsHandoff& handoff, std::shared_ptr<PermissionProvider> provider,
-                           QObject* parent = nullptr);
-    NotificationPermission(PermissionSettingsHandoff& handoff, Read read, Request request, OpenSettings openSettings,
-                           QObject* parent = nullptr);
+    // thread and open the Notifications pane through `handoff`. A request's
+    // permission focus session is announced on `notifications`.
+    NotificationPermission(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                           std::shared_ptr<PermissionProvider> provider, QObject* parent = nullptr);
+    NotificationPermission(PermissionSettingsHandoff& handoff, AppNotifications& notifications, Read read,
+                           Request request, OpenSettings openSettings, QObject* parent = nullptr);
     ~NotificationPermission() override;
 
     Status status() const { return m_status; }
@@ -72,6 +74,7 @@ private:
     void setError(const std::optional<QString>& error);
 
     PermissionSettingsHandoff& m_handoff;
+    AppNotifications& m_notifications;
     Read m_read;
     Request m_request;
     OpenSettings m_openSettings;

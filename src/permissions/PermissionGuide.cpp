@@ -59,15 +59,17 @@ QString PermissionGuide::notificationButtonTitle(Status status)
 }
 
 PermissionGuide::PermissionGuide(PermissionSettingsHandoff& handoff, bool preview,
-                                 std::shared_ptr<PermissionProvider> provider, QWidget* parent)
+                                 std::shared_ptr<PermissionProvider> provider, AppNotifications& notifications,
+                                 QWidget* parent)
     : SettingsSection(QStringLiteral("Set up only what you use"), parent)
     , m_handoff(handoff)
     , m_preview(preview)
     , m_provider(provider ? std::move(provider) : std::make_shared<MemoryPermissionProvider>())
+    , m_notificationCentre(notifications)
     , m_worker(std::make_unique<SerialWorker>())
 {
     m_worker->begin();
-    m_notifications = new NotificationPermission(m_handoff, m_provider, this);
+    m_notifications = new NotificationPermission(m_handoff, m_notificationCentre, m_provider, this);
 
     addContent(PermissionViewParts::text(
         QStringLiteral("Pinned apps, running apps, notes, timers and system readings work without extra access. "
@@ -158,7 +160,8 @@ void PermissionGuide::pressMicrophone()
     }
     m_requesting = true;
     updateRows();
-    auto session = std::make_shared<PermissionFocusSession>(m_handoff, QApplication::activeWindow());
+    auto session =
+        std::make_shared<PermissionFocusSession>(m_handoff, m_notificationCentre, QApplication::activeWindow());
     QPointer<PermissionGuide> self(this);
     std::shared_ptr<PermissionProvider> source = m_provider;
     // When the section goes before the answer, the worker drops the

@@ -24,6 +24,7 @@ class QPushButton;
 
 namespace pierlane {
 
+class AppNotifications;
 class NotificationPermission;
 class PermissionSettingsHandoff;
 class SerialWorker;
@@ -36,9 +37,10 @@ public:
     static inline const QString microphoneDestination =
         QStringLiteral("com.apple.preference.security?Privacy_Microphone");
 
-    // `handoff` opens the desktop's settings and brackets each request.
+    // `handoff` opens the desktop's settings and brackets each request, whose
+    // permission focus session is announced on `notifications`.
     PermissionGuide(PermissionSettingsHandoff& handoff, bool preview, std::shared_ptr<PermissionProvider> provider,
-                    QWidget* parent = nullptr);
+                    AppNotifications& notifications, QWidget* parent = nullptr);
     ~PermissionGuide() override;
 
     bool isPreview() const { return m_preview; }
@@ -78,6 +80,7 @@ private:
     PermissionSettingsHandoff& m_handoff;
     bool m_preview = false;
     std::shared_ptr<PermissionProvider> m_provider;
+    AppNotifications& m_notificationCentre;
     std::unique_ptr<SerialWorker> m_worker;
     Status m_microphone = Status::notDetermined;
     bool m_requesting = false;

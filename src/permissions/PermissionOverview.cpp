@@ -54,16 +54,18 @@ private:
 } // namespace
 
 PermissionOverview::PermissionOverview(PermissionSettingsHandoff& handoff, PermissionMonitor* monitor,
-                                       CalendarService* calendar, bool preview, QWidget* parent,
+                                       CalendarService* calendar, AppNotifications& notifications, bool preview,
+                                       QWidget* parent,
                                        RequestWindowAccess requestWindowAccess)
     : SettingsSection(QStringLiteral("Access on this Mac"), parent)
     , m_handoff(handoff)
     , m_monitor(monitor)
     , m_calendar(calendar)
     , m_preview(preview)
-    , m_requestWindowAccess(requestWindowAccess
-                                ? std::move(requestWindowAccess)
-                                : RequestWindowAccess([handoff = &handoff] { return WindowAccess::request(*handoff); }))
+    , m_requestWindowAccess(requestWindowAccess ? std::move(requestWindowAccess)
+                                                : RequestWindowAccess([handoff = &handoff, centre = &notifications] {
+                                                      return WindowAccess::request(*handoff, *centre);
+                                                  }))
     , m_requestingReminders(calendar && calendar->requestingReminders())
 {
     const QColor muted = SettingsStyle::muted();

@@ -20,6 +20,7 @@ class QPushButton;
 
 namespace pierlane {
 
+class AppNotifications;
 class CalendarService;
 class PermissionMonitor;
 class PermissionSettingsHandoff;
@@ -35,9 +36,11 @@ public:
     using RequestWindowAccess = std::function<bool()>;
 
     // `handoff` opens the desktop's settings. Without a request the dock's
-    // window-access request through `handoff` is used.
+    // window-access request through `handoff` is used, which announces its
+    // permission focus session on `notifications`.
     PermissionOverview(PermissionSettingsHandoff& handoff, PermissionMonitor* monitor, CalendarService* calendar,
-                       bool preview, QWidget* parent = nullptr, RequestWindowAccess requestWindowAccess = {});
+                       AppNotifications& notifications, bool preview, QWidget* parent = nullptr,
+                       RequestWindowAccess requestWindowAccess = {});
     ~PermissionOverview() override;
 
     bool isPreview() const { return m_preview; }

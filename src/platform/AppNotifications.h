@@ -4,7 +4,8 @@
 // program posts a named notice with an optional object and user info, and
 // every interested part listens to `posted` and filters by name. Posting
 // delivers at once to receivers on the posting thread; receivers on another
-// thread get it through their event loop.
+// thread get it through their event loop. The application root owns the one
+// the program uses and hands it to every poster and listener.
 
 #include <QObject>
 #include <QString>
@@ -16,15 +17,13 @@ namespace pierlane {
 class AppNotifications : public QObject {
     Q_OBJECT
 public:
-    static AppNotifications& instance();
+    AppNotifications() = default;
+    Q_DISABLE_COPY_MOVE(AppNotifications)
 
     void post(const QString& name, const QVariant& object = {}, const QVariantMap& userInfo = {});
 
 signals:
     void posted(const QString& name, const QVariant& object, const QVariantMap& userInfo);
-
-private:
-    AppNotifications() = default;
 };
 
 // The notification names, exactly as posted. Where the program's other code

@@ -44,14 +44,15 @@ bool hasApplicationModalWindow()
 
 } // namespace
 
-PermissionFocusSession::PermissionFocusSession(PermissionSettingsHandoff& handoff, QWidget* window)
+PermissionFocusSession::PermissionFocusSession(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                                               QWidget* window)
     : m_handoff(handoff)
 {
     QWidget* top = window ? window->window() : nullptr;
     if (top && !isDockPanel(top))
         m_window = top;
     ++openSessions;
-    AppNotifications::instance().post(NotificationName::permissionFocusBegan);
+    notifications.post(NotificationName::permissionFocusBegan);
 }
 
 QWidget* PermissionFocusSession::activeWindow()

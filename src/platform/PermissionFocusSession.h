@@ -6,15 +6,17 @@ class QWidget;
 
 namespace pierlane {
 
+class AppNotifications;
 class PermissionSettingsHandoff;
 
 // The bracket around one permission request. Creating a session tells the
-// rest of the application that a request has begun ("PierLane.permissionFocusBegan")
-// and counts it as open; while any session is open the notch, the companion
-// panels and the desktop window presentations keep out of the way of the
-// desktop's prompt. Finishing the last open session hands the keyboard focus
-// back to the window that asked, but only when that cannot take the focus
-// away from anything the user turned to meanwhile: the window must still be
+// rest of the application that a request has begun ("PierLane.permissionFocusBegan",
+// posted on the notification centre it is given) and counts it as open;
+// while any session is open the notch, the companion panels and the desktop
+// window presentations keep out of the way of the desktop's prompt.
+// Finishing the last open session hands the keyboard focus back to the
+// window that asked, but only when that cannot take the focus away from
+// anything the user turned to meanwhile: the window must still be
 // on screen in front of the user, the application active and in front, with
 // no modal window, no sheet on the asking window and no other window of ours
 // holding the focus (the dock panel aside). The session never shows, raises
@@ -29,7 +31,9 @@ public:
     // panel is never an origin. The session does not keep the window alive.
     // `handoff` is the trip to the desktop's settings: while it lasts no
     // focus moves, and its workspace tells which application is in front.
-    explicit PermissionFocusSession(PermissionSettingsHandoff& handoff, QWidget* window = nullptr);
+    // The start of the session is announced on `notifications`.
+    PermissionFocusSession(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                           QWidget* window = nullptr);
     // The application's active window now, the usual origin: for callers that
     // hold no widget of their own.
     static QWidget* activeWindow();

@@ -18,10 +18,12 @@ PermissionSettingsHandoff::PermissionSettingsHandoff(QObject* parent)
         followActivations();
 }
 
-void PermissionSettingsHandoff::install(std::shared_ptr<PermissionProvider> provider, Workspace* workspace)
+void PermissionSettingsHandoff::install(std::shared_ptr<PermissionProvider> provider, Workspace* workspace,
+                                        AppNotifications* notifications)
 {
     m_provider = std::move(provider);
     m_workspace = workspace;
+    m_notifications = notifications;
     followActivations();
 }
 
@@ -102,7 +104,8 @@ bool PermissionSettingsHandoff::open(const QString& destination)
     }
     const int token = ++m_state.revision;
     setPhase(start);
-    AppNotifications::instance().post(NotificationName::permissionFocusBegan);
+    if (m_notifications)
+        m_notifications->post(NotificationName::permissionFocusBegan);
 
     // Only the latest request's time-out may end a trip.
     delete m_timeout;

@@ -27,6 +27,7 @@ class QTimer;
 
 namespace pierlane {
 
+class AppNotifications;
 class PermissionProvider;
 class Workspace;
 
@@ -52,11 +53,13 @@ public:
     // settings accepted the address.
     bool open(const QString& destination);
 
-    // How panes open and which application is in front; installed once by
-    // the composition root (tests install in-memory ones). Without a
-    // provider nothing opens; without a workspace no application's
-    // activation is followed.
-    void install(std::shared_ptr<PermissionProvider> provider, Workspace* workspace);
+    // How panes open, which application is in front and where the start of
+    // a trip is announced; installed once by the composition root (tests
+    // install in-memory ones). Without a provider nothing opens; without a
+    // workspace no application's activation is followed; without a
+    // notification centre the start of a trip is not announced.
+    void install(std::shared_ptr<PermissionProvider> provider, Workspace* workspace,
+                 AppNotifications* notifications = nullptr);
     // The workspace whose front application the trip follows; none until
     // one is installed.
     Workspace* workspace() const;
@@ -88,6 +91,7 @@ private:
     State m_state;
     std::shared_ptr<PermissionProvider> m_provider;
     QPointer<Workspace> m_workspace;
+    QPointer<AppNotifications> m_notifications;
     QMetaObject::Connection m_activation;
     QTimer* m_timeout = nullptr;
     int m_timeoutMilliseconds = timeoutMilliseconds;

@@ -21,10 +21,11 @@ ScreenCaptureResult ScreenCaptureResult::classify(const ScreenCaptureError& erro
     return {false, ScreenCapturePermission::notAvailableText};
 }
 
-ScreenCapturePermission::ScreenCapturePermission(PermissionSettingsHandoff& handoff,
+ScreenCapturePermission::ScreenCapturePermission(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
                                                  std::shared_ptr<ScreenCapture> capture, QObject* parent)
     : QObject(parent)
     , m_handoff(handoff)
+    , m_notifications(notifications)
     , m_worker(std::make_unique<SerialWorker>())
 {
     // One generation for the worker's whole life: the revision decides which
@@ -46,10 +47,11 @@ ScreenCapturePermission::ScreenCapturePermission(PermissionSettingsHandoff& hand
     };
 }
 
-ScreenCapturePermission::ScreenCapturePermission(PermissionSettingsHandoff& handoff, Preflight preflight,
-                                                 Verifier verifier, QObject* parent)
+ScreenCapturePermission::ScreenCapturePermission(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                                                 Preflight preflight, Verifier verifier, QObject* parent)
     : QObject(parent)
     , m_handoff(handoff)
+    , m_notifications(notifications)
     , m_preflight(std::move(preflight))
     , m_verifier(std::move(verifier))
 {
@@ -82,7 +84,7 @@ void ScreenCapturePermission::verify()
     supersede();
     setChecking(true);
     // Focus goes back to the window that asked once the check has ended.
-    auto session = std::make_shared<PermissionFocusSession>(m_handoff, QApplication::activeWindow());
+    auto session = std::make_shared<PermissionFocusSession>(m_handoff, m_notifications, QApplication::activeWindow());
     const qint64 revision = m_revision;
     m_hasCheck = true;
     QPointer<ScreenCapturePermission> self(this);

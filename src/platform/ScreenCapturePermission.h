@@ -25,6 +25,7 @@
 
 namespace pierlane {
 
+class AppNotifications;
 class PermissionSettingsHandoff;
 class SerialWorker;
 
@@ -66,12 +67,13 @@ public:
     // The default probes, against the display (X11ScreenCapture).
     // The default probes against `capture`: preflight() and grabRootPixel()
     // run on a worker thread and answer on this object's thread. `handoff`
-    // opens the settings and brackets the check's request.
-    ScreenCapturePermission(PermissionSettingsHandoff& handoff, std::shared_ptr<ScreenCapture> capture,
-                            QObject* parent = nullptr);
+    // opens the settings and brackets the check's request, whose permission
+    // focus session is announced on `notifications`.
+    ScreenCapturePermission(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                            std::shared_ptr<ScreenCapture> capture, QObject* parent = nullptr);
     // Probes of the caller's own.
-    ScreenCapturePermission(PermissionSettingsHandoff& handoff, Preflight preflight, Verifier verifier,
-                            QObject* parent = nullptr);
+    ScreenCapturePermission(PermissionSettingsHandoff& handoff, AppNotifications& notifications, Preflight preflight,
+                            Verifier verifier, QObject* parent = nullptr);
     ~ScreenCapturePermission() override;
 
     bool allowed() const { return m_allowed; }
@@ -115,6 +117,7 @@ private:
     void setDetail(const QString& detail);
 
     PermissionSettingsHandoff& m_handoff;
+    AppNotifications& m_notifications;
     std::unique_ptr<SerialWorker> m_worker; // only for the default probes
     Preflight m_preflight;
     Verifier m_verifier;

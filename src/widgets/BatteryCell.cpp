@@ -24,8 +24,8 @@ double batteryCellSteadyUptime()
 
 } // namespace
 
-BatteryCell::BatteryCell(double fill, const QColor& accent, bool charging, bool hasReading, bool sample,
-                         QWidget* parent)
+BatteryCell::BatteryCell(AppNotifications& notifications, double fill, const QColor& accent, bool charging,
+                         bool hasReading, bool sample, QWidget* parent)
     : QWidget(parent)
     , m_fill(fill)
     , m_accent(accent)
@@ -46,7 +46,7 @@ BatteryCell::BatteryCell(double fill, const QColor& accent, bool charging, bool 
         if (m_phase.startedAt)
             endRise(*m_phase.startedAt);
     });
-    connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+    connect(&notifications, &AppNotifications::posted, this,
             [this](const QString& name, const QVariant& object) {
                 if (name == NotificationName::batteryChargeConnectionChanged)
                     takeConnectionNotice(object);

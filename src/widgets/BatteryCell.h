@@ -23,6 +23,8 @@ class QTimer;
 
 namespace pierlane {
 
+class AppNotifications;
+
 class BatteryCell : public QWidget {
     Q_OBJECT
 public:
@@ -39,8 +41,10 @@ public:
     // Seconds on the system's uptime clock.
     using UptimeClock = std::function<double()>;
 
-    BatteryCell(double fill, const QColor& accent, bool charging, bool hasReading, bool sample,
-                QWidget* parent = nullptr);
+    // Notices that the charger was connected or removed are heard on
+    // `notifications`.
+    BatteryCell(AppNotifications& notifications, double fill, const QColor& accent, bool charging, bool hasReading,
+                bool sample, QWidget* parent = nullptr);
     ~BatteryCell() override;
 
     void setValues(double fill, const QColor& accent, bool charging, bool hasReading, bool sample);

@@ -14,8 +14,8 @@
 
 namespace pierlane {
 
-DockSearchField::DockSearchField(Binding text, const QString& placeholder, std::function<void(bool)> focused,
-                                 std::function<void()> submit, QWidget* parent)
+DockSearchField::DockSearchField(AppNotifications& notifications, Binding text, const QString& placeholder,
+                                 std::function<void(bool)> focused, std::function<void()> submit, QWidget* parent)
     : QLineEdit(parent)
     , m_text(std::move(text))
     , m_focused(std::move(focused))
@@ -53,7 +53,7 @@ DockSearchField::DockSearchField(Binding text, const QString& placeholder, std::
         if (m_text.set)
             m_text.set(edited);
     });
-    connect(&AppNotifications::instance(), &AppNotifications::posted, this, [this](const QString& name) {
+    m_spaceTransitions = connect(&notifications, &AppNotifications::posted, this, [this](const QString& name) {
         if (name != NotificationName::spaceTransition)
             return;
         // Handled after the poster returns, as the other receivers are.
@@ -70,7 +70,7 @@ DockSearchField::~DockSearchField()
 {
     // A removed field reports the end of editing once more and hears no later
     // Space transition (the connection dies with it).
-    disconnect(&AppNotifications::instance(), nullptr, this, nullptr);
+    disconnect(m_spaceTransitions);
     reportFocus(false);
 }
 
@@ -82,7 +82,7 @@ DockSearchField* DockSearchField::webSearch(DockStore& store, QWidget* parent)
                      if (weak)
                          weak->setSearchText(edited);
                  }};
-    auto* field = new DockSearchField(std::move(text), webSearchPlaceholder, {}, [weak] {
+    auto* field = new DockSearchField(store.notifications(), std::move(text), webSearchPlaceholder, {}, [weak] {
         if (weak)
             weak->searchWeb();
     }, parent);

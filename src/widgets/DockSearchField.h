@@ -15,6 +15,7 @@
 
 namespace pierlane {
 
+class AppNotifications;
 class DockStore;
 
 class DockSearchField : public QLineEdit {
@@ -31,9 +32,10 @@ public:
     static constexpr double textWhite = 0.94;
 
     // `focused` is told true when editing begins and false when it ends or is
-    // ended; `submit` runs on Return.
-    DockSearchField(Binding text, const QString& placeholder, std::function<void(bool)> focused,
-                    std::function<void()> submit, QWidget* parent = nullptr);
+    // ended; `submit` runs on Return. A desktop switch, heard on
+    // `notifications`, ends the editing.
+    DockSearchField(AppNotifications& notifications, Binding text, const QString& placeholder,
+                    std::function<void(bool)> focused, std::function<void()> submit, QWidget* parent = nullptr);
     // Tells the owner that editing is over, also when it was not editing.
     ~DockSearchField() override;
 
@@ -73,6 +75,7 @@ private:
     std::function<void(bool)> m_focused;
     std::function<void()> m_submit;
     QUuid m_interaction = QUuid::createUuid();
+    QMetaObject::Connection m_spaceTransitions;
     bool m_darkAppearance = true;
 };
 

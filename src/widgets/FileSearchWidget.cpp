@@ -34,8 +34,8 @@ double FileSearchWidget::arrowSize(double height)
     return height < 70 ? 26 : 30;
 }
 
-FileSearchWidget::FileSearchWidget(ProductivityService& tools, double width, double height, bool snapshot, Hold hold,
-                                   QWidget* parent)
+FileSearchWidget::FileSearchWidget(ProductivityService& tools, AppNotifications& notifications, double width,
+                                   double height, bool snapshot, Hold hold, QWidget* parent)
     : QWidget(parent)
     , m_tools(&tools)
     , m_width(width)
@@ -70,7 +70,7 @@ FileSearchWidget::FileSearchWidget(ProductivityService& tools, double width, dou
     m_arrow = new CircularControl(QStringLiteral("arrow.right"), QStringLiteral("Search in Finder"),
                                   WidgetStyle::primary(m_environment.darkAppearance), false, arrowSize(height), false,
                                   false, std::nullopt, [self] { if (self) self->submit(); }, this);
-    connect(&AppNotifications::instance(), &AppNotifications::posted, this, [this](const QString& name) {
+    connect(&notifications, &AppNotifications::posted, this, [this](const QString& name) {
         if (name == NotificationName::spaceTransition && m_field && m_field->hasFocus())
             m_field->clearFocus();
         if (name == NotificationName::spaceTransition)

@@ -19,6 +19,7 @@ class QLineEdit;
 
 namespace pierlane {
 
+class AppNotifications;
 class CircularControl;
 class ProductivityService;
 
@@ -32,9 +33,10 @@ public:
     // The arrow button: 26 points below a face height of 70, else 30.
     static double arrowSize(double height);
 
-    // `snapshot` draws the placeholder as plain text with no field.
-    FileSearchWidget(ProductivityService& tools, double width, double height, bool snapshot, Hold hold,
-                     QWidget* parent = nullptr);
+    // `snapshot` draws the placeholder as plain text with no field. A
+    // desktop switch, heard on `notifications`, takes the focus away.
+    FileSearchWidget(ProductivityService& tools, AppNotifications& notifications, double width, double height,
+                     bool snapshot, Hold hold, QWidget* parent = nullptr);
     ~FileSearchWidget() override;
 
     void setEnvironment(const WidgetEnvironment& environment);

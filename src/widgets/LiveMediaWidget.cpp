@@ -213,10 +213,11 @@ LiveMediaWidget::Layout LiveMediaWidget::layout(const std::optional<PlayingItem>
     return result;
 }
 
-LiveMediaWidget::LiveMediaWidget(NowPlayingService* service, WidgetMetrics metrics, double width,
-                                 std::function<void(bool)> hold, QWidget* parent)
+LiveMediaWidget::LiveMediaWidget(NowPlayingService* service, AppNotifications& notifications, WidgetMetrics metrics,
+                                 double width, std::function<void(bool)> hold, QWidget* parent)
     : QWidget(parent)
     , m_service(service)
+    , m_notifications(notifications)
     , m_metrics(metrics)
     , m_width(width)
     , m_hold(std::move(hold))
@@ -274,7 +275,7 @@ void LiveMediaWidget::rebuild()
         m_scrubber = nullptr;
     }
     if (next.scrubber && !m_scrubber) {
-        m_scrubber = new MusicScrubber(m_service, next.scrubberTimes, m_hold, this);
+        m_scrubber = new MusicScrubber(m_service, m_notifications, next.scrubberTimes, m_hold, this);
         m_scrubber->setEnvironment(m_environment);
         m_scrubber->show();
     }

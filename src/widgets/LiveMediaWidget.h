@@ -22,6 +22,7 @@ class QPainter;
 
 namespace pierlane {
 
+class AppNotifications;
 class CircularControl;
 class MusicScrubber;
 class NowPlayingService;
@@ -117,9 +118,10 @@ public:
     static Layout layout(const std::optional<PlayingItem>& item, const QString& status, double height);
 
     // `width`: the widget's width on the dock; `hold` is handed to the
-    // position line unchanged.
-    LiveMediaWidget(NowPlayingService* service, WidgetMetrics metrics, double width, std::function<void(bool)> hold,
-                    QWidget* parent = nullptr);
+    // position line unchanged, which hears desktop switches on
+    // `notifications`.
+    LiveMediaWidget(NowPlayingService* service, AppNotifications& notifications, WidgetMetrics metrics, double width,
+                    std::function<void(bool)> hold, QWidget* parent = nullptr);
 
     void setEnvironment(const WidgetEnvironment& environment);
     const WidgetEnvironment& environment() const { return m_environment; }
@@ -141,6 +143,7 @@ private:
     QRectF textColumn() const;
 
     QPointer<NowPlayingService> m_service;
+    AppNotifications& m_notifications;
     WidgetMetrics m_metrics;
     double m_width;
     std::function<void(bool)> m_hold;

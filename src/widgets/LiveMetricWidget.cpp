@@ -49,7 +49,7 @@ ResourceWidgetFace LiveMetricWidget::face(WidgetKind kind, const WidgetMetrics& 
 }
 
 LiveMetricWidget::LiveMetricWidget(SystemMetricsService& service, WidgetKind kind, const WidgetMetrics& metrics,
-                                   QWidget* parent)
+                                   AppNotifications& notifications, QWidget* parent)
     : QWidget(parent)
     , m_service(&service)
     , m_kind(kind)
@@ -57,7 +57,7 @@ LiveMetricWidget::LiveMetricWidget(SystemMetricsService& service, WidgetKind kin
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_view = new ResourceWidgetFaceView(face(kind, metrics, figures(service)), this);
+    m_view = new ResourceWidgetFaceView(face(kind, metrics, figures(service)), notifications, this);
     m_view->setGeometry(rect());
     // Every published change is read again; the face redraws only when what
     // it shows changed.

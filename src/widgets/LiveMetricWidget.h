@@ -18,6 +18,7 @@
 
 namespace pierlane {
 
+class AppNotifications;
 class SystemMetricsService;
 
 class LiveMetricWidget : public QWidget {
@@ -41,8 +42,9 @@ public:
     // are, absent ones included.
     static ResourceWidgetFace face(WidgetKind kind, const WidgetMetrics& metrics, const Figures& figures);
 
+    // A battery face's cell hears the charger notices on `notifications`.
     LiveMetricWidget(SystemMetricsService& service, WidgetKind kind, const WidgetMetrics& metrics,
-                     QWidget* parent = nullptr);
+                     AppNotifications& notifications, QWidget* parent = nullptr);
 
     WidgetKind kind() const { return m_kind; }
     ResourceWidgetFaceView* faceView() const { return m_view; }

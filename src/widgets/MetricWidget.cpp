@@ -94,11 +94,13 @@ MetricWidget::Layout MetricWidget::layout(WidgetKind kind, const WidgetMetrics& 
     return result;
 }
 
-MetricWidget::MetricWidget(WidgetKind kind, const WidgetMetrics& metrics, int progress, QWidget* parent)
+MetricWidget::MetricWidget(WidgetKind kind, const WidgetMetrics& metrics, int progress,
+                           AppNotifications& notifications, QWidget* parent)
     : QWidget(parent)
     , m_kind(kind)
     , m_metrics(metrics)
     , m_progress(progress)
+    , m_notifications(notifications)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -136,7 +138,7 @@ void MetricWidget::rebuild()
     m_layout = layout(m_kind, m_metrics, m_progress);
     switch (m_layout.shape) {
     case Layout::Shape::resource:
-        m_resource = new ResourceWidgetFaceView(*m_layout.resource, this);
+        m_resource = new ResourceWidgetFaceView(*m_layout.resource, m_notifications, this);
         break;
     case Layout::Shape::activity:
         m_ring = new MetricRing(m_layout.ringValue, activityMaximum, m_layout.ringText, WidgetStyle::green(),

@@ -19,6 +19,7 @@
 
 namespace pierlane {
 
+class AppNotifications;
 class MetricRing;
 class Readout;
 
@@ -67,7 +68,9 @@ public:
     };
     static Layout layout(WidgetKind kind, const WidgetMetrics& metrics, int progress);
 
-    MetricWidget(WidgetKind kind, const WidgetMetrics& metrics, int progress, QWidget* parent = nullptr);
+    // A battery face's cell hears the charger notices on `notifications`.
+    MetricWidget(WidgetKind kind, const WidgetMetrics& metrics, int progress, AppNotifications& notifications,
+                 QWidget* parent = nullptr);
 
     WidgetKind kind() const { return m_kind; }
     const WidgetMetrics& metrics() const { return m_metrics; }
@@ -100,6 +103,7 @@ private:
     WidgetKind m_kind;
     WidgetMetrics m_metrics;
     int m_progress;
+    AppNotifications& m_notifications;
     Layout m_layout;
     WidgetEnvironment m_environment;
     ResourceWidgetFaceView* m_resource = nullptr;

@@ -83,8 +83,8 @@ QAccessibleInterface* musicScrubberAccessible(const QString& className, QObject*
 
 } // namespace
 
-MusicScrubber::MusicScrubber(NowPlayingService* service, bool showTimes, std::function<void(bool)> hold,
-                             QWidget* parent)
+MusicScrubber::MusicScrubber(NowPlayingService* service, AppNotifications& notifications, bool showTimes,
+                             std::function<void(bool)> hold, QWidget* parent)
     : QWidget(parent)
     , m_service(service)
     , m_showTimes(showTimes)
@@ -114,7 +114,7 @@ MusicScrubber::MusicScrubber(NowPlayingService* service, bool showTimes, std::fu
         connect(m_service, &NowPlayingService::commandPendingChanged, this, qOverload<>(&QWidget::update));
     }
     // The dock leaves with the desktop: a drag cannot outlive that.
-    connect(&AppNotifications::instance(), &AppNotifications::posted, this, [this](const QString& name) {
+    connect(&notifications, &AppNotifications::posted, this, [this](const QString& name) {
         if (name == NotificationName::dockSpaceTransition)
             abandon();
     });

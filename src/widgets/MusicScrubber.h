@@ -25,6 +25,7 @@
 
 namespace pierlane {
 
+class AppNotifications;
 class NowPlayingService;
 
 class MusicScrubber : public QWidget {
@@ -40,8 +41,9 @@ public:
     static constexpr double adjustmentStep = 5;
     static inline const QString accessibleLabel = QStringLiteral("Playback position");
 
-    MusicScrubber(NowPlayingService* service, bool showTimes, std::function<void(bool)> hold,
-                  QWidget* parent = nullptr);
+    // A desktop switch, heard on `notifications`, abandons a drag.
+    MusicScrubber(NowPlayingService* service, AppNotifications& notifications, bool showTimes,
+                  std::function<void(bool)> hold, QWidget* parent = nullptr);
     ~MusicScrubber() override;
 
     // The host's environment; `widgetLive` decides whether the clock may run.

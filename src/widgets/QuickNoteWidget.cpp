@@ -139,7 +139,8 @@ QuickNoteWidget::Layout QuickNoteWidget::layout(double height)
     return result;
 }
 
-QuickNoteWidget::QuickNoteWidget(QuickNoteStore& store, double width, double height, Hold hold, QWidget* parent)
+QuickNoteWidget::QuickNoteWidget(QuickNoteStore& store, AppNotifications& notifications, double width, double height,
+                                 Hold hold, QWidget* parent)
     : QWidget(parent)
     , m_store(&store)
     , m_width(width)
@@ -152,7 +153,7 @@ QuickNoteWidget::QuickNoteWidget(QuickNoteStore& store, double width, double hei
     m_compose = new QuickNoteComposeButton(this);
     connect(m_compose, &QAbstractButton::clicked, this, &QuickNoteWidget::beginEditing);
     connect(&store, &QuickNoteStore::noteChanged, this, &QuickNoteWidget::refreshText);
-    connect(&AppNotifications::instance(), &AppNotifications::posted, this, [this](const QString& name) {
+    connect(&notifications, &AppNotifications::posted, this, [this](const QString& name) {
         if (name == NotificationName::spaceTransition)
             setEditing(false);
     });

@@ -26,6 +26,8 @@ class QPushButton;
 
 namespace pierlane {
 
+class AppNotifications;
+
 class QuickNoteWidget : public QWidget {
     Q_OBJECT
 public:
@@ -53,8 +55,10 @@ public:
     };
     static Layout layout(double height);
 
-    // `hold` may be empty.
-    QuickNoteWidget(QuickNoteStore& store, double width, double height, Hold hold, QWidget* parent = nullptr);
+    // `hold` may be empty. A desktop switch, heard on `notifications`, ends
+    // the editing.
+    QuickNoteWidget(QuickNoteStore& store, AppNotifications& notifications, double width, double height, Hold hold,
+                    QWidget* parent = nullptr);
     ~QuickNoteWidget() override;
 
     void setEnvironment(const WidgetEnvironment& environment);

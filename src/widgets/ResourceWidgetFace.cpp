@@ -159,9 +159,11 @@ QPainterPath ResourceWidgetFace::historyPath(const QRectF& rect) const { return 
 
 // The view.
 
-ResourceWidgetFaceView::ResourceWidgetFaceView(const ResourceWidgetFace& face, QWidget* parent)
+ResourceWidgetFaceView::ResourceWidgetFaceView(const ResourceWidgetFace& face, AppNotifications& notifications,
+                                               QWidget* parent)
     : QWidget(parent)
     , m_face(face)
+    , m_notifications(notifications)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -231,7 +233,8 @@ void ResourceWidgetFaceView::syncCell()
     }
     const double fill = std::min(m_face.fraction(), 1.0);
     if (!m_cell) {
-        m_cell = new BatteryCell(fill, m_face.accent(), m_face.charging, m_face.value.has_value(), m_face.sample, this);
+        m_cell = new BatteryCell(m_notifications, fill, m_face.accent(), m_face.charging, m_face.value.has_value(),
+                                 m_face.sample, this);
         m_cell->setEnvironment(m_environment);
         m_cell->show();
     } else {

@@ -25,6 +25,7 @@ class QPainter;
 
 namespace pierlane {
 
+class AppNotifications;
 class Animator;
 class BatteryCell;
 
@@ -92,7 +93,8 @@ struct ResourceWidgetFace {
 class ResourceWidgetFaceView : public QWidget {
     Q_OBJECT
 public:
-    explicit ResourceWidgetFaceView(const ResourceWidgetFace& face, QWidget* parent = nullptr);
+    // The battery's cell hears the charger notices on `notifications`.
+    ResourceWidgetFaceView(const ResourceWidgetFace& face, AppNotifications& notifications, QWidget* parent = nullptr);
 
     const ResourceWidgetFace& face() const { return m_face; }
     // Redraws only when something drawn changed (the history counts only
@@ -142,6 +144,7 @@ private:
     void syncAccessibility();
 
     ResourceWidgetFace m_face;
+    AppNotifications& m_notifications;
     WidgetEnvironment m_environment;
     BatteryCell* m_cell = nullptr;
     QString m_previousReading;

@@ -411,9 +411,11 @@ void WidgetLibrary::buildVisibleCards()
 DockStore& WidgetLibrary::ensurePreviewStore()
 {
     if (!m_previewStore) {
-        // The previews read the same user defaults as the live widgets.
+        // The previews read the same user defaults as the live widgets and
+        // hear the application's notices as the dock's faces do.
         DockStoreEnvironment environment;
         environment.defaults = m_store.defaults();
+        environment.notifications = &m_store.notifications();
         m_previewStore = std::make_unique<DockStore>(true, std::nullopt, environment);
     }
     return *m_previewStore;

@@ -118,7 +118,7 @@ WidgetView::WidgetView(DockStore& store, const DockWidget& widget, double width,
         syncShadow();
         update();
     });
-    connect(&AppNotifications::instance(), &AppNotifications::posted, this, [this](const QString& name) {
+    connect(&m_store.notifications(), &AppNotifications::posted, this, [this](const QString& name) {
         if (name == NotificationName::spaceTransition)
             setExpanded(false);
     });
@@ -322,7 +322,8 @@ void WidgetView::buildFace()
         QuickNoteStore* notes = &m_store.quickNotes();
         if (current.throwawayNoteStore)
             notes = new QuickNoteStore(nullptr, QuickNoteStore::defaultKey, false, this);
-        auto* note = new QuickNoteWidget(*notes, current.metrics->width, current.metrics->height,
+        auto* note = new QuickNoteWidget(*notes, m_store.notifications(), current.metrics->width,
+                                         current.metrics->height,
                                          [&store = m_store](const QUuid& id, bool active) {
                                              WidgetContent::hold(store, id, active);
                                          },
@@ -340,7 +341,8 @@ void WidgetView::buildFace()
         recording->setEnvironment(m_environment);
         m_faceView = recording;
     } else if (current.name == QLatin1String("FileSearchWidget") && current.metrics && m_store.tools()) {
-        auto* fileSearch = new FileSearchWidget(*m_store.tools(), current.metrics->width, current.metrics->height,
+        auto* fileSearch = new FileSearchWidget(*m_store.tools(), m_store.notifications(), current.metrics->width,
+                                                current.metrics->height,
                                                 m_environment.widgetSnapshot,
                                                 // By value: the face may let go while the frame is
                                                 // being torn down.
@@ -351,13 +353,15 @@ void WidgetView::buildFace()
         fileSearch->setEnvironment(m_environment);
         m_faceView = fileSearch;
     } else if (current.name == QLatin1String("MetricWidget") && current.metrics) {
-        auto* metric = new MetricWidget(m_widget.kind, *current.metrics, m_store.completedTasks(), this);
+        auto* metric = new MetricWidget(m_widget.kind, *current.metrics, m_store.completedTasks(),
+                                        m_store.notifications(), this);
         metric->setEnvironment(m_environment);
         connect(&m_store, &DockStore::completedTasksChanged, metric,
                 [this, metric] { metric->setProgress(m_store.completedTasks()); });
         m_faceView = metric;
     } else if (current.name == QLatin1String("LiveMetricWidget") && current.metrics && m_store.metrics()) {
-        auto* liveMetric = new LiveMetricWidget(*m_store.metrics(), m_widget.kind, *current.metrics, this);
+        auto* liveMetric = new LiveMetricWidget(*m_store.metrics(), m_widget.kind, *current.metrics,
+                                                m_store.notifications(), this);
         liveMetric->setEnvironment(m_environment);
         m_faceView = liveMetric;
     } else if (const UtilityFaces::Spec* utility = UtilityFaces::spec(m_widget.kind);
@@ -378,7 +382,7 @@ void WidgetView::buildFace()
         m_faceView = makeOwnUtilityFace(*utility, m_store.utilities(), *current.metrics, this);
         passOwnUtilityEnvironment(m_faceView, m_environment);
     } else if (current.name == QLatin1String("LiveMediaWidget") && current.metrics) {
-        auto* media = new LiveMediaWidget(m_store.nowPlaying(), *current.metrics, m_width,
+        auto* media = new LiveMediaWidget(m_store.nowPlaying(), m_store.notifications(), *current.metrics, m_width,
                                           // By value: the face may let go while the frame is
                                           // being torn down.
                                           [&store = m_store, id = m_widget.id](bool active) {

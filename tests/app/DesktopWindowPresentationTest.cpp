@@ -1,4 +1,5 @@
 #include "app/DesktopWindowPresentation.h"
+#include "platform/AppNotifications.h"
 #include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryDesktopState.h"
@@ -127,6 +128,7 @@ public:
     {
         DesktopPresentationEnvironment environment;
         environment.desktop = &desktop;
+        environment.notifications = &notifications;
         environment.permissionHandoff = &handoff;
         environment.screens = [this] { return screens; };
         environment.mainScreen = [this] { return main; };
@@ -184,6 +186,7 @@ public:
         return probes;
     }
 
+    AppNotifications notifications;
     MemoryDesktopState desktop;
     PermissionSettingsHandoff handoff;
     QList<DesktopScreen> screens;
@@ -317,7 +320,7 @@ TEST(DesktopWindowPresentation, APermissionTripDiscardsTheRequest)
     f.gated = true;
     presentation->present(DesktopWindowTarget::settings);
     {
-        PermissionFocusSession session(f.handoff);
+        PermissionFocusSession session(f.handoff, f.notifications);
         EXPECT_EQ(presentation->request(), (DesktopPresentationRequest{std::nullopt, 2}));
         f.release();
         EXPECT_TRUE(f.shown.empty());

@@ -63,7 +63,7 @@ TEST_F(DockVisibilityShellTest, ADesktopSwitchClosesAnOpenDetailsPopoverAndBring
 
     QStringList notices;
     const QMetaObject::Connection listening = QObject::connect(
-        &AppNotifications::instance(), &AppNotifications::posted,
+        &m_application->root().notifications(), &AppNotifications::posted,
         [&notices](const QString& name) { notices.append(name); });
     m_desktop->setCurrentDesktop(1);
     m_spaces->setCurrentSpace(1);

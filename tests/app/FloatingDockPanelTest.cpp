@@ -1,4 +1,5 @@
 #include "app/FloatingDockPanel.h"
+#include "platform/AppNotifications.h"
 #include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryDockWindowRole.h"
@@ -242,6 +243,7 @@ TEST_F(FloatingDockPanelTest, AChildWindowAddedDuringPresentationModeIsWithdrawn
 TEST_F(FloatingDockPanelTest, BecomesKeyOnlyOutsidePresentationModeAndPermissionRequestsAndNeverMain)
 {
     using Phase = PermissionSettingsHandoff::Phase;
+    AppNotifications notifications;
     const struct {
         const char* name;
         bool presentation;
@@ -262,7 +264,7 @@ TEST_F(FloatingDockPanelTest, BecomesKeyOnlyOutsidePresentationModeAndPermission
         handoff.setPhase(c.phase);
         std::vector<std::unique_ptr<PermissionFocusSession>> sessions;
         for (int i = 0; i < c.sessions; ++i)
-            sessions.push_back(std::make_unique<PermissionFocusSession>(handoff));
+            sessions.push_back(std::make_unique<PermissionFocusSession>(handoff, notifications));
         ASSERT_EQ(PermissionFocusSession::requests(), c.sessions) << c.name;
 
         EXPECT_EQ(panel->canBecomeKeyWindow(), c.expected) << c.name;
@@ -272,7 +274,7 @@ TEST_F(FloatingDockPanelTest, BecomesKeyOnlyOutsidePresentationModeAndPermission
     // A finished session no longer counts.
     privacy.setPresentationMode(false);
     handoff.setPhase(Phase::idle);
-    PermissionFocusSession session(handoff);
+    PermissionFocusSession session(handoff, notifications);
     EXPECT_FALSE(panel->canBecomeKeyWindow());
     session.finish();
     EXPECT_TRUE(panel->canBecomeKeyWindow());

@@ -7,6 +7,7 @@
 
 #include "dock/model/SystemMetricsService.h"
 #include "music/NowPlayingService.h"
+#include "platform/AppNotifications.h"
 #include "platform/linux/ProcHostStatistics.h"
 #include "platform/memory/MemoryHostStatistics.h"
 #include "platform/memory/MemoryPowerSources.h"
@@ -95,7 +96,8 @@ TEST(LiveDiagnosticsTest, theLineHasTheNineKeysSortedAndAbsentFiguresReadMinusOn
 
 TEST(LiveDiagnosticsTest, anEmptyTitleCountsAsATitleAndArtworkIsAnImage)
 {
-    SystemMetricsService metrics;
+    AppNotifications notifications;
+    SystemMetricsService metrics(notifications);
     NowPlayingService nowPlaying;
     EXPECT_FALSE(LiveDiagnostics::read(metrics, nowPlaying).mediaTitleAvailable);
 
@@ -141,7 +143,8 @@ TEST(LiveDiagnosticsTest, aRunReportsWhatWasPublishedAndStopsBothServices)
     fixture.host->setMemoryUsage(MemoryUsage{256, 1024});
     fixture.host->setProcessorTicks(ProcessorTicks{100, 400});
     fixture.power->setReading(PowerSourceReading{55.0, false, false});
-    SystemMetricsService metrics(fixture.host, fixture.power);
+    AppNotifications notifications;
+    SystemMetricsService metrics(notifications, fixture.host, fixture.power);
     NowPlayingService nowPlaying;
 
     EXPECT_EQ(LiveDiagnostics::run(metrics, nowPlaying, fixture.how()), 0);
@@ -164,7 +167,8 @@ TEST(LiveDiagnosticsTest, aLineThatCouldNotBeWrittenIsAFailureOnStandardError)
 {
     DiagnosticsRunFixture fixture;
     fixture.writeSucceeds = false;
-    SystemMetricsService metrics(fixture.host, fixture.power);
+    AppNotifications notifications;
+    SystemMetricsService metrics(notifications, fixture.host, fixture.power);
     NowPlayingService nowPlaying;
 
     EXPECT_NE(LiveDiagnostics::run(metrics, nowPlaying, fixture.how()), 0);
@@ -309,7 +313,9 @@ TEST(LiveDiagnosticsTest, theStorageFiguresAgreeWithDf)
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     // The same source and service the program's health check runs.
-    SystemMetricsService metrics(std::make_shared<ProcHostStatistics>(QStringLiteral("/proc"), home.path()));
+    AppNotifications notifications;
+    SystemMetricsService metrics(notifications,
+                                 std::make_shared<ProcHostStatistics>(QStringLiteral("/proc"), home.path()));
     metrics.start({WidgetKind::storage});
     ASSERT_TRUE(testsupport::waitUntil([&] { return metrics.storageUsed().has_value(); }, 30000));
     const std::optional<VolumeCapacity> expected = diagnosticsDfCapacity(home.path());

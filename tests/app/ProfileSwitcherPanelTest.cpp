@@ -49,9 +49,9 @@ ProfileSwitcherParentVisibility visibleDock()
     return visibility;
 }
 
-void postSuspension(const QVariantMap& userInfo)
+void postSuspension(AppNotifications& notifications, const QVariantMap& userInfo)
 {
-    AppNotifications::instance().post(NotificationName::compositorSuspensionChanged, {}, userInfo);
+    notifications.post(NotificationName::compositorSuspensionChanged, {}, userInfo);
 }
 
 class ProfileSwitcherPanelTest : public ::testing::Test {
@@ -409,16 +409,16 @@ TEST_F(ProfileSwitcherPanelTest, HideConditionsHideAtOnceAndClearAgain)
         {"dock panel not ordered", [&] { visibility.ordered = false; }, [&] { visibility.ordered = true; }},
         {"dock panel transparent", [&] { visibility.alpha = 0.01; }, [&] { visibility.alpha = 1; }},
         {"compositor suspended",
-         [] { postSuspension({{QStringLiteral("suspended"), true}}); },
-         [] { postSuspension({{QStringLiteral("suspended"), false}}); }},
+         [this] { postSuspension(harness.notifications, {{QStringLiteral("suspended"), true}}); },
+         [this] { postSuspension(harness.notifications, {{QStringLiteral("suspended"), false}}); }},
         {"suspension without its flag counts as suspended",
-         [] { postSuspension({{QStringLiteral("notchSuspended"), false}}); },
-         [] { postSuspension({{QStringLiteral("suspended"), false}}); }},
+         [this] { postSuspension(harness.notifications, {{QStringLiteral("notchSuspended"), false}}); },
+         [this] { postSuspension(harness.notifications, {{QStringLiteral("suspended"), false}}); }},
         {"suspension flag that is not a Bool counts as suspended",
-         [] { postSuspension({{QStringLiteral("suspended"), QStringLiteral("false")}}); },
-         [] { postSuspension({{QStringLiteral("suspended"), false}}); }},
+         [this] { postSuspension(harness.notifications, {{QStringLiteral("suspended"), QStringLiteral("false")}}); },
+         [this] { postSuspension(harness.notifications, {{QStringLiteral("suspended"), false}}); }},
         {"Space transition",
-         [] { AppNotifications::instance().post(NotificationName::spaceTransition); },
+         [this] { harness.notifications.post(NotificationName::spaceTransition); },
          [&] {
              store->setDockVisible(false);
              QCoreApplication::processEvents();
@@ -452,7 +452,7 @@ TEST_F(ProfileSwitcherPanelTest, HideConditionsHideAtOnceAndClearAgain)
 TEST_F(ProfileSwitcherPanelTest, SpaceTransitionBlocksUntilTheDockShowsAgain)
 {
     at(overDock, 1);
-    AppNotifications::instance().post(NotificationName::spaceTransition);
+    harness.notifications.post(NotificationName::spaceTransition);
     EXPECT_TRUE(switcher->transitionBlocked());
     EXPECT_EQ(at(overDock, 2), Stage::tucked);
     EXPECT_EQ(at(overDock, 3), Stage::tucked);
@@ -461,19 +461,19 @@ TEST_F(ProfileSwitcherPanelTest, SpaceTransitionBlocksUntilTheDockShowsAgain)
     QCoreApplication::processEvents();
     EXPECT_EQ(at(overDock, 4), Stage::tucked);
     // The end of a compositor suspension clears it too.
-    postSuspension({{QStringLiteral("suspended"), false}});
+    postSuspension(harness.notifications, {{QStringLiteral("suspended"), false}});
     EXPECT_FALSE(switcher->transitionBlocked());
     EXPECT_EQ(at(overDock, 5), Stage::expanded);
 
     // An active-Space change alone hides only until the next evaluation.
-    AppNotifications::instance().post(NotificationName::windowServerSpaceChanged,
-                                      QVariant::fromValue<quint32>(Spaces::changedCode));
+    harness.notifications.post(NotificationName::windowServerSpaceChanged,
+                               QVariant::fromValue<quint32>(Spaces::changedCode));
     EXPECT_EQ(switcher->stage(), Stage::tucked);
     EXPECT_FALSE(panel().isVisible());
     EXPECT_EQ(at(overDock, 6), Stage::expanded);
     // The "about to change" notice is not a change.
-    AppNotifications::instance().post(NotificationName::windowServerSpaceChanged,
-                                      QVariant::fromValue<quint32>(Spaces::willChangeCode));
+    harness.notifications.post(NotificationName::windowServerSpaceChanged,
+                               QVariant::fromValue<quint32>(Spaces::willChangeCode));
     EXPECT_EQ(switcher->stage(), Stage::expanded);
 }
 
@@ -488,8 +488,8 @@ TEST_F(ProfileSwitcherPanelTest, OpenMenusAndInteractionHoldsCountAsInside)
     EXPECT_FALSE(switcher->lingerPending());
 
     // A hide resets the depth even while the menu stays open.
-    AppNotifications::instance().post(NotificationName::windowServerSpaceChanged,
-                                      QVariant::fromValue<quint32>(Spaces::changedCode));
+    harness.notifications.post(NotificationName::windowServerSpaceChanged,
+                               QVariant::fromValue<quint32>(Spaces::changedCode));
     EXPECT_EQ(switcher->menuDepth(), 0);
     menu.hide();
     EXPECT_EQ(switcher->menuDepth(), 0);
@@ -519,7 +519,7 @@ TEST_F(ProfileSwitcherPanelTest, FullScreenSpaceIsReadOnlyWithTheFlagAndCached)
 
     // A compositor notice drops the cached answer.
     fullscreen = true;
-    postSuspension({{QStringLiteral("suspended"), false}});
+    postSuspension(harness.notifications, {{QStringLiteral("suspended"), false}});
     EXPECT_EQ(fullscreenReads, 2);
     EXPECT_EQ(switcher->stage(), Stage::tucked);
     EXPECT_FALSE(panel().isVisible());
@@ -548,7 +548,7 @@ TEST_F(ProfileSwitcherPanelTest, AfterCloseEverythingLeavesItHidden)
     EXPECT_TRUE(switcher->isClosed());
     EXPECT_FALSE(panel().isVisible());
     EXPECT_EQ(at(overDock, 2), Stage::tucked);
-    postSuspension({{QStringLiteral("suspended"), false}});
+    postSuspension(harness.notifications, {{QStringLiteral("suspended"), false}});
     store->setDockVisible(false);
     QCoreApplication::processEvents();
     store->setDockVisible(true);
@@ -625,7 +625,7 @@ TEST_F(ProfileSwitcherPanelTest, StageLeavingExpandedReleasesTheViewsHold)
     // The hold keeps it expanded wherever the pointer goes.
     EXPECT_EQ(at(far, 2), Stage::expanded);
     EXPECT_EQ(at(far, 5), Stage::expanded);
-    AppNotifications::instance().post(NotificationName::spaceTransition);
+    harness.notifications.post(NotificationName::spaceTransition);
     EXPECT_FALSE(store->hasDockInteraction());
     EXPECT_EQ(switcher->stage(), Stage::tucked);
 }

@@ -1,5 +1,6 @@
 #include "platform/ScreenCapturePermission.h"
 #include "dock/model/PermissionMonitor.h"
+#include "platform/AppNotifications.h"
 #include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryScreenCapture.h"
@@ -27,6 +28,7 @@ const ScreenCaptureError otherError{ScreenCaptureError::streamErrorDomain, -3805
 // Probes that hold their completions until the test answers them, so every
 // interleaving can be played out in order.
 struct CapturePermissionProbes {
+    AppNotifications notifications;
     // The settings trip the checker opens and brackets its requests with.
     PermissionSettingsHandoff handoff;
     std::vector<std::function<void(bool)>> preflights;
@@ -44,7 +46,7 @@ struct CapturePermissionProbes {
 
 struct CapturePermissionFixture {
     CapturePermissionProbes probes;
-    P permission{probes.handoff, probes.preflight(), probes.verifier()};
+    P permission{probes.handoff, probes.notifications, probes.preflight(), probes.verifier()};
     QSignalSpy allowedSpy{&permission, &P::allowedChanged};
     QSignalSpy checkingSpy{&permission, &P::checkingChanged};
     QSignalSpy detailSpy{&permission, &P::detailChanged};
@@ -378,7 +380,7 @@ TEST(ScreenCapturePermission, LateAnswersAfterDestructionAreHarmless)
     CapturePermissionProbes probes;
     bool answered = false;
     {
-        P permission(probes.handoff, probes.preflight(), probes.verifier());
+        P permission(probes.handoff, probes.notifications, probes.preflight(), probes.verifier());
         permission.verify();
         permission.ensureAccess([&](ScreenCaptureResult) { answered = true; });
     }
@@ -400,8 +402,9 @@ TEST(ScreenCapturePermission, OpenSettingsReportsThatNoPaneOpens)
 TEST(ScreenCapturePermission, DefaultProbesAskTheBackendOffTheMainThread)
 {
     auto capture = std::make_shared<MemoryScreenCapture>();
+    AppNotifications notifications;
     PermissionSettingsHandoff handoff;
-    P permission(handoff, capture);
+    P permission(handoff, notifications, capture);
     QThread* announcedOn = nullptr;
     QObject::connect(&permission, &P::allowedChanged, [&] { announcedOn = QThread::currentThread(); });
 
@@ -442,8 +445,8 @@ TEST(ScreenCapturePermission, DefaultProbesAskTheBackendOffTheMainThread)
 TEST(ScreenCapturePermission, PermissionMonitorRefreshesAndFollowsIt)
 {
     CapturePermissionProbes probes;
-    auto permission = std::make_shared<P>(probes.handoff, probes.preflight(), probes.verifier());
-    PermissionMonitor monitor(probes.handoff, false, nullptr, permission);
+    auto permission = std::make_shared<P>(probes.handoff, probes.notifications, probes.preflight(), probes.verifier());
+    PermissionMonitor monitor(probes.handoff, probes.notifications, false, nullptr, permission);
     EXPECT_TRUE(probes.preflights.empty()) << "nothing is asked before the monitor starts";
 
     monitor.start();
@@ -468,7 +471,7 @@ TEST(ScreenCapturePermission, PermissionMonitorRefreshesAndFollowsIt)
     probes.preflights[2](true); // dropped: the check was cancelled
     EXPECT_FALSE(monitor.snapshot().screenRecording);
 
-    PermissionMonitor preview(probes.handoff, true, nullptr, permission);
+    PermissionMonitor preview(probes.handoff, probes.notifications, true, nullptr, permission);
     preview.start();
     preview.refresh(false);
     EXPECT_EQ(probes.preflights.size(), 3u);

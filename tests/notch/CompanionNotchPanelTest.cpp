@@ -1,5 +1,6 @@
 #include "notch/CompanionNotchPanel.h"
 
+#include "platform/AppNotifications.h"
 #include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
 
@@ -62,7 +63,8 @@ TEST(CompanionNotchPanel, AnOpenPermissionSessionOrSettingsTripKeepsTheKeyboardA
     panel.setAcceptsKeyboard(true);
     ASSERT_TRUE(panel.canBecomeKey());
     {
-        PermissionFocusSession session(handoff);
+        AppNotifications notifications;
+        PermissionFocusSession session(handoff, notifications);
         EXPECT_FALSE(panel.canBecomeKey());
     }
     EXPECT_TRUE(panel.canBecomeKey());

@@ -89,7 +89,8 @@ protected:
     void make(bool preview)
     {
         player = std::make_unique<DetachedMusicPanelController>(
-            appearance, &service, nullptr, preview, privacy, handoff, [this] { return allowed; }, [this] {
+            appearance, &service, nullptr, notifications, preview, privacy, handoff, [this] { return allowed; },
+            [this] {
                 ++returns;
                 return notchTakesItBack;
             });
@@ -113,6 +114,7 @@ protected:
     QRectF panelFrame() const { return QRectF(player->panel()->geometry()); }
 
     MemorySystemAppearance appearance;
+    AppNotifications notifications;
     MemoryUserDefaults defaults;
     OverlayPrivacyController privacy{defaults};
     PermissionSettingsHandoff handoff;
@@ -171,7 +173,7 @@ TEST_P(PlayerGate, ShowsOnlyWhenEveryRuleAllowsAndAFrameFits)
     allowed = c.allowed;
     std::optional<PermissionFocusSession> session;
     if (c.focusSession)
-        session.emplace(handoff);
+        session.emplace(handoff, notifications);
     if (c.settingsTrip)
         handoff.setPhase(PermissionSettingsHandoff::Phase::inSettings);
     if (c.presentationMode)
@@ -410,7 +412,7 @@ TEST_F(DetachedMusicPanelControllerTest, ReturnToNotchAsksOnlyWhilePresentedAndH
 TEST_F(DetachedMusicPanelControllerTest, APermissionRequestOrPresentationModeHidesThePlayer)
 {
     ASSERT_TRUE(player->show(notchAnchor, screenArea, true));
-    AppNotifications::instance().post(NotificationName::permissionFocusBegan);
+    notifications.post(NotificationName::permissionFocusBegan);
     EXPECT_FALSE(player->isPresented());
 
     ASSERT_TRUE(player->show(notchAnchor, screenArea, true));
@@ -430,10 +432,10 @@ TEST_F(DetachedMusicPanelControllerTest, LiveWhileShownAndExposedAndNeverAfterDi
     EXPECT_TRUE(player->view()->contentLive());
     // A desktop change re-reads it; the gate failing makes it false.
     allowed = false;
-    AppNotifications::instance().post(NotificationName::spaceTransition);
+    notifications.post(NotificationName::spaceTransition);
     EXPECT_FALSE(player->presentation().live());
     allowed = true;
-    AppNotifications::instance().post(NotificationName::spaceTransition);
+    notifications.post(NotificationName::spaceTransition);
     EXPECT_TRUE(player->presentation().live());
     player->dismiss();
     EXPECT_FALSE(player->presentation().live());

@@ -9,6 +9,7 @@
 #include "notch/NotchMusicContent.h"
 #include "platform/SystemAppearance.h"
 #include "music/NowPlayingService.h"
+#include "platform/AppNotifications.h"
 #include "widgets/kit/SymbolCatalog.h"
 
 #include <QTest>
@@ -26,13 +27,14 @@ protected:
     std::unique_ptr<DetachedMusicView> makeView(bool preview)
     {
         auto view = std::make_unique<DetachedMusicView>(
-            appearance, &service, &lyrics, &presentation, [this] { ++returns; }, [this] { ++closes; },
+            appearance, &service, &lyrics, notifications, &presentation, [this] { ++returns; }, [this] { ++closes; },
             [this] { ++toggles; }, preview);
         view->resize(396, 236);
         return view;
     }
 
     MemorySystemAppearance appearance;
+    AppNotifications notifications;
     NowPlayingService service;
     LyricsService lyrics;
     DetachedMusicPresentation presentation;

@@ -27,10 +27,11 @@ struct PostedNotchNotice {
 // preferences at that moment.
 class NotchNoticeRecorder {
 public:
-    explicit NotchNoticeRecorder(const NotchPreferences& preferences, const MemoryUserDefaults& defaults)
+    NotchNoticeRecorder(AppNotifications& notifications, const NotchPreferences& preferences,
+                        const MemoryUserDefaults& defaults)
     {
         m_connection = QObject::connect(
-            &AppNotifications::instance(), &AppNotifications::posted,
+            &notifications, &AppNotifications::posted,
             [this, &preferences, &defaults](const QString& name, const QVariant& object, const QVariantMap& info) {
                 notices.push_back({name, object, info, preferences.enabled(),
                                    defaults.boolValue(NotchPreferences::enabledKey)});
@@ -51,8 +52,9 @@ TEST(NotchActionsTest, OpenSwitchesTheNotchOnBeforeItPostsTheTabTitle)
         MemoryUserDefaults defaults;
         NotchPreferences preferences(&defaults);
         ASSERT_FALSE(preferences.enabled());
-        NotchNoticeRecorder recorder(preferences, defaults);
-        NotchActions::open(activity, preferences, AppNotifications::instance());
+        AppNotifications notifications;
+        NotchNoticeRecorder recorder(notifications, preferences, defaults);
+        NotchActions::open(activity, preferences, notifications);
 
         ASSERT_EQ(recorder.notices.size(), 1u);
         const PostedNotchNotice& notice = recorder.notices.front();
@@ -70,8 +72,9 @@ TEST(NotchActionsTest, OpenAlsoPostsWhenTheNotchIsAlreadyOn)
     MemoryUserDefaults defaults;
     NotchPreferences preferences(&defaults);
     preferences.setEnabled(true);
-    NotchNoticeRecorder recorder(preferences, defaults);
-    NotchActions::open(NotchActivity::focus, preferences, AppNotifications::instance());
+    AppNotifications notifications;
+    NotchNoticeRecorder recorder(notifications, preferences, defaults);
+    NotchActions::open(NotchActivity::focus, preferences, notifications);
     ASSERT_EQ(recorder.notices.size(), 1u);
     EXPECT_EQ(recorder.notices.front().userInfo.value(QStringLiteral("activity")), QStringLiteral("Focus"));
 }
@@ -82,12 +85,13 @@ TEST(NotchActionsTest, OpenSwitchesTheGivenPreferencesOn)
     NotchPreferences preferences(&defaults);
     preferences.setEnabled(false);
     std::vector<QVariantMap> infos;
-    const auto connection = QObject::connect(&AppNotifications::instance(), &AppNotifications::posted,
+    AppNotifications notifications;
+    const auto connection = QObject::connect(&notifications, &AppNotifications::posted,
                                              [&](const QString& name, const QVariant&, const QVariantMap& info) {
                                                  if (name == NotificationName::openNotch)
                                                      infos.push_back(info);
                                              });
-    NotchActions::open(NotchActivity::script, preferences, AppNotifications::instance());
+    NotchActions::open(NotchActivity::script, preferences, notifications);
     QObject::disconnect(connection);
     EXPECT_TRUE(preferences.enabled());
     ASSERT_EQ(infos.size(), 1u);

@@ -133,9 +133,8 @@ TEST_F(NotchAudioNoticeTest, NothingShowsWhileTheNotchMayNotPresent)
         std::function<void()> release;
     };
     auto suspend = [this](bool suspended) {
-        AppNotifications::instance().post(NotificationName::compositorSuspensionChanged,
-                                          QVariant::fromValue<QObject*>(&dock),
-                                          {{QStringLiteral("suspended"), suspended}});
+        notifications.post(NotificationName::compositorSuspensionChanged, QVariant::fromValue<QObject*>(&dock),
+                           {{QStringLiteral("suspended"), suspended}});
     };
     auto presentationMode = [this](bool on) {
         privacy.setPresentationMode(on);

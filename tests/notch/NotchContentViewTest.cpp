@@ -286,7 +286,7 @@ TEST_F(NotchContentViewFixture, DetachPostsOnlyWhileLiveAndNotAPreviewStore)
         DockStore* shown = c.previewStore ? preview.get() : store.get();
         auto view = make(NotchActivity::music, c.live, shown);
         QList<QVariant> objects;
-        auto connection = QObject::connect(&AppNotifications::instance(), &AppNotifications::posted,
+        auto connection = QObject::connect(&notifications, &AppNotifications::posted,
                                            [&](const QString& name, const QVariant& object) {
                                                if (name == NotificationName::detachMusic)
                                                    objects << object;

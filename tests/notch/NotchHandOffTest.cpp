@@ -39,13 +39,13 @@ TEST_F(NotchHandOffTest, DetachingMusicShowsThePlayerAtTheNotchAndRestsIt)
     otherEnvironment.defaults = &defaults;
     otherEnvironment.systemDock = &systemDock;
     DockStore other(false, folder.path() + QStringLiteral("/other.json"), otherEnvironment);
-    AppNotifications::instance().post(NotificationName::detachMusic,
-                                      QVariant::fromValue(static_cast<QObject*>(&other)));
+    notifications.post(NotificationName::detachMusic,
+                       QVariant::fromValue(static_cast<QObject*>(&other)));
     EXPECT_EQ(controller->detachedMusic(), nullptr);
     EXPECT_TRUE(presentation().expanded());
 
     const QRectF anchor = controller->geometry()->frame;
-    AppNotifications::instance().post(NotificationName::detachMusic, thisStore());
+    notifications.post(NotificationName::detachMusic, thisStore());
     DetachedMusicPanelController* player = controller->detachedMusic();
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->isPresented());
@@ -167,7 +167,7 @@ TEST_P(NotchRecoveryWindow, OrdersThePanelFrontAtMostTwiceWithinTheWindow)
     make();
     traceLines.clear();
     const double start = time->now;
-    AppNotifications::instance().post(NotificationName::spaceTransition);
+    notifications.post(NotificationName::spaceTransition);
     struct Event {
         double at;
         bool loss;
@@ -183,7 +183,7 @@ TEST_P(NotchRecoveryWindow, OrdersThePanelFrontAtMostTwiceWithinTheWindow)
         if (event.loss)
             controller->panel()->orderOut();
         else
-            AppNotifications::instance().post(NotificationName::spaceTransition);
+            notifications.post(NotificationName::spaceTransition);
     }
     queue->advanceTo(start + c.checkAt);
     EXPECT_EQ(controller->panel()->isVisible(), c.visible);

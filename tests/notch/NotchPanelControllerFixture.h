@@ -10,6 +10,7 @@
 #include "notch/CompanionNotchPanel.h"
 #include "notch/NotchPanelController.h"
 #include "notch/NotchPresentation.h"
+#include "platform/AppNotifications.h"
 #include "platform/memory/MemoryKeyboardMonitor.h"
 #include "platform/memory/MemoryPointerMonitor.h"
 #include "platform/memory/MemorySystemDock.h"
@@ -123,6 +124,9 @@ protected:
     static constexpr double screenWidth = 1440;
     static constexpr double screenHeight = 900;
 
+    // The notification centre the store and the controller post on and
+    // listen to.
+    AppNotifications notifications;
     MemoryUserDefaults defaults;
     MemorySystemDock systemDock;
     QTemporaryDir folder{privateRoot() + QStringLiteral("/notch-XXXXXX")};
@@ -150,6 +154,7 @@ protected:
         DockStore::Environment environment;
         environment.defaults = &defaults;
         environment.systemDock = &systemDock;
+        environment.notifications = &notifications;
         store = std::make_unique<DockStore>(false, folder.path() + QStringLiteral("/PierLane/configuration.json"),
                                             environment);
         preferences = std::make_unique<NotchPreferences>(&defaults);

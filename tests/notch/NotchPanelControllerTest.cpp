@@ -429,9 +429,9 @@ TEST_F(NotchPanelControllerTest, AnOpenRequestDuringAPermissionRequestChangesNot
 TEST_F(NotchPanelControllerTest, AnOpenRequestDuringASuspensionWaitsForItsEnd)
 {
     make();
-    AppNotifications::instance().post(NotificationName::compositorSuspensionChanged,
-                                      QVariant::fromValue<QObject*>(&dock),
-                                      {{QStringLiteral("suspended"), true}});
+    notifications.post(NotificationName::compositorSuspensionChanged,
+                       QVariant::fromValue<QObject*>(&dock),
+                       {{QStringLiteral("suspended"), true}});
     ASSERT_TRUE(controller->transitionBlocked());
     EXPECT_FALSE(store->notchVisible());
     EXPECT_TRUE(controller->requestOpen(NotchActivity::home, false));
@@ -439,9 +439,9 @@ TEST_F(NotchPanelControllerTest, AnOpenRequestDuringASuspensionWaitsForItsEnd)
     EXPECT_FALSE(presentation().expanded());
 
     advance(5);
-    AppNotifications::instance().post(NotificationName::compositorSuspensionChanged,
-                                      QVariant::fromValue<QObject*>(&dock),
-                                      {{QStringLiteral("suspended"), false}});
+    notifications.post(NotificationName::compositorSuspensionChanged,
+                       QVariant::fromValue<QObject*>(&dock),
+                       {{QStringLiteral("suspended"), false}});
     EXPECT_FALSE(controller->transitionBlocked());
     EXPECT_TRUE(presentation().expanded());
     EXPECT_FALSE(controller->pendingOpen().has_value());
@@ -495,8 +495,8 @@ TEST_F(NotchPanelControllerTest, CloseEndsEverything)
     EXPECT_FALSE(store->companionOpenHandler);
     EXPECT_FALSE(controller->panel()->isVisible());
     EXPECT_FALSE(controller->requestOpen(NotchActivity::home, false));
-    AppNotifications::instance().post(NotificationName::openNotch, {},
-                                      {{QStringLiteral("activity"), QStringLiteral("Music")}});
+    notifications.post(NotificationName::openNotch, {},
+                       {{QStringLiteral("activity"), QStringLiteral("Music")}});
     QCoreApplication::processEvents();
     EXPECT_FALSE(controller->panel()->isVisible());
 }
@@ -516,8 +516,8 @@ TEST_P(NotchSuspension, FreezesTheNotchAsTheDockSays)
 {
     const NotchSuspensionCase& c = GetParam();
     make();
-    AppNotifications::instance().post(NotificationName::compositorSuspensionChanged,
-                                      QVariant::fromValue<QObject*>(&dock), c.userInfo);
+    notifications.post(NotificationName::compositorSuspensionChanged,
+                       QVariant::fromValue<QObject*>(&dock), c.userInfo);
     EXPECT_EQ(controller->transitionBlocked(), c.blocked);
     EXPECT_EQ(store->notchVisible(), !c.blocked);
     EXPECT_EQ(controller->acceptsPoint(controller->restingGeometry()->frame.center()), !c.blocked);
@@ -548,8 +548,8 @@ TEST_F(NotchPanelControllerTest, ASuspensionFromAnotherObjectIsIgnored)
 {
     make();
     QObject other;
-    AppNotifications::instance().post(NotificationName::compositorSuspensionChanged,
-                                      QVariant::fromValue<QObject*>(&other), {{QStringLiteral("suspended"), true}});
+    notifications.post(NotificationName::compositorSuspensionChanged,
+                       QVariant::fromValue<QObject*>(&other), {{QStringLiteral("suspended"), true}});
     EXPECT_FALSE(controller->transitionBlocked());
 }
 
@@ -567,7 +567,7 @@ TEST_P(NotchOpenNotice, OpensOnTheNamedTab)
     const NotchOpenNoticeCase& c = GetParam();
     preferences->setWidgets({NotchActivity::music, NotchActivity::agenda});
     make();
-    AppNotifications::instance().post(NotificationName::openNotch, {}, c.userInfo);
+    notifications.post(NotificationName::openNotch, {}, c.userInfo);
     EXPECT_FALSE(presentation().expanded()); // handled on the next turn
     QCoreApplication::processEvents();
     EXPECT_TRUE(presentation().expanded());
@@ -594,17 +594,17 @@ TEST_F(NotchPanelControllerTest, CollapseNoticesCountOnlyForThisStoreOrTheScript
     otherEnvironment.defaults = &defaults;
     otherEnvironment.systemDock = &systemDock;
     DockStore other(true, std::nullopt, otherEnvironment);
-    AppNotifications::instance().post(NotificationName::collapseCompanion, QVariant::fromValue<QObject*>(&other));
+    notifications.post(NotificationName::collapseCompanion, QVariant::fromValue<QObject*>(&other));
     EXPECT_TRUE(presentation().expanded());
-    AppNotifications::instance().post(NotificationName::closeScript);
+    notifications.post(NotificationName::closeScript);
     EXPECT_TRUE(presentation().expanded());
-    AppNotifications::instance().post(NotificationName::collapseCompanion,
-                                      QVariant::fromValue<QObject*>(store.get()));
+    notifications.post(NotificationName::collapseCompanion,
+                       QVariant::fromValue<QObject*>(store.get()));
     EXPECT_FALSE(presentation().expanded());
 
     controller->requestOpen(NotchActivity::script, false);
     ASSERT_EQ(presentation().activity(), NotchActivity::script);
-    AppNotifications::instance().post(NotificationName::closeScript);
+    notifications.post(NotificationName::closeScript);
     EXPECT_FALSE(presentation().expanded());
 }
 
@@ -612,8 +612,8 @@ TEST_F(NotchPanelControllerTest, TextRecognitionFeedbackShowsForItsDuration)
 {
     make();
     const double restingWidth = controller->geometry()->frame.width();
-    AppNotifications::instance().post(NotificationName::ocrFeedback, {},
-                                      {{QStringLiteral("title"), QStringLiteral("3 lines")}});
+    notifications.post(NotificationName::ocrFeedback, {},
+                       {{QStringLiteral("title"), QStringLiteral("3 lines")}});
     QCoreApplication::processEvents();
     EXPECT_TRUE(presentation().copied());
     EXPECT_EQ(presentation().feedbackTitle(), QStringLiteral("3 lines"));
@@ -625,7 +625,7 @@ TEST_F(NotchPanelControllerTest, TextRecognitionFeedbackShowsForItsDuration)
     EXPECT_FALSE(presentation().copied());
     EXPECT_EQ(controller->geometry()->frame.width(), restingWidth);
 
-    AppNotifications::instance().post(NotificationName::ocrScreenTextCopied);
+    notifications.post(NotificationName::ocrScreenTextCopied);
     QCoreApplication::processEvents();
     EXPECT_TRUE(presentation().copied());
     EXPECT_EQ(presentation().feedbackTitle(), QStringLiteral("Copied"));
@@ -639,19 +639,19 @@ TEST_F(NotchPanelControllerTest, QuickActionsFromTheNotchHoldItOpen)
     advance(0.1);
     ASSERT_TRUE(presentation().expanded());
     const QVariant thisStore = QVariant::fromValue<QObject*>(store.get());
-    AppNotifications::instance().post(NotificationName::companionQuickActionsVisibility, thisStore,
-                                      {{QStringLiteral("origin"), QStringLiteral("dock")},
-                                       {QStringLiteral("open"), true}});
+    notifications.post(NotificationName::companionQuickActionsVisibility, thisStore,
+                       {{QStringLiteral("origin"), QStringLiteral("dock")},
+                       {QStringLiteral("open"), true}});
     EXPECT_FALSE(controller->quickActionsOpen());
-    AppNotifications::instance().post(NotificationName::companionQuickActionsVisibility, thisStore,
-                                      {{QStringLiteral("origin"), QStringLiteral("notch")},
-                                       {QStringLiteral("open"), true}});
+    notifications.post(NotificationName::companionQuickActionsVisibility, thisStore,
+                       {{QStringLiteral("origin"), QStringLiteral("notch")},
+                       {QStringLiteral("open"), true}});
     EXPECT_TRUE(controller->quickActionsOpen());
     moveTo(farAway());
     advance(1);
     EXPECT_TRUE(presentation().expanded());
-    AppNotifications::instance().post(NotificationName::companionQuickActionsVisibility, thisStore,
-                                      {{QStringLiteral("origin"), QStringLiteral("notch")}});
+    notifications.post(NotificationName::companionQuickActionsVisibility, thisStore,
+                       {{QStringLiteral("origin"), QStringLiteral("notch")}});
     EXPECT_FALSE(controller->quickActionsOpen());
     advance(0.3);
     EXPECT_FALSE(presentation().expanded());
@@ -678,7 +678,7 @@ TEST_F(NotchPanelControllerTest, ADesktopSwitchOrdersThePanelFrontAgainWithinThe
     make();
     controller->panel()->orderOut(); // lost in the switch
     traceLines.clear();
-    AppNotifications::instance().post(NotificationName::spaceTransition);
+    notifications.post(NotificationName::spaceTransition);
     // The switch itself orders the panel front again at once.
     EXPECT_TRUE(controller->panel()->isVisible());
     EXPECT_EQ(traceLines.filter(QStringLiteral("notch order front visible=")).size(), 1);

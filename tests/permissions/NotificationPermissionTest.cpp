@@ -1,4 +1,5 @@
 #include "permissions/NotificationPermission.h"
+#include "platform/AppNotifications.h"
 #include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryPermissionProvider.h"
@@ -52,8 +53,9 @@ struct HeldOperations {
 class NotificationPermissionFixture : public ::testing::Test {
 protected:
     HeldOperations system;
+    AppNotifications notifications;
     PermissionSettingsHandoff handoff;
-    NotificationPermission model{handoff, system.read(), system.request(), system.openSettings()};
+    NotificationPermission model{handoff, notifications, system.read(), system.request(), system.openSettings()};
     QSignalSpy statusSpy{&model, &NotificationPermission::statusChanged};
     QSignalSpy requestingSpy{&model, &NotificationPermission::requestingChanged};
     QSignalSpy errorSpy{&model, &NotificationPermission::errorChanged};
@@ -271,6 +273,7 @@ protected:
     }
 
     std::shared_ptr<MemoryPermissionProvider> provider = std::make_shared<MemoryPermissionProvider>();
+    AppNotifications notifications;
     MemoryWorkspace workspace;
     PermissionSettingsHandoff handoff;
 };
@@ -279,7 +282,7 @@ protected:
 
 TEST_F(ProviderNotificationPermission, AGrantedPromptIsReadBack)
 {
-    NotificationPermission model(handoff, provider);
+    NotificationPermission model(handoff, notifications, provider);
     model.connect();
     ASSERT_TRUE(waitUntil([&] { return !model.requesting(); }));
     EXPECT_EQ(provider->notificationRequests(), 1);
@@ -292,7 +295,7 @@ TEST_F(ProviderNotificationPermission, AFailedPromptShowsTheRequestSentence)
 {
     provider->setNotificationAnswer(MemoryPermissionProvider::NotificationAnswer::fail,
                                     QStringLiteral("no notification daemon"));
-    NotificationPermission model(handoff, provider);
+    NotificationPermission model(handoff, notifications, provider);
     model.connect();
     ASSERT_TRUE(waitUntil([&] { return !model.requesting(); }));
     EXPECT_EQ(model.error(), requestFailed);
@@ -312,7 +315,7 @@ TEST_F(ProviderNotificationPermission, ADeterminedStatusGoesToTheNotificationsPa
         provider->setNotifications(PermissionProvider::Status::denied);
         provider->setSettingsOpen(c.opens);
         const qsizetype panesBefore = provider->openedPanes().size();
-        NotificationPermission model(handoff, provider);
+        NotificationPermission model(handoff, notifications, provider);
         model.connect();
         ASSERT_TRUE(waitUntil([&] { return !model.requesting(); }));
         EXPECT_EQ(model.status(), Status::denied);
@@ -328,7 +331,7 @@ TEST_F(ProviderNotificationPermission, ADeterminedStatusGoesToTheNotificationsPa
 TEST_F(ProviderNotificationPermission, RefreshReadsTheProvider)
 {
     provider->setNotifications(PermissionProvider::Status::provisional);
-    NotificationPermission model(handoff, provider);
+    NotificationPermission model(handoff, notifications, provider);
     QSignalSpy statusSpy(&model, &NotificationPermission::statusChanged);
     model.refresh();
     ASSERT_TRUE(waitUntil([&] { return model.status() == Status::provisional; }));

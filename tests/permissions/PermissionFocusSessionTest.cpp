@@ -88,6 +88,7 @@ protected:
     MemoryUserDefaults privacyDefaults;
     OverlayPrivacyController privacy{privacyDefaults};
     MemoryWorkspace workspace;
+    AppNotifications notifications;
     const std::shared_ptr<MemoryWorkspaceApplication> self = MemoryWorkspaceApplication::make(
         static_cast<qint32>(QCoreApplication::applicationPid()), QStringLiteral("PierLane"), QString(),
         QStringLiteral("pierlane.desktop"));
@@ -103,7 +104,7 @@ protected:
 
 TEST_F(FocusFixture, FocusGoesBackWhenEveryConditionHolds)
 {
-    PermissionFocusSession session(handoff, origin.get());
+    PermissionFocusSession session(handoff, notifications, origin.get());
     EXPECT_EQ(session.origin(), origin.get());
     EXPECT_EQ(PermissionFocusSession::requests(), 1);
     session.finish();
@@ -186,7 +187,7 @@ TEST_F(FocusFixture, EachFailingConditionKeepsTheFocusWhereItIs)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PermissionFocusSession session(handoff, origin.get());
+        PermissionFocusSession session(handoff, notifications, origin.get());
         QWidget* keeper = c.breakCondition();
         settle();
         ASSERT_EQ(QApplication::activeWindow(), keeper);
@@ -215,7 +216,7 @@ TEST_F(FocusFixture, EachFailingConditionKeepsTheFocusWhereItIs)
 
         // And with that state restored, the same session shape does move it:
         // the case above failed for its own reason only.
-        PermissionFocusSession control(handoff, origin.get());
+        PermissionFocusSession control(handoff, notifications, origin.get());
         control.finish();
         EXPECT_TRUE(control.returnedFocus());
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == origin.get(); }));
@@ -225,8 +226,8 @@ TEST_F(FocusFixture, EachFailingConditionKeepsTheFocusWhereItIs)
 
 TEST_F(FocusFixture, OnlyTheLastOfOverlappingSessionsMovesFocus)
 {
-    PermissionFocusSession first(handoff, origin.get());
-    PermissionFocusSession second(handoff, origin.get());
+    PermissionFocusSession first(handoff, notifications, origin.get());
+    PermissionFocusSession second(handoff, notifications, origin.get());
     EXPECT_EQ(PermissionFocusSession::requests(), 2);
     first.finish();
     settle();
@@ -240,8 +241,8 @@ TEST_F(FocusFixture, OnlyTheLastOfOverlappingSessionsMovesFocus)
 
 TEST_F(FocusFixture, FinishingTwiceCountsOnce)
 {
-    PermissionFocusSession outer(handoff, origin.get());
-    PermissionFocusSession session(handoff, origin.get());
+    PermissionFocusSession outer(handoff, notifications, origin.get());
+    PermissionFocusSession session(handoff, notifications, origin.get());
     session.finish();
     session.finish();
     EXPECT_TRUE(session.isFinished());
@@ -255,14 +256,14 @@ TEST_F(FocusFixture, FinishingTwiceCountsOnce)
 TEST_F(FocusFixture, ASessionDroppedWithoutFinishingEndsAllTheSame)
 {
     {
-        auto dropped = std::make_unique<PermissionFocusSession>(handoff, origin.get());
+        auto dropped = std::make_unique<PermissionFocusSession>(handoff, notifications, origin.get());
         EXPECT_EQ(PermissionFocusSession::requests(), 1);
     }
     EXPECT_EQ(PermissionFocusSession::requests(), 0);
     ASSERT_TRUE(focus(panel.get()));
 
     // Later requests still hand the focus back.
-    PermissionFocusSession later(handoff, origin.get());
+    PermissionFocusSession later(handoff, notifications, origin.get());
     later.finish();
     EXPECT_TRUE(later.returnedFocus());
 }
@@ -271,7 +272,7 @@ TEST_F(FocusFixture, NoFocusMovesWhileTheSettingsTripLasts)
 {
     for (Phase phase : {Phase::opening, Phase::inSettings}) {
         SCOPED_TRACE(static_cast<int>(phase));
-        PermissionFocusSession session(handoff, origin.get());
+        PermissionFocusSession session(handoff, notifications, origin.get());
         handoff.setPhase(phase);
         session.finish();
         settle();
@@ -293,7 +294,7 @@ TEST_F(FocusFixture, RequestsFromTheDockPanelOrNoWindowHaveNoOrigin)
         {"the dock panel", panel.get()}, {"a control inside the dock panel", child}, {"no window", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PermissionFocusSession session(handoff, c.window);
+        PermissionFocusSession session(handoff, notifications, c.window);
         EXPECT_EQ(session.origin(), nullptr);
         session.finish();
         settle();
@@ -305,13 +306,13 @@ TEST_F(FocusFixture, RequestsFromTheDockPanelOrNoWindowHaveNoOrigin)
 TEST_F(FocusFixture, AControlInsideTheAskingWindowMakesThatWindowTheOrigin)
 {
     auto* button = new QWidget(origin.get());
-    PermissionFocusSession session(handoff, button);
+    PermissionFocusSession session(handoff, notifications, button);
     EXPECT_EQ(session.origin(), origin.get());
 }
 
 TEST_F(FocusFixture, AnAskingWindowClosedMeanwhileIsLeftAlone)
 {
-    PermissionFocusSession session(handoff, origin.get());
+    PermissionFocusSession session(handoff, notifications, origin.get());
     origin.reset();
     EXPECT_EQ(session.origin(), nullptr);
     session.finish();
@@ -324,14 +325,14 @@ TEST_F(FocusFixture, BeginningARequestIsAnnounced)
 {
     int notices = 0;
     QObject listener;
-    QObject::connect(&AppNotifications::instance(), &AppNotifications::posted, &listener,
+    QObject::connect(&notifications, &AppNotifications::posted, &listener,
                      [&](const QString& name) {
                          if (name == QStringLiteral("PierLane.permissionFocusBegan"))
                              ++notices;
                      });
-    PermissionFocusSession first(handoff, origin.get());
+    PermissionFocusSession first(handoff, notifications, origin.get());
     EXPECT_EQ(notices, 1);
-    PermissionFocusSession second(handoff, nullptr);
+    PermissionFocusSession second(handoff, notifications, nullptr);
     EXPECT_EQ(notices, 2);
     first.finish();
     second.finish();

@@ -1,4 +1,5 @@
 #include "PermissionViewTestSupport.h"
+#include "platform/AppNotifications.h"
 #include "support/TestEnvironment.h"
 
 #include "permissions/NotificationPermission.h"
@@ -22,14 +23,15 @@ namespace {
 struct GuideTest : ::testing::Test {
     std::shared_ptr<MemoryPermissionProvider> provider = std::make_shared<MemoryPermissionProvider>();
     HandoffScope handoff{provider};
+    AppNotifications notifications;
 };
 
 // Builds a shown guide and waits until both rows show the provider's states.
 std::unique_ptr<PermissionGuide> shownGuide(PermissionSettingsHandoff& handoff,
-                                            const std::shared_ptr<PermissionProvider>& provider, Status microphone,
-                                            Status notifications)
+                                            const std::shared_ptr<PermissionProvider>& provider,
+                                            AppNotifications& centre, Status microphone, Status notifications)
 {
-    auto guide = std::make_unique<PermissionGuide>(handoff, false, provider);
+    auto guide = std::make_unique<PermissionGuide>(handoff, false, provider, centre);
     guide->show();
     EXPECT_TRUE(waitUntil([&] {
         return guide->microphone() == microphone && guide->notifications()->status() == notifications;
@@ -56,7 +58,7 @@ TEST_F(GuideTest, MicrophoneRowFollowsItsState)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state + std::string(" / ") + c.button);
         provider->setMicrophone(c.status);
-        auto guide = shownGuide(handoff.get(), provider, c.status, Status::notDetermined);
+        auto guide = shownGuide(handoff.get(), provider, notifications, c.status, Status::notDetermined);
         EXPECT_EQ(guide->title(), "Set up only what you use");
         EXPECT_EQ(guide->microphoneState()->text(), c.state);
         EXPECT_EQ(guide->microphoneButton()->text(), c.button);
@@ -80,7 +82,7 @@ TEST_F(GuideTest, NotificationRowFollowsItsState)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state + std::string(" / ") + c.button);
         provider->setNotifications(c.status);
-        auto guide = shownGuide(handoff.get(), provider, Status::notDetermined, c.status);
+        auto guide = shownGuide(handoff.get(), provider, notifications, Status::notDetermined, c.status);
         EXPECT_EQ(guide->notificationState()->text(), QString::fromUtf8(c.state));
         EXPECT_EQ(guide->notificationButton()->text(), QString::fromUtf8(c.button));
         EXPECT_TRUE(guide->notificationButton()->isEnabled());
@@ -91,11 +93,11 @@ TEST_F(GuideTest, PreviewReadsNothingAndDisablesBothButtons)
 {
     provider->setMicrophone(Status::authorized);
     provider->setNotifications(Status::authorized);
-    PermissionGuide preview(handoff.get(), true, provider);
+    PermissionGuide preview(handoff.get(), true, provider, notifications);
     preview.show();
     // A live guide over the same provider, built at the same time, gets its
     // answers; by then the preview would have had them too.
-    auto live = shownGuide(handoff.get(), provider, Status::authorized, Status::authorized);
+    auto live = shownGuide(handoff.get(), provider, notifications, Status::authorized, Status::authorized);
     EXPECT_TRUE(preview.isPreview());
     EXPECT_EQ(preview.microphone(), Status::notDetermined);
     EXPECT_EQ(preview.microphoneState()->text(), "Not connected");
@@ -113,7 +115,7 @@ TEST_F(GuideTest, MicrophoneRequestHoldsBothButtonsUntilItIsAnswered)
 {
     auto gated = std::make_shared<GatedPermissionProvider>();
     HandoffScope scope(gated);
-    auto guide = shownGuide(scope.get(), gated, Status::notDetermined, Status::notDetermined);
+    auto guide = shownGuide(scope.get(), gated, notifications, Status::notDetermined, Status::notDetermined);
     const int sessionsBefore = PermissionFocusSession::requests();
 
     guide->microphoneButton()->click();
@@ -140,7 +142,7 @@ TEST_F(GuideTest, MicrophoneRequestHoldsBothButtonsUntilItIsAnswered)
 TEST_F(GuideTest, SectionClosedDuringTheRequestStillEndsItsFocusSession)
 {
     auto gated = std::make_shared<GatedPermissionProvider>();
-    auto guide = shownGuide(handoff.get(), gated, Status::notDetermined, Status::notDetermined);
+    auto guide = shownGuide(handoff.get(), gated, notifications, Status::notDetermined, Status::notDetermined);
     const int sessionsBefore = PermissionFocusSession::requests();
     guide->microphoneButton()->click();
     ASSERT_TRUE(gated->waitForRequest());
@@ -163,7 +165,7 @@ TEST_F(GuideTest, BlockedMicrophoneOpensItsPaneAndSaysWhenItDidNot)
         HandoffScope scope(local);
         local->setMicrophone(c.status);
         local->setSettingsOpen(c.opens);
-        auto guide = shownGuide(scope.get(), local, c.status, Status::notDetermined);
+        auto guide = shownGuide(scope.get(), local, notifications, c.status, Status::notDetermined);
         EXPECT_FALSE(shown(guide->microphoneFailure()));
         guide->microphoneButton()->click();
         EXPECT_EQ(local->openedPanes(), QList<QUrl>{paneUrl(PermissionGuide::microphoneDestination)});
@@ -176,7 +178,7 @@ TEST_F(GuideTest, BlockedMicrophoneOpensItsPaneAndSaysWhenItDidNot)
 TEST_F(GuideTest, FailedNotificationRequestIsShownUnderItsRow)
 {
     provider->setNotificationAnswer(MemoryPermissionProvider::NotificationAnswer::fail, QStringLiteral("no daemon"));
-    auto guide = shownGuide(handoff.get(), provider, Status::notDetermined, Status::notDetermined);
+    auto guide = shownGuide(handoff.get(), provider, notifications, Status::notDetermined, Status::notDetermined);
     EXPECT_FALSE(shown(guide->notificationError()));
     guide->notificationButton()->click();
     EXPECT_EQ(guide->notificationButton()->text(), "Requesting…");
@@ -192,7 +194,7 @@ TEST_F(GuideTest, FailedNotificationRequestIsShownUnderItsRow)
 TEST_F(GuideTest, AllowedNotificationsOpenTheirPaneWithoutPrompting)
 {
     provider->setNotifications(Status::authorized);
-    auto guide = shownGuide(handoff.get(), provider, Status::notDetermined, Status::authorized);
+    auto guide = shownGuide(handoff.get(), provider, notifications, Status::notDetermined, Status::authorized);
     guide->notificationButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !guide->notifications()->requesting(); }));
     EXPECT_EQ(provider->notificationRequests(), 0);
@@ -205,7 +207,7 @@ TEST_F(GuideTest, AllowedNotificationsOpenTheirPaneWithoutPrompting)
 
 TEST_F(GuideTest, RefreshReadsTheNewStates)
 {
-    auto guide = shownGuide(handoff.get(), provider, Status::notDetermined, Status::notDetermined);
+    auto guide = shownGuide(handoff.get(), provider, notifications, Status::notDetermined, Status::notDetermined);
     provider->setMicrophone(Status::denied);
     provider->setNotifications(Status::denied);
     guide->refresh();

@@ -3,6 +3,7 @@
 
 #include "permissions/PermissionIdentitySection.h"
 #include "dock/model/PermissionMonitor.h"
+#include "platform/AppNotifications.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "platform/memory/MemoryPermissionProvider.h"
 
@@ -17,8 +18,9 @@ using namespace pierlane::testsupport;
 
 TEST(PermissionIdentitySection, ShowsTheRunningExecutableSelectableAndRevealsIt)
 {
+    AppNotifications notifications;
     PermissionSettingsHandoff handoff;
-    PermissionMonitor monitor(handoff, false, std::make_shared<MemoryPermissionProvider>());
+    PermissionMonitor monitor(handoff, notifications, false, std::make_shared<MemoryPermissionProvider>());
     MemoryFileReveal reveal;
     PermissionIdentitySection section(&monitor, false, &reveal);
     section.show();
@@ -45,8 +47,9 @@ TEST(PermissionIdentitySection, RecheckIsDisabledWhileTheUsersReadRuns)
 {
     auto provider = std::make_shared<MemoryPermissionProvider>();
     provider->setWindowAccess(true);
+    AppNotifications notifications;
     PermissionSettingsHandoff handoff;
-    PermissionMonitor monitor(handoff, false, provider);
+    PermissionMonitor monitor(handoff, notifications, false, provider);
     MemoryFileReveal reveal;
     PermissionIdentitySection section(&monitor, false, &reveal);
     section.show();
@@ -66,8 +69,9 @@ TEST(PermissionIdentitySection, RecheckIsDisabledWhileTheUsersReadRuns)
 TEST(PermissionIdentitySection, PreviewDisablesBothButtons)
 {
     auto provider = std::make_shared<MemoryPermissionProvider>();
+    AppNotifications notifications;
     PermissionSettingsHandoff handoff;
-    PermissionMonitor monitor(handoff, true, provider);
+    PermissionMonitor monitor(handoff, notifications, true, provider);
     MemoryFileReveal reveal;
     PermissionIdentitySection section(&monitor, true, &reveal);
     section.show();

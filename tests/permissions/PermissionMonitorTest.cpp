@@ -66,13 +66,14 @@ private:
 // A screen-recording checker whose preflight answers at once with what the
 // test set, or holds it while `holding` is set.
 struct ScreenCheck {
+    AppNotifications notifications;
     bool preflight = false;
     bool holding = false;
     int preflights = 0;
     std::vector<std::function<void(bool)>> held;
     PermissionSettingsHandoff handoff;
     std::shared_ptr<ScreenCapturePermission> checker = std::make_shared<ScreenCapturePermission>(
-        handoff, [this](std::function<void(bool)> answer) {
+        handoff, notifications, [this](std::function<void(bool)> answer) {
             ++preflights;
             if (holding)
                 held.push_back(std::move(answer));
@@ -86,7 +87,7 @@ class MonitorFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QObject::connect(&AppNotifications::instance(), &AppNotifications::posted, &listener,
+        QObject::connect(&notifications, &AppNotifications::posted, &listener,
                          [this](const QString& name, const QVariant& object) {
                              if (name == QStringLiteral("PierLane.permissionsChanged"))
                                  notices.push_back(object.value<PermissionSnapshot>());
@@ -102,8 +103,8 @@ protected:
     // any held read finish, even when a test stopped early.
     PermissionMonitor* makeMonitor(bool preview = false)
     {
-        monitorHolder = std::make_unique<PermissionMonitor>(screen.handoff, preview, provider, screen.checker,
-                                                            &workspace);
+        monitorHolder = std::make_unique<PermissionMonitor>(screen.handoff, notifications, preview, provider,
+                                                            screen.checker, &workspace);
         snapshotSpy = std::make_unique<QSignalSpy>(monitorHolder.get(), &PermissionMonitor::snapshotChanged);
         return monitorHolder.get();
     }
@@ -114,6 +115,7 @@ protected:
         return waitUntil([&] { return !monitor.isReading(); });
     }
 
+    AppNotifications notifications;
     std::shared_ptr<GatedProvider> provider = std::make_shared<GatedProvider>();
     ScreenCheck screen;
     QObject listener;

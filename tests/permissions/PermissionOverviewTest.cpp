@@ -1,4 +1,5 @@
 #include "PermissionViewTestSupport.h"
+#include "platform/AppNotifications.h"
 #include "support/TestEnvironment.h"
 
 #include "platform/PermissionFocusSession.h"
@@ -23,17 +24,19 @@ namespace {
 struct OverviewTest : ::testing::Test {
     std::shared_ptr<MemoryPermissionProvider> provider = std::make_shared<MemoryPermissionProvider>();
     HandoffScope handoff{provider};
-    PermissionMonitor monitor{handoff.get(), false, provider};
-    CalendarService calendar{handoff.get(), provider};
+    AppNotifications notifications;
+    PermissionMonitor monitor{handoff.get(), notifications, false, provider};
+    CalendarService calendar{handoff.get(), notifications, provider};
     int windowAccessRequests = 0;
     bool windowAccessOpens = false;
 
     std::unique_ptr<PermissionOverview> overview(bool preview = false)
     {
-        return std::make_unique<PermissionOverview>(handoff.get(), &monitor, &calendar, preview, nullptr, [this] {
-            ++windowAccessRequests;
-            return windowAccessOpens;
-        });
+        return std::make_unique<PermissionOverview>(handoff.get(), &monitor, &calendar, notifications, preview,
+                                                    nullptr, [this] {
+                                                        ++windowAccessRequests;
+                                                        return windowAccessOpens;
+                                                    });
     }
     // Reads the provider through the monitor and waits for the answer.
     void read()
@@ -194,8 +197,8 @@ TEST_F(OverviewTest, PreviewPollsReadsAndRequestsNothing)
 {
     provider->setWindowAccess(true);
     provider->setReminders(Status::authorized);
-    PermissionMonitor previewMonitor(handoff.get(), true, provider);
-    PermissionOverview card(handoff.get(), &previewMonitor, &calendar, true, nullptr, [this] {
+    PermissionMonitor previewMonitor(handoff.get(), notifications, true, provider);
+    PermissionOverview card(handoff.get(), &previewMonitor, &calendar, notifications, true, nullptr, [this] {
         ++windowAccessRequests;
         return true;
     });

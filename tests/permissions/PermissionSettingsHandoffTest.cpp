@@ -39,10 +39,10 @@ class HandoffFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        handoff.install(provider, &workspace);
+        handoff.install(provider, &workspace, &notifications);
         handoff.setPhase(Phase::idle);
         provider->setSettingsOpen(true);
-        QObject::connect(&AppNotifications::instance(), &AppNotifications::posted, &listener,
+        QObject::connect(&notifications, &AppNotifications::posted, &listener,
                          [this](const QString& name) {
                              if (name == QStringLiteral("PierLane.permissionFocusBegan"))
                                  ++focusNotices;
@@ -73,6 +73,7 @@ protected:
     PermissionSettingsHandoff handoff;
     std::shared_ptr<MemoryPermissionProvider> provider = std::make_shared<MemoryPermissionProvider>();
     MemoryWorkspace workspace;
+    AppNotifications notifications;
     QObject listener;
     int focusNotices = 0;
 

@@ -1,6 +1,7 @@
 #include "support/TestEnvironment.h"
 
 #include "permissions/ScreenCaptureConnection.h"
+#include "platform/AppNotifications.h"
 #include "platform/ScreenCapturePermission.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryPermissionProvider.h"
@@ -25,9 +26,10 @@ using Error = std::optional<ScreenCaptureError>;
 struct CaptureConnectionProbes {
     std::vector<std::function<void(bool)>> preflights;
     std::vector<std::function<void(Error)>> verifiers;
+    AppNotifications notifications;
     PermissionSettingsHandoff handoff;
     ScreenCapturePermission permission{
-        handoff, [this](std::function<void(bool)> answer) { preflights.push_back(std::move(answer)); },
+        handoff, notifications, [this](std::function<void(bool)> answer) { preflights.push_back(std::move(answer)); },
         [this](std::function<void(Error)> done) { verifiers.push_back(std::move(done)); }};
 };
 

@@ -13,15 +13,16 @@ TEST(AppNotifications, PostDeliversNameObjectAndUserInfo)
         QVariant object;
         QVariantMap userInfo;
     };
+    AppNotifications notifications;
     std::vector<Posted> posted;
     const QMetaObject::Connection connection = QObject::connect(
-        &AppNotifications::instance(), &AppNotifications::posted,
+        &notifications, &AppNotifications::posted,
         [&](const QString& name, const QVariant& object, const QVariantMap& userInfo) {
             posted.push_back({name, object, userInfo});
         });
-    AppNotifications::instance().post(NotificationName::openNotch, {},
-                                      QVariantMap{{QStringLiteral("activity"), QStringLiteral("Music")}});
-    AppNotifications::instance().post(NotificationName::windowServerSpaceChanged, QVariant::fromValue<quint32>(1401));
+    notifications.post(NotificationName::openNotch, {},
+                       QVariantMap{{QStringLiteral("activity"), QStringLiteral("Music")}});
+    notifications.post(NotificationName::windowServerSpaceChanged, QVariant::fromValue<quint32>(1401));
 
     QObject::disconnect(connection);
 
@@ -33,7 +34,24 @@ TEST(AppNotifications, PostDeliversNameObjectAndUserInfo)
     EXPECT_EQ(posted[1].object.typeId(), QMetaType::UInt);
     EXPECT_EQ(posted[1].object.value<quint32>(), 1401u);
     EXPECT_TRUE(posted[1].userInfo.isEmpty());
-    EXPECT_EQ(&AppNotifications::instance(), &AppNotifications::instance());
+}
+
+TEST(AppNotifications, ANoticeReachesOnlyTheListenersOfTheCentreItIsPostedOn)
+{
+    AppNotifications first;
+    AppNotifications second;
+    QStringList heardOnFirst;
+    QStringList heardOnSecond;
+    QObject receiver;
+    QObject::connect(&first, &AppNotifications::posted, &receiver,
+                     [&](const QString& name) { heardOnFirst.append(name); });
+    QObject::connect(&second, &AppNotifications::posted, &receiver,
+                     [&](const QString& name) { heardOnSecond.append(name); });
+
+    first.post(NotificationName::spaceTransition);
+
+    EXPECT_EQ(heardOnFirst, QStringList{QStringLiteral("PierLane.spaceTransition")});
+    EXPECT_TRUE(heardOnSecond.isEmpty());
 }
 
 TEST(AppNotifications, NamesAreDistinctAndTheLongNamesAgree)

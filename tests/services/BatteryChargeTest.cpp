@@ -17,12 +17,13 @@ using PowerState = SystemMetricsService::PowerSourceState;
 namespace {
 
 struct BatteryEventRecorder {
+    AppNotifications notifications;
     std::vector<BatteryChargeEvent> events;
     QMetaObject::Connection connection;
 
     BatteryEventRecorder()
     {
-        connection = QObject::connect(&AppNotifications::instance(), &AppNotifications::posted,
+        connection = QObject::connect(&notifications, &AppNotifications::posted,
                                       [this](const QString& name, const QVariant& object, const QVariantMap& info) {
                                           if (name != QStringLiteral("PierLane.batteryChargeConnectionChanged"))
                                               return;
@@ -72,7 +73,7 @@ TEST(BatteryChargeConnectionPolicy, ReadingsTable)
 TEST(BatteryChargeConnectionPolicy, TheMetricsServicePostsFlips)
 {
     BatteryEventRecorder recorder;
-    SystemMetricsService metrics;
+    SystemMetricsService metrics(recorder.notifications);
     EXPECT_TRUE(metrics.batteryBaselinePending());
     metrics.observePowerSource(PowerState::batteryPower);
     EXPECT_FALSE(metrics.batteryBaselinePending());
@@ -101,7 +102,7 @@ TEST(BatteryChargeConnectionPolicy, TheMetricsServicePostsFlips)
 TEST(BatteryChargeConnectionPolicy, RestartingWithBatteryTakesANewBaseline)
 {
     BatteryEventRecorder recorder;
-    SystemMetricsService metrics;
+    SystemMetricsService metrics(recorder.notifications);
     metrics.start({WidgetKind::battery});
     metrics.observePowerSource(PowerState::acPower);
     // A new interval restarts the service, battery included: the first

@@ -25,7 +25,7 @@ protected:
     MetricsSamplingFixture()
     {
         service.clock = [this] { return clockSeconds; };
-        QObject::connect(&AppNotifications::instance(), &AppNotifications::posted, &service,
+        QObject::connect(&notifications, &AppNotifications::posted, &service,
                          [this](const QString& name, const QVariant& object, const QVariantMap&) {
                              if (name == NotificationName::batteryChargeConnectionChanged)
                                  events.push_back(object.value<BatteryChargeEvent>());
@@ -39,9 +39,10 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    AppNotifications notifications;
     std::shared_ptr<MemoryHostStatistics> host = std::make_shared<MemoryHostStatistics>();
     std::shared_ptr<MemoryPowerSources> power = std::make_shared<MemoryPowerSources>();
-    SystemMetricsService service{host, power};
+    SystemMetricsService service{notifications, host, power};
     double clockSeconds = 1000;
     std::vector<BatteryChargeEvent> events;
 };
@@ -417,7 +418,8 @@ TEST(SystemMetricsProcFiles, TwoSamplesOfTheProcessorFileGiveTheLoad)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(text);
         };
-        SystemMetricsService service(std::make_shared<ProcHostStatistics>(root.path(), root.path()));
+        AppNotifications notifications;
+        SystemMetricsService service(notifications, std::make_shared<ProcHostStatistics>(root.path(), root.path()));
         writeStat(c.first);
         service.start({K::cpu});
         writeStat(c.second);
@@ -435,7 +437,8 @@ TEST(SystemMetricsProcFiles, AnAbsentMemoryFieldLeavesTheFigureAbsent)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("MemTotal: 1000 kB\nMemFree: 200 kB\n");
     file.close();
-    SystemMetricsService service(std::make_shared<ProcHostStatistics>(root.path(), root.path()));
+    AppNotifications notifications;
+    SystemMetricsService service(notifications, std::make_shared<ProcHostStatistics>(root.path(), root.path()));
     service.start({K::memory});
     EXPECT_EQ(service.memory(), std::nullopt);
 

@@ -1,5 +1,7 @@
 #include "dock/model/SystemMetricsService.h"
 
+#include "platform/AppNotifications.h"
+
 #include <gtest/gtest.h>
 
 using namespace pierlane;
@@ -7,7 +9,8 @@ using K = WidgetKind;
 
 TEST(SystemMetricsService, KeepsOnlyTheMetricKinds)
 {
-    SystemMetricsService metrics;
+    AppNotifications notifications;
+    SystemMetricsService metrics(notifications);
     metrics.start({K::clock, K::cpu, K::weather, K::storage, K::github});
     EXPECT_EQ(metrics.kinds(), (QSet<WidgetKind>{K::cpu, K::storage}));
     EXPECT_EQ(metrics.interval(), 3);
@@ -27,7 +30,8 @@ TEST(SystemMetricsService, KeepsOnlyTheMetricKinds)
 
 TEST(SystemMetricsService, RestartsWhenTheIntervalChanges)
 {
-    SystemMetricsService metrics;
+    AppNotifications notifications;
+    SystemMetricsService metrics(notifications);
     bool lowPower = false;
     metrics.lowPowerMode = [&] { return lowPower; };
 

@@ -21,20 +21,27 @@ namespace {
 class BatteryCellTest : public ::testing::Test {
 protected:
     double clockNow = 100;
+    AppNotifications notifications;
     std::unique_ptr<BatteryCell> cell;
 
     void makeCell(double fill = 0.6, bool charging = false, bool hasReading = true, bool sample = false)
     {
-        cell = std::make_unique<BatteryCell>(fill, WidgetStyle::green(), charging, hasReading, sample);
+        cell = std::make_unique<BatteryCell>(notifications, fill, WidgetStyle::green(), charging, hasReading, sample);
         cell->setClock([this] { return clockNow; });
         cell->resize(29, 15);
         cell->show();
     }
 
-    void connectPower() { AppNotifications::instance().post(NotificationName::batteryChargeConnectionChanged,
-                                                            QVariant::fromValue(BatteryChargeEvent::connected)); }
-    void disconnectPower() { AppNotifications::instance().post(NotificationName::batteryChargeConnectionChanged,
-                                                               QVariant::fromValue(BatteryChargeEvent::disconnected)); }
+    void connectPower()
+    {
+        notifications.post(NotificationName::batteryChargeConnectionChanged,
+                           QVariant::fromValue(BatteryChargeEvent::connected));
+    }
+    void disconnectPower()
+    {
+        notifications.post(NotificationName::batteryChargeConnectionChanged,
+                           QVariant::fromValue(BatteryChargeEvent::disconnected));
+    }
 };
 
 } // namespace
@@ -75,7 +82,7 @@ TEST_F(BatteryCellTest, AnimationConditionTable)
 
 TEST_F(BatteryCellTest, OffScreenCellNeverAnimates)
 {
-    cell = std::make_unique<BatteryCell>(0.6, WidgetStyle::green(), true, true, false);
+    cell = std::make_unique<BatteryCell>(notifications, 0.6, WidgetStyle::green(), true, true, false);
     EXPECT_FALSE(cell->appeared());
     EXPECT_FALSE(cell->animationCondition());
     EXPECT_FALSE(cell->ticking());
@@ -140,12 +147,12 @@ TEST_F(BatteryCellTest, NoticesWithoutAnEventAreIgnored)
     const std::optional<double> started = cell->phase().startedAt;
     const QVariant others[] = {QVariant(), QVariant(0), QVariant(1), QVariant(QStringLiteral("connected"))};
     for (const QVariant& other : others) {
-        AppNotifications::instance().post(NotificationName::batteryChargeConnectionChanged, other);
+        notifications.post(NotificationName::batteryChargeConnectionChanged, other);
         EXPECT_EQ(cell->phase().startedAt, started) << other.typeName();
     }
     // Another notice's name with an event object changes nothing either.
-    AppNotifications::instance().post(NotificationName::spaceTransition,
-                                      QVariant::fromValue(BatteryChargeEvent::disconnected));
+    notifications.post(NotificationName::spaceTransition,
+                       QVariant::fromValue(BatteryChargeEvent::disconnected));
     EXPECT_EQ(cell->phase().startedAt, started);
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/CalendarEventFace.h"
 #include "platform/PermissionSettingsHandoff.h"
 
+#include "platform/AppNotifications.h"
 #include "widgets/CalendarEventFaceHost.h"
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/live/CalendarService.h"
@@ -147,8 +148,9 @@ TEST(CalendarEventFaceHost, FollowsTheServicesNextEventAndShowsTheStatusWithoutO
     event.title = QStringLiteral("Planning");
     event.startDate = now.addSecs(3600);
     event.endDate = now.addSecs(7200);
+    AppNotifications notifications;
     PermissionSettingsHandoff handoff;
-    CalendarService service(handoff, store, [now] { return now; });
+    CalendarService service(handoff, notifications, store, [now] { return now; });
     CalendarEventFaceHost host(&service, {80, 220}, false);
     host.setClock([now] { return now; });
     EXPECT_EQ(host.face(), nullptr);

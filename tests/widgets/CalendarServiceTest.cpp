@@ -48,7 +48,7 @@ class CalendarServiceTest : public ::testing::Test {
 protected:
     CalendarServiceTest()
         : m_store(std::make_shared<MemoryCalendarStore>())
-        , m_service(m_handoff, m_store, [this] { return m_now; })
+        , m_service(m_handoff, m_notifications, m_store, [this] { return m_now; })
     {
     }
 
@@ -63,6 +63,7 @@ protected:
     void advance(int seconds) { m_now = m_now.addSecs(seconds); }
 
     QDateTime m_now = kCalendarTestNow;
+    AppNotifications m_notifications;
     std::shared_ptr<MemoryCalendarStore> m_store;
     PermissionSettingsHandoff m_handoff;
     CalendarService m_service;
@@ -102,7 +103,7 @@ TEST_F(CalendarServiceTest, RefreshReadsWhatTheAccessAllows)
         store->setAccess(Kind::events, c.events);
         store->setAccess(Kind::reminders, c.reminders);
         PermissionSettingsHandoff handoff;
-        CalendarService service(handoff, store, [] { return kCalendarTestNow; });
+        CalendarService service(handoff, m_notifications, store, [] { return kCalendarTestNow; });
         service.refresh();
         EXPECT_EQ(service.pendingFetches(), c.pending);
         EXPECT_EQ(service.refreshInFlight(), c.pending > 0);
@@ -188,7 +189,7 @@ TEST_F(CalendarServiceTest, ResumeReadsWhenTheDataIsOldOrTheAccessChanged)
         store->setAccess(Kind::reminders, Access::undetermined);
         QDateTime now = kCalendarTestNow;
         PermissionSettingsHandoff handoff;
-        CalendarService service(handoff, store, [&now] { return now; });
+        CalendarService service(handoff, m_notifications, store, [&now] { return now; });
         service.resume(); // never refreshed: reads at once
         ASSERT_TRUE(testsupport::waitUntil([&] { return !service.refreshInFlight(); }));
         service.stop();
@@ -375,15 +376,15 @@ TEST_F(CalendarServiceTest, NoticesRefreshOnlyWhileActive)
     };
     const std::vector<Case> cases{
         {"store change", [](MemoryCalendarStore& store) { store.announceChange(); }},
-        {"permissions", [](MemoryCalendarStore&) {
-             AppNotifications::instance().post(NotificationName::dockPermissionsChanged);
+        {"permissions", [this](MemoryCalendarStore&) {
+             m_notifications.post(NotificationName::dockPermissionsChanged);
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto store = std::make_shared<MemoryCalendarStore>();
         PermissionSettingsHandoff handoff;
-        CalendarService service(handoff, store, [] { return kCalendarTestNow; });
+        CalendarService service(handoff, m_notifications, store, [] { return kCalendarTestNow; });
         c.notice(*store);
         testsupport::spinFor(CalendarService::storeChangeDebounceMs + 100); // let a debounce run out
         EXPECT_EQ(store->eventReads(), 0);
@@ -475,7 +476,7 @@ TEST_F(CalendarServiceTest, MeetingLinkOfTheNextEvent)
         event.location = c.location;
         store->setEvents({event});
         PermissionSettingsHandoff handoff;
-        CalendarService service(handoff, store, [] { return kCalendarTestNow; });
+        CalendarService service(handoff, m_notifications, store, [] { return kCalendarTestNow; });
         EXPECT_FALSE(service.meetingURL().has_value()); // no next event yet
         service.refresh();
         ASSERT_TRUE(testsupport::waitUntil([&] { return service.next().has_value(); }));

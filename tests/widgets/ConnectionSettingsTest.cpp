@@ -1,4 +1,5 @@
 #include "settings/SettingsTestSupport.h"
+#include "platform/AppNotifications.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "support/TestEnvironment.h"
 #include "dock/model/ProfileTestSupport.h"
@@ -85,7 +86,7 @@ TEST(ConnectionSettings, OpenInNotchOpensTheUsageTabOnlyWhenTheCompanionMayOpen)
         ConnectionSettings page(&store);
         std::optional<PermissionFocusSession> session;
         if (c.focusSession)
-            session.emplace(store.permissionHandoff());
+            session.emplace(store.permissionHandoff(), harness.notifications);
         ASSERT_NE(page.tokenUsage()->openInNotchButton(), nullptr);
         EXPECT_EQ(page.tokenUsage()->openInNotchButton()->accessibleName(), "Open Agents in notch");
         page.tokenUsage()->openInNotchButton()->click();
@@ -140,8 +141,9 @@ TEST(CalendarConnection, ButtonFollowsTheEventAccess)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(rawValue(c.access).toStdString());
+        AppNotifications notifications;
         PermissionSettingsHandoff handoff;
-        CalendarService service(handoff);
+        CalendarService service(handoff, notifications);
         AccessState access = c.access;
         CalendarConnection row(&service, [&] { return access; });
         EXPECT_EQ(row.title(), "Calendar");
@@ -152,8 +154,9 @@ TEST(CalendarConnection, ButtonFollowsTheEventAccess)
     }
 
     // The access is read again when the button is pressed.
+    AppNotifications notifications;
     PermissionSettingsHandoff handoff;
-    CalendarService service(handoff);
+    CalendarService service(handoff, notifications);
     AccessState access = AccessState::notRequested;
     CalendarConnection row(&service, [&] { return access; });
     EXPECT_EQ(row.button()->text(), "Connect");

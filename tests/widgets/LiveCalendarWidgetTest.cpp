@@ -3,6 +3,7 @@
 #include "widgets/LiveCalendarWidget.h"
 #include "platform/PermissionSettingsHandoff.h"
 
+#include "platform/AppNotifications.h"
 #include "platform/memory/MemoryCalendarStore.h"
 #include "support/TestEnvironment.h"
 #include "widgets/CalendarEventFace.h"
@@ -23,8 +24,9 @@ const QDateTime kCalendarNow(QDate(2026, 12, 17), QTime(9, 0), QTimeZone::utc())
 class LiveCalendarWidgetTest : public ::testing::Test {
 protected:
     std::shared_ptr<MemoryCalendarStore> store = std::make_shared<MemoryCalendarStore>();
+    AppNotifications notifications;
     PermissionSettingsHandoff handoff;
-    CalendarService service{handoff, store, [] { return kCalendarNow; }};
+    CalendarService service{handoff, notifications, store, [] { return kCalendarNow; }};
 
     // Publishes one next event (or none) and waits for the service.
     void publishNext(std::optional<QUrl> url, qint64 startSeconds = 3600)

@@ -3,6 +3,7 @@
 // reaching the store, the sample control flipping the preview store's flag,
 // and both drawn offscreen at compact and full heights.
 #include "widgets/LiveMediaWidget.h"
+#include "platform/AppNotifications.h"
 #include "widgets/MediaWidget.h"
 
 #include "dock/model/DockStore.h"
@@ -134,6 +135,7 @@ TEST(LiveMediaWidget, SkipButtonsFoldWithTheWidth)
 
 TEST(LiveMediaWidget, TransportButtonsSendTheirCommands)
 {
+    AppNotifications notifications;
     struct Case {
         const char* name;
         bool playing;
@@ -155,7 +157,7 @@ TEST(LiveMediaWidget, TransportButtonsSendTheirCommands)
     for (const Case& c : cases) {
         NowPlayingService service;
         service.setItem(mediaTestItem(QStringLiteral("Song"), QStringLiteral("Band"), 100, c.playing));
-        LiveMediaWidget face(&service, WidgetMetrics{60, 300}, 300, nullptr);
+        LiveMediaWidget face(&service, notifications, WidgetMetrics{60, 300}, 300, nullptr);
         face.resize(300, 60);
         face.show();
         ASSERT_NE(face.transport(), nullptr) << c.name;
@@ -178,8 +180,9 @@ TEST(LiveMediaWidget, TransportButtonsSendTheirCommands)
 
 TEST(LiveMediaWidget, IdleShowsOnlyThePromptAndTheItemBringsTheControls)
 {
+    AppNotifications notifications;
     NowPlayingService service;
-    LiveMediaWidget face(&service, WidgetMetrics{54, 260}, 260, nullptr);
+    LiveMediaWidget face(&service, notifications, WidgetMetrics{54, 260}, 260, nullptr);
     face.resize(260, 54);
     EXPECT_EQ(face.toolTip(), QStringLiteral("Play music"));
     EXPECT_EQ(face.transport(), nullptr);

@@ -6,6 +6,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/SystemMetricsService.h"
+#include "platform/AppNotifications.h"
 #include "platform/memory/MemoryHostStatistics.h"
 #include "platform/memory/MemoryPowerSources.h"
 #include "widgets/MetricWidget.h"
@@ -79,7 +80,8 @@ TEST(LiveMetricWidget, FaceTakesEachKindsFigure)
 
 TEST(LiveMetricWidget, RedrawsOnlyWhenItsFigureChanges)
 {
-    SystemMetricsService service;
+    AppNotifications notifications;
+    SystemMetricsService service(notifications);
     struct Step {
         const char* what;
         std::function<void(LiveMetricWidget::Figures&)> change;
@@ -96,9 +98,9 @@ TEST(LiveMetricWidget, RedrawsOnlyWhenItsFigureChanges)
         {"storage", [](LiveMetricWidget::Figures& f) { f.storageUsed = 200; }, false, false, false},
     };
     const WidgetMetrics metrics{80, 140};
-    LiveMetricWidget memory(service, WidgetKind::memory, metrics);
-    LiveMetricWidget cpu(service, WidgetKind::cpu, metrics);
-    LiveMetricWidget battery(service, WidgetKind::battery, metrics);
+    LiveMetricWidget memory(service, WidgetKind::memory, metrics, notifications);
+    LiveMetricWidget cpu(service, WidgetKind::cpu, metrics, notifications);
+    LiveMetricWidget battery(service, WidgetKind::battery, metrics, notifications);
     LiveMetricWidget::Figures figures = liveFiguresSample();
     for (LiveMetricWidget* widget : {&memory, &cpu, &battery})
         EXPECT_TRUE(widget->showFigures(figures));
@@ -152,11 +154,12 @@ TEST(LiveMetricWidget, FollowsWhatTheServicePublishes)
     auto power = std::make_shared<MemoryPowerSources>();
     host->setMemoryUsage(MemoryUsage{61, 100});
     power->setReading(PowerSourceReading{80, true, true});
-    SystemMetricsService service(host, power);
+    AppNotifications notifications;
+    SystemMetricsService service(notifications, host, power);
     const WidgetMetrics metrics{80, 140};
-    LiveMetricWidget memory(service, WidgetKind::memory, metrics);
-    LiveMetricWidget battery(service, WidgetKind::battery, metrics);
-    LiveMetricWidget storage(service, WidgetKind::storage, metrics);
+    LiveMetricWidget memory(service, WidgetKind::memory, metrics, notifications);
+    LiveMetricWidget battery(service, WidgetKind::battery, metrics, notifications);
+    LiveMetricWidget storage(service, WidgetKind::storage, metrics, notifications);
     // Nothing measured before the service runs.
     EXPECT_EQ(memory.faceView()->face().value, std::nullopt);
     EXPECT_EQ(memory.faceView()->face().label(), QStringLiteral("Reading…"));

@@ -3,6 +3,7 @@
 #include "widgets/LiveRemindersWidget.h"
 #include "platform/PermissionSettingsHandoff.h"
 
+#include "platform/AppNotifications.h"
 #include "platform/memory/MemoryCalendarStore.h"
 #include "support/TestEnvironment.h"
 #include "widgets/kit/WidgetStyle.h"
@@ -42,8 +43,9 @@ CalendarStore::Reminder remindersItem(const QString& id, std::optional<QString> 
 class LiveRemindersWidgetTest : public ::testing::Test {
 protected:
     std::shared_ptr<MemoryCalendarStore> store = std::make_shared<MemoryCalendarStore>();
+    AppNotifications notifications;
     PermissionSettingsHandoff handoff;
-    CalendarService service{handoff, store, [] { return kRemindersNow; }};
+    CalendarService service{handoff, notifications, store, [] { return kRemindersNow; }};
 
     void publish(std::vector<CalendarStore::Reminder> reminders)
     {

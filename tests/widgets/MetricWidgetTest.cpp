@@ -6,6 +6,7 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
+#include "platform/AppNotifications.h"
 #include "widgets/BatteryCell.h"
 #include "widgets/kit/MetricRing.h"
 #include "widgets/kit/Readout.h"
@@ -145,7 +146,8 @@ TEST(MetricWidget, SampleResourceFaces)
 
 TEST(MetricWidget, ActivityRingFollowsProgress)
 {
-    MetricWidget face(WidgetKind::activity, {80, 140}, 7);
+    AppNotifications notifications;
+    MetricWidget face(WidgetKind::activity, {80, 140}, 7, notifications);
     face.resize(140, 80);
     face.show();
     ASSERT_TRUE(face.ring());
@@ -162,7 +164,7 @@ TEST(MetricWidget, ActivityRingFollowsProgress)
     EXPECT_EQ(face.readout(), nullptr);
     EXPECT_EQ(face.resourceView(), nullptr);
 
-    MetricWidget narrow(WidgetKind::activity, {80, 110}, 2);
+    MetricWidget narrow(WidgetKind::activity, {80, 110}, 2, notifications);
     narrow.resize(110, 80);
     narrow.show();
     EXPECT_TRUE(narrow.activityTextsRect().isEmpty());
@@ -172,6 +174,7 @@ TEST(MetricWidget, ActivityRingFollowsProgress)
 
 TEST(MetricWidget, EveryFaceRendersAtCompactAndFullSize)
 {
+    AppNotifications notifications;
     struct Case {
         WidgetKind kind;
         QColor ink; // a colour only the face's own drawing puts there
@@ -185,7 +188,7 @@ TEST(MetricWidget, EveryFaceRendersAtCompactAndFullSize)
     };
     for (const Case& c : cases) {
         for (const QSize& size : {QSize(100, 54), QSize(150, 80)}) {
-            MetricWidget face(c.kind, {double(size.height()), double(size.width())}, 3);
+            MetricWidget face(c.kind, {double(size.height()), double(size.width())}, 3, notifications);
             face.resize(size);
             face.show();
             const QImage image = metricRender(face);
@@ -205,7 +208,8 @@ TEST(MetricWidget, EveryFaceRendersAtCompactAndFullSize)
 
 TEST(MetricWidget, UnknownKindDrawsNothing)
 {
-    MetricWidget face(WidgetKind::clock, {80, 140}, 3);
+    AppNotifications notifications;
+    MetricWidget face(WidgetKind::clock, {80, 140}, 3, notifications);
     face.resize(140, 80);
     const QImage image = metricRender(face);
     for (int y = 0; y < image.height(); y += 4) {

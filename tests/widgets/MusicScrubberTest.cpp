@@ -43,6 +43,7 @@ PlayingItem scrubberItem(std::optional<double> duration, double elapsed = 0, std
 // A slider on its own service, with every hold call and every seek it asks
 // for written down.
 struct ScrubberRig {
+    AppNotifications notifications;
     NowPlayingService service;
     QList<bool> holds;
     std::unique_ptr<MusicScrubber> scrubber;
@@ -50,7 +51,8 @@ struct ScrubberRig {
 
     explicit ScrubberRig(bool showTimes = false)
     {
-        scrubber = std::make_unique<MusicScrubber>(&service, showTimes, [this](bool on) { holds.append(on); });
+        scrubber = std::make_unique<MusicScrubber>(&service, notifications, showTimes,
+                                                   [this](bool on) { holds.append(on); });
         scrubber->resize(int(scrubberTestWidth), scrubber->sizeHint().height());
         scrubber->show();
         seeks = std::make_unique<QSignalSpy>(scrubber.get(), &MusicScrubber::seekRequested);
@@ -207,7 +209,7 @@ TEST(MusicScrubber, AbandonedDragsLetGoWithoutSeeking)
     };
     const Case cases[] = {
         {"the dock follows a desktop change",
-         [](ScrubberRig&) { AppNotifications::instance().post(NotificationName::dockSpaceTransition); }},
+         [](ScrubberRig& rig) { rig.notifications.post(NotificationName::dockSpaceTransition); }},
         {"the slider is hidden", [](ScrubberRig& rig) { rig.scrubber->hide(); }},
     };
     for (const Case& c : cases) {
@@ -234,18 +236,19 @@ TEST(MusicScrubber, AbandonedDragsLetGoWithoutSeeking)
     ScrubberRig rig;
     rig.service.setItem(scrubberItem(200));
     rig.press(30);
-    AppNotifications::instance().post(NotificationName::missionControlChanged);
+    rig.notifications.post(NotificationName::missionControlChanged);
     EXPECT_TRUE(rig.scrubber->dragging());
     EXPECT_EQ(rig.holds, QList<bool>{true});
 }
 
 TEST(MusicScrubber, ASliderTornDownMidDragReleasesTheDock)
 {
+    AppNotifications notifications;
     NowPlayingService service;
     service.setItem(scrubberItem(200));
     QList<bool> holds;
     {
-        MusicScrubber scrubber(&service, false, [&holds](bool on) { holds.append(on); });
+        MusicScrubber scrubber(&service, notifications, false, [&holds](bool on) { holds.append(on); });
         scrubber.resize(300, 14);
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(60, 7), QPointF(60, 7), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
@@ -256,7 +259,7 @@ TEST(MusicScrubber, ASliderTornDownMidDragReleasesTheDock)
 
     // One that was never dragged says nothing on its way out.
     holds.clear();
-    { MusicScrubber idle(&service, false, [&holds](bool on) { holds.append(on); }); }
+    { MusicScrubber idle(&service, notifications, false, [&holds](bool on) { holds.append(on); }); }
     EXPECT_TRUE(holds.isEmpty());
 }
 
@@ -438,11 +441,12 @@ TEST(MusicScrubber, DrawsTrackPlayedPartAndKnob)
 
 TEST(MusicScrubber, TheLiveFaceHandsItsEnvironmentAndHoldToTheSlider)
 {
+    AppNotifications notifications;
     NowPlayingService service;
     PlayingItem item = scrubberItem(240);
     service.setItem(item);
     QList<bool> holds;
-    LiveMediaWidget face(&service, WidgetMetrics{80, 300}, 300, [&holds](bool on) { holds.append(on); });
+    LiveMediaWidget face(&service, notifications, WidgetMetrics{80, 300}, 300, [&holds](bool on) { holds.append(on); });
     face.resize(300, 80);
     face.show();
     MusicScrubber* scrubber = face.scrubber();

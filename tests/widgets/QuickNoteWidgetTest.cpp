@@ -41,13 +41,14 @@ struct QuickNoteHolds {
 };
 
 struct QuickNoteRig {
+    AppNotifications notifications;
     MemoryUserDefaults defaults;
     QuickNoteStore store{&defaults, QuickNoteStore::defaultKey, true, nullptr, 30};
     QuickNoteHolds holds;
 
     std::unique_ptr<QuickNoteWidget> face(double height = 54)
     {
-        auto made = std::make_unique<QuickNoteWidget>(store, 180, height, holds.function());
+        auto made = std::make_unique<QuickNoteWidget>(store, notifications, 180, height, holds.function());
         made->show();
         return made;
     }
@@ -125,6 +126,8 @@ TEST(QuickNoteWidget, TypingReachesTheStoreAndClosingCommitsOnce)
 
 TEST(QuickNoteWidget, EveryWayOfClosingCommitsAndReleasesTheHold)
 {
+    // The notification centre of the case's rig.
+    AppNotifications* notifications = nullptr;
     struct Case {
         const char* name;
         std::function<void(QuickNoteFacePointer&)> close;
@@ -138,13 +141,14 @@ TEST(QuickNoteWidget, EveryWayOfClosingCommitsAndReleasesTheHold)
          }},
         {"the popover goes away", [](QuickNoteFacePointer& face) { face->editorPopover()->close(); }},
         {"space transition",
-         [](QuickNoteFacePointer&) { AppNotifications::instance().post(NotificationName::spaceTransition); }},
+         [&notifications](QuickNoteFacePointer&) { notifications->post(NotificationName::spaceTransition); }},
         {"the face hides", [](QuickNoteFacePointer& face) { face->hide(); }},
         {"the face is removed", [](QuickNoteFacePointer& face) { face.reset(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QuickNoteRig rig;
+        notifications = &rig.notifications;
         auto face = rig.face();
         face->beginEditing();
         ASSERT_NE(face->editorPopover(), nullptr);

@@ -31,6 +31,7 @@ using pierlane::testsupport::waitUntil;
 namespace {
 
 struct RecordingFacesRig {
+    AppNotifications notifications;
     QTemporaryDir music;
     MemoryUserDefaults defaults;
     std::shared_ptr<MemoryAudioCapture> capture = std::make_shared<MemoryAudioCapture>();
@@ -210,8 +211,8 @@ TEST(RecordingFace, MeterEasesOnlyOnLiveFacesWithoutReduceMotion)
 TEST(FileSearchFace, FieldEditsTheSharedQueryAndSubmitsSearch)
 {
     RecordingFacesRig rig;
-    FileSearchWidget first(*rig.tools, 200, 60, false, {});
-    FileSearchWidget second(*rig.tools, 200, 60, false, {});
+    FileSearchWidget first(*rig.tools, rig.notifications, 200, 60, false, {});
+    FileSearchWidget second(*rig.tools, rig.notifications, 200, 60, false, {});
     ASSERT_NE(first.field(), nullptr);
     EXPECT_EQ(first.field()->placeholderText(), QStringLiteral("Find files…"));
     EXPECT_EQ(first.field()->accessibleName(), QStringLiteral("Find files by name"));
@@ -240,7 +241,7 @@ TEST(FileSearchFace, ArrowSizeAndSnapshot)
     EXPECT_EQ(FileSearchWidget::arrowSize(69), 26);
     EXPECT_EQ(FileSearchWidget::arrowSize(70), 30);
     RecordingFacesRig rig;
-    FileSearchWidget snapshot(*rig.tools, 200, 69, true, {});
+    FileSearchWidget snapshot(*rig.tools, rig.notifications, 200, 69, true, {});
     EXPECT_EQ(snapshot.field(), nullptr);
     EXPECT_EQ(snapshot.findChild<QLineEdit*>(), nullptr);
     ASSERT_NE(snapshot.arrowControl(), nullptr);
@@ -253,7 +254,7 @@ TEST(FileSearchFace, FocusHoldsTheDockUntilFocusGoesOrASpaceChanges)
     RecordingFacesRig rig;
     QList<std::pair<QUuid, bool>> holds;
     QWidget window;
-    auto* face = new FileSearchWidget(*rig.tools, 200, 60, false,
+    auto* face = new FileSearchWidget(*rig.tools, rig.notifications, 200, 60, false,
                                       [&holds](const QUuid& id, bool active) { holds.append({id, active}); }, &window);
     auto* elsewhere = new QLineEdit(&window);
     elsewhere->move(0, 100);
@@ -271,7 +272,7 @@ TEST(FileSearchFace, FocusHoldsTheDockUntilFocusGoesOrASpaceChanges)
 
     face->field()->setFocus();
     ASSERT_TRUE(waitUntil([&] { return face->focused(); }));
-    AppNotifications::instance().post(NotificationName::spaceTransition);
+    rig.notifications.post(NotificationName::spaceTransition);
     EXPECT_FALSE(face->focused());
     EXPECT_FALSE(face->field()->hasFocus());
     EXPECT_EQ(holds.last(), std::make_pair(face->interaction(), false));
@@ -323,6 +324,6 @@ TEST_F(RecordingFacesFrameTest, FrameBuildsBothFacesOverTheStoresService)
     face->field()->setFocus();
     ASSERT_TRUE(waitUntil([&] { return face->focused(); }));
     EXPECT_TRUE(store->hasDockInteraction());
-    AppNotifications::instance().post(NotificationName::spaceTransition);
+    notifications.post(NotificationName::spaceTransition);
     EXPECT_FALSE(store->hasDockInteraction());
 }

@@ -3,6 +3,7 @@
 // bar, the history graph, and the view it is drawn in.
 #include "widgets/ResourceWidgetFace.h"
 
+#include "platform/AppNotifications.h"
 #include "widgets/BatteryCell.h"
 #include "widgets/kit/WidgetStyle.h"
 
@@ -258,6 +259,7 @@ TEST(ResourceWidgetFace, HistoryGraphPoints)
 
 TEST(ResourceWidgetFaceView, PlacesTheBatteryCellOnlyWhereTheLayoutHasOne)
 {
+    AppNotifications notifications;
     struct Case {
         WidgetKind kind;
         double height;
@@ -269,7 +271,7 @@ TEST(ResourceWidgetFaceView, PlacesTheBatteryCellOnlyWhereTheLayoutHasOne)
         {WidgetKind::cpu, 80, std::nullopt},
     };
     for (const Case& c : cases) {
-        ResourceWidgetFaceView view(resourceFaceOf(c.kind, 80, 100, true, false, c.height, 120));
+        ResourceWidgetFaceView view(resourceFaceOf(c.kind, 80, 100, true, false, c.height, 120), notifications);
         view.resize(120, int(c.height));
         view.show();
         SCOPED_TRACE(testing::Message() << rawValue(c.kind).toStdString() << " " << c.height);
@@ -285,7 +287,8 @@ TEST(ResourceWidgetFaceView, PlacesTheBatteryCellOnlyWhereTheLayoutHasOne)
 
 TEST(ResourceWidgetFaceView, CellFollowsTheFaceAndStaysStillForSamples)
 {
-    ResourceWidgetFaceView view(resourceFaceOf(WidgetKind::battery, 78, 100, false, true, 80, 120));
+    AppNotifications notifications;
+    ResourceWidgetFaceView view(resourceFaceOf(WidgetKind::battery, 78, 100, false, true, 80, 120), notifications);
     view.resize(120, 80);
     view.show();
     ASSERT_TRUE(view.batteryCell());
@@ -305,8 +308,9 @@ TEST(ResourceWidgetFaceView, CellFollowsTheFaceAndStaysStillForSamples)
 
 TEST(ResourceWidgetFaceView, RedrawsOnlyForChangesItShows)
 {
+    AppNotifications notifications;
     ResourceWidgetFace memory = resourceFaceOf(WidgetKind::memory, 50);
-    ResourceWidgetFaceView view(memory);
+    ResourceWidgetFaceView view(memory, notifications);
     // A new processor history does not change a memory face.
     memory.history = {1, 2, 3};
     EXPECT_FALSE(view.setFace(memory));
@@ -317,12 +321,12 @@ TEST(ResourceWidgetFaceView, RedrawsOnlyForChangesItShows)
     EXPECT_FALSE(view.setFace(memory));
 
     ResourceWidgetFace cpu = resourceFaceOf(WidgetKind::cpu, 50);
-    ResourceWidgetFaceView processor(cpu);
+    ResourceWidgetFaceView processor(cpu, notifications);
     cpu.history = {1, 2, 3};
     EXPECT_TRUE(processor.setFace(cpu));
 
     ResourceWidgetFace battery = resourceFaceOf(WidgetKind::battery, 50);
-    ResourceWidgetFaceView cell(battery);
+    ResourceWidgetFaceView cell(battery, notifications);
     battery.history = {4, 5};
     EXPECT_FALSE(cell.setFace(battery));
     battery.charging = true;
@@ -332,8 +336,9 @@ TEST(ResourceWidgetFaceView, RedrawsOnlyForChangesItShows)
 
 TEST(ResourceWidgetFaceView, CapacityBarLightsItsShare)
 {
+    AppNotifications notifications;
     // Storage 184 of 460 GB across 120 points: 16 segments, 7 lit in orange.
-    ResourceWidgetFaceView view(resourceFaceOf(WidgetKind::storage, 184, 460, false, false, 80, 120));
+    ResourceWidgetFaceView view(resourceFaceOf(WidgetKind::storage, 184, 460, false, false, 80, 120), notifications);
     view.resize(120, 80);
     QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
@@ -351,13 +356,14 @@ TEST(ResourceWidgetFaceView, CapacityBarLightsItsShare)
 
 TEST(ResourceWidgetFaceView, RendersEveryKindAtCompactAndFullSize)
 {
+    AppNotifications notifications;
     const WidgetKind kinds[] = {WidgetKind::cpu, WidgetKind::memory, WidgetKind::battery, WidgetKind::storage};
     const QSize sizes[] = {QSize(90, 54), QSize(140, 80)};
     for (WidgetKind kind : kinds) {
         for (const QSize& size : sizes) {
             ResourceWidgetFace face = resourceFaceOf(kind, 60, 100, false, false, size.height(), size.width());
             face.history = {10, 40, 20, 60};
-            ResourceWidgetFaceView view(face);
+            ResourceWidgetFaceView view(face, notifications);
             view.resize(size);
             QImage image(size, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::black);
@@ -384,6 +390,7 @@ TEST(ResourceWidgetFaceView, RendersEveryKindAtCompactAndFullSize)
 
 TEST(ResourceWidgetFaceView, NewReadingRollsInUnlessMotionIsReduced)
 {
+    AppNotifications notifications;
     struct Case {
         bool reduceMotion;
         double from;
@@ -394,7 +401,7 @@ TEST(ResourceWidgetFaceView, NewReadingRollsInUnlessMotionIsReduced)
         {false, 42, 57, true}, {true, 42, 57, false}, {false, 42, 42.3, false}, // same rounded reading
     };
     for (const Case& c : cases) {
-        ResourceWidgetFaceView view(resourceFaceOf(WidgetKind::memory, c.from));
+        ResourceWidgetFaceView view(resourceFaceOf(WidgetKind::memory, c.from), notifications);
         WidgetEnvironment environment;
         environment.reduceMotion = c.reduceMotion;
         view.setEnvironment(environment);

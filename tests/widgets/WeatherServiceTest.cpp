@@ -1,6 +1,7 @@
 #include "widgets/live/WeatherService.h"
 #include "platform/PermissionSettingsHandoff.h"
 
+#include "platform/AppNotifications.h"
 #include "platform/PermissionFocusSession.h"
 #include "platform/memory/MemoryLocationProvider.h"
 #include "support/TestEnvironment.h"
@@ -98,7 +99,7 @@ struct WeatherHarness {
         options.endpoint = server.endpoint();
         options.timeoutMilliseconds = timeoutMilliseconds;
         options.clock = [this] { return now; };
-        service = std::make_unique<WeatherService>(handoff, location, options);
+        service = std::make_unique<WeatherService>(handoff, notifications, location, options);
     }
 
     // Waits until the refresh that is under way has ended.
@@ -110,6 +111,7 @@ struct WeatherHarness {
     void advance(double seconds) { now = now.addMSecs(static_cast<qint64>(seconds * 1000)); }
 
     QDateTime now = kWeatherTestStart;
+    AppNotifications notifications;
     PermissionSettingsHandoff handoff;
     std::shared_ptr<MemoryLocationProvider> location;
     LoopbackForecastServer server;
@@ -400,8 +402,9 @@ TEST(WeatherServiceTest, WithoutALocationTheStatusSaysWhereToSetOne)
         EXPECT_EQ(harness.location->authorizationRequests(), 0);
     }
     // A service without any location provider behaves the same.
+    AppNotifications notifications;
     PermissionSettingsHandoff handoff;
-    WeatherService bare(handoff);
+    WeatherService bare(handoff, notifications);
     bare.start();
     EXPECT_EQ(bare.condition(), WeatherService::locationMissingCondition);
 }

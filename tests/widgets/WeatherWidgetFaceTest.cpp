@@ -3,6 +3,7 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
+#include "platform/AppNotifications.h"
 #include "widgets/WeatherWidget.h"
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/WidgetView.h"
@@ -201,8 +202,9 @@ TEST(WeatherWidgetFaceTest, TheSampleWidgetShowsTheFixedWeather)
 
 TEST(WeatherWidgetFaceTest, TheLiveWidgetFollowsTheServiceAndConnectsOnEveryClick)
 {
+    AppNotifications notifications;
     PermissionSettingsHandoff handoff;
-    WeatherService service(handoff); // no location: every connect says where to set one
+    WeatherService service(handoff, notifications); // no location: every connect says where to set one
     LiveWeatherWidget live(service, WidgetMetrics{90, 240});
     live.resize(240, 90);
     EXPECT_EQ(live.toolTip(),

@@ -98,7 +98,7 @@ TEST_F(WidgetViewTest, DisplayFacesToggleTheirDetailsAndHoldTheDock)
     EXPECT_TRUE(search.expanded());
 
     // A Space change closes the details and lets the dock go.
-    AppNotifications::instance().post(NotificationName::spaceTransition);
+    notifications.post(NotificationName::spaceTransition);
     EXPECT_FALSE(search.expanded());
     EXPECT_FALSE(store->hasDockInteraction());
 
@@ -163,7 +163,7 @@ TEST_F(WidgetViewTest, DetailsShowInAPopoverThatClosesEveryWay)
     clock.setExpanded(true);
     popover = clock.detailsPopover();
     ASSERT_NE(popover, nullptr);
-    AppNotifications::instance().post(NotificationName::spaceTransition);
+    notifications.post(NotificationName::spaceTransition);
     EXPECT_FALSE(clock.expanded());
     ASSERT_TRUE(waitUntil([&] { return popover.isNull(); }));
 

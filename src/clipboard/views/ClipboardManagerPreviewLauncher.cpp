@@ -1,5 +1,6 @@
 #include "clipboard/views/ClipboardManagerPreviewLauncher.h"
 
+#include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
 
 #include <QApplication>
@@ -58,7 +59,9 @@ bool ClipboardManagerPreviewLauncher::runIfRequested(const QStringList& argument
     if (!appearance)
         appearance = std::make_unique<MemorySystemAppearance>();
 
-    s_session = std::make_unique<ClipboardManagerPreviewSession>(*appearance, options);
+    // The mode's own notification centre: the session is all there is to hear it.
+    AppNotifications notifications;
+    s_session = std::make_unique<ClipboardManagerPreviewSession>(*appearance, notifications, options);
     QApplication::setQuitOnLastWindowClosed(s_session->applicationShouldTerminateAfterLastWindowClosed());
     QTimer::singleShot(0, s_session.get(), [] { s_session->applicationDidFinishLaunching(); });
     application.exec();

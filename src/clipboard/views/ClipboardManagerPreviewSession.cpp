@@ -65,8 +65,10 @@ void ClipboardManagerPreviewSession::printLine(const QString& line)
 }
 
 ClipboardManagerPreviewSession::ClipboardManagerPreviewSession(SystemAppearance& appearance,
+                                                               AppNotifications& notifications,
                                                                const QSet<QString>& options, QObject* parent)
     : QObject(parent)
+    , m_notifications(notifications)
     , m_appearance(appearance)
     , m_options(options)
 {
@@ -252,7 +254,7 @@ void ClipboardManagerPreviewSession::windowDidBecomeKey(QWidget* window)
 {
     if (!window || m_windows.isEmpty() || window != m_windows.first())
         return;
-    AppNotifications::instance().post(NotificationName::clipboardManagerBecameKey, QVariant::fromValue(window));
+    m_notifications.post(NotificationName::clipboardManagerBecameKey, QVariant::fromValue(window));
 }
 
 bool ClipboardManagerPreviewSession::eventFilter(QObject* watched, QEvent* event)

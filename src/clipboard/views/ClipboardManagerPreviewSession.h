@@ -20,6 +20,7 @@ class QWidget;
 
 namespace pierlane {
 
+class AppNotifications;
 class SystemAppearance;
 
 class ClipboardManagerPreviewSession : public QObject {
@@ -29,9 +30,10 @@ public:
     // `options`: the arguments after the mode flag, each one of "--dark",
     // "--light", "--narrow", "--empty" and "--welcome". Without "--dark" or
     // "--light" the windows follow the dark or light of `appearance`, which
-    // outlives the session.
-    ClipboardManagerPreviewSession(SystemAppearance& appearance, const QSet<QString>& options,
-                                   QObject* parent = nullptr);
+    // outlives the session. The library window becoming key is posted on
+    // `notifications`.
+    ClipboardManagerPreviewSession(SystemAppearance& appearance, AppNotifications& notifications,
+                                   const QSet<QString>& options, QObject* parent = nullptr);
     ~ClipboardManagerPreviewSession() override;
 
     ClipboardManagerService& service() const { return *m_service; }
@@ -74,6 +76,7 @@ private:
     void applyAppearance();
     void openLibrary();
 
+    AppNotifications& m_notifications;
     std::unique_ptr<ClipboardManagerService> m_service;
     SystemAppearance& m_appearance;
     QSet<QString> m_options;

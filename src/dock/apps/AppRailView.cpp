@@ -134,7 +134,7 @@ AppRailView::AppRailView(DockStore& store, RunningAppsService& running, const Do
         for (AppRailSlot* slot : std::as_const(m_slots))
             slot->refreshBounce();
     });
-    connect(&AppNotifications::instance(), &AppNotifications::posted, this, [this](const QString& name) {
+    connect(&store.notifications(), &AppNotifications::posted, this, [this](const QString& name) {
         if (name == NotificationName::spaceTransition)
             setSelectedApp(std::nullopt);
     });
@@ -402,7 +402,7 @@ void AppRailView::setSelectedApp(const std::optional<RunningDockApp>& app)
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         QPointer<AppRailView> self = this;
-        layout->addWidget(new AppWindowsPopover(*app, m_store.permissionHandoff(), [self] {
+        layout->addWidget(new AppWindowsPopover(*app, m_store.permissionHandoff(), m_store.notifications(), [self] {
             if (self)
                 self->setSelectedApp(std::nullopt);
         }, m_store.windowAccess()));

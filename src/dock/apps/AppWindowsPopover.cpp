@@ -170,8 +170,8 @@ QToolButton* iconButton(const QString& symbol, int glyph, const QString& toolTip
 } // namespace
 
 AppWindowsPopover::AppWindowsPopover(RunningDockApp app, PermissionSettingsHandoff& handoff,
-                                     std::function<void()> close, std::shared_ptr<AppWindowAccess> access,
-                                     QWidget* parent)
+                                     AppNotifications& notifications, std::function<void()> close,
+                                     std::shared_ptr<AppWindowAccess> access, QWidget* parent)
     : QWidget(parent)
     , m_app(std::move(app))
     , m_close(std::move(close))
@@ -258,8 +258,8 @@ AppWindowsPopover::AppWindowsPopover(RunningDockApp app, PermissionSettingsHando
         m_message->setVisible(true);
         fitHeight();
     };
-    connect(enable, &QPushButton::clicked, this, [settingsFailed, handoff = &handoff] {
-        if (!WindowAccess::request(*handoff))
+    connect(enable, &QPushButton::clicked, this, [settingsFailed, handoff = &handoff, notifications = &notifications] {
+        if (!WindowAccess::request(*handoff, *notifications))
             settingsFailed();
     });
     auto* settings = new QPushButton(QStringLiteral("Open Settings"), m_permissionBlock);

@@ -24,6 +24,7 @@ class QVBoxLayout;
 
 namespace pierlane {
 
+class AppNotifications;
 class PermissionSettingsHandoff;
 
 class AppWindowsPopover : public QWidget {
@@ -48,9 +49,11 @@ public:
     // `handoff` opens the desktop's settings from the permission block;
     // `close` dismisses the popover (the rail supplies it). `access` is the
     // window system the service uses (the rail hands in its store's); none:
-    // an empty in-memory one.
-    AppWindowsPopover(RunningDockApp app, PermissionSettingsHandoff& handoff, std::function<void()> close,
-                      std::shared_ptr<AppWindowAccess> access = nullptr, QWidget* parent = nullptr);
+    // an empty in-memory one. A request for window access is announced on
+    // `notifications`.
+    AppWindowsPopover(RunningDockApp app, PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                      std::function<void()> close, std::shared_ptr<AppWindowAccess> access = nullptr,
+                      QWidget* parent = nullptr);
     ~AppWindowsPopover() override;
 
     const RunningDockApp& app() const { return m_app; }

@@ -18,8 +18,10 @@ constexpr Qt::KeyboardModifiers otherModifiers = Qt::ControlModifier | Qt::AltMo
 
 } // namespace
 
-NativeDockPeek::NativeDockPeek(Readers readers, KeyboardMonitor* monitor, QObject* parent)
+NativeDockPeek::NativeDockPeek(AppNotifications& notifications, Readers readers, KeyboardMonitor* monitor,
+                               QObject* parent)
     : QObject(parent)
+    , m_notifications(notifications)
     , m_readers(std::move(readers))
     , m_monitor(monitor)
 {
@@ -184,7 +186,7 @@ void NativeDockPeek::focusLeft()
 void NativeDockPeek::observeCancellation()
 {
     QPointer<NativeDockPeek> self(this);
-    m_observations.push_back(connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+    m_observations.push_back(connect(&m_notifications, &AppNotifications::posted, this,
                                      [self](const QString& name) {
                                          if (self
                                              && (name == NotificationName::spaceTransition

@@ -25,6 +25,8 @@ class QTimer;
 
 namespace pierlane {
 
+class AppNotifications;
+
 class NativeDockPeek : public QObject {
     Q_OBJECT
 
@@ -42,7 +44,10 @@ public:
     // caller's: whoever builds the peek chooses the backend and keeps it
     // alive. The peek starts and stops it with itself. None (or one that is
     // gone): sees no events; the timer and the readers still end a press.
-    explicit NativeDockPeek(Readers readers = {}, KeyboardMonitor* monitor = nullptr, QObject* parent = nullptr);
+    // Desktop switches and permission changes, which cancel a peek, are
+    // heard on `notifications`.
+    explicit NativeDockPeek(AppNotifications& notifications, Readers readers = {}, KeyboardMonitor* monitor = nullptr,
+                            QObject* parent = nullptr);
     ~NativeDockPeek() override;
 
     // Ignored when started. `enabled`: whether a peek may run at all;
@@ -88,6 +93,7 @@ private:
     DockShiftGesture::Conditions conditions() const;
     bool enabledNow() const { return m_enabled && m_enabled(); }
 
+    AppNotifications& m_notifications;
     Readers m_readers;
     QPointer<KeyboardMonitor> m_monitor;
     DockShiftGesture m_gesture;

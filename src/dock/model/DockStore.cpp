@@ -88,6 +88,10 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
         m_environment.defaults = m_ownDefaults.get();
     }
     m_defaults = m_environment.defaults;
+    if (!m_environment.notifications) {
+        m_ownNotifications = std::make_unique<AppNotifications>();
+        m_environment.notifications = m_ownNotifications.get();
+    }
     if (!m_environment.clipboard) {
         m_ownClipboard = std::make_unique<ClipboardManagerService>();
         m_environment.clipboard = m_ownClipboard.get();
@@ -146,7 +150,8 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     if (!m_preview)
         m_nowPlaying->setWorkspace(m_environment.workspace);
     m_theme = std::make_unique<DockThemeObserver>(*m_environment.appearance);
-    m_metrics = std::make_unique<SystemMetricsService>(m_environment.hostStatistics, m_environment.powerSources);
+    m_metrics = std::make_unique<SystemMetricsService>(*m_environment.notifications, m_environment.hostStatistics,
+                                                       m_environment.powerSources);
     m_tokenUsage = std::make_unique<TokenUsageService>();
     m_agentActivity = std::make_unique<AgentActivityService>(
         std::make_shared<CombinedAgentActivityReader>(), *m_environment.agentAvatars, agentPollingInterval,
@@ -162,8 +167,8 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_runningApps = std::make_unique<RunningAppsService>(std::move(runningEnvironment), m_appUsage.get());
     m_tools = std::make_unique<ProductivityService>(m_preview, m_defaults, ProductivityService::Environment{});
     m_focus = std::make_unique<FocusService>(m_preview, m_defaults);
-    m_permissions = std::make_unique<PermissionMonitor>(*m_environment.permissionHandoff, m_preview,
-                                                        m_environment.permissionProvider, nullptr,
+    m_permissions = std::make_unique<PermissionMonitor>(*m_environment.permissionHandoff, *m_environment.notifications,
+                                                        m_preview, m_environment.permissionProvider, nullptr,
                                                         m_environment.workspace);
     // The GitHub feed keeps its account in the store's defaults and its
     // calendar cache in the data folder (none without one).
@@ -315,7 +320,7 @@ void DockStore::installSubscriptions()
             Qt::QueuedConnection);
 
     // Low Power Mode changes the metric sampling interval.
-    connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+    connect(m_environment.notifications, &AppNotifications::posted, this,
             [this](const QString& name) {
                 if (name == NotificationName::powerStateChanged)
                     syncServices();
@@ -542,7 +547,7 @@ bool DockStore::presentMusicFromNotch()
     setNativeDockPreview(std::nullopt);
     setMusicMode(true);
     syncServices();
-    AppNotifications::instance().post(NotificationName::revealMusic, QVariant::fromValue(static_cast<QObject*>(this)));
+    m_environment.notifications->post(NotificationName::revealMusic, QVariant::fromValue(static_cast<QObject*>(this)));
     return true;
 }
 
@@ -712,8 +717,9 @@ CalendarService* DockStore::calendar()
     if (!m_calendar)
         m_calendar = m_environment.calendarStore
                          ? std::make_unique<CalendarService>(*m_environment.permissionHandoff,
-                                                             m_environment.calendarStore)
+                                                             *m_environment.notifications, m_environment.calendarStore)
                          : std::make_unique<CalendarService>(*m_environment.permissionHandoff,
+                                                             *m_environment.notifications,
                                                              m_permissions ? m_permissions->provider() : nullptr);
     return m_calendar.get();
 }
@@ -721,7 +727,8 @@ CalendarService* DockStore::calendar()
 WeatherService* DockStore::weather()
 {
     if (!m_weather)
-        m_weather = std::make_unique<WeatherService>(*m_environment.permissionHandoff, m_environment.locationProvider);
+        m_weather = std::make_unique<WeatherService>(*m_environment.permissionHandoff, *m_environment.notifications,
+                                                     m_environment.locationProvider);
     return m_weather.get();
 }
 

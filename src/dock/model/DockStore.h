@@ -40,6 +40,7 @@ class MemoryFileReveal;
 class MemoryWorkspace;
 class Workspace;
 class AgentBotAvatarCache;
+class AppNotifications;
 class NotchPreferences;
 class QuickNoteStore;
 class SystemAppearance;
@@ -176,6 +177,10 @@ struct DockStoreEnvironment {
     // settings; absent: the store keeps an in-memory one with every setting
     // off.
     SystemAppearance* appearance = nullptr;
+    // The application's notification centre, on which the store, its
+    // services and the views over it post and listen; absent: the store keeps
+    // one of its own.
+    AppNotifications* notifications = nullptr;
 };
 
 class DockStore : public QObject {
@@ -440,6 +445,8 @@ public:
     PermissionSettingsHandoff& permissionHandoff() const { return *m_environment.permissionHandoff; }
     // The system's appearance the store's theme and its views follow.
     SystemAppearance& appearance() const { return *m_environment.appearance; }
+    // The notification centre the store's services and views post on.
+    AppNotifications& notifications() const { return *m_environment.notifications; }
     RunningAppsService* runningApps() const { return m_runningApps.get(); }
     ProductivityService* tools() const { return m_tools.get(); }
     FocusService* focus() const { return m_focus.get(); }
@@ -525,6 +532,8 @@ private:
 
     bool m_preview = false;
     std::optional<QString> m_file;
+    // Kept when the environment hands in none; outlives every service.
+    std::unique_ptr<AppNotifications> m_ownNotifications;
     Environment m_environment;
     // Kept when the environment hands in none; outlives every service below.
     std::unique_ptr<UserDefaults> m_ownDefaults;

@@ -22,13 +22,14 @@ struct PermissionMonitor::Reading {
     AccessState notifications = AccessState::notRequested;
 };
 
-PermissionMonitor::PermissionMonitor(PermissionSettingsHandoff& handoff, bool preview,
+PermissionMonitor::PermissionMonitor(PermissionSettingsHandoff& handoff, AppNotifications& notifications, bool preview,
                                      std::shared_ptr<PermissionProvider> provider,
                                      std::shared_ptr<ScreenCapturePermission> screenCapture, Workspace* workspace,
                                      QObject* parent)
     : QObject(parent)
     , m_handoff(handoff)
     , m_preview(preview)
+    , m_notifications(notifications)
     , m_provider(provider ? std::move(provider) : std::make_shared<MemoryPermissionProvider>())
     , m_screenCapture(std::move(screenCapture))
     , m_workspace(workspace)
@@ -80,7 +81,7 @@ ScreenCapturePermission* PermissionMonitor::screenCapture()
         auto none = std::make_shared<MemoryScreenCapture>();
         none->setPreflight(false);
         none->setGrabError(ScreenCaptureError{ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode});
-        m_screenCapture = std::make_shared<ScreenCapturePermission>(m_handoff, std::move(none));
+        m_screenCapture = std::make_shared<ScreenCapturePermission>(m_handoff, m_notifications, std::move(none));
     }
     return m_screenCapture.get();
 }
@@ -89,7 +90,7 @@ bool PermissionMonitor::checkScreenCaptureOn(std::shared_ptr<ScreenCapture> disp
 {
     if (m_screenCapture || !display)
         return false;
-    m_screenCapture = std::make_shared<ScreenCapturePermission>(m_handoff, std::move(display));
+    m_screenCapture = std::make_shared<ScreenCapturePermission>(m_handoff, m_notifications, std::move(display));
     return true;
 }
 
@@ -227,7 +228,7 @@ void PermissionMonitor::publish(const PermissionSnapshot& snapshot)
 {
     m_snapshot = snapshot;
     emit snapshotChanged();
-    AppNotifications::instance().post(NotificationName::permissionsChanged, QVariant::fromValue(snapshot));
+    m_notifications.post(NotificationName::permissionsChanged, QVariant::fromValue(snapshot));
 }
 
 void PermissionMonitor::setChecking(bool checking)

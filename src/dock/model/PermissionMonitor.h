@@ -26,6 +26,7 @@ class QTimer;
 
 namespace pierlane {
 
+class AppNotifications;
 class PermissionSettingsHandoff;
 class ScreenCapture;
 class ScreenCapturePermission;
@@ -46,11 +47,12 @@ public:
     // finds no display to capture when it first reads. `handoff` is the trip
     // to the desktop's settings the screen-capture checker opens. The
     // workspace's wake re-reads the permissions (none: only the application's
-    // own activation and focus do).
-    explicit PermissionMonitor(PermissionSettingsHandoff& handoff, bool preview = false,
-                               std::shared_ptr<PermissionProvider> provider = nullptr,
-                               std::shared_ptr<ScreenCapturePermission> screenCapture = nullptr,
-                               Workspace* workspace = nullptr, QObject* parent = nullptr);
+    // own activation and focus do). Each new snapshot is posted on
+    // `notifications`.
+    PermissionMonitor(PermissionSettingsHandoff& handoff, AppNotifications& notifications, bool preview = false,
+                      std::shared_ptr<PermissionProvider> provider = nullptr,
+                      std::shared_ptr<ScreenCapturePermission> screenCapture = nullptr, Workspace* workspace = nullptr,
+                      QObject* parent = nullptr);
     ~PermissionMonitor() override;
 
     bool isPreview() const { return m_preview; }
@@ -115,6 +117,7 @@ private:
 
     PermissionSettingsHandoff& m_handoff;
     bool m_preview = false;
+    AppNotifications& m_notifications;
     std::shared_ptr<PermissionProvider> m_provider;
     std::shared_ptr<ScreenCapturePermission> m_screenCapture;
     // The session's workspace, whose wake re-reads the permissions.

@@ -34,9 +34,10 @@ bool assignMetricFigure(std::optional<double>& field, std::optional<double> valu
 
 } // namespace
 
-SystemMetricsService::SystemMetricsService(std::shared_ptr<HostStatistics> host, std::shared_ptr<PowerSources> power,
-                                           QObject* parent)
+SystemMetricsService::SystemMetricsService(AppNotifications& notifications, std::shared_ptr<HostStatistics> host,
+                                           std::shared_ptr<PowerSources> power, QObject* parent)
     : QObject(parent)
+    , m_notifications(notifications)
     , m_host(std::move(host))
     , m_power(std::move(power))
 {
@@ -236,7 +237,7 @@ void SystemMetricsService::observePowerSource(PowerSourceState state)
         m_batteryConnection.observe(state == PowerSourceState::acPower, m_batteryBaselinePending);
     m_batteryBaselinePending = false;
     if (event)
-        AppNotifications::instance().post(NotificationName::batteryChargeConnectionChanged, QVariant::fromValue(*event));
+        m_notifications.post(NotificationName::batteryChargeConnectionChanged, QVariant::fromValue(*event));
 }
 
 } // namespace pierlane

@@ -17,6 +17,7 @@ class QTimer;
 
 namespace pierlane {
 
+class AppNotifications;
 class HostStatistics;
 class PowerSources;
 
@@ -54,7 +55,8 @@ public:
 
     // `host` and `power`: where the figures come from; absent ones read
     // nothing (the figures stay absent). The shell hands in the system's.
-    explicit SystemMetricsService(std::shared_ptr<HostStatistics> host = {},
+    // Battery connection changes are posted on `notifications`.
+    explicit SystemMetricsService(AppNotifications& notifications, std::shared_ptr<HostStatistics> host = {},
                                   std::shared_ptr<PowerSources> power = {}, QObject* parent = nullptr);
     ~SystemMetricsService() override;
 
@@ -128,6 +130,7 @@ private:
     void startStorageQuery();
     double now() const;
 
+    AppNotifications& m_notifications;
     std::shared_ptr<HostStatistics> m_host;
     std::shared_ptr<PowerSources> m_power;
 

@@ -186,8 +186,10 @@ QString DockSurfaceView::sizeText(QSizeF size)
     return QStringLiteral("(%1, %2)").arg(numberText(size.width()), numberText(size.height()));
 }
 
-DockSurfaceView::DockSurfaceView(QWidget* content, WindowCompositing* compositing, QWidget* parent)
+DockSurfaceView::DockSurfaceView(AppNotifications& notifications, QWidget* content, WindowCompositing* compositing,
+                                 QWidget* parent)
     : QWidget(parent)
+    , m_centre(notifications)
     , m_ownCompositing(compositing ? nullptr : std::make_unique<MemoryWindowCompositing>())
     , m_compositing(compositing ? *compositing : *m_ownCompositing)
     , m_content(content)
@@ -413,7 +415,7 @@ void DockSurfaceView::subscribe(QWidget& panel)
 {
     panel.installEventFilter(this);
     disconnect(m_notifications);
-    m_notifications = connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+    m_notifications = connect(&m_centre, &AppNotifications::posted, this,
                               &DockSurfaceView::onNotification);
 }
 

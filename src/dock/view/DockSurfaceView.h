@@ -45,6 +45,7 @@
 
 namespace pierlane {
 
+class AppNotifications;
 class WindowCompositing;
 
 // The frosted root: a translucent material behind the content, rounded by a
@@ -134,10 +135,12 @@ public:
     // A size written as the trace writes it: "(400.0, 64.0)".
     static QString sizeText(QSizeF size);
 
-    // Takes ownership of `content`. `compositing` answers for the windows the
-    // surface is drawn in (absent: an in-memory one that reports a
-    // compositor, as the offscreen platform draws alpha as it is).
-    explicit DockSurfaceView(QWidget* content, WindowCompositing* compositing = nullptr, QWidget* parent = nullptr);
+    // Takes ownership of `content`. The panel's compositor and recovery
+    // notices are heard on `notifications`. `compositing` answers for the
+    // windows the surface is drawn in (absent: an in-memory one that reports
+    // a compositor, as the offscreen platform draws alpha as it is).
+    DockSurfaceView(AppNotifications& notifications, QWidget* content, WindowCompositing* compositing = nullptr,
+                    QWidget* parent = nullptr);
     ~DockSurfaceView() override;
 
     QWidget* content() const { return m_content; }
@@ -205,6 +208,7 @@ private:
     // The compositor came or went: the last update again.
     void onCompositorRunningChanged();
 
+    AppNotifications& m_centre;
     // Stands in when no compositing is handed in; before the reference to it.
     std::unique_ptr<WindowCompositing> m_ownCompositing;
     WindowCompositing& m_compositing;

@@ -181,7 +181,7 @@ DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObser
     m_strip->setObjectName(QStringLiteral("dock-strip"));
     m_strip->setAttribute(Qt::WA_TranslucentBackground);
     if (!m_nativeSurface) {
-        m_material = NativeMaterial{store.panelConfiguration(), false, false}.makeView(m_strip);
+        m_material = NativeMaterial{store.panelConfiguration(), false, false}.makeView(store.notifications(), m_strip);
         m_material->setObjectName(QStringLiteral("dock-material"));
     }
     m_backdrop = new DockStripBackdrop(m_strip);
@@ -288,7 +288,7 @@ DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObser
     m_lastMusicModePlaying = musicActive();
 
     // A Space transition closes both popovers and releases their holds.
-    connect(&AppNotifications::instance(), &AppNotifications::posted, this, [this](const QString& name) {
+    connect(&store.notifications(), &AppNotifications::posted, this, [this](const QString& name) {
         if (name != NotificationName::dockSpaceTransition)
             return;
         setProfilesOpen(false);

@@ -175,7 +175,8 @@ private:
     InlineLyricText m_value;
 };
 
-InlineLyricsView::InlineLyricsView(NowPlayingService* nowPlaying, LyricsService* lyrics, QWidget* parent)
+InlineLyricsView::InlineLyricsView(NowPlayingService* nowPlaying, LyricsService* lyrics,
+                                   AppNotifications& notifications, QWidget* parent)
     : QWidget(parent)
     , m_nowPlaying(nowPlaying)
     , m_lyrics(lyrics)
@@ -199,7 +200,7 @@ InlineLyricsView::InlineLyricsView(NowPlayingService* nowPlaying, LyricsService*
         connect(m_nowPlaying, &NowPlayingService::commandPendingChanged, this, &InlineLyricsView::refreshLines);
     }
     // The program's notice that the power-saving mode was switched.
-    connect(&AppNotifications::instance(), &AppNotifications::posted, this, [this](const QString& name) {
+    connect(&notifications, &AppNotifications::posted, this, [this](const QString& name) {
         if (name == NotificationName::powerStateChanged)
             readLowPower();
     });

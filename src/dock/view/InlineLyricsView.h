@@ -31,6 +31,7 @@ class QLabel;
 
 namespace pierlane {
 
+class AppNotifications;
 class Animator;
 class LyricsImportMenu;
 class LyricsService;
@@ -51,7 +52,9 @@ class InlineLyricsView : public QWidget {
     Q_OBJECT
 
 public:
-    InlineLyricsView(NowPlayingService* nowPlaying, LyricsService* lyrics, QWidget* parent = nullptr);
+    // Switches of the power-saving mode are heard on `notifications`.
+    InlineLyricsView(NowPlayingService* nowPlaying, LyricsService* lyrics, AppNotifications& notifications,
+                     QWidget* parent = nullptr);
     ~InlineLyricsView() override;
 
     // The strip's texts.

@@ -6,11 +6,12 @@
 
 namespace pierlane {
 
-DockSurfaceView* NativeMaterial::makeView(QWidget* parent, WindowCompositing* compositing) const
+DockSurfaceView* NativeMaterial::makeView(AppNotifications& notifications, QWidget* parent,
+                                          WindowCompositing* compositing) const
 {
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* view = new DockSurfaceView(content, compositing, parent);
+    auto* view = new DockSurfaceView(notifications, content, compositing, parent);
     view->setObjectName(QStringLiteral("dock-native-material"));
     view->setAttribute(Qt::WA_TransparentForMouseEvents);
     updateView(*view);

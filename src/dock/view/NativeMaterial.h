@@ -6,7 +6,8 @@
 // content that is never mounted, so its root simply fills the view.
 //
 // Use from the strip:
-//   DockSurfaceView* backing = NativeMaterial{surfaceConfiguration, reduceTransparency, musicSurface}.makeView(this);
+//   DockSurfaceView* backing =
+//       NativeMaterial{surfaceConfiguration, reduceTransparency, musicSurface}.makeView(notifications, this);
 //   backing->setGeometry(stripRect); backing->lower();
 //   // on every redraw:
 //   NativeMaterial{surfaceConfiguration, reduceTransparency, musicSurface}.updateView(*backing);
@@ -18,6 +19,7 @@ class QWidget;
 
 namespace pierlane {
 
+class AppNotifications;
 class DockSurfaceView;
 class WindowCompositing;
 
@@ -27,8 +29,10 @@ struct NativeMaterial {
     bool musicSurface = false;
 
     // A new surface (child of `parent`, shown) around an empty view, already
-    // updated with the three fields; transparent to the mouse. `compositing` absent: the display's.
-    DockSurfaceView* makeView(QWidget* parent, WindowCompositing* compositing = nullptr) const;
+    // updated with the three fields; transparent to the mouse. It hears the
+    // panel's notices on `notifications`. `compositing` absent: the display's.
+    DockSurfaceView* makeView(AppNotifications& notifications, QWidget* parent,
+                              WindowCompositing* compositing = nullptr) const;
     // Passes the three fields to the surface's update; never mounts it.
     void updateView(DockSurfaceView& view) const;
 

@@ -125,7 +125,7 @@ ProfileSwitcherPanel::ProfileSwitcherPanel(QWidget& dock, DockStore& store, Poin
                                    [this] { queueForcedEvaluation(); }));
 
     // The dock notifications, Space changes.
-    m_subscriptions.append(connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+    m_subscriptions.append(connect(&m_store.notifications(), &AppNotifications::posted, this,
                                    &ProfileSwitcherPanel::onNotification));
 
     // Screens.

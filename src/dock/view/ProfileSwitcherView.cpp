@@ -241,7 +241,7 @@ ProfileSwitcherView::ProfileSwitcherView(DockStore& store, ProfileSwitcherPresen
         applyReduceMotion();
         repaint();
     });
-    connect(&AppNotifications::instance(), &AppNotifications::posted, this,
+    connect(&m_store.notifications(), &AppNotifications::posted, this,
             [this](const QString& name, const QVariant&, const QVariantMap&) {
                 if (name == NotificationName::spaceTransition)
                     setHeld(false);

@@ -43,11 +43,11 @@ DockVisibilityController::DockVisibilityController(QWidget& panel, DockStore& st
     m_recoverySchedule = std::make_unique<DockRecoverySchedule>(m_environment.schedule);
     m_edgeTrigger = std::make_unique<DockEdgeTrigger>(m_environment.pointer, m_environment.pointerLocation);
     if (m_environment.spaces)
-        m_spaceEvents = std::make_unique<SpaceEventObserver>(*m_environment.spaces);
+        m_spaceEvents = std::make_unique<SpaceEventObserver>(*m_environment.spaces, m_store.notifications());
     m_slideAnimator = std::make_unique<DockSlideAnimator>(m_environment.now, m_environment.schedule);
     m_fullscreenMonitor = std::make_unique<DockFullscreenMonitor>(m_environment.schedule, this);
-    m_windowEvents = std::make_unique<WindowEventObserver>(m_environment.windowEvents);
-    m_missionEvents = std::make_unique<WindowEventObserver>(m_environment.windowEvents);
+    m_windowEvents = std::make_unique<WindowEventObserver>(m_environment.windowEvents, m_store.notifications());
+    m_missionEvents = std::make_unique<WindowEventObserver>(m_environment.windowEvents, m_store.notifications());
     // Whether the front application's events arrive sets the
     // full-screen monitor's window interval.
     m_windowEvents->changed = [this] { updateMonitors(); };

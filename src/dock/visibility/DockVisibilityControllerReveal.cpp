@@ -122,7 +122,7 @@ void DockVisibilityController::cancelMusicRevealHold()
 
 void DockVisibilityController::installSubscriptions()
 {
-    AppNotifications& notifications = AppNotifications::instance();
+    AppNotifications& notifications = m_store.notifications();
     QObject* const store = &m_store;
     // Reveals asked by this store only.
     m_subscriptions.append(connect(&notifications, &AppNotifications::posted, this,

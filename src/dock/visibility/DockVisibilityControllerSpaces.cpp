@@ -23,8 +23,8 @@ void DockVisibilityController::publishCompositorSuspension()
     if (value == m_publishedCompositorSuspension || !m_panel)
         return;
     m_publishedCompositorSuspension = value;
-    AppNotifications::instance().post(NotificationName::compositorSuspensionChanged,
-                                      QVariant::fromValue<QObject*>(m_panel.data()),
+    m_store.notifications().post(NotificationName::compositorSuspensionChanged,
+                                 QVariant::fromValue<QObject*>(m_panel.data()),
                                       QVariantMap{{QStringLiteral("suspended"), value.suspended},
                                                   {QStringLiteral("notchSuspended"), value.notchSuspended},
                                                   {QStringLiteral("spaceTransition"), value.spaceTransition}});
@@ -76,7 +76,7 @@ void DockVisibilityController::spaceChanged(bool hideImmediately)
     m_revealState.drop();
     // Others hear of the switch; the pointer capture and the count of open
     // menus start over.
-    AppNotifications::instance().post(NotificationName::spaceTransition);
+    m_store.notifications().post(NotificationName::spaceTransition);
     m_pointerCapture = false;
     m_lastPointerInside = false;
     m_menuDepth = 0;
@@ -327,7 +327,7 @@ void DockVisibilityController::missionChanged(const std::optional<QString>& name
         m_pointerCapture = false;
         m_lastPointerInside = false;
         m_menuDepth = 0;
-        AppNotifications::instance().post(NotificationName::spaceTransition);
+        m_store.notifications().post(NotificationName::spaceTransition);
         withdrawForTransition();
         return;
     }

@@ -456,8 +456,8 @@ void DockVisibilityController::rebuildReturnedBacking()
               .arg(m_fullscreenReturnRecovery.revision)
               .arg(m_currentSpaceID.value_or(0)));
     m_panel->hide();
-    AppNotifications::instance().post(NotificationName::surfaceRecoveryRequested,
-                                      QVariant::fromValue<QObject*>(m_panel.data()),
+    m_store.notifications().post(NotificationName::surfaceRecoveryRequested,
+                                 QVariant::fromValue<QObject*>(m_panel.data()),
                                       QVariantMap{{QStringLiteral("revision"), m_fullscreenReturnRecovery.revision}});
     // The panel is shown again at its frame.
     applySpacePolicy();

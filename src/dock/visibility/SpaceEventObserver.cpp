@@ -4,9 +4,10 @@
 
 namespace pierlane {
 
-SpaceEventObserver::SpaceEventObserver(Spaces& spaces, QObject* parent)
+SpaceEventObserver::SpaceEventObserver(Spaces& spaces, AppNotifications& notifications, QObject* parent)
     : QObject(parent)
     , m_spaces(spaces)
+    , m_notifications(notifications)
 {
 }
 
@@ -40,7 +41,7 @@ void SpaceEventObserver::notice(quint32 code)
 {
     if (!m_registered.contains(code))
         return;
-    AppNotifications::instance().post(NotificationName::windowServerSpaceChanged, QVariant::fromValue<quint32>(code));
+    m_notifications.post(NotificationName::windowServerSpaceChanged, QVariant::fromValue<quint32>(code));
 }
 
 } // namespace pierlane

@@ -12,14 +12,17 @@
 
 namespace pierlane {
 
+class AppNotifications;
+
 class SpaceEventObserver : public QObject {
     Q_OBJECT
 public:
     // The codes asked for, in this order.
     static constexpr quint32 codes[] = {Spaces::willChangeCode, Spaces::changedCode, Spaces::changedAlternateCode};
 
-    // `spaces` is not owned and must outlive the observer.
-    explicit SpaceEventObserver(Spaces& spaces, QObject* parent = nullptr);
+    // `spaces` is not owned and must outlive the observer; the codes are
+    // posted on `notifications`.
+    SpaceEventObserver(Spaces& spaces, AppNotifications& notifications, QObject* parent = nullptr);
 
     // Opens the backend and registers every code, keeping those that were
     // accepted. Does nothing while started. When the backend cannot be opened
@@ -37,6 +40,7 @@ private:
     void notice(quint32 code);
 
     Spaces& m_spaces;
+    AppNotifications& m_notifications;
     bool m_started = false;
     QList<quint32> m_registered;
     QMetaObject::Connection m_connection;

@@ -30,9 +30,9 @@ std::optional<bool> fullscreen(qint64 pid, const QRect& target, const DesktopSta
     return std::nullopt;
 }
 
-bool request(PermissionSettingsHandoff& handoff)
+bool request(PermissionSettingsHandoff& handoff, AppNotifications& notifications)
 {
-    PermissionFocusSession session(handoff, QApplication::activeWindow());
+    PermissionFocusSession session(handoff, notifications, QApplication::activeWindow());
     const bool opened = handoff.open(settingsDestination(OnboardingPermission::accessibility));
     session.finish();
     return opened;

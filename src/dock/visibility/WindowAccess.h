@@ -8,6 +8,7 @@
 #include <optional>
 
 namespace pierlane {
+class AppNotifications;
 class DesktopState;
 class PermissionSettingsHandoff;
 }
@@ -32,9 +33,9 @@ std::optional<bool> fullscreen(qint64 pid, const QRect& target, const DesktopSta
 // desktop offers it: a permission focus session on the window that has the
 // focus, around the desktop's prompt and its settings page. Does not wait for
 // the answer. X11 grants the access without asking, so there is no prompt to
-// show; `handoff` still offers the settings. Answers whether a settings page
-// opened; on false the caller shows PermissionSettingsHandoff::failedText.
-// Main thread.
-bool request(PermissionSettingsHandoff& handoff);
+// show; `handoff` still offers the settings. The session is announced on
+// `notifications`. Answers whether a settings page opened; on false the caller
+// shows PermissionSettingsHandoff::failedText. Main thread.
+bool request(PermissionSettingsHandoff& handoff, AppNotifications& notifications);
 
 } // namespace pierlane::WindowAccess

@@ -33,10 +33,11 @@ struct WindowEventObserver::Task {
     QPointer<WindowEventObserver> owner;
 };
 
-WindowEventObserver::WindowEventObserver(std::shared_ptr<WindowEvents> backend, std::function<double()> now,
-                                         QObject* parent)
+WindowEventObserver::WindowEventObserver(std::shared_ptr<WindowEvents> backend, AppNotifications& notifications,
+                                         std::function<double()> now, QObject* parent)
     : QObject(parent)
     , m_backend(std::move(backend))
+    , m_notifications(notifications)
     , m_now(now ? std::move(now) : std::function<double()>(windowEventSteadySeconds))
 {
 }
@@ -101,7 +102,8 @@ void WindowEventObserver::finish(const std::shared_ptr<Task>& task)
     m_observing = m_registration != nullptr;
     m_task.reset();
     if (m_registration)
-        m_registration->install([](WindowEventKind kind) { post(kind); });
+        m_registration->install(
+            [notifications = &m_notifications](WindowEventKind kind) { post(*notifications, kind); });
     if (changed)
         changed();
 }
@@ -182,11 +184,11 @@ std::unique_ptr<WindowEventRegistration> WindowEventObserver::build(WindowEvents
     return registration;
 }
 
-void WindowEventObserver::post(WindowEventKind kind)
+void WindowEventObserver::post(AppNotifications& notifications, WindowEventKind kind)
 {
-    AppNotifications::instance().post(isExposeEvent(kind) ? NotificationName::missionControlChanged
-                                                           : NotificationName::windowGeometryChanged,
-                                       windowEventName(kind));
+    notifications.post(isExposeEvent(kind) ? NotificationName::missionControlChanged
+                                           : NotificationName::windowGeometryChanged,
+                       windowEventName(kind));
 }
 
 } // namespace pierlane

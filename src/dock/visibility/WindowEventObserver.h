@@ -23,6 +23,8 @@
 
 namespace pierlane {
 
+class AppNotifications;
+
 class WindowEventObserver : public QObject {
     Q_OBJECT
 public:
@@ -32,9 +34,9 @@ public:
 
     // `backend` may be absent (then no registration is ever made); `now` is
     // a monotonic clock in seconds, read on the registering thread (a steady
-    // clock when unset).
-    explicit WindowEventObserver(std::shared_ptr<WindowEvents> backend, std::function<double()> now = {},
-                                 QObject* parent = nullptr);
+    // clock when unset). The events are posted on `notifications`.
+    WindowEventObserver(std::shared_ptr<WindowEvents> backend, AppNotifications& notifications,
+                        std::function<double()> now = {}, QObject* parent = nullptr);
     ~WindowEventObserver() override;
 
     // Watches `pid` (none: stops). Does nothing when the same process is
@@ -60,7 +62,7 @@ public:
                                                           const std::atomic<bool>& cancelled,
                                                           const std::function<double()>& now);
     // Posts the notice of one event.
-    static void post(WindowEventKind kind);
+    static void post(AppNotifications& notifications, WindowEventKind kind);
 
 private:
     struct Task;
@@ -68,6 +70,7 @@ private:
     void finish(const std::shared_ptr<Task>& task);
 
     std::shared_ptr<WindowEvents> m_backend;
+    AppNotifications& m_notifications;
     std::function<double()> m_now;
     std::unique_ptr<WindowEventRegistration> m_registration;
     std::shared_ptr<Task> m_task;

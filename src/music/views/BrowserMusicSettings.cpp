@@ -21,10 +21,11 @@ bool BrowserMusicSettings::accessGranted(const QString&)
 }
 
 BrowserMusicSettings::BrowserMusicSettings(PermissionSettingsHandoff& handoff, NowPlayingService* service,
-                                           bool preview, QWidget* parent)
+                                           AppNotifications& notifications, bool preview, QWidget* parent)
     : SettingsSection(QStringLiteral("Browser Automation"), parent)
     , m_handoff(handoff)
     , m_service(service)
+    , m_notifications(notifications)
     , m_preview(preview)
     , m_request(&BrowserMusicSettings::accessGranted)
 {
@@ -111,7 +112,7 @@ void BrowserMusicSettings::connectBrowser()
     refresh();
     const QString target = browser();
     // Focus goes back to the window that asked once nothing else claims it.
-    m_focus = std::make_unique<PermissionFocusSession>(m_handoff, QApplication::activeWindow());
+    m_focus = std::make_unique<PermissionFocusSession>(m_handoff, m_notifications, QApplication::activeWindow());
     const AccessRequest request = m_request;
     m_worker->submit(m_worker->begin(), [request, target] { return request(target); },
                      [this](bool granted) { finishRequest(granted); });

@@ -25,6 +25,7 @@ class QPushButton;
 
 namespace pierlane {
 
+class AppNotifications;
 class NowPlayingService;
 class PermissionFocusSession;
 class PermissionSettingsHandoff;
@@ -49,9 +50,10 @@ public:
     static bool accessGranted(const QString& browser);
 
     // `handoff` is the trip to the desktop's settings that brackets a
-    // request for access.
-    BrowserMusicSettings(PermissionSettingsHandoff& handoff, NowPlayingService* service, bool preview,
-                         QWidget* parent = nullptr);
+    // request for access; the request's permission focus session is
+    // announced on `notifications`.
+    BrowserMusicSettings(PermissionSettingsHandoff& handoff, NowPlayingService* service,
+                         AppNotifications& notifications, bool preview, QWidget* parent = nullptr);
     ~BrowserMusicSettings() override;
 
     // Replaces how access is asked for (before a request starts).
@@ -87,6 +89,7 @@ private:
 
     PermissionSettingsHandoff& m_handoff;
     QPointer<NowPlayingService> m_service;
+    AppNotifications& m_notifications;
     bool m_preview = false;
     AccessRequest m_request;
     std::optional<QString> m_permissionStatus;

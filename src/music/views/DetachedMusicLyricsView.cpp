@@ -218,8 +218,8 @@ void DetachedMusicLyricsList::resizeEvent(QResizeEvent* event)
 
 // ---- The lyrics area ----
 
-DetachedMusicLyricsView::DetachedMusicLyricsView(NowPlayingService* media, LyricsService* lyrics, bool live,
-                                                 QWidget* parent)
+DetachedMusicLyricsView::DetachedMusicLyricsView(NowPlayingService* media, LyricsService* lyrics,
+                                                 AppNotifications& notifications, bool live, QWidget* parent)
     : QWidget(parent)
     , m_media(media)
     , m_lyrics(lyrics)
@@ -246,7 +246,7 @@ DetachedMusicLyricsView::DetachedMusicLyricsView(NowPlayingService* media, Lyric
         connect(media, &NowPlayingService::commandPendingChanged, this, &DetachedMusicLyricsView::updateEnabled);
     }
     // The power-saving mode switched: the clock takes its other pace.
-    connect(&AppNotifications::instance(), &AppNotifications::posted, this, [this](const QString& name) {
+    connect(&notifications, &AppNotifications::posted, this, [this](const QString& name) {
         if (name == NotificationName::powerStateChanged)
             updateClock();
     });

@@ -33,6 +33,7 @@ class QVBoxLayout;
 
 namespace pierlane {
 
+class AppNotifications;
 class LyricsImportMenu;
 class LyricsService;
 class NowPlayingService;
@@ -125,7 +126,9 @@ public:
     // What the content area shows.
     enum class Content { synced, plain, message, loading, failed };
 
-    DetachedMusicLyricsView(NowPlayingService* media, LyricsService* lyrics, bool live, QWidget* parent = nullptr);
+    // Switches of the power-saving mode are heard on `notifications`.
+    DetachedMusicLyricsView(NowPlayingService* media, LyricsService* lyrics, AppNotifications& notifications, bool live,
+                            QWidget* parent = nullptr);
     ~DetachedMusicLyricsView() override;
 
     bool live() const { return m_live; }

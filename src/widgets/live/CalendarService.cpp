@@ -68,24 +68,27 @@ const QStringList& calendarMeetingHosts()
 
 } // namespace
 
-CalendarService::CalendarService(PermissionSettingsHandoff& handoff, QObject* parent)
-    : CalendarService(handoff, std::shared_ptr<PermissionProvider>(), parent)
+CalendarService::CalendarService(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                                 QObject* parent)
+    : CalendarService(handoff, notifications, std::shared_ptr<PermissionProvider>(), parent)
 {
 }
 
-CalendarService::CalendarService(PermissionSettingsHandoff& handoff, std::shared_ptr<PermissionProvider> provider,
-                                 QObject* parent)
+CalendarService::CalendarService(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                                 std::shared_ptr<PermissionProvider> provider, QObject* parent)
     : QObject(parent)
     , m_handoff(handoff)
+    , m_notifications(notifications)
     , m_provider(std::move(provider))
 {
     setup();
 }
 
-CalendarService::CalendarService(PermissionSettingsHandoff& handoff, std::shared_ptr<CalendarStore> store,
-                                 Clock clock, QObject* parent)
+CalendarService::CalendarService(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                                 std::shared_ptr<CalendarStore> store, Clock clock, QObject* parent)
     : QObject(parent)
     , m_handoff(handoff)
+    , m_notifications(notifications)
     , m_store(std::move(store))
     , m_clock(std::move(clock))
 {
@@ -105,7 +108,7 @@ void CalendarService::setup()
     });
     if (m_store)
         connect(m_store.get(), &CalendarStore::changed, &m_storeChangeDebounce, qOverload<>(&QTimer::start));
-    connect(&AppNotifications::instance(), &AppNotifications::posted, this, [this](const QString& name) {
+    connect(&m_notifications, &AppNotifications::posted, this, [this](const QString& name) {
         if (name == NotificationName::dockPermissionsChanged && m_active)
             refresh();
     });
@@ -580,7 +583,8 @@ void CalendarService::connectKind(CalendarStore::Kind kind)
         setRequestingCalendar(true);
     else
         setRequestingReminders(true);
-    auto session = std::make_shared<PermissionFocusSession>(m_handoff, PermissionFocusSession::activeWindow());
+    auto session =
+        std::make_shared<PermissionFocusSession>(m_handoff, m_notifications, PermissionFocusSession::activeWindow());
     QPointer<CalendarService> self(this);
     std::shared_ptr<CalendarStore> store = m_store;
     std::shared_ptr<PermissionProvider> provider = m_provider;

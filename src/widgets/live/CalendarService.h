@@ -17,6 +17,7 @@
 
 namespace pierlane {
 
+class AppNotifications;
 class PermissionSettingsHandoff;
 class SerialWorker;
 
@@ -63,15 +64,16 @@ public:
     static constexpr int maximumReminders = 20;
 
     // `handoff` opens the desktop's settings when access was refused and
-    // brackets each request. Without a provider the access reads as never
-    // asked.
-    explicit CalendarService(PermissionSettingsHandoff& handoff, QObject* parent = nullptr);
-    CalendarService(PermissionSettingsHandoff& handoff, std::shared_ptr<PermissionProvider> provider,
-                    QObject* parent = nullptr);
+    // brackets each request. Permission changes are heard, and access
+    // requests announced, on `notifications`. Without a provider the access
+    // reads as never asked.
+    CalendarService(PermissionSettingsHandoff& handoff, AppNotifications& notifications, QObject* parent = nullptr);
+    CalendarService(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                    std::shared_ptr<PermissionProvider> provider, QObject* parent = nullptr);
     // Reads from `store`; `clock` gives the current instant (the system
     // clock when empty).
-    CalendarService(PermissionSettingsHandoff& handoff, std::shared_ptr<CalendarStore> store, Clock clock = {},
-                    QObject* parent = nullptr);
+    CalendarService(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                    std::shared_ptr<CalendarStore> store, Clock clock = {}, QObject* parent = nullptr);
     ~CalendarService() override;
 
     // Published values.
@@ -177,6 +179,7 @@ private:
     void connectKind(CalendarStore::Kind kind);
 
     PermissionSettingsHandoff& m_handoff;
+    AppNotifications& m_notifications;
     std::shared_ptr<PermissionProvider> m_provider;
     std::shared_ptr<CalendarStore> m_store;
     Clock m_clock;

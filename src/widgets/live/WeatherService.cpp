@@ -23,10 +23,12 @@ struct ForecastTransfer {
 
 } // namespace
 
-WeatherService::WeatherService(PermissionSettingsHandoff& handoff, std::shared_ptr<LocationProvider> location,
-                               WeatherServiceOptions options, QObject* parent)
+WeatherService::WeatherService(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                               std::shared_ptr<LocationProvider> location, WeatherServiceOptions options,
+                               QObject* parent)
     : QObject(parent)
     , m_handoff(handoff)
+    , m_notifications(notifications)
     , m_location(location ? std::move(location)
                           : std::make_shared<MemoryLocationProvider>(LocationProvider::Authorization::denied))
     , m_options(std::move(options))
@@ -91,7 +93,8 @@ void WeatherService::connect()
     case LocationProvider::Authorization::undetermined:
         if (m_permissionFocus)
             return;
-        m_permissionFocus = std::make_unique<PermissionFocusSession>(m_handoff, PermissionFocusSession::activeWindow());
+        m_permissionFocus = std::make_unique<PermissionFocusSession>(m_handoff, m_notifications,
+                                                                     PermissionFocusSession::activeWindow());
         m_location->requestAuthorization();
         return;
     case LocationProvider::Authorization::denied:

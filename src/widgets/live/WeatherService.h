@@ -29,6 +29,7 @@ class QTimer;
 
 namespace pierlane {
 
+class AppNotifications;
 class PermissionFocusSession;
 class PermissionSettingsHandoff;
 
@@ -65,10 +66,12 @@ public:
     static inline const QString forecastPath = QStringLiteral("/v1/forecast");
 
     // `handoff` opens the desktop's location settings and brackets the
-    // request; `location` answers where the user is; absent: no location is
-    // ever available (access denied).
-    explicit WeatherService(PermissionSettingsHandoff& handoff, std::shared_ptr<LocationProvider> location = nullptr,
-                            WeatherServiceOptions options = {}, QObject* parent = nullptr);
+    // request, which is announced on `notifications`; `location` answers
+    // where the user is; absent: no location is ever available (access
+    // denied).
+    WeatherService(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
+                   std::shared_ptr<LocationProvider> location = nullptr, WeatherServiceOptions options = {},
+                   QObject* parent = nullptr);
     ~WeatherService() override;
 
     std::optional<double> temperature() const { return m_temperature; }
@@ -133,6 +136,7 @@ private:
     void forecastEnded(QNetworkReply* reply, int generation, const QByteArray& body, bool failedLocally);
 
     PermissionSettingsHandoff& m_handoff;
+    AppNotifications& m_notifications;
     std::shared_ptr<LocationProvider> m_location;
     WeatherServiceOptions m_options;
     QNetworkAccessManager* m_network = nullptr;

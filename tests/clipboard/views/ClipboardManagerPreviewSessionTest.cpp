@@ -77,6 +77,7 @@ using namespace preview_session_test;
 
 TEST(ClipboardManagerPreviewSession, EachOptionSetsTheWindowsAndTheHistory)
 {
+    AppNotifications notifications;
     const qsizetype full = ClipboardManagerPreviewFixture::items().size();
     struct Case {
         const char* name;
@@ -99,7 +100,7 @@ TEST(ClipboardManagerPreviewSession, EachOptionSetsTheWindowsAndTheHistory)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MemorySystemAppearance appearance;
-        ClipboardManagerPreviewSession session(appearance, c.options);
+        ClipboardManagerPreviewSession session(appearance, notifications, c.options);
         EXPECT_TRUE(session.service().isPreview());
         EXPECT_EQ(session.service().items().size(), c.items);
         EXPECT_EQ(session.service().enabled(), c.enabled);
@@ -140,8 +141,9 @@ TEST(ClipboardManagerPreviewSession, EachOptionSetsTheWindowsAndTheHistory)
 
 TEST(ClipboardManagerPreviewSession, TheNotchWindowSitsBelowTheTopLeftOfTheScreensMiddle)
 {
+    AppNotifications notifications;
     MemorySystemAppearance appearance;
-    ClipboardManagerPreviewSession session(appearance, {});
+    ClipboardManagerPreviewSession session(appearance, notifications, {});
     session.applicationDidFinishLaunching();
     const QRect available = session.windows().at(0)->screen()->availableGeometry();
     const QWidget* notch = session.windows().at(1);
@@ -152,14 +154,15 @@ TEST(ClipboardManagerPreviewSession, TheNotchWindowSitsBelowTheTopLeftOfTheScree
 
 TEST(ClipboardManagerPreviewSession, OnlyTheLibraryAnnouncesThatItBecameKey)
 {
+    AppNotifications notifications;
     MemorySystemAppearance appearance;
-    ClipboardManagerPreviewSession session(appearance, {});
+    ClipboardManagerPreviewSession session(appearance, notifications, {});
     session.applicationDidFinishLaunching();
     QWidget* library = session.windows().at(0);
     QWidget* notch = session.windows().at(1);
     QList<QVariant> objects;
     const QMetaObject::Connection listening = QObject::connect(
-        &AppNotifications::instance(), &AppNotifications::posted,
+        &notifications, &AppNotifications::posted,
         [&](const QString& name, const QVariant& object, const QVariantMap&) {
             if (name == QStringLiteral("PierLane.ClipboardManager.becameKey"))
                 objects.append(object);
@@ -184,8 +187,9 @@ TEST(ClipboardManagerPreviewSession, OnlyTheLibraryAnnouncesThatItBecameKey)
 
 TEST(ClipboardManagerPreviewSession, TheNotchPaneBringsBackAClosedLibrary)
 {
+    AppNotifications notifications;
     MemorySystemAppearance appearance;
-    auto session = std::make_unique<ClipboardManagerPreviewSession>(appearance, QSet<QString>{});
+    auto session = std::make_unique<ClipboardManagerPreviewSession>(appearance, notifications, QSet<QString>{});
     session->applicationDidFinishLaunching();
     QPointer<QWidget> library = session->windows().at(0);
     auto* pane = session->windows().at(1)->findChild<NotchClipboardContent*>();

@@ -282,7 +282,7 @@ TEST_F(AppRailViewTest, MenusAndTheWindowListHoldTheDockUntilTheyClose)
         rail.setSelectedApp(service->snapshot().apps[0]);
         EXPECT_TRUE(store->hasDockInteraction());
         ASSERT_NE(rail.windowsPopover(), nullptr);
-        AppNotifications::instance().post(NotificationName::spaceTransition);
+        notifications.post(NotificationName::spaceTransition);
         EXPECT_FALSE(rail.selectedApp());
         EXPECT_FALSE(store->hasDockInteraction());
 

@@ -1,5 +1,6 @@
 // The window list popover, drawn offscreen over windows held in memory.
 #include "dock/apps/AppWindowsPopover.h"
+#include "platform/AppNotifications.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryAppWindowAccess.h"
 #include "support/TestEnvironment.h"
@@ -40,6 +41,7 @@ QList<Window> popoverWindows(int count)
 }
 
 struct PopoverFixture {
+    AppNotifications notifications;
     PermissionSettingsHandoff handoff;
     std::shared_ptr<MemoryAppWindowAccess> access = std::make_shared<MemoryAppWindowAccess>();
     int closes = 0;
@@ -54,7 +56,7 @@ struct PopoverFixture {
         app.name = QStringLiteral("Text Editor");
         app.path = QStringLiteral("/usr/share/applications/org.gnome.TextEditor.desktop");
         app.running = true;
-        popover = std::make_unique<AppWindowsPopover>(app, handoff, [this] { ++closes; }, access);
+        popover = std::make_unique<AppWindowsPopover>(app, handoff, notifications, [this] { ++closes; }, access);
         QObject::connect(popover->service(), &AppWindowService::loadingChanged, popover.get(), [this] {
             if (!popover->service()->loading())
                 ++listingsEnded;

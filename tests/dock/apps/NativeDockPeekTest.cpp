@@ -19,7 +19,7 @@ protected:
     {
         NativeDockPeek::Readers readers;
         readers.monotonicTime = [this] { return clock; };
-        peek = std::make_unique<NativeDockPeek>(readers, monitor.get());
+        peek = std::make_unique<NativeDockPeek>(notifications, readers, monitor.get());
     }
 
     void start()
@@ -33,7 +33,9 @@ protected:
         monitor->releaseShift(at + length);
     }
 
-    // Declared first: the monitor outlives the peek, as the shell's does.
+    // Declared first: the monitor and the notification centre outlive the
+    // peek, as the shell's do.
+    AppNotifications notifications;
     std::unique_ptr<MemoryKeyboardMonitor> monitor = std::make_unique<MemoryKeyboardMonitor>();
     std::unique_ptr<NativeDockPeek> peek;
     std::vector<bool> sent;
@@ -188,9 +190,9 @@ TEST_F(NativeDockPeekTest, SystemNoticesEndALatchedPreview)
         sent.clear();
         tap(1.0, 0.1);
         ASSERT_TRUE(peek->isActive());
-        AppNotifications::instance().post(QStringLiteral("PierLane.unrelated"));
+        notifications.post(QStringLiteral("PierLane.unrelated"));
         EXPECT_TRUE(peek->isActive());
-        AppNotifications::instance().post(name);
+        notifications.post(name);
         EXPECT_FALSE(peek->isActive());
         EXPECT_EQ(sent, (std::vector<bool>{true, false}));
     }
@@ -252,7 +254,7 @@ TEST_F(NativeDockPeekTest, StopEndsThePreviewAndTheRestartedPeekWorksAgain)
     EXPECT_EQ(peek->menuDepth(), 0);
     EXPECT_EQ(peek->gesture(), DockShiftGesture{});
 
-    AppNotifications::instance().post(NotificationName::spaceTransition);
+    notifications.post(NotificationName::spaceTransition);
     EXPECT_EQ(sent.size(), 2u);
 
     monitor->setModifiers({}); // Shift went up while stopped
@@ -277,7 +279,8 @@ TEST(NativeDockPeekWithoutMonitorTest, AMonitorThatCannotStartLeavesThePeekRunni
 {
     MemoryKeyboardMonitor monitor;
     monitor.setAvailable(false);
-    NativeDockPeek peek({}, &monitor);
+    AppNotifications notifications;
+    NativeDockPeek peek(notifications, {}, &monitor);
     std::vector<bool> sent;
     peek.start([] { return true; }, [] { return true; }, [&](bool on) { sent.push_back(on); });
     EXPECT_TRUE(peek.isRunning());
@@ -291,7 +294,8 @@ TEST(NativeDockPeekWithoutMonitorTest, AMonitorGoneBeforeThePeekLeavesItReadingQ
     auto monitor = std::make_unique<MemoryKeyboardMonitor>();
     monitor->setModifiers(Qt::ShiftModifier);
     monitor->setMouseButtons(Qt::LeftButton);
-    NativeDockPeek peek({}, monitor.get());
+    AppNotifications notifications;
+    NativeDockPeek peek(notifications, {}, monitor.get());
     std::vector<bool> sent;
     peek.start([] { return true; }, [] { return true; }, [&](bool on) { sent.push_back(on); });
     EXPECT_TRUE(monitor->isWatching());

@@ -454,7 +454,7 @@ TEST_F(DockStoreFixture, MetricsRunForTheMetricKindsOnly)
     store->syncServices();
     const double normal = store->metrics()->interval();
     lowPower = true;
-    AppNotifications::instance().post(NotificationName::powerStateChanged);
+    notifications.post(NotificationName::powerStateChanged);
     ASSERT_TRUE(waitUntil([&] { return store->metrics()->interval() != normal; }));
     EXPECT_DOUBLE_EQ(store->metrics()->interval(), SystemMetricsService::samplingInterval(store->metrics()->kinds(), true));
 }

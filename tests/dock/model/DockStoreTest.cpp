@@ -296,7 +296,7 @@ TEST_F(DockStoreFixture, PowerAndClipboardChangesSyncWithoutSaving)
     const bool wasPaused = clipboard.paused();
 
     const std::vector<std::function<void()>> triggers{
-        [] { AppNotifications::instance().post(NotificationName::powerStateChanged); },
+        [this] { notifications.post(NotificationName::powerStateChanged); },
         // Switching the history on also resumes it: the switch goes first,
         // so that each trigger changes one thing.
         [&] { clipboard.setEnabled(!clipboard.enabled()); },
@@ -309,7 +309,7 @@ TEST_F(DockStoreFixture, PowerAndClipboardChangesSyncWithoutSaving)
     }
     // Another notification does not synchronise.
     const int before = syncs(*store);
-    AppNotifications::instance().post(NotificationName::revealConverter);
+    notifications.post(NotificationName::revealConverter);
     spinFor(50);
     EXPECT_EQ(syncs(*store), before);
 
@@ -561,7 +561,7 @@ TEST_F(DockStoreFixture, PresentMusicFromNotch)
     store->setNativeDockPreview(DockConfiguration::standard());
     QList<QVariant> revealed;
     QObject context;
-    QObject::connect(&AppNotifications::instance(), &AppNotifications::posted, &context,
+    QObject::connect(&notifications, &AppNotifications::posted, &context,
                      [&](const QString& name, const QVariant& object) {
                          if (name == NotificationName::revealMusic)
                              revealed.append(object);
@@ -621,8 +621,8 @@ TEST_F(DockStoreFixture, CompanionIsBlockedByPrivacyAndPermissionRequests)
     EXPECT_TRUE(store->canUseCompanion());
 
     {
-        PermissionFocusSession first(store->permissionHandoff());
-        PermissionFocusSession second(store->permissionHandoff());
+        PermissionFocusSession first(store->permissionHandoff(), notifications);
+        PermissionFocusSession second(store->permissionHandoff(), notifications);
         EXPECT_FALSE(store->canUseCompanion());
         first.finish();
         EXPECT_FALSE(store->canUseCompanion());

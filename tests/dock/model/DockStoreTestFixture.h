@@ -4,6 +4,7 @@
 // document in a private folder of its own.
 
 #include "dock/model/DockStore.h"
+#include "platform/AppNotifications.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "support/TestEnvironment.h"
@@ -22,6 +23,9 @@ namespace pierlane::testsupport {
 
 class DockStoreFixture : public ::testing::Test {
 protected:
+    // The notification centre every store of the fixture posts on and
+    // listens to.
+    AppNotifications notifications;
     MemoryUserDefaults defaults;
     MemorySystemDock systemDock;
     QTemporaryDir folder{privateRoot() + QStringLiteral("/store-XXXXXX")};
@@ -34,6 +38,7 @@ protected:
         DockStore::Environment environment;
         environment.defaults = &defaults;
         environment.systemDock = &systemDock;
+        environment.notifications = &notifications;
         return environment;
     }
 

@@ -5,6 +5,7 @@
 
 #include "dock/model/DockStore.h"
 #include "foundation/Json.h"
+#include "platform/AppNotifications.h"
 #include "platform/memory/MemoryPermissionProvider.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
@@ -86,6 +87,7 @@ public:
     DockStore& make(bool preview = false)
     {
         DockStore::Environment environment{&defaults, &systemDock, fileExists, permissions};
+        environment.notifications = &notifications;
         environment.appearance = appearance;
         store = std::make_unique<DockStore>(preview, documentPath(), std::move(environment));
         saves = 0;
@@ -112,6 +114,8 @@ public:
     }
 
     QTemporaryDir dir;
+    // The notification centre the store posts on and listens to.
+    AppNotifications notifications;
     MemoryUserDefaults defaults;
     MemorySystemDock systemDock;
     // Which desktop entries exist; every path by default.

@@ -63,7 +63,7 @@ struct SchemePanel {
         panel.resize(420, int(configuration.height));
         panel.winId();
         view = new DockView(*store, store->runningApps(), store->theme(), store->nowPlaying(), 420, true);
-        surface = new DockSurfaceView(new DockHostingView(view), &compositing);
+        surface = new DockSurfaceView(harness.notifications, new DockHostingView(view), &compositing);
         updateSurface();
         surface->mount(panel);
         view->setPanelSurface(surface);

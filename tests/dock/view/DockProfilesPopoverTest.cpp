@@ -362,7 +362,7 @@ TEST(DockProfilesPopover, CompanionControlsFollowTheDockAndTheCompanion)
         h.store->surfacePreferences()->setDockEnabled(c.dockEnabled);
         std::optional<PermissionFocusSession> session;
         if (c.focusSession)
-            session.emplace(h.store->permissionHandoff());
+            session.emplace(h.store->permissionHandoff(), h.harness.notifications);
         h.popover->refresh();
         EXPECT_EQ(h.popover->fileShelfButton()->isEnabled(), c.fileShelf);
         EXPECT_EQ(h.popover->companionButton()->isEnabled(), c.companion);
@@ -459,7 +459,7 @@ TEST(DockProfilesPopover, CompanionMenuItemAsksTheNotchToOpen)
         }
         std::optional<PermissionFocusSession> session;
         if (c.focusSession)
-            session.emplace(h.store->permissionHandoff());
+            session.emplace(h.store->permissionHandoff(), h.harness.notifications);
         h.popover->companionMenu()->actions().first()->trigger();
         if (c.called)
             EXPECT_EQ(calls, (QList<std::pair<NotchActivity, bool>>{{NotchActivity::home, false}}));

@@ -32,6 +32,7 @@ protected:
     QList<bool> focusReports;
     int submits = 0;
 
+    AppNotifications notifications;
     QWidget window;
     QLineEdit* other = nullptr;
     DockSearchField* field = nullptr;
@@ -49,8 +50,8 @@ protected:
     {
         auto* layout = new QVBoxLayout(&window);
         field = new DockSearchField(
-            binding(), QStringLiteral("Search web\u2026"), [this](bool focused) { focusReports.append(focused); },
-            [this] { ++submits; });
+            notifications, binding(), QStringLiteral("Search web\u2026"),
+            [this](bool focused) { focusReports.append(focused); }, [this] { ++submits; });
         other = new QLineEdit;
         layout->addWidget(field);
         layout->addWidget(other);
@@ -66,7 +67,7 @@ protected:
         focusReports.clear();
     }
 
-    static void postSpaceTransition() { AppNotifications::instance().post(NotificationName::spaceTransition); }
+    void postSpaceTransition() { notifications.post(NotificationName::spaceTransition); }
 };
 
 } // namespace
@@ -174,7 +175,7 @@ TEST_F(DockSearchFieldTest, ASpaceTransitionEndsEditing)
     }
     // Other notifications are not read.
     focusReports.clear();
-    AppNotifications::instance().post(QStringLiteral("PierLane.openNotch"));
+    notifications.post(QStringLiteral("PierLane.openNotch"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(focusReports.isEmpty());
 }
@@ -273,7 +274,7 @@ TEST_F(DockWebSearchFieldTest, EditsTheStoresSearchTextAndHoldsTheDockWhileEditi
 
     focus(field);
     ASSERT_TRUE(store->hasDockInteraction());
-    AppNotifications::instance().post(NotificationName::spaceTransition);
+    harness.notifications.post(NotificationName::spaceTransition);
     EXPECT_TRUE(waitUntil([&] { return !store->hasDockInteraction(); }));
 
     focus(field);

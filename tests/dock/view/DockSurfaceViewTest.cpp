@@ -31,24 +31,25 @@ DockConfiguration configured(DockMaterial material, double radius = 16,
     return configuration;
 }
 
-void post(const QString& name, QObject* object, const QVariantMap& userInfo)
+void post(AppNotifications& notifications, const QString& name, QObject* object, const QVariantMap& userInfo)
 {
-    AppNotifications::instance().post(name, QVariant::fromValue(object), userInfo);
+    notifications.post(name, QVariant::fromValue(object), userInfo);
 }
 
-void suspend(QObject* panel, const QVariant& value)
+void suspend(AppNotifications& notifications, QObject* panel, const QVariant& value)
 {
-    post(NotificationName::compositorSuspensionChanged, panel, {{QStringLiteral("suspended"), value}});
+    post(notifications, NotificationName::compositorSuspensionChanged, panel, {{QStringLiteral("suspended"), value}});
 }
 
-void requestRecovery(QObject* panel, const QVariant& revision)
+void requestRecovery(AppNotifications& notifications, QObject* panel, const QVariant& revision)
 {
-    post(NotificationName::surfaceRecoveryRequested, panel, {{QStringLiteral("revision"), revision}});
+    post(notifications, NotificationName::surfaceRecoveryRequested, panel, {{QStringLiteral("revision"), revision}});
 }
 
 // A panel with its native window, a surface with its content, on in-memory
 // compositing.
 struct Mounted {
+    AppNotifications notifications;
     MemoryWindowCompositing compositing;
     QWidget panel;
     QWidget* content = new QWidget;
@@ -58,7 +59,7 @@ struct Mounted {
     {
         panel.resize(size);
         panel.winId();
-        surface = new DockSurfaceView(content, &compositing);
+        surface = new DockSurfaceView(notifications, content, &compositing);
     }
     ~Mounted()
     {
@@ -230,10 +231,10 @@ TEST(DockSurfaceView, HoldsEverythingBackWhileTheCompositorIsSuspended)
 
     // Another object's notice is not about this panel.
     QObject stranger;
-    suspend(&stranger, true);
+    suspend(m.notifications, &stranger, true);
     EXPECT_FALSE(m.surface->compositorSuspended());
 
-    suspend(&m.panel, true);
+    suspend(m.notifications, &m.panel, true);
     ASSERT_TRUE(m.surface->compositorSuspended());
     m.surface->update(configured(DockMaterial::frosted, 10), false, false);
     m.surface->update(configured(DockMaterial::glass, 11), false, false);
@@ -251,7 +252,7 @@ TEST(DockSurfaceView, HoldsEverythingBackWhileTheCompositorIsSuspended)
 
     // A notice without a usable value counts as not suspended: the last
     // panel is mounted, then only the last update is applied.
-    suspend(&m.panel, QStringLiteral("yes"));
+    suspend(m.notifications, &m.panel, QStringLiteral("yes"));
     EXPECT_FALSE(m.surface->compositorSuspended());
     EXPECT_EQ(m.surface->panel(), &otherPanel);
     EXPECT_EQ(m.surface->lastConfiguration(), configured(DockMaterial::frosted, 12));
@@ -263,9 +264,9 @@ TEST(DockSurfaceView, HoldsEverythingBackWhileTheCompositorIsSuspended)
     EXPECT_EQ(frost->cornerRadius(), 12);
 
     // From now on the notices of the new panel count.
-    suspend(&m.panel, true);
+    suspend(m.notifications, &m.panel, true);
     EXPECT_FALSE(m.surface->compositorSuspended());
-    suspend(&otherPanel, true);
+    suspend(m.notifications, &otherPanel, true);
     EXPECT_TRUE(m.surface->compositorSuspended());
 }
 
@@ -330,10 +331,10 @@ TEST(DockSurfaceView, FollowsTheCompositorWithoutAnUpdate)
                 m.compositing.setRunning(true);
                 break;
             case Step::suspend:
-                suspend(&m.panel, true);
+                suspend(m.notifications, &m.panel, true);
                 break;
             case Step::resume:
-                suspend(&m.panel, false);
+                suspend(m.notifications, &m.panel, false);
                 break;
             case Step::updateRadius20:
                 m.surface->update(configured(c.material, 20), false, true);
@@ -370,10 +371,11 @@ TEST(DockSurfaceView, FollowsTheCompositorWithoutAnUpdate)
     compositing.setRunning(false);
     compositing.setRunning(true);
     EXPECT_EQ(notices, QList<bool>({false, true}));
+    AppNotifications notifications;
     QWidget panel;
     panel.resize(300, 60);
     panel.winId();
-    auto* surface = new DockSurfaceView(new QWidget, &compositing);
+    auto* surface = new DockSurfaceView(notifications, new QWidget, &compositing);
     surface->mount(panel);
     compositing.setRunning(false);
     EXPECT_FALSE(surface->provider().has_value());
@@ -435,16 +437,16 @@ TEST(DockSurfaceView, RecoversTheBackingOncePerRevision)
                 before = m.surface->materialView();
                 break;
             case Step::suspend:
-                suspend(&m.panel, true);
+                suspend(m.notifications, &m.panel, true);
                 break;
             case Step::resume:
-                suspend(&m.panel, false);
+                suspend(m.notifications, &m.panel, false);
                 break;
             case Step::request:
-                requestRecovery(&m.panel, action.revision);
+                requestRecovery(m.notifications, &m.panel, action.revision);
                 break;
             case Step::requestAsText:
-                requestRecovery(&m.panel, QString::number(action.revision));
+                requestRecovery(m.notifications, &m.panel, QString::number(action.revision));
                 break;
             }
         }
@@ -552,7 +554,9 @@ TEST(NativeMaterial, FillsItsOwnBoundsAndIsNeverMounted)
     QWidget strip;
     strip.resize(320, 64);
     strip.show(); // resize events reach shown views at once
-    DockSurfaceView* view = NativeMaterial{configured(DockMaterial::solid, 14), false, false}.makeView(&strip, &compositing);
+    AppNotifications notifications;
+    DockSurfaceView* view =
+        NativeMaterial{configured(DockMaterial::solid, 14), false, false}.makeView(notifications, &strip, &compositing);
     view->setGeometry(strip.rect());
     EXPECT_EQ(view->parentWidget(), &strip);
     EXPECT_EQ(view->panel(), nullptr);

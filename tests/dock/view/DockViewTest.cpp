@@ -396,7 +396,7 @@ TEST(DockViewTest, PopoversHoldTheDockAndASpaceTransitionClosesThem)
     QPointer<QWidget> profiles = view.profilesPopover();
     QPointer<QWidget> converter = view.converterPopover();
     ASSERT_TRUE(profiles && converter);
-    AppNotifications::instance().post(NotificationName::spaceTransition);
+    h.harness.notifications.post(NotificationName::spaceTransition);
     EXPECT_FALSE(view.profilesOpen());
     EXPECT_FALSE(store.converterOpen());
     EXPECT_FALSE(store.hasDockInteraction());
@@ -407,7 +407,7 @@ TEST(DockViewTest, PopoversHoldTheDockAndASpaceTransitionClosesThem)
 
     // Other notices change nothing.
     view.setProfilesOpen(true);
-    AppNotifications::instance().post(NotificationName::compositorSuspensionChanged);
+    h.harness.notifications.post(NotificationName::compositorSuspensionChanged);
     EXPECT_TRUE(view.profilesOpen());
 
     // A popover dismissed by a click outside closes and lets go.

@@ -94,7 +94,7 @@ public:
         lyrics = std::make_unique<LyricsService>(options);
         media = std::make_unique<NowPlayingService>();
         host.resize(480, 56);
-        view = new InlineLyricsView(media.get(), lyrics.get(), &host);
+        view = new InlineLyricsView(media.get(), lyrics.get(), notifications, &host);
         view->setGeometry(0, 0, 480, 56);
         view->setClock([this] { return clock; });
         host.show();
@@ -165,6 +165,7 @@ public:
     std::unique_ptr<LyricsService> lyrics;
     std::unique_ptr<NowPlayingService> media;
     QDateTime clock = startDate;
+    AppNotifications notifications;
     QWidget host;
     InlineLyricsView* view = nullptr;
 };
@@ -454,7 +455,7 @@ TEST_F(InlineLyricsViewTest, ReducedMotionAndPowerSavingSlowTheClockAndStopAnima
         environment.reduceMotion = c.reduceMotion;
         view->setEnvironment(environment);
         saving = c.lowPower;
-        AppNotifications::instance().post(NotificationName::powerStateChanged);
+        notifications.post(NotificationName::powerStateChanged);
         EXPECT_EQ(view->lowPower(), c.lowPower);
 
         lyrics->clear();
@@ -494,7 +495,7 @@ TEST_F(InlineLyricsViewTest, PowerSavingSwitchedOnWhileShownTakesEffectAtOnce)
     const double target = view->scrollTarget();
 
     saving = true;
-    AppNotifications::instance().post(NotificationName::powerStateChanged);
+    notifications.post(NotificationName::powerStateChanged);
     EXPECT_TRUE(view->lowPower());
     EXPECT_EQ(view->clockInterval(), 500);
     // The running move ends where it was going; the fill stops animating.
@@ -504,7 +505,7 @@ TEST_F(InlineLyricsViewTest, PowerSavingSwitchedOnWhileShownTakesEffectAtOnce)
 
     // Other notices change nothing.
     saving = false;
-    AppNotifications::instance().post(NotificationName::batteryChargeConnectionChanged);
+    notifications.post(NotificationName::batteryChargeConnectionChanged);
     EXPECT_TRUE(view->lowPower());
 }
 

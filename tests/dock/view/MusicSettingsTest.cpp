@@ -348,7 +348,7 @@ TEST(MusicSettings, OpenPermissionsAndOpenInNotchCallTheStoreWhenTheyCan)
         MusicSettings page(store, store.nowPlaying(), &defaults);
         std::optional<PermissionFocusSession> session;
         if (c.focusSession)
-            session.emplace(store.permissionHandoff());
+            session.emplace(store.permissionHandoff(), harness.notifications);
         ASSERT_NE(page.tokenUsagePane()->openInNotchButton(), nullptr);
         page.tokenUsagePane()->openInNotchButton()->click();
         if (c.called)

@@ -194,7 +194,7 @@ TEST_F(ProfileSwitcherViewTest, HoldIsTakenOnHoverAndReleasedOnEveryExit)
         {"hiding", [&] { view->hide(); }},
         {"stage peek", [&] { presentation.setStage(Stage::peek); }},
         {"stage tucked", [&] { presentation.setStage(Stage::tucked); }},
-        {"Space transition", [] { AppNotifications::instance().post(NotificationName::spaceTransition); }},
+        {"Space transition", [&] { harness.notifications.post(NotificationName::spaceTransition); }},
     };
     for (const Case& c : cases) {
         presentation.setStage(Stage::expanded);

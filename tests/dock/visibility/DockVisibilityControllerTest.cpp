@@ -24,10 +24,10 @@ namespace {
 // The notices posted for one panel, in order.
 class VisibilityNotices {
 public:
-    explicit VisibilityNotices(QWidget* panel)
+    VisibilityNotices(AppNotifications& notifications, QWidget* panel)
     {
         m_connection = QObject::connect(
-            &AppNotifications::instance(), &AppNotifications::posted,
+            &notifications, &AppNotifications::posted,
             [this, panel](const QString& name, const QVariant& object, const QVariantMap& info) {
                 if (name == NotificationName::spaceTransition) {
                     ++spaceTransitions;
@@ -467,7 +467,7 @@ TEST_F(DockVisibilityControllerTest, EnteringFullScreenWithdrawsAShownDockAtOnce
     auto controller = makeController();
     settle(*controller);
     ASSERT_TRUE(shownAtFrame());
-    VisibilityNotices notices(panel.get());
+    VisibilityNotices notices(notifications, panel.get());
 
     // The same desktop, now with a full-screen window: a move to a
     // full-screen Space.
@@ -549,7 +549,7 @@ TEST_F(DockVisibilityControllerTest, ADesktopSwitchWithdrawsTheDockAndBringsItBa
     auto controller = makeController();
     settle(*controller);
     ASSERT_TRUE(shownAtFrame());
-    VisibilityNotices notices(panel.get());
+    VisibilityNotices notices(notifications, panel.get());
     const double start = world.clock.now;
 
     // X11 announces no switch ahead: only the change itself.
@@ -628,7 +628,7 @@ TEST_F(DockVisibilityControllerTest, SleepStopsTheServicesAndWithdrawsAndWakeBri
     settle(*controller);
     ASSERT_TRUE(shownAtFrame());
     ASSERT_TRUE(store->servicesRunning());
-    VisibilityNotices notices(panel.get());
+    VisibilityNotices notices(notifications, panel.get());
 
     controller->willSleep();
     EXPECT_TRUE(controller->sleeping());
@@ -660,7 +660,7 @@ TEST_F(DockVisibilityControllerTest, SleepStopsTheServicesAndWithdrawsAndWakeBri
 TEST_F(DockVisibilityControllerTest, SuspensionWithdrawsThePanelAndResumingShowsItAtTheLastFrame)
 {
     auto controller = makeController();
-    VisibilityNotices notices(panel.get());
+    VisibilityNotices notices(notifications, panel.get());
     settle(*controller);
     ASSERT_TRUE(shownAtFrame());
 
@@ -726,18 +726,18 @@ TEST_F(DockVisibilityControllerTest, AMusicRevealLiftsAManualHideAndHoldsTheDock
     // Another store's request is not this dock's.
     auto otherStore = makeStore(true);
     otherStore->setMusicMode(true);
-    AppNotifications::instance().post(NotificationName::revealMusic,
-                                      QVariant::fromValue(static_cast<QObject*>(otherStore.get())));
+    notifications.post(NotificationName::revealMusic,
+                       QVariant::fromValue(static_cast<QObject*>(otherStore.get())));
     EXPECT_TRUE(controller->manuallyHidden());
 
     // Without music mode the request is ignored.
-    AppNotifications::instance().post(NotificationName::revealMusic,
-                                      QVariant::fromValue(static_cast<QObject*>(store.get())));
+    notifications.post(NotificationName::revealMusic,
+                       QVariant::fromValue(static_cast<QObject*>(store.get())));
     EXPECT_TRUE(controller->manuallyHidden());
 
     store->setMusicMode(true);
-    AppNotifications::instance().post(NotificationName::revealMusic,
-                                      QVariant::fromValue(static_cast<QObject*>(store.get())));
+    notifications.post(NotificationName::revealMusic,
+                       QVariant::fromValue(static_cast<QObject*>(store.get())));
     EXPECT_FALSE(controller->manuallyHidden());
     EXPECT_FALSE(controller->hidden());
     EXPECT_TRUE(controller->holdingMusicHandoff());
@@ -754,8 +754,8 @@ TEST_F(DockVisibilityControllerTest, AConverterRevealOpensTheConverterAfterTheSl
     auto controller = makeController(autoHiding());
     settle(*controller);
     ASSERT_TRUE(controller->hidden());
-    AppNotifications::instance().post(NotificationName::revealConverter,
-                                      QVariant::fromValue(static_cast<QObject*>(store.get())));
+    notifications.post(NotificationName::revealConverter,
+                       QVariant::fromValue(static_cast<QObject*>(store.get())));
     EXPECT_FALSE(controller->hidden());
     world.clock.advance(0.25);
     EXPECT_FALSE(store->converterOpen());
@@ -778,8 +778,8 @@ TEST_F(DockVisibilityControllerTest, StopEndsEverythingAndLeavesThePanel)
     EXPECT_GT(controller->windowGate().generation, generation);
     world.clock.advance(2);
     EXPECT_TRUE(panel->isVisible()); // the hide-later did not run
-    AppNotifications::instance().post(NotificationName::revealConverter,
-                                      QVariant::fromValue(static_cast<QObject*>(store.get())));
+    notifications.post(NotificationName::revealConverter,
+                       QVariant::fromValue(static_cast<QObject*>(store.get())));
     EXPECT_FALSE(controller->hasPendingWork());
 }
 
@@ -848,10 +848,10 @@ TEST_F(DockVisibilityControllerTest, TheEdgeTriggerFollowsThePointerWithoutAnyWi
 
 TEST_F(DockVisibilityControllerTest, LostAccessAndARelaunchedSystemDockEndMissionControl)
 {
-    const auto postAccess = [](bool access) {
+    const auto postAccess = [this](bool access) {
         PermissionSnapshot snapshot;
         snapshot.accessibility = access;
-        AppNotifications::instance().post(NotificationName::permissionsChanged, QVariant::fromValue(snapshot));
+        notifications.post(NotificationName::permissionsChanged, QVariant::fromValue(snapshot));
     };
     const auto launch = [](MemoryWorkspace& workspace, const QString& identifier) {
         emit workspace.didLaunchApplication(
@@ -869,8 +869,8 @@ TEST_F(DockVisibilityControllerTest, LostAccessAndARelaunchedSystemDockEndMissio
         {"the same access again is dropped", [&](auto&) { postAccess(false); }, [&](auto&) { postAccess(false); },
          true},
         {"another notice object is ignored", [](auto&) {},
-         [](auto&) {
-             AppNotifications::instance().post(NotificationName::permissionsChanged, QStringLiteral("accessibility"));
+         [this](auto&) {
+             notifications.post(NotificationName::permissionsChanged, QStringLiteral("accessibility"));
          },
          true},
         {"the system Dock relaunches", [](auto&) {},

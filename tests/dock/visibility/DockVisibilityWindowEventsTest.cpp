@@ -191,10 +191,10 @@ TEST_F(DockVisibilityWindowEventsTest, TheObserversFollowTheFrontApplicationAndT
 
 TEST_F(DockVisibilityWindowEventsTest, SleepSuspensionLostAccessAndStopTakeTheObserversDown)
 {
-    const auto postAccess = [](bool access) {
+    const auto postAccess = [this](bool access) {
         PermissionSnapshot snapshot;
         snapshot.accessibility = access;
-        AppNotifications::instance().post(NotificationName::permissionsChanged, QVariant::fromValue(snapshot));
+        notifications.post(NotificationName::permissionsChanged, QVariant::fromValue(snapshot));
     };
     struct Case {
         const char* name;

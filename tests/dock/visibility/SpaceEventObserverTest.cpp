@@ -12,9 +12,9 @@ namespace {
 // Collects the codes posted as "PierLane.windowServerSpaceChanged".
 class PostedCodes {
 public:
-    PostedCodes()
+    explicit PostedCodes(AppNotifications& notifications)
     {
-        m_connection = QObject::connect(&AppNotifications::instance(), &AppNotifications::posted,
+        m_connection = QObject::connect(&notifications, &AppNotifications::posted,
                                         [this](const QString& name, const QVariant& object, const QVariantMap& info) {
                                             if (name != NotificationName::windowServerSpaceChanged)
                                                 return;
@@ -38,8 +38,9 @@ const QList<quint32> allCodes{1400, 1401, 1329};
 TEST(SpaceEventObserver, RegistersTheThreeCodesInOrderAndPostsEachNotice)
 {
     MemorySpaces spaces;
-    SpaceEventObserver observer(spaces);
-    PostedCodes posted;
+    AppNotifications notifications;
+    SpaceEventObserver observer(spaces, notifications);
+    PostedCodes posted(notifications);
 
     observer.start();
     EXPECT_TRUE(observer.isStarted());
@@ -54,8 +55,9 @@ TEST(SpaceEventObserver, RegistersTheThreeCodesInOrderAndPostsEachNotice)
 TEST(SpaceEventObserver, StartTwiceRegistersOnceAndStopThenStartRegistersAgain)
 {
     MemorySpaces spaces;
-    SpaceEventObserver observer(spaces);
-    PostedCodes posted;
+    AppNotifications notifications;
+    SpaceEventObserver observer(spaces, notifications);
+    PostedCodes posted(notifications);
 
     observer.start();
     observer.start();
@@ -86,8 +88,9 @@ TEST(SpaceEventObserver, ARefusedCodeIsSkippedAndTheOthersStillRegister)
 {
     MemorySpaces spaces;
     spaces.setRefusedCodes({1400});
-    SpaceEventObserver observer(spaces);
-    PostedCodes posted;
+    AppNotifications notifications;
+    SpaceEventObserver observer(spaces, notifications);
+    PostedCodes posted(notifications);
 
     observer.start();
     EXPECT_EQ(spaces.registrationAttempts(), allCodes);
@@ -107,8 +110,9 @@ TEST(SpaceEventObserver, ABackendThatCannotOpenLeavesTheObserverStopped)
 {
     MemorySpaces spaces;
     spaces.setOpenSucceeds(false);
-    SpaceEventObserver observer(spaces);
-    PostedCodes posted;
+    AppNotifications notifications;
+    SpaceEventObserver observer(spaces, notifications);
+    PostedCodes posted(notifications);
 
     observer.start();
     EXPECT_FALSE(observer.isStarted());

@@ -15,8 +15,9 @@ TEST(WindowAccess, RequestOpensTheAccessibilityPaneInsideAFocusSession)
 {
     auto provider = std::make_shared<MemoryPermissionProvider>();
     MemoryWorkspace workspace;
+    AppNotifications notifications;
     PermissionSettingsHandoff handoff;
-    handoff.install(provider, &workspace);
+    handoff.install(provider, &workspace, &notifications);
 
     struct Case {
         const char* name;
@@ -29,13 +30,13 @@ TEST(WindowAccess, RequestOpensTheAccessibilityPaneInsideAFocusSession)
         const qsizetype panesBefore = provider->openedPanes().size();
         int openDuringRequest = -1;
         QObject listener;
-        QObject::connect(&AppNotifications::instance(), &AppNotifications::posted, &listener,
+        QObject::connect(&notifications, &AppNotifications::posted, &listener,
                          [&](const QString& name) {
                              if (name == NotificationName::permissionFocusBegan && openDuringRequest < 0)
                                  openDuringRequest = PermissionFocusSession::requests();
                          });
 
-        EXPECT_EQ(WindowAccess::request(handoff), c.paneOpens);
+        EXPECT_EQ(WindowAccess::request(handoff, notifications), c.paneOpens);
 
         ASSERT_EQ(provider->openedPanes().size(), panesBefore + 1);
         EXPECT_EQ(provider->openedPanes().last(),

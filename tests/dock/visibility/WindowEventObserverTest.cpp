@@ -24,9 +24,9 @@ constexpr qint64 dockProcess = 77;
 // The geometry and overview notices posted while it lives.
 class WindowEventNotices {
 public:
-    WindowEventNotices()
+    explicit WindowEventNotices(AppNotifications& notifications)
     {
-        m_connection = QObject::connect(&AppNotifications::instance(), &AppNotifications::posted,
+        m_connection = QObject::connect(&notifications, &AppNotifications::posted,
                                         [this](const QString& name, const QVariant& object, const QVariantMap&) {
                                             if (name == NotificationName::windowGeometryChanged
                                                 || name == NotificationName::missionControlChanged)
@@ -55,13 +55,14 @@ public:
     {
         backend = std::make_shared<MemoryWindowEvents>();
         backend->setWindows(frontProcess, windowIds(2));
-        observer = std::make_unique<WindowEventObserver>(backend);
+        observer = std::make_unique<WindowEventObserver>(backend, notifications);
         observer->changed = [this] { ++changes; };
     }
 
     // Waits until the observer's attempt has come back.
     bool settle(int changesBefore) { return waitUntil([&] { return changes > changesBefore; }); }
 
+    AppNotifications notifications;
     std::shared_ptr<MemoryWindowEvents> backend;
     std::unique_ptr<WindowEventObserver> observer;
     int changes = 0;
@@ -69,7 +70,7 @@ public:
 
 TEST_F(WindowEventObserverTest, WatchingRegistersTheWindowEventsAndPostsThem)
 {
-    WindowEventNotices notices;
+    WindowEventNotices notices(notifications);
     observer->watch(frontProcess, false, false);
     EXPECT_TRUE(observer->registering());
     ASSERT_TRUE(settle(0));
@@ -113,8 +114,8 @@ TEST_F(WindowEventObserverTest, WatchingRegistersTheWindowEventsAndPostsThem)
 
 TEST_F(WindowEventObserverTest, OverviewEventsPostMissionControlNotices)
 {
-    WindowEventNotices notices;
-    WindowEventObserver mission(backend);
+    WindowEventNotices notices(notifications);
+    WindowEventObserver mission(backend, notifications);
     int missionChanges = 0;
     mission.changed = [&] { ++missionChanges; };
     mission.watch(dockProcess, true, false);
@@ -218,7 +219,7 @@ TEST_F(WindowEventObserverTest, NoRegistrationWithoutTrustOrObserver)
         SCOPED_TRACE(c.name);
         backend->setTrusted(c.trusted);
         backend->setCreateFails(c.createFails);
-        WindowEventObserver subject(c.backendPresent ? backend : nullptr);
+        WindowEventObserver subject(c.backendPresent ? backend : nullptr, notifications);
         int subjectChanges = 0;
         subject.changed = [&] { ++subjectChanges; };
         subject.watch(frontProcess, false, false);

@@ -4,6 +4,7 @@
 // grant only, the focus session around the request, and a preview that
 // cannot connect.
 #include "settings/SettingsTestSupport.h"
+#include "platform/AppNotifications.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "support/TestEnvironment.h"
 
@@ -44,9 +45,10 @@ struct CountingService {
 
 TEST(BrowserMusicSettings, OffersTheCheckableBrowsersInIdentityOrder)
 {
+    AppNotifications notifications;
     NowPlayingService service;
     PermissionSettingsHandoff handoff;
-    BrowserMusicSettings section(handoff, &service, false);
+    BrowserMusicSettings section(handoff, &service, notifications, false);
     EXPECT_EQ(section.title(), "Browser Automation");
     EXPECT_EQ(section.introLabel()->text(),
               "Optional for YouTube Music and other music sites. PierLane checks matching music tabs in this browser, "
@@ -82,13 +84,14 @@ TEST(BrowserMusicSettings, OffersTheCheckableBrowsersInIdentityOrder)
 
 TEST(BrowserMusicSettings, OnThisSystemAccessReadsAsGranted)
 {
+    AppNotifications notifications;
     for (const QString& browser : BrowserMusicSettings::browserChoices())
         EXPECT_TRUE(BrowserMusicSettings::accessGranted(browser)) << browser.toStdString();
 
     // The section as built: connecting restarts the service and says so.
     CountingService counting;
     PermissionSettingsHandoff handoff;
-    BrowserMusicSettings section(handoff, &counting.service, false);
+    BrowserMusicSettings section(handoff, &counting.service, notifications, false);
     QSignalSpy finished(&section, &BrowserMusicSettings::requestFinished);
     section.connectButton()->click();
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
@@ -105,6 +108,7 @@ TEST(BrowserMusicSettings, OnThisSystemAccessReadsAsGranted)
 
 TEST(BrowserMusicSettings, OutcomeLinesAndRestartFollowTheAnswer)
 {
+    AppNotifications notifications;
     struct Case {
         const char* name;
         bool granted;
@@ -123,7 +127,7 @@ TEST(BrowserMusicSettings, OutcomeLinesAndRestartFollowTheAnswer)
         item.title = QStringLiteral("Song");
         service.setItem(item);
         PermissionSettingsHandoff handoff;
-        BrowserMusicSettings section(handoff, &service, false);
+        BrowserMusicSettings section(handoff, &service, notifications, false);
         section.show();
         std::atomic<bool> onMainThread{true};
         QThread* mainThread = QThread::currentThread();
@@ -150,9 +154,10 @@ TEST(BrowserMusicSettings, OutcomeLinesAndRestartFollowTheAnswer)
 
 TEST(BrowserMusicSettings, OneRequestAtATimeForTheBrowserChosenWhenItBegan)
 {
+    AppNotifications notifications;
     CountingService counting;
     PermissionSettingsHandoff handoff;
-    BrowserMusicSettings section(handoff, &counting.service, false);
+    BrowserMusicSettings section(handoff, &counting.service, notifications, false);
     ASSERT_GE(section.browserPicker()->count(), 2);
     section.browserPicker()->setCurrentIndex(1);
     const QString asked = section.browser();
@@ -198,9 +203,10 @@ TEST(BrowserMusicSettings, OneRequestAtATimeForTheBrowserChosenWhenItBegan)
 
 TEST(BrowserMusicSettings, APreviewCannotConnect)
 {
+    AppNotifications notifications;
     CountingService counting;
     PermissionSettingsHandoff handoff;
-    BrowserMusicSettings section(handoff, &counting.service, true);
+    BrowserMusicSettings section(handoff, &counting.service, notifications, true);
     std::atomic<int> asked{0};
     section.setAccessRequest([&asked](const QString&) {
         ++asked;
@@ -218,11 +224,12 @@ TEST(BrowserMusicSettings, APreviewCannotConnect)
 
 TEST(BrowserMusicSettings, ASectionClosedMidRequestEndsItsFocusSession)
 {
+    AppNotifications notifications;
     CountingService counting;
     QSemaphore entered;
     {
         PermissionSettingsHandoff handoff;
-        BrowserMusicSettings section(handoff, &counting.service, false);
+        BrowserMusicSettings section(handoff, &counting.service, notifications, false);
         section.setAccessRequest([&entered](const QString&) {
             entered.release();
             return true;

@@ -91,12 +91,13 @@ protected:
 
     std::unique_ptr<DetachedMusicLyricsView> makeView(bool live)
     {
-        auto view = std::make_unique<DetachedMusicLyricsView>(media.get(), lyrics.get(), live);
+        auto view = std::make_unique<DetachedMusicLyricsView>(media.get(), lyrics.get(), notifications, live);
         view->now = [] { return lyricsClock; };
         view->resize(356, 260);
         return view;
     }
 
+    AppNotifications notifications;
     std::unique_ptr<LyricsService> lyrics;
     std::unique_ptr<NowPlayingService> media;
     std::optional<LyricsLookupResult> answer;
@@ -231,10 +232,10 @@ TEST_F(DetachedMusicLyricsViewTest, TheClockFollowsTheTrackAndRunsOnlyWhileLive)
     // slows it down, and switching back speeds it up again.
     bool saving = true;
     view->lowPowerMode = [&saving] { return saving; };
-    AppNotifications::instance().post(NotificationName::powerStateChanged);
+    notifications.post(NotificationName::powerStateChanged);
     EXPECT_EQ(view->clockInterval(), 500);
     saving = false;
-    AppNotifications::instance().post(NotificationName::powerStateChanged);
+    notifications.post(NotificationName::powerStateChanged);
     EXPECT_EQ(view->clockInterval(), 100);
     saving = true;
     view->setLive(false);

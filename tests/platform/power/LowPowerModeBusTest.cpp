@@ -4,6 +4,7 @@
 
 #include "app/dbus/PrivateSessionBus.h"
 #include "dock/model/SystemMetricsService.h"
+#include "platform/AppNotifications.h"
 #include "platform/linux/SysfsPowerSources.h"
 #include "platform/memory/MemoryHostStatistics.h"
 #include "support/DbusMockService.h"
@@ -62,6 +63,7 @@ private:
 struct LowPowerMetricsRig {
     QTemporaryDir supplies;
     std::shared_ptr<SysfsPowerSources> power;
+    AppNotifications notifications;
     std::shared_ptr<MemoryHostStatistics> host = std::make_shared<MemoryHostStatistics>();
     std::unique_ptr<SystemMetricsService> service;
     const QSet<WidgetKind> kinds{WidgetKind::cpu};
@@ -70,7 +72,7 @@ struct LowPowerMetricsRig {
         : power(std::make_shared<SysfsPowerSources>(supplies.path()))
     {
         power->setBusAddress(busAddress);
-        service = std::make_unique<SystemMetricsService>(host, power);
+        service = std::make_unique<SystemMetricsService>(notifications, host, power);
         QObject::connect(power.get(), &PowerSources::lowPowerModeChanged, service.get(),
                          [this] { service->start(kinds); });
         service->start(kinds);

@@ -58,16 +58,17 @@ TEST(UdevPowerEventsInside, AdapterChangesReachTheService)
                                                  "POWER_SUPPLY_CAPACITY", "64", nullptr);
     ASSERT_TRUE(adapter && battery);
 
+    AppNotifications notifications;
     std::vector<BatteryChargeEvent> events;
     QObject receiver;
-    QObject::connect(&AppNotifications::instance(), &AppNotifications::posted, &receiver,
+    QObject::connect(&notifications, &AppNotifications::posted, &receiver,
                      [&](const QString& name, const QVariant& object, const QVariantMap&) {
                          if (name == NotificationName::batteryChargeConnectionChanged)
                              events.push_back(object.value<BatteryChargeEvent>());
                      });
 
     auto power = std::make_shared<SysfsPowerSources>();
-    SystemMetricsService service({}, power);
+    SystemMetricsService service(notifications, {}, power);
     service.lowPowerMode = [] { return false; };
     service.start({WidgetKind::battery});
     ASSERT_TRUE(service.isWatchingPower());

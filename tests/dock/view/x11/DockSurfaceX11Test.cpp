@@ -6,6 +6,7 @@
 // loop: the tests wait for its effect (the wait only bounds a hang).
 
 #include "dock/view/DockSurfaceView.h"
+#include "platform/AppNotifications.h"
 #include "platform/linux/X11WindowCompositing.h"
 #include "platform/x11/X11CompositorClient.h"
 #include "platform/x11/XServer.h"
@@ -81,11 +82,12 @@ TEST(DockSurfaceX11, ShapesThePanelWithoutACompositorAndAsksForBlurWithOne)
     ASSERT_TRUE(x11.connected());
     const xcb_window_t window = client.window(32);
 
+    AppNotifications notifications;
     QWidget panel;
     panel.resize(300, 60);
     panel.winId();
     RedirectedCompositing compositing(x11, panel.internalWinId(), window);
-    auto* surface = new DockSurfaceView(new QWidget, &compositing);
+    auto* surface = new DockSurfaceView(notifications, new QWidget, &compositing);
 
     DockConfiguration configuration;
     configuration.shortcuts.clear();
@@ -124,12 +126,13 @@ TEST(DockSurfaceX11, FollowsACompositorThatStartsAndExitsWhileShown)
     const xcb_window_t window = client.window(32);
     client.announceBlur();
 
+    AppNotifications notifications;
     QWidget panel;
     panel.resize(300, 60);
     panel.winId();
     RedirectedCompositing compositing(x11, panel.internalWinId(), window);
     auto* content = new QWidget;
-    auto* surface = new DockSurfaceView(content, &compositing);
+    auto* surface = new DockSurfaceView(notifications, content, &compositing);
     DockConfiguration configuration;
     configuration.shortcuts.clear();
     configuration.material = DockMaterial::frosted;
@@ -173,11 +176,12 @@ TEST(DockSurfaceX11, AnOpaqueWindowIsShapedEvenWithACompositor)
     const xcb_window_t window = client.window(24);
     client.ownCompositorSelection(true);
 
+    AppNotifications notifications;
     QWidget panel;
     panel.resize(240, 50);
     panel.winId();
     RedirectedCompositing compositing(x11, panel.internalWinId(), window);
-    auto* surface = new DockSurfaceView(new QWidget, &compositing);
+    auto* surface = new DockSurfaceView(notifications, new QWidget, &compositing);
     DockConfiguration configuration;
     configuration.shortcuts.clear();
     configuration.material = DockMaterial::glass;

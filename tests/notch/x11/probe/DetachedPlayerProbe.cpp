@@ -29,6 +29,7 @@
 
 #include "notch/CompanionNotchPanel.h"
 #include "notch/DetachedMusicGlassSurface.h"
+#include "platform/AppNotifications.h"
 #include "platform/linux/X11FloatingPanelRole.h"
 #include "platform/linux/X11WindowCompositing.h"
 
@@ -84,8 +85,9 @@ int main(int argc, char** argv)
     // Every accessibility setting off, as on a session without a settings
     // portal.
     MemorySystemAppearance appearance;
-    DetachedMusicPanelController player(appearance, &service, &lyrics, false, privacy, handoff, [] { return true; },
-                                        [] { return false; });
+    AppNotifications notifications;
+    DetachedMusicPanelController player(appearance, &service, &lyrics, notifications, false, privacy, handoff,
+                                        [] { return true; }, [] { return false; });
     player.windowRole = &role;
     player.surface()->setCompositing(&compositing);
     if (!player.show(std::nullopt, std::nullopt, true)) {

@@ -4,6 +4,7 @@
 // and its XDG folders inside a fresh temporary folder.
 
 #include "platform/linux/IcsCalendarStore.h"
+#include "platform/AppNotifications.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "widgets/live/CalendarService.h"
 
@@ -99,8 +100,9 @@ TEST_F(CalendarPeersTest, ItemsThePeersWriteAreListedAndACompletionReadsAsDone)
                      QStringLiteral("Peer todo")});
 
     auto store = std::make_shared<IcsCalendarStore>(m_calendars);
+    AppNotifications notifications;
     PermissionSettingsHandoff handoff;
-    CalendarService service(handoff, store);
+    CalendarService service(handoff, notifications, store);
     service.refresh();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !service.refreshInFlight(); }, 15000));
     EXPECT_TRUE(service.storeProblems().isEmpty()) << service.storeProblems().join(QLatin1Char('\n')).toStdString();

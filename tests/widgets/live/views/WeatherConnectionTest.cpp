@@ -1,6 +1,7 @@
 #include "settings/SettingsTestSupport.h"
 #include "platform/PermissionSettingsHandoff.h"
 
+#include "platform/AppNotifications.h"
 #include "platform/LocationProvider.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "widgets/live/WeatherService.h"
@@ -40,8 +41,9 @@ TEST(WeatherConnection, KeepsOnlyAValidTypedLocation)
         MemoryUserDefaults defaults;
         defaults.setValue(LocationProvider::weatherLatitudeKey, 1.5);
         defaults.setValue(LocationProvider::weatherLongitudeKey, 2.5);
+        AppNotifications notifications;
         PermissionSettingsHandoff handoff;
-        WeatherService service(handoff);
+        WeatherService service(handoff, notifications);
         WeatherConnection row(&service, nullptr, &defaults);
         EXPECT_EQ(row.latitudeField()->text(), "1.5") << "the kept location is shown";
         row.latitudeField()->setText(QString::fromUtf8(item.latitude));
@@ -66,8 +68,9 @@ TEST(WeatherConnection, KeepsOnlyAValidTypedLocation)
 
 TEST(WeatherConnection, ShowsTheConditionAndConnects)
 {
+    AppNotifications notifications;
     PermissionSettingsHandoff handoff;
-    WeatherService service(handoff);
+    WeatherService service(handoff, notifications);
     MemoryUserDefaults defaults;
     WeatherConnection row(&service, nullptr, &defaults);
     EXPECT_EQ(row.title(), "Local weather");
