@@ -125,6 +125,41 @@ function(pierlane_library name folder)
   pierlane_warnings(${name})
 endfunction()
 
+# pierlane_module(<name> SOURCES <files under src...> [LIBS libs...])
+# A backend built as a module the application loads on first use
+# (src/platform/BackendModule.h), <name>.so beside the executable. It
+# compiles its sources again as position-independent code: the static
+# libraries' objects are not. In unity builds the libraries' batches mark
+# the sources they share with it as compiled only through a batch, so the
+# module includes those from one generated file of its own; they stay listed
+# as its sources, with every header of the tree they include, which is how
+# the layer check sees what the module owns.
+function(pierlane_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  set(sources "")
+  set(batched "")
+  foreach(file IN LISTS ARG_SOURCES)
+    set(path "${PROJECT_SOURCE_DIR}/src/${file}")
+    list(APPEND sources "${path}")
+    get_source_file_property(batch_only "${path}" HEADER_FILE_ONLY)
+    if(path MATCHES "\\.cpp$" AND batch_only)
+      file(RELATIVE_PATH relative "${CMAKE_CURRENT_BINARY_DIR}" "${path}")
+      string(APPEND batched "#include \"${relative}\"\n")
+    endif()
+  endforeach()
+  if(batched)
+    set(batch "${CMAKE_CURRENT_BINARY_DIR}/${name}_module.cpp")
+    file(CONFIGURE OUTPUT "${batch}" CONTENT "// generated: the ${name} module's shared sources\n${batched}")
+    list(APPEND sources "${batch}")
+  endif()
+  add_library(${name} MODULE ${sources})
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PRIVATE Qt6::Core ${ARG_LIBS})
+  target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+  pierlane_warnings(${name})
+endfunction()
+
 # pierlane_test(<name> <folder under tests> [SERIAL] [DEPS libs...] [LABELS labels...])
 # One GoogleTest binary per test folder, discovered through CTest. SERIAL runs
 # its tests with nothing else beside them (real pointer drags over XDND are

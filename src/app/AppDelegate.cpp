@@ -40,14 +40,15 @@
 #include "platform/linux/FileSystemDock.h"
 #include "platform/linux/InotifyDirectoryWatcher.h"
 #include "platform/ModuleAudioCapture.h"
-#include "platform/linux/IcsCalendarStore.h"
+#include "platform/ModuleAudioDevices.h"
+#include "platform/ModuleCalendarStore.h"
+#include "platform/ModuleCaptureSources.h"
 #include "platform/linux/FreedesktopUserNotifications.h"
 #include "widgets/live/FocusService.h"
 #include "widgets/personal/ProductivityService.h"
 #include "platform/linux/LinuxPermissionProvider.h"
 #include "platform/linux/BluezBluetoothDevices.h"
 #include "platform/linux/LinuxSystemControls.h"
-#include "platform/linux/PulseAudioDevices.h"
 #include "platform/linux/SysfsBacklight.h"
 #include "platform/linux/X11MediaKeys.h"
 #include "platform/linux/SettingsLocationProvider.h"
@@ -132,9 +133,13 @@ AppDelegateEnvironment AppDelegateEnvironment::standard(UserDefaults& defaults)
     }
     environment.loginItem = std::make_shared<AutostartLoginItem>();
     environment.systemDockDomain = std::make_shared<FileSystemDock>();
-    environment.permissions = std::make_shared<LinuxPermissionProvider>();
+    // The microphone's answer asks the sound server through its module, which
+    // the first read loads.
+    environment.permissions =
+        std::make_shared<LinuxPermissionProvider>(LinuxPermissionProvider::Endpoints{}, ModuleCaptureSources());
     environment.screenCapture = std::make_shared<X11ScreenCapture>();
-    environment.calendarStore = IcsCalendarStore::forDataFolder();
+    // The iCalendar files, read through their module once a calendar is first shown.
+    environment.calendarStore = ModuleCalendarStore::forDataFolder();
     environment.locationProvider = std::make_shared<SettingsLocationProvider>(defaults);
     environment.hostStatistics = std::make_shared<ProcHostStatistics>();
     environment.powerSources = std::make_shared<SysfsPowerSources>();
@@ -142,9 +147,10 @@ AppDelegateEnvironment AppDelegateEnvironment::standard(UserDefaults& defaults)
     environment.trayWatch = std::make_shared<X11SystemTrayWatch>();
     environment.statusWindowRole = std::make_shared<X11StatusWindowRole>();
     environment.systemControls = std::make_shared<LinuxSystemControls>();
-    // The notch's output notices: the sound server's default sink, the media
+    // The notch's output notices: the sound server's default sink (through
+    // its module, loaded when the notices are first switched on), the media
     // keys of this session's X display, the backlight and BlueZ.
-    environment.notchHardware.audio = std::make_shared<PulseAudioDevices>();
+    environment.notchHardware.audio = std::make_shared<ModuleAudioDevices>();
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         environment.notchHardware.keys = std::make_shared<X11MediaKeys>();
     environment.notchHardware.backlight = std::make_shared<SysfsBacklight>();

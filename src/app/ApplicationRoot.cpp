@@ -14,6 +14,7 @@
 #include "platform/DockWindowRole.h"
 #include "platform/FileReveal.h"
 #include "platform/FloatingPanelRole.h"
+#include "platform/ModuleKeychain.h"
 #include "platform/Pasteboard.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/SessionState.h"
@@ -23,7 +24,6 @@
 #include "platform/WindowServerWorkspace.h"
 #include "platform/Workspace.h"
 #include "platform/linux/FreedesktopFileReveal.h"
-#include "platform/linux/SecretServiceKeychain.h"
 #include "platform/linux/X11AppWindowAccess.h"
 #include "platform/linux/X11DockWindowRole.h"
 #include "platform/linux/X11FloatingPanelRole.h"
@@ -65,9 +65,9 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     backends.fileReveal = std::make_unique<FreedesktopFileReveal>();
     backends.dockWindowRole = std::make_unique<X11DockWindowRole>();
     // The GitHub token lives in the session's keyring; a new item trusts this
-    // executable only. The keyring is first asked on the connector's worker,
-    // so the start never waits on it.
-    backends.keychain = std::make_unique<SecretServiceKeychain>();
+    // executable only. The keyring's module is loaded and the keyring first
+    // asked on the connector's worker, so the start never waits on either.
+    backends.keychain = std::make_unique<ModuleKeychain>();
     backends.delegate.gitHubKeychainAccess = [] { return KeychainItemAccess::trusted(QStringLiteral("PierLane GitHub")); };
     // The offscreen platform offers an X11 native interface too, but it shows
     // nothing on a display: only a session on xcb has a compositor, a window

@@ -27,6 +27,7 @@
 #include "dock/model/DockStore.h"
 #include "foundation/ProjectVersion.h"
 #include "permissions/PermissionDiagnostics.h"
+#include "platform/ModuleCaptureSources.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/LinuxPermissionProvider.h"
 #include "platform/linux/SettingsUserDefaults.h"
@@ -180,7 +181,8 @@ PermissionDiagnostics::Sources sessionDiagnosticsSources()
     sources.version = projectVersion();
     // Builds carry no build number here.
     sources.build = QString();
-    sources.permissions = std::make_shared<LinuxPermissionProvider>();
+    sources.permissions =
+        std::make_shared<LinuxPermissionProvider>(LinuxPermissionProvider::Endpoints{}, ModuleCaptureSources());
     sources.screenCapture = std::make_shared<X11ScreenCapture>();
     sources.displayCount = [] { return X11Monitors::count(); };
     sources.preferences = [] {

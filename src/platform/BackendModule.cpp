@@ -17,6 +17,7 @@ BackendModule::~BackendModule() = default;
 
 QFunctionPointer BackendModule::resolve(const char* symbol)
 {
+    const std::lock_guard lock(m_mutex);
     if (!load())
         return nullptr;
     return m_library->resolve(symbol);
@@ -30,8 +31,12 @@ bool BackendModule::load()
         return false;
     m_tried = true;
     QStringList folders = m_folders;
-    if (folders.isEmpty() && QCoreApplication::instance())
-        folders.append(QCoreApplication::applicationDirPath());
+    if (folders.isEmpty()) {
+        // The report modes run before any application object is made.
+        folders.append(QCoreApplication::instance()
+                           ? QCoreApplication::applicationDirPath()
+                           : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
+    }
     for (const QString& folder : std::as_const(folders)) {
         const QString path = QDir(folder).filePath(m_fileName);
         if (!QFileInfo(path).isFile())
@@ -47,6 +52,12 @@ bool BackendModule::load()
     if (m_error.isEmpty())
         m_error = QStringLiteral("%1 was not found.").arg(m_fileName);
     return false;
+}
+
+QString BackendModule::errorString() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_error;
 }
 
 } // namespace pierlane

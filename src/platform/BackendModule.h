@@ -6,13 +6,14 @@
 // module is looked for in the given folders (by default the folder of the
 // running executable, where the build puts it), loaded on the first resolve()
 // and never unloaded, since objects it made may outlive any owner here.
-// Main thread.
+// Any thread: a backend whose reads run on a worker loads from there.
 
 #include <QFunctionPointer>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 
 class QLibrary;
 
@@ -21,7 +22,8 @@ namespace pierlane {
 class BackendModule {
 public:
     // `fileName` is the module's file name without folder ("pierlane_x.so").
-    // Empty `folders`: the running executable's folder.
+    // Empty `folders`: the running executable's folder (with or without an
+    // application object).
     explicit BackendModule(QString fileName, QStringList folders = {});
     ~BackendModule();
 
@@ -34,11 +36,12 @@ public:
     QFunctionPointer resolve(const char* symbol);
 
     // Why the last load failed; empty while nothing failed.
-    QString errorString() const { return m_error; }
+    QString errorString() const;
 
 private:
     bool load();
 
+    mutable std::mutex m_mutex;
     QString m_fileName;
     QStringList m_folders;
     std::unique_ptr<QLibrary> m_library;

@@ -13,6 +13,8 @@
 #include "dock/model/PlatformApps.h"
 #include "foundation/AtomicFile.h"
 #include "platform/DataFolder.h"
+#include "platform/ModuleAudioDevices.h"
+#include "platform/ModuleCalendarStore.h"
 #include "platform/SystemAppearance.h"
 #include "platform/linux/FileSystemDock.h"
 #include "platform/linux/LinuxSystemControls.h"
@@ -108,6 +110,23 @@ TEST_F(AppDelegateBackends, TheStandardSessionUsesThisDesktopsSystemDockDomain)
     EXPECT_EQ(standard.keyboardMonitor, nullptr);
     // The utility toggles run on this desktop's switches.
     EXPECT_NE(dynamic_cast<LinuxSystemControls*>(standard.systemControls.get()), nullptr);
+}
+
+TEST_F(AppDelegateBackends, TheStandardSessionLoadsTheSoundServerAndCalendarModulesOnlyWhenAsked)
+{
+    MemoryUserDefaults defaults;
+    const AppDelegateEnvironment standard = AppDelegateEnvironment::standard(defaults);
+    // The notch's output and the calendar store come through their modules,
+    // and making the session loads neither.
+    const auto* audio = dynamic_cast<ModuleAudioDevices*>(standard.notchHardware.audio.get());
+    ASSERT_NE(audio, nullptr);
+    EXPECT_FALSE(audio->isLoaded());
+    const auto* calendar = dynamic_cast<ModuleCalendarStore*>(standard.calendarStore.get());
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_FALSE(calendar->isLoaded());
+    const std::optional<QString> folder = DataFolder::applicationSupport();
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(calendar->folder(), *folder + QStringLiteral("/Calendars"));
 }
 
 TEST_F(AppDelegateBackends, TheUtilityTogglesUseTheSwitchesTheyAreHandedUntilTheQuit)

@@ -1,7 +1,5 @@
 #include "platform/linux/IcsCalendarStore.h"
 
-#include "platform/DataFolder.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -384,14 +383,6 @@ IcsCalendarStore::IcsCalendarStore(QString folder, QObject* parent)
 }
 
 IcsCalendarStore::~IcsCalendarStore() = default;
-
-std::unique_ptr<IcsCalendarStore> IcsCalendarStore::forDataFolder(QObject* parent)
-{
-    const std::optional<QString> data = DataFolder::applicationSupport();
-    if (!data)
-        return nullptr;
-    return std::make_unique<IcsCalendarStore>(*data + QStringLiteral("/Calendars"), parent);
-}
 
 void IcsCalendarStore::watch()
 {

@@ -18,8 +18,6 @@
 
 #include <QTimer>
 
-#include <memory>
-
 class QFileSystemWatcher;
 
 namespace pierlane {
@@ -31,9 +29,6 @@ public:
     // "Calendars"); it is created only by requestAccess().
     explicit IcsCalendarStore(QString folder, QObject* parent = nullptr);
     ~IcsCalendarStore() override;
-
-    // The store in the per-user data folder, or nothing without one.
-    static std::unique_ptr<IcsCalendarStore> forDataFolder(QObject* parent = nullptr);
 
     QString folder() const { return m_folder; }
 

@@ -5,7 +5,8 @@
 // - window access: an EWMH window manager answers on the display;
 // - microphone: the sound server (PulseAudio, or PipeWire through its
 //   PulseAudio service) has a capture source that is not a monitor of an
-//   output;
+//   output, asked through the read the provider is handed (the sound
+//   server's client library lives with its backend, not here);
 // - calendars and reminders: the calendar store folder in the data folder;
 // - notifications: a daemon owns org.freedesktop.Notifications on the
 //   session bus.
@@ -18,6 +19,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 namespace pierlane {
 
@@ -40,8 +42,14 @@ public:
     static inline const QString noNotificationServiceText =
         QStringLiteral("No notification service is running in this session.");
 
+    // Whether the sound server at `soundServer` (empty: the session's own)
+    // lists a capture source that is not a monitor, answered within
+    // `deadline` (PulseCaptureSources::present, or the sound-server module's).
+    using CaptureSourceRead = std::function<bool(const QString& soundServer, std::chrono::milliseconds deadline)>;
+
     LinuxPermissionProvider() = default;
-    explicit LinuxPermissionProvider(Endpoints endpoints);
+    // Without `captureSources` the microphone is never found (notDetermined).
+    explicit LinuxPermissionProvider(Endpoints endpoints, CaptureSourceRead captureSources = {});
 
     // Root's `_NET_SUPPORTING_WM_CHECK` names a window whose own
     // `_NET_SUPPORTING_WM_CHECK` names itself, and the root carries
@@ -73,6 +81,7 @@ private:
     QString sessionBusAddress() const;
 
     Endpoints m_endpoints;
+    CaptureSourceRead m_captureSources;
 };
 
 } // namespace pierlane

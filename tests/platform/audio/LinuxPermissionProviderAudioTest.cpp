@@ -7,6 +7,7 @@
 // same; --system is not wanted (it would take the system-wide paths).
 // Anonymous access on the socket spares the cookie file.
 #include "platform/linux/LinuxPermissionProvider.h"
+#include "platform/linux/PulseCaptureSources.h"
 
 #include "support/TestEnvironment.h"
 
@@ -174,7 +175,7 @@ TEST(LinuxPermissionProviderAudio, MicrophoneIsACaptureSourceNotAMonitor)
         SCOPED_TRACE(c.name);
         PrivateSoundServer server(c.modules);
         ASSERT_TRUE(server.ready()) << "pulseaudio did not start: " << server.log().toStdString();
-        LinuxPermissionProvider provider(onServer(server.address()));
+        LinuxPermissionProvider provider(onServer(server.address()), PulseCaptureSources::present);
         EXPECT_EQ(provider.microphone(), c.expected);
         // Nothing prompts here: asking reads again.
         EXPECT_EQ(provider.requestMicrophone(), c.expected);
@@ -186,7 +187,7 @@ TEST(LinuxPermissionProviderAudio, FindsTheServerInTheEnvironmentAndReadsOffTheM
     PrivateSoundServer server({QStringLiteral("module-null-source source_name=microphone")});
     ASSERT_TRUE(server.ready()) << "pulseaudio did not start: " << server.log().toStdString();
     ScopedEnvironment pulse("PULSE_SERVER", server.address().toLocal8Bit());
-    LinuxPermissionProvider provider;
+    LinuxPermissionProvider provider({}, PulseCaptureSources::present);
     std::vector<std::future<Status>> reads;
     for (int i = 0; i < 3; ++i)
         reads.push_back(std::async(std::launch::async, [&provider] { return provider.microphone(); }));
@@ -200,7 +201,8 @@ TEST(LinuxPermissionProviderAudio, NoServerMeansNotDetermined)
     ASSERT_TRUE(folder.isValid());
 
     // Nobody listens at the address.
-    LinuxPermissionProvider absent(onServer(QStringLiteral("unix:") + folder.filePath(QStringLiteral("native"))));
+    LinuxPermissionProvider absent(onServer(QStringLiteral("unix:") + folder.filePath(QStringLiteral("native"))),
+                                   PulseCaptureSources::present);
     EXPECT_EQ(absent.microphone(), Status::notDetermined);
     EXPECT_EQ(absent.requestMicrophone(), Status::notDetermined);
 
@@ -209,6 +211,6 @@ TEST(LinuxPermissionProviderAudio, NoServerMeansNotDetermined)
     const QString silentPath = folder.filePath(QStringLiteral("silent"));
     SilentSocket silent(silentPath);
     ASSERT_TRUE(silent.listening());
-    LinuxPermissionProvider waiting(onServer(QStringLiteral("unix:") + silentPath));
+    LinuxPermissionProvider waiting(onServer(QStringLiteral("unix:") + silentPath), PulseCaptureSources::present);
     EXPECT_EQ(waiting.microphone(), Status::notDetermined);
 }

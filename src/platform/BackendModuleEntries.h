@@ -1,0 +1,59 @@
+#pragma once
+
+// What the backend modules export (see BackendModule.h): each module's file
+// name and its C functions with their types. The application's proxies
+// (ModuleAudioDevices, ModuleCaptureSources, ModuleKeychain,
+// ModuleCalendarStore) resolve them; the modules' entry files in
+// platform/linux define them.
+//
+// Objects cross the boundary only as the plain interfaces. Where a backend
+// is a QObject, the module compiles its own copy of the interface's meta
+// object, so the application never connects to the backend's signals itself:
+// the factory takes the function to call on each change and connects it
+// inside the module.
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+namespace pierlane {
+
+class AudioDevices;
+class CalendarStore;
+class Keychain;
+
+// The sound server's client library (libpulse) and what it brings: the
+// default output the notch follows and the microphone the permissions read.
+namespace SoundServerModule {
+inline constexpr const char* fileName = "pierlane_sound_server.so";
+// A new follower of the default output of the sound server at `server`
+// (empty: the session's), owned by the caller and living on the calling
+// thread; `changed` is called there after each of its changes.
+inline constexpr const char* audioDevicesSymbol = "pierlane_create_audio_devices";
+using AudioDevicesFactory = AudioDevices* (*)(const QString& server, std::function<void()> changed);
+// Whether the sound server at `server` lists a capture source that is not a
+// monitor, answered within `deadlineMilliseconds`. Any thread.
+inline constexpr const char* captureSourcesSymbol = "pierlane_capture_source_present";
+using CaptureSourcesRead = bool (*)(const QString& server, qint64 deadlineMilliseconds);
+} // namespace SoundServerModule
+
+// The Secret Service client (libsecret) and the GLib object stack it brings.
+namespace KeyringModule {
+inline constexpr const char* fileName = "pierlane_keyring.so";
+// A new keychain in the session's keyring, owned by the caller.
+inline constexpr const char* keychainSymbol = "pierlane_create_keychain";
+using KeychainFactory = Keychain* (*)();
+} // namespace KeyringModule
+
+// The iCalendar library (libical).
+namespace CalendarFilesModule {
+inline constexpr const char* fileName = "pierlane_calendar_files.so";
+// A new store over the iCalendar files in `folder`, owned by the caller and
+// living on the calling thread; `changed` is called there after each of its
+// changes.
+inline constexpr const char* storeSymbol = "pierlane_create_calendar_store";
+using StoreFactory = CalendarStore* (*)(const QString& folder, std::function<void()> changed);
+} // namespace CalendarFilesModule
+
+} // namespace pierlane
