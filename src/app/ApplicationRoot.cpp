@@ -5,6 +5,7 @@
 #include "clipboard/ClipboardManagerCache.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "clipboard/ClipboardManagerThumbnailDecoder.h"
+#include "dock/apps/DockMotionTrace.h"
 #include "dock/model/NotchPreferences.h"
 #include "dock/model/TeleprompterModel.h"
 #include "dock/visibility/SystemDockManager.h"
@@ -37,6 +38,7 @@
 #include "platform/linux/SettingsUserDefaults.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "platform/memory/MemoryUserDefaults.h"
+#include "support/FeedbackDiagnostics.h"
 #include "support/UpdateService.h"
 #include "widgets/personal/QuickNoteStore.h"
 #include "widgets/OverlayPrivacyController.h"
@@ -69,6 +71,9 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     // asked on the connector's worker, so the start never waits on either.
     backends.keychain = std::make_unique<ModuleKeychain>();
     backends.delegate.gitHubKeychainAccess = [] { return KeychainItemAccess::trusted(QStringLiteral("PierLane GitHub")); };
+    // The login session as logind, the screen saver and the display's power
+    // level give it, for the clipboard history and the workspace.
+    backends.loginSession = makeLoginSessionState();
     // The offscreen platform offers an X11 native interface too, but it shows
     // nothing on a display: only a session on xcb has a compositor, a window
     // manager and other applications' windows to tell.
@@ -78,8 +83,9 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
         backends.windowAccess = std::make_shared<X11AppWindowAccess>();
         auto server = std::make_unique<X11WindowServer>();
         if (server->open()) {
-            auto workspace = std::make_unique<WindowServerWorkspace>(server.get(),
-                                                                     WindowServerWorkspace::systemEnvironment());
+            WindowServerWorkspace::Environment environment = WindowServerWorkspace::systemEnvironment();
+            environment.session = backends.loginSession.get();
+            auto workspace = std::make_unique<WindowServerWorkspace>(server.get(), std::move(environment));
             // The window server goes with the workspace that reads it.
             server.release()->setParent(workspace.get());
             backends.workspace = std::move(workspace);
@@ -99,7 +105,6 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     // session and presentation mode.
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         backends.clipboardPasteboard = std::make_unique<X11Pasteboard>();
-    backends.clipboardSession = makeLoginSessionState();
     ClipboardManagerServiceEnvironment clipboard;
     clipboard.defaults = backends.defaults.get();
     if (const std::optional<QString> folder = ClipboardManagerCache::standardDirectory())
@@ -107,7 +112,7 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     clipboard.pasteboard = backends.clipboardPasteboard.get();
     OverlayPrivacyController* privacy = backends.overlayPrivacy.get();
     clipboard.presentationMode = [privacy] { return privacy->presentationMode(); };
-    clipboard.sessionGuard = [session = backends.clipboardSession.get(),
+    clipboard.sessionGuard = [session = backends.loginSession.get(),
                               privacy](ClipboardManagerSessionGuard::Changed changed) {
         return std::make_unique<ClipboardManagerSessionGuard>(
             *session, ClipboardManagerSessionGuard::PresentationMode::of(*privacy), std::move(changed));
@@ -118,6 +123,8 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
 
 ApplicationRoot::ApplicationRoot(Backends backends)
     : m_notifications(std::make_unique<AppNotifications>())
+    , m_feedbackLog(std::make_unique<FeedbackLogBuffer>())
+    , m_loginSession(std::move(backends.loginSession))
     , m_workspace(backends.workspace ? std::move(backends.workspace) : std::make_unique<MemoryWorkspace>())
     , m_fileReveal(backends.fileReveal ? std::move(backends.fileReveal) : std::make_unique<MemoryFileReveal>())
     , m_compositing(backends.compositing ? std::move(backends.compositing)
@@ -136,7 +143,6 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_permissionHandoff(std::make_unique<PermissionSettingsHandoff>())
     , m_appearance(backends.appearance ? std::move(backends.appearance) : std::make_unique<MemorySystemAppearance>())
     , m_clipboardPasteboard(std::move(backends.clipboardPasteboard))
-    , m_clipboardSession(std::move(backends.clipboardSession))
     , m_clipboard(backends.clipboard ? std::move(backends.clipboard) : std::make_unique<ClipboardManagerService>())
     , m_thumbnailDecoder(std::make_unique<ClipboardManagerThumbnailDecoder>())
     , m_agentAvatars(std::make_unique<AgentBotAvatarCache>())
@@ -145,6 +151,8 @@ ApplicationRoot::ApplicationRoot(Backends backends)
 {
     Q_ASSERT(backends.systemDockOperations);
     m_systemDock = std::make_unique<SystemDockManager>(std::move(backends.systemDockOperations));
+    m_motionTrace = std::make_unique<DockMotionTrace>(m_feedbackLog.get(), m_environment.arguments);
+    m_environment.motionTrace = m_motionTrace.get();
     m_environment.notifications = m_notifications.get();
     m_environment.defaults = m_defaults.get();
     m_environment.appearance = m_appearance.get();

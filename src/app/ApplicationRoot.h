@@ -19,7 +19,9 @@ namespace pierlane {
 class AgentBotAvatarCache;
 class AppNotifications;
 class AppWindowAccess;
+class DockMotionTrace;
 class DockWindowRole;
+class FeedbackLogBuffer;
 class FileReveal;
 class FloatingPanelRole;
 class Keychain;
@@ -57,6 +59,10 @@ public:
         // The backends the delegate takes; the services below are filled in
         // by the root.
         AppDelegateEnvironment delegate;
+        // The login session: the clipboard history pauses with it and the
+        // workspace passes on its notices around a sleep; it outlives both.
+        // Absent: none, and the workspace given here hears of no sleep.
+        std::unique_ptr<SessionState> loginSession;
         // The window system the shell, the dock, the notch and the views work
         // through: the session's workspace, the file manager, the compositor,
         // the dock panel's and the floating player's window-manager roles and
@@ -86,11 +92,10 @@ public:
         std::unique_ptr<SystemAppearance> appearance;
         // What hides and restores the system Dock. Required.
         std::unique_ptr<SystemDockOperations> systemDockOperations;
-        // The clipboard history with the pasteboard it watches and the login
-        // session it pauses with (both outlive it); absent: an inert history
-        // (off, nothing saved, no pasteboard to watch).
+        // The clipboard history with the pasteboard it watches (outliving
+        // it); absent: an inert history (off, nothing saved, no pasteboard to
+        // watch).
         std::unique_ptr<Pasteboard> clipboardPasteboard;
-        std::unique_ptr<SessionState> clipboardSession;
         std::unique_ptr<ClipboardManagerService> clipboard;
     };
 
@@ -104,6 +109,11 @@ public:
     ApplicationRoot& operator=(const ApplicationRoot&) = delete;
 
     AppNotifications& notifications() const { return *m_notifications; }
+    // The diagnostic log a feedback report attaches, and the dock's motion
+    // trace that writes into it (and into the file "--trace-dock" names
+    // among the delegate's arguments).
+    FeedbackLogBuffer& feedbackLog() const { return *m_feedbackLog; }
+    DockMotionTrace& motionTrace() const { return *m_motionTrace; }
     Workspace& workspace() const { return *m_workspace; }
     FileReveal& fileReveal() const { return *m_fileReveal; }
     WindowCompositing& compositing() const { return *m_compositing; }
@@ -136,6 +146,9 @@ private:
     // Declared in the order they are built; destroyed in reverse, the
     // delegate first.
     std::unique_ptr<AppNotifications> m_notifications;
+    std::unique_ptr<FeedbackLogBuffer> m_feedbackLog;
+    std::unique_ptr<DockMotionTrace> m_motionTrace;
+    std::unique_ptr<SessionState> m_loginSession;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<FileReveal> m_fileReveal;
     std::unique_ptr<WindowCompositing> m_compositing;
@@ -150,7 +163,6 @@ private:
     std::unique_ptr<SystemAppearance> m_appearance;
     std::unique_ptr<SystemDockManager> m_systemDock;
     std::unique_ptr<Pasteboard> m_clipboardPasteboard;
-    std::unique_ptr<SessionState> m_clipboardSession;
     std::unique_ptr<ClipboardManagerService> m_clipboard;
     std::unique_ptr<ClipboardManagerThumbnailDecoder> m_thumbnailDecoder;
     std::unique_ptr<AgentBotAvatarCache> m_agentAvatars;
