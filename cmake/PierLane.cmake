@@ -152,7 +152,9 @@ endfunction()
 function(pierlane_bench name source)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   add_executable(${name} ${source})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  # The offscreen application the benchmarks share (bench/BenchApplication.h)
+  # is a widget application, whatever the library measured links.
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} Qt6::Widgets benchmark::benchmark)
   pierlane_warnings(${name})
 endfunction()
 
