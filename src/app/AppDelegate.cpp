@@ -2,6 +2,7 @@
 
 #include "app/DeskToolsHost.h"
 #include "app/FeatureSettingsPages.h"
+#include "foundation/OwnIfAbsent.h"
 #include "widgets/SettingsPageRegistry.h"
 #include "app/DesktopWindowPresentation.h"
 #include "app/FloatingDockPanel.h"
@@ -158,26 +159,14 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     : QObject(parent)
     , m_environment(std::move(environment))
 {
-    if (!m_environment.defaults) {
-        m_ownDefaults = std::make_unique<MemoryUserDefaults>();
-        m_environment.defaults = m_ownDefaults.get();
-    }
+    ownIfAbsent<MemoryUserDefaults>(m_environment.defaults, m_ownDefaults);
     Q_ASSERT(m_environment.systemDock);
     Q_ASSERT(m_environment.notifications);
     Q_ASSERT(m_environment.workspace && m_environment.fileReveal && m_environment.compositing
              && m_environment.dockWindowRole && m_environment.floatingPanelRole && m_environment.windowAccess);
-    if (!m_environment.updates) {
-        m_ownUpdates = std::make_unique<UpdateService>();
-        m_environment.updates = m_ownUpdates.get();
-    }
-    if (!m_environment.permissionHandoff) {
-        m_ownPermissionHandoff = std::make_unique<PermissionSettingsHandoff>();
-        m_environment.permissionHandoff = m_ownPermissionHandoff.get();
-    }
-    if (!m_environment.overlayPrivacy) {
-        m_ownOverlayPrivacy = std::make_unique<OverlayPrivacyController>(*m_environment.defaults);
-        m_environment.overlayPrivacy = m_ownOverlayPrivacy.get();
-    }
+    ownIfAbsent<UpdateService>(m_environment.updates, m_ownUpdates);
+    ownIfAbsent<PermissionSettingsHandoff>(m_environment.permissionHandoff, m_ownPermissionHandoff);
+    ownIfAbsent<OverlayPrivacyController>(m_environment.overlayPrivacy, m_ownOverlayPrivacy, *m_environment.defaults);
     if (!m_environment.hotKeys)
         m_environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
     if (!m_environment.loginItem)

@@ -69,6 +69,9 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     // so the start never waits on it.
     backends.keychain = std::make_unique<SecretServiceKeychain>();
     backends.delegate.gitHubKeychainAccess = [] { return KeychainItemAccess::trusted(QStringLiteral("PierLane GitHub")); };
+    // The login session as logind, the screen saver and the display's power
+    // level give it, for the clipboard history and the workspace.
+    backends.loginSession = makeLoginSessionState();
     // The offscreen platform offers an X11 native interface too, but it shows
     // nothing on a display: only a session on xcb has a compositor, a window
     // manager and other applications' windows to tell.
@@ -78,8 +81,9 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
         backends.windowAccess = std::make_shared<X11AppWindowAccess>();
         auto server = std::make_unique<X11WindowServer>();
         if (server->open()) {
-            auto workspace = std::make_unique<WindowServerWorkspace>(server.get(),
-                                                                     WindowServerWorkspace::systemEnvironment());
+            WindowServerWorkspace::Environment environment = WindowServerWorkspace::systemEnvironment();
+            environment.session = backends.loginSession.get();
+            auto workspace = std::make_unique<WindowServerWorkspace>(server.get(), std::move(environment));
             // The window server goes with the workspace that reads it.
             server.release()->setParent(workspace.get());
             backends.workspace = std::move(workspace);
@@ -99,7 +103,6 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     // session and presentation mode.
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         backends.clipboardPasteboard = std::make_unique<X11Pasteboard>();
-    backends.clipboardSession = makeLoginSessionState();
     ClipboardManagerServiceEnvironment clipboard;
     clipboard.defaults = backends.defaults.get();
     if (const std::optional<QString> folder = ClipboardManagerCache::standardDirectory())
@@ -107,7 +110,7 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     clipboard.pasteboard = backends.clipboardPasteboard.get();
     OverlayPrivacyController* privacy = backends.overlayPrivacy.get();
     clipboard.presentationMode = [privacy] { return privacy->presentationMode(); };
-    clipboard.sessionGuard = [session = backends.clipboardSession.get(),
+    clipboard.sessionGuard = [session = backends.loginSession.get(),
                               privacy](ClipboardManagerSessionGuard::Changed changed) {
         return std::make_unique<ClipboardManagerSessionGuard>(
             *session, ClipboardManagerSessionGuard::PresentationMode::of(*privacy), std::move(changed));
@@ -118,6 +121,7 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
 
 ApplicationRoot::ApplicationRoot(Backends backends)
     : m_notifications(std::make_unique<AppNotifications>())
+    , m_loginSession(std::move(backends.loginSession))
     , m_workspace(backends.workspace ? std::move(backends.workspace) : std::make_unique<MemoryWorkspace>())
     , m_fileReveal(backends.fileReveal ? std::move(backends.fileReveal) : std::make_unique<MemoryFileReveal>())
     , m_compositing(backends.compositing ? std::move(backends.compositing)
@@ -136,7 +140,6 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_permissionHandoff(std::make_unique<PermissionSettingsHandoff>())
     , m_appearance(backends.appearance ? std::move(backends.appearance) : std::make_unique<MemorySystemAppearance>())
     , m_clipboardPasteboard(std::move(backends.clipboardPasteboard))
-    , m_clipboardSession(std::move(backends.clipboardSession))
     , m_clipboard(backends.clipboard ? std::move(backends.clipboard) : std::make_unique<ClipboardManagerService>())
     , m_thumbnailDecoder(std::make_unique<ClipboardManagerThumbnailDecoder>())
     , m_agentAvatars(std::make_unique<AgentBotAvatarCache>())

@@ -57,6 +57,10 @@ public:
         // The backends the delegate takes; the services below are filled in
         // by the root.
         AppDelegateEnvironment delegate;
+        // The login session: the clipboard history pauses with it and the
+        // workspace passes on its notices around a sleep; it outlives both.
+        // Absent: none, and the workspace given here hears of no sleep.
+        std::unique_ptr<SessionState> loginSession;
         // The window system the shell, the dock, the notch and the views work
         // through: the session's workspace, the file manager, the compositor,
         // the dock panel's and the floating player's window-manager roles and
@@ -86,11 +90,10 @@ public:
         std::unique_ptr<SystemAppearance> appearance;
         // What hides and restores the system Dock. Required.
         std::unique_ptr<SystemDockOperations> systemDockOperations;
-        // The clipboard history with the pasteboard it watches and the login
-        // session it pauses with (both outlive it); absent: an inert history
-        // (off, nothing saved, no pasteboard to watch).
+        // The clipboard history with the pasteboard it watches (outliving
+        // it); absent: an inert history (off, nothing saved, no pasteboard to
+        // watch).
         std::unique_ptr<Pasteboard> clipboardPasteboard;
-        std::unique_ptr<SessionState> clipboardSession;
         std::unique_ptr<ClipboardManagerService> clipboard;
     };
 
@@ -136,6 +139,7 @@ private:
     // Declared in the order they are built; destroyed in reverse, the
     // delegate first.
     std::unique_ptr<AppNotifications> m_notifications;
+    std::unique_ptr<SessionState> m_loginSession;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<FileReveal> m_fileReveal;
     std::unique_ptr<WindowCompositing> m_compositing;
@@ -150,7 +154,6 @@ private:
     std::unique_ptr<SystemAppearance> m_appearance;
     std::unique_ptr<SystemDockManager> m_systemDock;
     std::unique_ptr<Pasteboard> m_clipboardPasteboard;
-    std::unique_ptr<SessionState> m_clipboardSession;
     std::unique_ptr<ClipboardManagerService> m_clipboard;
     std::unique_ptr<ClipboardManagerThumbnailDecoder> m_thumbnailDecoder;
     std::unique_ptr<AgentBotAvatarCache> m_agentAvatars;

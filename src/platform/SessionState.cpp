@@ -23,4 +23,12 @@ void SessionState::markReady()
     emit readyChanged(true);
 }
 
+void SessionState::noticeSleep(bool starting)
+{
+    if (starting)
+        emit willSleep();
+    else
+        emit didWake();
+}
+
 } // namespace pierlane

@@ -6,7 +6,9 @@
 // and whether the screen is locked. A backend reads the initial states when
 // it starts and follows every change; `ready()` turns true once the initial
 // reads have answered (or given up), so a reader can wait for a state that
-// is known rather than assumed.
+// is known rather than assumed. Beside the states, the login manager's
+// notices around a sleep are passed on one by one, for readers that act on
+// the moment of going to sleep or waking rather than on the state.
 
 #include <QObject>
 
@@ -36,12 +38,19 @@ public:
 signals:
     void conditionsChanged(const pierlane::SessionConditions& conditions);
     void readyChanged(bool ready);
+    // The login manager announced a sleep, or its end. Every notice is passed
+    // on, a repeated one too, and only once the conditions have taken it in;
+    // the state read at start is not a notice.
+    void willSleep();
+    void didWake();
 
 protected:
     // Publishes `conditions`; a call that changes nothing is silent.
     void publish(const SessionConditions& conditions);
     // The initial states are known; later calls change nothing.
     void markReady();
+    // Passes on the login manager's notice of a sleep starting or ending.
+    void noticeSleep(bool starting);
 
 private:
     SessionConditions m_conditions;

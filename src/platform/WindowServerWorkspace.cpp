@@ -6,9 +6,7 @@
 #include "platform/Processes.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QFileSystemWatcher>
-#include <QUuid>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -162,35 +160,16 @@ WindowServerWorkspace::WindowServerWorkspace(WindowServer* server, Environment e
         m_folders = new QFileSystemWatcher(folders, this);
         connect(m_folders, &QFileSystemWatcher::directoryChanged, &m_rescan, qOverload<>(&QTimer::start));
     }
-    if (!m_environment.sleepBus.isEmpty()) {
-        QDBusConnection bus = QDBusConnection::systemBus();
-        if (m_environment.sleepBus != QLatin1String("system")) {
-            m_sleepConnection = QStringLiteral("pierlane-sleep-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-            bus = QDBusConnection::connectToBus(m_environment.sleepBus, m_sleepConnection);
-        }
-        // Only the login manager's own name may announce it.
-        bus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                    QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
-                    SLOT(prepareForSleep(bool)));
+    if (m_environment.session) {
+        connect(m_environment.session, &SessionState::willSleep, this, &Workspace::willSleep);
+        connect(m_environment.session, &SessionState::didWake, this, &Workspace::didWake);
     }
     // The applications that run already are the starting point, not news.
     const QSignalBlocker quiet(this);
     update();
 }
 
-WindowServerWorkspace::~WindowServerWorkspace()
-{
-    if (!m_sleepConnection.isEmpty())
-        QDBusConnection::disconnectFromBus(m_sleepConnection);
-}
-
-void WindowServerWorkspace::prepareForSleep(bool starting)
-{
-    if (starting)
-        emit willSleep();
-    else
-        emit didWake();
-}
+WindowServerWorkspace::~WindowServerWorkspace() = default;
 
 void WindowServerWorkspace::rescan()
 {
@@ -499,7 +478,6 @@ WindowServerWorkspace::Environment WindowServerWorkspace::systemEnvironment()
     environment.launcher = launchDetached;
     environment.fileManagerId = defaultApplicationFor(QStringLiteral("inode/directory"));
     environment.watchedFolders = DesktopEntryIndex::applicationFolders();
-    environment.sleepBus = QStringLiteral("system");
     return environment;
 }
 

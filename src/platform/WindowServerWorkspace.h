@@ -8,6 +8,7 @@
 
 #include "platform/AppGrouping.h"
 #include "platform/DesktopEntryIndex.h"
+#include "platform/SessionState.h"
 #include "platform/WindowServer.h"
 #include "platform/Workspace.h"
 
@@ -46,10 +47,10 @@ public:
         // Folders whose changes (an application installed or removed) make
         // the workspace read the installed applications again.
         QStringList watchedFolders;
-        // The bus on which the login manager announces a sleep and its end:
-        // "system" for the system bus, another text a bus address, empty for
-        // none.
-        QString sleepBus;
+        // The login session whose notices around a sleep the workspace
+        // passes on as its own; not owned. None: the workspace never hears
+        // of a sleep.
+        SessionState* session = nullptr;
     };
 
     // `server` is not owned and must outlive the workspace; it is opened
@@ -59,6 +60,7 @@ public:
 
     // The environment of this machine: the scanned XDG entries, /proc, the
     // host name, launches through ChildProcess, the inode/directory default.
+    // The login session is the caller's to add.
     static Environment systemEnvironment();
 
     QList<WorkspaceApplicationPointer> runningApplications() const override;
@@ -72,10 +74,6 @@ public:
     void update();
 
     class Application;
-
-private slots:
-    // The login manager's notice around a sleep: its start and its end.
-    void prepareForSleep(bool starting);
 
 private:
     // An application of this workspace's window server and host.
@@ -91,7 +89,6 @@ private:
     std::shared_ptr<Application> m_frontmost;
     QFileSystemWatcher* m_folders = nullptr;
     QTimer m_rescan;
-    QString m_sleepConnection; // a private bus connection's name, to close
 };
 
 // The desktop-file id of the default application for a MIME type, as the

@@ -1,8 +1,10 @@
 // The workspace made from a window list: which applications run, the notices
-// that come from one grouping to the next, opening from desktop entries and
-// the installed applications read again when their folder changes.
+// that come from one grouping to the next, opening from desktop entries, the
+// installed applications read again when their folder changes, and the login
+// session's notices around a sleep passed on.
 #include "platform/WindowServerWorkspace.h"
 
+#include "platform/memory/MemorySessionState.h"
 #include "platform/memory/MemoryWindowServer.h"
 #include "support/TestEnvironment.h"
 
@@ -310,4 +312,44 @@ TEST_F(WindowServerWorkspaceTest, AnApplicationInstalledLaterIsRecognised)
         return applications.size() == 1 && applications.first()->bundleURL() == QUrl::fromLocalFile(path);
     }));
     EXPECT_EQ(workspace.runningApplications().first()->localizedName(), QStringLiteral("Newcomer"));
+}
+
+TEST_F(WindowServerWorkspaceTest, TheLoginSessionsSleepNoticesPassThrough)
+{
+    MemorySessionState session;
+    WindowServerWorkspace::Environment withSession = environment();
+    withSession.session = &session;
+    WindowServerWorkspace workspace(&server, withSession);
+    QSignalSpy slept(&workspace, &Workspace::willSleep);
+    QSignalSpy woke(&workspace, &Workspace::didWake);
+
+    session.announceSleep(true);
+    EXPECT_EQ(slept.size(), 1);
+    EXPECT_EQ(woke.size(), 0) << "going to sleep is not waking";
+
+    session.announceSleep(false);
+    EXPECT_EQ(slept.size(), 1);
+    EXPECT_EQ(woke.size(), 1);
+
+    session.announceSleep(false);
+    EXPECT_EQ(woke.size(), 2) << "a repeated notice is passed on too";
+
+    SessionConditions locked;
+    locked.locked = true;
+    session.set(locked);
+    EXPECT_EQ(slept.size(), 1) << "another condition is no sleep notice";
+    EXPECT_EQ(woke.size(), 2);
+}
+
+TEST_F(WindowServerWorkspaceTest, WithoutALoginSessionNoSleepIsHeard)
+{
+    MemorySessionState session;
+    WindowServerWorkspace workspace(&server, environment());
+    QSignalSpy slept(&workspace, &Workspace::willSleep);
+    QSignalSpy woke(&workspace, &Workspace::didWake);
+
+    session.announceSleep(true);
+    session.announceSleep(false);
+    EXPECT_EQ(slept.size(), 0);
+    EXPECT_EQ(woke.size(), 0);
 }

@@ -9,6 +9,7 @@
 #include "agents/TokenUsageService.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/model/NotchPreferences.h"
+#include "foundation/OwnIfAbsent.h"
 #include "widgets/personal/QuickNoteStore.h"
 #include "dock/model/RunningAppsService.h"
 #include "dock/model/DefaultAppUsageTracker.h"
@@ -82,54 +83,21 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     , m_environment(std::move(environment))
 {
     // Initial values and the services, in their fixed order.
-    if (!m_environment.defaults) {
-        m_ownDefaults = std::make_unique<MemoryUserDefaults>();
-        m_environment.defaults = m_ownDefaults.get();
-    }
+    ownIfAbsent<MemoryUserDefaults>(m_environment.defaults, m_ownDefaults);
     m_defaults = m_environment.defaults;
-    if (!m_environment.notifications) {
-        m_ownNotifications = std::make_unique<AppNotifications>();
-        m_environment.notifications = m_ownNotifications.get();
-    }
-    if (!m_environment.clipboard) {
-        m_ownClipboard = std::make_unique<ClipboardManagerService>();
-        m_environment.clipboard = m_ownClipboard.get();
-    }
+    ownIfAbsent<AppNotifications>(m_environment.notifications, m_ownNotifications);
+    ownIfAbsent<ClipboardManagerService>(m_environment.clipboard, m_ownClipboard);
     m_clipboard = m_environment.clipboard;
-    if (!m_environment.agentAvatars) {
-        m_ownAgentAvatars = std::make_unique<AgentBotAvatarCache>();
-        m_environment.agentAvatars = m_ownAgentAvatars.get();
-    }
-    if (!m_environment.notchPreferences) {
-        m_ownNotchPreferences = std::make_unique<NotchPreferences>(m_defaults);
-        m_environment.notchPreferences = m_ownNotchPreferences.get();
-    }
-    if (!m_environment.permissionHandoff) {
-        m_ownPermissionHandoff = std::make_unique<PermissionSettingsHandoff>();
-        m_environment.permissionHandoff = m_ownPermissionHandoff.get();
-    }
-    if (!m_environment.quickNotes) {
-        m_ownQuickNotes = std::make_unique<QuickNoteStore>(m_defaults, QuickNoteStore::defaultKey, true);
-        m_environment.quickNotes = m_ownQuickNotes.get();
-    }
-    if (!m_environment.workspace) {
-        m_ownWorkspace = std::make_unique<MemoryWorkspace>();
-        m_environment.workspace = m_ownWorkspace.get();
-    }
-    if (!m_environment.fileReveal) {
-        m_ownFileReveal = std::make_unique<MemoryFileReveal>();
-        m_environment.fileReveal = m_ownFileReveal.get();
-    }
+    ownIfAbsent<AgentBotAvatarCache>(m_environment.agentAvatars, m_ownAgentAvatars);
+    ownIfAbsent<NotchPreferences>(m_environment.notchPreferences, m_ownNotchPreferences, m_defaults);
+    ownIfAbsent<PermissionSettingsHandoff>(m_environment.permissionHandoff, m_ownPermissionHandoff);
+    ownIfAbsent<QuickNoteStore>(m_environment.quickNotes, m_ownQuickNotes, m_defaults, QuickNoteStore::defaultKey, true);
+    ownIfAbsent<MemoryWorkspace>(m_environment.workspace, m_ownWorkspace);
+    ownIfAbsent<MemoryFileReveal>(m_environment.fileReveal, m_ownFileReveal);
     if (!m_environment.windowAccess)
         m_environment.windowAccess = std::make_shared<MemoryAppWindowAccess>();
-    if (!m_environment.teleprompter) {
-        m_ownTeleprompter = std::make_unique<TeleprompterModel>(*m_defaults);
-        m_environment.teleprompter = m_ownTeleprompter.get();
-    }
-    if (!m_environment.appearance) {
-        m_ownAppearance = std::make_unique<MemorySystemAppearance>();
-        m_environment.appearance = m_ownAppearance.get();
-    }
+    ownIfAbsent<TeleprompterModel>(m_environment.teleprompter, m_ownTeleprompter, *m_defaults);
+    ownIfAbsent<MemorySystemAppearance>(m_environment.appearance, m_ownAppearance);
     m_configuration = DockConfiguration::standard();
     m_musicModeTokenUsage = m_defaults->boolValue(musicModeTokenUsageKey).value_or(false);
     m_fallbackMusicWidget.id = QUuid::createUuid();

@@ -221,6 +221,7 @@ void LogindSessionState::announce(Input& input, bool value)
 void LogindSessionState::onPrepareForSleep(bool start)
 {
     announce(m_sleeping, start);
+    noticeSleep(start);
 }
 
 void LogindSessionState::onSessionLock()

@@ -1,8 +1,8 @@
 #pragma once
 
 // The session's conditions on Linux, each from the service that owns it:
-// - sleep: logind's PrepareForSleep signal on the system bus, its
-//   PreparingForSleep property at start;
+// - sleep: logind's PrepareForSleep signal on the system bus, each one also
+//   passed on as a sleep notice, and its PreparingForSleep property at start;
 // - the session: the logind session object's Active and LockedHint
 //   properties (read at start, followed through PropertiesChanged) and its
 //   Lock and Unlock signals;

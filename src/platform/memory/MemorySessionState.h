@@ -22,6 +22,16 @@ public:
 
     void set(const SessionConditions& conditions) { publish(conditions); }
     void setReady() { markReady(); }
+    // The login manager's notice of a sleep starting or ending, as the
+    // system backend takes it: the sleeping condition follows, then the
+    // notice is passed on.
+    void announceSleep(bool starting)
+    {
+        SessionConditions next = conditions();
+        next.sleeping = starting;
+        publish(next);
+        noticeSleep(starting);
+    }
 };
 
 } // namespace pierlane

@@ -1,7 +1,9 @@
-// The workspace hears the end of a sleep from the login manager, on a bus of
-// the test's own, and from nobody else.
+// The login session hears the end of a sleep from the login manager, on a bus
+// of the test's own, and from nobody else; the workspace given that session
+// passes the notice on.
 #include "app/dbus/PrivateSessionBus.h"
 #include "platform/WindowServerWorkspace.h"
+#include "platform/linux/LogindSessionState.h"
 #include "platform/memory/MemoryWindowServer.h"
 #include "support/TestEnvironment.h"
 
@@ -36,22 +38,33 @@ TEST(WorkspaceWake, OnlyTheLoginManagerEndingASleepWakesTheWorkspace)
     QDBusConnection stranger = QDBusConnection::connectToBus(bus.address(), QStringLiteral("stranger"));
     ASSERT_TRUE(stranger.isConnected());
 
+    // The private bus stands in for both of the session's buses, so that the
+    // machine's own are never asked.
+    LogindSessionState::Options options;
+    options.systemBusAddress = bus.address();
+    options.sessionBusAddress = bus.address();
     MemoryWindowServer server;
-    WindowServerWorkspace::Environment environment;
-    environment.sleepBus = bus.address();
     {
+        LogindSessionState session(options);
+        WindowServerWorkspace::Environment environment;
+        environment.session = &session;
         WindowServerWorkspace workspace(&server, environment);
+        QSignalSpy slept(&session, &SessionState::willSleep);
         QSignalSpy woke(&workspace, &Workspace::didWake);
 
         ASSERT_TRUE(sendSleepNotice(stranger, false));
         ASSERT_TRUE(sendSleepNotice(login, true)); // going to sleep: nothing yet
+        ASSERT_TRUE(waitUntil([&] { return slept.size() == 1; }));
         spinFor(300);
         EXPECT_EQ(woke.size(), 0);
+        EXPECT_TRUE(session.conditions().sleeping);
 
         ASSERT_TRUE(sendSleepNotice(login, false));
         ASSERT_TRUE(waitUntil([&] { return woke.size() == 1; }));
         spinFor(100);
         EXPECT_EQ(woke.size(), 1);
+        EXPECT_EQ(slept.size(), 1);
+        EXPECT_FALSE(session.conditions().sleeping);
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-login"));
     QDBusConnection::disconnectFromBus(QStringLiteral("stranger"));
