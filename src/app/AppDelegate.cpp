@@ -304,6 +304,20 @@ void AppDelegate::step(const QString& name) const
         m_environment.step(name);
 }
 
+void AppDelegate::traceMotion(const QString& line) const
+{
+    if (m_environment.motionTrace)
+        m_environment.motionTrace->record(line);
+}
+
+std::function<void(const QString&)> AppDelegate::motionTraceHook() const
+{
+    const DockMotionTrace* trace = m_environment.motionTrace;
+    if (!trace)
+        return {};
+    return [trace](const QString& line) { trace->record(line); };
+}
+
 bool AppDelegate::hasFlag(const QString& flag) const
 {
     return m_environment.arguments.contains(flag);
@@ -508,7 +522,7 @@ void AppDelegate::handoffCheck()
     }
     ++m_handoffChecks;
     if (dockReadyForHandoff()) {
-        DockMotionTrace::record(QStringLiteral("launch system dock handoff"));
+        traceMotion(QStringLiteral("launch system dock handoff"));
         endHandoff();
         m_environment.systemDock->setEnabled(true);
         return;

@@ -50,6 +50,7 @@ class DeskToolsHost;
 class DesktopState;
 class DesktopWindowPresentation;
 class DockMenuTracker;
+class DockMotionTrace;
 class DockStore;
 class DockVisibilityController;
 class GlobalHotKeys;
@@ -212,6 +213,10 @@ struct AppDelegateEnvironment {
     std::function<void(bool terminate)> replyToTermination;
     // Receives the name of every launch and shutdown step as it runs.
     std::function<void(const QString& step)> step;
+    // The application root's motion trace, which the launch sequence, the
+    // dock's surface and icons, the visibility controller and the notch
+    // record their lines in; absent: no line is recorded.
+    const DockMotionTrace* motionTrace = nullptr;
     // The pause between two readiness checks of the system Dock hand-off.
     int handoffIntervalMilliseconds = 100;
     // How long a quit waits for a running recording to finish its take.
@@ -312,6 +317,11 @@ public:
 
 private:
     void step(const QString& name) const;
+    // Records a line of the dock's motion trace, when there is one.
+    void traceMotion(const QString& line) const;
+    // Hands the motion trace on to a controller's own trace hook (nothing
+    // when there is no trace).
+    std::function<void(const QString&)> motionTraceHook() const;
     bool hasFlag(const QString& flag) const;
     void runTermination();
     void finishTermination(bool terminate);

@@ -15,7 +15,6 @@
 #include "dock/model/RunningAppsService.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/FolderPins.h"
-#include "dock/apps/DockMotionTrace.h"
 #include "dock/model/DockSurfacePreferences.h"
 #include "dock/view/DockSurfaceView.h"
 #include "dock/model/DockThemeObserver.h"
@@ -45,7 +44,7 @@ namespace pierlane {
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    DockMotionTrace::record(QStringLiteral("launch begin"));
+    traceMotion(QStringLiteral("launch begin"));
     step(QStringLiteral("launch begin"));
 
     // No window of ours ends the application by closing.
@@ -146,7 +145,7 @@ void AppDelegate::applicationDidFinishLaunching()
         visibilityEnvironment.defaults = m_environment.defaults;
         visibilityEnvironment.windowEvents = m_environment.windowEvents;
         visibilityEnvironment.windowRole = m_environment.dockWindowRole;
-        visibilityEnvironment.trace = [](const QString& line) { DockMotionTrace::record(line); };
+        visibilityEnvironment.trace = motionTraceHook();
         visibilityEnvironment.reduceMotion = [appearance = &m_store->appearance()] {
             return appearance->reduceMotion();
         };
@@ -177,7 +176,7 @@ void AppDelegate::applicationDidFinishLaunching()
         notchEnvironment.workspace = m_environment.workspace;
         notchEnvironment.compositing = m_environment.compositing;
         notchEnvironment.floatingPanelRole = m_environment.floatingPanelRole;
-        notchEnvironment.trace = [](const QString& line) { DockMotionTrace::record(line); };
+        notchEnvironment.trace = motionTraceHook();
         notchEnvironment.reduceMotion = [appearance = &m_store->appearance()] { return appearance->reduceMotion(); };
         notchEnvironment.hardware = m_environment.notchHardware;
         m_notch = std::make_unique<NotchPanelController>(*m_store, *m_dock, m_store->notchPreferences(),
@@ -282,12 +281,12 @@ void AppDelegate::startupTask()
     step(QStringLiteral("startup shell ready"));
     m_shellReady = true;
     plainLayout();
-    DockMotionTrace::record(QStringLiteral("launch shell mounted"));
+    traceMotion(QStringLiteral("launch shell mounted"));
     step(QStringLiteral("startup services"));
     m_store->startServices(true);
     step(QStringLiteral("startup system dock handoff"));
     scheduleSystemDockHandoff();
-    DockMotionTrace::record(QStringLiteral("launch services attached"));
+    traceMotion(QStringLiteral("launch services attached"));
     if (m_notch) {
         step(QStringLiteral("startup live exercise"));
         m_liveExercise->start(*m_store, m_notch.get(), m_dock);

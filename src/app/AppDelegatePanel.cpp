@@ -74,11 +74,12 @@ void AppDelegate::updatePanel(QScreen* preferred, bool animatedResize, bool live
     // The hosted dock view is rebuilt only when the available width changes.
     auto makeView = [this, available] {
         return new DockView(*m_store, m_store->runningApps(), m_store->theme(), m_store->nowPlaying(), available,
-                            true);
+                            true, nullptr, std::nullopt, std::nullopt, m_environment.motionTrace);
     };
     if (!m_hosting) {
         m_hosting = new DockHostingView(makeView());
-        m_surface = new DockSurfaceView(*m_environment.notifications, m_hosting, m_environment.compositing);
+        m_surface = new DockSurfaceView(*m_environment.notifications, m_hosting, m_environment.compositing, nullptr,
+                                        m_environment.motionTrace);
         m_hostedWidth = available;
     } else if (m_hostedWidth != available) {
         m_hosting->setRootView(makeView());

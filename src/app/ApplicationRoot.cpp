@@ -5,6 +5,7 @@
 #include "clipboard/ClipboardManagerCache.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "clipboard/ClipboardManagerThumbnailDecoder.h"
+#include "dock/apps/DockMotionTrace.h"
 #include "dock/model/NotchPreferences.h"
 #include "dock/model/TeleprompterModel.h"
 #include "dock/visibility/SystemDockManager.h"
@@ -37,6 +38,7 @@
 #include "platform/linux/SettingsUserDefaults.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "platform/memory/MemoryUserDefaults.h"
+#include "support/FeedbackDiagnostics.h"
 #include "support/UpdateService.h"
 #include "widgets/personal/QuickNoteStore.h"
 #include "widgets/OverlayPrivacyController.h"
@@ -121,6 +123,7 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
 
 ApplicationRoot::ApplicationRoot(Backends backends)
     : m_notifications(std::make_unique<AppNotifications>())
+    , m_feedbackLog(std::make_unique<FeedbackLogBuffer>())
     , m_loginSession(std::move(backends.loginSession))
     , m_workspace(backends.workspace ? std::move(backends.workspace) : std::make_unique<MemoryWorkspace>())
     , m_fileReveal(backends.fileReveal ? std::move(backends.fileReveal) : std::make_unique<MemoryFileReveal>())
@@ -148,6 +151,8 @@ ApplicationRoot::ApplicationRoot(Backends backends)
 {
     Q_ASSERT(backends.systemDockOperations);
     m_systemDock = std::make_unique<SystemDockManager>(std::move(backends.systemDockOperations));
+    m_motionTrace = std::make_unique<DockMotionTrace>(m_feedbackLog.get(), m_environment.arguments);
+    m_environment.motionTrace = m_motionTrace.get();
     m_environment.notifications = m_notifications.get();
     m_environment.defaults = m_defaults.get();
     m_environment.appearance = m_appearance.get();

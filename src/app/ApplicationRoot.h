@@ -19,7 +19,9 @@ namespace pierlane {
 class AgentBotAvatarCache;
 class AppNotifications;
 class AppWindowAccess;
+class DockMotionTrace;
 class DockWindowRole;
+class FeedbackLogBuffer;
 class FileReveal;
 class FloatingPanelRole;
 class Keychain;
@@ -107,6 +109,11 @@ public:
     ApplicationRoot& operator=(const ApplicationRoot&) = delete;
 
     AppNotifications& notifications() const { return *m_notifications; }
+    // The diagnostic log a feedback report attaches, and the dock's motion
+    // trace that writes into it (and into the file "--trace-dock" names
+    // among the delegate's arguments).
+    FeedbackLogBuffer& feedbackLog() const { return *m_feedbackLog; }
+    DockMotionTrace& motionTrace() const { return *m_motionTrace; }
     Workspace& workspace() const { return *m_workspace; }
     FileReveal& fileReveal() const { return *m_fileReveal; }
     WindowCompositing& compositing() const { return *m_compositing; }
@@ -139,6 +146,8 @@ private:
     // Declared in the order they are built; destroyed in reverse, the
     // delegate first.
     std::unique_ptr<AppNotifications> m_notifications;
+    std::unique_ptr<FeedbackLogBuffer> m_feedbackLog;
+    std::unique_ptr<DockMotionTrace> m_motionTrace;
     std::unique_ptr<SessionState> m_loginSession;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<FileReveal> m_fileReveal;

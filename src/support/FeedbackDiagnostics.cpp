@@ -84,11 +84,4 @@ QList<FeedbackLogEvent> FeedbackLogBuffer::recent(double now) const
     return result;
 }
 
-FeedbackLogBuffer& FeedbackDiagnostics::buffer()
-{
-    // A function-local static is made once, safely, whichever thread asks first.
-    static FeedbackLogBuffer* shared = new FeedbackLogBuffer; // lives for the process
-    return *shared;
-}
-
 } // namespace pierlane

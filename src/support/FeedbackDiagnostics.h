@@ -1,12 +1,14 @@
 #pragma once
 
-// The process's in-memory log of recent diagnostic events, from which a
-// feedback report's optional attachment is built. Only a fixed vocabulary
-// enters it: a handful of exact texts, and texts that start with a known
-// prefix, which are cut down to that prefix and " [details omitted]" so that
-// no run-time detail (names, paths, numbers) is ever kept. It holds the newest
-// 120 events, hands out those of the last 15 minutes, and is never written to
-// disk. Every operation is safe from any thread.
+// An in-memory log of recent diagnostic events, from which a feedback
+// report's optional attachment is built. The application root owns the one
+// log of the process and hands it to the dock's motion trace, its writer.
+// Only a fixed vocabulary enters it: a handful of exact texts, and texts that
+// start with a known prefix, which are cut down to that prefix and
+// " [details omitted]" so that no run-time detail (names, paths, numbers) is
+// ever kept. It holds the newest 120 events, hands out those of the last 15
+// minutes, and is never written to disk. Every operation is safe from any
+// thread.
 
 #include <QList>
 #include <QMutex>
@@ -51,10 +53,5 @@ private:
     mutable QMutex m_lock;
     std::deque<FeedbackLogEvent> m_events;
 };
-
-namespace FeedbackDiagnostics {
-// The shared log of the process, made on first use from any thread.
-FeedbackLogBuffer& buffer();
-} // namespace FeedbackDiagnostics
 
 } // namespace pierlane

@@ -8,6 +8,7 @@
 #include "app/StatusMenu.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/SystemDockRuntime.h"
+#include "dock/apps/DockMotionTrace.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/DockSurfacePreferences.h"
 #include "dock/view/ProfileSwitcherPanel.h"
@@ -18,6 +19,7 @@
 #include "platform/memory/MemoryUserDefaults.h"
 #include "recorder/RecordingSession.h"
 #include "settings/SettingsNavigation.h"
+#include "support/FeedbackDiagnostics.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +160,24 @@ TEST_F(AppDelegateTest, LaunchBuildsTheShellInOrderAndStartsServicesOneTurnLater
     ASSERT_TRUE(waitUntil([&] { return m_systemDock->enabled(); }));
     EXPECT_EQ(m_dockLog, (QStringList{"recoverStale", "enable"}));
     EXPECT_FALSE(delegate.handoffPending());
+}
+
+// The launch traces its milestones through the root's motion trace into the
+// root's diagnostic log, the one a feedback report attaches.
+TEST_F(AppDelegateTest, TheLaunchMilestonesReachTheRootsFeedbackLog)
+{
+    AppDelegate& delegate = make();
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return delegate.shellReady(); }));
+    ASSERT_TRUE(waitUntil([&] { return m_systemDock->enabled(); }));
+
+    QStringList launch;
+    for (const FeedbackLogEvent& event : m_application->root().feedbackLog().recent(DockMotionTrace::uptime())) {
+        if (event.message.startsWith(QStringLiteral("launch")))
+            launch.append(event.message);
+    }
+    EXPECT_EQ(launch, (QStringList{"launch begin", "launch shell mounted", "launch services attached",
+                                   "launch system dock handoff"}));
 }
 
 TEST_F(AppDelegateTest, LaunchFlags)

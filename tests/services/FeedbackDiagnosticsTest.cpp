@@ -138,37 +138,4 @@ TEST(FeedbackLogBufferTest, ConcurrentRecordsKeepTheBoundAndWholeEvents)
     }
 }
 
-TEST(FeedbackLogBufferTest, TheSharedBufferIsOneInstance)
-{
-    // Threads that reach for the shared log at the same moment all write
-    // into the one the main thread reads: an event recorded through any of
-    // them is handed out here. Uptimes far from any other test's events.
-    const double base = 7.5e6;
-    constexpr int writers = 6;
-    std::vector<std::thread> threads;
-    std::vector<FeedbackLogBuffer*> seen(writers, nullptr);
-    for (int t = 0; t < writers; ++t) {
-        threads.emplace_back([&seen, t, base] {
-            FeedbackLogBuffer& shared = FeedbackDiagnostics::buffer();
-            seen[size_t(t)] = &shared;
-            shared.record(QStringLiteral("launch begin"), base + t);
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-
-    QList<double> uptimes;
-    for (const FeedbackLogEvent& event : FeedbackDiagnostics::buffer().recent(base + writers)) {
-        if (event.uptime >= base && event.message == QStringLiteral("launch begin"))
-            uptimes.append(event.uptime);
-    }
-    std::sort(uptimes.begin(), uptimes.end());
-    QList<double> expected;
-    for (int t = 0; t < writers; ++t)
-        expected.append(base + t);
-    EXPECT_EQ(uptimes, expected);
-    for (FeedbackLogBuffer* buffer : seen)
-        EXPECT_EQ(buffer, &FeedbackDiagnostics::buffer());
-}
-
 } // namespace

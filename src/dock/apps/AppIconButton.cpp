@@ -63,7 +63,9 @@ QString number(double value)
 
 } // namespace
 
-AppIconButton::AppIconButton(QWidget* parent) : QAbstractButton(parent)
+AppIconButton::AppIconButton(QWidget* parent, const DockMotionTrace* motionTrace)
+    : QAbstractButton(parent)
+    , m_motionTrace(motionTrace)
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(accessibleFactory);
@@ -127,9 +129,10 @@ void AppIconButton::mousePressEvent(QMouseEvent* event)
     }
     if (event->button() == Qt::RightButton) {
         event->accept();
-        DockMotionTrace::record(QStringLiteral("icon rightMouseDown frame=") + frameText(size())
-                                + QStringLiteral(" window=")
-                                + (window()->windowHandle() ? QStringLiteral("true") : QStringLiteral("false")));
+        if (m_motionTrace)
+            m_motionTrace->record(QStringLiteral("icon rightMouseDown frame=") + frameText(size())
+                                  + QStringLiteral(" window=")
+                                  + (window()->windowHandle() ? QStringLiteral("true") : QStringLiteral("false")));
         showMenu(event->globalPosition().toPoint());
         return;
     }
@@ -149,9 +152,11 @@ void AppIconButton::leftDown(QMouseEvent* event, int clickCount)
     m_clickCount = clickCount;
     m_lastClickTimestamp = event->timestamp();
     const bool control = event->modifiers().testFlag(Qt::ControlModifier);
-    DockMotionTrace::record(QStringLiteral("icon mouseDown clickCount=") + QString::number(clickCount)
-                            + QStringLiteral(" control=") + (control ? QStringLiteral("true") : QStringLiteral("false"))
-                            + QStringLiteral(" frame=") + frameText(size()));
+    if (m_motionTrace)
+        m_motionTrace->record(QStringLiteral("icon mouseDown clickCount=") + QString::number(clickCount)
+                              + QStringLiteral(" control=")
+                              + (control ? QStringLiteral("true") : QStringLiteral("false"))
+                              + QStringLiteral(" frame=") + frameText(size()));
     event->accept();
     if (control) {
         showMenu(event->globalPosition().toPoint());
@@ -227,9 +232,9 @@ bool AppIconButton::accessibilityPerformShowMenu()
     return true;
 }
 
-AppIconButton* NativeAppActionButton::make(QWidget* parent) const
+AppIconButton* NativeAppActionButton::make(QWidget* parent, const DockMotionTrace* motionTrace) const
 {
-    auto* button = new AppIconButton(parent);
+    auto* button = new AppIconButton(parent, motionTrace);
     apply(*button);
     return button;
 }

@@ -16,6 +16,8 @@
 
 namespace pierlane {
 
+class DockMotionTrace;
+
 class AppIconButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -25,7 +27,9 @@ public:
     using MakeMenu = std::function<std::unique_ptr<QMenu>()>;
     using Flag = std::function<void(bool)>;
 
-    explicit AppIconButton(QWidget* parent = nullptr);
+    // `motionTrace`: where the presses are traced (none: not traced); it
+    // must outlive the button.
+    explicit AppIconButton(QWidget* parent = nullptr, const DockMotionTrace* motionTrace = nullptr);
 
     // Runs when the button is clicked.
     OpenApp openApp;
@@ -67,6 +71,7 @@ private:
     void leftDown(QMouseEvent* event, int clickCount);
     void endPress();
 
+    const DockMotionTrace* m_motionTrace;
     QString m_title;
     bool m_tracking = false;
     int m_clickCount = 0;
@@ -82,8 +87,9 @@ struct NativeAppActionButton {
     AppIconButton::Flag menuVisibility;
     AppIconButton::Flag pressChanged;
 
-    // A new button carrying these values.
-    AppIconButton* make(QWidget* parent) const;
+    // A new button carrying these values, tracing its presses to
+    // `motionTrace` (none: not traced).
+    AppIconButton* make(QWidget* parent, const DockMotionTrace* motionTrace = nullptr) const;
     // Replaces the button's title and actions with these.
     void apply(AppIconButton& button) const;
 };

@@ -112,10 +112,12 @@ AppRailView::Content AppRailView::content(const DockConfiguration& configuration
 // MARK: Rail
 
 AppRailView::AppRailView(DockStore& store, RunningAppsService& running, const DockComposition& composition,
-                         bool pinned, std::optional<DockConfiguration> configuration, QWidget* parent)
+                         bool pinned, std::optional<DockConfiguration> configuration, QWidget* parent,
+                         const DockMotionTrace* motionTrace)
     : QWidget(parent)
     , m_store(store)
     , m_running(running)
+    , m_motionTrace(motionTrace)
     , m_composition(composition)
     , m_pinned(pinned)
     , m_configuration(std::move(configuration))
@@ -464,7 +466,7 @@ AppRailSlot::AppRailSlot(AppRailView& rail, const AppRailView::Slot& slot)
         m_opacity->setEnabled(value < 1);
     });
 
-    m_button = new AppIconButton(this);
+    m_button = new AppIconButton(this, rail.m_motionTrace);
     setSlot(slot);
 }
 

@@ -27,6 +27,7 @@ class QToolButton;
 namespace pierlane {
 
 class AppRailSlot;
+class DockMotionTrace;
 class DockStore;
 class RunningAppsService;
 
@@ -63,8 +64,10 @@ public:
     };
 
     // `configuration` absent: the store's displayed configuration.
+    // `motionTrace`: where the icons trace their presses (none: not traced).
     AppRailView(DockStore& store, RunningAppsService& running, const DockComposition& composition, bool pinned,
-                std::optional<DockConfiguration> configuration = {}, QWidget* parent = nullptr);
+                std::optional<DockConfiguration> configuration = {}, QWidget* parent = nullptr,
+                const DockMotionTrace* motionTrace = nullptr);
     ~AppRailView() override;
 
     // The pure rules of the rail.
@@ -136,6 +139,7 @@ private:
 
     DockStore& m_store;
     RunningAppsService& m_running;
+    const DockMotionTrace* m_motionTrace;
     DockComposition m_composition;
     bool m_pinned;
     std::optional<DockConfiguration> m_configuration;

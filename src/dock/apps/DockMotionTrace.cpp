@@ -2,26 +2,19 @@
 
 #include "support/FeedbackDiagnostics.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QStringEncoder>
 
 #include <chrono>
 
-namespace pierlane::DockMotionTrace {
+namespace pierlane {
 
 namespace {
-
-std::function<void(const QString&)>& observer()
-{
-    static std::function<void(const QString&)> shared;
-    return shared;
-}
 
 void append(const QString& path, const QString& text)
 {
     QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    const QByteArray line = encoder.encode(fileLine(uptime(), text));
+    const QByteArray line = encoder.encode(DockMotionTrace::fileLine(DockMotionTrace::uptime(), text));
     // A text that UTF-8 cannot carry whole (a lone surrogate) is not written.
     if (encoder.hasError())
         return;
@@ -34,14 +27,20 @@ void append(const QString& path, const QString& text)
 
 } // namespace
 
+DockMotionTrace::DockMotionTrace(FeedbackLogBuffer* log, const QStringList& arguments)
+    : m_log(log)
+    , m_file(traceFile(arguments))
+{
+}
+
 // The steady clock counts from system start on Linux: the system uptime.
-double uptime()
+double DockMotionTrace::uptime()
 {
     const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
     return std::chrono::duration<double>(sinceStart).count();
 }
 
-std::optional<QString> traceFile(const QStringList& arguments)
+std::optional<QString> DockMotionTrace::traceFile(const QStringList& arguments)
 {
     const qsizetype index = arguments.indexOf(QStringLiteral("--trace-dock"));
     if (index < 0 || index + 1 >= arguments.size() || arguments.at(index + 1).isEmpty())
@@ -49,29 +48,24 @@ std::optional<QString> traceFile(const QStringList& arguments)
     return arguments.at(index + 1);
 }
 
-QString fileLine(double uptime, const QString& text)
+QString DockMotionTrace::fileLine(double uptime, const QString& text)
 {
     return QString::number(uptime, 'f', 4) + QLatin1Char(' ') + text + QLatin1Char('\n');
 }
 
-void record(const QString& text, const QStringList& arguments)
+void DockMotionTrace::record(const QString& text) const
 {
-    FeedbackDiagnostics::buffer().record(text, uptime());
-    if (observer())
-        observer()(text);
-    if (const std::optional<QString> path = traceFile(arguments))
-        append(*path, text);
+    if (m_log)
+        m_log->record(text, uptime());
+    if (m_observer)
+        m_observer(text);
+    if (m_file)
+        append(*m_file, text);
 }
 
-void setObserver(std::function<void(const QString&)> next)
+void DockMotionTrace::setObserver(std::function<void(const QString&)> observer)
 {
-    observer() = std::move(next);
+    m_observer = std::move(observer);
 }
 
-void record(const QString& text)
-{
-    static const QStringList arguments = QCoreApplication::arguments();
-    record(text, arguments);
-}
-
-} // namespace pierlane::DockMotionTrace
+} // namespace pierlane

@@ -49,10 +49,11 @@ int points(double value) { return int(std::round(value)); }
 NativeDockPreviewContent::NativeDockPreviewContent(DockStore& store, RunningAppsService& running,
                                                    const DockConfiguration& configuration, double availableWidth,
                                                    std::optional<double> availableHeight, double phase,
-                                                   QWidget* parent)
+                                                   QWidget* parent, const DockMotionTrace* motionTrace)
     : QWidget(parent)
     , m_store(store)
     , m_running(running)
+    , m_motionTrace(motionTrace)
     , m_configuration(configuration)
     , m_availableWidth(availableWidth)
     , m_availableHeight(availableHeight)
@@ -148,7 +149,7 @@ void NativeDockPreviewContent::rebuild()
     m_pinnedRail = nullptr;
     m_runningRail = nullptr;
     auto rail = [&](bool pinned) {
-        auto* view = new AppRailView(m_store, m_running, composition, pinned, configuration);
+        auto* view = new AppRailView(m_store, m_running, composition, pinned, configuration, nullptr, m_motionTrace);
         view->setPreviewLayer(true);
         view->setIconMorph(m_morph);
         view->setFixedSize(view->sizeHint());

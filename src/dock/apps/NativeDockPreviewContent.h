@@ -21,6 +21,7 @@ class QToolButton;
 namespace pierlane {
 
 class AppRailView;
+class DockMotionTrace;
 class DockStore;
 class RunningAppsService;
 
@@ -46,7 +47,7 @@ class NativeDockPreviewContent : public QWidget {
 public:
     NativeDockPreviewContent(DockStore& store, RunningAppsService& running, const DockConfiguration& configuration,
                              double availableWidth, std::optional<double> availableHeight, double phase,
-                             QWidget* parent = nullptr);
+                             QWidget* parent = nullptr, const DockMotionTrace* motionTrace = nullptr);
 
     void setConfiguration(const DockConfiguration& configuration);
     void setAvailableSize(double width, std::optional<double> height);
@@ -77,6 +78,7 @@ private:
 
     DockStore& m_store;
     RunningAppsService& m_running;
+    const DockMotionTrace* m_motionTrace; // where the rails' icons trace their presses; none: not traced
     DockConfiguration m_configuration;
     double m_availableWidth;
     std::optional<double> m_availableHeight;

@@ -101,10 +101,12 @@ void DockStripRow::moveCell(QWidget* cell, const QPoint& to, const Motion& motio
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-DockStripRow::DockStripRow(DockStore& store, RunningAppsService& running, QWidget* parent)
+DockStripRow::DockStripRow(DockStore& store, RunningAppsService& running, QWidget* parent,
+                           const DockMotionTrace* motionTrace)
     : QWidget(parent)
     , m_store(store)
     , m_running(running)
+    , m_motionTrace(motionTrace)
 {
     setObjectName(QStringLiteral("dock-row"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -134,7 +136,8 @@ void DockStripRow::placeRail(AppRailView*& rail, bool pinned)
         return;
     }
     if (!rail) {
-        rail = new AppRailView(m_store, m_running, m_inputs.composition, pinned, m_inputs.configuration, this);
+        rail = new AppRailView(m_store, m_running, m_inputs.composition, pinned, m_inputs.configuration, this,
+                               m_motionTrace);
         rail->show();
     } else {
         rail->setConfiguration(m_inputs.configuration);

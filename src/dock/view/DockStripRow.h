@@ -23,6 +23,7 @@
 namespace pierlane {
 
 class AppRailView;
+class DockMotionTrace;
 class DockProfilesButton;
 class DockStore;
 class DockTrashButton;
@@ -79,7 +80,9 @@ public:
         std::function<std::optional<WidgetAmbientTint>(const DockWidget&, double width)> tint;
     };
 
-    DockStripRow(DockStore& store, RunningAppsService& running, QWidget* parent = nullptr);
+    // `motionTrace`: where the icons trace their presses (none: not traced).
+    DockStripRow(DockStore& store, RunningAppsService& running, QWidget* parent = nullptr,
+                 const DockMotionTrace* motionTrace = nullptr);
     ~DockStripRow() override;
 
     void setInputs(const Inputs& inputs);
@@ -108,6 +111,7 @@ private:
 
     DockStore& m_store;
     RunningAppsService& m_running;
+    const DockMotionTrace* m_motionTrace;
     Inputs m_inputs;
     QList<Item> m_items;
     AppRailView* m_pinnedRail = nullptr;

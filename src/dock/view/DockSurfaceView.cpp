@@ -187,14 +187,15 @@ QString DockSurfaceView::sizeText(QSizeF size)
 }
 
 DockSurfaceView::DockSurfaceView(AppNotifications& notifications, QWidget* content, WindowCompositing* compositing,
-                                 QWidget* parent)
+                                 QWidget* parent, const DockMotionTrace* motionTrace)
     : QWidget(parent)
     , m_centre(notifications)
     , m_ownCompositing(compositing ? nullptr : std::make_unique<MemoryWindowCompositing>())
     , m_compositing(compositing ? *compositing : *m_ownCompositing)
     , m_content(content)
 {
-    trace = [](const QString& line) { DockMotionTrace::record(line); };
+    if (motionTrace)
+        trace = [motionTrace](const QString& line) { motionTrace->record(line); };
     setObjectName(QStringLiteral("dock-surface"));
     setAttribute(Qt::WA_TranslucentBackground);
     if (content)

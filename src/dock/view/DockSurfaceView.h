@@ -46,6 +46,7 @@
 namespace pierlane {
 
 class AppNotifications;
+class DockMotionTrace;
 class WindowCompositing;
 
 // The frosted root: a translucent material behind the content, rounded by a
@@ -139,8 +140,11 @@ public:
     // notices are heard on `notifications`. `compositing` answers for the
     // windows the surface is drawn in (absent: an in-memory one that reports
     // a compositor, as the offscreen platform draws alpha as it is).
+    // `motionTrace`: the dock's motion trace, where the recovery line goes
+    // unless `trace` is replaced (none: the line goes nowhere); it must
+    // outlive the surface.
     DockSurfaceView(AppNotifications& notifications, QWidget* content, WindowCompositing* compositing = nullptr,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, const DockMotionTrace* motionTrace = nullptr);
     ~DockSurfaceView() override;
 
     QWidget* content() const { return m_content; }
@@ -163,7 +167,8 @@ public:
     // Whether the panel window is cut to the rounded outline now.
     bool windowShaped() const { return m_windowShaped; }
 
-    // Where the recovery line goes; the dock's motion trace unless replaced.
+    // Where the recovery line goes; the motion trace handed in unless
+    // replaced.
     std::function<void(const QString&)> trace;
 
     using QWidget::update;

@@ -156,13 +156,15 @@ QPalette darkNoticePalette(QPalette palette)
 
 DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObserver* themeObserver,
                    NowPlayingService* nowPlaying, double availableWidth, bool nativeSurface, QWidget* parent,
-                   std::optional<QUuid> profileHold, std::optional<QUuid> converterHold)
+                   std::optional<QUuid> profileHold, std::optional<QUuid> converterHold,
+                   const DockMotionTrace* motionTrace)
     : QWidget(parent)
     , m_store(&store)
     , m_appearance(store.appearance())
     , m_running(running)
     , m_themeObserver(themeObserver)
     , m_nowPlaying(nowPlaying)
+    , m_motionTrace(motionTrace)
     , m_availableWidth(availableWidth)
     , m_nativeSurface(nativeSurface)
     , m_storeDefaults(store.defaults())
@@ -190,7 +192,7 @@ DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObser
     m_rowLayer = new QWidget(m_strip);
     m_rowLayer->setObjectName(QStringLiteral("dock-row-layer"));
     if (m_running) {
-        m_row = new DockStripRow(store, *m_running, m_rowLayer);
+        m_row = new DockStripRow(store, *m_running, m_rowLayer, m_motionTrace);
         m_row->profilesButton()->setTerminate(m_terminate);
         connect(m_row->profilesButton(), &QToolButton::clicked, this, [this] { setProfilesOpen(!m_profilesOpen); });
     }
@@ -848,7 +850,7 @@ void DockView::syncPreview(const std::optional<double>& presentedHeight)
     const std::optional<double> height = presentedHeight ? presentedHeight : std::optional<double>(m_height);
     if (!m_preview) {
         m_preview = new NativeDockPreviewContent(*m_store, *m_running, content, m_composition.width, height, phase,
-                                                 m_strip);
+                                                 m_strip, m_motionTrace);
         m_previewShown = content;
         m_previewWidth = m_composition.width;
         m_previewHeight = height;

@@ -34,6 +34,7 @@ namespace pierlane {
 
 class DockAlbumSpreadAnimator;
 class DockDropHint;
+class DockMotionTrace;
 class DockMusicOverlay;
 class DockMusicPhase;
 class DockOnboardingFlow;
@@ -64,10 +65,12 @@ public:
     static constexpr double noticeFadeDuration = 0.18;
 
     // `profileHold` and `converterHold`: the interaction tokens of the two
-    // popovers (fresh ones when absent).
+    // popovers (fresh ones when absent). `motionTrace`: where the icons trace
+    // their presses (none: not traced); it must outlive the view.
     DockView(DockStore& store, RunningAppsService* running, DockThemeObserver* themeObserver,
              NowPlayingService* nowPlaying, double availableWidth, bool nativeSurface, QWidget* parent = nullptr,
-             std::optional<QUuid> profileHold = std::nullopt, std::optional<QUuid> converterHold = std::nullopt);
+             std::optional<QUuid> profileHold = std::nullopt, std::optional<QUuid> converterHold = std::nullopt,
+             const DockMotionTrace* motionTrace = nullptr);
     ~DockView() override;
 
     // Each is null once its object is gone.
@@ -226,6 +229,7 @@ private:
     QPointer<RunningAppsService> m_running;
     QPointer<DockThemeObserver> m_themeObserver;
     QPointer<NowPlayingService> m_nowPlaying;
+    const DockMotionTrace* m_motionTrace = nullptr;
     double m_availableWidth = 0;
     bool m_nativeSurface = false;
     // The store's defaults, read while no others are set.

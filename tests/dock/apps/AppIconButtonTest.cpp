@@ -1,5 +1,6 @@
 #include "dock/apps/AppIconButton.h"
 #include "dock/apps/DockMotionTrace.h"
+#include "support/FeedbackDiagnostics.h"
 #include "support/TestEnvironment.h"
 
 #include <QAccessible>
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         host.resize(200, 200);
-        button = new AppIconButton(&host);
+        button = new AppIconButton(&host, &trace);
         button->setGeometry(10, 10, 44, 50);
         button->setTitle(QStringLiteral("Text Editor"));
         button->openApp = [this] { log.push_back("open"); };
@@ -33,10 +34,8 @@ protected:
         button->menuVisibility = [this](bool shown) { log.push_back(shown ? "menu:true" : "menu:false"); };
         button->makeMenu = [this] { return buildMenu(); };
         host.show();
-        DockMotionTrace::setObserver([trace = m_lastTrace](const QString& line) { *trace = line; });
+        trace.setObserver([last = m_lastTrace](const QString& line) { *last = line; });
     }
-
-    void TearDown() override { DockMotionTrace::setObserver({}); }
 
     // A fresh menu that closes itself as soon as the menu loop runs, noting
     // where it appeared.
@@ -67,6 +66,10 @@ protected:
         QApplication::sendEvent(button, &event);
     }
 
+    // The buttons' motion trace; the log it offers lines to keeps what a
+    // feedback report would attach.
+    FeedbackLogBuffer feedbackLog;
+    DockMotionTrace trace{&feedbackLog};
     QWidget host;
     AppIconButton* button = nullptr;
     std::vector<std::string> log;
@@ -150,7 +153,7 @@ TEST_F(AppIconButtonTest, WithoutAMenuARightClickOnlyTraces)
 
 TEST_F(AppIconButtonTest, RightClickOutsideAWindowSaysSo)
 {
-    AppIconButton loose;
+    AppIconButton loose(nullptr, &trace);
     loose.resize(30, 40);
     QMouseEvent event(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::RightButton, Qt::RightButton,
                       Qt::NoModifier, QPointingDevice::primaryPointingDevice());
@@ -271,4 +274,26 @@ TEST_F(AppIconButtonTest, ARightClickOpensOnlyTheAppsMenuNotTheDocksToo)
     QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, QPoint(150, 150));
     EXPECT_EQ(dockMenus, 1);
     EXPECT_EQ(log.size(), 3u);
+}
+
+// The trace lines of an icon carry its size: they reach the trace (and its
+// file) but never the log a feedback report attaches.
+TEST_F(AppIconButtonTest, PressesAreTracedButKeptOutOfTheFeedbackLog)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::RightButton);
+    EXPECT_EQ(lastTrace(), QStringLiteral("icon rightMouseDown frame=(44.0, 50.0) window=true"));
+    EXPECT_TRUE(feedbackLog.recent(DockMotionTrace::uptime()).isEmpty());
+}
+
+// A button handed no trace records its presses nowhere.
+TEST_F(AppIconButtonTest, WithoutATraceNothingIsRecorded)
+{
+    AppIconButton untraced(&host);
+    untraced.setGeometry(100, 100, 44, 50);
+    untraced.show();
+    QTest::mouseClick(&untraced, Qt::LeftButton);
+    QTest::mouseClick(&untraced, Qt::RightButton);
+    EXPECT_TRUE(lastTrace().isEmpty());
+    EXPECT_TRUE(feedbackLog.recent(DockMotionTrace::uptime()).isEmpty());
 }

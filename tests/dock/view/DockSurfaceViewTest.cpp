@@ -1,9 +1,11 @@
 #include "dock/view/DockSurfaceView.h"
 
+#include "dock/apps/DockMotionTrace.h"
 #include "dock/view/NativeMaterial.h"
 #include "platform/AppNotifications.h"
 #include "platform/WindowCompositing.h"
 #include "platform/memory/MemoryWindowCompositing.h"
+#include "support/FeedbackDiagnostics.h"
 
 #include <QImage>
 #include <QPointer>
@@ -474,6 +476,41 @@ TEST(DockSurfaceView, RecoversTheBackingOncePerRevision)
             }
         }
     }
+}
+
+// The recovery line goes to the motion trace handed in, and through it to
+// the diagnostic log a feedback report attaches (its details left out).
+TEST(DockSurfaceView, TheRecoveryLineReachesTheTracesFeedbackLog)
+{
+    AppNotifications notifications;
+    MemoryWindowCompositing compositing;
+    QWidget panel;
+    panel.resize(300, 60);
+    panel.winId();
+    FeedbackLogBuffer log;
+    DockMotionTrace trace(&log);
+    QStringList lines;
+    trace.setObserver([&lines](const QString& line) { lines.append(line); });
+    QPointer<DockSurfaceView> surface = new DockSurfaceView(notifications, new QWidget, &compositing, nullptr, &trace);
+    surface->mount(panel);
+    surface->update(configured(DockMaterial::solid), false, false);
+    surface->mount(panel);
+    requestRecovery(notifications, &panel, 2);
+
+    EXPECT_EQ(lines, QStringList{QStringLiteral(
+                         "dock backing recovered revision=2 count=1 attached=true size=(300.0, 60.0)")});
+    const QList<FeedbackLogEvent> events = log.recent(DockMotionTrace::uptime());
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].message, QStringLiteral("dock backing recovered [details omitted]"));
+    if (surface && !surface->parentWidget())
+        delete surface.data();
+}
+
+// Without a trace handed in the line goes nowhere until one is set.
+TEST(DockSurfaceView, WithoutATraceTheRecoveryIsNotTraced)
+{
+    Mounted m;
+    EXPECT_FALSE(bool(m.surface->trace));
 }
 
 TEST(DockSurfaceView, FrostOutlineFollowsTheEffectiveRadius)

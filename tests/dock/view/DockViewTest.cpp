@@ -7,7 +7,9 @@
 // system-Dock preview with its icon morph.
 
 #include "dock/model/ProfileTestSupport.h"
+#include "dock/apps/AppIconButton.h"
 #include "dock/apps/AppRailView.h"
+#include "dock/apps/DockMotionTrace.h"
 #include "dock/apps/NativeDockPreviewContent.h"
 #include "dock/model/RunningAppsService.h"
 #include "dock/view/DockAlbumSpread.h"
@@ -30,6 +32,7 @@
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryWorkspace.h"
+#include "support/FeedbackDiagnostics.h"
 #include "support/TestEnvironment.h"
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/WidgetView.h"
@@ -40,6 +43,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -865,6 +869,57 @@ void expectEaseOut(const QVariantAnimation& motion, double seconds, double from,
 }
 
 } // namespace
+
+// The trace handed to the view reaches every icon: those of both rails and
+// those of the system-Dock preview. Their lines carry sizes, so the trace's
+// diagnostic log keeps none of them.
+TEST(DockViewTest, EveryIconTracesItsPressesToTheTraceHandedIn)
+{
+    ViewHarness h(false);
+    RunningMail apps(h.harness.defaults);
+    ASSERT_TRUE(apps.dir.isValid());
+    const QString editor = apps.entry(QStringLiteral("Editor"));
+    DockConfiguration configuration = h.store->configuration();
+    configuration.shortcuts = {AppShortcut::create(editor)};
+    h.store->setConfiguration(configuration);
+
+    FeedbackLogBuffer log;
+    DockMotionTrace trace(&log);
+    QStringList lines;
+    trace.setObserver([&lines](const QString& line) { lines.append(line); });
+    h.view.reset();
+    h.view = std::make_unique<DockView>(*h.store, apps.running.get(), h.store->theme(), h.store->nowPlaying(), 1000,
+                                        false, nullptr, std::nullopt, std::nullopt, &trace);
+    h.view->show();
+    h.store->setDockVisible(false);
+    h.store->prepareStarterProfiles(std::nullopt);
+    h.store->setNativeDockPreview(h.store->defaultPreviewConfiguration());
+    NativeDockPreviewContent* preview = h.view->previewContent();
+    ASSERT_NE(preview, nullptr);
+
+    QList<AppRailView*> rails{h.view->pinnedRail(), h.view->runningRail(), preview->pinnedRail(),
+                              preview->runningRail()};
+    ASSERT_NE(rails[0], nullptr);
+    ASSERT_NE(rails[1], nullptr);
+    ASSERT_NE(rails[2], nullptr);
+    int presses = 0;
+    for (AppRailView* rail : rails) {
+        if (!rail)
+            continue;
+        for (AppRailSlot* slot : rail->slotWidgets()) {
+            QTest::mousePress(slot->button(), Qt::LeftButton);
+            QTest::mouseRelease(slot->button(), Qt::LeftButton);
+            ++presses;
+        }
+    }
+    ASSERT_GE(presses, 3);
+    ASSERT_EQ(lines.size(), presses);
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.startsWith(QStringLiteral("icon mouseDown clickCount=1 control=false frame=(")))
+            << line.toStdString();
+    EXPECT_TRUE(log.recent(DockMotionTrace::uptime()).isEmpty());
+    h.view.reset();
+}
 
 TEST(DockViewTest, WhenTheWidthAnimates)
 {

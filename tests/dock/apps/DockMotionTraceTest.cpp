@@ -17,10 +17,10 @@ using namespace pierlane;
 
 namespace {
 
-// The newest event of the shared diagnostic log.
-FeedbackLogEvent newestLogged()
+// The newest event of a diagnostic log.
+FeedbackLogEvent newestLogged(const FeedbackLogBuffer& log)
 {
-    const QList<FeedbackLogEvent> events = FeedbackDiagnostics::buffer().recent(DockMotionTrace::uptime());
+    const QList<FeedbackLogEvent> events = log.recent(DockMotionTrace::uptime());
     return events.isEmpty() ? FeedbackLogEvent{} : events.constLast();
 }
 
@@ -84,19 +84,22 @@ TEST(DockMotionTraceTest, RecordAppendsToTheLogAndToTheNamedFile)
     const QString path = folder.filePath(QStringLiteral("dock.trace"));
     ASSERT_FALSE(QFile::exists(path));
     const QStringList arguments{QStringLiteral("pierlane"), QStringLiteral("--trace-dock"), path};
+    FeedbackLogBuffer log;
+    const DockMotionTrace trace(&log, arguments);
 
-    DockMotionTrace::record(QStringLiteral("launch begin"), arguments);
-    const FeedbackLogEvent first = newestLogged();
-    DockMotionTrace::record(QStringLiteral("launch shell mounted"), arguments);
-    const FeedbackLogEvent second = newestLogged();
+    trace.record(QStringLiteral("launch begin"));
+    const FeedbackLogEvent first = newestLogged(log);
+    trace.record(QStringLiteral("launch shell mounted"));
+    const FeedbackLogEvent second = newestLogged(log);
     // The flag as the last argument turns the file off.
-    DockMotionTrace::record(QStringLiteral("workspace changed"), {QStringLiteral("pierlane"), QStringLiteral("--trace-dock")});
+    DockMotionTrace(&log, {QStringLiteral("pierlane"), QStringLiteral("--trace-dock")})
+        .record(QStringLiteral("workspace changed"));
 
     EXPECT_EQ(first.message, QStringLiteral("launch begin"));
     EXPECT_EQ(second.message, QStringLiteral("launch shell mounted"));
     EXPECT_GT(first.uptime, 0);
     EXPECT_LE(first.uptime, second.uptime);
-    EXPECT_EQ(newestLogged().message, QStringLiteral("workspace changed"));
+    EXPECT_EQ(newestLogged(log).message, QStringLiteral("workspace changed"));
 
     const QString text = readAll(path);
     const QRegularExpressionMatch match =
@@ -111,7 +114,7 @@ TEST(DockMotionTraceTest, RecordAppendsToTheLogAndToTheNamedFile)
     EXPECT_GE(secondStamp, second.uptime - 0.0001);
 
     // Appended, never truncated: an existing file keeps what it had.
-    DockMotionTrace::record(QStringLiteral("third"), arguments);
+    trace.record(QStringLiteral("third"));
     EXPECT_TRUE(readAll(path).startsWith(text));
     EXPECT_TRUE(readAll(path).endsWith(QStringLiteral(" third\n")));
 }
@@ -136,27 +139,30 @@ TEST(DockMotionTraceTest, FileProblemsLoseOnlyTheFileCopy)
         {"lone surrogate", lonePath, QStringLiteral("windowserver event=bad ") + QChar(0xD800),
          QStringLiteral("windowserver event [details omitted]")},
     };
+    FeedbackLogBuffer log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DockMotionTrace::record(c.text, {QStringLiteral("pierlane"), QStringLiteral("--trace-dock"), c.path});
-        EXPECT_EQ(newestLogged().message, c.logged);
+        DockMotionTrace(&log, {QStringLiteral("pierlane"), QStringLiteral("--trace-dock"), c.path}).record(c.text);
+        EXPECT_EQ(newestLogged(log).message, c.logged);
         EXPECT_TRUE(readAll(c.path).isEmpty());
     }
     EXPECT_FALSE(QFileInfo::exists(missingFolder));
 }
 
-TEST(DockMotionTraceTest, TheFileHasEveryLineTheSharedLogOnlyItsAllowedEvents)
+TEST(DockMotionTraceTest, TheFileHasEveryLineTheLogOnlyItsAllowedEvents)
 {
     QTemporaryDir folder(pierlane::testsupport::privateRoot() + QStringLiteral("/trace-XXXXXX"));
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("dock.trace"));
     const QStringList arguments{QStringLiteral("pierlane"), QStringLiteral("--trace-dock"), path};
+    FeedbackLogBuffer log;
+    const DockMotionTrace trace(&log, arguments);
 
-    DockMotionTrace::record(QStringLiteral("notch withdraw"), arguments);
-    DockMotionTrace::record(QStringLiteral("icon mouseDown clickCount=2 path=/home/someone/app"), arguments);
+    trace.record(QStringLiteral("notch withdraw"));
+    trace.record(QStringLiteral("icon mouseDown clickCount=2 path=/home/someone/app"));
 
-    // The icon line carries a path: it reaches the file, never the shared log.
-    EXPECT_EQ(newestLogged().message, QStringLiteral("notch withdraw"));
+    // The icon line carries a path: it reaches the file, never the log.
+    EXPECT_EQ(newestLogged(log).message, QStringLiteral("notch withdraw"));
     const QString text = readAll(path);
     EXPECT_TRUE(text.contains(QStringLiteral(" notch withdraw\n")));
     EXPECT_TRUE(text.endsWith(QStringLiteral(" icon mouseDown clickCount=2 path=/home/someone/app\n")));
