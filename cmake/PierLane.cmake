@@ -125,17 +125,18 @@ function(pierlane_library name folder)
   pierlane_warnings(${name})
 endfunction()
 
-# pierlane_module(<name> SOURCES <files under src...> [LIBS libs...])
+# pierlane_module(<name> [OBJECTS library] SOURCES <files under src...> [LIBS libs...])
 # A backend built as a module the application loads on first use
-# (src/platform/BackendModule.h), <name>.so beside the executable. It
-# compiles its sources again as position-independent code: the static
-# libraries' objects are not. In unity builds the libraries' batches mark
-# the sources they share with it as compiled only through a batch, so the
-# module includes those from one generated file of its own; they stay listed
-# as its sources, with every header of the tree they include, which is how
-# the layer check sees what the module owns.
+# (src/platform/BackendModule.h), <name>.so beside the executable. It is made
+# of the backend library's own objects, built position-independent for it,
+# with its entry point and whatever else it needs beside them (code of the
+# platform library, whose objects are not position-independent, and the
+# headers whose meta objects it needs). In unity builds the libraries'
+# batches mark those sources as compiled only through a batch, so the module
+# includes them from one generated file of its own; they stay listed as its
+# sources.
 function(pierlane_module name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "OBJECTS" "SOURCES;LIBS" ${ARGN})
   set(sources "")
   set(batched "")
   foreach(file IN LISTS ARG_SOURCES)
@@ -149,8 +150,12 @@ function(pierlane_module name)
   endforeach()
   if(batched)
     set(batch "${CMAKE_CURRENT_BINARY_DIR}/${name}_module.cpp")
-    file(CONFIGURE OUTPUT "${batch}" CONTENT "// generated: the ${name} module's shared sources\n${batched}")
+    file(CONFIGURE OUTPUT "${batch}" CONTENT "// generated: the ${name} module's own sources\n${batched}")
     list(APPEND sources "${batch}")
+  endif()
+  if(ARG_OBJECTS)
+    set_target_properties(${ARG_OBJECTS} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    list(APPEND sources $<TARGET_OBJECTS:${ARG_OBJECTS}>)
   endif()
   add_library(${name} MODULE ${sources})
   set_target_properties(${name} PROPERTIES PREFIX "")
@@ -187,7 +192,9 @@ endfunction()
 function(pierlane_bench name source)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   add_executable(${name} ${source})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  # The offscreen application the benchmarks share (bench/BenchApplication.h)
+  # is a widget application, whatever the library measured links.
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} Qt6::Widgets benchmark::benchmark)
   pierlane_warnings(${name})
 endfunction()
 
@@ -254,8 +261,14 @@ function(pierlane_write_link_graph output)
       set(sources "")
     endif()
     set(owned "")
+    set(object_links "")
     foreach(source IN LISTS sources)
-      # Generated object lists and the like name no file of the tree.
+      # A target built from another one's objects uses its headers as if it
+      # linked it; other generated lists name no file of the tree.
+      if(source MATCHES "^\\$<TARGET_OBJECTS:([A-Za-z0-9_]+)>$")
+        list(APPEND object_links "${CMAKE_MATCH_1}")
+        continue()
+      endif()
       if(source MATCHES "\\$<")
         continue()
       endif()
@@ -274,7 +287,7 @@ function(pierlane_write_link_graph output)
     foreach(relative IN LISTS owned)
       string(APPEND content "source ${relative}\n")
     endforeach()
-    set(links "")
+    set(links ${object_links})
     foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
       get_target_property(entries ${target} ${property})
       if(NOT entries)

@@ -3,7 +3,6 @@
 #include "dock/visibility/DesktopSpaceState.h"
 #include "dock/visibility/WindowStateSnapshot.h"
 #include "foundation/SerialWorker.h"
-#include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/AppNotifications.h"
 #include "platform/DesktopState.h"
@@ -165,9 +164,9 @@ void DesktopWindowPresentation::watchScreen(QScreen* screen)
 
 bool DesktopWindowPresentation::permissionTripInProgress() const
 {
-    return PermissionFocusSession::requests() > 0
-        || (m_environment.permissionHandoff
-            && m_environment.permissionHandoff->state().phase != PermissionSettingsHandoff::Phase::idle);
+    const PermissionSettingsHandoff* handoff = m_environment.permissionHandoff;
+    return handoff
+        && (handoff->openPermissionRequests() > 0 || handoff->state().phase != PermissionSettingsHandoff::Phase::idle);
 }
 
 void DesktopWindowPresentation::present(DesktopWindowTarget target)

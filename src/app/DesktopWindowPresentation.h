@@ -86,8 +86,9 @@ struct DesktopPresentationEnvironment {
     // Where permission requests are announced (each cancels a pending
     // presentation); not owned. When null no announcement is heard.
     AppNotifications* notifications = nullptr;
-    // The trip to the desktop's settings during which requests are ignored;
-    // not owned. When null only permission focus sessions hold requests back.
+    // The trip to the desktop's settings, and the permission focus sessions
+    // open on it, during which requests are ignored; not owned. When null
+    // nothing holds requests back.
     PermissionSettingsHandoff* permissionHandoff = nullptr;
 };
 
@@ -117,8 +118,8 @@ public:
 
     const DesktopPresentationRequest& request() const { return m_request; }
 
-    // A permission focus session is open or the permission settings hand-off
-    // is under way.
+    // A permission focus session is open on the permission settings hand-off
+    // or the hand-off is under way.
     bool permissionTripInProgress() const;
 
     // Places `window` on `screen`'s available area, avoiding `avoiding` (the

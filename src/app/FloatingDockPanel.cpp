@@ -3,6 +3,7 @@
 #include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
 
+#include <QEvent>
 #include <QWindow>
 
 namespace pierlane {
@@ -61,7 +62,7 @@ void FloatingDockPanel::addChildWindow(QWidget* child, WindowOrderingMode ordere
 
 bool FloatingDockPanel::canBecomeKeyWindow() const
 {
-    return !m_overlayPrivacy.presentationMode() && PermissionFocusSession::requests() <= 0
+    return !m_overlayPrivacy.presentationMode() && m_handoff.openPermissionRequests() <= 0
         && m_handoff.state().phase == PermissionSettingsHandoff::Phase::idle;
 }
 
@@ -134,6 +135,17 @@ void FloatingDockPanel::setVisible(bool visible)
             m_role.apply(*window);
     }
     QWidget::setVisible(visible);
+}
+
+bool FloatingDockPanel::event(QEvent* event)
+{
+    // The native window is made on the first show or winId() and made again
+    // whenever Qt recreates it; each one carries the mark.
+    if (event->type() == QEvent::WinIdChange) {
+        if (QWindow* window = windowHandle())
+            window->setProperty(PermissionFocusSession::dockPanelProperty, true);
+    }
+    return QWidget::event(event);
 }
 
 void FloatingDockPanel::notifyDidOrder()

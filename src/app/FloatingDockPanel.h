@@ -102,6 +102,12 @@ signals:
     void hasShadowChanged(bool hasShadow);
     void shadowInvalidated();
 
+protected:
+    // Marks each native window the panel gets as the dock panel's
+    // (PermissionFocusSession::dockPanelProperty): a permission request made
+    // from the panel has no window to hand the focus back to.
+    bool event(QEvent* event) override;
+
 private:
     void notifyDidOrder();
 

@@ -1,6 +1,5 @@
 #include "notch/CompanionNotchPanel.h"
 
-#include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
 
 #include <QApplication>
@@ -30,7 +29,7 @@ bool CompanionNotchPanel::permissionRequestPending() const
 {
     if (permissionPending)
         return permissionPending();
-    return PermissionFocusSession::requests() >= 1 || m_handoff.isActive();
+    return m_handoff.openPermissionRequests() >= 1 || m_handoff.isActive();
 }
 
 bool CompanionNotchPanel::canBecomeKey() const

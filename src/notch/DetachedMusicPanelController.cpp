@@ -10,7 +10,6 @@
 #include "notch/DetachedMusicView.h"
 #include "platform/AppNotifications.h"
 #include "platform/FloatingPanelRole.h"
-#include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/OverlayPrivacyController.h"
@@ -224,7 +223,7 @@ bool DetachedMusicPanelController::gatePasses() const
 {
     if (!m_canPresent || !m_canPresent())
         return false;
-    if (PermissionFocusSession::requests() >= 1)
+    if (m_handoff.openPermissionRequests() >= 1)
         return false;
     if (m_handoff.isActive())
         return false;

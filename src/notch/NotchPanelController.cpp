@@ -21,7 +21,6 @@
 #include "platform/AppNotifications.h"
 #include "widgets/kit/AccessibilityHiding.h"
 #include "platform/KeyboardMonitor.h"
-#include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/PointerMonitor.h"
 #include "platform/WindowCompositing.h"
@@ -454,7 +453,7 @@ bool NotchPanelController::permissionPending() const
 {
     if (m_environment.permissionPending)
         return m_environment.permissionPending();
-    return PermissionFocusSession::requests() >= 1 || m_store.permissionHandoff().isActive();
+    return m_store.permissionHandoff().openPermissionRequests() >= 1 || m_store.permissionHandoff().isActive();
 }
 
 bool NotchPanelController::presentationMode() const

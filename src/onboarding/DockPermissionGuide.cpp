@@ -15,7 +15,6 @@
 #include "widgets/live/CalendarService.h"
 #include "widgets/live/WeatherService.h"
 
-#include <QApplication>
 #include <QVBoxLayout>
 
 #include <type_traits>
@@ -182,7 +181,7 @@ void DockPermissionGuide::connectMicrophone()
     m_requesting = OnboardingPermission::microphone;
     refreshConnections();
     auto session = std::make_shared<PermissionFocusSession>(m_store->permissionHandoff(), m_store->notifications(),
-                                                            QApplication::activeWindow());
+                                                            PermissionFocusSession::focusWindow());
     std::shared_ptr<PermissionProvider> provider = monitor->provider();
     QPointer<DockPermissionGuide> self(this);
     QPointer<PermissionMonitor> watched(monitor);

@@ -5,7 +5,6 @@
 #include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
 
-#include <QApplication>
 #include <QPointer>
 
 namespace pierlane {
@@ -77,7 +76,8 @@ void NotificationPermission::connect()
     m_busy = true;
     setRequesting(true);
     setError(std::nullopt);
-    auto session = std::make_shared<PermissionFocusSession>(m_handoff, m_notifications, QApplication::activeWindow());
+    auto session =
+        std::make_shared<PermissionFocusSession>(m_handoff, m_notifications, PermissionFocusSession::focusWindow());
     QPointer<NotificationPermission> self(this);
     const auto end = [self, token, session] {
         if (self && self->m_revision == token) {

@@ -160,8 +160,8 @@ void PermissionGuide::pressMicrophone()
     }
     m_requesting = true;
     updateRows();
-    auto session =
-        std::make_shared<PermissionFocusSession>(m_handoff, m_notificationCentre, QApplication::activeWindow());
+    auto session = std::make_shared<PermissionFocusSession>(m_handoff, m_notificationCentre,
+                                                            PermissionFocusSession::focusWindow());
     QPointer<PermissionGuide> self(this);
     std::shared_ptr<PermissionProvider> source = m_provider;
     // When the section goes before the answer, the worker drops the

@@ -35,7 +35,7 @@ public:
 
     virtual ~DockWindowRole() = default;
 
-    // Gives the role to a window whose native window exists (QWidget::winId()
+    // Gives the role to a window whose native window exists (a widget's winId()
     // or QWindow::create()) and is not mapped yet, with the window's current
     // placement. On a platform without a window manager to tell (the
     // offscreen platform of tests) it does nothing.

@@ -16,7 +16,7 @@ class FloatingPanelRole {
 public:
     virtual ~FloatingPanelRole() = default;
 
-    // Gives the role to a window whose native window exists (QWidget::winId())
+    // Gives the role to a window whose native window exists (QWindow::create())
     // and is not mapped yet.
     virtual void apply(QWindow& window) = 0;
 };

@@ -4,9 +4,8 @@
 #include "platform/AppNotifications.h"
 #include "platform/Workspace.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QWidget>
+#include <QGuiApplication>
 #include <QWindow>
 
 #include <algorithm>
@@ -15,22 +14,27 @@ namespace pierlane {
 
 namespace {
 
-int openSessions = 0;
-
-// The shell's floating dock panel, known by its class name: the panel is built
-// far above this layer.
-bool isDockPanel(const QWidget* window)
+// The top-level window holding `window` (itself when it is one).
+QWindow* topLevelOf(QWindow* window)
 {
-    return window && window->inherits("pierlane::FloatingDockPanel");
+    while (window && window->parent())
+        window = window->parent();
+    return window;
+}
+
+// The shell's floating dock panel, known by the mark it sets on its window.
+bool isDockPanel(const QWindow* window)
+{
+    return window && window->property(PermissionFocusSession::dockPanelProperty).toBool();
 }
 
 // A dialog shown modal to the origin window: what the user is busy with there.
-bool hasAttachedSheet(const QWidget* origin)
+bool hasAttachedSheet(const QWindow* origin)
 {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.cbegin(), windows.cend(), [origin](const QWidget* window) {
-        return window != origin && window->isVisible() && window->windowModality() == Qt::WindowModal
-            && window->parentWidget() && window->parentWidget()->window() == origin;
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.cbegin(), windows.cend(), [origin](QWindow* window) {
+        return window != origin && window->isVisible() && window->modality() == Qt::WindowModal
+            && window->transientParent() && topLevelOf(window->transientParent()) == origin;
     });
 }
 
@@ -38,29 +42,29 @@ bool hasAttachedSheet(const QWidget* origin)
 // window.
 bool hasApplicationModalWindow()
 {
-    const QWidget* modal = QApplication::activeModalWidget();
-    return modal && modal->windowModality() == Qt::ApplicationModal;
+    const QWindow* modal = QGuiApplication::modalWindow();
+    return modal && modal->modality() == Qt::ApplicationModal;
 }
 
 } // namespace
 
 PermissionFocusSession::PermissionFocusSession(PermissionSettingsHandoff& handoff, AppNotifications& notifications,
-                                               QWidget* window)
+                                               QWindow* window)
     : m_handoff(handoff)
 {
-    QWidget* top = window ? window->window() : nullptr;
+    QWindow* top = topLevelOf(window);
     if (top && !isDockPanel(top))
         m_window = top;
-    ++openSessions;
+    ++m_handoff.m_openPermissionRequests;
     notifications.post(NotificationName::permissionFocusBegan);
 }
 
-QWidget* PermissionFocusSession::activeWindow()
+QWindow* PermissionFocusSession::focusWindow()
 {
-    return QApplication::activeWindow();
+    return QGuiApplication::focusWindow();
 }
 
-QWidget* PermissionFocusSession::origin() const
+QWindow* PermissionFocusSession::origin() const
 {
     return m_window;
 }
@@ -77,29 +81,29 @@ void PermissionFocusSession::finish()
     if (m_finished)
         return;
     m_finished = true;
-    openSessions = std::max(openSessions - 1, 0);
+    int& open = m_handoff.m_openPermissionRequests;
+    open = std::max(open - 1, 0);
     // Only the last open request may move the focus.
-    if (openSessions > 0)
+    if (open > 0)
         return;
     // The user is on the way to or inside the settings: the focus stays there.
     if (m_handoff.isActive())
         return;
-    QWidget* origin = m_window;
+    QWindow* origin = m_window;
     if (!origin || !mayReturnFocus(origin))
         return;
-    origin->activateWindow();
+    origin->requestActivate();
     m_returnedFocus = true;
 }
 
-bool PermissionFocusSession::mayReturnFocus(QWidget* origin) const
+bool PermissionFocusSession::mayReturnFocus(QWindow* origin) const
 {
     // Still on screen, not minimised.
-    if (!origin->isVisible() || origin->isMinimized())
+    if (!origin->isVisible() || (origin->windowStates() & Qt::WindowMinimized))
         return false;
     // On the desktop in front of the user: a window on another desktop (or
     // covered by nothing of ours to draw) is not exposed.
-    const QWindow* handle = origin->windowHandle();
-    if (!handle || !handle->isExposed())
+    if (!origin->isExposed())
         return false;
     if (QGuiApplication::applicationState() != Qt::ApplicationActive)
         return false;
@@ -113,13 +117,8 @@ bool PermissionFocusSession::mayReturnFocus(QWidget* origin) const
         return false;
     // Another window of ours took the focus meanwhile: it keeps it. The dock
     // panel only holds the focus in passing.
-    const QWidget* active = QApplication::activeWindow();
+    const QWindow* active = topLevelOf(QGuiApplication::focusWindow());
     return !active || isDockPanel(active);
-}
-
-int PermissionFocusSession::requests()
-{
-    return openSessions;
 }
 
 } // namespace pierlane

@@ -9,7 +9,9 @@
 // application, so a mouse or key press on any of our windows also ends the
 // trip: the user is back with us. While the trip lasts (`isActive`) the notch,
 // the companion panels and the desktop window presentations hold back, and a
-// permission focus session moves no focus.
+// permission focus session moves no focus. The hand-off also counts the
+// permission focus sessions open on it (openPermissionRequests): while any is
+// open the same windows hold back as during a trip.
 //
 // This desktop has no privacy panes: the provider the shell installs opens
 // nothing, so open() answers false and the caller shows failedText. The
@@ -65,6 +67,8 @@ public:
     Workspace* workspace() const;
 
     bool isActive() const { return m_state.phase != Phase::idle; }
+    // How many permission focus sessions on this hand-off are open now.
+    int openPermissionRequests() const { return m_openPermissionRequests; }
     const State& state() const { return m_state; }
     // For the in-memory picture in tests.
     void setPhase(Phase phase);
@@ -85,6 +89,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A session counts itself in and out; nothing else moves the count.
+    friend class PermissionFocusSession;
+
     void applicationActivated(const QString& identifier, qint64 processIdentifier);
     void followActivations();
 
@@ -97,6 +104,7 @@ private:
     int m_timeoutMilliseconds = timeoutMilliseconds;
     bool m_filtering = false;     // the application's events pass by eventFilter()
     bool m_filterPending = false; // the filter comes in on the next turn of the event loop
+    int m_openPermissionRequests = 0;
 };
 
 } // namespace pierlane

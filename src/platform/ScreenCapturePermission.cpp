@@ -4,7 +4,6 @@
 #include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
 
-#include <QApplication>
 #include <QPointer>
 
 #include <limits>
@@ -84,7 +83,8 @@ void ScreenCapturePermission::verify()
     supersede();
     setChecking(true);
     // Focus goes back to the window that asked once the check has ended.
-    auto session = std::make_shared<PermissionFocusSession>(m_handoff, m_notifications, QApplication::activeWindow());
+    auto session =
+        std::make_shared<PermissionFocusSession>(m_handoff, m_notifications, PermissionFocusSession::focusWindow());
     const qint64 revision = m_revision;
     m_hasCheck = true;
     QPointer<ScreenCapturePermission> self(this);

@@ -22,7 +22,7 @@ public:
 
     virtual ~StatusWindowRole() = default;
 
-    // Gives the role to a window whose native window exists (QWidget::winId())
+    // Gives the role to a window whose native window exists (QWindow::create())
     // and is not mapped yet. Where there is no window manager to tell (the
     // offscreen platform of tests) it does nothing.
     virtual void apply(QWindow& window) = 0;

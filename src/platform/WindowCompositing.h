@@ -5,7 +5,7 @@
 // blur behind the window where the compositor offers it, and the window's
 // shape, which cuts rounded corners when nothing composites the window's
 // transparent pixels, and its input shape, which lets clicks outside a drawn
-// outline reach the windows below. Windows are named by their native id (QWidget::winId()).
+// outline reach the windows below. Windows are named by their native id (QWindow::winId()).
 // A compositor starting or stopping is announced, so that a window can change
 // its look while it is shown.
 

@@ -52,6 +52,21 @@ protected:
 
 } // namespace
 
+TEST_F(FloatingDockPanelTest, MarksEachNativeWindowAsTheDockPanel)
+{
+    // A permission request knows the panel by this mark and never hands the
+    // focus back to it.
+    panel->configure();
+    ASSERT_NE(panel->windowHandle(), nullptr);
+    EXPECT_EQ(panel->windowHandle()->property("pierlaneDockPanel"), QVariant(true));
+
+    // Shown without configuring, the window Qt makes on the way is marked too.
+    FloatingDockPanel shown(privacy, handoff, role);
+    shown.show();
+    ASSERT_NE(shown.windowHandle(), nullptr);
+    EXPECT_EQ(shown.windowHandle()->property("pierlaneDockPanel"), QVariant(true));
+}
+
 TEST_F(FloatingDockPanelTest, StartsWithTheGivenRegistryAndNoCallback)
 {
     FloatingDockPanel fresh(privacy, handoff, role);
@@ -265,7 +280,7 @@ TEST_F(FloatingDockPanelTest, BecomesKeyOnlyOutsidePresentationModeAndPermission
         std::vector<std::unique_ptr<PermissionFocusSession>> sessions;
         for (int i = 0; i < c.sessions; ++i)
             sessions.push_back(std::make_unique<PermissionFocusSession>(handoff, notifications));
-        ASSERT_EQ(PermissionFocusSession::requests(), c.sessions) << c.name;
+        ASSERT_EQ(handoff.openPermissionRequests(), c.sessions) << c.name;
 
         EXPECT_EQ(panel->canBecomeKeyWindow(), c.expected) << c.name;
         EXPECT_FALSE(panel->canBecomeMainWindow()) << c.name;

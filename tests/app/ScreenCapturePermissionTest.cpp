@@ -177,17 +177,17 @@ TEST(ScreenCapturePermission, VerifyTurnsTheVerifierOutcomeIntoTheAnswer)
         {"an earlier success counts as a positive preflight", true, otherError, false, true, P::serviceFailedText, true},
         {"declined clears an earlier success", true, declined, true, false, P::declinedText, false},
     };
-    const int sessionsBefore = PermissionFocusSession::requests();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CapturePermissionFixture f;
+        const int sessionsBefore = f.probes.handoff.openPermissionRequests();
         if (c.earlierSuccess)
             f.captureSucceeded();
 
         f.permission.verify();
         EXPECT_TRUE(f.permission.checking());
         EXPECT_TRUE(f.permission.hasCheck());
-        EXPECT_EQ(PermissionFocusSession::requests(), sessionsBefore + 1);
+        EXPECT_EQ(f.probes.handoff.openPermissionRequests(), sessionsBefore + 1);
         f.permission.verify(); // pressed twice: still one check
         f.permission.refresh(); // a quiet re-read waits for the verification
         ASSERT_EQ(f.probes.verifiers.size(), 1u);
@@ -210,7 +210,7 @@ TEST(ScreenCapturePermission, VerifyTurnsTheVerifierOutcomeIntoTheAnswer)
         EXPECT_FALSE(f.permission.hasCheck());
         EXPECT_EQ(f.checkingSpy.count(), 2);
         EXPECT_EQ(f.detailSpy.count(), 1);
-        EXPECT_EQ(PermissionFocusSession::requests(), sessionsBefore);
+        EXPECT_EQ(f.probes.handoff.openPermissionRequests(), sessionsBefore);
     }
 }
 
@@ -238,8 +238,8 @@ TEST(ScreenCapturePermission, VerifyDropsTheAnswerOfARunningRefresh)
 
 TEST(ScreenCapturePermission, ARefusedCaptureOverridesAVerification)
 {
-    const int sessionsBefore = PermissionFocusSession::requests();
     CapturePermissionFixture f;
+    const int sessionsBefore = f.probes.handoff.openPermissionRequests();
     f.permission.verify();
     f.probes.verifiers.at(0)(std::nullopt);
     ASSERT_TRUE(f.permission.verifiedInProcess());
@@ -257,7 +257,7 @@ TEST(ScreenCapturePermission, ARefusedCaptureOverridesAVerification)
     EXPECT_FALSE(f.permission.verifiedInProcess());
     EXPECT_EQ(f.permission.detail(), P::declinedAfterCaptureText);
     EXPECT_EQ(f.allowedSpy.count() + f.checkingSpy.count() + f.detailSpy.count(), 0);
-    EXPECT_EQ(PermissionFocusSession::requests(), sessionsBefore);
+    EXPECT_EQ(f.probes.handoff.openPermissionRequests(), sessionsBefore);
 
     // A negative preflight takes nothing away that a capture proved.
     f.permission.recordCaptureAccess(true);
@@ -272,8 +272,8 @@ TEST(ScreenCapturePermission, StopEndsAVerificationAtEitherStep)
     // Stopped while the verifier runs, or during the second look after an error.
     for (const bool duringSecondLook : {false, true}) {
         SCOPED_TRACE(duringSecondLook ? "during the second look" : "while the verifier runs");
-        const int sessionsBefore = PermissionFocusSession::requests();
         CapturePermissionFixture f;
+        const int sessionsBefore = f.probes.handoff.openPermissionRequests();
         f.permission.verify();
         if (duringSecondLook)
             f.probes.verifiers.at(0)(otherError);
@@ -283,7 +283,7 @@ TEST(ScreenCapturePermission, StopEndsAVerificationAtEitherStep)
         EXPECT_FALSE(f.permission.checking());
         EXPECT_FALSE(f.permission.hasCheck());
         EXPECT_EQ(f.checkingSpy.count(), 1);
-        EXPECT_EQ(PermissionFocusSession::requests(), sessionsBefore + 1); // the request has not returned yet
+        EXPECT_EQ(f.probes.handoff.openPermissionRequests(), sessionsBefore + 1); // the request has not returned yet
 
         if (duringSecondLook)
             f.probes.preflights.at(0)(true);
@@ -294,7 +294,7 @@ TEST(ScreenCapturePermission, StopEndsAVerificationAtEitherStep)
         EXPECT_TRUE(f.permission.detail().isEmpty());
         EXPECT_EQ(f.allowedSpy.count() + f.detailSpy.count(), 0);
         EXPECT_EQ(f.checkingSpy.count(), 1);
-        EXPECT_EQ(PermissionFocusSession::requests(), sessionsBefore);
+        EXPECT_EQ(f.probes.handoff.openPermissionRequests(), sessionsBefore);
 
         // Stopped, a new refresh runs.
         f.permission.refresh();
@@ -376,8 +376,8 @@ TEST(ScreenCapturePermission, EnsureAccessLeavesARunningVerificationAlone)
 
 TEST(ScreenCapturePermission, LateAnswersAfterDestructionAreHarmless)
 {
-    const int sessionsBefore = PermissionFocusSession::requests();
     CapturePermissionProbes probes;
+    const int sessionsBefore = probes.handoff.openPermissionRequests();
     bool answered = false;
     {
         P permission(probes.handoff, probes.notifications, probes.preflight(), probes.verifier());
@@ -388,7 +388,7 @@ TEST(ScreenCapturePermission, LateAnswersAfterDestructionAreHarmless)
     probes.preflights.at(0)(true);
     EXPECT_EQ(probes.preflights.size(), 1u); // no second look for a gone object
     EXPECT_FALSE(answered);
-    EXPECT_EQ(PermissionFocusSession::requests(), sessionsBefore);
+    EXPECT_EQ(probes.handoff.openPermissionRequests(), sessionsBefore);
 }
 
 TEST(ScreenCapturePermission, OpenSettingsReportsThatNoPaneOpens)

@@ -163,18 +163,18 @@ TEST(DockPermissionGuideTest, MicrophoneIsAskedOnceAtATime)
     OnboardingHarness h;
     DockPermissionGuide guide(*h.store, true);
     guide.show();
-    const int sessions = PermissionFocusSession::requests();
+    const int sessions = h.store->permissionHandoff().openPermissionRequests();
 
     guide.connect(OnboardingPermission::microphone);
     EXPECT_EQ(guide.requesting(), OnboardingPermission::microphone);
     EXPECT_TRUE(guide.connections()[OnboardingPermission::microphone].isRequesting);
     EXPECT_TRUE(guide.linearGuide()->connections()[OnboardingPermission::microphone].isRequesting);
-    EXPECT_EQ(PermissionFocusSession::requests(), sessions + 1);
+    EXPECT_EQ(h.store->permissionHandoff().openPermissionRequests(), sessions + 1);
     guide.connect(OnboardingPermission::microphone); // a second press while the first is out
 
     ASSERT_TRUE(waitUntil([&] { return !guide.requesting().has_value(); }));
     EXPECT_EQ(h.harness.permissions->microphoneRequests(), 1);
-    EXPECT_EQ(PermissionFocusSession::requests(), sessions);
+    EXPECT_EQ(h.store->permissionHandoff().openPermissionRequests(), sessions);
     EXPECT_FALSE(guide.connections()[OnboardingPermission::microphone].isRequesting);
     // The monitor reads again and shows the answer.
     EXPECT_TRUE(waitUntil([&] { return h.store->permissions()->snapshot().microphone == AccessState::allowed; }));

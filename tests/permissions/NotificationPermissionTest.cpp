@@ -59,9 +59,9 @@ protected:
     QSignalSpy statusSpy{&model, &NotificationPermission::statusChanged};
     QSignalSpy requestingSpy{&model, &NotificationPermission::requestingChanged};
     QSignalSpy errorSpy{&model, &NotificationPermission::errorChanged};
-    const int sessionsBefore = PermissionFocusSession::requests();
+    const int sessionsBefore = handoff.openPermissionRequests();
 
-    int openSessions() const { return PermissionFocusSession::requests() - sessionsBefore; }
+    int openSessions() const { return handoff.openPermissionRequests() - sessionsBefore; }
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
@@ -38,6 +39,16 @@ bool exposed(QWidget* window)
     return window->windowHandle() && window->windowHandle()->isExposed();
 }
 
+// A control with a native window of its own inside `parent`: its window
+// stands inside the parent's top-level window.
+QWindow* nativeControlIn(QWidget* parent)
+{
+    auto* control = new QWidget(parent);
+    control->setAttribute(Qt::WA_NativeWindow);
+    control->winId();
+    return control->windowHandle();
+}
+
 // The asking window, the dock panel and the workspace, set up so that every
 // condition for handing the focus back holds: the asking window is on screen,
 // the application is in front with the dock panel holding the focus.
@@ -49,7 +60,7 @@ protected:
         handoff.setPhase(Phase::idle);
         workspace.frontmost = self;
         setFocusApplicationState(Qt::ApplicationActive);
-        ASSERT_EQ(PermissionFocusSession::requests(), 0);
+        ASSERT_EQ(handoff.openPermissionRequests(), 0);
 
         origin = std::make_unique<QWidget>();
         origin->setWindowTitle(QStringLiteral("asking window"));
@@ -68,7 +79,7 @@ protected:
         handoff.setPhase(Phase::idle);
         handoff.install(nullptr, nullptr);
         setFocusApplicationState(Qt::ApplicationActive);
-        EXPECT_EQ(PermissionFocusSession::requests(), 0);
+        EXPECT_EQ(handoff.openPermissionRequests(), 0);
     }
 
     static bool focus(QWidget* window)
@@ -76,6 +87,12 @@ protected:
         window->activateWindow();
         return waitUntil([&] { return QApplication::activeWindow() == window; });
     }
+    static bool focus(QWindow* window)
+    {
+        window->requestActivate();
+        return waitUntil([&] { return QGuiApplication::focusWindow() == window; });
+    }
+    QWindow* originWindow() const { return origin->windowHandle(); }
     // Lets every focus change asked for so far arrive.
     static void settle()
     {
@@ -104,12 +121,12 @@ protected:
 
 TEST_F(FocusFixture, FocusGoesBackWhenEveryConditionHolds)
 {
-    PermissionFocusSession session(handoff, notifications, origin.get());
-    EXPECT_EQ(session.origin(), origin.get());
-    EXPECT_EQ(PermissionFocusSession::requests(), 1);
+    PermissionFocusSession session(handoff, notifications, originWindow());
+    EXPECT_EQ(session.origin(), originWindow());
+    EXPECT_EQ(handoff.openPermissionRequests(), 1);
     session.finish();
     EXPECT_TRUE(session.returnedFocus());
-    EXPECT_EQ(PermissionFocusSession::requests(), 0);
+    EXPECT_EQ(handoff.openPermissionRequests(), 0);
     EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == origin.get(); }));
 }
 
@@ -187,7 +204,7 @@ TEST_F(FocusFixture, EachFailingConditionKeepsTheFocusWhereItIs)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PermissionFocusSession session(handoff, notifications, origin.get());
+        PermissionFocusSession session(handoff, notifications, originWindow());
         QWidget* keeper = c.breakCondition();
         settle();
         ASSERT_EQ(QApplication::activeWindow(), keeper);
@@ -216,7 +233,7 @@ TEST_F(FocusFixture, EachFailingConditionKeepsTheFocusWhereItIs)
 
         // And with that state restored, the same session shape does move it:
         // the case above failed for its own reason only.
-        PermissionFocusSession control(handoff, notifications, origin.get());
+        PermissionFocusSession control(handoff, notifications, originWindow());
         control.finish();
         EXPECT_TRUE(control.returnedFocus());
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == origin.get(); }));
@@ -226,14 +243,14 @@ TEST_F(FocusFixture, EachFailingConditionKeepsTheFocusWhereItIs)
 
 TEST_F(FocusFixture, OnlyTheLastOfOverlappingSessionsMovesFocus)
 {
-    PermissionFocusSession first(handoff, notifications, origin.get());
-    PermissionFocusSession second(handoff, notifications, origin.get());
-    EXPECT_EQ(PermissionFocusSession::requests(), 2);
+    PermissionFocusSession first(handoff, notifications, originWindow());
+    PermissionFocusSession second(handoff, notifications, originWindow());
+    EXPECT_EQ(handoff.openPermissionRequests(), 2);
     first.finish();
     settle();
     EXPECT_FALSE(first.returnedFocus());
     EXPECT_EQ(QApplication::activeWindow(), panel.get());
-    EXPECT_EQ(PermissionFocusSession::requests(), 1);
+    EXPECT_EQ(handoff.openPermissionRequests(), 1);
     second.finish();
     EXPECT_TRUE(second.returnedFocus());
     EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == origin.get(); }));
@@ -241,29 +258,29 @@ TEST_F(FocusFixture, OnlyTheLastOfOverlappingSessionsMovesFocus)
 
 TEST_F(FocusFixture, FinishingTwiceCountsOnce)
 {
-    PermissionFocusSession outer(handoff, notifications, origin.get());
-    PermissionFocusSession session(handoff, notifications, origin.get());
+    PermissionFocusSession outer(handoff, notifications, originWindow());
+    PermissionFocusSession session(handoff, notifications, originWindow());
     session.finish();
     session.finish();
     EXPECT_TRUE(session.isFinished());
-    EXPECT_EQ(PermissionFocusSession::requests(), 1); // the outer one is still open
+    EXPECT_EQ(handoff.openPermissionRequests(), 1); // the outer one is still open
     outer.finish();
-    EXPECT_EQ(PermissionFocusSession::requests(), 0);
+    EXPECT_EQ(handoff.openPermissionRequests(), 0);
     outer.finish();
-    EXPECT_EQ(PermissionFocusSession::requests(), 0);
+    EXPECT_EQ(handoff.openPermissionRequests(), 0);
 }
 
 TEST_F(FocusFixture, ASessionDroppedWithoutFinishingEndsAllTheSame)
 {
     {
-        auto dropped = std::make_unique<PermissionFocusSession>(handoff, notifications, origin.get());
-        EXPECT_EQ(PermissionFocusSession::requests(), 1);
+        auto dropped = std::make_unique<PermissionFocusSession>(handoff, notifications, originWindow());
+        EXPECT_EQ(handoff.openPermissionRequests(), 1);
     }
-    EXPECT_EQ(PermissionFocusSession::requests(), 0);
+    EXPECT_EQ(handoff.openPermissionRequests(), 0);
     ASSERT_TRUE(focus(panel.get()));
 
     // Later requests still hand the focus back.
-    PermissionFocusSession later(handoff, notifications, origin.get());
+    PermissionFocusSession later(handoff, notifications, originWindow());
     later.finish();
     EXPECT_TRUE(later.returnedFocus());
 }
@@ -272,13 +289,13 @@ TEST_F(FocusFixture, NoFocusMovesWhileTheSettingsTripLasts)
 {
     for (Phase phase : {Phase::opening, Phase::inSettings}) {
         SCOPED_TRACE(static_cast<int>(phase));
-        PermissionFocusSession session(handoff, notifications, origin.get());
+        PermissionFocusSession session(handoff, notifications, originWindow());
         handoff.setPhase(phase);
         session.finish();
         settle();
         EXPECT_FALSE(session.returnedFocus());
         EXPECT_EQ(QApplication::activeWindow(), panel.get());
-        EXPECT_EQ(PermissionFocusSession::requests(), 0);
+        EXPECT_EQ(handoff.openPermissionRequests(), 0);
         handoff.setPhase(Phase::idle);
     }
 }
@@ -287,11 +304,12 @@ TEST_F(FocusFixture, RequestsFromTheDockPanelOrNoWindowHaveNoOrigin)
 {
     struct Case {
         const char* name;
-        QWidget* window;
+        QWindow* window;
     };
-    auto child = new QWidget(panel.get());
-    const std::vector<Case> cases = {
-        {"the dock panel", panel.get()}, {"a control inside the dock panel", child}, {"no window", nullptr}};
+    QWindow* child = nativeControlIn(panel.get());
+    const std::vector<Case> cases = {{"the dock panel", panel->windowHandle()},
+                                     {"a control inside the dock panel", child},
+                                     {"no window", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PermissionFocusSession session(handoff, notifications, c.window);
@@ -305,14 +323,15 @@ TEST_F(FocusFixture, RequestsFromTheDockPanelOrNoWindowHaveNoOrigin)
 
 TEST_F(FocusFixture, AControlInsideTheAskingWindowMakesThatWindowTheOrigin)
 {
-    auto* button = new QWidget(origin.get());
+    QWindow* button = nativeControlIn(origin.get());
+    ASSERT_NE(button, originWindow());
     PermissionFocusSession session(handoff, notifications, button);
-    EXPECT_EQ(session.origin(), origin.get());
+    EXPECT_EQ(session.origin(), originWindow());
 }
 
 TEST_F(FocusFixture, AnAskingWindowClosedMeanwhileIsLeftAlone)
 {
-    PermissionFocusSession session(handoff, notifications, origin.get());
+    PermissionFocusSession session(handoff, notifications, originWindow());
     origin.reset();
     EXPECT_EQ(session.origin(), nullptr);
     session.finish();
@@ -330,11 +349,109 @@ TEST_F(FocusFixture, BeginningARequestIsAnnounced)
                          if (name == QStringLiteral("PierLane.permissionFocusBegan"))
                              ++notices;
                      });
-    PermissionFocusSession first(handoff, notifications, origin.get());
+    PermissionFocusSession first(handoff, notifications, originWindow());
     EXPECT_EQ(notices, 1);
     PermissionFocusSession second(handoff, notifications, nullptr);
     EXPECT_EQ(notices, 2);
     first.finish();
     second.finish();
     EXPECT_EQ(notices, 2); // finishing announces nothing
+}
+
+TEST_F(FocusFixture, AWindowMarkedAsTheDockPanelIsNeverAnOrigin)
+{
+    // Whatever window the shell marks as its dock panel, with or without a
+    // widget behind it.
+    QWindow marked;
+    marked.setProperty("pierlaneDockPanel", true);
+    marked.resize(120, 40);
+    marked.show();
+    ASSERT_TRUE(waitUntil([&] { return marked.isExposed(); }));
+    ASSERT_TRUE(focus(&marked));
+
+    PermissionFocusSession session(handoff, notifications, &marked);
+    EXPECT_EQ(session.origin(), nullptr);
+    session.finish();
+    settle();
+    EXPECT_FALSE(session.returnedFocus());
+    EXPECT_EQ(QGuiApplication::focusWindow(), &marked);
+
+    // Holding the focus, the marked window does not keep it from the window
+    // that asked.
+    PermissionFocusSession asked(handoff, notifications, originWindow());
+    asked.finish();
+    EXPECT_TRUE(asked.returnedFocus());
+    EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == origin.get(); }));
+}
+
+TEST_F(FocusFixture, TheShellsDockPanelMarksItsWindow)
+{
+    ASSERT_NE(panel->windowHandle(), nullptr);
+    EXPECT_EQ(panel->windowHandle()->property("pierlaneDockPanel"), QVariant(true));
+    // The asking window is not marked.
+    EXPECT_FALSE(originWindow()->property("pierlaneDockPanel").isValid());
+}
+
+// The same rules for a window with no widget behind it.
+class PlainWindowFixture : public FocusFixture {
+protected:
+    void SetUp() override
+    {
+        FocusFixture::SetUp();
+        asking.setTitle(QStringLiteral("plain asking window"));
+        asking.resize(160, 100);
+        asking.show();
+        ASSERT_TRUE(waitUntil([&] { return asking.isExposed(); }));
+        ASSERT_TRUE(focus(panel.get()));
+    }
+
+    QWindow asking;
+};
+
+TEST_F(PlainWindowFixture, FocusGoesBackToAPlainWindow)
+{
+    PermissionFocusSession session(handoff, notifications, &asking);
+    EXPECT_EQ(session.origin(), &asking);
+    session.finish();
+    EXPECT_TRUE(session.returnedFocus());
+    EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &asking; }));
+}
+
+TEST_F(PlainWindowFixture, AWindowModalOnThePlainWindowKeepsTheFocusWhereItIs)
+{
+    QWindow sheet;
+    sheet.setFlags(Qt::Dialog);
+    sheet.setTransientParent(&asking);
+    sheet.setModality(Qt::WindowModal);
+    sheet.resize(80, 60);
+    sheet.show();
+    ASSERT_TRUE(waitUntil([&] { return sheet.isExposed(); }));
+    ASSERT_TRUE(focus(panel.get()));
+
+    PermissionFocusSession session(handoff, notifications, &asking);
+    session.finish();
+    settle();
+    EXPECT_FALSE(session.returnedFocus());
+    EXPECT_EQ(QApplication::activeWindow(), panel.get());
+
+    // Once the sheet is gone the same request does hand the focus back.
+    sheet.hide();
+    PermissionFocusSession control(handoff, notifications, &asking);
+    control.finish();
+    EXPECT_TRUE(control.returnedFocus());
+    EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &asking; }));
+}
+
+TEST_F(PlainWindowFixture, AMinimisedPlainWindowIsLeftAlone)
+{
+    asking.setWindowStates(Qt::WindowMinimized);
+    ASSERT_TRUE(asking.isVisible());
+    ASSERT_TRUE(focus(panel.get()));
+
+    PermissionFocusSession session(handoff, notifications, &asking);
+    session.finish();
+    settle();
+    EXPECT_FALSE(session.returnedFocus());
+    EXPECT_EQ(QApplication::activeWindow(), panel.get());
+    EXPECT_TRUE(asking.windowStates() & Qt::WindowMinimized);
 }

@@ -116,7 +116,7 @@ TEST_F(GuideTest, MicrophoneRequestHoldsBothButtonsUntilItIsAnswered)
     auto gated = std::make_shared<GatedPermissionProvider>();
     HandoffScope scope(gated);
     auto guide = shownGuide(scope.get(), gated, notifications, Status::notDetermined, Status::notDetermined);
-    const int sessionsBefore = PermissionFocusSession::requests();
+    const int sessionsBefore = scope.get().openPermissionRequests();
 
     guide->microphoneButton()->click();
     ASSERT_TRUE(gated->waitForRequest());
@@ -124,7 +124,7 @@ TEST_F(GuideTest, MicrophoneRequestHoldsBothButtonsUntilItIsAnswered)
     EXPECT_EQ(guide->microphoneButton()->text(), "Requesting…");
     EXPECT_FALSE(guide->microphoneButton()->isEnabled());
     EXPECT_FALSE(guide->notificationButton()->isEnabled());
-    EXPECT_EQ(PermissionFocusSession::requests(), sessionsBefore + 1);
+    EXPECT_EQ(scope.get().openPermissionRequests(), sessionsBefore + 1);
     // A second press while the prompt is open asks nothing more.
     guide->microphoneButton()->click();
 
@@ -136,21 +136,21 @@ TEST_F(GuideTest, MicrophoneRequestHoldsBothButtonsUntilItIsAnswered)
     EXPECT_FALSE(guide->microphoneButton()->isEnabled());
     EXPECT_TRUE(guide->notificationButton()->isEnabled());
     EXPECT_EQ(gated->microphoneRequests(), 1);
-    EXPECT_EQ(PermissionFocusSession::requests(), sessionsBefore);
+    EXPECT_EQ(scope.get().openPermissionRequests(), sessionsBefore);
 }
 
 TEST_F(GuideTest, SectionClosedDuringTheRequestStillEndsItsFocusSession)
 {
     auto gated = std::make_shared<GatedPermissionProvider>();
     auto guide = shownGuide(handoff.get(), gated, notifications, Status::notDetermined, Status::notDetermined);
-    const int sessionsBefore = PermissionFocusSession::requests();
+    const int sessionsBefore = handoff.get().openPermissionRequests();
     guide->microphoneButton()->click();
     ASSERT_TRUE(gated->waitForRequest());
-    EXPECT_EQ(PermissionFocusSession::requests(), sessionsBefore + 1);
+    EXPECT_EQ(handoff.get().openPermissionRequests(), sessionsBefore + 1);
     // Closing waits for the request on its thread: let it answer meanwhile.
     gated->release();
     guide.reset();
-    EXPECT_TRUE(waitUntil([&] { return PermissionFocusSession::requests() == sessionsBefore; }));
+    EXPECT_TRUE(waitUntil([&] { return handoff.get().openPermissionRequests() == sessionsBefore; }));
 }
 
 TEST_F(GuideTest, BlockedMicrophoneOpensItsPaneAndSaysWhenItDidNot)

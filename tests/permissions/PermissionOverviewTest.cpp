@@ -153,19 +153,19 @@ TEST_F(OverviewTest, AnEndedRemindersRequestIsReadAtOnce)
     // Not on screen, so nothing polls: only the end of the request reads.
     auto card = overview();
     ASSERT_FALSE(monitor.isPolling());
-    const int sessionsBefore = PermissionFocusSession::requests();
+    const int sessionsBefore = handoff.get().openPermissionRequests();
 
     // Never asked: the request runs; the button says so and is disabled.
     card->remindersButton()->click();
     EXPECT_TRUE(calendar.requestingReminders());
     EXPECT_EQ(card->remindersButton()->text(), "Requesting…");
     EXPECT_FALSE(card->remindersButton()->isEnabled());
-    EXPECT_EQ(PermissionFocusSession::requests(), sessionsBefore + 1);
+    EXPECT_EQ(handoff.get().openPermissionRequests(), sessionsBefore + 1);
     EXPECT_FALSE(monitor.isReading());
     // Meanwhile the user allows reminders; the end of the request is read.
     provider->setReminders(Status::authorized);
     ASSERT_TRUE(waitUntil([&] { return !calendar.requestingReminders(); }));
-    EXPECT_EQ(PermissionFocusSession::requests(), sessionsBefore);
+    EXPECT_EQ(handoff.get().openPermissionRequests(), sessionsBefore);
     ASSERT_TRUE(waitUntil([&] { return monitor.snapshot().reminders == AccessState::allowed; }));
     EXPECT_FALSE(monitor.checking()) << "an automatic read";
     EXPECT_EQ(card->remindersState()->text(), "Allowed");

@@ -367,17 +367,17 @@ TEST(WeatherServiceTest, UndeterminedAccessAsksOnceAndAGrantRefreshesAtOnce)
     EXPECT_FALSE(harness.service->isTimerArmed());
     EXPECT_EQ(harness.location->locationRequests(), 0);
 
-    const int openBefore = PermissionFocusSession::requests();
+    const int openBefore = harness.handoff.openPermissionRequests();
     harness.service->connect();
     harness.service->connect();
     EXPECT_EQ(harness.location->authorizationRequests(), 1);
     EXPECT_TRUE(harness.service->hasPermissionFocus());
-    EXPECT_EQ(PermissionFocusSession::requests(), openBefore + 1);
+    EXPECT_EQ(harness.handoff.openPermissionRequests(), openBefore + 1);
 
     harness.location->setAuthorization(Authorization::granted);
     ASSERT_TRUE(waitUntil([&] { return harness.service->temperature().has_value(); }));
     EXPECT_FALSE(harness.service->hasPermissionFocus());
-    EXPECT_EQ(PermissionFocusSession::requests(), openBefore);
+    EXPECT_EQ(harness.handoff.openPermissionRequests(), openBefore);
     EXPECT_TRUE(harness.service->isTimerArmed());
 }
 

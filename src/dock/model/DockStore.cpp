@@ -20,7 +20,6 @@
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
 #include "notch/tabs/NotchDocumentExport.h"
-#include "platform/PermissionFocusSession.h"
 #include "dock/model/PermissionMonitor.h"
 #include "dock/model/PermissionSnapshot.h"
 #include "platform/PermissionSettingsHandoff.h"
@@ -470,7 +469,7 @@ bool DockStore::canUseCompanion() const
         return false;
     if (presentationMode && presentationMode())
         return false;
-    if (PermissionFocusSession::requests() > 0)
+    if (m_environment.permissionHandoff->openPermissionRequests() > 0)
         return false;
     return m_environment.permissionHandoff->state().phase == PermissionSettingsHandoff::Phase::idle;
 }

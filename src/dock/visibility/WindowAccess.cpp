@@ -5,8 +5,6 @@
 #include "platform/DesktopState.h"
 #include "platform/PermissionSettingsHandoff.h"
 
-#include <QApplication>
-
 #include <cstdlib>
 
 namespace pierlane::WindowAccess {
@@ -32,7 +30,7 @@ std::optional<bool> fullscreen(qint64 pid, const QRect& target, const DesktopSta
 
 bool request(PermissionSettingsHandoff& handoff, AppNotifications& notifications)
 {
-    PermissionFocusSession session(handoff, notifications, QApplication::activeWindow());
+    PermissionFocusSession session(handoff, notifications, PermissionFocusSession::focusWindow());
     const bool opened = handoff.open(settingsDestination(OnboardingPermission::accessibility));
     session.finish();
     return opened;

@@ -5,7 +5,6 @@
 #include "music/NowPlayingService.h"
 #include "platform/PermissionFocusSession.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -112,7 +111,8 @@ void BrowserMusicSettings::connectBrowser()
     refresh();
     const QString target = browser();
     // Focus goes back to the window that asked once nothing else claims it.
-    m_focus = std::make_unique<PermissionFocusSession>(m_handoff, m_notifications, QApplication::activeWindow());
+    m_focus =
+        std::make_unique<PermissionFocusSession>(m_handoff, m_notifications, PermissionFocusSession::focusWindow());
     const AccessRequest request = m_request;
     m_worker->submit(m_worker->begin(), [request, target] { return request(target); },
                      [this](bool granted) { finishRequest(granted); });

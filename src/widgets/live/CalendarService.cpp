@@ -584,7 +584,7 @@ void CalendarService::connectKind(CalendarStore::Kind kind)
     else
         setRequestingReminders(true);
     auto session =
-        std::make_shared<PermissionFocusSession>(m_handoff, m_notifications, PermissionFocusSession::activeWindow());
+        std::make_shared<PermissionFocusSession>(m_handoff, m_notifications, PermissionFocusSession::focusWindow());
     QPointer<CalendarService> self(this);
     std::shared_ptr<CalendarStore> store = m_store;
     std::shared_ptr<PermissionProvider> provider = m_provider;

@@ -94,7 +94,7 @@ void WeatherService::connect()
         if (m_permissionFocus)
             return;
         m_permissionFocus = std::make_unique<PermissionFocusSession>(m_handoff, m_notifications,
-                                                                     PermissionFocusSession::activeWindow());
+                                                                     PermissionFocusSession::focusWindow());
         m_location->requestAuthorization();
         return;
     case LocationProvider::Authorization::denied:

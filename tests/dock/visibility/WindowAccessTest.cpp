@@ -33,7 +33,7 @@ TEST(WindowAccess, RequestOpensTheAccessibilityPaneInsideAFocusSession)
         QObject::connect(&notifications, &AppNotifications::posted, &listener,
                          [&](const QString& name) {
                              if (name == NotificationName::permissionFocusBegan && openDuringRequest < 0)
-                                 openDuringRequest = PermissionFocusSession::requests();
+                                 openDuringRequest = handoff.openPermissionRequests();
                          });
 
         EXPECT_EQ(WindowAccess::request(handoff, notifications), c.paneOpens);
@@ -42,7 +42,7 @@ TEST(WindowAccess, RequestOpensTheAccessibilityPaneInsideAFocusSession)
         EXPECT_EQ(provider->openedPanes().last(),
                   QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility")));
         EXPECT_EQ(openDuringRequest, 1); // the session was open around the request
-        EXPECT_EQ(PermissionFocusSession::requests(), 0);
+        EXPECT_EQ(handoff.openPermissionRequests(), 0);
         EXPECT_EQ(handoff.isActive(), c.paneOpens);
         handoff.setPhase(PermissionSettingsHandoff::Phase::idle);
     }

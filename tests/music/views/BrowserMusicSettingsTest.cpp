@@ -148,7 +148,7 @@ TEST(BrowserMusicSettings, OutcomeLinesAndRestartFollowTheAnswer)
         EXPECT_FALSE(section.checking());
         EXPECT_EQ(section.connectButton()->text(), "Connect browser…");
         EXPECT_TRUE(section.connectButton()->isEnabled());
-        EXPECT_EQ(PermissionFocusSession::requests(), 0);
+        EXPECT_EQ(handoff.openPermissionRequests(), 0);
     }
 }
 
@@ -183,7 +183,7 @@ TEST(BrowserMusicSettings, OneRequestAtATimeForTheBrowserChosenWhenItBegan)
     EXPECT_TRUE(section.checking());
     EXPECT_EQ(section.connectButton()->text(), "Requesting…");
     EXPECT_FALSE(section.connectButton()->isEnabled());
-    EXPECT_EQ(PermissionFocusSession::requests(), 1);
+    EXPECT_EQ(handoff.openPermissionRequests(), 1);
     // a second press starts nothing, and a new choice changes nothing asked.
     section.connectBrowser();
     section.browserPicker()->setCurrentIndex(0);
@@ -196,7 +196,7 @@ TEST(BrowserMusicSettings, OneRequestAtATimeForTheBrowserChosenWhenItBegan)
         std::lock_guard<std::mutex> guard(lock);
         EXPECT_EQ(targets, QStringList{asked});
     }
-    EXPECT_EQ(PermissionFocusSession::requests(), 0);
+    EXPECT_EQ(handoff.openPermissionRequests(), 0);
     EXPECT_FALSE(section.checking());
     EXPECT_EQ(counting.launches, 1);
 }
@@ -227,8 +227,8 @@ TEST(BrowserMusicSettings, ASectionClosedMidRequestEndsItsFocusSession)
     AppNotifications notifications;
     CountingService counting;
     QSemaphore entered;
+    PermissionSettingsHandoff handoff;
     {
-        PermissionSettingsHandoff handoff;
         BrowserMusicSettings section(handoff, &counting.service, notifications, false);
         section.setAccessRequest([&entered](const QString&) {
             entered.release();
@@ -236,9 +236,9 @@ TEST(BrowserMusicSettings, ASectionClosedMidRequestEndsItsFocusSession)
         });
         section.connectButton()->click();
         ASSERT_TRUE(entered.tryAcquire(1, 5000));
-        EXPECT_EQ(PermissionFocusSession::requests(), 1);
+        EXPECT_EQ(handoff.openPermissionRequests(), 1);
     }
-    EXPECT_EQ(PermissionFocusSession::requests(), 0);
+    EXPECT_EQ(handoff.openPermissionRequests(), 0);
     // The answer of a section that is gone restarts nothing.
     QCoreApplication::processEvents();
     EXPECT_EQ(counting.launches, 0);
