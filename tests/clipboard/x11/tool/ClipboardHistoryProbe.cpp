@@ -98,6 +98,18 @@ int main(int argc, char* argv[])
             }
         }
     });
-    answer("ready");
+    // The first poll starts reading the saved history, and copies made while
+    // it loads are not watched: the first poll after the load takes the
+    // clipboard as it stands. The test copies only once that poll has run.
+    bool announced = false;
+    const auto announceWhenWatching = [&] {
+        if (announced || service.loading())
+            return;
+        service.pollFromExistingTimer();
+        announced = true;
+        answer("ready");
+    };
+    QObject::connect(&service, &ClipboardManagerService::loadingChanged, &service, announceWhenWatching);
+    announceWhenWatching();
     return app.exec();
 }
