@@ -21,6 +21,9 @@ endfunction()
 # by its absolute path, which ties every batch to the clone's folder and
 # misses the compiler cache in any other clone; these batches include by a
 # path relative to themselves. A batch is rewritten only when its list changes.
+# The last batch also compiles the target's meta-object code (AUTOMOC's
+# mocs_compilation.cpp), which on its own would parse every Qt header and the
+# classes' headers once more for each target; the name must be the target's.
 function(pierlane_unity_sources name out_var)
   set(sources ${ARGN})
   if(NOT PIERLANE_UNITY)
@@ -38,6 +41,7 @@ function(pierlane_unity_sources name out_var)
   endforeach()
   list(SORT cpp_sources)
   set(batch_dir "${CMAKE_CURRENT_BINARY_DIR}/${name}_unity")
+  set(mocs "${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp")
   set(batches "")
   set(content "")
   set(in_batch 0)
@@ -47,6 +51,10 @@ function(pierlane_unity_sources name out_var)
     string(APPEND content "#include \"${relative}\"\n")
     math(EXPR in_batch "${in_batch} + 1")
     math(EXPR remaining "${remaining} - 1")
+    if(remaining EQUAL 0 AND CMAKE_AUTOMOC)
+      string(APPEND content "#include \"../${name}_autogen/mocs_compilation.cpp\"\n")
+      set_source_files_properties("${mocs}" PROPERTIES HEADER_FILE_ONLY ON)
+    endif()
     if(in_batch EQUAL PIERLANE_UNITY_BATCH_SIZE OR remaining EQUAL 0)
       list(LENGTH batches index)
       set(batch "${batch_dir}/batch_${index}.cpp")
@@ -133,8 +141,8 @@ endfunction()
 # platform library, whose objects are not position-independent, and the
 # headers whose meta objects it needs). In unity builds the libraries'
 # batches mark those sources as compiled only through a batch, so the module
-# includes them from one generated file of its own; they stay listed as its
-# sources.
+# includes them from one generated file of its own, with its entry point and
+# its meta-object code, as one batch; they stay listed as its sources.
 function(pierlane_module name)
   cmake_parse_arguments(ARG "" "OBJECTS" "SOURCES;LIBS" ${ARGN})
   set(sources "")
@@ -143,11 +151,19 @@ function(pierlane_module name)
     set(path "${PROJECT_SOURCE_DIR}/src/${file}")
     list(APPEND sources "${path}")
     get_source_file_property(batch_only "${path}" HEADER_FILE_ONLY)
-    if(path MATCHES "\\.cpp$" AND batch_only)
+    if(path MATCHES "\\.cpp$" AND (batch_only OR PIERLANE_UNITY))
       file(RELATIVE_PATH relative "${CMAKE_CURRENT_BINARY_DIR}" "${path}")
       string(APPEND batched "#include \"${relative}\"\n")
+      # In a unity build every library source is already batch-only: what
+      # is left is the module's own entry point, listed by no library.
+      set_source_files_properties("${path}" PROPERTIES HEADER_FILE_ONLY ON)
     endif()
   endforeach()
+  if(batched AND CMAKE_AUTOMOC)
+    string(APPEND batched "#include \"${name}_autogen/mocs_compilation.cpp\"\n")
+    set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+      PROPERTIES HEADER_FILE_ONLY ON)
+  endif()
   if(batched)
     set(batch "${CMAKE_CURRENT_BINARY_DIR}/${name}_module.cpp")
     file(CONFIGURE OUTPUT "${batch}" CONTENT "// generated: the ${name} module's own sources\n${batched}")
