@@ -64,6 +64,12 @@ SystemControlsWidget::SystemControlsWidget(DockStore& store, UtilityKit& kit, co
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     connect(&kit, &UtilityKit::togglesChanged, this, &SystemControlsWidget::rebuild);
+    // Of the kit's texts only the outcomes of this row's own actions concern
+    // it; other texts change often and leave the row alone.
+    connect(&kit, &UtilityKit::textsChanged, this, [this] {
+        if (m_kit && outcomes(*m_kit) != m_outcomes)
+            rebuild();
+    });
     rebuild();
 }
 
@@ -80,6 +86,20 @@ double SystemControlsWidget::controlDiameter(double metricsHeight, double width)
 QString SystemControlsWidget::wifiLabel(bool on, const QString& networkName)
 {
     return on ? QStringLiteral("Turn Wi-Fi off \u00B7 ") + networkName : QStringLiteral("Turn Wi-Fi on");
+}
+
+QString SystemControlsWidget::radioLabel(const QString& label, bool present, const QString& radio,
+                                         const QString& failure)
+{
+    if (!failure.isEmpty())
+        return failure;
+    return present ? label : radio + QStringLiteral(" unavailable");
+}
+
+QStringList SystemControlsWidget::outcomes(const UtilityKit& kit)
+{
+    return {kit.actionStatus(UtilityKit::Action::wifi), kit.actionStatus(UtilityKit::Action::bluetooth),
+            kit.actionStatus(UtilityKit::Action::focus)};
 }
 
 void SystemControlsWidget::setWidgetWidth(double width)
@@ -154,16 +174,25 @@ void SystemControlsWidget::rebuild()
     const bool wifi = kit.wifiOn();
     const bool bluetooth = kit.bluetoothOn();
     const bool focus = kit.focusOn();
+    // Each control says what went wrong the last time its own action ran,
+    // and a radio the system does not have says so.
+    m_outcomes = outcomes(kit);
     const std::vector<Column> columns = {
-        {wifi ? QStringLiteral("wifi") : QStringLiteral("wifi.slash"), wifiLabel(wifi, systemControlsNetworkName(kit, 0)),
+        {wifi ? QStringLiteral("wifi") : QStringLiteral("wifi.slash"),
+         radioLabel(wifiLabel(wifi, systemControlsNetworkName(kit, 0)), kit.wifiPresent(), QStringLiteral("Wi-Fi"),
+                    m_outcomes.at(0)),
          WidgetStyle::blue(), wifi, std::nullopt, QStringLiteral("Wi-Fi"), wifi ? primary : secondary,
          onKit(&UtilityKit::toggleWiFi)},
-        {QStringLiteral("gearshape"), bluetooth ? QStringLiteral("Turn Bluetooth off") : QStringLiteral("Turn Bluetooth on"),
+        {QStringLiteral("gearshape"),
+         radioLabel(bluetooth ? QStringLiteral("Turn Bluetooth off") : QStringLiteral("Turn Bluetooth on"),
+                    kit.bluetoothPresent(), QStringLiteral("Bluetooth"), m_outcomes.at(1)),
          WidgetStyle::blue(), bluetooth, QStringLiteral("BluetoothTemplate"), QStringLiteral("BT"),
          bluetooth ? primary : secondary, onKit(&UtilityKit::toggleBluetooth)},
         {QStringLiteral("sun.max.fill"), QStringLiteral("Open Displays"), primary, false, std::nullopt,
          QStringLiteral("Display"), secondary, onKit(&UtilityKit::openDisplays)},
-        {QStringLiteral("moon.fill"), focus ? QStringLiteral("Turn Focus off") : QStringLiteral("Turn Focus on"),
+        {QStringLiteral("moon.fill"),
+         m_outcomes.at(2).isEmpty() ? (focus ? QStringLiteral("Turn Focus off") : QStringLiteral("Turn Focus on"))
+                                    : m_outcomes.at(2),
          WidgetStyle::purple(), focus, std::nullopt, QStringLiteral("Focus"), focus ? primary : secondary,
          onKit(&UtilityKit::toggleFocus)},
         {QStringLiteral("keyboard"), QStringLiteral("Open Keyboard settings"), primary, false, std::nullopt,

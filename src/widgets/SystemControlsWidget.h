@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
@@ -37,6 +38,10 @@ public:
     static double controlDiameter(double metricsHeight, double width);
     // "Turn Wi-Fi off · <name>" or "Turn Wi-Fi on".
     static QString wifiLabel(bool on, const QString& networkName);
+    // A radio control's label: the failure of its last toggle when there is
+    // one, "<radio> unavailable" when the system has no such radio, else
+    // `label`.
+    static QString radioLabel(const QString& label, bool present, const QString& radio, const QString& failure);
 
     void setWidgetWidth(double width);
     void setEnvironment(const WidgetEnvironment& environment);
@@ -51,6 +56,8 @@ protected:
 
 private:
     void rebuild();
+    // The outcomes of the Wi-Fi, Bluetooth and Focus actions, in that order.
+    static QStringList outcomes(const UtilityKit& kit);
 
     DockStore& m_store;
     QPointer<UtilityKit> m_kit;
@@ -58,6 +65,7 @@ private:
     double m_width;
     WidgetEnvironment m_environment;
     QWidget* m_row = nullptr;
+    QStringList m_outcomes;
 };
 
 } // namespace pierlane

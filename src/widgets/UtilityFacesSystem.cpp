@@ -1,7 +1,9 @@
 // The utility faces of the toggles, settings and clean-up actions. Two-state
 // faces take glyph, accent and title from one flag of the kit, read afresh on
-// every redraw: a toggle whose system command failed leaves its face as it
-// was.
+// every redraw: a toggle whose system command failed leaves its state as it
+// was, and its second line says what went wrong until the action succeeds.
+// Each face reads only its own action's outcome, so a failure elsewhere
+// never replaces it.
 
 #include "widgets/UtilityFaces.h"
 #include "dock/model/DockStore.h"
@@ -81,6 +83,26 @@ Spec settingsPane(WidgetKind kind, const char* view, const char* glyph, Accent a
     return row;
 }
 
+// The face's line, or what went wrong the last time its action ran.
+std::function<QString(const UtilityKit&)> orFailure(UtilityKit::Action action,
+                                                    std::function<QString(const UtilityKit&)> line)
+{
+    return [action, line = std::move(line)](const UtilityKit& kit) {
+        const QString failure = kit.actionStatus(action);
+        return failure.isEmpty() ? line(kit) : failure;
+    };
+}
+
+std::function<QString(const UtilityKit&)> fixedLine(const char* text)
+{
+    const QString fixed = QString::fromUtf8(text);
+    return [fixed](const UtilityKit&) { return fixed; };
+}
+
+// Radios the system does not have read as unavailable rather than as a
+// switch to tap.
+const QString unavailableLine = QStringLiteral("Unavailable");
+
 } // namespace
 
 std::vector<Spec> systemRows()
@@ -108,31 +130,48 @@ std::vector<Spec> systemRows()
     network.firstLine = [](const UtilityKit& kit) {
         return kit.wifiOn() ? kit.wifiName() : QStringLiteral("Wi-Fi off");
     };
-    network.secondLine = [](const UtilityKit& kit) { return kit.networkPath(); };
+    network.secondLine = orFailure(UtilityKit::Action::wifi, [](const UtilityKit& kit) {
+        return kit.wifiPresent() ? kit.networkPath() : unavailableLine;
+    });
+    // The radios are read when the face comes on screen, so an absent radio
+    // shows as such from the start (the kit limits this to one probe a
+    // second).
+    network.appear = [](UtilityKit& kit) { kit.refreshRadios(); };
     network.glowing = [](const UtilityKit& kit) { return kit.wifiOn(); };
     network.glowOpacity = 0.55;
     network.glowRadius = 6;
     network.glowPeriod = 1.4;
     rows.push_back(std::move(network));
 
-    rows.push_back(twoState(WidgetKind::bluetooth, "BluetoothWidget", &UtilityKit::bluetoothOn,
-                            {"wave.3.right", Accent::blue, "Bluetooth on"},
-                            {"wave.3.right.slash", Accent::secondary, "Bluetooth off"}, "Tap to toggle",
-                            &UtilityKit::toggleBluetooth));
-    rows.push_back(twoState(WidgetKind::focusToggle, "FocusToggleWidget", &UtilityKit::focusOn,
-                            {"moon.fill", Accent::purple, "Focus on"}, {"moon", Accent::secondary, "Focus off"},
-                            "Tap to toggle", &UtilityKit::toggleFocus));
+    Spec bluetooth = twoState(WidgetKind::bluetooth, "BluetoothWidget", &UtilityKit::bluetoothOn,
+                              {"wave.3.right", Accent::blue, "Bluetooth on"},
+                              {"wave.3.right.slash", Accent::secondary, "Bluetooth off"}, "Tap to toggle",
+                              &UtilityKit::toggleBluetooth);
+    bluetooth.secondLine = orFailure(UtilityKit::Action::bluetooth, [](const UtilityKit& kit) {
+        return kit.bluetoothPresent() ? QStringLiteral("Tap to toggle") : unavailableLine;
+    });
+    bluetooth.appear = [](UtilityKit& kit) { kit.refreshRadios(); };
+    rows.push_back(std::move(bluetooth));
+
+    Spec focus = twoState(WidgetKind::focusToggle, "FocusToggleWidget", &UtilityKit::focusOn,
+                          {"moon.fill", Accent::purple, "Focus on"}, {"moon", Accent::secondary, "Focus off"},
+                          "Tap to toggle", &UtilityKit::toggleFocus);
+    focus.secondLine = orFailure(UtilityKit::Action::focus, fixedLine("Tap to toggle"));
+    rows.push_back(std::move(focus));
 
     Spec hidden = twoState(WidgetKind::hiddenFiles, "HiddenFilesWidget", &UtilityKit::hiddenFiles,
                            {"eye", Accent::orange, "Hidden shown"}, {"eye.slash", Accent::secondary, "Hidden hidden"},
                            "Finder dots", nullptr);
+    hidden.secondLine = orFailure(UtilityKit::Action::hiddenFiles, fixedLine("Finder dots"));
     hidden.tap = [](UtilityKit& kit) { kit.toggleHiddenFiles(); };
     rows.push_back(std::move(hidden));
 
-    rows.push_back(twoState(WidgetKind::hideDesktop, "HideDesktopWidget", &UtilityKit::desktopHidden,
+    Spec desktop = twoState(WidgetKind::hideDesktop, "HideDesktopWidget", &UtilityKit::desktopHidden,
                             {"rectangle.on.rectangle.slash", Accent::orange, "Windows hidden"},
                             {"menubar.dock.rectangle", Accent::secondary, "Hide windows"},
-                            "Hides other apps, not files", &UtilityKit::toggleDesktopIcons));
+                            "Hides other apps, not files", &UtilityKit::toggleDesktopIcons);
+    desktop.secondLine = orFailure(UtilityKit::Action::desktop, fixedLine("Hides other apps, not files"));
+    rows.push_back(std::move(desktop));
     // The microphone keeps the state the system last reported; a change or
     // read the system refused takes the caption's place until one succeeds.
     Spec mic = twoState(WidgetKind::muteMic, "MuteMicWidget", &UtilityKit::micMuted,
@@ -193,10 +232,14 @@ std::vector<Spec> systemRows()
                                 "Open brightness settings", &UtilityKit::openDisplays));
     rows.push_back(settingsPane(WidgetKind::soundSettings, "SoundSettingsWidget", "slider.horizontal.3",
                                 Accent::blue, "Sound", "Output devices", &UtilityKit::openSound));
-    rows.push_back(action(WidgetKind::lockScreen, "LockScreenWidget", "lock.fill", Accent::orange, "Lock", nullptr,
-                          "Start screen saver", &UtilityKit::lockScreen));
-    rows.push_back(action(WidgetKind::sleepMac, "SleepWidget", "moon.zzz", Accent::purple, "Sleep", nullptr,
-                          "Put this Mac to sleep", &UtilityKit::suspendSystem));
+    Spec lock = action(WidgetKind::lockScreen, "LockScreenWidget", "lock.fill", Accent::orange, "Lock", nullptr,
+                       "Start screen saver", &UtilityKit::lockScreen);
+    lock.secondLine = orFailure(UtilityKit::Action::lock, fixedLine("Start screen saver"));
+    rows.push_back(std::move(lock));
+    Spec sleep = action(WidgetKind::sleepMac, "SleepWidget", "moon.zzz", Accent::purple, "Sleep", nullptr,
+                        "Put this Mac to sleep", &UtilityKit::suspendSystem);
+    sleep.secondLine = orFailure(UtilityKit::Action::sleep, fixedLine("Put this Mac to sleep"));
+    rows.push_back(std::move(sleep));
 
     // The output volume: a speaker and a slider of its own.
     Spec volume;

@@ -91,6 +91,11 @@ void UtilityVolumeFace::follow()
     speaker->ink = muted ? WidgetStyle::orange() : WidgetStyle::blue();
     speaker->setAccessibleName(muted ? QStringLiteral("Unmute") : QStringLiteral("Mute"));
     speaker->update();
+    // A change the sound server refused says so on the face until one
+    // succeeds.
+    const QString failure = m_kit ? m_kit->actionStatus(UtilityKit::Action::volume) : QString();
+    setToolTip(failure);
+    setAccessibleDescription(failure);
     // Under the user's finger the slider keeps its place; it follows the
     // server once let go.
     if (m_slider->isSliderDown())

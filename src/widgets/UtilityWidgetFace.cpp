@@ -78,6 +78,14 @@ void UtilityWidgetFace::follow()
         connect(m_store, &DockStore::configurationChanged, this, &UtilityWidgetFace::refresh);
     if (!m_kit)
         return;
+    // A kit turned on after the face came on screen may have dropped what
+    // the face asked for then: a face on screen asks again.
+    if (m_spec.appear) {
+        connect(m_kit, &UtilityKit::activated, this, [this] {
+            if (m_kit && isVisible() && !m_environment.widgetSnapshot)
+                m_spec.appear(*m_kit);
+        });
+    }
     // Every published value of the kit: the face decides by its own lines
     // whether a change concerns it.
     const QMetaObject* meta = m_kit->metaObject();

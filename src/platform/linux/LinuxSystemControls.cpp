@@ -5,6 +5,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
+#include <QDBusVariant>
+#include <QXmlStreamReader>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -26,6 +28,8 @@ const QString kFileChooserSchema = QStringLiteral("org.gtk.gtk4.Settings.FileCho
 const QString kDefaultSink = QStringLiteral("@DEFAULT_SINK@");
 const QString kDefaultSource = QStringLiteral("@DEFAULT_SOURCE@");
 const QString kScreenSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString kBluezService = QStringLiteral("org.bluez");
+const QString kBluezAdapter = QStringLiteral("org.bluez.Adapter1");
 // How long a D-Bus call of an idle hold may wait for its service.
 constexpr int kBusCallMs = 2000;
 // How long a "show the desktop" request may take to show in the root
@@ -46,6 +50,32 @@ QString onOffWord(bool on)
 {
     return on ? QStringLiteral("on") : QStringLiteral("off");
 }
+
+} // namespace
+
+namespace {
+
+// A connection of its own to the system bus (or the one at `address`) for
+// one call's time: the calls come from worker threads, at times two at once.
+struct SystemControlsSystemBus {
+    QString name;
+    QDBusConnection bus;
+    SystemControlsSystemBus(const QString& address, const QString& prefix)
+        : name(prefix + QStringLiteral("-system-%1").arg(nextNumber()))
+        , bus(address.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, name)
+                                : QDBusConnection::connectToBus(address, name))
+    {
+    }
+    ~SystemControlsSystemBus() { QDBusConnection::disconnectFromBus(name); }
+    SystemControlsSystemBus(const SystemControlsSystemBus&) = delete;
+    SystemControlsSystemBus& operator=(const SystemControlsSystemBus&) = delete;
+
+    static quint64 nextNumber()
+    {
+        static std::atomic<quint64> number{0};
+        return ++number;
+    }
+};
 
 } // namespace
 
@@ -162,8 +192,84 @@ SystemControlAnswer<std::optional<QString>> LinuxSystemControls::wifiNetworkName
     return Answer::done(nmcliActiveNetwork(out.output));
 }
 
+LinuxSystemControls::BluezAdapter LinuxSystemControls::bluezAdapter() const
+{
+    BluezAdapter adapter;
+    const SystemControlsSystemBus system(m_endpoints.systemBusAddress, m_connectionName);
+    const QDBusConnection& bus = system.bus;
+    if (!bus.isConnected())
+        return adapter;
+    const QDBusMessage owner = bus.call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"))
+            << kBluezService,
+        QDBus::Block, kBusCallMs);
+    if (owner.type() != QDBusMessage::ReplyMessage || owner.arguments().isEmpty() || !owner.arguments().first().toBool())
+        return adapter;
+    adapter.serviceRuns = true;
+    // The adapters are the children of /org/bluez ("hci0", ...) that carry
+    // the adapter interface.
+    const QDBusMessage listing = bus.call(
+        QDBusMessage::createMethodCall(kBluezService, QStringLiteral("/org/bluez"),
+                                       QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect")),
+        QDBus::Block, kBusCallMs);
+    if (listing.type() != QDBusMessage::ReplyMessage || listing.arguments().isEmpty())
+        return adapter;
+    QXmlStreamReader xml(listing.arguments().first().toString());
+    QStringList children;
+    int depth = 0;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (depth == 2 && xml.name() == QLatin1String("node"))
+                children.append(xml.attributes().value(QLatin1String("name")).toString());
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    children.sort();
+    for (const QString& child : children) {
+        const QString path = QStringLiteral("/org/bluez/") + child;
+        const QDBusMessage powered = bus.call(
+            QDBusMessage::createMethodCall(kBluezService, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                           QStringLiteral("Get"))
+                << kBluezAdapter << QStringLiteral("Powered"),
+            QDBus::Block, kBusCallMs);
+        if (powered.type() == QDBusMessage::ReplyMessage) {
+            adapter.path = path;
+            break;
+        }
+    }
+    return adapter;
+}
+
+std::optional<bool> LinuxSystemControls::bluezPowered(const QString& path) const
+{
+    const SystemControlsSystemBus system(m_endpoints.systemBusAddress, m_connectionName);
+    const QDBusConnection& bus = system.bus;
+    const QDBusMessage answer = bus.call(
+        QDBusMessage::createMethodCall(kBluezService, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                       QStringLiteral("Get"))
+            << kBluezAdapter << QStringLiteral("Powered"),
+        QDBus::Block, kBusCallMs);
+    if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty())
+        return std::nullopt;
+    const QVariant value = answer.arguments().first().value<QDBusVariant>().variant();
+    if (value.typeId() != QMetaType::Bool)
+        return std::nullopt;
+    return value.toBool();
+}
+
 SystemControlAnswer<bool> LinuxSystemControls::bluetoothPower(const SystemCommandRunner& run)
 {
+    const BluezAdapter adapter = bluezAdapter();
+    if (adapter.serviceRuns) {
+        if (adapter.path.isEmpty())
+            return SystemControlAnswer<bool>::unavailable();
+        const std::optional<bool> powered = bluezPowered(adapter.path);
+        return powered ? SystemControlAnswer<bool>::done(*powered) : SystemControlAnswer<bool>::failed();
+    }
     if (m_programs.rfkill.isEmpty())
         return SystemControlAnswer<bool>::unavailable();
     const SystemCommandOutput out = runProgram(
@@ -176,6 +282,19 @@ SystemControlAnswer<bool> LinuxSystemControls::bluetoothPower(const SystemComman
 
 SystemControlOutcome LinuxSystemControls::setBluetoothPower(const SystemCommandRunner& run, bool on)
 {
+    const BluezAdapter adapter = bluezAdapter();
+    if (adapter.serviceRuns) {
+        if (adapter.path.isEmpty())
+            return SystemControlOutcome::unavailable;
+        const SystemControlsSystemBus system(m_endpoints.systemBusAddress, m_connectionName);
+        const QDBusConnection& bus = system.bus;
+        const QDBusMessage answer = bus.call(
+            QDBusMessage::createMethodCall(kBluezService, adapter.path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                           QStringLiteral("Set"))
+                << kBluezAdapter << QStringLiteral("Powered") << QVariant::fromValue(QDBusVariant(on)),
+            QDBus::Block, kBusCallMs);
+        return answer.type() == QDBusMessage::ReplyMessage ? SystemControlOutcome::done : SystemControlOutcome::failed;
+    }
     if (m_programs.rfkill.isEmpty())
         return SystemControlOutcome::unavailable;
     return runProgram(run, m_programs.rfkill,

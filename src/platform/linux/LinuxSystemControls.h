@@ -2,7 +2,9 @@
 
 // The system switches of this desktop:
 // - Wi-Fi: NetworkManager (nmcli), else the kernel's radio switch (rfkill);
-// - Bluetooth: rfkill;
+// - Bluetooth: the first adapter BlueZ offers on the system bus (its
+//   Powered property); without the BlueZ service, rfkill; with BlueZ running
+//   but no adapter, or neither, Bluetooth is unavailable;
 // - do not disturb and hidden files: GNOME's settings (gsettings), where the
 //   schema is installed;
 // - DNS cache: systemd-resolved (resolvectl);
@@ -48,6 +50,7 @@ public:
         QString display;           // ":0"
         QString soundServer;       // "unix:/run/user/1000/pulse/native", passed to pactl
         QString sessionBusAddress; // "unix:path=/run/user/1000/bus"
+        QString systemBusAddress;  // "unix:path=/run/dbus/system_bus_socket"
     };
 
     explicit LinuxSystemControls(Programs programs = Programs::standard(), Endpoints endpoints = {});
@@ -103,6 +106,15 @@ private:
     SystemControlOutcome gsettingsWrite(const SystemCommandRunner& run, const QString& schema, const QString& key,
                                         bool value);
     QString sessionBusAddress() const;
+    // What BlueZ says: whether its service runs, and the object path of its
+    // first adapter (none without one).
+    struct BluezAdapter {
+        bool serviceRuns = false;
+        QString path;
+    };
+    BluezAdapter bluezAdapter() const;
+    // The adapter's Powered property; none when it cannot be read.
+    std::optional<bool> bluezPowered(const QString& path) const;
 
     const Programs m_programs;
     const Endpoints m_endpoints;

@@ -109,10 +109,12 @@ void UtilityKit::setActive(bool active)
                 self->runStartup(activation);
         });
         m_startup->start();
+        emit activated();
         return;
     }
     if (clipboardSuspend)
         clipboardSuspend();
+    const bool wasActive = m_active;
     ++m_activation;
     m_active = false;
     delete m_startup;
@@ -121,8 +123,11 @@ void UtilityKit::setActive(bool active)
     m_tick = nullptr;
     stopNetworkWatch();
     // Waiting readouts are dropped and results in flight ignored; minimum
-    // intervals start afresh at the next activation.
-    m_snapshots->invalidate();
+    // intervals start afresh at the next activation. A kit that was not on
+    // keeps them: faces shown before the first activation (the launch) have
+    // asked for readings that are still wanted.
+    if (wasActive)
+        m_snapshots->invalidate();
     applyTrashGate();
     m_nextRadioRefresh = 0;
 }
@@ -172,8 +177,10 @@ QString UtilityKit::networkSummary(NetworkLink link)
 {
     switch (link) {
     case NetworkLink::offline:
-    case NetworkLink::unknown:
         return QStringLiteral("Offline");
+    case NetworkLink::unknown:
+        // No network information on this system at all.
+        return QStringLiteral("Unavailable");
     case NetworkLink::needsConnection:
         return QStringLiteral("Needs a connection");
     case NetworkLink::wifi:
@@ -215,11 +222,17 @@ void UtilityKit::startNetworkWatch()
     m_networkWatch = true;
     // The system's network information backend (NetworkManager here), when
     // one is present; without it the path stays as it is.
-    if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
+    // Without one the link cannot be known: the face says so rather than
+    // "Checking link" for ever.
+    if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend()) {
+        receiveNetworkPath(m_activation, NetworkLink::unknown);
         return;
+    }
     QNetworkInformation* information = QNetworkInformation::instance();
-    if (!information)
+    if (!information) {
+        receiveNetworkPath(m_activation, NetworkLink::unknown);
         return;
+    }
     // Each update carries the activation it was set up under.
     const quint64 activation = m_activation;
     connect(information, &QNetworkInformation::reachabilityChanged, this, [this, activation] { readNetworkPath(activation); });

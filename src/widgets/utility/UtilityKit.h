@@ -94,6 +94,10 @@ struct UtilityRadioSnapshot {
     QString wifiName;
     bool bluetoothOn = false;
     std::optional<bool> focusOn;
+    // False when the system has no such radio (no device, no service): the
+    // face then says it is unavailable instead of offering a toggle.
+    bool wifiPresent = true;
+    bool bluetoothPresent = true;
 
     // Reads the system's switches one after another; blocking.
     static UtilityRadioSnapshot capture(SystemControls& controls, const SystemCommandRunner& run);
@@ -233,7 +237,7 @@ public:
     bool networkReady() const { return m_networkReady; }
     enum class NetworkLink { unknown, offline, needsConnection, wifi, ethernet, cellular, other };
     // "Offline", "Needs a connection", "Wi‑Fi · ready", "Ethernet · ready",
-    // "Cellular · ready" or "Online".
+    // "Cellular · ready", "Online", or "Unavailable" with no network information.
     static QString networkSummary(NetworkLink link);
     // Publishes a path reading for `activation`; stale readings do nothing.
     void receiveNetworkPath(quint64 activation, NetworkLink link);
@@ -487,6 +491,10 @@ public:
 
     bool wifiOn() const { return m_wifiOn; }
     bool bluetoothOn() const { return m_bluetoothOn; }
+    // Whether the last radio reading found the radio at all (true until a
+    // reading says otherwise).
+    bool wifiPresent() const { return m_wifiPresent; }
+    bool bluetoothPresent() const { return m_bluetoothPresent; }
     bool focusOn() const { return m_focusOn; }
     bool desktopHidden() const { return m_desktopHidden; }
     bool hiddenFiles() const { return m_hiddenFiles; }
@@ -531,6 +539,11 @@ public:
     // The outcome of the last system action that has no field of its own
     // (settings panes, locking, sleeping, hiding windows).
     QString systemStatus() const { return m_systemStatus; }
+    // What went wrong the last time one action ran, empty once it last
+    // succeeded (or never ran). Each face reads its own action's, so a later
+    // action elsewhere never hides it.
+    enum class Action { wifi, bluetooth, focus, hiddenFiles, volume, desktop, lock, sleep };
+    QString actionStatus(Action action) const { return m_actionStatus.value(int(action)); }
 
     // Puts `text` on the clipboard as its only content and shows its first
     // 80 characters in `latestClip`.
@@ -725,6 +738,9 @@ public:
     static QImage qrImage(const QString& text);
 
 signals:
+    // The kit was turned on: readings dropped while it was off are asked
+    // for again by the faces on screen.
+    void activated();
     void surfaceVisibleChanged();
     void networkChanged();
     void trashPollingChanged();
@@ -766,10 +782,12 @@ private:
     void transform(QString& status, Rule rule);
     // Turns a radio to the opposite of what `field` shows, as the keyed job
     // `key`; on success shows the target at once and reads the radios again.
-    void toggleRadio(const QString& key, bool UtilityKit::*field,
+    void toggleRadio(const QString& key, Action action, bool UtilityKit::*field,
                      SystemControlOutcome (SystemControls::*set)(const SystemCommandRunner&, bool),
-                     const QString& unavailableText);
+                     const QString& unavailableText, const QString& failedText);
     void setFlag(bool& field, bool value);
+    // Records the outcome of `action`: `failure` empty when it succeeded.
+    void setActionStatus(Action action, const QString& failure);
     // Runs one command as a job of `commands` under `key`; false when refused.
     bool command(const QString& key, const QString& program, const QStringList& arguments, double timeout,
                  std::function<void(UtilityKit&, const UtilityProcessResult&)> receive);
@@ -845,6 +863,10 @@ private:
 
     bool m_wifiOn = true;
     bool m_bluetoothOn = true;
+    bool m_wifiPresent = true;
+    bool m_bluetoothPresent = true;
+    // By Action.
+    QHash<int, QString> m_actionStatus;
     bool m_focusOn = false;
     bool m_desktopHidden = false;
     bool m_hiddenFiles = false;

@@ -64,6 +64,14 @@ SystemCommandRunner toggleReadingRunner()
 
 const QString kWifiUnavailableText = QStringLiteral("Wi-Fi control is not available on this system");
 const QString kBluetoothUnavailableText = QStringLiteral("Bluetooth control is not available on this system");
+const QString kWifiFailedText = QStringLiteral("Could not change Wi-Fi");
+const QString kBluetoothFailedText = QStringLiteral("Could not change Bluetooth");
+const QString kFocusFailedText = QStringLiteral("Could not change do not disturb");
+const QString kHiddenFilesFailedText = QStringLiteral("Could not change the hidden files setting");
+const QString kLockUnavailableText = QStringLiteral("Locking is not available on this system");
+const QString kLockFailedText = QStringLiteral("Could not lock the screen");
+const QString kSleepUnavailableText = QStringLiteral("Sleep is not available on this system");
+const QString kSleepFailedText = QStringLiteral("Could not put the computer to sleep");
 const QString kFocusUnavailableText = QStringLiteral("Do not disturb is not available on this system");
 const QString kHiddenFilesUnavailableText = QStringLiteral("Hidden files setting is not available on this system");
 const QString kVolumeUnavailableText = QStringLiteral("Volume control is not available on this system");
@@ -101,9 +109,11 @@ UtilityRadioSnapshot UtilityRadioSnapshot::capture(SystemControls& controls, con
     UtilityRadioSnapshot snapshot;
     const SystemControlAnswer<bool> wifi = controls.wifiPower(run);
     snapshot.wifiOn = wifi.isDone() && *wifi.value;
+    snapshot.wifiPresent = wifi.outcome != SystemControlOutcome::unavailable;
     const SystemControlAnswer<std::optional<QString>> name = controls.wifiNetworkName(run);
     const SystemControlAnswer<bool> bluetooth = controls.bluetoothPower(run);
     snapshot.bluetoothOn = bluetooth.isDone() && *bluetooth.value;
+    snapshot.bluetoothPresent = bluetooth.outcome != SystemControlOutcome::unavailable;
     const SystemControlAnswer<bool> focus = controls.doNotDisturb(run);
     if (focus.isDone())
         snapshot.focusOn = *focus.value;
@@ -159,13 +169,15 @@ void UtilityKit::receiveRadios(const UtilityRadioSnapshot& snapshot, quint64 cha
         emit togglesChanged();
     }
     setFlag(m_bluetoothOn, snapshot.bluetoothOn);
+    setFlag(m_wifiPresent, snapshot.wifiPresent);
+    setFlag(m_bluetoothPresent, snapshot.bluetoothPresent);
     if (snapshot.focusOn)
         setFlag(m_focusOn, *snapshot.focusOn);
 }
 
-void UtilityKit::toggleRadio(const QString& key, bool UtilityKit::*field,
+void UtilityKit::toggleRadio(const QString& key, Action action, bool UtilityKit::*field,
                              SystemControlOutcome (SystemControls::*set)(const SystemCommandRunner&, bool),
-                             const QString& unavailableText)
+                             const QString& unavailableText, const QString& failedText)
 {
     // The target comes from what the face shows at the tap.
     const bool target = !(this->*field);
@@ -175,9 +187,12 @@ void UtilityKit::toggleRadio(const QString& key, bool UtilityKit::*field,
         [controls = m_systemControls, set, target](UtilityProcessCancellation& token) {
             return ((*controls).*set)(toggleJobRunner(token), target);
         },
-        [self, field, target, unavailableText](SystemControlOutcome outcome) {
+        [self, action, field, target, unavailableText, failedText](SystemControlOutcome outcome) {
             if (!self)
                 return;
+            self->setActionStatus(action, outcome == SystemControlOutcome::unavailable ? unavailableText
+                                          : outcome == SystemControlOutcome::failed    ? failedText
+                                                                                       : QString());
             if (outcome == SystemControlOutcome::unavailable) {
                 self->setText(self->m_systemStatus, unavailableText);
             } else if (outcome == SystemControlOutcome::done) {
@@ -191,13 +206,14 @@ void UtilityKit::toggleRadio(const QString& key, bool UtilityKit::*field,
 
 void UtilityKit::toggleWiFi()
 {
-    toggleRadio(QStringLiteral("wifi"), &UtilityKit::m_wifiOn, &SystemControls::setWifiPower, kWifiUnavailableText);
+    toggleRadio(QStringLiteral("wifi"), Action::wifi, &UtilityKit::m_wifiOn, &SystemControls::setWifiPower,
+                kWifiUnavailableText, kWifiFailedText);
 }
 
 void UtilityKit::toggleBluetooth()
 {
-    toggleRadio(QStringLiteral("bluetooth"), &UtilityKit::m_bluetoothOn, &SystemControls::setBluetoothPower,
-                kBluetoothUnavailableText);
+    toggleRadio(QStringLiteral("bluetooth"), Action::bluetooth, &UtilityKit::m_bluetoothOn,
+                &SystemControls::setBluetoothPower, kBluetoothUnavailableText, kBluetoothFailedText);
 }
 
 void UtilityKit::toggleFocus()
@@ -219,6 +235,9 @@ void UtilityKit::toggleFocus()
         [self](const SystemControlAnswer<bool>& answer) {
             if (!self)
                 return;
+            self->setActionStatus(Action::focus, answer.outcome == SystemControlOutcome::unavailable ? kFocusUnavailableText
+                                                 : answer.outcome == SystemControlOutcome::failed  ? kFocusFailedText
+                                                                                                   : QString());
             if (answer.outcome == SystemControlOutcome::unavailable)
                 self->setText(self->m_systemStatus, kFocusUnavailableText);
             if (answer.value) {
@@ -226,6 +245,17 @@ void UtilityKit::toggleFocus()
                 self->setFlag(self->m_focusOn, *answer.value);
             }
         });
+}
+
+void UtilityKit::setActionStatus(Action action, const QString& failure)
+{
+    if (m_actionStatus.value(int(action)) == failure)
+        return;
+    if (failure.isEmpty())
+        m_actionStatus.remove(int(action));
+    else
+        m_actionStatus.insert(int(action), failure);
+    emit textsChanged();
 }
 
 // --- Hidden files and DNS -------------------------------------------------------------
@@ -250,6 +280,10 @@ bool UtilityKit::toggleHiddenFiles()
         [self](const SystemControlAnswer<bool>& answer) {
             if (!self)
                 return;
+            self->setActionStatus(Action::hiddenFiles,
+                                  answer.outcome == SystemControlOutcome::unavailable ? kHiddenFilesUnavailableText
+                                  : answer.outcome == SystemControlOutcome::failed    ? kHiddenFilesFailedText
+                                                                                      : QString());
             if (answer.outcome == SystemControlOutcome::unavailable)
                 self->setText(self->m_systemStatus, kHiddenFilesUnavailableText);
             else if (answer.isDone())
@@ -376,6 +410,9 @@ void UtilityKit::startVolumeJob(int percent)
             // level as it was read last and says so.
             if (answer.value)
                 self->publishAudioLevel(*answer.value);
+            self->setActionStatus(Action::volume, answer.outcome == SystemControlOutcome::unavailable ? kVolumeUnavailableText
+                                                  : answer.outcome == SystemControlOutcome::failed  ? kVolumeFailedText
+                                                                                                    : QString());
             if (answer.outcome == SystemControlOutcome::unavailable)
                 self->setText(self->m_systemStatus, kVolumeUnavailableText);
             else if (answer.outcome == SystemControlOutcome::failed)
@@ -399,6 +436,9 @@ void UtilityKit::toggleMute()
                 return;
             if (answer.value)
                 self->publishAudioLevel(*answer.value);
+            self->setActionStatus(Action::volume, answer.outcome == SystemControlOutcome::unavailable ? kVolumeUnavailableText
+                                                  : answer.outcome == SystemControlOutcome::failed  ? kMuteFailedText
+                                                                                                    : QString());
             if (answer.outcome == SystemControlOutcome::unavailable)
                 self->setText(self->m_systemStatus, kVolumeUnavailableText);
             else if (answer.outcome == SystemControlOutcome::failed)
@@ -447,6 +487,9 @@ void UtilityKit::toggleDesktopIcons()
                 return;
             if (answer.value)
                 self->setFlag(self->m_desktopHidden, *answer.value);
+            self->setActionStatus(Action::desktop, answer.outcome == SystemControlOutcome::unavailable ? kDesktopUnavailableText
+                                                   : answer.outcome == SystemControlOutcome::failed  ? kDesktopFailedText
+                                                                                                     : QString());
             if (answer.outcome == SystemControlOutcome::unavailable)
                 self->setText(self->m_systemStatus, kDesktopUnavailableText);
             else if (answer.outcome == SystemControlOutcome::failed)
@@ -465,10 +508,12 @@ void UtilityKit::lockScreen()
         [self](SystemControlOutcome outcome) {
             if (!self)
                 return;
-            if (outcome == SystemControlOutcome::unavailable)
-                self->setText(self->m_systemStatus, QStringLiteral("Locking is not available on this system"));
-            else if (outcome == SystemControlOutcome::failed)
-                self->setText(self->m_systemStatus, QStringLiteral("Could not lock the screen"));
+            const QString failure = outcome == SystemControlOutcome::unavailable ? kLockUnavailableText
+                : outcome == SystemControlOutcome::failed                        ? kLockFailedText
+                                                                                 : QString();
+            self->setActionStatus(Action::lock, failure);
+            if (!failure.isEmpty())
+                self->setText(self->m_systemStatus, failure);
         });
 }
 
@@ -483,10 +528,12 @@ void UtilityKit::suspendSystem()
         [self](SystemControlOutcome outcome) {
             if (!self)
                 return;
-            if (outcome == SystemControlOutcome::unavailable)
-                self->setText(self->m_systemStatus, QStringLiteral("Sleep is not available on this system"));
-            else if (outcome == SystemControlOutcome::failed)
-                self->setText(self->m_systemStatus, QStringLiteral("Could not put the computer to sleep"));
+            const QString failure = outcome == SystemControlOutcome::unavailable ? kSleepUnavailableText
+                : outcome == SystemControlOutcome::failed                        ? kSleepFailedText
+                                                                                 : QString();
+            self->setActionStatus(Action::sleep, failure);
+            if (!failure.isEmpty())
+                self->setText(self->m_systemStatus, failure);
         });
 }
 

@@ -92,7 +92,7 @@ private:
 
 LinuxSystemControls::Endpoints onSessionBus(const QString& address)
 {
-    return {QString(), QString(), address};
+    return {QString(), QString(), address, QString()};
 }
 
 } // namespace

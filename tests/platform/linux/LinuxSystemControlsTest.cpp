@@ -11,6 +11,17 @@ using namespace pierlane;
 
 namespace {
 
+// A system bus that is not there, so that no BlueZ of the machine running
+// the tests answers for Bluetooth.
+const QString kNoBus = QStringLiteral("unix:path=/nonexistent/pierlane-test-no-bus");
+
+LinuxSystemControls::Endpoints noSystemBus()
+{
+    LinuxSystemControls::Endpoints endpoints;
+    endpoints.systemBusAddress = kNoBus;
+    return endpoints;
+}
+
 // Answers each command line from `answers` (absent: the run fails) and logs
 // every line it was asked to run.
 struct ScriptedSystemRunner {
@@ -135,7 +146,7 @@ TEST(LinuxSystemControlsTest, gsettingsAndPactlOutputIsRead)
 
 TEST(LinuxSystemControlsTest, aMissingProgramMakesItsCallsUnavailableWithoutRunningAnything)
 {
-    LinuxSystemControls controls(LinuxSystemControls::Programs{}, {});
+    LinuxSystemControls controls(LinuxSystemControls::Programs{}, noSystemBus());
     ScriptedSystemRunner script;
     const SystemCommandRunner run = script.runner();
     EXPECT_EQ(controls.wifiPower(run).outcome, SystemControlOutcome::unavailable);
@@ -229,7 +240,7 @@ TEST(LinuxSystemControlsTest, eachCallRunsItsProgramInTheCLocale)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LinuxSystemControls controls(allSystemPrograms(), {});
+        LinuxSystemControls controls(allSystemPrograms(), noSystemBus());
         ScriptedSystemRunner script;
         script.answers = c.answers;
         EXPECT_TRUE(c.call(controls, script.runner()));
@@ -262,7 +273,7 @@ TEST(LinuxSystemControlsTest, wifiFallsBackToTheRadioSwitchWithoutNetworkManager
 
 TEST(LinuxSystemControlsTest, aSettingWhoseSchemaIsNotInstalledIsUnavailable)
 {
-    LinuxSystemControls controls(allSystemPrograms(), {});
+    LinuxSystemControls controls(allSystemPrograms(), noSystemBus());
     ScriptedSystemRunner script;
     const SystemCommandRunner run = script.runner();
     // Neither read nor check answers: the schema is not there.
@@ -276,7 +287,8 @@ TEST(LinuxSystemControlsTest, aSettingWhoseSchemaIsNotInstalledIsUnavailable)
 
 TEST(LinuxSystemControlsTest, pactlTalksToTheNamedServer)
 {
-    LinuxSystemControls controls(allSystemPrograms(), {QString(), QStringLiteral("unix:/tmp/sound/native"), QString()});
+    LinuxSystemControls controls(allSystemPrograms(),
+                                 {QString(), QStringLiteral("unix:/tmp/sound/native"), QString(), kNoBus});
     ScriptedSystemRunner script;
     controls.inputMuted(script.runner());
     EXPECT_EQ(script.log, QStringList{QStringLiteral("/bin/pactl --server=unix:/tmp/sound/native get-source-mute @DEFAULT_SOURCE@")});

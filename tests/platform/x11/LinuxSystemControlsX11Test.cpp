@@ -15,7 +15,7 @@ TEST(LinuxSystemControlsX11Test, showingTheDesktopIsSetAndReadBack)
 {
     XServer server(XServer::WindowManager::openbox);
     ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
-    LinuxSystemControls controls(LinuxSystemControls::Programs{}, {server.display(), QString(), QString()});
+    LinuxSystemControls controls(LinuxSystemControls::Programs{}, {server.display(), QString(), QString(), QString()});
 
     // openbox announces itself before it publishes the mode, and takes
     // requests only a little later still.
@@ -33,11 +33,11 @@ TEST(LinuxSystemControlsX11Test, withoutAWindowManagerShowingTheDesktopIsUnavail
 {
     XServer server(XServer::WindowManager::none);
     ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
-    LinuxSystemControls controls(LinuxSystemControls::Programs{}, {server.display(), QString(), QString()});
+    LinuxSystemControls controls(LinuxSystemControls::Programs{}, {server.display(), QString(), QString(), QString()});
     EXPECT_EQ(controls.showingDesktop().outcome, SystemControlOutcome::unavailable);
     EXPECT_EQ(controls.setShowingDesktop(true).outcome, SystemControlOutcome::unavailable);
 
     // No display at all.
-    LinuxSystemControls nowhere(LinuxSystemControls::Programs{}, {QStringLiteral(":9999"), QString(), QString()});
+    LinuxSystemControls nowhere(LinuxSystemControls::Programs{}, {QStringLiteral(":9999"), QString(), QString(), QString()});
     EXPECT_EQ(nowhere.setShowingDesktop(true).outcome, SystemControlOutcome::unavailable);
 }

@@ -130,6 +130,8 @@ TEST(UtilityKitLifecycleTest, networkReadingsPublishOnlyChangesOfTheCurrentActiv
         bool ready;
     };
     const std::vector<Case> cases = {
+        // No network information on the system at all.
+        {UtilityKit::NetworkLink::unknown, QStringLiteral("Unavailable"), false},
         {UtilityKit::NetworkLink::offline, QStringLiteral("Offline"), false},
         {UtilityKit::NetworkLink::needsConnection, QStringLiteral("Needs a connection"), false},
         {UtilityKit::NetworkLink::wifi, QStringLiteral("Wi\u2011Fi \u00B7 ready"), true},

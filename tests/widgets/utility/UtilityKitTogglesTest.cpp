@@ -127,7 +127,9 @@ TEST(UtilityKitTogglesTest, theReadingAfterAToggleFillsInTheNetworkName)
     // The radios come back on by themselves: a face's reading shows it.
     state.wifiOn = true;
     t.controls->setState(state);
-    t.kit->setActive(false); // forgets the 1 s spacing of readings
+    // Turning the kit on and off forgets the 1 s spacing of readings.
+    t.kit->setActive(true);
+    t.kit->setActive(false);
     t.kit->refreshRadios();
     ASSERT_TRUE(waitUntil([&] { return t.kit->wifiOn(); }));
     EXPECT_EQ(t.kit->wifiName(), QStringLiteral("Cafe: Free"));
@@ -191,7 +193,7 @@ TEST(UtilityKitTogglesTest, radioReadingsFollowTheirRules)
              c.setAvailable(Facility::bluetooth, false);
              c.setAvailable(Facility::focus, false);
          },
-         {false, QStringLiteral("Off"), false, std::nullopt}},
+         {false, QStringLiteral("Off"), false, std::nullopt, false, false}},
         {"do not disturb on",
          [](MemorySystemControls& c) {
              auto s = c.state();

@@ -27,7 +27,7 @@ TEST(UtilityKitSoundServerTest, volumeAndMicrophoneFollowTheServerAndKeepTheirSt
     programs.pactl = pactlPath;
     UtilityKit kit(false);
     kit.setSystemControls(
-        std::make_shared<LinuxSystemControls>(programs, LinuxSystemControls::Endpoints{QString(), server.address(), QString()}));
+        std::make_shared<LinuxSystemControls>(programs, LinuxSystemControls::Endpoints{QString(), server.address(), QString(), QString()}));
 
     kit.setVolume(0.42);
     ASSERT_TRUE(waitUntil([&] { return kit.volume() == 0.42; })) << kit.systemStatus().toStdString();
