@@ -44,6 +44,7 @@
 #include "platform/ModuleAudioDevices.h"
 #include "platform/ModuleCalendarStore.h"
 #include "platform/ModuleCaptureSources.h"
+#include "app/FocusNotices.h"
 #include "platform/linux/FreedesktopUserNotifications.h"
 #include "widgets/live/FocusService.h"
 #include "widgets/personal/ProductivityService.h"
@@ -233,11 +234,9 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
             chooser->choose(start, std::move(chosen));
         });
     // The focus timer's end notice goes to the desktop's notification
-    // daemon (owned by the store), only from an installed copy: one whose
-    // executable sits in a bin folder.
+    // daemon (owned by the store) from any copy that reaches the session bus.
     if (FocusService* focus = m_store->focus())
-        focus->setNotifications(new FreedesktopUserNotifications({}, m_store.get()),
-                                QCoreApplication::applicationDirPath().endsWith(QStringLiteral("/bin")));
+        installFocusNotices(*focus, m_store.get());
     // The water reminder's notices go to the same daemon.
     if (ProductivityService* tools = m_store->tools())
         tools->setNotifications(new FreedesktopUserNotifications({}, m_store.get()));
