@@ -189,9 +189,8 @@ TEST_F(DockVisibilityX11Test, AutoHideRevealsAtTheEdgeHidesAfterLeavingAndLetsEd
     // A click at the bottom edge while the dock is hidden reaches the
     // terminal under the pointer: nothing of the dock's catches it.
     ASSERT_EQ(activeWindow(), top);
-    // (A warp moves no device, so the dock has not noticed the pointer
-    // there before the press: a motion would reveal it, and a dock that is
-    // up rightly takes the click.)
+    // (The press follows the warp at once, before the dock that the warp
+    // brings up is on screen; a dock that is up rightly takes the click.)
     ASSERT_TRUE(tool(QStringLiteral("xdotool"),
                      {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(visibilityScreenWidth / 3),
                       QString::number(visibilityScreenHeight - 1), QStringLiteral("click"), QStringLiteral("1")}));
