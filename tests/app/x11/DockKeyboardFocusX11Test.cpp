@@ -174,3 +174,54 @@ TEST_F(DockKeyboardFocusX11Test, ATooltipShowsOnHoverWhileAnotherWindowIsActive)
 }
 
 } // namespace
+
+namespace {
+
+// The running dock, with its web search field, while a terminal has the
+// keyboard: the field found and read back as a screen reader does.
+class DockSearchFieldShellX11Test : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(m_shell.missing(), ""); }
+
+    void TearDown() override
+    {
+        stopGently(m_shell.app);
+        for (QProcess* terminal : std::as_const(m_terminals)) {
+            terminal->kill();
+            terminal->waitForFinished(5000);
+            delete terminal;
+        }
+    }
+
+    ScreenReadShell m_shell;
+    QList<QProcess*> m_terminals;
+};
+
+TEST_F(DockSearchFieldShellX11Test, TextTypedIntoTheDocksSearchFieldArrivesAndEscapeHandsTheKeyboardBack)
+{
+    const QString fieldName = QStringLiteral("Search the web in your default browser");
+    ASSERT_TRUE(movePointerLikeAMouse(m_shell.server, 100, 100));
+    const std::optional<quint32> terminal =
+        openXTerm(m_shell.server, m_terminals, QStringLiteral("pierlane-shell-typing"), QStringLiteral("80x10+0+0"));
+    ASSERT_TRUE(terminal);
+    ASSERT_TRUE(waitUntil([&] { return activeXWindow(m_shell.server) == terminal; }, 10000));
+
+    m_shell.plantDock({pierlane::WidgetKind::search});
+    ASSERT_TRUE(m_shell.launch()) << "no dock window; exit " << m_shell.app.exitCode();
+    const std::optional<QRect> field = m_shell.find(fieldName);
+    ASSERT_TRUE(field) << "no search field on screen";
+    ASSERT_EQ(activeXWindow(m_shell.server), terminal) << "the dock took the keyboard by itself";
+
+    ASSERT_TRUE(m_shell.clickAt(field->center()));
+    ASSERT_TRUE(runXTool(m_shell.server, QStringLiteral("xdotool"),
+                         {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+                          QStringLiteral("tide tables")}));
+    EXPECT_TRUE(waitUntil([&] { return m_shell.reader.text(fieldName) == QStringLiteral("tide tables"); }, 15000))
+        << "the field holds \"" << m_shell.reader.text(fieldName).value_or(QStringLiteral("?")).toStdString() << "\"";
+
+    ASSERT_TRUE(runXTool(m_shell.server, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}));
+    EXPECT_TRUE(waitUntil([&] { return activeXWindow(m_shell.server) == terminal; }, 10000))
+        << "active " << activeXWindow(m_shell.server).value_or(0) << " terminal " << *terminal;
+}
+
+} // namespace
