@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 
 #include "app/DeskToolsHost.h"
+#include "widgets/kit/TextFieldKeyboardHandoff.h"
+#include "dock/view/DockMessageLine.h"
 #include "app/FeatureSettingsPages.h"
 #include "foundation/OwnIfAbsent.h"
 #include "widgets/SettingsPageRegistry.h"
@@ -63,6 +65,7 @@
 #include "platform/linux/X11KeyboardMonitor.h"
 #include "platform/linux/X11ScreenCapture.h"
 #include "platform/linux/X11PointerMonitor.h"
+#include "platform/linux/X11WindowKeyboardFocus.h"
 #include "platform/linux/X11Spaces.h"
 #include "platform/linux/X11StatusWindowRole.h"
 #include "platform/linux/X11SystemTrayWatch.h"
@@ -70,6 +73,7 @@
 #include "platform/memory/MemoryGlobalHotKeys.h"
 #include "platform/memory/MemoryLoginItem.h"
 #include "platform/memory/MemoryPointerMonitor.h"
+#include "platform/memory/MemoryWindowKeyboardFocus.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "recorder/RecordingSession.h"
@@ -117,6 +121,7 @@ AppDelegateEnvironment AppDelegateEnvironment::standard(UserDefaults& defaults)
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         environment.hotKeys = std::make_shared<X11GlobalHotKeys>();
         environment.pointerMonitor = std::make_shared<X11PointerMonitor>();
+        environment.keyboardFocus = std::make_shared<X11WindowKeyboardFocus>();
         environment.spaces = std::make_shared<X11Spaces>();
         auto desktop = std::make_shared<X11DesktopState>();
         if (desktop->open()) {
@@ -180,6 +185,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         m_environment.loginItem = std::make_shared<MemoryLoginItem>();
     if (!m_environment.pointerMonitor)
         m_environment.pointerMonitor = std::make_shared<MemoryPointerMonitor>();
+    if (!m_environment.keyboardFocus)
+        m_environment.keyboardFocus = std::make_shared<MemoryWindowKeyboardFocus>();
     if (!m_environment.systemDockDomain)
         m_environment.systemDockDomain = std::make_shared<MemorySystemDock>();
 
@@ -300,6 +307,8 @@ AppDelegate::~AppDelegate()
     m_notchMenuTracker.reset();
     m_notch.reset();
     m_visibility.reset();
+    m_dockKeyboard.reset();
+    m_dockMessageLine.reset();
     delete m_dock.data();
 }
 
