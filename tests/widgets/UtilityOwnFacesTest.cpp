@@ -211,13 +211,17 @@ TEST_F(UtilityOwnFacesTest, ConverterFollowsAChangeMadeElsewhere)
 TEST_F(UtilityOwnFacesTest, WorldClockShowsTheCitysTimeAndKeepsTheChoice)
 {
     const QDateTime at = QDateTime(QDate(2026, 7, 1), QTime(12, 34, 56), Qt::UTC);
-    const auto timeIn = [&at](const char* zone) {
-        return QLocale().toString(at.toTimeZone(QTimeZone(zone)).time(), QLocale::ShortFormat);
-    };
+    // Under the C locale, whose short time form has seconds, the readout is
+    // still hours and minutes.
+    struct DefaultLocale {
+        QLocale before;
+        DefaultLocale() { QLocale::setDefault(QLocale::c()); }
+        ~DefaultLocale() { QLocale::setDefault(before); }
+    } cLocale;
     UtilityKit kit(false, &ownFaceDefaults);
     UtilityClockFace face(ownRow(WidgetKind::worldClock), &kit, WidgetMetrics{54, 168});
     face.setClock([at] { return at; });
-    EXPECT_EQ(face.lines().first, timeIn("Europe/London"));
+    EXPECT_EQ(face.lines().first, QStringLiteral("13:34"));
     EXPECT_EQ(face.lines().second, QStringLiteral("London"));
     EXPECT_EQ(face.lines().glyph, QStringLiteral("globe"));
 
@@ -235,7 +239,7 @@ TEST_F(UtilityOwnFacesTest, WorldClockShowsTheCitysTimeAndKeepsTheChoice)
     EXPECT_EQ(cities, QStringList({"London", "New York", "Tokyo", "Berlin", "Sydney", "Mumbai"}));
     ASSERT_TRUE(mumbai);
     mumbai->trigger();
-    EXPECT_EQ(face.lines().first, timeIn("Asia/Kolkata"));
+    EXPECT_EQ(face.lines().first, QStringLiteral("18:04"));
     EXPECT_EQ(face.lines().second, QStringLiteral("Mumbai"));
     EXPECT_EQ(ownFaceDefaults.stringValue(UtilityKit::worldCityKey), QStringLiteral("Mumbai"));
 
@@ -246,7 +250,7 @@ TEST_F(UtilityOwnFacesTest, WorldClockShowsTheCitysTimeAndKeepsTheChoice)
     relaunched.setWorldCity(QStringLiteral("Atlantis"));
     UtilityClockFace other(ownRow(WidgetKind::worldClock), &relaunched, WidgetMetrics{54, 168});
     other.setClock([at] { return at; });
-    EXPECT_EQ(other.lines().first, timeIn("UTC"));
+    EXPECT_EQ(other.lines().first, QStringLiteral("12:34"));
     EXPECT_EQ(other.lines().second, QStringLiteral("Atlantis"));
 }
 
