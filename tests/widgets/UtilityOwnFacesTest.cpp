@@ -611,3 +611,30 @@ TEST_F(OwnUtilityFacesOnTheDock, TheFrameHoldsTheOwnFaceAndTheClipboardOnlyOnPre
         }
     }
 }
+
+TEST_F(OwnUtilityFacesOnTheDock, AtTheDefaultDockHeightEveryCalculatorKeyIsInTheFace)
+{
+    auto store = makeStore();
+    // The dock as it starts: 64 points high with 6 points of padding.
+    ASSERT_EQ(store->configuration().height, 64);
+    ASSERT_EQ(store->configuration().padding, 6);
+    WidgetView view(*store, DockWidget::create(WidgetKind::calculator), 188);
+    view.resize(view.sizeHint());
+    view.show();
+    auto* face = qobject_cast<UtilityCalculatorFace*>(view.faceView());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->height(), 52);
+    const QRect inside = face->rect();
+    for (const QString& caption : UtilityCalculatorFace::standardKeys()) {
+        QAbstractButton* key = face->key(caption);
+        ASSERT_TRUE(key);
+        EXPECT_TRUE(inside.contains(key->geometry())) << caption.toStdString() << " at " << key->geometry().top()
+                                                      << "+" << key->geometry().height();
+        EXPECT_GE(key->height(), 10) << caption.toStdString();
+    }
+    // A click on a key of the bottom row reaches the kit.
+    QTest::mouseClick(face->key(QStringLiteral("C")), Qt::LeftButton);
+    QTest::mouseClick(face->key(QStringLiteral("0")), Qt::LeftButton);
+    QTest::mouseClick(face->key(QStringLiteral("+")), Qt::LeftButton);
+    EXPECT_EQ(face->display(), QStringLiteral("+"));
+}
