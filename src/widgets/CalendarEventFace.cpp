@@ -1,5 +1,6 @@
 #include "widgets/CalendarEventFace.h"
 
+#include "foundation/ClockPattern.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/WidgetStyle.h"
 
@@ -128,10 +129,10 @@ QString CalendarEventFace::time() const
 {
     if (m_event.isAllDay)
         return QStringLiteral("All day");
-    const QString start = m_locale.toString(m_event.startDate.toTimeZone(m_zone).time(), QLocale::ShortFormat);
+    const QString start = ClockPattern::hourMinuteText(m_event.startDate.toTimeZone(m_zone).time(), m_locale);
     if (m_metrics.width < 210)
         return start;
-    const QString end = m_locale.toString(m_event.endDate.toTimeZone(m_zone).time(), QLocale::ShortFormat);
+    const QString end = ClockPattern::hourMinuteText(m_event.endDate.toTimeZone(m_zone).time(), m_locale);
     return start + QStringLiteral(" \u2013 ") + end;
 }
 

@@ -2,6 +2,8 @@
 
 #include "widgets/kit/AlignedTimeline.h"
 
+#include "foundation/ClockPattern.h"
+
 #include "widgets/WidgetSampleData.h"
 #include "widgets/kit/WidgetStyle.h"
 
@@ -83,7 +85,8 @@ QString ClockWidget::timeText(const QDateTime& date, const QLocale& locale)
 {
     const QTime time = date.toLocalTime().time();
     bool twelveHour = false;
-    const QString pattern = locale.timeFormat(QLocale::ShortFormat);
+    // The locale's short form without seconds (the C locale's has them).
+    const QString pattern = ClockPattern::hourMinute(locale);
     clockPatternWithHour(pattern, QString(), &twelveHour);
     int hour = time.hour();
     if (twelveHour)
@@ -105,7 +108,7 @@ QString ClockWidget::accessibilityText(const QDateTime& date, const QLocale& loc
 {
     const QDateTime local = date.toLocalTime();
     return locale.toString(local.date(), QLocale::LongFormat) + QStringLiteral(", ")
-        + locale.toString(local.time(), QLocale::ShortFormat);
+        + ClockPattern::hourMinuteText(local.time(), locale);
 }
 
 ClockWidget::Hands ClockWidget::hands(const QDateTime& date)
@@ -268,21 +271,24 @@ void ClockWidget::paintEvent(QPaintEvent*)
     const Layout shape = layout(m_width, m_height);
     const bool seconds = !m_environment.reduceMotion;
 
+    // Sizes in device-independent pixels, as every length of the face.
     QFont timeFont = font();
-    timeFont.setPointSizeF(shape.timeSize);
+    timeFont.setPixelSize(int(std::lround(shape.timeSize)));
     timeFont.setWeight(QFont::Medium);
     timeFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
     timeFont.setStyleHint(QFont::Monospace);
     QFont dateFont = font();
-    dateFont.setPointSizeF(10);
+    dateFont.setPixelSize(10);
     dateFont.setWeight(QFont::Medium);
 
     const QString time = timeText(m_date);
     const QString date = shape.dateLine ? dateText(m_date, m_width) : QString();
     // Shrink the digits to fit, never below 0.72 of their size.
     const double room = width() - (shape.dialSide > 0 ? shape.dialSide + 10 : 0);
-    for (double scale = 1; scale >= 0.72; scale -= 0.04) {
-        timeFont.setPointSizeF(shape.timeSize * scale);
+    const int largest = int(std::lround(shape.timeSize));
+    const int smallest = int(std::ceil(shape.timeSize * 0.72));
+    for (int pixels = largest; pixels >= smallest; --pixels) {
+        timeFont.setPixelSize(pixels);
         if (QFontMetricsF(timeFont).horizontalAdvance(time) <= room)
             break;
     }

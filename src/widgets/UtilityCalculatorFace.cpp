@@ -3,12 +3,13 @@
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/utility/UtilityKit.h"
 
-#include <QGridLayout>
+#include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pierlane {
 
@@ -17,10 +18,12 @@ namespace {
 constexpr int calculatorDisplaySize = 14;
 constexpr int calculatorKeySize = 10;
 constexpr int calculatorColumns = 4;
-constexpr int calculatorKeySpacing = 3;
-constexpr int calculatorMinimumKeyWidth = 10;
-constexpr int calculatorMinimumKeyHeight = 16;
-constexpr int calculatorStackSpacing = 4;
+constexpr double calculatorKeySpacing = 3;
+constexpr double calculatorMinimumKeyWidth = 10;
+constexpr double calculatorMinimumKeyHeight = 16;
+constexpr double calculatorStackSpacing = 4;
+// Beside the pad, the display takes this share of the width.
+constexpr double calculatorDisplayShare = 0.4;
 
 QFont calculatorFont(const QFont& base, int size)
 {
@@ -30,7 +33,63 @@ QFont calculatorFont(const QFont& base, int size)
     return result;
 }
 
+// A plain key: its caption centred in the whole cell, dimmed while pressed.
+// It draws the caption itself so that a short row never clips it to a
+// style's content margins.
+class CalculatorKey : public QAbstractButton {
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::ButtonText));
+        if (isDown())
+            painter.setOpacity(0.45);
+        painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextDontClip, accessibleName());
+    }
+};
+
 } // namespace
+
+UtilityCalculatorFace::Arrangement UtilityCalculatorFace::arrange(const QSizeF& size, double displayLine,
+                                                                  qsizetype keyCount)
+{
+    Arrangement result;
+    const qsizetype rows = (keyCount + calculatorColumns - 1) / calculatorColumns;
+    const double rowGaps = rows > 1 ? double(rows - 1) * calculatorKeySpacing : 0;
+    const double stackHeight = displayLine + calculatorStackSpacing + double(rows) * calculatorMinimumKeyHeight + rowGaps;
+    const double columnGaps = (calculatorColumns - 1) * calculatorKeySpacing;
+
+    QRectF pad;
+    double keyHeight = calculatorMinimumKeyHeight;
+    if (size.height() >= stackHeight) {
+        // The display over the pad, the whole stack centred.
+        const double top = std::floor((size.height() - stackHeight) / 2);
+        result.display = QRectF(0, top, size.width(), displayLine);
+        pad = QRectF(0, top + displayLine + calculatorStackSpacing, size.width(), stackHeight - displayLine - calculatorStackSpacing);
+    } else {
+        // Too short: the display to the left, the rows sharing the height.
+        result.displayBeside = true;
+        const double displayWidth = std::floor((size.width() - calculatorStackSpacing) * calculatorDisplayShare);
+        result.display = QRectF(0, 0, std::max(0.0, displayWidth), size.height());
+        const double left = result.display.width() + calculatorStackSpacing;
+        pad = QRectF(left, 0, std::max(0.0, size.width() - left), size.height());
+        keyHeight = rows > 0 ? std::max(0.0, (size.height() - rowGaps) / double(rows)) : 0;
+        result.keyFontSize = std::min<double>(calculatorKeySize, std::floor(keyHeight));
+    }
+    const double keyWidth = std::max(calculatorMinimumKeyWidth, (pad.width() - columnGaps) / calculatorColumns);
+    for (qsizetype index = 0; index < keyCount; ++index) {
+        const qsizetype row = index / calculatorColumns;
+        const qsizetype column = index % calculatorColumns;
+        result.keys.append(QRectF(pad.left() + double(column) * (keyWidth + calculatorKeySpacing),
+                                  pad.top() + double(row) * (keyHeight + calculatorKeySpacing), keyWidth, keyHeight));
+    }
+    return result;
+}
 
 const QStringList& UtilityCalculatorFace::standardKeys()
 {
@@ -51,47 +110,26 @@ UtilityCalculatorFace::UtilityCalculatorFace(UtilityKit* kit, WidgetMetrics metr
     , m_keys(keys)
 {
     setObjectName(QStringLiteral("CalculatorWidget"));
-    // The display and the pad keep their least height inside the face; on a
-    // shorter dock the frame clips what does not fit instead of squeezing
-    // the keys into one another.
-    m_content = new QWidget(this);
-    auto* stack = new QVBoxLayout(m_content);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(calculatorStackSpacing);
-    // The face takes the frame it is given; what does not fit is clipped.
-    stack->setSizeConstraint(QLayout::SetNoConstraint);
-
     m_display = new QLabel(this);
     m_display->setObjectName(QStringLiteral("CalculatorDisplay"));
     m_display->setFont(calculatorFont(font(), calculatorDisplaySize));
     m_display->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_display->setWordWrap(true);
     m_display->setTextFormat(Qt::PlainText);
-    stack->addWidget(m_display);
 
-    auto* pad = new QGridLayout;
-    pad->setHorizontalSpacing(calculatorKeySpacing);
-    pad->setVerticalSpacing(calculatorKeySpacing);
-    for (int column = 0; column < calculatorColumns; ++column)
-        pad->setColumnStretch(column, 1);
-    for (int index = 0; index < m_keys.size(); ++index) {
-        const QString caption = m_keys.at(index);
-        auto* button = new QPushButton(this);
+    for (const QString& caption : m_keys) {
+        auto* button = new CalculatorKey(this);
         // The caption verbatim: "&" would otherwise mark a shortcut.
         button->setText(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
         button->setObjectName(caption);
         button->setAccessibleName(caption);
-        button->setFlat(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setFont(calculatorFont(font(), calculatorKeySize));
-        button->setMinimumSize(calculatorMinimumKeyWidth, calculatorMinimumKeyHeight);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        connect(button, &QPushButton::clicked, this, [this, caption] { press(caption); });
-        pad->addWidget(button, index / calculatorColumns, index % calculatorColumns);
+        connect(button, &QAbstractButton::clicked, this, [this, caption] { press(caption); });
         m_buttons.append(button);
     }
-    stack->addLayout(pad);
-    stack->addStretch(0);
+    resize(int(std::ceil(m_metrics.width)), int(std::ceil(m_metrics.height)));
+    place();
 
     follow();
     applyColours();
@@ -100,7 +138,23 @@ UtilityCalculatorFace::UtilityCalculatorFace(UtilityKit* kit, WidgetMetrics metr
 void UtilityCalculatorFace::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_content->setGeometry(0, 0, width(), std::max(height(), m_content->minimumSizeHint().height()));
+    place();
+}
+
+void UtilityCalculatorFace::place()
+{
+    const double line = std::ceil(QFontMetricsF(m_display->font()).height());
+    const Arrangement where = arrange(QSizeF(size()), line, m_buttons.size());
+    m_display->setGeometry(where.display.toAlignedRect());
+    const QFont keyFont = calculatorFont(font(), std::max(1, int(where.keyFontSize)));
+    for (qsizetype index = 0; index < m_buttons.size(); ++index) {
+        const QRectF& key = where.keys.at(index);
+        // Whole pixels that never reach into the next key.
+        m_buttons.at(index)->setGeometry(QRect(QPoint(int(std::ceil(key.left())), int(std::ceil(key.top()))),
+                                               QPoint(int(std::floor(key.right())) - 1, int(std::floor(key.bottom())) - 1)));
+        if (m_buttons.at(index)->font() != keyFont)
+            m_buttons.at(index)->setFont(keyFont);
+    }
 }
 
 QString UtilityCalculatorFace::display() const

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSlider>
 
 #include <cmath>
@@ -32,6 +33,22 @@ protected:
     }
 };
 
+// A click on the slider's track puts the knob under the pointer, as the
+// desktop's volume sliders do, instead of paging a step towards it; the knob
+// can then be dragged on from there.
+class TrackJumpStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == QStyle::SH_Slider_AbsoluteSetButtons)
+            return Qt::LeftButton;
+        if (hint == QStyle::SH_Slider_PageSetButtons)
+            return Qt::NoButton;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 } // namespace
 
 UtilityVolumeFace::UtilityVolumeFace(UtilityKit* kit, WidgetMetrics metrics, QWidget* parent)
@@ -50,6 +67,9 @@ UtilityVolumeFace::UtilityVolumeFace(UtilityKit* kit, WidgetMetrics metrics, QWi
     m_slider->setRange(0, sliderSteps);
     m_slider->setAccessibleName(QStringLiteral("Output volume"));
     m_slider->setFocusPolicy(Qt::TabFocus);
+    auto* jump = new TrackJumpStyle;
+    jump->setParent(m_slider);
+    m_slider->setStyle(jump);
     row->addWidget(m_speaker, 0, Qt::AlignVCenter);
     row->addWidget(m_slider, 1, Qt::AlignVCenter);
 

@@ -129,6 +129,69 @@ void WeatherWidgetFace::refreshAccessibility()
     setAccessibleName(accessibilityLabel(m_temperature, m_condition, m_sample));
 }
 
+WeatherWidgetFace::Placement WeatherWidgetFace::place(const Layout& shape, const QSizeF& size, const QFont& base,
+                                                      const QString& readingText, const QString& condition)
+{
+    // Sizes are device-independent pixels, as every length of the face:
+    // point sizes would grow with the screen's font resolution and push the
+    // condition line out of a roomy face.
+    Placement where;
+    where.readingFont = base;
+    where.readingFont.setWeight(QFont::Medium);
+    where.readingFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.7);
+    where.readingFont.setStyleHint(QFont::Monospace);
+    where.conditionFont = base;
+    where.conditionFont.setPixelSize(10);
+    where.conditionFont.setWeight(QFont::Medium);
+    where.noteFont = base;
+    where.noteFont.setPixelSize(9);
+
+    const double room = std::max(0.0, size.width() - shape.markFrame.width() - shape.spacing);
+    // One line, shrinking to at most three quarters of its size to fit.
+    const int largest = int(std::lround(shape.readingSize));
+    const int smallest = int(std::ceil(shape.readingSize * minimumReadingScale));
+    for (int pixels = largest; pixels >= smallest; --pixels) {
+        where.readingFont.setPixelSize(pixels);
+        if (QFontMetricsF(where.readingFont).horizontalAdvance(readingText) <= room)
+            break;
+    }
+    const QFontMetricsF readingMetrics(where.readingFont);
+    const QFontMetricsF conditionMetrics(where.conditionFont);
+    const QFontMetricsF noteMetrics(where.noteFont);
+
+    double columnWidth = readingMetrics.horizontalAdvance(readingText);
+    double columnHeight = readingMetrics.height();
+    if (shape.conditionLine) {
+        columnWidth = std::max(columnWidth, conditionMetrics.horizontalAdvance(condition));
+        columnHeight += shape.columnSpacing + conditionMetrics.height();
+    }
+    if (shape.sampleNoteLine) {
+        columnWidth = std::max(columnWidth, noteMetrics.horizontalAdvance(sampleNote));
+        columnHeight += shape.columnSpacing + noteMetrics.height();
+    }
+    columnWidth = std::min(columnWidth, room);
+    const double rowWidth = shape.markFrame.width() + shape.spacing + columnWidth;
+    double x = std::max(0.0, (size.width() - rowWidth) / 2);
+    where.mark = QRectF(x, (size.height() - shape.markFrame.height()) / 2, shape.markFrame.width(),
+                        shape.markFrame.height());
+    x += shape.markFrame.width() + shape.spacing;
+
+    double y = (size.height() - columnHeight) / 2;
+    where.reading = QRectF(x, y, columnWidth, readingMetrics.height());
+    y += readingMetrics.height();
+    if (shape.conditionLine) {
+        y += shape.columnSpacing;
+        where.condition = QRectF(x, y, columnWidth, conditionMetrics.height());
+        where.conditionText = conditionMetrics.elidedText(condition, Qt::ElideRight, columnWidth);
+        y += conditionMetrics.height();
+    }
+    if (shape.sampleNoteLine) {
+        y += shape.columnSpacing;
+        where.note = QRectF(x, y, columnWidth, noteMetrics.height());
+    }
+    return where;
+}
+
 void WeatherWidgetFace::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -138,75 +201,28 @@ void WeatherWidgetFace::paintEvent(QPaintEvent*)
     const Layout shape = layout(m_metrics, m_sample);
     const double fade = isTransitionRunning() ? m_transition->currentValue().toDouble() : 1.0;
 
-    QFont readingFont = font();
-    readingFont.setPointSizeF(shape.readingSize);
-    readingFont.setWeight(QFont::Medium);
-    readingFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.7);
-    readingFont.setStyleHint(QFont::Monospace);
-    QFont conditionFont = font();
-    conditionFont.setPointSizeF(10);
-    conditionFont.setWeight(QFont::Medium);
-    QFont noteFont = font();
-    noteFont.setPointSizeF(9);
-
     const QString readingText = reading(m_temperature);
-    const double room = std::max(0.0, width() - shape.markFrame.width() - shape.spacing);
-    // One line, shrinking to at most three quarters of its size to fit.
-    for (double scale = 1; scale >= minimumReadingScale; scale -= 0.05) {
-        readingFont.setPointSizeF(shape.readingSize * scale);
-        if (QFontMetricsF(readingFont).horizontalAdvance(readingText) <= room)
-            break;
-    }
-    const QFontMetricsF readingMetrics(readingFont);
-    const QFontMetricsF conditionMetrics(conditionFont);
-    const QFontMetricsF noteMetrics(noteFont);
+    const Placement where = place(shape, QSizeF(size()), font(), readingText, m_condition);
 
-    double columnWidth = readingMetrics.horizontalAdvance(readingText);
-    double columnHeight = readingMetrics.height();
-    if (shape.conditionLine) {
-        columnWidth = std::max(columnWidth, conditionMetrics.horizontalAdvance(m_condition));
-        columnHeight += shape.columnSpacing + conditionMetrics.height();
-    }
-    if (shape.sampleNoteLine) {
-        columnWidth = std::max(columnWidth, noteMetrics.horizontalAdvance(sampleNote));
-        columnHeight += shape.columnSpacing + noteMetrics.height();
-    }
-    columnWidth = std::min(columnWidth, room);
-    const double rowWidth = shape.markFrame.width() + shape.spacing + columnWidth;
-    double x = std::max(0.0, (width() - rowWidth) / 2);
-
-    const QRectF markRect(x, (height() - shape.markFrame.height()) / 2, shape.markFrame.width(),
-                          shape.markFrame.height());
     painter.save();
     painter.setOpacity(fade);
-    SymbolCatalog::paint(painter, markRect, markSymbol(m_temperature, m_symbol), shape.markFontSize,
+    SymbolCatalog::paint(painter, where.mark, markSymbol(m_temperature, m_symbol), shape.markFontSize,
                          leadColor(m_temperature, m_symbol, dark));
-    painter.restore();
-    x += shape.markFrame.width() + shape.spacing;
-
-    double y = (height() - columnHeight) / 2;
-    painter.save();
-    painter.setOpacity(fade);
-    painter.setFont(readingFont);
+    painter.setFont(where.readingFont);
     painter.setPen(WidgetStyle::primary(dark));
-    painter.drawText(QRectF(x, y, columnWidth, readingMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     readingText);
+    painter.drawText(where.reading, Qt::AlignLeft | Qt::AlignVCenter, readingText);
     painter.restore();
-    y += readingMetrics.height();
     if (shape.conditionLine) {
-        y += shape.columnSpacing;
-        painter.setFont(conditionFont);
+        painter.setFont(where.conditionFont);
         painter.setPen(WidgetStyle::secondary(dark));
-        painter.drawText(QRectF(x, y, columnWidth, conditionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         conditionMetrics.elidedText(m_condition, Qt::ElideRight, columnWidth));
-        y += conditionMetrics.height();
+        painter.drawText(where.condition, Qt::AlignLeft | Qt::AlignVCenter, where.conditionText);
     }
     if (shape.sampleNoteLine) {
-        y += shape.columnSpacing;
-        painter.setFont(noteFont);
+        painter.setFont(where.noteFont);
         painter.setPen(WidgetStyle::secondary(dark));
-        painter.drawText(QRectF(x, y, columnWidth, noteMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         noteMetrics.elidedText(sampleNote, Qt::ElideRight, columnWidth));
+        const QFontMetricsF noteMetrics(where.noteFont);
+        painter.drawText(where.note, Qt::AlignLeft | Qt::AlignVCenter,
+                         noteMetrics.elidedText(sampleNote, Qt::ElideRight, where.note.width()));
     }
 }
 

@@ -9,6 +9,8 @@
 #include "widgets/kit/WidgetEnvironment.h"
 
 #include <QColor>
+#include <QFont>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
@@ -47,6 +49,22 @@ public:
         friend bool operator==(const Layout&, const Layout&) = default;
     };
     static Layout layout(const WidgetMetrics& metrics, bool sample);
+
+    // Where each piece lands in a face of the given size, with the fonts it
+    // is drawn in (sizes in device-independent pixels). A line that is not
+    // shown has an empty rectangle.
+    struct Placement {
+        QRectF mark;
+        QFont readingFont;
+        QRectF reading;
+        QFont conditionFont;
+        QRectF condition;
+        QString conditionText; // as drawn: elided only when the face is too narrow for it
+        QFont noteFont;
+        QRectF note;
+    };
+    static Placement place(const Layout& shape, const QSizeF& size, const QFont& base, const QString& readingText,
+                           const QString& condition);
 
     // "21°", "-1°"; "—°" without a temperature. Halves round away from zero.
     static QString reading(std::optional<double> temperature);

@@ -1,6 +1,7 @@
 #include "widgets/WidgetDetails.h"
 
 #include "agents/views/TokenUsageConnection.h"
+#include "foundation/ClockPattern.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/DockSurfacePreferences.h"
 #include "music/NowPlayingService.h"
@@ -185,7 +186,7 @@ WidgetDetailsContent WidgetDetails::content(const WidgetDetailsContext& context)
         const QDateTime now = QDateTime::currentDateTime();
         const QLocale locale = QLocale::system();
         content.push_back(text(locale.toString(now.date(), QLocale::LongFormat) + QLatin1Char(' ')
-                               + locale.toString(now.time(), QLocale::ShortFormat)));
+                               + ClockPattern::hourMinuteText(now.time(), locale)));
         break;
     }
     case WidgetKind::weather:

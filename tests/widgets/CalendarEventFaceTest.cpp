@@ -74,6 +74,29 @@ TEST(CalendarEventFace, HeadingAndTimeTexts)
     }
 }
 
+TEST(CalendarEventFace, TimesShowHoursAndMinutesUnderEveryLocale)
+{
+    // The C locale's short time form carries seconds; the face never shows them.
+    const struct {
+        QLocale locale;
+        int startMinutes;
+        const char* time;
+    } cases[] = {
+        {QLocale::c(), 125, "14:05 \u2013 15:05"},
+        {QLocale(QStringLiteral("de_DE")), 125, "14:05 \u2013 15:05"},
+        {QLocale(QStringLiteral("fr_CA")), 125, "14 h 05 \u2013 15 h 05"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        CalendarEventSnapshot event = faceTestEvent(c.startMinutes, c.startMinutes + 60);
+        event.startDate = event.startDate.addSecs(17);
+        event.endDate = event.endDate.addSecs(17);
+        auto face = makeFaceForTest(event, {80, 220});
+        face->setLocale(c.locale);
+        EXPECT_EQ(face->time(), QString::fromUtf8(c.time));
+    }
+}
+
 TEST(CalendarEventFace, UntitledEvents)
 {
     for (const std::optional<QString>& title : {std::optional<QString>(), std::optional<QString>(QString())}) {

@@ -80,11 +80,24 @@ TEST(ClockWidget, TimeTextHasTwoDigitHoursAndNoDayPeriod)
         {"de_DE", liveFaceLocal(9, 41, 0), QStringLiteral("09:41")},
         {"de_DE", liveFaceLocal(21, 41, 0), QStringLiteral("21:41")},
         {"en_GB", liveFaceLocal(0, 5, 0), QStringLiteral("00:05")},
+        // The C locale's short form has seconds; the clock never shows them.
+        {"C", liveFaceLocal(9, 41, 27), QStringLiteral("09:41")},
+        {"C", liveFaceLocal(21, 41, 59), QStringLiteral("21:41")},
+        {"de_DE", liveFaceLocal(7, 3, 45), QStringLiteral("07:03")},
+        {"fr_CA", liveFaceLocal(7, 3, 45), QStringLiteral("07 h 03")},
     };
     for (const Case& c : cases) {
         const QString text = ClockWidget::timeText(c.date, QLocale(QString::fromLatin1(c.locale)));
         EXPECT_EQ(text, c.expected) << c.locale << " " << c.date.toString().toStdString();
     }
+}
+
+TEST(ClockWidget, TheSpokenTimeHasNoSeconds)
+{
+    const QDateTime date = liveFaceLocal(21, 41, 27);
+    EXPECT_EQ(ClockWidget::accessibilityText(date, QLocale::c()), QStringLiteral("Saturday, 26 September 2026, 21:41"));
+    EXPECT_EQ(ClockWidget::accessibilityText(date, QLocale(QStringLiteral("de_DE"))),
+              QStringLiteral("Samstag, 26. September 2026, 21:41"));
 }
 
 TEST(ClockWidget, DateLineAddsTheMonthFrom105)

@@ -211,13 +211,17 @@ TEST_F(UtilityOwnFacesTest, ConverterFollowsAChangeMadeElsewhere)
 TEST_F(UtilityOwnFacesTest, WorldClockShowsTheCitysTimeAndKeepsTheChoice)
 {
     const QDateTime at = QDateTime(QDate(2026, 7, 1), QTime(12, 34, 56), Qt::UTC);
-    const auto timeIn = [&at](const char* zone) {
-        return QLocale().toString(at.toTimeZone(QTimeZone(zone)).time(), QLocale::ShortFormat);
-    };
+    // Under the C locale, whose short time form has seconds, the readout is
+    // still hours and minutes.
+    struct DefaultLocale {
+        QLocale before;
+        DefaultLocale() { QLocale::setDefault(QLocale::c()); }
+        ~DefaultLocale() { QLocale::setDefault(before); }
+    } cLocale;
     UtilityKit kit(false, &ownFaceDefaults);
     UtilityClockFace face(ownRow(WidgetKind::worldClock), &kit, WidgetMetrics{54, 168});
     face.setClock([at] { return at; });
-    EXPECT_EQ(face.lines().first, timeIn("Europe/London"));
+    EXPECT_EQ(face.lines().first, QStringLiteral("13:34"));
     EXPECT_EQ(face.lines().second, QStringLiteral("London"));
     EXPECT_EQ(face.lines().glyph, QStringLiteral("globe"));
 
@@ -235,7 +239,7 @@ TEST_F(UtilityOwnFacesTest, WorldClockShowsTheCitysTimeAndKeepsTheChoice)
     EXPECT_EQ(cities, QStringList({"London", "New York", "Tokyo", "Berlin", "Sydney", "Mumbai"}));
     ASSERT_TRUE(mumbai);
     mumbai->trigger();
-    EXPECT_EQ(face.lines().first, timeIn("Asia/Kolkata"));
+    EXPECT_EQ(face.lines().first, QStringLiteral("18:04"));
     EXPECT_EQ(face.lines().second, QStringLiteral("Mumbai"));
     EXPECT_EQ(ownFaceDefaults.stringValue(UtilityKit::worldCityKey), QStringLiteral("Mumbai"));
 
@@ -246,7 +250,7 @@ TEST_F(UtilityOwnFacesTest, WorldClockShowsTheCitysTimeAndKeepsTheChoice)
     relaunched.setWorldCity(QStringLiteral("Atlantis"));
     UtilityClockFace other(ownRow(WidgetKind::worldClock), &relaunched, WidgetMetrics{54, 168});
     other.setClock([at] { return at; });
-    EXPECT_EQ(other.lines().first, timeIn("UTC"));
+    EXPECT_EQ(other.lines().first, QStringLiteral("12:34"));
     EXPECT_EQ(other.lines().second, QStringLiteral("Atlantis"));
 }
 
@@ -606,4 +610,31 @@ TEST_F(OwnUtilityFacesOnTheDock, TheFrameHoldsTheOwnFaceAndTheClipboardOnlyOnPre
             EXPECT_FALSE(standard->environment().widgetLive);
         }
     }
+}
+
+TEST_F(OwnUtilityFacesOnTheDock, AtTheDefaultDockHeightEveryCalculatorKeyIsInTheFace)
+{
+    auto store = makeStore();
+    // The dock as it starts: 64 points high with 6 points of padding.
+    ASSERT_EQ(store->configuration().height, 64);
+    ASSERT_EQ(store->configuration().padding, 6);
+    WidgetView view(*store, DockWidget::create(WidgetKind::calculator), 188);
+    view.resize(view.sizeHint());
+    view.show();
+    auto* face = qobject_cast<UtilityCalculatorFace*>(view.faceView());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->height(), 52);
+    const QRect inside = face->rect();
+    for (const QString& caption : UtilityCalculatorFace::standardKeys()) {
+        QAbstractButton* key = face->key(caption);
+        ASSERT_TRUE(key);
+        EXPECT_TRUE(inside.contains(key->geometry())) << caption.toStdString() << " at " << key->geometry().top()
+                                                      << "+" << key->geometry().height();
+        EXPECT_GE(key->height(), 10) << caption.toStdString();
+    }
+    // A click on a key of the bottom row reaches the kit.
+    QTest::mouseClick(face->key(QStringLiteral("C")), Qt::LeftButton);
+    QTest::mouseClick(face->key(QStringLiteral("0")), Qt::LeftButton);
+    QTest::mouseClick(face->key(QStringLiteral("+")), Qt::LeftButton);
+    EXPECT_EQ(face->display(), QStringLiteral("+"));
 }

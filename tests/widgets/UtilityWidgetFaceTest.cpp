@@ -15,6 +15,7 @@
 #include "widgets/utility/UtilityKit.h"
 
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
@@ -374,6 +375,39 @@ TEST(UtilityWidgetFaceTest, TheVolumeFaceShowsAndSetsWhatTheSoundServerReports)
         EXPECT_EQ(UtilityVolumeFace::speakerSymbol(row.volume, row.muted), QString::fromLatin1(row.symbol));
 }
 
+TEST(UtilityWidgetFaceTest, AClickOnTheVolumeTrackPutsTheKnobThere)
+{
+    UtilityKit kit;
+    auto controls = std::make_shared<MemorySystemControls>();
+    kit.setSystemControls(controls);
+    const UtilityFaces::Spec* spec = UtilityFaces::spec(WidgetKind::volume);
+    ASSERT_NE(spec, nullptr);
+    std::unique_ptr<QWidget> made(makeOwnUtilityFace(*spec, &kit, WidgetMetrics{54, 180}));
+    auto* face = qobject_cast<UtilityVolumeFace*>(made.get());
+    ASSERT_NE(face, nullptr);
+    face->resize(180, 54);
+    face->show();
+    QSlider* slider = face->slider();
+    ASSERT_GT(slider->width(), 100);
+    slider->setValue(500);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(kit.volume() - 0.5) < 1e-9; }));
+
+    // Three quarters along the track: the volume goes to about 75 %, not one
+    // step from where it was.
+    const int y = slider->height() / 2;
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() * 3 / 4, y));
+    ASSERT_TRUE(waitUntil([&] { return std::abs(kit.volume() - 0.5) > 0.1; }));
+    EXPECT_NEAR(kit.volume(), 0.75, 0.06);
+    EXPECT_NEAR(controls->state().output.percent, 75, 6);
+    EXPECT_FALSE(slider->isSliderDown());
+
+    // And back to a quarter.
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 4, y));
+    ASSERT_TRUE(waitUntil([&] { return kit.volume() < 0.5; }));
+    EXPECT_NEAR(kit.volume(), 0.25, 0.06);
+    EXPECT_NEAR(slider->value(), 250, 60);
+}
+
 TEST(UtilityWidgetFaceTest, TheTrashFaceCountsAndItsMenuOpensEmptiesAndCounts)
 {
     UtilityKit kit(true);
@@ -402,21 +436,84 @@ TEST(UtilityWidgetFaceTest, EveryGlyphAFaceCanShowIsOneTheSymbolCatalogDraws)
     }
 }
 
-TEST(UtilityWidgetFaceTest, AShortCalculatorKeepsItsKeysApartAndLetsTheFrameClip)
+namespace {
+
+// Every key lies inside the face, apart from every other key and from the
+// display, and shows its caption whole.
+void expectKeysInsideAndApart(UtilityCalculatorFace& face)
+{
+    const QRect inside = face.rect();
+    const QWidget* display = face.findChild<QWidget*>(QStringLiteral("CalculatorDisplay"));
+    ASSERT_TRUE(display);
+    EXPECT_TRUE(inside.contains(display->geometry())) << display->geometry().top() << " " << display->geometry().bottom();
+    QList<QRect> keys;
+    for (const QString& caption : UtilityCalculatorFace::standardKeys()) {
+        SCOPED_TRACE(caption.toStdString());
+        QAbstractButton* key = face.key(caption);
+        ASSERT_TRUE(key);
+        const QRect cell = key->geometry();
+        EXPECT_TRUE(key->isVisibleTo(&face));
+        EXPECT_TRUE(inside.contains(cell)) << cell.left() << "," << cell.top() << " " << cell.width() << "x" << cell.height();
+        EXPECT_FALSE(cell.intersects(display->geometry()));
+        for (const QRect& other : keys)
+            EXPECT_FALSE(cell.intersects(other));
+        const QRectF ink = QFontMetricsF(key->font()).tightBoundingRect(caption);
+        EXPECT_LE(ink.height(), cell.height());
+        EXPECT_LE(ink.width(), cell.width());
+        keys.append(cell);
+    }
+}
+
+} // namespace
+
+TEST(UtilityWidgetFaceTest, AShortCalculatorKeepsEveryKeyInsideTheFace)
 {
     UtilityKit kit(true);
-    std::unique_ptr<QWidget> made(makeOwnUtilityFace(*UtilityFaces::spec(WidgetKind::calculator), &kit,
-                                                     WidgetMetrics{54, 180}));
+    for (const QSize size : {QSize(180, 54), QSize(172, 52), QSize(144, 36)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        std::unique_ptr<QWidget> made(makeOwnUtilityFace(*UtilityFaces::spec(WidgetKind::calculator), &kit,
+                                                         WidgetMetrics{double(size.height()), double(size.width() + 16)}));
+        auto* face = qobject_cast<UtilityCalculatorFace*>(made.get());
+        ASSERT_NE(face, nullptr);
+        face->resize(size);
+        face->show();
+        expectKeysInsideAndApart(*face);
+        QAbstractButton* seven = face->key(QStringLiteral("7"));
+        QAbstractButton* four = face->key(QStringLiteral("4"));
+        QAbstractButton* plus = face->key(QStringLiteral("+"));
+        ASSERT_TRUE(seven && four && plus);
+        EXPECT_GT(four->mapTo(face, QPoint(0, 0)).y(), seven->mapTo(face, QPoint(0, seven->height() - 1)).y())
+            << "a row of keys starts below the one above";
+        // The display sits left of the pad, the pad fills the face's height.
+        const QWidget* display = face->findChild<QWidget*>(QStringLiteral("CalculatorDisplay"));
+        EXPECT_LE(display->geometry().right(), seven->geometry().left());
+        EXPECT_EQ(seven->geometry().top(), 0);
+        EXPECT_GE(plus->geometry().bottom(), size.height() - 2);
+    }
+}
+
+TEST(UtilityWidgetFaceTest, ATallCalculatorStacksItsDisplayOverKeysSixteenPointsHigh)
+{
+    UtilityKit kit(true);
+    std::unique_ptr<QWidget> made(
+        makeOwnUtilityFace(*UtilityFaces::spec(WidgetKind::calculator), &kit, WidgetMetrics{120, 188}));
     auto* face = qobject_cast<UtilityCalculatorFace*>(made.get());
     ASSERT_NE(face, nullptr);
-    face->resize(180, 54);
+    face->resize(164, 120);
     face->show();
+    expectKeysInsideAndApart(*face);
+    const QWidget* display = face->findChild<QWidget*>(QStringLiteral("CalculatorDisplay"));
     QAbstractButton* seven = face->key(QStringLiteral("7"));
+    QAbstractButton* eight = face->key(QStringLiteral("8"));
     QAbstractButton* four = face->key(QStringLiteral("4"));
-    ASSERT_TRUE(seven && four);
-    EXPECT_GE(seven->height(), 16);
-    EXPECT_GT(four->mapTo(face, QPoint(0, 0)).y(), seven->mapTo(face, QPoint(0, seven->height() - 1)).y())
-        << "a row of keys starts below the one above";
+    EXPECT_EQ(display->width(), 164);
+    EXPECT_LE(display->geometry().bottom() + 4, seven->geometry().top() - 1);
+    for (const QString& caption : UtilityCalculatorFace::standardKeys())
+        EXPECT_EQ(face->key(caption)->height(), 16) << caption.toStdString();
+    EXPECT_EQ(four->geometry().top() - seven->geometry().bottom() - 1, 3);
+    // Three points apart, give or take the pixel the column widths round off.
+    EXPECT_GE(eight->geometry().left() - seven->geometry().right() - 1, 3);
+    EXPECT_LE(eight->geometry().left() - seven->geometry().right() - 1, 4);
 }
 
 TEST(UtilityWidgetFaceTest, TheUptimeFaceShowsTheTimeSinceStartAndTicksOnlyWhileShown)

@@ -9,6 +9,7 @@
 #include "widgets/WidgetView.h"
 #include "widgets/live/WeatherService.h"
 
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QImage>
 #include <QTest>
@@ -186,6 +187,37 @@ TEST(WeatherWidgetFaceTest, CompactAndFullFacesDrawTheirLines)
             EXPECT_GT(weatherInkedPixels(samplePicture), weatherInkedPixels(plainPicture));
             // The condition line draws in the full face.
             EXPECT_GT(weatherInkedPixels(plainPicture), weatherInkedPixels(weatherPicture(empty, metrics)));
+        }
+    }
+}
+
+TEST(WeatherWidgetFaceTest, TheRoomyFaceHoldsItsConditionLineWhole)
+{
+    // The smallest roomy face, as the dock gives it (eight points in from
+    // each side) and at its full width: the reading and the condition line
+    // lie inside the face, one under the other, and the condition is drawn
+    // whole.
+    const WidgetMetrics metrics{58, 166};
+    const WeatherShape shape = WeatherWidgetFace::layout(metrics, false);
+    ASSERT_TRUE(shape.roomy);
+    ASSERT_TRUE(shape.conditionLine);
+    WeatherWidgetFace face(24, QStringLiteral("Partly cloudy"), QStringLiteral("cloud.sun.fill"), metrics, false);
+    for (const QSizeF size : {QSizeF(150, 58), QSizeF(166, 58)}) {
+        for (const char* condition : {"Partly cloudy", "Connect Weather", "Weather \u00B7 offline"}) {
+            SCOPED_TRACE(testing::Message() << size.width() << " " << condition);
+            const QString text = QString::fromUtf8(condition);
+            const WeatherWidgetFace::Placement where =
+                WeatherWidgetFace::place(shape, size, face.font(), QStringLiteral("24\u00B0"), text);
+            const QRectF inside(QPointF(0, 0), size);
+            EXPECT_TRUE(inside.contains(where.reading)) << where.reading.top() << " " << where.reading.bottom();
+            EXPECT_TRUE(inside.contains(where.condition)) << where.condition.top() << " " << where.condition.bottom();
+            EXPECT_GE(where.condition.top(), where.reading.bottom());
+            EXPECT_EQ(where.conditionText, text);
+            EXPECT_LE(QFontMetricsF(where.conditionFont).horizontalAdvance(text), where.condition.width());
+            // The reading keeps its size: 28 points.
+            EXPECT_EQ(where.readingFont.pixelSize(), 28);
+            EXPECT_EQ(where.conditionFont.pixelSize(), 10);
+            EXPECT_EQ(where.mark.size(), QSizeF(44, 44));
         }
     }
 }

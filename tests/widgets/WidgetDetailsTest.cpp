@@ -30,6 +30,8 @@
 #include <QStandardPaths>
 #include <QToolButton>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -574,8 +576,11 @@ TEST_F(WidgetDetailsTest, ClockShowsTheLongDateAndShortTime)
     auto expected = [] {
         const QDateTime now = QDateTime::currentDateTime();
         const QLocale locale = QLocale::system();
-        return locale.toString(now.date(), QLocale::LongFormat) + QLatin1Char(' ')
-            + locale.toString(now.time(), QLocale::ShortFormat);
+        // The C locale's short time form carries seconds; the clock shows
+        // hours and minutes under it too.
+        const QString time = locale.language() == QLocale::C ? now.time().toString(QStringLiteral("HH:mm"))
+                                                             : locale.toString(now.time(), QLocale::ShortFormat);
+        return locale.toString(now.date(), QLocale::LongFormat) + QLatin1Char(' ') + time;
     };
     const QString before = expected();
     const WidgetDetailsContent items = content(WidgetKind::clock);
@@ -584,6 +589,7 @@ TEST_F(WidgetDetailsTest, ClockShowsTheLongDateAndShortTime)
     EXPECT_EQ(items[0].role, Role::text);
     EXPECT_TRUE(items[0].text == before || items[0].text == after) << items[0].text.toStdString();
     EXPECT_TRUE(items[0].text.contains(QString::number(QDate::currentDate().year())));
+    EXPECT_FALSE(items[0].text.contains(QRegularExpression(QStringLiteral("\\d:\\d\\d:\\d\\d")))) << "no seconds";
 }
 
 TEST_F(WidgetDetailsTest, UtilityKindsComeFromTheUtilityContent)

@@ -1,5 +1,7 @@
 #include "widgets/utility/UtilityCalculator.h"
 
+#include "foundation/ClockPattern.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -203,7 +205,7 @@ QString worldTime(const QString& city, const QDateTime& at)
     QTimeZone zone(timeZoneId(city).toLatin1());
     if (!zone.isValid())
         zone = QTimeZone::systemTimeZone();
-    return QLocale().toString(at.toTimeZone(zone).time(), QLocale::ShortFormat);
+    return ClockPattern::hourMinuteText(at.toTimeZone(zone).time(), QLocale());
 }
 
 QString countdownText(const QDateTime& target, const QDateTime& now)

@@ -137,16 +137,24 @@ TEST(UtilityCalculatorTest, worldClockUsesTheCityZone)
     const QDateTime at(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC);
     struct Row {
         QString city;
-        QTime local;
+        const char* c;
+        const char* english;
     };
+    // Hours and minutes in the locale's form, never seconds, the C locale's
+    // short form (which has them) included.
     const std::vector<Row> rows {
-        { "Mumbai", QTime(17, 30) }, { "Tokyo", QTime(21, 0) }, { "New York", QTime(7, 0) },
-        { "London", QTime(12, 0) }, { "Paris", QTime(12, 0) },
+        { "Mumbai", "17:30", "5:30 PM" }, { "Tokyo", "21:00", "9:00 PM" }, { "New York", "07:00", "7:00 AM" },
+        { "London", "12:00", "12:00 PM" }, { "Paris", "12:00", "12:00 PM" },
     };
+    const QLocale before;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.city.toStdString());
-        EXPECT_EQ(utilityCalculator::worldTime(row.city, at), QLocale().toString(row.local, QLocale::ShortFormat));
+        QLocale::setDefault(QLocale::c());
+        EXPECT_EQ(utilityCalculator::worldTime(row.city, at), QString::fromLatin1(row.c));
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        EXPECT_EQ(utilityCalculator::worldTime(row.city, at).replace(QChar(0x202F), u' '), QString::fromLatin1(row.english));
     }
+    QLocale::setDefault(before);
     EXPECT_EQ(utilityCalculator::timeZoneId("Paris"), "UTC");
     for (const QString& city : utilityCalculator::worldCities())
         EXPECT_NE(utilityCalculator::timeZoneId(city), "UTC") << city.toStdString();
