@@ -185,12 +185,12 @@ TEST_F(UtilityFacesTest, searchFaceRunsTheSameSearchFromReturnAndTheGoButton)
 
     store->setSearchText(QStringLiteral("pierlane"));
     face.goButton()->click();
-    EXPECT_EQ(store->message(), WebSearchService::noBrowserMessage);
+    EXPECT_EQ(store->message(), QStringLiteral("Choose a default web browser in macOS Settings."));
     EXPECT_EQ(store->searchText(), QStringLiteral("pierlane"));
 
     store->setMessage(std::nullopt);
     QTest::keyClick(face.field(), Qt::Key_Return);
-    EXPECT_EQ(store->message(), WebSearchService::noBrowserMessage);
+    EXPECT_EQ(store->message(), QStringLiteral("Choose a default web browser in macOS Settings."));
     EXPECT_EQ(face.field()->text(), QStringLiteral("pierlane"));
 }
 

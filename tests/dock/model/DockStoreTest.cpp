@@ -397,7 +397,7 @@ TEST_F(DockStoreFixture, WebSearchFailureBecomesTheMessage)
     store->webSearch()->setEnvironment(environment);
     store->setSearchText(QStringLiteral("pier lane"));
     store->searchWeb();
-    EXPECT_EQ(store->message(), std::optional<QString>(WebSearchService::noBrowserMessage));
+    EXPECT_EQ(store->message(), std::optional<QString>(QStringLiteral("Choose a default web browser in macOS Settings.")));
     EXPECT_EQ(connections, 1);
 }
 

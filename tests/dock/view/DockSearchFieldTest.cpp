@@ -259,7 +259,7 @@ TEST_F(DockWebSearchFieldTest, EditsTheStoresSearchTextAndHoldsTheDockWhileEditi
     environment.defaultBrowser = [] { return QString(); };
     store->webSearch()->setEnvironment(environment);
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(store->message(), WebSearchService::noBrowserMessage);
+    EXPECT_EQ(store->message(), QStringLiteral("Choose a default web browser in macOS Settings."));
     EXPECT_EQ(field->text(), QStringLiteral("pierlane"));
     EXPECT_TRUE(store->hasDockInteraction());
 
