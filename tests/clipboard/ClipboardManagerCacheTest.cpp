@@ -48,7 +48,7 @@ protected:
 
     QStringList damagedCopies() const
     {
-        return QDir(folder).entryList({ClipboardManagerCache::damagedPrefix + QStringLiteral("*")},
+        return QDir(folder).entryList({QStringLiteral("history.damaged-*")},
                                       QDir::Files | QDir::System | QDir::Hidden);
     }
 
@@ -173,11 +173,28 @@ TEST_F(ClipboardManagerCacheTest, AFileOverTheLimitIsDamagedWithoutBeingRead)
     makeFolder();
     QFile big(file);
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    // Sparse: no disk space is used for the hole.
-    ASSERT_TRUE(big.resize(ClipboardManagerCache::diskLimit + 1));
+    // One byte over 48 MiB. Sparse: no disk space is used for the hole.
+    ASSERT_TRUE(big.resize(50331649));
     big.close();
     ClipboardManagerCache cache(folder);
     EXPECT_EQ(cache.load().state, State::damaged);
+}
+
+TEST_F(ClipboardManagerCacheTest, AFileOfExactlyTheLimitIsRead)
+{
+    makeFolder();
+    // A history with no items, padded with blanks to 48 MiB.
+    QByteArray xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>items</key>"
+                   "<array/><key>version</key><integer>1</integer></dict></plist>\n");
+    xml.append(QByteArray(50331648 - xml.size(), ' '));
+    QFile exact(file);
+    ASSERT_TRUE(exact.open(QIODevice::WriteOnly));
+    ASSERT_EQ(exact.write(xml), 50331648);
+    exact.close();
+    ClipboardManagerCache cache(folder);
+    const ClipboardManagerCacheLoad load = cache.load();
+    EXPECT_EQ(load.state, State::loaded);
+    EXPECT_TRUE(load.items.isEmpty());
 }
 
 TEST_F(ClipboardManagerCacheTest, TheFirstSaveMakesAPrivateFolderAndAFileThatPlistlibReads)

@@ -233,10 +233,11 @@ TEST(ClipboardManagerCaptureHelper, DecodeChecksSizeCountAndPolicy)
                                                  {Policy::tiffType, QByteArray(2097152, 't')}});
     big.changeCount = 42;
     const QByteArray bigBytes = *Helper::encode(big);
-    EXPECT_LE(bigBytes.size(), Helper::encodedLimit);
+    // An encoded snapshot may hold 6,324,224 bytes (6 MiB + 32 KiB).
+    EXPECT_LE(bigBytes.size(), 6324224);
     EXPECT_TRUE(Helper::decode(bigBytes, 42).has_value());
     QByteArray padded = bigBytes;
-    padded.append(QByteArray(Helper::encodedLimit - bigBytes.size() + 1, '\0'));
+    padded.append(QByteArray(6324224 - bigBytes.size() + 1, '\0'));
     EXPECT_FALSE(Helper::decode(padded, 42).has_value());
 }
 

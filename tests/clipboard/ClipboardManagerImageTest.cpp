@@ -73,7 +73,7 @@ TEST(ClipboardManagerImage, ThumbnailsStayWithinTheLimits)
         if (!thumbnail)
             continue;
         EXPECT_TRUE(thumbnail->startsWith("\x89PNG")) << c.name;
-        EXPECT_LE(thumbnail->size(), Image::thumbnailLimit) << c.name;
+        EXPECT_LE(thumbnail->size(), 1048576) << c.name; // thumbnails stay within 1 MiB
         const QSize size = decodedSize(*thumbnail);
         EXPECT_LE(std::abs(size.width() - c.size->width()), 1) << c.name;
         EXPECT_LE(std::abs(size.height() - c.size->height()), 1) << c.name;

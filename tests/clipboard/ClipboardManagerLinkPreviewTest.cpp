@@ -662,7 +662,7 @@ TEST_F(ClipboardManagerLinkPreviewServerTest, aPageGivesItsTitleAndAThumbnailOfI
     ASSERT_TRUE(fetched.result->image.has_value());
     const QImage thumbnail = QImage::fromData(*fetched.result->image, "PNG");
     EXPECT_EQ(thumbnail.size(), QSize(120, 80).scaled(64, 64, Qt::KeepAspectRatio));
-    EXPECT_EQ(m_thumbnailer.inputLimit->load(), ClipboardManagerPreviewFetcher::imageLimit);
+    EXPECT_EQ(m_thumbnailer.inputLimit->load(), 2097152); // the image body's limit
 }
 
 TEST_F(ClipboardManagerLinkPreviewServerTest, theRequestCarriesOnlyTheFixedHeaders)

@@ -223,8 +223,8 @@ TEST(ClipboardManagerMetadataTest, limitsHoldAtTheirEdges)
     const QString tail = QStringLiteral("<title>Edge</title>");
     // The page size: 262,144 bytes are read, one more byte refuses the page.
     const QString padding = QStringLiteral("<head>");
-    QString atLimit = padding + QString(ClipboardManagerMetadata::pageLimit - padding.size() - tail.size(), u'x') + tail;
-    ASSERT_EQ(atLimit.toUtf8().size(), ClipboardManagerMetadata::pageLimit);
+    QString atLimit = padding + QString(262144 - padding.size() - tail.size(), u'x') + tail;
+    ASSERT_EQ(atLimit.toUtf8().size(), 262144);
     EXPECT_EQ(parsePage(atLimit).title, QStringLiteral("Edge"));
     EXPECT_EQ(parsePage(u'x' + atLimit), ClipboardManagerMetadata());
 

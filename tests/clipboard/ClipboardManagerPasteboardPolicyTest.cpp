@@ -121,16 +121,31 @@ TEST(ClipboardManagerPasteboardPolicy, ValidatesFileURLLists)
 
 TEST(ClipboardManagerPasteboardPolicy, RepresentationsAreValidUpToTheirTypeLimit)
 {
-    const QList<QString> types{Policy::plainTextType, Policy::htmlType, Policy::rtfType, Policy::pngType,
-                               Policy::tiffType, Policy::linkType};
-    for (const QString& type : types) {
-        const qint64 limit = Policy::limit(type);
+    struct LimitCase {
+        QString type;
+        qint64 limit;
+    };
+    const std::vector<LimitCase> cases{
+        {QStringLiteral("text/plain"), 262144},  {QStringLiteral("text/x-uri"), 262144},
+        {QStringLiteral("text/html"), 524288},   {QStringLiteral("text/rtf"), 524288},
+        {QStringLiteral("image/png"), 4194304},  {QStringLiteral("image/tiff"), 4194304},
+    };
+    for (const LimitCase& c : cases) {
+        EXPECT_EQ(Policy::limit(c.type), c.limit) << c.type.toStdString();
         // A PNG needs no text beside it: any kept type makes a valid snapshot.
-        EXPECT_TRUE(Policy::valid(clipSnapshot({{type, QByteArray(limit, 'a')}}))) << type.toStdString();
-        EXPECT_FALSE(Policy::valid(clipSnapshot({{type, QByteArray(limit + 1, 'a')}}))) << type.toStdString();
+        EXPECT_TRUE(Policy::valid(clipSnapshot({{c.type, QByteArray(c.limit, 'a')}}))) << c.type.toStdString();
+        EXPECT_FALSE(Policy::valid(clipSnapshot({{c.type, QByteArray(c.limit + 1, 'a')}}))) << c.type.toStdString();
     }
-    EXPECT_EQ(Policy::limit(QStringLiteral("application/x-anything")), Policy::limit(Policy::plainTextType));
-    EXPECT_EQ(Policy::limit(Policy::fileURLType), Policy::fileURLLimit);
+    EXPECT_EQ(Policy::limit(QStringLiteral("application/x-anything")), 262144);
+    EXPECT_EQ(Policy::limit(QStringLiteral("text/uri-list")), 16384);
+}
+
+TEST(ClipboardManagerPasteboardPolicy, AllRepresentationsTogetherStayWithinSixMebibytes)
+{
+    // 4,194,304 + 2,097,152 = 6,291,456 bytes: exactly the whole budget.
+    const QByteArray png(4194304, 'p');
+    EXPECT_TRUE(Policy::valid(clipSnapshot({{Policy::pngType, png}, {Policy::tiffType, QByteArray(2097152, 't')}})));
+    EXPECT_FALSE(Policy::valid(clipSnapshot({{Policy::pngType, png}, {Policy::tiffType, QByteArray(2097153, 't')}})));
 }
 
 TEST(ClipboardManagerPasteboardPolicy, RefusesInconsistentSnapshots)

@@ -487,7 +487,7 @@ TEST_F(ClipboardManagerServiceTest, ADamagedHistoryIsSetAsideAndANewOneBegins)
     ASSERT_TRUE(captureLands(1));
     ASSERT_TRUE(waitUntil([&] { return onDisk() == service->items(); }));
     const QStringList copies =
-        QDir(folder).entryList({ClipboardManagerCache::damagedPrefix + QStringLiteral("*")}, QDir::Files);
+        QDir(folder).entryList({QStringLiteral("history.damaged-*")}, QDir::Files);
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(readBytes(folder + QLatin1Char('/') + copies[0]), QByteArray("bplist00garbage"));
 }

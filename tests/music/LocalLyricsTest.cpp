@@ -168,14 +168,15 @@ TEST_F(LocalLyricsFixture, ImportChecksTable)
 TEST_F(LocalLyricsFixture, ImportSizeLimitIsExact)
 {
     const QByteArray head("[00:01.00]Wake up to the morning\n");
-    for (const qint64 size : {LocalLyrics::importLimit, LocalLyrics::importLimit + 1}) {
+    // 512,000 bytes are the most a lyrics file may hold.
+    for (const qint64 size : {qint64(512'000), qint64(512'001)}) {
         SCOPED_TRACE(size);
         // Padding of blanks, which the stored record keeps as they are.
         const QByteArray bytes = head + QByteArray(size - head.size() - 1, ' ') + '\n';
         ASSERT_EQ(bytes.size(), size);
         LocalLyrics store(folder());
         const auto outcome = store.importChecked(source(QStringLiteral("big.lrc"), bytes), localKey());
-        if (size == LocalLyrics::importLimit) {
+        if (size == 512'000) {
             EXPECT_TRUE(outcome.ok()) << outcome.failure.description().toStdString();
         } else {
             ASSERT_FALSE(outcome.ok());
@@ -272,6 +273,11 @@ TEST_F(LocalLyricsFixture, DamagedRecordsGiveNothingAndStay)
             object.insert(key, value);
         return QJsonDocument(object).toJson(QJsonDocument::Compact);
     };
+    // The intact record after leading blanks, `size` bytes in all.
+    auto padded = [&](qsizetype size) {
+        const QByteArray compact = QJsonDocument(good).toJson(QJsonDocument::Compact);
+        return QByteArray(size - compact.size(), ' ') + compact;
+    };
     LyricsQuery otherKey = localKey();
     otherKey.title = QStringLiteral("Another Song");
     const std::vector<Case> cases = {
@@ -283,7 +289,8 @@ TEST_F(LocalLyricsFixture, DamagedRecordsGiveNothingAndStay)
         {"format missing", edited(QStringLiteral("format"), QJsonValue::Undefined)},
         {"text not a string", edited(QStringLiteral("text"), 12)},
         {"text no longer passes", edited(QStringLiteral("text"), QStringLiteral("[04:00.00]Too late\n"))},
-        {"oversized", QByteArray(LocalLyrics::recordLimit + 1, ' ') + QJsonDocument(good).toJson(QJsonDocument::Compact)},
+        // A record file may hold at most 1,024,000 bytes; this one holds one more.
+        {"oversized", padded(1'024'001)},
     };
     LocalLyrics store(folder());
     ASSERT_TRUE(QDir().mkpath(folder()));
@@ -303,6 +310,12 @@ TEST_F(LocalLyricsFixture, DamagedRecordsGiveNothingAndStay)
         EXPECT_FALSE(store.load(localKey()));
         EXPECT_TRUE(QFileInfo::exists(store.file(localKey())));
     }
+    // A record of exactly 1,024,000 bytes is still read.
+    QFile file(store.file(localKey()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(padded(1'024'000));
+    file.close();
+    EXPECT_TRUE(store.load(localKey()));
 }
 
 TEST_F(LocalLyricsFixture, RemovalDeletesOnlyTheKeysRecord)

@@ -335,10 +335,10 @@ TEST(LyricsProvidersTest, LookupOrderAndOutcomes)
         {"language word: LRCLIB only", providerQuery(QStringLiteral("Song (Telugu)")), {{textyl, ProviderDesk::reply(200, textylCues)}},
          LyricsState::unavailable(), std::nullopt, {search, get}},
         {"body of the cap is read", providerQuery(QStringLiteral("Song")),
-         {{search, ProviderDesk::reply(200, "[" + QByteArray(LyricsProviders::maximumBodyBytes - 2, ' ') + "]")}},
+         {{search, ProviderDesk::reply(200, "[" + QByteArray(2'000'000 - 2, ' ') + "]")}},
          LyricsState::unavailable(), std::nullopt, {search, get, textyl, QStringLiteral("/v1/Artist/Song")}},
         {"body over the cap fails", providerQuery(QStringLiteral("Song")),
-         {{search, ProviderDesk::reply(200, "[" + QByteArray(LyricsProviders::maximumBodyBytes - 1, ' ') + "]")}},
+         {{search, ProviderDesk::reply(200, "[" + QByteArray(2'000'000 - 1, ' ') + "]")}},
          LyricsState::failed(), std::nullopt, {search, get, textyl, QStringLiteral("/v1/Artist/Song")}},
     };
     for (const Case& c : cases) {

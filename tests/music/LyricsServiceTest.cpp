@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <vector>
 
 using namespace pierlane;
@@ -40,10 +41,12 @@ struct LyricsLookupDesk {
     std::vector<std::function<void(bool)>> retries;
     QDateTime clock = QDateTime::fromString(QStringLiteral("2026-01-01T00:00:00Z"), Qt::ISODate);
 
-    LyricsService::Options options(LyricsLocalStore* local = nullptr, int cacheLimit = LyricsService::defaultCacheLimit)
+    // Without a cache limit the service's default limit stays in place.
+    LyricsService::Options options(LyricsLocalStore* local = nullptr, std::optional<int> cacheLimit = std::nullopt)
     {
         LyricsService::Options options;
-        options.cacheLimit = cacheLimit;
+        if (cacheLimit)
+            options.cacheLimit = *cacheLimit;
         options.now = [this] { return clock; };
         options.local = local;
         options.retryDelay = [this](QObject*, std::function<void(bool)> done) { retries.push_back(std::move(done)); };
@@ -160,12 +163,11 @@ TEST(LyricsServiceTest, CacheLifetimesFollowTheAnswer)
         std::optional<int> lifetime; // none: never cached
     };
     const std::vector<Case> cases = {
-        {"synced", syncedAnswer(QStringLiteral("la")), LyricsService::lyricsLifetimeSeconds},
-        {"plain", {LyricsState::plain({QStringLiteral("la")}), QStringLiteral("Textyl"), std::nullopt},
-         LyricsService::lyricsLifetimeSeconds},
-        {"instrumental", {LyricsState::instrumental(), QStringLiteral("LRCLIB"), std::nullopt},
-         LyricsService::lyricsLifetimeSeconds},
-        {"unavailable", {LyricsState::unavailable(), std::nullopt, std::nullopt}, LyricsService::unavailableLifetimeSeconds},
+        // Lyrics of any kind live six hours; "unavailable" five minutes.
+        {"synced", syncedAnswer(QStringLiteral("la")), 21'600},
+        {"plain", {LyricsState::plain({QStringLiteral("la")}), QStringLiteral("Textyl"), std::nullopt}, 21'600},
+        {"instrumental", {LyricsState::instrumental(), QStringLiteral("LRCLIB"), std::nullopt}, 21'600},
+        {"unavailable", {LyricsState::unavailable(), std::nullopt, std::nullopt}, 300},
         {"failed", {LyricsState::failed(), std::nullopt, std::nullopt}, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -313,18 +315,19 @@ TEST(LyricsServiceTest, CacheEvictsTheLeastRecentlyUsed)
     LyricsLookupDesk desk;
     LyricsService service(desk.options());
     auto title = [](int i) { return QStringLiteral("Song %1").arg(i); };
-    for (int i = 0; i < LyricsService::defaultCacheLimit; ++i) {
+    // The default cache holds 32 entries.
+    for (int i = 0; i < 32; ++i) {
         service.load(lyricsTrack(title(i)));
         desk.answer(syncedAnswer(title(i)));
     }
-    ASSERT_EQ(service.recency().size(), LyricsService::defaultCacheLimit);
+    ASSERT_EQ(service.recency().size(), 32);
     service.load(lyricsTrack(title(0))); // a hit makes it the most recent
     EXPECT_TRUE(desk.pending.empty());
     EXPECT_EQ(service.recency().last().title, title(0));
 
     service.load(lyricsTrack(title(99)));
     desk.answer(syncedAnswer(title(99)));
-    EXPECT_EQ(service.recency().size(), LyricsService::defaultCacheLimit);
+    EXPECT_EQ(service.recency().size(), 32);
     EXPECT_EQ(service.recency().first().title, title(2));
     service.load(lyricsTrack(title(1)));
     EXPECT_EQ(desk.pending.size(), 1u) << "the evicted key needs a lookup";

@@ -65,8 +65,11 @@ TEST(MediaRemoteSnapshot, ReadsOneObjectOrNothing)
         {"wrapped reply has only unknown keys", QByteArray(R"({"payload":{"title":"T"}})"), true},
         {"wrong type", QByteArray(R"({"duration":"x"})"), false},
         {"not JSON", QByteArray("nope"), false},
+        // Replies of 64,000 bytes or more count as no answer.
+        {"one byte under the limit",
+         QByteArray(R"({"title":")") + QByteArray(63'999 - 12, 'a') + QByteArray(R"("})"), true},
         {"at the byte limit",
-         QByteArray(R"({"title":")") + QByteArray(MediaHelper::replyLimit, 'a') + QByteArray(R"("})"), false},
+         QByteArray(R"({"title":")") + QByteArray(64'000 - 12, 'a') + QByteArray(R"("})"), false},
     };
     for (const Case& c : cases) {
         QString program;

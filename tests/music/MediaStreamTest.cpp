@@ -42,16 +42,17 @@ TEST(MediaStreamFraming, CutsLinesAtLineFeedsOnly)
 
 TEST(MediaStreamFraming, DropsAnOverlongRemainderAndKeepsGoing)
 {
+    // A remainder may hold at most 24,000,000 bytes.
     MediaStreamFraming framing;
-    const QByteArray huge(MediaStreamFraming::maximumRemainder + 1, 'x');
+    const QByteArray huge(24'000'001, 'x');
     EXPECT_TRUE(framing.append(huge).isEmpty());
     EXPECT_TRUE(framing.remainder().isEmpty());
     // The rest of the overlong line arrives as a line of its own.
     EXPECT_EQ(framing.append("tail\nnull\n"), (QList<QByteArray>{"tail", "null"}));
     // Exactly the limit is kept.
     MediaStreamFraming atLimit;
-    atLimit.append(QByteArray(MediaStreamFraming::maximumRemainder, 'y'));
-    EXPECT_EQ(atLimit.remainder().size(), MediaStreamFraming::maximumRemainder);
+    atLimit.append(QByteArray(24'000'000, 'y'));
+    EXPECT_EQ(atLimit.remainder().size(), 24'000'000);
 }
 
 TEST(PlayingItemJson, ReadsTypedFieldsAndRefusesWrongTypes)

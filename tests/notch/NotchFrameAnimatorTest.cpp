@@ -344,7 +344,7 @@ TEST_F(NotchFrameAnimatorTest, EveryMotionEndsByItsDeadline)
     double start = clock->now;
     runFrames();
     EXPECT_EQ(completions, 1);
-    EXPECT_LT(clock->now - start, NotchFrameAnimator::minimumDeadline);
+    EXPECT_LT(clock->now - start, 0.7);
 
     // A move so large that the spring is still far away at the deadline:
     // response 0.20 (wider), deadline max(2.5 × 0.20, 0.7) = 0.7 s, then
@@ -379,19 +379,22 @@ TEST_F(NotchFrameAnimatorTest, LateFramesLowerTheRateForCloseRequests)
     animator->animate(notchAnimRest, notchAnimOpen, false, nullptr, 1, recordUpdates(), countCompletion(completions));
     const double normal = animator->frameInterval();
     ASSERT_GT(normal, 0);
-    EXPECT_LE(normal, 1.0 / NotchFrameAnimator::reducedFrameRate + 1e-9);
+    // At most 60 frames a second, never fewer than the reduced 30.
+    EXPECT_GE(normal, 1.0 / 60 - 1e-9);
+    EXPECT_LE(normal, 1.0 / 30 + 1e-9);
     clock->advance(0.05);
     clock->advance(0.05);
     EXPECT_FALSE(animator->budget().constrained);
     clock->advance(0.05);
     EXPECT_TRUE(animator->budget().constrained);
-    EXPECT_DOUBLE_EQ(animator->frameInterval(), 1.0 / NotchFrameAnimator::reducedFrameRate);
+    // Late frames lower the rate to 30 frames a second.
+    EXPECT_DOUBLE_EQ(animator->frameInterval(), 1.0 / 30);
     runFrames();
 
     // A request within 1.2 s keeps the reduced rate...
     clock->now += 0.5;
     animator->animate(notchAnimOpen, notchAnimRest, false, nullptr, 1, recordUpdates(), countCompletion(completions));
-    EXPECT_DOUBLE_EQ(animator->frameInterval(), 1.0 / NotchFrameAnimator::reducedFrameRate);
+    EXPECT_DOUBLE_EQ(animator->frameInterval(), 1.0 / 30);
     runFrames();
     // ...a later one starts afresh.
     clock->now += 2;
@@ -407,11 +410,11 @@ TEST_F(NotchFrameAnimatorTest, AReducedRateRequestSlowsTheClock)
     bool reduced = true;
     animator->reducedRateRequested = [&reduced] { return reduced; };
     animator->animate(notchAnimRest, notchAnimOpen, false, nullptr, 1, recordUpdates());
-    EXPECT_DOUBLE_EQ(animator->frameInterval(), 1.0 / NotchFrameAnimator::reducedFrameRate);
+    EXPECT_DOUBLE_EQ(animator->frameInterval(), 1.0 / 30);
     animator->cancel();
     reduced = false;
     animator->animate(notchAnimRest, notchAnimOpen, false, nullptr, 1, recordUpdates());
-    EXPECT_LT(animator->frameInterval(), 1.0 / NotchFrameAnimator::reducedFrameRate);
+    EXPECT_LT(animator->frameInterval(), 1.0 / 30);
 }
 
 TEST_F(NotchFrameAnimatorTest, CallbacksMayStartTheNextMotion)

@@ -391,7 +391,7 @@ TEST_F(MonitorFixture, PollingRunsExactlyWhileAClientIsRegistered)
     monitor->beginActivePolling();
     EXPECT_EQ(monitor->pollClients(), 1);
     EXPECT_TRUE(monitor->isPolling());
-    EXPECT_EQ(monitor->pollInterval(), PermissionMonitor::pollIntervalMilliseconds);
+    EXPECT_EQ(monitor->pollInterval(), 2500); // every 2.5 s
     monitor->stop();
     EXPECT_EQ(monitor->pollClients(), 0);
     EXPECT_FALSE(monitor->isPolling());

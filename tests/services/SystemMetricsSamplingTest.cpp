@@ -124,7 +124,7 @@ TEST_F(MetricsSamplingFixture, HistoryKeepsTheLastThirtyValues)
         host->setProcessorTicks(ProcessorTicks{busy, total});
         service.sample();
     }
-    ASSERT_EQ(service.history().size(), SystemMetricsService::historyLimit);
+    ASSERT_EQ(service.history().size(), 30); // the last 30 values
     EXPECT_DOUBLE_EQ(service.history().first(), 2.0); // the first value (1 %) dropped
     EXPECT_DOUBLE_EQ(service.history().last(), 31.0);
 }

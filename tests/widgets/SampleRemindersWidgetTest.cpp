@@ -77,7 +77,7 @@ TEST_F(SampleRemindersTest, CompletingFlipsTheLookAndOnlyThatReminder)
     const QList<LocalReminder> reminders = {sampleReminderItem("Call back", true), sampleReminderItem("Water", false)};
     preview->setReminders(reminders);
     RemindersWidget face(*preview, WidgetMetrics{80, 220});
-    EXPECT_EQ(face.toolTip(), RemindersWidget::helpText);
+    EXPECT_EQ(face.toolTip(), QStringLiteral("Local sample checklist; completion changes last for this session"));
     QList<RemindersWidget::Row> rows = face.rows();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows.at(0).symbol, QStringLiteral("circle"));
@@ -93,7 +93,8 @@ TEST_F(SampleRemindersTest, CompletingFlipsTheLookAndOnlyThatReminder)
     EXPECT_EQ(rows.at(0).symbol, QStringLiteral("checkmark.circle.fill"));
     EXPECT_TRUE(rows.at(0).struck);
     EXPECT_FALSE(rows.at(0).urgentMark);
-    EXPECT_DOUBLE_EQ(face.toggleScale(0), RemindersWidget::completeScale);
+    // A completed reminder's mark grows to 1.08.
+    EXPECT_DOUBLE_EQ(face.toggleScale(0), 1.08);
     EXPECT_DOUBLE_EQ(face.toggleScale(1), 1);
 
     face.toggle(0)->click();

@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace pierlane;
 using namespace pierlane::testsupport;
 
@@ -89,6 +91,60 @@ QImage orangeStill()
 }
 
 } // namespace
+
+TEST(UtilityFaceTable, HoldsEveryUtilityWidgetUnderItsViewName)
+{
+    struct Row {
+        WidgetKind kind;
+        const char* view;
+    };
+    const std::vector<Row> expected{
+        {WidgetKind::clipboard, "ClipboardWidget"}, {WidgetKind::stayAwake, "StayAwakeWidget"}, {WidgetKind::colorDrop, "ColorDropWidget"},
+        {WidgetKind::network, "NetworkStatusWidget"}, {WidgetKind::cleanLink, "CleanLinkWidget"}, {WidgetKind::trash, "TrashWidget"},
+        {WidgetKind::worldClock, "WorldClockWidget"}, {WidgetKind::countdown, "CountdownWidget"}, {WidgetKind::shot, "ShotWidget"},
+        {WidgetKind::volume, "VolumeWidget"}, {WidgetKind::qrCode, "QRClipWidget"}, {WidgetKind::calculator, "CalculatorWidget"},
+        {WidgetKind::units, "UnitsWidget"}, {WidgetKind::appearanceToggle, "AppearanceToggleWidget"}, {WidgetKind::shareClip, "ShareClipWidget"},
+        {WidgetKind::uptime, "UptimeWidget"}, {WidgetKind::wordCount, "WordCountWidget"}, {WidgetKind::base64, "Base64Widget"},
+        {WidgetKind::hashClip, "HashClipWidget"}, {WidgetKind::ports, "PortsWidget"}, {WidgetKind::hideDesktop, "HideDesktopWidget"},
+        {WidgetKind::powerTime, "PowerTimeWidget"}, {WidgetKind::hostPeek, "HostPeekWidget"}, {WidgetKind::jsonPretty, "JSONPrettyWidget"},
+        {WidgetKind::uuidMake, "UUIDWidget"}, {WidgetKind::stamp, "StampWidget"}, {WidgetKind::weekNumber, "WeekNumberWidget"},
+        {WidgetKind::localIP, "LocalIPWidget"}, {WidgetKind::brightness, "BrightnessWidget"}, {WidgetKind::soundSettings, "SoundSettingsWidget"},
+        {WidgetKind::lockScreen, "LockScreenWidget"}, {WidgetKind::sleepMac, "SleepWidget"}, {WidgetKind::urlEncode, "URLEncodeWidget"},
+        {WidgetKind::urlDecode, "URLDecodeWidget"}, {WidgetKind::caseFold, "CaseFoldWidget"}, {WidgetKind::trimClip, "TrimClipWidget"},
+        {WidgetKind::sortLines, "SortLinesWidget"}, {WidgetKind::uniqueLines, "UniqueLinesWidget"}, {WidgetKind::reverseLines, "ReverseLinesWidget"},
+        {WidgetKind::bluetooth, "BluetoothWidget"}, {WidgetKind::focusToggle, "FocusToggleWidget"}, {WidgetKind::hiddenFiles, "HiddenFilesWidget"},
+        {WidgetKind::ejectDisks, "EjectDisksWidget"}, {WidgetKind::passMake, "PassMakeWidget"}, {WidgetKind::netPulse, "NetPulseWidget"},
+        {WidgetKind::finderPath, "FinderPathWidget"}, {WidgetKind::slugClip, "SlugClipWidget"}, {WidgetKind::joinLines, "JoinLinesWidget"},
+        {WidgetKind::loadAvg, "LoadAvgWidget"}, {WidgetKind::processCount, "ProcessCountWidget"}, {WidgetKind::emptyCaches, "EmptyCachesWidget"},
+        {WidgetKind::wrapClip, "WrapClipWidget"}, {WidgetKind::fileURI, "FileURIWidget"}, {WidgetKind::muteMic, "MuteMicWidget"},
+        {WidgetKind::nightShift, "NightShiftWidget"}, {WidgetKind::pingHost, "PingHostWidget"}, {WidgetKind::extractURLs, "ExtractURLsWidget"},
+        {WidgetKind::emptyDownloads, "EmptyDownloadsWidget"}, {WidgetKind::markdownWrap, "MarkdownWrapWidget"}, {WidgetKind::randomHex, "RandomHexWidget"},
+        {WidgetKind::brewOutdated, "BrewOutdatedWidget"}, {WidgetKind::lineCount, "LineCountWidget"}, {WidgetKind::titleCase, "TitleCaseWidget"},
+        {WidgetKind::diskFree, "DiskFreeWidget"}, {WidgetKind::terminalHere, "TerminalHereWidget"}, {WidgetKind::flushDNS, "FlushDNSWidget"},
+        {WidgetKind::hostName, "HostNameWidget"}, {WidgetKind::sentenceCase, "SentenceCaseWidget"}, {WidgetKind::revealFinder, "RevealFinderWidget"},
+        {WidgetKind::userName, "UserNameWidget"}, {WidgetKind::invertClip, "InvertClipWidget"}, {WidgetKind::shotsFolder, "ShotsFolderWidget"},
+        {WidgetKind::caffeinate, "CaffeinateWidget"},
+    };
+    // The table holds these kinds, each once, and no other.
+    QStringList tableKinds;
+    for (const UtilityFaces::Spec& row : UtilityFaces::all())
+        tableKinds.append(rawValue(row.kind));
+    QStringList expectedKinds;
+    for (const Row& row : expected)
+        expectedKinds.append(rawValue(row.kind));
+    tableKinds.sort();
+    expectedKinds.sort();
+    EXPECT_EQ(tableKinds.join(QLatin1Char(' ')).toStdString(), expectedKinds.join(QLatin1Char(' ')).toStdString());
+    EXPECT_EQ(expected.size(), 73u);
+    for (const Row& row : expected) {
+        SCOPED_TRACE(rawValue(row.kind).toStdString());
+        const UtilityFaces::Spec* spec = UtilityFaces::spec(row.kind);
+        ASSERT_TRUE(spec);
+        EXPECT_EQ(spec->view.toStdString(), row.view);
+    }
+    // The folder widget is no utility face.
+    EXPECT_EQ(UtilityFaces::spec(WidgetKind::folder), nullptr);
+}
 
 TEST_F(UtilityOwnFacesTest, OwnRowsAreDrawnByFacesOfTheirOwn)
 {

@@ -3,7 +3,6 @@
 // the still samples of preview stores, the shelf counter, the callbacks handed
 // to faces, and every kind's frame drawn offscreen at three widths.
 #include "widgets/WidgetContent.h"
-#include "widgets/UtilityFaces.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
@@ -44,30 +43,42 @@ WidgetContent::Face contentFaceOf(WidgetKind kind, bool previewStore)
 // The kinds whose own face is drawn today, the one-action utility faces
 // among them; every other kind still shows the frame's stand-in (its symbol
 // over its title).
-const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = [] {
-    std::vector<WidgetKind> kinds = {
-        WidgetKind::files,          WidgetKind::search,       WidgetKind::screenRecorder, WidgetKind::ocr,
-        WidgetKind::localUtilities, WidgetKind::pdfWorkbench, WidgetKind::teleprompter, WidgetKind::controls,
-        WidgetKind::apps,           WidgetKind::downloads,
-        WidgetKind::calendar,       WidgetKind::focus,          WidgetKind::clock,
-        WidgetKind::reminders,      WidgetKind::folder,
-        WidgetKind::music,
-        WidgetKind::weather,
-        WidgetKind::stopwatch,      WidgetKind::water,          WidgetKind::habits,
-        WidgetKind::github,
-        WidgetKind::recording,      WidgetKind::fileSearch,
-        WidgetKind::activity,       WidgetKind::revenue,        WidgetKind::visitors,
-        WidgetKind::photo,
-        WidgetKind::battery,        WidgetKind::cpu,            WidgetKind::memory,       WidgetKind::storage,
-        WidgetKind::quickNote,      WidgetKind::emoji,
-    };
-    // Every utility row, those with layouts of their own too; on a live dock
-    // the clipboard kind is the clipboard history's.
-    for (const UtilityFaces::Spec& utility : UtilityFaces::all())
-        if (utility.kind != WidgetKind::clipboard)
-            kinds.push_back(utility.kind);
-    return kinds;
-}();
+const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = {
+    WidgetKind::files,          WidgetKind::search,       WidgetKind::screenRecorder, WidgetKind::ocr,
+    WidgetKind::localUtilities, WidgetKind::pdfWorkbench, WidgetKind::teleprompter, WidgetKind::controls,
+    WidgetKind::apps,           WidgetKind::downloads,
+    WidgetKind::calendar,       WidgetKind::focus,          WidgetKind::clock,
+    WidgetKind::reminders,      WidgetKind::folder,
+    WidgetKind::music,
+    WidgetKind::weather,
+    WidgetKind::stopwatch,      WidgetKind::water,          WidgetKind::habits,
+    WidgetKind::github,
+    WidgetKind::recording,      WidgetKind::fileSearch,
+    WidgetKind::activity,       WidgetKind::revenue,        WidgetKind::visitors,
+    WidgetKind::photo,
+    WidgetKind::battery,        WidgetKind::cpu,            WidgetKind::memory,       WidgetKind::storage,
+    WidgetKind::quickNote,      WidgetKind::emoji,
+    // Every utility widget, those with layouts of their own too; on a live
+    // dock the clipboard kind is the clipboard history's.
+    WidgetKind::stayAwake, WidgetKind::colorDrop, WidgetKind::network, WidgetKind::cleanLink,
+    WidgetKind::trash, WidgetKind::worldClock, WidgetKind::countdown, WidgetKind::shot,
+    WidgetKind::volume, WidgetKind::qrCode, WidgetKind::calculator, WidgetKind::units,
+    WidgetKind::appearanceToggle, WidgetKind::shareClip, WidgetKind::uptime, WidgetKind::wordCount,
+    WidgetKind::base64, WidgetKind::hashClip, WidgetKind::ports, WidgetKind::hideDesktop,
+    WidgetKind::powerTime, WidgetKind::hostPeek, WidgetKind::jsonPretty, WidgetKind::uuidMake,
+    WidgetKind::stamp, WidgetKind::weekNumber, WidgetKind::localIP, WidgetKind::brightness,
+    WidgetKind::soundSettings, WidgetKind::lockScreen, WidgetKind::sleepMac, WidgetKind::urlEncode,
+    WidgetKind::urlDecode, WidgetKind::caseFold, WidgetKind::trimClip, WidgetKind::sortLines,
+    WidgetKind::uniqueLines, WidgetKind::reverseLines, WidgetKind::bluetooth, WidgetKind::focusToggle,
+    WidgetKind::hiddenFiles, WidgetKind::ejectDisks, WidgetKind::passMake, WidgetKind::netPulse,
+    WidgetKind::finderPath, WidgetKind::slugClip, WidgetKind::joinLines, WidgetKind::loadAvg,
+    WidgetKind::processCount, WidgetKind::emptyCaches, WidgetKind::wrapClip, WidgetKind::fileURI,
+    WidgetKind::muteMic, WidgetKind::nightShift, WidgetKind::pingHost, WidgetKind::extractURLs,
+    WidgetKind::emptyDownloads, WidgetKind::markdownWrap, WidgetKind::randomHex, WidgetKind::brewOutdated,
+    WidgetKind::lineCount, WidgetKind::titleCase, WidgetKind::diskFree, WidgetKind::terminalHere,
+    WidgetKind::flushDNS, WidgetKind::hostName, WidgetKind::sentenceCase, WidgetKind::revealFinder,
+    WidgetKind::userName, WidgetKind::invertClip, WidgetKind::shotsFolder, WidgetKind::caffeinate,
+};
 
 bool hasAFaceOfItsOwn(WidgetKind kind)
 {

@@ -4,32 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 #include <vector>
 
 using namespace pierlane;
 
-TEST(WidgetSampleData, SharedInstantAlsoUnderConcurrentFirstReads)
+TEST(WidgetSampleData, TheSampleEventRunsFromHalfPastTenToElevenUtcOnTheSampleDay)
 {
-    // Read first from several threads at once: every thread must see the one
-    // instance, built once.
-    constexpr int threadCount = 8;
-    std::vector<const CalendarEventSnapshot*> events(threadCount);
-    std::vector<const QDateTime*> dates(threadCount);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < threadCount; ++i) {
-        threads.emplace_back([&, i] {
-            events[i] = &WidgetSampleData::event();
-            dates[i] = &WidgetSampleData::date();
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    for (int i = 0; i < threadCount; ++i) {
-        EXPECT_EQ(events[i], &WidgetSampleData::event());
-        EXPECT_EQ(dates[i], &WidgetSampleData::date());
-    }
-    EXPECT_EQ(WidgetSampleData::date(), WidgetSampleData::date());
+    const CalendarEventSnapshot& event = WidgetSampleData::event();
+    EXPECT_EQ(event.startDate.toSecsSinceEpoch(), 1'790'418'600);
+    EXPECT_EQ(event.endDate.toSecsSinceEpoch(), 1'790'420'400);
+    EXPECT_EQ(event.startDate.toUTC(), QDateTime(QDate(2026, 9, 26), QTime(10, 30), Qt::UTC));
+    // Half an hour after the sample moment, wherever it is read.
+    const QTimeZone berlin("Europe/Berlin");
+    EXPECT_EQ(event.startDate.toTimeZone(berlin).time(), QTime(12, 30));
+    EXPECT_EQ(WidgetSampleData::date().toTimeZone(berlin).time(), QTime(12, 0));
+    EXPECT_EQ(event.startDate.toTimeZone(berlin).date(), QDate(2026, 9, 26));
 }
 
 TEST(WidgetSampleData, TheSampleMomentIsTwentySixthSeptember2026AtTenUtc)

@@ -169,7 +169,8 @@ TEST_F(DockSlideAnimatorTest, ResizeInPlaceTakesTheLongerDurationAndImmediateRes
     panel->setGeometry(0, 600, 400, 60);
     animator.move(panel.get(), QRectF(0, 600, 500, 60), 0.11, true, false, nullptr);
     ASSERT_TRUE(animator.slide());
-    EXPECT_DOUBLE_EQ(animator.slide()->duration, DockSlideAnimator::inPlaceResizeDuration);
+    // A shown dock resizing in place always takes 0.38 s.
+    EXPECT_DOUBLE_EQ(animator.slide()->duration, 0.38);
 
     animator.stop();
     panel->setGeometry(0, 600, 400, 60);

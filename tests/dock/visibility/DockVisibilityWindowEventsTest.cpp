@@ -257,9 +257,9 @@ TEST_F(DockVisibilityWindowEventsTest, TheMonitorsWindowIntervalFollowsFullScree
         double expectedInterval;
     };
     const std::vector<Case> cases{
-        {"window events arrive", true, false, DockFullscreenMonitor::observedInterval},
-        {"no window events", false, false, DockFullscreenMonitor::defaultInterval},
-        {"full screen in front", true, true, DockFullscreenMonitor::fullscreenInterval},
+        {"window events arrive", true, false, 2},
+        {"no window events", false, false, 0.75},
+        {"full screen in front", true, true, 0.4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,7 +267,7 @@ TEST_F(DockVisibilityWindowEventsTest, TheMonitorsWindowIntervalFollowsFullScree
         world.space = DesktopSpace{1, c.fullscreen};
         auto controller = makeController();
         // Before the registration comes back the observer is not observing.
-        EXPECT_DOUBLE_EQ(controller->fullscreenMonitor().windowInterval(), DockFullscreenMonitor::defaultInterval);
+        EXPECT_DOUBLE_EQ(controller->fullscreenMonitor().windowInterval(), 0.75);
         ASSERT_TRUE(waitUntil([&] { return !controller->windowEvents().registering(); }));
         settle(*controller);
         EXPECT_EQ(controller->fullscreen(), c.fullscreen);

@@ -77,7 +77,7 @@ TEST_F(WindowEventObserverTest, WatchingRegistersTheWindowEventsAndPostsThem)
     EXPECT_TRUE(observer->observing());
     EXPECT_FALSE(observer->registering());
     EXPECT_EQ(observer->pid(), std::optional<qint64>(frontProcess));
-    EXPECT_DOUBLE_EQ(backend->lastRequestTimeout(), WindowEventObserver::requestTimeout);
+    EXPECT_DOUBLE_EQ(backend->lastRequestTimeout(), 0.12); // seconds per request
     EXPECT_EQ(backend->applicationEvents(frontProcess),
               (QSet<WindowEventKind>{WindowEventKind::focusedWindowChanged, WindowEventKind::windowCreated}));
     const QSet<WindowEventKind> windowKinds{WindowEventKind::windowResized, WindowEventKind::windowMoved,

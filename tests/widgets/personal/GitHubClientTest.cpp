@@ -52,7 +52,7 @@ TEST(GitHubClientTest, replyDecodingAndLimits)
 {
     const QByteArray sevenDays = gitHubCalendarJson(7);
     QByteArray exactCap = gitHubUserReply(sevenDays);
-    exactCap += QByteArray(GitHubClient::maximumReplyBytes - exactCap.size(), ' ');
+    exactCap += QByteArray(1'000'000 - exactCap.size(), ' '); // replies may hold 1,000,000 bytes
     const ReplyDecodeCase cases[] = {
         {"userCalendar", gitHubUserReply(sevenDays), true},
         {"userNull", R"({"data":{"user":null}})", false},
@@ -179,7 +179,7 @@ TEST(GitHubClientTest, streamedBodyIsCappedWhileReading)
     const struct {
         qsizetype size;
         bool succeeds;
-    } cases[] = {{GitHubClient::maximumReplyBytes, true}, {GitHubClient::maximumReplyBytes + 1, false}};
+    } cases[] = {{1'000'000, true}, {1'000'001, false}};
     for (const auto& c : cases) {
         LoopbackHttpServer server;
         server.setAnswer(head + reply + QByteArray(c.size - reply.size(), ' '));

@@ -396,11 +396,12 @@ TEST_F(DownloadsServiceFixture, ABurstOfChangesLeadsToOneReadAfterTheQuietPeriod
     }
     const qint64 lastEvent = m_clock.now();
     ASSERT_LE(lastEvent - burstStart, 100);
-    m_clock.advance(DownloadsService::quietPeriodMilliseconds - 1);
+    // The read waits 180 ms after the last event.
+    m_clock.advance(179);
     EXPECT_EQ(m_reads.startedAt().size(), 1u);
     m_clock.advance(1);
     ASSERT_EQ(m_reads.startedAt().size(), 2u);
-    EXPECT_EQ(m_reads.startedAt().back(), lastEvent + DownloadsService::quietPeriodMilliseconds);
+    EXPECT_EQ(m_reads.startedAt().back(), lastEvent + 180);
     m_clock.advance(5000);
     EXPECT_EQ(m_reads.startedAt().size(), 2u);
 

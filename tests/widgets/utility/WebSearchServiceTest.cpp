@@ -17,6 +17,11 @@ using namespace pierlane;
 
 namespace {
 
+// What a browser without a readable search engine answers.
+const QString noEngineSentence = QStringLiteral(
+    "This browser doesn\u2019t expose its search provider. Choose one in Connections \u2192 Web search; searches will still "
+    "open in your default browser.");
+
 // A service whose browser, configuration folder and opened pages are the
 // test's own.
 struct WebSearchRig {
@@ -240,7 +245,7 @@ TEST(WebSearchServiceTest, searchRoutesByAddressProviderAndBrowser)
           QStringLiteral("No default web browser is set. Set one in your desktop\u2019s default applications settings, or "
                          "with \u201Cxdg-settings set default-web-browser\u201D and the browser\u2019s .desktop file."),
           "" },
-        { "browser without an engine", "browser", "firefox.desktop", "cats", WebSearchService::noBrowserEngineMessage, "" },
+        { "browser without an engine", "browser", "firefox.desktop", "cats", noEngineSentence, "" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -265,7 +270,7 @@ TEST(WebSearchServiceTest, searchRoutesByAddressProviderAndBrowser)
         }
         // Only the browser's own engine records its failure in `status`.
         EXPECT_EQ(rig.service->status(),
-                  row.failure == WebSearchService::noBrowserEngineMessage ? row.failure : std::optional<QString>());
+                  row.failure == noEngineSentence ? row.failure : std::optional<QString>());
     }
 }
 
@@ -287,7 +292,7 @@ TEST(WebSearchServiceTest, blankQueriesAndQueriesWhileBusyAreDropped)
     ASSERT_TRUE(pierlane::testsupport::waitUntil([&] { return !rig.service->busy(); }));
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(rig.opened.isEmpty());
-    EXPECT_EQ(rig.service->status(), WebSearchService::noBrowserEngineMessage);
+    EXPECT_EQ(rig.service->status(), noEngineSentence);
 
     // A later success of the same path clears the failure.
     ASSERT_TRUE(writeBrowserFile(config.path() + "/google-chrome/Default/Preferences", preferencesWith("https://c.example/?q={searchTerms}")));
