@@ -346,3 +346,33 @@ TEST_F(NotchNavigationFixture, MenuSymbolsAreInkedInTheMenusOwnPalette)
     }
     EXPECT_GT(darkInk, 0);
 }
+
+TEST_F(NotchNavigationFixture, TheMenuAsDrawnShowsItsSymbolsUnderTheDarkNotch)
+{
+    // The notch draws itself dark with white text; its menu is a window of
+    // its own, drawn by the desktop's style in the menu's palette.
+    QWidget notch;
+    QPalette notchPalette = notch.palette();
+    notchPalette.setColor(QPalette::WindowText, Qt::white);
+    notchPalette.setColor(QPalette::Text, Qt::white);
+    notchPalette.setColor(QPalette::ButtonText, Qt::white);
+    notchPalette.setColor(QPalette::Window, Qt::black);
+    notch.setPalette(notchPalette);
+    auto navigation = make(NotchActivity::usage, {620, 176});
+    navigation->setParent(&notch);
+    QMenu* menu = navigation->toolMenu();
+    menu->adjustSize();
+    const QImage shot = menu->grab().toImage();
+    QAction* current = menuItem(*navigation, QStringLiteral("Agents"));
+    ASSERT_NE(current, nullptr);
+    const QRect item = menu->actionGeometry(current);
+    ASSERT_FALSE(item.isEmpty());
+    const QColor background = shot.pixelColor(item.right() - 2, item.center().y());
+    // The symbol sits in the item's leading column, before its title.
+    double strongest = 1;
+    for (int y = item.top(); y <= item.bottom(); ++y) {
+        for (int x = item.left(); x < item.left() + 24; ++x)
+            strongest = std::max(strongest, contrast(shot.pixelColor(x, y), background));
+    }
+    EXPECT_GE(strongest, 4.5);
+}
