@@ -317,9 +317,11 @@ void NotchNavigation::rebuildMenu()
     m_settings->setEnabled(settingsAvailable);
 
     m_menu->clear();
-    const QColor ink = Qt::white;
+    // The menu is drawn by the desktop's style in its own palette, light or
+    // dark, not in the notch's: its symbols take the menu's text colours.
+    const QPalette palette = m_menu->palette();
     auto item = [&](const QString& title, const QString& symbolName, std::function<void()> action) {
-        QAction* added = m_menu->addAction(SymbolCatalog::icon(symbolName, ink), title);
+        QAction* added = m_menu->addAction(SymbolCatalog::menuIcon(symbolName, palette), title);
         added->setData(symbolName); // the symbol shown, for assistive checks and tests
         connect(added, &QAction::triggered, this, [action = std::move(action)] { action(); });
         return added;

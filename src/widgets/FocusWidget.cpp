@@ -228,9 +228,9 @@ void FocusWidget::mouseReleaseEvent(QMouseEvent* event)
 void FocusWidget::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
-    const bool dark = m_environment.darkAppearance;
-    QAction* open = menu.addAction(SymbolCatalog::icon(QStringLiteral("rectangle.topthird.inset.filled"),
-                                                       WidgetStyle::primary(dark)),
+    // The menu is drawn in the desktop's palette, whatever the dock's look.
+    QAction* open = menu.addAction(SymbolCatalog::menuIcon(QStringLiteral("rectangle.topthird.inset.filled"),
+                                                           menu.palette()),
                                    openNotchTitle, this, &FocusWidget::openNotch);
     open->setEnabled(canOpenNotch());
     menu.addSeparator();

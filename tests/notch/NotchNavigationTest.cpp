@@ -13,10 +13,14 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -80,6 +84,35 @@ protected:
                 return action;
         }
         return nullptr;
+    }
+
+    // WCAG contrast ratio of two opaque colours (1 to 21).
+    static double contrast(const QColor& a, const QColor& b)
+    {
+        auto luminance = [](const QColor& c) {
+            auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    }
+
+    // The strongest contrast any pixel of the icon, drawn in `mode` over
+    // `background`, makes with that background.
+    static double iconContrast(const QIcon& icon, QIcon::Mode mode, const QColor& background)
+    {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(background);
+        {
+            QPainter painter(&image);
+            icon.paint(&painter, image.rect(), Qt::AlignCenter, mode);
+        }
+        double strongest = 1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                strongest = std::max(strongest, contrast(image.pixelColor(x, y), background));
+        }
+        return strongest;
     }
 
     std::unique_ptr<DockStore> store;
@@ -259,4 +292,87 @@ TEST(RecordingOptions, HideNotchIsStoredAndDefaultsOn)
     EXPECT_EQ(defaults.boolValue(RecordingOptions::hideNotchKey), false);
     RecordingOptions again(defaults);
     EXPECT_FALSE(again.hideNotch());
+}
+
+TEST_F(NotchNavigationFixture, MenuSymbolsAreInkedInTheMenusOwnPalette)
+{
+    auto navigation = make(NotchActivity::usage, {620, 176});
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
+    light.setColor(QPalette::Base, Qt::white);
+    light.setColor(QPalette::Text, QColor(0x1e, 0x1e, 0x1e));
+    light.setColor(QPalette::WindowText, QColor(0x1e, 0x1e, 0x1e));
+    light.setColor(QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
+    light.setColor(QPalette::HighlightedText, Qt::white);
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+    dark.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+    dark.setColor(QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+
+    for (const QPalette& palette : {light, dark}) {
+        const bool isDark = &palette == &dark;
+        SCOPED_TRACE(isDark ? "dark menu" : "light menu");
+        navigation->toolMenu()->setPalette(palette);
+        int icons = 0;
+        for (QAction* action : navigation->toolMenu()->actions()) {
+            if (action->icon().isNull())
+                continue;
+            ++icons;
+            SCOPED_TRACE(action->text().toStdString());
+            // Readable on the menu's window and base colours, and on the
+            // highlight under the pointer.
+            EXPECT_GE(iconContrast(action->icon(), QIcon::Normal, palette.color(QPalette::Window)), 4.5);
+            EXPECT_GE(iconContrast(action->icon(), QIcon::Normal, palette.color(QPalette::Base)), 4.5);
+            EXPECT_GE(iconContrast(action->icon(), QIcon::Active, palette.color(QPalette::Highlight)), 3.0);
+        }
+        EXPECT_GE(icons, 5) << "the menu shows its symbols";
+    }
+
+    // The current tab's check mark in particular: dark on the light menu.
+    navigation->toolMenu()->setPalette(light);
+    QAction* current = menuItem(*navigation, QStringLiteral("Agents"));
+    ASSERT_NE(current, nullptr);
+    ASSERT_EQ(current->data().toString(), QStringLiteral("checkmark"));
+    const QImage mark = current->icon().pixmap(16, QIcon::Normal).toImage();
+    int darkInk = 0;
+    for (int y = 0; y < mark.height(); ++y) {
+        for (int x = 0; x < mark.width(); ++x) {
+            const QColor pixel = mark.pixelColor(x, y);
+            darkInk += pixel.alpha() > 128 && pixel.lightness() < 80 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(darkInk, 0);
+}
+
+TEST_F(NotchNavigationFixture, TheMenuAsDrawnShowsItsSymbolsUnderTheDarkNotch)
+{
+    // The notch draws itself dark with white text; its menu is a window of
+    // its own, drawn by the desktop's style in the menu's palette.
+    QWidget notch;
+    QPalette notchPalette = notch.palette();
+    notchPalette.setColor(QPalette::WindowText, Qt::white);
+    notchPalette.setColor(QPalette::Text, Qt::white);
+    notchPalette.setColor(QPalette::ButtonText, Qt::white);
+    notchPalette.setColor(QPalette::Window, Qt::black);
+    notch.setPalette(notchPalette);
+    auto navigation = make(NotchActivity::usage, {620, 176});
+    navigation->setParent(&notch);
+    QMenu* menu = navigation->toolMenu();
+    menu->adjustSize();
+    const QImage shot = menu->grab().toImage();
+    QAction* current = menuItem(*navigation, QStringLiteral("Agents"));
+    ASSERT_NE(current, nullptr);
+    const QRect item = menu->actionGeometry(current);
+    ASSERT_FALSE(item.isEmpty());
+    const QColor background = shot.pixelColor(item.right() - 2, item.center().y());
+    // The symbol sits in the item's leading column, before its title.
+    double strongest = 1;
+    for (int y = item.top(); y <= item.bottom(); ++y) {
+        for (int x = item.left(); x < item.left() + 24; ++x)
+            strongest = std::max(strongest, contrast(shot.pixelColor(x, y), background));
+    }
+    EXPECT_GE(strongest, 4.5);
 }

@@ -1,8 +1,9 @@
 // Every symbol name the program draws resolves to something on this desktop:
-// the kinds' symbols, and the names written directly into symbol calls
-// anywhere in the source.
+// the kinds' symbols, the names written directly into symbol calls, and every
+// name written anywhere in the source (tables and struct fields included).
 #include "dock/model/WidgetKind.h"
 #include "support/TestEnvironment.h"
+#include "widgets/SymbolNameScan.h"
 #include "widgets/kit/SymbolCatalog.h"
 
 #include <QDirIterator>
@@ -43,6 +44,31 @@ bool inkIn(const QImage& image, const QRect& area)
 
 // Whether drawing the symbol leaves any ink.
 bool drawsSomething(const QString& symbol) { return inkIn(drawn(symbol), QRect(0, 0, 32, 32)); }
+
+// How many pixels of the picture carry ink.
+int inkedPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+    }
+    return count;
+}
+
+// The source files of the program, each read whole.
+QStringList sourceTexts()
+{
+    QStringList texts;
+    QDirIterator files(pierlane::testsupport::buildPath("source_dir") + QStringLiteral("/src"),
+                       {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly))
+            texts.append(QString::fromUtf8(file.readAll()));
+    }
+    return texts;
+}
 
 struct IconTheme {
     IconTheme() : previous(QIcon::fallbackThemeName()) { QIcon::setFallbackThemeName(QStringLiteral("Adwaita")); }
@@ -110,4 +136,68 @@ TEST(SymbolNames, NamesWrittenIntoSymbolCallsResolve)
     ASSERT_FALSE(names.isEmpty()) << "the scan finds the calls";
     for (const QString& name : names)
         EXPECT_TRUE(SymbolCatalog::isKnown(name)) << name.toStdString();
+}
+
+TEST(SymbolNames, TheScanReadsNamesFromTablesFieldsAndCalls)
+{
+    using pierlane::testsupport::SymbolNameScan;
+    const QString source = QString::fromLatin1(R"cpp(
+#include "widgets/kit/SymbolCatalog.h"
+struct Row { QString symbol; QString title; };
+const Row rows[] = {{"star.fill", "Starred"}, {"star", "Plain"}, {QStringLiteral("bookmark"), "Kept"}};
+void pick(bool on)
+{
+    m_glyph = on ? QStringLiteral("sun.haze") : QStringLiteral("sparkle");
+    if (m_symbol.contains(QLatin1String("sun")) || name.endsWith("fill"))
+        return;
+    SymbolCatalog::paint(painter, rect, QStringLiteral("nosuchglyph"), 12, ink);
+    open(QStringLiteral("org.example.App"), QStringLiteral("report.pdf"), QStringLiteral("example.com"));
+    setMode("plain"); // "commented.out"
+    /* "also.commented" */
+    item.setProperty("symbol", name);
+}
+)cpp");
+    const QSet<QString> expected{QStringLiteral("star.fill"), QStringLiteral("star"), QStringLiteral("bookmark"),
+                                 QStringLiteral("sun.haze"), QStringLiteral("sparkle"),
+                                 QStringLiteral("nosuchglyph")};
+    EXPECT_EQ(SymbolNameScan::namesIn(source), expected);
+    // A name nobody mapped is what the source check below would fail on.
+    EXPECT_FALSE(SymbolCatalog::isKnown(QStringLiteral("nosuchglyph")));
+    EXPECT_EQ(SymbolNameScan::templateImagesIn(QStringLiteral("f(\"gearshape\", \"BluetoothTemplate\");")),
+              QSet<QString>{QStringLiteral("BluetoothTemplate")});
+}
+
+TEST(SymbolNames, EveryNameInTheSourceResolvesAndDraws)
+{
+    const IconTheme theme; // as the application sets it
+    QSet<QString> names;
+    QSet<QString> templates;
+    for (const QString& text : sourceTexts()) {
+        names.unite(pierlane::testsupport::SymbolNameScan::namesIn(text));
+        templates.unite(pierlane::testsupport::SymbolNameScan::templateImagesIn(text));
+    }
+    // Names that reach their drawing call only through a table or a field.
+    for (const char* written : {"moon.fill", "keyboard", "rectangle.on.rectangle.slash", "tray.and.arrow.down",
+                                "wave.3.right.slash", "memorychip"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(written))) << written;
+    EXPECT_TRUE(templates.contains(QStringLiteral("BluetoothTemplate")));
+    for (const QString& name : names + templates) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(SymbolCatalog::isKnown(name));
+        EXPECT_TRUE(drawsSomething(name));
+    }
+}
+
+TEST(SymbolNames, FilledAndStruckVariantsDrawDifferentGlyphs)
+{
+    const IconTheme theme;
+    // The filled moon (Focus on) carries more ink than the outline (Focus off).
+    EXPECT_GT(inkedPixels(drawn(QStringLiteral("moon.fill"))), inkedPixels(drawn(QStringLiteral("moon"))) + 40);
+    // The struck-through windows are not the plain ones.
+    EXPECT_NE(drawn(QStringLiteral("rectangle.on.rectangle.slash")), drawn(QStringLiteral("rectangle.on.rectangle")));
+    // The tray's arrow comes down into it: ink at the top middle, above
+    // where the plain tray begins.
+    const QRect topMiddle(14, 4, 4, 3);
+    EXPECT_TRUE(inkIn(drawn(QStringLiteral("tray.and.arrow.down")), topMiddle));
+    EXPECT_FALSE(inkIn(drawn(QStringLiteral("tray")), topMiddle));
 }

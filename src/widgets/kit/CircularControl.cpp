@@ -42,7 +42,9 @@ QColor brightened(const QColor& colour, double amount)
     return QColor::fromRgbF(up(colour.redF()), up(colour.greenF()), up(colour.blueF()), colour.alphaF());
 }
 
-// The named image among the application's resources, if there is one.
+// The named image among the application's resources, if there is one, or
+// the system's named template image of that name (the symbol catalog draws
+// those from the desktop's icon theme).
 QImage resourceImage(const QString& name)
 {
     if (name.isEmpty())
@@ -53,7 +55,10 @@ QImage resourceImage(const QString& name)
         if (!image.isNull())
             return image;
     }
-    return {};
+    // Drawn large: the control scales the template down to its glyph frame.
+    constexpr int side = 64;
+    const QPixmap system = SymbolCatalog::pixmap(name, side, Qt::black);
+    return system.isNull() ? QImage() : system.toImage();
 }
 
 // The image's shape filled with `ink`, fitted (aspect kept) into `frame`.

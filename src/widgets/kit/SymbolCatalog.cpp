@@ -96,6 +96,17 @@ void skipSeconds(QPainter& p, const QRectF& r, bool forward, const QString& seco
     p.drawText(ring, Qt::AlignCenter, seconds);
 }
 
+// A crescent moon opening to the upper right: a disc with a smaller one
+// taken out of it.
+QPainterPath crescent(const QRectF& r)
+{
+    QPainterPath disc;
+    disc.addEllipse(QRectF(at(r, 0.08, 0.1), at(r, 0.88, 0.9)));
+    QPainterPath bite;
+    bite.addEllipse(QRectF(at(r, 0.36, -0.04), at(r, 1.04, 0.64)));
+    return disc.subtracted(bite);
+}
+
 // Line glyphs for symbols PierLaneGlyph does not draw, in the given box.
 const QHash<QString, Glyph>& glyphs()
 {
@@ -104,6 +115,26 @@ const QHash<QString, Glyph>& glyphs()
          [](QPainter& p, const QRectF& r) { skipSeconds(p, r, false, QStringLiteral("10")); }},
         {QStringLiteral("goforward.10"),
          [](QPainter& p, const QRectF& r) { skipSeconds(p, r, true, QStringLiteral("10")); }},
+        {QStringLiteral("moon"), [](QPainter& p, const QRectF& r) { p.drawPath(crescent(r)); }},
+        {QStringLiteral("moon.fill"),
+         [](QPainter& p, const QRectF& r) {
+             p.setBrush(p.pen().color());
+             p.drawPath(crescent(r));
+         }},
+        {QStringLiteral("rectangle.on.rectangle.slash"),
+         [](QPainter& p, const QRectF& r) {
+             // Two windows, one behind the other, struck through.
+             p.drawPolyline(QPolygonF{at(r, 0.3, 0.3), at(r, 0.3, 0.14), at(r, 0.92, 0.14), at(r, 0.92, 0.6),
+                                      at(r, 0.78, 0.6)});
+             p.drawRoundedRect(QRectF(at(r, 0.08, 0.3), at(r, 0.7, 0.78)), r.width() * 0.05, r.width() * 0.05);
+             p.drawLine(at(r, 0.06, 0.06), at(r, 0.94, 0.94));
+         }},
+        {QStringLiteral("tray.and.arrow.down"),
+         [](QPainter& p, const QRectF& r) {
+             // An open tray with an arrow coming down into it.
+             p.drawPolyline(QPolygonF{at(r, 0.08, 0.5), at(r, 0.08, 0.9), at(r, 0.92, 0.9), at(r, 0.92, 0.5)});
+             arrow(p, at(r, 0.5, 0.06), at(r, 0.5, 0.66), r.width() * 0.28);
+         }},
         {QStringLiteral("plus"),
          [](QPainter& p, const QRectF& r) {
              p.drawLine(QPointF(r.center().x(), r.top() + r.height() * 0.2),
@@ -590,7 +621,6 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("list.number"), QStringLiteral("view-list-ordered-symbolic")},
         {QStringLiteral("lock.fill"), QStringLiteral("system-lock-screen-symbolic")},
         {QStringLiteral("mic.slash"), QStringLiteral("microphone-sensitivity-muted-symbolic")},
-        {QStringLiteral("moon"), QStringLiteral("weather-clear-night-symbolic")},
         {QStringLiteral("moon.zzz"), QStringLiteral("preferences-desktop-screensaver-symbolic")},
         {QStringLiteral("network"), QStringLiteral("network-wired-symbolic")},
         {QStringLiteral("note.text"), QStringLiteral("accessories-text-editor-symbolic")},
@@ -628,6 +658,10 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("mic"), QStringLiteral("audio-input-microphone-symbolic")},
         {QStringLiteral("bell"), QStringLiteral("preferences-system-notifications-symbolic")},
         {QStringLiteral("location"), QStringLiteral("find-location-symbolic")},
+        {QStringLiteral("keyboard"), QStringLiteral("input-keyboard-symbolic")},
+        // The system's named template images that controls ask for, which
+        // this desktop draws from its icon theme.
+        {QStringLiteral("BluetoothTemplate"), QStringLiteral("bluetooth-active-symbolic")},
         // The notch's output-device and connection notices.
         {QStringLiteral("headphones"), QStringLiteral("audio-headphones-symbolic")},
         {QStringLiteral("antenna.radiowaves.left.and.right"), QStringLiteral("bluetooth-active-symbolic")},
@@ -830,6 +864,23 @@ QIcon icon(const QString& symbol, const QColor& ink, int size)
     for (qreal ratio : {2.0}) {
         result.addPixmap(pixmap(symbol, size, ink, ratio), QIcon::Normal);
         result.addPixmap(pixmap(symbol, size, dimmed, ratio), QIcon::Disabled);
+    }
+    return result;
+}
+
+QIcon menuIcon(const QString& symbol, const QPalette& palette, int size)
+{
+    QIcon result;
+    const QColor resting = palette.color(QPalette::Active, QPalette::Text);
+    const QColor highlighted = palette.color(QPalette::Active, QPalette::HighlightedText);
+    const QColor disabled = palette.color(QPalette::Disabled, QPalette::Text);
+    if (pixmap(symbol, size, resting).isNull())
+        return result;
+    for (qreal ratio : {1.0, 2.0}) {
+        result.addPixmap(pixmap(symbol, size, resting, ratio), QIcon::Normal);
+        result.addPixmap(pixmap(symbol, size, highlighted, ratio), QIcon::Active);
+        result.addPixmap(pixmap(symbol, size, highlighted, ratio), QIcon::Selected);
+        result.addPixmap(pixmap(symbol, size, disabled, ratio), QIcon::Disabled);
     }
     return result;
 }

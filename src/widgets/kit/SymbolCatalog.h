@@ -2,13 +2,16 @@
 
 // System symbol names ("plus", "music.note") drawn on this desktop: a name in
 // PierLaneGlyph's set is stroked from that glyph, a few more are drawn here,
-// and the rest map to a freedesktop symbolic icon of the installed theme.
+// and the rest map to a freedesktop symbolic icon of the installed theme, as
+// do the system's named template images a control may ask for
+// ("BluetoothTemplate").
 // Symbols are drawn in one ink colour, like template images. This is the one
 // drawing path for symbols; PierLaneIcon draws through it too.
 
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QPalette>
 #include <QPen>
 #include <QPixmap>
 #include <QRectF>
@@ -41,6 +44,12 @@ void paint(QPainter& painter, const QRectF& rect, const QString& symbol, double 
 QPixmap pixmap(const QString& symbol, int size, const QColor& ink, qreal devicePixelRatio = 1.0);
 // The symbol as an icon in `ink` (normal) and `ink` at half opacity (disabled).
 QIcon icon(const QString& symbol, const QColor& ink, int size = 16);
+
+// The symbol as a menu item's icon, inked as the menu draws its own text:
+// the text colour of `palette` for a resting item, its highlighted text
+// colour for the item under the pointer, its disabled text colour for a
+// disabled item. A light menu gets dark symbols, a dark menu light ones.
+QIcon menuIcon(const QString& symbol, const QPalette& palette, int size = 16);
 
 // A button's label: an optional symbol of `symbolSize` followed by a title in
 // `font`, `labelSpacing` apart. Its natural size:

@@ -180,6 +180,16 @@ TEST(CircularControl, MissingTemplateImageDrawsTheSymbol)
     EXPECT_TRUE(accentInk);
 }
 
+TEST(CircularControl, TheSystemsBluetoothTemplateImageIsDrawnInPlaceOfTheSymbol)
+{
+    // The system controls' Bluetooth button names the system's Bluetooth
+    // template image; this desktop draws it from the icon theme.
+    auto bluetooth = makeControl(40, false, false, false, {}, QStringLiteral("BluetoothTemplate"));
+    auto plain = makeControl(40);
+    EXPECT_FALSE(bluetooth->templateGlyph().isNull());
+    EXPECT_NE(renderControl(*bluetooth), renderControl(*plain));
+}
+
 TEST(CircularControl, DrawsItsFillAndFilledGlyphAtSeveralSizes)
 {
     for (double size : {24.0, 30.0, 40.0, 56.0}) {
