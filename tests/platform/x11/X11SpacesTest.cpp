@@ -13,18 +13,29 @@ using pierlane::testsupport::XServer;
 
 namespace {
 
-// Waits until openbox has its desktops and switches between them: on a busy
-// machine (a sanitizer run) it can take seconds after start before a switch
-// is carried out.
+// Asks for a desktop until the window manager shows it. openbox announces
+// itself before it publishes its desktops, and a switch asked for in between
+// can be dropped, so on a busy machine (two cores, a sanitizer run) a single
+// request can be lost for good.
+bool switchUntilShown(const XServer& server, X11Spaces& probe, quint64 desktop)
+{
+    for (int attempt = 0; attempt < 15; ++attempt) {
+        if (!server.setDesktop(int(desktop)))
+            return false;
+        if (waitUntil([&] { return probe.currentSpace() == desktop; }, 1000))
+            return true;
+    }
+    return false;
+}
+
+// Waits until openbox has its desktops and switches between them.
 void waitForOpenboxDesktops(const XServer& server)
 {
     X11Spaces probe(server.display());
     ASSERT_TRUE(probe.open());
     ASSERT_TRUE(waitUntil([&] { return probe.currentSpace() == 0u; }, 15000));
-    ASSERT_TRUE(server.setDesktop(1));
-    ASSERT_TRUE(waitUntil([&] { return probe.currentSpace() == 1u; }, 15000));
-    ASSERT_TRUE(server.setDesktop(0));
-    ASSERT_TRUE(waitUntil([&] { return probe.currentSpace() == 0u; }, 15000));
+    ASSERT_TRUE(switchUntilShown(server, probe, 1));
+    ASSERT_TRUE(switchUntilShown(server, probe, 0));
 }
 
 } // namespace
