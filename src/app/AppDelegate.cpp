@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 
 #include "app/DeskToolsHost.h"
+#include "widgets/kit/TextFieldKeyboardHandoff.h"
+#include "dock/view/DockMessageLine.h"
 #include "app/FeatureSettingsPages.h"
 #include "foundation/OwnIfAbsent.h"
 #include "widgets/SettingsPageRegistry.h"
@@ -44,6 +46,7 @@
 #include "platform/ModuleAudioDevices.h"
 #include "platform/ModuleCalendarStore.h"
 #include "platform/ModuleCaptureSources.h"
+#include "app/FocusNotices.h"
 #include "platform/linux/FreedesktopUserNotifications.h"
 #include "widgets/live/FocusService.h"
 #include "widgets/personal/ProductivityService.h"
@@ -62,6 +65,7 @@
 #include "platform/linux/X11KeyboardMonitor.h"
 #include "platform/linux/X11ScreenCapture.h"
 #include "platform/linux/X11PointerMonitor.h"
+#include "platform/linux/X11WindowKeyboardFocus.h"
 #include "platform/linux/X11Spaces.h"
 #include "platform/linux/X11StatusWindowRole.h"
 #include "platform/linux/X11SystemTrayWatch.h"
@@ -69,6 +73,7 @@
 #include "platform/memory/MemoryGlobalHotKeys.h"
 #include "platform/memory/MemoryLoginItem.h"
 #include "platform/memory/MemoryPointerMonitor.h"
+#include "platform/memory/MemoryWindowKeyboardFocus.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "recorder/RecordingSession.h"
@@ -116,6 +121,7 @@ AppDelegateEnvironment AppDelegateEnvironment::standard(UserDefaults& defaults)
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         environment.hotKeys = std::make_shared<X11GlobalHotKeys>();
         environment.pointerMonitor = std::make_shared<X11PointerMonitor>();
+        environment.keyboardFocus = std::make_shared<X11WindowKeyboardFocus>();
         environment.spaces = std::make_shared<X11Spaces>();
         auto desktop = std::make_shared<X11DesktopState>();
         if (desktop->open()) {
@@ -179,6 +185,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         m_environment.loginItem = std::make_shared<MemoryLoginItem>();
     if (!m_environment.pointerMonitor)
         m_environment.pointerMonitor = std::make_shared<MemoryPointerMonitor>();
+    if (!m_environment.keyboardFocus)
+        m_environment.keyboardFocus = std::make_shared<MemoryWindowKeyboardFocus>();
     if (!m_environment.systemDockDomain)
         m_environment.systemDockDomain = std::make_shared<MemorySystemDock>();
 
@@ -236,11 +244,9 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
             chooser->choose(start, std::move(chosen));
         });
     // The focus timer's end notice goes to the desktop's notification
-    // daemon (owned by the store), only from an installed copy: one whose
-    // executable sits in a bin folder.
+    // daemon (owned by the store) from any copy that reaches the session bus.
     if (FocusService* focus = m_store->focus())
-        focus->setNotifications(new FreedesktopUserNotifications({}, m_store.get()),
-                                QCoreApplication::applicationDirPath().endsWith(QStringLiteral("/bin")));
+        installFocusNotices(*focus, m_store.get());
     // The water reminder's notices go to the same daemon.
     if (ProductivityService* tools = m_store->tools())
         tools->setNotifications(new FreedesktopUserNotifications({}, m_store.get()));
@@ -304,6 +310,8 @@ AppDelegate::~AppDelegate()
     m_notchMenuTracker.reset();
     m_notch.reset();
     m_visibility.reset();
+    m_dockKeyboard.reset();
+    m_dockMessageLine.reset();
     delete m_dock.data();
 }
 

@@ -73,6 +73,9 @@ class CalendarStore;
 class PermissionProvider;
 class ScreenCapture;
 class PointerMonitor;
+class TextFieldKeyboardHandoff;
+class DockMessageLine;
+class WindowKeyboardFocus;
 class ProfileSwitcherPanel;
 class SettingsNavigation;
 class SettingsPageRegistry;
@@ -178,6 +181,9 @@ struct AppDelegateEnvironment {
     // Follows the pointer over the whole desktop (XInput 2 raw motion on
     // X11); absent: an in-memory pointer that never moves.
     std::shared_ptr<PointerMonitor> pointerMonitor;
+    // Hands the keyboard to the dock panel while one of its text fields is
+    // edited; absent: an in-memory stand-in.
+    std::shared_ptr<WindowKeyboardFocus> keyboardFocus;
     // The window manager's desktop, opened; absent: none is read.
     std::shared_ptr<DesktopState> desktop;
     // The window manager's desktop-switch notices (X11 desktops); absent:
@@ -358,6 +364,8 @@ private:
     QPointer<DockHostingView> m_hosting;
     QPointer<DockSurfaceView> m_surface;
     std::unique_ptr<ProfileSwitcherPanel> m_profileSwitcher;
+    std::unique_ptr<TextFieldKeyboardHandoff> m_dockKeyboard;
+    std::unique_ptr<DockMessageLine> m_dockMessageLine;
     std::unique_ptr<NotchPanelController> m_notch;
     // Every menu of the application, whoever shows it, holds the notch as it
     // is while it tracks.

@@ -33,6 +33,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "settings/SettingsNavigation.h"
+#include "widgets/kit/TextFieldKeyboardHandoff.h"
+#include "dock/view/DockMessageLine.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -123,6 +125,11 @@ void AppDelegate::applicationDidFinishLaunching()
     step(QStringLiteral("launch dock panel"));
     m_dock = new FloatingDockPanel(overlayPrivacy(), permissionHandoff(), *m_environment.dockWindowRole);
     m_dock->configure();
+    // Its text fields take the keyboard when clicked and give it back when left.
+    m_dockKeyboard = std::make_unique<TextFieldKeyboardHandoff>(*m_dock, *m_environment.keyboardFocus);
+    // The store's message shows as the line above the dock.
+    m_dockMessageLine = std::make_unique<DockMessageLine>(*m_store, *m_dock);
+    overlayPrivacy().registerWindow(m_dockMessageLine.get());
     m_dock->didOrder = [self] {
         if (!self)
             return;

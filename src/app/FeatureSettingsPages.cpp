@@ -5,6 +5,7 @@
 #include "notch/NotchSettings.h"
 #include "onboarding/PermissionsSettings.h"
 #include "widgets/ConnectionSettings.h"
+#include "widgets/WebSearchSettings.h"
 
 namespace pierlane {
 
@@ -15,6 +16,7 @@ void registerFeatureSettingsPages(SettingsPageRegistry& pages, SystemDockManager
     ConnectionSettings::registerPage(pages);
     PermissionsSettings::registerPage(pages);
     MusicSettings::registerPage(pages);
+    WebSearchSettings::registerPage(pages);
     NotchSettings::registerPages(pages, notchPreferences);
 }
 

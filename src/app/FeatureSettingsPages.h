@@ -11,7 +11,7 @@ class SystemDockManager;
 
 // Registers every feature's pages: Behavior from the dock's visibility
 // (over `systemDock`), Connections from the widgets, Permissions from the
-// onboarding, Music from the dock's view and the notch's four pages (over
+// onboarding, Music from the dock's view, Search from the widgets and the notch's four pages (over
 // `notchPreferences`); both must outlive the registry's use.
 void registerFeatureSettingsPages(SettingsPageRegistry& pages, SystemDockManager& systemDock,
                                   NotchPreferences& notchPreferences);

@@ -23,6 +23,9 @@ void FloatingDockPanel::configure()
     // when it maps (WM_HINTS input false, no user time).
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Never the active window, yet its help texts show on hover: Qt shows
+    // tooltips only in the active window unless told otherwise.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     // Transparent: only the dock's surface is drawn. Set before the native
     // window exists, so it gets a visual with an alpha channel.
     setAttribute(Qt::WA_TranslucentBackground);

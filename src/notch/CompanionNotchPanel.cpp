@@ -19,6 +19,9 @@ CompanionNotchPanel::CompanionNotchPanel(PermissionSettingsHandoff& handoff, QWi
     setAutoFillBackground(false);
     // Shown without taking the focus from the application in front.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Seldom the active window, yet its help texts show on hover: Qt shows
+    // tooltips only in the active window unless told otherwise.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     // Created once and kept: closing only hides it.
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_QuitOnClose, false);

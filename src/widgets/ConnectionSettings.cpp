@@ -8,6 +8,7 @@
 #include "widgets/CalendarConnection.h"
 #include "widgets/kit/SettingsSection.h"
 #include "widgets/GitHubConnection.h"
+#include "widgets/WebSearchSettings.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -20,6 +21,11 @@ ConnectionSettings::ConnectionSettings(DockStore* store, QWidget* parent)
 {
     QVBoxLayout* stack = prepareSettingsPage(this, QStringLiteral("ConnectionSettings.content"));
     QWidget* content = stack->parentWidget();
+
+    // A failed web search opens this page and names "Connections \u2192 Web
+    // search", so the provider picker is here as well as on its own page.
+    m_webSearch = new WebSearchSettings(store->defaults(), content);
+    stack->addWidget(m_webSearch);
 
     m_gitHub = new GitHubConnection(store->github(), store->isPreview(), content);
     stack->addWidget(m_gitHub);

@@ -1,8 +1,8 @@
 #pragma once
 
-// The content of the "Connections" settings page: the optional data sources
-// of the widgets (GitHub, calendar, local AI usage) and a note on the system
-// readings.
+// The content of the "Connections" settings page: the web search provider,
+// the optional data sources of the widgets (GitHub, calendar, local AI usage)
+// and a note on the system readings.
 
 #include "dock/model/DockStore.h"
 
@@ -17,6 +17,7 @@ class AgentUsageVisibility;
 class CalendarConnection;
 class GitHubConnection;
 class TokenUsageConnection;
+class WebSearchSettings;
 
 class ConnectionSettings : public QScrollArea {
     Q_OBJECT
@@ -32,6 +33,7 @@ public:
     CalendarConnection* calendar() const { return m_calendar; }
     TokenUsageConnection* tokenUsage() const { return m_tokenUsage; }
     AgentUsageVisibility* usageVisibility() const { return m_usageVisibility; }
+    WebSearchSettings* webSearch() const { return m_webSearch; }
 
     // What the usage pane's open-in-notch button does: opens the notch on its
     // usage tab when the companion may open.
@@ -43,6 +45,7 @@ private:
     CalendarConnection* m_calendar = nullptr;
     TokenUsageConnection* m_tokenUsage = nullptr;
     AgentUsageVisibility* m_usageVisibility = nullptr;
+    WebSearchSettings* m_webSearch = nullptr;
 };
 
 } // namespace pierlane

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -121,6 +122,13 @@ bool FileSearchWidget::eventFilter(QObject* watched, QEvent* event)
             setFocused(true);
         else if (event->type() == QEvent::FocusOut)
             setFocused(false);
+        // Escape leaves the field, as in the dock's other text field; the
+        // dock then hands the keyboard back.
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+            && m_field->hasFocus()) {
+            m_field->clearFocus();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

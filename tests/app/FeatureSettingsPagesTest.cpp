@@ -62,6 +62,7 @@ TEST(FeatureSettingsPages, EachPageShowsItsFeaturesView)
     const std::vector<Case> cases{
         {SettingsPage::behavior, "pierlane::BehaviorSettings"},
         {SettingsPage::connections, "pierlane::ConnectionSettings"},
+        {SettingsPage::search, "pierlane::WebSearchSettingsPage"},
         {SettingsPage::notchLayout, "pierlane::NotchSettings"},
         {SettingsPage::companion, "pierlane::NotchSettings"},
     };

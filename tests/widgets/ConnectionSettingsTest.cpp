@@ -15,6 +15,7 @@
 #include "widgets/live/CalendarService.h"
 #include "widgets/live/WeatherService.h"
 #include "widgets/GitHubConnection.h"
+#include "widgets/WebSearchSettings.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,7 +39,7 @@ TEST(ConnectionSettings, RendersItsSourcesAndTexts)
 
     const QStringList texts = shownTexts(&page);
     for (const char* text : {
-             "GitHub activity", "Calendar", "Optional widget connections. Connect only the sources you want to display.",
+             "Web search", "Search provider", "GitHub activity", "Calendar", "Optional widget connections. Connect only the sources you want to display.",
              "Connect", "Local AI usage", "Agents", "AUTOMATIC", "[↑] Open in notch", "System readings",
              "CPU, memory, battery and storage read directly from your Mac.",
              "No account or network access required. System-control buttons open their corresponding Settings panes.",
@@ -54,7 +55,9 @@ TEST(ConnectionSettings, RendersItsSourcesAndTexts)
     EXPECT_EQ(page.tokenUsage()->activity(), store.agentActivity());
     EXPECT_TRUE(store.hasCalendar());
 
-    // Top to bottom: GitHub, calendar, usage, readings.
+    // Top to bottom: web search, GitHub, calendar, usage, readings.
+    ASSERT_NE(page.webSearch(), nullptr);
+    EXPECT_LT(page.webSearch()->y(), page.gitHub()->y());
     EXPECT_LT(page.gitHub()->y(), page.calendar()->y());
     EXPECT_LT(page.calendar()->y(), page.tokenUsage()->parentWidget()->y());
 }

@@ -73,8 +73,11 @@ TEST(ProductivityRecording, StartOutcomes)
     const StartCase cases[] = {
         {"granted", MicrophoneStatus::authorized, {}, false, true, std::nullopt, 1},
         {"refused", MicrophoneStatus::denied, {}, false, false, QStringLiteral("Allow microphone access in Settings"), 0},
-        {"no source", MicrophoneStatus::notDetermined, {}, false, false,
+        {"restricted", MicrophoneStatus::restricted, {}, false, false,
          QStringLiteral("Allow microphone access in Settings"), 0},
+        // Nobody to ask: the sound server has no input but output monitors.
+        {"only a monitor source", MicrophoneStatus::notDetermined, {}, false, false,
+         QStringLiteral("No microphone is available"), 0},
         {"recorder cannot be made", MicrophoneStatus::authorized, QStringLiteral("The encoder is missing."), false,
          false, QStringLiteral("The encoder is missing."), 0},
         {"input cannot open", MicrophoneStatus::authorized, {}, true, false,

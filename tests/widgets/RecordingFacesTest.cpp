@@ -277,6 +277,14 @@ TEST(FileSearchFace, FocusHoldsTheDockUntilFocusGoesOrASpaceChanges)
     EXPECT_FALSE(face->field()->hasFocus());
     EXPECT_EQ(holds.last(), std::make_pair(face->interaction(), false));
 
+    // Escape leaves the field and lets the dock go.
+    face->field()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return face->focused(); }));
+    QTest::keyClick(face->field(), Qt::Key_Escape);
+    EXPECT_FALSE(face->field()->hasFocus());
+    EXPECT_FALSE(face->focused());
+    EXPECT_EQ(holds.last(), std::make_pair(face->interaction(), false));
+
     // Removing the face while it holds releases the hold.
     face->field()->setFocus();
     ASSERT_TRUE(waitUntil([&] { return face->focused(); }));

@@ -169,6 +169,8 @@ TEST_F(UtilityFacesTest, eachSystemControlReachesItsOperationAndShowsTheNewState
 
 TEST_F(UtilityFacesTest, searchFaceRunsTheSameSearchFromReturnAndTheGoButton)
 {
+    const QString noBrowser = QStringLiteral("No default web browser is set. Set one in your desktop\u2019s default applications settings, or "
+                              "with \u201Cxdg-settings set default-web-browser\u201D and the browser\u2019s .desktop file.");
     WebSearchService::Environment environment;
     environment.defaultBrowser = [] { return QString(); };
     store->webSearch()->setEnvironment(environment);
@@ -185,12 +187,15 @@ TEST_F(UtilityFacesTest, searchFaceRunsTheSameSearchFromReturnAndTheGoButton)
 
     store->setSearchText(QStringLiteral("pierlane"));
     face.goButton()->click();
-    EXPECT_EQ(store->message(), WebSearchService::noBrowserMessage);
+    // The browser is looked for off the main thread; the answer comes later.
+    ASSERT_TRUE(pierlane::testsupport::waitUntil([&] { return store->message().has_value(); }));
+    EXPECT_EQ(store->message(), noBrowser);
     EXPECT_EQ(store->searchText(), QStringLiteral("pierlane"));
 
     store->setMessage(std::nullopt);
     QTest::keyClick(face.field(), Qt::Key_Return);
-    EXPECT_EQ(store->message(), WebSearchService::noBrowserMessage);
+    ASSERT_TRUE(pierlane::testsupport::waitUntil([&] { return store->message().has_value(); }));
+    EXPECT_EQ(store->message(), noBrowser);
     EXPECT_EQ(face.field()->text(), QStringLiteral("pierlane"));
 }
 

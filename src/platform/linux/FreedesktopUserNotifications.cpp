@@ -42,6 +42,11 @@ FreedesktopUserNotifications::~FreedesktopUserNotifications()
     QDBusConnection::disconnectFromBus(m_connectionName);
 }
 
+bool FreedesktopUserNotifications::reachesSessionBus() const
+{
+    return freedesktopNotificationBus(m_connectionName).isConnected();
+}
+
 bool FreedesktopUserNotifications::daemonPresent() const
 {
     const QDBusConnection bus = freedesktopNotificationBus(m_connectionName);

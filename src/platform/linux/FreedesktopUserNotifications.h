@@ -34,6 +34,8 @@ public:
     void removePending(const QString& identifier) override;
     QStringList pendingIdentifiers() const override { return m_timers.keys(); }
 
+    // Whether this process is connected to the bus the notices go to.
+    bool reachesSessionBus() const;
     // Whether a daemon owns the notifications name now.
     bool daemonPresent() const;
 

@@ -13,7 +13,8 @@
 // it has let the window go (at most half a second), so that its clean-up
 // does not erase the new properties. The input focus is refused by the
 // window's own flags (Qt::WindowDoesNotAcceptFocus writes WM_HINTS input
-// false).
+// false); only while one of its text fields is edited does the keyboard
+// hand-off (X11WindowKeyboardFocus) let it take the keyboard.
 //
 // Works on Qt's own xcb connection; on any other platform it does nothing.
 

@@ -116,7 +116,15 @@ bool X11PointerMonitor::startWatching()
     // The master pointer only: each physical device's motion reaches it once.
     mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
     mask.head.mask_len = 1;
-    mask.bits = XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+    // Raw motion is what devices make; a warp (XWarpPointer by a keyboard
+    // pointer tool, a window manager, a remote desktop) moves no device and
+    // makes none. A warp does make ordinary motion and crossing events: they
+    // reach the root window when the pointer lands on the desktop or on a
+    // window whose client does not take them itself, and the crossing ones
+    // whenever the pointer enters or leaves the desktop. Selecting them too
+    // keeps following event-driven.
+    mask.bits = XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_MOTION | XCB_INPUT_XI_EVENT_MASK_ENTER
+        | XCB_INPUT_XI_EVENT_MASK_LEAVE;
     xcb_generic_error_t* error =
         xcb_request_check(xcb, xcb_input_xi_select_events_checked(xcb, m_connection->root, 1, &mask.head));
     if (error) {
@@ -200,7 +208,9 @@ void X11PointerMonitor::readEvents()
         const quint8 type = event->response_type & ~0x80;
         if (type == XCB_GE_GENERIC) {
             const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
-            if (generic->extension == m_connection->inputOpcode && generic->event_type == XCB_INPUT_RAW_MOTION)
+            if (generic->extension == m_connection->inputOpcode
+                && (generic->event_type == XCB_INPUT_RAW_MOTION || generic->event_type == XCB_INPUT_MOTION
+                    || generic->event_type == XCB_INPUT_ENTER || generic->event_type == XCB_INPUT_LEAVE))
                 motion = true;
         }
         std::free(event);

@@ -1,9 +1,11 @@
 #pragma once
 
 // The pointer monitor on X11: raw motion events of the input extension
-// (XInput 2) selected on the root window while someone follows the pointer.
-// Raw events reach every client that selects them, whichever window the
-// pointer is over and whoever grabs it, and take nothing from anyone. They
+// (XInput 2) selected on the root window while someone follows the pointer,
+// together with the ordinary motion and crossing events that reach the root
+// (a warp moves no device and makes no raw motion, but these). Raw events
+// reach every client that selects them, whichever window the pointer is over
+// and whoever grabs it, and take nothing from anyone. They
 // carry no position, so the position is asked of the server only when it is
 // read: a resting pointer costs no wake-up and a moving one one announcement
 // per batch of events. The monitor keeps a connection of its own; the

@@ -41,8 +41,9 @@ public:
     struct Environment {
         // The desktop's notifications; none: nothing is ever scheduled.
         UserNotifications* notifications = nullptr;
-        // Whether this copy runs installed as the application; a copy run
-        // from elsewhere (a build folder) leaves the notifications alone.
+        // Whether this copy may post notices at all (the application
+        // decides: on this desktop, when it reaches a session bus); one that
+        // may not leaves the notifications alone and says nothing.
         bool installed = false;
         // The current moment; absent: the system clock.
         std::function<QDateTime()> now;

@@ -69,27 +69,25 @@ void ProductivityService::startRecording()
     m_recordingRequest = request;
     emit recordingChanged();
     QPointer<ProductivityService> self(this);
-    auto answer = [self, request](bool granted) {
+    auto answer = [self, request](PermissionProvider::Status access) {
         QMetaObject::invokeMethod(
             self.data(),
-            [self, request, granted] {
+            [self, request, access] {
                 if (self)
-                    self->continueRecording(request, granted);
+                    self->continueRecording(request, access);
             },
             Qt::QueuedConnection);
     };
     if (!m_environment.permissions) {
-        answer(true);
+        answer(PermissionProvider::Status::authorized);
         return;
     }
     // The provider may block while it looks at the sound server.
     std::shared_ptr<PermissionProvider> permissions = m_environment.permissions;
-    QThreadPool::globalInstance()->start([permissions, answer] {
-        answer(permissions->requestMicrophone() == PermissionProvider::Status::authorized);
-    });
+    QThreadPool::globalInstance()->start([permissions, answer] { answer(permissions->requestMicrophone()); });
 }
 
-void ProductivityService::continueRecording(quint64 request, bool granted)
+void ProductivityService::continueRecording(quint64 request, PermissionProvider::Status access)
 {
     // Cancelled (stopRecording()) or superseded: nothing to do, no message.
     if (request != m_recordingRequest)
@@ -98,7 +96,15 @@ void ProductivityService::continueRecording(quint64 request, bool granted)
         m_recordingRequest = 0;
         emit recordingChanged();
     };
-    if (!granted) {
+    // Still undetermined after asking: there was nobody to ask, because the
+    // sound server has no input but the monitors of its outputs. That is no
+    // refusal the user could lift in a setting: say what is missing.
+    if (access == PermissionProvider::Status::notDetermined) {
+        setStatus(noCaptureMessage);
+        finish();
+        return;
+    }
+    if (access != PermissionProvider::Status::authorized) {
         setStatus(microphoneRefusedMessage);
         finish();
         return;

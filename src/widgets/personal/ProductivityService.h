@@ -9,6 +9,8 @@
 // folder, with a level meter sampled while a recording widget is shown) and
 // the file search live in their own source files.
 
+#include "platform/PermissionProvider.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -26,7 +28,6 @@ namespace pierlane {
 
 class AudioCapture;
 class AudioRecorder;
-class PermissionProvider;
 class UserDefaults;
 class UserNotifications;
 
@@ -197,7 +198,7 @@ private:
     // prompt): at launch and after each notice.
     void rearmWater(const QDateTime& from);
     void addWaterNotice(quint64 task, double interval);
-    void continueRecording(quint64 request, bool granted);
+    void continueRecording(quint64 request, PermissionProvider::Status access);
     void setRecordingState(bool recording, bool paused);
     QString recordingsFolder() const;
     bool openLocation(const QUrl& url);

@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/WindowServerWorkspace.h"
 #include "widgets/utility/BrowserSearchPreferences.h"
+#include "widgets/utility/DesktopDefaultBrowser.h"
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -85,7 +86,12 @@ WebSearchService::Environment WebSearchService::Environment::system()
 {
     Environment environment;
     environment.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    environment.defaultBrowser = [] { return defaultApplicationFor(QStringLiteral("x-scheme-handler/https")); };
+    environment.defaultBrowser = [] {
+        // The desktop's own answer first; without its tools, the association
+        // it would have read.
+        const QString browser = DesktopDefaultBrowser::query();
+        return browser.isEmpty() ? defaultApplicationFor(QStringLiteral("x-scheme-handler/https")) : browser;
+    };
     environment.configHome = [] { return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation); };
     return environment;
 }
@@ -159,29 +165,42 @@ void WebSearchService::search(const QString& text, const std::function<void(std:
         finish(std::nullopt);
         return;
     }
-    const QString browser = m_environment.defaultBrowser ? m_environment.defaultBrowser() : QString();
-    if (browser.isEmpty()) {
-        finish(noBrowserMessage);
-        return;
-    }
-    // The browser's files are read on the worker; the main thread never
-    // waits on them.
+    // Finding the browser and reading its files happen on the worker; the
+    // main thread never waits on them.
     setBusy(true);
     const QString configHome = m_environment.configHome ? m_environment.configHome() : QString();
+    struct Lookup {
+        QString browser;
+        std::optional<QUrl> page;
+    };
     QPointer<WebSearchService> self(this);
-    m_reader->submit([query, browser, configHome] { return BrowserSearchPreferences::searchURL(query, browser, configHome); },
-        [self, completion](std::optional<QUrl> page) {
+    m_reader->submit(
+        [query, defaultBrowser = m_environment.defaultBrowser, configHome] {
+            Lookup lookup;
+            lookup.browser = defaultBrowser ? defaultBrowser() : QString();
+            if (!lookup.browser.isEmpty())
+                lookup.page = BrowserSearchPreferences::searchURL(query, lookup.browser, configHome);
+            return lookup;
+        },
+        [self, completion](Lookup lookup) {
             if (!self)
                 return;
             self->setBusy(false);
-            if (!page) {
+            // Without a browser the failure is the desktop's, not the
+            // browser's: `status` keeps what it held.
+            if (lookup.browser.isEmpty()) {
+                if (completion)
+                    completion(noBrowserMessage);
+                return;
+            }
+            if (!lookup.page) {
                 self->setStatus(noBrowserEngineMessage);
                 if (completion)
                     completion(noBrowserEngineMessage);
                 return;
             }
             if (self->m_environment.openURL)
-                self->m_environment.openURL(*page);
+                self->m_environment.openURL(*lookup.page);
             self->setStatus(std::nullopt);
             if (completion)
                 completion(std::nullopt);

@@ -42,7 +42,9 @@ class WebSearchService : public QObject {
 
 public:
     static inline const QString providerKey = QStringLiteral("webSearchProvider");
-    static inline const QString noBrowserMessage = QStringLiteral("Choose a default web browser in macOS Settings.");
+    static inline const QString noBrowserMessage = QStringLiteral(
+        "No default web browser is set. Set one in your desktop\u2019s default applications settings, or with "
+        "\u201Cxdg-settings set default-web-browser\u201D and the browser\u2019s .desktop file.");
     static inline const QString noBrowserEngineMessage = QStringLiteral(
         "This browser doesn\u2019t expose its search provider. Choose one in Connections \u2192 Web search; searches will still "
         "open in your default browser.");
@@ -51,7 +53,8 @@ public:
     struct Environment {
         // Opens a page in the default browser.
         std::function<bool(const QUrl&)> openURL;
-        // The desktop-file ID of the default https handler; empty when none.
+        // The desktop-file ID of the default web browser; empty when none.
+        // Called off the main thread (the desktop's tools may be slow).
         std::function<QString()> defaultBrowser;
         // The XDG configuration folder under which browsers keep their data.
         std::function<QString()> configHome;

@@ -2,6 +2,8 @@
 // a private session bus and a private Xvfb, both started by the test.
 #include "widgets/live/FocusService.h"
 
+#include "app/FocusNotices.h"
+
 #include "app/dbus/NotificationDaemon.h"
 #include "app/dbus/PrivateSessionBus.h"
 #include "platform/linux/FreedesktopUserNotifications.h"
@@ -16,6 +18,7 @@
 using namespace pierlane;
 using pierlane::testsupport::NotificationDaemon;
 using pierlane::testsupport::PrivateSessionBus;
+using pierlane::testsupport::ScopedEnvironment;
 using pierlane::testsupport::waitUntil;
 using pierlane::testsupport::XServer;
 
@@ -119,4 +122,56 @@ TEST(FocusNoticeDBus, WithoutADaemonTheFailureShows)
     focus.toggle();
     EXPECT_EQ(focus.status(), FocusService::deniedMessage);
     EXPECT_TRUE(focus.running()); // the timer itself keeps working
+}
+
+// As the application hands the timer its notices: from wherever this test
+// program runs (a build tree, no bin folder), a copy on a session bus
+// schedules the end notice.
+TEST(FocusNoticeDBus, ACopyOnTheSessionBusSchedulesTheNoticeWhereverItRuns)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    XServer server(XServer::WindowManager::none);
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    NotificationDaemon daemon(bus, server);
+    ASSERT_TRUE(daemon.owned()) << "dunst did not take the notifications name";
+    ScopedEnvironment session("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+
+    MemoryUserDefaults defaults;
+    defaults.setValue(FocusService::alertsKey, true);
+    FocusService focus(false, &defaults, FocusService::Environment{});
+    QObject owner;
+    FreedesktopUserNotifications* notifications = installFocusNotices(focus, &owner);
+    ASSERT_NE(notifications, nullptr);
+    EXPECT_EQ(notifications->parent(), &owner);
+    EXPECT_TRUE(notifications->reachesSessionBus());
+
+    focus.toggle();
+    ASSERT_TRUE(focus.running());
+    ASSERT_TRUE(focus.session().notificationID.has_value());
+    EXPECT_EQ(notifications->pendingIdentifiers(), QStringList{*focus.session().notificationID});
+    EXPECT_FALSE(focus.status());
+    // Pausing withdraws it again.
+    focus.toggle();
+    EXPECT_TRUE(notifications->pendingIdentifiers().isEmpty());
+}
+
+TEST(FocusNoticeDBus, WithoutASessionBusNothingIsScheduledAndNothingIsSaid)
+{
+    ScopedEnvironment session("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    MemoryUserDefaults defaults;
+    defaults.setValue(FocusService::alertsKey, true);
+    FocusService focus(false, &defaults, FocusService::Environment{});
+    QObject owner;
+    FreedesktopUserNotifications* notifications = installFocusNotices(focus, &owner);
+    ASSERT_NE(notifications, nullptr);
+    EXPECT_FALSE(notifications->reachesSessionBus());
+
+    focus.toggle();
+    EXPECT_TRUE(focus.running()); // the timer itself works
+    EXPECT_TRUE(notifications->pendingIdentifiers().isEmpty());
+    EXPECT_FALSE(focus.status());
+    focus.setAlerts(false);
+    focus.setAlerts(true);
+    EXPECT_FALSE(focus.status());
 }

@@ -189,9 +189,8 @@ TEST_F(DockVisibilityX11Test, AutoHideRevealsAtTheEdgeHidesAfterLeavingAndLetsEd
     // A click at the bottom edge while the dock is hidden reaches the
     // terminal under the pointer: nothing of the dock's catches it.
     ASSERT_EQ(activeWindow(), top);
-    // (A warp moves no device, so the dock has not noticed the pointer
-    // there before the press: a motion would reveal it, and a dock that is
-    // up rightly takes the click.)
+    // (The press follows the warp at once, before the dock that the warp
+    // brings up is on screen; a dock that is up rightly takes the click.)
     ASSERT_TRUE(tool(QStringLiteral("xdotool"),
                      {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(visibilityScreenWidth / 3),
                       QString::number(visibilityScreenHeight - 1), QStringLiteral("click"), QStringLiteral("1")}));
@@ -199,6 +198,34 @@ TEST_F(DockVisibilityX11Test, AutoHideRevealsAtTheEdgeHidesAfterLeavingAndLetsEd
         << "active " << activeWindow().value_or(0) << " bottom " << *bottom;
     // And the same edge brings the dock back.
     EXPECT_TRUE(waitUntil([&] { return dockShown(); }, 10000)) << appOutput();
+}
+
+TEST_F(DockVisibilityX11Test, AutoHideRevealsForAPointerWarpedToTheEdge)
+{
+    ASSERT_TRUE(movePointer(visibilityScreenWidth / 2, 300));
+    startDock({{QStringLiteral("autoHideDock"), true}});
+
+    // Up once by a hand's motion, then hidden again: the dock is following.
+    ASSERT_TRUE(movePointer(visibilityScreenWidth / 2, visibilityScreenHeight - 2));
+    ASSERT_TRUE(waitUntil([&] {
+        movePointer(visibilityScreenWidth / 2 + 1, visibilityScreenHeight - 2);
+        movePointer(visibilityScreenWidth / 2, visibilityScreenHeight - 2);
+        return dockShown();
+    }, 30000)) << appOutput();
+    ASSERT_TRUE(movePointer(visibilityScreenWidth / 2, 300));
+    ASSERT_TRUE(waitUntil([&] { return dockAway(); }, 10000)) << appOutput();
+
+    // A warp to the edge, as keyboard pointer tools and window managers
+    // move the pointer: no device moves, and the dock comes up all the same.
+    ASSERT_TRUE(tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                                 QString::number(visibilityScreenWidth / 2 + 40),
+                                                 QString::number(visibilityScreenHeight - 1)}));
+    EXPECT_TRUE(waitUntil([&] { return dockShown(); }, 10000)) << appOutput();
+
+    // And a warp away lets it hide.
+    ASSERT_TRUE(tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                                 QString::number(visibilityScreenWidth / 2), QStringLiteral("200")}));
+    EXPECT_TRUE(waitUntil([&] { return dockAway(); }, 10000)) << appOutput();
 }
 
 TEST_F(DockVisibilityX11Test, FullScreenWithdrawsTheDockAnEdgeDwellRevealsItAndADesktopSwitchBringsItBack)

@@ -89,6 +89,19 @@ public:
         return QRect(fields[0].toInt(), fields[1].toInt(), fields[2].toInt(), fields[3].toInt());
     }
 
+    // The text the first showing object with this exact name holds; none
+    // when there is no such object or it holds no text.
+    std::optional<QString> text(const QString& name) const
+    {
+        QProcess probe;
+        probe.setProcessEnvironment(environment());
+        probe.start(QStringLiteral("/usr/bin/python3"), {pierlane::testsupport::buildPath("screen_reader"), QStringLiteral("text"),
+                                                         QStringLiteral("pierlane"), name});
+        if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+    }
+
 private:
     QString m_busAddress;
     QProcess m_launcher;

@@ -397,7 +397,10 @@ TEST_F(DockStoreFixture, WebSearchFailureBecomesTheMessage)
     store->webSearch()->setEnvironment(environment);
     store->setSearchText(QStringLiteral("pier lane"));
     store->searchWeb();
-    EXPECT_EQ(store->message(), std::optional<QString>(WebSearchService::noBrowserMessage));
+    // The browser is looked for off the main thread; the answer comes later.
+    ASSERT_TRUE(waitUntil([&] { return store->message().has_value(); }));
+    EXPECT_EQ(store->message(), std::optional<QString>(QStringLiteral("No default web browser is set. Set one in your desktop\u2019s default applications settings, or "
+                                          "with \u201Cxdg-settings set default-web-browser\u201D and the browser\u2019s .desktop file.")));
     EXPECT_EQ(connections, 1);
 }
 

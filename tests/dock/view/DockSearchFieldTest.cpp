@@ -259,7 +259,9 @@ TEST_F(DockWebSearchFieldTest, EditsTheStoresSearchTextAndHoldsTheDockWhileEditi
     environment.defaultBrowser = [] { return QString(); };
     store->webSearch()->setEnvironment(environment);
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(store->message(), WebSearchService::noBrowserMessage);
+    ASSERT_TRUE(waitUntil([&] { return store->message().has_value(); }));
+    EXPECT_EQ(store->message(), QStringLiteral("No default web browser is set. Set one in your desktop\u2019s default applications settings, or "
+                                  "with \u201Cxdg-settings set default-web-browser\u201D and the browser\u2019s .desktop file."));
     EXPECT_EQ(field->text(), QStringLiteral("pierlane"));
     EXPECT_TRUE(store->hasDockInteraction());
 

@@ -45,6 +45,18 @@ protected:
             && process.exitCode() == 0;
     }
 
+    // Warps the pointer to (x, y) as keyboard pointer tools and window
+    // managers do: no device moves.
+    bool warpPointer(int x, int y)
+    {
+        QProcess process;
+        process.setProcessEnvironment(server.environment());
+        process.start(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
+        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    }
+
     XServer server;
     std::unique_ptr<X11PointerMonitor> monitor;
     QObject holder;
@@ -61,6 +73,18 @@ TEST_F(X11PointerMonitorTest, ASubscribedMonitorFollowsAPointerMovedByAnotherCli
     for (const QPoint& target : targets) {
         const int before = announcements;
         ASSERT_TRUE(movePointer(target.x(), target.y()));
+        ASSERT_TRUE(waitUntil([&] { return announcements > before; })) << target.x() << "," << target.y();
+        EXPECT_EQ(monitor->position(), std::optional<QPoint>(target));
+    }
+}
+
+TEST_F(X11PointerMonitorTest, AWarpedPointerIsFollowedAsAMovedOneIs)
+{
+    ASSERT_TRUE(monitor->subscribe(&holder));
+    const std::vector<QPoint> targets{{120, 130}, {500, 767}, {0, 0}};
+    for (const QPoint& target : targets) {
+        const int before = announcements;
+        ASSERT_TRUE(warpPointer(target.x(), target.y()));
         ASSERT_TRUE(waitUntil([&] { return announcements > before; })) << target.x() << "," << target.y();
         EXPECT_EQ(monitor->position(), std::optional<QPoint>(target));
     }

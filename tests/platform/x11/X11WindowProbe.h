@@ -62,6 +62,13 @@ public:
         return ok ? std::optional<xcb_window_t>(window) : std::nullopt;
     }
 
+    // Everything the probe printed so far.
+    QByteArray output()
+    {
+        m_output += m_process.readAllStandardOutput();
+        return m_output;
+    }
+
 private:
     QProcess m_process;
     QByteArray m_output;

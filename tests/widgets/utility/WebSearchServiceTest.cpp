@@ -236,7 +236,10 @@ TEST(WebSearchServiceTest, searchRoutesByAddressProviderAndBrowser)
         { "provider searches", "google", "", " two words ", std::nullopt, "https://www.google.com/search?q=two%20words" },
         { "unknown provider is the browser", "Yahoo", "google-chrome.desktop", "cats", std::nullopt, "https://c.example/?q=cats" },
         { "no provider is the browser", "", "google-chrome.desktop", "cats", std::nullopt, "https://c.example/?q=cats" },
-        { "no default browser", "browser", "", "cats", WebSearchService::noBrowserMessage, "" },
+        { "no default browser", "browser", "", "cats",
+          QStringLiteral("No default web browser is set. Set one in your desktop\u2019s default applications settings, or "
+                         "with \u201Cxdg-settings set default-web-browser\u201D and the browser\u2019s .desktop file."),
+          "" },
         { "browser without an engine", "browser", "firefox.desktop", "cats", WebSearchService::noBrowserEngineMessage, "" },
     };
     for (const Row& row : rows) {

@@ -9,6 +9,9 @@
   ScreenReader.py where APP NAME    the screen extents "x y width height" of the
                                     first showing object of APP named NAME;
                                     exit 1 when none
+  ScreenReader.py text APP NAME     the text the first showing object of APP
+                                    named NAME holds (a field's contents);
+                                    exit 1 when none
 
 APP is matched against the application's accessible name, case-insensitively.
 The session bus of the environment must run the accessibility bus launcher.
@@ -83,6 +86,16 @@ def main(argv):
                 if box.width > 0 and box.height > 0:
                     print(f"{box.x} {box.y} {box.width} {box.height}")
                     return 0
+            except Exception:
+                continue
+        return 1
+    if argv[1] == "text" and len(argv) >= 4:
+        for _, node in walk(app):
+            try:
+                if node.name != argv[3]:
+                    continue
+                print(node.queryText().getText(0, -1))
+                return 0
             except Exception:
                 continue
         return 1
