@@ -209,6 +209,9 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.windowAccess = m_environment.windowAccess;
     // The media helper is this program in its helper mode.
     storeEnvironment.mediaHelper = &MediaHelper::executablePath;
+    // Covers on the web come over a network session of their own per
+    // request: no cookies, no cache, no redirections followed.
+    storeEnvironment.artworkFetch = &ArtworkLoader::readHttp;
     storeEnvironment.browserWindowTitles = m_environment.browserWindowTitles;
     storeEnvironment.keychain = m_environment.keychain;
     storeEnvironment.gitHubKeychainAccess = m_environment.gitHubKeychainAccess;

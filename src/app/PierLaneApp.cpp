@@ -236,7 +236,10 @@ int liveDiagnostics(int argc, char* argv[])
     AppNotifications notifications;
     SystemMetricsService metrics(notifications, std::make_shared<ProcHostStatistics>(),
                                  std::make_shared<SysfsPowerSources>());
-    NowPlayingService nowPlaying;
+    // The helper is this program in its helper mode, as for the running app;
+    // without it the report could only say that the helper is unavailable.
+    NowPlayingService nowPlaying(&MediaHelper::executablePath, &NowPlayingProcessStream::launch);
+    nowPlaying.setArtworkFetch(&ArtworkLoader::readHttp);
     LiveDiagnostics::Run how;
     how.write = PermissionDiagnostics::writeStandardOutput;
     how.complain = PermissionDiagnostics::writeStandardError;

@@ -18,6 +18,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -112,6 +113,12 @@ private:
     QThreadPool m_pool;
     std::shared_ptr<std::atomic<bool>> m_cancelled;
 };
+
+// Fetches the bytes at a web address on the calling (worker) thread: the
+// program's network access, handed to whoever shows covers from the web. It
+// gives up early once `cancelled` is set.
+using ArtworkFetch = std::function<ArtworkLoader::Bytes(const QUrl& address, const ArtworkLimits& limits,
+                                                        const std::shared_ptr<std::atomic<bool>>& cancelled)>;
 
 } // namespace pierlane
 

@@ -153,6 +153,7 @@ QJsonObject MediaHelperMpris::toJson(const PlayingItem& item)
     number("duration", item.duration);
     number("elapsedTime", item.elapsedTime);
     text("artworkData", item.artworkData);
+    text("artworkURL", item.artworkURL);
     text("timestamp", item.timestamp);
     number("playbackRate", item.playbackRate);
     text("album", item.album);
@@ -296,6 +297,24 @@ std::optional<QString> MediaHelperMpris::artworkFor(const QString& url)
     return m_artworkData;
 }
 
+QString MediaHelperMpris::sourceIdentity(const QString& desktopEntry, const QString& busName)
+{
+    const QString entry = desktopEntry.trimmed();
+    if (!entry.isEmpty()) {
+        // Some players name the file with its suffix, or as a whole path.
+        QString id = entry.section(QLatin1Char('/'), -1);
+        if (!id.endsWith(QLatin1String(".desktop")))
+            id += QStringLiteral(".desktop");
+        return id;
+    }
+    // A second copy of a player adds ".instance<n>" (Firefox, VLC); the rest
+    // of the name may hold dots of its own (a reverse-domain player name).
+    const qsizetype lastDot = busName.lastIndexOf(QLatin1Char('.'));
+    if (lastDot > 0 && busName.mid(lastDot + 1).startsWith(QLatin1String("instance")))
+        return busName.left(lastDot);
+    return busName;
+}
+
 std::optional<PlayingItem> MediaHelperMpris::currentItem()
 {
     const QString name = chosenPlayer();
@@ -308,10 +327,7 @@ std::optional<PlayingItem> MediaHelperMpris::currentItem()
     if (!artists.isEmpty())
         item.artist = artists.join(QStringLiteral(", "));
     item.album = mprisText(player.metadata, QStringLiteral("xesam:album"));
-    if (!player.desktopEntry.isEmpty())
-        item.bundleIdentifier = player.desktopEntry + QStringLiteral(".desktop");
-    else
-        item.bundleIdentifier = name.section(QLatin1Char('.'), 0, 3); // without an ".instance…" suffix
+    item.bundleIdentifier = sourceIdentity(player.desktopEntry, name);
     item.processIdentifier = player.processIdentifier;
     const QString status = player.properties.value(QStringLiteral("PlaybackStatus")).toString();
     item.playing = status == QLatin1String("Playing");
@@ -331,8 +347,15 @@ std::optional<PlayingItem> MediaHelperMpris::currentItem()
     else if (const std::optional<QString> trackText = mprisText(player.metadata, QStringLiteral("mpris:trackid")))
         item.contentItemIdentifier = trackText;
     if (m_options.includeArtwork) {
-        if (const std::optional<QString> art = mprisText(player.metadata, QStringLiteral("mpris:artUrl")))
-            item.artworkData = artworkFor(*art);
+        if (const std::optional<QString> art = mprisText(player.metadata, QStringLiteral("mpris:artUrl"))) {
+            // A file is read here; a web address is passed on for the
+            // service to fetch, which has the network.
+            const QString scheme = QUrl(*art).scheme().toLower();
+            if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+                item.artworkURL = art;
+            else
+                item.artworkData = artworkFor(*art);
+        }
     }
     if (!m_options.allowMissingTitle && !item.hasTitle())
         return std::nullopt;

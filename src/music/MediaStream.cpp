@@ -45,6 +45,7 @@ void mediaStreamCopyPresentKeys(const QJsonObject& keys, const PlayingItem& payl
     mediaStreamCopyKey(keys, "duration", state.duration, payload.duration);
     mediaStreamCopyKey(keys, "elapsedTime", state.elapsedTime, payload.elapsedTime);
     mediaStreamCopyKey(keys, "artworkData", state.artworkData, payload.artworkData);
+    mediaStreamCopyKey(keys, "artworkURL", state.artworkURL, payload.artworkURL);
     mediaStreamCopyKey(keys, "timestamp", state.timestamp, payload.timestamp);
     mediaStreamCopyKey(keys, "playbackRate", state.playbackRate, payload.playbackRate);
     mediaStreamCopyKey(keys, "album", state.album, payload.album);

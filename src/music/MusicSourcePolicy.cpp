@@ -57,17 +57,32 @@ const QSet<QString>& MusicSourcePolicy::musicApps()
         QStringLiteral("youtube-music.desktop"),
         QStringLiteral("com.github.th_ch.youtube_music.desktop"),
         QStringLiteral("org.mpris.MediaPlayer2.youtube-music"),
+        // The desktop's own music players. Each under its desktop-file id as
+        // the distributions and Flathub ship it, and its MPRIS bus name.
+        // General media players (VLC, mpv, Videos, Celluloid) are left out on
+        // purpose: what they play is other audio.
         QStringLiteral("org.gnome.Rhythmbox3.desktop"),
+        QStringLiteral("rhythmbox.desktop"),
         QStringLiteral("org.mpris.MediaPlayer2.rhythmbox"),
+        QStringLiteral("org.gnome.Music.desktop"),
+        QStringLiteral("org.mpris.MediaPlayer2.GnomeMusic"),
         QStringLiteral("org.gnome.Lollypop.desktop"),
         QStringLiteral("org.mpris.MediaPlayer2.Lollypop"),
         QStringLiteral("org.kde.elisa.desktop"),
         QStringLiteral("org.mpris.MediaPlayer2.elisa"),
         QStringLiteral("org.strawberrymusicplayer.strawberry.desktop"),
         QStringLiteral("org.mpris.MediaPlayer2.strawberry"),
+        QStringLiteral("org.clementine_player.Clementine.desktop"),
+        QStringLiteral("clementine.desktop"),
+        QStringLiteral("org.mpris.MediaPlayer2.clementine"),
+        QStringLiteral("org.kde.amarok.desktop"),
+        QStringLiteral("amarok.desktop"),
+        QStringLiteral("org.mpris.MediaPlayer2.amarok"),
         QStringLiteral("audacious.desktop"),
+        QStringLiteral("org.atheme.audacious.desktop"),
         QStringLiteral("org.mpris.MediaPlayer2.audacious"),
         QStringLiteral("io.github.quodlibet.QuodLibet.desktop"),
+        QStringLiteral("quodlibet.desktop"),
         QStringLiteral("org.mpris.MediaPlayer2.quodlibet"),
     };
     return apps;

@@ -6,6 +6,7 @@
 #include "music/MusicSourcePolicy.h"
 
 #include <QBuffer>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -38,7 +39,8 @@ void NowPlayingService::setWindowTitles(std::shared_ptr<ClientWindowTitles> titl
 NowPlayingService::~NowPlayingService()
 {
     // Pending decodes, checks and reads report to this object: let them
-    // finish first.
+    // finish first (a cover still downloading gives up at once).
+    cancelArtworkFetch();
     m_artworkPool.waitForDone();
     m_browserPool.waitForDone();
     m_run.reset();
@@ -179,6 +181,7 @@ void NowPlayingService::connectionEnded()
     m_browserAccepted = false;
     cancelTask(m_browserRetry);
     ++m_artworkRevision;
+    cancelArtworkFetch();
     m_latestCandidate.reset();
     m_lastArtwork.reset();
     finishCommand(std::nullopt);
@@ -207,6 +210,7 @@ void NowPlayingService::stop(bool retainDisplay)
     cancelTask(m_browserRetry);
     m_latestCandidate.reset();
     ++m_artworkRevision;
+    cancelArtworkFetch();
     abandonCommand();
     dropRun();
     m_streamLifetime.cancel(false);
@@ -227,6 +231,7 @@ void NowPlayingService::finishShutdown()
     m_reconnect.stop();
     dropRun();
     m_streamLifetime.cancel(true);
+    cancelArtworkFetch();
     shutDownCommands();
     m_started = false;
     m_shutDown = true;
@@ -436,27 +441,52 @@ void NowPlayingService::publishCandidate(const std::optional<PlayingItem>& candi
     publishArtwork(candidate, token);
 }
 
+void NowPlayingService::cancelArtworkFetch()
+{
+    if (m_artworkCancel)
+        m_artworkCancel->store(true);
+    m_artworkCancel.reset();
+}
+
 void NowPlayingService::publishArtwork(const std::optional<PlayingItem>& candidate, const QUuid& token)
 {
-    if (!candidate || !candidate->artworkData) {
+    // A file's bytes come inside the item; a web address is fetched here,
+    // when the program handed in its network access.
+    std::optional<QString> source;
+    bool fromWeb = false;
+    if (candidate && candidate->artworkData) {
+        source = *candidate->artworkData;
+    } else if (candidate && candidate->artworkURL && m_artworkFetch) {
+        source = QStringLiteral("url:") + *candidate->artworkURL;
+        fromWeb = true;
+    }
+    if (!source) {
         ++m_artworkRevision;
+        cancelArtworkFetch();
         m_lastArtwork.reset();
         setArtwork(QImage());
         setPalette(std::nullopt);
         return;
     }
-    const QString data = *candidate->artworkData;
-    if (m_lastArtwork == data)
+    const QString key = *source;
+    if (m_lastArtwork == key)
         return;
     const quint64 revision = ++m_artworkRevision;
-    m_lastArtwork = data;
+    cancelArtworkFetch();
+    m_lastArtwork = key;
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_artworkCancel = cancelled;
+    const QString address = fromWeb ? *candidate->artworkURL : QString();
+    const ArtworkFetch fetch = fromWeb ? m_artworkFetch : ArtworkFetch();
     // The pool is drained before this object goes, so the queued report
     // always finds it.
-    m_artworkPool.start([this, data, token, revision] {
-        std::optional<Thumbnail> result = thumbnail(data);
+    m_artworkPool.start([this, key, address, fetch, cancelled, token, revision] {
+        std::optional<Thumbnail> result = fetch ? webThumbnail(address, fetch, cancelled) : thumbnail(key);
+        if (cancelled->load())
+            return;
         QMetaObject::invokeMethod(
-            this, [this, result = std::move(result), data, token, revision] {
-                artworkDecoded(result, data, token, revision);
+            this, [this, result = std::move(result), key, token, revision] {
+                artworkDecoded(result, key, token, revision);
             },
             Qt::QueuedConnection);
     });
@@ -485,11 +515,33 @@ std::optional<NowPlayingService::Thumbnail> NowPlayingService::thumbnail(const Q
         if (c.unicode() > 0x7f)
             return std::nullopt;
     }
+    return thumbnailOfBytes(decoded.decoded);
+}
+
+std::optional<NowPlayingService::Thumbnail> NowPlayingService::webThumbnail(
+    const QString& address, const ArtworkFetch& fetch, const std::shared_ptr<std::atomic<bool>>& cancelled)
+{
+    if (!fetch)
+        return std::nullopt;
+    // Only https comes from a player: plain http could be read or changed
+    // on the way, and any other scheme is no web address.
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().toLower() != QLatin1String("https") || url.host().isEmpty())
+        return std::nullopt;
+    const ArtworkLimits limits;
+    const ArtworkLoader::Bytes bytes = fetch(url, limits, cancelled);
+    if (bytes.failure != ArtworkFailure::none || bytes.data.isEmpty())
+        return std::nullopt;
+    return thumbnailOfBytes(bytes.data);
+}
+
+std::optional<NowPlayingService::Thumbnail> NowPlayingService::thumbnailOfBytes(const QByteArray& bytes)
+{
     ArtworkLimits limits;
-    if (decoded.decoded.size() > limits.maxBytes)
+    if (bytes.size() > limits.maxBytes)
         return std::nullopt;
     ArtworkResult decodedImage;
-    ArtworkLoader::decode(decoded.decoded, limits, decodedImage);
+    ArtworkLoader::decode(bytes, limits, decodedImage);
     if (decodedImage.failure != ArtworkFailure::none || decodedImage.thumbnail.isNull())
         return std::nullopt;
     Thumbnail result;

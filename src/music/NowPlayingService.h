@@ -1,6 +1,7 @@
 #pragma once
 
 #include "music/AlbumPalette.h"
+#include "music/ArtworkLoader.h"
 #include "music/BrowserMusicCheck.h"
 #include "music/MediaHelperRun.h"
 #include "music/MediaMetadataContinuity.h"
@@ -112,6 +113,14 @@ public:
     };
     static std::optional<Thumbnail> thumbnail(const QString& artworkData);
 
+    // How covers named by an https address are fetched, off the main
+    // thread; without it, covers given only as a web address are not shown.
+    void setArtworkFetch(ArtworkFetch fetch) { m_artworkFetch = std::move(fetch); }
+    // The thumbnail of the cover at an https `address` through `fetch`;
+    // none for another scheme, a failed fetch or bytes that are no picture.
+    static std::optional<Thumbnail> webThumbnail(const QString& address, const ArtworkFetch& fetch,
+                                                 const std::shared_ptr<std::atomic<bool>>& cancelled);
+
     // Started and not stopped since (the helper may still be missing or
     // between runs).
     bool isRunning() const { return m_started; }
@@ -193,6 +202,9 @@ private:
     void publishArtwork(const std::optional<PlayingItem>& candidate, const QUuid& token);
     void artworkDecoded(const std::optional<Thumbnail>& result, const QString& artworkData, const QUuid& token,
                         quint64 revision);
+    // Tells a running cover fetch that its answer is no longer wanted.
+    void cancelArtworkFetch();
+    static std::optional<Thumbnail> thumbnailOfBytes(const QByteArray& bytes);
     void dropRun();
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
 
@@ -219,7 +231,11 @@ private:
     MediaStreamState m_streamState;
     QTimer m_reconnect;
     QUuid m_generation = QUuid::createUuid();
+    // What the cover on display was made from: the Base64 text, or the
+    // web address behind a marker no Base64 text can hold.
     std::optional<QString> m_lastArtwork;
+    ArtworkFetch m_artworkFetch;
+    std::shared_ptr<std::atomic<bool>> m_artworkCancel;
     quint64 m_artworkRevision = 0;
     std::optional<bool> m_expectedPlaying;
     std::optional<double> m_expectedSeek;

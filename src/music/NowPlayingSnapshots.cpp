@@ -189,9 +189,11 @@ void NowPlayingService::refreshBrowserSnapshot(const QUuid& token, std::function
         PlayingItem snapshot = *read;
         // The one-shot read brings no artwork: the same track keeps the
         // cover on display.
-        if (!snapshot.artworkData && m_item && m_item->title == snapshot.title
-            && MusicSourcePolicy::canBridgeMetadataGap(*m_item, snapshot))
+        if (!snapshot.artworkData && !snapshot.artworkURL && m_item && m_item->title == snapshot.title
+            && MusicSourcePolicy::canBridgeMetadataGap(*m_item, snapshot)) {
             snapshot.artworkData = m_item->artworkData;
+            snapshot.artworkURL = m_item->artworkURL;
+        }
         if (snapshot != m_lastObservation)
             receiveCandidate(snapshot, token);
         finish();
@@ -241,9 +243,12 @@ void NowPlayingService::recoveryRead(const Task& task, const QUuid& token, const
             }
             PlayingItem snapshot = *read;
             if (snapshot.hasTitle()) {
-                if (!snapshot.artworkData && m_item && m_item->title && snapshot.title
-                    && *m_item->title == *snapshot.title && MusicSourcePolicy::canBridgeMetadataGap(*m_item, snapshot))
+                if (!snapshot.artworkData && !snapshot.artworkURL && m_item && m_item->title && snapshot.title
+                    && *m_item->title == *snapshot.title
+                    && MusicSourcePolicy::canBridgeMetadataGap(*m_item, snapshot)) {
                     snapshot.artworkData = m_item->artworkData;
+                    snapshot.artworkURL = m_item->artworkURL;
+                }
                 receiveCandidate(snapshot, token);
                 return;
             }

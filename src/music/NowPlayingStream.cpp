@@ -4,15 +4,13 @@
 
 #include <QDir>
 
+#include <cerrno>
+#include <cstdint>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 namespace pierlane {
-
-namespace {
-
-// How long one read waits for output before the cancel flag is looked at
-// again; bounds how long the destructor may wait for the reader.
-constexpr int nowPlayingReadWaitMs = 50;
-
-} // namespace
 
 std::unique_ptr<NowPlayingStreamRun> NowPlayingProcessStream::launch(const QString& program,
                                                                      const QStringList& arguments)
@@ -21,14 +19,23 @@ std::unique_ptr<NowPlayingStreamRun> NowPlayingProcessStream::launch(const QStri
     // in whatever the working directory happens to be.
     if (program.isEmpty() || !QDir::isAbsolutePath(program))
         return nullptr;
-    std::unique_ptr<ChildProcess> child = ChildProcess::start(program, arguments);
-    if (!child)
+    // Without a way to wake the reader it could not be stopped while the
+    // helper is quiet: no run at all then.
+    const int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd < 0)
         return nullptr;
-    return std::unique_ptr<NowPlayingStreamRun>(new NowPlayingProcessStream(std::shared_ptr<ChildProcess>(std::move(child))));
+    std::unique_ptr<ChildProcess> child = ChildProcess::start(program, arguments);
+    if (!child) {
+        ::close(wakeFd);
+        return nullptr;
+    }
+    return std::unique_ptr<NowPlayingStreamRun>(
+        new NowPlayingProcessStream(std::shared_ptr<ChildProcess>(std::move(child)), wakeFd));
 }
 
-NowPlayingProcessStream::NowPlayingProcessStream(std::shared_ptr<ChildProcess> process)
+NowPlayingProcessStream::NowPlayingProcessStream(std::shared_ptr<ChildProcess> process, int wakeFd)
     : m_process(std::move(process))
+    , m_wakeFd(wakeFd)
 {
     m_reader = std::thread([this] { readLoop(); });
 }
@@ -36,32 +43,31 @@ NowPlayingProcessStream::NowPlayingProcessStream(std::shared_ptr<ChildProcess> p
 NowPlayingProcessStream::~NowPlayingProcessStream()
 {
     m_cancelled = true;
+    const std::uint64_t one = 1;
+    while (::write(m_wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
     if (m_reader.joinable())
         m_reader.join();
+    ::close(m_wakeFd);
 }
 
 void NowPlayingProcessStream::readLoop()
 {
     // Signals are emitted from this thread; receivers on the main thread get
     // them queued, in order. The destructor joins this thread, so the object
-    // outlives every emission.
+    // outlives every emission. The wait has no time-out: the thread sleeps
+    // until the helper writes, its output ends or the destructor wakes it.
     while (!m_cancelled) {
-        const QByteArray chunk = m_process->readOutput(nowPlayingReadWaitMs, readChunkBytes);
-        if (m_cancelled)
+        ChildProcess::OutputWait wait = m_process->waitForOutput(m_wakeFd, readChunkBytes);
+        ++m_wakes;
+        if (m_cancelled || wait.woken)
             return;
-        if (!chunk.isEmpty()) {
-            emit output(chunk);
+        if (!wait.data.isEmpty()) {
+            emit output(wait.data);
             continue;
         }
-        if (m_process->isRunning())
-            continue;
-        // The child is gone: whatever it wrote last is still in the pipe.
-        const QByteArray rest = m_process->readOutput(0, readChunkBytes);
-        if (!rest.isEmpty()) {
-            emit output(rest);
-            continue;
-        }
-        break;
+        if (wait.ended)
+            break;
     }
     if (!m_cancelled)
         emit ended();

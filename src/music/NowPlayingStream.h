@@ -52,18 +52,25 @@ public:
     // with its blocked variables removed, standard error discarded).
     static std::unique_ptr<NowPlayingStreamRun> launch(const QString& program, const QStringList& arguments);
 
-    // Stops reading (waiting for the reader thread briefly). The process
+    // Stops reading: wakes the reader thread and waits for it. The process
     // itself is ended by whoever holds it.
     ~NowPlayingProcessStream() override;
 
     std::shared_ptr<ChildProcess> process() const override { return m_process; }
 
+    // How many times the reader thread has woken so far: once per chunk
+    // and once for the end, never while the helper is quiet.
+    int readerWakeCount() const { return m_wakes.load(); }
+
 private:
-    explicit NowPlayingProcessStream(std::shared_ptr<ChildProcess> process);
+    NowPlayingProcessStream(std::shared_ptr<ChildProcess> process, int wakeFd);
     void readLoop();
 
     std::shared_ptr<ChildProcess> m_process;
     std::atomic<bool> m_cancelled{false};
+    std::atomic<int> m_wakes{0};
+    // Written once by the destructor to wake the reader from its wait.
+    const int m_wakeFd;
     std::thread m_reader;
 };
 

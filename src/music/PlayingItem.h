@@ -32,6 +32,9 @@ struct PlayingItem {
     std::optional<double> playbackRate{}; // absent counts as 1
     // The cover image file's bytes as Base64 text.
     std::optional<QString> artworkData{};
+    // The cover's web address, when the player names one instead of a file
+    // (most players and browsers give an https address).
+    std::optional<QString> artworkURL{};
     // The helper's own judgement that the source is a music application.
     std::optional<bool> isMusicApp{};
     // The player's media type; MPRIS players report none.

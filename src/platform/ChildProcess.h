@@ -63,6 +63,17 @@ public:
     // so a child that writes without pause cannot grow the answer unbounded.
     QByteArray readOutput(int timeoutMs, qsizetype maxBytes = -1);
 
+    // What waitForOutput found.
+    struct OutputWait {
+        QByteArray data;    // what could be read at once (at most maxBytes)
+        bool ended = false; // the output ended, or the child did with nothing left unread
+        bool woken = false; // `wakeFd` became readable first
+    };
+    // Sleeps, with no time-out, until there is output, the output ends, the
+    // child ends or `wakeFd` (skipped when negative) becomes readable; a
+    // reader thread that waits here costs nothing while the child is quiet.
+    OutputWait waitForOutput(int wakeFd, qsizetype maxBytes = -1);
+
     // Whether the child has not ended yet.
     bool isRunning() const;
 

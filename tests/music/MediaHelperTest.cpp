@@ -46,8 +46,10 @@ TEST(MediaHelper, PrintedItemReadsBackTheSame)
     item.elapsedTime = 0;
     item.processIdentifier = 4321;
     item.bundleIdentifier = QStringLiteral("spotify.desktop");
+    item.artworkURL = QStringLiteral("https://i.scdn.co/image/ab67616d0000b273");
     const QByteArray bytes = QJsonDocument(MediaHelperMpris::toJson(item)).toJson(QJsonDocument::Compact);
     EXPECT_EQ(PlayingItem::fromJson(bytes), item);
+    EXPECT_TRUE(bytes.contains(R"("artworkURL":"https://i.scdn.co/image/ab67616d0000b273")"));
     EXPECT_FALSE(bytes.contains("album")); // absent fields are left out
 }
 

@@ -2,6 +2,8 @@
 // web-player addresses, same-source comparisons and bridgeable gaps.
 #include "music/MusicSourcePolicy.h"
 
+#include "music/MediaHelperMpris.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -240,4 +242,74 @@ TEST(MusicSourcePolicy, AcceptsBrowserSnapshots)
     };
     for (const Case& c : cases)
         EXPECT_EQ(MusicSourcePolicy::acceptsBrowserSnapshot(c.snapshot, c.previous), c.accepted) << c.name;
+}
+
+// Linux players as they name themselves on the session bus: the DesktopEntry
+// they report and their bus name. A music player's track is music under
+// either name; a general media player's is other audio under both.
+TEST(MusicSourcePolicy, KnowsTheDesktopsMusicPlayersAndLeavesVideoPlayersOut)
+{
+    struct Case {
+        const char* player;
+        const char* desktopEntry;
+        const char* busName;
+        bool music;
+    };
+    const Case cases[] = {
+        {"Spotify", "spotify", "org.mpris.MediaPlayer2.spotify", true},
+        {"Spotify (Flatpak)", "com.spotify.Client", "org.mpris.MediaPlayer2.spotify", true},
+        {"Rhythmbox", "org.gnome.Rhythmbox3", "org.mpris.MediaPlayer2.rhythmbox", true},
+        {"GNOME Music", "org.gnome.Music", "org.mpris.MediaPlayer2.GnomeMusic", true},
+        {"Elisa", "org.kde.elisa", "org.mpris.MediaPlayer2.elisa", true},
+        {"Lollypop", "org.gnome.Lollypop", "org.mpris.MediaPlayer2.Lollypop", true},
+        {"Strawberry", "org.strawberrymusicplayer.strawberry", "org.mpris.MediaPlayer2.strawberry", true},
+        {"Clementine", "org.clementine_player.Clementine", "org.mpris.MediaPlayer2.clementine", true},
+        {"Clementine (older)", "clementine", "org.mpris.MediaPlayer2.clementine", true},
+        {"Amarok", "org.kde.amarok", "org.mpris.MediaPlayer2.amarok", true},
+        {"Audacious", "audacious", "org.mpris.MediaPlayer2.audacious", true},
+        {"Audacious (Flatpak)", "org.atheme.audacious", "org.mpris.MediaPlayer2.audacious", true},
+        {"Quod Libet", "io.github.quodlibet.QuodLibet", "org.mpris.MediaPlayer2.quodlibet", true},
+        {"VLC", "vlc", "org.mpris.MediaPlayer2.vlc", false},
+        {"VLC (Flatpak)", "org.videolan.VLC", "org.mpris.MediaPlayer2.vlc.instance4711", false},
+        {"mpv", "mpv", "org.mpris.MediaPlayer2.mpv", false},
+        {"Videos (Totem)", "org.gnome.Totem", "org.mpris.MediaPlayer2.totem", false},
+        {"Celluloid", "io.github.celluloid_player.Celluloid",
+         "org.mpris.MediaPlayer2.io.github.celluloid_player.Celluloid", false},
+        {"Haruna", "org.kde.haruna", "org.mpris.MediaPlayer2.haruna", false},
+        {"SMPlayer", "smplayer", "org.mpris.MediaPlayer2.smplayer", false},
+    };
+    for (const Case& c : cases) {
+        const QString entry = QString::fromLatin1(c.desktopEntry);
+        const QString bus = QString::fromLatin1(c.busName);
+        const PlayingItem byDesktopId = policyItem(MediaHelperMpris::sourceIdentity(entry, bus));
+        const PlayingItem byBusName = policyItem(MediaHelperMpris::sourceIdentity(QString(), bus));
+        EXPECT_EQ(MusicSourcePolicy::accepts(byDesktopId, false), c.music) << c.player << " by desktop id";
+        EXPECT_EQ(MusicSourcePolicy::accepts(byBusName, false), c.music) << c.player << " by bus name";
+        // A music player is never taken for a browser.
+        EXPECT_FALSE(MusicSourcePolicy::browser(byDesktopId).has_value()) << c.player;
+    }
+}
+
+TEST(MusicSourcePolicy, APlayersIdentityIsItsDesktopIdElseItsBusName)
+{
+    struct Case {
+        const char* desktopEntry;
+        const char* busName;
+        const char* identity;
+    };
+    const Case cases[] = {
+        {"org.gnome.Music", "org.mpris.MediaPlayer2.GnomeMusic", "org.gnome.Music.desktop"},
+        {"org.kde.elisa.desktop", "org.mpris.MediaPlayer2.elisa", "org.kde.elisa.desktop"},
+        {"/usr/share/applications/audacious.desktop", "org.mpris.MediaPlayer2.audacious", "audacious.desktop"},
+        {"", "org.mpris.MediaPlayer2.GnomeMusic", "org.mpris.MediaPlayer2.GnomeMusic"},
+        {"", "org.mpris.MediaPlayer2.firefox.instance_1_84", "org.mpris.MediaPlayer2.firefox"},
+        {"", "org.mpris.MediaPlayer2.vlc.instance4711", "org.mpris.MediaPlayer2.vlc"},
+        {"", "org.mpris.MediaPlayer2.io.github.celluloid_player.Celluloid",
+         "org.mpris.MediaPlayer2.io.github.celluloid_player.Celluloid"},
+        {"  ", "org.mpris.MediaPlayer2.chromium.instance2301", "org.mpris.MediaPlayer2.chromium"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MediaHelperMpris::sourceIdentity(QString::fromLatin1(c.desktopEntry), QString::fromLatin1(c.busName)),
+                  QString::fromLatin1(c.identity))
+            << c.busName;
 }

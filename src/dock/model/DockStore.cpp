@@ -108,6 +108,7 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
 
     m_nowPlaying = std::make_unique<NowPlayingService>(m_environment.mediaHelper, &NowPlayingProcessStream::launch);
     m_nowPlaying->setWindowTitles(m_environment.browserWindowTitles);
+    m_nowPlaying->setArtworkFetch(m_environment.artworkFetch);
     // A browser's player is shown once the browser confirms its track; the
     // confirmation holds for a minute, and an unconfirmed source is asked
     // again at most every five seconds. The watchdog looks for running

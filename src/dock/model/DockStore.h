@@ -15,6 +15,7 @@
 #include "dock/model/NativeDockSnapshot.h"
 #include "dock/model/DockLayout.h"
 #include "dock/model/NotchActivity.h"
+#include "music/ArtworkLoader.h"
 #include "music/LyricsService.h"
 #include "platform/Keychain.h"
 
@@ -158,6 +159,9 @@ struct DockStoreEnvironment {
     // Where the now-playing service finds the media helper (the shell's own
     // executable in its helper mode); absent: no helper is found.
     std::function<QString()> mediaHelper = nullptr;
+    // How the now-playing service fetches covers named by an https address
+    // (the program's network access); absent: such covers are not shown.
+    ArtworkFetch artworkFetch = nullptr;
     // The window titles the browser music checks read (the X display's);
     // absent: they cannot be read and browser sources stay unconfirmed.
     std::shared_ptr<ClientWindowTitles> browserWindowTitles = nullptr;

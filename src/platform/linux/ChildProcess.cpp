@@ -265,6 +265,58 @@ QByteArray ChildProcess::readOutput(int timeoutMs, qsizetype maxBytes)
     return data;
 }
 
+ChildProcess::OutputWait ChildProcess::waitForOutput(int wakeFd, qsizetype maxBytes)
+{
+    OutputWait answer;
+    for (;;) {
+        // Negative descriptors are skipped by poll: without a pidfd only the
+        // end of the output tells that the child is gone.
+        pollfd items[3] = {{m_outputFd, POLLIN, 0}, {wakeFd, POLLIN, 0}, {m_processFd, POLLIN, 0}};
+        const int result = ::poll(items, 3, -1);
+        if (result < 0) {
+            if (errno == EINTR)
+                continue;
+            answer.ended = true;
+            return answer;
+        }
+        if (items[1].revents != 0) {
+            answer.woken = true;
+            return answer;
+        }
+        if (items[0].revents != 0) {
+            char buffer[4096];
+            for (;;) {
+                size_t wanted = sizeof buffer;
+                if (maxBytes > 0)
+                    wanted = std::min<size_t>(wanted, size_t(maxBytes - answer.data.size()));
+                const ssize_t count = ::read(m_outputFd, buffer, wanted);
+                if (count < 0 && errno == EINTR)
+                    continue;
+                if (count == 0 || (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                    // End of file (or a pipe that cannot be read any more):
+                    // what came before it is delivered first.
+                    answer.ended = answer.data.isEmpty();
+                    return answer;
+                }
+                if (count < 0)
+                    break;
+                answer.data.append(buffer, count);
+                if (maxBytes > 0 && answer.data.size() >= maxBytes)
+                    break;
+            }
+            if (!answer.data.isEmpty())
+                return answer;
+            continue;
+        }
+        if (items[2].revents != 0) {
+            // The child is gone and the pipe holds nothing (poll looked at
+            // both at once); a program it left behind may keep the pipe open.
+            answer.ended = true;
+            return answer;
+        }
+    }
+}
+
 bool ChildProcess::isRunning() const
 {
     if (m_ended)

@@ -219,13 +219,17 @@ TEST_F(MediaHelperBusTest, ArtworkIsReadOnlyFromARegularLocalFile)
         const char* name;
         QString url;
         std::optional<QString> artwork;
+        // A web address is passed on for the service to fetch.
+        std::optional<QString> address = std::nullopt;
     };
     const Case cases[] = {
         {"regular file", QUrl::fromLocalFile(coverPath).toString(), QString::fromLatin1(cover.toBase64())},
         {"symbolic link", QUrl::fromLocalFile(linkPath).toString(), std::nullopt},
         {"folder", QUrl::fromLocalFile(folderPath).toString(), std::nullopt},
         {"missing file", QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("none.png"))).toString(), std::nullopt},
-        {"web address", QStringLiteral("https://example.invalid/cover.png"), std::nullopt},
+        {"web address", QStringLiteral("https://example.invalid/cover.png"), std::nullopt,
+         QStringLiteral("https://example.invalid/cover.png")},
+        {"other scheme", QStringLiteral("ftp://example.invalid/cover.png"), std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(m_bus
@@ -238,10 +242,12 @@ TEST_F(MediaHelperBusTest, ArtworkIsReadOnlyFromARegularLocalFile)
         const std::optional<PlayingItem> item = PlayingItem::fromJson(output.trimmed());
         ASSERT_TRUE(item) << c.name;
         EXPECT_EQ(item->artworkData, c.artwork) << c.name;
+        EXPECT_EQ(item->artworkURL, c.address) << c.name;
         // Left out on request.
         const auto [plainStatus, plainOutput] = runHelper({QStringLiteral("get"), QStringLiteral("--no-artwork")});
         ASSERT_EQ(plainStatus, 0) << c.name;
         EXPECT_FALSE(PlayingItem::fromJson(plainOutput.trimmed()).value_or(PlayingItem{}).artworkData) << c.name;
+        EXPECT_FALSE(PlayingItem::fromJson(plainOutput.trimmed()).value_or(PlayingItem{}).artworkURL) << c.name;
     }
 }
 

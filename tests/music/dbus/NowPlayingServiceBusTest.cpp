@@ -10,6 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <memory>
 
 using namespace pierlane;
@@ -129,4 +135,35 @@ TEST_F(NowPlayingServiceBusTest, APlayerThatIgnoresPauseLeavesTheCommandUnconfir
     EXPECT_TRUE(m_player.calls().contains(QStringLiteral("Pause")));
     EXPECT_EQ(service.item()->playing, true);
     EXPECT_FALSE(service.commandRunning());
+}
+
+// The program's --diagnostics mode follows the player through its own helper:
+// with a music player playing, the report names the track as available and
+// the stream as connected, not the helper as missing.
+TEST_F(NowPlayingServiceBusTest, TheDiagnosticsReportSeesThePlayingTrack)
+{
+    testsupport::MprisTestPlayer::Options options;
+    options.busName = QStringLiteral("org.mpris.MediaPlayer2.elisa");
+    options.desktopEntry = QStringLiteral("org.kde.elisa");
+    options.title = QStringLiteral("Lantern Song");
+    ASSERT_TRUE(m_player.start(options));
+
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = testsupport::MprisTestPlayer::environment(m_bus.address());
+    for (const char* folder : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        const QString path = home.filePath(QString::fromLatin1(folder));
+        ASSERT_TRUE(QDir().mkpath(path));
+        environment.insert(QString::fromLatin1(folder), path);
+    }
+    QProcess diagnostics;
+    diagnostics.setProcessEnvironment(environment);
+    diagnostics.start(testsupport::buildPath("pierlane"), {QStringLiteral("--diagnostics")});
+    ASSERT_TRUE(diagnostics.waitForFinished(60000));
+    EXPECT_EQ(diagnostics.exitCode(), 0) << diagnostics.readAllStandardError().constData();
+    const QByteArray out = diagnostics.readAllStandardOutput();
+    const QJsonObject report = QJsonDocument::fromJson(out).object();
+    EXPECT_EQ(report.value(QStringLiteral("mediaStatus")).toString(), QStringLiteral("Connected to music"))
+        << out.constData();
+    EXPECT_TRUE(report.value(QStringLiteral("mediaTitleAvailable")).toBool()) << out.constData();
 }
