@@ -568,8 +568,9 @@ TEST_F(DetachedMusicPanelControllerTest, AResizeSendsTheWindowOnlyWhatChanged)
         // Without a compositor the shown window is cut; with one it was never
         // cut, so nothing is taken back.
         EXPECT_EQ(compositing.shape(id).has_value(), !running);
-        if (running)
+        if (running) {
             EXPECT_EQ(afterShow, 0);
+        }
         // Settings read again at the same size send nothing new.
         player->surface()->refreshAccessibility();
         EXPECT_EQ(compositing.shapeWrites(id), afterShow);
