@@ -12,8 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace pierlane {
@@ -99,9 +99,14 @@ DomainFactory defaultDomains()
 
 bool isTestDomain(const QString& domain)
 {
-    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9.-]+$"));
+    // Checked by hand: a restore also runs while the process quits, after a
+    // forced quit may already have destroyed function-local statics.
+    const auto allowed = [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-');
+    };
     return domain.startsWith(testDomainPrefix) && domain.size() > testDomainPrefix.size()
-        && domain.size() <= maxDomainLength && allowed.match(domain).hasMatch()
+        && domain.size() <= maxDomainLength && std::all_of(domain.cbegin(), domain.cend(), allowed)
         && !domain.contains(QStringLiteral(".."));
 }
 

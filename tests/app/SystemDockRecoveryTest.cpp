@@ -305,7 +305,8 @@ TEST_F(SystemDockRecoveryTest, DefaultDomainsAreFilesInTheDataFolder)
     ASSERT_TRUE(test);
     EXPECT_EQ(test->preferencesFilePath(), data + QStringLiteral("/TestDomains/local.pierlane.test.run-2.ini"));
     for (const char* name : {"com.example", "local.pierlane.test.a..b", "local.pierlane.test.a/b",
-                             "local.pierlane.test.a b", "local.pierlane.test."})
+                             "local.pierlane.test.a b", "local.pierlane.test.", "local.pierlane.test.caf\u00e9",
+                             "local.pierlane.test.a_b"})
         EXPECT_FALSE(domains(QString::fromUtf8(name))) << name;
     EXPECT_TRUE(SystemDockRecovery::isTestDomain(QStringLiteral("local.pierlane.test.A-1.b")));
     EXPECT_FALSE(SystemDockRecovery::isTestDomain(QStringLiteral("local.pierlane.test.") + QString(200, QLatin1Char('a'))));

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 using namespace pierlane;
 
@@ -157,6 +160,16 @@ TEST(SystemDockFile, SmallFilesGiveTheExpectedShape)
           {QStringLiteral("c"), 1000.0},
           {QStringLiteral("d"), 0.5},
           {QStringLiteral("e"), QStringLiteral("48")}}},
+        {"edges of the number forms", "[General]\na=5.\nb=1.5e+3\nc=2E-1\nd=.\ne=1e\nf=-\ng=1.2.3e4\nh=\u0661\u0662\n",
+         {{QStringLiteral("a"), 5.0},
+          {QStringLiteral("b"), 1500.0},
+          {QStringLiteral("c"), 0.2},
+          {QStringLiteral("d"), QStringLiteral(".")},
+          {QStringLiteral("e"), QStringLiteral("1e")},
+          {QStringLiteral("f"), QStringLiteral("-")},
+          {QStringLiteral("g"), QStringLiteral("1.2.3e4")},
+          {QStringLiteral("h"), QString::fromUtf8("\u0661\u0662")}}},
+        {"keys of every allowed character", "[General]\nA.b_c-9=1\n", {{QStringLiteral("A.b_c-9"), qlonglong(1)}}},
         {"apps before general", "[persistent-apps]\nsize=1\n1\\url=x.desktop\n[General]\ntilesize=32\n",
          {{QStringLiteral("tilesize"), qlonglong(32)},
           {QStringLiteral("persistent-apps"), QVariantList{tile(QStringLiteral("x.desktop"))}}}},
@@ -195,6 +208,11 @@ TEST(SystemDockFile, MalformedFilesHaveNoLayout)
         {"tile beyond size", "[persistent-apps]\nsize=1\n1\\url=x\n2\\url=y\n"},
         {"index zero", "[persistent-apps]\nsize=1\n0\\url=x\n1\\url=y\n"},
         {"leading zero index", "[persistent-apps]\nsize=1\n01\\url=x\n"},
+        {"seven-digit index", "[persistent-apps]\nsize=1\n1\\url=x\n1000000\\url=y\n"},
+        {"index with a sign", "[persistent-apps]\nsize=1\n+1\\url=x\n"},
+        {"field in capitals", "[persistent-apps]\nsize=1\n1\\URL=x\n"},
+        {"field with a suffix", "[persistent-apps]\nsize=1\n1\\url2=x\n"},
+        {"non-ASCII letter in a key", "[General]\n\u00e9t\u00e9=1\n"},
         {"unknown tile field", "[persistent-apps]\nsize=1\n1\\url=x\n1\\label=y\n"},
         {"numeric url", "[persistent-apps]\nsize=1\n1\\url=42\n"},
         {"empty url", "[persistent-apps]\nsize=1\n1\\url=\"\"\n"},
@@ -212,6 +230,38 @@ TEST(SystemDockFile, MalformedFilesHaveNoLayout)
         writeDockFile(path, bytes);
         EXPECT_FALSE(FileSystemDock(path).readLayout().has_value());
     }
+}
+
+// The system Dock file is also read while the process quits; a quit forced by
+// a lost X connection runs the static destructors first. A read made after
+// them, from the destructor of an object that was made before the first read,
+// must still understand the file.
+TEST(SystemDockFileDeathTest, ReadsTheFileAfterTheStaticDestructorsHaveRun)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // A read that deadlocks on a destroyed expression ends the child
+            // instead of the test run.
+            alarm(20);
+            struct LateReader {
+                ~LateReader()
+                {
+                    QString error;
+                    const auto document =
+                        SystemDockFile::parse("[General]\ntilesize=48\n[persistent-apps]\nsize=1\n1\\url=x\n", &error);
+                    const bool understood = document
+                        && SystemDockFile::domain(*document).value(QStringLiteral("tilesize")) == QVariant(qlonglong(48))
+                        && SystemDockFile::isPreferenceKey(QStringLiteral("autohide"));
+                    std::_Exit(understood ? 0 : 3);
+                }
+            };
+            static LateReader reader;
+            QString error;
+            ASSERT_TRUE(SystemDockFile::parse("[General]\nautohide=true\n", &error).has_value());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(FileSystemDock, ReadsOnlySmallRegularFiles)

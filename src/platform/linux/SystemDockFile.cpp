@@ -1,6 +1,5 @@
 #include "platform/linux/SystemDockFile.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <QHash>
@@ -14,29 +13,106 @@ namespace {
 
 constexpr qint64 maximumTiles = 4096;
 
-const QRegularExpression& keyPattern()
+// The file's small grammar is checked by hand rather than with regular
+// expressions kept in function-local statics: the system Dock file is also
+// read while the process is quitting, and a quit forced by a lost X
+// connection runs the static destructors while that read may still be going
+// on, which left it matching against a destroyed expression.
+
+bool isAsciiDigit(QChar c)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9._\\\\-]+$"));
-    return pattern;
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-const QRegularExpression& tileKeyPattern()
+bool isAsciiLetter(QChar c)
 {
-    static const QRegularExpression pattern(QStringLiteral("^([1-9][0-9]{0,5})\\\\(url|tile-type)$"));
-    return pattern;
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
-const QRegularExpression& integerPattern()
+// Letters, digits and ". _ - \", at least one of them.
+bool isKeyText(QStringView key)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
-    return pattern;
+    if (key.isEmpty())
+        return false;
+    for (QChar c : key) {
+        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != QLatin1Char('.') && c != QLatin1Char('_')
+            && c != QLatin1Char('-') && c != QLatin1Char('\\'))
+            return false;
+    }
+    return true;
 }
 
-const QRegularExpression& decimalPattern()
+// "<n>\url" or "<n>\tile-type", n from 1 to 999999 without leading zeros.
+struct TileKey {
+    qint64 index = 0;
+    bool url = false;
+};
+
+std::optional<TileKey> tileKey(QStringView key)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[+-]?([0-9]+\\.[0-9]*|\\.[0-9]+|[0-9]+)([eE][+-]?[0-9]+)?$"));
-    return pattern;
+    const qsizetype slash = key.indexOf(QLatin1Char('\\'));
+    if (slash < 1 || slash > 6 || key.front() == QLatin1Char('0'))
+        return std::nullopt;
+    TileKey result;
+    for (QChar c : key.left(slash)) {
+        if (!isAsciiDigit(c))
+            return std::nullopt;
+        result.index = result.index * 10 + (c.unicode() - '0');
+    }
+    const QStringView field = key.mid(slash + 1);
+    if (field == QLatin1String("url"))
+        result.url = true;
+    else if (field != QLatin1String("tile-type"))
+        return std::nullopt;
+    return result;
+}
+
+// The digits starting at `position`; how many there are.
+qsizetype digitRun(QStringView text, qsizetype position)
+{
+    qsizetype end = position;
+    while (end < text.size() && isAsciiDigit(text[end]))
+        ++end;
+    return end - position;
+}
+
+qsizetype afterSign(QStringView text)
+{
+    return !text.isEmpty() && (text.front() == QLatin1Char('+') || text.front() == QLatin1Char('-')) ? 1 : 0;
+}
+
+// [+-]digits
+bool isIntegerText(QStringView text)
+{
+    const qsizetype start = afterSign(text);
+    const qsizetype digits = digitRun(text, start);
+    return digits > 0 && start + digits == text.size();
+}
+
+// [+-] then digits with an optional fraction, or a fraction alone, then an
+// optional exponent [eE][+-]digits.
+bool isDecimalText(QStringView text)
+{
+    qsizetype position = afterSign(text);
+    const qsizetype whole = digitRun(text, position);
+    position += whole;
+    qsizetype fraction = 0;
+    if (position < text.size() && text[position] == QLatin1Char('.')) {
+        ++position;
+        fraction = digitRun(text, position);
+        position += fraction;
+    }
+    if (whole == 0 && fraction == 0)
+        return false;
+    if (position < text.size() && (text[position] == QLatin1Char('e') || text[position] == QLatin1Char('E'))) {
+        ++position;
+        position += afterSign(text.mid(position));
+        const qsizetype exponent = digitRun(text, position);
+        if (exponent == 0)
+            return false;
+        position += exponent;
+    }
+    return position == text.size();
 }
 
 bool fail(QString* error, const QString& reason)
@@ -86,14 +162,14 @@ std::optional<QVariant> parseValue(const QString& text)
         return QVariant(true);
     if (text == QLatin1String("false"))
         return QVariant(false);
-    if (integerPattern().match(text).hasMatch()) {
+    if (isIntegerText(text)) {
         bool ok = false;
         const qlonglong integer = text.toLongLong(&ok);
         if (!ok)
             return std::nullopt; // out of range
         return QVariant(integer);
     }
-    if (decimalPattern().match(text).hasMatch()) {
+    if (isDecimalText(text)) {
         bool ok = false;
         const double number = text.toDouble(&ok);
         if (!ok || !std::isfinite(number))
@@ -131,15 +207,15 @@ bool checkApps(const Section& section, QString* error)
     for (const Entry& entry : section.entries) {
         if (entry.key == QLatin1String("size"))
             continue;
-        const QRegularExpressionMatch match = tileKeyPattern().match(entry.key);
-        if (!match.hasMatch())
+        const std::optional<TileKey> tile = tileKey(entry.key);
+        if (!tile)
             return fail(error, QStringLiteral("[persistent-apps] cannot hold the key \"%1\"").arg(entry.key));
-        const qint64 index = match.captured(1).toLongLong();
+        const qint64 index = tile->index;
         if (index > *size)
             return fail(error, QStringLiteral("[persistent-apps] key \"%1\" lies beyond size").arg(entry.key));
         if (entry.value.typeId() != QMetaType::QString)
             return fail(error, QStringLiteral("[persistent-apps] \"%1\" must be text").arg(entry.key));
-        if (match.captured(2) == QLatin1String("url")) {
+        if (tile->url) {
             if (entry.value.toString().isEmpty())
                 return fail(error, QStringLiteral("[persistent-apps] \"%1\" is empty").arg(entry.key));
             hasUrl[index - 1] = true;
@@ -245,7 +321,7 @@ std::optional<Document> parse(const QByteArray& bytes, QString* error)
             return std::nullopt;
         }
         const QString key = trimmedBlanks(QStringView(line).left(equals));
-        if (!keyPattern().match(key).hasMatch()) {
+        if (!isKeyText(key)) {
             fail(error, where + QStringLiteral("invalid key \"%1\"").arg(key));
             return std::nullopt;
         }
@@ -288,9 +364,11 @@ QVariantMap domain(const Document& document)
                 size = entry.value.toLongLong();
                 continue;
             }
-            const QRegularExpressionMatch match = tileKeyPattern().match(entry.key);
-            const qint64 index = match.captured(1).toLongLong();
-            (match.captured(2) == QLatin1String("url") ? urls : types).insert(index, entry.value.toString());
+            // The document was checked when it was parsed: every other key is a tile's.
+            const std::optional<TileKey> tile = tileKey(entry.key);
+            if (!tile)
+                continue;
+            (tile->url ? urls : types).insert(tile->index, entry.value.toString());
         }
         QVariantList tiles;
         for (qint64 index = 1; index <= size; ++index) {
@@ -333,7 +411,7 @@ bool isStorable(const QVariant& value)
 
 bool isPreferenceKey(const QString& key)
 {
-    return key != appsKey && !key.contains(QLatin1Char('\\')) && keyPattern().match(key).hasMatch();
+    return key != appsKey && !key.contains(QLatin1Char('\\')) && isKeyText(key);
 }
 
 void setPreference(Document& document, const QString& key, const QVariant& given)
