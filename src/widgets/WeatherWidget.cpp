@@ -11,9 +11,11 @@ WeatherWidget::WeatherWidget(const WidgetMetrics& metrics, QWidget* parent)
 {
 }
 
-LiveWeatherWidget::LiveWeatherWidget(WeatherService& service, const WidgetMetrics& metrics, QWidget* parent)
+LiveWeatherWidget::LiveWeatherWidget(WeatherService& service, const WidgetMetrics& metrics,
+                                     std::function<void()> showLocationSettings, QWidget* parent)
     : QAbstractButton(parent)
     , m_service(&service)
+    , m_showLocationSettings(std::move(showLocationSettings))
 {
     setToolTip(tooltip);
     setFocusPolicy(Qt::NoFocus);
@@ -24,8 +26,11 @@ LiveWeatherWidget::LiveWeatherWidget(WeatherService& service, const WidgetMetric
     setAccessibleName(m_face->accessibleName());
     connect(&service, &WeatherService::changed, this, &LiveWeatherWidget::follow);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_service)
-            m_service->connect();
+        if (!m_service)
+            return;
+        m_service->connect();
+        if (m_service && m_service->locationDenied() && m_showLocationSettings)
+            m_showLocationSettings();
     });
 }
 

@@ -9,6 +9,8 @@
 #include <QAbstractButton>
 #include <QPointer>
 
+#include <functional>
+
 namespace pierlane {
 
 class WeatherService;
@@ -25,14 +27,17 @@ public:
 };
 
 // The weather service's values in the weather face, inside a plain button
-// that calls connect(); redraws whenever the service publishes.
+// that calls connect(); redraws whenever the service publishes. There is no
+// desktop location service to send the user to: while no location can be
+// had, a click also opens the settings where one is set.
 class LiveWeatherWidget : public QAbstractButton {
     Q_OBJECT
 public:
     static inline const QString tooltip = QStringLiteral(
         "Weather by Open-Meteo. Connect shares approximate coordinates to retrieve a forecast.");
 
-    LiveWeatherWidget(WeatherService& service, const WidgetMetrics& metrics, QWidget* parent = nullptr);
+    LiveWeatherWidget(WeatherService& service, const WidgetMetrics& metrics,
+                      std::function<void()> showLocationSettings = {}, QWidget* parent = nullptr);
 
     WeatherWidgetFace* face() const { return m_face; }
     void setMetrics(const WidgetMetrics& metrics);
@@ -46,6 +51,7 @@ private:
     void follow();
 
     QPointer<WeatherService> m_service;
+    std::function<void()> m_showLocationSettings;
     WeatherWidgetFace* m_face = nullptr;
 };
 

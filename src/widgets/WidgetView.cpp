@@ -33,6 +33,7 @@
 #include "widgets/WaterWidget.h"
 #include "widgets/LiveMetricWidget.h"
 #include "widgets/MetricWidget.h"
+#include "widgets/kit/SettingsPage.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/UtilityOwnFaces.h"
 #include "widgets/UtilityWidgetFace.h"
@@ -433,7 +434,14 @@ void WidgetView::buildFace()
             sample->setEnvironment(m_environment);
             m_faceView = sample;
         } else {
-            auto* live = new LiveWeatherWidget(*m_store.weather(), *current.metrics, this);
+            DockStore* store = &m_store;
+            auto* live = new LiveWeatherWidget(
+                *m_store.weather(), *current.metrics,
+                [store] {
+                    if (store->showSettings)
+                        store->showSettings(SettingsPage::permissions);
+                },
+                this);
             live->setEnvironment(m_environment);
             m_faceView = live;
         }

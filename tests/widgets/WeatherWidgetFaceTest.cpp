@@ -4,7 +4,9 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "platform/AppNotifications.h"
+#include "platform/memory/MemoryLocationProvider.h"
 #include "widgets/WeatherWidget.h"
+#include "widgets/kit/SettingsPage.h"
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/WidgetView.h"
 #include "widgets/live/WeatherService.h"
@@ -18,6 +20,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 using namespace pierlane;
@@ -252,6 +255,36 @@ TEST(WeatherWidgetFaceTest, TheLiveWidgetFollowsTheServiceAndConnectsOnEveryClic
     EXPECT_EQ(service.connectCount(), 2);
 }
 
+// With no location to be had, the desktop has no location settings to send
+// the user to: the click opens the settings page that holds the location.
+TEST(WeatherWidgetFaceTest, AClickWithoutALocationOpensTheSettingsWhereOneIsSet)
+{
+    struct Case {
+        const char* name;
+        LocationProvider::Authorization authorization;
+        int opened;
+    };
+    const std::vector<Case> cases{
+        {"denied", LocationProvider::Authorization::denied, 1},
+        {"restricted", LocationProvider::Authorization::restricted, 1},
+        {"granted", LocationProvider::Authorization::granted, 0},
+        {"undetermined", LocationProvider::Authorization::undetermined, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppNotifications notifications;
+        PermissionSettingsHandoff handoff;
+        auto location = std::make_shared<MemoryLocationProvider>(c.authorization);
+        WeatherService service(handoff, notifications, location);
+        int opened = 0;
+        LiveWeatherWidget live(service, WidgetMetrics{90, 240}, [&] { ++opened; });
+        live.resize(240, 90);
+        QTest::mouseClick(&live, Qt::LeftButton, {}, QPoint(30, 45));
+        EXPECT_EQ(service.connectCount(), 1);
+        EXPECT_EQ(opened, c.opened);
+    }
+}
+
 TEST_F(WeatherWidgetViewTest, TheFrameBuildsTheSampleFaceInAPreviewAndTheLiveOneOtherwise)
 {
     auto preview = makeStore(true);
@@ -267,4 +300,12 @@ TEST_F(WeatherWidgetViewTest, TheFrameBuildsTheSampleFaceInAPreviewAndTheLiveOne
     ASSERT_NE(live, nullptr);
     EXPECT_TRUE(store->hasWeather());
     EXPECT_EQ(live->face()->condition(), store->weather()->condition());
+
+    // The store's weather has no location here: a click asks for the
+    // Permissions page, where the "Local weather" row is.
+    std::vector<SettingsPage> shown;
+    store->showSettings = [&](SettingsPage page) { shown.push_back(page); };
+    live->resize(240, 88);
+    QTest::mouseClick(live, Qt::LeftButton, {}, QPoint(30, 44));
+    EXPECT_EQ(shown, std::vector<SettingsPage>{SettingsPage::permissions});
 }

@@ -105,6 +105,8 @@ public:
     bool isRequestInFlight() const { return m_task != nullptr; }
     bool isLocationRequested() const { return m_locationRequested; }
     bool hasPermissionFocus() const { return m_permissionFocus != nullptr; }
+    // No location can be had: access is denied or, here, none was set.
+    bool locationDenied() const { return denied(); }
     const RefreshBudget& budget() const { return m_budget; }
     int startCount() const { return m_startCount; }
     int stopCount() const { return m_stopCount; }
