@@ -2,6 +2,7 @@
 
 #include "dock/model/DockStore.h"
 #include "platform/AppNotifications.h"
+#include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QFocusEvent>
@@ -24,10 +25,7 @@ DockSearchField::DockSearchField(AppNotifications& notifications, Binding text, 
     setFrame(false);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     setAutoFillBackground(false);
-    QFont face = font();
-    face.setPointSizeF(fontSize);
-    face.setWeight(QFont::Normal);
-    setFont(face);
+    setFont(NativeTypography::sized(font(), fontSize, QFont::Normal));
 
     QPalette colours = palette();
     const QColor ink = QColor::fromRgbF(float(textWhite), float(textWhite), float(textWhite), 1);

@@ -1,6 +1,7 @@
 #include "widgets/FileShelfCounter.h"
 
 #include "dock/model/DockStore.h"
+#include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/Readout.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/WidgetStyle.h"
@@ -15,17 +16,15 @@ namespace {
 const QString traySymbol = QStringLiteral("tray.full.fill");
 constexpr double spacing = 10;
 
-QFont numberFont(double size)
+} // namespace
+
+QFont FileShelfCounter::numberFont(double size)
 {
-    QFont font;
-    font.setPointSizeF(size);
-    font.setWeight(QFont::DemiBold);
+    QFont font = NativeTypography::systemFont(size, QFont::DemiBold);
     // Tabular digits: the count does not jitter as it changes.
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
-
-} // namespace
 
 FileShelfCounter::FileShelfCounter(DockStore& store, double metricsHeight, double width, QWidget* parent)
     : QWidget(parent)

@@ -7,6 +7,7 @@
 #include "widgets/WidgetContent.h"
 #include "widgets/kit/WidgetEnvironment.h"
 
+#include <QFont>
 #include <QWidget>
 
 namespace pierlane {
@@ -23,6 +24,9 @@ public:
     // The readout, on widgets 100 points wide or more.
     Readout* readout() const { return m_readout; }
     void setEnvironment(const WidgetEnvironment& environment);
+    // The bare number's font at `size` points (device-independent pixels),
+    // semibold.
+    static QFont numberFont(double size);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

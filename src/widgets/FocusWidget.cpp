@@ -3,12 +3,14 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchActivity.h"
 #include "widgets/kit/CircularControl.h"
+#include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/WidgetSampleData.h"
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/live/FocusService.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pierlane {
 
@@ -269,6 +272,46 @@ void FocusWidget::paintDial(QPainter& painter, const QRectF& square, double prog
     painter.restore();
 }
 
+FocusWidget::Placement FocusWidget::place(const Layout& shape, const QRectF& button, const QFont& base,
+                                          const QString& time, const QString& line)
+{
+    Placement where;
+    double x = button.left();
+    if (shape.dialSide > 0) {
+        where.dial = QRectF(x, button.center().y() - shape.dialSide / 2, shape.dialSide, shape.dialSide);
+        x += shape.dialSide + 10;
+    } else {
+        where.symbol = QRectF(button.right() - 20, button.center().y() - 14, 20, 28);
+    }
+    const double symbolRoom = shape.dialSide > 0 ? 0 : 20 + 10;
+    const double room = std::max(0.0, button.right() - x - symbolRoom);
+
+    where.timeFont = NativeTypography::sized(base, shape.timeSize, QFont::Medium);
+    where.timeFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.7);
+    where.timeFont.setStyleHint(QFont::Monospace);
+    // One line, shrinking to at most three quarters of its size to fit.
+    const int largest = int(std::lround(shape.timeSize));
+    const int smallest = int(std::ceil(shape.timeSize * 0.75));
+    for (int pixels = largest; pixels >= smallest; --pixels) {
+        where.timeFont.setPixelSize(pixels);
+        if (QFontMetricsF(where.timeFont).horizontalAdvance(time) <= room)
+            break;
+    }
+    where.lineFont = NativeTypography::sized(base, 10, QFont::Medium);
+    const QFontMetricsF timeMetrics(where.timeFont);
+    const QFontMetricsF lineMetrics(where.lineFont);
+    where.timeText = timeMetrics.elidedText(time, Qt::ElideRight, room);
+
+    const double columnHeight = timeMetrics.height() + (shape.secondLine ? 4 + lineMetrics.height() : 0);
+    const double top = button.center().y() - columnHeight / 2;
+    where.time = QRectF(x, top, room, timeMetrics.height());
+    if (shape.secondLine) {
+        where.line = QRectF(x, top + timeMetrics.height() + 4, room, lineMetrics.height());
+        where.lineText = lineMetrics.elidedText(line, Qt::ElideRight, room);
+    }
+    return where;
+}
+
 void FocusWidget::paintEvent(QPaintEvent*)
 {
     if (!m_focus)
@@ -282,48 +325,21 @@ void FocusWidget::paintEvent(QPaintEvent*)
     const QDateTime date = shownDate();
     const QColor tint = accent(session);
     const QString glyph = symbol(session);
-    const QRectF button = mainButtonRect();
+    const Placement where =
+        place(shape, mainButtonRect(), font(), m_focus->text(date), secondLineText(session, m_width));
 
-    double x = button.left();
-    if (shape.dialSide > 0) {
-        const QRectF dial(x, button.center().y() - shape.dialSide / 2, shape.dialSide, shape.dialSide);
-        paintDial(painter, dial, m_focus->progress(date), tint, glyph, session.running());
-        x += shape.dialSide + 10;
-    }
-    const double symbolRoom = shape.dialSide > 0 ? 0 : 20 + 10;
-    const double room = std::max(0.0, button.right() - x - symbolRoom);
-
-    QFont timeFont = font();
-    timeFont.setPointSizeF(shape.timeSize);
-    timeFont.setWeight(QFont::Medium);
-    timeFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.7);
-    timeFont.setStyleHint(QFont::Monospace);
-    const QString time = m_focus->text(date);
-    for (double scale = 1; scale >= 0.75; scale -= 0.05) {
-        timeFont.setPointSizeF(shape.timeSize * scale);
-        if (QFontMetricsF(timeFont).horizontalAdvance(time) <= room)
-            break;
-    }
-    QFont lineFont = font();
-    lineFont.setPointSizeF(10);
-    lineFont.setWeight(QFont::Medium);
-    const QFontMetricsF timeMetrics(timeFont);
-    const QFontMetricsF lineMetrics(lineFont);
-    const double columnHeight = timeMetrics.height() + (shape.secondLine ? 4 + lineMetrics.height() : 0);
-    const double top = button.center().y() - columnHeight / 2;
-    painter.setFont(timeFont);
+    if (!where.dial.isEmpty())
+        paintDial(painter, where.dial, m_focus->progress(date), tint, glyph, session.running());
+    painter.setFont(where.timeFont);
     painter.setPen(WidgetStyle::primary(dark));
-    painter.drawText(QRectF(x, top, room, timeMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, time);
-    if (shape.secondLine) {
-        painter.setFont(lineFont);
+    painter.drawText(where.time, Qt::AlignLeft | Qt::AlignVCenter, where.timeText);
+    if (!where.line.isEmpty()) {
+        painter.setFont(where.lineFont);
         painter.setPen(secondLineColour(session, dark));
-        painter.drawText(QRectF(x, top + timeMetrics.height() + 4, room, lineMetrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, secondLineText(session, m_width));
+        painter.drawText(where.line, Qt::AlignLeft | Qt::AlignVCenter, where.lineText);
     }
-    if (shape.dialSide <= 0) {
-        const QRectF frame(button.right() - 20, button.center().y() - 14, 20, 28);
-        SymbolCatalog::paint(painter, frame.adjusted(3, 7, -3, -7), glyph, 11, tint);
-    }
+    if (!where.symbol.isEmpty())
+        SymbolCatalog::paint(painter, where.symbol.adjusted(3, 7, -3, -7), glyph, 11, tint);
 }
 
 } // namespace pierlane

@@ -10,7 +10,10 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QFont>
 #include <QPointer>
+#include <QRectF>
+#include <QString>
 #include <QWidget>
 
 class QTimer;
@@ -41,6 +44,23 @@ public:
         friend bool operator==(const Layout&, const Layout&) = default;
     };
     static Layout layout(double width, double metricsHeight);
+
+    // Where each piece of the main button lands, with the fonts it is drawn
+    // in (sizes in device-independent pixels). Both lines are one line: a
+    // text too long for the room left to it ends in "…". A piece that is not
+    // shown has an empty rectangle.
+    struct Placement {
+        QRectF dial;
+        QFont timeFont;
+        QRectF time;
+        QString timeText; // as drawn
+        QFont lineFont;
+        QRectF line;
+        QString lineText; // as drawn
+        QRectF symbol;    // the frame of the small symbol drawn instead of the dial
+    };
+    static Placement place(const Layout& shape, const QRectF& button, const QFont& base, const QString& time,
+                           const QString& line);
 
     static QString statusWord(const FocusSession& session);
     static QString actionTitle(const FocusSession& session);

@@ -33,6 +33,7 @@
 #include "widgets/WaterWidget.h"
 #include "widgets/LiveMetricWidget.h"
 #include "widgets/MetricWidget.h"
+#include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/SettingsPage.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/UtilityOwnFaces.h"
@@ -767,15 +768,18 @@ void WidgetView::paintStandInFace(QPainter& painter, const QRectF& area, WidgetK
     paintFace(painter, area, look);
 }
 
+QFont WidgetView::standInTitleFont(const QFont& base)
+{
+    return NativeTypography::sized(base, 9);
+}
+
 void WidgetView::paintFace(QPainter& painter, const QRectF& area, const Look& look)
 {
     // The kind's symbol over its title, until the kind's own face is drawn.
     const double glyph = std::min(18.0, area.height() * 0.4);
     SymbolCatalog::paint(painter, QRectF(area.left(), area.top() + 4, area.width(), area.height() * 0.55),
                          symbol(look.kind), glyph, look.ink);
-    QFont font = look.font;
-    font.setPointSizeF(9);
-    painter.setFont(font);
+    painter.setFont(standInTitleFont(look.font));
     painter.setPen(look.quietInk);
     painter.drawText(QRectF(area.left(), area.center().y(), area.width(), area.height() / 2),
                      Qt::AlignHCenter | Qt::AlignTop,

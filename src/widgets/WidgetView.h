@@ -95,6 +95,8 @@ public:
     // What the frame paints in the face area for a kind whose own face is not
     // drawn yet: the kind's symbol over its title.
     static void paintStandInFace(QPainter& painter, const QRectF& area, WidgetKind kind);
+    // The stand-in's title font: `base` at 9 points (device-independent pixels).
+    static QFont standInTitleFont(const QFont& base);
 
     bool expanded() const { return m_expanded; }
     void setExpanded(bool expanded);

@@ -15,6 +15,7 @@
 #include "widgets/live/FocusService.h"
 
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -252,6 +253,75 @@ TEST(FocusWidget, LayoutThresholds)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FocusWidget::layout(c.width, c.height), c.expected) << c.width << " x " << c.height;
+}
+
+TEST(FocusWidget, TheDesignsTextsFitTheFacesTheDockGives)
+{
+    // Faces as the dock gives them: the frame's width less 8 points of
+    // padding on each side, 48 points high (the lowest face with a second
+    // line). Text sizes are the design's points, as pixels: the time 23
+    // (19 below 118 wide), the second line 10; both fit whole.
+    struct Case {
+        double width;
+        const char* time;
+        const char* line;
+        int timePixels;
+    };
+    const Case cases[] = {
+        {124, "25:00", "Time to focus", 23}, {124, "120:00", "In the flow", 23}, {124, "24:59", "Well spent", 23},
+        {117, "25:00", "Focusing", 19},      {158, "25:00", "Time to focus", 23}, {210, "25:00", "Time to focus", 23},
+        {200, "24:59", "In the flow", 23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " " << c.line);
+        const FocusWidget::Layout shape = FocusWidget::layout(c.width, 48);
+        ASSERT_TRUE(shape.secondLine);
+        const QSizeF face(c.width - 2 * 8, 48);
+        const double controls = shape.controls ? 2 * 24 + 2 * 8 : 0;
+        const QRectF button(0, 0, face.width() - controls, face.height());
+        const QString time = QString::fromUtf8(c.time);
+        const QString line = QString::fromUtf8(c.line);
+        const FocusWidget::Placement where = FocusWidget::place(shape, button, QFont(), time, line);
+        EXPECT_EQ(where.timeFont.pixelSize(), c.timePixels);
+        EXPECT_EQ(where.lineFont.pixelSize(), 10);
+        EXPECT_EQ(where.timeText, time);
+        EXPECT_EQ(where.lineText, line);
+        EXPECT_LE(QFontMetricsF(where.lineFont).horizontalAdvance(line), where.line.width());
+        EXPECT_LE(QFontMetricsF(where.timeFont).horizontalAdvance(time), where.time.width());
+        const QRectF inside(QPointF(0, 0), face);
+        EXPECT_TRUE(inside.contains(where.time)) << where.time.top() << " " << where.time.bottom();
+        EXPECT_TRUE(inside.contains(where.line)) << where.line.top() << " " << where.line.bottom();
+        EXPECT_GE(where.line.top(), where.time.bottom());
+        EXPECT_LE(where.line.right(), button.right());
+        EXPECT_EQ(where.dial.isEmpty(), c.width < 158);
+    }
+}
+
+TEST(FocusWidget, ALineTooLongForItsFaceEndsInAnEllipsis)
+{
+    // Both lines are one line. Squeezed below what its text needs, the time
+    // first shrinks, to three quarters of 23 at most; what still does not
+    // fit, time or second line, loses its end to "…" instead of being cut.
+    const FocusWidget::Layout shape = FocusWidget::layout(124, 60);
+    for (const double width : {60.0, 70.0, 80.0}) {
+        SCOPED_TRACE(width);
+        const QRectF button(0, 0, width, 60);
+        const QString line = QStringLiteral("Time to focus");
+        const QString time = QStringLiteral("120:00");
+        const FocusWidget::Placement where = FocusWidget::place(shape, button, QFont(), time, line);
+        const QFontMetricsF lineMetrics(where.lineFont);
+        const QFontMetricsF timeMetrics(where.timeFont);
+        ASSERT_GT(lineMetrics.horizontalAdvance(line), where.line.width());
+        EXPECT_TRUE(where.lineText.endsWith(QChar(0x2026))) << where.lineText.toStdString();
+        EXPECT_LE(lineMetrics.horizontalAdvance(where.lineText), where.line.width());
+        EXPECT_GE(where.timeFont.pixelSize(), 18);
+        EXPECT_LE(where.timeFont.pixelSize(), 23);
+        if (timeMetrics.horizontalAdvance(time) > where.time.width())
+            EXPECT_TRUE(where.timeText.endsWith(QChar(0x2026))) << where.timeText.toStdString();
+        else
+            EXPECT_EQ(where.timeText, time);
+        EXPECT_LE(timeMetrics.horizontalAdvance(where.timeText), where.time.width());
+    }
 }
 
 TEST(FocusWidget, WordsTable)

@@ -171,6 +171,33 @@ TEST(UtilityWidgetFaceTest, LineLimitsEndInAnEllipsisOnlyWhereTheLayoutLimits)
     EXPECT_EQ(UtilityWidgetFace::readoutFont(font, 70).pixelSize(), 18);
 }
 
+TEST(UtilityWidgetFaceTest, TheLockAndNetworkFacesKeepTheirCaptionsShortAtTheirDockWidths)
+{
+    // The title is 11 points and the caption the 10-point caption font: as
+    // pixels, whatever the screen's font resolution. At the widths the dock
+    // gives these faces by default (the frame less 8 points a side), the
+    // title stays one line and the caption takes at most two.
+    struct Case {
+        WidgetKind kind;
+        double frameWidth;
+    };
+    const Case cases[] = {{WidgetKind::lockScreen, 120}, {WidgetKind::network, 140}};
+    UtilityKit kit;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.kind).toStdString());
+        auto face = makeFace(c.kind, kit, c.frameWidth - 2 * 8);
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->titleFont().pixelSize(), 11);
+        EXPECT_EQ(face->statusFont().pixelSize(), 10);
+        const double textWidth = face->width() - UtilityWidgetFace::glyphSize - UtilityWidgetFace::spacing;
+        const QStringList title = UtilityWidgetFace::layoutLines(face->lines().first, face->titleFont(), textWidth, 0);
+        const QStringList caption =
+            UtilityWidgetFace::layoutLines(face->lines().second, face->statusFont(), textWidth, 0);
+        EXPECT_EQ(title.size(), 1) << title.join(QLatin1Char('|')).toStdString();
+        EXPECT_LE(caption.size(), 2) << caption.join(QLatin1Char('|')).toStdString();
+    }
+}
+
 class UtilityWidgetFaceFrameTest : public DockStoreFixture {};
 
 TEST_F(UtilityWidgetFaceFrameTest, TheWidgetFrameShowsTheFaceAndItDrawsItsLines)

@@ -300,6 +300,11 @@ TEST_F(WidgetContentTest, ShelfCounterFollowsTheShelf)
     FileShelfCounter narrow(*store, 88, 99);
     EXPECT_EQ(narrow.readout(), nullptr);
     EXPECT_EQ(narrow.counter().text, QStringLiteral("0"));
+    // The bare number is 17 points below a height of 70, else 24, semibold:
+    // as pixels, whatever the screen's font resolution.
+    EXPECT_EQ(FileShelfCounter::numberFont(narrow.counter().numberSize).pixelSize(), 24);
+    EXPECT_EQ(FileShelfCounter::numberFont(FileShelfCounter(*store, 69, 99).counter().numberSize).pixelSize(), 17);
+    EXPECT_EQ(FileShelfCounter::numberFont(17).weight(), QFont::DemiBold);
 
     FileShelfCounter wide(*store, 88, 100);
     ASSERT_NE(wide.readout(), nullptr);

@@ -41,6 +41,19 @@ protected:
 
 } // namespace
 
+TEST(WidgetViewStandIn, TheTitleIsNinePointsOfTheFramesFont)
+{
+    // Nine points are nine device-independent pixels on any screen; the
+    // family and weight stay the frame's.
+    QFont base;
+    base.setFamily(QStringLiteral("Sans Serif"));
+    base.setWeight(QFont::Medium);
+    const QFont title = WidgetView::standInTitleFont(base);
+    EXPECT_EQ(title.pixelSize(), 9);
+    EXPECT_EQ(title.family(), base.family());
+    EXPECT_EQ(title.weight(), QFont::Medium);
+}
+
 TEST_F(WidgetViewTest, SizeRulesFollowTheConfigurationOrThePreviewHeight)
 {
     DockWidget widget = DockWidget::create(WidgetKind::clock);

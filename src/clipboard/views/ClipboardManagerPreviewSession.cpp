@@ -5,6 +5,7 @@
 #include "clipboard/views/NotchClipboardContent.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
+#include "widgets/kit/NativeTypography.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -188,10 +189,7 @@ QWidget* ClipboardManagerPreviewSession::buildNotch()
 
     auto* caption = new QLabel(QStringLiteral("SYNTHETIC FIXTURES · NO CLIPBOARD / HISTORY / NETWORK"), window);
     caption->setObjectName(QStringLiteral("PierLane.ClipboardPreview.Caption"));
-    QFont font = caption->font();
-    font.setPointSize(captionPoints);
-    font.setWeight(QFont::Medium);
-    caption->setFont(font);
+    caption->setFont(NativeTypography::sized(caption->font(), captionPoints, QFont::Medium));
     caption->setAlignment(Qt::AlignCenter);
     caption->setForegroundRole(QPalette::PlaceholderText);
     stack->addWidget(caption, 0, Qt::AlignHCenter);

@@ -11,6 +11,7 @@
 #include "foundation/StandardizedPath.h"
 #include "platform/AppNotifications.h"
 #include "platform/ApplicationName.h"
+#include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QFontDatabase>
@@ -265,10 +266,8 @@ void AppRailView::rebuild()
             m_overflow->setPopupMode(QToolButton::InstantPopup);
             m_overflow->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
                                                      "QToolButton::menu-indicator { image: none; width: 0; }"));
-            QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-            font.setPointSizeF(10);
-            font.setWeight(QFont::Medium);
-            m_overflow->setFont(font);
+            m_overflow->setFont(
+                NativeTypography::sized(QFontDatabase::systemFont(QFontDatabase::GeneralFont), 10, QFont::Medium));
             connect(m_overflow, &QToolButton::pressed, this, [this] {
                 // The menu is built afresh for every opening.
                 std::unique_ptr<QMenu> menu = makeOverflowMenu();

@@ -1,6 +1,7 @@
 #include "dock/view/DockDropHint.h"
 
 #include "foundation/Animation.h"
+#include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/WidgetStyle.h"
 
@@ -69,34 +70,41 @@ void DockDropHint::paintEvent(QPaintEvent*)
     surface.setAlphaF(float(surfaceOpacity));
     painter.fillPath(shape, surface);
 
+    const Placement where = place(bounds.size(), font());
+    SymbolCatalog::paint(painter, where.symbol, symbolName, where.symbol.height(), WidgetStyle::primary(true));
+    painter.setFont(where.titleFont);
+    painter.setPen(WidgetStyle::primary(true));
+    painter.drawText(where.title, Qt::AlignLeft | Qt::AlignVCenter, where.titleText);
+    painter.setFont(where.captionFont);
+    painter.setPen(WidgetStyle::secondary(true));
+    painter.drawText(where.caption, Qt::AlignLeft | Qt::AlignVCenter, where.captionText);
+}
+
+DockDropHint::Placement DockDropHint::place(const QSizeF& size, const QFont& base)
+{
     // A symbol of 22 points beside two leading-aligned lines 2 points apart,
-    // 10 points between them, the whole centred.
-    QFont titleFont = font();
-    titleFont.setPointSizeF(14);
-    titleFont.setWeight(QFont::DemiBold);
-    QFont captionFont = font();
-    captionFont.setPointSizeF(10);
-    const QFontMetricsF titleMetrics(titleFont);
-    const QFontMetricsF captionMetrics(captionFont);
+    // 10 points between them, the whole centred. The title is the system
+    // font at 14 points, semibold, the caption the system font at 10.
+    Placement where;
+    where.titleFont = NativeTypography::sized(base, 14, QFont::DemiBold);
+    where.captionFont = NativeTypography::sized(base, 10);
+    const QFontMetricsF titleMetrics(where.titleFont);
+    const QFontMetricsF captionMetrics(where.captionFont);
     const double symbolSide = 22;
-    const double textWidth =
-        std::max(titleMetrics.horizontalAdvance(title), captionMetrics.horizontalAdvance(subtitle));
+    const double room = std::max(0.0, size.width() - symbolSide - 10);
+    const double textWidth = std::min(
+        room, std::ceil(std::max(titleMetrics.horizontalAdvance(title), captionMetrics.horizontalAdvance(subtitle))));
     const double textHeight = titleMetrics.height() + 2 + captionMetrics.height();
     const double total = symbolSide + 10 + textWidth;
-    const double left = bounds.center().x() - total / 2;
-    const double top = bounds.center().y() - textHeight / 2;
-
-    SymbolCatalog::paint(painter, QRectF(left, bounds.center().y() - symbolSide / 2, symbolSide, symbolSide),
-                         symbolName, symbolSide, WidgetStyle::primary(true));
+    const double left = std::max(0.0, (size.width() - total) / 2);
+    const double top = (size.height() - textHeight) / 2;
+    where.symbol = QRectF(left, (size.height() - symbolSide) / 2, symbolSide, symbolSide);
     const double textLeft = left + symbolSide + 10;
-    painter.setFont(titleFont);
-    painter.setPen(WidgetStyle::primary(true));
-    painter.drawText(QRectF(textLeft, top, textWidth + 1, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     title);
-    painter.setFont(captionFont);
-    painter.setPen(WidgetStyle::secondary(true));
-    painter.drawText(QRectF(textLeft, top + titleMetrics.height() + 2, textWidth + 1, captionMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, subtitle);
+    where.title = QRectF(textLeft, top, textWidth, titleMetrics.height());
+    where.titleText = titleMetrics.elidedText(title, Qt::ElideRight, textWidth);
+    where.caption = QRectF(textLeft, top + titleMetrics.height() + 2, textWidth, captionMetrics.height());
+    where.captionText = captionMetrics.elidedText(subtitle, Qt::ElideRight, textWidth);
+    return where;
 }
 
 } // namespace pierlane

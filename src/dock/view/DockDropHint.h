@@ -5,6 +5,10 @@
 // them, on the dark surface, clipped to the strip's rounded shape. It takes
 // no clicks and fades in and out.
 
+#include <QFont>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
 #include <QWidget>
 
 namespace pierlane {
@@ -29,6 +33,20 @@ public:
     // The hint's opacity now.
     double opacity() const;
     void setCornerRadius(double radius);
+
+    // Where the symbol and the two lines land in a hint of the given size,
+    // with the fonts they are drawn in (sizes in device-independent pixels).
+    // Each line is one line: in a strip too narrow for it, it ends in "…".
+    struct Placement {
+        QRectF symbol;
+        QFont titleFont;
+        QRectF title;
+        QString titleText; // as drawn
+        QFont captionFont;
+        QRectF caption;
+        QString captionText; // as drawn
+    };
+    static Placement place(const QSizeF& size, const QFont& base);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 #include "dock/view/DockMessageLine.h"
 
 #include "dock/model/DockStore.h"
+#include "widgets/kit/NativeTypography.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -19,9 +20,7 @@ constexpr double plateRadius = 8;
 
 QFont messageFont()
 {
-    QFont font;
-    font.setPointSizeF(DockMessageLine::fontSize);
-    return font;
+    return NativeTypography::systemFont(DockMessageLine::fontSize);
 }
 
 } // namespace

@@ -1,6 +1,13 @@
 #include "music/views/LyricsSourceLabel.h"
 
 #include "music/LyricsService.h"
+#include "widgets/kit/NativeTypography.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace pierlane {
 
@@ -11,10 +18,7 @@ LyricsSourceLabel::LyricsSourceLabel(LyricsService* lyrics, const QColor& color,
     setObjectName(QStringLiteral("lyricsSourceLabel"));
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
-    QFont font = this->font();
-    font.setPointSizeF(10);
-    font.setWeight(QFont::Medium);
-    setFont(font);
+    setFont(NativeTypography::sized(this->font(), 10, QFont::Medium));
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
@@ -44,6 +48,27 @@ QString LyricsSourceLabel::accessibilityLabel(const LyricsService& lyrics)
     if (lyrics.state().kind() == LyricsState::Case::plain)
         text += QStringLiteral(", without timing");
     return text;
+}
+
+QString LyricsSourceLabel::shownText() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+QSize LyricsSourceLabel::minimumSizeHint() const
+{
+    // As narrow as an ellipsis: the owner may squeeze the line.
+    const QSize full = QLabel::minimumSizeHint();
+    const QMargins margins = contentsMargins();
+    const int narrowest = fontMetrics().horizontalAdvance(QChar(0x2026)) + margins.left() + margins.right();
+    return QSize(std::min(full.width(), narrowest), full.height());
+}
+
+void LyricsSourceLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(), shownText(),
+                          foregroundRole());
 }
 
 void LyricsSourceLabel::refresh()

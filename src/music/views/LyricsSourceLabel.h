@@ -2,6 +2,8 @@
 
 // One line naming where the shown lyrics came from, with " · Untimed" when
 // they carry no timing; hidden (taking no space) while there is no source.
+// Squeezed narrower than its text, the line ends in "…" rather than being
+// cut.
 
 #include <QColor>
 #include <QLabel>
@@ -22,6 +24,13 @@ public:
     // empty without a source.
     static QString caption(const LyricsService& lyrics);
     static QString accessibilityLabel(const LyricsService& lyrics);
+
+    // The text as drawn at the label's present width.
+    QString shownText() const;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void refresh();

@@ -15,6 +15,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -136,6 +137,13 @@ TEST(ClipboardManagerPreviewSession, EachOptionSetsTheWindowsAndTheHistory)
         EXPECT_TRUE(labelTexts(view).contains(count));
         EXPECT_TRUE(labelTexts(pane).contains(count));
         EXPECT_TRUE(labelTexts(notch).contains(QStringLiteral("SYNTHETIC FIXTURES · NO CLIPBOARD / HISTORY / NETWORK")));
+        // The caption is the system font at 9 points, medium: 9 pixels on
+        // any screen, so that it stays on one line inside the 20-point padding.
+        auto* caption = notch->findChild<QLabel*>(QStringLiteral("PierLane.ClipboardPreview.Caption"));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->font().pixelSize(), 9);
+        EXPECT_EQ(caption->font().weight(), QFont::Medium);
+        EXPECT_LE(QFontMetrics(caption->font()).horizontalAdvance(caption->text()), 480 - 2 * 20);
     }
 }
 

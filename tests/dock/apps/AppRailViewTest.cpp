@@ -228,6 +228,9 @@ TEST_F(AppRailViewTest, RunningRailOverflowOpensTheChosenApp)
     ASSERT_NE(rail.overflowButton(), nullptr);
     EXPECT_EQ(rail.overflowButton()->text(), QStringLiteral("+2"));
     EXPECT_EQ(rail.overflowButton()->toolTip(), QStringLiteral("2 more running or recent apps"));
+    // The label is the system font at 10 points, medium: 10 pixels on any screen.
+    EXPECT_EQ(rail.overflowButton()->font().pixelSize(), 10);
+    EXPECT_EQ(rail.overflowButton()->font().weight(), QFont::Medium);
 
     std::unique_ptr<QMenu> menu = rail.makeOverflowMenu();
     ASSERT_EQ(menu->actions().size(), 2);

@@ -7,6 +7,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,10 @@ TEST(DockMessageLineTest, ShowsTheStoresMessageAboveTheDock)
     EXPECT_GE(line.bottom(), 600 - 20);
     EXPECT_NEAR(line.center().x(), 200 + 640 / 2, 2);
     EXPECT_LE(line.width(), 640);
+    // The system font at 11 points, that is 11 device-independent pixels:
+    // the short sentence takes one line, 8 points of padding around it.
+    EXPECT_EQ(h.line->font().pixelSize(), 11);
+    EXPECT_EQ(h.line->height(), QFontMetrics(h.line->font()).height() + 2 * 8);
 
     // A new sentence replaces the old one.
     const QString moved = QStringLiteral("Notes was moved or removed. Choose it again in App shortcuts.");

@@ -13,6 +13,7 @@
 #include "widgets/utility/WebSearchService.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -77,7 +78,9 @@ TEST_F(DockSearchFieldTest, IsAPlainLightGreyFieldForTheWebSearch)
     EXPECT_FALSE(field->hasFrame());
     EXPECT_EQ(field->accessibleName(), QStringLiteral("Search the web in your default browser"));
     EXPECT_EQ(field->placeholderText(), QStringLiteral("Search web\u2026"));
-    EXPECT_DOUBLE_EQ(field->font().pointSizeF(), 12);
+    // The system font of 12 points: 12 device-independent pixels whatever
+    // the screen's font resolution, not 12 typographic points.
+    EXPECT_EQ(field->font().pixelSize(), 12);
     EXPECT_EQ(field->font().weight(), QFont::Normal);
     const QPalette colours = field->palette();
     EXPECT_EQ(colours.color(QPalette::Text), QColor::fromRgbF(0.94f, 0.94f, 0.94f, 1));
@@ -309,6 +312,9 @@ TEST_F(DockWebSearchFieldTest, TheWebSearchWidgetsFaceHoldsTheField)
     auto* face = webSearchFieldOf(search);
     ASSERT_NE(face, nullptr);
     EXPECT_TRUE(search.rect().contains(webSearchFieldFrame(search, face)));
+    // In the face, too, the text is 12 pixels high and the field holds a line of it.
+    EXPECT_EQ(face->font().pixelSize(), 12);
+    EXPECT_LE(QFontMetrics(face->font()).height(), face->height());
     store->setSearchText(QStringLiteral("maps"));
     EXPECT_EQ(face->text(), QStringLiteral("maps"));
     WidgetView clock(*store, DockWidget::create(WidgetKind::clock), 120);

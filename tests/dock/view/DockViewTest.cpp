@@ -38,6 +38,7 @@
 #include "widgets/WidgetView.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGraphicsEffect>
 #include <QVariantAnimation>
 #include <QImage>
@@ -350,6 +351,39 @@ TEST(DockViewTest, DropHintWhileFilesAreDraggedOver)
             EXPECT_TRUE(hint->isHidden());
         }
         EXPECT_TRUE(waitUntil([&] { return hint->isHidden() && hint->opacity() == 0; })) << reduceMotion;
+    }
+}
+
+TEST(DockViewTest, TheDropHintsLinesAreTheDesignsSizesAndStayOneLine)
+{
+    // The title is 14 points, the caption 10: as pixels, whatever the
+    // screen's font resolution. A strip of a usual dock holds both whole;
+    // one too narrow for them ends each in "…" instead of cutting it.
+    struct Case {
+        QSizeF strip;
+        bool whole;
+    };
+    const Case cases[] = {{{1100, 64}, true}, {{880, 70}, true}, {{480, 48}, true}, {{150, 64}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.strip.width() << " x " << c.strip.height());
+        const DockDropHint::Placement where = DockDropHint::place(c.strip, QFont());
+        EXPECT_EQ(where.titleFont.pixelSize(), 14);
+        EXPECT_EQ(where.captionFont.pixelSize(), 10);
+        EXPECT_EQ(where.symbol.size(), QSizeF(22, 22));
+        const QRectF inside(QPointF(0, 0), c.strip);
+        for (const QRectF& piece : {where.symbol, where.title, where.caption})
+            EXPECT_TRUE(inside.contains(piece)) << piece.left() << " " << piece.top() << " " << piece.right() << " "
+                                                << piece.bottom();
+        EXPECT_GE(where.caption.top(), where.title.bottom());
+        EXPECT_GE(where.title.left(), where.symbol.right() + 10);
+        EXPECT_LE(QFontMetricsF(where.titleFont).horizontalAdvance(where.titleText), where.title.width());
+        EXPECT_LE(QFontMetricsF(where.captionFont).horizontalAdvance(where.captionText), where.caption.width());
+        if (c.whole) {
+            EXPECT_EQ(where.titleText, QStringLiteral("Drop files for actions"));
+            EXPECT_EQ(where.captionText, QStringLiteral("Extract text · Organize PDFs · Convert a copy"));
+        } else {
+            EXPECT_TRUE(where.captionText.endsWith(QChar(0x2026))) << where.captionText.toStdString();
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -262,9 +263,37 @@ TEST_F(LyricsMenuFixture, SourceLabelTable)
         EXPECT_EQ(label->accessibleName(), c.accessible);
         EXPECT_EQ(label->isHidden(), c.caption.isEmpty());
     }
-    EXPECT_EQ(label->font().pointSizeF(), 10.0);
+    // The system font at 10 points: 10 device-independent pixels on any screen.
+    EXPECT_EQ(label->font().pixelSize(), 10);
     EXPECT_EQ(label->font().weight(), QFont::Medium);
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0x3D, 0x3D, 0x3D));
+}
+
+TEST_F(LyricsMenuFixture, ASqueezedSourceLabelEndsInAnEllipsis)
+{
+    QWidget host;
+    auto* label = new LyricsSourceLabel(lyrics.get(), QColor(0x3D, 0x3D, 0x3D), &host);
+    answer = LyricsLookupResult{LyricsState::plain({QStringLiteral("Hi")}), QStringLiteral("Local TXT"), std::nullopt};
+    lyrics->load(item, true);
+    const QString caption = QStringLiteral("Local TXT \u00B7 Untimed");
+    ASSERT_EQ(label->text(), caption);
+    const int whole = QFontMetrics(label->font()).horizontalAdvance(caption);
+    EXPECT_LT(label->minimumSizeHint().width(), whole) << "the owner may squeeze the line";
+    struct Case {
+        int width;
+        bool whole;
+    };
+    for (const Case& c : {Case{whole + 4, true}, Case{whole / 2, false}, Case{whole / 3, false}}) {
+        SCOPED_TRACE(c.width);
+        label->resize(c.width, label->sizeHint().height());
+        const QString shown = label->shownText();
+        if (c.whole) {
+            EXPECT_EQ(shown, caption);
+        } else {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(shown), c.width);
+        }
+    }
 }
 
 } // namespace
