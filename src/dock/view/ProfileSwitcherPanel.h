@@ -19,6 +19,7 @@
 
 #include "dock/view/ProfileSwitcherStages.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -108,7 +109,9 @@ public:
     ProfileSwitcherStage stage() const { return m_presentation.stage(); }
     const ProfileSwitcherPresence& presence() const { return m_presence; }
     bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
-    int menuDepth() const { return m_menuDepth; }
+    // How many menus of the program are open; a hide forgets them all (a
+    // menu still open then no longer counts).
+    int menuDepth() const { return int(m_openMenus.size()); }
     bool transitionBlocked() const { return m_transitionBlocked; }
     bool compositorSuspended() const { return m_compositorSuspended; }
     bool tuckPending() const { return m_tuck.isActive(); }
@@ -151,6 +154,9 @@ private:
     void detachFromDock();
     void setIgnoresMouseEvents(bool ignore);
     void onNotification(const QString& name, const QVariant& object, const QVariantMap& userInfo);
+    void menuOpened(QObject* menu);
+    void menuClosed(QObject* menu);
+    void forgetOpenMenus();
     void pollPointer();
     void updatePointerFollowing();
     void queueForcedEvaluation();
@@ -173,7 +179,9 @@ private:
     bool m_closed = false;
     bool m_updating = false;
     double m_lastPointerCheck = 0;
-    int m_menuDepth = 0;
+    // The open menus, each with its destruction watch: a menu deleted while
+    // open must not keep the switcher expanded.
+    QHash<QObject*, QMetaObject::Connection> m_openMenus;
     QTimer m_tuck{this};
     QList<QMetaObject::Connection> m_subscriptions;
     QPointer<QWidget> m_observedContent;
