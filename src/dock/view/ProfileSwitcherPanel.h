@@ -14,9 +14,9 @@
 // 1/30 s instead while the dock is shown. Events of the dock panel and of
 // the program (moves, resizes, exposure, minimising, content changes,
 // screens, menus, the store's interaction holds, the dock notifications)
-// force an evaluation. The readers of
-// window state, the pointer and the clock are injectable; the defaults read
-// the pointer monitor and the desktop state the shell hands in.
+// force an evaluation. The readers of window state, the pointer and the
+// clock are injectable; the defaults read the pointer monitor and the
+// desktop state the shell hands in.
 
 #include "dock/view/ProfileSwitcherStages.h"
 
