@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -358,6 +359,94 @@ TEST_F(ProfileSwitcherPanelTest, GraceTimerReevaluatesWithoutAPointerEvent)
     EXPECT_TRUE(switcher->tuckPending());
     ASSERT_TRUE(waitUntil([&] { return !panel().isVisible(); }));
     EXPECT_EQ(OverlayPrivacyController::parentWindow(&panel()), nullptr);
+}
+
+TEST_F(ProfileSwitcherPanelTest, GraceTimerThatComesEarlyWaitsForTheRest)
+{
+    at(overDock, 1);
+    EXPECT_EQ(at(far, 2), Stage::expanded);
+    ASSERT_TRUE(switcher->scheduledDeadline().has_value());
+    EXPECT_NEAR(*switcher->scheduledDeadline(), 2.8, 1e-9);
+
+    // The timer may come while the clock still reads a moment before the
+    // end of the grace: the switcher stays expanded and waits for the rest.
+    now = 2.79;
+    const int checks = switcher->pointerChecks();
+    ASSERT_TRUE(waitUntil([&] { return switcher->pointerChecks() > checks; }));
+    EXPECT_EQ(switcher->stage(), Stage::expanded);
+    EXPECT_TRUE(switcher->lingerPending());
+
+    // No pointer event follows; the end of the grace alone tucks it.
+    now = 2.81;
+    ASSERT_TRUE(waitUntil([&] { return switcher->stage() == Stage::tucked; }));
+    ASSERT_TRUE(waitUntil([&] { return !panel().isVisible(); }));
+    EXPECT_FALSE(switcher->lingerPending());
+}
+
+TEST_F(ProfileSwitcherPanelTest, AFarPointerTucksItOnceAMenuOrThePopoverIsGone)
+{
+    QMenu kept;
+    kept.addAction(QStringLiteral("Item"));
+    QPointer<QMenu> deleted;
+    QWidget popover(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+    popover.resize(120, 80);
+    const QUuid popoverHold = QUuid::createUuid();
+    const auto openMenu = [](QMenu& menu) {
+        menu.popup(QPoint(10, 10));
+        ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        std::function<void()> close;
+    };
+    const std::vector<Case> cases{
+        {"a menu that is hidden", [&] { openMenu(kept); }, [&] { kept.hide(); }},
+        {"a menu deleted while open",
+         [&] {
+             deleted = new QMenu;
+             deleted->addAction(QStringLiteral("Item"));
+             openMenu(*deleted);
+         },
+         [&] { delete deleted.data(); }},
+        // The profiles popover: a popup window of its own, holding the dock
+        // revealed while it is open.
+        {"the popover closed",
+         [&] {
+             store->holdInteraction(popoverHold, true);
+             popover.move(600, 300);
+             popover.show();
+         },
+         [&] {
+             popover.close();
+             store->holdInteraction(popoverHold, false);
+         }},
+    };
+    double time = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(at(far, time += 1), Stage::tucked);
+        ASSERT_TRUE(waitUntil([&] { return !panel().isVisible(); }));
+        c.open();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(at(far, time += 1), Stage::expanded);
+
+        // Closed while the pointer rests far away: no pointer event comes,
+        // yet the grace starts, and after its 0.8 s the switcher tucks.
+        c.close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(switcher->menuDepth(), 0);
+        EXPECT_FALSE(store->hasDockInteraction());
+        EXPECT_EQ(switcher->stage(), Stage::expanded);
+        ASSERT_TRUE(switcher->scheduledDeadline().has_value());
+        EXPECT_NEAR(*switcher->scheduledDeadline(), time + 0.8, 1e-9);
+        now = time + 0.81;
+        EXPECT_TRUE(waitUntil([&] { return switcher->stage() == Stage::tucked; }));
+        EXPECT_TRUE(waitUntil([&] { return !panel().isVisible(); }));
+
+        // And a far pointer moving later keeps it tucked.
+        EXPECT_EQ(at(far, time += 2, false), Stage::tucked);
+    }
 }
 
 TEST_F(ProfileSwitcherPanelTest, TuckedWindowLeavesLaterUnlessTheSwitcherReturns)

@@ -411,9 +411,9 @@ std::optional<NotchActivity> DockProfilesPopover::companionActivity() const
     return m_store->notchActivity();
 }
 
-QMenu* DockProfilesPopover::makeMenu()
+QMenu* DockProfilesPopover::makeMenu(QWidget* owner)
 {
-    auto* menu = new QMenu(this);
+    auto* menu = new QMenu(owner ? owner : this);
     menu->setPalette(darkPalette());
     menu->setFont(font());
     menu->setToolTipsVisible(true);
@@ -454,7 +454,8 @@ void DockProfilesPopover::rebuildChips()
                 if (m_store)
                     m_store->selectProfile(id);
             });
-            chip->menu = makeMenu();
+            // The menu goes with its chip when the strip is rebuilt.
+            chip->menu = makeMenu(chip);
             connect(chip->menu->addAction(QStringLiteral("Customize…")), &QAction::triggered, this, [this] {
                 closeThen([](DockStore* store) {
                     if (store->showCustomizer)
@@ -469,6 +470,11 @@ void DockProfilesPopover::rebuildChips()
             });
             m_chips.append(chip);
             m_stripRow->addWidget(chip, 0, Qt::AlignVCenter);
+            // On an open popover a new child would be shown only on the next
+            // turn of the event loop, and until then the row's size leaves
+            // it out: the strip below would be sized for the plus and the
+            // overflow button alone and squeeze the chips to slivers.
+            chip->show();
         }
     }
     m_stripRow->addWidget(m_plus, 0, Qt::AlignVCenter);

@@ -99,7 +99,8 @@ private:
     // popover; the popover may be gone by then).
     void closeThen(const std::function<void(DockStore*)>& after);
     void showOverflowWidget(const DockWidget& widget);
-    QMenu* makeMenu();
+    // A menu in the popover's dark look, owned by `owner` (default: the popover).
+    QMenu* makeMenu(QWidget* owner = nullptr);
 
     QPointer<DockStore> m_store;
     std::function<void()> m_close;

@@ -123,6 +123,11 @@ ProfileSwitcherPanel::ProfileSwitcherPanel(QWidget& dock, DockStore& store, Poin
     }));
     m_subscriptions.append(connect(&m_store, &DockStore::onboardingExpandedChanged, this,
                                    [this] { queueForcedEvaluation(); }));
+    // A hold counts as inside. Holds end without the pointer moving (the
+    // profiles popover closed with Escape, a field losing focus), and over a
+    // resting pointer no motion would come to start the grace period.
+    m_subscriptions.append(connect(&m_store, &DockStore::hasDockInteractionChanged, this,
+                                   [this] { queueForcedEvaluation(); }));
 
     // The dock notifications, Space changes.
     m_subscriptions.append(connect(&m_store.notifications(), &AppNotifications::posted, this,
@@ -159,7 +164,10 @@ ProfileSwitcherPanel::ProfileSwitcherPanel(QWidget& dock, DockStore& store, Poin
     m_pointerPoll.setInterval(pointerPollMs);
     connect(&m_pointerPoll, &QTimer::timeout, this, &ProfileSwitcherPanel::pollPointer);
 
+    // Coarse timers may fire a little early; both delays are short and
+    // exact.
     m_tuck.setSingleShot(true);
+    m_tuck.setTimerType(Qt::PreciseTimer);
     m_tuck.setInterval(int(ProfileSwitcherStages::tuckDelay * 1000));
     connect(&m_tuck, &QTimer::timeout, this, [this] {
         if (m_presence.stage != ProfileSwitcherStage::tucked)
@@ -170,7 +178,16 @@ ProfileSwitcherPanel::ProfileSwitcherPanel(QWidget& dock, DockStore& store, Poin
         detachFromDock();
     });
     m_linger.setSingleShot(true);
-    connect(&m_linger, &QTimer::timeout, this, [this] { refresh(); });
+    m_linger.setTimerType(Qt::PreciseTimer);
+    connect(&m_linger, &QTimer::timeout, this, [this] {
+        // Should the timer still come before the clock reaches the end of
+        // the grace period, the evaluation keeps the switcher expanded; with
+        // nothing scheduled any more it would then stay so until the pointer
+        // moves. Forgetting the deadline lets the evaluation schedule the
+        // rest.
+        m_scheduledDeadline.reset();
+        refresh();
+    });
 
     // The first evaluation comes through the event loop, as the current
     // values of the observed state are delivered.
@@ -269,7 +286,7 @@ void ProfileSwitcherPanel::pointerMoved(bool force)
     if (m_panel->geometry() != frame)
         m_panel->setGeometry(frame);
 
-    const bool inside = ProfileSwitcherStages::pointerInside(dockFrame, switcher, pointer) || m_menuDepth > 0
+    const bool inside = ProfileSwitcherStages::pointerInside(dockFrame, switcher, pointer) || menuDepth() > 0
         || m_store.hasDockInteraction();
     const bool near = ProfileSwitcherStages::pointerNear(dockFrame, switcher, pointer);
     m_presence = ProfileSwitcherStages::decide(m_presence, inside, near, now);
@@ -306,7 +323,7 @@ void ProfileSwitcherPanel::pointerMoved(bool force)
 void ProfileSwitcherPanel::hideImmediately()
 {
     m_tuck.stop();
-    m_menuDepth = 0;
+    forgetOpenMenus();
     m_linger.stop();
     m_scheduledDeadline.reset();
     m_presence = ProfileSwitcherPresence{};
@@ -423,15 +440,38 @@ bool ProfileSwitcherPanel::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == m_observedContent && m_observedContent) {
         if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize)
             refresh();
-    } else if ((type == QEvent::Show || type == QEvent::Hide) && qobject_cast<QMenu*>(watched)) {
-        if (type == QEvent::Show) {
-            ++m_menuDepth;
-        } else {
-            m_menuDepth = std::max(m_menuDepth - 1, 0);
-            refresh();
-        }
+    } else if (type == QEvent::Show && qobject_cast<QMenu*>(watched)) {
+        menuOpened(watched);
+    } else if (type == QEvent::Hide && (m_openMenus.contains(watched) || qobject_cast<QMenu*>(watched))) {
+        // Looked up by address too: a menu deleted while open is hidden from
+        // the widget's destructor, when it no longer is a QMenu.
+        menuClosed(watched);
     }
     return false;
+}
+
+void ProfileSwitcherPanel::menuOpened(QObject* menu)
+{
+    if (m_openMenus.contains(menu))
+        return;
+    m_openMenus.insert(menu, connect(menu, &QObject::destroyed, this, [this, menu] { menuClosed(menu); }));
+}
+
+void ProfileSwitcherPanel::menuClosed(QObject* menu)
+{
+    const auto found = m_openMenus.constFind(menu);
+    if (found != m_openMenus.constEnd()) {
+        disconnect(*found);
+        m_openMenus.erase(found);
+    }
+    refresh();
+}
+
+void ProfileSwitcherPanel::forgetOpenMenus()
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_openMenus))
+        disconnect(connection);
+    m_openMenus.clear();
 }
 
 void ProfileSwitcherPanel::onNotification(const QString& name, const QVariant& object, const QVariantMap& userInfo)

@@ -13,12 +13,14 @@
 // monitor be unable to follow the pointer, its position is polled every
 // 1/30 s instead while the dock is shown. Events of the dock panel and of
 // the program (moves, resizes, exposure, minimising, content changes,
-// screens, menus, the dock notifications) force an evaluation. The readers of
-// window state, the pointer and the clock are injectable; the defaults read
-// the pointer monitor and the desktop state the shell hands in.
+// screens, menus, the store's interaction holds, the dock notifications)
+// force an evaluation. The readers of window state, the pointer and the
+// clock are injectable; the defaults read the pointer monitor and the
+// desktop state the shell hands in.
 
 #include "dock/view/ProfileSwitcherStages.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -108,7 +110,9 @@ public:
     ProfileSwitcherStage stage() const { return m_presentation.stage(); }
     const ProfileSwitcherPresence& presence() const { return m_presence; }
     bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
-    int menuDepth() const { return m_menuDepth; }
+    // How many menus of the program are open; a hide forgets them all (a
+    // menu still open then no longer counts).
+    int menuDepth() const { return int(m_openMenus.size()); }
     bool transitionBlocked() const { return m_transitionBlocked; }
     bool compositorSuspended() const { return m_compositorSuspended; }
     bool tuckPending() const { return m_tuck.isActive(); }
@@ -151,6 +155,9 @@ private:
     void detachFromDock();
     void setIgnoresMouseEvents(bool ignore);
     void onNotification(const QString& name, const QVariant& object, const QVariantMap& userInfo);
+    void menuOpened(QObject* menu);
+    void menuClosed(QObject* menu);
+    void forgetOpenMenus();
     void pollPointer();
     void updatePointerFollowing();
     void queueForcedEvaluation();
@@ -173,7 +180,9 @@ private:
     bool m_closed = false;
     bool m_updating = false;
     double m_lastPointerCheck = 0;
-    int m_menuDepth = 0;
+    // The open menus, each with its destruction watch: a menu deleted while
+    // open must not keep the switcher expanded.
+    QHash<QObject*, QMetaObject::Connection> m_openMenus;
     QTimer m_tuck{this};
     QList<QMetaObject::Connection> m_subscriptions;
     QPointer<QWidget> m_observedContent;

@@ -156,6 +156,58 @@ TEST(DockProfilesPopover, ClickingAChipSelectsItsProfileAndStaysOpen)
     EXPECT_EQ(h.store->configuration(), live);
 }
 
+TEST(DockProfilesPopover, AfterASwitchTheOpenStripStillShowsEveryChip)
+{
+    PopoverHarness h;
+    h.popover->show();
+    QApplication::processEvents();
+    const QList<SavedPreset> presets = h.store->presets();
+    ASSERT_GE(presets.size(), 3);
+    QStringList names;
+    for (const SavedPreset& preset : presets)
+        names.append(preset.name);
+
+    // Each profile in turn, by a click on its chip while the popover is on
+    // screen; the last one back to the first.
+    QList<SavedPreset> order = presets;
+    order.append(presets.first());
+    for (const SavedPreset& target : order) {
+        SCOPED_TRACE(target.name.toStdString());
+        QAbstractButton* clicked = nullptr;
+        for (QAbstractButton* chip : h.popover->profileChips()) {
+            if (chip->text() == target.name)
+                clicked = chip;
+        }
+        ASSERT_NE(clicked, nullptr);
+        clicked->click();
+        QApplication::processEvents();
+        EXPECT_EQ(h.store->activePresetID(), target.id);
+
+        EXPECT_EQ(chipNames(*h.popover), names);
+        EXPECT_EQ(activeChips(*h.popover), QStringList{target.name});
+        // Every chip, then the plus and the overflow button, at full width
+        // one after another, and all of it inside what the strip shows.
+        QList<QWidget*> row;
+        for (QAbstractButton* chip : h.popover->profileChips())
+            row.append(chip);
+        row.append(h.popover->plusButton());
+        row.append(h.popover->overflowButton());
+        const QWidget* viewport = h.popover->strip()->viewport();
+        int right = 0;
+        for (const QWidget* item : std::as_const(row)) {
+            const QString label = item->accessibleName();
+            EXPECT_TRUE(item->isVisible()) << label.toStdString();
+            EXPECT_GE(item->width(), item->sizeHint().width()) << label.toStdString();
+            EXPECT_EQ(item->height(), 26) << label.toStdString();
+            const QRect shown(item->mapTo(viewport, QPoint(0, 0)), item->size());
+            EXPECT_GE(shown.left(), right) << label.toStdString();
+            EXPECT_LE(shown.right(), viewport->width() - 1) << label.toStdString();
+            right = shown.right() + 1;
+        }
+    }
+    EXPECT_EQ(h.closes, 0);
+}
+
 TEST(DockProfilesPopover, WithoutProfilesTheStripHoldsOnlyPlusAndOverflow)
 {
     PopoverHarness h;

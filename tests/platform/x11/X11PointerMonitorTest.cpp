@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
+
+#include <cstdlib>
 #include <memory>
 
 using namespace pierlane;
@@ -137,6 +141,138 @@ TEST_F(X11PointerMonitorTest, FollowingLastsAsLongAsAnySubscriberAndEndsWithTheL
     EXPECT_EQ(monitor->subscriptionCount(), 0);
     EXPECT_FALSE(monitor->isWatching());
     EXPECT_FALSE(monitor->serverSelectsMotion());
+}
+
+// Another client on a connection of its own that takes the whole pointer
+// the way an open popup or menu does: a mapped window of its own and an
+// active grab, through the core protocol or the input extension.
+class PointerGrabber {
+public:
+    explicit PointerGrabber(const QString& display)
+        : m_connection(xcb_connect(display.toLocal8Bit().constData(), nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        const quint32 values[] = {1, XCB_EVENT_MASK_POINTER_MOTION};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 400, 300, 200, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        xcb_map_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
+    ~PointerGrabber()
+    {
+        ungrab();
+        xcb_disconnect(m_connection);
+    }
+    PointerGrabber(const PointerGrabber&) = delete;
+    PointerGrabber& operator=(const PointerGrabber&) = delete;
+
+    bool viewable() const
+    {
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, m_window), nullptr);
+        const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return shown;
+    }
+
+    bool grab(bool inputExtension)
+    {
+        m_inputExtension = inputExtension;
+        if (!inputExtension) {
+            xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
+                m_connection,
+                xcb_grab_pointer(m_connection, 0, m_window,
+                                 XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_PRESS
+                                     | XCB_EVENT_MASK_BUTTON_RELEASE,
+                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, XCB_CURSOR_NONE,
+                                 XCB_CURRENT_TIME),
+                nullptr);
+            const bool grabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+            std::free(reply);
+            return grabbed;
+        }
+        std::free(xcb_input_xi_query_version_reply(m_connection, xcb_input_xi_query_version(m_connection, 2, 2),
+                                                   nullptr));
+        // The master pointer, which every pointing device drives.
+        xcb_input_xi_query_device_reply_t* devices = xcb_input_xi_query_device_reply(
+            m_connection, xcb_input_xi_query_device(m_connection, XCB_INPUT_DEVICE_ALL_MASTER), nullptr);
+        if (!devices)
+            return false;
+        for (auto it = xcb_input_xi_query_device_infos_iterator(devices); it.rem > 0;
+             xcb_input_xi_device_info_next(&it)) {
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_POINTER) {
+                m_device = it.data->deviceid;
+                break;
+            }
+        }
+        std::free(devices);
+        if (m_device == 0)
+            return false;
+        const quint32 mask = XCB_INPUT_XI_EVENT_MASK_MOTION | XCB_INPUT_XI_EVENT_MASK_BUTTON_PRESS
+            | XCB_INPUT_XI_EVENT_MASK_BUTTON_RELEASE;
+        xcb_input_xi_grab_device_reply_t* reply = xcb_input_xi_grab_device_reply(
+            m_connection,
+            xcb_input_xi_grab_device(m_connection, m_window, XCB_CURRENT_TIME, XCB_CURSOR_NONE, m_device,
+                                     XCB_INPUT_GRAB_MODE_22_ASYNC, XCB_INPUT_GRAB_MODE_22_ASYNC,
+                                     XCB_INPUT_GRAB_OWNER_NO_OWNER, 1, &mask),
+            nullptr);
+        const bool grabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+        std::free(reply);
+        return grabbed;
+    }
+
+    // Ends the grab and takes the window away, as a closing popup does.
+    void ungrab()
+    {
+        if (m_inputExtension)
+            xcb_input_xi_ungrab_device(m_connection, XCB_CURRENT_TIME, m_device);
+        else
+            xcb_ungrab_pointer(m_connection, XCB_CURRENT_TIME);
+        xcb_unmap_window(m_connection, m_window);
+        // A round trip: the server has done both when it answers.
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+private:
+
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+    bool m_inputExtension = false;
+    xcb_input_device_id_t m_device = 0;
+};
+
+TEST_F(X11PointerMonitorTest, FollowsThePointerWhileAnotherClientGrabsItAndOnceItLetsGo)
+{
+    ASSERT_TRUE(monitor->subscribe(&holder));
+    struct Case {
+        const char* name;
+        bool inputExtension;
+    };
+    const Case cases[] = {{"core grab", false}, {"input extension grab", true}};
+    int x = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto grabber = std::make_unique<PointerGrabber>(server.display());
+        ASSERT_TRUE(waitUntil([&] { return grabber->viewable(); }));
+        ASSERT_TRUE(grabber->grab(c.inputExtension));
+        // Over the grabbing window and far from it, during the grab and
+        // after it.
+        for (bool grabbed : {true, false}) {
+            SCOPED_TRACE(grabbed ? "while grabbed" : "after the grab");
+            if (!grabbed)
+                grabber->ungrab();
+            for (const QPoint& target : {QPoint(450, 320), QPoint(x += 20, 700)}) {
+                const int before = announcements;
+                ASSERT_TRUE(movePointer(target.x(), target.y()));
+                ASSERT_TRUE(waitUntil([&] { return announcements > before; })) << target.x() << "," << target.y();
+                EXPECT_EQ(monitor->position(), std::optional<QPoint>(target));
+            }
+        }
+    }
 }
 
 TEST(X11PointerMonitorNoDisplayTest, WithoutADisplayNothingIsFollowed)
