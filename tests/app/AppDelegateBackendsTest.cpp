@@ -160,19 +160,19 @@ TEST_F(AppDelegateBackends, TheDefaultProfileFollowsTheDomainItIsHanded)
     AppDelegate& delegate = make();
     // The store reads the domain as it loads.
     ASSERT_NE(defaultProfile(), nullptr);
-    EXPECT_EQ(shortcutPaths(defaultProfile()->configuration), (QStringList{PlatformApps::finder(), browser}));
+    EXPECT_EQ(shortcutPaths(defaultProfile()->configuration), (QStringList{PlatformApps().finder(), browser}));
     EXPECT_EQ(delegate.nativeDockMirror().preferencesPath(), file);
 
     delegate.applicationDidFinishLaunching();
     EXPECT_EQ(delegate.nativeDockMirror().snapshot(),
-              (NativeDockSnapshot{QStringList{PlatformApps::finder(), browser}, 40}));
+              (NativeDockSnapshot{QStringList{PlatformApps().finder(), browser}, 40}));
 
     // A change of the domain, announced by its file, reaches the Default profile.
     m_domain->setLayout(backendsDockLayout({mail, browser}, 48));
     ASSERT_TRUE(AtomicFile::write(file, "second\n").ok());
     ASSERT_TRUE(waitUntil([&] {
         return shortcutPaths(defaultProfile()->configuration)
-               == QStringList{PlatformApps::finder(), mail, browser};
+               == QStringList{PlatformApps().finder(), mail, browser};
     }));
     EXPECT_EQ(defaultProfile()->configuration.iconSize, 48);
 }
