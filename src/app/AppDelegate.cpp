@@ -226,6 +226,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
                     notifications->post(NotificationName::powerStateChanged);
                 });
     storeEnvironment.systemDock = m_environment.systemDockDomain.get();
+    storeEnvironment.defaultApplications = m_environment.defaultApplications;
     m_deskTools = std::make_unique<DeskToolsHost>();
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     // Screen recording is checked on this session's display, before anything
@@ -286,7 +287,12 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
                                                   [this] { m_deskTools->captureSelectedAreaText(); },
                                                   *m_environment.hotKeys);
     // 5. The system Dock mirror over the system Dock's preferences file; not started.
-    m_nativeDockMirror = std::make_unique<NativeDockMirror>(m_environment.systemDockDomain, 0.2);
+    // Its apps follow the desktop's file manager, asked for on the first read.
+    m_nativeDockMirror = std::make_unique<NativeDockMirror>(
+        m_environment.systemDockDomain, 0.2,
+        [domain = m_environment.systemDockDomain, apps = m_store->platformApps()] {
+            return NativeDockMirror::readPreferences(*domain, apps.finder());
+        });
     // 6. Layout memory, subscriptions and hand-over items start empty.
     // 7. The Shift-hold peek; not started.
     m_nativeDockPeek = std::make_unique<NativeDockPeek>(*m_environment.notifications, NativeDockPeek::Readers{},

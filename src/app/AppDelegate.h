@@ -40,6 +40,7 @@ class AgentBotAvatarCache;
 class AppNotifications;
 class AppWindowAccess;
 class ClientWindowTitles;
+class DefaultApplications;
 class DockWindowRole;
 class FileReveal;
 class FloatingPanelRole;
@@ -154,6 +155,9 @@ struct AppDelegateEnvironment {
     // The system Dock's preferences domain the Default profile mirrors (the
     // domain file in the data folder); absent: an empty in-memory domain.
     std::shared_ptr<SystemDock> systemDockDomain;
+    // The desktop's file manager, browser, editor, terminal and calendar
+    // (the root's); absent: the GNOME desktop's entries.
+    const DefaultApplications* defaultApplications = nullptr;
     // Watches the desktop's keyboard for the Shift peek (X11, when the
     // session runs on an X display); absent: the peek sees only what Qt
     // reports.

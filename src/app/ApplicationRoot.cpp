@@ -12,6 +12,7 @@
 #include "dock/visibility/SystemDockRuntime.h"
 #include "platform/AppNotifications.h"
 #include "platform/AppWindowAccess.h"
+#include "platform/DefaultApplications.h"
 #include "platform/DockWindowRole.h"
 #include "platform/FileReveal.h"
 #include "platform/FloatingPanelRole.h"
@@ -25,6 +26,7 @@
 #include "platform/WindowServerWorkspace.h"
 #include "platform/Workspace.h"
 #include "platform/linux/FreedesktopFileReveal.h"
+#include "platform/linux/XdgDefaultApplications.h"
 #include "platform/linux/X11AppWindowAccess.h"
 #include "platform/linux/X11DockWindowRole.h"
 #include "platform/linux/X11FloatingPanelRole.h"
@@ -99,6 +101,8 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
         return appearance->reduceMotion();
     };
     backends.systemDockOperations = std::make_unique<SystemDockRuntime>();
+    // Read from the association files when a new dock is first made.
+    backends.defaultApplications = std::make_unique<XdgDefaultApplications>();
 
     // The clipboard history watches this session's CLIPBOARD (none off the X
     // display), keeps its list in the data folder and pauses with the login
@@ -142,6 +146,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_overlayPrivacy(std::move(backends.overlayPrivacy))
     , m_permissionHandoff(std::make_unique<PermissionSettingsHandoff>())
     , m_appearance(backends.appearance ? std::move(backends.appearance) : std::make_unique<MemorySystemAppearance>())
+    , m_defaultApplications(std::move(backends.defaultApplications))
     , m_clipboardPasteboard(std::move(backends.clipboardPasteboard))
     , m_clipboard(backends.clipboard ? std::move(backends.clipboard) : std::make_unique<ClipboardManagerService>())
     , m_thumbnailDecoder(std::make_unique<ClipboardManagerThumbnailDecoder>())
@@ -157,6 +162,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_environment.defaults = m_defaults.get();
     m_environment.appearance = m_appearance.get();
     m_environment.systemDock = m_systemDock.get();
+    m_environment.defaultApplications = m_defaultApplications.get();
     m_environment.workspace = m_workspace.get();
     m_environment.fileReveal = m_fileReveal.get();
     m_environment.compositing = m_compositing.get();

@@ -19,6 +19,7 @@ namespace pierlane {
 class AgentBotAvatarCache;
 class AppNotifications;
 class AppWindowAccess;
+class DefaultApplications;
 class DockMotionTrace;
 class DockWindowRole;
 class FeedbackLogBuffer;
@@ -90,6 +91,9 @@ public:
         // Dark or light and the accessibility settings; absent: an in-memory
         // source with every setting off.
         std::unique_ptr<SystemAppearance> appearance;
+        // The desktop's file manager, browser, editor, terminal and calendar
+        // (its association files); absent: the GNOME desktop's entries.
+        std::unique_ptr<DefaultApplications> defaultApplications;
         // What hides and restores the system Dock. Required.
         std::unique_ptr<SystemDockOperations> systemDockOperations;
         // The clipboard history with the pasteboard it watches (outliving
@@ -161,6 +165,7 @@ private:
     std::unique_ptr<OverlayPrivacyController> m_overlayPrivacy;
     std::unique_ptr<PermissionSettingsHandoff> m_permissionHandoff;
     std::unique_ptr<SystemAppearance> m_appearance;
+    std::unique_ptr<DefaultApplications> m_defaultApplications;
     std::unique_ptr<SystemDockManager> m_systemDock;
     std::unique_ptr<Pasteboard> m_clipboardPasteboard;
     std::unique_ptr<ClipboardManagerService> m_clipboard;

@@ -199,6 +199,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& content, const
     entry.startupWMClass = string(QStringLiteral("StartupWMClass"));
     entry.onlyShowIn = unescapeList(keys.value(QStringLiteral("OnlyShowIn")));
     entry.notShowIn = unescapeList(keys.value(QStringLiteral("NotShowIn")));
+    entry.categories = unescapeList(keys.value(QStringLiteral("Categories")));
 
     const std::pair<const char*, bool*> booleans[] = {
         {"Terminal", &entry.terminal}, {"NoDisplay", &entry.noDisplay}, {"Hidden", &entry.hidden}};

@@ -28,6 +28,7 @@ struct DesktopEntry {
     QString startupWMClass;
     QStringList onlyShowIn;
     QStringList notShowIn;
+    QStringList categories;   // "System", "TerminalEmulator", ...
 
     bool operator==(const DesktopEntry&) const = default;
 

@@ -4,6 +4,7 @@
 #include "platform/ApplicationName.h"
 #include "platform/ChildProcess.h"
 #include "platform/Processes.h"
+#include "platform/linux/XdgDefaultApplications.h"
 
 #include <QCoreApplication>
 #include <QFileSystemWatcher>
@@ -426,47 +427,12 @@ std::optional<qint64> launchDetached(const QString& program, const QStringList& 
     return child->pid();
 }
 
-QStringList mimeappsFiles()
-{
-    QStringList files;
-    const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    files << configHome + QStringLiteral("/mimeapps.list");
-    QString configDirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
-    if (configDirs.isEmpty())
-        configDirs = QStringLiteral("/etc/xdg");
-    for (const QString& folder : configDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
-        files << folder + QStringLiteral("/mimeapps.list");
-    for (const QString& folder : DesktopEntryIndex::applicationFolders())
-        files << folder + QStringLiteral("/mimeapps.list");
-    return files;
-}
-
 } // namespace
 
 QString defaultApplicationFor(const QString& mimeType)
 {
-    for (const QString& path : mimeappsFiles()) {
-        QFile file(path);
-        if (file.size() > 1024 * 1024 || !file.open(QIODevice::ReadOnly))
-            continue;
-        bool inDefaults = false;
-        while (!file.atEnd()) {
-            const QString line = QString::fromUtf8(file.readLine()).trimmed();
-            if (line.startsWith(QLatin1Char('['))) {
-                inDefaults = line == QLatin1String("[Default Applications]");
-                continue;
-            }
-            if (!inDefaults)
-                continue;
-            const qsizetype equals = line.indexOf(QLatin1Char('='));
-            if (equals < 0 || line.left(equals).trimmed() != mimeType)
-                continue;
-            const QStringList ids = line.mid(equals + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-            if (!ids.isEmpty())
-                return ids.first().trimmed();
-        }
-    }
-    return {};
+    const std::optional<DesktopEntry> entry = XdgDefaultApplications().applicationFor(mimeType);
+    return entry ? entry->id : QString();
 }
 
 WindowServerWorkspace::Environment WindowServerWorkspace::systemEnvironment()

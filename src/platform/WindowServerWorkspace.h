@@ -92,7 +92,8 @@ private:
 };
 
 // The desktop-file id of the default application for a MIME type, as the
-// mimeapps.list files decide (user configuration first); empty when none says.
+// association files decide (XdgDefaultApplications::applicationFor); empty
+// when no installed application is named or associated.
 QString defaultApplicationFor(const QString& mimeType);
 
 } // namespace pierlane

@@ -18,6 +18,7 @@
 #include "platform/SystemAppearance.h"
 #include "platform/linux/FileSystemDock.h"
 #include "platform/linux/LinuxSystemControls.h"
+#include "platform/memory/MemoryDefaultApplications.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"
 #include "platform/memory/MemoryKeyboardMonitor.h"
 #include "platform/memory/MemoryLoginItem.h"
@@ -160,21 +161,43 @@ TEST_F(AppDelegateBackends, TheDefaultProfileFollowsTheDomainItIsHanded)
     AppDelegate& delegate = make();
     // The store reads the domain as it loads.
     ASSERT_NE(defaultProfile(), nullptr);
-    EXPECT_EQ(shortcutPaths(defaultProfile()->configuration), (QStringList{PlatformApps::finder(), browser}));
+    EXPECT_EQ(shortcutPaths(defaultProfile()->configuration), (QStringList{PlatformApps().finder(), browser}));
     EXPECT_EQ(delegate.nativeDockMirror().preferencesPath(), file);
 
     delegate.applicationDidFinishLaunching();
     EXPECT_EQ(delegate.nativeDockMirror().snapshot(),
-              (NativeDockSnapshot{QStringList{PlatformApps::finder(), browser}, 40}));
+              (NativeDockSnapshot{QStringList{PlatformApps().finder(), browser}, 40}));
 
     // A change of the domain, announced by its file, reaches the Default profile.
     m_domain->setLayout(backendsDockLayout({mail, browser}, 48));
     ASSERT_TRUE(AtomicFile::write(file, "second\n").ok());
     ASSERT_TRUE(waitUntil([&] {
         return shortcutPaths(defaultProfile()->configuration)
-               == QStringList{PlatformApps::finder(), mail, browser};
+               == QStringList{PlatformApps().finder(), mail, browser};
     }));
     EXPECT_EQ(defaultProfile()->configuration.iconSize, 48);
+}
+
+TEST_F(AppDelegateBackends, TheDesktopsApplicationsReachTheStoreAndTheMirror)
+{
+    const QString files = QStringLiteral("/usr/share/applications/pcmanfm.desktop");
+    const QString terminal = QStringLiteral("/usr/share/applications/debian-xterm.desktop");
+    const QString browser = QStringLiteral("/usr/share/applications/chromium.desktop");
+    const MemoryDefaultApplications desktop(
+        {{DefaultApplicationRole::fileManager, files}, {DefaultApplicationRole::terminal, terminal}});
+    m_application.environment().defaultApplications = &desktop;
+    m_domain->setLayout(backendsDockLayout({browser}, 40));
+
+    AppDelegate& delegate = make();
+    EXPECT_EQ(delegate.store().platformApps().finder(), files);
+    EXPECT_EQ(delegate.store().platformApps().terminal(), terminal);
+    // The system dock's apps follow the desktop's file manager, in the store
+    // and in the mirror alike.
+    ASSERT_NE(defaultProfile(), nullptr);
+    EXPECT_EQ(shortcutPaths(defaultProfile()->configuration), (QStringList{files, browser}));
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(delegate.nativeDockMirror().snapshot(), (NativeDockSnapshot{QStringList{files, browser}, 40}));
+    m_application.destroyDelegate();
 }
 
 TEST_F(AppDelegateBackends, TheShiftPeekWatchesTheKeyboardItIsHanded)

@@ -46,6 +46,7 @@ TEST(DesktopEntryTest, ReadsEveryKeyOfTheEntryGroup)
                                       "StartupWMClass=org.gnome.Nautilus\r\n"
                                       "OnlyShowIn=GNOME;Unity;\n"
                                       "NotShowIn=KDE\n"
+                                      "Categories=GNOME;GTK;Utility;Core;FileManager;\n"
                                       "\n"
                                       "[Desktop Action new-window]\n"
                                       "Name=New Window\n"
@@ -65,6 +66,8 @@ TEST(DesktopEntryTest, ReadsEveryKeyOfTheEntryGroup)
     EXPECT_EQ(entry.startupWMClass, QStringLiteral("org.gnome.Nautilus"));
     EXPECT_EQ(entry.onlyShowIn, (QStringList{QStringLiteral("GNOME"), QStringLiteral("Unity")}));
     EXPECT_EQ(entry.notShowIn, QStringList{QStringLiteral("KDE")});
+    EXPECT_EQ(entry.categories, (QStringList{QStringLiteral("GNOME"), QStringLiteral("GTK"), QStringLiteral("Utility"),
+                                             QStringLiteral("Core"), QStringLiteral("FileManager")}));
 }
 
 TEST(DesktopEntryTest, RefusesWhatIsNoEntry)

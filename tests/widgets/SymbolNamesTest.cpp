@@ -152,6 +152,7 @@ void pick(bool on)
         return;
     SymbolCatalog::paint(painter, rect, QStringLiteral("nosuchglyph"), 12, ink);
     open(QStringLiteral("org.example.App"), QStringLiteral("report.pdf"), QStringLiteral("example.com"));
+    read(QStringLiteral("mimeapps.list"), QStringLiteral("mimeinfo.cache"));
     setMode("plain"); // "commented.out"
     /* "also.commented" */
     item.setProperty("symbol", name);

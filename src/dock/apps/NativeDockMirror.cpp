@@ -47,12 +47,13 @@ NativeDockMirror::~NativeDockMirror()
     stop();
 }
 
-std::optional<NativeDockSnapshot> NativeDockMirror::readPreferences(const SystemDock& systemDock)
+std::optional<NativeDockSnapshot> NativeDockMirror::readPreferences(const SystemDock& systemDock,
+                                                                   const QString& fileManager)
 {
     const std::optional<QVariantMap> layout = systemDock.readLayout();
     if (!layout)
         return std::nullopt;
-    NativeDockSnapshot snapshot = NativeDockSnapshot::fromPreferences(*layout);
+    NativeDockSnapshot snapshot = NativeDockSnapshot::fromPreferences(*layout, fileManager);
     if (!snapshot.appPaths && !snapshot.iconSize)
         return std::nullopt;
     return snapshot;

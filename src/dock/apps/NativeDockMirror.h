@@ -53,9 +53,11 @@ public:
                               Reader read = {}, QObject* parent = nullptr);
     ~NativeDockMirror() override;
 
-    // The built-in reader: the layout of the domain; nothing when it cannot
-    // be read or names neither apps nor an icon size.
-    static std::optional<NativeDockSnapshot> readPreferences(const SystemDock& systemDock);
+    // The built-in reader: the layout of the domain, its apps led by
+    // `fileManager`; nothing when it cannot be read or names neither apps nor
+    // an icon size.
+    static std::optional<NativeDockSnapshot> readPreferences(const SystemDock& systemDock,
+                                                             const QString& fileManager = PlatformApps().finder());
 
     const std::optional<QString>& preferencesPath() const { return m_path; }
     double coalescingDelay() const { return m_coalescingDelay; }

@@ -1,6 +1,5 @@
 #include "dock/model/DockConfiguration.h"
 
-#include "dock/model/PlatformApps.h"
 #include "foundation/Json.h"
 
 #include <QSet>
@@ -224,14 +223,18 @@ AppShortcut AppShortcut::fromJson(const QJsonValue& value)
 
 // MARK: DockConfiguration
 
-QList<AppShortcut> DockConfiguration::defaultShortcuts()
+QList<AppShortcut> DockConfiguration::defaultShortcuts(const PlatformApps& apps)
 {
-    return {
-        AppShortcut::create(PlatformApps::finder()),
-        AppShortcut::create(PlatformApps::safari()),
-        AppShortcut::create(PlatformApps::notes()),
-        AppShortcut::create(PlatformApps::terminal()),
-    };
+    QList<AppShortcut> shortcuts;
+    QStringList pinned;
+    for (const QString& path : {apps.finder(), apps.safari(), apps.notes(), apps.terminal()}) {
+        // One application serving two roles is pinned once.
+        if (path.isEmpty() || pinned.contains(path))
+            continue;
+        pinned.append(path);
+        shortcuts.append(AppShortcut::create(path));
+    }
+    return shortcuts;
 }
 
 DockConfiguration DockConfiguration::standard()

@@ -5,6 +5,7 @@
 // its allowed ranges whenever it is loaded, saved, selected or applied.
 
 #include "dock/model/DockGlassSettings.h"
+#include "dock/model/PlatformApps.h"
 #include "dock/model/WidgetKind.h"
 
 #include <QByteArray>
@@ -94,8 +95,12 @@ struct DockConfiguration {
     std::optional<bool> mirrorNativeDock;    // absent counts as false
     QList<AppShortcut> shortcuts = defaultShortcuts();
 
-    // The default pinned applications, each with a fresh id.
-    static QList<AppShortcut> defaultShortcuts();
+    // The default pinned applications, each with a fresh id: the file
+    // manager, the web browser, the text editor and the terminal, in that
+    // order. A role with no installed application is left out, so no default
+    // pin is a dead end, and an application serving two roles is pinned
+    // once. Without answers from the desktop, the GNOME desktop's entries.
+    static QList<AppShortcut> defaultShortcuts(const PlatformApps& apps = PlatformApps());
 
     // Presets, built anew on each call (fresh widget and shortcut ids).
     static DockConfiguration standard();

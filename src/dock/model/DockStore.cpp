@@ -80,6 +80,7 @@ QList<LocalReminder> sampleReminders()
 DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Environment environment, QObject* parent)
     : QObject(parent)
     , m_preview(preview)
+    , m_platformApps(environment.defaultApplications)
     , m_environment(std::move(environment))
 {
     // Initial values and the services, in their fixed order.
@@ -216,6 +217,13 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
         load();
     // Whether a saved document was read: only then do its photo copies count.
     const bool documentRead = loadDocument && m_file && !m_loadFailed && QFileInfo::exists(*m_file);
+    // Without one the configuration is new, and its pins are the apps this
+    // desktop really has; a document keeps the pins it holds.
+    if (!documentRead && m_environment.defaultApplications) {
+        DockConfiguration fresh = m_configuration;
+        fresh.shortcuts = DockConfiguration::defaultShortcuts(m_platformApps);
+        setConfiguration(fresh);
+    }
 
     prepareProfiles();
     prepareSharedPresentation();

@@ -73,6 +73,7 @@ class RecordingSession;
 class RunningAppsService;
 class SerialWorker;
 class SystemDock;
+class DefaultApplications;
 class SystemMetricsService;
 class TeleprompterModel;
 class TokenUsageService;
@@ -185,6 +186,12 @@ struct DockStoreEnvironment {
     // services and the views over it post and listen; absent: the store keeps
     // one of its own.
     AppNotifications* notifications = nullptr;
+    // The applications the desktop uses as file manager, browser, editor,
+    // terminal and calendar, which a new configuration and the starter
+    // profiles pin and the system dock's apps follow; asked only when
+    // something new is made or the system dock is read, never for a dock
+    // loaded from its document. Absent: the GNOME desktop's entries.
+    const DefaultApplications* defaultApplications = nullptr;
 };
 
 class DockStore : public QObject {
@@ -271,6 +278,9 @@ public:
     void save();
 
     // ---- Profiles ----
+    // The desktop's entries for Finder, Safari, Notes, Terminal, Calendar and
+    // Reminders.
+    const PlatformApps& platformApps() const { return m_platformApps; }
     QString currentProfileName() const;
     void stashActiveProfile();
     void prepareProfiles();
@@ -536,6 +546,7 @@ private:
 
     bool m_preview = false;
     std::optional<QString> m_file;
+    PlatformApps m_platformApps;
     // Kept when the environment hands in none; outlives every service.
     std::unique_ptr<AppNotifications> m_ownNotifications;
     Environment m_environment;

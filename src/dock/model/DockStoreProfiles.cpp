@@ -56,10 +56,9 @@ qsizetype indexOfStarter(const QList<SavedPreset>& presets, StarterProfile kind)
 
 // The candidate applications of the Work profile, in order. Calendar and
 // Reminders are both served by the calendar application here.
-QStringList workCandidateApps()
+QStringList workCandidateApps(const PlatformApps& apps)
 {
-    return {PlatformApps::finder(), PlatformApps::calendar(), PlatformApps::notes(), PlatformApps::reminders(),
-            PlatformApps::terminal()};
+    return {apps.finder(), apps.calendar(), apps.notes(), apps.reminders(), apps.terminal()};
 }
 
 const std::vector<WidgetKind>& workWidgetKinds()
@@ -102,7 +101,7 @@ void DockStore::prepareProfiles()
     // there is no system dock to mirror.
     if (!m_preview && m_environment.systemDock) {
         if (const std::optional<QVariantMap> layout = m_environment.systemDock->readLayout()) {
-            const NativeDockSnapshot read = NativeDockSnapshot::fromPreferences(*layout);
+            const NativeDockSnapshot read = NativeDockSnapshot::fromPreferences(*layout, m_platformApps.finder());
             if (read.appPaths || read.iconSize)
                 snapshot = read;
         }
@@ -225,7 +224,9 @@ void DockStore::prepareStarterProfiles(const std::optional<NativeDockSnapshot>& 
         configuration.widgets.clear();
         configuration.appLayout = DockAppLayout::apps;
         configuration.mirrorNativeDock = true;
-        configuration.shortcuts = {AppShortcut::create(PlatformApps::finder())};
+        configuration.shortcuts.clear();
+        if (const QString fileManager = m_platformApps.finder(); !fileManager.isEmpty())
+            configuration.shortcuts.append(AppShortcut::create(fileManager));
         if (nativeDock)
             configuration = nativeDock->applying(configuration);
         configuration.pinnedAppLimit = starterAppLimit;
@@ -255,9 +256,9 @@ void DockStore::prepareStarterProfiles(const std::optional<NativeDockSnapshot>& 
                 configuration.widgets.append(DockWidget::create(kind));
             configuration.shortcuts.clear();
             QStringList pinned;
-            for (const QString& path : workCandidateApps()) {
+            for (const QString& path : workCandidateApps(m_platformApps)) {
                 // Two candidates served by one application are pinned once.
-                if (pinned.contains(path) || !fileExists(path))
+                if (path.isEmpty() || pinned.contains(path) || !fileExists(path))
                     continue;
                 pinned.append(path);
                 configuration.shortcuts.append(AppShortcut::create(path));

@@ -1,6 +1,5 @@
 #include "dock/model/NativeDockSnapshot.h"
 
-#include "dock/model/PlatformApps.h"
 #include "foundation/StandardizedPath.h"
 
 #include <QDir>
@@ -108,20 +107,23 @@ std::optional<double> tileSize(const QVariant& value)
 
 } // namespace
 
-NativeDockSnapshot NativeDockSnapshot::fromPreferences(const QVariantMap& preferences)
+NativeDockSnapshot NativeDockSnapshot::fromPreferences(const QVariantMap& preferences, const QString& fileManager)
 {
     NativeDockSnapshot snapshot;
     if (const auto tiles = tileList(preferences.value(QStringLiteral("persistent-apps"))))
-        snapshot.appPaths = decodePaths(*tiles);
+        snapshot.appPaths = decodePaths(*tiles, fileManager);
     snapshot.iconSize = tileSize(preferences.value(QStringLiteral("tilesize")));
     return snapshot;
 }
 
-QStringList NativeDockSnapshot::decodePaths(const QList<QVariantMap>& tiles)
+QStringList NativeDockSnapshot::decodePaths(const QList<QVariantMap>& tiles, const QString& fileManager)
 {
-    const QString fileManager = PlatformApps::finder();
-    QStringList paths{fileManager};
-    QSet<QString> seen{standardizedPath(fileManager)};
+    QStringList paths;
+    QSet<QString> seen;
+    if (!fileManager.isEmpty()) {
+        paths.append(fileManager);
+        seen.insert(standardizedPath(fileManager));
+    }
     for (const QVariantMap& tile : tiles) {
         const std::optional<QString> path = tilePath(tile);
         if (!path)

@@ -22,12 +22,16 @@ struct NativeDockSnapshot {
 
     // Reads the preferences dictionary ({"persistent-apps": [...],
     // "tilesize": n}). Never fails: what cannot be used is left absent.
-    static NativeDockSnapshot fromPreferences(const QVariantMap& preferences);
+    // `fileManager` leads the apps, as Finder leads the Dock (empty: no file
+    // manager is installed, and none leads).
+    static NativeDockSnapshot fromPreferences(const QVariantMap& preferences,
+                                              const QString& fileManager = PlatformApps().finder());
 
     // The paths of the tiles that name a local desktop entry, in order, after
     // the file manager; a tile that reaches an application already listed
     // (also through a symbolic link) is dropped.
-    static QStringList decodePaths(const QList<QVariantMap>& tiles);
+    static QStringList decodePaths(const QList<QVariantMap>& tiles,
+                                   const QString& fileManager = PlatformApps().finder());
 
     // A copy of the configuration with the snapshot merged in: the shortcuts
     // follow appPaths (keeping the id of a shortcut for the same

@@ -1,39 +1,51 @@
 #include "dock/model/PlatformApps.h"
 
-namespace pierlane::PlatformApps {
+#include "platform/DefaultApplications.h"
 
-// Debian's desktop entries for the GNOME desktop's own choices; the pinned
-// shortcut keeps pointing at the entry even when the user later picks
-// another default application.
+namespace pierlane {
 
-QString finder()
+namespace {
+
+QString entry(const DefaultApplications* desktop, DefaultApplicationRole role)
 {
-    return QStringLiteral("/usr/share/applications/org.gnome.Nautilus.desktop");
+    return desktop ? desktop->entryPath(role) : gnomeDesktopEntry(role);
 }
 
-QString safari()
+} // namespace
+
+PlatformApps::PlatformApps(const DefaultApplications* desktop)
+    : m_desktop(desktop)
 {
-    return QStringLiteral("/usr/share/applications/firefox-esr.desktop");
 }
 
-QString notes()
+QString PlatformApps::finder() const
 {
-    return QStringLiteral("/usr/share/applications/org.gnome.TextEditor.desktop");
+    return entry(m_desktop, DefaultApplicationRole::fileManager);
 }
 
-QString terminal()
+QString PlatformApps::safari() const
 {
-    return QStringLiteral("/usr/share/applications/org.gnome.Terminal.desktop");
+    return entry(m_desktop, DefaultApplicationRole::webBrowser);
 }
 
-QString calendar()
+QString PlatformApps::notes() const
 {
-    return QStringLiteral("/usr/share/applications/org.gnome.Calendar.desktop");
+    return entry(m_desktop, DefaultApplicationRole::textEditor);
 }
 
-QString reminders()
+QString PlatformApps::terminal() const
+{
+    return entry(m_desktop, DefaultApplicationRole::terminal);
+}
+
+QString PlatformApps::calendar() const
+{
+    return entry(m_desktop, DefaultApplicationRole::calendar);
+}
+
+QString PlatformApps::reminders() const
 {
     return calendar();
 }
 
-} // namespace pierlane::PlatformApps
+} // namespace pierlane

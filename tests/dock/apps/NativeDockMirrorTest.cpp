@@ -180,7 +180,7 @@ TEST_F(NativeDockMirrorTest, TheBuiltInReaderNeedsAppsOrAnIconSize)
         {"neither", "[General]\nautohide=true\n", std::nullopt},
         {"malformed", "tilesize=64\n", std::nullopt},
         {"empty app list", "[persistent-apps]\nsize=0\n",
-         NativeDockSnapshot{QStringList{PlatformApps::finder()}, std::nullopt}},
+         NativeDockSnapshot{QStringList{PlatformApps().finder()}, std::nullopt}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,7 +246,7 @@ TEST(NativeDockMirrorDomainTest, PublishesTheLayoutOfTheDomainItIsGiven)
         {"apps and icon size",
          QVariantMap{{QStringLiteral("persistent-apps"), QVariantList{memoryDockTile(browser)}},
                      {QStringLiteral("tilesize"), 40}},
-         NativeDockSnapshot{QStringList{PlatformApps::finder(), browser}, 40}},
+         NativeDockSnapshot{QStringList{PlatformApps().finder(), browser}, 40}},
         {"neither", QVariantMap{{QStringLiteral("autohide"), true}}, std::nullopt},
         {"unreadable", std::nullopt, std::nullopt},
     };

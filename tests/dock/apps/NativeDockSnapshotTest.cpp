@@ -57,7 +57,7 @@ QVariantMap layout(const QVariantList& tiles)
 
 QStringList withFinder(const QStringList& paths)
 {
-    return QStringList{PlatformApps::finder()} + paths;
+    return QStringList{PlatformApps().finder()} + paths;
 }
 
 } // namespace
@@ -116,7 +116,7 @@ TEST(NativeDockSnapshot, ReadsThePinnedAppsOfThePreferences)
         {"a trailing separator is dropped", layout({tile(files.url("a.desktop") + QLatin1Char('/'))}),
          withFinder({files.path("a.desktop")})},
         {"the file manager is not listed twice",
-         layout({tile(QUrl::fromLocalFile(PlatformApps::finder()).toString()), tile(PlatformApps::finder())}),
+         layout({tile(QUrl::fromLocalFile(PlatformApps().finder()).toString()), tile(PlatformApps().finder())}),
          withFinder({})},
         {"broken tiles are skipped",
          layout({noFileData, noTileData, tile(42), tile(files.url("a.desktop"))}),
@@ -263,6 +263,6 @@ TEST(NativeDockSnapshot, ReadAndAppliedTogether)
     configuration.padding = 6;
     const DockConfiguration result = snapshot.applying(configuration);
     ASSERT_EQ(result.shortcuts.size(), 2);
-    EXPECT_EQ(result.shortcuts[0].path, PlatformApps::finder());
+    EXPECT_EQ(result.shortcuts[0].path, PlatformApps().finder());
     EXPECT_EQ(result.height, 64 + 6 + 12);
 }

@@ -118,7 +118,7 @@ TEST(DockConfigurationTest, DefaultShortcutsAreTheFourPlatformAppsWithFreshIds)
         ids.insert(s.id);
         EXPECT_FALSE(s.id.isNull());
     }
-    EXPECT_EQ(paths, (QStringList{PlatformApps::finder(), PlatformApps::safari(), PlatformApps::notes(), PlatformApps::terminal()}));
+    EXPECT_EQ(paths, (QStringList{PlatformApps().finder(), PlatformApps().safari(), PlatformApps().notes(), PlatformApps().terminal()}));
     EXPECT_EQ(ids.size(), 4);
     for (const QString& path : paths)
         EXPECT_TRUE(path.startsWith('/') && path.endsWith(".desktop")) << path.toStdString();
@@ -171,7 +171,7 @@ TEST(DockConfigurationTest, PresetsHoldTheirWidgetsAndGeometry)
         }
         EXPECT_EQ(ids.size(), c.widgets.size());
         ASSERT_EQ(c.shortcuts.size(), 4);
-        EXPECT_EQ(c.shortcuts.front().path, PlatformApps::finder());
+        EXPECT_EQ(c.shortcuts.front().path, PlatformApps().finder());
     }
 }
 

@@ -89,6 +89,7 @@ public:
         DockStore::Environment environment{&defaults, &systemDock, fileExists, permissions};
         environment.notifications = &notifications;
         environment.appearance = appearance;
+        environment.defaultApplications = defaultApplications;
         store = std::make_unique<DockStore>(preview, documentPath(), std::move(environment));
         saves = 0;
         QObject::connect(store.get(), &DockStore::saved, [this](bool) { ++saves; });
@@ -125,6 +126,9 @@ public:
     // The appearance the store and its views follow (outlives the store);
     // absent: the store's own, every setting off.
     SystemAppearance* appearance = nullptr;
+    // The desktop's default applications (outlives the store); absent: the
+    // GNOME desktop's entries.
+    const DefaultApplications* defaultApplications = nullptr;
     std::unique_ptr<DockStore> store;
     int saves = 0;
 };

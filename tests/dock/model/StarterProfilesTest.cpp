@@ -100,7 +100,7 @@ TEST(StarterProfiles, FirstStartWithoutSystemDockPreferences)
     EXPECT_FALSE(store.configuration().autoWidth);
 
     const DockConfiguration& defaults = store.presets()[1].configuration;
-    EXPECT_EQ(shortcutPaths(defaults), QStringList{PlatformApps::finder()});
+    EXPECT_EQ(shortcutPaths(defaults), QStringList{PlatformApps().finder()});
     EXPECT_TRUE(defaults.widgets.isEmpty());
     EXPECT_EQ(defaults.appLayout, DockAppLayout::apps);
     EXPECT_EQ(defaults.pinnedAppLimit, 32);
@@ -119,7 +119,7 @@ TEST(StarterProfiles, WorkHasWorkWidgetsAndTheAppsThatExist)
 {
     StoreHarness harness;
     harness.fileExists = [](const QString& path) {
-        return path == PlatformApps::finder() || path == PlatformApps::terminal();
+        return path == PlatformApps().finder() || path == PlatformApps().terminal();
     };
     DockStore& store = harness.make();
     const SavedPreset* work = harness.starter(StarterProfile::work);
@@ -136,7 +136,7 @@ TEST(StarterProfiles, WorkHasWorkWidgetsAndTheAppsThatExist)
                      || widget.preserveWidth);
     }
     EXPECT_EQ(widths, (QList<double>{124, 180, 190, 200}));
-    EXPECT_EQ(shortcutPaths(work->configuration), (QStringList{PlatformApps::finder(), PlatformApps::terminal()}));
+    EXPECT_EQ(shortcutPaths(work->configuration), (QStringList{PlatformApps().finder(), PlatformApps().terminal()}));
     // Everything else is the live configuration's.
     EXPECT_EQ(work->configuration.height, store.configuration().height);
     EXPECT_EQ(work->configuration.material, store.configuration().material);
@@ -146,8 +146,8 @@ TEST(StarterProfiles, WorkHasWorkWidgetsAndTheAppsThatExist)
     real.fileExists = nullptr;
     real.make();
     QStringList present;
-    for (const QString& path : {PlatformApps::finder(), PlatformApps::calendar(), PlatformApps::notes(),
-                                PlatformApps::reminders(), PlatformApps::terminal()}) {
+    for (const QString& path : {PlatformApps().finder(), PlatformApps().calendar(), PlatformApps().notes(),
+                                PlatformApps().reminders(), PlatformApps().terminal()}) {
         if (QFileInfo::exists(path) && !present.contains(path))
             present.append(path);
     }
@@ -157,8 +157,8 @@ TEST(StarterProfiles, WorkHasWorkWidgetsAndTheAppsThatExist)
     StoreHarness all;
     all.make();
     const QStringList pinned = shortcutPaths(all.starter(StarterProfile::work)->configuration);
-    EXPECT_EQ(pinned, (QStringList{PlatformApps::finder(), PlatformApps::calendar(), PlatformApps::notes(),
-                                   PlatformApps::terminal()}));
+    EXPECT_EQ(pinned, (QStringList{PlatformApps().finder(), PlatformApps().calendar(), PlatformApps().notes(),
+                                   PlatformApps().terminal()}));
 }
 
 TEST(StarterProfiles, DefaultFollowsTheSystemDockAtFirstStart)
@@ -168,7 +168,7 @@ TEST(StarterProfiles, DefaultFollowsTheSystemDockAtFirstStart)
     DockStore& store = harness.make();
     const SavedPreset* defaults = harness.starter(StarterProfile::standard);
     ASSERT_NE(defaults, nullptr);
-    EXPECT_EQ(shortcutPaths(defaults->configuration), (QStringList{PlatformApps::finder(), browser, mail}));
+    EXPECT_EQ(shortcutPaths(defaults->configuration), (QStringList{PlatformApps().finder(), browser, mail}));
     EXPECT_EQ(defaults->configuration.iconSize, 48);
     EXPECT_EQ(defaults->configuration.height, 66); // 48 + 6 + 2 × padding 6
     // The live dock (Home) is untouched by the mirror.
@@ -176,10 +176,10 @@ TEST(StarterProfiles, DefaultFollowsTheSystemDockAtFirstStart)
 
     // A system dock that lists the file manager itself gives no second entry.
     StoreHarness listed;
-    listed.systemDock.setLayout(dockLayout({PlatformApps::finder(), browser}));
+    listed.systemDock.setLayout(dockLayout({PlatformApps().finder(), browser}));
     listed.make();
     EXPECT_EQ(shortcutPaths(listed.starter(StarterProfile::standard)->configuration),
-              (QStringList{PlatformApps::finder(), browser}));
+              (QStringList{PlatformApps().finder(), browser}));
 }
 
 TEST(StarterProfiles, TileSizesOutsideTheRangeLeaveTheSizeAlone)
@@ -191,7 +191,7 @@ TEST(StarterProfiles, TileSizesOutsideTheRangeLeaveTheSizeAlone)
         const DockConfiguration& defaults = harness.starter(StarterProfile::standard)->configuration;
         EXPECT_EQ(defaults.iconSize, store.configuration().iconSize) << size.toString().toStdString();
         EXPECT_EQ(defaults.height, store.configuration().height) << size.toString().toStdString();
-        EXPECT_EQ(shortcutPaths(defaults), (QStringList{PlatformApps::finder(), browser}));
+        EXPECT_EQ(shortcutPaths(defaults), (QStringList{PlatformApps().finder(), browser}));
     }
 }
 
@@ -202,7 +202,7 @@ TEST(StarterProfiles, APreviewStoreReadsNoSystemDock)
     harness.make(true);
     const SavedPreset* defaults = harness.starter(StarterProfile::standard);
     ASSERT_NE(defaults, nullptr);
-    EXPECT_EQ(shortcutPaths(defaults->configuration), QStringList{PlatformApps::finder()});
+    EXPECT_EQ(shortcutPaths(defaults->configuration), QStringList{PlatformApps().finder()});
 }
 
 TEST(StarterProfiles, AnActiveUserProfileBecomesHome)
@@ -314,7 +314,7 @@ TEST(StarterProfiles, MirroringFlagIsSwitchedOnOnlyWhenAbsent)
         EXPECT_EQ(prepared->configuration.mirrorNativeDock, c.expectMirrored ? std::optional<bool>(true) : c.stored)
             << c.name;
         const QStringList expectedApps =
-            c.expectMirrored ? QStringList{PlatformApps::finder(), browser} : QStringList{mail};
+            c.expectMirrored ? QStringList{PlatformApps().finder(), browser} : QStringList{mail};
         EXPECT_EQ(shortcutPaths(prepared->configuration), expectedApps) << c.name;
     }
 }
@@ -343,12 +343,12 @@ TEST(StarterProfiles, SystemDockChangeWhileHomeIsActiveUpdatesOnlyDefault)
     const QUuid finderID = harness.starter(StarterProfile::standard)->configuration.shortcuts.first().id;
 
     NativeDockSnapshot snapshot;
-    snapshot.appPaths = QStringList{PlatformApps::finder(), browser};
+    snapshot.appPaths = QStringList{PlatformApps().finder(), browser};
     snapshot.iconSize = 48;
     EXPECT_TRUE(store.syncNativeDock(snapshot, true));
     EXPECT_EQ(store.configuration(), live);
     const DockConfiguration& defaults = harness.starter(StarterProfile::standard)->configuration;
-    EXPECT_EQ(shortcutPaths(defaults), (QStringList{PlatformApps::finder(), browser}));
+    EXPECT_EQ(shortcutPaths(defaults), (QStringList{PlatformApps().finder(), browser}));
     EXPECT_EQ(defaults.shortcuts.first().id, finderID);
     EXPECT_EQ(defaults.iconSize, 48);
     EXPECT_EQ(harness.saves, 1);
@@ -357,7 +357,7 @@ TEST(StarterProfiles, SystemDockChangeWhileHomeIsActiveUpdatesOnlyDefault)
     EXPECT_FALSE(store.syncNativeDock(snapshot, true));
     EXPECT_EQ(harness.saves, 1);
     // Without persist a change is not saved.
-    snapshot.appPaths = QStringList{PlatformApps::finder()};
+    snapshot.appPaths = QStringList{PlatformApps().finder()};
     EXPECT_TRUE(store.syncNativeDock(snapshot, false));
     EXPECT_EQ(harness.saves, 1);
 }
@@ -372,11 +372,11 @@ TEST(StarterProfiles, SystemDockChangeRedrawsAnActiveDefaultWithoutTouchingTheSh
     const SharedDockPresentation shared = *store.sharedPresentation();
 
     NativeDockSnapshot snapshot;
-    snapshot.appPaths = QStringList{PlatformApps::finder(), mail};
+    snapshot.appPaths = QStringList{PlatformApps().finder(), mail};
     snapshot.iconSize = 100;
     const int savesBefore = harness.saves;
     EXPECT_TRUE(store.syncNativeDock(snapshot, true));
-    EXPECT_EQ(shortcutPaths(store.configuration()), (QStringList{PlatformApps::finder(), mail}));
+    EXPECT_EQ(shortcutPaths(store.configuration()), (QStringList{PlatformApps().finder(), mail}));
     EXPECT_EQ(store.configuration().iconSize, 100);
     EXPECT_EQ(harness.preset(defaultsID)->configuration, store.configuration());
     EXPECT_EQ(*store.sharedPresentation(), shared);
@@ -399,7 +399,7 @@ TEST(StarterProfiles, SyncKeepsTheIdentityOfAShortcutReachedThroughALink)
     store.updateContent(DockContentTarget::preset(defaultsID), [&](DockConfiguration& c) { c.shortcuts = {viaLink}; });
 
     NativeDockSnapshot snapshot;
-    snapshot.appPaths = QStringList{PlatformApps::finder(), real};
+    snapshot.appPaths = QStringList{PlatformApps().finder(), real};
     EXPECT_TRUE(store.syncNativeDock(snapshot, false));
     const QList<AppShortcut>& mirrored = harness.preset(defaultsID)->configuration.shortcuts;
     ASSERT_EQ(mirrored.size(), 2);
@@ -424,14 +424,14 @@ TEST(StarterProfiles, SyncFollowsTheMirroringFlagAbsentCountingAsOn)
         const QList<SavedPreset> before = store.presets();
 
         NativeDockSnapshot snapshot;
-        snapshot.appPaths = QStringList{PlatformApps::finder(), mail};
+        snapshot.appPaths = QStringList{PlatformApps().finder(), mail};
         EXPECT_EQ(store.syncNativeDock(snapshot, true), c.mirrors) << c.name;
         const DockConfiguration& after = harness.preset(defaultsID)->configuration;
         if (!c.mirrors) {
             EXPECT_EQ(store.presets(), before) << c.name;
             continue;
         }
-        EXPECT_EQ(shortcutPaths(after), (QStringList{PlatformApps::finder(), mail})) << c.name;
+        EXPECT_EQ(shortcutPaths(after), (QStringList{PlatformApps().finder(), mail})) << c.name;
         EXPECT_EQ(after.mirrorNativeDock, true) << c.name;
         // Home and Work are never touched.
         EXPECT_EQ(*harness.starter(StarterProfile::home), before[0]) << c.name;

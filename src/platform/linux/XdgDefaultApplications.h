@@ -1,0 +1,75 @@
+#pragma once
+
+// The desktop's default applications read the freedesktop way, from files
+// only (no xdg-mime child):
+// - a MIME type's application: the [Default Applications] of the association
+//   files ($XDG_CONFIG_HOME, $XDG_CONFIG_DIRS, $XDG_DATA_HOME/applications,
+//   $XDG_DATA_DIRS/applications; in each, <desktop>-mimeapps.list for the
+//   current desktops, then mimeapps.list, then in the data folders the older
+//   defaults.list), the first listed application that is installed; without
+//   one, the first [Added Associations] or mimeinfo.cache application not
+//   removed by a [Removed Associations] of the same or a more important file;
+// - the terminal: the entry whose TryExec or Exec program is the program the
+//   x-terminal-emulator alternative names (or, for a wrapper such as lxterm
+//   or gnome-terminal.wrapper, the terminal emulator it wraps).
+// An application counts only when its entry is a visible application that
+// can be started here: not Hidden, not NoDisplay, shown on this desktop, its
+// TryExec and Exec programs found (and a terminal for Terminal=true).
+// Where nothing is found a role falls back to the GNOME desktop's entry, if
+// that one can be started; otherwise the role has no application.
+
+#include "platform/DefaultApplications.h"
+#include "platform/DesktopEntry.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace pierlane {
+
+class XdgDefaultApplications : public DefaultApplications {
+public:
+    struct Environment {
+        QString configHome;              // $XDG_CONFIG_HOME (default ~/.config)
+        QStringList configFolders;       // $XDG_CONFIG_DIRS (default /etc/xdg)
+        QStringList applicationFolders;  // $XDG_DATA_HOME/applications, then each of $XDG_DATA_DIRS
+        QStringList currentDesktops;     // $XDG_CURRENT_DESKTOP, in its order
+        QString terminalAlternative;     // the x-terminal-emulator alternative's link
+        QStringList searchPath;          // where programs are looked for; empty: PATH
+        QHash<DefaultApplicationRole, QString> fallbacks; // taken when the desktop names nothing
+
+        // This session's: the variables above, /etc/alternatives, PATH and
+        // the GNOME desktop's entries as the fallbacks.
+        static Environment system();
+    };
+
+    explicit XdgDefaultApplications(Environment environment = Environment::system());
+
+    QString entryPath(DefaultApplicationRole role) const override;
+
+    // The application the desktop opens `mimeType` with, by the rules above
+    // (without a fallback); nothing when none is installed.
+    std::optional<DesktopEntry> applicationFor(const QString& mimeType) const;
+    // The terminal the x-terminal-emulator alternative names.
+    std::optional<DesktopEntry> terminalEmulator() const;
+
+private:
+    struct AssociationFile {
+        bool dataFolder = false; // an applications folder, which may hold a mimeinfo.cache
+        QString folder;
+        QString name;
+    };
+
+    QString resolve(DefaultApplicationRole role) const;
+    QList<AssociationFile> associationFiles() const;
+    std::optional<DesktopEntry> entryForId(const QString& id) const;
+    bool startable(const DesktopEntry& entry) const;
+    QString program(const QString& name) const;
+
+    Environment m_environment;
+    mutable QHash<DefaultApplicationRole, QString> m_answers;
+};
+
+} // namespace pierlane
