@@ -17,7 +17,15 @@ bool& faceCaching()
     return on;
 }
 
+long long& allRenders()
+{
+    static long long count = 0; // main thread only
+    return count;
+}
+
 } // namespace
+
+long long WidgetFaceCache::totalRenders() { return allRenders(); }
 
 void WidgetFaceCache::setCaching(bool on) { faceCaching() = on; }
 
@@ -31,6 +39,7 @@ void WidgetFaceCache::paint(QPainter& painter, const QRectF& area, const Render&
         return;
     if (!faceCaching()) {
         ++m_renders;
+        ++allRenders();
         m_valid = false;
         m_picture = QImage();
         painter.save();
@@ -64,6 +73,7 @@ void WidgetFaceCache::paint(QPainter& painter, const QRectF& area, const Render&
         m_ratio = ratio;
         m_valid = true;
         ++m_renders;
+        ++allRenders();
     }
     painter.drawImage(QPointF(left, top), m_picture);
 }
