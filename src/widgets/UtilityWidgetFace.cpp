@@ -329,14 +329,11 @@ void UtilityWidgetFace::paintEvent(QPaintEvent*)
     look.status = statusFont();
     look.dark = m_environment.darkDockSurface;
     look.glowStrength = m_glowStrength;
-    QIcon picture;
-    if (m_spec.picture && m_spec.pictureSide > 0) {
-        picture = m_spec.picture(m_lines.glyph);
-        look.picture = picture.isNull() ? -1 : picture.cacheKey();
-    }
-    m_faceCache.paint(painter, QRectF(rect()), std::move(look), [this, &picture](QPainter& face, const QRectF& area) {
+    look.picture = m_spec.picture && m_spec.pictureSide > 0;
+    m_faceCache.paint(painter, QRectF(rect()), std::move(look), [this](QPainter& face, const QRectF& area) {
         const Look& shown = *m_faceCache.key();
-        if (shown.picture != 0) {
+        if (shown.picture) {
+            const QIcon picture = m_spec.picture(shown.lines.glyph);
             // A picture in place of the symbol: no accent, no glow.
             paintFace(face, area, shown.lines, shown.title, shown.status, m_spec.layout, shown.dark,
                       [&picture](QPainter& glyphPainter, const QRectF& square) {

@@ -94,7 +94,8 @@ public:
         QFont status;
         bool dark = false;
         double glowStrength = 0;
-        qint64 picture = 0; // the picture in place of the glyph, by its icon's key
+        // A picture in place of the glyph (loaded anew for each look).
+        bool picture = false;
         friend bool operator==(const Look&, const Look&) = default;
     };
     // How often the face was drawn afresh.

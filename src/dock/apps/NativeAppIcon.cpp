@@ -69,7 +69,7 @@ void NativeAppIcon::paintEvent(QPaintEvent*)
     if (width() <= 0 || height() <= 0)
         return;
     const QIcon icon = AppIconCache::image(m_path);
-    Look look{m_path, m_monochrome, size(), devicePixelRatioF(), icon.cacheKey(), QIcon::themeName()};
+    Look look{m_path, m_monochrome, size(), devicePixelRatioF(), icon.cacheKey()};
     QPainter painter(this);
     // The scaled, smoothed image is drawn once; later frames copy its pixels.
     m_faceCache.paint(painter, QRectF(rect()), std::move(look), [this, &icon](QPainter& face, const QRectF& area) {

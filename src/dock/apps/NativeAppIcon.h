@@ -40,7 +40,6 @@ public:
         QSize size;
         qreal pixelRatio = 1; // the pixels the icon's image is asked for at
         qint64 icon = 0;      // the icon's key
-        QString theme;        // a themed icon looks itself up anew in another theme
         friend bool operator==(const Look&, const Look&) = default;
     };
     // How often the icon was drawn afresh.

@@ -2,6 +2,7 @@
 
 #include "widgets/kit/PainterPixelRatio.h"
 
+#include <QIcon>
 #include <QPainter>
 
 #include <algorithm>
@@ -54,7 +55,8 @@ void WidgetFaceCache::paint(QPainter& painter, const QRectF& area, const Render&
     const double left = std::floor(area.left() * ratio) / ratio;
     const double top = std::floor(area.top() * ratio) / ratio;
     const QPointF phase(area.left() - left, area.top() - top);
-    if (!m_valid || m_size != area.size() || m_phase != phase || m_ratio != ratio) {
+    const QString theme = QIcon::themeName();
+    if (!m_valid || m_size != area.size() || m_phase != phase || m_ratio != ratio || m_theme != theme) {
         const int width = int(std::ceil(area.right() * ratio - 1e-6)) - int(std::floor(area.left() * ratio));
         const int height = int(std::ceil(area.bottom() * ratio - 1e-6)) - int(std::floor(area.top() * ratio));
         m_picture = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
@@ -71,6 +73,7 @@ void WidgetFaceCache::paint(QPainter& painter, const QRectF& area, const Render&
         m_size = area.size();
         m_phase = phase;
         m_ratio = ratio;
+        m_theme = theme;
         m_valid = true;
         ++m_renders;
         ++allRenders();

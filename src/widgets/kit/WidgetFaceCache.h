@@ -2,11 +2,13 @@
 
 // A face's rendering kept as a picture. A face is drawn afresh only when its
 // owner says what it shows changed (invalidate), or its size, its place
-// within a device pixel or the pixel ratio changed; otherwise the kept
-// picture is drawn. Main thread only.
+// within a device pixel, the pixel ratio or the icon theme (which symbols
+// and icons are drawn from) changed; otherwise the kept picture is drawn.
+// Main thread only.
 
 #include <QImage>
 #include <QPointF>
+#include <QString>
 #include <QRectF>
 
 #include <functional>
@@ -46,6 +48,7 @@ private:
     QSizeF m_size;
     QPointF m_phase; // the area's offset within a device pixel
     qreal m_ratio = 0;
+    QString m_theme;
     bool m_valid = false;
     int m_renders = 0;
 };

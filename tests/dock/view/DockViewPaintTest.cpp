@@ -152,12 +152,13 @@ struct ChangingStrip {
     std::unique_ptr<RunningAppsService> running;
     std::unique_ptr<DockView> view;
 
-    QString entry(const QString& name) const
+    // The entry of an application with the theme icon `icon`.
+    QString entry(const QString& name, const QString& icon = QStringLiteral("utilities-terminal")) const
     {
         const QString path = entries.filePath(name + QStringLiteral(".desktop"));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=true\nIcon=" + name.toLower().toUtf8() + "\n");
+        file.write("[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=true\nIcon=" + icon.toUtf8() + "\n");
         return path;
     }
 
