@@ -89,6 +89,11 @@ public:
         bool dark = false;
         bool seconds = false;
         QDateTime date;
+        // What the date reads as here (the locale and time zone can change
+        // between two ticks).
+        QString timeText;
+        QString dateText;
+        QTime localTime;
         friend bool operator==(const Look&, const Look&) = default;
     };
     // How often the face was drawn afresh.

@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +242,7 @@ void expectEachChangeShows(qreal ratio)
         std::function<bool()> landed; // the strip has taken the change
     };
     int clockHeight = 0;
+    QString overflowText;
     std::shared_ptr<MemoryWorkspaceApplication> launched;
     const std::vector<Change> changes{
         {"the light appearance", [&] { strip.appearance.set({false, true, false, false}); }, [] { return true; }},
@@ -265,6 +267,21 @@ void expectEachChangeShows(qreal ratio)
          [&] {
              const QList<AppRailView::Slot>& icons = strip.view->runningRail()->currentContent().icons;
              return std::any_of(icons.begin(), icons.end(), [](const AppRailView::Slot& icon) { return icon.active; });
+         }},
+        {"an overflowing rail",
+         [&] {
+             for (int i = 0; i < 40; ++i)
+                 strip.launch(30 + i, QStringLiteral("App%1").arg(i));
+         },
+         [&] { return strip.view->runningRail()->overflowButton() != nullptr; }},
+        {"one more application in the overflow",
+         [&] {
+             overflowText = strip.view->runningRail()->overflowButton()->text();
+             strip.launch(80, QStringLiteral("Extra"));
+         },
+         [&] {
+             const QToolButton* overflow = strip.view->runningRail()->overflowButton();
+             return overflow && overflow->text() != overflowText;
          }},
         {"a hovered control",
          [&] {
