@@ -17,6 +17,7 @@
 #include "dock/view/DockWidgetTint.h"
 #include "music/NowPlayingService.h"
 #include "widgets/kit/NinePatchShadow.h"
+#include "widgets/kit/WidgetFaceCache.h"
 #include "widgets/WidgetView.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
@@ -158,8 +159,9 @@ static int stripFaceRenders(const DockView& view)
 }
 
 // One frame of the strip painted offscreen into an image at scale 2. The
-// counters say how many widget frames were drawn afresh and how many
-// shadows blurred per frame after the first (both 0 while nothing changes).
+// counters say how many widget frames and how many kept pictures of any kind
+// (faces, icons, controls) were drawn afresh and how many shadows blurred per
+// frame after the first (all 0 while nothing changes).
 static void BM_StripPaintFrame(benchmark::State& state)
 {
     StripBench bench(static_cast<double>(state.range(0)));
@@ -175,12 +177,14 @@ static void BM_StripPaintFrame(benchmark::State& state)
     };
     paintFrame();
     const int rendersBefore = stripFaceRenders(*bench.view);
+    const long long picturesBefore = WidgetFaceCache::totalRenders();
     const int blursBefore = NinePatchShadow::statistics().blurs;
     for (auto _ : state)
         paintFrame();
     const double frames = std::max<double>(static_cast<double>(state.iterations()), 1);
     state.counters["width"] = size.width();
     state.counters["faceRenders"] = (stripFaceRenders(*bench.view) - rendersBefore) / frames;
+    state.counters["pictureRenders"] = double(WidgetFaceCache::totalRenders() - picturesBefore) / frames;
     state.counters["shadowBlurs"] = (NinePatchShadow::statistics().blurs - blursBefore) / frames;
 }
 BENCHMARK(BM_StripPaintFrame)->Arg(1440)->Arg(3440)->Unit(benchmark::kMillisecond);

@@ -81,6 +81,8 @@ struct AlbumAmbientCanvas {
 
     // Draws the glow filling `rect`, the canvas's whole size.
     void draw(QPainter& painter, const QRectF& rect) const;
+
+    friend bool operator==(const AlbumAmbientCanvas&, const AlbumAmbientCanvas&) = default;
 };
 
 } // namespace pierlane

@@ -249,7 +249,13 @@ void BatteryCell::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const double at = now();
-    paint(painter, size(), drawnFill(at), m_accent, m_charging, waveTime(at), m_environment.darkAppearance);
+    m_faceCache.paint(painter, QRectF(rect()),
+                      Look{QSizeF(size()), drawnFill(at), m_accent, m_charging, waveTime(at), m_environment.darkAppearance},
+                      [this](QPainter& face, const QRectF& area) {
+                          const Look& shown = *m_faceCache.key();
+                          face.translate(area.topLeft());
+                          paint(face, shown.size, shown.fill, shown.accent, shown.charging, shown.waveTime, shown.dark);
+                      });
 }
 
 } // namespace pierlane

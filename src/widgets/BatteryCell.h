@@ -9,6 +9,7 @@
 
 #include "dock/model/BatteryCharge.h"
 #include "widgets/kit/WidgetEnvironment.h"
+#include "widgets/kit/WidgetFaceCache.h"
 
 #include <QColor>
 #include <QPainterPath>
@@ -94,6 +95,20 @@ public:
     static void paint(QPainter& painter, const QSizeF& size, double fill, const QColor& accent, bool charging,
                       std::optional<double> waveTime, bool dark);
 
+    // Everything a paint of the cell reads: the picture of the last paint is
+    // drawn again while it is unchanged (a still cell is drawn once).
+    struct Look {
+        QSizeF size;
+        double fill = 0;
+        QColor accent;
+        bool charging = false;
+        std::optional<double> waveTime;
+        bool dark = false;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+    // How often the cell was drawn afresh.
+    int faceRenders() const { return m_faceCache.renders(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -116,6 +131,7 @@ private:
     UptimeClock m_clock;
     QTimer* m_frames = nullptr;
     QTimer* m_riseEnd = nullptr;
+    KeyedFaceCache<Look> m_faceCache;
 };
 
 } // namespace pierlane

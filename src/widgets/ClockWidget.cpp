@@ -265,6 +265,25 @@ void ClockWidget::hideEvent(QHideEvent* event)
 void ClockWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    const Look look{size(),
+                    m_width,
+                    m_height,
+                    font(),
+                    m_environment.darkAppearance,
+                    !m_environment.reduceMotion,
+                    m_date,
+                    timeText(m_date),
+                    dateText(m_date, m_width),
+                    m_date.toLocalTime().time()};
+    // The digits are laid out and drawn once per shown time.
+    m_faceCache.paint(painter, QRectF(rect()), look, [this](QPainter& face, const QRectF& area) {
+        face.translate(area.topLeft());
+        paintPicture(face);
+    });
+}
+
+void ClockWidget::paintPicture(QPainter& painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const bool dark = m_environment.darkAppearance;

@@ -7,8 +7,10 @@
 // shows one fixed moment.
 
 #include "widgets/kit/WidgetEnvironment.h"
+#include "widgets/kit/WidgetFaceCache.h"
 
 #include <QDateTime>
+#include <QFont>
 #include <QLineF>
 #include <QLocale>
 #include <QWidget>
@@ -77,6 +79,26 @@ public:
     // The clock the face reads (tests set one).
     void setClock(std::function<QDateTime()> clock);
 
+    // Everything a paint of the face reads: the picture of the last paint is
+    // drawn again until the shown time (or anything else) changes.
+    struct Look {
+        QSize size;
+        double width = 0;
+        double height = 0;
+        QFont font;
+        bool dark = false;
+        bool seconds = false;
+        QDateTime date;
+        // What the date reads as here (the locale and time zone can change
+        // between two ticks).
+        QString timeText;
+        QString dateText;
+        QTime localTime;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+    // How often the face was drawn afresh.
+    int faceRenders() const { return m_faceCache.renders(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -86,12 +108,14 @@ private:
     QDateTime currentTime() const;
     void refresh();
     void tick(const QDateTime& date);
+    void paintPicture(QPainter& painter) const;
 
     double m_width;
     double m_height;
     WidgetEnvironment m_environment;
     QDateTime m_date;
     AlignedTimeline* m_timeline = nullptr;
+    KeyedFaceCache<Look> m_faceCache;
 };
 
 } // namespace pierlane

@@ -323,17 +323,39 @@ void LiveMediaWidget::resizeEvent(QResizeEvent* event)
 void LiveMediaWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    const QImage artwork = m_service ? m_service->artwork() : QImage();
+    Look look;
+    look.size = size();
+    look.layout = m_layout;
+    look.metricsHeight = m_metrics.height;
+    look.dark = m_environment.darkAppearance;
+    look.artwork = artwork.isNull() ? 0 : artwork.cacheKey();
+    look.playing = m_service && m_service->item() && m_service->item()->isPlaying();
+    if (!m_layout.idle) {
+        look.artworkRect = artworkRect();
+        look.textColumn = textColumn();
+        look.scrubberHeight = m_scrubber ? m_scrubber->sizeHint().height() : 0;
+    }
+    // The artwork is scaled and the lines are laid out once; later frames
+    // copy the picture.
+    m_faceCache.paint(painter, QRectF(rect()), std::move(look), [this, &artwork](QPainter& face, const QRectF& area) {
+        face.translate(area.topLeft());
+        paintPicture(face, *m_faceCache.key(), artwork);
+    });
+}
+
+void LiveMediaWidget::paintPicture(QPainter& painter, const Look& look, const QImage& artwork) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = WidgetStyle::primary(m_environment.darkAppearance);
-    const QColor quietInk = WidgetStyle::secondary(m_environment.darkAppearance);
-    if (m_layout.idle) {
-        MusicIdlePrompt::paint(painter, rect(), m_metrics.height, ink, quietInk);
+    const QColor ink = WidgetStyle::primary(look.dark);
+    const QColor quietInk = WidgetStyle::secondary(look.dark);
+    const Layout& layout = look.layout;
+    if (layout.idle) {
+        MusicIdlePrompt::paint(painter, QRect(QPoint(0, 0), look.size), look.metricsHeight, ink, quietInk);
         return;
     }
-    const QImage artwork = m_service ? m_service->artwork() : QImage();
-    const bool playing = m_service && m_service->item() && m_service->item()->isPlaying();
-    const double noteSymbol = m_layout.noteSymbolSize;
-    MusicArtworkFace::paint(painter, artworkRect(), playing, [&](QPainter& into, const QRectF& square) {
+    const double noteSymbol = layout.noteSymbolSize;
+    MusicArtworkFace::paint(painter, look.artworkRect, look.playing, [&](QPainter& into, const QRectF& square) {
         if (artwork.isNull()) {
             MusicNoteTile::paint(into, square, noteSymbol, quietInk);
             return;
@@ -345,22 +367,21 @@ void LiveMediaWidget::paintEvent(QPaintEvent*)
                        artwork);
     });
 
-    const QRectF column = textColumn();
-    const double titleLine = m_layout.titleSize + 4;
-    const double lines = titleLine + (m_layout.secondLine ? mediaSecondLineHeight : 0);
-    const double scrubberHeight = m_scrubber ? m_scrubber->sizeHint().height() : 0;
-    double y = (height() - lines - scrubberHeight) / 2;
-    painter.setFont(mediaTitleFont(m_layout.titleSize));
+    const QRectF column = look.textColumn;
+    const double titleLine = layout.titleSize + 4;
+    const double lines = titleLine + (layout.secondLine ? mediaSecondLineHeight : 0);
+    double y = (look.size.height() - lines - look.scrubberHeight) / 2;
+    painter.setFont(mediaTitleFont(layout.titleSize));
     painter.setPen(ink);
     painter.drawText(QRectF(column.left(), y, column.width(), titleLine), Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(m_layout.title, Qt::ElideRight, int(column.width())));
+                     painter.fontMetrics().elidedText(layout.title, Qt::ElideRight, int(column.width())));
     y += titleLine;
-    if (m_layout.secondLine) {
+    if (layout.secondLine) {
         painter.setFont(NativeTypography::label());
         painter.setPen(quietInk);
         painter.drawText(QRectF(column.left(), y, column.width(), mediaSecondLineHeight),
                          Qt::AlignLeft | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(*m_layout.secondLine, Qt::ElideRight, int(column.width())));
+                         painter.fontMetrics().elidedText(*layout.secondLine, Qt::ElideRight, int(column.width())));
     }
 }
 

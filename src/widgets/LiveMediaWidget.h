@@ -10,6 +10,7 @@
 #include "dock/model/WidgetMetrics.h"
 #include "music/PlayingItem.h"
 #include "widgets/kit/WidgetEnvironment.h"
+#include "widgets/kit/WidgetFaceCache.h"
 
 #include <QPointer>
 #include <QString>
@@ -133,6 +134,23 @@ public:
     // Where the artwork (or note tile) is drawn; empty while idle.
     QRectF artworkRect() const;
 
+    // Everything a paint of the face reads: the picture of the last paint is
+    // drawn again while it is unchanged.
+    struct Look {
+        QSize size;
+        Layout layout;
+        double metricsHeight = 0;
+        bool dark = false;
+        qint64 artwork = 0; // the artwork, by its key
+        bool playing = false;
+        QRectF artworkRect;
+        QRectF textColumn;
+        double scrubberHeight = 0;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+    // How often the face was drawn afresh.
+    int faceRenders() const { return m_faceCache.renders(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -141,6 +159,7 @@ private:
     void rebuild();
     void place();
     QRectF textColumn() const;
+    void paintPicture(QPainter& painter, const Look& look, const QImage& artwork) const;
 
     QPointer<NowPlayingService> m_service;
     AppNotifications& m_notifications;
@@ -151,6 +170,7 @@ private:
     MusicTransportControls* m_transport = nullptr;
     MusicScrubber* m_scrubber = nullptr;
     Layout m_layout;
+    KeyedFaceCache<Look> m_faceCache;
 };
 
 } // namespace pierlane

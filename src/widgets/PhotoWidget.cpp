@@ -187,6 +187,17 @@ QRectF PhotoWidget::tileRect() const
 void PhotoWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    const Look look{size(), tileRect(), m_height, m_image.isNull() ? 0 : m_image.cacheKey(), m_store.isPreview(),
+                    m_failed, m_environment.darkDockSurface};
+    // The photo is scaled and smoothed once; later frames copy its pixels.
+    m_faceCache.paint(painter, QRectF(rect()), look, [this](QPainter& face, const QRectF& area) {
+        face.translate(area.topLeft());
+        paintPicture(face);
+    });
+}
+
+void PhotoWidget::paintPicture(QPainter& painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF tile = tileRect();

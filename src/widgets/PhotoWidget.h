@@ -8,11 +8,14 @@
 #include "dock/model/DockConfiguration.h"
 #include "dock/model/DockContentTarget.h"
 #include "widgets/kit/WidgetEnvironment.h"
+#include "widgets/kit/WidgetFaceCache.h"
 
 #include <QImage>
 #include <QWidget>
 
 #include <optional>
+
+class QPainter;
 
 namespace pierlane {
 
@@ -54,6 +57,21 @@ public:
     // Whether a click would open the photo choice now.
     bool clickable() const;
 
+    // Everything a paint of the face reads: the picture of the last paint is
+    // drawn again while it is unchanged.
+    struct Look {
+        QSize size;
+        QRectF tile;
+        double height = 0;
+        qint64 image = 0; // the photo's copy, by its key
+        bool preview = false;
+        bool failed = false;
+        bool dark = false;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+    // How often the face was drawn afresh.
+    int faceRenders() const { return m_faceCache.renders(); }
+
 signals:
     // The copy of the current photo was read (or failed to be read).
     void loaded();
@@ -68,6 +86,7 @@ private:
     void startLoading();
     void refreshLabel();
     QRectF tileRect() const;
+    void paintPicture(QPainter& painter) const;
 
     DockStore& m_store;
     DockWidget m_widget;
@@ -80,6 +99,7 @@ private:
     bool m_loading = false;
     bool m_pressed = false;
     SerialWorker* m_reader = nullptr;
+    KeyedFaceCache<Look> m_faceCache;
 };
 
 } // namespace pierlane

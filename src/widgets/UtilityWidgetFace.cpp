@@ -1,5 +1,7 @@
 #include "widgets/UtilityWidgetFace.h"
 
+#include "widgets/kit/PainterPixelRatio.h"
+
 #include "dock/model/DockStore.h"
 #include "widgets/kit/AlignedTimeline.h"
 #include "widgets/kit/SymbolCatalog.h"
@@ -196,7 +198,9 @@ void UtilityWidgetFace::paintGlow(QPainter& painter, const QRectF& glyph)
     if (m_glowStrength <= 0 || m_spec.glowRadius <= 0)
         return;
     const QColor colour = accentColour(m_lines.accent, m_environment.darkDockSurface);
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // The glow's picture is made at the pixels it lands on, also when the face
+    // is drawn into a picture of another ratio.
+    const qreal ratio = painterPixelRatio(painter);
     const int margin = int(std::ceil(NinePatchShadow::reach(m_spec.glowRadius / 2, 1)));
     const QString key = m_lines.glyph + colour.name() + QString::number(ratio);
     if (key != m_glowPictureKey) {
@@ -319,24 +323,33 @@ QSize UtilityWidgetFace::sizeHint() const
 void UtilityWidgetFace::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const bool dark = m_environment.darkDockSurface;
-    if (m_spec.picture && m_spec.pictureSide > 0) {
-        // A picture in place of the symbol: no accent, no glow.
-        const QIcon picture = m_spec.picture(m_lines.glyph);
-        paintFace(painter, QRectF(rect()), m_lines, titleFont(), statusFont(), m_spec.layout, dark,
-                  [&picture](QPainter& glyphPainter, const QRectF& square) {
-                      glyphPainter.setRenderHint(QPainter::SmoothPixmapTransform);
-                      picture.paint(&glyphPainter, square.toAlignedRect(), Qt::AlignCenter);
-                  },
-                  m_spec.pictureSide);
-        return;
-    }
-    paintFace(painter, QRectF(rect()), m_lines, titleFont(), statusFont(), m_spec.layout, dark,
-              [this, dark](QPainter& glyphPainter, const QRectF& square) {
-                  paintGlow(glyphPainter, square);
-                  SymbolCatalog::paint(glyphPainter, square, m_lines.glyph, glyphSize,
-                                       accentColour(m_lines.accent, dark));
-              });
+    Look look;
+    look.lines = m_lines;
+    look.title = titleFont();
+    look.status = statusFont();
+    look.dark = m_environment.darkDockSurface;
+    look.glowStrength = m_glowStrength;
+    look.picture = m_spec.picture && m_spec.pictureSide > 0;
+    m_faceCache.paint(painter, QRectF(rect()), std::move(look), [this](QPainter& face, const QRectF& area) {
+        const Look& shown = *m_faceCache.key();
+        if (shown.picture) {
+            const QIcon picture = m_spec.picture(shown.lines.glyph);
+            // A picture in place of the symbol: no accent, no glow.
+            paintFace(face, area, shown.lines, shown.title, shown.status, m_spec.layout, shown.dark,
+                      [&picture](QPainter& glyphPainter, const QRectF& square) {
+                          glyphPainter.setRenderHint(QPainter::SmoothPixmapTransform);
+                          picture.paint(&glyphPainter, square.toAlignedRect(), Qt::AlignCenter);
+                      },
+                      m_spec.pictureSide);
+            return;
+        }
+        paintFace(face, area, shown.lines, shown.title, shown.status, m_spec.layout, shown.dark,
+                  [this, &shown](QPainter& glyphPainter, const QRectF& square) {
+                      paintGlow(glyphPainter, square);
+                      SymbolCatalog::paint(glyphPainter, square, shown.lines.glyph, glyphSize,
+                                           accentColour(shown.lines.accent, shown.dark));
+                  });
+    });
 }
 
 void UtilityWidgetFace::paintFace(QPainter& painter, const QRectF& area, const UtilityFaces::Lines& lines,

@@ -9,6 +9,7 @@
 #include "dock/model/WidgetMetrics.h"
 #include "widgets/UtilityFaces.h"
 #include "widgets/kit/WidgetEnvironment.h"
+#include "widgets/kit/WidgetFaceCache.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -85,6 +86,21 @@ public:
     // How strong the glow is now, 0 to 1.
     double glowStrength() const { return m_glowStrength; }
 
+    // Everything a paint of the face reads: the picture of the last paint is
+    // drawn again while it is unchanged.
+    struct Look {
+        UtilityFaces::Lines lines;
+        QFont title;
+        QFont status;
+        bool dark = false;
+        double glowStrength = 0;
+        // A picture in place of the glyph (loaded anew for each look).
+        bool picture = false;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+    // How often the face was drawn afresh.
+    int faceRenders() const { return m_faceCache.renders(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -113,6 +129,7 @@ private:
     // The blurred glyph of the glow, drawn once per glyph and colour.
     QImage m_glowPicture;
     QString m_glowPictureKey;
+    KeyedFaceCache<Look> m_faceCache;
 };
 
 } // namespace pierlane

@@ -622,15 +622,21 @@ void AppRailSlot::paintEvent(QPaintEvent*)
 {
     if (!m_slot.active && !m_slot.running)
         return; // a clear dot keeps the icon's height
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const double iconSize = m_rail.m_composition.iconSize;
     const double stack = iconSize + dotSpacing + dotSize;
     const double top = (height() - stack) / 2 + iconSize + dotSpacing;
     const QColor color = m_slot.active ? WidgetStyle::blue() : WidgetStyle::secondary(m_rail.darkSurface());
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(QRectF((width() - dotSize) / 2, top, dotSize, dotSize));
+    const QRectF dot((width() - dotSize) / 2, top, dotSize, dotSize);
+    // Only the dot's own square is kept and copied: the rest of the slot is clear.
+    const QRectF area(std::floor(dot.left()), std::floor(dot.top()), std::ceil(dot.right()) - std::floor(dot.left()),
+                      std::ceil(dot.bottom()) - std::floor(dot.top()));
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_dotCache.paint(painter, area, DotLook{dot, color}, [dot, area, color](QPainter& face, const QRectF& at) {
+        face.setPen(Qt::NoPen);
+        face.setBrush(color);
+        face.drawEllipse(dot.translated(at.topLeft() - area.topLeft()));
+    });
 }
 
 void AppRailSlot::enterEvent(QEnterEvent* event)

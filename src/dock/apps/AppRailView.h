@@ -11,6 +11,7 @@
 #include "dock/model/DockComposition.h"
 #include "dock/model/DockConfiguration.h"
 #include "dock/apps/DockIconMorph.h"
+#include "widgets/kit/WidgetFaceCache.h"
 
 #include <QHash>
 #include <QPointer>
@@ -185,6 +186,16 @@ public:
     void refreshBounce();
     void refreshIcon();
 
+    // What a paint of the slot's dot reads: its picture is drawn again while
+    // it is unchanged.
+    struct DotLook {
+        QRectF dot;
+        QColor color;
+        friend bool operator==(const DotLook&, const DotLook&) = default;
+    };
+    // How often the dot was drawn afresh.
+    int dotRenders() const { return m_dotCache.renders(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -205,6 +216,7 @@ private:
     class Animator* m_fade = nullptr;
     QGraphicsOpacityEffect* m_opacity = nullptr;
     bool m_placed = false;
+    KeyedFaceCache<DotLook> m_dotCache;
 };
 
 } // namespace pierlane

@@ -137,19 +137,41 @@ std::unique_ptr<QMenu> DockTrashButton::makeContextMenu()
 
 void DockTrashButton::paintEvent(QPaintEvent*)
 {
+    Look look;
+    look.size = size();
+    look.scale = currentScale();
+    look.iconSize = m_iconSize;
+    look.pixelRatio = devicePixelRatioF();
+    look.full = showsFullIcon();
+    look.badge = showsBadge();
+    look.rightToLeft = layoutDirection() == Qt::RightToLeft;
+    if (look.badge) {
+        look.badgeFill = palette().color(QPalette::Window);
+        look.badgeInk = palette().color(QPalette::WindowText);
+    }
     QPainter painter(this);
+    // The scaled icon (and badge) are drawn once per look; later frames copy
+    // the picture.
+    m_faceCache.paint(painter, QRectF(rect()), std::move(look), [this](QPainter& face, const QRectF& area) {
+        face.translate(area.topLeft());
+        paintPicture(face, *m_faceCache.key());
+    });
+}
+
+void DockTrashButton::paintPicture(QPainter& painter, const Look& look)
+{
+    const QIcon icon = DockTrashIcon::image(look.full);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    const QPointF centre = QRectF(rect()).center();
-    const double scale = currentScale();
+    const QPointF centre = QRectF(QPointF(0, 0), QSizeF(look.size)).center();
+    const double scale = look.scale;
     painter.translate(centre);
     painter.scale(scale, scale);
     painter.translate(-centre);
 
-    const double side = m_iconSize;
+    const double side = look.iconSize;
     const QRectF iconRect(centre.x() - side / 2, centre.y() - side / 2, side, side);
-    const QIcon icon = DockTrashIcon::image(showsFullIcon());
     if (!icon.isNull()) {
-        const QSize pixels = (iconRect.size() * devicePixelRatioF()).toSize();
+        const QSize pixels = (iconRect.size() * look.pixelRatio).toSize();
         QPixmap picture = icon.pixmap(pixels);
         if (!picture.isNull()) {
             // Fit the picture into the square, keeping its proportions.
@@ -160,17 +182,15 @@ void DockTrashButton::paintEvent(QPaintEvent*)
         }
     }
 
-    if (!showsBadge())
+    if (!look.badge)
         return;
-    const double badge = badgeSize(m_iconSize);
-    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-    const QRectF badgeRect(rightToLeft ? iconRect.left() : iconRect.right() - badge, iconRect.bottom() - badge, badge,
-                           badge);
+    const double badge = badgeSize(look.iconSize);
+    const QRectF badgeRect(look.rightToLeft ? iconRect.left() : iconRect.right() - badge, iconRect.bottom() - badge,
+                           badge, badge);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(palette().color(QPalette::Window));
+    painter.setBrush(look.badgeFill);
     painter.drawEllipse(badgeRect);
-    SymbolCatalog::paint(painter, badgeRect, QStringLiteral("questionmark.circle.fill"), badge,
-                         palette().color(QPalette::WindowText));
+    SymbolCatalog::paint(painter, badgeRect, QStringLiteral("questionmark.circle.fill"), badge, look.badgeInk);
 }
 
 void DockTrashButton::enterEvent(QEnterEvent* event)

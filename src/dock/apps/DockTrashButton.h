@@ -8,6 +8,7 @@
 // the Trash only while someone can see the answer.
 
 #include "widgets/kit/DockTrashIcon.h"
+#include "widgets/kit/WidgetFaceCache.h"
 
 #include <QAbstractButton>
 #include <QIcon>
@@ -18,6 +19,8 @@
 #include <memory>
 
 class QMenu;
+
+class QPainter;
 
 namespace pierlane {
 
@@ -66,6 +69,23 @@ public:
     // The context menu: "Open Trash", "Empty Trash".
     std::unique_ptr<QMenu> makeContextMenu();
 
+    // Everything a paint reads: the picture of the last paint is drawn again
+    // while it is unchanged.
+    struct Look {
+        QSize size;
+        double scale = 1;
+        double iconSize = 0;
+        qreal pixelRatio = 1; // the pixels the icon's image is asked for at
+        bool full = false;    // the icon (loaded anew for each look) of a full Trash
+        bool badge = false;
+        bool rightToLeft = false;
+        QColor badgeFill;
+        QColor badgeInk;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+    // How often the button was drawn afresh.
+    int faceRenders() const { return m_faceCache.renders(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -76,6 +96,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    static void paintPicture(QPainter& painter, const Look& look);
     void setHovering(bool hovering);
     void applyScale();
     void reportSurface();
@@ -90,6 +111,7 @@ private:
     // Between a show event and the next hide event.
     bool m_onScreen = false;
     Animator* m_scale = nullptr;
+    KeyedFaceCache<Look> m_faceCache;
 };
 
 } // namespace pierlane

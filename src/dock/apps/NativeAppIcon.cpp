@@ -68,18 +68,24 @@ void NativeAppIcon::paintEvent(QPaintEvent*)
 {
     if (width() <= 0 || height() <= 0)
         return;
-    const qreal ratio = devicePixelRatioF();
-    const QPixmap pixmap = AppIconCache::image(m_path).pixmap(size(), ratio);
-    if (pixmap.isNull())
-        return;
-    const QRectF target = imageRect(pixmap.deviceIndependentSize(), QSizeF(size()), m_path);
+    const QIcon icon = AppIconCache::image(m_path);
+    Look look{m_path, m_monochrome, size(), devicePixelRatioF(), icon.cacheKey()};
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (m_monochrome)
-        painter.drawImage(target, greyed(pixmap.toImage()));
-    else
-        painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+    // The scaled, smoothed image is drawn once; later frames copy its pixels.
+    m_faceCache.paint(painter, QRectF(rect()), std::move(look), [this, &icon](QPainter& face, const QRectF& area) {
+        const Look& shown = *m_faceCache.key();
+        const QPixmap pixmap = icon.pixmap(shown.size, shown.pixelRatio);
+        if (pixmap.isNull())
+            return;
+        const QRectF target =
+            imageRect(pixmap.deviceIndependentSize(), QSizeF(shown.size), shown.path).translated(area.topLeft());
+        face.setRenderHint(QPainter::SmoothPixmapTransform);
+        face.setRenderHint(QPainter::Antialiasing);
+        if (shown.monochrome)
+            face.drawImage(target, greyed(pixmap.toImage()));
+        else
+            face.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+    });
 }
 
 } // namespace pierlane

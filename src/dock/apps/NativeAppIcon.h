@@ -5,6 +5,8 @@
 // left out of the accessibility tree: the button laid over it carries the
 // application's name.
 
+#include "widgets/kit/WidgetFaceCache.h"
+
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -30,12 +32,26 @@ public:
     // the available height.
     static QRectF imageRect(const QSizeF& imageSize, const QSizeF& available, const QString& path);
 
+    // Everything a paint reads: the picture of the last paint is drawn again
+    // while it is unchanged.
+    struct Look {
+        QString path;
+        bool monochrome = false;
+        QSize size;
+        qreal pixelRatio = 1; // the pixels the icon's image is asked for at
+        qint64 icon = 0;      // the icon's key
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+    // How often the icon was drawn afresh.
+    int faceRenders() const { return m_faceCache.renders(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QString m_path;
     bool m_monochrome = false;
+    KeyedFaceCache<Look> m_faceCache;
 };
 
 } // namespace pierlane

@@ -207,7 +207,12 @@ void AlbumAmbientView::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    current.draw(painter, QRectF(rect()));
+    // The gradient is filled once per look; while the glow rests its picture
+    // is copied.
+    m_faceCache.paint(painter, QRectF(rect()), Look{size(), current}, [this](QPainter& face, const QRectF& area) {
+        const Look& shown = *m_faceCache.key();
+        shown.canvas.draw(face, QRectF(area.topLeft(), QSizeF(shown.size)));
+    });
 }
 
 } // namespace pierlane

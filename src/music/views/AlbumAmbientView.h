@@ -11,6 +11,7 @@
 #include "music/AlbumAmbient.h"
 #include "music/AlbumPalette.h"
 #include "music/PlayingItem.h"
+#include "widgets/kit/WidgetFaceCache.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -87,6 +88,16 @@ public:
     AlbumAmbientCanvas canvas() const;
     bool isAnimating() const;
 
+    // What a paint reads: the glow's picture is drawn again while it and the
+    // view's size are unchanged.
+    struct Look {
+        QSize size;
+        AlbumAmbientCanvas canvas;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+    // How often the glow was drawn afresh.
+    int faceRenders() const { return m_faceCache.renders(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -106,6 +117,7 @@ private:
     Animator m_paletteMix{1};
     Animator m_intensity{1};
     Animator m_playback{0};
+    KeyedFaceCache<Look> m_faceCache;
 };
 
 } // namespace pierlane

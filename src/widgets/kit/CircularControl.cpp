@@ -1,6 +1,7 @@
 #include "widgets/kit/CircularControl.h"
 
 #include "foundation/Animation.h"
+#include "widgets/kit/PainterPixelRatio.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/WidgetStyle.h"
 
@@ -67,7 +68,9 @@ void paintTemplate(QPainter& painter, const QImage& image, const QRectF& frame, 
     QSizeF fitted = QSizeF(image.size()).scaled(frame.size(), Qt::KeepAspectRatio);
     const QRectF target(frame.center().x() - fitted.width() / 2, frame.center().y() - fitted.height() / 2,
                         fitted.width(), fitted.height());
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // Tinted at the pixels it lands on, also when drawn into a picture of
+    // another ratio.
+    const qreal ratio = painterPixelRatio(painter);
     const QSize pixels(std::max(1, int(std::ceil(target.width() * ratio))),
                        std::max(1, int(std::ceil(target.height() * ratio))));
     QImage tinted(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -259,21 +262,33 @@ void CircularControl::changeEvent(QEvent* event)
 
 void CircularControl::paintEvent(QPaintEvent*)
 {
-    const double hover = m_hover->value();
-    const double press = m_press->value();
+    QPainter painter(this);
+    // The disc, edge and glyph are drawn once per state; later frames (and a
+    // face that repaints around a resting control) copy the picture.
+    m_faceCache.paint(painter, QRectF(rect()), Picture{size(), m_hover->value(), m_press->value(), isEnabled(), m_environment},
+                      [this](QPainter& face, const QRectF& area) {
+                          face.translate(area.topLeft());
+                          paintPicture(face, *m_faceCache.key());
+                      });
+}
+
+void CircularControl::paintPicture(QPainter& p, const Picture& picture) const
+{
+    const double hover = picture.hover;
+    const double press = picture.press;
     const Look rest = look(false);
     const Look hovered = look(true);
-    const Feedback released = feedback(false, true, isEnabled(), m_environment);
-    const Feedback pressed = feedback(true, true, isEnabled(), m_environment);
+    const Feedback released = feedback(false, true, picture.enabled, picture.environment);
+    const Feedback pressed = feedback(true, true, picture.enabled, picture.environment);
     const double brightness = released.brightness * hover;
     const double scale = released.scale + (pressed.scale - released.scale) * press;
     const double opacity = released.opacity + (pressed.opacity - released.opacity) * press;
 
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(opacity);
-    const QRectF frame(QPointF(width() / 2.0 - m_size / 2, height() / 2.0 - m_size / 2), QSizeF(m_size, m_size));
+    const QSize side = picture.size;
+    const QRectF frame(QPointF(side.width() / 2.0 - m_size / 2, side.height() / 2.0 - m_size / 2), QSizeF(m_size, m_size));
     p.translate(frame.center());
     p.scale(scale, scale);
     p.translate(-frame.center());

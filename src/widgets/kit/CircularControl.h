@@ -6,6 +6,7 @@
 // press feedback, the label as accessible name and tooltip.
 
 #include "widgets/kit/WidgetEnvironment.h"
+#include "widgets/kit/WidgetFaceCache.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -15,6 +16,8 @@
 
 #include <functional>
 #include <optional>
+
+class QPainter;
 
 namespace pierlane {
 
@@ -95,6 +98,19 @@ public:
 
     QSize sizeHint() const override;
 
+    // Everything a paint of the control reads: the picture of the last paint
+    // is drawn again while it is unchanged.
+    struct Picture {
+        QSize size;
+        double hover = 0;
+        double press = 0;
+        bool enabled = true;
+        WidgetEnvironment environment;
+        friend bool operator==(const Picture&, const Picture&) = default;
+    };
+    // How often the control was drawn afresh.
+    int faceRenders() const { return m_faceCache.renders(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -110,6 +126,7 @@ private:
     void syncMotion();
     void followHover();
     void followPress();
+    void paintPicture(QPainter& painter, const Picture& picture) const;
 
     QString m_symbol;
     QString m_label;
@@ -125,6 +142,7 @@ private:
     bool m_hovering = false;
     Animator* m_hover = nullptr;
     Animator* m_press = nullptr;
+    KeyedFaceCache<Picture> m_faceCache;
 };
 
 } // namespace pierlane

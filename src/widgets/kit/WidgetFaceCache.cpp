@@ -2,6 +2,7 @@
 
 #include "widgets/kit/PainterPixelRatio.h"
 
+#include <QIcon>
 #include <QPainter>
 
 #include <algorithm>
@@ -17,7 +18,15 @@ bool& faceCaching()
     return on;
 }
 
+long long& allRenders()
+{
+    static long long count = 0; // main thread only
+    return count;
+}
+
 } // namespace
+
+long long WidgetFaceCache::totalRenders() { return allRenders(); }
 
 void WidgetFaceCache::setCaching(bool on) { faceCaching() = on; }
 
@@ -31,6 +40,7 @@ void WidgetFaceCache::paint(QPainter& painter, const QRectF& area, const Render&
         return;
     if (!faceCaching()) {
         ++m_renders;
+        ++allRenders();
         m_valid = false;
         m_picture = QImage();
         painter.save();
@@ -45,7 +55,8 @@ void WidgetFaceCache::paint(QPainter& painter, const QRectF& area, const Render&
     const double left = std::floor(area.left() * ratio) / ratio;
     const double top = std::floor(area.top() * ratio) / ratio;
     const QPointF phase(area.left() - left, area.top() - top);
-    if (!m_valid || m_size != area.size() || m_phase != phase || m_ratio != ratio) {
+    const QString theme = QIcon::themeName();
+    if (!m_valid || m_size != area.size() || m_phase != phase || m_ratio != ratio || m_theme != theme) {
         const int width = int(std::ceil(area.right() * ratio - 1e-6)) - int(std::floor(area.left() * ratio));
         const int height = int(std::ceil(area.bottom() * ratio - 1e-6)) - int(std::floor(area.top() * ratio));
         m_picture = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
@@ -62,8 +73,10 @@ void WidgetFaceCache::paint(QPainter& painter, const QRectF& area, const Render&
         m_size = area.size();
         m_phase = phase;
         m_ratio = ratio;
+        m_theme = theme;
         m_valid = true;
         ++m_renders;
+        ++allRenders();
     }
     painter.drawImage(QPointF(left, top), m_picture);
 }

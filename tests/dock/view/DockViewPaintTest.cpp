@@ -1,25 +1,35 @@
-// The dock strip painted through the frame and shadow caches looks the same
-// as the strip painted with both off, and a repaint with nothing changed
-// draws no widget frame afresh and blurs no shadow.
+// The dock strip painted through the frame, face and shadow caches looks the
+// same as the strip painted with them off, a repaint with nothing changed
+// draws no picture afresh and blurs no shadow, and after each change of what
+// the strip shows the kept pictures show the change.
 
 #include "dock/model/ProfileTestSupport.h"
+#include "dock/apps/AppRailView.h"
 #include "dock/model/RunningAppsService.h"
 #include "dock/view/DockStripRow.h"
 #include "dock/view/DockView.h"
+#include "music/NowPlayingService.h"
 #include "platform/SystemAppearance.h"
+#include "platform/memory/MemoryWorkspace.h"
 #include "support/TestEnvironment.h"
 #include "widgets/kit/NinePatchShadow.h"
 #include "widgets/kit/WidgetFaceCache.h"
+#include "widgets/LiveMediaWidget.h"
 #include "widgets/WidgetView.h"
+#include "widgets/kit/CircularControl.h"
 
 #include <QEnterEvent>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace pierlane;
 using namespace pierlane::testsupport;
@@ -57,6 +67,17 @@ int largestStripDifference(const QImage& a, const QImage& b)
         }
     }
     return largest;
+}
+
+// The strip painted with every kept picture and shadow drawn afresh.
+QImage straightStrip(DockView& view, qreal ratio)
+{
+    WidgetFaceCache::setCaching(false);
+    NinePatchShadow::setCaching(false);
+    QImage image = paintedStrip(view, ratio);
+    WidgetFaceCache::setCaching(true);
+    NinePatchShadow::setCaching(true);
+    return image;
 }
 
 int frameRenders(const DockView& view)
@@ -107,10 +128,12 @@ TEST(DockViewPaintTest, TheCachedStripLooksLikeTheStripPaintedStraight)
 
         const QImage first = paintedStrip(*view, ratio);
         const int renders = frameRenders(*view);
+        const long long pictures = WidgetFaceCache::totalRenders();
         const NinePatchShadow::Statistics filled = NinePatchShadow::statistics();
         EXPECT_GT(filled.blurs, 0) << "the shadows are painted";
         const QImage again = paintedStrip(*view, ratio);
         EXPECT_EQ(frameRenders(*view), renders) << "no frame drawn afresh";
+        EXPECT_EQ(WidgetFaceCache::totalRenders(), pictures) << "no face, icon or control drawn afresh";
         EXPECT_EQ(NinePatchShadow::statistics().blurs, filled.blurs) << "no shadow blurred again";
         EXPECT_GT(NinePatchShadow::statistics().hits, filled.hits);
 
@@ -118,4 +141,174 @@ TEST(DockViewPaintTest, TheCachedStripLooksLikeTheStripPaintedStraight)
         EXPECT_LE(largestStripDifference(again, straight), 3);
     }
     view.reset();
+}
+
+// Two running applications (one frontmost later), a clock, a battery, a
+// utility face, a photo tile and the music widget on a segmented strip.
+struct ChangingStrip {
+    MemorySystemAppearance appearance;
+    StoreHarness harness;
+    QTemporaryDir entries;
+    MemoryWorkspace workspace;
+    std::unique_ptr<RunningAppsService> running;
+    std::unique_ptr<DockView> view;
+
+    // The entry of an application with the theme icon `icon`.
+    QString entry(const QString& name, const QString& icon = QStringLiteral("utilities-terminal")) const
+    {
+        const QString path = entries.filePath(name + QStringLiteral(".desktop"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=true\nIcon=" + icon.toUtf8() + "\n");
+        return path;
+    }
+
+    std::shared_ptr<MemoryWorkspaceApplication> launch(qint32 pid, const QString& name)
+    {
+        auto app = MemoryWorkspaceApplication::make(pid, name, entry(name), name + QStringLiteral(".desktop"));
+        workspace.applications.append(app);
+        emit workspace.didLaunchApplication(app);
+        return app;
+    }
+
+    ChangingStrip()
+    {
+        appearance.set({true, true, false, false}); // dark, motion reduced: every change lands at once
+        harness.appearance = &appearance;
+        DockStore& store = harness.make();
+        store.setOnboardingVisible(false);
+        DockConfiguration configuration = store.configuration();
+        configuration.segmented = true;
+        configuration.widgets = {stripWidget(WidgetKind::clock, 120), stripWidget(WidgetKind::music, 240),
+                                 stripWidget(WidgetKind::battery, 96), stripWidget(WidgetKind::wordCount, 130),
+                                 stripWidget(WidgetKind::photo, 150)};
+        configuration.shortcuts = {};
+        configuration.autoWidth = false;
+        configuration.widthLimit = 1300;
+        store.setConfiguration(configuration);
+        store.nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), true});
+
+        workspace.applications = {
+            MemoryWorkspaceApplication::make(20, QStringLiteral("Mail"), entry(QStringLiteral("Mail")),
+                                             QStringLiteral("Mail.desktop")),
+            MemoryWorkspaceApplication::make(21, QStringLiteral("Terminal"), entry(QStringLiteral("Terminal")),
+                                             QStringLiteral("Terminal.desktop"))};
+        RunningAppsService::Environment environment;
+        environment.workspace = &workspace;
+        environment.defaults = &harness.defaults;
+        environment.uptime = [] { return 10.0; };
+        environment.clickInterval = [] { return 0.5; };
+        environment.ownPID = 1;
+        running = std::make_unique<RunningAppsService>(environment, nullptr);
+        running->start();
+        view = std::make_unique<DockView>(store, running.get(), store.theme(), store.nowPlaying(), 1400, false);
+        view->setDefaults(&harness.defaults);
+        view->show();
+    }
+
+    ~ChangingStrip() { view.reset(); }
+
+    int runningSlots() const
+    {
+        return view->runningRail() ? int(view->runningRail()->currentContent().icons.size()) : 0;
+    }
+
+    // The music widget's face: in the row, or in the music overlay while
+    // music mode plays.
+    LiveMediaWidget* media() const
+    {
+        for (LiveMediaWidget* face : view->findChildren<LiveMediaWidget*>()) {
+            if (face->isVisible())
+                return face;
+        }
+        return nullptr;
+    }
+};
+
+// At `ratio`: a strip painted through its kept pictures, then, after each
+// change, painted again through them and afresh.
+void expectEachChangeShows(qreal ratio)
+{
+    ChangingStrip strip;
+    ASSERT_TRUE(strip.entries.isValid());
+    ASSERT_TRUE(waitUntil([&] { return strip.runningSlots() == 2; }));
+    ASSERT_NE(strip.media(), nullptr);
+    ASSERT_NE(strip.media()->transport(), nullptr);
+    ASSERT_EQ(strip.view->row()->widgetViews().first()->widget().kind, WidgetKind::clock);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        std::function<bool()> landed; // the strip has taken the change
+    };
+    int clockHeight = 0;
+    QString overflowText;
+    std::shared_ptr<MemoryWorkspaceApplication> launched;
+    const std::vector<Change> changes{
+        {"the light appearance", [&] { strip.appearance.set({false, true, false, false}); }, [] { return true; }},
+        {"a taller strip",
+         [&] {
+             clockHeight = strip.view->row()->widgetViews().first()->height();
+             DockConfiguration configuration = strip.harness.store->configuration();
+             configuration.height += 8;
+             strip.harness.store->setConfiguration(configuration);
+         },
+         [&] { return strip.view->row()->widgetViews().first()->height() == clockHeight + 8; }},
+        {"another track",
+         [&] { strip.harness.store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Another Song"), true}); },
+         [] { return true; }},
+        {"a launched application", [&] { launched = strip.launch(22, QStringLiteral("Notes")); },
+         [&] { return strip.runningSlots() == 3; }},
+        {"the frontmost application",
+         [&] {
+             strip.workspace.frontmost = launched;
+             emit strip.workspace.didActivateApplication(launched);
+         },
+         [&] {
+             const QList<AppRailView::Slot>& icons = strip.view->runningRail()->currentContent().icons;
+             return std::any_of(icons.begin(), icons.end(), [](const AppRailView::Slot& icon) { return icon.active; });
+         }},
+        {"an overflowing rail",
+         [&] {
+             for (int i = 0; i < 40; ++i)
+                 strip.launch(30 + i, QStringLiteral("App%1").arg(i));
+         },
+         [&] { return strip.view->runningRail()->overflowButton() != nullptr; }},
+        {"one more application in the overflow",
+         [&] {
+             overflowText = strip.view->runningRail()->overflowButton()->text();
+             strip.launch(80, QStringLiteral("Extra"));
+         },
+         [&] {
+             const QToolButton* overflow = strip.view->runningRail()->overflowButton();
+             return overflow && overflow->text() != overflowText;
+         }},
+        {"a hovered control",
+         [&] {
+             QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+             QCoreApplication::sendEvent(strip.media()->transport()->playPauseControl(), &enter);
+         },
+         [&] { return strip.media()->transport()->playPauseControl()->hoverProgress() == 1; }},
+    };
+
+    paintedStrip(*strip.view, ratio); // every picture kept at this ratio
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const QImage before = paintedStrip(*strip.view, ratio);
+        change.apply();
+        ASSERT_TRUE(waitUntil(change.landed));
+        spinFor(20); // the notices of the change settle
+        const QImage after = paintedStrip(*strip.view, ratio);
+        const QImage straight = straightStrip(*strip.view, ratio);
+        EXPECT_GT(largestStripDifference(before, after), 3) << "the change shows";
+        EXPECT_LE(largestStripDifference(after, straight), 3) << "the kept pictures show it as drawn afresh";
+    }
+}
+
+TEST(DockViewPaintTest, TheKeptPicturesShowEachChangeOfTheStrip)
+{
+    for (const qreal ratio : {2.0, 1.0}) {
+        SCOPED_TRACE(ratio);
+        expectEachChangeShows(ratio);
+    }
 }

@@ -1,0 +1,124 @@
+// A kept face picture is drawn afresh exactly when something it depends on
+// changed: its owner's word or key, its size, its place within a device
+// pixel, the pixel ratio or the icon theme; otherwise the picture is copied,
+// and the copy lands on the pixels a straight drawing would.
+
+#include "widgets/kit/WidgetFaceCache.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QScopeGuard>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+using namespace pierlane;
+
+namespace {
+
+// A disc and a bar in `area`, so that a picture in the wrong place shows.
+void drawMark(QPainter& painter, const QRectF& area)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(30, 160, 220));
+    painter.drawEllipse(QRectF(area.left() + 2, area.top() + 2, 9.5, 9.5));
+    painter.fillRect(QRectF(area.left() + 1, area.bottom() - 3, area.width() - 2, 1.5), QColor(240, 120, 30, 200));
+}
+
+QImage paintedAt(qreal ratio, const std::function<void(QPainter&)>& paint)
+{
+    QImage image(QSize(40, 30) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paint(painter);
+    return image;
+}
+
+int largestDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb left = a.pixel(x, y), right = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qAlpha(left) - qAlpha(right)), std::abs(qRed(left) - qRed(right)),
+                                std::abs(qGreen(left) - qGreen(right)), std::abs(qBlue(left) - qBlue(right))});
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
+TEST(WidgetFaceCacheTest, EachChangeOfWhatThePictureDependsOnDrawsItOnceAfresh)
+{
+    const QString theme = QIcon::themeName();
+    const auto restoreTheme = qScopeGuard([&] { QIcon::setThemeName(theme); });
+
+    KeyedFaceCache<int> cache;
+    int key = 1;
+    QRectF area(4, 3, 20, 16);
+    qreal ratio = 2;
+    const auto paint = [&] {
+        paintedAt(ratio, [&](QPainter& painter) { cache.paint(painter, area, key, drawMark); });
+    };
+    paint();
+    EXPECT_EQ(cache.renders(), 1);
+    paint();
+    EXPECT_EQ(cache.renders(), 1) << "nothing changed: the kept picture is copied";
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"the owner's word", [&] { cache.invalidate(); }},
+        {"the key", [&] { key = 2; }},
+        {"the size", [&] { area.setWidth(24); }},
+        {"the place within a device pixel", [&] { area.translate(0.25, 0); }},
+        {"the pixel ratio", [&] { ratio = 1; }},
+        {"the icon theme",
+         [&] { QIcon::setThemeName(theme == QLatin1String("hicolor") ? QStringLiteral("Adwaita") : QStringLiteral("hicolor")); }},
+    };
+    int renders = 1;
+    for (const auto& step : changes) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        paint();
+        EXPECT_EQ(cache.renders(), ++renders) << "the change draws the picture afresh";
+        paint();
+        EXPECT_EQ(cache.renders(), renders) << "and only once";
+    }
+    // A move by whole device pixels keeps the picture.
+    area.translate(3, 1);
+    paint();
+    EXPECT_EQ(cache.renders(), renders);
+}
+
+TEST(WidgetFaceCacheTest, TheCopiedPictureLandsWhereTheStraightDrawingDoes)
+{
+    const struct {
+        qreal ratio;
+        QRectF area;
+    } cases[] = {
+        {1, QRectF(4, 3, 20, 16)},
+        {2, QRectF(4, 3, 20, 16)},
+        {2, QRectF(4.25, 3.5, 20, 16)},
+        {1.5, QRectF(5, 2, 21.5, 16)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ratio << " " << c.area.x() << "," << c.area.y());
+        const QImage straight = paintedAt(c.ratio, [&](QPainter& painter) { drawMark(painter, c.area); });
+        WidgetFaceCache cache;
+        paintedAt(c.ratio, [&](QPainter& painter) { cache.paint(painter, c.area, drawMark); });
+        const QImage copied = paintedAt(c.ratio, [&](QPainter& painter) { cache.paint(painter, c.area, drawMark); });
+        EXPECT_EQ(cache.renders(), 1);
+        EXPECT_LE(largestDifference(copied, straight), 2);
+    }
+}
