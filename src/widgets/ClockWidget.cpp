@@ -219,6 +219,11 @@ void ClockWidget::setEnvironment(const WidgetEnvironment& environment)
     refresh();
 }
 
+bool ClockWidget::showsSecondsHand() const
+{
+    return layout(m_width, m_height).dialSide > 0 && !m_environment.reduceMotion;
+}
+
 bool ClockWidget::ticking() const
 {
     return m_timeline->isRunning();
@@ -236,9 +241,11 @@ void ClockWidget::refresh()
     else
         m_date = currentTime();
     setAccessibleName(accessibilityText(m_date));
-    // Only a live face on screen ticks: every second, or every minute under
-    // reduce motion (the minute's start is a whole multiple of either).
-    m_timeline->setPeriod(m_environment.reduceMotion ? 60 : 1);
+    // Only a live face on screen ticks, aligned to the minute's start: every
+    // second while a seconds hand is drawn, otherwise every minute (the
+    // digits show no seconds, so a face without the dial, or one under
+    // reduce motion, would redraw the same picture 59 times a minute).
+    m_timeline->setPeriod(showsSecondsHand() ? 1 : 60);
     m_timeline->setLive(m_environment.widgetLive && !m_environment.widgetSnapshot && isVisible());
     update();
 }
@@ -269,7 +276,7 @@ void ClockWidget::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     const bool dark = m_environment.darkAppearance;
     const Layout shape = layout(m_width, m_height);
-    const bool seconds = !m_environment.reduceMotion;
+    const bool seconds = showsSecondsHand();
 
     // Sizes in device-independent pixels, as every length of the face.
     QFont timeFont = font();

@@ -71,6 +71,9 @@ public:
     const WidgetEnvironment& environment() const { return m_environment; }
     // The moment drawn now.
     QDateTime shownDate() const { return m_date; }
+    // Whether the dial with its seconds hand is drawn: a face wide enough for
+    // the dial, motion not reduced. Only then does the face tick every second.
+    bool showsSecondsHand() const;
     bool ticking() const;
     // Where the next tick falls while ticking.
     QDateTime scheduledTick() const;

@@ -176,6 +176,42 @@ TEST(ClockWidget, TicksOnlyLiveAndShowsTheSampleInSnapshots)
     EXPECT_FALSE(clock.ticking());
 }
 
+TEST(ClockWidget, OnlyAFaceWithASecondsHandTicksEverySecond)
+{
+    // The dock's default clock (90 wide) shows hours and minutes only: at
+    // rest it must wake once a minute, on the minute, not every second.
+    const QDateTime fixed = QDateTime(QDate(2026, 9, 26), QTime(8, 15, 30, 500), Qt::UTC);
+    const QDateTime nextSecond(QDate(2026, 9, 26), QTime(8, 15, 31), Qt::UTC);
+    const QDateTime nextMinute(QDate(2026, 9, 26), QTime(8, 16), Qt::UTC);
+    struct Case {
+        double width;
+        double height;
+        bool reduceMotion;
+        bool secondsHand;
+        QDateTime next;
+    };
+    const Case cases[] = {
+        {90, 60, false, false, nextMinute},
+        {80, 48, false, false, nextMinute},
+        {131, 60, false, false, nextMinute},
+        {132, 60, false, true, nextSecond},
+        {200, 80, false, true, nextSecond},
+        {200, 80, true, false, nextMinute},
+    };
+    for (const Case& c : cases) {
+        ClockWidget clock(c.width, c.height);
+        clock.setClock([fixed] { return fixed; });
+        WidgetEnvironment environment;
+        environment.reduceMotion = c.reduceMotion;
+        clock.setEnvironment(environment);
+        clock.resize(int(c.width), int(c.height));
+        clock.show();
+        EXPECT_EQ(clock.showsSecondsHand(), c.secondsHand) << c.width << "x" << c.height;
+        EXPECT_TRUE(clock.ticking()) << c.width << "x" << c.height;
+        EXPECT_EQ(clock.scheduledTick(), c.next) << c.width << "x" << c.height << " reduce motion " << c.reduceMotion;
+    }
+}
+
 TEST(ClockWidget, SecondHandFollowsReduceMotion)
 {
     // At 12:00:15 the only mark right of the centre line is the second hand.
