@@ -96,7 +96,7 @@ void UtilityKit::setActive(bool active)
             if (self)
                 self->runTick(activation);
         });
-        m_tick->start();
+        applyTickGate();
         applyTrashGate();
         // The first readouts wait, so turning the kit on adds no work to
         // that moment (the dock appearing, the launch).
@@ -130,6 +130,32 @@ void UtilityKit::setActive(bool active)
         m_snapshots->invalidate();
     applyTrashGate();
     m_nextRadioRefresh = 0;
+}
+
+void UtilityKit::setClipboardPolling(bool wanted)
+{
+    if (wanted == m_clipboardPolling)
+        return;
+    m_clipboardPolling = wanted;
+    applyTickGate();
+}
+
+bool UtilityKit::ticking() const
+{
+    return m_tick && m_tick->isActive();
+}
+
+void UtilityKit::applyTickGate()
+{
+    if (!m_tick)
+        return;
+    const bool wanted = m_clipboardPolling || (m_radiosRequested && m_surfaceVisible);
+    if (wanted == m_tick->isActive())
+        return;
+    if (wanted)
+        m_tick->start();
+    else
+        m_tick->stop();
 }
 
 void UtilityKit::runTick(quint64 activation)
@@ -302,6 +328,7 @@ void UtilityKit::setSurfaceVisible(bool visible)
         return;
     m_surfaceVisible = visible;
     emit surfaceVisibleChanged();
+    applyTickGate();
     applyTrashGate();
 }
 

@@ -198,7 +198,8 @@ public:
     bool isPreview() const { return m_preview; }
 
     // Starts (true) or stops (false) the kit; nothing in a preview. Active,
-    // a 1.2 s tick runs (it drives the clipboard history's polling) and two
+    // a 1.2 s tick runs while it has work (it drives the clipboard history's
+    // polling and the radios' re-reading) and two
     // seconds later the first readouts and the network watch start; inactive,
     // no timer of the kit runs and no stale continuation acts. Turning on an
     // active kit, or off an inactive one, changes nothing.
@@ -215,7 +216,8 @@ public:
     void setLifecycleIntervals(int tickMs, int startupMs);
     // Grows at every activation and deactivation; continuations carry it.
     quint64 activation() const { return m_activation; }
-    // The tick timer, present exactly while the kit is active.
+    // The tick timer, present exactly while the kit is active (running only
+    // while it serves something: see setClipboardPolling).
     const QTimer* tickTimer() const { return m_tick; }
     // One tick for `activation`: nothing when that activation has ended.
     void runTick(quint64 activation);
@@ -228,6 +230,15 @@ public:
     // kit turns off. Set by the owner; empty hooks do nothing.
     std::function<void()> clipboardPoll;
     std::function<void()> clipboardSuspend;
+    // Whether the clipboard history wants the tick's polls (it is enabled);
+    // true until the owner says otherwise. The tick timer of an active kit
+    // runs only while it serves something: these polls, or the radio
+    // re-reading once a radio face has asked and the surface is visible. A
+    // dock at rest with the history off therefore has no 1.2 s wake-up.
+    void setClipboardPolling(bool wanted);
+    bool clipboardPolling() const { return m_clipboardPolling; }
+    // Whether the tick timer runs now (present and started).
+    bool ticking() const;
 
     // The background readouts (at most 2 at once, one per key).
     UtilitySnapshotWorker& snapshots() { return *m_snapshots; }
@@ -795,6 +806,8 @@ private:
     void applySamples();
     // Turns Trash polling on or off from its three conditions.
     void applyTrashGate();
+    // Starts or stops the tick timer of an active kit by what it serves.
+    void applyTickGate();
     void receiveTrashSnapshot(const UtilityTrashSnapshot& snapshot);
     void startNetworkWatch();
     void stopNetworkWatch();
@@ -813,6 +826,7 @@ private:
     UserDefaults* m_defaults = nullptr;
     quint64 m_activation = 0;
     QTimer* m_tick = nullptr;
+    bool m_clipboardPolling = true;
     QTimer* m_startup = nullptr;
     int m_tickIntervalMs = tickIntervalMs;
     int m_startupDelayMs = startupDelayMs;
