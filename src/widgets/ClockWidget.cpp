@@ -8,6 +8,7 @@
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QPainter>
+#include <QPixmap>
 #include <QShowEvent>
 
 #include <cmath>
@@ -129,7 +130,18 @@ QPointF ClockWidget::dialPoint(const QPointF& centre, double radius, double angl
     return {centre.x() + radius * std::cos(angle - clockPi / 2), centre.y() + radius * std::sin(angle - clockPi / 2)};
 }
 
-void ClockWidget::paintDial(QPainter& painter, const QRectF& square, const QDateTime& date, bool showsSeconds, bool dark)
+namespace {
+
+QPen clockStroke(const QColor& colour, double width)
+{
+    QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    return pen;
+}
+
+} // namespace
+
+void ClockWidget::paintDialFace(QPainter& painter, const QRectF& square, bool dark)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -142,31 +154,87 @@ void ClockWidget::paintDial(QPainter& painter, const QRectF& square, const QDate
     painter.setPen(Qt::NoPen);
     painter.setBrush(WidgetStyle::withOpacity(primary, 0.035));
     painter.drawEllipse(QRectF(1, 1, 2 * r, 2 * r));
-    auto stroke = [&](const QColor& colour, double width) {
-        QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
-        pen.setMiterLimit(10);
-        painter.setPen(pen);
-    };
     for (int i = 0; i < 12; ++i) {
         const bool major = i % 3 == 0;
         const double length = major ? 4 : 2.5;
         const double angle = i * clockPi / 6;
-        stroke(WidgetStyle::withOpacity(primary, major ? 0.6 : 0.22), 1);
+        painter.setPen(clockStroke(WidgetStyle::withOpacity(primary, major ? 0.6 : 0.22), 1));
         painter.drawLine(dialPoint(centre, r - length, angle), dialPoint(centre, r - 1, angle));
     }
+    painter.restore();
+}
+
+void ClockWidget::paintDialHands(QPainter& painter, const QRectF& square, const QDateTime& date, bool showsSeconds,
+                                 bool dark)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(square.topLeft());
+    const double w = square.width();
+    const double h = square.height();
+    const double r = std::min(w, h) / 2 - 1;
+    const QPointF centre(w / 2, h / 2);
+    const QColor primary = WidgetStyle::primary(dark);
     const Hands angles = hands(date);
-    stroke(primary, 2);
+    painter.setPen(clockStroke(primary, 2));
     painter.drawLine(centre, dialPoint(centre, 0.45 * r, angles.hour));
-    stroke(primary, 1.4);
+    painter.setPen(clockStroke(primary, 1.4));
     painter.drawLine(centre, dialPoint(centre, 0.7 * r, angles.minute));
     if (showsSeconds) {
-        stroke(WidgetStyle::orange(), 0.8);
+        painter.setPen(clockStroke(WidgetStyle::orange(), 0.8));
         painter.drawLine(centre, dialPoint(centre, 0.77 * r, angles.second));
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(WidgetStyle::orange());
     painter.drawEllipse(centre, 1.6, 1.6);
     painter.restore();
+}
+
+void ClockWidget::paintDial(QPainter& painter, const QRectF& square, const QDateTime& date, bool showsSeconds, bool dark)
+{
+    paintDialFace(painter, square, dark);
+    paintDialHands(painter, square, date, showsSeconds, dark);
+}
+
+QRectF ClockWidget::dialSquare() const
+{
+    const Layout shape = layout(m_width, m_height);
+    if (shape.dialSide <= 0)
+        return {};
+    // A face with a dial is always laid out from the leading edge.
+    return QRectF(0, (height() - shape.dialSide) / 2, shape.dialSide, shape.dialSide);
+}
+
+QRect ClockWidget::dialUpdateRect() const
+{
+    const QRectF square = dialSquare();
+    if (square.isEmpty())
+        return {};
+    // The antialiased edges and round caps may reach a pixel beyond.
+    return square.toAlignedRect().adjusted(-1, -1, 1, 1) & rect();
+}
+
+void ClockWidget::paintCachedDialFace(QPainter& painter, const QRectF& square, bool dark)
+{
+    // The disc and its marks never move: drawn once into a picture, they
+    // cost a copy on each second's redraw instead of an antialiased fill
+    // (which the raster engine spreads over its worker threads, waking
+    // them every second).
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (m_dialFace.isNull() || m_dialFaceSquare != square || m_dialFaceDark != dark
+        || m_dialFace.devicePixelRatio() != ratio) {
+        const QSize logical(int(std::ceil(square.right())) + 1, int(std::ceil(square.bottom())) + 1);
+        QPixmap face(logical * ratio);
+        face.setDevicePixelRatio(ratio);
+        face.fill(Qt::transparent);
+        QPainter facePainter(&face);
+        paintDialFace(facePainter, square, dark);
+        facePainter.end();
+        m_dialFace = face;
+        m_dialFaceSquare = square;
+        m_dialFaceDark = dark;
+    }
+    painter.drawPixmap(QPointF(0, 0), m_dialFace);
 }
 
 QDateTime ClockWidget::minuteStart(const QDateTime& now)
@@ -252,9 +320,16 @@ void ClockWidget::refresh()
 
 void ClockWidget::tick(const QDateTime& date)
 {
+    // Within the minute only the seconds hand moves: the dial alone is
+    // redrawn, not the digits and the dock behind the whole face.
+    const bool sameMinute = m_date.isValid() && minuteStart(m_date) == minuteStart(date);
     m_date = date;
     setAccessibleName(accessibilityText(m_date));
-    update();
+    const QRect dial = dialUpdateRect();
+    if (sameMinute && !dial.isEmpty())
+        update(dial);
+    else
+        update();
 }
 
 void ClockWidget::showEvent(QShowEvent* event)
@@ -307,8 +382,9 @@ void ClockWidget::paintEvent(QPaintEvent*)
     const double rowWidth = columnWidth + (shape.dialSide > 0 ? shape.dialSide + 10 : 0);
     double x = shape.leading ? 0 : (width() - rowWidth) / 2;
     if (shape.dialSide > 0) {
-        const QRectF dial(x, (height() - shape.dialSide) / 2, shape.dialSide, shape.dialSide);
-        paintDial(painter, dial, m_date, seconds, dark);
+        const QRectF dial = dialSquare();
+        paintCachedDialFace(painter, dial, dark);
+        paintDialHands(painter, dial, m_date, seconds, dark);
         x += shape.dialSide + 10;
     }
     const double top = (height() - columnHeight) / 2;

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QLineF>
 #include <QLocale>
+#include <QPixmap>
 #include <QWidget>
 
 class QPainter;
@@ -58,6 +59,11 @@ public:
     static QPointF dialPoint(const QPointF& centre, double radius, double angle);
     static void paintDial(QPainter& painter, const QRectF& square, const QDateTime& date, bool showsSeconds,
                           bool dark);
+    // The dial in its two layers: the disc with its hour marks, which never
+    // moves, and the hands over it.
+    static void paintDialFace(QPainter& painter, const QRectF& square, bool dark);
+    static void paintDialHands(QPainter& painter, const QRectF& square, const QDateTime& date, bool showsSeconds,
+                               bool dark);
 
     // The first tick at or after `now` on a timeline that starts at the
     // minute's start and repeats every `periodSeconds`.
@@ -75,6 +81,10 @@ public:
     // the dial, motion not reduced. Only then does the face tick every second.
     bool showsSecondsHand() const;
     bool ticking() const;
+    // Where the dial sits in the face (empty without one), and the part of
+    // the face a tick within the same minute redraws.
+    QRectF dialSquare() const;
+    QRect dialUpdateRect() const;
     // Where the next tick falls while ticking.
     QDateTime scheduledTick() const;
     // The clock the face reads (tests set one).
@@ -89,12 +99,17 @@ private:
     QDateTime currentTime() const;
     void refresh();
     void tick(const QDateTime& date);
+    void paintCachedDialFace(QPainter& painter, const QRectF& square, bool dark);
 
     double m_width;
     double m_height;
     WidgetEnvironment m_environment;
     QDateTime m_date;
     AlignedTimeline* m_timeline = nullptr;
+    // The dial's still layer, drawn once for its square and appearance.
+    QPixmap m_dialFace;
+    QRectF m_dialFaceSquare;
+    bool m_dialFaceDark = false;
 };
 
 } // namespace pierlane

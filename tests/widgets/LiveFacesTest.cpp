@@ -6,6 +6,7 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
+#include "support/TestEnvironment.h"
 #include "widgets/kit/CircularControl.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/WidgetSampleData.h"
@@ -15,13 +16,16 @@
 #include "widgets/live/FocusService.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -209,6 +213,86 @@ TEST(ClockWidget, OnlyAFaceWithASecondsHandTicksEverySecond)
         EXPECT_EQ(clock.showsSecondsHand(), c.secondsHand) << c.width << "x" << c.height;
         EXPECT_TRUE(clock.ticking()) << c.width << "x" << c.height;
         EXPECT_EQ(clock.scheduledTick(), c.next) << c.width << "x" << c.height << " reduce motion " << c.reduceMotion;
+    }
+}
+
+namespace {
+
+// Records the bounding rectangle of each paint event a widget gets.
+class ClockPaintRecorder : public QObject {
+public:
+    std::vector<QRect> painted;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted.push_back(static_cast<QPaintEvent*>(event)->region().boundingRect());
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(ClockWidget, WithinAMinuteATickRedrawsOnlyTheDial)
+{
+    // The dock's clock: 179.5 x 52 points, a 28-point dial at the leading
+    // edge, centred in the height.
+    QDateTime now = QDateTime(QDate(2026, 9, 26), QTime(8, 15, 30, 900), Qt::UTC);
+    ClockWidget clock(179.5, 52);
+    clock.setClock([&now] { return now; });
+    clock.resize(180, 52);
+    clock.show();
+    EXPECT_EQ(clock.dialSquare(), QRectF(0, 12, 28, 28));
+    EXPECT_EQ(clock.dialUpdateRect(), QRect(0, 11, 29, 30));
+    ClockPaintRecorder recorder;
+    clock.installEventFilter(&recorder);
+    QCoreApplication::processEvents();
+    recorder.painted.clear();
+
+    now = QDateTime(QDate(2026, 9, 26), QTime(8, 15, 31), Qt::UTC);
+    ASSERT_TRUE(waitUntil([&] { return clock.shownDate() == now && !recorder.painted.empty(); }));
+    EXPECT_EQ(recorder.painted.back(), QRect(0, 11, 29, 30));
+
+    // A new minute changes the digits: the whole face.
+    recorder.painted.clear();
+    now = QDateTime(QDate(2026, 9, 26), QTime(8, 16), Qt::UTC);
+    ASSERT_TRUE(waitUntil([&] { return clock.shownDate() == now && !recorder.painted.empty(); }));
+    EXPECT_EQ(recorder.painted.back(), QRect(0, 0, 180, 52));
+    clock.removeEventFilter(&recorder);
+}
+
+TEST(ClockWidget, TheDialInItsTwoLayersLooksLikeTheDialDrawnAtOnce)
+{
+    // The face copies a picture of the still disc and draws the hands over
+    // it; that must give the picture of the whole dial drawn directly.
+    const QDateTime date = liveFaceLocal(10, 8, 37);
+    for (const bool dark : {false, true}) {
+        QImage direct(40, 40, QImage::Format_ARGB32_Premultiplied);
+        direct.fill(Qt::transparent);
+        QImage layered = direct;
+        {
+            QPainter painter(&direct);
+            ClockWidget::paintDial(painter, QRectF(2, 5, 28, 28), date, true, dark);
+        }
+        {
+            QImage still = layered;
+            QPainter stillPainter(&still);
+            ClockWidget::paintDialFace(stillPainter, QRectF(2, 5, 28, 28), dark);
+            stillPainter.end();
+            QPainter painter(&layered);
+            painter.drawImage(0, 0, still);
+            ClockWidget::paintDialHands(painter, QRectF(2, 5, 28, 28), date, true, dark);
+        }
+        int worst = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const QColor a = direct.pixelColor(x, y);
+                const QColor b = layered.pixelColor(x, y);
+                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
+            }
+        }
+        // Rounding of the blended colours only.
+        EXPECT_LE(worst, 2) << "dark " << dark;
     }
 }
 
