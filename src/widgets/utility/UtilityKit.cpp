@@ -35,6 +35,20 @@ UtilityKit::UtilityKit(bool preview, UserDefaults* defaults, QObject* parent)
     m_trashTimer->setInterval(trashPollIntervalMs);
     m_trashTimer->setTimerType(Qt::PreciseTimer);
     connect(m_trashTimer, &QTimer::timeout, this, &UtilityKit::refreshTrash);
+    m_trashChange = new QTimer(this);
+    m_trashChange->setSingleShot(true);
+    m_trashChange->setInterval(trashChangeDelayMs);
+    connect(m_trashChange, &QTimer::timeout, this, [this] {
+        if (!m_trashPolling)
+            return;
+        // A reading under way may have listed the folder before the change:
+        // read again once it is done.
+        if (m_commands->isWaiting(QStringLiteral("trash")) || m_commands->isRunning(QStringLiteral("trash"))) {
+            m_trashChange->start();
+            return;
+        }
+        refreshTrash();
+    });
     m_cleanup->begin();
     loadFaceState();
     if (!m_preview)

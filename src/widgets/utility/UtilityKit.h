@@ -18,6 +18,7 @@
 class QDate;
 class QWidget;
 class QTimer;
+class QFileSystemWatcher;
 class QUrl;
 class QImage;
 
@@ -616,13 +617,24 @@ public:
 
     // Trash surfaces (the dock's trash slot, the trash widget) say here
     // whether they are on screen under an identity of their own. The Trash is
-    // read every 5 seconds, and once at the start, exactly while the kit is
-    // active, `surfaceVisible` is true and some trash surface is on screen;
-    // never in a preview kit.
+    // followed, and read once at the start, exactly while the kit is active,
+    // `surfaceVisible` is true and some trash surface is on screen; never in
+    // a preview kit. Following means: every location the last reading looked
+    // at (and its "files" folder) is watched for changes, each change reads
+    // again shortly after, and a reading every minute still catches what
+    // the watch cannot see (a volume mounted since). Where a location cannot
+    // be watched (gone, a link, no watch left) the Trash is read every 5
+    // seconds instead, as a dock at rest must not wake for nothing.
     void setTrashSurfaceVisible(bool visible, const QUuid& id);
     const QSet<QUuid>& trashSurfaces() const { return m_trashSurfaces; }
     bool trashPolling() const { return m_trashPolling; }
     static constexpr int trashPollIntervalMs = 5000;
+    static constexpr int trashWatchedPollIntervalMs = 60000;
+    // The wait between a change seen in a watched location and the reading.
+    static constexpr int trashChangeDelayMs = 150;
+    // The folders watched now, and the interval of the reading timer.
+    QStringList trashWatchedFolders() const;
+    int trashPollInterval() const;
 
     // A Trash reading now, while polling is on (nothing otherwise); the
     // result updates `trashCount` and `trashSnapshot` later.
@@ -893,6 +905,12 @@ private:
     // Grows at every change of `m_trashPolling`; readings of an older one are dropped.
     quint64 m_trashGeneration = 0;
     QTimer* m_trashTimer = nullptr;
+    QFileSystemWatcher* m_trashWatch = nullptr;
+    QTimer* m_trashChange = nullptr;
+    // Watches `locations` (those of the last reading) while polling, and
+    // sets the reading timer's interval by whether all could be watched.
+    void watchTrash(const QStringList& locations);
+    void unwatchTrash();
     QStringList m_listeningPorts;
     QString m_lastUUID = QStringLiteral("Tap to copy");
     QString m_userName = QStringLiteral("User");
