@@ -266,6 +266,8 @@ private:
     void clearBrowserTransition();
     void startBrowserWatchdog(const QUuid& token);
     void watchdogTick(const Task& task, const QUuid& token, int ticks);
+    // Takes up a resting watchdog once a browser runs again.
+    void resumeWatchdog();
     bool browserRunning() const;
     bool browserInFront() const;
     void scheduleBrowserDiscovery(const std::optional<PlayingItem>& item, const QUuid& token);
@@ -296,6 +298,16 @@ private:
     Task m_browserSnapshot;
     Task m_browserDiscovery;
     Task m_browserWatchdog;
+    // While no browser runs the watchdog rests instead of looking every 3
+    // seconds (a look would find nothing to read): its task, token and look
+    // count wait here for an application launch.
+    struct RestingWatchdog {
+        Task task;
+        QUuid token;
+        int ticks = 0;
+    };
+    std::optional<RestingWatchdog> m_restingWatchdog;
+    QMetaObject::Connection m_workspaceLaunches;
     Task m_metadataRecovery;
     Task m_recoveryExpiry;
     std::optional<PlayingItem> m_latestCandidate;

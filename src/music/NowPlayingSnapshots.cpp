@@ -47,12 +47,31 @@ bool nowPlayingStillPlaying(const PlayingItem& item)
 
 void NowPlayingService::setWorkspace(Workspace* workspace)
 {
+    disconnect(m_workspaceLaunches);
     m_workspace = workspace;
+    if (workspace)
+        m_workspaceLaunches = connect(workspace, &Workspace::didLaunchApplication, this, [this] { resumeWatchdog(); });
+}
+
+void NowPlayingService::resumeWatchdog()
+{
+    if (!m_restingWatchdog)
+        return;
+    const RestingWatchdog resting = *m_restingWatchdog;
+    if (*resting.task || resting.token != m_generation || !m_run) {
+        m_restingWatchdog.reset();
+        return;
+    }
+    if (!browserRunning())
+        return;
+    m_restingWatchdog.reset();
+    watchdogTick(resting.task, resting.token, resting.ticks);
 }
 
 void NowPlayingService::startBrowserWatchdog(const QUuid& token)
 {
     cancelTask(m_browserWatchdog);
+    m_restingWatchdog.reset();
     const Task task = newTask();
     m_browserWatchdog = task;
     watchdogTick(task, token, 0);
@@ -68,7 +87,12 @@ void NowPlayingService::watchdogTick(const Task& task, const QUuid& token, int t
         if (m_lastObservation && !MusicSourcePolicy::browser(*m_lastObservation) && m_lastObservation->playing == true
             && tick % nowPlayingWatchdogQuietTicks != 0)
             due = browserInFront();
-        if (!due || !browserRunning()) {
+        if (!browserRunning()) {
+            // Nothing to look at until a browser launches: no timer runs.
+            m_restingWatchdog = RestingWatchdog {task, token, tick};
+            return;
+        }
+        if (!due) {
             watchdogTick(task, token, tick);
             return;
         }
@@ -205,6 +229,7 @@ void NowPlayingService::cancelBrowserSnapshots()
     cancelTask(m_browserSnapshot);
     cancelTask(m_browserDiscovery);
     cancelTask(m_browserWatchdog);
+    m_restingWatchdog.reset();
     m_discoveryIdentity.reset();
     m_observationRevision = QUuid::createUuid();
     m_lastObservation.reset();

@@ -8,6 +8,7 @@
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QPainter>
+#include <QPixmap>
 #include <QShowEvent>
 
 #include <cmath>
@@ -129,7 +130,18 @@ QPointF ClockWidget::dialPoint(const QPointF& centre, double radius, double angl
     return {centre.x() + radius * std::cos(angle - clockPi / 2), centre.y() + radius * std::sin(angle - clockPi / 2)};
 }
 
-void ClockWidget::paintDial(QPainter& painter, const QRectF& square, const QDateTime& date, bool showsSeconds, bool dark)
+namespace {
+
+QPen clockStroke(const QColor& colour, double width)
+{
+    QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    return pen;
+}
+
+} // namespace
+
+void ClockWidget::paintDialFace(QPainter& painter, const QRectF& square, bool dark)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -142,31 +154,64 @@ void ClockWidget::paintDial(QPainter& painter, const QRectF& square, const QDate
     painter.setPen(Qt::NoPen);
     painter.setBrush(WidgetStyle::withOpacity(primary, 0.035));
     painter.drawEllipse(QRectF(1, 1, 2 * r, 2 * r));
-    auto stroke = [&](const QColor& colour, double width) {
-        QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
-        pen.setMiterLimit(10);
-        painter.setPen(pen);
-    };
     for (int i = 0; i < 12; ++i) {
         const bool major = i % 3 == 0;
         const double length = major ? 4 : 2.5;
         const double angle = i * clockPi / 6;
-        stroke(WidgetStyle::withOpacity(primary, major ? 0.6 : 0.22), 1);
+        painter.setPen(clockStroke(WidgetStyle::withOpacity(primary, major ? 0.6 : 0.22), 1));
         painter.drawLine(dialPoint(centre, r - length, angle), dialPoint(centre, r - 1, angle));
     }
+    painter.restore();
+}
+
+void ClockWidget::paintDialHands(QPainter& painter, const QRectF& square, const QDateTime& date, bool showsSeconds,
+                                 bool dark)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(square.topLeft());
+    const double w = square.width();
+    const double h = square.height();
+    const double r = std::min(w, h) / 2 - 1;
+    const QPointF centre(w / 2, h / 2);
+    const QColor primary = WidgetStyle::primary(dark);
     const Hands angles = hands(date);
-    stroke(primary, 2);
+    painter.setPen(clockStroke(primary, 2));
     painter.drawLine(centre, dialPoint(centre, 0.45 * r, angles.hour));
-    stroke(primary, 1.4);
+    painter.setPen(clockStroke(primary, 1.4));
     painter.drawLine(centre, dialPoint(centre, 0.7 * r, angles.minute));
     if (showsSeconds) {
-        stroke(WidgetStyle::orange(), 0.8);
+        painter.setPen(clockStroke(WidgetStyle::orange(), 0.8));
         painter.drawLine(centre, dialPoint(centre, 0.77 * r, angles.second));
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(WidgetStyle::orange());
     painter.drawEllipse(centre, 1.6, 1.6);
     painter.restore();
+}
+
+void ClockWidget::paintDial(QPainter& painter, const QRectF& square, const QDateTime& date, bool showsSeconds, bool dark)
+{
+    paintDialFace(painter, square, dark);
+    paintDialHands(painter, square, date, showsSeconds, dark);
+}
+
+QRectF ClockWidget::dialSquare() const
+{
+    const Layout shape = layout(m_width, m_height);
+    if (shape.dialSide <= 0)
+        return {};
+    // A face with a dial is always laid out from the leading edge.
+    return QRectF(0, (height() - shape.dialSide) / 2, shape.dialSide, shape.dialSide);
+}
+
+QRect ClockWidget::dialUpdateRect() const
+{
+    const QRectF square = dialSquare();
+    if (square.isEmpty())
+        return {};
+    // The antialiased edges and round caps may reach a pixel beyond.
+    return square.toAlignedRect().adjusted(-1, -1, 1, 1) & rect();
 }
 
 QDateTime ClockWidget::minuteStart(const QDateTime& now)
@@ -219,6 +264,11 @@ void ClockWidget::setEnvironment(const WidgetEnvironment& environment)
     refresh();
 }
 
+bool ClockWidget::showsSecondsHand() const
+{
+    return layout(m_width, m_height).dialSide > 0 && !m_environment.reduceMotion;
+}
+
 bool ClockWidget::ticking() const
 {
     return m_timeline->isRunning();
@@ -236,18 +286,27 @@ void ClockWidget::refresh()
     else
         m_date = currentTime();
     setAccessibleName(accessibilityText(m_date));
-    // Only a live face on screen ticks: every second, or every minute under
-    // reduce motion (the minute's start is a whole multiple of either).
-    m_timeline->setPeriod(m_environment.reduceMotion ? 60 : 1);
+    // Only a live face on screen ticks, aligned to the minute's start: every
+    // second while a seconds hand is drawn, otherwise every minute (the
+    // digits show no seconds, so a face without the dial, or one under
+    // reduce motion, would redraw the same picture 59 times a minute).
+    m_timeline->setPeriod(showsSecondsHand() ? 1 : 60);
     m_timeline->setLive(m_environment.widgetLive && !m_environment.widgetSnapshot && isVisible());
     update();
 }
 
 void ClockWidget::tick(const QDateTime& date)
 {
+    // Within the minute only the seconds hand moves: the dial alone is
+    // redrawn, not the digits and the dock behind the whole face.
+    const bool sameMinute = m_date.isValid() && minuteStart(m_date) == minuteStart(date);
     m_date = date;
     setAccessibleName(accessibilityText(m_date));
-    update();
+    const QRect dial = dialUpdateRect();
+    if (sameMinute && !dial.isEmpty())
+        update(dial);
+    else
+        update();
 }
 
 void ClockWidget::showEvent(QShowEvent* event)
@@ -265,21 +324,31 @@ void ClockWidget::hideEvent(QHideEvent* event)
 void ClockWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // The kept picture is everything that holds still for a minute: the
+    // dial's disc and marks and the digits. Only the hands are drawn over it
+    // on each tick, so a second's redraw is a copy and three strokes, and the
+    // disc's antialiased fill (which the raster engine spreads over its
+    // worker threads) is not made again every second.
+    const QDateTime minute = minuteStart(m_date);
     const Look look{size(),
                     m_width,
                     m_height,
                     font(),
                     m_environment.darkAppearance,
                     !m_environment.reduceMotion,
-                    m_date,
+                    minute,
                     timeText(m_date),
                     dateText(m_date, m_width),
-                    m_date.toLocalTime().time()};
-    // The digits are laid out and drawn once per shown time.
+                    minute.toLocalTime().time()};
     m_faceCache.paint(painter, QRectF(rect()), look, [this](QPainter& face, const QRectF& area) {
         face.translate(area.topLeft());
         paintPicture(face);
     });
+    const QRectF dial = dialSquare();
+    if (!dial.isEmpty()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintDialHands(painter, dial, m_date, showsSecondsHand(), m_environment.darkAppearance);
+    }
 }
 
 void ClockWidget::paintPicture(QPainter& painter) const
@@ -288,7 +357,6 @@ void ClockWidget::paintPicture(QPainter& painter) const
     painter.setRenderHint(QPainter::TextAntialiasing);
     const bool dark = m_environment.darkAppearance;
     const Layout shape = layout(m_width, m_height);
-    const bool seconds = !m_environment.reduceMotion;
 
     // Sizes in device-independent pixels, as every length of the face.
     QFont timeFont = font();
@@ -319,8 +387,9 @@ void ClockWidget::paintPicture(QPainter& painter) const
     const double rowWidth = columnWidth + (shape.dialSide > 0 ? shape.dialSide + 10 : 0);
     double x = shape.leading ? 0 : (width() - rowWidth) / 2;
     if (shape.dialSide > 0) {
-        const QRectF dial(x, (height() - shape.dialSide) / 2, shape.dialSide, shape.dialSide);
-        paintDial(painter, dial, m_date, seconds, dark);
+        const QRectF dial = dialSquare();
+        // The hands are drawn over the kept picture, on every paint.
+        paintDialFace(painter, dial, dark);
         x += shape.dialSide + 10;
     }
     const double top = (height() - columnHeight) / 2;

@@ -60,6 +60,11 @@ public:
     static QPointF dialPoint(const QPointF& centre, double radius, double angle);
     static void paintDial(QPainter& painter, const QRectF& square, const QDateTime& date, bool showsSeconds,
                           bool dark);
+    // The dial in its two layers: the disc with its hour marks, which never
+    // moves, and the hands over it.
+    static void paintDialFace(QPainter& painter, const QRectF& square, bool dark);
+    static void paintDialHands(QPainter& painter, const QRectF& square, const QDateTime& date, bool showsSeconds,
+                               bool dark);
 
     // The first tick at or after `now` on a timeline that starts at the
     // minute's start and repeats every `periodSeconds`.
@@ -73,14 +78,22 @@ public:
     const WidgetEnvironment& environment() const { return m_environment; }
     // The moment drawn now.
     QDateTime shownDate() const { return m_date; }
+    // Whether the dial with its seconds hand is drawn: a face wide enough for
+    // the dial, motion not reduced. Only then does the face tick every second.
+    bool showsSecondsHand() const;
     bool ticking() const;
+    // Where the dial sits in the face (empty without one), and the part of
+    // the face a tick within the same minute redraws.
+    QRectF dialSquare() const;
+    QRect dialUpdateRect() const;
     // Where the next tick falls while ticking.
     QDateTime scheduledTick() const;
     // The clock the face reads (tests set one).
     void setClock(std::function<QDateTime()> clock);
 
     // Everything a paint of the face reads: the picture of the last paint is
-    // drawn again until the shown time (or anything else) changes.
+    // drawn again until the shown minute (or anything else) changes; the
+    // hands are drawn over it on every paint.
     struct Look {
         QSize size;
         double width = 0;

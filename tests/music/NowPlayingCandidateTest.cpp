@@ -633,6 +633,46 @@ TEST(NowPlayingCandidate, WatchdogReadsWhileABrowserRuns)
     }
 }
 
+// Without a browser the watchdog looks once and then rests with no wait
+// scheduled; a browser's launch takes it up again, looking 3 seconds later
+// and every 3 seconds after that.
+TEST(NowPlayingCandidate, WatchdogRestsUntilABrowserLaunches)
+{
+    CandidateRig rig;
+    auto text = MemoryWorkspaceApplication::make(10, "Editor", "/usr/share/applications/editor.desktop",
+                                                 "org.gnome.TextEditor.desktop");
+    auto firefox = MemoryWorkspaceApplication::make(11, "Firefox", "/usr/share/applications/firefox-esr.desktop",
+                                                    "firefox-esr.desktop");
+    rig.workspace.applications = {text};
+    rig.workspace.frontmost = text;
+    rig.advanceTo(12.5);
+    EXPECT_TRUE(rig.waits.empty());
+    EXPECT_TRUE(rig.reader.readTimes.empty());
+
+    // Another program's launch leaves it resting.
+    rig.advanceTo(13);
+    emit rig.workspace.didLaunchApplication(text);
+    EXPECT_TRUE(rig.waits.empty());
+
+    rig.workspace.applications.append(firefox);
+    emit rig.workspace.didLaunchApplication(firefox);
+    rig.advanceTo(19.5);
+    EXPECT_EQ(rig.reader.readTimes, (std::vector<double> {16, 19}));
+
+    // The browser ends: the next look finds none and the watchdog rests.
+    rig.workspace.applications = {text};
+    rig.advanceTo(30);
+    EXPECT_EQ(rig.reader.readTimes, (std::vector<double> {16, 19}));
+    EXPECT_TRUE(rig.waits.empty());
+
+    // A stopped stream is not taken up by a launch.
+    rig.service->stop(false);
+    rig.workspace.applications.append(firefox);
+    emit rig.workspace.didLaunchApplication(firefox);
+    rig.advanceTo(40);
+    EXPECT_EQ(rig.reader.readTimes, (std::vector<double> {16, 19}));
+}
+
 // A playing browser update without title or artist is followed by three
 // reads, at 0.15, 0.5 and 1.25 seconds; one series per update.
 TEST(NowPlayingCandidate, DiscoveryAfterAnIncompleteBrowserUpdate)

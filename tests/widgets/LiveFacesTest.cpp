@@ -6,6 +6,7 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
+#include "support/TestEnvironment.h"
 #include "widgets/kit/CircularControl.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/WidgetSampleData.h"
@@ -15,14 +16,17 @@
 #include "widgets/live/FocusService.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -175,6 +179,127 @@ TEST(ClockWidget, TicksOnlyLiveAndShowsTheSampleInSnapshots)
     EXPECT_FALSE(clock.accessibleName().isEmpty());
     clock.hide();
     EXPECT_FALSE(clock.ticking());
+}
+
+TEST(ClockWidget, OnlyAFaceWithASecondsHandTicksEverySecond)
+{
+    // The dock's default clock (90 wide) shows hours and minutes only: at
+    // rest it must wake once a minute, on the minute, not every second.
+    const QDateTime fixed = QDateTime(QDate(2026, 9, 26), QTime(8, 15, 30, 500), Qt::UTC);
+    const QDateTime nextSecond(QDate(2026, 9, 26), QTime(8, 15, 31), Qt::UTC);
+    const QDateTime nextMinute(QDate(2026, 9, 26), QTime(8, 16), Qt::UTC);
+    struct Case {
+        double width;
+        double height;
+        bool reduceMotion;
+        bool secondsHand;
+        QDateTime next;
+    };
+    const Case cases[] = {
+        {90, 60, false, false, nextMinute},
+        {80, 48, false, false, nextMinute},
+        {131, 60, false, false, nextMinute},
+        {132, 60, false, true, nextSecond},
+        {200, 80, false, true, nextSecond},
+        {200, 80, true, false, nextMinute},
+    };
+    for (const Case& c : cases) {
+        ClockWidget clock(c.width, c.height);
+        clock.setClock([fixed] { return fixed; });
+        WidgetEnvironment environment;
+        environment.reduceMotion = c.reduceMotion;
+        clock.setEnvironment(environment);
+        clock.resize(int(c.width), int(c.height));
+        clock.show();
+        EXPECT_EQ(clock.showsSecondsHand(), c.secondsHand) << c.width << "x" << c.height;
+        EXPECT_TRUE(clock.ticking()) << c.width << "x" << c.height;
+        EXPECT_EQ(clock.scheduledTick(), c.next) << c.width << "x" << c.height << " reduce motion " << c.reduceMotion;
+    }
+}
+
+namespace {
+
+// Records the bounding rectangle of each paint event a widget gets.
+class ClockPaintRecorder : public QObject {
+public:
+    std::vector<QRect> painted;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted.push_back(static_cast<QPaintEvent*>(event)->region().boundingRect());
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(ClockWidget, WithinAMinuteATickRedrawsOnlyTheDial)
+{
+    // The dock's clock: 179.5 x 52 points, a 28-point dial at the leading
+    // edge, centred in the height.
+    QDateTime now = QDateTime(QDate(2026, 9, 26), QTime(8, 15, 30, 900), Qt::UTC);
+    ClockWidget clock(179.5, 52);
+    clock.setClock([&now] { return now; });
+    clock.resize(180, 52);
+    clock.show();
+    EXPECT_EQ(clock.dialSquare(), QRectF(0, 12, 28, 28));
+    EXPECT_EQ(clock.dialUpdateRect(), QRect(0, 11, 29, 30));
+    ClockPaintRecorder recorder;
+    clock.installEventFilter(&recorder);
+    QCoreApplication::processEvents();
+    recorder.painted.clear();
+
+    const int rendersBefore = clock.faceRenders();
+    now = QDateTime(QDate(2026, 9, 26), QTime(8, 15, 31), Qt::UTC);
+    ASSERT_TRUE(waitUntil([&] { return clock.shownDate() == now && !recorder.painted.empty(); }));
+    EXPECT_EQ(recorder.painted.back(), QRect(0, 11, 29, 30));
+    // The disc and the digits are the kept picture of the minute: only the
+    // hands are drawn anew.
+    EXPECT_EQ(clock.faceRenders(), rendersBefore);
+
+    // A new minute changes the digits: the whole face.
+    recorder.painted.clear();
+    now = QDateTime(QDate(2026, 9, 26), QTime(8, 16), Qt::UTC);
+    ASSERT_TRUE(waitUntil([&] { return clock.shownDate() == now && !recorder.painted.empty(); }));
+    EXPECT_EQ(recorder.painted.back(), QRect(0, 0, 180, 52));
+    EXPECT_EQ(clock.faceRenders(), rendersBefore + 1);
+    clock.removeEventFilter(&recorder);
+}
+
+TEST(ClockWidget, TheDialInItsTwoLayersLooksLikeTheDialDrawnAtOnce)
+{
+    // The face copies a picture of the still disc and draws the hands over
+    // it; that must give the picture of the whole dial drawn directly.
+    const QDateTime date = liveFaceLocal(10, 8, 37);
+    for (const bool dark : {false, true}) {
+        QImage direct(40, 40, QImage::Format_ARGB32_Premultiplied);
+        direct.fill(Qt::transparent);
+        QImage layered = direct;
+        {
+            QPainter painter(&direct);
+            ClockWidget::paintDial(painter, QRectF(2, 5, 28, 28), date, true, dark);
+        }
+        {
+            QImage still = layered;
+            QPainter stillPainter(&still);
+            ClockWidget::paintDialFace(stillPainter, QRectF(2, 5, 28, 28), dark);
+            stillPainter.end();
+            QPainter painter(&layered);
+            painter.drawImage(0, 0, still);
+            ClockWidget::paintDialHands(painter, QRectF(2, 5, 28, 28), date, true, dark);
+        }
+        int worst = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const QColor a = direct.pixelColor(x, y);
+                const QColor b = layered.pixelColor(x, y);
+                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
+            }
+        }
+        // Rounding of the blended colours only.
+        EXPECT_LE(worst, 2) << "dark " << dark;
+    }
 }
 
 TEST(ClockWidget, SecondHandFollowsReduceMotion)

@@ -110,6 +110,10 @@ void DockStore::syncServices()
 
     const ClipboardManagerService& clipboard = *m_clipboard;
     m_utilities->setSurfaceVisible(m_dockVisible);
+    // A history that is off asks nothing of the tick (a paused one still
+    // polls: its polls forget the change count, so nothing copied during
+    // the pause is taken up afterwards).
+    m_utilities->setClipboardPolling(clipboard.enabled());
     m_utilities->setActive(m_dockVisible || (clipboard.enabled() && !clipboard.paused()));
 
     m_folders->sync(kinds.contains(WidgetKind::folder) ? serviceWidgets() : QList<DockWidget>());

@@ -35,6 +35,20 @@ UtilityKit::UtilityKit(bool preview, UserDefaults* defaults, QObject* parent)
     m_trashTimer->setInterval(trashPollIntervalMs);
     m_trashTimer->setTimerType(Qt::PreciseTimer);
     connect(m_trashTimer, &QTimer::timeout, this, &UtilityKit::refreshTrash);
+    m_trashChange = new QTimer(this);
+    m_trashChange->setSingleShot(true);
+    m_trashChange->setInterval(trashChangeDelayMs);
+    connect(m_trashChange, &QTimer::timeout, this, [this] {
+        if (!m_trashPolling)
+            return;
+        // A reading under way may have listed the folder before the change:
+        // read again once it is done.
+        if (m_commands->isWaiting(QStringLiteral("trash")) || m_commands->isRunning(QStringLiteral("trash"))) {
+            m_trashChange->start();
+            return;
+        }
+        refreshTrash();
+    });
     m_cleanup->begin();
     loadFaceState();
     if (!m_preview)
@@ -96,7 +110,7 @@ void UtilityKit::setActive(bool active)
             if (self)
                 self->runTick(activation);
         });
-        m_tick->start();
+        applyTickGate();
         applyTrashGate();
         // The first readouts wait, so turning the kit on adds no work to
         // that moment (the dock appearing, the launch).
@@ -130,6 +144,32 @@ void UtilityKit::setActive(bool active)
         m_snapshots->invalidate();
     applyTrashGate();
     m_nextRadioRefresh = 0;
+}
+
+void UtilityKit::setClipboardPolling(bool wanted)
+{
+    if (wanted == m_clipboardPolling)
+        return;
+    m_clipboardPolling = wanted;
+    applyTickGate();
+}
+
+bool UtilityKit::ticking() const
+{
+    return m_tick && m_tick->isActive();
+}
+
+void UtilityKit::applyTickGate()
+{
+    if (!m_tick)
+        return;
+    const bool wanted = m_clipboardPolling || (m_radiosRequested && m_surfaceVisible);
+    if (wanted == m_tick->isActive())
+        return;
+    if (wanted)
+        m_tick->start();
+    else
+        m_tick->stop();
 }
 
 void UtilityKit::runTick(quint64 activation)
@@ -302,6 +342,7 @@ void UtilityKit::setSurfaceVisible(bool visible)
         return;
     m_surfaceVisible = visible;
     emit surfaceVisibleChanged();
+    applyTickGate();
     applyTrashGate();
 }
 

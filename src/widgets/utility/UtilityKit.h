@@ -18,6 +18,7 @@
 class QDate;
 class QWidget;
 class QTimer;
+class QFileSystemWatcher;
 class QUrl;
 class QImage;
 
@@ -198,7 +199,8 @@ public:
     bool isPreview() const { return m_preview; }
 
     // Starts (true) or stops (false) the kit; nothing in a preview. Active,
-    // a 1.2 s tick runs (it drives the clipboard history's polling) and two
+    // a 1.2 s tick runs while it has work (it drives the clipboard history's
+    // polling and the radios' re-reading) and two
     // seconds later the first readouts and the network watch start; inactive,
     // no timer of the kit runs and no stale continuation acts. Turning on an
     // active kit, or off an inactive one, changes nothing.
@@ -215,7 +217,8 @@ public:
     void setLifecycleIntervals(int tickMs, int startupMs);
     // Grows at every activation and deactivation; continuations carry it.
     quint64 activation() const { return m_activation; }
-    // The tick timer, present exactly while the kit is active.
+    // The tick timer, present exactly while the kit is active (running only
+    // while it serves something: see setClipboardPolling).
     const QTimer* tickTimer() const { return m_tick; }
     // One tick for `activation`: nothing when that activation has ended.
     void runTick(quint64 activation);
@@ -228,6 +231,15 @@ public:
     // kit turns off. Set by the owner; empty hooks do nothing.
     std::function<void()> clipboardPoll;
     std::function<void()> clipboardSuspend;
+    // Whether the clipboard history wants the tick's polls (it is enabled);
+    // true until the owner says otherwise. The tick timer of an active kit
+    // runs only while it serves something: these polls, or the radio
+    // re-reading once a radio face has asked and the surface is visible. A
+    // dock at rest with the history off therefore has no 1.2 s wake-up.
+    void setClipboardPolling(bool wanted);
+    bool clipboardPolling() const { return m_clipboardPolling; }
+    // Whether the tick timer runs now (present and started).
+    bool ticking() const;
 
     // The background readouts (at most 2 at once, one per key).
     UtilitySnapshotWorker& snapshots() { return *m_snapshots; }
@@ -605,13 +617,24 @@ public:
 
     // Trash surfaces (the dock's trash slot, the trash widget) say here
     // whether they are on screen under an identity of their own. The Trash is
-    // read every 5 seconds, and once at the start, exactly while the kit is
-    // active, `surfaceVisible` is true and some trash surface is on screen;
-    // never in a preview kit.
+    // followed, and read once at the start, exactly while the kit is active,
+    // `surfaceVisible` is true and some trash surface is on screen; never in
+    // a preview kit. Following means: every location the last reading looked
+    // at (and its "files" folder) is watched for changes, each change reads
+    // again shortly after, and a reading every minute still catches what
+    // the watch cannot see (a volume mounted since). Where a location cannot
+    // be watched (gone, a link, no watch left) the Trash is read every 5
+    // seconds instead, as a dock at rest must not wake for nothing.
     void setTrashSurfaceVisible(bool visible, const QUuid& id);
     const QSet<QUuid>& trashSurfaces() const { return m_trashSurfaces; }
     bool trashPolling() const { return m_trashPolling; }
     static constexpr int trashPollIntervalMs = 5000;
+    static constexpr int trashWatchedPollIntervalMs = 60000;
+    // The wait between a change seen in a watched location and the reading.
+    static constexpr int trashChangeDelayMs = 150;
+    // The folders watched now, and the interval of the reading timer.
+    QStringList trashWatchedFolders() const;
+    int trashPollInterval() const;
 
     // A Trash reading now, while polling is on (nothing otherwise); the
     // result updates `trashCount` and `trashSnapshot` later.
@@ -795,6 +818,8 @@ private:
     void applySamples();
     // Turns Trash polling on or off from its three conditions.
     void applyTrashGate();
+    // Starts or stops the tick timer of an active kit by what it serves.
+    void applyTickGate();
     void receiveTrashSnapshot(const UtilityTrashSnapshot& snapshot);
     void startNetworkWatch();
     void stopNetworkWatch();
@@ -813,6 +838,7 @@ private:
     UserDefaults* m_defaults = nullptr;
     quint64 m_activation = 0;
     QTimer* m_tick = nullptr;
+    bool m_clipboardPolling = true;
     QTimer* m_startup = nullptr;
     int m_tickIntervalMs = tickIntervalMs;
     int m_startupDelayMs = startupDelayMs;
@@ -879,6 +905,12 @@ private:
     // Grows at every change of `m_trashPolling`; readings of an older one are dropped.
     quint64 m_trashGeneration = 0;
     QTimer* m_trashTimer = nullptr;
+    QFileSystemWatcher* m_trashWatch = nullptr;
+    QTimer* m_trashChange = nullptr;
+    // Watches `locations` (those of the last reading) while polling, and
+    // sets the reading timer's interval by whether all could be watched.
+    void watchTrash(const QStringList& locations);
+    void unwatchTrash();
     QStringList m_listeningPorts;
     QString m_lastUUID = QStringLiteral("Tap to copy");
     QString m_userName = QStringLiteral("User");

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -21,6 +22,7 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QSysInfo>
+#include <QTimer>
 #include <QUrl>
 
 
@@ -118,8 +120,89 @@ void UtilityKit::applyTrashGate()
         m_trashTimer->start();
     } else {
         m_trashTimer->stop();
+        unwatchTrash();
     }
     emit trashPollingChanged();
+}
+
+QStringList UtilityKit::trashWatchedFolders() const
+{
+    return m_trashWatch ? m_trashWatch->directories() : QStringList();
+}
+
+int UtilityKit::trashPollInterval() const
+{
+    return m_trashTimer->interval();
+}
+
+void UtilityKit::watchTrash(const QStringList& locations)
+{
+    if (!m_trashWatch) {
+        m_trashWatch = new QFileSystemWatcher(this);
+        connect(m_trashWatch, &QFileSystemWatcher::directoryChanged, this, [this] {
+            if (m_trashPolling)
+                m_trashChange->start();
+        });
+    }
+    QStringList wanted;
+    bool complete = true;
+    for (const QString& location : locations) {
+        const QFileInfo info(location);
+        if (info.isSymLink()) {
+            complete = false; // never read through a link, so never watched
+            continue;
+        }
+        if (!info.isDir()) {
+            // A Trash not made yet: the folder it will appear in shows it.
+            const QFileInfo parent(info.absolutePath());
+            if (parent.isDir() && !parent.isSymLink())
+                wanted.append(parent.absoluteFilePath());
+            else
+                complete = false;
+            continue;
+        }
+        wanted.append(info.absoluteFilePath());
+        // Trashed items land in "files"; without one yet, the location's own
+        // watch sees it made.
+        const QFileInfo files(location + QStringLiteral("/files"));
+        if (files.isSymLink())
+            complete = false;
+        else if (files.isDir())
+            wanted.append(files.absoluteFilePath());
+    }
+    wanted.removeDuplicates();
+    const QStringList current = m_trashWatch->directories();
+    QStringList gone;
+    for (const QString& folder : current) {
+        if (!wanted.contains(folder))
+            gone.append(folder);
+    }
+    if (!gone.isEmpty())
+        m_trashWatch->removePaths(gone);
+    QStringList added;
+    for (const QString& folder : std::as_const(wanted)) {
+        if (!current.contains(folder))
+            added.append(folder);
+    }
+    if (!added.isEmpty() && !m_trashWatch->addPaths(added).isEmpty())
+        complete = false;
+    const int interval = complete ? trashWatchedPollIntervalMs : trashPollIntervalMs;
+    if (interval != m_trashTimer->interval()) {
+        m_trashTimer->setInterval(interval);
+        m_trashTimer->setTimerType(complete ? Qt::VeryCoarseTimer : Qt::PreciseTimer);
+        if (m_trashTimer->isActive())
+            m_trashTimer->start();
+    }
+}
+
+void UtilityKit::unwatchTrash()
+{
+    m_trashChange->stop();
+    if (m_trashWatch && !m_trashWatch->directories().isEmpty())
+        m_trashWatch->removePaths(m_trashWatch->directories());
+    // The next start polls until its first reading shows what can be watched.
+    m_trashTimer->setInterval(trashPollIntervalMs);
+    m_trashTimer->setTimerType(Qt::PreciseTimer);
 }
 
 void UtilityKit::receiveTrashSnapshot(const UtilityTrashSnapshot& snapshot)
@@ -161,12 +244,13 @@ void UtilityKit::refreshTrash()
             // The home Trash is always a location: missing, it is simply empty.
             QStringList locations {homeTrash};
             locations += reader(homeTrash);
-            return UtilityTrashSnapshot::read(locations, true, &UtilityTrashSnapshot::trashItems);
+            return std::pair(UtilityTrashSnapshot::read(locations, true, &UtilityTrashSnapshot::trashItems), locations);
         },
-        [self, generation](UtilityTrashSnapshot snapshot) {
+        [self, generation](std::pair<UtilityTrashSnapshot, QStringList> reading) {
             if (!self || !self->m_trashPolling || self->m_trashGeneration != generation)
                 return;
-            self->receiveTrashSnapshot(snapshot);
+            self->receiveTrashSnapshot(reading.first);
+            self->watchTrash(reading.second);
         });
 }
 

@@ -131,6 +131,7 @@ void UtilityKit::refreshRadios()
     if (m_preview)
         return;
     m_radiosRequested = true;
+    applyTickGate();
     requestRadioReading();
 }
 

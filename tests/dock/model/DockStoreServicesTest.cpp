@@ -327,6 +327,35 @@ TEST_F(DockStoreFixture, HiddenDockDemandsNothing)
     clipboard.setPaused(wasPaused);
 }
 
+TEST_F(DockStoreFixture, AVisibleDockWithTheHistoryOffHasNoUtilityTick)
+{
+    auto store = makeStore();
+    ClipboardManagerService& clipboard = store->clipboard();
+    const bool wasEnabled = clipboard.enabled();
+    const bool wasPaused = clipboard.paused();
+    clipboard.setEnabled(false);
+    store->startServices(false);
+    store->setDockVisible(true);
+    store->syncServices();
+    // The kit is on for the dock's faces, but nothing needs its tick.
+    ASSERT_TRUE(store->utilities()->isActive());
+    EXPECT_FALSE(store->utilities()->ticking());
+
+    // An enabled history polls on the tick, paused or not.
+    struct Case {
+        bool enabled, paused, ticking;
+    };
+    for (const Case& c : {Case{true, false, true}, Case{true, true, true}, Case{false, false, false}}) {
+        clipboard.setEnabled(c.enabled);
+        clipboard.setPaused(c.paused);
+        store->syncServices();
+        EXPECT_TRUE(store->utilities()->isActive());
+        EXPECT_EQ(store->utilities()->ticking(), c.ticking) << c.enabled << c.paused;
+    }
+    clipboard.setEnabled(wasEnabled);
+    clipboard.setPaused(wasPaused);
+}
+
 TEST_F(DockStoreFixture, OnlyRenderedWidgetsCount)
 {
     auto store = makeStore();

@@ -186,3 +186,64 @@ TEST(UtilityKitLifecycleTest, stopClosesTheSnapshotCapturesUntilTheKitStartsAgai
               std::optional<QString>(QStringLiteral("x\n")));
     kit->setActive(false);
 }
+
+TEST(UtilityKitLifecycleTest, anActiveKitTicksOnlyWhileTheTickServesSomething)
+{
+    // The dock at rest with the clipboard history off and no radio face has
+    // nothing to poll: its kit is active but the 1.2 s timer stays stopped.
+    struct Case {
+        bool clipboardPolling;
+        bool radiosRequested;
+        bool surfaceVisible;
+        bool ticking;
+    };
+    const Case cases[] = {
+        {true, false, true, true},
+        {true, false, false, true},
+        {false, false, true, false},
+        {false, false, false, false},
+        {false, true, true, true},
+        {false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        auto kit = lifecycleKit();
+        kit->setClipboardPolling(c.clipboardPolling);
+        kit->setSurfaceVisible(c.surfaceVisible);
+        kit->setActive(true);
+        if (c.radiosRequested)
+            kit->refreshRadios();
+        ASSERT_NE(kit->tickTimer(), nullptr);
+        EXPECT_EQ(kit->ticking(), c.ticking) << c.clipboardPolling << c.radiosRequested << c.surfaceVisible;
+        EXPECT_EQ(kit->tickTimer()->isActive(), c.ticking);
+        kit->setActive(false);
+    }
+}
+
+TEST(UtilityKitLifecycleTest, turningTheClipboardPollingOnAndOffStartsAndStopsTheTick)
+{
+    auto kit = lifecycleKit();
+    int polls = 0;
+    kit->clipboardPoll = [&] { ++polls; };
+    kit->setLifecycleIntervals(5, 1000000);
+    kit->setClipboardPolling(false);
+    kit->setActive(true);
+    EXPECT_FALSE(kit->ticking());
+    // Nothing polls while stopped, however long the event loop runs.
+    QTimer wait;
+    wait.setSingleShot(true);
+    wait.start(40);
+    ASSERT_TRUE(waitUntil([&] { return !wait.isActive(); }));
+    EXPECT_EQ(polls, 0);
+
+    kit->setClipboardPolling(true);
+    EXPECT_TRUE(kit->ticking());
+    ASSERT_TRUE(waitUntil([&] { return polls >= 2; }));
+
+    kit->setClipboardPolling(false);
+    EXPECT_FALSE(kit->ticking());
+    // The surface turning visible brings no tick without a radio face.
+    kit->setSurfaceVisible(true);
+    EXPECT_FALSE(kit->ticking());
+    kit->setActive(false);
+    EXPECT_EQ(kit->tickTimer(), nullptr);
+}

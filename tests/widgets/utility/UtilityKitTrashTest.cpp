@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -180,6 +181,72 @@ TEST(UtilityKitTrashTest, pollsOnlyWhileActiveVisibleAndSomeSurfaceIsShown)
     kit.stop();
     EXPECT_FALSE(kit.trashPolling());
     EXPECT_EQ(kit.trashSurfaces(), QSet<QUuid> {widget});
+}
+
+// A visible Trash is watched rather than read every 5 seconds: the dock at
+// rest wakes for it once a minute, unless a location cannot be watched.
+TEST(UtilityKitTrashTest, watchableLocationsAreWatchedAndReadOnlyEveryMinute)
+{
+    QTemporaryDir root;
+    // The home Trash is missing: the data folder it would appear in is watched.
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    ASSERT_TRUE(QDir().mkpath(dataHome));
+    const QString full = makeTrash(root.path(), "full", 2);
+    const QString bare = root.path() + "/bare";
+    ASSERT_TRUE(QDir().mkpath(bare));
+    const QString elsewhere = makeTrash(root.path(), "elsewhere", 1);
+    ASSERT_TRUE(QFile::link(elsewhere, root.path() + "/link"));
+    struct Case {
+        const char* name;
+        QStringList locations;
+        QStringList watched;
+        int interval;
+    };
+    const Case cases[] = {
+        {"a Trash with its files folder", {full}, {dataHome, full, full + "/files"}, 60000},
+        {"a Trash without a files folder yet", {bare}, {dataHome, bare}, 60000},
+        {"a linked location", {root.path() + "/link"}, {dataHome}, 5000},
+        {"a missing location on a missing volume", {root.path() + "/gone/.Trash-0"}, {dataHome}, 5000},
+    };
+    for (const Case& c : cases) {
+        UtilityKit kit;
+        pointAt(kit, c.locations);
+        makeLive(kit);
+        kit.setTrashSurfaceVisible(true, QUuid::createUuid());
+        EXPECT_EQ(kit.trashPollInterval(), 5000) << c.name << ": before the first reading";
+        ASSERT_TRUE(waitUntil([&] { return !kit.commands().isRunning(QStringLiteral("trash")) && !kit.trashWatchedFolders().isEmpty(); }))
+            << c.name;
+        QStringList watched = kit.trashWatchedFolders();
+        watched.sort();
+        QStringList expected = c.watched;
+        expected.sort();
+        EXPECT_EQ(watched, expected) << c.name;
+        EXPECT_EQ(kit.trashPollInterval(), c.interval) << c.name;
+
+        // Off screen: nothing is watched.
+        kit.setSurfaceVisible(false);
+        EXPECT_TRUE(kit.trashWatchedFolders().isEmpty()) << c.name;
+    }
+}
+
+TEST(UtilityKitTrashTest, aChangeInAWatchedTrashIsReadWithoutWaitingForThePoll)
+{
+    QTemporaryDir root;
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    const QString trash = makeTrash(root.path(), "Trash", 1);
+    UtilityKit kit;
+    pointAt(kit, {trash});
+    makeLive(kit);
+    kit.setTrashSurfaceVisible(true, QUuid::createUuid());
+    ASSERT_TRUE(waitUntil([&] { return kit.trashCount() == 1 && kit.trashPollInterval() == 60000; }));
+
+    // Well before the minute's reading: only the watch can have seen these.
+    writeFile(trash + "/files/late");
+    ASSERT_TRUE(waitUntil([&] { return kit.trashCount() == 2; }, 3000));
+    ASSERT_TRUE(QFile::remove(trash + "/files/item0"));
+    ASSERT_TRUE(QFile::remove(trash + "/files/late"));
+    ASSERT_TRUE(waitUntil([&] { return kit.trashSnapshot() == UtilityTrashSnapshot::empty(); }, 3000));
+    EXPECT_EQ(kit.trashCount(), 0);
 }
 
 TEST(UtilityKitTrashTest, previewKitRecordsSurfacesButNeverPolls)
