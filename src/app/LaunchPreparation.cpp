@@ -15,16 +15,10 @@ namespace {
 
 void prepareDrawing()
 {
-    // The database reads fontconfig's configuration and lists the fonts once
-    // per process, under Qt's lock; matching the application's font warms
-    // fontconfig's and FreeType's shared caches for the first text the main
-    // thread measures.
-    QFontDatabase::families();
-    QFontMetricsF(QGuiApplication::font()).height();
     // Qt fills an antialiased shape of many spans on its painting threads,
     // which it starts on first use: a first symbol drawn on the main thread
-    // would wait for them to start. Drawn here, off the main thread, this
-    // fill starts them instead.
+    // would wait for them to start. Drawn here first, off the main thread,
+    // this fill starts them instead.
     QImage scratch(256, 256, QImage::Format_ARGB32_Premultiplied);
     scratch.fill(Qt::transparent);
     QPainter painter(&scratch);
@@ -32,6 +26,13 @@ void prepareDrawing()
     QPainterPath ring;
     ring.addEllipse(QRectF(8, 8, 240, 240));
     painter.fillPath(ring, Qt::black);
+    painter.end();
+    // The database reads fontconfig's configuration and lists the fonts once
+    // per process, under Qt's lock; matching the application's font warms
+    // fontconfig's and FreeType's shared caches for the first text the main
+    // thread measures.
+    QFontDatabase::families();
+    QFontMetricsF(QGuiApplication::font()).height();
 }
 
 } // namespace
