@@ -7,9 +7,9 @@
 //
 // A change is read back at once in this process; the file is written once
 // per burst of changes, a quarter of a second after its first change, and
-// always before the object goes away. Writing the file locks, rewrites and syncs it to disk,
-// which costs milliseconds: the launch's first frame must not wait for one
-// write per key.
+// always before the object goes away. Writing the file locks, rewrites and
+// syncs it to disk, which costs milliseconds: the launch's first frame must
+// not wait for one write per key.
 
 #include "platform/UserDefaults.h"
 

@@ -100,7 +100,8 @@ void pinWindowOnDesktop(xcb_connection_t* connection, xcb_window_t window, std::
         waitUntilPinnedWindowReleased(connection, window);
     const QList<xcb_atom_t> atoms =
         pinnedWindowAtoms(connection, {"_NET_WM_STATE", "_NET_WM_DESKTOP", "_NET_WM_STATE_STICKY",
-                                       "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+                                       "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
+                                       "_NET_WM_STATE_SKIP_PAGER"});
     const xcb_atom_t state = atoms[0];
     const xcb_atom_t desktopAtom = atoms[1];
     const xcb_atom_t sticky = atoms[2];
