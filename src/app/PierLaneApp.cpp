@@ -11,6 +11,7 @@
 #include "clipboard/views/ClipboardManagerPreviewLauncher.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "app/CurrentDockRender.h"
+#include "app/LaunchPreparation.h"
 #include "app/ConnectGitHubCliMode.h"
 #include "app/LiveDiagnostics.h"
 #include "clipboard/ClipboardManagerLinkPreview.h"
@@ -199,11 +200,15 @@ PermissionDiagnostics::Sources sessionDiagnosticsSources()
 // change, so a quiet start and quit leaves the configuration as it was.
 int normalLaunch(int argc, char* argv[])
 {
+    // The session bus, and once the application object exists the font
+    // database, get ready beside the main thread while it builds the shell.
+    LaunchPreparation preparation;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PierLane"));
     // Outside a desktop that names its icon theme, Qt offers only hicolor,
     // which lacks the generic file and folder icons the dock shows.
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    preparation.prepareDrawing();
 
     // The session's backends and process-wide services, for as long as the
     // application runs.

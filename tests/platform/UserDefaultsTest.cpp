@@ -2,6 +2,8 @@
 #include "platform/linux/SettingsUserDefaults.h"
 #include "platform/memory/MemoryUserDefaults.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace pierlane;
@@ -172,6 +175,40 @@ TEST(SettingsUserDefaults, ValuesSurviveReopeningTheFile)
     EXPECT_EQ(announcements, 0);
     reopened.setValue(QStringLiteral("clipboardManager.enabled"), false);
     EXPECT_EQ(announcements, 1);
+}
+
+TEST(SettingsUserDefaults, ChangesReachTheFileOnceTheEventLoopHasRun)
+{
+    // The file is written a moment after a change, by the event loop, with
+    // the defaults still open: another process reading it sees the change.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("defaults.ini"));
+    SettingsUserDefaults defaults(path);
+    defaults.setValue(QStringLiteral("kept"), QStringLiteral("yes"));
+    defaults.setValue(QStringLiteral("dropped"), 7);
+    // Read back at once in this process, before any write.
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("kept")), QStringLiteral("yes"));
+    EXPECT_EQ(defaults.integerValue(QStringLiteral("dropped")), 7);
+
+    // The file's own text: a second QSettings in this process would share the
+    // pending changes instead of reading the disk.
+    auto fileHolds = [&](const QString& line) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) && file.readAll().split('\n').contains(line.toUtf8());
+    };
+    auto runLoopUntil = [](const std::function<bool()>& done) {
+        QDeadlineTimer deadline(5000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    ASSERT_TRUE(
+        runLoopUntil([&] { return fileHolds(QStringLiteral("kept=yes")) && fileHolds(QStringLiteral("dropped=7")); }));
+
+    defaults.remove(QStringLiteral("dropped"));
+    EXPECT_FALSE(defaults.contains(QStringLiteral("dropped")));
+    ASSERT_TRUE(runLoopUntil([&] { return !fileHolds(QStringLiteral("dropped=7")); }));
+    EXPECT_TRUE(fileHolds(QStringLiteral("kept=yes")));
 }
 
 TEST(SettingsUserDefaults, StringListsOfAnyLengthSurviveReopening)

@@ -1,6 +1,10 @@
 #include "platform/linux/SettingsUserDefaults.h"
 
+#include <QAbstractEventDispatcher>
+#include <QEvent>
 #include <QStandardPaths>
+
+#include <chrono>
 
 namespace pierlane {
 
@@ -52,15 +56,50 @@ bool sameStoredValue(const QVariant& stored, const QVariant& next)
     return isScalar(stored) && isScalar(next) && stored.toString() == next.toString();
 }
 
+// How long a burst of changes gathers before the file is written: long
+// enough that the launch's first frame is on the screen before its first
+// write, short enough that a change is on disk a moment later.
+constexpr std::chrono::milliseconds writeDelay{250};
+
 } // namespace
 
 SettingsUserDefaults::SettingsUserDefaults(const QString& filePath, QObject* parent)
     : UserDefaults(parent)
     , m_settings(std::make_unique<QSettings>(filePath.isEmpty() ? defaultFilePath() : filePath, QSettings::IniFormat))
 {
+    m_write.setSingleShot(true);
+    m_write.setTimerType(Qt::CoarseTimer);
+    m_write.setInterval(writeDelay);
+    connect(&m_write, &QTimer::timeout, this, [this] { m_settings->sync(); });
+    // QSettings would write on the loop's very next pass by itself; the
+    // write waits for the burst's timer instead.
+    m_settings->installEventFilter(this);
 }
 
-SettingsUserDefaults::~SettingsUserDefaults() = default;
+SettingsUserDefaults::~SettingsUserDefaults()
+{
+    // Whatever is still pending reaches the file now.
+    m_settings->sync();
+}
+
+bool SettingsUserDefaults::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_settings.get() && event->type() == QEvent::UpdateRequest)
+        return true;
+    return UserDefaults::eventFilter(watched, event);
+}
+
+void SettingsUserDefaults::scheduleWrite()
+{
+    // Without an event loop on this thread (the modes that run before any
+    // application object) nothing would ever come back to write: now.
+    if (!QAbstractEventDispatcher::instance(thread())) {
+        m_settings->sync();
+        return;
+    }
+    if (!m_write.isActive())
+        m_write.start();
+}
 
 QString SettingsUserDefaults::defaultFilePath()
 {
@@ -96,7 +135,7 @@ void SettingsUserDefaults::setValue(const QString& key, const QVariant& value)
     const QString stored = storedKey(key);
     const bool unchanged = m_settings->contains(stored) && sameStoredValue(m_settings->value(stored), value);
     m_settings->setValue(stored, value);
-    m_settings->sync();
+    scheduleWrite();
     if (!unchanged)
         emit changed(key);
 }
@@ -109,7 +148,7 @@ void SettingsUserDefaults::remove(const QString& key)
     if (!m_settings->contains(stored))
         return;
     m_settings->remove(stored);
-    m_settings->sync();
+    scheduleWrite();
     emit changed(key);
 }
 

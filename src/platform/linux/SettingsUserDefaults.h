@@ -4,10 +4,17 @@
 // $XDG_CONFIG_HOME/PierLane/defaults.ini. Keys are escaped before they reach
 // QSettings so that '/' and '\' stay part of the key instead of naming a
 // group; the file stores scalars as text and data as @ByteArray(...).
+//
+// A change is read back at once in this process; the file is written once
+// per burst of changes, a quarter of a second after its first change, and
+// always before the object goes away. Writing the file locks, rewrites and
+// syncs it to disk, which costs milliseconds: the launch's first frame must
+// not wait for one write per key.
 
 #include "platform/UserDefaults.h"
 
 #include <QSettings>
+#include <QTimer>
 
 #include <memory>
 
@@ -28,8 +35,14 @@ public:
     void setValue(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void scheduleWrite();
+
     std::unique_ptr<QSettings> m_settings;
+    QTimer m_write;
 };
 
 } // namespace pierlane

@@ -78,6 +78,10 @@ X11KeyboardMonitor::X11KeyboardMonitor(const QString& displayName, QObject* pare
     connection->xcb = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screen);
     if (xcb_connection_has_error(connection->xcb))
         return;
+    // The input extension's answer is asked for now, so that starting (at
+    // launch, before the dock shows) finds it instead of waiting a round
+    // trip for it.
+    xcb_prefetch_extension_data(connection->xcb, &xcb_input_id);
     connection->root = X11KeyGrabs::rootOfScreen(connection->xcb, screen);
     connection->symbols = xcb_key_symbols_alloc(connection->xcb);
     if (connection->root == XCB_WINDOW_NONE || !connection->symbols)

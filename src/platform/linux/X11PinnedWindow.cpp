@@ -71,6 +71,22 @@ xcb_atom_t pinnedWindowAtom(xcb_connection_t* connection, const char* name)
     return atom;
 }
 
+QList<xcb_atom_t> pinnedWindowAtoms(xcb_connection_t* connection, std::initializer_list<const char*> names)
+{
+    QList<xcb_intern_atom_cookie_t> cookies;
+    cookies.reserve(qsizetype(names.size()));
+    for (const char* name : names)
+        cookies.append(xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name));
+    QList<xcb_atom_t> atoms;
+    atoms.reserve(cookies.size());
+    for (const xcb_intern_atom_cookie_t& cookie : std::as_const(cookies)) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        atoms.append(reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE));
+        std::free(reply);
+    }
+    return atoms;
+}
+
 void writePinnedWindowCardinal(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
                                uint32_t value)
 {
@@ -82,14 +98,17 @@ void pinWindowOnDesktop(xcb_connection_t* connection, xcb_window_t window, std::
 {
     if (!windowShown)
         waitUntilPinnedWindowReleased(connection, window);
-    const xcb_atom_t state = pinnedWindowAtom(connection, "_NET_WM_STATE");
-    const xcb_atom_t desktopAtom = pinnedWindowAtom(connection, "_NET_WM_DESKTOP");
-    const xcb_atom_t sticky = pinnedWindowAtom(connection, "_NET_WM_STATE_STICKY");
+    const QList<xcb_atom_t> atoms =
+        pinnedWindowAtoms(connection, {"_NET_WM_STATE", "_NET_WM_DESKTOP", "_NET_WM_STATE_STICKY",
+                                       "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
+                                       "_NET_WM_STATE_SKIP_PAGER"});
+    const xcb_atom_t state = atoms[0];
+    const xcb_atom_t desktopAtom = atoms[1];
+    const xcb_atom_t sticky = atoms[2];
     const bool everyDesktop = desktop == pinnedWindowEveryDesktop;
 
     QList<xcb_atom_t> states = readPinnedWindowAtoms(connection, window, state);
-    for (const char* name : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-        const xcb_atom_t atom = pinnedWindowAtom(connection, name);
+    for (const xcb_atom_t atom : atoms.mid(3)) {
         if (atom != XCB_ATOM_NONE && !states.contains(atom))
             states.append(atom);
     }
@@ -139,9 +158,11 @@ void moveMappedWindowToDesktop(xcb_connection_t* connection, xcb_window_t root, 
                        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char*>(&event));
     };
-    const xcb_atom_t desktopAtom = pinnedWindowAtom(connection, "_NET_WM_DESKTOP");
-    const xcb_atom_t state = pinnedWindowAtom(connection, "_NET_WM_STATE");
-    const xcb_atom_t sticky = pinnedWindowAtom(connection, "_NET_WM_STATE_STICKY");
+    const QList<xcb_atom_t> atoms =
+        pinnedWindowAtoms(connection, {"_NET_WM_DESKTOP", "_NET_WM_STATE", "_NET_WM_STATE_STICKY"});
+    const xcb_atom_t desktopAtom = atoms[0];
+    const xcb_atom_t state = atoms[1];
+    const xcb_atom_t sticky = atoms[2];
     if (desktopAtom != XCB_ATOM_NONE)
         send(desktopAtom, desktop, sourceApplication, 0, 0);
     if (state != XCB_ATOM_NONE && sticky != XCB_ATOM_NONE)

@@ -9,9 +9,12 @@
 // the window manager until it has let the window go (at most half a second),
 // so that its clean-up of the old mapping does not erase the new properties.
 
+#include <QList>
+
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 class QWindow;
@@ -30,6 +33,9 @@ xcb_connection_t* pinQtWindowOnEveryDesktop(QWindow& window);
 
 // The atom for `name`, created when missing; XCB_ATOM_NONE without an answer.
 xcb_atom_t pinnedWindowAtom(xcb_connection_t* connection, const char* name);
+// The atoms for `names`, in their order, asked for together: one round trip
+// to the server instead of one per name.
+QList<xcb_atom_t> pinnedWindowAtoms(xcb_connection_t* connection, std::initializer_list<const char*> names);
 
 // Sets a 32-bit CARDINAL property to one value.
 void writePinnedWindowCardinal(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,

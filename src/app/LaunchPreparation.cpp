@@ -1,0 +1,65 @@
+#include "app/LaunchPreparation.h"
+
+#include "platform/linux/SessionBusConnection.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace pierlane {
+
+namespace {
+
+void prepareDrawing()
+{
+    // Qt fills an antialiased shape of many spans on its painting threads,
+    // which it starts on first use: a first symbol drawn on the main thread
+    // would wait for them to start. Drawn here first, off the main thread,
+    // this fill starts them instead.
+    QImage scratch(256, 256, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    QPainter painter(&scratch);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath ring;
+    ring.addEllipse(QRectF(8, 8, 240, 240));
+    painter.fillPath(ring, Qt::black);
+    painter.end();
+    // The database reads fontconfig's configuration and lists the fonts once
+    // per process, under Qt's lock; matching the application's font warms
+    // fontconfig's and FreeType's shared caches for the first text the main
+    // thread measures.
+    QFontDatabase::families();
+    QFontMetricsF(QGuiApplication::font()).height();
+}
+
+} // namespace
+
+LaunchPreparation::LaunchPreparation()
+    // The main thread makes the first Qt object: Qt takes the thread that
+    // does so for the application's main thread.
+    : m_sessionBus(QThread::create([] { connectSessionBus(); }))
+{
+    m_sessionBus->setObjectName(QStringLiteral("PierLane.sessionBus"));
+    m_sessionBus->start();
+}
+
+LaunchPreparation::~LaunchPreparation()
+{
+    m_sessionBus->wait();
+    if (m_drawing)
+        m_drawing->wait();
+}
+
+void LaunchPreparation::prepareDrawing()
+{
+    if (m_drawing)
+        return;
+    m_drawing.reset(QThread::create(&pierlane::prepareDrawing));
+    m_drawing->setObjectName(QStringLiteral("PierLane.drawing"));
+    m_drawing->start();
+}
+
+} // namespace pierlane

@@ -1,0 +1,42 @@
+#pragma once
+
+// Work the launch's first frame needs that waits on something other than the
+// main thread, started on threads of their own while the main thread builds
+// the shell:
+// - the connection to the session bus (the D-Bus autolaunch where the session
+//   names no bus), which the session backends and Qt's accessibility bridge
+//   ask for before the dock maps; it needs no application object, so it
+//   starts before the application object is made;
+// - the font database (fontconfig reading its configuration and the font
+//   list), which the dock's first layout needs to measure its texts, and Qt's
+//   painting threads, which its first drawn symbols wait for; both need the
+//   application object.
+// The main thread's first user of either finds it ready or waits only for the
+// rest. Nothing here changes what is built or shown.
+
+#include <QThread>
+
+#include <memory>
+
+namespace pierlane {
+
+class LaunchPreparation {
+public:
+    // Starts connecting to the session bus; call before the application
+    // object is made.
+    LaunchPreparation();
+    // Waits for what was started to end (each ends on its own once done).
+    ~LaunchPreparation();
+    LaunchPreparation(const LaunchPreparation&) = delete;
+    LaunchPreparation& operator=(const LaunchPreparation&) = delete;
+
+    // Starts preparing the fonts and the painting threads; call once the
+    // application object is made.
+    void prepareDrawing();
+
+private:
+    std::unique_ptr<QThread> m_sessionBus;
+    std::unique_ptr<QThread> m_drawing;
+};
+
+} // namespace pierlane
