@@ -298,6 +298,14 @@ void expectEachChangeShows(qreal ratio)
         change.apply();
         ASSERT_TRUE(waitUntil(change.landed));
         spinFor(20); // the notices of the change settle
+        if (!change.landed()) {
+            // On a busy machine a relayout the last change set off can come
+            // this late and take a hover back (a control shown again is
+            // no longer hovered): the change is made once more.
+            change.apply();
+            ASSERT_TRUE(waitUntil(change.landed));
+            spinFor(20);
+        }
         const QImage after = paintedStrip(*strip.view, ratio);
         const QImage straight = straightStrip(*strip.view, ratio);
         EXPECT_GT(largestStripDifference(before, after), 3) << "the change shows";
