@@ -143,13 +143,22 @@ QList<XdgDefaultApplications::AssociationFile> XdgDefaultApplications::associati
     return files;
 }
 
+const QList<MimeAppsList>& XdgDefaultApplications::associationLists() const
+{
+    if (!m_lists) {
+        const QList<AssociationFile> files = associationFiles();
+        QList<MimeAppsList> lists;
+        lists.reserve(files.size());
+        for (const AssociationFile& file : files)
+            lists.append(MimeAppsList::read(file.folder + QLatin1Char('/') + file.name));
+        m_lists = std::move(lists);
+    }
+    return *m_lists;
+}
+
 std::optional<DesktopEntry> XdgDefaultApplications::applicationFor(const QString& mimeType) const
 {
-    const QList<AssociationFile> files = associationFiles();
-    QList<MimeAppsList> lists;
-    lists.reserve(files.size());
-    for (const AssociationFile& file : files)
-        lists.append(MimeAppsList::read(file.folder + QLatin1Char('/') + file.name));
+    const QList<MimeAppsList>& lists = associationLists();
 
     // The defaults named for the type, most important file first.
     for (const MimeAppsList& list : std::as_const(lists)) {

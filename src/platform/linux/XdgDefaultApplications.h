@@ -20,6 +20,7 @@
 
 #include "platform/DefaultApplications.h"
 #include "platform/DesktopEntry.h"
+#include "platform/MimeAppsList.h"
 
 #include <QHash>
 #include <QString>
@@ -64,12 +65,16 @@ private:
 
     QString resolve(DefaultApplicationRole role) const;
     QList<AssociationFile> associationFiles() const;
+    const QList<MimeAppsList>& associationLists() const;
     std::optional<DesktopEntry> entryForId(const QString& id) const;
     bool startable(const DesktopEntry& entry) const;
     QString program(const QString& name) const;
 
     Environment m_environment;
     mutable QHash<DefaultApplicationRole, QString> m_answers;
+    // The association files, read once: every role's question reads them
+    // all, and a new dock asks four of them before it first shows.
+    mutable std::optional<QList<MimeAppsList>> m_lists;
 };
 
 } // namespace pierlane
