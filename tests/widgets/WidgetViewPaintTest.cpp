@@ -3,6 +3,7 @@
 // the kept picture looks like the frame drawn straight, and the shadow's
 // effect takes the frame's shadow and how opaque its body is.
 
+#include "support/ImageDifference.h"
 #include "widgets/WidgetView.h"
 
 #include "dock/model/DockStore.h"
@@ -45,21 +46,6 @@ QImage renderedFrame(WidgetView& view, qreal ratio)
     view.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     painter.end();
     return image;
-}
-
-int largestPixelDifference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return 256;
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb left = a.pixel(x, y), right = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qAlpha(left) - qAlpha(right)), std::abs(qRed(left) - qRed(right)),
-                                std::abs(qGreen(left) - qGreen(right)), std::abs(qBlue(left) - qBlue(right))});
-        }
-    }
-    return largest;
 }
 
 class WidgetViewPaintTest : public DockStoreFixture {

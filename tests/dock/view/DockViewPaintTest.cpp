@@ -3,6 +3,7 @@
 // draws no picture afresh and blurs no shadow, and after each change of what
 // the strip shows the kept pictures show the change.
 
+#include "support/ImageDifference.h"
 #include "dock/model/ProfileTestSupport.h"
 #include "dock/apps/AppRailView.h"
 #include "dock/model/RunningAppsService.h"
@@ -52,21 +53,6 @@ QImage paintedStrip(DockView& view, qreal ratio)
     view.render(&painter);
     painter.end();
     return image;
-}
-
-int largestStripDifference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return 256;
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb left = a.pixel(x, y), right = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qAlpha(left) - qAlpha(right)), std::abs(qRed(left) - qRed(right)),
-                                std::abs(qGreen(left) - qGreen(right)), std::abs(qBlue(left) - qBlue(right))});
-        }
-    }
-    return largest;
 }
 
 // The strip painted with every kept picture and shadow drawn afresh.
@@ -137,8 +123,8 @@ TEST(DockViewPaintTest, TheCachedStripLooksLikeTheStripPaintedStraight)
         EXPECT_EQ(NinePatchShadow::statistics().blurs, filled.blurs) << "no shadow blurred again";
         EXPECT_GT(NinePatchShadow::statistics().hits, filled.hits);
 
-        EXPECT_LE(largestStripDifference(first, straight), 3);
-        EXPECT_LE(largestStripDifference(again, straight), 3);
+        EXPECT_LE(largestPixelDifference(first, straight), 3);
+        EXPECT_LE(largestPixelDifference(again, straight), 3);
     }
     view.reset();
 }
@@ -308,8 +294,8 @@ void expectEachChangeShows(qreal ratio)
         }
         const QImage after = paintedStrip(*strip.view, ratio);
         const QImage straight = straightStrip(*strip.view, ratio);
-        EXPECT_GT(largestStripDifference(before, after), 3) << "the change shows";
-        EXPECT_LE(largestStripDifference(after, straight), 3) << "the kept pictures show it as drawn afresh";
+        EXPECT_GT(largestPixelDifference(before, after), 3) << "the change shows";
+        EXPECT_LE(largestPixelDifference(after, straight), 3) << "the kept pictures show it as drawn afresh";
     }
 }
 

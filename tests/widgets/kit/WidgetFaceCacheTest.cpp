@@ -3,6 +3,7 @@
 // pixel, the pixel ratio or the icon theme; otherwise the picture is copied,
 // and the copy lands on the pixels a straight drawing would.
 
+#include "support/ImageDifference.h"
 #include "widgets/kit/WidgetFaceCache.h"
 
 #include <QIcon>
@@ -17,6 +18,7 @@
 #include <functional>
 
 using namespace pierlane;
+using namespace pierlane::testsupport;
 
 namespace {
 
@@ -38,21 +40,6 @@ QImage paintedAt(qreal ratio, const std::function<void(QPainter&)>& paint)
     QPainter painter(&image);
     paint(painter);
     return image;
-}
-
-int largestDifference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return 256;
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb left = a.pixel(x, y), right = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qAlpha(left) - qAlpha(right)), std::abs(qRed(left) - qRed(right)),
-                                std::abs(qGreen(left) - qGreen(right)), std::abs(qBlue(left) - qBlue(right))});
-        }
-    }
-    return largest;
 }
 
 } // namespace
@@ -119,6 +106,6 @@ TEST(WidgetFaceCacheTest, TheCopiedPictureLandsWhereTheStraightDrawingDoes)
         paintedAt(c.ratio, [&](QPainter& painter) { cache.paint(painter, c.area, drawMark); });
         const QImage copied = paintedAt(c.ratio, [&](QPainter& painter) { cache.paint(painter, c.area, drawMark); });
         EXPECT_EQ(cache.renders(), 1);
-        EXPECT_LE(largestDifference(copied, straight), 2);
+        EXPECT_LE(largestPixelDifference(copied, straight), 2);
     }
 }
