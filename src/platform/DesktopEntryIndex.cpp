@@ -15,18 +15,6 @@ namespace {
 
 const QString desktopSuffix = QStringLiteral(".desktop");
 
-// The folders named by an XDG variable; relative entries are ignored, as the
-// base directory rules ask.
-QStringList absoluteFolders(const QString& list)
-{
-    QStringList folders;
-    for (const QString& folder : list.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        if (QDir::isAbsolutePath(folder))
-            folders.append(folder);
-    }
-    return folders;
-}
-
 // The .desktop files below `folder`, as paths relative to it, sorted so that
 // a scan always meets them in the same order. Linked folders are not entered,
 // so a loop of links cannot trap the scan.
@@ -48,6 +36,16 @@ QString programName(const DesktopEntry& entry)
 }
 
 } // namespace
+
+QStringList DesktopEntryIndex::absoluteFolders(const QString& list)
+{
+    QStringList folders;
+    for (const QString& folder : list.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(folder))
+            folders.append(folder);
+    }
+    return folders;
+}
 
 QStringList DesktopEntryIndex::applicationFolders()
 {

@@ -22,6 +22,9 @@ public:
     // <dir>/applications for each of $XDG_DATA_DIRS (default
     // /usr/local/share:/usr/share), most important first.
     static QStringList applicationFolders();
+    // The folders a colon-separated XDG variable names; relative entries are
+    // ignored, as the base directory rules ask.
+    static QStringList absoluteFolders(const QString& list);
 
     // Scans `folders` (most important first) recursively. The first folder
     // holding an id decides it: a valid entry there is the id's entry, a file

@@ -14,16 +14,6 @@ namespace {
 
 const QString terminalProgram = QStringLiteral("x-terminal-emulator");
 
-QStringList absoluteFolders(const QString& list)
-{
-    QStringList folders;
-    for (const QString& folder : list.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        if (QDir::isAbsolutePath(folder))
-            folders.append(QDir::cleanPath(folder));
-    }
-    return folders;
-}
-
 bool namesAny(const QStringList& listed, const QStringList& desktops)
 {
     for (const QString& desktop : desktops) {
@@ -60,7 +50,7 @@ XdgDefaultApplications::Environment XdgDefaultApplications::Environment::system(
 {
     Environment environment;
     environment.configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    environment.configFolders = absoluteFolders(qEnvironmentVariable("XDG_CONFIG_DIRS"));
+    environment.configFolders = DesktopEntryIndex::absoluteFolders(qEnvironmentVariable("XDG_CONFIG_DIRS"));
     if (environment.configFolders.isEmpty())
         environment.configFolders = {QStringLiteral("/etc/xdg")};
     environment.applicationFolders = DesktopEntryIndex::applicationFolders();
