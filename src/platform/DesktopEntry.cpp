@@ -215,12 +215,17 @@ std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& content, const
     return entry;
 }
 
-std::optional<DesktopEntry> DesktopEntry::read(const QString& filePath, const QString& locale)
+std::optional<QByteArray> DesktopEntry::readContent(const QString& filePath)
 {
     const QString target = QFileInfo(filePath).canonicalFilePath();
     if (target.isEmpty())
         return std::nullopt;
-    const std::optional<QByteArray> content = SafeFileRead::readRegularFile(target, maximumFileBytes);
+    return SafeFileRead::readRegularFile(target, maximumFileBytes);
+}
+
+std::optional<DesktopEntry> DesktopEntry::read(const QString& filePath, const QString& locale)
+{
+    const std::optional<QByteArray> content = readContent(filePath);
     if (!content)
         return std::nullopt;
     return parse(*content, filePath, locale);

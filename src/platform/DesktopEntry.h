@@ -45,6 +45,9 @@ struct DesktopEntry {
     // first (installed entries are often links); the target must be a regular
     // file of modest size.
     static std::optional<DesktopEntry> read(const QString& filePath, const QString& locale = messagesLocale());
+    // The bytes of an installed entry file: what a link names must still be
+    // a regular file, and no larger than an entry can be.
+    static std::optional<QByteArray> readContent(const QString& filePath);
 
     // Whether the file's [Desktop Entry] group says Hidden=true. Such a file
     // deletes its id even when it carries nothing else, so it is looked at

@@ -1,6 +1,5 @@
 #include "platform/DesktopEntryIndex.h"
 
-#include "foundation/SafeFileRead.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -89,13 +88,8 @@ DesktopEntryIndex DesktopEntryIndex::scan(const QStringList& folders, const QStr
             const QString id = desktopFileId(folder, filePath);
             if (id.isEmpty() || decided.contains(id))
                 continue;
-            // Installed entries are often links into a package's own tree;
-            // what the link names must still be a regular file.
-            const QString target = QFileInfo(filePath).canonicalFilePath();
-            if (target.isEmpty())
-                continue;
-            const std::optional<QByteArray> content =
-                SafeFileRead::readRegularFile(target, SafeFileRead::oneMebibyte);
+            // Installed entries are often links into a package's own tree.
+            const std::optional<QByteArray> content = DesktopEntry::readContent(filePath);
             if (!content)
                 continue;
             if (DesktopEntry::declaresHidden(*content)) {

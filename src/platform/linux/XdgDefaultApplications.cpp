@@ -1,6 +1,5 @@
 #include "platform/linux/XdgDefaultApplications.h"
 
-#include "foundation/SafeFileRead.h"
 #include "platform/DesktopEntryIndex.h"
 #include "platform/MimeAppsList.h"
 
@@ -220,11 +219,7 @@ std::optional<DesktopEntry> XdgDefaultApplications::entryForId(const QString& id
     // there that is no entry is passed over.
     for (const QString& folder : m_environment.applicationFolders) {
         for (const QString& file : candidateFiles(folder, id)) {
-            const QString target = QFileInfo(file).canonicalFilePath();
-            if (target.isEmpty())
-                continue;
-            const std::optional<QByteArray> content =
-                SafeFileRead::readRegularFile(target, SafeFileRead::oneMebibyte);
+            const std::optional<QByteArray> content = DesktopEntry::readContent(file);
             if (!content)
                 continue;
             if (DesktopEntry::declaresHidden(*content))
