@@ -163,6 +163,8 @@ AppDelegateEnvironment AppDelegateEnvironment::standard(UserDefaults& defaults)
     environment.notchHardware.backlight = std::make_shared<SysfsBacklight>();
     environment.notchHardware.bluetooth = std::make_shared<BluezBluetoothDevices>();
     environment.directoryWatchers = InotifyDirectoryWatcher::factory();
+    // The media helper is this program in its helper mode.
+    environment.mediaHelper = &MediaHelper::executablePath;
     environment.quitAnyway = quitAnywayAlert;
     return environment;
 }
@@ -207,8 +209,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.workspace = m_environment.workspace;
     storeEnvironment.fileReveal = m_environment.fileReveal;
     storeEnvironment.windowAccess = m_environment.windowAccess;
-    // The media helper is this program in its helper mode.
-    storeEnvironment.mediaHelper = &MediaHelper::executablePath;
+    storeEnvironment.mediaHelper = m_environment.mediaHelper;
     // Covers on the web come over a network session of their own per
     // request: no cookies, no cache, no redirections followed.
     storeEnvironment.artworkFetch = &ArtworkLoader::readHttp;

@@ -168,6 +168,10 @@ struct AppDelegateEnvironment {
     // The display the screen-capture permission is checked on; absent: no
     // display to capture.
     std::shared_ptr<ScreenCapture> screenCapture;
+    // The program started in its media helper mode to follow the players
+    // (this program itself); absent: no helper runs and nothing is playing.
+    // A test program started in that mode would run its own tests instead.
+    std::function<QString()> mediaHelper;
     // The calendar store the calendar service reads (the .ics files of the
     // data folder); absent: the service reads nothing.
     std::shared_ptr<CalendarStore> calendarStore;

@@ -213,6 +213,14 @@ TEST_F(DockSearchFieldShellX11Test, TextTypedIntoTheDocksSearchFieldArrivesAndEs
     ASSERT_EQ(activeXWindow(m_shell.server), terminal) << "the dock took the keyboard by itself";
 
     ASSERT_TRUE(m_shell.clickAt(field->center()));
+    // Keys go to whichever window has the keyboard when they are pressed, as
+    // for a person typing: the dock's, once the window manager has handed it
+    // over.
+    ASSERT_TRUE(waitUntil([&] { return activeXWindow(m_shell.server) != terminal; }, 15000))
+        << "the click on the field at " << field->center().x() << "," << field->center().y()
+        << " gave the dock no keyboard; the field is now at "
+        << m_shell.reader.where(fieldName).value_or(QRect()).center().x() << ","
+        << m_shell.reader.where(fieldName).value_or(QRect()).center().y();
     ASSERT_TRUE(runXTool(m_shell.server, QStringLiteral("xdotool"),
                          {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
                           QStringLiteral("tide tables")}));

@@ -14,6 +14,7 @@
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
@@ -175,11 +176,21 @@ public:
             && runXTool(server, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}).has_value();
     }
 
-    // Where the control the screen reader knows by `name` is on the screen.
+    // Where the control the screen reader knows by `name` rests on the
+    // screen: the same place read twice a quarter second apart. A dock that
+    // is still laying itself out after launch moves its controls, and a
+    // click aimed at where one was a moment ago lands beside it.
     std::optional<QRect> find(const QString& name) const
     {
-        std::optional<QRect> where;
-        waitUntil([&] { return (where = reader.where(name)).has_value(); }, 20000);
+        QDeadlineTimer deadline(20000);
+        std::optional<QRect> where = reader.where(name);
+        while (!deadline.hasExpired()) {
+            spinFor(250);
+            const std::optional<QRect> now = reader.where(name);
+            if (where && now == where)
+                return where;
+            where = now;
+        }
         return where;
     }
 
