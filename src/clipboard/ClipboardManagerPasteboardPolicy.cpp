@@ -21,6 +21,17 @@ std::optional<QString> strictUtf8(const QByteArray& bytes)
     return text;
 }
 
+// The text of a text field of an item: UTF-8 without U+0000, which the
+// history's property-list file cannot hold in a string. A copy whose text
+// holds one has no text; its bytes may still be kept as a representation.
+std::optional<QString> storableText(const QByteArray& bytes)
+{
+    std::optional<QString> text = strictUtf8(bytes);
+    if (text && text->contains(QChar(0)))
+        return std::nullopt;
+    return text;
+}
+
 int hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -301,10 +312,10 @@ std::optional<ClipboardManagerItem> item(const ClipboardManagerSnapshot& snapsho
     std::optional<QString> link;
     if (!representations.isEmpty()) {
         if (representations.contains(plainTextType))
-            text = strictUtf8(representations.value(plainTextType));
+            text = storableText(representations.value(plainTextType));
         std::optional<QString> urlText;
         if (representations.contains(linkType))
-            urlText = strictUtf8(representations.value(linkType));
+            urlText = storableText(representations.value(linkType));
         const std::optional<QString> candidate = urlText ? urlText : text;
         if (candidate) {
             const QString trimmed = candidate->trimmed();

@@ -48,6 +48,36 @@ const QString newerText =
 
 bool allowedCap(qint64 cap) { return cap == 25 || cap == 50 || cap == 100; }
 
+// The history saves the whole list at once, and the store refuses a list
+// that holds one item it would not write. So a clip enters the list only when
+// the store would keep it, and a page preview only with what it would keep.
+std::optional<ClipboardManagerItem> storable(std::optional<ClipboardManagerItem> item)
+{
+    if (item && !ClipboardManagerCache::valid(*item))
+        return std::nullopt;
+    return item;
+}
+
+ClipboardManagerPreviewResult storablePreview(const ClipboardManagerItem& item,
+                                              const ClipboardManagerPreviewResult& result)
+{
+    const auto kept = [&item](const ClipboardManagerPreviewResult& trial) {
+        ClipboardManagerHistory history;
+        history.cap = 1;
+        history.items = {item};
+        history.enrich(item.id, trial.title, trial.image);
+        return !history.items.isEmpty() && ClipboardManagerCache::valid(history.items.first());
+    };
+    // The title and the image are tried together, then each on its own.
+    for (const ClipboardManagerPreviewResult& trial :
+         {result, ClipboardManagerPreviewResult{std::nullopt, result.image},
+          ClipboardManagerPreviewResult{result.title, std::nullopt}}) {
+        if (kept(trial))
+            return trial;
+    }
+    return {};
+}
+
 } // namespace
 
 ClipboardManagerService::ClipboardManagerService(QObject* parent)
@@ -379,7 +409,7 @@ void ClipboardManagerService::startCapture(qint64 count)
             const auto snapshot = ClipboardManagerCaptureHelper::decode(*output, count);
             if (!snapshot)
                 return std::nullopt;
-            return ClipboardManagerImage::prepare(*snapshot);
+            return storable(ClipboardManagerImage::prepare(*snapshot));
         },
         [self, token, generation, count](const std::optional<ClipboardManagerItem>& item) {
             if (self)
@@ -612,11 +642,17 @@ void ClipboardManagerService::requestPreview(const QUuid& id)
         };
     const QString link = *found->originalURL;
     QPointer<ClipboardManagerService> self(this);
-    m_previewQueue->submit([fetch, link, token] { return fetch(link, *token); },
-                           [self, token, id](const std::optional<ClipboardManagerPreviewResult>& result) {
-                               if (self)
-                                   self->landPreview(token, id, result);
-                           });
+    m_previewQueue->submit(
+        [fetch, link, token, item = *found]() -> std::optional<ClipboardManagerPreviewResult> {
+            const std::optional<ClipboardManagerPreviewResult> result = fetch(link, *token);
+            if (!result)
+                return std::nullopt;
+            return storablePreview(item, *result);
+        },
+        [self, token, id](const std::optional<ClipboardManagerPreviewResult>& result) {
+            if (self)
+                self->landPreview(token, id, result);
+        });
 }
 
 void ClipboardManagerService::landPreview(const Token& token, const QUuid& id,
