@@ -64,7 +64,7 @@ std::optional<QString> ClipboardManagerCache::standardDirectory()
     const std::optional<QString> data = DataFolder::applicationSupport();
     if (!data)
         return std::nullopt;
-    return *data + QStringLiteral("/ClipboardHistory");
+    return *data + QLatin1Char('/') + folderName;
 }
 
 QString ClipboardManagerCache::filePath() const { return m_directory + QLatin1Char('/') + fileName; }
