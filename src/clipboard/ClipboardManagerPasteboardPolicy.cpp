@@ -165,6 +165,18 @@ const QStringList& preferredTypes()
     return types;
 }
 
+bool allowsSource(const std::optional<QString>& sourceBundleIdentifier)
+{
+    if (!sourceBundleIdentifier)
+        return true;
+    const QString source = sourceBundleIdentifier->toLower();
+    for (const QString& blocked : blockedSources()) {
+        if (source == blocked || source.startsWith(blocked + QLatin1Char('.')))
+            return false;
+    }
+    return true;
+}
+
 bool allows(const QStringList& types, const std::optional<QString>& sourceBundleIdentifier)
 {
     QStringList lowered;
@@ -179,13 +191,8 @@ bool allows(const QStringList& types, const std::optional<QString>& sourceBundle
                 return false;
         }
     }
-    if (sourceBundleIdentifier) {
-        const QString source = sourceBundleIdentifier->toLower();
-        for (const QString& blocked : blockedSources()) {
-            if (source == blocked || source.startsWith(blocked + QLatin1Char('.')))
-                return false;
-        }
-    }
+    if (!allowsSource(sourceBundleIdentifier))
+        return false;
     for (const QString& type : lowered) {
         if (allowedTypes().contains(type))
             return true;

@@ -379,12 +379,16 @@ void ClipboardManagerService::pollFromExistingTimer()
     if (count == *m_observedCount || m_captureToken)
         return;
     m_observedCount = count;
-    if (!Policy::allows(pasteboard->types(), pasteboard->ownerIdentifier()))
+    // The owner's type list is read with the capture, off the main thread: an
+    // owner may answer slowly or offer an endless list.
+    const std::optional<QString> owner = pasteboard->ownerIdentifier();
+    if (!Policy::allowsSource(owner))
         return;
-    startCapture(count);
+    startCapture(count, pasteboard->typesReader(), owner);
 }
 
-void ClipboardManagerService::startCapture(qint64 count)
+void ClipboardManagerService::startCapture(qint64 count, const std::function<QStringList()>& readTypes,
+                                           const std::optional<QString>& owner)
 {
     const QString executable =
         m_environment.executable.isEmpty() ? QCoreApplication::applicationFilePath() : m_environment.executable;
@@ -398,7 +402,9 @@ void ClipboardManagerService::startCapture(qint64 count)
         reader = &ClipboardManagerProcess::read;
     QPointer<ClipboardManagerService> self(this);
     m_captureQueue->submit(
-        [reader, executable, count, token]() -> std::optional<ClipboardManagerItem> {
+        [reader, executable, count, token, readTypes, owner]() -> std::optional<ClipboardManagerItem> {
+            if (!Policy::allows(readTypes(), owner))
+                return std::nullopt;
             const std::optional<QByteArray> output =
                 reader(executable, {ClipboardManagerCaptureHelper::snapshotFlag, QString::number(count)},
                        ClipboardManagerCaptureHelper::encodedLimit, ClipboardManagerCaptureHelper::captureTimeout,

@@ -414,14 +414,16 @@ TEST_F(ClipboardManagerServiceTest, APagePreviewKeepsOnlyWhatTheStoreCanWrite)
         EXPECT_EQ(service->status(), c.status);
         ASSERT_EQ(service->items().size(), 1);
         const ClipboardManagerItem item = service->items().first();
-        if (c.title)
+        if (c.title) {
             EXPECT_EQ(item.pageTitle, c.title);
-        else
+        } else {
             EXPECT_NE(item.pageTitle, c.result.title);
-        if (c.image)
+        }
+        if (c.image) {
             EXPECT_EQ(item.thumbnailPNG, c.result.image);
-        else if (c.result.image)
+        } else if (c.result.image) {
             EXPECT_NE(item.thumbnailPNG, c.result.image);
+        }
         ASSERT_TRUE(waitUntil([&] { return onDisk() == service->items(); }));
     }
 }
