@@ -64,7 +64,7 @@ std::optional<QString> ClipboardManagerCache::standardDirectory()
     const std::optional<QString> data = DataFolder::applicationSupport();
     if (!data)
         return std::nullopt;
-    return *data + QStringLiteral("/ClipboardHistory");
+    return *data + QLatin1Char('/') + folderName;
 }
 
 QString ClipboardManagerCache::filePath() const { return m_directory + QLatin1Char('/') + fileName; }
@@ -210,7 +210,9 @@ bool ClipboardManagerCache::valid(const ClipboardManagerItem& item)
         || derived->originalURL != item.originalURL || derived->originalFileURLs != item.originalFileURLs
         || derived->fingerprint != item.fingerprint)
         return false;
-    if (item.pageTitle && item.pageTitle->toUtf8().size() > pageTitleBytes)
+    // The file's strings cannot hold U+0000 (the other text fields came
+    // through the policy, which keeps none).
+    if (item.pageTitle && (item.pageTitle->toUtf8().size() > pageTitleBytes || item.pageTitle->contains(QChar(0))))
         return false;
     // The same rule as the views' decoder: a thumbnail it would refuse is not kept.
     if (item.thumbnailPNG

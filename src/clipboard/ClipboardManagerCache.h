@@ -73,6 +73,8 @@ public:
     static constexpr int pageTitleBytes = 1024;
     static constexpr qint64 formatVersion = 1;
     static inline const QString fileName = QStringLiteral("history.plist");
+    // The store folder's name inside the data folder.
+    static inline const QString folderName = QStringLiteral("ClipboardHistory");
     // A damaged file is kept as "history.damaged-<UTC time>[-n].plist".
     static inline const QString damagedPrefix = QStringLiteral("history.damaged-");
 

@@ -390,6 +390,8 @@ QString firstCharacters(const QString& text, qsizetype limit)
 }
 
 // Tags removed, white space runs made single spaces, cut to 200 characters.
+// U+0000 separates words like white space: the history's file cannot hold it
+// in a string.
 QString cleanTitle(const QString& title)
 {
     QString untagged;
@@ -408,7 +410,7 @@ QString cleanTitle(const QString& title)
     QStringList words;
     qsizetype wordStart = -1;
     for (qsizetype i = 0; i <= untagged.size(); ++i) {
-        const bool space = i == untagged.size() || untagged[i].isSpace();
+        const bool space = i == untagged.size() || untagged[i].isSpace() || untagged[i].isNull();
         if (space && wordStart >= 0) {
             words.append(untagged.mid(wordStart, i - wordStart));
             wordStart = -1;

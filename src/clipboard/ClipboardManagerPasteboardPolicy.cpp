@@ -21,6 +21,17 @@ std::optional<QString> strictUtf8(const QByteArray& bytes)
     return text;
 }
 
+// The text of a text field of an item: UTF-8 without U+0000, which the
+// history's property-list file cannot hold in a string. A copy whose text
+// holds one has no text; its bytes may still be kept as a representation.
+std::optional<QString> storableText(const QByteArray& bytes)
+{
+    std::optional<QString> text = strictUtf8(bytes);
+    if (text && text->contains(QChar(0)))
+        return std::nullopt;
+    return text;
+}
+
 int hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -154,6 +165,18 @@ const QStringList& preferredTypes()
     return types;
 }
 
+bool allowsSource(const std::optional<QString>& sourceBundleIdentifier)
+{
+    if (!sourceBundleIdentifier)
+        return true;
+    const QString source = sourceBundleIdentifier->toLower();
+    for (const QString& blocked : blockedSources()) {
+        if (source == blocked || source.startsWith(blocked + QLatin1Char('.')))
+            return false;
+    }
+    return true;
+}
+
 bool allows(const QStringList& types, const std::optional<QString>& sourceBundleIdentifier)
 {
     QStringList lowered;
@@ -168,13 +191,8 @@ bool allows(const QStringList& types, const std::optional<QString>& sourceBundle
                 return false;
         }
     }
-    if (sourceBundleIdentifier) {
-        const QString source = sourceBundleIdentifier->toLower();
-        for (const QString& blocked : blockedSources()) {
-            if (source == blocked || source.startsWith(blocked + QLatin1Char('.')))
-                return false;
-        }
-    }
+    if (!allowsSource(sourceBundleIdentifier))
+        return false;
     for (const QString& type : lowered) {
         if (allowedTypes().contains(type))
             return true;
@@ -301,10 +319,10 @@ std::optional<ClipboardManagerItem> item(const ClipboardManagerSnapshot& snapsho
     std::optional<QString> link;
     if (!representations.isEmpty()) {
         if (representations.contains(plainTextType))
-            text = strictUtf8(representations.value(plainTextType));
+            text = storableText(representations.value(plainTextType));
         std::optional<QString> urlText;
         if (representations.contains(linkType))
-            urlText = strictUtf8(representations.value(linkType));
+            urlText = storableText(representations.value(linkType));
         const std::optional<QString> candidate = urlText ? urlText : text;
         if (candidate) {
             const QString trimmed = candidate->trimmed();

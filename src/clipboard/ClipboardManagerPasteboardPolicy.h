@@ -53,6 +53,9 @@ const QStringList& textTypes();
 const QStringList& preferredTypes();
 
 bool allows(const QStringList& types, const std::optional<QString>& sourceBundleIdentifier);
+// The part of allows() that needs no types: the source is not a password
+// manager (true without a source).
+bool allowsSource(const std::optional<QString>& sourceBundleIdentifier);
 bool looksSensitive(const QString& text);
 std::optional<QList<QUrl>> validatedFileURLs(const QStringList& strings);
 bool valid(const ClipboardManagerSnapshot& snapshot);

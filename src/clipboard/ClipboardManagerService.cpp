@@ -48,6 +48,36 @@ const QString newerText =
 
 bool allowedCap(qint64 cap) { return cap == 25 || cap == 50 || cap == 100; }
 
+// The history saves the whole list at once, and the store refuses a list
+// that holds one item it would not write. So a clip enters the list only when
+// the store would keep it, and a page preview only with what it would keep.
+std::optional<ClipboardManagerItem> storable(std::optional<ClipboardManagerItem> item)
+{
+    if (item && !ClipboardManagerCache::valid(*item))
+        return std::nullopt;
+    return item;
+}
+
+ClipboardManagerPreviewResult storablePreview(const ClipboardManagerItem& item,
+                                              const ClipboardManagerPreviewResult& result)
+{
+    const auto kept = [&item](const ClipboardManagerPreviewResult& trial) {
+        ClipboardManagerHistory history;
+        history.cap = 1;
+        history.items = {item};
+        history.enrich(item.id, trial.title, trial.image);
+        return !history.items.isEmpty() && ClipboardManagerCache::valid(history.items.first());
+    };
+    // The title and the image are tried together, then each on its own.
+    for (const ClipboardManagerPreviewResult& trial :
+         {result, ClipboardManagerPreviewResult{std::nullopt, result.image},
+          ClipboardManagerPreviewResult{result.title, std::nullopt}}) {
+        if (kept(trial))
+            return trial;
+    }
+    return {};
+}
+
 } // namespace
 
 ClipboardManagerService::ClipboardManagerService(QObject* parent)
@@ -349,12 +379,16 @@ void ClipboardManagerService::pollFromExistingTimer()
     if (count == *m_observedCount || m_captureToken)
         return;
     m_observedCount = count;
-    if (!Policy::allows(pasteboard->types(), pasteboard->ownerIdentifier()))
+    // The owner's type list is read with the capture, off the main thread: an
+    // owner may answer slowly or offer an endless list.
+    const std::optional<QString> owner = pasteboard->ownerIdentifier();
+    if (!Policy::allowsSource(owner))
         return;
-    startCapture(count);
+    startCapture(count, pasteboard->typesReader(), owner);
 }
 
-void ClipboardManagerService::startCapture(qint64 count)
+void ClipboardManagerService::startCapture(qint64 count, const std::function<QStringList()>& readTypes,
+                                           const std::optional<QString>& owner)
 {
     const QString executable =
         m_environment.executable.isEmpty() ? QCoreApplication::applicationFilePath() : m_environment.executable;
@@ -368,7 +402,9 @@ void ClipboardManagerService::startCapture(qint64 count)
         reader = &ClipboardManagerProcess::read;
     QPointer<ClipboardManagerService> self(this);
     m_captureQueue->submit(
-        [reader, executable, count, token]() -> std::optional<ClipboardManagerItem> {
+        [reader, executable, count, token, readTypes, owner]() -> std::optional<ClipboardManagerItem> {
+            if (!Policy::allows(readTypes(), owner))
+                return std::nullopt;
             const std::optional<QByteArray> output =
                 reader(executable, {ClipboardManagerCaptureHelper::snapshotFlag, QString::number(count)},
                        ClipboardManagerCaptureHelper::encodedLimit, ClipboardManagerCaptureHelper::captureTimeout,
@@ -379,7 +415,7 @@ void ClipboardManagerService::startCapture(qint64 count)
             const auto snapshot = ClipboardManagerCaptureHelper::decode(*output, count);
             if (!snapshot)
                 return std::nullopt;
-            return ClipboardManagerImage::prepare(*snapshot);
+            return storable(ClipboardManagerImage::prepare(*snapshot));
         },
         [self, token, generation, count](const std::optional<ClipboardManagerItem>& item) {
             if (self)
@@ -612,11 +648,17 @@ void ClipboardManagerService::requestPreview(const QUuid& id)
         };
     const QString link = *found->originalURL;
     QPointer<ClipboardManagerService> self(this);
-    m_previewQueue->submit([fetch, link, token] { return fetch(link, *token); },
-                           [self, token, id](const std::optional<ClipboardManagerPreviewResult>& result) {
-                               if (self)
-                                   self->landPreview(token, id, result);
-                           });
+    m_previewQueue->submit(
+        [fetch, link, token, item = *found]() -> std::optional<ClipboardManagerPreviewResult> {
+            const std::optional<ClipboardManagerPreviewResult> result = fetch(link, *token);
+            if (!result)
+                return std::nullopt;
+            return storablePreview(item, *result);
+        },
+        [self, token, id](const std::optional<ClipboardManagerPreviewResult>& result) {
+            if (self)
+                self->landPreview(token, id, result);
+        });
 }
 
 void ClipboardManagerService::landPreview(const Token& token, const QUuid& id,

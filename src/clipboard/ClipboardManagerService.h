@@ -192,7 +192,8 @@ private:
     void scheduleSave();
     void runSave();
     void landLoad(quint64 generation, const ClipboardManagerCacheLoad& load);
-    void startCapture(qint64 count);
+    void startCapture(qint64 count, const std::function<QStringList()>& readTypes,
+                      const std::optional<QString>& owner);
     void landCapture(const Token& token, quint64 generation, qint64 count,
                      const std::optional<ClipboardManagerItem>& item);
     void landPreview(const Token& token, const QUuid& id, const std::optional<ClipboardManagerPreviewResult>& result);

@@ -196,13 +196,12 @@ bool isTemporaryName(const QString& fileName)
     return isTemporaryNameBytes(native(fileName));
 }
 
-int removeStaleTemporaries(const QString& folder)
+namespace {
+
+// Clears the stale temporary files of the folder open as `folderFd` (taken
+// over and closed).
+int removeStaleTemporariesAt(int folderFd)
 {
-    // Every step works relative to the folder's descriptor, so the entries
-    // looked at are the ones removed even if the folder's path changes.
-    const int folderFd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0)
-        return 0;
     DIR* listing = ::fdopendir(folderFd);
     if (!listing) {
         ::close(folderFd);
@@ -240,6 +239,30 @@ int removeStaleTemporaries(const QString& folder)
     }
     ::closedir(listing);
     return removed;
+}
+
+} // namespace
+
+int removeStaleTemporaries(const QString& folder) { return removeStaleTemporaries(folder, {}); }
+
+int removeStaleTemporaries(const QString& folder, const QStringList& subfolders)
+{
+    // Every step works relative to the folder's descriptor, so the entries
+    // looked at are the ones removed even if the folder's path changes.
+    const int folderFd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return 0;
+    int removed = 0;
+    for (const QString& name : subfolders) {
+        // One name inside the folder; a link there is never followed.
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
+            continue;
+        const int subfolderFd =
+            ::openat(folderFd, native(name).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (subfolderFd >= 0)
+            removed += removeStaleTemporariesAt(subfolderFd);
+    }
+    return removed + removeStaleTemporariesAt(folderFd);
 }
 
 FileStatus publishNoReplace(const QString& tempPath, const QString& finalPath)

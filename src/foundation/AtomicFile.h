@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace pierlane {
 
@@ -42,6 +43,10 @@ bool isTemporaryName(const QString& fileName);
 // free. Symbolic links (never followed), folders, other kinds of entries and
 // every other name are left alone. Answers how many files were removed.
 int removeStaleTemporaries(const QString& folder);
+// The same in `folder` and in each of its subfolders named in `subfolders`
+// (one name each, no path): a subfolder that is a symbolic link is never
+// entered.
+int removeStaleTemporaries(const QString& folder, const QStringList& subfolders);
 
 // Gives the finished file `tempPath` its final name `finalPath`, never
 // replacing a file that already exists there (alreadyExists is set then).

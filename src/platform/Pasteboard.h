@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace pierlane {
@@ -36,6 +37,14 @@ public:
     virtual qint64 changeCount() = 0;
     // Every type the content offers, in the owner's order.
     virtual QStringList types() = 0;
+    // A reading of types() that may run on any thread, for a caller on the
+    // main thread that must not wait for the owner: a backend whose owner
+    // answers slowly reads when the function runs; this one gives the types
+    // of the moment it was asked for.
+    virtual std::function<QStringList()> typesReader()
+    {
+        return [list = types()] { return list; };
+    }
     // The type list of each item; nothing when the pasteboard gives no items.
     virtual std::optional<QList<QStringList>> itemTypes() = 0;
     // The data of `type` on item `index`; nothing when it cannot be read.

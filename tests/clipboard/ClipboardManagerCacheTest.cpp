@@ -288,6 +288,13 @@ TEST_F(ClipboardManagerCacheTest, ASaveThatWouldStoreSomethingRefusedWritesNothi
     longTitle.pageTitle = QString(1025, QLatin1Char('t'));
     ClipboardManagerItem edgeTitle = savedTextItem(QStringLiteral("with a shorter title"));
     edgeTitle.pageTitle = QString(1024, QLatin1Char('t'));
+    ClipboardManagerItem nulTitle = savedTextItem(QStringLiteral("with a page title holding a NUL"));
+    nulTitle.pageTitle = QStringLiteral("page") + QChar(0) + QStringLiteral("title");
+    // The bytes as copied, with the text the policy took from them before it kept none with a NUL.
+    ClipboardManagerItem nulText = savedTextItem(QStringLiteral("has nul"));
+    nulText.representations.insert(ClipboardManagerPasteboardPolicy::plainTextType, QByteArray("has\0nul", 7));
+    nulText.originalText = QStringLiteral("has") + QChar(0) + QStringLiteral("nul");
+    nulText.fingerprint = ClipboardManagerPasteboardPolicy::fingerprint(nulText);
     ClipboardManagerItem secret = savedTextItem(QStringLiteral("fine"));
     secret.originalText = QStringLiteral("api_key: abcdef");
     ClipboardManagerItem badThumbnail = savedTextItem(QStringLiteral("a thumbnail"));
@@ -311,6 +318,8 @@ TEST_F(ClipboardManagerCacheTest, ASaveThatWouldStoreSomethingRefusedWritesNothi
     const std::vector<Case> cases{
         {"a page title of 1,025 bytes", {longTitle}, Result::failed},
         {"a secret-looking text", {secret}, Result::failed},
+        {"a page title holding a NUL", {nulTitle}, Result::failed},
+        {"a text holding a NUL", {nulText}, Result::failed},
         {"a thumbnail that is no image", {badThumbnail}, Result::failed},
         {"a JPEG thumbnail", {jpegThumbnail}, Result::failed},
         {"a thumbnail 641 pixels wide", {wideThumbnail}, Result::failed},

@@ -113,6 +113,9 @@ TEST(ClipboardManagerMetadataTest, titleAndImageComeFromTheHead)
         std::optional<QUrl> image;
     };
     const std::vector<Case> cases = {
+        {"a NUL in the title element separates words",
+         QStringLiteral("<head><title>has") + QChar(0) + QStringLiteral("nul ") + QChar(0) + QStringLiteral("</title></head>"),
+         QStringLiteral("has nul"), std::nullopt},
         {"og:title wins over the title element",
          QStringLiteral("<head><title>Element</title><meta property=\"og:title\" content=\"Open Graph\"></head>"),
          QStringLiteral("Open Graph"), std::nullopt},

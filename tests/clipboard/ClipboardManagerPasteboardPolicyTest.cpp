@@ -216,6 +216,17 @@ TEST(ClipboardManagerPasteboardPolicy, DerivesTheItemOfASnapshot)
         {"files", fileSnapshot({QStringLiteral("file:///tmp/a"), QStringLiteral("file:///tmp/b")}),
          ClipboardManagerKind::file, std::nullopt, std::nullopt},
         {"HTML only", clipSnapshot({{Policy::htmlType, "<b>x</b>"}}), std::nullopt, std::nullopt, std::nullopt},
+        // U+0000 cannot be stored as text: such a copy has no text.
+        {"text holding a NUL", clipSnapshot({{Policy::plainTextType, QByteArray("has\0nul", 7)}}), std::nullopt,
+         std::nullopt, std::nullopt},
+        {"link type holding a NUL", clipSnapshot({{Policy::linkType, QByteArray("https://a.example/\0", 19)}}),
+         std::nullopt, std::nullopt, std::nullopt},
+        {"image with a text holding a NUL",
+         clipSnapshot({{Policy::pngType, png}, {Policy::plainTextType, QByteArray("cap\0tion", 8)}}),
+         ClipboardManagerKind::image, std::nullopt, std::nullopt},
+        {"HTML holding a NUL beside plain text",
+         clipSnapshot({{Policy::plainTextType, "plain"}, {Policy::htmlType, QByteArray("<b>\0</b>", 8)}}),
+         ClipboardManagerKind::text, QStringLiteral("plain"), std::nullopt},
     };
     for (const ItemCase& c : cases) {
         const std::optional<ClipboardManagerItem> item = Policy::item(c.snapshot);

@@ -9,6 +9,7 @@
 #include "clipboard/ClipboardManagerCaptureHelper.h"
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
 #include "clipboard/ClipboardManagerService.h"
+#include "clipboard/ClipboardPngFixtures.h"
 #include "platform/memory/MemoryPasteboard.h"
 #include "platform/memory/MemorySessionState.h"
 #include "platform/memory/MemoryUserDefaults.h"
@@ -336,6 +337,95 @@ TEST_F(ClipboardManagerServiceTest, RefusedContentStartsNoChildOrYieldsNoItem)
     copyText(QStringLiteral("ordinary"));
     ASSERT_TRUE(captureLands(1));
     EXPECT_EQ(texts(), QStringList{QStringLiteral("ordinary")});
+}
+
+TEST_F(ClipboardManagerServiceTest, AClipTheStoreCouldNotWriteIsNotKeptAndLaterClipsAreSaved)
+{
+    make();
+    openAndSettle();
+    copyText(QStringLiteral("before"));
+    ASSERT_TRUE(captureLands(1));
+    struct Case {
+        const char* name;
+        PasteboardItem item;
+    };
+    const std::vector<Case> cases{
+        {"a text holding a NUL", {{Policy::plainTextType, QByteArray("has\0nul", 7)}}},
+        {"a GIF offered as PNG on a screen of 63745 by 4", {{Policy::pngType, gifOf(63745, 4, 1, 1)}}},
+        {"a GIF offered as PNG on a screen of 505 by 26987", {{Policy::pngType, gifOf(505, 26987, 1, 1)}}},
+    };
+    QStringList expected{QStringLiteral("before")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype runs = child->runs().size();
+        copy({c.item});
+        ASSERT_TRUE(waitUntil([&] {
+            service->pollFromExistingTimer();
+            return child->runs().size() == runs + 1;
+        }));
+        // The capture lands before the next copy supersedes it.
+        spinFor(50);
+        const QString after = QStringLiteral("after ") + QLatin1String(c.name);
+        copyText(after);
+        expected.prepend(after);
+        ASSERT_TRUE(captureLands(int(expected.size())));
+        EXPECT_EQ(texts(), expected);
+        ASSERT_TRUE(waitUntil([&] { return onDisk() == service->items(); }));
+        EXPECT_NE(service->status(), saveFailedText);
+    }
+}
+
+TEST_F(ClipboardManagerServiceTest, APagePreviewKeepsOnlyWhatTheStoreCanWrite)
+{
+    make();
+    openAndSettle();
+    copy({{{Policy::plainTextType, QByteArray("https://example.com/page")}}});
+    ASSERT_TRUE(captureLands(1));
+    const QUuid link = service->items().first().id;
+    const QByteArray image = encodedImage(24, 16);
+    // 200 characters of one letter and ten combining marks each: 4,200 bytes of UTF-8.
+    QString heavy;
+    for (int i = 0; i < 200; ++i)
+        heavy += QLatin1Char('a') + QString(10, QChar(0x0301));
+    struct Case {
+        const char* name;
+        ClipboardManagerPreviewResult result;
+        std::optional<QString> title;
+        bool image;
+        QString status;
+    };
+    const QString saved = QStringLiteral("Page image saved locally.");
+    const QString none = QStringLiteral("No page image available. The original link is saved.");
+    const std::vector<Case> cases{
+        {"a title holding a NUL", {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), image}, std::nullopt, true,
+         saved},
+        {"a title of 4,200 bytes", {heavy, std::nullopt}, std::nullopt, false, none},
+        {"an image wider than a thumbnail", {QStringLiteral("Wide"), encodedImage(641, 10)}, QStringLiteral("Wide"),
+         false, none},
+        {"a title and image the store keeps", {QStringLiteral("Fine"), image}, QStringLiteral("Fine"), true, saved},
+    };
+    service->setPreviewsEnabled(true);
+    service->select(link);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        previewResult = c.result;
+        service->requestPreview(link);
+        ASSERT_TRUE(waitUntil([&] { return !service->fetchingID(); }));
+        EXPECT_EQ(service->status(), c.status);
+        ASSERT_EQ(service->items().size(), 1);
+        const ClipboardManagerItem item = service->items().first();
+        if (c.title) {
+            EXPECT_EQ(item.pageTitle, c.title);
+        } else {
+            EXPECT_NE(item.pageTitle, c.result.title);
+        }
+        if (c.image) {
+            EXPECT_EQ(item.thumbnailPNG, c.result.image);
+        } else if (c.result.image) {
+            EXPECT_NE(item.thumbnailPNG, c.result.image);
+        }
+        ASSERT_TRUE(waitUntil([&] { return onDisk() == service->items(); }));
+    }
 }
 
 TEST_F(ClipboardManagerServiceTest, CopyingBackIsNotANewClip)

@@ -2,7 +2,8 @@
 
 // Small PNG fixtures for the thumbnail tests: images of one colour made in
 // memory, padded to an exact byte size with a private chunk, cut short, or
-// with a header that claims another size.
+// with a header that claims another size; and GIFs whose logical screen or
+// frame is far larger than their few bytes.
 
 #include "clipboard/ClipboardTestSupport.h"
 
@@ -56,6 +57,21 @@ inline QByteArray pngClaiming(QByteArray png, quint32 width, quint32 height)
     qToBigEndian<quint32>(height, png.data() + 20);
     qToBigEndian<quint32>(pngCrc(png.mid(12, 17)), png.data() + 29);
     return png;
+}
+
+// A GIF of one frame of `frameWidth` by `frameHeight` pixels at `left`, with
+// no colour table, on a logical screen of `screenWidth` by `screenHeight`:
+// 29 bytes, however large the picture it claims.
+inline QByteArray gifOf(quint16 screenWidth, quint16 screenHeight, quint16 frameWidth, quint16 frameHeight,
+                        quint16 left = 0)
+{
+    const auto le16 = [](quint16 value) {
+        QByteArray bytes(2, '\0');
+        qToLittleEndian<quint16>(value, bytes.data());
+        return bytes;
+    };
+    return "GIF89a" + le16(screenWidth) + le16(screenHeight) + QByteArray(3, '\0') + "," + le16(left) + le16(0)
+           + le16(frameWidth) + le16(frameHeight) + QByteArray(1, '\0') + QByteArray("\x02\x02\x4c\x01\x00;", 6);
 }
 
 } // namespace pierlane::testsupport

@@ -304,6 +304,36 @@ TEST_F(StaleTemporariesTest, RemovesOnlyUnlockedTemporaryFilesOfItsOwnAndNoLinks
     EXPECT_FALSE(QFileInfo::exists(busy));
 }
 
+TEST_F(StaleTemporariesTest, NamedSubfoldersAreClearedButNeverThroughALink)
+{
+    const QString stale = QStringLiteral(".history.plist.pierlane-a1B2c3");
+    for (const char* sub : {"History", "Unnamed"})
+        ASSERT_TRUE(QDir(m_data.path()).mkpath(QLatin1String(sub)));
+    ASSERT_TRUE(QDir(m_outside.path()).mkpath(QStringLiteral("linked")));
+    ASSERT_TRUE(QFile::link(outside(QStringLiteral("linked")), data(QStringLiteral("Linked"))));
+    struct Case {
+        const char* name;
+        QString path;
+        bool removed;
+    };
+    const std::vector<Case> cases{
+        {"top of the folder", data(stale), true},
+        {"named subfolder", data(QStringLiteral("History/") + stale), true},
+        {"subfolder not named", data(QStringLiteral("Unnamed/") + stale), false},
+        {"named subfolder that is a link", outside(QStringLiteral("linked/") + stale), false},
+        {"other name in a named subfolder", data(QStringLiteral("History/history.plist")), false},
+    };
+    for (const Case& c : cases)
+        writePlain(c.path, "clips");
+
+    EXPECT_EQ(AtomicFile::removeStaleTemporaries(
+                  m_data.path(), {QStringLiteral("History"), QStringLiteral("Linked"), QStringLiteral("Absent"),
+                                  QStringLiteral(".."), QStringLiteral("Unnamed/..")}),
+              2);
+    for (const Case& c : cases)
+        EXPECT_EQ(QFileInfo::exists(c.path), !c.removed) << c.name;
+}
+
 TEST_F(StaleTemporariesTest, AMissingFolderIsNothingToClear)
 {
     EXPECT_EQ(AtomicFile::removeStaleTemporaries(data(QStringLiteral("absent"))), 0);

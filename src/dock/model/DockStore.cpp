@@ -7,6 +7,7 @@
 #include "agents/AgentReplyService.h"
 #include "agents/CombinedAgentActivityReader.h"
 #include "agents/TokenUsageService.h"
+#include "clipboard/ClipboardManagerCache.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/model/NotchPreferences.h"
 #include "foundation/OwnIfAbsent.h"
@@ -58,6 +59,8 @@ namespace pierlane {
 namespace {
 
 const QString musicModeTokenUsageKey = QStringLiteral("musicModeTokenUsage");
+// Imported lyrics, inside the data folder.
+const QString lyricsFolderName = QStringLiteral("Lyrics");
 const QString tokenUsageSourceKey = QStringLiteral("tokenUsageSource");
 const QString guidedOnboardingVersionKey = QStringLiteral("guidedOnboardingVersion");
 const QString defaultDockSmartOrderKey = QStringLiteral("defaultDockSmartOrder");
@@ -171,10 +174,11 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     } else if (const auto folder = DataFolder::applicationSupport()) {
         m_file = *folder + QLatin1Char('/') + configurationFileName;
         // The launch's store clears the temporary files that writers killed
-        // mid-write left in the data folder; a file still being written by a
-        // live process (its lock held) stays.
+        // mid-write left in the data folder and in its folders written the
+        // same way (those of the clipboard history hold clips); a file still
+        // being written by a live process (its lock held) stays.
         if (!m_preview)
-            AtomicFile::removeStaleTemporaries(*folder);
+            AtomicFile::removeStaleTemporaries(*folder, {ClipboardManagerCache::folderName, lyricsFolderName});
     }
 
     // The standard configuration, with the automatic width off, stands until a
@@ -714,7 +718,7 @@ LyricsService* DockStore::lyrics()
         // Imported lyrics are kept in the data folder, when there is one; the
         // folder is created by the first import.
         const auto folder = DataFolder::applicationSupport();
-        const QString directory = folder ? *folder + QStringLiteral("/Lyrics") : QString();
+        const QString directory = folder ? *folder + QLatin1Char('/') + lyricsFolderName : QString();
         LyricsService::Options options;
         options.transport = m_environment.lyricsTransport;
         if (!directory.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "platform/linux/X11Pasteboard.h"
 
 #include "platform/linux/X11PinnedWindow.h"
+#include "platform/linux/X11SelectionTargets.h"
 #include "platform/linux/X11TextProperty.h"
 
 #include <QAbstractEventDispatcher>
@@ -144,8 +145,19 @@ qint64 X11Pasteboard::changeCount()
 
 QStringList X11Pasteboard::types()
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    return data ? data->formats() : QStringList();
+    // Our own content is listed by Qt at no cost; asking the server for it
+    // here would wait for this very thread to answer.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard && QThread::currentThread() == clipboard->thread() && clipboard->ownsClipboard()) {
+        const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
+        return data ? data->formats() : QStringList();
+    }
+    return X11SelectionTargets::read();
+}
+
+std::function<QStringList()> X11Pasteboard::typesReader()
+{
+    return [] { return X11SelectionTargets::read(); };
 }
 
 QList<QByteArray> X11Pasteboard::fileURLs()

@@ -21,7 +21,9 @@ public:
 
     QString name() const override { return QStringLiteral("CLIPBOARD"); }
     qint64 changeCount() override;
+    // Read on a connection of its own, bounded (X11SelectionTargets).
     QStringList types() override;
+    std::function<QStringList()> typesReader() override;
     std::optional<QList<QStringList>> itemTypes() override;
     std::optional<QByteArray> data(int index, const QString& type) override;
     std::optional<QString> ownerIdentifier() override;

@@ -36,7 +36,6 @@ void* X11ShortConnection::waitForReply(unsigned int sequence)
 {
     if (!isOpen() || xcb_connection_has_error(m_xcb) || xcb_flush(m_xcb) <= 0)
         return nullptr;
-    const int descriptor = xcb_get_file_descriptor(m_xcb);
     for (;;) {
         void* answer = nullptr;
         xcb_generic_error_t* error = nullptr;
@@ -45,14 +44,31 @@ void* X11ShortConnection::waitForReply(unsigned int sequence)
             std::free(error);
             return answer;
         }
-        if (xcb_connection_has_error(m_xcb))
+        if (!waitReadable())
             return nullptr;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return nullptr;
-        pollfd readable{descriptor, POLLIN, 0};
-        if (::poll(&readable, 1, int(left.count())) < 0 && errno != EINTR)
+    }
+}
+
+bool X11ShortConnection::waitReadable()
+{
+    if (xcb_connection_has_error(m_xcb))
+        return false;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+        return false;
+    pollfd readable{xcb_get_file_descriptor(m_xcb), POLLIN, 0};
+    return !(::poll(&readable, 1, int(left.count())) < 0 && errno != EINTR);
+}
+
+X11ShortConnection::ReplyPointer<xcb_generic_event_t> X11ShortConnection::event()
+{
+    if (!isOpen() || xcb_connection_has_error(m_xcb) || xcb_flush(m_xcb) <= 0)
+        return nullptr;
+    for (;;) {
+        if (xcb_generic_event_t* next = xcb_poll_for_event(m_xcb))
+            return ReplyPointer<xcb_generic_event_t>(next);
+        if (!waitReadable())
             return nullptr;
     }
 }

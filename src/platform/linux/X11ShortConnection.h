@@ -48,6 +48,10 @@ public:
         return ReplyPointer<Reply>(static_cast<Reply*>(waitForReply(sequence)));
     }
 
+    // The next event the connection receives; nothing after a broken
+    // connection or the deadline.
+    ReplyPointer<xcb_generic_event_t> event();
+
     // The atom for `name` (only if it exists already); XCB_ATOM_NONE when
     // there is none or no answer came.
     xcb_atom_t existingAtom(const char* name);
@@ -59,6 +63,9 @@ public:
 
 private:
     void* waitForReply(unsigned int sequence);
+    // Waits until the connection has something to read or the deadline
+    // passed; false at the deadline or on a broken connection.
+    bool waitReadable();
 
     xcb_connection_t* m_xcb = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;

@@ -3,10 +3,14 @@
 // xclip, captures them through the real snapshot child, and saves them in the
 // history file, read here with python3's plistlib; a secret-looking copy
 // never reaches the file, and a clip copied back gives xclip the same bytes.
+// Copies the file cannot hold, or whose owner offers an endless target list,
+// leave every later clip saved.
 
 #include "clipboard/ClipboardHistoryFiles.h"
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
+#include "clipboard/ClipboardPngFixtures.h"
 #include "platform/x11/RunningDock.h"
+#include "platform/x11/X11SelectionOwner.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
 
@@ -28,6 +32,8 @@ using namespace pierlane::testsupport;
 namespace {
 
 namespace Policy = ClipboardManagerPasteboardPolicy;
+using pierlane::testsupport::madeUpTargets;
+using pierlane::testsupport::SelectionOwner;
 
 class ClipboardHistoryX11 : public ::testing::Test {
 protected:
@@ -137,6 +143,16 @@ protected:
         return false;
     }
 
+    // Waits until the service has seen the copy made after `before` and is
+    // done with it.
+    bool copySeenSince(qint64 before)
+    {
+        return waitUntil([&] {
+            const QList<QByteArray> state = ask("state").split(' ');
+            return state.value(0).toLongLong() > before && state.value(1) == "1";
+        }, 30000);
+    }
+
     XServer server;
     QTemporaryDir home;
     QString historyFile;
@@ -205,6 +221,46 @@ TEST_F(ClipboardHistoryX11, CopiesLandInTheHistoryFileAndCopyBackGivesTheSameByt
     EXPECT_TRUE(waitUntil([&] { return xclipOut(Policy::pngType) == png; }, 10000));
     // Neither copy back became a clip of its own.
     EXPECT_EQ(ask("count"), QByteArray("4"));
+}
+
+TEST_F(ClipboardHistoryX11, HostileCopiesNeverStopTheLaterClipsFromBeingSaved)
+{
+    ASSERT_TRUE(startProbe());
+    std::vector<std::unique_ptr<SelectionOwner>> listOwners;
+    struct Case {
+        const char* name;
+        std::function<bool()> own;
+    };
+    const std::vector<Case> cases{
+        {"a text holding a NUL",
+         [&] { return xclipOwns(QByteArray("has\0nul", 7), QStringLiteral("UTF8_STRING")); }},
+        {"a GIF offered as PNG on a screen of 63745 by 4",
+         [&] { return xclipOwns(gifOf(63745, 4, 1, 1), Policy::pngType); }},
+        {"a GIF offered as PNG on a screen of 505 by 26987",
+         [&] { return xclipOwns(gifOf(505, 26987, 1, 1), Policy::pngType); }},
+        {"an owner offering 60,000 made-up targets",
+         [&] {
+             listOwners.push_back(std::make_unique<SelectionOwner>(server.display(), madeUpTargets(60000)));
+             return listOwners.back()->owns();
+         }},
+    };
+    QStringList saved;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 before = ask("state").split(' ').value(0).toLongLong();
+        ASSERT_TRUE(c.own());
+        ASSERT_TRUE(copySeenSince(before));
+        const QString after = QStringLiteral("after ") + QLatin1String(c.name);
+        ASSERT_TRUE(xclipOwns(after.toUtf8(), QStringLiteral("UTF8_STRING")));
+        saved.append(after);
+        // Every clip since the first is in the file, and none but those.
+        const auto kept = historyWhere([&](const QJsonArray& items) { return hasText(items, after); });
+        ASSERT_TRUE(kept);
+        const QJsonArray items = kept->value(QStringLiteral("items")).toArray();
+        EXPECT_EQ(items.size(), saved.size());
+        for (const QString& text : std::as_const(saved))
+            EXPECT_TRUE(hasText(items, text)) << text.toStdString();
+    }
 }
 
 } // namespace

@@ -804,7 +804,16 @@ TEST_F(DockStoreFixture, TheLaunchStoreClearsStaleTemporaryFilesOfTheDataFolder)
     const QString staleDockFile = data + QStringLiteral("/.SystemDock.ini.pierlane-ZZ9xy0");
     const QString kept = data + QStringLiteral("/notes.txt");
     const QString otherStale = other + QStringLiteral("/.configuration.json.pierlane-a1B2c3");
-    for (const QString& path : {staleDocument, staleDockFile, kept, otherStale})
+    // The clipboard history's and the lyrics' folders are written the same
+    // way; a folder of another name, or a link in place of one, is not.
+    for (const char* sub : {"/ClipboardHistory", "/Lyrics", "/Calendars"})
+        ASSERT_TRUE(QDir().mkpath(data + QLatin1String(sub)));
+    const QString staleHistory = data + QStringLiteral("/ClipboardHistory/.history.plist.pierlane-Ab12Cd");
+    const QString keptHistory = data + QStringLiteral("/ClipboardHistory/history.plist");
+    const QString staleLyrics = data + QStringLiteral("/Lyrics/.0a1b2c.json.pierlane-Qr56St");
+    const QString keptElsewhere = data + QStringLiteral("/Calendars/.week.ics.pierlane-Uv78Wx");
+    for (const QString& path : {staleDocument, staleDockFile, kept, otherStale, staleHistory, keptHistory, staleLyrics,
+                                keptElsewhere})
         touch(path);
 
     struct DataFolderOverride {
@@ -824,6 +833,10 @@ TEST_F(DockStoreFixture, TheLaunchStoreClearsStaleTemporaryFilesOfTheDataFolder)
         EXPECT_FALSE(QFileInfo::exists(staleDockFile));
         EXPECT_TRUE(QFileInfo::exists(kept));
         EXPECT_TRUE(QFileInfo::exists(otherStale));
+        EXPECT_FALSE(QFileInfo::exists(staleHistory));
+        EXPECT_TRUE(QFileInfo::exists(keptHistory));
+        EXPECT_FALSE(QFileInfo::exists(staleLyrics));
+        EXPECT_TRUE(QFileInfo::exists(keptElsewhere));
         EXPECT_FALSE(launch.message().has_value());
     }
 }
