@@ -12,6 +12,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantMap>
+
+#include <optional>
 
 namespace pierlane::testsupport {
 
@@ -24,9 +27,15 @@ public:
         QString title = QStringLiteral("Tone Test");
         QStringList artists{QStringLiteral("Test Band"), QStringLiteral("Guest")};
         QString album = QStringLiteral("Fixtures");
+        // Empty: the metadata has no track id.
         QString trackId = QStringLiteral("/org/pierlane/track/1");
         qint64 lengthMicroseconds = 180'000'000;
         qint64 positionMicroseconds = 5'000'000;
+        // The length and position sent as doubles instead of integers.
+        std::optional<double> doubleLength;
+        std::optional<double> doublePosition;
+        // More metadata entries, as strings (xesam:url, mpris:artUrl, ...).
+        QVariantMap extraMetadata;
         bool playing = true;
         // Pause (and PlayPause while playing) is noted but changes nothing.
         bool ignoresPause = false;
