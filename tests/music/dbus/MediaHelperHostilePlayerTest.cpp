@@ -7,8 +7,6 @@
 #include "music/dbus/MprisTestPlayer.h"
 #include "support/TestEnvironment.h"
 
-#include <QProcess>
-
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -21,19 +19,10 @@ class MediaHelperHostilePlayerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(m_bus.address().isEmpty()); }
 
-    // One run of the helper to its end: exit status and standard output.
+    // Megabytes of metadata take a while to cross the bus and back.
     std::pair<int, QByteArray> runHelper(const QStringList& words) const
     {
-        QProcess run;
-        run.setProcessEnvironment(testsupport::MprisTestPlayer::environment(m_bus.address()));
-        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        run.start(testsupport::buildPath("pierlane"), QStringList{QStringLiteral("--media-helper")} + words);
-        if (!run.waitForFinished(30000)) {
-            run.kill();
-            run.waitForFinished();
-            return {-1, {}};
-        }
-        return {run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1, run.readAllStandardOutput()};
+        return testsupport::MprisTestPlayer::runHelper(m_bus.address(), words, 30000);
     }
 
     testsupport::PrivateSessionBus m_bus;

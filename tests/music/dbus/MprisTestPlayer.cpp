@@ -161,6 +161,20 @@ QProcessEnvironment MprisTestPlayer::environment(const QString& busAddress)
     return env;
 }
 
+std::pair<int, QByteArray> MprisTestPlayer::runHelper(const QString& busAddress, const QStringList& words,
+                                                      int timeoutMs)
+{
+    QProcess run;
+    run.setProcessEnvironment(environment(busAddress));
+    run.start(buildPath("pierlane"), QStringList{QStringLiteral("--media-helper")} + words);
+    if (!run.waitForFinished(timeoutMs)) {
+        run.kill();
+        run.waitForFinished();
+        return {-1, {}};
+    }
+    return {run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1, run.readAllStandardOutput()};
+}
+
 bool MprisTestPlayer::start(const Options& options)
 {
     if (!m_dir.isValid() || m_bus.address().isEmpty())

@@ -15,6 +15,7 @@
 #include <QVariantMap>
 
 #include <optional>
+#include <utility>
 
 namespace pierlane::testsupport {
 
@@ -60,6 +61,11 @@ public:
     // This process's environment pointed at the bus, for the programs a
     // test starts (the helper, the player).
     static QProcessEnvironment environment(const QString& busAddress);
+    // One run of the program's media helper mode on that bus, to its end:
+    // exit status (-1 when it crashed or was stopped at the time-out) and
+    // standard output.
+    static std::pair<int, QByteArray> runHelper(const QString& busAddress, const QStringList& words,
+                                                int timeoutMs = 20000);
 
 private:
     const PrivateSessionBus& m_bus;
