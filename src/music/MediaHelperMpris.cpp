@@ -4,11 +4,9 @@
 #include "music/MprisItem.h"
 
 #include <QCoreApplication>
-#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
-#include <QDBusVariant>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
