@@ -51,22 +51,63 @@ public:
     using Done = std::function<void(std::optional<LyricsLookupResult>)>;
 
     ProviderLookup(LyricsQuery query, LyricsTransport transport, std::shared_ptr<const LyricsJob> job, Settings settings,
-                   Done done)
+                   Done done, LyricsMatching matching)
         : m_query(std::move(query))
         , m_transport(std::move(transport))
         , m_job(std::move(job))
         , m_settings(std::move(settings))
         , m_done(std::move(done))
+        , m_matching(std::move(matching))
     {
     }
 
     void start()
     {
-        runLrclib([self = shared_from_this()](LyricsLookupResult stage) { self->afterLrclib(std::move(stage)); });
+        offThread<Plan>(
+            [query = m_query] {
+                Plan plan;
+                plan.searches = LyricsDiscovery::searches(query);
+                plan.variants = LyricsMetadata::variants(query.title, query.artist);
+                plan.unverifiedFallback = LyricsLanguage::allowsUnverifiedFallback(query);
+                return plan;
+            },
+            [](const std::shared_ptr<ProviderLookup>& self, Plan plan) {
+                self->m_plan = std::move(plan);
+                self->runLrclib(
+                    [self](LyricsLookupResult stage) { self->afterLrclib(std::move(stage)); });
+            });
     }
 
 private:
     bool cancelled() const { return m_job && m_job->cancelled; }
+
+    // What the key's text gives for the whole lookup, worked out once.
+    struct Plan {
+        QList<LyricsDiscovery::Search> searches;
+        QList<QPair<QString, QString>> variants;
+        bool unverifiedFallback = false;
+    };
+
+    // Runs `work` where the matching runs (off the caller's thread when one
+    // was given), then `then` with its result back here, unless the lookup
+    // was cancelled meanwhile. `work` gets copies only: it shares nothing
+    // with the lookup.
+    template <typename Result, typename Work, typename Then>
+    void offThread(Work work, Then then)
+    {
+        auto self = shared_from_this();
+        if (!m_matching) {
+            then(self, work());
+            return;
+        }
+        auto slot = std::make_shared<std::optional<Result>>();
+        m_matching([slot, work = std::move(work)]() mutable { slot->emplace(work()); },
+                   [self, slot, then = std::move(then)]() mutable {
+                       if (self->cancelled() || !slot->has_value())
+                           return;
+                       then(self, std::move(**slot));
+                   });
+    }
 
     LyricsLookupResult lrclibResult(LyricsState state) const
     {
@@ -156,7 +197,7 @@ private:
                 stage->next(bareProviderResult(stage->sawFailure ? LyricsState::failed() : LyricsState::unavailable()));
         };
         auto searchStep = std::make_shared<SearchWalk>();
-        searchStep->lists = LyricsDiscovery::searches(m_query);
+        searchStep->lists = m_plan.searches;
         searchStep->stage = stage;
         searchStep->ended = childEnded;
         walkSearch(searchStep);
@@ -191,40 +232,54 @@ private:
             request(url, [self, walk, endWith](ProviderResponse response) {
                 if (walk->stage->over)
                     return;
-                auto failed = [&] {
-                    endWith(walk->best ? walk->best : bareProviderResult(LyricsState::failed()));
-                };
                 if (response.kind == ProviderResponse::Kind::failed) {
-                    failed();
+                    endWith(walk->best ? walk->best : bareProviderResult(LyricsState::failed()));
                     return;
                 }
                 const QByteArray body = response.kind == ProviderResponse::Kind::notFound ? QByteArrayLiteral("[]") : response.body;
-                const std::optional<QList<Hit>> hits = decodeHits(body);
-                if (!hits) {
-                    failed();
-                    return;
-                }
-                QList<Hit> candidates;
-                for (const Hit& hit : *hits) {
-                    if (matches(hit, self->m_query))
-                        candidates.append(hit);
-                }
-                for (qsizetype position : candidateOrder(candidates, self->m_query)) {
-                    if (self->cancelled() || walk->stage->over)
-                        return;
-                    const std::optional<LyricsState> answer = evaluate(candidates[position], self->m_query);
-                    if (!answer)
-                        continue;
-                    if (answer->kind() == LyricsState::Case::synced) {
-                        endWith(self->lrclibResult(*answer));
-                        return;
-                    }
-                    if (answer->kind() == LyricsState::Case::plain)
-                        walk->best = self->lrclibResult(*answer);
-                    else if (!walk->best)
-                        walk->best = self->lrclibResult(*answer);
-                }
-                self->walkSearch(walk);
+                // The answers of the matching hits in their order, up to the
+                // first timed one; none when the body is unreadable.
+                self->offThread<std::optional<QList<LyricsState>>>(
+                    [body, query = self->m_query]() -> std::optional<QList<LyricsState>> {
+                        const std::optional<QList<Hit>> hits = decodeHits(body);
+                        if (!hits)
+                            return std::nullopt;
+                        QList<Hit> candidates;
+                        for (const Hit& hit : *hits) {
+                            if (matches(hit, query))
+                                candidates.append(hit);
+                        }
+                        QList<LyricsState> answers;
+                        for (qsizetype position : candidateOrder(candidates, query)) {
+                            const std::optional<LyricsState> answer = evaluate(candidates[position], query);
+                            if (!answer)
+                                continue;
+                            answers.append(*answer);
+                            if (answer->kind() == LyricsState::Case::synced)
+                                break;
+                        }
+                        return answers;
+                    },
+                    [walk, endWith](const std::shared_ptr<ProviderLookup>& self,
+                                    std::optional<QList<LyricsState>> answers) {
+                        if (walk->stage->over)
+                            return;
+                        if (!answers) {
+                            endWith(walk->best ? walk->best : bareProviderResult(LyricsState::failed()));
+                            return;
+                        }
+                        for (const LyricsState& answer : std::as_const(*answers)) {
+                            if (answer.kind() == LyricsState::Case::synced) {
+                                endWith(self->lrclibResult(answer));
+                                return;
+                            }
+                            if (answer.kind() == LyricsState::Case::plain)
+                                walk->best = self->lrclibResult(answer);
+                            else if (!walk->best)
+                                walk->best = self->lrclibResult(answer);
+                        }
+                        self->walkSearch(walk);
+                    });
             });
             return;
         }
@@ -258,17 +313,26 @@ private:
                 ended(std::nullopt);
                 return;
             }
-            const std::optional<Hit> hit = decodeHit(response.body);
-            if (!hit) {
-                ended(bareProviderResult(LyricsState::failed()));
-                return;
-            }
-            if (!matches(*hit, self->m_query)) {
-                ended(std::nullopt);
-                return;
-            }
-            const std::optional<LyricsState> answer = evaluate(*hit, self->m_query);
-            ended(answer ? std::optional<LyricsLookupResult>(self->lrclibResult(*answer)) : std::nullopt);
+            // Unreadable: none; a record for another recording: an absent answer.
+            self->offThread<std::optional<std::optional<LyricsState>>>(
+                [body = response.body, query = self->m_query]() -> std::optional<std::optional<LyricsState>> {
+                    const std::optional<Hit> hit = decodeHit(body);
+                    if (!hit)
+                        return std::nullopt;
+                    if (!matches(*hit, query))
+                        return std::optional<LyricsState>();
+                    return evaluate(*hit, query);
+                },
+                [stage, ended](const std::shared_ptr<ProviderLookup>& self,
+                               std::optional<std::optional<LyricsState>> answer) {
+                    if (stage->over)
+                        return;
+                    if (!answer) {
+                        ended(bareProviderResult(LyricsState::failed()));
+                        return;
+                    }
+                    ended(*answer ? std::optional<LyricsLookupResult>(self->lrclibResult(**answer)) : std::nullopt);
+                });
         });
     }
 
@@ -299,8 +363,8 @@ private:
             }
             const LyricsLookupResult nothing =
                 bareProviderResult(stageFailed ? LyricsState::failed() : LyricsState::unavailable());
-            const QList<QPair<QString, QString>> variants = LyricsMetadata::variants(self->m_query.title, self->m_query.artist);
-            if (!LyricsLanguage::allowsUnverifiedFallback(self->m_query) || variants.isEmpty()) {
+            const QList<QPair<QString, QString>>& variants = self->m_plan.variants;
+            if (!self->m_plan.unverifiedFallback || variants.isEmpty()) {
                 self->finish(nothing);
                 return;
             }
@@ -311,8 +375,8 @@ private:
     // Textyl, only for queries allowed an unverified fallback.
     void runTextyl(std::function<void(std::optional<LyricsLookupResult>)> next)
     {
-        const QList<QPair<QString, QString>> variants = LyricsMetadata::variants(m_query.title, m_query.artist);
-        if (!LyricsLanguage::allowsUnverifiedFallback(m_query) || variants.isEmpty()) {
+        const QList<QPair<QString, QString>>& variants = m_plan.variants;
+        if (!m_plan.unverifiedFallback || variants.isEmpty()) {
             next(std::nullopt);
             return;
         }
@@ -329,12 +393,16 @@ private:
                 next(std::nullopt);
                 return;
             }
-            const std::optional<QList<LyricsLine>> lines = textylLines(response.body, self->m_query);
-            if (!lines) {
-                next(std::nullopt);
-                return;
-            }
-            next(LyricsLookupResult{LyricsState::synced(*lines), QStringLiteral("Textyl"), self->m_settings.textylHome});
+            self->offThread<std::optional<QList<LyricsLine>>>(
+                [body = response.body, query = self->m_query] { return textylLines(body, query); },
+                [next](const std::shared_ptr<ProviderLookup>& self, std::optional<QList<LyricsLine>> lines) {
+                    if (!lines) {
+                        next(std::nullopt);
+                        return;
+                    }
+                    next(LyricsLookupResult{LyricsState::synced(*lines), QStringLiteral("Textyl"),
+                                            self->m_settings.textylHome});
+                });
         });
     }
 
@@ -366,22 +434,28 @@ private:
                 self->finish(nothing);
                 return;
             }
-            const std::optional<std::optional<QString>> decoded = plainResponse(response.body);
-            if (!decoded) {
-                self->finish(bareProviderResult(LyricsState::failed()));
-                return;
-            }
-            const std::optional<QString>& lyrics = *decoded;
-            if (!lyrics || !LyricsLanguage::accepts(*lyrics, self->m_query, std::nullopt)) {
-                self->finish(nothing);
-                return;
-            }
-            const std::optional<LyricsState> state = content(std::nullopt, lyrics, std::nullopt);
-            if (!state) {
-                self->finish(nothing);
-                return;
-            }
-            self->finish(LyricsLookupResult{*state, self->m_settings.plainName, self->m_settings.plainHome});
+            // Unreadable: none; lyrics that do not fit the key: an absent state.
+            self->offThread<std::optional<std::optional<LyricsState>>>(
+                [body = response.body, query = self->m_query]() -> std::optional<std::optional<LyricsState>> {
+                    const std::optional<std::optional<QString>> decoded = plainResponse(body);
+                    if (!decoded)
+                        return std::nullopt;
+                    const std::optional<QString>& lyrics = *decoded;
+                    if (!lyrics || !LyricsLanguage::accepts(*lyrics, query, std::nullopt))
+                        return std::optional<LyricsState>();
+                    return content(std::nullopt, lyrics, std::nullopt);
+                },
+                [nothing](const std::shared_ptr<ProviderLookup>& self, std::optional<std::optional<LyricsState>> state) {
+                    if (!state) {
+                        self->finish(bareProviderResult(LyricsState::failed()));
+                        return;
+                    }
+                    if (!*state) {
+                        self->finish(nothing);
+                        return;
+                    }
+                    self->finish(LyricsLookupResult{**state, self->m_settings.plainName, self->m_settings.plainHome});
+                });
         });
     }
 
@@ -390,14 +464,17 @@ private:
     std::shared_ptr<const LyricsJob> m_job;
     Settings m_settings;
     Done m_done;
+    LyricsMatching m_matching;
+    Plan m_plan;
 };
 
 } // namespace
 
 void fetch(const LyricsQuery& query, const LyricsTransport& transport, std::shared_ptr<const LyricsJob> job,
-           std::function<void(std::optional<LyricsLookupResult>)> done, const Settings& settings)
+           std::function<void(std::optional<LyricsLookupResult>)> done, const Settings& settings,
+           const LyricsMatching& matching)
 {
-    auto lookup = std::make_shared<ProviderLookup>(query, transport, std::move(job), settings, std::move(done));
+    auto lookup = std::make_shared<ProviderLookup>(query, transport, std::move(job), settings, std::move(done), matching);
     lookup->start();
 }
 

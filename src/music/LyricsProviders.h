@@ -36,9 +36,11 @@ inline constexpr int requestTimeoutMs = 8000;
 inline const char* const userAgent = "PierLane (macOS dock; contact: pierlane)";
 
 // The whole lookup. `done` is called once with the result, unless `job` is
-// cancelled first.
+// cancelled first. The answers are decoded and matched against the key
+// through `matching` (none: right here, before the next request).
 void fetch(const LyricsQuery& query, const LyricsTransport& transport, std::shared_ptr<const LyricsJob> job,
-           std::function<void(std::optional<LyricsLookupResult>)> done, const Settings& settings = defaultSettings());
+           std::function<void(std::optional<LyricsLookupResult>)> done, const Settings& settings = defaultSettings(),
+           const LyricsMatching& matching = {});
 
 } // namespace LyricsProviders
 

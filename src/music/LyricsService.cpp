@@ -1,5 +1,6 @@
 #include "music/LyricsService.h"
 
+#include "foundation/SerialWorker.h"
 #include "music/LyricsProviders.h"
 #include "music/NowPlayingService.h"
 
@@ -74,10 +75,22 @@ LyricsService::LyricsService(Options options, const QString& directory, QObject*
         };
     }
     if (!m_options.fetch) {
-        m_options.fetch = [](const LyricsQuery& query, const LyricsTransport& transport,
-                             std::shared_ptr<const LyricsJob> job,
-                             std::function<void(std::optional<LyricsLookupResult>)> done) {
-            LyricsProviders::fetch(query, transport, std::move(job), std::move(done));
+        // A player's title and the services' answers can be long: matching
+        // them (transliteration, regular expressions, LRC parsing) runs on a
+        // worker, so the main thread never waits for it. A result that comes
+        // back after the service is gone is dropped with the worker.
+        m_matching = new SerialWorker(this);
+        m_matching->begin();
+        LyricsMatching matching = [worker = QPointer<SerialWorker>(m_matching)](std::function<void()> work,
+                                                                                std::function<void()> then) {
+            if (worker)
+                worker->submit(std::move(work), std::move(then));
+        };
+        m_options.fetch = [matching](const LyricsQuery& query, const LyricsTransport& transport,
+                                     std::shared_ptr<const LyricsJob> job,
+                                     std::function<void(std::optional<LyricsLookupResult>)> done) {
+            LyricsProviders::fetch(query, transport, std::move(job), std::move(done),
+                                   LyricsProviders::defaultSettings(), matching);
         };
     }
     if (!m_options.transport) {

@@ -21,6 +21,7 @@
 namespace pierlane {
 
 class NowPlayingService;
+class SerialWorker;
 
 // What a lyrics request brought back: the body and the answer's status.
 struct LyricsTransportReply {
@@ -46,6 +47,12 @@ struct LyricsJob {
 using LyricsFetch = std::function<void(const LyricsQuery& query, const LyricsTransport& transport,
                                        std::shared_ptr<const LyricsJob> job,
                                        std::function<void(std::optional<LyricsLookupResult>)> done)>;
+
+// Where a lookup's text work runs (decoding the services' answers, matching
+// their records against the key, transliterating): `work` off the caller's
+// thread, then `then` back on the caller's thread. When the owner of the
+// worker goes away first, `then` is not called.
+using LyricsMatching = std::function<void(std::function<void()> work, std::function<void()> then)>;
 
 // The pause before the one retry: calls `done(true)` when it has passed, or
 // `done(false)` when the wait could not run.
@@ -94,7 +101,9 @@ public:
         // The network is handed in by the shell (LyricsNetwork::transport());
         // without one every request fails, so lookups end as failed.
         LyricsTransport transport;
-        LyricsFetch fetch;                      // the lyrics services in turn when unset
+        // The lyrics services in turn when unset, their answers matched on a
+        // worker thread of the service's own.
+        LyricsFetch fetch;
     };
 
     // `directory` is the local lyrics folder; empty when there is none.
@@ -176,6 +185,9 @@ private:
 
     Options m_options;
     QString m_directory;
+    // Where the default lookups match the services' answers, off the main
+    // thread; none while a fetch was handed in.
+    SerialWorker* m_matching = nullptr;
 
     State m_state = State::idle();
     std::optional<QString> m_source;

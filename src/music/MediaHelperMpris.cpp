@@ -1,13 +1,12 @@
 #include "music/MediaHelperMpris.h"
 
 #include "music/MediaHelper.h"
+#include "music/MprisItem.h"
 
 #include <QCoreApplication>
-#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
-#include <QDBusVariant>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -41,74 +40,6 @@ constexpr int mprisPollMs = 1000;
 constexpr double mprisDriftSeconds = 0.75;
 // Cover files larger than this are left out.
 constexpr qint64 mprisArtworkLimit = 8'000'000;
-
-QVariant mprisUnwrap(const QVariant& value)
-{
-    if (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
-        return value.value<QDBusVariant>().variant();
-    return value;
-}
-
-QVariantMap mprisMap(const QVariant& raw)
-{
-    const QVariant value = mprisUnwrap(raw);
-    if (value.userType() == qMetaTypeId<QDBusArgument>())
-        return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
-    return value.toMap();
-}
-
-QStringList mprisStrings(const QVariant& raw)
-{
-    const QVariant value = mprisUnwrap(raw);
-    if (value.userType() == qMetaTypeId<QDBusArgument>())
-        return qdbus_cast<QStringList>(value.value<QDBusArgument>());
-    if (value.userType() == QMetaType::QString)
-        return {value.toString()};
-    return value.toStringList();
-}
-
-std::optional<QString> mprisText(const QVariantMap& map, const QString& key)
-{
-    const QVariant value = mprisUnwrap(map.value(key));
-    if (!value.isValid() || value.userType() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString();
-}
-
-std::optional<qint64> mprisInteger(const QVariantMap& map, const QString& key)
-{
-    const QVariant value = mprisUnwrap(map.value(key));
-    switch (value.userType()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return value.toLongLong();
-    case QMetaType::Double: {
-        const double number = value.toDouble();
-        if (std::isfinite(number))
-            return qint64(number);
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<double> mprisNumber(const QVariantMap& map, const QString& key)
-{
-    const QVariant value = mprisUnwrap(map.value(key));
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!value.isValid() || !ok || !std::isfinite(number))
-        return std::nullopt;
-    return number;
-}
-
-QString mprisNow(const QDateTime& at)
-{
-    return at.toUTC().toString(Qt::ISODateWithMs);
-}
 
 } // namespace
 
@@ -222,8 +153,8 @@ void MediaHelperMpris::refresh(const QString& busName)
     }
     const bool wasPlaying = player.properties.value(QStringLiteral("PlaybackStatus")).toString()
         == QLatin1String("Playing");
-    player.properties = mprisMap(reply.arguments().constFirst());
-    player.metadata = mprisMap(player.properties.value(QStringLiteral("Metadata")));
+    player.properties = MprisItem::map(reply.arguments().constFirst());
+    player.metadata = MprisItem::map(player.properties.value(QStringLiteral("Metadata")));
     player.readAt = QDateTime::currentDateTimeUtc();
     const bool playing = player.properties.value(QStringLiteral("PlaybackStatus")).toString()
         == QLatin1String("Playing");
@@ -235,7 +166,7 @@ void MediaHelperMpris::refresh(const QString& busName)
         root << mprisRoot << QStringLiteral("DesktopEntry");
         const QDBusMessage answer = m_bus.call(root, QDBus::Block, mprisCallTimeoutMs);
         if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty())
-            player.desktopEntry = mprisUnwrap(answer.arguments().constFirst()).toString();
+            player.desktopEntry = MprisItem::unwrap(answer.arguments().constFirst()).toString();
     }
 }
 
@@ -249,7 +180,7 @@ void MediaHelperMpris::readPosition(const QString& busName)
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, mprisCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return;
-    found->properties.insert(QStringLiteral("Position"), mprisUnwrap(reply.arguments().constFirst()));
+    found->properties.insert(QStringLiteral("Position"), MprisItem::unwrap(reply.arguments().constFirst()));
     found->readAt = QDateTime::currentDateTimeUtc();
 }
 
@@ -297,57 +228,16 @@ std::optional<QString> MediaHelperMpris::artworkFor(const QString& url)
     return m_artworkData;
 }
 
-QString MediaHelperMpris::sourceIdentity(const QString& desktopEntry, const QString& busName)
-{
-    const QString entry = desktopEntry.trimmed();
-    if (!entry.isEmpty()) {
-        // Some players name the file with its suffix, or as a whole path.
-        QString id = entry.section(QLatin1Char('/'), -1);
-        if (!id.endsWith(QLatin1String(".desktop")))
-            id += QStringLiteral(".desktop");
-        return id;
-    }
-    // A second copy of a player adds ".instance<n>" (Firefox, VLC); the rest
-    // of the name may hold dots of its own (a reverse-domain player name).
-    const qsizetype lastDot = busName.lastIndexOf(QLatin1Char('.'));
-    if (lastDot > 0 && busName.mid(lastDot + 1).startsWith(QLatin1String("instance")))
-        return busName.left(lastDot);
-    return busName;
-}
-
 std::optional<PlayingItem> MediaHelperMpris::currentItem()
 {
     const QString name = chosenPlayer();
     if (name.isEmpty())
         return std::nullopt;
     const Player& player = m_players[name];
-    PlayingItem item;
-    item.title = mprisText(player.metadata, QStringLiteral("xesam:title"));
-    const QStringList artists = mprisStrings(player.metadata.value(QStringLiteral("xesam:artist")));
-    if (!artists.isEmpty())
-        item.artist = artists.join(QStringLiteral(", "));
-    item.album = mprisText(player.metadata, QStringLiteral("xesam:album"));
-    item.bundleIdentifier = sourceIdentity(player.desktopEntry, name);
-    item.processIdentifier = player.processIdentifier;
-    const QString status = player.properties.value(QStringLiteral("PlaybackStatus")).toString();
-    item.playing = status == QLatin1String("Playing");
-    if (const std::optional<qint64> length = mprisInteger(player.metadata, QStringLiteral("mpris:length"));
-        length && *length > 0)
-        item.duration = double(*length) / 1e6;
-    if (const std::optional<qint64> position = mprisInteger(player.properties, QStringLiteral("Position"))) {
-        item.elapsedTime = std::max(0.0, double(*position) / 1e6);
-        item.timestamp = mprisNow(player.readAt);
-    }
-    item.playbackRate = mprisNumber(player.properties, QStringLiteral("Rate"));
-    if (const std::optional<QString> url = mprisText(player.metadata, QStringLiteral("xesam:url")))
-        item.contentItemIdentifier = url;
-    else if (const QVariant track = mprisUnwrap(player.metadata.value(QStringLiteral("mpris:trackid")));
-             track.userType() == qMetaTypeId<QDBusObjectPath>())
-        item.contentItemIdentifier = track.value<QDBusObjectPath>().path();
-    else if (const std::optional<QString> trackText = mprisText(player.metadata, QStringLiteral("mpris:trackid")))
-        item.contentItemIdentifier = trackText;
+    PlayingItem item = MprisItem::read(player.properties, player.metadata,
+                                       {name, player.desktopEntry, player.processIdentifier, player.readAt});
     if (m_options.includeArtwork) {
-        if (const std::optional<QString> art = mprisText(player.metadata, QStringLiteral("mpris:artUrl"))) {
+        if (const std::optional<QString> art = MprisItem::artUrl(player.metadata)) {
             // A file is read here; a web address is passed on for the
             // service to fetch, which has the network.
             const QString scheme = QUrl(*art).scheme().toLower();
@@ -492,16 +382,18 @@ bool MediaHelperMpris::seek(qint64 microseconds)
     if (name.isEmpty() || microseconds < 0)
         return false;
     const Player& player = m_players[name];
-    const QVariant track = mprisUnwrap(player.metadata.value(QStringLiteral("mpris:trackid")));
+    const QVariant track = MprisItem::unwrap(player.metadata.value(QStringLiteral("mpris:trackid")));
     QDBusMessage call;
     if (track.userType() == qMetaTypeId<QDBusObjectPath>()) {
         call = QDBusMessage::createMethodCall(name, mprisPath, mprisPlayer, QStringLiteral("SetPosition"));
         call << QVariant::fromValue(track.value<QDBusObjectPath>()) << qlonglong(microseconds);
     } else {
-        // Without a track id only a relative move is possible.
-        const std::optional<qint64> position = mprisInteger(player.properties, QStringLiteral("Position"));
+        // Without a track id only a relative move is possible. A position
+        // below 0 counts as 0, as it does in the stream, which also keeps
+        // the difference inside a 64-bit integer.
+        const qint64 position = std::max<qint64>(0, MprisItem::integer(player.properties, QStringLiteral("Position")).value_or(0));
         call = QDBusMessage::createMethodCall(name, mprisPath, mprisPlayer, QStringLiteral("Seek"));
-        call << qlonglong(microseconds - position.value_or(0));
+        call << qlonglong(microseconds - position);
     }
     return m_bus.call(call, QDBus::Block, mprisCallTimeoutMs).type() == QDBusMessage::ReplyMessage;
 }

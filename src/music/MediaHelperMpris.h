@@ -33,10 +33,6 @@ public:
     static std::optional<QString> commandMethod(int command);
     // The printed form of an item: its present fields, under their names.
     static QJsonObject toJson(const PlayingItem& item);
-    // The identity a player's items carry: its desktop-file id from the
-    // DesktopEntry it reports ("org.kde.elisa" -> "org.kde.elisa.desktop"),
-    // else its bus name without a trailing ".instance…" part.
-    static QString sourceIdentity(const QString& desktopEntry, const QString& busName);
 
     MediaHelperMpris(const QDBusConnection& bus, const Options& options, QObject* parent = nullptr);
 

@@ -13,6 +13,7 @@
 
 #include <limits>
 #include <map>
+#include <thread>
 #include <vector>
 
 using namespace pierlane;
@@ -350,6 +351,75 @@ TEST(LyricsProvidersTest, LookupOrderAndOutcomes)
         EXPECT_EQ(result->state, c.expected);
         EXPECT_EQ(result->source, c.source);
         EXPECT_EQ(desk.paths(), c.paths);
+    }
+}
+
+TEST(LyricsProvidersTest, EveryAnswerIsMatchedOffTheCallersThread)
+{
+    // The matching as a worker would run it: each piece of work is queued,
+    // run on a thread of its own, and its continuation back on this one.
+    struct Queue {
+        std::vector<std::pair<std::function<void()>, std::function<void()>>> pieces;
+        std::vector<std::thread::id> threads;
+    };
+    const QByteArray timedSearch = hitsBody({providerHit(QStringLiteral("Song"), 200, QStringLiteral("[00:01]Timed words"))});
+    Hit plainHit = providerHit(QStringLiteral("Song"), 200, std::nullopt, QStringLiteral("Plain words"));
+    struct Case {
+        const char* name;
+        std::map<QString, std::optional<LyricsTransportReply>> answers;
+        LyricsState expected;
+        std::optional<QString> source;
+    };
+    const std::vector<Case> cases = {
+        {"timed search answer", {{QStringLiteral("/api/search"), ProviderDesk::reply(200, timedSearch)}},
+         LyricsState::synced({LyricsLine{0, 1, QStringLiteral("Timed words")}}), QStringLiteral("LRCLIB")},
+        {"plain get answer", {{QStringLiteral("/api/get"), ProviderDesk::reply(200, QJsonDocument(hitJson(plainHit)).toJson())}},
+         LyricsState::plain({QStringLiteral("Plain words")}), QStringLiteral("LRCLIB")},
+        {"textyl cues", {{QStringLiteral("/api/lyrics"), ProviderDesk::reply(200, R"([{"seconds":5,"lyrics":"cue"}])")}},
+         LyricsState::synced({LyricsLine{0, 5, QStringLiteral("cue")}}), QStringLiteral("Textyl")},
+        {"plain-lyrics service", {{QStringLiteral("/v1/"), ProviderDesk::reply(200, R"({"lyrics":"one"})")}},
+         LyricsState::plain({QStringLiteral("one")}), QStringLiteral("Plain Lyrics")},
+        {"unreadable search answer", {{QStringLiteral("/api/search"), ProviderDesk::reply(200, "not json")}},
+         LyricsState::failed(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProviderDesk desk;
+        desk.answers = c.answers;
+        Queue queue;
+        const LyricsMatching matching = [&queue](std::function<void()> work, std::function<void()> then) {
+            queue.pieces.emplace_back(std::move(work), std::move(then));
+        };
+        std::optional<LyricsLookupResult> result;
+        bool called = false;
+        LyricsProviders::fetch(providerQuery(QStringLiteral("Song"), 200), desk.transport(), std::make_shared<LyricsJob>(),
+                               [&](std::optional<LyricsLookupResult> answer) {
+                                   called = true;
+                                   result = std::move(answer);
+                               },
+                               kProviderSettings, matching);
+        // Even the searches to send come from the key's text: nothing is
+        // asked before the worker has run.
+        EXPECT_TRUE(desk.requests.isEmpty());
+        EXPECT_FALSE(called);
+        while (!queue.pieces.empty()) {
+            EXPECT_FALSE(called) << "a result before its matching ran";
+            auto [work, then] = std::move(queue.pieces.front());
+            queue.pieces.erase(queue.pieces.begin());
+            std::thread worker([&queue, work = std::move(work)] {
+                work();
+                queue.threads.push_back(std::this_thread::get_id());
+            });
+            worker.join();
+            then();
+        }
+        ASSERT_TRUE(called);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->state, c.expected);
+        EXPECT_EQ(result->source, c.source);
+        EXPECT_FALSE(queue.threads.empty());
+        for (const std::thread::id id : queue.threads)
+            EXPECT_NE(id, std::this_thread::get_id());
     }
 }
 

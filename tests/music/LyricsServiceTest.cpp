@@ -1,6 +1,8 @@
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
 
+#include "support/TestEnvironment.h"
+
 #include <QJsonDocument>
 #include <QSignalSpy>
 
@@ -8,6 +10,7 @@
 
 #include <limits>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using namespace pierlane;
@@ -467,4 +470,30 @@ TEST(LyricsServiceTest, ImportAndRemoval)
     EXPECT_EQ(service.state(), LyricsState::loading());
     ASSERT_EQ(desk.pending.size(), 1u);
     EXPECT_EQ(desk.pending[0].query, thirdKey);
+}
+
+TEST(LyricsServiceTest, DefaultLookupMatchesOnAWorkerAndAsksTheNetworkFromItsOwnThread)
+{
+    const QByteArray timed = R"([{"trackName":"Song","artistName":"Artist","duration":200,"syncedLyrics":"[00:01]Words"}])";
+    std::vector<std::thread::id> askedFrom;
+    LyricsService::Options options;
+    options.retryDelay = [](QObject*, std::function<void(bool)>) {};
+    options.transport = [&](const QNetworkRequest& request, std::function<void(std::optional<LyricsTransportReply>)> done) {
+        askedFrom.push_back(std::this_thread::get_id());
+        if (request.url().path() == QLatin1String("/api/search"))
+            done(LyricsTransportReply{timed, 200, request.url()});
+        else
+            done(LyricsTransportReply{{}, 404, request.url()});
+    };
+    LyricsService service(std::move(options));
+    service.load(lyricsTrack(QStringLiteral("Song")));
+    // The answers come at once, but matching them is the worker's: the
+    // service still shows the lookup as running when load returns.
+    EXPECT_EQ(service.state(), LyricsState::loading());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return service.state().kind() == LyricsState::Case::synced; }));
+    EXPECT_EQ(service.state(), LyricsState::synced({LyricsLine{0, 1.0, QStringLiteral("Words")}}));
+    EXPECT_EQ(service.source(), std::optional<QString>(QStringLiteral("LRCLIB")));
+    ASSERT_FALSE(askedFrom.empty());
+    for (const std::thread::id id : askedFrom)
+        EXPECT_EQ(id, std::this_thread::get_id());
 }

@@ -2,7 +2,7 @@
 // web-player addresses, same-source comparisons and bridgeable gaps.
 #include "music/MusicSourcePolicy.h"
 
-#include "music/MediaHelperMpris.h"
+#include "music/MprisItem.h"
 
 #include <gtest/gtest.h>
 
@@ -281,8 +281,8 @@ TEST(MusicSourcePolicy, KnowsTheDesktopsMusicPlayersAndLeavesVideoPlayersOut)
     for (const Case& c : cases) {
         const QString entry = QString::fromLatin1(c.desktopEntry);
         const QString bus = QString::fromLatin1(c.busName);
-        const PlayingItem byDesktopId = policyItem(MediaHelperMpris::sourceIdentity(entry, bus));
-        const PlayingItem byBusName = policyItem(MediaHelperMpris::sourceIdentity(QString(), bus));
+        const PlayingItem byDesktopId = policyItem(MprisItem::sourceIdentity(entry, bus));
+        const PlayingItem byBusName = policyItem(MprisItem::sourceIdentity(QString(), bus));
         EXPECT_EQ(MusicSourcePolicy::accepts(byDesktopId, false), c.music) << c.player << " by desktop id";
         EXPECT_EQ(MusicSourcePolicy::accepts(byBusName, false), c.music) << c.player << " by bus name";
         // A music player is never taken for a browser.
@@ -309,7 +309,7 @@ TEST(MusicSourcePolicy, APlayersIdentityIsItsDesktopIdElseItsBusName)
         {"  ", "org.mpris.MediaPlayer2.chromium.instance2301", "org.mpris.MediaPlayer2.chromium"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MediaHelperMpris::sourceIdentity(QString::fromLatin1(c.desktopEntry), QString::fromLatin1(c.busName)),
+        EXPECT_EQ(MprisItem::sourceIdentity(QString::fromLatin1(c.desktopEntry), QString::fromLatin1(c.busName)),
                   QString::fromLatin1(c.identity))
             << c.busName;
 }

@@ -47,15 +47,7 @@ protected:
     // One run of the helper to its end: exit status and standard output.
     std::pair<int, QByteArray> runHelper(const QStringList& words) const
     {
-        QProcess run;
-        run.setProcessEnvironment(environment());
-        run.start(testsupport::buildPath("pierlane"), QStringList{QStringLiteral("--media-helper")} + words);
-        if (!run.waitForFinished(20000)) {
-            run.kill();
-            run.waitForFinished();
-            return {-1, {}};
-        }
-        return {run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1, run.readAllStandardOutput()};
+        return testsupport::MprisTestPlayer::runHelper(m_bus.address(), words);
     }
 
     void startStream()

@@ -20,7 +20,9 @@ from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
 
 DBusGMainLoop(set_as_default=True)
-LOG, NAME, CONFIG = sys.argv[1], sys.argv[2], json.loads(sys.argv[3])
+LOG, NAME = sys.argv[1], sys.argv[2]
+with open(sys.argv[3]) as config:
+    CONFIG = json.load(config)
 PLAYER = 'org.mpris.MediaPlayer2.Player'
 ROOT = 'org.mpris.MediaPlayer2'
 PROPS = 'org.freedesktop.DBus.Properties'
@@ -35,20 +37,26 @@ class Player(dbus.service.Object):
     def __init__(self, bus):
         super().__init__(bus, '/org/mpris/MediaPlayer2')
         self.status = 'Playing' if CONFIG['playing'] else 'Paused'
-        self.position = int(CONFIG['position'])
+        # A player may send its figures as doubles, of any size.
+        self.position = dbus.Double(CONFIG['position']) if 'doublePosition' in CONFIG else int(CONFIG['position'])
         self.ignores_pause = CONFIG['ignoresPause']
         self.meta = dbus.Dictionary({
-            'mpris:trackid': dbus.ObjectPath(CONFIG['trackId']),
-            'mpris:length': dbus.Int64(int(CONFIG['length'])),
+            'mpris:length': dbus.Double(CONFIG['length']) if 'doubleLength' in CONFIG
+            else dbus.Int64(int(CONFIG['length'])),
             'xesam:title': CONFIG['title'],
             'xesam:artist': dbus.Array(CONFIG['artists'], signature='s'),
             'xesam:album': CONFIG['album'],
         }, signature='sv')
+        if CONFIG['trackId']:
+            self.meta['mpris:trackid'] = dbus.ObjectPath(CONFIG['trackId'])
+        for key, value in CONFIG['extraMetadata'].items():
+            self.meta[key] = value
 
     def player_props(self):
         return dbus.Dictionary({
             'PlaybackStatus': self.status, 'Rate': dbus.Double(1.0), 'Metadata': self.meta,
-            'Position': dbus.Int64(self.position), 'CanPlay': True, 'CanPause': True, 'CanSeek': True,
+            'Position': self.position if isinstance(self.position, dbus.Double) else dbus.Int64(self.position),
+            'CanPlay': True, 'CanPause': True, 'CanSeek': True,
             'CanGoNext': True, 'CanGoPrevious': True, 'CanControl': True,
         }, signature='sv')
 
@@ -153,6 +161,20 @@ QProcessEnvironment MprisTestPlayer::environment(const QString& busAddress)
     return env;
 }
 
+std::pair<int, QByteArray> MprisTestPlayer::runHelper(const QString& busAddress, const QStringList& words,
+                                                      int timeoutMs)
+{
+    QProcess run;
+    run.setProcessEnvironment(environment(busAddress));
+    run.start(buildPath("pierlane"), QStringList{QStringLiteral("--media-helper")} + words);
+    if (!run.waitForFinished(timeoutMs)) {
+        run.kill();
+        run.waitForFinished();
+        return {-1, {}};
+    }
+    return {run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1, run.readAllStandardOutput()};
+}
+
 bool MprisTestPlayer::start(const Options& options)
 {
     if (!m_dir.isValid() || m_bus.address().isEmpty())
@@ -163,7 +185,7 @@ bool MprisTestPlayer::start(const Options& options)
     if (!file.open(QIODevice::WriteOnly) || file.write(mprisTestPlayerScript) < 0)
         return false;
     file.close();
-    const QJsonObject config{
+    QJsonObject config{
         {QStringLiteral("desktopEntry"), options.desktopEntry},
         {QStringLiteral("title"), options.title},
         {QStringLiteral("artists"), QJsonArray::fromStringList(options.artists)},
@@ -173,13 +195,28 @@ bool MprisTestPlayer::start(const Options& options)
         {QStringLiteral("position"), QJsonValue(options.positionMicroseconds)},
         {QStringLiteral("playing"), options.playing},
         {QStringLiteral("ignoresPause"), options.ignoresPause},
+        {QStringLiteral("extraMetadata"), QJsonObject::fromVariantMap(options.extraMetadata)},
     };
+    if (options.doubleLength) {
+        config.insert(QStringLiteral("length"), *options.doubleLength);
+        config.insert(QStringLiteral("doubleLength"), true);
+    }
+    if (options.doublePosition) {
+        config.insert(QStringLiteral("position"), *options.doublePosition);
+        config.insert(QStringLiteral("doublePosition"), true);
+    }
+    // In a file: a player's texts may be longer than one command-line argument can be.
+    const QString configPath = m_dir.filePath(QStringLiteral("config.json"));
+    QFile configFile(configPath);
+    if (!configFile.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || configFile.write(QJsonDocument(config).toJson(QJsonDocument::Compact)) < 0)
+        return false;
+    configFile.close();
     m_process.setProcessEnvironment(environment(m_bus.address()));
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The system's interpreter, which has the D-Bus bindings.
     m_process.start(QStringLiteral("/usr/bin/python3"),
-                    {script, m_dir.filePath(QStringLiteral("calls.log")), options.busName,
-                     QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact))});
+                    {script, m_dir.filePath(QStringLiteral("calls.log")), options.busName, configPath});
     if (!m_process.waitForStarted(10000))
         return false;
     return waitUntil([&] { return m_bus.nameHasOwner(options.busName); }, 15000);

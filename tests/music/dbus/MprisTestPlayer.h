@@ -12,6 +12,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantMap>
+
+#include <optional>
+#include <utility>
 
 namespace pierlane::testsupport {
 
@@ -24,9 +28,15 @@ public:
         QString title = QStringLiteral("Tone Test");
         QStringList artists{QStringLiteral("Test Band"), QStringLiteral("Guest")};
         QString album = QStringLiteral("Fixtures");
+        // Empty: the metadata has no track id.
         QString trackId = QStringLiteral("/org/pierlane/track/1");
         qint64 lengthMicroseconds = 180'000'000;
         qint64 positionMicroseconds = 5'000'000;
+        // The length and position sent as doubles instead of integers.
+        std::optional<double> doubleLength;
+        std::optional<double> doublePosition;
+        // More metadata entries, as strings (xesam:url, mpris:artUrl, ...).
+        QVariantMap extraMetadata;
         bool playing = true;
         // Pause (and PlayPause while playing) is noted but changes nothing.
         bool ignoresPause = false;
@@ -51,6 +61,11 @@ public:
     // This process's environment pointed at the bus, for the programs a
     // test starts (the helper, the player).
     static QProcessEnvironment environment(const QString& busAddress);
+    // One run of the program's media helper mode on that bus, to its end:
+    // exit status (-1 when it crashed or was stopped at the time-out) and
+    // standard output.
+    static std::pair<int, QByteArray> runHelper(const QString& busAddress, const QStringList& words,
+                                                int timeoutMs = 20000);
 
 private:
     const PrivateSessionBus& m_bus;
