@@ -292,9 +292,16 @@ void expectEachChangeShows(qreal ratio)
             ASSERT_TRUE(waitUntil(change.landed));
             spinFor(20);
         }
-        const QImage after = paintedStrip(*strip.view, ratio);
+        // Some changes reach the picture through a notice of their own a
+        // moment later (a new track, a new appearance): on a busy machine
+        // that moment can outlast the settling above.
+        QImage after;
+        const bool shows = waitUntil([&] {
+            after = paintedStrip(*strip.view, ratio);
+            return largestPixelDifference(before, after) > 3;
+        });
         const QImage straight = straightStrip(*strip.view, ratio);
-        EXPECT_GT(largestPixelDifference(before, after), 3) << "the change shows";
+        EXPECT_TRUE(shows) << "the change shows";
         EXPECT_LE(largestPixelDifference(after, straight), 3) << "the kept pictures show it as drawn afresh";
     }
 }
