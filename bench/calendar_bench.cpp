@@ -128,6 +128,20 @@ void BM_FetchDailyEventWithExclusions(benchmark::State& state)
                          calendarBenchCalendar(calendarBenchEvent("excluded", start, "FREQ=DAILY", exclusions)));
 }
 
+// An hourly event that began 25 years ago, with 5,000 EXDATE lines (125 KB),
+// one every 40 hours from its start: libical's 200,000th occurrence is still
+// years before now, and each one is checked against every exclusion.
+void BM_FetchHourlyEventWithExclusions(benchmark::State& state)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime start = now.addYears(-25);
+    QByteArray exclusions;
+    for (int i = 0; i < 5000; ++i)
+        exclusions += "EXDATE:" + calendarBenchStamp(start.addSecs(qint64(i) * 40 * 3600)) + "\r\n";
+    runCalendarBenchRead(state, now,
+                         calendarBenchCalendar(calendarBenchEvent("excluded", start, "FREQ=HOURLY", exclusions)));
+}
+
 // Ten events repeating every second from now.
 void BM_FetchTenSecondlyEvents(benchmark::State& state)
 {
@@ -150,6 +164,7 @@ void BM_FetchRuleWithNoRealDay(benchmark::State& state)
 
 BENCHMARK(BM_FetchFiveThousandEvents)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FetchDailyEventWithExclusions)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FetchHourlyEventWithExclusions)->Unit(benchmark::kMillisecond);
 // Unbounded these are two million occurrences (gigabytes) and a search that
 // never ends: run them only against a build that bounds reads.
 BENCHMARK(BM_FetchTenSecondlyEvents)->Unit(benchmark::kMillisecond);
