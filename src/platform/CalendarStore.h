@@ -93,9 +93,13 @@ public:
     // What a read found, with a line for every source that could not be read
     // (for example "Could not read “work.ics”: not a calendar file"). Sources
     // that failed are left out and left untouched.
+    // A store may leave out occurrences it could not afford to work out (a
+    // rule repeating every second, one that never matches): omittedEvents
+    // counts the events not read in full, and problems says where.
     struct EventFetch {
         std::vector<Event> events;
         QStringList problems;
+        int omittedEvents = 0;
     };
     struct ReminderFetch {
         std::vector<Reminder> reminders;
@@ -122,6 +126,10 @@ public:
     // Marks the reminder completed and saves it. False when there is no such
     // reminder or the save failed; the stored item is then unchanged.
     virtual bool complete(const QString& calendarItemIdentifier) = 0;
+    // Asks a read running on another thread to end soon with what it has
+    // (the application is quitting); reads started later are not affected.
+    // Safe to call from any thread.
+    virtual void interruptReads() {}
 
 signals:
     void changed();

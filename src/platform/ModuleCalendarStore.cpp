@@ -70,4 +70,10 @@ bool ModuleCalendarStore::complete(const QString& calendarItemIdentifier)
     return real && real->complete(calendarItemIdentifier);
 }
 
+void ModuleCalendarStore::interruptReads()
+{
+    if (CalendarStore* real = m_ready.load(std::memory_order_acquire))
+        real->interruptReads();
+}
+
 } // namespace pierlane

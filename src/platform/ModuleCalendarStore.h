@@ -41,6 +41,7 @@ public:
     EventFetch events(const QDateTime& from, const QDateTime& to) override;
     ReminderFetch incompleteReminders() override;
     bool complete(const QString& calendarItemIdentifier) override;
+    void interruptReads() override;
 
     // Whether the module's store is there (for checks that nothing is mapped
     // before the store is asked about).

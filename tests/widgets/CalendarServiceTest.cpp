@@ -6,8 +6,11 @@
 #include "support/TestEnvironment.h"
 
 #include <QSignalSpy>
+#include <QSemaphore>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace pierlane;
 using Access = CalendarStore::Access;
@@ -366,6 +369,53 @@ TEST_F(CalendarServiceTest, StoreProblemsArePublished)
     m_service.refresh();
     ASSERT_TRUE(settled());
     EXPECT_TRUE(m_service.storeProblems().isEmpty());
+}
+
+TEST_F(CalendarServiceTest, EventsTheStoreLeftOutAreCountedInTheStatus)
+{
+    struct Case {
+        const char* name;
+        bool withTimedEvent;
+        int omitted;
+        const char* status;
+    };
+    const std::vector<Case> cases{
+        {"nothing left out, an event ahead", true, 0, "Calendar connected"},
+        {"nothing left out, nothing ahead", false, 0, "No upcoming events"},
+        {"one event left out", true, 1, "Occurrences of 1 event were left out"},
+        {"three left out, nothing ahead", false, 3, "Occurrences of 3 events were left out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_store->setEvents(c.withTimedEvent ? std::vector{calendarTestEvent(QStringLiteral("a"), 30, 60)}
+                                            : std::vector<CalendarStore::Event>{});
+        m_store->setOmittedEvents(c.omitted);
+        m_service.refresh();
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(m_service.calendarStatus(), QString::fromUtf8(c.status));
+        // What was read is still published.
+        EXPECT_EQ(m_service.next().has_value(), c.withTimedEvent);
+    }
+}
+
+TEST_F(CalendarServiceTest, ReleasingTheServiceEndsARunningRead)
+{
+    auto store = std::make_shared<MemoryCalendarStore>();
+    store->hold();
+    auto service = std::make_unique<CalendarService>(m_handoff, m_notifications, store, [this] { return m_now; });
+    service->refresh();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return store->eventReads() == 1; }));
+    // Should the service forget to ask, the hold ends on its own later and
+    // the count below tells.
+    QSemaphore finished;
+    std::thread fallback([store, &finished] {
+        finished.tryAcquire(1, 20000);
+        store->release();
+    });
+    service.reset(); // waits for the worker, whose read ends at the request
+    EXPECT_EQ(store->interruptions(), 1);
+    finished.release();
+    fallback.join();
 }
 
 TEST_F(CalendarServiceTest, NoticesRefreshOnlyWhileActive)

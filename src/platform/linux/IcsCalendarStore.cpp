@@ -1,9 +1,13 @@
 #include "platform/linux/IcsCalendarStore.h"
 
+#include "platform/linux/IcsOccurrences.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QHash>
+#include <QThread>
 
 #include <libical/ical.h>
 
@@ -38,18 +42,6 @@ struct IcsParsedFile {
     QString path;
     std::unique_ptr<IcsComponentHandle> root; // a VCALENDAR
 };
-
-QString icsText(const char* text)
-{
-    return QString::fromUtf8(text ? text : "");
-}
-
-std::optional<QString> icsOptionalText(const char* text)
-{
-    if (!text)
-        return std::nullopt;
-    return QString::fromUtf8(text);
-}
 
 // Every .ics file of the folder and of its direct subfolders, in name order.
 QStringList icsFilesIn(const QString& folder)
@@ -93,173 +85,6 @@ std::optional<IcsParsedFile> icsParseFile(const QString& path, QString* problem)
         return std::nullopt;
     }
     return IcsParsedFile{path, std::make_unique<IcsComponentHandle>(parsed)};
-}
-
-// An iCalendar time as an instant: a date is local midnight, a time with a
-// zone (UTC included) that instant, a floating time the same wall time here.
-QDateTime icsInstant(const icaltimetype& time)
-{
-    if (icaltime_is_null_time(time))
-        return {};
-    const QDate date(time.year, time.month, time.day);
-    if (time.is_date)
-        return QDateTime(date, QTime(0, 0));
-    if (time.zone)
-        return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(time, time.zone), QTimeZone::utc());
-    return QDateTime(date, QTime(time.hour, time.minute, time.second));
-}
-
-std::optional<QUrl> icsUrl(icalcomponent* component)
-{
-    icalproperty* property = icalcomponent_get_first_property(component, ICAL_URL_PROPERTY);
-    if (!property)
-        return std::nullopt;
-    const char* value = icalproperty_get_url(property);
-    if (!value)
-        return std::nullopt;
-    const QUrl url(QString::fromUtf8(value));
-    if (!url.isValid())
-        return std::nullopt;
-    return url;
-}
-
-// The text of a DESCRIPTION or LOCATION as written (escapes undone).
-std::optional<QString> icsPropertyText(icalcomponent* component, icalproperty_kind kind)
-{
-    if (!icalcomponent_get_first_property(component, kind))
-        return std::nullopt;
-    return icsOptionalText(kind == ICAL_DESCRIPTION_PROPERTY ? icalcomponent_get_description(component)
-                                                             : icalcomponent_get_location(component));
-}
-
-bool icsHasProperty(icalcomponent* component, icalproperty_kind kind)
-{
-    return icalcomponent_get_first_property(component, kind) != nullptr;
-}
-
-// The end of an item that starts at `start`: DTEND, else DTSTART plus
-// DURATION, else one day for a date and the start itself for a time.
-icaltimetype icsEnd(icalcomponent* event, const icaltimetype& start)
-{
-    if (icsHasProperty(event, ICAL_DTEND_PROPERTY) || icsHasProperty(event, ICAL_DURATION_PROPERTY)) {
-        const icaltimetype end = icalcomponent_get_dtend(event);
-        if (!icaltime_is_null_time(end))
-            return end;
-    }
-    if (start.is_date) {
-        icaltimetype next = start;
-        icaltime_adjust(&next, 1, 0, 0, 0);
-        return next;
-    }
-    return start;
-}
-
-CalendarStore::Event icsEvent(icalcomponent* event, const icaltimetype& start, const icaltimetype& end,
-                              const QString& uid, const QString& occurrenceKey)
-{
-    CalendarStore::Event made;
-    made.calendarItemIdentifier = uid;
-    made.eventIdentifier = occurrenceKey.isEmpty() ? uid : uid + QLatin1Char('/') + occurrenceKey;
-    if (icsHasProperty(event, ICAL_SUMMARY_PROPERTY))
-        made.title = icsText(icalcomponent_get_summary(event));
-    made.startDate = icsInstant(start);
-    made.endDate = icsInstant(end);
-    made.isAllDay = start.is_date;
-    made.url = icsUrl(event);
-    made.notes = icsPropertyText(event, ICAL_DESCRIPTION_PROPERTY);
-    made.location = icsPropertyText(event, ICAL_LOCATION_PROPERTY);
-    return made;
-}
-
-QString icsOccurrenceKey(const icaltimetype& time)
-{
-    char* text = icaltime_as_ical_string_r(time.zone && !time.is_date
-                                                ? icaltime_convert_to_zone(time, icaltimezone_get_utc_timezone())
-                                                : time);
-    const QString key = QString::fromUtf8(text);
-    std::free(text);
-    return key;
-}
-
-bool icsOverlaps(const CalendarStore::Event& event, const QDateTime& from, const QDateTime& to)
-{
-    return event.startDate.isValid() && event.endDate.isValid() && event.endDate > from && event.startDate < to;
-}
-
-bool icsCancelled(icalcomponent* component)
-{
-    return icalcomponent_get_status(component) == ICAL_STATUS_CANCELLED;
-}
-
-// Adds the occurrences of one event (a master and its moved or cancelled
-// instances, all sharing a UID) that overlap [from, to).
-void icsCollectEvent(icalcomponent* master, const std::vector<icalcomponent*>& overrides, const QString& uid,
-                     const QDateTime& from, const QDateTime& to, std::vector<CalendarStore::Event>& out)
-{
-    // Moved instances stand on their own; cancelled ones just hide theirs.
-    for (icalcomponent* moved : overrides) {
-        if (icsCancelled(moved))
-            continue;
-        const icaltimetype start = icalcomponent_get_dtstart(moved);
-        if (icaltime_is_null_time(start))
-            continue;
-        const CalendarStore::Event made =
-            icsEvent(moved, start, icsEnd(moved, start), uid, icsOccurrenceKey(icalcomponent_get_recurrenceid(moved)));
-        if (icsOverlaps(made, from, to))
-            out.push_back(made);
-    }
-    if (!master || icsCancelled(master))
-        return;
-    const icaltimetype start = icalcomponent_get_dtstart(master);
-    if (icaltime_is_null_time(start))
-        return; // nothing to place in time
-    const icaltimetype end = icsEnd(master, start);
-    icalproperty* rule = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY);
-    if (!rule) {
-        const CalendarStore::Event made = icsEvent(master, start, end, uid, QString());
-        if (icsOverlaps(made, from, to))
-            out.push_back(made);
-        return;
-    }
-
-    const icaldurationtype length = icaltime_subtract(end, start);
-    const auto replaced = [&](const icaltimetype& occurrence) {
-        for (icalcomponent* moved : overrides) {
-            if (icaltime_compare(icalcomponent_get_recurrenceid(moved), occurrence) == 0)
-                return true;
-        }
-        for (icalproperty* excluded = icalcomponent_get_first_property(master, ICAL_EXDATE_PROPERTY); excluded;
-             excluded = icalcomponent_get_next_property(master, ICAL_EXDATE_PROPERTY)) {
-            const icaltimetype when = icalproperty_get_exdate(excluded);
-            if (when.is_date ? icaltime_compare_date_only(when, occurrence) == 0
-                             : icaltime_compare(when, occurrence) == 0)
-                return true;
-        }
-        return false;
-    };
-
-    const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
-    icalrecur_iterator* iterator = icalrecur_iterator_new(recurrence, start);
-    if (!iterator)
-        return;
-    // Every occurrence up to the end of the range; a bound keeps a rule that
-    // never reaches it from running forever.
-    constexpr int kIcsOccurrenceLimit = 200000;
-    for (int count = 0; count < kIcsOccurrenceLimit; ++count) {
-        const icaltimetype occurrence = icalrecur_iterator_next(iterator);
-        if (icaltime_is_null_time(occurrence))
-            break;
-        const QDateTime occurrenceStart = icsInstant(occurrence);
-        if (!occurrenceStart.isValid() || occurrenceStart >= to)
-            break;
-        if (replaced(occurrence))
-            continue;
-        const icaltimetype occurrenceEnd = icaltime_add(occurrence, length);
-        const CalendarStore::Event made = icsEvent(master, occurrence, occurrenceEnd, uid, icsOccurrenceKey(occurrence));
-        if (icsOverlaps(made, from, to))
-            out.push_back(made);
-    }
-    icalrecur_iterator_free(iterator);
 }
 
 std::optional<CalendarDateComponents> icsDue(icalcomponent* todo)
@@ -370,8 +195,14 @@ void icsSetUtcNow(icalcomponent* todo, icalproperty_kind kind, icaltimetype now)
 } // namespace
 
 IcsCalendarStore::IcsCalendarStore(QString folder, QObject* parent)
+    : IcsCalendarStore(std::move(folder), IcsReadLimits{}, parent)
+{
+}
+
+IcsCalendarStore::IcsCalendarStore(QString folder, IcsReadLimits limits, QObject* parent)
     : CalendarStore(parent)
     , m_folder(QDir::cleanPath(std::move(folder)))
+    , m_limits(limits)
 {
     m_rewatch.setSingleShot(true);
     m_rewatch.setInterval(50);
@@ -427,14 +258,23 @@ CalendarStore::AccessAnswer IcsCalendarStore::requestAccess(Kind kind)
     if (!QDir().mkpath(m_folder))
         return {false, QStringLiteral("Could not create the calendar folder “%1”").arg(m_folder)};
     QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    watch();
+    // The request may come from a worker thread, which has no event loop: the
+    // watcher belongs with the store, on the thread that owns it.
+    if (QThread::currentThread() == thread())
+        watch();
+    else
+        QMetaObject::invokeMethod(this, [this] { watch(); }, Qt::QueuedConnection);
     return {access(kind) == Access::full, std::nullopt};
 }
 
 CalendarStore::EventFetch IcsCalendarStore::events(const QDateTime& from, const QDateTime& to)
 {
     EventFetch fetch;
+    const quint64 interruptions = m_interruptions.load();
+    IcsOccurrences occurrences(from, to, m_limits, [this, interruptions] { return m_interruptions.load() != interruptions; });
     for (const QString& path : icsFilesIn(m_folder)) {
+        if (occurrences.interrupted())
+            break;
         QString problem;
         std::optional<IcsParsedFile> file = icsParseFile(path, &problem);
         if (!file) {
@@ -444,29 +284,39 @@ CalendarStore::EventFetch IcsCalendarStore::events(const QDateTime& from, const 
         icalcomponent* root = file->root->component;
         // Group the file's events by UID: one master, any moved instances.
         struct Group {
-            QString uid;
             icalcomponent* master = nullptr;
             std::vector<icalcomponent*> overrides;
         };
-        std::vector<Group> groups;
+        std::vector<std::pair<QString, Group>> groups;
+        QHash<QString, size_t> byUid;
         int index = 0;
         for (icalcomponent* event = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT); event;
              event = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT), ++index) {
             const QString uid = icsUid(event, path, index);
-            auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.uid == uid; });
-            if (group == groups.end()) {
-                groups.push_back(Group{uid, nullptr, {}});
-                group = groups.end() - 1;
+            auto found = byUid.constFind(uid);
+            if (found == byUid.constEnd()) {
+                found = byUid.insert(uid, groups.size());
+                groups.emplace_back(uid, Group{});
             }
+            Group& group = groups[*found].second;
             if (icsHasProperty(event, ICAL_RECURRENCEID_PROPERTY))
-                group->overrides.push_back(event);
-            else if (!group->master)
-                group->master = event;
+                group.overrides.push_back(event);
+            else if (!group.master)
+                group.master = event;
         }
-        for (const Group& group : groups)
-            icsCollectEvent(group.master, group.overrides, group.uid, from, to, fetch.events);
+        const QString name = QFileInfo(path).fileName();
+        for (const auto& [uid, group] : groups)
+            occurrences.addEvent(group.master, group.overrides, uid, name);
     }
+    fetch.events = occurrences.takeEvents();
+    fetch.problems << occurrences.problems();
+    fetch.omittedEvents = occurrences.omittedEvents();
     return fetch;
+}
+
+void IcsCalendarStore::interruptReads()
+{
+    ++m_interruptions;
 }
 
 CalendarStore::ReminderFetch IcsCalendarStore::incompleteReminders()
@@ -513,7 +363,9 @@ bool IcsCalendarStore::complete(const QString& calendarItemIdentifier)
         int index = 0;
         for (icalcomponent* todo = icalcomponent_get_first_component(root, ICAL_VTODO_COMPONENT); todo;
              todo = icalcomponent_get_next_component(root, ICAL_VTODO_COMPONENT), ++index) {
-            if (!icsHasProperty(todo, ICAL_RECURRENCEID_PROPERTY) && icsUid(todo, path, index) == calendarItemIdentifier) {
+            // Items may share a UID; the open one is the reminder shown.
+            if (!icsHasProperty(todo, ICAL_RECURRENCEID_PROPERTY) && !icsTodoDone(todo)
+                && icsUid(todo, path, index) == calendarItemIdentifier) {
                 found = todo;
                 break;
             }

@@ -41,6 +41,7 @@ CalendarStore::EventFetch MemoryCalendarStore::events(const QDateTime& from, con
     QMutexLocker lock(&m_mutex);
     EventFetch fetch;
     fetch.problems = m_problems;
+    fetch.omittedEvents = m_omittedEvents;
     for (const Event& event : m_events) {
         if (event.endDate > from && event.startDate < to)
             fetch.events.push_back(event);
@@ -117,6 +118,18 @@ bool MemoryCalendarStore::isCompleted(const QString& calendarItemIdentifier) con
 {
     QMutexLocker lock(&m_mutex);
     return std::find(m_completed.begin(), m_completed.end(), calendarItemIdentifier) != m_completed.end();
+}
+
+void MemoryCalendarStore::interruptReads()
+{
+    ++m_interruptions;
+    release();
+}
+
+void MemoryCalendarStore::setOmittedEvents(int events)
+{
+    QMutexLocker lock(&m_mutex);
+    m_omittedEvents = events;
 }
 
 void MemoryCalendarStore::hold()

@@ -24,6 +24,8 @@ public:
     EventFetch events(const QDateTime& from, const QDateTime& to) override;
     ReminderFetch incompleteReminders() override;
     bool complete(const QString& calendarItemIdentifier) override;
+    // Counts the request and lifts a hold, so that a held read ends now.
+    void interruptReads() override;
 
     void setAccess(Kind kind, Access access);
     // What requestAccess() answers for a kind; a granted answer also makes
@@ -34,6 +36,8 @@ public:
     // Reminders with their completed flag.
     void setReminders(std::vector<Reminder> reminders);
     void setProblems(QStringList problems);
+    // The number of events every read reports as not read in full.
+    void setOmittedEvents(int events);
     void setCompleteFails(bool fails);
     bool isCompleted(const QString& calendarItemIdentifier) const;
 
@@ -44,6 +48,7 @@ public:
     int eventReads() const { return m_eventReads.load(); }
     int reminderReads() const { return m_reminderReads.load(); }
     int requests() const { return m_requests.load(); }
+    int interruptions() const { return m_interruptions.load(); }
 
     // Announces a change as the store would.
     void announceChange() { emit changed(); }
@@ -62,10 +67,12 @@ private:
     std::vector<Reminder> m_reminders;
     std::vector<QString> m_completed;
     QStringList m_problems;
+    int m_omittedEvents = 0;
     bool m_completeFails = false;
     std::atomic<int> m_eventReads{0};
     std::atomic<int> m_reminderReads{0};
     std::atomic<int> m_requests{0};
+    std::atomic<int> m_interruptions{0};
 };
 
 } // namespace pierlane

@@ -50,7 +50,15 @@ ReminderSnapshot calendarSnapshotOf(const CalendarStore::Reminder& reminder)
 struct CalendarEventRead {
     QList<CalendarEventSnapshot> events;
     QStringList problems;
+    int omittedEvents = 0;
 };
+
+// The calendar's status when the store could not read every event in full.
+QString calendarOmittedStatus(int events)
+{
+    return events == 1 ? QStringLiteral("Occurrences of 1 event were left out")
+                       : QStringLiteral("Occurrences of %1 events were left out").arg(QString::number(events));
+}
 struct CalendarReminderRead {
     QList<ReminderSnapshot> reminders;
     QStringList problems;
@@ -95,7 +103,13 @@ CalendarService::CalendarService(PermissionSettingsHandoff& handoff, AppNotifica
     setup();
 }
 
-CalendarService::~CalendarService() = default;
+CalendarService::~CalendarService()
+{
+    // A read still running ends early, so that the worker, which waits for
+    // it, lets the application quit at once.
+    if (m_store && m_worker)
+        m_store->interruptReads();
+}
 
 void CalendarService::setup()
 {
@@ -387,16 +401,22 @@ void CalendarService::refresh()
                     return read;
                 CalendarStore::EventFetch fetch = store->events(from, to);
                 read.problems = fetch.problems;
+                read.omittedEvents = fetch.omittedEvents;
+                read.events.reserve(qsizetype(fetch.events.size()));
                 for (const CalendarStore::Event& event : fetch.events) {
                     // An event the store cannot place in time is left out.
                     if (event.startDate.isValid() && event.endDate.isValid())
                         read.events.append(calendarSnapshotOf(event));
                 }
+                // Ordered here, off the main thread; applying them orders
+                // again at that instant, which costs little on a sorted list.
+                read.events = upcoming(std::move(read.events), from);
                 return read;
             },
             [self, generation](CalendarEventRead read) {
                 if (self)
-                    self->applyEvents(generation, std::move(read.events), std::move(read.problems));
+                    self->applyEvents(generation, std::move(read.events), std::move(read.problems),
+                                      read.omittedEvents);
             });
     }
     if (remindersFull) {
@@ -442,7 +462,8 @@ void CalendarService::refresh()
     ensureTimer();
 }
 
-void CalendarService::applyEvents(int generation, QList<CalendarEventSnapshot> events, QStringList problems)
+void CalendarService::applyEvents(int generation, QList<CalendarEventSnapshot> events, QStringList problems,
+                                  int omittedEvents)
 {
     if (!m_active || generation != m_generation)
         return;
@@ -459,7 +480,10 @@ void CalendarService::applyEvents(int generation, QList<CalendarEventSnapshot> e
         const bool none = !candidate.has_value();
         setUpcoming(std::move(ordered), std::move(candidate));
         setDateOnly(none);
-        setCalendarStatus(none ? QStringLiteral("No upcoming events") : QStringLiteral("Calendar connected"));
+        if (omittedEvents > 0)
+            setCalendarStatus(calendarOmittedStatus(omittedEvents)); // never silently
+        else
+            setCalendarStatus(none ? QStringLiteral("No upcoming events") : QStringLiteral("Calendar connected"));
         m_eventProblems = problems;
     } else {
         clearEvents();

@@ -80,7 +80,8 @@ public:
     std::optional<CalendarEventSnapshot> next() const { return m_next; }
     QList<CalendarEventSnapshot> upcomingEvents() const { return m_upcomingEvents; }
     QList<ReminderSnapshot> reminders() const { return m_reminders; }
-    // One line describing the calendar connection.
+    // One line describing the calendar connection, or how many events the
+    // store could not read in full.
     QString calendarStatus() const { return m_calendarStatus; }
     void setCalendarStatus(const QString& status);
     // One line describing the reminders connection.
@@ -171,7 +172,7 @@ private:
     void setReminderList(QList<ReminderSnapshot> reminders);
     void setStoreProblems(const QStringList& problems);
     void clearEvents();
-    void applyEvents(int generation, QList<CalendarEventSnapshot> events, QStringList problems);
+    void applyEvents(int generation, QList<CalendarEventSnapshot> events, QStringList problems, int omittedEvents);
     void applyReminders(int generation, QList<ReminderSnapshot> reminders, QStringList problems);
     void fetchDone(int generation);
     void ensureTimer();

@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include <unistd.h>
 
@@ -356,4 +358,288 @@ TEST_F(IcsCalendarStoreTest, AnnouncesChangesInTheFolder)
     EXPECT_TRUE(testsupport::waitUntil([&] { return !changes.isEmpty(); }));
 }
 
+// The look-ahead the calendar service asks for: seven days from 19 December
+// 2026, 10:00 UTC.
+const QDateTime kIcsWeekFrom = QDateTime(QDate(2026, 12, 19), QTime(10, 0), QTimeZone::utc());
+const QDateTime kIcsWeekTo = kIcsWeekFrom.addSecs(604800);
+
+// One VEVENT in a calendar of its own.
+QByteArray icsOneEvent(const char* uid, const char* start, const char* rule, const QByteArray& extra = {})
+{
+    QByteArray text("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//PierLane tests//EN\r\nBEGIN:VEVENT\r\nUID:");
+    text += uid;
+    text += "\r\nDTSTAMP:20261201T000000Z\r\nDTSTART:";
+    text += start;
+    text += "\r\nDURATION:PT1S\r\n";
+    if (*rule)
+        text += QByteArray("RRULE:") + rule + "\r\n";
+    text += extra;
+    text += "SUMMARY:Ticker\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    return text;
+}
+
+// Ten events repeating every second, starting one second apart inside the
+// week.
+QByteArray icsSecondlyFlood()
+{
+    QByteArray text("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//PierLane tests//EN\r\n");
+    for (int i = 0; i < 10; ++i) {
+        text += "BEGIN:VEVENT\r\nUID:tick-" + QByteArray::number(i) + "@test\r\nDTSTAMP:20261201T000000Z\r\n";
+        text += "DTSTART:20261219T10000" + QByteArray::number(i) + "Z\r\nDURATION:PT1S\r\n";
+        text += "RRULE:FREQ=SECONDLY\r\nSUMMARY:Tick\r\nEND:VEVENT\r\n";
+    }
+    return text + "END:VCALENDAR\r\n";
+}
+
+TEST_F(IcsCalendarStoreTest, RulesThatNeverOrRarelyMatchEndWithoutOccurrences)
+{
+    struct Case {
+        const char* name;
+        const char* start;
+        const char* rule;
+    };
+    // None of these has an occurrence in the week; libical alone searches
+    // the first two until the year 2582 and the third for a minute.
+    const std::vector<Case> cases{
+        {"minutely on the 30th of February", "20261219T100000Z", "FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=30"},
+        {"secondly on the 30th of February", "20261219T100000Z", "FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30"},
+        {"secondly in February, from March", "20260301T100000Z", "FREQ=SECONDLY;BYMONTH=2"},
+        {"daily on the 31st of April or June", "20200101T090000Z", "FREQ=DAILY;BYMONTH=4,6;BYMONTHDAY=31,-31"},
+        {"hourly on the 31st of February, counted", "20100101T000000Z", "FREQ=HOURLY;COUNT=5;BYMONTH=2;BYMONTHDAY=31"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(m_folder).removeRecursively();
+        write(QStringLiteral("never.ics"), icsOneEvent("never@test", c.start, c.rule));
+        IcsCalendarStore store(m_folder);
+        const CalendarStore::EventFetch fetch = store.events(kIcsWeekFrom, kIcsWeekTo);
+        EXPECT_TRUE(fetch.events.empty());
+        EXPECT_EQ(fetch.omittedEvents, 0); // nothing exists to leave out
+        EXPECT_TRUE(fetch.problems.isEmpty()) << fetch.problems.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_F(IcsCalendarStoreTest, RulesThatStillMatchAreFoundNearTheRange)
+{
+    struct Case {
+        const char* name;
+        const char* start;
+        const char* rule;
+        size_t count;
+        QDateTime first;
+    };
+    const std::vector<Case> cases{
+        // Every 7 minutes since 2020: the steps stay on the rule's own grid.
+        {"every 7 minutes since 2020", "20200301T100000Z", "FREQ=MINUTELY;INTERVAL=7", 1440,
+         QDateTime(QDate(2026, 12, 19), QTime(10, 5), QTimeZone::utc())},
+        {"the 9 o'clock hour, every second, since 2020", "20200301T100000Z", "FREQ=SECONDLY;BYHOUR=9", 25200,
+         QDateTime(QDate(2026, 12, 20), QTime(9, 0), QTimeZone::utc())},
+        {"the 29th of February", "20240229T090000Z", "FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=29", 0, QDateTime()},
+        {"Mondays at 09:00 since 2020", "20200302T090000Z", "FREQ=WEEKLY;BYDAY=MO", 1,
+         QDateTime(QDate(2026, 12, 21), QTime(9, 0), QTimeZone::utc())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(m_folder).removeRecursively();
+        write(QStringLiteral("rule.ics"), icsOneEvent("rule@test", c.start, c.rule));
+        IcsReadLimits roomy;
+        roomy.maximumOccurrences = 100000;
+        IcsCalendarStore store(m_folder, roomy);
+        std::vector<CalendarStore::Event> events = store.events(kIcsWeekFrom, kIcsWeekTo).events;
+        ASSERT_EQ(events.size(), c.count);
+        if (c.count == 0)
+            continue;
+        std::sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.startDate < b.startDate; });
+        EXPECT_EQ(events.front().startDate.toUTC().toString(Qt::ISODate), c.first.toUTC().toString(Qt::ISODate));
+    }
+}
+
+TEST_F(IcsCalendarStoreTest, AFloodOfOccurrencesKeepsTheEarliestAndSaysWhatWasLeftOut)
+{
+    write(QStringLiteral("flood.ics"), icsSecondlyFlood());
+    IcsReadLimits small;
+    small.maximumOccurrences = 50;
+    IcsCalendarStore store(m_folder, small);
+    const CalendarStore::EventFetch fetch = store.events(kIcsWeekFrom, kIcsWeekTo);
+    // Event i starts at 10:00:0i: the 50 earliest occurrences are every
+    // second up to 10:00:08 of each event started by then (45), and five of
+    // the ten at 10:00:09.
+    ASSERT_EQ(fetch.events.size(), 50u);
+    const QDateTime last = kIcsWeekFrom.addSecs(9);
+    EXPECT_TRUE(std::all_of(fetch.events.begin(), fetch.events.end(),
+                            [&](const auto& e) { return e.startDate >= kIcsWeekFrom && e.startDate <= last; }));
+    EXPECT_EQ(std::count_if(fetch.events.begin(), fetch.events.end(),
+                            [&](const auto& e) { return e.startDate == last; }),
+              5);
+    EXPECT_EQ(fetch.omittedEvents, 10);
+    EXPECT_EQ(fetch.problems, QStringList{QStringLiteral("“flood.ics”: occurrences of 10 events were left out")});
+}
+
+TEST_F(IcsCalendarStoreTest, TheDefaultBoundsHoldAWeekOfSecondsToTenThousand)
+{
+    // Unbounded, these ten rules are two million occurrences in the week.
+    write(QStringLiteral("flood.ics"), icsSecondlyFlood());
+    IcsCalendarStore store(m_folder);
+    const CalendarStore::EventFetch fetch = store.events(kIcsWeekFrom, kIcsWeekTo);
+    EXPECT_EQ(fetch.events.size(), 10000u);
+    EXPECT_EQ(fetch.omittedEvents, 10);
+    const auto first = std::min_element(fetch.events.begin(), fetch.events.end(),
+                                        [](const auto& a, const auto& b) { return a.startDate < b.startDate; });
+    ASSERT_NE(first, fetch.events.end());
+    EXPECT_EQ(first->startDate, kIcsWeekFrom);
+    EXPECT_EQ(first->title, std::optional<QString>(QStringLiteral("Tick")));
+}
+
+TEST_F(IcsCalendarStoreTest, BoundsLeaveCostlyEventsOutAndCountThem)
+{
+    struct Case {
+        const char* name;
+        IcsReadLimits limits;
+        size_t count;
+        int omitted;
+    };
+    IcsReadLimits fewSteps;
+    fewSteps.maximumStepsPerEvent = 1000;
+    IcsReadLimits fewStepsInAll;
+    fewStepsInAll.maximumSteps = 1000;
+    IcsReadLimits noTime;
+    noTime.maximumMilliseconds = 0;
+    // A plain one-off event and one in the 09:00 hour every second (a week of
+    // seconds to search, 25,200 occurrences).
+    const std::vector<Case> cases{
+        {"roomy", IcsReadLimits{100000, 10000000, 10000000, 60000}, 25201, 0},
+        {"too many steps for one event", fewSteps, 1, 1},
+        {"too many steps for the read", fewStepsInAll, 1, 1},
+        {"no time at all", noTime, 0, 2},
+    };
+    QByteArray text("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//PierLane tests//EN\r\n");
+    text += "BEGIN:VEVENT\r\nUID:once@test\r\nDTSTAMP:20261201T000000Z\r\nDTSTART:20261220T120000Z\r\n"
+            "DTEND:20261220T130000Z\r\nSUMMARY:Lunch\r\nEND:VEVENT\r\n";
+    text += "BEGIN:VEVENT\r\nUID:nine@test\r\nDTSTAMP:20261201T000000Z\r\nDTSTART:20200301T100000Z\r\n"
+            "DURATION:PT1S\r\nRRULE:FREQ=SECONDLY;BYHOUR=9\r\nSUMMARY:Nine\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    write(QStringLiteral("mixed.ics"), text);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IcsCalendarStore store(m_folder, c.limits);
+        const CalendarStore::EventFetch fetch = store.events(kIcsWeekFrom, kIcsWeekTo);
+        EXPECT_EQ(fetch.events.size(), c.count);
+        EXPECT_EQ(fetch.omittedEvents, c.omitted);
+        EXPECT_EQ(fetch.problems.size(), c.omitted > 0 ? 1 : 0);
+    }
+}
+
+TEST_F(IcsCalendarStoreTest, ThousandsOfExclusionsHideExactlyTheirInstances)
+{
+    // Hourly from the start of the week; 5,000 EXDATE lines exclude every
+    // hour but the 6th and the 101st, and a date excludes a day after them.
+    QByteArray exclusions;
+    const QDateTime start = kIcsWeekFrom;
+    for (int hour = 0; hour < 5002; ++hour) {
+        if (hour == 5 || hour == 100)
+            continue;
+        exclusions += "EXDATE:" + start.addSecs(qint64(hour) * 3600).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1()
+                      + "\r\n";
+    }
+    struct Case {
+        const char* name;
+        QByteArray extra;
+        std::vector<int> hours;
+    };
+    const std::vector<Case> cases{
+        {"5,000 instants", exclusions, {5, 100}},
+        {"and the day of the 101st hour", exclusions + "EXDATE;VALUE=DATE:20261223\r\n", {5}},
+        {"none", QByteArray(), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(m_folder).removeRecursively();
+        write(QStringLiteral("hourly.ics"), icsOneEvent("hourly@test", "20261219T100000Z", "FREQ=HOURLY", c.extra));
+        IcsCalendarStore store(m_folder);
+        std::vector<CalendarStore::Event> events = store.events(kIcsWeekFrom, kIcsWeekTo).events;
+        std::sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.startDate < b.startDate; });
+        if (c.extra.isEmpty()) {
+            EXPECT_EQ(events.size(), 168u); // every hour of the week
+            continue;
+        }
+        ASSERT_EQ(events.size(), c.hours.size());
+        for (size_t i = 0; i < c.hours.size(); ++i)
+            EXPECT_EQ(events[i].startDate, start.addSecs(qint64(c.hours[i]) * 3600));
+    }
+}
+
+TEST_F(IcsCalendarStoreTest, CompletingASharedUidMarksTheOpenItem)
+{
+    const auto todo = [](const char* summary, bool done) {
+        QByteArray text = "BEGIN:VTODO\r\nUID:shared@test\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:";
+        text += summary;
+        text += "\r\n";
+        if (done)
+            text += "STATUS:COMPLETED\r\nCOMPLETED:20260102T000000Z\r\n";
+        return text + "END:VTODO\r\n";
+    };
+    struct Case {
+        const char* name;
+        bool firstDone;
+        bool secondDone;
+        bool completes;
+        int openAfter; // items with the UID still open
+    };
+    const std::vector<Case> cases{
+        {"the first done, the second open", true, false, true, 0},
+        {"both open: the first is completed", false, false, true, 1},
+        {"both done", true, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(m_folder).removeRecursively();
+        const QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//PierLane tests//EN\r\n"
+                                + todo("First", c.firstDone) + todo("Second", c.secondDone) + "END:VCALENDAR\r\n";
+        write(QStringLiteral("shared.ics"), text);
+        IcsCalendarStore store(m_folder);
+        EXPECT_EQ(store.complete(QStringLiteral("shared@test")), c.completes);
+        const auto open = store.incompleteReminders().reminders;
+        EXPECT_EQ(int(open.size()), c.openAfter);
+        if (c.openAfter == 1) {
+            EXPECT_EQ(open.front().title, std::optional<QString>(QStringLiteral("Second")));
+        }
+        const QByteArray after = read(QStringLiteral("shared.ics"));
+        // A done item keeps the day it was done.
+        if (c.firstDone) {
+            EXPECT_TRUE(after.contains("COMPLETED:20260102T000000Z"));
+        }
+        if (!c.completes) {
+            EXPECT_EQ(after, text);
+        }
+    }
+}
+
+TEST_F(IcsCalendarStoreTest, AccessRequestedFromAWorkerThreadWatchesOnTheStoreThread)
+{
+    IcsCalendarStore store(m_folder);
+    QSignalSpy changes(&store, &CalendarStore::changed);
+    QStringList warnings;
+    static QStringList* seen = nullptr;
+    seen = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        if (seen)
+            *seen << m;
+    });
+    bool granted = false;
+    std::thread worker([&] { granted = store.requestAccess(CalendarStore::Kind::events).granted; });
+    worker.join();
+    ASSERT_TRUE(granted);
+    // The watch starts on the store's thread; a new file is heard at once,
+    // not at the next minute's refresh.
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        QFile probe(m_folder + QStringLiteral("/new.ics"));
+        if (!probe.exists() && store.findChild<QObject*>())
+            write(QStringLiteral("new.ics"), kIcsAllDay);
+        return !changes.isEmpty();
+    }));
+    qInstallMessageHandler(previous);
+    seen = nullptr;
+    EXPECT_TRUE(warnings.filter(QStringLiteral("different thread")).isEmpty()) << warnings.join('\n').toStdString();
+}
+
 } // namespace
+
