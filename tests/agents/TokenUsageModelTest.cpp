@@ -1,22 +1,17 @@
 #include "agents/TokenUsageSnapshot.h"
 
+#include "agents/TokenUsageTestValues.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 
 using namespace pierlane;
+using namespace pierlane::tokenUsageTest;
 
 namespace {
 
-using Counts = TokenUsageCounts;
 using Freshness = TokenUsageSnapshot::Freshness;
-constexpr std::optional<qint64> none = std::nullopt;
-
-QDateTime utc(const char* text)
-{
-    QDateTime date = QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs);
-    return date.toUTC();
-}
 
 TokenUsageTrendPoint point(const char* date, qint64 tokens)
 {
