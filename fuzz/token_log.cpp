@@ -3,10 +3,13 @@
 // are split into reads, keeps its figures within their bounds (counts never
 // negative, at most 48 ascending hours, a cost between 0 and 1,000,000,000)
 // and reports an unfinished line exactly when the bytes do not end in one.
+// The same bytes as a cost or a time stamp: a cost read back from its plain
+// digits is the same number, and a time stamp is a valid UTC time.
 
 #include "FuzzSupport.h"
 
 #include "agents/TokenUsageLogParser.h"
+#include "agents/TokenUsageTimestamp.h"
 
 #include <string_view>
 
@@ -59,5 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (snapshot.sessionID)
         PIERLANE_FUZZ_CHECK(!snapshot.sessionID->isEmpty() && snapshot.sessionID->toUtf8().size() <= 512);
     PIERLANE_FUZZ_CHECK(!snapshot.checkedAt && !snapshot.fileName && !snapshot.catchingUp && !snapshot.sessionCount);
+
+    if (const auto cost = TokenUsageDecimal::fromJsonNumber(log)) {
+        const QByteArray digits = cost->toString().toLatin1();
+        const auto again = TokenUsageDecimal::fromJsonNumber(std::string_view(digits.constData(), size_t(digits.size())));
+        PIERLANE_FUZZ_CHECK(again && *again == *cost);
+        PIERLANE_FUZZ_CHECK(!(*again < *cost) && !(*again > *cost));
+    }
+    if (const auto time = TokenUsageTimestamp::parse(log))
+        PIERLANE_FUZZ_CHECK(time->isValid() && time->timeSpec() == Qt::UTC);
     return 0;
 }
