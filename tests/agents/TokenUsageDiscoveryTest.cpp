@@ -1,5 +1,7 @@
 #include "agents/TokenUsageDiscovery.h"
 
+#include "agents/TokenUsageTestPrivileges.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -250,4 +252,32 @@ TEST_F(DiscoveryFixture, ACancelledSearchHasNoResult)
     const TokenUsageDiscovery discovery(home(), {}, 16, 8192);
     std::atomic<bool> cancelled{true};
     EXPECT_EQ(discovery.scan(&cancelled).has_value(), false);
+}
+
+TEST_F(DiscoveryFixture, AnUnreadableFolderMarksTheAgentAndKeepsTheRest)
+{
+    log(".claude/projects/open/a.jsonl", 10);
+    log(".claude/projects/locked/deep/b.jsonl", 0);
+    // Everything readable by everyone, but the locked folder by no one.
+    for (const QString& folder : {QString(), QStringLiteral(".claude"), QStringLiteral(".claude/projects"),
+                                  QStringLiteral(".claude/projects/open")})
+        ASSERT_EQ(::chmod(QFile::encodeName(path(folder)).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path(".claude/projects/open/a.jsonl")).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path(".claude/projects/locked")).constData(), 0), 0);
+
+    const QString homePath = home();
+    const QByteArray answer = tokenUsageTest::asUnprivileged([homePath] {
+        const TokenUsageDiscovery discovery(homePath, {}, 16, 8192, [](int) { return true; });
+        const auto result = discovery.scan();
+        if (!result)
+            return QByteArray("no result");
+        QByteArray text = QByteArray::number(qsizetype(result->sources.size()));
+        for (const TokenUsageSource& source : result->sources)
+            text += " " + QFileInfo(source.url.toLocalFile()).fileName().toUtf8();
+        text += result->unavailableProviders.contains(TokenUsageProvider::claude) ? " unavailable" : " readable";
+        text += result->unavailableProviders.contains(TokenUsageProvider::codex) ? " codex-unavailable" : "";
+        return text;
+    });
+    ::chmod(QFile::encodeName(path(".claude/projects/locked")).constData(), 0700);
+    EXPECT_EQ(answer, QByteArray("1 a.jsonl unavailable"));
 }

@@ -1,5 +1,6 @@
 #include "agents/TokenUsageLogReader.h"
 
+#include "agents/TokenUsageTestPrivileges.h"
 #include "agents/TokenUsageTestValues.h"
 
 #include <QCoreApplication>
@@ -365,4 +366,29 @@ TEST_F(ReaderFixture, TheWorkerAnswersOnTheOwnersThreadUnlessCancelled)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QCoreApplication::processEvents();
     EXPECT_EQ(answers, std::vector<qint64>{5});
+}
+
+TEST_F(ReaderFixture, AccessDeniedIsAnUnavailableSource)
+{
+    write("locked.jsonl", totalsLine(1));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("closed"));
+    write("closed/log.jsonl", totalsLine(2));
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("locked.jsonl")).constData(), 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("closed")).constData(), 0), 0);
+    const QString folder = m_dir.path();
+    const QByteArray answer = tokenUsageTest::asUnprivileged([folder] {
+        QByteArray text;
+        for (const auto& [name, kind] : std::vector<std::pair<QString, TokenUsageSource::Kind>>{
+                 {"locked.jsonl", TokenUsageSource::Kind::file}, {"closed", TokenUsageSource::Kind::folder}}) {
+            TokenUsageLogReader reader({QUrl::fromLocalFile(folder + "/" + name), kind, TokenUsageProvider::codex},
+                                       131072, 4096, {{}, [](int) { return true; }});
+            const TokenUsagePollResult result = reader.poll();
+            const auto* failure = std::get_if<TokenUsagePollFailure>(&result);
+            text += failure && failure->error == TokenUsageReadError::unavailable ? "unavailable " : "other ";
+        }
+        return text;
+    });
+    ::chmod(QFile::encodeName(path("closed")).constData(), 0700);
+    EXPECT_EQ(answer, QByteArray("unavailable unavailable "));
 }
