@@ -28,10 +28,10 @@ public:
             return;
         }
         const double clamped = std::max(seconds, 0.001);
-        struct itimerspec spec {};
-        spec.it_value.tv_sec = time_t(clamped);
-        spec.it_value.tv_nsec = long((clamped - double(spec.it_value.tv_sec)) * 1e9);
-        ::timerfd_settime(m_fd, 0, &spec, nullptr);
+        struct itimerspec deadline {};
+        deadline.it_value.tv_sec = time_t(clamped);
+        deadline.it_value.tv_nsec = long((clamped - double(deadline.it_value.tv_sec)) * 1e9);
+        ::timerfd_settime(m_fd, 0, &deadline, nullptr);
         m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
             quint64 expirations = 0;
