@@ -1,7 +1,5 @@
 #include "agents/TokenUsageDecimal.h"
 
-#include <cstdlib>
-
 namespace pierlane {
 
 namespace {
@@ -220,8 +218,10 @@ QString TokenUsageDecimal::toString() const
 
 double TokenUsageDecimal::toDouble() const
 {
-    // Through the plain digit text, so that the double is the nearest one.
-    return std::strtod(toString().toLatin1().constData(), nullptr);
+    // Through the plain digit text, so that the double is the nearest one;
+    // QString reads it with a point whatever the C library's locale says
+    // (strtod would stop at the point under a German locale).
+    return toString().toDouble();
 }
 
 } // namespace pierlane

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <limits>
+#include <string>
 
 using namespace pierlane;
 using namespace pierlane::tokenUsageTest;
@@ -299,4 +301,25 @@ TEST(TokenUsageDecimal, ComparesAndAddsAsDecimals)
               QStringLiteral("1000000000.00000012345678901234567"));
     // Digits that no longer fit are refused rather than rounded.
     EXPECT_EQ(d("1e30").plus(d("1e-30")), std::nullopt);
+}
+
+TEST(TokenUsageSnapshot, FiguresInTextDoNotFollowTheLocale)
+{
+    // Counts in the scope text and cost digits are plain ASCII digits with a
+    // point, in American English and in German alike (no "12.345" grouping,
+    // no decimal comma).
+    const QLocale before;
+    for (const char* name : {"en_US", "de_DE"}) {
+        SCOPED_TRACE(name);
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        // The C library's number locale too, where this machine has it.
+        std::setlocale(LC_NUMERIC, (std::string(name) + ".UTF-8").c_str());
+        TokenUsageSnapshot snapshot;
+        snapshot.sessionCount = 12345;
+        EXPECT_EQ(snapshot.scope(), QStringLiteral("12345 recent sessions"));
+        EXPECT_EQ(TokenUsageDecimal::fromJsonNumber("1234.5")->toString(), QStringLiteral("1234.5"));
+        EXPECT_DOUBLE_EQ(TokenUsageDecimal::fromJsonNumber("1234.5")->toDouble(), 1234.5);
+    }
+    QLocale::setDefault(before);
+    std::setlocale(LC_NUMERIC, "C");
 }
