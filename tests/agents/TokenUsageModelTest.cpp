@@ -309,6 +309,7 @@ TEST(TokenUsageSnapshot, FiguresInTextDoNotFollowTheLocale)
     // point, in American English and in German alike (no "12.345" grouping,
     // no decimal comma).
     const QLocale before;
+    const std::string numbers = std::setlocale(LC_NUMERIC, nullptr);
     for (const char* name : {"en_US", "de_DE"}) {
         SCOPED_TRACE(name);
         QLocale::setDefault(QLocale(QString::fromLatin1(name)));
@@ -321,5 +322,5 @@ TEST(TokenUsageSnapshot, FiguresInTextDoNotFollowTheLocale)
         EXPECT_DOUBLE_EQ(TokenUsageDecimal::fromJsonNumber("1234.5")->toDouble(), 1234.5);
     }
     QLocale::setDefault(before);
-    std::setlocale(LC_NUMERIC, "C");
+    std::setlocale(LC_NUMERIC, numbers.c_str());
 }
