@@ -7,9 +7,22 @@
 #include "agents/TokenUsageSnapshot.h"
 #include "agents/TokenUsageSource.h"
 
+#include <QString>
+
 #include <optional>
 
 namespace pierlane {
+
+// The latest outcome of one source's reader.
+struct TokenUsageLogResult {
+    TokenUsageSource source;
+    // The last snapshot read; the empty snapshot until the first good read,
+    // and kept when a later read fails.
+    TokenUsageSnapshot snapshot{};
+    std::optional<QString> error{}; // the sentence of the last failed read
+
+    friend bool operator==(const TokenUsageLogResult&, const TokenUsageLogResult&) = default;
+};
 
 struct TokenUsageAppSummary {
     TokenUsageProvider provider = TokenUsageProvider::codex;

@@ -7,6 +7,7 @@
 // back to the system Dock, then an ordered shutdown with a final save).
 // Everything here runs on the main thread.
 
+#include "agents/TokenUsageSnapshot.h"
 #include "app/FloatingDockPanel.h"
 #include "dock/model/DockContentTarget.h"
 #include "dock/view/DockHostingView.h"
@@ -26,6 +27,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -108,6 +110,10 @@ struct AppDelegateEnvironment {
     // the store follows; absent: the store keeps its own.
     ClipboardManagerService* clipboard = nullptr;
     AgentBotAvatarCache* agentAvatars = nullptr;
+    // The search for the agents' recent session logs, handed to the store's
+    // token usage; absent: nothing is found.
+    std::function<std::optional<TokenUsageDiscoveryResult>(const std::atomic<bool>* cancelled)> tokenUsageDiscovery =
+        nullptr;
     // The application root's update service, behind the update items of the
     // menus; absent: the delegate keeps its own.
     UpdateService* updates = nullptr;

@@ -3,6 +3,7 @@
 
 #include "app/AppDelegate.h"
 
+#include "agents/TokenUsageService.h"
 #include "app/ApplicationMenus.h"
 #include "app/FloatingDockPanel.h"
 #include "app/OpenPanel.h"
@@ -38,6 +39,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -119,6 +122,38 @@ void AppDelegate::applicationDidFinishLaunching()
                 answer(std::nullopt);
         });
         dialog->open();
+    };
+    // Token usage's choice of a log or a folder of logs: one item, in no
+    // window, links kept as they are (the reader refuses them), any file
+    // type (the reader refuses what is not a session log).
+    m_store->tokenUsage()->showOpenPanel = [](const TokenUsagePanelRequest& request,
+                                              std::function<void(std::optional<QUrl>)> answer) {
+        auto* dialog = new QFileDialog(nullptr, request.title);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog->setOption(QFileDialog::DontResolveSymlinks, true);
+        if (request.kind == TokenUsageSource::Kind::folder) {
+            dialog->setFileMode(QFileDialog::Directory);
+            dialog->setOption(QFileDialog::ShowDirsOnly, true);
+        } else {
+            dialog->setFileMode(QFileDialog::ExistingFile);
+        }
+        dialog->setToolTip(request.message);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
+            auto* message = new QLabel(request.message, dialog);
+            message->setWordWrap(true);
+            grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+        QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer](int result) {
+            const QList<QUrl> chosen = dialog->selectedUrls();
+            if (result == QDialog::Accepted && !chosen.isEmpty())
+                answer(chosen.first());
+            else
+                answer(std::nullopt);
+        });
+        // Modal to nothing: the dock and the usage views keep working meanwhile.
+        dialog->setWindowModality(Qt::NonModal);
+        dialog->show();
     };
 
     // The dock panel.

@@ -1,6 +1,7 @@
 #include "app/ApplicationRoot.h"
 
 #include "agents/AgentBotAvatarCache.h"
+#include "agents/TokenUsageService.h"
 #include "app/KeychainItemAccess.h"
 #include "clipboard/ClipboardManagerCache.h"
 #include "clipboard/ClipboardManagerService.h"
@@ -61,6 +62,8 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     // The user's preferences for as long as the application runs.
     backends.defaults = std::make_unique<SettingsUserDefaults>();
     backends.delegate = AppDelegateEnvironment::standard(*backends.defaults);
+    // Token usage searches this user's home folder for the agents' logs.
+    backends.delegate.tokenUsageDiscovery = TokenUsageService::homeDiscovery();
     backends.teleprompter = std::make_unique<TeleprompterModel>(*backends.defaults);
     backends.overlayPrivacy = std::make_unique<OverlayPrivacyController>(*backends.defaults,
                                                                          backends.teleprompter.get());

@@ -21,6 +21,11 @@ SerialWorker::~SerialWorker()
     // events when the QObject part is destroyed.
 }
 
+void SerialWorker::setThreadPriority(QThread::Priority priority)
+{
+    m_pool.setThreadPriority(priority);
+}
+
 QUuid SerialWorker::begin()
 {
     const QUuid fresh = QUuid::createUuid();

@@ -12,6 +12,7 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QThread>
 #include <QThreadPool>
 #include <QUuid>
 
@@ -82,6 +83,10 @@ public:
 
     // Runs a job in order with nothing to deliver (a write, a clean-up).
     void run(std::function<void()> job);
+
+    // The priority of the worker's thread, for work that should wait behind
+    // what the user is doing (a search of the disk).
+    void setThreadPriority(QThread::Priority priority);
 
     // Blocks until every job submitted so far has finished (for example before
     // the process quits, so that queued writes reach the disk). Results are

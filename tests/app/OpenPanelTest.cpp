@@ -5,6 +5,7 @@
 // folders. The panels are Qt's own dialogs, driven here as a user would.
 
 #include "app/ApplicationChooser.h"
+#include "agents/TokenUsageService.h"
 #include "app/OpenPanel.h"
 #include "app/ShellDelegateFixture.h"
 #include "dock/model/DockStore.h"
@@ -353,4 +354,48 @@ TEST(OpenPanelRequests, OnePanelAtATime)
     EXPECT_EQ(*second, std::nullopt);
     EXPECT_NE(firstPanel, nullptr);
     EXPECT_EQ(OpenPanel::current(), nullptr);
+}
+
+TEST_F(OpenPanelShellTest, TokenUsageChoosesALogOrAFolderWithoutWaiting)
+{
+    AppDelegate& delegate = launch();
+    TokenUsageService& usage = *delegate.store().tokenUsage();
+    ASSERT_TRUE(usage.showOpenPanel) << "the shell installs the panel";
+    const QUrl log = makeShelfFile(QStringLiteral("session.jsonl"));
+    const QString folder = QFileInfo(log.toLocalFile()).absolutePath();
+    struct Case {
+        TokenUsageSource::Kind kind;
+        const char* title;
+        QFileDialog::FileMode mode;
+        QString picked;
+    };
+    const std::vector<Case> cases{
+        {TokenUsageSource::Kind::file, "Choose a session JSONL log", QFileDialog::ExistingFile, log.toLocalFile()},
+        {TokenUsageSource::Kind::folder, "Choose a session log folder", QFileDialog::Directory, folder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        usage.chooseSource(TokenUsageProvider::claude, c.kind);
+        // The call returned at once; the panel is on screen, modal to nothing.
+        QFileDialog* panel = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(window); dialog && dialog->isVisible())
+                panel = dialog;
+        }
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->windowTitle(), QString::fromLatin1(c.title));
+        EXPECT_EQ(panel->fileMode(), c.mode);
+        EXPECT_TRUE(panel->testOption(QFileDialog::DontResolveSymlinks));
+        EXPECT_EQ(panel->windowModality(), Qt::NonModal);
+        panel->setDirectory(c.kind == TokenUsageSource::Kind::file ? folder : QFileInfo(folder).absolutePath());
+        panel->selectFile(c.picked);
+        static_cast<QDialog*>(panel)->accept();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(usage.automatic());
+        ASSERT_TRUE(usage.source().has_value());
+        EXPECT_EQ(usage.source()->url.toLocalFile(), c.picked);
+        EXPECT_EQ(usage.source()->kind, c.kind);
+        EXPECT_EQ(usage.source()->provider, TokenUsageProvider::claude);
+    }
 }

@@ -124,7 +124,9 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_theme = std::make_unique<DockThemeObserver>(*m_environment.appearance);
     m_metrics = std::make_unique<SystemMetricsService>(*m_environment.notifications, m_environment.hostStatistics,
                                                        m_environment.powerSources);
-    m_tokenUsage = std::make_unique<TokenUsageService>();
+    TokenUsageService::Environment tokenUsageEnvironment;
+    tokenUsageEnvironment.discoverAll = m_environment.tokenUsageDiscovery;
+    m_tokenUsage = std::make_unique<TokenUsageService>(std::move(tokenUsageEnvironment));
     m_agentActivity = std::make_unique<AgentActivityService>(
         std::make_shared<CombinedAgentActivityReader>(), *m_environment.agentAvatars, agentPollingInterval,
         std::make_unique<AgentReplyService>(false));

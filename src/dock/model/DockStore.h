@@ -15,6 +15,7 @@
 #include "dock/model/NativeDockSnapshot.h"
 #include "dock/model/DockLayout.h"
 #include "dock/model/NotchActivity.h"
+#include "agents/TokenUsageSnapshot.h"
 #include "music/ArtworkLoader.h"
 #include "music/LyricsService.h"
 #include "platform/Keychain.h"
@@ -27,6 +28,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -192,6 +194,11 @@ struct DockStoreEnvironment {
     // something new is made or the system dock is read, never for a dock
     // loaded from its document. Absent: the GNOME desktop's entries.
     const DefaultApplications* defaultApplications = nullptr;
+    // The search for the agents' recent session logs that token usage runs
+    // off the main thread (the user's home folder); absent: nothing is found,
+    // so that no test reads a real home folder.
+    std::function<std::optional<TokenUsageDiscoveryResult>(const std::atomic<bool>* cancelled)> tokenUsageDiscovery =
+        nullptr;
 };
 
 class DockStore : public QObject {

@@ -1,0 +1,68 @@
+#pragma once
+
+// The file handling that the log reader and the log discovery share: whether
+// an open file or folder lies on a local volume, which names are session logs,
+// and a descriptor that closes itself.
+//
+// Session logs are read only from local disks: a network or user-space file
+// system can stall every read for as long as its server takes.
+
+#include <QString>
+
+#include <functional>
+#include <utility>
+
+namespace pierlane {
+
+// Given an open descriptor, whether its file system is local.
+using TokenUsageLocalVolumeCheck = std::function<bool(int fd)>;
+
+namespace tokenUsageVolumes {
+
+// The file system's type from fstatfs(), checked against the network and
+// user-space kinds (NFS, SMB/CIFS, 9P, FUSE, AFS, Ceph, Coda, ...). False
+// when fstatfs() fails.
+bool isLocal(int fd);
+
+// Whether a file system type (statfs f_type) is one of the local kinds.
+bool isLocalType(long type);
+
+} // namespace tokenUsageVolumes
+
+namespace tokenUsageFiles {
+
+// A session log's name: a visible name whose extension, in lower case, is
+// "jsonl".
+bool hasLogExtension(const QString& name);
+
+// Owns an open descriptor and closes it when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1)
+        : m_fd(fd)
+    {
+    }
+    ~Descriptor() { reset(); }
+    Descriptor(Descriptor&& other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+    {
+    }
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    int get() const { return m_fd; }
+    bool isOpen() const { return m_fd >= 0; }
+    void reset();
+
+private:
+    int m_fd;
+};
+
+} // namespace tokenUsageFiles
+
+} // namespace pierlane
