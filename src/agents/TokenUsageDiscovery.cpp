@@ -1,5 +1,7 @@
 #include "agents/TokenUsageDiscovery.h"
 
+#include "foundation/FileDescriptor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -93,7 +95,7 @@ QHash<QString, QString> TokenUsageDiscovery::processEnvironment()
 
 std::optional<TokenUsageDiscoveryResult> TokenUsageDiscovery::scan(const std::atomic<bool>* cancelled) const
 {
-    using tokenUsageFiles::Descriptor;
+    using Descriptor = OwnedDescriptor;
     TokenUsageDiscoveryResult result;
     std::vector<std::pair<Dated, TokenUsageProvider>> kept;
     try {

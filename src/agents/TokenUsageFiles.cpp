@@ -57,13 +57,6 @@ bool hasLogExtension(const QString& name)
     return dot > 0 && !name.startsWith(QLatin1Char('.')) && name.mid(dot + 1).toLower() == QLatin1String("jsonl");
 }
 
-void Descriptor::reset()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-}
-
 } // namespace tokenUsageFiles
 
 } // namespace pierlane

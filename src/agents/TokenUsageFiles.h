@@ -35,34 +35,6 @@ namespace tokenUsageFiles {
 // "jsonl".
 bool hasLogExtension(const QString& name);
 
-// Owns an open descriptor and closes it when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor() { reset(); }
-    Descriptor(Descriptor&& other) noexcept
-        : m_fd(std::exchange(other.m_fd, -1))
-    {
-    }
-    Descriptor& operator=(Descriptor&& other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            m_fd = std::exchange(other.m_fd, -1);
-        }
-        return *this;
-    }
-    int get() const { return m_fd; }
-    bool isOpen() const { return m_fd >= 0; }
-    void reset();
-
-private:
-    int m_fd;
-};
-
 } // namespace tokenUsageFiles
 
 } // namespace pierlane

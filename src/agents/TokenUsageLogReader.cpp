@@ -1,5 +1,6 @@
 #include "agents/TokenUsageLogReader.h"
 
+#include "foundation/FileDescriptor.h"
 #include "foundation/SerialWorker.h"
 
 #include <QFile>
@@ -17,7 +18,7 @@ namespace pierlane {
 
 namespace {
 
-using tokenUsageFiles::Descriptor;
+using Descriptor = OwnedDescriptor;
 using tokenUsageFiles::hasLogExtension;
 
 struct ReadFailure {

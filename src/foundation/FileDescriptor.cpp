@@ -3,6 +3,17 @@
 #include <cerrno>
 #include <unistd.h>
 
+namespace pierlane {
+
+void OwnedDescriptor::reset(int fd)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = fd;
+}
+
+} // namespace pierlane
+
 namespace pierlane::FileDescriptor {
 
 bool writeAll(int fd, const QByteArray& bytes, int* error)

@@ -1,8 +1,45 @@
 #pragma once
 
-// Plain writes to an open file descriptor.
+// Plain writes to an open file descriptor, and the owner that closes one.
 
 #include <QByteArray>
+
+#include <utility>
+
+namespace pierlane {
+
+// Owns an open descriptor and closes it when it goes out of scope or is
+// replaced; -1 holds none.
+class OwnedDescriptor {
+public:
+    explicit OwnedDescriptor(int fd = -1)
+        : m_fd(fd)
+    {
+    }
+    ~OwnedDescriptor() { reset(); }
+    OwnedDescriptor(OwnedDescriptor&& other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+    {
+    }
+    OwnedDescriptor& operator=(OwnedDescriptor&& other) noexcept
+    {
+        if (this != &other)
+            reset(std::exchange(other.m_fd, -1));
+        return *this;
+    }
+    OwnedDescriptor(const OwnedDescriptor&) = delete;
+    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+
+    int get() const { return m_fd; }
+    bool isOpen() const { return m_fd >= 0; }
+    // Closes the descriptor held, then holds `fd`.
+    void reset(int fd = -1);
+
+private:
+    int m_fd;
+};
+
+} // namespace pierlane
 
 namespace pierlane::FileDescriptor {
 

@@ -1,5 +1,7 @@
 #include "platform/FileCleanup.h"
 
+#include "foundation/FileDescriptor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -27,34 +29,6 @@ namespace pierlane {
 namespace {
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-
-// Closes its descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor() { reset(); }
-    Descriptor(Descriptor&& other) noexcept
-        : m_fd(std::exchange(other.m_fd, -1))
-    {
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
 
 int folderRank(CleanupOutcome::Folder folder)
 {
@@ -110,8 +84,8 @@ bool removeEntry(int parentFd, const char* name, dev_t device)
     if (status.st_dev != device)
         return false;
 
-    Descriptor dir(::openat(parentFd, name, kDirectoryFlags));
-    if (!dir.valid())
+    OwnedDescriptor dir(::openat(parentFd, name, kDirectoryFlags));
+    if (!dir.isOpen())
         return false;
     // The entry may have been swapped between the look and the open.
     struct stat opened {};
@@ -131,16 +105,16 @@ bool removeEntry(int parentFd, const char* name, dev_t device)
 
 // Opens `path` as a real directory owned by the current user; on failure sets
 // `folder` and returns an invalid descriptor.
-Descriptor openOwnFolder(const QString& path, struct stat* status, CleanupOutcome::Folder* folder)
+OwnedDescriptor openOwnFolder(const QString& path, struct stat* status, CleanupOutcome::Folder* folder)
 {
-    Descriptor fd;
+    OwnedDescriptor fd;
     if (path.isEmpty() || !QDir::isAbsolutePath(path)) {
         *folder = CleanupOutcome::Folder::refused;
         return fd;
     }
     const QByteArray native = QFile::encodeName(path);
     fd.reset(::open(native.constData(), kDirectoryFlags));
-    if (!fd.valid()) {
+    if (!fd.isOpen()) {
         if (errno == ENOENT)
             *folder = CleanupOutcome::Folder::missing;
         else if (errno == ELOOP || errno == ENOTDIR)
@@ -180,11 +154,11 @@ bool isRealDirectory(const QString& path)
 // Opens a folder whose entries may be cleared: a real directory owned by the
 // current user that is neither the home folder, nor the root folder, nor a
 // folder holding the home folder.
-Descriptor openClearableFolder(const QString& path, const QString& home, struct stat* status,
+OwnedDescriptor openClearableFolder(const QString& path, const QString& home, struct stat* status,
                                CleanupOutcome::Folder* folder)
 {
-    Descriptor fd = openOwnFolder(path, status, folder);
-    if (!fd.valid())
+    OwnedDescriptor fd = openOwnFolder(path, status, folder);
+    if (!fd.isOpen())
         return fd;
     const QString cleanPath = QDir::cleanPath(path);
     const QString cleanHome = QDir::cleanPath(home);
@@ -198,11 +172,11 @@ Descriptor openClearableFolder(const QString& path, const QString& home, struct 
 }
 
 // Makes `name` a real directory in `parentFd` (mode 0700 when new) and opens it.
-Descriptor openOrMakeFolderAt(int parentFd, const char* name)
+OwnedDescriptor openOrMakeFolderAt(int parentFd, const char* name)
 {
     if (::mkdirat(parentFd, name, 0700) != 0 && errno != EEXIST)
-        return Descriptor();
-    return Descriptor(::openat(parentFd, name, kDirectoryFlags));
+        return OwnedDescriptor();
+    return OwnedDescriptor(::openat(parentFd, name, kDirectoryFlags));
 }
 
 // "Path=" of a .trashinfo record: the absolute path, percent-encoded except "/".
@@ -280,8 +254,8 @@ CleanupOutcome emptyCacheFolder(const QString& cacheFolder, const QString& home,
 {
     CleanupOutcome outcome;
     struct stat status {};
-    const Descriptor folder = openClearableFolder(cacheFolder, home, &status, &outcome.folder);
-    if (!folder.valid())
+    const OwnedDescriptor folder = openClearableFolder(cacheFolder, home, &status, &outcome.folder);
+    if (!folder.isOpen())
         return outcome;
 
     bool listed = false;
@@ -312,8 +286,8 @@ CleanupOutcome trashFolderEntries(const QString& folder, const QString& home, co
 {
     CleanupOutcome outcome;
     struct stat status {};
-    const Descriptor source = openClearableFolder(folder, home, &status, &outcome.folder);
-    if (!source.valid())
+    const OwnedDescriptor source = openClearableFolder(folder, home, &status, &outcome.folder);
+    if (!source.isOpen())
         return outcome;
 
     bool listed = false;
@@ -331,16 +305,16 @@ CleanupOutcome trashFolderEntries(const QString& folder, const QString& home, co
     // The Trash and its two folders, made when missing, each a real
     // directory owned by the user.
     const bool trashPlace = QDir::isAbsolutePath(homeTrash) && QDir().mkpath(QFileInfo(homeTrash).absolutePath());
-    const Descriptor trash = trashPlace ? openOrMakeFolderAt(AT_FDCWD, QFile::encodeName(homeTrash).constData()) : Descriptor();
+    const OwnedDescriptor trash = trashPlace ? openOrMakeFolderAt(AT_FDCWD, QFile::encodeName(homeTrash).constData()) : OwnedDescriptor();
     struct stat trashStatus {};
-    if (!trash.valid() || ::fstat(trash.get(), &trashStatus) != 0 || trashStatus.st_uid != ::geteuid()) {
+    if (!trash.isOpen() || ::fstat(trash.get(), &trashStatus) != 0 || trashStatus.st_uid != ::geteuid()) {
         outcome.failed = int(names.size());
         return outcome;
     }
-    const Descriptor files = openOrMakeFolderAt(trash.get(), "files");
-    const Descriptor info = openOrMakeFolderAt(trash.get(), "info");
+    const OwnedDescriptor files = openOrMakeFolderAt(trash.get(), "files");
+    const OwnedDescriptor info = openOrMakeFolderAt(trash.get(), "info");
     struct stat filesStatus {};
-    if (!files.valid() || !info.valid() || ::fstat(files.get(), &filesStatus) != 0) {
+    if (!files.isOpen() || !info.isOpen() || ::fstat(files.get(), &filesStatus) != 0) {
         outcome.failed = int(names.size());
         return outcome;
     }
@@ -366,20 +340,20 @@ CleanupOutcome emptyTrashFolder(const QString& trashFolder)
 
     CleanupOutcome outcome;
     struct stat status {};
-    const Descriptor trash = openOwnFolder(trashFolder, &status, &outcome.folder);
-    if (!trash.valid())
+    const OwnedDescriptor trash = openOwnFolder(trashFolder, &status, &outcome.folder);
+    if (!trash.isOpen())
         return outcome;
 
-    Descriptor files(::openat(trash.get(), "files", kDirectoryFlags));
-    const bool noFiles = !files.valid() && errno == ENOENT;
-    if (!files.valid() && !noFiles) {
+    OwnedDescriptor files(::openat(trash.get(), "files", kDirectoryFlags));
+    const bool noFiles = !files.isOpen() && errno == ENOENT;
+    if (!files.isOpen() && !noFiles) {
         outcome.folder = errno == ELOOP || errno == ENOTDIR ? CleanupOutcome::Folder::refused
                                                              : CleanupOutcome::Folder::unreadable;
         return outcome;
     }
-    Descriptor info(::openat(trash.get(), "info", kDirectoryFlags));
+    OwnedDescriptor info(::openat(trash.get(), "info", kDirectoryFlags));
 
-    if (files.valid()) {
+    if (files.isOpen()) {
         bool listed = false;
         const std::vector<std::string> names = entryNames(files.get(), &listed);
         if (!listed) {
@@ -389,7 +363,7 @@ CleanupOutcome emptyTrashFolder(const QString& trashFolder)
         for (const std::string& name : names) {
             if (removeEntry(files.get(), name.c_str(), status.st_dev)) {
                 ++outcome.removed;
-                if (info.valid())
+                if (info.isOpen())
                     ::unlinkat(info.get(), (name + infoSuffix).c_str(), 0);
             } else {
                 ++outcome.failed;
@@ -398,7 +372,7 @@ CleanupOutcome emptyTrashFolder(const QString& trashFolder)
     }
 
     // Descriptions whose item is gone describe nothing.
-    if (info.valid()) {
+    if (info.isOpen()) {
         bool listed = false;
         for (const std::string& name : entryNames(info.get(), &listed)) {
             if (name.size() <= infoSuffix.size() || name.compare(name.size() - infoSuffix.size(), infoSuffix.size(), infoSuffix) != 0)
@@ -450,7 +424,7 @@ struct VolumeTops::State {
     ChangeTest changed;
     // The mount table, held open: polling it reports a change since the
     // last poll of this descriptor.
-    Descriptor mountTable;
+    OwnedDescriptor mountTable;
     QMutex mutex;
     std::optional<QStringList> tops;
     int readings = 0;
@@ -468,7 +442,7 @@ VolumeTops::VolumeTops(Reader reader, ChangeTest changed)
     State* state = m_state.get();
     m_state->changed = [state] {
         // Without the table to watch, every look lists the volumes.
-        if (!state->mountTable.valid())
+        if (!state->mountTable.isOpen())
             return true;
         pollfd watch { state->mountTable.get(), POLLPRI, 0 };
         return ::poll(&watch, 1, 0) > 0 && (watch.revents & (POLLPRI | POLLERR)) != 0;
