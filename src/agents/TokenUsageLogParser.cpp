@@ -119,19 +119,10 @@ bool decodeBool(od::value& value, std::optional<bool>& out)
     return true;
 }
 
-// Visits every member of an object value (or reports that it is absent);
-// `member` returns false for a wrong type.
-template <typename Member> bool forEachMember(od::value& value, bool& present, Member member)
+// Hands every member of `object` to `member`, which returns false for a
+// wrong type; false at the first member that fails.
+template <typename Member> bool visitMembers(od::object& object, Member member)
 {
-    bool null = false;
-    if (!isNull(value, null))
-        return false;
-    present = !null;
-    if (null)
-        return true;
-    od::object object;
-    if (value.get_object().get(object))
-        return false;
     for (auto field : object) {
         std::string_view key;
         if (field.unescaped_key().get(key))
@@ -145,11 +136,40 @@ template <typename Member> bool forEachMember(od::value& value, bool& present, M
     return true;
 }
 
+// Visits every member of an object value (or reports that it is absent);
+// `member` returns false for a wrong type.
+template <typename Member> bool forEachMember(od::value& value, bool& present, Member member)
+{
+    bool null = false;
+    if (!isNull(value, null))
+        return false;
+    present = !null;
+    if (null)
+        return true;
+    od::object object;
+    if (value.get_object().get(object))
+        return false;
+    return visitMembers(object, member);
+}
+
+// Decodes an object value member by member into a `T` (`member` fills it),
+// setting `out` to it, or to nothing when the value is null.
+template <typename T, typename Member> bool decodeObject(od::value& value, std::optional<T>& out, Member member)
+{
+    T decoded{};
+    bool present = false;
+    if (!forEachMember(value, present, [&](std::string_view key, od::value& inner) { return member(decoded, key, inner); }))
+        return false;
+    if (present)
+        out = std::move(decoded);
+    else
+        out.reset();
+    return true;
+}
+
 bool decodeFields(od::value& value, std::optional<Fields>& out)
 {
-    Fields fields{};
-    bool present = false;
-    const bool ok = forEachMember(value, present, [&](std::string_view key, od::value& inner) {
+    return decodeObject(value, out, [](Fields& fields, std::string_view key, od::value& inner) {
         const auto found = std::find(fieldKeys.begin(), fieldKeys.end(), key);
         if (found == fieldKeys.end())
             return true;
@@ -171,20 +191,11 @@ bool decodeFields(od::value& value, std::optional<Fields>& out)
         slot = number;
         return true;
     });
-    if (!ok)
-        return false;
-    if (present)
-        out = fields;
-    else
-        out.reset();
-    return true;
 }
 
 bool decodePayload(od::value& value, std::optional<Payload>& out)
 {
-    Payload payload;
-    bool present = false;
-    const bool ok = forEachMember(value, present, [&](std::string_view key, od::value& inner) {
+    return decodeObject(value, out, [](Payload& payload, std::string_view key, od::value& inner) {
         if (key == "type")
             return decodeString(inner, payload.type);
         if (key == "id")
@@ -201,20 +212,11 @@ bool decodePayload(od::value& value, std::optional<Payload>& out)
         }
         return true;
     });
-    if (!ok)
-        return false;
-    if (present)
-        out = std::move(payload);
-    else
-        out.reset();
-    return true;
 }
 
 bool decodeMessage(od::value& value, std::optional<Message>& out)
 {
-    Message message;
-    bool present = false;
-    const bool ok = forEachMember(value, present, [&](std::string_view key, od::value& inner) {
+    return decodeObject(value, out, [](Message& message, std::string_view key, od::value& inner) {
         if (key == "id")
             return decodeString(inner, message.id);
         if (key == "role")
@@ -223,13 +225,6 @@ bool decodeMessage(od::value& value, std::optional<Message>& out)
             return decodeFields(inner, message.usage);
         return true;
     });
-    if (!ok)
-        return false;
-    if (present)
-        out = std::move(message);
-    else
-        out.reset();
-    return true;
 }
 
 // The members of the line's top-level object; false when the line is not one
@@ -237,18 +232,8 @@ bool decodeMessage(od::value& value, std::optional<Message>& out)
 template <typename Member> bool forEachTopMember(od::document& document, Member member)
 {
     od::object object;
-    if (document.get_object().get(object))
+    if (document.get_object().get(object) || !visitMembers(object, member))
         return false;
-    for (auto field : object) {
-        std::string_view key;
-        if (field.unescaped_key().get(key))
-            return false;
-        od::value value;
-        if (field.value().get(value))
-            return false;
-        if (!member(key, value))
-            return false;
-    }
     // Nothing may follow the object: at the end the document has no location.
     const char* rest = nullptr;
     return document.current_location().get(rest) == simdjson::OUT_OF_BOUNDS;
