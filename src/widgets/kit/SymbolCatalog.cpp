@@ -618,7 +618,6 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("text.alignleft"), QStringLiteral("format-justify-left-symbolic")},
         {QStringLiteral("doc"), QStringLiteral("text-x-generic-symbolic")},
         {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy-symbolic")},
-        {QStringLiteral("checkmark"), QStringLiteral("object-select-symbolic")},
         {QStringLiteral("link.badge.plus"), QStringLiteral("insert-link-symbolic")},
         {QStringLiteral("link.circle"), QStringLiteral("insert-link-symbolic")},
         {QStringLiteral("list.bullet"), QStringLiteral("view-list-bullet-symbolic")},
