@@ -14,16 +14,17 @@ namespace pierlane {
 namespace {
 
 // Abbreviated month, day, the locale's preferred hour, minute.
-const char16_t* const skeleton = u"MMMdjm";
+const char16_t* const dateSkeleton = u"MMMdjm";
+// The locale's preferred hour, minute.
+const char16_t* const timeSkeleton = u"jm";
 
 QString fromIcu(const icu::UnicodeString& text)
 {
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-} // namespace
-
-QString clipboardManagerCaptureDateText(const QDateTime& date, const QByteArray& locale, const QByteArray& timeZone)
+QString formatted(const QDateTime& date, const char16_t* skeleton, const QByteArray& locale,
+                  const QByteArray& timeZone)
 {
     if (!date.isValid())
         return {};
@@ -50,6 +51,18 @@ QString clipboardManagerCaptureDateText(const QDateTime& date, const QByteArray&
     icu::UnicodeString text;
     format.format(UDate(date.toMSecsSinceEpoch()), text);
     return fromIcu(text);
+}
+
+} // namespace
+
+QString clipboardManagerCaptureDateText(const QDateTime& date, const QByteArray& locale, const QByteArray& timeZone)
+{
+    return formatted(date, dateSkeleton, locale, timeZone);
+}
+
+QString clipboardManagerCaptureTimeText(const QDateTime& date, const QByteArray& locale, const QByteArray& timeZone)
+{
+    return formatted(date, timeSkeleton, locale, timeZone);
 }
 
 } // namespace pierlane

@@ -16,4 +16,10 @@ namespace pierlane {
 QString clipboardManagerCaptureDateText(const QDateTime& date, const QByteArray& locale = {},
                                         const QByteArray& timeZone = {});
 
+// The capture time alone, as a card's meta line shows it: the hour (with the
+// day-period marker where the locale uses a twelve-hour clock) and the minute
+// ("3:07 PM" in US English), whatever the day.
+QString clipboardManagerCaptureTimeText(const QDateTime& date, const QByteArray& locale = {},
+                                        const QByteArray& timeZone = {});
+
 } // namespace pierlane

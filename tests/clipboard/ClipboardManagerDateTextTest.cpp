@@ -42,4 +42,24 @@ TEST(ClipboardManagerDateText, MonthDayHourAndMinuteWithoutTheYearInTheLocalesOr
     EXPECT_TRUE(clipboardManagerCaptureDateText(QDateTime()).isEmpty());
 }
 
+TEST(ClipboardManagerDateText, TheTimeAloneShowsHourAndMinuteWhateverTheDay)
+{
+    struct Row {
+        const char* when; // UTC
+        const char* locale;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"2026-12-15T15:07:00Z", "en_US", "3:07 PM"},
+        {"2019-02-01T00:05:00Z", "en_US", "12:05 AM"},
+        {"2026-12-15T15:07:00Z", "de_DE", "15:07"},
+        {"2026-12-15T15:07:00Z", "en_GB", "15:07"},
+    };
+    for (const Row& row : rows) {
+        const QDateTime when = QDateTime::fromString(QString::fromLatin1(row.when), Qt::ISODate);
+        EXPECT_EQ(plainSpaces(clipboardManagerCaptureTimeText(when, row.locale, "UTC")), QString::fromUtf8(row.text))
+            << row.when << " " << row.locale;
+    }
+}
+
 } // namespace

@@ -163,7 +163,7 @@ QWidget* ClipboardManagerPreviewSession::buildLibrary()
     window->resize(m_options.contains(narrowOption) ? narrowLibraryWidth : libraryWidth, libraryHeight);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ClipboardManagerView(*m_service, std::nullopt, window));
+    layout->addWidget(new ClipboardManagerView(*m_service, std::nullopt, {}, window));
     window->installEventFilter(this);
     if (QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();

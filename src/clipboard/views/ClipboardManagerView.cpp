@@ -1,41 +1,53 @@
 #include "clipboard/views/ClipboardManagerView.h"
 
+#include "clipboard/ClipboardManagerThumbnailDecoder.h"
+#include "clipboard/views/ClipboardManagerCard.h"
+#include "clipboard/views/ClipboardManagerCategories.h"
+#include "clipboard/views/ClipboardManagerDetail.h"
+#include "platform/AppNotifications.h"
+#include "platform/SystemAppearance.h"
+#include "widgets/kit/DeskToolBackdrop.h"
+#include "widgets/kit/DeskToolStyle.h"
+#include "widgets/kit/DeskToolWorkspace.h"
+#include "widgets/kit/NativeTypography.h"
+
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace pierlane {
 
 namespace {
 
-QLabel* line(const QString& text, QWidget* parent)
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    // Text only: presses reach whatever lies beneath.
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
     return label;
 }
 
-} // namespace
-
-ClipboardManagerView::ClipboardManagerView(ClipboardManagerService& service, std::optional<QUuid> selectedID,
-                                           QWidget* parent)
-    : QWidget(parent)
-    , m_service(service)
-    , m_selectedID(selectedID)
+QPushButton* accentButton(const QString& title, QWidget* parent)
 {
-    setObjectName(QStringLiteral("PierLane.ClipboardManager.View"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch();
-    layout->addWidget(line(unavailableText(), this));
-    m_count = line(QString(), this);
-    m_count->setObjectName(QStringLiteral("PierLane.ClipboardManager.View.Count"));
-    layout->addWidget(m_count);
-    layout->addStretch();
-    connect(&m_service, &ClipboardManagerService::itemsChanged, this, &ClipboardManagerView::showCount);
-    showCount();
+    auto* button = new QPushButton(title, parent);
+    button->setAutoDefault(false);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black; border-radius: 6px;"
+                                         " padding: 4px 12px; }")
+                              .arg(DeskToolStyle::accent().name()));
+    return button;
 }
+
+} // namespace
 
 QString ClipboardManagerView::unavailableText()
 {
@@ -51,9 +63,523 @@ QString ClipboardManagerView::itemCountText(qsizetype count)
     return QStringLiteral("%1 items").arg(count);
 }
 
-void ClipboardManagerView::showCount()
+ClipboardManagerView::ClipboardManagerView(ClipboardManagerService& service, std::optional<QUuid> selectedID,
+                                           ClipboardManagerViewEnvironment environment, QWidget* parent)
+    : QWidget(parent)
+    , m_service(service)
+    , m_environment(std::move(environment))
+    , m_selectedID(selectedID)
 {
-    m_count->setText(itemCountText(m_service.items().size()));
+    setObjectName(QStringLiteral("PierLane.ClipboardManager.View"));
+    m_decoder = m_environment.decoder;
+    if (!m_decoder) {
+        m_ownDecoder = std::make_unique<ClipboardManagerThumbnailDecoder>();
+        m_decoder = m_ownDecoder.get();
+    }
+    // The screen runs dark whatever the desktop's scheme.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, DeskToolStyle::primary());
+    palette.setColor(QPalette::Text, DeskToolStyle::primary());
+    palette.setColor(QPalette::ButtonText, DeskToolStyle::primary());
+    palette.setColor(QPalette::Highlight, DeskToolStyle::accent());
+    palette.setColor(QPalette::Window, QColor(18, 18, 20));
+    setPalette(palette);
+    setFont(DeskToolStyle::body());
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    buildHeader(root);
+    buildSearch(root);
+    buildWorkspace(root);
+    buildStatus(root);
+    buildWelcome(root);
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &ClipboardManagerView::exitCommand);
+
+    connect(&m_service, &ClipboardManagerService::itemsChanged, this, &ClipboardManagerView::itemsChanged);
+    connect(&m_service, &ClipboardManagerService::statusChanged, this, &ClipboardManagerView::statusChanged);
+    connect(&m_service, &ClipboardManagerService::enabledChanged, this, &ClipboardManagerView::refresh);
+    connect(&m_service, &ClipboardManagerService::loadingChanged, this, &ClipboardManagerView::refresh);
+    connect(&m_service, &ClipboardManagerService::pausedChanged, this, &ClipboardManagerView::refreshStatus);
+    connect(&m_service, &ClipboardManagerService::historyCapChanged, this, &ClipboardManagerView::refreshStatus);
+    if (m_environment.notifications) {
+        connect(m_environment.notifications, &AppNotifications::posted, this,
+                [this](const QString& name, const QVariant&, const QVariantMap&) {
+                    // Whichever window became key: the service gets this
+                    // screen's selection back.
+                    if (name == NotificationName::clipboardManagerBecameKey)
+                        m_service.select(m_selectedID);
+                });
+    }
+
+    for (const ClipboardManagerItem& item : m_service.items())
+        m_itemIDs.append(item.id);
+    refilter();
+    refresh();
+}
+
+ClipboardManagerView::~ClipboardManagerView() = default;
+
+void ClipboardManagerView::buildHeader(QVBoxLayout* root)
+{
+    m_header = new QWidget(this);
+    m_header->setObjectName(QStringLiteral("clipboard.header"));
+    m_header->setFixedHeight(44);
+    auto* row = new QHBoxLayout(m_header);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(10);
+    root->addWidget(m_header);
+}
+
+void ClipboardManagerView::buildSearch(QVBoxLayout* root)
+{
+    m_searchRegion = new QWidget(this);
+    auto* column = new QVBoxLayout(m_searchRegion);
+    column->setContentsMargins(16, 12, 16, 4);
+    column->setSpacing(8);
+    m_search = new ClipboardSearchField(QStringLiteral("Search text, titles or links"), QStringLiteral("clipboard.search"),
+                                        13, m_environment.focusGate, m_searchRegion);
+    column->addWidget(m_search);
+    m_categories = new ClipboardManagerCategories(m_category, m_service.items().size(), true, m_searchRegion);
+    column->addWidget(m_categories, 0, Qt::AlignLeft);
+    root->addWidget(m_searchRegion);
+
+    connect(m_search, &ClipboardSearchField::textEdited, this, &ClipboardManagerView::setQuery);
+    connect(m_search, &ClipboardSearchField::focusedChanged, this, &ClipboardManagerView::setSearchFocused);
+    connect(m_search, &ClipboardSearchField::moved, this, &ClipboardManagerView::move);
+    connect(m_search, &ClipboardSearchField::submitted, this, &ClipboardManagerView::submit);
+    connect(m_search, &ClipboardSearchField::cancelled, this, &ClipboardManagerView::cancelSearch);
+    connect(m_categories, &ClipboardManagerCategories::selectionWritten, this, &ClipboardManagerView::setCategory);
+}
+
+void ClipboardManagerView::buildWorkspace(QVBoxLayout* root)
+{
+    m_library = new QStackedWidget;
+    m_loading = plainLabel(QStringLiteral("Opening history…"), DeskToolStyle::body(), DeskToolStyle::secondary(),
+                           m_library);
+    m_loading->setAlignment(Qt::AlignCenter);
+    m_library->addWidget(m_loading);
+
+    m_empty = new QWidget(m_library);
+    auto* empty = new QVBoxLayout(m_empty);
+    empty->setContentsMargins(24, 24, 24, 24);
+    empty->setSpacing(10);
+    empty->addStretch();
+    m_emptyTitle = plainLabel(QString(), DeskToolStyle::heading(), DeskToolStyle::primary(), m_empty);
+    m_emptyLine = plainLabel(QString(), DeskToolStyle::caption(), DeskToolStyle::secondary(), m_empty);
+    m_showAll = accentButton(QStringLiteral("Show all clips"), m_empty);
+    connect(m_showAll, &QPushButton::clicked, this, [this] {
+        setQuery(QString());
+        setCategory(ClipboardManagerCategory::all);
+    });
+    empty->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
+    empty->addWidget(m_emptyLine, 0, Qt::AlignHCenter);
+    empty->addWidget(m_showAll, 0, Qt::AlignHCenter);
+    empty->addStretch();
+    m_library->addWidget(m_empty);
+
+    m_scroll = new QScrollArea(m_library);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_cardColumn = new QWidget;
+    auto* cards = new QVBoxLayout(m_cardColumn);
+    cards->setContentsMargins(12, 8, 12, 8);
+    cards->setSpacing(2);
+    cards->addStretch();
+    m_scroll->setWidget(m_cardColumn);
+    m_library->addWidget(m_scroll);
+
+    m_workspace = new DeskToolWorkspace(false, DeskToolWorkspace::Edge::trailing, 290, 430, true, m_library, nullptr,
+                                        this);
+    connect(m_workspace, &DeskToolWorkspace::panelPresentedWritten, this,
+            &ClipboardManagerView::setDetailsPresented);
+    root->addWidget(m_workspace, 1);
+}
+
+void ClipboardManagerView::buildStatus(QVBoxLayout* root)
+{
+    m_statusRow = new QWidget(this);
+    auto* row = new QHBoxLayout(m_statusRow);
+    row->setContentsMargins(24, 4, 24, 14);
+    row->setSpacing(8);
+    const QFont font = NativeTypography::systemFont(10);
+    m_status = plainLabel(QString(), font, DeskToolStyle::secondary(), m_statusRow);
+    m_status->setObjectName(QStringLiteral("clipboard.status"));
+    m_hint = plainLabel(QString(), font, DeskToolStyle::secondary(), m_statusRow);
+    row->addWidget(m_status);
+    row->addStretch();
+    row->addWidget(m_hint);
+    root->addWidget(m_statusRow);
+}
+
+void ClipboardManagerView::buildWelcome(QVBoxLayout* root)
+{
+    m_welcome = new QWidget(this);
+    auto* column = new QVBoxLayout(m_welcome);
+    column->setContentsMargins(30, 30, 30, 30);
+    column->setSpacing(15);
+    column->addStretch();
+    QLabel* title = plainLabel(QStringLiteral("Keep a little of what you copy."),
+                               NativeTypography::systemFont(17, QFont::DemiBold), DeskToolStyle::primary(), m_welcome);
+    QLabel* description =
+        plainLabel(QStringLiteral("Text, links, images and file references. Searchable, and saved on this Mac."),
+                   DeskToolStyle::body(), DeskToolStyle::secondary(), m_welcome);
+    description->setWordWrap(true);
+    description->setAlignment(Qt::AlignCenter);
+    QPushButton* enable = accentButton(QStringLiteral("Enable history"), m_welcome);
+    enable->setObjectName(QStringLiteral("clipboard.enable"));
+    connect(enable, &QPushButton::clicked, this, [this] {
+        // What is on the pasteboard now is not taken into the history.
+        m_service.enableHistory(m_service.isPreview() ? 0 : m_service.pasteboardBaseline());
+        setSearchFocused(true);
+    });
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    column->addWidget(description, 0, Qt::AlignHCenter);
+    column->addWidget(enable, 0, Qt::AlignHCenter);
+    column->addStretch();
+    root->addWidget(m_welcome, 1);
+}
+
+void ClipboardManagerView::setQuery(const QString& query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    m_search->setText(query);
+    refilter();
+    resetKeyboardSelection();
+    clearHiddenSelection();
+    refresh();
+}
+
+void ClipboardManagerView::setCategory(ClipboardManagerCategory category)
+{
+    m_categories->setSelection(category);
+    if (category == m_category)
+        return;
+    m_category = category;
+    refilter();
+    resetKeyboardSelection();
+    clearHiddenSelection();
+    refresh();
+}
+
+void ClipboardManagerView::setSearchFocused(bool focused)
+{
+    if (focused == m_searchFocused)
+        return;
+    m_searchFocused = focused;
+    m_search->setFocused(focused);
+    if (focused)
+        searchFocusChanged(true);
+    refresh();
+}
+
+void ClipboardManagerView::searchFocusChanged(bool focused)
+{
+    if (!focused)
+        return;
+    // Back in the search: the open clip closes without taking the focus away again.
+    if (m_selectedID) {
+        m_selectedID.reset();
+        m_service.select(std::nullopt);
+    }
+    if (!m_keyboardSelection.id)
+        resetKeyboardSelection();
+}
+
+std::optional<ClipboardManagerItem> ClipboardManagerView::selected() const
+{
+    if (!m_selectedID)
+        return std::nullopt;
+    for (const ClipboardManagerItem& item : m_service.items()) {
+        if (item.id == *m_selectedID)
+            return item;
+    }
+    return std::nullopt;
+}
+
+void ClipboardManagerView::setDetailsPresented(bool presented)
+{
+    if (!presented)
+        select(std::nullopt);
+}
+
+void ClipboardManagerView::select(const std::optional<QUuid>& id)
+{
+    m_selectedID = id;
+    m_service.select(id);
+    setSearchFocused(!id.has_value());
+    refresh();
+}
+
+QList<QUuid> ClipboardManagerView::filteredIDs() const
+{
+    QList<QUuid> ids;
+    ids.reserve(m_filtered.size());
+    for (const ClipboardManagerItem& item : m_filtered)
+        ids.append(item.id);
+    return ids;
+}
+
+void ClipboardManagerView::resetKeyboardSelection()
+{
+    m_keyboardSelection.id.reset();
+    m_keyboardSelection.move(+1, filteredIDs());
+}
+
+void ClipboardManagerView::clearHiddenSelection()
+{
+    if (!m_selectedID)
+        return;
+    for (const ClipboardManagerItem& item : m_filtered) {
+        if (item.id == *m_selectedID)
+            return;
+    }
+    select(std::nullopt);
+}
+
+void ClipboardManagerView::copy(const QUuid& id)
+{
+    const bool copied = m_service.copy(id);
+    m_copiedID = copied ? std::optional<QUuid>(id) : std::nullopt;
+    refreshCards();
+}
+
+void ClipboardManagerView::move(int step)
+{
+    if (m_service.loading())
+        return;
+    m_keyboardSelection.move(step, filteredIDs());
+    refreshCards();
+    scrollToHighlight();
+}
+
+void ClipboardManagerView::submit()
+{
+    if (m_filtered.isEmpty())
+        return;
+    QUuid target = m_filtered.first().id;
+    if (m_keyboardSelection.id && filteredIDs().contains(*m_keyboardSelection.id))
+        target = *m_keyboardSelection.id;
+    copy(target);
+}
+
+void ClipboardManagerView::cancelSearch()
+{
+    if (!m_query.isEmpty())
+        setQuery(QString());
+    else
+        setSearchFocused(false);
+}
+
+void ClipboardManagerView::exitCommand()
+{
+    if (m_selectedID)
+        select(std::nullopt);
+    else
+        cancelSearch();
+}
+
+void ClipboardManagerView::refilter()
+{
+    const QList<ClipboardManagerItem> items = m_service.items();
+    const ClipboardManagerSearchIndex::Query query = ClipboardManagerSearchIndex::query(m_query);
+    m_filtered.clear();
+    for (const ClipboardManagerItem& item : items) {
+        // The category first: the costly text test runs only for clips it admits.
+        if (categoryAdmits(m_category, item.kind) && m_index.matches(item, query))
+            m_filtered.append(item);
+    }
+}
+
+void ClipboardManagerView::itemsChanged()
+{
+    const QList<ClipboardManagerItem> items = m_service.items();
+    m_index.retain(items);
+    refilter();
+    QList<QUuid> ids;
+    ids.reserve(items.size());
+    for (const ClipboardManagerItem& item : items)
+        ids.append(item.id);
+    if (ids != m_itemIDs) {
+        m_itemIDs = ids;
+        if (m_selectedID && !ids.contains(*m_selectedID))
+            select(std::nullopt);
+        if (m_copiedID && !ids.contains(*m_copiedID))
+            m_copiedID.reset();
+        m_keyboardSelection.reconcile(filteredIDs());
+    }
+    refresh();
+}
+
+void ClipboardManagerView::statusChanged()
+{
+    if (m_service.status() != copiedStatus)
+        m_copiedID.reset();
+    refreshCards();
+    refreshStatus();
+}
+
+ClipboardManagerView::Library ClipboardManagerView::library() const
+{
+    if (m_service.loading())
+        return Library::loading;
+    return m_filtered.isEmpty() ? Library::empty : Library::cards;
+}
+
+void ClipboardManagerView::refresh()
+{
+    refreshEnabled();
+    m_categories->setCount(m_service.items().size());
+    switch (library()) {
+    case Library::loading:
+        m_library->setCurrentWidget(m_loading);
+        break;
+    case Library::empty: {
+        const bool none = m_service.items().isEmpty();
+        m_emptyTitle->setText(none ? QStringLiteral("Your next copy starts here") : QStringLiteral("No matching clips"));
+        m_emptyLine->setText(none ? QStringLiteral("Copy text, links, images or files to keep them close.")
+                                  : QStringLiteral("Try another word or content type."));
+        m_showAll->setVisible(!none);
+        m_library->setCurrentWidget(m_empty);
+        break;
+    }
+    case Library::cards:
+        m_library->setCurrentWidget(m_scroll);
+        break;
+    }
+    refreshCards();
+    refreshDetail();
+    refreshStatus();
+}
+
+QList<ClipboardManagerCard*> ClipboardManagerView::cards() const
+{
+    QList<ClipboardManagerCard*> list;
+    for (const QUuid& id : m_cardOrder)
+        list.append(m_cards.value(id));
+    return list;
+}
+
+ClipboardManagerCard* ClipboardManagerView::card(const QUuid& id) const
+{
+    return m_cards.value(id);
+}
+
+void ClipboardManagerView::refreshCards()
+{
+    auto* column = static_cast<QVBoxLayout*>(m_cardColumn->layout());
+    QList<QUuid> order;
+    order.reserve(m_filtered.size());
+    QHash<QUuid, ClipboardManagerCard*> kept;
+    for (const ClipboardManagerItem& item : m_filtered) {
+        const QUuid id = item.id;
+        const bool selected = (m_selectedID == id) || (m_searchFocused && m_keyboardSelection.id == id);
+        const bool copied = m_copiedID == id;
+        ClipboardManagerCard* card = m_cards.take(id);
+        if (card) {
+            card->setItem(item);
+            card->setSelected(selected);
+            card->setCopied(copied);
+        } else {
+            // Built when the clip first shows; kept by its identity afterwards.
+            ClipboardManagerCard::Actions actions{[this, id] { select(id); }, [this, id] { copy(id); },
+                                                  [this, id] { m_service.remove(id); }};
+            card = new ClipboardManagerCard(item, selected, std::move(actions), copied, *m_decoder, m_cardColumn);
+        }
+        if (m_environment.appearance)
+            card->setIncreasedContrast(m_environment.appearance->increaseContrast());
+        kept.insert(id, card);
+        order.append(id);
+    }
+    // Cards of clips that are no longer shown go once the current event is
+    // over: one of them may hold the button whose press led here.
+    for (ClipboardManagerCard* gone : std::as_const(m_cards)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    m_cards = kept;
+    if (order != m_cardOrder) {
+        for (const QUuid& id : order)
+            column->removeWidget(m_cards.value(id));
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            ClipboardManagerCard* card = m_cards.value(order.at(i));
+            column->insertWidget(int(i), card);
+            card->show();
+        }
+        m_cardOrder = order;
+    }
+}
+
+void ClipboardManagerView::refreshDetail()
+{
+    const std::optional<ClipboardManagerItem> shown = m_service.enabled() ? selected() : std::nullopt;
+    if (!shown) {
+        if (m_detail) {
+            m_detail = nullptr;
+            m_workspace->setPanel(nullptr);
+        }
+        m_workspace->setPanelPresented(false);
+        return;
+    }
+    if (m_detail) {
+        m_detail->setItem(*shown);
+    } else {
+        m_detail = new ClipboardManagerDetail(*shown, m_service, *m_decoder, [this] { select(std::nullopt); });
+        m_workspace->setPanel(m_detail);
+    }
+    m_workspace->setPanelPresented(true);
+}
+
+void ClipboardManagerView::refreshStatus()
+{
+    const std::optional<QString> status = m_service.status();
+    m_status->setText(status ? *status
+                             : QStringLiteral("Saved on this Mac · %1 of %2 clips")
+                                   .arg(m_service.items().size())
+                                   .arg(m_service.historyCap()));
+    m_hint->setText(m_searchFocused ? QStringLiteral("↑↓ Browse · Return to copy")
+                                    : QStringLiteral("Click to copy · Drag to another app"));
+}
+
+void ClipboardManagerView::refreshEnabled()
+{
+    const bool enabled = m_service.enabled();
+    m_searchRegion->setVisible(enabled);
+    m_workspace->setVisible(enabled);
+    m_statusRow->setVisible(enabled);
+    m_welcome->setVisible(!enabled);
+}
+
+void ClipboardManagerView::scrollToHighlight()
+{
+    if (!m_keyboardSelection.id)
+        return;
+    if (ClipboardManagerCard* card = m_cards.value(*m_keyboardSelection.id))
+        m_scroll->ensureWidgetVisible(card, 0, 8);
+}
+
+void ClipboardManagerView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_service.open();
+}
+
+void ClipboardManagerView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const bool reduce = m_environment.appearance && m_environment.appearance->reduceTransparency();
+    DeskToolBackdrop::paint(painter, QRectF(rect()), reduce);
+    // The hairlines under the title row and the search region.
+    painter.fillRect(QRect(0, m_header->geometry().bottom(), width(), 1), DeskToolStyle::separator());
+    if (m_searchRegion->isVisible())
+        painter.fillRect(QRect(0, m_searchRegion->geometry().bottom(), width(), 1), DeskToolStyle::separator());
 }
 
 } // namespace pierlane

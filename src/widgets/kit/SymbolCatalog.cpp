@@ -618,6 +618,7 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("text.alignleft"), QStringLiteral("format-justify-left-symbolic")},
         {QStringLiteral("doc"), QStringLiteral("text-x-generic-symbolic")},
         {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy-symbolic")},
+        {QStringLiteral("sidebar.right"), QStringLiteral("sidebar-show-right-symbolic")},
         {QStringLiteral("link.badge.plus"), QStringLiteral("insert-link-symbolic")},
         {QStringLiteral("link.circle"), QStringLiteral("insert-link-symbolic")},
         {QStringLiteral("list.bullet"), QStringLiteral("view-list-bullet-symbolic")},
