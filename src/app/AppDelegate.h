@@ -47,6 +47,7 @@ class FloatingPanelRole;
 class WindowCompositing;
 class Workspace;
 class ClipboardManagerService;
+class ClipboardManagerThumbnailDecoder;
 class DeskToolsHost;
 class DesktopState;
 class DesktopWindowPresentation;
@@ -107,6 +108,8 @@ struct AppDelegateEnvironment {
     // The application root's clipboard history and agent avatar cache, which
     // the store follows; absent: the store keeps its own.
     ClipboardManagerService* clipboard = nullptr;
+    // The one decoder of clip thumbnails; absent: the history window keeps its own.
+    ClipboardManagerThumbnailDecoder* thumbnailDecoder = nullptr;
     AgentBotAvatarCache* agentAvatars = nullptr;
     // The application root's update service, behind the update items of the
     // menus; absent: the delegate keeps its own.
