@@ -12,6 +12,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pierlane {
 
 namespace {
@@ -33,10 +37,39 @@ QString kindWord(const QString& word)
 
 bool containsBytes(const std::string& haystack, const std::string& needle)
 {
-    if (needle.empty())
+    const size_t n = needle.size();
+    const size_t m = haystack.size();
+    if (n == 0)
         return true;
-    // glibc's memmem is far quicker on long texts than a character-wise find.
-    return memmem(haystack.data(), haystack.size(), needle.data(), needle.size()) != nullptr;
+    if (n > m)
+        return false;
+    const char* h = haystack.data();
+    const char* p = needle.data();
+    if (n == 1)
+        return std::memchr(h, p[0], m) != nullptr;
+#if defined(__SSE2__)
+    // Sixteen places at a time: a place is a candidate when both the first
+    // and the last byte of the word match there; only candidates are
+    // compared in full. glibc's memmem is much slower for two- and
+    // three-byte words, the ones typed first.
+    const __m128i first = _mm_set1_epi8(p[0]);
+    const __m128i last = _mm_set1_epi8(p[n - 1]);
+    size_t i = 0;
+    for (; i + n - 1 + 16 <= m; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + n - 1));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        while (mask) {
+            const int bit = __builtin_ctz(mask);
+            if (std::memcmp(h + i + bit + 1, p + 1, n - 2) == 0)
+                return true;
+            mask &= mask - 1;
+        }
+    }
+    return memmem(h + i, m - i, p, n) != nullptr;
+#else
+    return memmem(h, m, p, n) != nullptr;
+#endif
 }
 
 } // namespace

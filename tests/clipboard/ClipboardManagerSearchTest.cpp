@@ -83,4 +83,25 @@ TEST(ClipboardManagerSearch, FoldsEachClipOnceUntilItChanges)
     EXPECT_EQ(index.size(), 1);
 }
 
+TEST(ClipboardManagerSearch, FindsAWordAtEveryPlaceOfTextsAroundTheBlockSize)
+{
+    // The byte search looks at sixteen places at a time; words of two to
+    // nineteen bytes at every place of texts of 1 to 48 bytes, and the same
+    // words with their last byte changed, which must never match.
+    ClipboardManagerSearchIndex index;
+    for (const QString& word : {QStringLiteral("zq"), QStringLiteral("zqx"), QStringLiteral("zyxwvutsrqponmlkjih")}) {
+        QString miss = word;
+        miss[miss.size() - 1] = QLatin1Char('a');
+        for (int length = int(word.size()); length <= 48; ++length) {
+            for (int at = 0; at + word.size() <= length; ++at) {
+                ClipboardManagerItem clip;
+                clip.id = QUuid::createUuid();
+                clip.originalText = QString(at, QLatin1Char('m')) + word + QString(length - at - word.size(), QLatin1Char('m'));
+                ASSERT_TRUE(index.matches(clip, word)) << word.toStdString() << " " << length << " " << at;
+                ASSERT_FALSE(index.matches(clip, miss)) << miss.toStdString() << " " << length << " " << at;
+            }
+        }
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "clipboard/ClipboardManagerDateText.h"
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
+#include "clipboard/views/ClipboardDragSource.h"
 #include "clipboard/views/ClipboardManagerThumbnail.h"
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/CompanionControlStyle.h"
@@ -182,6 +183,13 @@ ClipboardManagerCard::ClipboardManagerCard(const ClipboardManagerItem& item, boo
     row->addWidget(m_content, 1);
 
     const CompanionControlStyle style{true, DeskToolStyle::primary(), 0, std::nullopt};
+    m_drag = new ClipboardDragSource(m_item, [this] {
+        if (m_actions.copy)
+            m_actions.copy();
+    }, this);
+    m_drag->raise();
+    m_content->installEventFilter(this);
+
     m_copy = new CompanionButton(style, this);
     m_copy->setFixedSize(30, 30);
     m_copy->setSymbolSize(14);
@@ -253,7 +261,16 @@ void ClipboardManagerCard::setItem(const ClipboardManagerItem& item)
     if (item == m_item)
         return;
     m_item = item;
+    m_drag->setItem(item);
     fill();
+}
+
+bool ClipboardManagerCard::eventFilter(QObject* watched, QEvent* event)
+{
+    // The overlay lies exactly over the content button wherever the layout puts it.
+    if (watched == m_content && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        m_drag->setGeometry(m_content->geometry());
+    return QWidget::eventFilter(watched, event);
 }
 
 void ClipboardManagerCard::setSelected(bool selected)

@@ -20,6 +20,7 @@ class QMenu;
 
 namespace pierlane {
 
+class ClipboardDragSource;
 class ClipboardManagerThumbnail;
 class ClipboardManagerThumbnailDecoder;
 class CompanionButton;
@@ -76,6 +77,8 @@ public:
     static QString menuTitle(const QString& text);
 
     ClipboardManagerCardContent* content() const { return m_content; }
+    // The click-to-copy and drag-out overlay over the content.
+    ClipboardDragSource* dragSource() const { return m_drag; }
     CompanionButton* copyButton() const { return m_copy; }
     CompanionButton* detailsButton() const { return m_details; }
     QLabel* titleLine() const { return m_title; }
@@ -92,6 +95,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fill();
@@ -106,6 +110,7 @@ private:
     ClipboardManagerThumbnailDecoder& m_decoder;
 
     ClipboardManagerCardContent* m_content = nullptr;
+    ClipboardDragSource* m_drag = nullptr;
     QWidget* m_previewFrame = nullptr;
     ClipboardManagerThumbnail* m_thumbnail = nullptr;
     NativeSymbol* m_symbol = nullptr;
