@@ -9,6 +9,7 @@
 #include "widgets/kit/DeskToolBackdrop.h"
 #include "widgets/kit/DeskToolStyle.h"
 #include "widgets/kit/DeskToolWorkspace.h"
+#include "widgets/kit/NativeSymbol.h"
 #include "widgets/kit/NativeTypography.h"
 
 #include <QHBoxLayout>
@@ -35,6 +36,26 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour,
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
     return label;
+}
+
+NativeSymbol* secondarySymbol(const QString& name, double size, QWidget* parent)
+{
+    auto* symbol = new NativeSymbol(name, size, QFont::Normal, parent);
+    QPalette palette = symbol->palette();
+    palette.setColor(symbol->foregroundRole(), DeskToolStyle::secondary());
+    symbol->setPalette(palette);
+    return symbol;
+}
+
+QPushButton* borderlessButton(const QString& title, QWidget* parent)
+{
+    auto* button = new QPushButton(title, parent);
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, DeskToolStyle::accent());
+    button->setPalette(palette);
+    return button;
 }
 
 QPushButton* accentButton(const QString& title, QWidget* parent)
@@ -168,13 +189,16 @@ void ClipboardManagerView::buildWorkspace(QVBoxLayout* root)
     empty->setContentsMargins(24, 24, 24, 24);
     empty->setSpacing(10);
     empty->addStretch();
-    m_emptyTitle = plainLabel(QString(), DeskToolStyle::heading(), DeskToolStyle::primary(), m_empty);
-    m_emptyLine = plainLabel(QString(), DeskToolStyle::caption(), DeskToolStyle::secondary(), m_empty);
-    m_showAll = accentButton(QStringLiteral("Show all clips"), m_empty);
+    m_emptySymbol = secondarySymbol(QStringLiteral("doc.on.clipboard"), 28, m_empty);
+    m_emptyTitle = plainLabel(QString(), NativeTypography::systemFont(18, QFont::Medium), DeskToolStyle::primary(),
+                              m_empty);
+    m_emptyLine = plainLabel(QString(), DeskToolStyle::body(), DeskToolStyle::secondary(), m_empty);
+    m_showAll = borderlessButton(QStringLiteral("Show all clips"), m_empty);
     connect(m_showAll, &QPushButton::clicked, this, [this] {
         setQuery(QString());
         setCategory(ClipboardManagerCategory::all);
     });
+    empty->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
     empty->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
     empty->addWidget(m_emptyLine, 0, Qt::AlignHCenter);
     empty->addWidget(m_showAll, 0, Qt::AlignHCenter);
@@ -208,11 +232,14 @@ void ClipboardManagerView::buildStatus(QVBoxLayout* root)
     row->setContentsMargins(24, 4, 24, 14);
     row->setSpacing(8);
     const QFont font = NativeTypography::systemFont(10);
+    m_statusSymbol = secondarySymbol(QStringLiteral("internaldrive"), 12, m_statusRow);
     m_status = plainLabel(QString(), font, DeskToolStyle::secondary(), m_statusRow);
     m_status->setObjectName(QStringLiteral("clipboard.status"));
     m_hint = plainLabel(QString(), font, DeskToolStyle::secondary(), m_statusRow);
+    row->addWidget(m_statusSymbol, 0, Qt::AlignVCenter);
     row->addWidget(m_status);
     row->addStretch();
+    row->addSpacing(8);
     row->addWidget(m_hint);
     root->addWidget(m_statusRow);
 }
@@ -224,8 +251,9 @@ void ClipboardManagerView::buildWelcome(QVBoxLayout* root)
     column->setContentsMargins(30, 30, 30, 30);
     column->setSpacing(15);
     column->addStretch();
+    NativeSymbol* symbol = secondarySymbol(QStringLiteral("doc.on.clipboard"), 28, m_welcome);
     QLabel* title = plainLabel(QStringLiteral("Keep a little of what you copy."),
-                               NativeTypography::systemFont(17, QFont::DemiBold), DeskToolStyle::primary(), m_welcome);
+                               NativeTypography::systemFont(24, QFont::Medium), DeskToolStyle::primary(), m_welcome);
     QLabel* description =
         plainLabel(QStringLiteral("Text, links, images and file references. Searchable, and saved on this Mac."),
                    DeskToolStyle::body(), DeskToolStyle::secondary(), m_welcome);
@@ -238,9 +266,16 @@ void ClipboardManagerView::buildWelcome(QVBoxLayout* root)
         m_service.enableHistory(m_service.isPreview() ? 0 : m_service.pasteboardBaseline());
         setSearchFocused(true);
     });
+    QLabel* footnote = plainLabel(QStringLiteral("Starts with your next copy. Pause or clear at any time.\n"
+                                                 "Page previews stay off until you allow them."),
+                                  NativeTypography::systemFont(11), DeskToolStyle::secondary(), m_welcome);
+    footnote->setAlignment(Qt::AlignCenter);
+    column->addWidget(symbol, 0, Qt::AlignHCenter);
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addWidget(description, 0, Qt::AlignHCenter);
+    column->addSpacing(5);
     column->addWidget(enable, 0, Qt::AlignHCenter);
+    column->addWidget(footnote, 0, Qt::AlignHCenter);
     column->addStretch();
     root->addWidget(m_welcome, 1);
 }
@@ -355,9 +390,11 @@ void ClipboardManagerView::move(int step)
 {
     if (m_service.loading())
         return;
+    const std::optional<QUuid> before = m_keyboardSelection.id;
     m_keyboardSelection.move(step, filteredIDs());
     refreshCards();
-    scrollToHighlight();
+    if (m_keyboardSelection.id != before)
+        scrollToHighlight();
 }
 
 void ClipboardManagerView::submit()
@@ -443,6 +480,9 @@ void ClipboardManagerView::refresh()
         break;
     case Library::empty: {
         const bool none = m_service.items().isEmpty();
+        // The symbol follows the query, the texts the history.
+        m_emptySymbol->setSymbol(m_query.isEmpty() ? QStringLiteral("doc.on.clipboard")
+                                                   : QStringLiteral("magnifyingglass"));
         m_emptyTitle->setText(none ? QStringLiteral("Your next copy starts here") : QStringLiteral("No matching clips"));
         m_emptyLine->setText(none ? QStringLiteral("Copy text, links, images or files to keep them close.")
                                   : QStringLiteral("Try another word or content type."));
@@ -539,6 +579,7 @@ void ClipboardManagerView::refreshDetail()
 
 void ClipboardManagerView::refreshStatus()
 {
+    m_statusSymbol->setSymbol(m_service.paused() ? QStringLiteral("pause") : QStringLiteral("internaldrive"));
     const std::optional<QString> status = m_service.status();
     m_status->setText(status ? *status
                              : QStringLiteral("Saved on this Mac · %1 of %2 clips")
@@ -559,10 +600,15 @@ void ClipboardManagerView::refreshEnabled()
 
 void ClipboardManagerView::scrollToHighlight()
 {
-    if (!m_keyboardSelection.id)
+    // Only the arrows of the focused search scroll, and they put the card in the middle.
+    if (!m_keyboardSelection.id || !m_searchFocused || m_library->currentWidget() != m_scroll)
         return;
-    if (ClipboardManagerCard* card = m_cards.value(*m_keyboardSelection.id))
-        m_scroll->ensureWidgetVisible(card, 0, 8);
+    ClipboardManagerCard* card = m_cards.value(*m_keyboardSelection.id);
+    if (!card)
+        return;
+    m_cardColumn->layout()->activate();
+    const int middle = card->geometry().center().y();
+    m_scroll->verticalScrollBar()->setValue(middle - m_scroll->viewport()->height() / 2);
 }
 
 void ClipboardManagerView::showEvent(QShowEvent* event)

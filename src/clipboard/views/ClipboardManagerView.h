@@ -36,6 +36,7 @@ class ClipboardManagerCategories;
 class ClipboardManagerDetail;
 class ClipboardManagerThumbnailDecoder;
 class DeskToolWorkspace;
+class NativeSymbol;
 class SystemAppearance;
 
 // What the view uses of the application; each may be left empty: without a
@@ -109,6 +110,12 @@ public:
     QWidget* header() const { return m_header; }
     QWidget* welcome() const { return m_welcome; }
     QLabel* statusLine() const { return m_status; }
+    NativeSymbol* statusSymbol() const { return m_statusSymbol; }
+    NativeSymbol* emptySymbol() const { return m_emptySymbol; }
+    QLabel* emptyTitle() const { return m_emptyTitle; }
+    QLabel* emptyLine() const { return m_emptyLine; }
+    QPushButton* showAllButton() const { return m_showAll; }
+    QScrollArea* cardScroll() const { return m_scroll; }
     QLabel* hintLine() const { return m_hint; }
     // How many times a clip's text was folded for the search.
     quint64 searchFolds() const { return m_index.folds(); }
@@ -165,6 +172,7 @@ private:
     QStackedWidget* m_library = nullptr;
     QLabel* m_loading = nullptr;
     QWidget* m_empty = nullptr;
+    NativeSymbol* m_emptySymbol = nullptr;
     QLabel* m_emptyTitle = nullptr;
     QLabel* m_emptyLine = nullptr;
     QPushButton* m_showAll = nullptr;
@@ -174,6 +182,7 @@ private:
     QList<QUuid> m_cardOrder;
     ClipboardManagerDetail* m_detail = nullptr;
     QWidget* m_statusRow = nullptr;
+    NativeSymbol* m_statusSymbol = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_hint = nullptr;
     QWidget* m_welcome = nullptr;

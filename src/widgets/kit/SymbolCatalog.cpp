@@ -619,6 +619,7 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("doc"), QStringLiteral("text-x-generic-symbolic")},
         {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy-symbolic")},
         {QStringLiteral("sidebar.right"), QStringLiteral("sidebar-show-right-symbolic")},
+        {QStringLiteral("pause"), QStringLiteral("media-playback-pause-symbolic")},
         {QStringLiteral("link.badge.plus"), QStringLiteral("insert-link-symbolic")},
         {QStringLiteral("link.circle"), QStringLiteral("insert-link-symbolic")},
         {QStringLiteral("list.bullet"), QStringLiteral("view-list-bullet-symbolic")},
