@@ -4,6 +4,9 @@
 #include "clipboard/views/ClipboardManagerCard.h"
 #include "clipboard/views/ClipboardManagerCategories.h"
 #include "clipboard/views/ClipboardManagerDetail.h"
+#include "clipboard/views/ClipboardManagerOptions.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/CompanionControlStyle.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/kit/DeskToolBackdrop.h"
@@ -13,6 +16,8 @@
 #include "widgets/kit/NativeTypography.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
+#include <QPainterPath>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -124,7 +129,10 @@ ClipboardManagerView::ClipboardManagerView(ClipboardManagerService& service, std
     connect(&m_service, &ClipboardManagerService::statusChanged, this, &ClipboardManagerView::statusChanged);
     connect(&m_service, &ClipboardManagerService::enabledChanged, this, &ClipboardManagerView::refresh);
     connect(&m_service, &ClipboardManagerService::loadingChanged, this, &ClipboardManagerView::refresh);
-    connect(&m_service, &ClipboardManagerService::pausedChanged, this, &ClipboardManagerView::refreshStatus);
+    connect(&m_service, &ClipboardManagerService::pausedChanged, this, [this] {
+        refreshHeader();
+        refreshStatus();
+    });
     connect(&m_service, &ClipboardManagerService::historyCapChanged, this, &ClipboardManagerView::refreshStatus);
     if (m_environment.notifications) {
         connect(m_environment.notifications, &AppNotifications::posted, this,
@@ -152,7 +160,32 @@ void ClipboardManagerView::buildHeader(QVBoxLayout* root)
     auto* row = new QHBoxLayout(m_header);
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(10);
+    NativeSymbol* symbol = secondarySymbol(QStringLiteral("doc.on.clipboard"), 20, m_header);
+    symbol->setWeight(QFont::Medium);
+    row->addWidget(symbol, 0, Qt::AlignVCenter);
+    row->addWidget(plainLabel(QStringLiteral("Clipboard"), DeskToolStyle::heading(), DeskToolStyle::primary(), m_header),
+                   0, Qt::AlignVCenter);
+    row->addStretch();
+    m_pause = new CompanionButton(CompanionControlStyle{true, DeskToolStyle::primary(), 0, std::nullopt}, m_header);
+    m_pause->setObjectName(QStringLiteral("clipboard.pause"));
+    m_pause->setFont(DeskToolStyle::caption());
+    m_pause->setLabelPadding(11);
+    m_pause->setFixedHeight(28);
+    QPalette ink = m_pause->palette();
+    ink.setColor(QPalette::ButtonText, DeskToolStyle::secondary());
+    m_pause->setPalette(ink);
+    connect(m_pause, &QAbstractButton::clicked, this, &ClipboardManagerView::togglePause);
+    row->addWidget(m_pause, 0, Qt::AlignVCenter);
+    m_options = new ClipboardManagerOptions(m_service, false, {}, m_header);
+    row->addWidget(m_options, 0, Qt::AlignVCenter);
     root->addWidget(m_header);
+}
+
+void ClipboardManagerView::togglePause()
+{
+    const bool paused = m_service.paused();
+    // What is on the pasteboard at the click is never captured afterwards.
+    m_service.setPaused(!paused, m_service.isPreview() ? 0 : m_service.pasteboardBaseline());
 }
 
 void ClipboardManagerView::buildSearch(QVBoxLayout* root)
@@ -161,11 +194,67 @@ void ClipboardManagerView::buildSearch(QVBoxLayout* root)
     auto* column = new QVBoxLayout(m_searchRegion);
     column->setContentsMargins(16, 12, 16, 4);
     column->setSpacing(8);
+
+    m_searchBox = new QWidget(m_searchRegion);
+    m_searchBox->setFixedHeight(34);
+    m_searchBox->installEventFilter(this);
+    auto* box = new QHBoxLayout(m_searchBox);
+    box->setContentsMargins(10, 0, 10, 0);
+    box->setSpacing(9);
+    const CompanionControlStyle quiet{true, DeskToolStyle::primary(), 0, std::nullopt};
+    const QKeySequence findKey(Qt::CTRL | Qt::Key_F);
+    m_focusButton = new CompanionButton(quiet, m_searchBox);
+    m_focusButton->setSymbol(QStringLiteral("magnifyingglass"));
+    m_focusButton->setSymbolSize(14);
+    m_focusButton->setFixedSize(20, 28);
+    // The key is named as this desktop writes it.
+    m_focusButton->setToolTip(
+        QStringLiteral("Search clipboard history (%1)").arg(findKey.toString(QKeySequence::NativeText)));
+    m_focusButton->setAccessibleName(QStringLiteral("Focus clipboard search"));
+    m_focusButton->setShortcut(findKey);
+    QPalette ink = m_focusButton->palette();
+    ink.setColor(QPalette::ButtonText, DeskToolStyle::secondary());
+    m_focusButton->setPalette(ink);
+    connect(m_focusButton, &QAbstractButton::clicked, this, [this] { setSearchFocused(true); });
+    box->addWidget(m_focusButton, 0, Qt::AlignVCenter);
+
     m_search = new ClipboardSearchField(QStringLiteral("Search text, titles or links"), QStringLiteral("clipboard.search"),
-                                        13, m_environment.focusGate, m_searchRegion);
-    column->addWidget(m_search);
-    m_categories = new ClipboardManagerCategories(m_category, m_service.items().size(), true, m_searchRegion);
-    column->addWidget(m_categories, 0, Qt::AlignLeft);
+                                        13, m_environment.focusGate, m_searchBox);
+    m_search->setMinimumHeight(26);
+    box->addWidget(m_search, 1, Qt::AlignVCenter);
+
+    m_clearButton = new CompanionButton(quiet, m_searchBox);
+    m_clearButton->setSymbol(QStringLiteral("xmark"));
+    m_clearButton->setSymbolSize(12);
+    m_clearButton->setFixedSize(24, 28);
+    m_clearButton->setAccessibleName(QStringLiteral("Clear search"));
+    m_clearButton->setPalette(ink);
+    m_clearButton->setFocusPolicy(Qt::NoFocus);
+    connect(m_clearButton, &QAbstractButton::clicked, this, [this] { setQuery(QString()); });
+    box->addWidget(m_clearButton, 0, Qt::AlignVCenter);
+    QFont mono = NativeTypography::systemFont(10);
+    mono.setStyleHint(QFont::Monospace);
+    mono.setFamily(QStringLiteral("monospace"));
+    m_keyHint = plainLabel(findKey.toString(QKeySequence::NativeText).replace(QLatin1Char('+'), QLatin1Char(' ')),
+                           mono, DeskToolStyle::secondary(), m_searchBox);
+    hideFromAccessibility(m_keyHint);
+    box->addWidget(m_keyHint, 0, Qt::AlignVCenter);
+    column->addWidget(m_searchBox);
+
+    m_categoryRow = new QWidget(m_searchRegion);
+    m_categoryRow->installEventFilter(this);
+    auto* categories = new QHBoxLayout(m_categoryRow);
+    categories->setContentsMargins(0, 0, 0, 0);
+    m_categories = new ClipboardManagerCategories(m_category, m_service.items().size(), false, m_categoryRow);
+    m_compactCategories = new ClipboardManagerCategories(m_category, m_service.items().size(), true, m_categoryRow);
+    m_newestFirst = plainLabel(QStringLiteral("Newest first"), DeskToolStyle::caption(), DeskToolStyle::secondary(),
+                               m_categoryRow);
+    categories->addWidget(m_categories);
+    categories->addWidget(m_compactCategories);
+    categories->addStretch();
+    categories->addSpacing(8);
+    categories->addWidget(m_newestFirst);
+    column->addWidget(m_categoryRow);
     root->addWidget(m_searchRegion);
 
     connect(m_search, &ClipboardSearchField::textEdited, this, &ClipboardManagerView::setQuery);
@@ -174,6 +263,68 @@ void ClipboardManagerView::buildSearch(QVBoxLayout* root)
     connect(m_search, &ClipboardSearchField::submitted, this, &ClipboardManagerView::submit);
     connect(m_search, &ClipboardSearchField::cancelled, this, &ClipboardManagerView::cancelSearch);
     connect(m_categories, &ClipboardManagerCategories::selectionWritten, this, &ClipboardManagerView::setCategory);
+    connect(m_compactCategories, &ClipboardManagerCategories::selectionWritten, this,
+            &ClipboardManagerView::setCategory);
+    fitCategories();
+}
+
+ClipboardManagerCategories* ClipboardManagerView::categories() const
+{
+    return wideCategories() ? m_categories : m_compactCategories;
+}
+
+bool ClipboardManagerView::wideCategories() const
+{
+    return !m_categories->isHidden();
+}
+
+void ClipboardManagerView::fitCategories()
+{
+    // The wide row with its caption where its ideal width fits, the compact
+    // buttons alone otherwise.
+    const int wide = m_categories->sizeHint().width() + 8 + m_newestFirst->sizeHint().width();
+    const bool fits = wide <= m_categoryRow->width();
+    m_categories->setVisible(fits);
+    m_newestFirst->setVisible(fits);
+    m_compactCategories->setVisible(!fits);
+}
+
+void ClipboardManagerView::refreshHeader()
+{
+    const bool enabled = m_service.enabled();
+    m_pause->setVisible(enabled);
+    m_options->setVisible(enabled);
+    const bool paused = m_service.paused();
+    m_pause->setSymbol(paused ? QStringLiteral("play.fill") : QStringLiteral("pause"));
+    m_pause->setText(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+}
+
+void ClipboardManagerView::refreshSearchBox()
+{
+    m_clearButton->setVisible(!m_query.isEmpty());
+    m_keyHint->setVisible(m_query.isEmpty());
+    m_searchBox->update();
+}
+
+bool ClipboardManagerView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_categoryRow && event->type() == QEvent::Resize)
+        fitCategories();
+    if (watched == m_searchBox && event->type() == QEvent::Paint) {
+        QPainter painter(m_searchBox);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(m_searchBox->rect()), 8, 8);
+        painter.fillPath(shape, DeskToolStyle::inset());
+        if (m_searchFocused) {
+            QColor outline = DeskToolStyle::accent();
+            outline.setAlphaF(0.65);
+            painter.setPen(QPen(outline, 1));
+            painter.drawRoundedRect(QRectF(m_searchBox->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ClipboardManagerView::buildWorkspace(QVBoxLayout* root)
@@ -295,6 +446,7 @@ void ClipboardManagerView::setQuery(const QString& query)
 void ClipboardManagerView::setCategory(ClipboardManagerCategory category)
 {
     m_categories->setSelection(category);
+    m_compactCategories->setSelection(category);
     if (category == m_category)
         return;
     m_category = category;
@@ -473,7 +625,10 @@ ClipboardManagerView::Library ClipboardManagerView::library() const
 void ClipboardManagerView::refresh()
 {
     refreshEnabled();
+    refreshHeader();
+    refreshSearchBox();
     m_categories->setCount(m_service.items().size());
+    m_compactCategories->setCount(m_service.items().size());
     switch (library()) {
     case Library::loading:
         m_library->setCurrentWidget(m_loading);

@@ -34,7 +34,9 @@ class AppNotifications;
 class ClipboardManagerCard;
 class ClipboardManagerCategories;
 class ClipboardManagerDetail;
+class ClipboardManagerOptions;
 class ClipboardManagerThumbnailDecoder;
+class CompanionButton;
 class DeskToolWorkspace;
 class NativeSymbol;
 class SystemAppearance;
@@ -101,7 +103,17 @@ public:
     // Pieces, for the tests and the window.
     Library library() const;
     ClipboardSearchField* searchField() const { return m_search; }
-    ClipboardManagerCategories* categories() const { return m_categories; }
+    // The category row shown: the wide one where it fits, else the compact one.
+    ClipboardManagerCategories* categories() const;
+    bool wideCategories() const;
+    CompanionButton* pauseButton() const { return m_pause; }
+    ClipboardManagerOptions* options() const { return m_options; }
+    CompanionButton* focusButton() const { return m_focusButton; }
+    CompanionButton* clearButton() const { return m_clearButton; }
+    QLabel* keyHint() const { return m_keyHint; }
+    QLabel* newestFirst() const { return m_newestFirst; }
+    // Pauses or resumes with the pasteboard of this moment as the baseline.
+    void togglePause();
     DeskToolWorkspace* workspace() const { return m_workspace; }
     ClipboardManagerDetail* detail() const { return m_detail; }
     // The cards shown, in list order.
@@ -126,6 +138,7 @@ public:
     static QString itemCountText(qsizetype count);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -147,6 +160,9 @@ private:
     void refreshStatus();
     void refreshEnabled();
     void scrollToHighlight();
+    void refreshHeader();
+    void refreshSearchBox();
+    void fitCategories();
 
     ClipboardManagerService& m_service;
     ClipboardManagerViewEnvironment m_environment;
@@ -168,6 +184,15 @@ private:
     QWidget* m_searchRegion = nullptr;
     ClipboardSearchField* m_search = nullptr;
     ClipboardManagerCategories* m_categories = nullptr;
+    ClipboardManagerCategories* m_compactCategories = nullptr;
+    QWidget* m_categoryRow = nullptr;
+    QLabel* m_newestFirst = nullptr;
+    QWidget* m_searchBox = nullptr;
+    CompanionButton* m_focusButton = nullptr;
+    CompanionButton* m_clearButton = nullptr;
+    QLabel* m_keyHint = nullptr;
+    CompanionButton* m_pause = nullptr;
+    ClipboardManagerOptions* m_options = nullptr;
     DeskToolWorkspace* m_workspace = nullptr;
     QStackedWidget* m_library = nullptr;
     QLabel* m_loading = nullptr;
