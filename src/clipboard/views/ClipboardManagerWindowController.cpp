@@ -115,7 +115,7 @@ void ClipboardManagerWindowController::windowDidBecomeKey()
 {
     if (m_environment.view.notifications)
         m_environment.view.notifications->post(NotificationName::clipboardManagerBecameKey,
-                                               QVariant::fromValue(static_cast<QObject*>(m_window.data())));
+                                               QVariant::fromValue(m_window.data()));
 }
 
 bool ClipboardManagerWindowController::eventFilter(QObject* watched, QEvent* event)

@@ -187,6 +187,18 @@ TEST(ClipboardManagerPreviewSession, OnlyTheLibraryAnnouncesThatItBecameKey)
     ASSERT_EQ(objects.size(), 1);
     EXPECT_EQ(objects.first().value<QWidget*>(), library);
 
+    // The library's history view answers by handing its selection back.
+    auto* view = library->findChild<ClipboardManagerView*>();
+    ASSERT_NE(view, nullptr);
+    const QUuid chosen = session.service().items().value(1).id;
+    view->select(chosen);
+    session.service().select(std::nullopt);
+    objects.clear();
+    session.windowDidBecomeKey(library);
+    EXPECT_EQ(session.service().selectedID(), chosen);
+    view->select(std::nullopt);
+    objects.clear();
+
     // Through the window system: activating the library posts it too.
     objects.clear();
     QEvent activate(QEvent::WindowActivate);

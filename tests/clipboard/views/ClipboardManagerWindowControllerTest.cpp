@@ -113,7 +113,7 @@ TEST(ClipboardManagerWindowController, ClosingKeepsTheWindowAndItsStateAndActiva
     for (const QList<QVariant>& notice : posted) {
         if (notice.at(0).toString() == QStringLiteral("PierLane.ClipboardManager.becameKey")) {
             announced = true;
-            EXPECT_EQ(notice.at(1).value<QObject*>(), window);
+            EXPECT_EQ(notice.at(1).value<QWidget*>(), window);
         }
     }
     EXPECT_TRUE(announced);
