@@ -134,6 +134,7 @@ ClipboardManagerView::ClipboardManagerView(ClipboardManagerService& service, std
         refreshStatus();
     });
     connect(&m_service, &ClipboardManagerService::historyCapChanged, this, &ClipboardManagerView::refreshStatus);
+    connect(&m_service, &ClipboardManagerService::keptOnDiskChanged, this, &ClipboardManagerView::refreshStatus);
     if (m_environment.notifications) {
         connect(m_environment.notifications, &AppNotifications::posted, this,
                 [this](const QString& name, const QVariant&, const QVariantMap&) {
@@ -736,10 +737,16 @@ void ClipboardManagerView::refreshStatus()
 {
     m_statusSymbol->setSymbol(m_service.paused() ? QStringLiteral("pause") : QStringLiteral("internaldrive"));
     const std::optional<QString> status = m_service.status();
-    m_status->setText(status ? *status
-                             : QStringLiteral("Saved on this Mac · %1 of %2 clips")
-                                   .arg(m_service.items().size())
-                                   .arg(m_service.historyCap()));
+    if (status) {
+        m_status->setText(*status);
+    } else if (const std::optional<QString> notKept = m_service.notKeptText()) {
+        // Nothing is saved now: the summary would say otherwise.
+        m_status->setText(*notKept);
+    } else {
+        m_status->setText(QStringLiteral("Saved on this Mac · %1 of %2 clips")
+                              .arg(m_service.items().size())
+                              .arg(m_service.historyCap()));
+    }
     m_hint->setText(m_searchFocused ? QStringLiteral("↑↓ Browse · Return to copy")
                                     : QStringLiteral("Click to copy · Drag to another app"));
 }
