@@ -10,6 +10,8 @@
 #include "widgets/kit/NativeSymbol.h"
 #include "widgets/kit/NativeTypography.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -19,6 +21,8 @@
 #include <QPainterPath>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <mutex>
 
 namespace pierlane {
 
@@ -67,6 +71,30 @@ protected:
         setMask(QRegion(path.toFillPolygon().toPolygon()));
     }
 };
+
+// One element holding the card's buttons, selected while the card is.
+class CardAccessible : public QAccessibleWidget {
+public:
+    explicit CardAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::ListItem)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = static_cast<const ClipboardManagerCard*>(widget())->selected();
+        return state;
+    }
+};
+
+QAccessibleInterface* cardAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("pierlane::ClipboardManagerCard") && object && object->isWidgetType())
+        return new CardAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
 
 } // namespace
 
@@ -146,6 +174,8 @@ ClipboardManagerCard::ClipboardManagerCard(const ClipboardManagerItem& item, boo
     , m_copied(copied)
     , m_decoder(decoder)
 {
+    static std::once_flag once;
+    std::call_once(once, [] { QAccessible::installFactory(cardAccessible); });
     setAttribute(Qt::WA_Hover);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 12, 4);
@@ -279,6 +309,10 @@ void ClipboardManagerCard::setSelected(bool selected)
         return;
     m_selected = selected;
     update();
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void ClipboardManagerCard::setCopied(bool copied)

@@ -29,7 +29,8 @@ ClipboardManagerCategoryButton::ClipboardManagerCategoryButton(ClipboardManagerC
     setObjectName(QStringLiteral("clipboard.category.") + rawValue(category).toLower());
     // The title alone: the count beside "History" is not part of the name.
     setAccessibleName(rawValue(category));
-    setCheckable(false);
+    // Screen readers hear the chosen filter as the checked one of the row.
+    setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
     setFixedHeight(compact ? 22 : 30);
@@ -41,6 +42,7 @@ void ClipboardManagerCategoryButton::setChosen(bool chosen)
     if (m_chosen == chosen)
         return;
     m_chosen = chosen;
+    setChecked(chosen);
     updateGeometry();
     update();
 }

@@ -37,6 +37,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A press never changes the mark by itself: the caller's choice does.
+    void nextCheckState() override {}
 
 private:
     QFont labelFont() const;

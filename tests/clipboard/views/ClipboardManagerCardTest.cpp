@@ -10,6 +10,7 @@
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/NativeSymbol.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -178,6 +179,20 @@ TEST(ClipboardManagerCard, EachControlCallsItsAction)
         titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Copy original"), QStringLiteral("View details"),
                                    QStringLiteral("-"), QStringLiteral("Remove from history")}));
+}
+
+TEST(ClipboardManagerCard, ScreenReadersHearWhetherTheCardIsSelected)
+{
+    ClipboardManagerThumbnailDecoder decoder;
+    Calls calls;
+    auto card = makeCard(textClip(QStringLiteral("read aloud")), calls, decoder);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(card.get());
+    ASSERT_NE(element, nullptr);
+    EXPECT_FALSE(element->state().selected);
+    card->setSelected(true);
+    EXPECT_TRUE(element->state().selected);
+    card->setSelected(false);
+    EXPECT_FALSE(element->state().selected);
 }
 
 TEST(ClipboardManagerCard, MenuTitlesKeepAmpersandsAndLoseLineBreaks)

@@ -71,6 +71,9 @@ TEST(ClipboardManagerCategories, MarksTheCallersChoiceAndReportsEveryPress)
         return marked;
     };
     EXPECT_EQ(chosen(), QList<Category>{Category::image});
+    // Screen readers hear the chosen button as the checked one.
+    for (const ClipboardManagerCategoryButton* button : row.buttons())
+        EXPECT_EQ(button->isChecked(), button->category() == Category::image);
 
     QSignalSpy written(&row, &ClipboardManagerCategories::selectionWritten);
     QTest::mouseClick(row.button(Category::link), Qt::LeftButton);
@@ -78,6 +81,7 @@ TEST(ClipboardManagerCategories, MarksTheCallersChoiceAndReportsEveryPress)
     EXPECT_EQ(written.at(0).at(0).value<Category>(), Category::link);
     // The mark is the caller's: it moves only when the caller says so.
     EXPECT_EQ(chosen(), QList<Category>{Category::image});
+    EXPECT_FALSE(row.button(Category::link)->isChecked());
     row.setSelection(Category::link);
     EXPECT_EQ(chosen(), QList<Category>{Category::link});
 
