@@ -135,6 +135,14 @@ ClipboardManagerView::ClipboardManagerView(ClipboardManagerService& service, std
     });
     connect(&m_service, &ClipboardManagerService::historyCapChanged, this, &ClipboardManagerView::refreshStatus);
     connect(&m_service, &ClipboardManagerService::keptOnDiskChanged, this, &ClipboardManagerView::refreshStatus);
+    if (m_environment.appearance) {
+        // Increased contrast outlines the selected card; reduced transparency
+        // makes the backdrop opaque. Both follow the desktop as it changes.
+        connect(m_environment.appearance, &SystemAppearance::settingsChanged, this, [this] {
+            refreshCards();
+            update();
+        });
+    }
     if (m_environment.notifications) {
         connect(m_environment.notifications, &AppNotifications::posted, this,
                 [this](const QString& name, const QVariant&, const QVariantMap&) {

@@ -7,6 +7,7 @@
 #include "clipboard/views/ClipboardManagerCard.h"
 #include "clipboard/views/ClipboardManagerView.h"
 #include "clipboard/views/ClipboardViewsHarness.h"
+#include "platform/SystemAppearance.h"
 #include "widgets/kit/NativeSymbol.h"
 
 #include <QLabel>
@@ -135,6 +136,21 @@ TEST(ClipboardManagerLibrary, TheOpenClipAndTheFocusedHighlightAreDrawnAsSelecte
     EXPECT_EQ(selectedCards(), QList<int>{});
     view.select(view.filtered().at(3).id);
     EXPECT_EQ(selectedCards(), QList<int>{3});
+}
+
+TEST(ClipboardManagerLibrary, IncreasedContrastFollowsTheDesktop)
+{
+    ClipboardViewsHarness harness(manyClips(2));
+    MemorySystemAppearance appearance;
+    ClipboardManagerViewEnvironment environment;
+    environment.appearance = &appearance;
+    ClipboardManagerView view(*harness.service, std::nullopt, environment);
+    EXPECT_FALSE(view.cards().first()->increasedContrast());
+    AppearanceSettings settings = appearance.settings();
+    settings.increaseContrast = true;
+    appearance.set(settings);
+    for (const ClipboardManagerCard* card : view.cards())
+        EXPECT_TRUE(card->increasedContrast());
 }
 
 TEST(ClipboardManagerLibrary, ArrowsCentreTheHighlightedCardOnlyWhileTheSearchIsFocused)
