@@ -374,8 +374,15 @@ void ClipboardManagerView::buildWorkspace(QVBoxLayout* root)
     auto* cards = new QVBoxLayout(m_cardColumn);
     cards->setContentsMargins(12, 8, 12, 8);
     cards->setSpacing(2);
+    m_unbuilt = new QWidget(m_cardColumn);
+    m_unbuilt->hide();
+    cards->addWidget(m_unbuilt);
     cards->addStretch();
     m_scroll->setWidget(m_cardColumn);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (cardsWanted() > m_cardOrder.size())
+            refreshCards();
+    });
     m_library->addWidget(m_scroll);
 
     m_workspace = new DeskToolWorkspace(false, DeskToolWorkspace::Edge::trailing, 290, 430, true, m_library, nullptr,
@@ -586,6 +593,7 @@ void ClipboardManagerView::exitCommand()
 
 void ClipboardManagerView::refilter()
 {
+    m_cardsAskedFor = 0;
     const QList<ClipboardManagerItem> items = m_service.items();
     const ClipboardManagerSearchIndex::Query query = ClipboardManagerSearchIndex::query(m_query);
     m_filtered.clear();
@@ -676,13 +684,25 @@ ClipboardManagerCard* ClipboardManagerView::card(const QUuid& id) const
     return m_cards.value(id);
 }
 
+int ClipboardManagerView::cardsWanted() const
+{
+    // The cards on screen and one screen further, never fewer than a first
+    // batch, and as far as the highlight asked for.
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int reach = bar->value() + 2 * std::max(m_scroll->viewport()->height(), cardEstimate);
+    const int onScreen = reach / cardEstimate + 1;
+    return int(std::min<qsizetype>(m_filtered.size(), std::max({firstCards, onScreen, m_cardsAskedFor})));
+}
+
 void ClipboardManagerView::refreshCards()
 {
     auto* column = static_cast<QVBoxLayout*>(m_cardColumn->layout());
+    const int wanted = cardsWanted();
     QList<QUuid> order;
-    order.reserve(m_filtered.size());
+    order.reserve(wanted);
     QHash<QUuid, ClipboardManagerCard*> kept;
-    for (const ClipboardManagerItem& item : m_filtered) {
+    for (int i = 0; i < wanted; ++i) {
+        const ClipboardManagerItem& item = m_filtered.at(i);
         const QUuid id = item.id;
         const bool selected = (m_selectedID == id) || (m_searchFocused && m_keyboardSelection.id == id);
         const bool copied = m_copiedID == id;
@@ -692,7 +712,8 @@ void ClipboardManagerView::refreshCards()
             card->setSelected(selected);
             card->setCopied(copied);
         } else {
-            // Built when the clip first shows; kept by its identity afterwards.
+            // Built when the clip first comes near the screen; kept by its
+            // identity afterwards.
             ClipboardManagerCard::Actions actions{[this, id] { select(id); }, [this, id] { copy(id); },
                                                   [this, id] { m_service.remove(id); }};
             card = new ClipboardManagerCard(item, selected, std::move(actions), copied, *m_decoder, m_cardColumn);
@@ -719,6 +740,11 @@ void ClipboardManagerView::refreshCards()
         }
         m_cardOrder = order;
     }
+    // The clips not built yet keep their room, so the scroll bar tells the
+    // list's length.
+    const qsizetype unbuilt = m_filtered.size() - wanted;
+    m_unbuilt->setFixedHeight(int(unbuilt * cardEstimate));
+    m_unbuilt->setVisible(unbuilt > 0);
 }
 
 void ClipboardManagerView::refreshDetail()
@@ -773,6 +799,15 @@ void ClipboardManagerView::scrollToHighlight()
     // Only the arrows of the focused search scroll, and they put the card in the middle.
     if (!m_keyboardSelection.id || !m_searchFocused || m_library->currentWidget() != m_scroll)
         return;
+    const QList<QUuid> ids = filteredIDs();
+    const qsizetype index = ids.indexOf(*m_keyboardSelection.id);
+    if (index < 0)
+        return;
+    // The highlighted card and the ones around it are built before scrolling to it.
+    if (index >= m_cardOrder.size()) {
+        m_cardsAskedFor = int(index) + firstCards;
+        refreshCards();
+    }
     ClipboardManagerCard* card = m_cards.value(*m_keyboardSelection.id);
     if (!card)
         return;

@@ -59,6 +59,10 @@ public:
     enum class Library { loading, empty, cards };
 
     static inline const QString copiedStatus = QStringLiteral("Copied");
+    // Cards are built as their clips come near the screen: at least this
+    // many at first, with this much room kept for each one not built yet.
+    static constexpr int firstCards = 12;
+    static constexpr int cardEstimate = 82;
 
     // `selectedID`: the clip open at first; none for no clip.
     ClipboardManagerView(ClipboardManagerService& service, std::optional<QUuid> selectedID,
@@ -116,7 +120,7 @@ public:
     void togglePause();
     DeskToolWorkspace* workspace() const { return m_workspace; }
     ClipboardManagerDetail* detail() const { return m_detail; }
-    // The cards shown, in list order.
+    // The cards built, in list order: those near the screen.
     QList<ClipboardManagerCard*> cards() const;
     ClipboardManagerCard* card(const QUuid& id) const;
     QWidget* header() const { return m_header; }
@@ -156,6 +160,7 @@ private:
     void searchFocusChanged(bool focused);
     void refresh();
     void refreshCards();
+    int cardsWanted() const;
     void refreshDetail();
     void refreshStatus();
     void refreshEnabled();
@@ -205,6 +210,8 @@ private:
     QWidget* m_cardColumn = nullptr;
     QHash<QUuid, ClipboardManagerCard*> m_cards;
     QList<QUuid> m_cardOrder;
+    QWidget* m_unbuilt = nullptr;
+    int m_cardsAskedFor = 0;
     ClipboardManagerDetail* m_detail = nullptr;
     QWidget* m_statusRow = nullptr;
     NativeSymbol* m_statusSymbol = nullptr;

@@ -138,6 +138,32 @@ TEST(ClipboardManagerLibrary, TheOpenClipAndTheFocusedHighlightAreDrawnAsSelecte
     EXPECT_EQ(selectedCards(), QList<int>{3});
 }
 
+TEST(ClipboardManagerLibrary, CardsAreBuiltAsTheirClipsComeNearTheScreenAndKeptByIdentity)
+{
+    // The default cap keeps 50 clips.
+    ClipboardViewsHarness harness(manyClips(50));
+    ClipboardManagerView view(*harness.service, std::nullopt);
+    view.resize(1080, 580);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const qsizetype first = view.cards().size();
+    // A screen of about six cards: those and the next screen, not all fifty.
+    EXPECT_GE(first, 6);
+    EXPECT_LE(first, 24);
+    ClipboardManagerCard* top = view.cards().first();
+    QScrollBar* bar = view.cardScroll()->verticalScrollBar();
+    // The room of the clips not built yet is kept: the list scrolls its full length.
+    EXPECT_GT(bar->maximum(), 40 * 72);
+
+    while (bar->value() < bar->maximum()) {
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(view.cards().size(), 50);
+    EXPECT_EQ(view.cards().first(), top);
+    EXPECT_EQ(view.card(view.filtered().last().id), view.cards().last());
+}
+
 TEST(ClipboardManagerLibrary, IncreasedContrastFollowsTheDesktop)
 {
     ClipboardViewsHarness harness(manyClips(2));
