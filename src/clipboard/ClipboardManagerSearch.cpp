@@ -134,6 +134,12 @@ QString ClipboardManagerSearchIndex::searchableText(const ClipboardManagerItem& 
     return pieces.join(QLatin1Char(' '));
 }
 
+bool ClipboardManagerSearchIndex::holds(const ClipboardManagerItem& item) const
+{
+    const auto found = m_entries.constFind(item.id);
+    return found != m_entries.cend() && found->fingerprint == item.fingerprint && found->pageTitle == item.pageTitle;
+}
+
 const std::string& ClipboardManagerSearchIndex::folded(const ClipboardManagerItem& item)
 {
     auto found = m_entries.find(item.id);

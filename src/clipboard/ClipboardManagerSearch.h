@@ -42,6 +42,11 @@ public:
     bool matches(const ClipboardManagerItem& item, const Query& query);
     bool matches(const ClipboardManagerItem& item, const QString& text) { return matches(item, query(text)); }
 
+    // Whether the clip's text is folded and current.
+    bool holds(const ClipboardManagerItem& item) const;
+    // Folds the clip's text now unless it is held already, so that a later
+    // keystroke finds it ready.
+    void prepare(const ClipboardManagerItem& item) { folded(item); }
     // Forgets the clips that are no longer listed.
     void retain(const QList<ClipboardManagerItem>& items);
     // How many clips are folded and kept.

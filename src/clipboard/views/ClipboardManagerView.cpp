@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pierlane {
@@ -153,10 +154,25 @@ ClipboardManagerView::ClipboardManagerView(ClipboardManagerService& service, std
                 });
     }
 
+    m_prepare = new QTimer(this);
+    m_prepare->setInterval(0);
+    connect(m_prepare, &QTimer::timeout, this, &ClipboardManagerView::prepareNextClip);
     for (const ClipboardManagerItem& item : m_service.items())
         m_itemIDs.append(item.id);
     refilter();
     refresh();
+    m_prepare->start();
+}
+
+void ClipboardManagerView::prepareNextClip()
+{
+    for (const ClipboardManagerItem& item : m_service.items()) {
+        if (!m_index.holds(item)) {
+            m_index.prepare(item);
+            return;
+        }
+    }
+    m_prepare->stop();
 }
 
 ClipboardManagerView::~ClipboardManagerView() = default;
@@ -608,6 +624,7 @@ void ClipboardManagerView::itemsChanged()
 {
     const QList<ClipboardManagerItem> items = m_service.items();
     m_index.retain(items);
+    m_prepare->start();
     refilter();
     QList<QUuid> ids;
     ids.reserve(items.size());

@@ -26,6 +26,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QTimer;
 class QVBoxLayout;
 
 namespace pierlane {
@@ -165,6 +166,7 @@ private:
     void refreshStatus();
     void refreshEnabled();
     void scrollToHighlight();
+    void prepareNextClip();
     void refreshHeader();
     void refreshSearchBox();
     void fitCategories();
@@ -182,6 +184,9 @@ private:
     bool m_searchFocused = false;
 
     ClipboardManagerSearchIndex m_index;
+    // Folds one clip's search text per turn of the event loop while any is
+    // not folded, so the first keystroke does not fold them all at once.
+    QTimer* m_prepare = nullptr;
     QList<ClipboardManagerItem> m_filtered;
     QList<QUuid> m_itemIDs;
 

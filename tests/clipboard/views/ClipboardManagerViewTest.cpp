@@ -105,6 +105,18 @@ TEST(ClipboardManagerView, FiltersByCategoryThenByEveryWordInHistoryOrder)
     }
 }
 
+TEST(ClipboardManagerView, ClipsAreFoldedForTheSearchBeforeTheFirstKeystroke)
+{
+    Screen screen;
+    ClipboardManagerView& view = *screen.view;
+    // Between turns of the event loop, one clip at a time.
+    EXPECT_LT(view.searchFolds(), 5u);
+    ASSERT_TRUE(waitUntil([&] { return view.searchFolds() == 5u; }));
+    view.setQuery(QStringLiteral("alpha"));
+    view.setQuery(QStringLiteral("alpha beta"));
+    EXPECT_EQ(view.searchFolds(), 5u);
+}
+
 TEST(ClipboardManagerView, ArrowsMoveTheHighlightWithoutWrapping)
 {
     struct Row {
