@@ -11,6 +11,7 @@
 #include "widgets/ColorSamplerOverlay.h"
 #include "widgets/DownloadsFolderChooser.h"
 #include "widgets/OverlayPrivacyController.h"
+#include "clipboard/views/ClipboardManagerWindowController.h"
 #include "widgets/utility/UtilityKit.h"
 #include "app/StatusMenu.h"
 #include "dock/visibility/SystemDockManager.h"
@@ -237,6 +238,23 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         permissions->checkScreenCaptureOn(m_environment.screenCapture);
     // The views below the shell open the desk tools' windows through the store.
     m_store->deskTools = m_deskTools.get();
+    {
+        ClipboardManagerWindowEnvironment history;
+        history.defaults = m_environment.defaults;
+        history.presentationMode = [privacy = m_environment.overlayPrivacy] { return privacy->presentationMode(); };
+        history.registerWindow = [privacy = m_environment.overlayPrivacy](QWidget* window) {
+            privacy->registerWindow(window);
+        };
+        history.view.decoder = m_environment.thumbnailDecoder;
+        history.view.notifications = m_environment.notifications;
+        history.view.appearance = m_environment.appearance;
+        history.view.focusGate.presentationMode = history.presentationMode;
+        if (m_environment.permissionHandoff)
+            history.view.focusGate.permissionFlowRunning =
+                ClipboardSearchFocusGate::permissionFlow(*m_environment.permissionHandoff);
+        m_deskTools->setClipboardHistory(
+            std::make_unique<ClipboardManagerWindowController>(m_store->clipboard(), std::move(history)));
+    }
     if (m_environment.systemControls && m_store->utilities())
         m_store->utilities()->setSystemControls(m_environment.systemControls);
     m_store->downloads()->setWatcherFactory(m_environment.directoryWatchers);

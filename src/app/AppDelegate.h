@@ -49,6 +49,7 @@ class FloatingPanelRole;
 class WindowCompositing;
 class Workspace;
 class ClipboardManagerService;
+class ClipboardManagerThumbnailDecoder;
 class DeskToolsHost;
 class DesktopState;
 class DesktopWindowPresentation;
@@ -109,6 +110,8 @@ struct AppDelegateEnvironment {
     // The application root's clipboard history and agent avatar cache, which
     // the store follows; absent: the store keeps its own.
     ClipboardManagerService* clipboard = nullptr;
+    // The one decoder of clip thumbnails; absent: the history window keeps its own.
+    ClipboardManagerThumbnailDecoder* thumbnailDecoder = nullptr;
     AgentBotAvatarCache* agentAvatars = nullptr;
     // The search for the agents' recent session logs, handed to the store's
     // token usage; absent: nothing is found.

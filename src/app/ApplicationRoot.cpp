@@ -178,6 +178,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_environment.overlayPrivacy = m_overlayPrivacy.get();
     m_environment.permissionHandoff = m_permissionHandoff.get();
     m_environment.clipboard = m_clipboard.get();
+    m_environment.thumbnailDecoder = m_thumbnailDecoder.get();
     m_environment.agentAvatars = m_agentAvatars.get();
     m_environment.updates = m_updates.get();
     m_notchPreferences = std::make_unique<NotchPreferences>(m_defaults.get());

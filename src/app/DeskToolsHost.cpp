@@ -18,7 +18,6 @@ DeskToolsHost::DeskToolsHost()
     , m_pdfWorkbench(std::make_unique<PDFWorkbenchWindowController>())
     , m_teleprompter(std::make_unique<TeleprompterWindowController>())
     , m_presentationPDF(std::make_unique<PresentationPDFWindowController>())
-    , m_clipboardHistory(std::make_unique<ClipboardManagerWindowController>())
     , m_fileShelf(std::make_unique<FileShelfWindowController>())
 {
 }
@@ -64,7 +63,13 @@ void DeskToolsHost::showTeleprompter(bool models)
 
 void DeskToolsHost::showClipboardHistory()
 {
-    m_clipboardHistory->show();
+    if (m_clipboardHistory)
+        m_clipboardHistory->show();
+}
+
+void DeskToolsHost::setClipboardHistory(std::unique_ptr<ClipboardManagerWindowController> controller)
+{
+    m_clipboardHistory = std::move(controller);
 }
 
 void DeskToolsHost::showFileShelf(DockStore* store)

@@ -50,7 +50,10 @@ public:
     PDFWorkbenchWindowController& pdfWorkbench() const { return *m_pdfWorkbench; }
     TeleprompterWindowController& teleprompter() const { return *m_teleprompter; }
     PresentationPDFWindowController& presentationPDF() const { return *m_presentationPDF; }
-    ClipboardManagerWindowController& clipboardHistory() const { return *m_clipboardHistory; }
+    // The clipboard history window's controller; none until the shell hands
+    // it over (it needs the clipboard history, made after the host).
+    ClipboardManagerWindowController* clipboardHistory() const { return m_clipboardHistory.get(); }
+    void setClipboardHistory(std::unique_ptr<ClipboardManagerWindowController> controller);
     FileShelfWindowController& fileShelf() const { return *m_fileShelf; }
 
 private:

@@ -182,6 +182,14 @@ void ClipboardManagerService::setStatus(const std::optional<QString>& status)
     emit statusChanged();
 }
 
+void ClipboardManagerService::setNotKeptText(const std::optional<QString>& text)
+{
+    if (text == m_notKeptText)
+        return;
+    m_notKeptText = text;
+    emit keptOnDiskChanged();
+}
+
 void ClipboardManagerService::setItems(const QList<ClipboardManagerItem>& items)
 {
     if (items == m_items)
@@ -283,13 +291,17 @@ void ClipboardManagerService::runSave()
                          [self, revision](CacheResult result) {
                              if (!self)
                                  return;
-                             if (result == CacheResult::done)
+                             if (result == CacheResult::done) {
                                  self->setPurgePending(false); // the old content is replaced
+                                 self->setNotKeptText(std::nullopt);
+                             }
                              if (succeeded(result) || self->m_revision != revision)
                                  return;
                              if (result == CacheResult::keptNewer)
                                  self->m_newerKept = true;
-                             self->setStatus(result == CacheResult::keptNewer ? newerText : saveFailedText);
+                             const QString& sentence = result == CacheResult::keptNewer ? newerText : saveFailedText;
+                             self->setNotKeptText(sentence);
+                             self->setStatus(sentence);
                          });
 }
 
@@ -326,15 +338,19 @@ void ClipboardManagerService::landLoad(quint64 generation, const ClipboardManage
         m_readFailed = true;
         m_readRetryAt = now() + std::max(0, m_environment.readRetryMs);
         setLoading(false);
+        setNotKeptText(readFailedText);
         setStatus(readFailedText);
         return;
     }
     m_readFailed = false;
     if (load.state == LoadState::newer) {
         m_newerKept = true;
+        setNotKeptText(newerText);
         setStatus(newerText);
-    } else if (load.state == LoadState::damaged) {
-        setStatus(damagedText);
+    } else {
+        setNotKeptText(std::nullopt);
+        if (load.state == LoadState::damaged)
+            setStatus(damagedText);
     }
     // Clips captured while the file could not be read go on top of it.
     const QList<ClipboardManagerItem> captured = m_history.items;
@@ -479,6 +495,7 @@ void ClipboardManagerService::purge(const std::optional<QString>& success)
                                  self->setPurgePending(false);
                                  self->m_readFailed = false;
                                  self->m_newerKept = false;
+                                 self->setNotKeptText(std::nullopt);
                              }
                              if (self->m_revision != revision)
                                  return;

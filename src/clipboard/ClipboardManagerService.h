@@ -89,6 +89,7 @@ class ClipboardManagerService : public QObject {
     Q_PROPERTY(bool previewsEnabled READ previewsEnabled WRITE setPreviewsEnabled NOTIFY previewsEnabledChanged)
     Q_PROPERTY(int historyCap READ historyCap WRITE setHistoryCap NOTIFY historyCapChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool keptOnDisk READ keptOnDisk NOTIFY keptOnDiskChanged)
 
 public:
     static inline const QString enabledKey = QStringLiteral("clipboardManager.enabled");
@@ -124,6 +125,13 @@ public:
     QList<ClipboardManagerItem> items() const { return m_items; }
     // The one status line; none when there is nothing to say.
     std::optional<QString> status() const { return m_status; }
+    // Whether the history is kept on disk: false from a failed save until a
+    // save succeeds, while the saved history cannot be read, and while a
+    // newer version's history is kept in its place. A later status (a copy,
+    // a fetch) replaces the sentence in the status line; this one stays.
+    bool keptOnDisk() const { return !m_notKeptText; }
+    // The sentence saying why the history is not kept on disk; none while it is.
+    std::optional<QString> notKeptText() const { return m_notKeptText; }
     // Capture may run: not a preview, enabled, not paused, not loading and
     // the session guard does not hold it back.
     bool shouldCapture() const;
@@ -172,6 +180,7 @@ signals:
     void fetchingIDChanged();
     void itemsChanged();
     void statusChanged();
+    void keptOnDiskChanged();
 
 private:
     using Token = std::shared_ptr<UtilityProcessCancellation>;
@@ -182,6 +191,7 @@ private:
     // The listed item with `id`; nothing when there is none.
     const ClipboardManagerItem* findItem(const QUuid& id) const;
     void setStatus(const std::optional<QString>& status);
+    void setNotKeptText(const std::optional<QString>& text);
     void setItems(const QList<ClipboardManagerItem>& items);
     void setLoading(bool loading);
     void setFetchingID(const std::optional<QUuid>& id);
@@ -234,6 +244,7 @@ private:
     // The saved history belongs to a newer version: nothing replaces it.
     bool m_newerKept = false;
     bool m_purgePending = false;
+    std::optional<QString> m_notKeptText;
     // The pending debounced save: its items and revision.
     QTimer* m_saveTimer = nullptr;
     QList<ClipboardManagerItem> m_saveItems;

@@ -33,15 +33,16 @@ struct SymbolNameScan {
     }
 
     // Dotted literals that are not symbols: file names, reverse-domain
-    // identifiers (desktop IDs, D-Bus names, settings schemas), host names
-    // and dotted settings keys.
+    // identifiers (desktop IDs, D-Bus names, settings schemas), host names,
+    // dotted settings keys and accessibility identifiers.
     static bool otherDottedName(const QString& text)
     {
         static const QRegularExpression others(QStringLiteral(
             "\\.(desktop|json|plist|pdf|tmp|list|cache)$"            // file names
             "|^(com|org|app|local|io|net)\\."                        // reverse-domain identifiers
             "|\\.(com|net|org|me|us|si|ovh|uk|de|in|microsoft)$"     // host names
-            "|^weather\\.(latitude|longitude)$"));                    // settings keys
+            "|^weather\\.(latitude|longitude)$"                     // settings keys
+            "|^clipboard\\."));                                     // the clipboard screens' identifiers
         return others.match(text).hasMatch();
     }
 

@@ -163,7 +163,11 @@ QWidget* ClipboardManagerPreviewSession::buildLibrary()
     window->resize(m_options.contains(narrowOption) ? narrowLibraryWidth : libraryWidth, libraryHeight);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ClipboardManagerView(*m_service, std::nullopt, window));
+    // The view hears the library's activation as the real window's view does.
+    ClipboardManagerViewEnvironment environment;
+    environment.notifications = &m_notifications;
+    environment.appearance = &m_appearance;
+    layout->addWidget(new ClipboardManagerView(*m_service, std::nullopt, environment, window));
     window->installEventFilter(this);
     if (QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();

@@ -1,5 +1,7 @@
 #include "widgets/kit/DeskToolStyle.h"
 
+#include "widgets/kit/NativeTypography.h"
+
 namespace pierlane::DeskToolStyle {
 
 // Each colour is made once (function-local statics are initialised under a
@@ -32,6 +34,58 @@ QColor error()
 {
     static const QColor colour = QColor::fromRgbF(1.0f, 0.48f, 0.49f);
     return colour;
+}
+
+QColor primary()
+{
+    static const QColor colour = QColor::fromRgbF(1, 1, 1, 0.85f);
+    return colour;
+}
+
+QColor separator()
+{
+    static const QColor colour = QColor::fromRgbF(1, 1, 1, 0.07f);
+    return colour;
+}
+
+QColor inset()
+{
+    static const QColor colour = QColor::fromRgbF(0, 0, 0, 0.2f);
+    return colour;
+}
+
+QColor selection()
+{
+    QColor colour = accent();
+    colour.setAlphaF(0.12f);
+    return colour;
+}
+
+QColor hover()
+{
+    static const QColor colour = QColor::fromRgbF(1, 1, 1, 0.085f);
+    return colour;
+}
+
+QColor canvas()
+{
+    static const QColor colour = QColor::fromRgbF(1, 1, 1, 0.018f);
+    return colour;
+}
+
+QFont body()
+{
+    return NativeTypography::systemFont(13);
+}
+
+QFont heading()
+{
+    return NativeTypography::systemFont(13, QFont::DemiBold);
+}
+
+QFont caption()
+{
+    return NativeTypography::systemFont(11);
 }
 
 } // namespace pierlane::DeskToolStyle

@@ -1,7 +1,8 @@
 // The preview session in this process (offscreen): each option's effect on
 // the service and the two windows, the library's announcement when it becomes
-// the active window, the notch pane's way back to the library, and the
-// stand-in views, which name what they stand for and take no presses.
+// the active window, the notch pane's way back to the library, the notch
+// stand-in, which names what it stands for and takes no presses, and the real
+// history view over the synthetic history.
 
 #include "clipboard/ClipboardManagerPreviewFixture.h"
 #include "clipboard/views/ClipboardManagerPreviewLauncher.h"
@@ -9,6 +10,8 @@
 #include "platform/SystemAppearance.h"
 #include "clipboard/views/ClipboardManagerThumbnail.h"
 #include "clipboard/ClipboardManagerThumbnailDecoder.h"
+#include "clipboard/views/ClipboardManagerCategories.h"
+#include "clipboard/views/ClipboardManagerCard.h"
 #include "clipboard/views/ClipboardManagerView.h"
 #include "clipboard/views/NotchClipboardContent.h"
 #include "platform/AppNotifications.h"
@@ -133,8 +136,10 @@ TEST(ClipboardManagerPreviewSession, EachOptionSetsTheWindowsAndTheHistory)
         ASSERT_NE(pane, nullptr);
         EXPECT_EQ(&pane->service(), &session.service());
         EXPECT_EQ(pane->size(), QSize(384, 164));
+        // The history view counts the whole history beside "History".
+        EXPECT_EQ(view->categories()->button(ClipboardManagerCategory::all)->labelText(),
+                  QStringLiteral("History %1").arg(c.items));
         const QString count = ClipboardManagerView::itemCountText(c.items);
-        EXPECT_TRUE(labelTexts(view).contains(count));
         EXPECT_TRUE(labelTexts(pane).contains(count));
         EXPECT_TRUE(labelTexts(notch).contains(QStringLiteral("SYNTHETIC FIXTURES · NO CLIPBOARD / HISTORY / NETWORK")));
         // The caption is the system font at 9 points, medium: 9 pixels on
@@ -182,6 +187,18 @@ TEST(ClipboardManagerPreviewSession, OnlyTheLibraryAnnouncesThatItBecameKey)
     ASSERT_EQ(objects.size(), 1);
     EXPECT_EQ(objects.first().value<QWidget*>(), library);
 
+    // The library's history view answers by handing its selection back.
+    auto* view = library->findChild<ClipboardManagerView*>();
+    ASSERT_NE(view, nullptr);
+    const QUuid chosen = session.service().items().value(1).id;
+    view->select(chosen);
+    session.service().select(std::nullopt);
+    objects.clear();
+    session.windowDidBecomeKey(library);
+    EXPECT_EQ(session.service().selectedID(), chosen);
+    view->select(std::nullopt);
+    objects.clear();
+
     // Through the window system: activating the library posts it too.
     objects.clear();
     QEvent activate(QEvent::WindowActivate);
@@ -217,7 +234,7 @@ TEST(ClipboardManagerPreviewSession, TheNotchPaneBringsBackAClosedLibrary)
     EXPECT_TRUE(library.isNull());
 }
 
-TEST(ClipboardManagerPreviewSession, StandInsNameWhatIsMissingAndLetPressesThrough)
+TEST(ClipboardManagerPreviewSession, StandInsLetPressesThroughAndTheHistoryViewShowsEveryClip)
 {
     ClipboardManagerService service(ClipboardManagerPreviewFixture::items());
     ClipboardManagerThumbnailDecoder decoder;
@@ -226,7 +243,6 @@ TEST(ClipboardManagerPreviewSession, StandInsNameWhatIsMissingAndLetPressesThrou
         std::function<QWidget*(QWidget*)> make;
     };
     const Case cases[] = {
-        {"history view", [&](QWidget* parent) { return new ClipboardManagerView(service, QUuid::createUuid(), parent); }},
         {"notch tab",
          [&](QWidget* parent) { return new NotchClipboardContent(service, true, {}, [] {}, [] {}, parent); }},
         {"thumbnail",
@@ -251,10 +267,9 @@ TEST(ClipboardManagerPreviewSession, StandInsNameWhatIsMissingAndLetPressesThrou
         EXPECT_EQ(surface.presses, 1 + standIn->findChildren<QLabel*>().size());
     }
 
+    // The history view is the real one: every synthetic clip is a card.
     ClipboardManagerView view(service, std::nullopt);
-    const QStringList texts = labelTexts(&view);
-    EXPECT_TRUE(texts.contains(QStringLiteral("Clipboard history is not available yet")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("6 items")));
+    EXPECT_EQ(view.cards().size(), 6);
 }
 
 TEST(ClipboardManagerPreviewSession, CountsItemsInWords)

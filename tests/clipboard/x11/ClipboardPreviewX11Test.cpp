@@ -195,20 +195,30 @@ TEST_F(ClipboardPreviewX11, DarkAndNarrowOpensBothWindowsInPlaceAndClosingThemEn
     EXPECT_EQ(app.exitCode(), 0);
 }
 
-TEST_F(ClipboardPreviewX11, LightWindowsAreLightAndTheLibraryIsWide)
+TEST_F(ClipboardPreviewX11, LightWindowsAreLightTheHistoryStaysDarkAndTheLibraryIsWide)
 {
     ASSERT_TRUE(start({QStringLiteral("--light"), QStringLiteral("--empty")}));
     EXPECT_EQ(output, readyLine);
     std::optional<QString> library;
-    ASSERT_TRUE(waitUntil([&] { return (library = windowNamed(server, libraryTitle)).has_value(); }, 20000));
+    std::optional<QString> notch;
+    ASSERT_TRUE(waitUntil([&] {
+        library = windowNamed(server, libraryTitle);
+        notch = windowNamed(server, notchTitle);
+        return library && notch;
+    }, 20000));
     std::optional<Geometry> geometry;
+    std::optional<Geometry> notchGeometry;
     ASSERT_TRUE(waitUntil([&] {
         geometry = geometryOf(server, *library);
-        return geometry && geometry->client.width() == 1080;
+        notchGeometry = geometryOf(server, *notch);
+        return geometry && geometry->client.width() == 1080 && notchGeometry;
     }, 10000));
     EXPECT_EQ(geometry->client.size(), QSize(1080, 580));
     const std::optional<QImage> screen = screenshot(server, home.path());
     ASSERT_TRUE(screen);
-    // The lower left of the library lies below the notch window.
-    EXPECT_GT(screen->pixelColor(geometry->client.bottomLeft() + QPoint(8, -8)).lightness(), 180);
+    // The notch window's margin takes the light colours; the history view
+    // draws its dark backdrop in any appearance. The lower left of the
+    // library lies below the notch window.
+    EXPECT_GT(screen->pixelColor(notchGeometry->client.topLeft() + QPoint(6, 6)).lightness(), 180);
+    EXPECT_LT(screen->pixelColor(geometry->client.bottomLeft() + QPoint(8, -8)).lightness(), 80);
 }

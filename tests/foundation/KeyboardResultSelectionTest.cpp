@@ -1,4 +1,4 @@
-#include "app/KeyboardResultSelection.h"
+#include "foundation/KeyboardResultSelection.h"
 
 #include <QList>
 #include <QUuid>

@@ -1,0 +1,184 @@
+#include "clipboard/views/ClipboardDragSource.h"
+
+#include "clipboard/ClipboardManagerPasteboardPolicy.h"
+#include "clipboard/ClipboardManagerTransfer.h"
+#include "widgets/kit/SymbolCatalog.h"
+
+#include <QDrag>
+#include <QImage>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace pierlane {
+
+namespace {
+
+QString kindSymbol(ClipboardManagerKind kind)
+{
+    switch (kind) {
+    case ClipboardManagerKind::text:
+        return QStringLiteral("text.alignleft");
+    case ClipboardManagerKind::image:
+        return QStringLiteral("photo");
+    case ClipboardManagerKind::link:
+        return QStringLiteral("link");
+    case ClipboardManagerKind::file:
+        return QStringLiteral("doc");
+    }
+    return {};
+}
+
+} // namespace
+
+ClipboardDragSource::ClipboardDragSource(const ClipboardManagerItem& item, std::function<void()> copy,
+                                         QWidget* parent)
+    : QWidget(parent)
+    , m_item(item)
+    , m_copy(std::move(copy))
+    , m_runDrag([](QDrag& drag, Qt::DropActions offered, Qt::DropAction preferred) {
+        return drag.exec(offered, preferred);
+    })
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+QMimeData* ClipboardDragSource::mimeData(const QList<PasteboardItem>& writers)
+{
+    if (writers.isEmpty())
+        return nullptr;
+    auto* data = new QMimeData;
+    const QString uriList = ClipboardManagerPasteboardPolicy::fileURLType;
+    if (writers.first().contains(uriList)) {
+        // One line per file, each ended by CR LF as text/uri-list wants.
+        QByteArray list;
+        for (const PasteboardItem& writer : writers)
+            list += writer.value(uriList) + "\r\n";
+        data->setData(uriList, list);
+        return data;
+    }
+    for (auto it = writers.first().cbegin(); it != writers.first().cend(); ++it)
+        data->setData(it.key(), it.value());
+    return data;
+}
+
+QPixmap ClipboardDragSource::dragImage(const ClipboardManagerItem& item, qreal devicePixelRatio)
+{
+    if (item.thumbnailPNG) {
+        const QImage image = QImage::fromData(*item.thumbnailPNG, "PNG");
+        if (!image.isNull() && image.width() > 0) {
+            const double scale = std::min(double(imageSide) / std::max(image.width(), image.height()), 1.0);
+            const QSize size(std::max(1, int(std::lround(image.width() * scale))),
+                             std::max(1, int(std::lround(image.height() * scale))));
+            QPixmap pixmap = QPixmap::fromImage(
+                image.scaled(size * devicePixelRatio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            pixmap.setDevicePixelRatio(devicePixelRatio);
+            return pixmap;
+        }
+    }
+    QPixmap symbol = SymbolCatalog::pixmap(kindSymbol(item.kind), 28, Qt::white, devicePixelRatio);
+    if (!symbol.isNull())
+        return symbol;
+    QPixmap empty(QSize(28, 28) * devicePixelRatio);
+    empty.setDevicePixelRatio(devicePixelRatio);
+    empty.fill(Qt::transparent);
+    return empty;
+}
+
+QList<QPoint> ClipboardDragSource::fanOut(qsizetype writers)
+{
+    QList<QPoint> offsets;
+    for (qsizetype i = 0; i < writers; ++i) {
+        const int d = 3 * int(i % 4);
+        offsets.append(QPoint(d, d));
+    }
+    return offsets;
+}
+
+QPixmap ClipboardDragSource::fannedImage(const QPixmap& image, qsizetype writers)
+{
+    const QList<QPoint> offsets = fanOut(writers);
+    if (offsets.size() <= 1)
+        return image;
+    int reach = 0;
+    for (const QPoint& offset : offsets)
+        reach = std::max(reach, offset.x());
+    const qreal ratio = image.devicePixelRatio();
+    const QSize logical = (QSizeF(image.size()) / ratio).toSize();
+    QPixmap fanned((logical + QSize(reach, reach)) * ratio);
+    fanned.setDevicePixelRatio(ratio);
+    fanned.fill(Qt::transparent);
+    QPainter painter(&fanned);
+    // The first writer on top, as the items of a fanned drag are stacked.
+    for (qsizetype i = offsets.size() - 1; i >= 0; --i)
+        painter.drawPixmap(offsets.at(i), image);
+    return fanned;
+}
+
+void ClipboardDragSource::mousePressEvent(QMouseEvent* event)
+{
+    // The card's context menu and every other button belong to the card.
+    if (event->button() != Qt::LeftButton || (event->modifiers() & Qt::ControlModifier)) {
+        event->ignore();
+        return;
+    }
+    m_origin = event->position();
+    m_dragging = false;
+    event->accept();
+}
+
+void ClipboardDragSource::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragging || !m_origin)
+        return;
+    const QPointF delta = event->position() - *m_origin;
+    if (std::hypot(delta.x(), delta.y()) < dragDistance)
+        return;
+    startDrag();
+}
+
+void ClipboardDragSource::startDrag()
+{
+    // The writers are built only once the press has become a drag.
+    const QList<PasteboardItem> writers = ClipboardManagerTransfer::writers(m_item);
+    QMimeData* data = mimeData(writers);
+    if (!data)
+        return; // tried again on the next move
+    m_dragging = true;
+    const QPointer<ClipboardDragSource> self(this);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    const QPixmap image = dragImage(m_item, devicePixelRatioF());
+    drag->setPixmap(fannedImage(image, writers.size()));
+    drag->setHotSpot(QPoint(0, 0));
+    ClipboardDragSession::s_source = this;
+    // Copy only, inside the application and out: Qt's default would also
+    // offer a move, and a file manager would then move the user's file.
+    m_runDrag(*drag, Qt::CopyAction, Qt::CopyAction);
+    drag->deleteLater();
+    if (!self)
+        return;
+    // A newer drag of another view keeps the session.
+    if (ClipboardDragSession::s_source == this)
+        ClipboardDragSession::s_source = nullptr;
+    m_origin.reset();
+    m_dragging = false;
+}
+
+void ClipboardDragSource::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_origin && !m_dragging && rect().contains(event->position().toPoint()) && m_copy)
+        m_copy();
+    m_origin.reset();
+    event->accept();
+}
+
+void ClipboardDragSource::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->ignore();
+}
+
+} // namespace pierlane

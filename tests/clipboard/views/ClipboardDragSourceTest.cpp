@@ -1,0 +1,195 @@
+// The clip drag-out: a press is a click until the pointer has moved 5
+// points, right and Ctrl presses go to the card, a drag offers copying only
+// and carries the clip's valid files (fanned out) or its stored data, and the
+// one running drag is published while it lasts.
+
+#include "clipboard/ClipboardManagerPasteboardPolicy.h"
+#include "clipboard/views/ClipboardDragSource.h"
+#include "clipboard/views/ClipboardViewsHarness.h"
+
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace pierlane;
+using namespace pierlane::testsupport;
+
+namespace drag_test {
+
+struct Drags {
+    int runs = 0;
+    Qt::DropActions offered;
+    Qt::DropAction preferred = Qt::IgnoreAction;
+    QByteArray uriList;
+    QStringList formats;
+    QSize pixmapSize;
+    ClipboardDragSource* sourceDuringRun = nullptr;
+};
+
+struct Overlay {
+    explicit Overlay(const ClipboardManagerItem& clip)
+        : source(clip, [this] { ++copies; })
+    {
+        source.resize(300, 72);
+        source.setDragRunner([this](QDrag& drag, Qt::DropActions offered, Qt::DropAction preferred) {
+            ++drags.runs;
+            drags.offered = offered;
+            drags.preferred = preferred;
+            drags.formats = drag.mimeData()->formats();
+            drags.uriList = drag.mimeData()->data(QStringLiteral("text/uri-list"));
+            drags.pixmapSize = (QSizeF(drag.pixmap().size()) / drag.pixmap().devicePixelRatio()).toSize();
+            drags.sourceDuringRun = ClipboardDragSession::source();
+            return Qt::CopyAction;
+        });
+        source.show();
+    }
+
+    void send(QEvent::Type type, QPointF at, Qt::MouseButton button = Qt::LeftButton,
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, at, source.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
+                          modifiers);
+        QCoreApplication::sendEvent(&source, &event);
+    }
+
+    ClipboardDragSource source;
+    int copies = 0;
+    Drags drags;
+};
+
+} // namespace drag_test
+
+using namespace drag_test;
+
+TEST(ClipboardDragSource, APressIsAClickUntilFivePointsOfMove)
+{
+    struct Row {
+        const char* name;
+        QPointF move; // from the press at (100, 30)
+        QPointF release;
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        int copies;
+        int drags;
+    };
+    const QPointF press(100, 30);
+    const Row rows[] = {
+        {"still", press, press, Qt::LeftButton, Qt::NoModifier, 1, 0},
+        {"4.9 points", press + QPointF(4.9, 0), press + QPointF(4.9, 0), Qt::LeftButton, Qt::NoModifier, 1, 0},
+        {"diagonal under 5", press + QPointF(3, 3.9), press + QPointF(3, 3.9), Qt::LeftButton, Qt::NoModifier, 1, 0},
+        {"exactly 5 points", press + QPointF(3, 4), press + QPointF(3, 4), Qt::LeftButton, Qt::NoModifier, 0, 1},
+        {"released outside", press + QPointF(0, 4), QPointF(100, 80), Qt::LeftButton, Qt::NoModifier, 0, 0},
+        {"right press", press, press, Qt::RightButton, Qt::NoModifier, 0, 0},
+        {"Ctrl press", press, press, Qt::LeftButton, Qt::ControlModifier, 0, 0},
+    };
+    for (const Row& row : rows) {
+        Overlay overlay(textClip(QStringLiteral("dragged text")));
+        overlay.send(QEvent::MouseButtonPress, press, row.button, row.modifiers);
+        overlay.send(QEvent::MouseMove, row.move, row.button, row.modifiers);
+        overlay.send(QEvent::MouseButtonRelease, row.release, row.button, row.modifiers);
+        EXPECT_EQ(overlay.copies, row.copies) << row.name;
+        EXPECT_EQ(overlay.drags.runs, row.drags) << row.name;
+        EXPECT_FALSE(overlay.source.pressed()) << row.name;
+        EXPECT_FALSE(overlay.source.dragging()) << row.name;
+    }
+}
+
+TEST(ClipboardDragSource, ADragOffersCopyingOnlyAndIsPublishedWhileItRuns)
+{
+    Overlay overlay(textClip(QStringLiteral("carried")));
+    overlay.send(QEvent::MouseButtonPress, QPointF(10, 10));
+    overlay.send(QEvent::MouseMove, QPointF(30, 10));
+    ASSERT_EQ(overlay.drags.runs, 1);
+    EXPECT_EQ(overlay.drags.offered, Qt::DropActions(Qt::CopyAction));
+    EXPECT_EQ(overlay.drags.preferred, Qt::CopyAction);
+    EXPECT_EQ(overlay.drags.sourceDuringRun, &overlay.source);
+    EXPECT_EQ(ClipboardDragSession::source(), nullptr);
+    EXPECT_TRUE(overlay.drags.formats.contains(ClipboardManagerPasteboardPolicy::plainTextType));
+    // A drag copies nothing to the pasteboard by itself and ends the press.
+    overlay.send(QEvent::MouseButtonRelease, QPointF(30, 10));
+    EXPECT_EQ(overlay.copies, 0);
+    // The next press starts fresh.
+    overlay.send(QEvent::MouseButtonPress, QPointF(10, 10));
+    overlay.send(QEvent::MouseButtonRelease, QPointF(10, 10));
+    EXPECT_EQ(overlay.copies, 1);
+}
+
+TEST(ClipboardDragSource, FilesFanOutAndInvalidFilesStartNoDrag)
+{
+    QStringList six;
+    for (int i = 0; i < 6; ++i)
+        six.append(QStringLiteral("file:///srv/shared/file-%1.txt").arg(i));
+    Overlay overlay(fileClip(six));
+    overlay.send(QEvent::MouseButtonPress, QPointF(10, 10));
+    overlay.send(QEvent::MouseMove, QPointF(10, 20));
+    ASSERT_EQ(overlay.drags.runs, 1);
+    EXPECT_EQ(overlay.drags.uriList, six.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+    EXPECT_EQ(ClipboardDragSource::fanOut(6),
+              (QList<QPoint>{{0, 0}, {3, 3}, {6, 6}, {9, 9}, {0, 0}, {3, 3}}));
+    // The kind's 28-point symbol, fanned out 9 points further.
+    EXPECT_EQ(overlay.drags.pixmapSize, QSize(37, 37));
+
+    ClipboardManagerItem rejected = fileClip({QStringLiteral("file:///srv/a.txt")});
+    rejected.originalFileURLs = QStringList{QStringLiteral("https://example.com/not-a-file")};
+    Overlay refused(rejected);
+    refused.send(QEvent::MouseButtonPress, QPointF(10, 10));
+    refused.send(QEvent::MouseMove, QPointF(40, 10));
+    EXPECT_EQ(refused.drags.runs, 0);
+    refused.send(QEvent::MouseButtonRelease, QPointF(40, 10));
+    EXPECT_EQ(refused.copies, 1);
+}
+
+TEST(ClipboardDragSource, TheDragImageIsTheThumbnailAtMostNinetySixPointsOrTheKindSymbol)
+{
+    struct Row {
+        const char* name;
+        std::optional<QByteArray> thumbnail;
+        QSize size;
+    };
+    const Row rows[] = {
+        {"wide thumbnail", encodedImage(400, 200), QSize(96, 48)},
+        {"tall thumbnail", encodedImage(100, 300), QSize(32, 96)},
+        {"small thumbnail", encodedImage(50, 30), QSize(50, 30)},
+        {"no thumbnail", std::nullopt, QSize(28, 28)},
+        {"undecodable thumbnail", QByteArray("not a picture"), QSize(28, 28)},
+    };
+    for (const Row& row : rows) {
+        ClipboardManagerItem clip = textClip(QStringLiteral("pictured"));
+        clip.thumbnailPNG = row.thumbnail;
+        const QPixmap image = ClipboardDragSource::dragImage(clip);
+        EXPECT_EQ(image.size(), row.size) << row.name;
+        EXPECT_EQ(ClipboardDragSource::fannedImage(image, 1).size(), row.size) << row.name;
+    }
+}
+
+TEST(ClipboardDragSource, TheSessionNamesTheNewestDragAndIsClearedByItsEnd)
+{
+    Overlay first(textClip(QStringLiteral("first")));
+    Overlay second(textClip(QStringLiteral("second")));
+    ClipboardDragSource* duringFirst = nullptr;
+    ClipboardDragSource* duringSecond = nullptr;
+    // While the first drag runs, the second view starts one of its own.
+    first.source.setDragRunner([&](QDrag&, Qt::DropActions, Qt::DropAction) {
+        duringFirst = ClipboardDragSession::source();
+        second.source.setDragRunner([&](QDrag&, Qt::DropActions, Qt::DropAction) {
+            duringSecond = ClipboardDragSession::source();
+            return Qt::IgnoreAction;
+        });
+        second.send(QEvent::MouseButtonPress, QPointF(10, 10));
+        second.send(QEvent::MouseMove, QPointF(30, 10));
+        return Qt::IgnoreAction;
+    });
+    first.send(QEvent::MouseButtonPress, QPointF(10, 10));
+    first.send(QEvent::MouseMove, QPointF(30, 10));
+    EXPECT_EQ(duringFirst, &first.source);
+    EXPECT_EQ(duringSecond, &second.source);
+    EXPECT_EQ(ClipboardDragSession::source(), nullptr);
+    EXPECT_FALSE(first.source.dragging());
+    EXPECT_FALSE(second.source.dragging());
+    // A cancelled drag copied nothing.
+    EXPECT_EQ(first.copies + second.copies, 0);
+}

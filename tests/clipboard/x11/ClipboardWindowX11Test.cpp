@@ -1,0 +1,181 @@
+// The clipboard history window end to end on a private X server with
+// openbox, as a new user: history is turned on from the welcome, a text, a
+// picture and a file list copied with xclip become cards, and typing in the
+// search, an arrow and Return copy a clip back: xclip then reads its bytes and
+// the history gains no clip from the copy.
+
+#include "clipboard/ClipboardHistoryFiles.h"
+#include "clipboard/ClipboardManagerPasteboardPolicy.h"
+#include "platform/x11/RunningDock.h"
+#include "platform/x11/XServer.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace pierlane;
+using namespace pierlane::testsupport;
+
+namespace {
+
+namespace Policy = ClipboardManagerPasteboardPolicy;
+
+class ClipboardWindowX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+        ASSERT_TRUE(home.isValid());
+    }
+
+    void TearDown() override
+    {
+        for (const auto& owner : owners)
+            stopGently(*owner);
+        if (trial) {
+            trial->closeWriteChannel();
+            stopGently(*trial);
+        }
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = server.environment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
+        return environment;
+    }
+
+    bool startWindow()
+    {
+        trial = std::make_unique<QProcess>();
+        trial->setProcessEnvironment(environment());
+        trial->setStandardErrorFile(home.path() + QStringLiteral("/trial-errors.txt"));
+        trial->start(buildPath("pierlane_clipboard_window_trial"), {buildPath("pierlane")});
+        return trial->waitForStarted(10000) && readAnswer() == "ready";
+    }
+
+    QByteArray readAnswer()
+    {
+        waitUntil([&] { return trial->canReadLine() || trial->state() == QProcess::NotRunning; }, 30000);
+        return trial->readLine().trimmed();
+    }
+
+    QByteArray ask(const QByteArray& command)
+    {
+        trial->write(command + '\n');
+        return readAnswer();
+    }
+
+    bool run(const QString& program, const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(server.environment());
+        process.start(program, arguments);
+        return process.waitForFinished(20000) && process.exitCode() == 0;
+    }
+
+    // A click in the middle of the window's control with that identifier.
+    bool click(const QByteArray& identifier)
+    {
+        QByteArray where;
+        if (!waitUntil([&] { return (where = ask("where " + identifier)) != "none"; }, 10000))
+            return false;
+        const QList<QByteArray> point = where.split(' ');
+        return run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::fromLatin1(point.value(0)),
+                                               QString::fromLatin1(point.value(1)), QStringLiteral("click"),
+                                               QStringLiteral("1")});
+    }
+
+    std::optional<QByteArray> xclipOut(const QString& type)
+    {
+        QProcess xclip;
+        xclip.setProcessEnvironment(server.environment());
+        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                              QStringLiteral("clipboard"), QStringLiteral("-t"), type});
+        if (!xclip.waitForFinished(10000) || xclip.exitCode() != 0)
+            return std::nullopt;
+        return xclip.readAllStandardOutput();
+    }
+
+    // xclip owning the clipboard with `bytes` under `type`, until it is ended.
+    bool xclipOwns(const QByteArray& bytes, const QString& type)
+    {
+        const QString input = home.path() + QStringLiteral("/xclip-input-%1").arg(owners.size());
+        if (!writeBytes(input, bytes))
+            return false;
+        auto& xclip = owners.emplace_back(std::make_unique<QProcess>());
+        xclip->setProcessEnvironment(server.environment());
+        xclip->setStandardOutputFile(QProcess::nullDevice());
+        xclip->setStandardErrorFile(QProcess::nullDevice());
+        xclip->start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                               QStringLiteral("clipboard"), QStringLiteral("-t"), type,
+                                               QStringLiteral("-i"), input});
+        return xclip->waitForStarted(10000) && waitUntil([&] {
+                   const std::optional<QByteArray> targets = xclipOut(QStringLiteral("TARGETS"));
+                   return targets && targets->split('\n').contains(type.toUtf8());
+               }, 10000);
+    }
+
+    bool cardsBecome(int count)
+    {
+        QByteArray cards;
+        if (waitUntil([&] { return (cards = ask("cards")) == QByteArray::number(count); }, 40000))
+            return true;
+        ADD_FAILURE() << "cards " << cards.constData() << ", clips " << ask("count").constData() << "\n"
+                      << readBytes(home.path() + QStringLiteral("/trial-errors.txt")).right(3000).constData();
+        return false;
+    }
+
+    XServer server;
+    QTemporaryDir home;
+    std::unique_ptr<QProcess> trial;
+    std::vector<std::unique_ptr<QProcess>> owners;
+};
+
+TEST_F(ClipboardWindowX11, ANewUserTurnsHistoryOnCopiesShowAsCardsAndReturnCopiesOneBack)
+{
+    ASSERT_TRUE(startWindow());
+    // History is off for a new user: the welcome turns it on.
+    ASSERT_TRUE(click("clipboard.enable"));
+    ASSERT_TRUE(waitUntil([&] { return ask("where clipboard.search") != "none"; }, 10000));
+    EXPECT_EQ(ask("count"), "0");
+    // A copy made within moments of turning history on is not captured on
+    // X11 (the capture side of the clipboard history); the user's first copy
+    // comes later than that.
+    spinFor(1000);
+
+    const QByteArray text("trial text alpha");
+    ASSERT_TRUE(xclipOwns(text, QStringLiteral("UTF8_STRING")));
+    ASSERT_TRUE(cardsBecome(1));
+    ASSERT_TRUE(xclipOwns(encodedImage(24, 16), Policy::pngType));
+    ASSERT_TRUE(cardsBecome(2));
+    ASSERT_TRUE(xclipOwns("file:///srv/shared/trial-plan.txt\r\nfile:///srv/shared/other.pdf\r\n",
+                          Policy::fileURLType));
+    ASSERT_TRUE(cardsBecome(3));
+
+    // Typing narrows the list to the text and the file list (newest first);
+    // the first is highlighted, Down moves to the text, Return copies it.
+    ASSERT_TRUE(click("clipboard.search"));
+    ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                                 QStringLiteral("40"), QStringLiteral("trial")}));
+    ASSERT_TRUE(waitUntil([&] { return ask("query") == "trial"; }, 10000));
+    ASSERT_TRUE(cardsBecome(2));
+    ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down")}));
+    ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}));
+    ASSERT_TRUE(waitUntil([&] { return xclipOut(QStringLiteral("UTF8_STRING")) == text; }, 10000));
+
+    // The copy back is the history's own: several polls later it is no new clip.
+    spinFor(1500);
+    EXPECT_EQ(ask("count"), "3");
+}
+
+} // namespace
