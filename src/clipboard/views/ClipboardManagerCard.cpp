@@ -7,6 +7,7 @@
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/DeskToolStyle.h"
+#include "widgets/kit/LineLimitedLabel.h"
 #include "widgets/kit/NativeSymbol.h"
 #include "widgets/kit/NativeTypography.h"
 
@@ -36,18 +37,17 @@ QColor tertiary()
     return QColor::fromRgbF(1, 1, 1, 0.36f);
 }
 
-QLabel* line(const QFont& font, const QColor& colour, QWidget* parent)
+QLabel* line(const QFont& font, const QColor& colour, QWidget* parent, int lines = 1)
 {
-    auto* label = new QLabel(parent);
-    // Clip texts are shown as they are: never read as markup.
-    label->setTextFormat(Qt::PlainText);
+    // Clip texts are shown as they are, never read as markup, and never take
+    // more lines than their place has.
+    auto* label = new LineLimitedLabel(lines, parent);
     label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
     // Presses reach the content button beneath.
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
@@ -202,9 +202,7 @@ ClipboardManagerCard::ClipboardManagerCard(const ClipboardManagerItem& item, boo
     column->setSpacing(5);
     column->setContentsMargins(0, 0, 0, 0);
     m_title = line(NativeTypography::systemFont(13, QFont::Medium), DeskToolStyle::primary(), m_content);
-    m_summary = line(DeskToolStyle::caption(), DeskToolStyle::secondary(), m_content);
-    m_summary->setWordWrap(true);
-    m_summary->setMaximumHeight(QFontMetrics(m_summary->font()).lineSpacing() * 2);
+    m_summary = line(DeskToolStyle::caption(), DeskToolStyle::secondary(), m_content, 2);
     m_meta = line(NativeTypography::systemFont(10), tertiary(), m_content);
     column->addWidget(m_title);
     column->addWidget(m_summary);
