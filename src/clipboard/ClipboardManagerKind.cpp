@@ -33,4 +33,25 @@ template <> const std::vector<ClipboardManagerKind>& allCases<ClipboardManagerKi
     return cases;
 }
 
+QString clipboardManagerKindWord(ClipboardManagerKind kind)
+{
+    const QString word = rawValue(kind);
+    return word.left(1).toUpper() + word.mid(1);
+}
+
+QString clipboardManagerKindSymbol(ClipboardManagerKind kind)
+{
+    switch (kind) {
+    case ClipboardManagerKind::text:
+        return QStringLiteral("text.alignleft");
+    case ClipboardManagerKind::image:
+        return QStringLiteral("photo");
+    case ClipboardManagerKind::link:
+        return QStringLiteral("link");
+    case ClipboardManagerKind::file:
+        return QStringLiteral("doc");
+    }
+    return {};
+}
+
 } // namespace pierlane

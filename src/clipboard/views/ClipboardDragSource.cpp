@@ -1,5 +1,6 @@
 #include "clipboard/views/ClipboardDragSource.h"
 
+#include "clipboard/ClipboardManagerKind.h"
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
 #include "clipboard/ClipboardManagerTransfer.h"
 #include "widgets/kit/SymbolCatalog.h"
@@ -13,25 +14,6 @@
 #include <cmath>
 
 namespace pierlane {
-
-namespace {
-
-QString kindSymbol(ClipboardManagerKind kind)
-{
-    switch (kind) {
-    case ClipboardManagerKind::text:
-        return QStringLiteral("text.alignleft");
-    case ClipboardManagerKind::image:
-        return QStringLiteral("photo");
-    case ClipboardManagerKind::link:
-        return QStringLiteral("link");
-    case ClipboardManagerKind::file:
-        return QStringLiteral("doc");
-    }
-    return {};
-}
-
-} // namespace
 
 ClipboardDragSource::ClipboardDragSource(const ClipboardManagerItem& item, std::function<void()> copy,
                                          QWidget* parent)
@@ -79,7 +61,7 @@ QPixmap ClipboardDragSource::dragImage(const ClipboardManagerItem& item, qreal d
             return pixmap;
         }
     }
-    QPixmap symbol = SymbolCatalog::pixmap(kindSymbol(item.kind), 28, Qt::white, devicePixelRatio);
+    QPixmap symbol = SymbolCatalog::pixmap(clipboardManagerKindSymbol(item.kind), 28, Qt::white, devicePixelRatio);
     if (!symbol.isNull())
         return symbol;
     QPixmap empty(QSize(28, 28) * devicePixelRatio);

@@ -118,23 +118,12 @@ QSize ClipboardManagerCardContent::minimumSizeHint() const
 
 QString ClipboardManagerCard::kindWord(ClipboardManagerKind kind)
 {
-    const QString word = rawValue(kind);
-    return word.left(1).toUpper() + word.mid(1);
+    return clipboardManagerKindWord(kind);
 }
 
 QString ClipboardManagerCard::kindSymbol(ClipboardManagerKind kind)
 {
-    switch (kind) {
-    case ClipboardManagerKind::text:
-        return QStringLiteral("text.alignleft");
-    case ClipboardManagerKind::image:
-        return QStringLiteral("photo");
-    case ClipboardManagerKind::link:
-        return QStringLiteral("link");
-    case ClipboardManagerKind::file:
-        return QStringLiteral("doc");
-    }
-    return {};
+    return clipboardManagerKindSymbol(kind);
 }
 
 QString ClipboardManagerCard::summary(const ClipboardManagerItem& item)

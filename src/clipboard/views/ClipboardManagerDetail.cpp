@@ -93,23 +93,12 @@ protected:
 
 QString ClipboardManagerDetail::kindLabel(ClipboardManagerKind kind)
 {
-    const QString word = rawValue(kind);
-    return (word.left(1).toUpper() + word.mid(1)).toUpper();
+    return clipboardManagerKindWord(kind).toUpper();
 }
 
 QString ClipboardManagerDetail::kindSymbol(ClipboardManagerKind kind)
 {
-    switch (kind) {
-    case ClipboardManagerKind::text:
-        return QStringLiteral("text.alignleft");
-    case ClipboardManagerKind::image:
-        return QStringLiteral("photo");
-    case ClipboardManagerKind::link:
-        return QStringLiteral("link");
-    case ClipboardManagerKind::file:
-        return QStringLiteral("doc");
-    }
-    return {};
+    return clipboardManagerKindSymbol(kind);
 }
 
 ClipboardManagerDetail::ClipboardManagerDetail(const ClipboardManagerItem& item, ClipboardManagerService& service,
