@@ -9,6 +9,7 @@
 #include "clipboard/ClipboardHistoryFiles.h"
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
 #include "clipboard/ClipboardPngFixtures.h"
+#include "clipboard/x11/XclipClipboard.h"
 #include "platform/x11/RunningDock.h"
 #include "platform/x11/X11SelectionOwner.h"
 #include "platform/x11/XServer.h"
@@ -50,8 +51,6 @@ protected:
 
     void TearDown() override
     {
-        for (const auto& owner : owners)
-            stopGently(*owner);
         if (probe) {
             probe->closeWriteChannel();
             stopGently(*probe);
@@ -87,36 +86,6 @@ protected:
     {
         probe->write(command + '\n');
         return readAnswer();
-    }
-
-    std::optional<QByteArray> xclipOut(const QString& type)
-    {
-        QProcess xclip;
-        xclip.setProcessEnvironment(server.environment());
-        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                              QStringLiteral("clipboard"), QStringLiteral("-t"), type});
-        if (!xclip.waitForFinished(10000) || xclip.exitCode() != 0)
-            return std::nullopt;
-        return xclip.readAllStandardOutput();
-    }
-
-    // xclip owning the clipboard with `bytes` under `type`, until it is ended.
-    bool xclipOwns(const QByteArray& bytes, const QString& type)
-    {
-        const QString input = home.path() + QStringLiteral("/xclip-input-%1").arg(owners.size());
-        if (!writeBytes(input, bytes))
-            return false;
-        auto& xclip = owners.emplace_back(std::make_unique<QProcess>());
-        xclip->setProcessEnvironment(server.environment());
-        xclip->setStandardOutputFile(QProcess::nullDevice());
-        xclip->setStandardErrorFile(QProcess::nullDevice());
-        xclip->start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
-                                               QStringLiteral("clipboard"), QStringLiteral("-t"), type,
-                                               QStringLiteral("-i"), input});
-        return xclip->waitForStarted(10000) && waitUntil([&] {
-                   const std::optional<QByteArray> targets = xclipOut(QStringLiteral("TARGETS"));
-                   return targets && targets->split('\n').contains(type.toUtf8());
-               }, 10000);
     }
 
     // The history file as plistlib reads it, once `found` holds for it.
@@ -157,7 +126,7 @@ protected:
     QTemporaryDir home;
     QString historyFile;
     std::unique_ptr<QProcess> probe;
-    std::vector<std::unique_ptr<QProcess>> owners;
+    XclipClipboard clipboard{server, home.path()};
 };
 
 TEST_F(ClipboardHistoryX11, CopiesLandInTheHistoryFileAndCopyBackGivesTheSameBytes)
@@ -165,11 +134,11 @@ TEST_F(ClipboardHistoryX11, CopiesLandInTheHistoryFileAndCopyBackGivesTheSameByt
     ASSERT_TRUE(startProbe());
 
     const QString text = QStringLiteral("Zoë's shopping list: milk, bread");
-    ASSERT_TRUE(xclipOwns(text.toUtf8(), QStringLiteral("UTF8_STRING")));
+    ASSERT_TRUE(clipboard.own(text.toUtf8(), QStringLiteral("UTF8_STRING")));
     ASSERT_TRUE(historyWhere([&](const QJsonArray& items) { return hasText(items, text); }));
 
     const QByteArray png = encodedImage(60, 40);
-    ASSERT_TRUE(xclipOwns(png, Policy::pngType));
+    ASSERT_TRUE(clipboard.own(png, Policy::pngType));
     const auto imageSaved = historyWhere([&](const QJsonArray& items) {
         return !items.isEmpty() && items[0].toObject().value(QStringLiteral("kind")).toString() == QStringLiteral("image");
     });
@@ -181,7 +150,7 @@ TEST_F(ClipboardHistoryX11, CopiesLandInTheHistoryFileAndCopyBackGivesTheSameByt
 
     const QStringList urls{QStringLiteral("file:///srv/shared/report.pdf"),
                            QStringLiteral("file:///srv/shared/Notes%20May.txt")};
-    ASSERT_TRUE(xclipOwns(urls.join(QStringLiteral("\r\n")).toUtf8() + "\r\n", Policy::fileURLType));
+    ASSERT_TRUE(clipboard.own(urls.join(QStringLiteral("\r\n")).toUtf8() + "\r\n", Policy::fileURLType));
     const auto filesSaved = historyWhere([&](const QJsonArray& items) {
         return !items.isEmpty() && items[0].toObject().value(QStringLiteral("kind")).toString() == QStringLiteral("file");
     });
@@ -195,14 +164,14 @@ TEST_F(ClipboardHistoryX11, CopiesLandInTheHistoryFileAndCopyBackGivesTheSameByt
     // the file list, so the secret was seen and left out.
     const QString secret = QStringLiteral("api_key = 9f8e7d6c5b4a39281706");
     const qint64 before = ask("state").split(' ').value(0).toLongLong();
-    ASSERT_TRUE(xclipOwns(secret.toUtf8(), QStringLiteral("UTF8_STRING")));
+    ASSERT_TRUE(clipboard.own(secret.toUtf8(), QStringLiteral("UTF8_STRING")));
     // The service has seen the secret's copy and is done with it.
     ASSERT_TRUE(waitUntil([&] {
         const QList<QByteArray> state = ask("state").split(' ');
         return state.value(0).toLongLong() > before && state.value(1) == "1";
     }, 30000));
     const QString after = QStringLiteral("after the secret");
-    ASSERT_TRUE(xclipOwns(after.toUtf8(), QStringLiteral("UTF8_STRING")));
+    ASSERT_TRUE(clipboard.own(after.toUtf8(), QStringLiteral("UTF8_STRING")));
     const auto afterSaved = historyWhere([&](const QJsonArray& items) { return hasText(items, after); });
     ASSERT_TRUE(afterSaved);
     const QJsonArray items = afterSaved->value(QStringLiteral("items")).toArray();
@@ -215,10 +184,10 @@ TEST_F(ClipboardHistoryX11, CopiesLandInTheHistoryFileAndCopyBackGivesTheSameByt
 
     // Copy back: the text (item 3, the oldest) and the picture (item 2).
     EXPECT_EQ(ask("copy 3"), QByteArray("copied 1"));
-    EXPECT_TRUE(waitUntil([&] { return xclipOut(QStringLiteral("UTF8_STRING")) == text.toUtf8(); }, 10000));
-    EXPECT_EQ(xclipOut(Policy::markerType), QByteArray(1, '\x01'));
+    EXPECT_TRUE(waitUntil([&] { return clipboard.read(QStringLiteral("UTF8_STRING")) == text.toUtf8(); }, 10000));
+    EXPECT_EQ(clipboard.read(Policy::markerType), QByteArray(1, '\x01'));
     EXPECT_EQ(ask("copy 2"), QByteArray("copied 1"));
-    EXPECT_TRUE(waitUntil([&] { return xclipOut(Policy::pngType) == png; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return clipboard.read(Policy::pngType) == png; }, 10000));
     // Neither copy back became a clip of its own.
     EXPECT_EQ(ask("count"), QByteArray("4"));
 }
@@ -233,11 +202,11 @@ TEST_F(ClipboardHistoryX11, HostileCopiesNeverStopTheLaterClipsFromBeingSaved)
     };
     const std::vector<Case> cases{
         {"a text holding a NUL",
-         [&] { return xclipOwns(QByteArray("has\0nul", 7), QStringLiteral("UTF8_STRING")); }},
+         [&] { return clipboard.own(QByteArray("has\0nul", 7), QStringLiteral("UTF8_STRING")); }},
         {"a GIF offered as PNG on a screen of 63745 by 4",
-         [&] { return xclipOwns(gifOf(63745, 4, 1, 1), Policy::pngType); }},
+         [&] { return clipboard.own(gifOf(63745, 4, 1, 1), Policy::pngType); }},
         {"a GIF offered as PNG on a screen of 505 by 26987",
-         [&] { return xclipOwns(gifOf(505, 26987, 1, 1), Policy::pngType); }},
+         [&] { return clipboard.own(gifOf(505, 26987, 1, 1), Policy::pngType); }},
         {"an owner offering 60,000 made-up targets",
          [&] {
              listOwners.push_back(std::make_unique<SelectionOwner>(server.display(), madeUpTargets(60000)));
@@ -251,7 +220,7 @@ TEST_F(ClipboardHistoryX11, HostileCopiesNeverStopTheLaterClipsFromBeingSaved)
         ASSERT_TRUE(c.own());
         ASSERT_TRUE(copySeenSince(before));
         const QString after = QStringLiteral("after ") + QLatin1String(c.name);
-        ASSERT_TRUE(xclipOwns(after.toUtf8(), QStringLiteral("UTF8_STRING")));
+        ASSERT_TRUE(clipboard.own(after.toUtf8(), QStringLiteral("UTF8_STRING")));
         saved.append(after);
         // Every clip since the first is in the file, and none but those.
         const auto kept = historyWhere([&](const QJsonArray& items) { return hasText(items, after); });

@@ -7,6 +7,7 @@
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
 #include "clipboard/ClipboardManagerProcess.h"
 #include "clipboard/ClipboardTestSupport.h"
+#include "clipboard/x11/XclipClipboard.h"
 #include "platform/PropertyList.h"
 #include "platform/x11/RunningDock.h"
 #include "platform/x11/XServer.h"
@@ -43,8 +44,6 @@ protected:
 
     void TearDown() override
     {
-        for (const auto& owner : owners)
-            stopGently(*owner);
     }
 
     void setHistoryEnabled(bool enabled)
@@ -65,46 +64,10 @@ protected:
         return path;
     }
 
-    // The clipboard's content as `xclip -o` gives it for `type`.
-    std::optional<QByteArray> xclipOut(const QString& type)
-    {
-        QProcess xclip;
-        xclip.setProcessEnvironment(server.environment());
-        xclip.start(QStringLiteral("xclip"),
-                    {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                     QStringLiteral("-t"), type});
-        if (!xclip.waitForFinished(10000) || xclip.exitCode() != 0)
-            return std::nullopt;
-        return xclip.readAllStandardOutput();
-    }
-
-    bool offersType(const QString& type)
-    {
-        return waitUntil([&] {
-            const std::optional<QByteArray> targets = xclipOut(QStringLiteral("TARGETS"));
-            return targets && targets->split('\n').contains(type.toUtf8());
-        }, 10000);
-    }
-
-    // xclip owning the clipboard with `bytes` (under `type`, or as text).
-    bool xclipOwns(const QByteArray& bytes, const std::optional<QString>& type)
-    {
-        auto& xclip = owners.emplace_back(std::make_unique<QProcess>());
-        xclip->setProcessEnvironment(server.environment());
-        QStringList arguments{QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard")};
-        if (type)
-            arguments << QStringLiteral("-t") << *type;
-        arguments << QStringLiteral("-i") << writeFile(QStringLiteral("xclip-input"), bytes);
-        xclip->setStandardOutputFile(QProcess::nullDevice());
-        xclip->setStandardErrorFile(QProcess::nullDevice());
-        xclip->start(QStringLiteral("xclip"), arguments);
-        return xclip->waitForStarted(10000) && offersType(type.value_or(QStringLiteral("UTF8_STRING")));
-    }
-
     // The test's writer owning the clipboard; `arguments` say what it writes.
     bool writerOwns(const QStringList& arguments, const QString& offered)
     {
-        auto& writer = owners.emplace_back(std::make_unique<QProcess>());
+        QProcess* writer = &clipboard.owner();
         QProcessEnvironment environment = server.environment();
         environment.insert(QStringLiteral("HOME"), home.path());
         writer->setProcessEnvironment(environment);
@@ -115,7 +78,7 @@ protected:
         const bool ready = waitUntil([&] {
             return writer->canReadLine() || writer->state() == QProcess::NotRunning;
         }, 15000) && writer->readLine() == "ready\n";
-        return ready && offersType(offered);
+        return ready && clipboard.offers(offered);
     }
 
     // Runs the snapshot child under the history's runner with `arguments`
@@ -141,13 +104,13 @@ protected:
 
     XServer server{XServer::WindowManager::none};
     QTemporaryDir home;
-    std::vector<std::unique_ptr<QProcess>> owners;
+    XclipClipboard clipboard{server, home.path()};
 };
 
 TEST_F(ClipboardSnapshotX11, CapturesTextCopiedWithXclip)
 {
     const QByteArray text = "Grüße from xclip\nsecond line";
-    ASSERT_TRUE(xclipOwns(text, std::nullopt));
+    ASSERT_TRUE(clipboard.own(text, std::nullopt));
     const std::optional<ClipboardManagerSnapshot> snapshot = capture();
     ASSERT_TRUE(snapshot.has_value());
     EXPECT_EQ(snapshot->changeCount, count);
@@ -164,7 +127,7 @@ TEST_F(ClipboardSnapshotX11, CapturesTextCopiedWithXclip)
 TEST_F(ClipboardSnapshotX11, CapturesAPNGWithItsThumbnail)
 {
     const QByteArray png = encodedImage(1200, 300);
-    ASSERT_TRUE(xclipOwns(png, Policy::pngType));
+    ASSERT_TRUE(clipboard.own(png, Policy::pngType));
     const std::optional<ClipboardManagerSnapshot> snapshot = capture();
     ASSERT_TRUE(snapshot.has_value());
     EXPECT_EQ(snapshot->representations.value(Policy::pngType), png);
@@ -179,7 +142,7 @@ TEST_F(ClipboardSnapshotX11, CapturesAFileListAsOneItemPerFile)
 {
     const QStringList urls{QStringLiteral("file:///srv/shared/report.pdf"),
                            QStringLiteral("file:///srv/shared/Notes%20May.txt")};
-    ASSERT_TRUE(xclipOwns(urls.join(QStringLiteral("\r\n")).toUtf8() + "\r\n", Policy::fileURLType));
+    ASSERT_TRUE(clipboard.own(urls.join(QStringLiteral("\r\n")).toUtf8() + "\r\n", Policy::fileURLType));
     const std::optional<ClipboardManagerSnapshot> snapshot = capture();
     ASSERT_TRUE(snapshot.has_value());
     EXPECT_EQ(snapshot->originalFileURLs, urls);
@@ -226,7 +189,7 @@ TEST_F(ClipboardSnapshotX11, RefusesAnOwnerChangeDuringTheRead)
 
 TEST_F(ClipboardSnapshotX11, PrintsNothingWhenOffOrAskedWrongly)
 {
-    ASSERT_TRUE(xclipOwns("plain words", std::nullopt));
+    ASSERT_TRUE(clipboard.own("plain words", std::nullopt));
     EXPECT_EQ(runChild({Helper::snapshotFlag}), QByteArray());
     EXPECT_EQ(runChild({Helper::snapshotFlag, QStringLiteral("7"), QStringLiteral("8")}), QByteArray());
     EXPECT_EQ(runChild({Helper::snapshotFlag, QStringLiteral("7a")}), QByteArray());
@@ -239,7 +202,7 @@ TEST_F(ClipboardSnapshotX11, PrintsNothingWhenOffOrAskedWrongly)
 TEST_F(ClipboardSnapshotX11, TheRunnerRefusesAChildOverItsOutputLimit)
 {
     const QByteArray png = encodedImage(1200, 300);
-    ASSERT_TRUE(xclipOwns(png, Policy::pngType));
+    ASSERT_TRUE(clipboard.own(png, Policy::pngType));
     ScopedEnvironment display("DISPLAY", server.display().toUtf8());
     ScopedEnvironment config("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     UtilityProcessCancellation token;
@@ -277,8 +240,8 @@ TEST_F(ClipboardSnapshotX11, ACopiedBackClipGivesTheSameBytes)
         ASSERT_TRUE(record.has_value()) << c.name;
         const QString path = writeFile(QStringLiteral("item"), *record);
         ASSERT_TRUE(writerOwns({QStringLiteral("--item"), path}, Policy::markerType)) << c.name;
-        EXPECT_EQ(xclipOut(c.type), c.expected) << c.name;
-        EXPECT_EQ(xclipOut(Policy::markerType), QByteArray(1, '\x01')) << c.name;
+        EXPECT_EQ(clipboard.read(c.type), c.expected) << c.name;
+        EXPECT_EQ(clipboard.read(Policy::markerType), QByteArray(1, '\x01')) << c.name;
         // The history's own write is never captured again.
         EXPECT_EQ(runChild({Helper::snapshotFlag, QString::number(count)}), QByteArray()) << c.name;
     }

@@ -6,6 +6,7 @@
 
 #include "clipboard/ClipboardHistoryFiles.h"
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
+#include "clipboard/x11/XclipClipboard.h"
 #include "platform/x11/RunningDock.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
@@ -36,8 +37,6 @@ protected:
 
     void TearDown() override
     {
-        for (const auto& owner : owners)
-            stopGently(*owner);
         if (trial) {
             trial->closeWriteChannel();
             stopGently(*trial);
@@ -95,36 +94,6 @@ protected:
                                                QStringLiteral("1")});
     }
 
-    std::optional<QByteArray> xclipOut(const QString& type)
-    {
-        QProcess xclip;
-        xclip.setProcessEnvironment(server.environment());
-        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                              QStringLiteral("clipboard"), QStringLiteral("-t"), type});
-        if (!xclip.waitForFinished(10000) || xclip.exitCode() != 0)
-            return std::nullopt;
-        return xclip.readAllStandardOutput();
-    }
-
-    // xclip owning the clipboard with `bytes` under `type`, until it is ended.
-    bool xclipOwns(const QByteArray& bytes, const QString& type)
-    {
-        const QString input = home.path() + QStringLiteral("/xclip-input-%1").arg(owners.size());
-        if (!writeBytes(input, bytes))
-            return false;
-        auto& xclip = owners.emplace_back(std::make_unique<QProcess>());
-        xclip->setProcessEnvironment(server.environment());
-        xclip->setStandardOutputFile(QProcess::nullDevice());
-        xclip->setStandardErrorFile(QProcess::nullDevice());
-        xclip->start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
-                                               QStringLiteral("clipboard"), QStringLiteral("-t"), type,
-                                               QStringLiteral("-i"), input});
-        return xclip->waitForStarted(10000) && waitUntil([&] {
-                   const std::optional<QByteArray> targets = xclipOut(QStringLiteral("TARGETS"));
-                   return targets && targets->split('\n').contains(type.toUtf8());
-               }, 10000);
-    }
-
     bool cardsBecome(int count)
     {
         QByteArray cards;
@@ -138,7 +107,7 @@ protected:
     XServer server;
     QTemporaryDir home;
     std::unique_ptr<QProcess> trial;
-    std::vector<std::unique_ptr<QProcess>> owners;
+    XclipClipboard clipboard{server, home.path()};
 };
 
 TEST_F(ClipboardWindowX11, ANewUserTurnsHistoryOnCopiesShowAsCardsAndReturnCopiesOneBack)
@@ -154,11 +123,11 @@ TEST_F(ClipboardWindowX11, ANewUserTurnsHistoryOnCopiesShowAsCardsAndReturnCopie
     spinFor(1000);
 
     const QByteArray text("trial text alpha");
-    ASSERT_TRUE(xclipOwns(text, QStringLiteral("UTF8_STRING")));
+    ASSERT_TRUE(clipboard.own(text, QStringLiteral("UTF8_STRING")));
     ASSERT_TRUE(cardsBecome(1));
-    ASSERT_TRUE(xclipOwns(encodedImage(24, 16), Policy::pngType));
+    ASSERT_TRUE(clipboard.own(encodedImage(24, 16), Policy::pngType));
     ASSERT_TRUE(cardsBecome(2));
-    ASSERT_TRUE(xclipOwns("file:///srv/shared/trial-plan.txt\r\nfile:///srv/shared/other.pdf\r\n",
+    ASSERT_TRUE(clipboard.own("file:///srv/shared/trial-plan.txt\r\nfile:///srv/shared/other.pdf\r\n",
                           Policy::fileURLType));
     ASSERT_TRUE(cardsBecome(3));
 
@@ -171,7 +140,7 @@ TEST_F(ClipboardWindowX11, ANewUserTurnsHistoryOnCopiesShowAsCardsAndReturnCopie
     ASSERT_TRUE(cardsBecome(2));
     ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down")}));
     ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}));
-    ASSERT_TRUE(waitUntil([&] { return xclipOut(QStringLiteral("UTF8_STRING")) == text; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return clipboard.read(QStringLiteral("UTF8_STRING")) == text; }, 10000));
 
     // The copy back is the history's own: several polls later it is no new clip.
     spinFor(1500);
