@@ -236,6 +236,16 @@ void ClipboardManagerService::store(const QString& key, const QVariant& value)
         m_environment.defaults->setValue(key, value);
 }
 
+void ClipboardManagerService::publishSwitch()
+{
+    // The snapshot child is another process and reads the switch from the
+    // defaults' file itself: a copy made right after the switch is turned on
+    // must not find it still off there (nor one made after it is turned off
+    // find it on).
+    if (m_environment.defaults)
+        m_environment.defaults->synchronize();
+}
+
 void ClipboardManagerService::setPurgePending(bool pending)
 {
     m_purgePending = pending;
@@ -533,6 +543,7 @@ void ClipboardManagerService::disableHistory(std::optional<qint64> baseline)
 {
     setEnabledValue(false);
     store(enabledKey, false);
+    publishSwitch();
     clearHistory(baseline, turnedOffText);
 }
 
@@ -551,6 +562,7 @@ void ClipboardManagerService::enableHistory(std::optional<qint64> baseline)
     setLoading(false);
     store(enabledKey, true);
     store(pausedKey, false);
+    publishSwitch();
     setStatus(turnedOnText);
     // Clips whose deletion failed earlier are deleted now.
     if (m_purgePending) {

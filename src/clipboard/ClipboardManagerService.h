@@ -198,6 +198,7 @@ private:
     void setEnabledValue(bool enabled);
     void setPausedValue(bool paused);
     void store(const QString& key, const QVariant& value);
+    void publishSwitch();
     void publish();
     void scheduleSave();
     void runSave();

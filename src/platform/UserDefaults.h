@@ -32,6 +32,9 @@ public:
     virtual void setValue(const QString& key, const QVariant& value) = 0;
     // Removes the key and announces it when it was present.
     virtual void remove(const QString& key) = 0;
+    // Puts every change made so far where other processes read it, now
+    // rather than with the backend's next write.
+    virtual void synchronize() {}
 
     std::optional<bool> boolValue(const QString& key) const;
     std::optional<qint64> integerValue(const QString& key) const;

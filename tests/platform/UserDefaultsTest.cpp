@@ -211,6 +211,26 @@ TEST(SettingsUserDefaults, ChangesReachTheFileOnceTheEventLoopHasRun)
     EXPECT_TRUE(fileHolds(QStringLiteral("kept=yes")));
 }
 
+TEST(SettingsUserDefaults, SynchronizeWritesTheFileAtOnce)
+{
+    // Another process reads the switch right after it changed (the clipboard
+    // capture child): no event loop runs in between.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("defaults.ini"));
+    SettingsUserDefaults defaults(path);
+    auto fileHolds = [&](const QString& line) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) && file.readAll().split('\n').contains(line.toUtf8());
+    };
+    defaults.setValue(QStringLiteral("clipboardManager.enabled"), true);
+    EXPECT_FALSE(fileHolds(QStringLiteral("clipboardManager.enabled=true"))) << "written before the burst ended";
+    defaults.synchronize();
+    EXPECT_TRUE(fileHolds(QStringLiteral("clipboardManager.enabled=true")));
+    defaults.setValue(QStringLiteral("clipboardManager.enabled"), false);
+    defaults.synchronize();
+    EXPECT_TRUE(fileHolds(QStringLiteral("clipboardManager.enabled=false")));
+}
+
 TEST(SettingsUserDefaults, StringListsOfAnyLengthSurviveReopening)
 {
     // The INI format turns an empty list into an invalid value and a

@@ -82,6 +82,12 @@ SettingsUserDefaults::~SettingsUserDefaults()
     m_settings->sync();
 }
 
+void SettingsUserDefaults::synchronize()
+{
+    m_write.stop();
+    m_settings->sync();
+}
+
 bool SettingsUserDefaults::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_settings.get() && event->type() == QEvent::UpdateRequest)

@@ -34,6 +34,7 @@ public:
     bool contains(const QString& key) const override;
     void setValue(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
+    void synchronize() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -117,11 +117,8 @@ TEST_F(ClipboardWindowX11, ANewUserTurnsHistoryOnCopiesShowAsCardsAndReturnCopie
     ASSERT_TRUE(click("clipboard.enable"));
     ASSERT_TRUE(waitUntil([&] { return ask("where clipboard.search") != "none"; }, 10000));
     EXPECT_EQ(ask("count"), "0");
-    // A copy made within moments of turning history on is not captured on
-    // X11 (the capture side of the clipboard history); the user's first copy
-    // comes later than that.
-    spinFor(1000);
-
+    // The first copy comes at once: the capture child, another process,
+    // already finds history on in the defaults' file.
     const QByteArray text("trial text alpha");
     ASSERT_TRUE(clipboard.own(text, QStringLiteral("UTF8_STRING")));
     ASSERT_TRUE(cardsBecome(1));
