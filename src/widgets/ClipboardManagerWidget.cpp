@@ -227,6 +227,8 @@ void ClipboardManagerWidget::refresh()
     const QList<ClipboardManagerItem> items = m_service.items();
     m_title->setText(items.isEmpty() ? QStringLiteral("Clipboard") : items.first().title());
     m_subtitle->setText(subtitle(m_service.enabled(), m_service.paused(), items.size()));
+    // A button is read by its label: what the face shows, nothing added.
+    setAccessibleName(m_title->text() + QStringLiteral(", ") + m_subtitle->text());
     const QByteArray data = items.isEmpty() ? QByteArray() : items.first().thumbnailPNG.value_or(QByteArray());
     if (data != m_pictureData || (data.isEmpty() && m_picture)) {
         m_pictureData = data;

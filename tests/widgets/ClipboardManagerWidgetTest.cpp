@@ -122,6 +122,9 @@ TEST(ClipboardManagerWidget, TheMenuListsTheTwelveNewestAndCopiesTheChosenOne)
     ClipboardManagerWidget face(*harness.service, regular, nullptr, {});
     EXPECT_EQ(face.titleText(), QStringLiteral("clip 0"));
     EXPECT_EQ(face.subtitleText(), QStringLiteral("20 saved"));
+    // A screen reader reads the face as it is shown.
+    EXPECT_EQ(face.accessibleName(), QStringLiteral("clip 0, 20 saved"));
+    EXPECT_TRUE(face.toolTip().isEmpty());
     QMenu* menu = face.faceMenu();
     QStringList expected{QStringLiteral("Open clipboard…"), QStringLiteral("--")};
     for (int i = 0; i < 12; ++i)
