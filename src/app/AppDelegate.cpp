@@ -238,6 +238,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         permissions->checkScreenCaptureOn(m_environment.screenCapture);
     // The views below the shell open the desk tools' windows through the store.
     m_store->deskTools = m_deskTools.get();
+    m_store->clipboardThumbnails = m_environment.thumbnailDecoder;
     {
         ClipboardManagerWindowEnvironment history;
         history.defaults = m_environment.defaults;

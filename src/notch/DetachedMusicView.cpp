@@ -6,7 +6,7 @@
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
 #include "notch/NotchMusicContent.h"
-#include "notch/NotchStyle.h"
+#include "notch/tabs/NotchStyle.h"
 #include "notch/tabs/NotchPressStyle.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/kit/SymbolCatalog.h"

@@ -5,7 +5,7 @@
 #include "dock/model/TeleprompterModel.h"
 #include "notch/NotchMusicContent.h"
 #include "notch/NotchNavigation.h"
-#include "notch/NotchStyle.h"
+#include "notch/tabs/NotchStyle.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
 

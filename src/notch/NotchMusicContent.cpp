@@ -5,7 +5,7 @@
 #include "notch/NotchMusicText.h"
 #include "notch/NotchMusicTimeline.h"
 #include "music/NowPlayingService.h"
-#include "notch/NotchStyle.h"
+#include "notch/tabs/NotchStyle.h"
 #include "platform/Workspace.h"
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/AlignedTimeline.h"

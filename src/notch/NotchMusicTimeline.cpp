@@ -1,6 +1,6 @@
 #include "notch/NotchMusicTimeline.h"
 
-#include "notch/NotchStyle.h"
+#include "notch/tabs/NotchStyle.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

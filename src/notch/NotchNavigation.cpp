@@ -3,7 +3,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchPreferences.h"
 #include "notch/NotchSharingControl.h"
-#include "notch/NotchStyle.h"
+#include "notch/tabs/NotchStyle.h"
 #include "recorder/RecordingOptions.h"
 #include "recorder/RecordingSession.h"
 #include "dock/model/DeskTools.h"

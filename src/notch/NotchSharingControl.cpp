@@ -1,6 +1,6 @@
 #include "notch/NotchSharingControl.h"
 
-#include "notch/NotchStyle.h"
+#include "notch/tabs/NotchStyle.h"
 #include "recorder/RecordingOptions.h"
 #include "recorder/RecordingSession.h"
 #include "widgets/OverlayPrivacyController.h"

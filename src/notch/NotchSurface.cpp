@@ -11,7 +11,7 @@
 #include "notch/NotchNavigation.h"
 #include "notch/NotchOutline.h"
 #include "notch/NotchPresentation.h"
-#include "notch/NotchStyle.h"
+#include "notch/tabs/NotchStyle.h"
 #include "platform/SystemAppearance.h"
 #include "recorder/RecordingSession.h"
 #include "widgets/kit/AccessibilityHiding.h"

@@ -15,6 +15,8 @@
 #include "widgets/PhotoWidget.h"
 #include "widgets/LiveCalendarWidget.h"
 #include "widgets/LiveRemindersWidget.h"
+#include "widgets/ClipboardManagerWidget.h"
+#include "dock/model/DeskTools.h"
 #include "widgets/ClockWidget.h"
 #include "widgets/DeskToolLaunchWidget.h"
 #include "widgets/DownloadsWidget.h"
@@ -223,6 +225,8 @@ void WidgetView::passEnvironment()
         folder->setEnvironment(m_environment);
     if (auto* photo = qobject_cast<PhotoWidget*>(m_faceView))
         photo->setEnvironment(m_environment);
+    if (auto* clipboard = qobject_cast<ClipboardManagerWidget*>(m_faceView))
+        clipboard->setEnvironment(m_environment);
     if (auto* focus = qobject_cast<FocusWidget*>(m_faceView))
         focus->setEnvironment(m_environment);
     if (auto* clock = qobject_cast<ClockWidget*>(m_faceView))
@@ -354,6 +358,18 @@ void WidgetView::buildFace()
                                                 this);
         fileSearch->setEnvironment(m_environment);
         m_faceView = fileSearch;
+    } else if (current.name == QLatin1String("ClipboardManagerWidget") && current.metrics) {
+        DeskTools* tools = m_store.deskTools;
+        auto* clipboard = new ClipboardManagerWidget(
+            m_store.clipboard(), *current.metrics, m_store.clipboardThumbnails,
+            [tools] {
+                if (tools)
+                    tools->showClipboardHistory();
+            },
+            // By value: the face may let go while the frame is being torn down.
+            [&store = m_store, id = m_widget.id](bool active) { WidgetContent::hold(store, id, active); }, this);
+        clipboard->setEnvironment(m_environment);
+        m_faceView = clipboard;
     } else if (current.name == QLatin1String("MetricWidget") && current.metrics) {
         auto* metric = new MetricWidget(m_widget.kind, *current.metrics, m_store.completedTasks(),
                                         m_store.notifications(), this);

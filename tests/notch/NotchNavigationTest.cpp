@@ -4,7 +4,7 @@
 #include "dock/model/NotchPreferences.h"
 #include "notch/NotchNavigationLayout.h"
 #include "notch/NotchSharingControl.h"
-#include "notch/NotchStyle.h"
+#include "notch/tabs/NotchStyle.h"
 #include "recorder/RecordingOptions.h"
 #include "recorder/RecordingSession.h"
 #include "widgets/OverlayPrivacyController.h"

@@ -637,7 +637,7 @@ TEST_F(OwnUtilityFacesOnTheDock, TheFrameHoldsTheOwnFaceAndTheClipboardOnlyOnPre
         {WidgetKind::calculator, false, "CalculatorWidget"}, {WidgetKind::units, false, "UnitsWidget"},
         {WidgetKind::worldClock, false, "WorldClockWidget"}, {WidgetKind::countdown, true, "CountdownWidget"},
         {WidgetKind::colorDrop, false, "ColorDropWidget"},   {WidgetKind::clipboard, true, "ClipboardWidget"},
-        {WidgetKind::clipboard, false, nullptr},
+        {WidgetKind::clipboard, false, "ClipboardManagerWidget"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(rawValue(c.kind).toStdString() + (c.preview ? " preview" : " live"));

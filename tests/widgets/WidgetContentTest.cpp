@@ -58,8 +58,9 @@ const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = {
     WidgetKind::photo,
     WidgetKind::battery,        WidgetKind::cpu,            WidgetKind::memory,       WidgetKind::storage,
     WidgetKind::quickNote,      WidgetKind::emoji,
-    // Every utility widget, those with layouts of their own too; on a live
-    // dock the clipboard kind is the clipboard history's.
+    // The clipboard history's face on a live dock, the utility one in a preview.
+    WidgetKind::clipboard,
+    // Every utility widget, those with layouts of their own too.
     WidgetKind::stayAwake, WidgetKind::colorDrop, WidgetKind::network, WidgetKind::cleanLink,
     WidgetKind::trash, WidgetKind::worldClock, WidgetKind::countdown, WidgetKind::shot,
     WidgetKind::volume, WidgetKind::qrCode, WidgetKind::calculator, WidgetKind::units,

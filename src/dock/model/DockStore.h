@@ -57,6 +57,7 @@ class DownloadsService;
 class FileConversionModel;
 class FocusService;
 class DeskTools;
+class ClipboardManagerThumbnailDecoder;
 class FolderPins;
 class GitHubService;
 class LocationProvider;
@@ -507,6 +508,9 @@ public:
     std::function<bool(const QUrl&)> openURL;
     // The desk tools' and the recorder's windows; none: nothing opens.
     DeskTools* deskTools = nullptr;
+    // The application's clipboard thumbnail decoder; none: a face decodes on
+    // one of its own.
+    ClipboardManagerThumbnailDecoder* clipboardThumbnails = nullptr;
 
 signals:
     void configurationChanged();

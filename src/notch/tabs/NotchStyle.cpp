@@ -1,4 +1,4 @@
-#include "notch/NotchStyle.h"
+#include "notch/tabs/NotchStyle.h"
 
 namespace pierlane {
 

@@ -1,0 +1,359 @@
+#include "clipboard/notch/NotchClipboardCard.h"
+
+#include "clipboard/ClipboardManagerPasteboardPolicy.h"
+#include "clipboard/views/ClipboardDragSource.h"
+#include "clipboard/views/ClipboardManagerThumbnail.h"
+#include "notch/tabs/NotchPressStyle.h"
+#include "notch/tabs/NotchStyle.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/NativeTypography.h"
+#include "widgets/kit/PierLaneIcon.h"
+
+#include <QContextMenuEvent>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace pierlane {
+
+namespace {
+
+constexpr int cardPadding = 3;
+constexpr int stackSpacing = 4;
+constexpr int titleHeight = 14;
+constexpr double liftPoints = 1;
+
+qsizetype validatedFiles(const ClipboardManagerItem& item)
+{
+    return ClipboardManagerPasteboardPolicy::validatedFileURLs(item.originalFileURLs.value_or(QStringList()))
+        .value_or(QList<QUrl>())
+        .size();
+}
+
+// The tile: the clip's preview on the control fill, edged by the state's
+// border. Clicks on it are the drag source's; the keyboard and screen
+// readers press the button itself.
+class Tile : public QAbstractButton {
+public:
+    Tile(const ClipboardManagerItem& item, const QString& excerpt, NotchClipboardCard::Border border, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_kind(item.kind)
+        , m_excerpt(excerpt)
+        , m_files(validatedFiles(item))
+        , m_picture(item.thumbnailPNG.has_value())
+        , m_border(border)
+    {
+        setFixedSize(NotchClipboardCard::tileWidth, NotchClipboardCard::tileHeight);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        QPainterPath shape;
+        shape.addRoundedRect(box, 8, 8);
+        painter.fillPath(shape, NotchStyle::control());
+        if (!m_picture) {
+            painter.save();
+            painter.setClipPath(shape);
+            if (m_kind == ClipboardManagerKind::text) {
+                paintExcerpt(painter, box.adjusted(7, 7, -7, -7));
+            } else {
+                const QString symbol = NotchClipboardCard::placeholderSymbol(m_kind);
+                const QString caption = NotchClipboardCard::placeholderCaption(m_kind, m_files);
+                const QFont font = NativeTypography::systemFont(8);
+                const double captionHeight = QFontMetricsF(font).height();
+                const double total = 20 + 3 + captionHeight;
+                const double top = (box.height() - total) / 2;
+                PierLaneIcon::paint(painter, QRectF((box.width() - 20) / 2, top, 20, 20), symbol, 20,
+                                    NotchStyle::secondary());
+                painter.setFont(font);
+                painter.setPen(NotchStyle::secondary());
+                painter.drawText(QRectF(0, top + 23, box.width(), captionHeight), Qt::AlignHCenter, caption);
+            }
+            painter.restore();
+        }
+        QColor edge = Qt::white;
+        edge.setAlphaF(float(m_border.opacity));
+        const double inset = m_border.width / 2;
+        painter.setPen(QPen(edge, m_border.width));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), 8 - inset, 8 - inset);
+    }
+
+private:
+    void paintExcerpt(QPainter& painter, const QRectF& area)
+    {
+        // At most five lines of the cut excerpt, one point apart.
+        QFont font = NativeTypography::systemFont(7);
+        QTextLayout layout(m_excerpt, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        double y = 0;
+        for (int lines = 0; lines < 5; ++lines) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(area.width());
+            line.setPosition(QPointF(0, y));
+            y += line.height() + 1;
+        }
+        layout.endLayout();
+        painter.setPen(QColor::fromRgbF(1, 1, 1, 0.85f));
+        layout.draw(&painter, area.topLeft());
+    }
+
+    ClipboardManagerKind m_kind;
+    QString m_excerpt;
+    qsizetype m_files;
+    bool m_picture;
+    NotchClipboardCard::Border m_border;
+};
+
+// The round mark control at the tile's corner.
+class MarkControl : public QAbstractButton {
+public:
+    MarkControl(bool marked, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_marked(marked)
+    {
+        setFixedSize(22 + 2 * cardPadding, 22 + 2 * cardPadding);
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(NotchPressStyle::opacity(isEnabled(), isDown(), underMouse()));
+        const QRectF circle(cardPadding, cardPadding, 22, 22);
+        painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.8f));
+        painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, m_marked ? 0.7f : 0.3f), 1));
+        painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
+        if (m_marked)
+            PierLaneIcon::paint(painter, QRectF(circle.center() - QPointF(4.5, 4.5), QSizeF(9, 9)),
+                                QStringLiteral("checkmark"), 9, Qt::white);
+    }
+
+private:
+    bool m_marked;
+};
+
+} // namespace
+
+NotchClipboardCard::Border NotchClipboardCard::border(bool selected, bool marked, bool increasedContrast)
+{
+    if (selected || marked)
+        return {0.75, 1.5};
+    return {increasedContrast ? 0.5 : 0.12, 1};
+}
+
+QString NotchClipboardCard::placeholderSymbol(ClipboardManagerKind kind)
+{
+    switch (kind) {
+    case ClipboardManagerKind::image:
+        return QStringLiteral("photo");
+    case ClipboardManagerKind::link:
+        return QStringLiteral("link");
+    case ClipboardManagerKind::file:
+        return QStringLiteral("doc");
+    case ClipboardManagerKind::text:
+        break;
+    }
+    return QStringLiteral("doc");
+}
+
+QString NotchClipboardCard::placeholderCaption(ClipboardManagerKind kind, qsizetype files)
+{
+    switch (kind) {
+    case ClipboardManagerKind::image:
+        return QStringLiteral("Image");
+    case ClipboardManagerKind::link:
+        return QStringLiteral("Link");
+    case ClipboardManagerKind::file:
+        return QString::number(files) + QStringLiteral(" file(s)");
+    case ClipboardManagerKind::text:
+        break;
+    }
+    return {};
+}
+
+NotchClipboardCard::NotchClipboardCard(const ClipboardManagerItem& item, bool copied, Actions actions, bool selected,
+                                       bool marked, ClipboardManagerThumbnailDecoder& decoder, Look look,
+                                       QWidget* parent)
+    : QWidget(parent)
+    , m_item(item)
+    , m_copied(copied)
+    , m_actions(std::move(actions))
+    , m_selected(selected)
+    , m_marked(marked)
+    , m_look(look)
+{
+    setObjectName(QStringLiteral("PierLane.Notch.Clipboard.Card.") + clipboardManagerIdText(item.id));
+    setAttribute(Qt::WA_Hover);
+    setFixedSize(sizeHint());
+    // The card reads as selected while highlighted or marked.
+    setAccessibleDescription(selected || marked ? QStringLiteral("Selected") : QString());
+    if (item.kind == ClipboardManagerKind::text && !item.thumbnailPNG)
+        m_excerpt = clipboardManagerPrefix(item.originalText.value_or(QString()), excerptCharacters);
+
+    auto* tile = new Tile(item, m_excerpt, border(selected, marked, look.increasedContrast), this);
+    tile->setAccessibleName((copied ? QStringLiteral("Copied ") : QStringLiteral("Copy ")) + item.title());
+    tile->setToolTip(QStringLiteral("Click to copy · Drag to another app"));
+    connect(tile, &QAbstractButton::clicked, this, [this] {
+        if (m_actions.copy)
+            m_actions.copy();
+    });
+    m_tile = tile;
+    if (item.thumbnailPNG) {
+        auto* thumbnail = new ClipboardManagerThumbnail(*item.thumbnailPNG, thumbnailPixels,
+                                                        ClipboardManagerThumbnail::ContentMode::fit, decoder, tile);
+        thumbnail->setGeometry(tile->rect());
+        thumbnail->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(tile->rect()), 8, 8);
+        thumbnail->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+        hideFromAccessibility(thumbnail);
+        m_thumbnail = thumbnail;
+    }
+    auto* source = new ClipboardDragSource(item, [this] {
+        if (m_actions.copy)
+            m_actions.copy();
+    }, tile);
+    source->setGeometry(tile->rect());
+    hideFromAccessibility(source);
+    // Right clicks and Control-clicks reach the card for its menu.
+    source->installEventFilter(this);
+    m_dragSource = source;
+
+    if (m_actions.toggleSelection) {
+        auto* mark = new MarkControl(marked, this);
+        mark->setObjectName(objectName() + QStringLiteral(".Select"));
+        mark->setAccessibleName((marked ? QStringLiteral("Deselect ") : QStringLiteral("Select ")) + item.title());
+        mark->setAccessibleDescription(marked ? QStringLiteral("Selected") : QStringLiteral("Not selected"));
+        connect(mark, &QAbstractButton::clicked, this, [this] {
+            if (m_actions.toggleSelection)
+                m_actions.toggleSelection();
+        });
+        m_mark = mark;
+    }
+
+    m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(NativeTypography::systemFont(10, QFont::Medium));
+    m_title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    m_title->setText(m_title->fontMetrics().elidedText(item.title(), Qt::ElideMiddle, tileWidth));
+    m_title->setToolTip(item.title());
+    m_title->setAccessibleName(item.title());
+    QPalette palette = m_title->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    m_title->setPalette(palette);
+    placeTile();
+}
+
+double NotchClipboardCard::lift() const
+{
+    return m_hovered && !m_look.reduceMotion ? liftPoints : 0;
+}
+
+QSize NotchClipboardCard::sizeHint() const
+{
+    return {cardWidth, cardPadding * 2 + tileHeight + stackSpacing + titleHeight + int(liftPoints)};
+}
+
+void NotchClipboardCard::placeTile()
+{
+    const int top = int(liftPoints) - int(lift()) + cardPadding;
+    m_tile->move(cardPadding, top);
+    if (m_mark)
+        m_mark->move(cardPadding + tileWidth - m_mark->width(), top);
+    m_title->setGeometry(cardPadding, top + tileHeight + stackSpacing, tileWidth, titleHeight);
+}
+
+void NotchClipboardCard::setHovered(bool hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    placeTile();
+    update();
+}
+
+void NotchClipboardCard::enterEvent(QEnterEvent* event)
+{
+    setHovered(true);
+    QWidget::enterEvent(event);
+}
+
+void NotchClipboardCard::leaveEvent(QEvent* event)
+{
+    setHovered(false);
+    QWidget::leaveEvent(event);
+}
+
+void NotchClipboardCard::paintEvent(QPaintEvent*)
+{
+    if (!m_hovered)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    const QRectF frame = QRectF(rect()).adjusted(0, int(liftPoints) - lift(), 0, -lift());
+    shape.addRoundedRect(frame, 11, 11);
+    painter.fillPath(shape, QColor::fromRgbF(1, 1, 1, 0.055f));
+}
+
+QMenu* NotchClipboardCard::contextMenu()
+{
+    if (!m_menu) {
+        m_menu = new QMenu(this);
+        QAction* copy = m_menu->addAction(QStringLiteral("Copy original"));
+        connect(copy, &QAction::triggered, this, [this] {
+            if (m_actions.copy)
+                m_actions.copy();
+        });
+        QAction* details = m_menu->addAction(QStringLiteral("View details"));
+        connect(details, &QAction::triggered, this, [this] {
+            if (m_actions.details)
+                m_actions.details();
+        });
+        QAction* remove = m_menu->addAction(QStringLiteral("Remove from history"));
+        remove->setProperty("destructive", true);
+        connect(remove, &QAction::triggered, this, [this] {
+            if (m_actions.remove)
+                m_actions.remove();
+        });
+    }
+    return m_menu;
+}
+
+void NotchClipboardCard::contextMenuEvent(QContextMenuEvent* event)
+{
+    contextMenu()->popup(event->globalPos());
+}
+
+bool NotchClipboardCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_dragSource && event->type() == QEvent::MouseButtonPress) {
+        auto* press = static_cast<QMouseEvent*>(event);
+        // A right click arrives as a context-menu event; a Control-click is
+        // the other way to the menu and must not copy.
+        if (press->button() == Qt::LeftButton && press->modifiers().testFlag(Qt::ControlModifier)) {
+            contextMenu()->popup(press->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace pierlane

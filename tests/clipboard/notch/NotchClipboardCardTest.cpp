@@ -1,0 +1,161 @@
+// The notch clipboard card: the tile's border per state, its preview per
+// clip, the labels that change with the copied and marked states, clicks on
+// the tile and the mark control, and the context menu.
+
+#include "clipboard/ClipboardManagerThumbnailDecoder.h"
+#include "clipboard/notch/NotchClipboardCard.h"
+#include "clipboard/views/ClipboardViewsHarness.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace pierlane;
+using pierlane::testsupport::fileClip;
+using pierlane::testsupport::imageClip;
+using pierlane::testsupport::linkClip;
+using pierlane::testsupport::textClip;
+
+namespace notch_card_test {
+
+struct Counts {
+    int copies = 0;
+    int details = 0;
+    int removals = 0;
+    int toggles = 0;
+    NotchClipboardCard::Actions actions(bool withToggle = true)
+    {
+        NotchClipboardCard::Actions a;
+        a.copy = [this] { ++copies; };
+        a.details = [this] { ++details; };
+        a.remove = [this] { ++removals; };
+        if (withToggle)
+            a.toggleSelection = [this] { ++toggles; };
+        return a;
+    }
+};
+
+} // namespace notch_card_test
+
+using namespace notch_card_test;
+
+TEST(NotchClipboardCard, TheBorderFollowsSelectionMarksAndContrast)
+{
+    struct Row {
+        bool selected;
+        bool marked;
+        bool contrast;
+        double opacity;
+        double width;
+    };
+    for (const Row& row : {Row{false, false, false, 0.12, 1}, Row{false, false, true, 0.5, 1},
+                           Row{true, false, false, 0.75, 1.5}, Row{false, true, false, 0.75, 1.5},
+                           Row{true, true, false, 0.75, 1.5}, Row{true, true, true, 0.75, 1.5}}) {
+        const auto border = NotchClipboardCard::border(row.selected, row.marked, row.contrast);
+        EXPECT_DOUBLE_EQ(border.opacity, row.opacity);
+        EXPECT_DOUBLE_EQ(border.width, row.width);
+    }
+}
+
+TEST(NotchClipboardCard, EachClipShowsItsPreview)
+{
+    struct Row {
+        ClipboardManagerKind kind;
+        qsizetype files;
+        const char* symbol;
+        const char* caption;
+    };
+    for (const Row& row : {Row{ClipboardManagerKind::image, 0, "photo", "Image"},
+                           Row{ClipboardManagerKind::link, 0, "link", "Link"},
+                           Row{ClipboardManagerKind::file, 0, "doc", "0 file(s)"}}) {
+        EXPECT_EQ(NotchClipboardCard::placeholderSymbol(row.kind), QString::fromLatin1(row.symbol));
+        EXPECT_EQ(NotchClipboardCard::placeholderCaption(row.kind, row.files), QString::fromLatin1(row.caption));
+    }
+    ClipboardManagerThumbnailDecoder decoder;
+    Counts counts;
+    NotchClipboardCard picture(imageClip(30, 20), false, counts.actions(), false, false, decoder);
+    EXPECT_TRUE(picture.showsThumbnail());
+    NotchClipboardCard text(textClip(QString(500, QLatin1Char('y'))), false, counts.actions(), false, false, decoder);
+    EXPECT_FALSE(text.showsThumbnail());
+    EXPECT_EQ(text.excerpt().size(), 180);
+    NotchClipboardCard link(linkClip(QStringLiteral("https://example.org")), false, counts.actions(), false, false,
+                            decoder);
+    EXPECT_FALSE(link.showsThumbnail());
+    EXPECT_TRUE(link.excerpt().isEmpty());
+}
+
+TEST(NotchClipboardCard, LabelsFollowTheCopiedAndMarkedStates)
+{
+    ClipboardManagerThumbnailDecoder decoder;
+    struct Row {
+        bool copied;
+        bool marked;
+        const char* tile;
+        const char* mark;
+        const char* value;
+    };
+    for (const Row& row : {Row{false, false, "Copy notes", "Select notes", "Not selected"},
+                           Row{true, false, "Copied notes", "Select notes", "Not selected"},
+                           Row{false, true, "Copy notes", "Deselect notes", "Selected"}}) {
+        Counts counts;
+        const ClipboardManagerItem item = textClip(QStringLiteral("notes"));
+        NotchClipboardCard card(item, row.copied, counts.actions(), false, row.marked, decoder);
+        EXPECT_EQ(card.tile()->accessibleName(), QString::fromLatin1(row.tile));
+        EXPECT_EQ(card.tile()->toolTip(), QStringLiteral("Click to copy · Drag to another app"));
+        ASSERT_TRUE(card.markControl());
+        EXPECT_EQ(card.markControl()->accessibleName(), QString::fromLatin1(row.mark));
+        EXPECT_EQ(card.markControl()->accessibleDescription(), QString::fromLatin1(row.value));
+        EXPECT_TRUE(card.markControl()->toolTip().isEmpty());
+        EXPECT_EQ(card.objectName(), QStringLiteral("PierLane.Notch.Clipboard.Card.") + clipboardManagerIdText(item.id));
+        EXPECT_EQ(card.width(), 88);
+    }
+    Counts counts;
+    NotchClipboardCard bare(textClip(QStringLiteral("notes")), true, counts.actions(false), false, false, decoder);
+    EXPECT_FALSE(bare.markControl());
+}
+
+TEST(NotchClipboardCard, ClicksCopyToggleOrOpenTheMenu)
+{
+    ClipboardManagerThumbnailDecoder decoder;
+    Counts counts;
+    NotchClipboardCard card(textClip(QStringLiteral("notes")), false, counts.actions(), false, false, decoder);
+    card.show();
+    const QPoint middle = card.tile()->rect().center() - QPoint(10, 0);
+    QWidget* source = card.tile()->childAt(middle);
+    ASSERT_TRUE(source);
+    QTest::mouseClick(source, Qt::LeftButton, {}, source->mapFrom(card.tile(), middle));
+    EXPECT_EQ(counts.copies, 1);
+    QTest::mouseClick(source, Qt::LeftButton, Qt::ControlModifier, source->mapFrom(card.tile(), middle));
+    EXPECT_EQ(counts.copies, 1) << "a Control-click opens the menu instead";
+    card.contextMenu()->hide();
+    card.markControl()->click();
+    EXPECT_EQ(counts.toggles, 1);
+    EXPECT_EQ(counts.copies, 1);
+
+    QStringList entries;
+    for (QAction* action : card.contextMenu()->actions())
+        entries.append(action->text());
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Copy original"), QStringLiteral("View details"),
+                                    QStringLiteral("Remove from history")}));
+    card.contextMenu()->actions().at(1)->trigger();
+    card.contextMenu()->actions().at(2)->trigger();
+    EXPECT_EQ(counts.details, 1);
+    EXPECT_EQ(counts.removals, 1);
+}
+
+TEST(NotchClipboardCard, HoveringLiftsTheCardUnlessMotionIsReduced)
+{
+    ClipboardManagerThumbnailDecoder decoder;
+    for (bool reduce : {false, true}) {
+        Counts counts;
+        NotchClipboardCard card(textClip(QStringLiteral("x")), false, counts.actions(), false, false, decoder,
+                                {reduce, false});
+        card.show();
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(&card, &enter);
+        EXPECT_TRUE(card.hovered());
+        EXPECT_DOUBLE_EQ(card.lift(), reduce ? 0 : 1) << reduce;
+    }
+}
