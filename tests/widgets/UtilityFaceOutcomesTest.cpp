@@ -56,7 +56,7 @@ struct OutcomeKit {
     }
 };
 
-std::unique_ptr<UtilityWidgetFace> makeFace(WidgetKind kind, UtilityKit& kit)
+std::unique_ptr<UtilityWidgetFace> makeOutcomeFace(WidgetKind kind, UtilityKit& kit)
 {
     const UtilityFaces::Spec* spec = UtilityFaces::spec(kind);
     if (!spec)
@@ -179,8 +179,8 @@ TEST(UtilityFaceOutcomesTest, radiosTheSystemLacksReadAsUnavailableOnceTheirFace
     OutcomeKit t;
     t.controls->setAvailable(Facility::bluetooth, false);
     t.controls->setAvailable(Facility::wifi, false);
-    auto bluetooth = makeFace(WidgetKind::bluetooth, *t.kit);
-    auto network = makeFace(WidgetKind::network, *t.kit);
+    auto bluetooth = makeOutcomeFace(WidgetKind::bluetooth, *t.kit);
+    auto network = makeOutcomeFace(WidgetKind::network, *t.kit);
     bluetooth->show();
     network->show();
     ASSERT_TRUE(waitUntil([&] { return !t.kit->bluetoothPresent(); })) << "showing the face reads the radios";
@@ -197,7 +197,7 @@ TEST(UtilityFaceOutcomesTest, radiosTheSystemLacksReadAsUnavailableOnceTheirFace
 TEST(UtilityFaceOutcomesTest, radiosThatArePresentKeepTheirUsualLines)
 {
     OutcomeKit t;
-    auto bluetooth = makeFace(WidgetKind::bluetooth, *t.kit);
+    auto bluetooth = makeOutcomeFace(WidgetKind::bluetooth, *t.kit);
     bluetooth->show();
     ASSERT_TRUE(waitUntil([&] { return t.controls->calls().contains(QStringLiteral("bluetoothPower")); }));
     t.settle();
@@ -233,9 +233,9 @@ TEST(UtilityFaceOutcomesTest, readoutsFillInWhenTheirFaceIsShownWithoutATap)
     t.kit->readoutSources.loadAverage = [] { return QStringLiteral("0.42"); };
     t.kit->readoutSources.processCount = [] { return QStringLiteral("311"); };
     t.kit->readoutSources.diskFree = [] { return QStringLiteral("12 GB free"); };
-    auto load = makeFace(WidgetKind::loadAvg, *t.kit);
-    auto processes = makeFace(WidgetKind::processCount, *t.kit);
-    auto disk = makeFace(WidgetKind::diskFree, *t.kit);
+    auto load = makeOutcomeFace(WidgetKind::loadAvg, *t.kit);
+    auto processes = makeOutcomeFace(WidgetKind::processCount, *t.kit);
+    auto disk = makeOutcomeFace(WidgetKind::diskFree, *t.kit);
     EXPECT_EQ(t.kit->loadAverage(), QStringLiteral("\u2014"));
     EXPECT_EQ(t.kit->diskFree(), QStringLiteral("Checking"));
     load->show();
@@ -259,7 +259,7 @@ TEST(UtilityFaceOutcomesTest, readoutsAskedForBeforeTheKitFirstStartsAreNotDropp
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return QStringLiteral("1.50");
     };
-    auto load = makeFace(WidgetKind::loadAvg, *t.kit);
+    auto load = makeOutcomeFace(WidgetKind::loadAvg, *t.kit);
     load->show();
     t.kit->setActive(false);
     release = true;
@@ -277,7 +277,7 @@ TEST(UtilityFaceOutcomesTest, aFaceOnScreenAsksAgainWhenTheKitIsTurnedBackOn)
         return QString::number(100 + ++readings);
     };
     t.kit->setActive(true);
-    auto processes = makeFace(WidgetKind::processCount, *t.kit);
+    auto processes = makeOutcomeFace(WidgetKind::processCount, *t.kit);
     processes->show();
     // Turned off while the reading runs: its result is dropped.
     t.kit->setActive(false);
