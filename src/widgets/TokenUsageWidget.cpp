@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStringList>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QVBoxLayout>
 
 namespace pierlane {
@@ -201,6 +203,37 @@ void TokenUsageWidget::contextMenuEvent(QContextMenuEvent* event)
     QMenu menu(this);
     menu.addAction(tr("Open Agents in notch"), this, [action = m_openInNotch] { action(); });
     menu.exec(event->globalPos());
+}
+
+int TokenUsageWidget::rowAt(double y, double height, size_t rows, const Layout& layout, double lineHeight)
+{
+    if (rows == 0)
+        return -1;
+    const double count = double(rows);
+    const double block = count * lineHeight + (count - 1) * layout.spacing;
+    const double top = std::max(0.0, (height - block) / 2);
+    const double offset = y - top;
+    if (offset < 0)
+        return -1;
+    const int index = int(offset / (lineHeight + layout.spacing));
+    if (index >= int(rows) || offset - index * (lineHeight + layout.spacing) > lineHeight)
+        return -1;
+    return index;
+}
+
+bool TokenUsageWidget::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // Over an agent's line its status sentence; elsewhere the face's hint.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const Layout look = layout(m_metrics, m_compact);
+        const std::vector<Row> lines = rows();
+        const int index = rowAt(help->pos().y(), height(), lines.size(), look,
+                                QFontMetricsF(rowFont(look.fontSize, false)).height());
+        QToolTip::showText(help->globalPos(), index >= 0 ? lines[size_t(index)].toolTip : toolTip(), this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void TokenUsageWidget::paintEvent(QPaintEvent*)

@@ -74,7 +74,12 @@ public:
     // The click: opens the pane while live.
     void showDetails();
 
+    // The line at `y` in a face `height` high, for its tooltip; -1 between
+    // or beside the lines.
+    static int rowAt(double y, double height, size_t rows, const Layout& layout, double lineHeight);
+
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -172,3 +172,19 @@ TEST(TokenUsageWidget, PicturedFaceOpensNothingAndLiveFaceOpensThePane)
     EXPECT_FALSE(face.showingDetails());
     EXPECT_EQ(opened, 0);
 }
+
+TEST(TokenUsageWidget, TooltipLineUnderThePointer)
+{
+    // Two 15-point lines 6 apart in a face 80 high: the block spans 22...58.
+    const TokenUsageWidget::Layout look{6, 13, true};
+    struct Case {
+        double y;
+        int row;
+    };
+    const Case cases[] = {{10, -1}, {22, 0}, {36.9, 0}, {40, -1}, {43, 1}, {57.9, 1}, {60, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        EXPECT_EQ(TokenUsageWidget::rowAt(c.y, 80, 2, look, 15), c.row);
+    }
+    EXPECT_EQ(TokenUsageWidget::rowAt(40, 80, 0, look, 15), -1);
+}
