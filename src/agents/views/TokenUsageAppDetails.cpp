@@ -182,6 +182,8 @@ void TokenUsageAppDetails::build(const TokenUsageAppSummary& app, const NotchCom
         coverage->setWordWrap(true);
         column->addWidget(coverage);
     }
+    // Given more room than it needs, the column keeps its lines together.
+    column->addStretch(1);
 }
 
 QStringList TokenUsageAppDetails::texts() const

@@ -176,7 +176,7 @@ void TokenUsageConnection::update()
     delete m_details;
     const TokenUsageAppSummary selected = m_service->selectedApp();
     m_details = new TokenUsageAppDetails(selected, state(selected), now, m_scroll->widget());
-    m_detailStack->addWidget(m_details);
+    m_detailStack->addWidget(m_details, 1);
 
     rebuildMenu();
     m_sourceButton->setText(automatic ? tr("Automatic") : tr("Change source\u2026"));
