@@ -19,6 +19,8 @@
 #include <QHelpEvent>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace pierlane {
 
 namespace {
@@ -196,13 +198,21 @@ void TokenUsageWidget::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
-void TokenUsageWidget::contextMenuEvent(QContextMenuEvent* event)
+QMenu* TokenUsageWidget::makeMenu(QWidget* parent)
 {
     if (!m_openInNotch)
+        return nullptr;
+    auto* menu = new QMenu(parent);
+    menu->addAction(tr("Open Agents in notch"), this, [action = m_openInNotch] { action(); });
+    return menu;
+}
+
+void TokenUsageWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    std::unique_ptr<QMenu> menu(makeMenu(this));
+    if (!menu)
         return QWidget::contextMenuEvent(event);
-    QMenu menu(this);
-    menu.addAction(tr("Open Agents in notch"), this, [action = m_openInNotch] { action(); });
-    menu.exec(event->globalPos());
+    menu->exec(event->globalPos());
 }
 
 int TokenUsageWidget::rowAt(double y, double height, size_t rows, const Layout& layout, double lineHeight)

@@ -19,6 +19,8 @@
 #include <functional>
 #include <vector>
 
+class QMenu;
+
 namespace pierlane {
 
 class AgentActivityService;
@@ -73,6 +75,9 @@ public:
     bool showingDetails() const { return m_popover && m_popover->isVisible(); }
     // The click: opens the pane while live.
     void showDetails();
+    // The context menu, owned by the caller; none without an open-in-notch
+    // action.
+    QMenu* makeMenu(QWidget* parent);
 
     // The line at `y` in a face `height` high, for its tooltip; -1 between
     // or beside the lines.

@@ -2,7 +2,11 @@
 
 #include "agents/TokenUsageService.h"
 
+#include <QAction>
 #include <QDateTime>
+#include <QMenu>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -187,4 +191,19 @@ TEST(TokenUsageWidget, TooltipLineUnderThePointer)
         EXPECT_EQ(TokenUsageWidget::rowAt(c.y, 80, 2, look, 15), c.row);
     }
     EXPECT_EQ(TokenUsageWidget::rowAt(40, 80, 0, look, 15), -1);
+}
+
+TEST(TokenUsageWidget, ContextMenuOpensTheNotchOnlyWhenGivenTheAction)
+{
+    TokenUsageService service;
+    int opened = 0;
+    TokenUsageWidget withAction(&service, {80, 200}, false, nullptr, [&opened] { ++opened; });
+    std::unique_ptr<QMenu> menu(withAction.makeMenu(nullptr));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Open Agents in notch"));
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(opened, 1);
+    TokenUsageWidget withoutAction(&service, {80, 200}, false, nullptr, {});
+    EXPECT_EQ(withoutAction.makeMenu(nullptr), nullptr);
 }
