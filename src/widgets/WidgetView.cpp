@@ -30,6 +30,7 @@
 #include "widgets/RemindersWidget.h"
 #include "widgets/WeatherWidget.h"
 #include "widgets/GitHubWidget.h"
+#include "widgets/TokenUsageWidget.h"
 #include "widgets/HabitWidget.h"
 #include "widgets/StopwatchWidget.h"
 #include "widgets/WaterWidget.h"
@@ -249,6 +250,8 @@ void WidgetView::passEnvironment()
         habits->setEnvironment(m_environment);
     if (auto* github = qobject_cast<GitHubWidget*>(m_faceView))
         github->setEnvironment(m_environment);
+    if (auto* tokens = qobject_cast<TokenUsageWidget*>(m_faceView))
+        tokens->setEnvironment(m_environment);
     if (auto* note = qobject_cast<QuickNoteWidget*>(m_faceView))
         note->setEnvironment(m_environment);
     if (auto* emoji = qobject_cast<EmojiWidget*>(m_faceView))
@@ -445,6 +448,12 @@ void WidgetView::buildFace()
         }, this);
         github->setEnvironment(m_environment);
         m_faceView = github;
+    } else if (m_widget.kind == WidgetKind::tokens && current.metrics && m_store.tokenUsage()) {
+        DockStore* store = &m_store;
+        auto* tokens = new TokenUsageWidget(m_store.tokenUsage(), *current.metrics, false, m_store.agentActivity(),
+                                            [store] { WidgetContent::openInNotch(*store); }, this);
+        tokens->setEnvironment(m_environment);
+        m_faceView = tokens;
     } else if (m_widget.kind == WidgetKind::weather && current.metrics) {
         if (current.sample) {
             auto* sample = new WeatherWidget(*current.metrics, this);

@@ -52,7 +52,7 @@ const std::vector<WidgetKind> kindsWithAFaceOfTheirOwn = {
     WidgetKind::music,
     WidgetKind::weather,
     WidgetKind::stopwatch,      WidgetKind::water,          WidgetKind::habits,
-    WidgetKind::github,
+    WidgetKind::github,         WidgetKind::tokens,
     WidgetKind::recording,      WidgetKind::fileSearch,
     WidgetKind::activity,       WidgetKind::revenue,        WidgetKind::visitors,
     WidgetKind::photo,

@@ -1,27 +1,35 @@
 #include "agents/views/TokenUsageConnection.h"
 
 #include "agents/TokenUsageService.h"
+#include "agents/views/TokenUsageAppDetails.h"
+#include "agents/views/TokenUsageAppRow.h"
+#include "agents/views/TokenUsageViewStyle.h"
+#include "notch/tabs/NotchCompanionUsage.h"
+#include "widgets/kit/SymbolCatalog.h"
 
-#include <QFontDatabase>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace pierlane {
 
 namespace {
 
+// The detail area scrolls beyond this height.
+constexpr int detailMaximumHeight = 260;
+
 QLabel* secondaryText(const QString& text, int pixelSize, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
+    label->setFont(TokenUsageViewStyle::typeface(pixelSize));
     QPalette p = label->palette();
-    QColor ink = p.color(QPalette::WindowText);
-    ink.setAlphaF(ink.alphaF() * 0.6f);
-    p.setColor(QPalette::WindowText, ink);
+    p.setColor(QPalette::WindowText, TokenUsageViewStyle::secondary(p));
     label->setPalette(p);
     return label;
 }
@@ -36,47 +44,144 @@ TokenUsageConnection::TokenUsageConnection(TokenUsageService* service, bool prev
     , m_activity(activity)
     , m_openInNotchAction(std::move(openInNotch))
 {
+    setFont(TokenUsageViewStyle::typeface(11));
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(8);
+    stack->setSpacing(12);
 
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Agents"), this);
-    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    titleFont.setPixelSize(14);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
+    auto* title = new QLabel(tr("Agents"), this);
+    title->setFont(TokenUsageViewStyle::typeface(14, true, true));
     header->addWidget(title);
     header->addStretch(1);
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 0); // busy, no figure
+    m_progress->setTextVisible(false);
+    m_progress->setFixedSize(32, 6);
+    header->addWidget(m_progress);
     m_mode = secondaryText(QString(), 9, this);
-    QFont modeFont = m_mode->font();
-    modeFont.setWeight(QFont::DemiBold);
+    QFont modeFont = TokenUsageViewStyle::typeface(9, false, true);
     modeFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     m_mode->setFont(modeFont);
     header->addWidget(m_mode);
     stack->addLayout(header);
 
-    stack->addWidget(secondaryText(QStringLiteral("Recent local sessions, grouped by app"), 11, this));
+    stack->addWidget(secondaryText(tr("Recent local sessions, grouped by app"), 11, this));
+
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(0);
+    stack->addLayout(m_rows);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setMaximumHeight(detailMaximumHeight);
+    auto* detailArea = new QWidget(m_scroll);
+    m_detailStack = new QVBoxLayout(detailArea);
+    m_detailStack->setContentsMargins(0, 0, 0, 0);
+    m_detailStack->setSpacing(14);
+    if (m_activity) {
+        // The agent session list comes with agent activity's own views; until
+        // then the place says so rather than staying empty.
+        m_sessionsNote = secondaryText(tr("The agent session list is not available yet."), 11, detailArea);
+        m_detailStack->addWidget(m_sessionsNote);
+    }
+    m_scroll->setWidget(detailArea);
+    stack->addWidget(m_scroll);
+
+    auto* controls = new QHBoxLayout;
+    m_sourceButton = new QToolButton(this);
+    m_sourceButton->setPopupMode(QToolButton::InstantPopup);
+    m_sourceButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_sourceMenu = new QMenu(m_sourceButton);
+    m_sourceButton->setMenu(m_sourceMenu);
+    controls->addWidget(m_sourceButton);
+    controls->addStretch(1);
+    m_refresh = new QPushButton(SymbolCatalog::icon(QStringLiteral("arrow.clockwise"),
+                                                    palette().color(QPalette::ButtonText)),
+                                tr("Refresh"), this);
+    // Agent activity has no read of its own to ask for yet; the session list
+    // that would show it is not built.
+    connect(m_refresh, &QPushButton::clicked, this, [this] { m_service->refresh(true); });
+    controls->addWidget(m_refresh);
+    stack->addLayout(controls);
 
     if (m_openInNotchAction) {
-        m_openInNotch = new QPushButton(QStringLiteral("[↑] Open in notch"), this);
-        QFont buttonFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        buttonFont.setPixelSize(10);
-        m_openInNotch->setFont(buttonFont);
-        m_openInNotch->setAccessibleName(QStringLiteral("Open Agents in notch"));
+        m_openInNotch = new QPushButton(tr("[\u2191] Open in notch"), this);
+        m_openInNotch->setFont(TokenUsageViewStyle::typeface(10, true));
+        m_openInNotch->setAccessibleName(tr("Open Agents in notch"));
         m_openInNotch->setFlat(true);
         connect(m_openInNotch, &QPushButton::clicked, this, [this] { m_openInNotchAction(); });
         stack->addWidget(m_openInNotch, 0, Qt::AlignLeft);
     }
-    stack->addWidget(secondaryText(QStringLiteral("Local logs · reads pause while hidden"), 10, this));
+    stack->addWidget(secondaryText(tr("Local logs \u00b7 reads pause while hidden"), 10, this));
 
-    connect(m_service, &TokenUsageService::automaticChanged, this, &TokenUsageConnection::update);
+    for (auto signal : {&TokenUsageService::automaticChanged, &TokenUsageService::appMetricsChanged,
+                        &TokenUsageService::selectedProviderChanged, &TokenUsageService::loadingChanged,
+                        &TokenUsageService::isActiveChanged, &TokenUsageService::sourceChanged,
+                        &TokenUsageService::snapshotChanged})
+        connect(m_service, signal, this, &TokenUsageConnection::update);
     update();
+}
+
+void TokenUsageConnection::rebuildMenu()
+{
+    m_sourceMenu->clear();
+    m_sourceMenu->addAction(tr("Find automatically"), this, [this] { m_service->useAutomaticSource(); });
+    m_sourceMenu->addSeparator();
+    for (TokenUsageProvider provider : {TokenUsageProvider::codex, TokenUsageProvider::claude}) {
+        // The agents' names are shown as they are, never translated.
+        QMenu* sub = m_sourceMenu->addMenu(NotchCompanionUsage::providerName(provider));
+        sub->addAction(tr("Choose file\u2026"), this,
+                       [this, provider] { m_service->chooseSource(provider, TokenUsageSource::Kind::file); });
+        sub->addAction(tr("Choose folder\u2026"), this,
+                       [this, provider] { m_service->chooseSource(provider, TokenUsageSource::Kind::folder); });
+    }
+    if (!m_service->automatic())
+        m_sourceMenu->addAction(tr("Disconnect"), this, [this] { m_service->disconnect(); });
 }
 
 void TokenUsageConnection::update()
 {
-    m_mode->setText(m_service->automatic() ? QStringLiteral("AUTOMATIC") : QStringLiteral("MANUAL SOURCE"));
+    const bool automatic = m_service->automatic();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    auto state = [&](const TokenUsageAppSummary& app) {
+        return NotchCompanionUsage::state(app, automatic, m_service->isActive(), m_service->loading(), now);
+    };
+    m_mode->setText(automatic ? tr("AUTOMATIC") : tr("MANUAL SOURCE"));
+    m_progress->setVisible(m_service->loading());
+
+    for (QPushButton* button : m_appButtons)
+        delete button;
+    m_appButtons.clear();
+    for (const TokenUsageAppSummary& app : m_service->appMetrics()) {
+        auto* button = new QPushButton(this);
+        button->setFlat(true);
+        auto* inside = new QVBoxLayout(button);
+        inside->setContentsMargins(0, 0, 0, 0);
+        auto* row = new TokenUsageAppRow(app, state(app), m_service->selectedProvider() == app.provider, false, button);
+        row->setAttribute(Qt::WA_TransparentForMouseEvents);
+        inside->addWidget(row);
+        button->setMinimumHeight(row->sizeHint().height());
+        button->setToolTip(row->toolTip());
+        button->setAccessibleName(row->accessibleName());
+        button->setEnabled(!m_preview && (automatic || app.source));
+        const TokenUsageProvider provider = app.provider;
+        connect(button, &QPushButton::clicked, this, [this, provider] { m_service->selectProvider(provider); });
+        m_rows->addWidget(button);
+        m_appButtons.push_back(button);
+    }
+
+    delete m_details;
+    const TokenUsageAppSummary selected = m_service->selectedApp();
+    m_details = new TokenUsageAppDetails(selected, state(selected), now, m_scroll->widget());
+    m_detailStack->addWidget(m_details, 1);
+
+    rebuildMenu();
+    m_sourceButton->setText(automatic ? tr("Automatic") : tr("Change source\u2026"));
+    m_sourceButton->setEnabled(!m_preview);
+    m_refresh->setEnabled(m_service->isActive() && !m_preview && !m_service->loading());
 }
 
 } // namespace pierlane

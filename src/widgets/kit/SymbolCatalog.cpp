@@ -609,6 +609,7 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("edit-find-symbolic")},
         {QStringLiteral("eject"), QStringLiteral("media-eject-symbolic")},
         {QStringLiteral("eraser"), QStringLiteral("edit-clear-symbolic")},
+        {QStringLiteral("exclamationmark.circle"), QStringLiteral("dialog-warning-symbolic")},
         {QStringLiteral("externaldrive"), QStringLiteral("drive-removable-media-symbolic")},
         {QStringLiteral("eyedropper"), QStringLiteral("color-select-symbolic")},
         {QStringLiteral("globe"), QStringLiteral("web-browser-symbolic")},

@@ -1,4 +1,4 @@
-#include "notch/NotchCompanionUsage.h"
+#include "notch/tabs/NotchCompanionUsage.h"
 
 #include <QStringList>
 
