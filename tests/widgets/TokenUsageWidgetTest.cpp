@@ -3,7 +3,9 @@
 #include "agents/TokenUsageService.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QMenu>
 
 #include <memory>
