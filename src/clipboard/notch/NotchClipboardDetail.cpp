@@ -1,11 +1,13 @@
 #include "clipboard/notch/NotchClipboardDetail.h"
 
 #include "clipboard/ClipboardManagerDateText.h"
+#include "clipboard/ClipboardManagerKind.h"
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "clipboard/views/ClipboardDragSource.h"
 #include "clipboard/views/ClipboardManagerPreviewControls.h"
 #include "clipboard/views/ClipboardManagerThumbnail.h"
+#include "clipboard/views/ClipboardTextLabel.h"
 #include "notch/tabs/NotchStyle.h"
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/NativeTypography.h"
@@ -28,23 +30,6 @@ namespace pierlane {
 namespace {
 
 const QKeySequence copyShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
-
-QLabel* line(const QString& text, const QFont& font, const QColor& colour, bool selectable, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    // Clip texts are shown as they are, never read as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    if (selectable)
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    return label;
-}
 
 // The picture's rounded backing: the control fill, the picture clipped to it.
 class ThumbnailBacking : public QWidget {
@@ -75,35 +60,12 @@ protected:
 
 } // namespace
 
-QString NotchClipboardDetail::kindSymbol(ClipboardManagerKind kind)
-{
-    switch (kind) {
-    case ClipboardManagerKind::text:
-        return QStringLiteral("text.alignleft");
-    case ClipboardManagerKind::image:
-        return QStringLiteral("photo");
-    case ClipboardManagerKind::link:
-        return QStringLiteral("link");
-    case ClipboardManagerKind::file:
-        return QStringLiteral("doc");
-    }
-    return {};
-}
+QString NotchClipboardDetail::kindSymbol(ClipboardManagerKind kind) { return clipboardManagerKindSymbol(kind); }
 
 QString NotchClipboardDetail::kindWord(ClipboardManagerKind kind)
 {
     // Capitals whatever the language.
-    switch (kind) {
-    case ClipboardManagerKind::text:
-        return QStringLiteral("TEXT");
-    case ClipboardManagerKind::image:
-        return QStringLiteral("IMAGE");
-    case ClipboardManagerKind::link:
-        return QStringLiteral("LINK");
-    case ClipboardManagerKind::file:
-        return QStringLiteral("FILE");
-    }
-    return {};
+    return clipboardManagerKindWord(kind).toUpper();
 }
 
 NotchClipboardDetail::NotchClipboardDetail(const ClipboardManagerItem& item, ClipboardManagerService& service,
@@ -134,12 +96,13 @@ NotchClipboardDetail::NotchClipboardDetail(const ClipboardManagerItem& item, Cli
     QFont headerFont = NativeTypography::systemFont(9);
     QFont wordFont = headerFont;
     wordFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    m_word = line(kindWord(item.kind), wordFont, NotchStyle::secondary(), false, this);
+    m_word = clipboardTextLabel(kindWord(item.kind), wordFont, NotchStyle::secondary(), false, this);
     m_word->setWordWrap(false);
     header->addWidget(m_word);
     header->addSpacing(4);
     header->addStretch(1);
-    m_time = line(clipboardManagerCaptureDateText(item.added), headerFont, NotchStyle::secondary(), false, this);
+    m_time = clipboardTextLabel(clipboardManagerCaptureDateText(item.added), headerFont, NotchStyle::secondary(),
+                                false, this);
     m_time->setWordWrap(false);
     header->addWidget(m_time);
     stack->addLayout(header);
@@ -170,16 +133,17 @@ NotchClipboardDetail::NotchClipboardDetail(const ClipboardManagerItem& item, Cli
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(5);
     if (item.kind != ClipboardManagerKind::text) {
-        m_title = line(item.title(), NativeTypography::systemFont(12, QFont::Medium), Qt::white, true, column);
+        m_title = clipboardTextLabel(item.title(), NativeTypography::systemFont(12, QFont::Medium), Qt::white, true,
+                                     column);
         lines->addWidget(m_title);
     }
     const std::optional<QString> text = item.originalText ? item.originalText : item.originalURL;
     if (text) {
         const QString shown = clipboardManagerPrefix(*text, bodyCharacters);
-        m_body = line(shown, NativeTypography::systemFont(11), Qt::white, true, column);
+        m_body = clipboardTextLabel(shown, NativeTypography::systemFont(11), Qt::white, true, column);
         lines->addWidget(m_body);
         if (shown.size() < text->size()) {
-            m_note = line(QStringLiteral("Preview shortened. Copy keeps the complete text."),
+            m_note = clipboardTextLabel(QStringLiteral("Preview shortened. Copy keeps the complete text."),
                           NativeTypography::systemFont(9), NotchStyle::secondary(), false, column);
             lines->addWidget(m_note);
         }
@@ -188,16 +152,18 @@ NotchClipboardDetail::NotchClipboardDetail(const ClipboardManagerItem& item, Cli
             ClipboardManagerPasteboardPolicy::validatedFileURLs(item.originalFileURLs.value_or(QStringList()))
                 .value_or(QList<QUrl>());
         for (const QUrl& url : urls) {
-            QLabel* path = line(url.toLocalFile(), NativeTypography::systemFont(10), Qt::white, true, column);
+            QLabel* path = clipboardTextLabel(url.toLocalFile(), NativeTypography::systemFont(10), Qt::white, true,
+                                              column);
             path->setObjectName(url.toString(QUrl::FullyEncoded));
             m_files.append(path);
             lines->addWidget(path);
         }
-        m_note = line(QStringLiteral("Copy and drag keep the original files."), NativeTypography::systemFont(10),
+        m_note = clipboardTextLabel(QStringLiteral("Copy and drag keep the original files."),
+                                    NativeTypography::systemFont(10),
                       NotchStyle::secondary(), false, column);
         lines->addWidget(m_note);
     } else {
-        m_note = line(QStringLiteral("Copy keeps the original image."), NativeTypography::systemFont(10),
+        m_note = clipboardTextLabel(QStringLiteral("Copy keeps the original image."), NativeTypography::systemFont(10),
                       NotchStyle::secondary(), false, column);
         lines->addWidget(m_note);
     }

@@ -5,6 +5,7 @@
 #include "clipboard/ClipboardManagerService.h"
 #include "clipboard/views/ClipboardManagerPreviewControls.h"
 #include "clipboard/views/ClipboardManagerThumbnail.h"
+#include "clipboard/views/ClipboardTextLabel.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/DeskToolStyle.h"
 #include "widgets/kit/NativeSymbol.h"
@@ -42,23 +43,6 @@ QColor kindColour(ClipboardManagerKind kind)
         break;
     }
     return DeskToolStyle::secondary();
-}
-
-QLabel* textLine(const QString& text, const QFont& font, const QColor& colour, bool selectable, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    // Clip texts are shown as they are: never read as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    if (selectable)
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    return label;
 }
 
 // The picture's band: the thumbnail letter-boxed on a faint rounded fill.
@@ -118,7 +102,8 @@ ClipboardManagerDetail::ClipboardManagerDetail(const ClipboardManagerItem& item,
     header->setSpacing(7);
     m_kindSymbol = new NativeSymbol(QString(), 12, QFont::Normal, this);
     header->addWidget(m_kindSymbol, 0, Qt::AlignVCenter);
-    m_kindLabel = textLine(QString(), NativeTypography::systemFont(10, QFont::Medium), DeskToolStyle::secondary(),
+    m_kindLabel = clipboardTextLabel(QString(), NativeTypography::systemFont(10, QFont::Medium),
+                                     DeskToolStyle::secondary(),
                            false, this);
     m_kindLabel->setWordWrap(false);
     QFont spaced = m_kindLabel->font();
@@ -217,7 +202,8 @@ void ClipboardManagerDetail::buildColumn()
         m_picture = new PictureBand(*m_item.thumbnailPNG, m_decoder, m_column);
         column->addWidget(m_picture);
     }
-    m_title = textLine(m_item.title(), NativeTypography::systemFont(19, QFont::Medium), DeskToolStyle::primary(), true,
+    m_title = clipboardTextLabel(m_item.title(), NativeTypography::systemFont(19, QFont::Medium),
+                                 DeskToolStyle::primary(), true,
                        m_column);
     column->addWidget(m_title);
     if (kind == ClipboardManagerKind::file) {
@@ -225,7 +211,8 @@ void ClipboardManagerDetail::buildColumn()
             ClipboardManagerPasteboardPolicy::validatedFileURLs(m_item.originalFileURLs.value_or(QStringList()))
                 .value_or(QList<QUrl>());
         for (const QUrl& url : urls) {
-            QLabel* line = textLine(url.path(), DeskToolStyle::caption(), DeskToolStyle::secondary(), true, m_column);
+            QLabel* line = clipboardTextLabel(url.path(), DeskToolStyle::caption(), DeskToolStyle::secondary(), true,
+                                              m_column);
             m_paths.append(line);
             column->addWidget(line);
         }
@@ -233,7 +220,8 @@ void ClipboardManagerDetail::buildColumn()
     if (m_item.originalURL) {
         const QUrl url(*m_item.originalURL, QUrl::StrictMode);
         if (url.isValid() && !url.host().isEmpty()) {
-            m_host = textLine(url.host(), NativeTypography::systemFont(11), DeskToolStyle::secondary(), false, m_column);
+            m_host = clipboardTextLabel(url.host(), NativeTypography::systemFont(11), DeskToolStyle::secondary(),
+                                        false, m_column);
             column->addWidget(m_host);
         }
     }
@@ -245,16 +233,16 @@ void ClipboardManagerDetail::buildColumn()
         blockLayout->setSpacing(4);
         // Never more than the limit is laid out, however long the clip.
         const QString shown = clipboardManagerPrefix(*base, textLimit);
-        m_text = textLine(shown, NativeTypography::systemFont(13), DeskToolStyle::primary(), true, block);
+        m_text = clipboardTextLabel(shown, NativeTypography::systemFont(13), DeskToolStyle::primary(), true, block);
         blockLayout->addWidget(m_text);
         if (shown.size() < base->size()) {
-            m_note = textLine(QStringLiteral("Preview shortened. Copy keeps the complete text."),
+            m_note = clipboardTextLabel(QStringLiteral("Preview shortened. Copy keeps the complete text."),
                               DeskToolStyle::caption(), DeskToolStyle::secondary(), false, block);
             blockLayout->addWidget(m_note);
         }
         column->addWidget(block);
     }
-    m_date = textLine(clipboardManagerCaptureDateText(m_item.added), NativeTypography::systemFont(10),
+    m_date = clipboardTextLabel(clipboardManagerCaptureDateText(m_item.added), NativeTypography::systemFont(10),
                       DeskToolStyle::secondary(), false, m_column);
     column->addWidget(m_date);
     if (kind == ClipboardManagerKind::link) {

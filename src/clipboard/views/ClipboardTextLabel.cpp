@@ -1,0 +1,22 @@
+#include "clipboard/views/ClipboardTextLabel.h"
+
+namespace pierlane {
+
+QLabel* clipboardTextLabel(const QString& text, const QFont& font, const QColor& colour, bool selectable,
+                           QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    if (selectable)
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    return label;
+}
+
+} // namespace pierlane
