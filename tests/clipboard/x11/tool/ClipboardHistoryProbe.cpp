@@ -10,12 +10,8 @@
 //   state     answers the clipboard's change count and whether the service
 //             has taken account of it with no capture in flight (1 or 0)
 
-#include "clipboard/ClipboardManagerCache.h"
-#include "clipboard/ClipboardManagerProcess.h"
-#include "clipboard/ClipboardManagerService.h"
+#include "ProbeService.h"
 #include "platform/UserDefaults.h"
-#include "platform/linux/SettingsUserDefaults.h"
-#include "platform/linux/X11Pasteboard.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -23,20 +19,10 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 
 using namespace pierlane;
 
-namespace {
-
-void answer(const QByteArray& line)
-{
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-} // namespace
+using probe::answer;
 
 int main(int argc, char* argv[])
 {
@@ -48,20 +34,8 @@ int main(int argc, char* argv[])
         return 2;
 
     X11Pasteboard pasteboard;
-    ClipboardManagerServiceEnvironment environment;
-    // The user's defaults file, which the test writes the switches to.
     SettingsUserDefaults defaults;
-    environment.defaults = &defaults;
-    if (const std::optional<QString> folder = ClipboardManagerCache::standardDirectory())
-        environment.cache = std::make_shared<ClipboardManagerCache>(*folder);
-    environment.pasteboard = &pasteboard;
-    environment.executable = arguments[1];
-    // A loaded test machine starts a Qt child slowly: the child gets more
-    // than the application's one second, so that no copy is lost to the clock.
-    environment.readSnapshot = [](const QString& executable, const QStringList& childArguments, int limit, double,
-                                  UtilityProcessCancellation& token) {
-        return ClipboardManagerProcess::read(executable, childArguments, limit, 20.0, token);
-    };
+    ClipboardManagerServiceEnvironment environment = probe::serviceEnvironment(pasteboard, defaults, arguments[1]);
     ClipboardManagerService service(std::move(environment));
 
     QTimer tick;

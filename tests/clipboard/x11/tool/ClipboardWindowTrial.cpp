@@ -12,11 +12,10 @@
 //   where ID  answers "x y", the screen point in the middle of the window's
 //             widget with that accessibility identifier, or "none"
 
-#include "clipboard/ClipboardManagerCache.h"
-#include "clipboard/ClipboardManagerProcess.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "clipboard/views/ClipboardManagerCard.h"
 #include "clipboard/views/ClipboardManagerWindowController.h"
+#include "ProbeService.h"
 #include "platform/AppNotifications.h"
 #include "platform/linux/SettingsUserDefaults.h"
 #include "platform/linux/X11Pasteboard.h"
@@ -28,20 +27,10 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 
 using namespace pierlane;
 
-namespace {
-
-void answer(const QByteArray& line)
-{
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-} // namespace
+using probe::answer;
 
 int main(int argc, char* argv[])
 {
@@ -54,16 +43,7 @@ int main(int argc, char* argv[])
 
     X11Pasteboard pasteboard;
     SettingsUserDefaults defaults;
-    ClipboardManagerServiceEnvironment environment;
-    environment.defaults = &defaults;
-    if (const std::optional<QString> folder = ClipboardManagerCache::standardDirectory())
-        environment.cache = std::make_shared<ClipboardManagerCache>(*folder);
-    environment.pasteboard = &pasteboard;
-    environment.executable = arguments[1];
-    environment.readSnapshot = [](const QString& executable, const QStringList& childArguments, int limit, double,
-                                  UtilityProcessCancellation& token) {
-        return ClipboardManagerProcess::read(executable, childArguments, limit, 20.0, token);
-    };
+    ClipboardManagerServiceEnvironment environment = probe::serviceEnvironment(pasteboard, defaults, arguments[1]);
     ClipboardManagerService service(std::move(environment));
     AppNotifications notifications;
 
