@@ -9,6 +9,7 @@
 #include "clipboard/ClipboardHistoryFiles.h"
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
 #include "clipboard/ClipboardPngFixtures.h"
+#include "clipboard/x11/ProbeDriver.h"
 #include "clipboard/x11/XclipClipboard.h"
 #include "platform/x11/RunningDock.h"
 #include "platform/x11/X11SelectionOwner.h"
@@ -49,43 +50,9 @@ protected:
         historyFile = home.path() + QStringLiteral("/data/PierLane/ClipboardHistory/history.plist");
     }
 
-    void TearDown() override
-    {
-        if (probe) {
-            probe->closeWriteChannel();
-            stopGently(*probe);
-        }
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment = server.environment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
-        return environment;
-    }
-
     bool startProbe()
     {
-        probe = std::make_unique<QProcess>();
-        probe->setProcessEnvironment(environment());
-        probe->setStandardErrorFile(QProcess::nullDevice());
-        probe->start(buildPath("pierlane_clipboard_history_probe"), {buildPath("pierlane")});
-        return probe->waitForStarted(10000) && readAnswer() == "ready";
-    }
-
-    QByteArray readAnswer()
-    {
-        waitUntil([&] { return probe->canReadLine() || probe->state() == QProcess::NotRunning; }, 30000);
-        return probe->readLine().trimmed();
-    }
-
-    QByteArray ask(const QByteArray& command)
-    {
-        probe->write(command + '\n');
-        return readAnswer();
+        return probe.start("pierlane_clipboard_history_probe", server, home.path());
     }
 
     // The history file as plistlib reads it, once `found` holds for it.
@@ -117,7 +84,7 @@ protected:
     bool copySeenSince(qint64 before)
     {
         return waitUntil([&] {
-            const QList<QByteArray> state = ask("state").split(' ');
+            const QList<QByteArray> state = probe.ask("state").split(' ');
             return state.value(0).toLongLong() > before && state.value(1) == "1";
         }, 30000);
     }
@@ -125,7 +92,7 @@ protected:
     XServer server;
     QTemporaryDir home;
     QString historyFile;
-    std::unique_ptr<QProcess> probe;
+    ProbeDriver probe;
     XclipClipboard clipboard{server, home.path()};
 };
 
@@ -163,11 +130,11 @@ TEST_F(ClipboardHistoryX11, CopiesLandInTheHistoryFileAndCopyBackGivesTheSameByt
     // A secret-looking copy is refused; the next ordinary one lands on top of
     // the file list, so the secret was seen and left out.
     const QString secret = QStringLiteral("api_key = 9f8e7d6c5b4a39281706");
-    const qint64 before = ask("state").split(' ').value(0).toLongLong();
+    const qint64 before = probe.ask("state").split(' ').value(0).toLongLong();
     ASSERT_TRUE(clipboard.own(secret.toUtf8(), QStringLiteral("UTF8_STRING")));
     // The service has seen the secret's copy and is done with it.
     ASSERT_TRUE(waitUntil([&] {
-        const QList<QByteArray> state = ask("state").split(' ');
+        const QList<QByteArray> state = probe.ask("state").split(' ');
         return state.value(0).toLongLong() > before && state.value(1) == "1";
     }, 30000));
     const QString after = QStringLiteral("after the secret");
@@ -183,13 +150,13 @@ TEST_F(ClipboardHistoryX11, CopiesLandInTheHistoryFileAndCopyBackGivesTheSameByt
     EXPECT_FALSE(raw.readAll().contains("9f8e7d6c5b4a39281706"));
 
     // Copy back: the text (item 3, the oldest) and the picture (item 2).
-    EXPECT_EQ(ask("copy 3"), QByteArray("copied 1"));
+    EXPECT_EQ(probe.ask("copy 3"), QByteArray("copied 1"));
     EXPECT_TRUE(waitUntil([&] { return clipboard.read(QStringLiteral("UTF8_STRING")) == text.toUtf8(); }, 10000));
     EXPECT_EQ(clipboard.read(Policy::markerType), QByteArray(1, '\x01'));
-    EXPECT_EQ(ask("copy 2"), QByteArray("copied 1"));
+    EXPECT_EQ(probe.ask("copy 2"), QByteArray("copied 1"));
     EXPECT_TRUE(waitUntil([&] { return clipboard.read(Policy::pngType) == png; }, 10000));
     // Neither copy back became a clip of its own.
-    EXPECT_EQ(ask("count"), QByteArray("4"));
+    EXPECT_EQ(probe.ask("count"), QByteArray("4"));
 }
 
 TEST_F(ClipboardHistoryX11, HostileCopiesNeverStopTheLaterClipsFromBeingSaved)
@@ -216,7 +183,7 @@ TEST_F(ClipboardHistoryX11, HostileCopiesNeverStopTheLaterClipsFromBeingSaved)
     QStringList saved;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const qint64 before = ask("state").split(' ').value(0).toLongLong();
+        const qint64 before = probe.ask("state").split(' ').value(0).toLongLong();
         ASSERT_TRUE(c.own());
         ASSERT_TRUE(copySeenSince(before));
         const QString after = QStringLiteral("after ") + QLatin1String(c.name);

@@ -6,6 +6,7 @@
 
 #include "clipboard/ClipboardHistoryFiles.h"
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
+#include "clipboard/x11/ProbeDriver.h"
 #include "clipboard/x11/XclipClipboard.h"
 #include "platform/x11/RunningDock.h"
 #include "platform/x11/XServer.h"
@@ -35,43 +36,10 @@ protected:
         ASSERT_TRUE(home.isValid());
     }
 
-    void TearDown() override
-    {
-        if (trial) {
-            trial->closeWriteChannel();
-            stopGently(*trial);
-        }
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment = server.environment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
-        return environment;
-    }
-
     bool startWindow()
     {
-        trial = std::make_unique<QProcess>();
-        trial->setProcessEnvironment(environment());
-        trial->setStandardErrorFile(home.path() + QStringLiteral("/trial-errors.txt"));
-        trial->start(buildPath("pierlane_clipboard_window_trial"), {buildPath("pierlane")});
-        return trial->waitForStarted(10000) && readAnswer() == "ready";
-    }
-
-    QByteArray readAnswer()
-    {
-        waitUntil([&] { return trial->canReadLine() || trial->state() == QProcess::NotRunning; }, 30000);
-        return trial->readLine().trimmed();
-    }
-
-    QByteArray ask(const QByteArray& command)
-    {
-        trial->write(command + '\n');
-        return readAnswer();
+        return trial.start("pierlane_clipboard_window_trial", server, home.path(),
+                           home.path() + QStringLiteral("/trial-errors.txt"));
     }
 
     bool run(const QString& program, const QStringList& arguments)
@@ -86,7 +54,7 @@ protected:
     bool click(const QByteArray& identifier)
     {
         QByteArray where;
-        if (!waitUntil([&] { return (where = ask("where " + identifier)) != "none"; }, 10000))
+        if (!waitUntil([&] { return (where = trial.ask("where " + identifier)) != "none"; }, 10000))
             return false;
         const QList<QByteArray> point = where.split(' ');
         return run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::fromLatin1(point.value(0)),
@@ -97,16 +65,16 @@ protected:
     bool cardsBecome(int count)
     {
         QByteArray cards;
-        if (waitUntil([&] { return (cards = ask("cards")) == QByteArray::number(count); }, 40000))
+        if (waitUntil([&] { return (cards = trial.ask("cards")) == QByteArray::number(count); }, 40000))
             return true;
-        ADD_FAILURE() << "cards " << cards.constData() << ", clips " << ask("count").constData() << "\n"
+        ADD_FAILURE() << "cards " << cards.constData() << ", clips " << trial.ask("count").constData() << "\n"
                       << readBytes(home.path() + QStringLiteral("/trial-errors.txt")).right(3000).constData();
         return false;
     }
 
     XServer server;
     QTemporaryDir home;
-    std::unique_ptr<QProcess> trial;
+    ProbeDriver trial;
     XclipClipboard clipboard{server, home.path()};
 };
 
@@ -115,8 +83,8 @@ TEST_F(ClipboardWindowX11, ANewUserTurnsHistoryOnCopiesShowAsCardsAndReturnCopie
     ASSERT_TRUE(startWindow());
     // History is off for a new user: the welcome turns it on.
     ASSERT_TRUE(click("clipboard.enable"));
-    ASSERT_TRUE(waitUntil([&] { return ask("where clipboard.search") != "none"; }, 10000));
-    EXPECT_EQ(ask("count"), "0");
+    ASSERT_TRUE(waitUntil([&] { return trial.ask("where clipboard.search") != "none"; }, 10000));
+    EXPECT_EQ(trial.ask("count"), "0");
     // The first copy comes at once: the capture child, another process,
     // already finds history on in the defaults' file.
     const QByteArray text("trial text alpha");
@@ -133,7 +101,7 @@ TEST_F(ClipboardWindowX11, ANewUserTurnsHistoryOnCopiesShowAsCardsAndReturnCopie
     ASSERT_TRUE(click("clipboard.search"));
     ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
                                                  QStringLiteral("40"), QStringLiteral("trial")}));
-    ASSERT_TRUE(waitUntil([&] { return ask("query") == "trial"; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return trial.ask("query") == "trial"; }, 10000));
     ASSERT_TRUE(cardsBecome(2));
     ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down")}));
     ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}));
@@ -141,7 +109,7 @@ TEST_F(ClipboardWindowX11, ANewUserTurnsHistoryOnCopiesShowAsCardsAndReturnCopie
 
     // The copy back is the history's own: several polls later it is no new clip.
     spinFor(1500);
-    EXPECT_EQ(ask("count"), "3");
+    EXPECT_EQ(trial.ask("count"), "3");
 }
 
 } // namespace
