@@ -8,7 +8,7 @@
 #include "platform/AppNotifications.h"
 #include "platform/SessionState.h"
 #include "widgets/OverlayPrivacyController.h"
-#include "clipboard/views/ClipboardManagerPreviewLauncher.h"
+#include "clipboard/notch/ClipboardManagerPreviewLauncher.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "app/CurrentDockRender.h"
 #include "app/LaunchPreparation.h"

@@ -1,4 +1,4 @@
-#include "clipboard/views/NotchClipboardContent.h"
+#include "clipboard/notch/NotchClipboardContent.h"
 
 #include "clipboard/views/ClipboardManagerView.h"
 

@@ -1,4 +1,4 @@
-#include "clipboard/views/ClipboardManagerPreviewLauncher.h"
+#include "clipboard/notch/ClipboardManagerPreviewLauncher.h"
 
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"

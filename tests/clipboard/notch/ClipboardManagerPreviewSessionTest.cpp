@@ -5,15 +5,15 @@
 // history view over the synthetic history.
 
 #include "clipboard/ClipboardManagerPreviewFixture.h"
-#include "clipboard/views/ClipboardManagerPreviewLauncher.h"
-#include "clipboard/views/ClipboardManagerPreviewSession.h"
+#include "clipboard/notch/ClipboardManagerPreviewLauncher.h"
+#include "clipboard/notch/ClipboardManagerPreviewSession.h"
 #include "platform/SystemAppearance.h"
 #include "clipboard/views/ClipboardManagerThumbnail.h"
 #include "clipboard/ClipboardManagerThumbnailDecoder.h"
 #include "clipboard/views/ClipboardManagerCategories.h"
 #include "clipboard/views/ClipboardManagerCard.h"
 #include "clipboard/views/ClipboardManagerView.h"
-#include "clipboard/views/NotchClipboardContent.h"
+#include "clipboard/notch/NotchClipboardContent.h"
 #include "platform/AppNotifications.h"
 #include "support/TestEnvironment.h"
 

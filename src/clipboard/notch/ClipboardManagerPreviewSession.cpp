@@ -1,8 +1,8 @@
-#include "clipboard/views/ClipboardManagerPreviewSession.h"
+#include "clipboard/notch/ClipboardManagerPreviewSession.h"
 
 #include "clipboard/ClipboardManagerPreviewFixture.h"
 #include "clipboard/views/ClipboardManagerView.h"
-#include "clipboard/views/NotchClipboardContent.h"
+#include "clipboard/notch/NotchClipboardContent.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/kit/NativeTypography.h"
@@ -29,7 +29,7 @@ const QString emptyOption = QStringLiteral("--empty");
 const QString welcomeOption = QStringLiteral("--welcome");
 
 // The notch window's layout.
-constexpr int stackSpacing = 14;
+constexpr int previewStackSpacing = 14;
 constexpr int stackPadding = 20;
 constexpr int paneSide = 24;
 constexpr int paneTop = 12;
@@ -187,7 +187,7 @@ QWidget* ClipboardManagerPreviewSession::buildNotch()
     window->setAttribute(Qt::WA_ShowWithoutActivating);
 
     auto* stack = new QVBoxLayout(window);
-    stack->setSpacing(stackSpacing);
+    stack->setSpacing(previewStackSpacing);
     stack->setContentsMargins(stackPadding, stackPadding, stackPadding, stackPadding);
     stack->addStretch();
 
