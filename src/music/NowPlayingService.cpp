@@ -120,6 +120,7 @@ void NowPlayingService::start()
             [this, token](const QByteArray& chunk) { receiveChunk(chunk, token); });
     connect(run.get(), &NowPlayingStreamRun::ended, this, [this, token] { ended(token); });
     m_run = std::move(run);
+    m_run->start();
     startBrowserWatchdog(token);
 }
 

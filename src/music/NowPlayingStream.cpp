@@ -37,7 +37,12 @@ NowPlayingProcessStream::NowPlayingProcessStream(std::shared_ptr<ChildProcess> p
     : m_process(std::move(process))
     , m_wakeFd(wakeFd)
 {
-    m_reader = std::thread([this] { readLoop(); });
+}
+
+void NowPlayingProcessStream::start()
+{
+    if (!m_reader.joinable() && !m_cancelled)
+        m_reader = std::thread([this] { readLoop(); });
 }
 
 NowPlayingProcessStream::~NowPlayingProcessStream()

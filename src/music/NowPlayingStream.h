@@ -28,6 +28,12 @@ public:
     // none for a run without a process of its own.
     virtual std::shared_ptr<ChildProcess> process() const { return {}; }
 
+    // Starts delivering. The receiver connects to the signals first and then
+    // calls this once: a run that delivered from its creation could emit the
+    // helper's first chunk before anyone listened, and that chunk would be
+    // lost.
+    virtual void start() {}
+
 signals:
     // Bytes of standard output, in the order they were written.
     void output(const QByteArray& chunk);
@@ -57,6 +63,8 @@ public:
     ~NowPlayingProcessStream() override;
 
     std::shared_ptr<ChildProcess> process() const override { return m_process; }
+    // Starts the reader thread; later calls do nothing.
+    void start() override;
 
     // How many times the reader thread has woken so far: once per chunk
     // and once for the end, never while the helper is quiet.

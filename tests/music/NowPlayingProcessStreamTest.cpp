@@ -32,21 +32,26 @@ struct StreamRecord {
     }
 };
 
-std::unique_ptr<NowPlayingStreamRun> recordedRun(const QString& script, StreamRecord& record)
+// Connects `record` to `run`, then starts the delivery.
+void listen(NowPlayingStreamRun& run, StreamRecord& record)
 {
-    std::unique_ptr<NowPlayingStreamRun> run
-        = NowPlayingProcessStream::launch(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
-    if (!run)
-        return run;
     QObject::connect(
-        run.get(), &NowPlayingStreamRun::output, run.get(),
+        &run, &NowPlayingStreamRun::output, &run,
         [&record](const QByteArray& chunk) {
             std::lock_guard lock(record.mutex);
             record.bytes += chunk;
         },
         Qt::DirectConnection);
-    QObject::connect(run.get(), &NowPlayingStreamRun::ended, run.get(), [&record] { ++record.ends; },
-                     Qt::DirectConnection);
+    QObject::connect(&run, &NowPlayingStreamRun::ended, &run, [&record] { ++record.ends; }, Qt::DirectConnection);
+    run.start();
+}
+
+std::unique_ptr<NowPlayingStreamRun> recordedRun(const QString& script, StreamRecord& into)
+{
+    std::unique_ptr<NowPlayingStreamRun> run
+        = NowPlayingProcessStream::launch(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+    if (run)
+        listen(*run, into);
     return run;
 }
 
@@ -105,4 +110,18 @@ TEST(NowPlayingProcessStream, EndsWhenTheHelperExitsThoughAProgramItLeftKeepsThe
     ASSERT_TRUE(testsupport::waitUntil([&] { return record.ends.load() > 0; }, 10000));
     EXPECT_LT(ending.elapsed(), 2500);
     EXPECT_EQ(record.text(), QByteArray("gone"));
+}
+
+TEST(NowPlayingProcessStream, OutputWrittenBeforeTheReceiverConnectsIsStillDelivered)
+{
+    // The helper writes at once and exits; the receiver connects only after
+    // it is done. Nothing may be emitted into the void meanwhile.
+    std::unique_ptr<NowPlayingStreamRun> run
+        = NowPlayingProcessStream::launch(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf early")});
+    ASSERT_TRUE(run);
+    QThread::msleep(300);
+    StreamRecord delivered;
+    listen(*run, delivered);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delivered.ends.load() > 0; }, 10000));
+    EXPECT_EQ(delivered.text(), QByteArray("early"));
 }
