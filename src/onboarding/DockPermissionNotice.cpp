@@ -1,6 +1,7 @@
 #include "onboarding/DockPermissionNotice.h"
 
 #include "dock/model/DockStore.h"
+#include "widgets/kit/LineLimitedLabel.h"
 #include "widgets/kit/SettingsPressStyle.h"
 #include "dock/model/PermissionMonitor.h"
 #include "platform/PermissionSettingsHandoff.h"
@@ -38,30 +39,6 @@ protected:
     }
 };
 
-// One line of text, cut with "…" when the row is too short for it.
-class OneLineLabel : public QLabel {
-public:
-    OneLineLabel(const QString& text, QWidget* parent)
-        : QLabel(parent)
-        , m_full(text)
-    {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setAccessibleName(text);
-        setText(text);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
-    }
-
-private:
-    QString m_full;
-};
-
 void dress(QWidget* widget, int pixelSize, QFont::Weight weight, QPalette::ColorRole role, const QColor& ink)
 {
     QFont font = widget->font();
@@ -95,7 +72,9 @@ DockPermissionNotice::DockPermissionNotice(DockStore& store, QWidget* parent)
     heading->setObjectName(QStringLiteral("dock-permission-notice.title"));
     heading->setTextFormat(Qt::PlainText);
     dress(heading, 12, QFont::DemiBold, QPalette::WindowText, WidgetStyle::primary(true));
-    auto* explanation = new OneLineLabel(detail, this);
+    auto* explanation = new LineLimitedLabel(1, this);
+    explanation->setText(detail);
+    explanation->setAccessibleName(detail);
     explanation->setObjectName(QStringLiteral("dock-permission-notice.detail"));
     dress(explanation, 10, QFont::Normal, QPalette::WindowText, WidgetStyle::secondary(true));
     // The two lines keep together, centred in the row's height.

@@ -1,5 +1,6 @@
 #include "widgets/WidgetSettingsRow.h"
 
+#include "widgets/kit/LineLimitedLabel.h"
 #include "widgets/kit/PierLaneIcon.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/WidgetKind.h"
@@ -319,30 +320,6 @@ protected:
     }
 };
 
-// A one-line label whose text is cut with an ellipsis when it does not fit,
-// so a long photo name never widens or wraps the line.
-class WidgetSettingsRow::OneLineLabel : public QLabel {
-public:
-    explicit OneLineLabel(QWidget* parent)
-        : QLabel(parent)
-    {
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        setWordWrap(false);
-    }
-
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.setFont(font());
-        painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
-    }
-};
-
 // ---- The row ----
 
 WidgetSettingsRow::WidgetSettingsRow(DockStore& store, WidgetGetter widget, WidgetSetter setWidget,
@@ -450,7 +427,9 @@ QWidget* WidgetSettingsRow::buildSizingSection()
     m_photoLine = new QWidget(section);
     auto* photo = new QHBoxLayout(m_photoLine);
     photo->setContentsMargins(0, 0, 0, 0);
-    m_photoName = new OneLineLabel(m_photoLine);
+    // Cut with an ellipsis when it does not fit, so a long photo name never
+    // widens or wraps the line.
+    m_photoName = new LineLimitedLabel(1, m_photoLine);
     m_photoName->setObjectName(QStringLiteral("photoName"));
     m_choosePhoto = new QPushButton(QStringLiteral("Choose photo\u2026"), m_photoLine);
     m_choosePhoto->setObjectName(QStringLiteral("choosePhoto"));

@@ -31,6 +31,7 @@ namespace pierlane {
 
 class Animator;
 class DockStore;
+class LineLimitedLabel;
 class PierLaneIcon;
 class SettingsToggle;
 
@@ -125,7 +126,6 @@ private:
     class Chevron;
     class SizingClip;
     class BorderOverlay;
-    class OneLineLabel;
 
     QWidget* buildSizingSection();
     // Reads the widget, changes one field and writes the whole value back.
@@ -157,7 +157,7 @@ private:
     SizingClip* m_clip = nullptr;
     QWidget* m_section = nullptr;
     QWidget* m_photoLine = nullptr;
-    OneLineLabel* m_photoName = nullptr;
+    LineLimitedLabel* m_photoName = nullptr;
     QPushButton* m_choosePhoto = nullptr;
     QSlider* m_widthSlider = nullptr;
     QLabel* m_widthValue = nullptr;

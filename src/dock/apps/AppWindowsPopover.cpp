@@ -2,6 +2,7 @@
 
 #include "dock/visibility/WindowAccess.h"
 #include "platform/PermissionSettingsHandoff.h"
+#include "widgets/kit/LineLimitedLabel.h"
 #include "widgets/utility/AppIconCache.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/WidgetStyle.h"
@@ -37,30 +38,6 @@ QFont sizedFont(const QFont& base, int size, QFont::Weight weight = QFont::Norma
     font.setWeight(weight);
     return font;
 }
-
-// A label on one line that shortens its text to fit.
-class ElidedLabel : public QLabel {
-public:
-    ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent = nullptr)
-        : QLabel(parent)
-        , m_text(text)
-        , m_mode(mode)
-    {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        QLabel::setText(text);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        QLabel::setText(fontMetrics().elidedText(m_text, m_mode, width()));
-    }
-
-private:
-    QString m_text;
-    Qt::TextElideMode m_mode;
-};
 
 // The small indeterminate progress indicator: an arc that turns.
 class Spinner : public QWidget {
@@ -203,7 +180,8 @@ AppWindowsPopover::AppWindowsPopover(RunningDockApp app, PermissionSettingsHando
     m_icon->setPixmap(AppIconCache::image(m_app.path).pixmap(QSize(iconSize, iconSize), devicePixelRatioF()));
     m_icon->setScaledContents(true);
     header->addWidget(m_icon);
-    m_name = new ElidedLabel(m_app.name, Qt::ElideRight, this);
+    m_name = new LineLimitedLabel(1, this);
+    m_name->setText(m_app.name);
     m_name->setObjectName(QStringLiteral("appName"));
     m_name->setFont(sizedFont(font(), nameFontSize, QFont::DemiBold));
     header->addWidget(m_name, 1);
