@@ -3,6 +3,11 @@
 // over a store whose services run. Prints "MAPPED <native window id>" once
 // the window is exposed, then "TOKENS 1" or "TOKENS 0" each time the
 // token-usage service starts or stops, and stays until it is terminated.
+//
+//   pierlane_usage_pane_probe [--home-logs]
+//
+// With --home-logs token usage reads the agents' logs under HOME, as the
+// application does; without it nothing is found.
 
 #include "dock/model/ProfileTestSupport.h"
 
@@ -22,6 +27,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     testsupport::StoreHarness harness;
+    if (app.arguments().contains(QStringLiteral("--home-logs")))
+        harness.tokenUsageDiscovery = TokenUsageService::homeDiscovery();
     DockStore& store = harness.make();
     store.startServices(false);
 
