@@ -2,6 +2,7 @@
 
 #include "agents/AgentBotAvatarCache.h"
 #include "agents/AgentBotIdentity.h"
+#include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/WidgetBackingSurface.h"
 
 #include <QPainter>
@@ -68,6 +69,7 @@ AgentBotAvatarView::AgentBotAvatarView(AgentActivitySession session, double size
     const int side = qRound(size);
     setFixedSize(side, side);
     setAttribute(Qt::WA_TranslucentBackground);
+    hideFromAccessibility(this);
     restart();
 }
 

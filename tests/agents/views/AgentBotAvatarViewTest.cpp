@@ -4,6 +4,7 @@
 #include "agents/views/AgentBotAvatarView.h"
 #include "settings/SettingsTestSupport.h"
 #include "support/TestEnvironment.h"
+#include "widgets/kit/AccessibilityHiding.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -152,6 +153,7 @@ TEST(AgentBotAvatarView, DrawsTheSessionsBotInItsHueWithItsEyes)
         AgentBotAvatarView view(c.session, 100, true, &cache);
         view.show();
         EXPECT_FALSE(view.showsPicture());
+        EXPECT_TRUE(isHiddenFromAccessibility(&view));
         const QImage image = view.grab().toImage();
         ASSERT_EQ(image.size(), QSize(100, 100));
         const QColor colour = QColor::fromHsvF(float(c.firstByte / 255.0), 0.48f, 0.9f);
