@@ -1,7 +1,7 @@
 #include "widgets/ConnectionSettings.h"
 #include "widgets/SettingsPageRegistry.h"
 
-#include "widgets/AgentUsageVisibility.h"
+#include "widgets/AgentUsageVisibilityView.h"
 #include "agents/views/TokenUsageConnection.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/PermissionMonitor.h"
@@ -44,7 +44,7 @@ ConnectionSettings::ConnectionSettings(DockStore* store, QWidget* parent)
                                             [this] { openUsageInNotch(); }, usage);
     usage->addContent(m_tokenUsage);
     // Holds the store's usage visibility while the section is on screen.
-    m_usageVisibility = new AgentUsageVisibility(store, usage);
+    m_usageVisibility = new AgentUsageVisibilityView(store, usage);
     usage->addContent(m_usageVisibility);
     stack->addWidget(usage);
 

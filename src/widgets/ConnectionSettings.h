@@ -13,7 +13,7 @@ namespace pierlane {
 
 class SettingsPageRegistry;
 
-class AgentUsageVisibility;
+class AgentUsageVisibilityView;
 class CalendarConnection;
 class GitHubConnection;
 class TokenUsageConnection;
@@ -32,7 +32,7 @@ public:
     GitHubConnection* gitHub() const { return m_gitHub; }
     CalendarConnection* calendar() const { return m_calendar; }
     TokenUsageConnection* tokenUsage() const { return m_tokenUsage; }
-    AgentUsageVisibility* usageVisibility() const { return m_usageVisibility; }
+    AgentUsageVisibilityView* usageVisibility() const { return m_usageVisibility; }
     WebSearchSettings* webSearch() const { return m_webSearch; }
 
     // What the usage pane's open-in-notch button does: opens the notch on its
@@ -44,7 +44,7 @@ private:
     GitHubConnection* m_gitHub = nullptr;
     CalendarConnection* m_calendar = nullptr;
     TokenUsageConnection* m_tokenUsage = nullptr;
-    AgentUsageVisibility* m_usageVisibility = nullptr;
+    AgentUsageVisibilityView* m_usageVisibility = nullptr;
     WebSearchSettings* m_webSearch = nullptr;
 };
 

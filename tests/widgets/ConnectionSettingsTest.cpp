@@ -4,7 +4,7 @@
 #include "support/TestEnvironment.h"
 #include "dock/model/ProfileTestSupport.h"
 
-#include "widgets/AgentUsageVisibility.h"
+#include "widgets/AgentUsageVisibilityView.h"
 #include "agents/views/TokenUsageConnection.h"
 #include "platform/PermissionFocusSession.h"
 #include "dock/model/PermissionMonitor.h"
@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace pierlane;
@@ -104,26 +105,40 @@ TEST(ConnectionSettings, UsageSectionHoldsUsageVisibilityWhileOnScreen)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
+    // The window's exposure arrives as a window-system event, and the probe
+    // tells the store one event-loop turn after it changes.
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    };
     QStackedWidget window;
     auto* other = new QWidget;
     auto* page = new ConnectionSettings(&store);
     window.addWidget(other);
     window.addWidget(page);
+    settle();
     EXPECT_TRUE(store.usageVisibility().isEmpty());
 
     window.show();
+    settle();
     EXPECT_TRUE(store.usageVisibility().isEmpty()) << "another page is shown";
     window.setCurrentWidget(page);
+    settle();
     EXPECT_EQ(store.usageVisibility(), QSet<QUuid>{page->usageVisibility()->holder()});
     window.setCurrentWidget(other);
+    settle();
     EXPECT_TRUE(store.usageVisibility().isEmpty());
     window.setCurrentWidget(page);
+    settle();
     EXPECT_EQ(store.usageVisibility().size(), 1);
     window.hide();
+    settle();
     EXPECT_TRUE(store.usageVisibility().isEmpty());
     window.show();
+    settle();
     EXPECT_EQ(store.usageVisibility().size(), 1);
     delete page;
+    settle();
     EXPECT_TRUE(store.usageVisibility().isEmpty());
 }
 

@@ -5,7 +5,7 @@
 #include "dock/model/DockStore.h"
 #include "music/NowPlayingService.h"
 #include "platform/UserDefaults.h"
-#include "widgets/AgentUsageVisibility.h"
+#include "widgets/AgentUsageVisibilityView.h"
 #include "widgets/kit/SettingsPage.h"
 #include "widgets/kit/SettingsSection.h"
 #include "widgets/kit/SettingsStyle.h"
@@ -132,7 +132,7 @@ MusicSettings::MusicSettings(DockStore& store, NowPlayingService* service, UserD
                                                 [this] { openUsageInNotch(); }, m_musicModeSection);
     m_musicModeSection->addContent(m_tokenUsagePane);
     // Keeps token usage refreshing while this page is really on screen.
-    m_usageVisibility = new AgentUsageVisibility(&store, m_musicModeSection);
+    m_usageVisibility = new AgentUsageVisibilityView(&store, m_musicModeSection);
     m_usageVisibility->setFixedSize(0, 0);
     m_musicModeSection->addContent(m_usageVisibility);
     m_musicModeSection->addContent(settingsCaption(

@@ -23,7 +23,7 @@ namespace pierlane {
 
 class SettingsPageRegistry;
 
-class AgentUsageVisibility;
+class AgentUsageVisibilityView;
 class DockStore;
 class NowPlayingService;
 class SettingsSection;
@@ -73,7 +73,7 @@ public:
     SettingsToggle* musicModeSwitch() const { return m_musicMode; }
     SettingsToggle* tokenUsageSwitch() const { return m_tokenUsage; }
     TokenUsageConnection* tokenUsagePane() const { return m_tokenUsagePane; }
-    AgentUsageVisibility* usageVisibility() const { return m_usageVisibility; }
+    AgentUsageVisibilityView* usageVisibility() const { return m_usageVisibility; }
     QPushButton* openPermissionsButton() const { return m_openPermissions; }
 
 private:
@@ -102,7 +102,7 @@ private:
     SettingsToggle* m_musicMode = nullptr;
     SettingsToggle* m_tokenUsage = nullptr;
     TokenUsageConnection* m_tokenUsagePane = nullptr;
-    AgentUsageVisibility* m_usageVisibility = nullptr;
+    AgentUsageVisibilityView* m_usageVisibility = nullptr;
     QPushButton* m_openPermissions = nullptr;
 };
 

@@ -90,6 +90,8 @@ public:
         environment.notifications = &notifications;
         environment.appearance = appearance;
         environment.defaultApplications = defaultApplications;
+        if (tokenUsageDiscovery)
+            environment.tokenUsageDiscovery = tokenUsageDiscovery;
         store = std::make_unique<DockStore>(preview, documentPath(), std::move(environment));
         saves = 0;
         QObject::connect(store.get(), &DockStore::saved, [this](bool) { ++saves; });
@@ -129,6 +131,9 @@ public:
     // The desktop's default applications (outlives the store); absent: the
     // GNOME desktop's entries.
     const DefaultApplications* defaultApplications = nullptr;
+    // Where token usage looks for the agents' logs; absent: the store's own
+    // (nothing is found).
+    std::function<std::optional<TokenUsageDiscoveryResult>(const std::atomic<bool>*)> tokenUsageDiscovery;
     std::unique_ptr<DockStore> store;
     int saves = 0;
 };

@@ -10,7 +10,7 @@
 #include "music/NowPlayingService.h"
 #include "platform/PermissionFocusSession.h"
 #include "platform/memory/MemoryUserDefaults.h"
-#include "widgets/AgentUsageVisibility.h"
+#include "widgets/AgentUsageVisibilityView.h"
 #include "settings/EditorView.h"
 #include "dock/view/MusicSettings.h"
 #include "dock/visibility/BehaviorSettings.h"
@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -362,6 +363,12 @@ TEST(MusicSettings, HoldsUsageVisibilityOnlyWhileOnScreen)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
+    // The window's exposure arrives as a window-system event, and the probe
+    // tells the store one event-loop turn after it changes.
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    };
     MemoryUserDefaults defaults;
     QStackedWidget window;
     auto* other = new QWidget;
@@ -369,13 +376,17 @@ TEST(MusicSettings, HoldsUsageVisibilityOnlyWhileOnScreen)
     window.addWidget(other);
     window.addWidget(page);
     window.show();
+    settle();
     EXPECT_TRUE(store.usageVisibility().isEmpty());
     window.setCurrentWidget(page);
+    settle();
     EXPECT_EQ(store.usageVisibility(), QSet<QUuid>{page->usageVisibility()->holder()});
     window.setCurrentWidget(other);
+    settle();
     EXPECT_TRUE(store.usageVisibility().isEmpty());
     window.setCurrentWidget(page);
     delete page;
+    settle();
     EXPECT_TRUE(store.usageVisibility().isEmpty());
 }
 

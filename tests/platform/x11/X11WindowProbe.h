@@ -69,6 +69,9 @@ public:
         return m_output;
     }
 
+    // The probe's process id (0 when it does not run).
+    qint64 processId() const { return m_process.processId(); }
+
 private:
     QProcess m_process;
     QByteArray m_output;

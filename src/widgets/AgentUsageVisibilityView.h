@@ -1,0 +1,76 @@
+#pragma once
+
+// An invisible, zero-size view placed behind a usage pane. It holds the
+// store's usage visibility while its window is really on screen (shown, not
+// minimised, exposed, not closing, and the view itself not hidden), so that
+// token usage and agent activity are read only while someone can see them.
+
+#include "dock/model/DockStore.h"
+
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+class QWindow;
+
+namespace pierlane {
+
+class AgentUsageVisibilityView : public QWidget {
+    Q_OBJECT
+
+public:
+    // What the visibility test looks at, in the order it looks.
+    struct Facts {
+        bool closing = false;
+        bool hasWindow = false;
+        bool windowVisible = false;
+        bool windowMinimised = false;
+        bool windowExposed = false;
+        bool hiddenOrHasHiddenAncestor = false;
+    };
+    // Whether a pane with these facts counts as on screen. X11 tells a
+    // covered window from an uncovered one only without a compositor, and Qt
+    // not at all, so a covered window counts as shown.
+    static bool shown(const Facts& facts);
+
+    explicit AgentUsageVisibilityView(DockStore* store, QWidget* parent = nullptr);
+    // Going away withdraws, as stop() does.
+    ~AgentUsageVisibilityView() override;
+
+    // The view's identity among the store's holders, fixed for its life.
+    QUuid holder() const { return m_holder; }
+    // Whether the view last reported itself on screen (the store hears of it
+    // one event-loop turn later).
+    bool isHolding() const { return m_active; }
+    // The window whose notifications the view follows.
+    QWidget* followedWindow() const { return m_window; }
+
+    // The facts of the view as it stands now.
+    Facts facts() const;
+    // Works the visibility out again and reports a change to the store.
+    void sync();
+    // Withdraws for good: follows no window any more and tells the store so,
+    // whether or not the view held.
+    void stop();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void follow(QWidget* window);
+    void followHandle();
+    void unfollow();
+    void report(bool active);
+
+    QPointer<DockStore> m_store;
+    QUuid m_holder = QUuid::createUuid();
+    QPointer<QWidget> m_window;
+    QPointer<QWindow> m_handle;
+    bool m_following = false;
+    bool m_stopped = false;
+    bool m_active = false;
+    bool m_closing = false;
+};
+
+} // namespace pierlane

@@ -1,0 +1,62 @@
+// Shows the Connections settings page, with its local AI usage pane, as a
+// window of its own on the display in DISPLAY (run with QT_QPA_PLATFORM=xcb)
+// over a store whose services run. Prints "MAPPED <native window id>" once
+// the window is exposed, then "TOKENS 1" or "TOKENS 0" each time the
+// token-usage service starts or stops, and stays until it is terminated.
+//
+//   pierlane_usage_pane_probe [--home-logs]
+//
+// With --home-logs token usage reads the agents' logs under HOME, as the
+// application does; without it nothing is found.
+
+#include "dock/model/ProfileTestSupport.h"
+
+#include "agents/TokenUsageService.h"
+#include "widgets/ConnectionSettings.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTextStream>
+#include <QTimer>
+#include <QWindow>
+
+using namespace pierlane;
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    testsupport::StoreHarness harness;
+    if (app.arguments().contains(QStringLiteral("--home-logs")))
+        harness.tokenUsageDiscovery = TokenUsageService::homeDiscovery();
+    DockStore& store = harness.make();
+    store.startServices(false);
+
+    ConnectionSettings page(&store);
+    page.setWindowTitle(QStringLiteral("PierLane Settings"));
+    page.resize(560, 480);
+    page.show();
+
+    const QDeadlineTimer deadline(15000);
+    const auto exposed = [&] { return page.windowHandle() && page.windowHandle()->isExposed(); };
+    QEventLoop waiting;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &waiting, [&] {
+        if (exposed() || deadline.hasExpired())
+            waiting.quit();
+    });
+    poll.start(20);
+    waiting.exec();
+    poll.stop();
+    QTextStream out(stdout);
+    if (!exposed()) {
+        out << "NOT MAPPED" << Qt::endl;
+        return 1;
+    }
+    out << "MAPPED " << page.winId() << Qt::endl;
+    // The service may have started before the window id was printed.
+    const auto tell = [&] { out << "TOKENS " << (store.tokenUsage()->isActive() ? 1 : 0) << Qt::endl; };
+    QObject::connect(store.tokenUsage(), &TokenUsageService::isActiveChanged, &app, tell);
+    tell();
+    return app.exec();
+}
