@@ -3,6 +3,7 @@
 #include "clipboard/ClipboardManagerKind.h"
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
 #include "clipboard/ClipboardManagerTransfer.h"
+#include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/SymbolCatalog.h"
 
 #include <QDrag>
@@ -26,6 +27,9 @@ ClipboardDragSource::ClipboardDragSource(const ClipboardManagerItem& item, std::
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
+    // A screen reader reaches the card's own button beneath, not this
+    // nameless overlay.
+    hideFromAccessibility(this);
 }
 
 QMimeData* ClipboardDragSource::mimeData(const QList<PasteboardItem>& writers)

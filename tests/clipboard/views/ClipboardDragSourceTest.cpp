@@ -7,6 +7,7 @@
 #include "clipboard/views/ClipboardDragSource.h"
 #include "clipboard/views/ClipboardViewsHarness.h"
 
+#include <QAccessible>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -96,6 +97,16 @@ TEST(ClipboardDragSource, APressIsAClickUntilFivePointsOfMove)
         EXPECT_FALSE(overlay.source.pressed()) << row.name;
         EXPECT_FALSE(overlay.source.dragging()) << row.name;
     }
+}
+
+TEST(ClipboardDragSource, AScreenReaderPassesOverTheOverlay)
+{
+    Overlay overlay(textClip(QStringLiteral("heard beneath")));
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&overlay.source);
+    ASSERT_NE(element, nullptr);
+    EXPECT_TRUE(element->state().invisible);
+    EXPECT_EQ(element->text(QAccessible::Name), QString());
+    EXPECT_EQ(element->childCount(), 0);
 }
 
 TEST(ClipboardDragSource, ADragOffersCopyingOnlyAndIsPublishedWhileItRuns)
