@@ -169,8 +169,9 @@ public:
 // every picture on screen has painted with its decoded bitmap.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(QWidget* window)
+    FirstPaint(QWidget* window, const QElapsedTimer& clock)
         : m_window(window)
+        , m_clock(clock)
     {
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -189,6 +190,8 @@ public:
     }
 
     int picturesOnScreen() const { return int(m_paintedPictures.size()); }
+    // Seconds from show() to the window's first paint of any kind.
+    double firstPaintSeconds() const { return m_firstPaint; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -198,6 +201,8 @@ protected:
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->window() != m_window)
             return false;
+        if (!m_windowPainted)
+            m_firstPaint = double(m_clock.nsecsElapsed()) / 1e9;
         m_windowPainted = true;
         if (auto* thumbnail = qobject_cast<ClipboardManagerThumbnail*>(widget); thumbnail && thumbnail->image())
             m_paintedPictures.insert(thumbnail);
@@ -206,13 +211,20 @@ protected:
 
 private:
     QPointer<QWidget> m_window;
+    const QElapsedTimer& m_clock;
     bool m_windowPainted = false;
+    double m_firstPaint = 0;
     QSet<QObject*> m_paintedPictures;
 };
 
-// One first show() of a new window; the seconds to its first complete paint,
-// or a negative value when it never came.
-double showOnce(ClipboardManagerService& service, int* pictures)
+struct ShowTimes {
+    double complete = -1; // negative: the complete paint never came
+    double firstPaint = 0;
+    int pictures = 0;
+};
+
+// One first show() of a new window.
+ShowTimes showOnce(ClipboardManagerService& service)
 {
     ClipboardManagerWindowEnvironment environment;
     environment.view.decoder = &decoder();
@@ -223,14 +235,15 @@ double showOnce(ClipboardManagerService& service, int* pictures)
     QElapsedTimer clock;
     clock.start();
     controller.show();
-    FirstPaint paint(controller.window());
+    FirstPaint paint(controller.window(), clock);
     while (!paint.complete() && clock.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    if (pictures)
-        *pictures = paint.picturesOnScreen();
-    const bool complete = paint.complete();
-    return complete ? seconds : -1;
+    ShowTimes times;
+    if (paint.complete())
+        times.complete = double(clock.nsecsElapsed()) / 1e9;
+    times.firstPaint = paint.firstPaintSeconds();
+    times.pictures = paint.picturesOnScreen();
+    return times;
 }
 
 void firstShow(benchmark::State& state)
@@ -249,15 +262,20 @@ void firstShow(benchmark::State& state)
     const double before = residentMegabytes();
     double after = before;
     int pictures = 0;
+    double firstPaints = 0;
     for (auto _ : state) {
-        const double seconds = showOnce(*loaded.service, &pictures);
-        if (seconds < 0) {
+        const ShowTimes times = showOnce(*loaded.service);
+        if (times.complete < 0) {
             state.SkipWithError("the window never finished its first paint");
             return;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(times.complete);
+        firstPaints += times.firstPaint;
+        pictures = times.pictures;
         after = std::max(after, residentMegabytes());
     }
+    // The window's first paint of any kind, before its pictures have come.
+    state.counters["first_paint_ms"] = benchmark::Counter(firstPaints * 1000, benchmark::Counter::kAvgIterations);
     state.counters["rss_MB"] = after;
     state.counters["rss_growth_MB"] = after - before;
     state.counters["pictures_on_screen"] = pictures;
