@@ -218,3 +218,25 @@ TEST(ClipboardManagerLibrary, ThePreviewTurnsHistoryOnWithoutReadingThePasteboar
     EXPECT_EQ(preview.observedCount(), 0);
     EXPECT_EQ(preview.status(), QStringLiteral("History is on. Copy something to keep it here."));
 }
+
+TEST(ClipboardManagerLibrary, TheCardListsScrollBarIsDrawnInTheDarkOfTheScreen)
+{
+    ClipboardViewsHarness harness(manyClips(30));
+    ClipboardManagerView view(*harness.service, std::nullopt);
+    view.resize(1080, 580);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QScrollBar* bar = view.cardScroll()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const QImage picture = bar->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    // The groove and the handle together: the desktop's light bar on the
+    // dark window averages well above half of full lightness.
+    double lightness = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            lightness += QColor(picture.pixel(x, y)).lightnessF();
+    }
+    lightness /= double(picture.width()) * picture.height();
+    EXPECT_LT(lightness, 0.5);
+}
