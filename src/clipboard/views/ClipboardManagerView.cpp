@@ -5,6 +5,7 @@
 #include "clipboard/views/ClipboardManagerCategories.h"
 #include "clipboard/views/ClipboardManagerDetail.h"
 #include "clipboard/views/ClipboardManagerOptions.h"
+#include "clipboard/views/ClipboardScrollBar.h"
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "platform/AppNotifications.h"
@@ -62,23 +63,6 @@ QPushButton* borderlessButton(const QString& title, QWidget* parent)
     palette.setColor(QPalette::ButtonText, DeskToolStyle::accent());
     button->setPalette(palette);
     return button;
-}
-
-// The card list's scroll bar in the dark of the screen: the style draws its
-// groove and handle from the base, button and shade colours, which the
-// desktop's palette would give in light tones.
-void darken(QScrollBar* bar)
-{
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, QColor(18, 18, 20));
-    palette.setColor(QPalette::Base, QColor(18, 18, 20));
-    palette.setColor(QPalette::Button, QColor(58, 58, 62));
-    palette.setColor(QPalette::Light, QColor(78, 78, 82));
-    palette.setColor(QPalette::Midlight, QColor(66, 66, 70));
-    palette.setColor(QPalette::Mid, QColor(40, 40, 44));
-    palette.setColor(QPalette::Dark, QColor(26, 26, 28));
-    palette.setColor(QPalette::Shadow, QColor(10, 10, 12));
-    bar->setPalette(palette);
 }
 
 QPushButton* accentButton(const QString& title, QWidget* parent)
@@ -403,7 +387,7 @@ void ClipboardManagerView::buildWorkspace(QVBoxLayout* root)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    darken(m_scroll->verticalScrollBar());
+    darkenClipboardScrollBar(m_scroll->verticalScrollBar());
     m_cardColumn = new QWidget;
     auto* cards = new QVBoxLayout(m_cardColumn);
     cards->setContentsMargins(12, 8, 12, 8);
