@@ -65,7 +65,10 @@ QPixmap ClipboardDragSource::dragImage(const ClipboardManagerItem& item, qreal d
             return pixmap;
         }
     }
-    QPixmap symbol = SymbolCatalog::pixmap(clipboardManagerKindSymbol(item.kind), 28, Qt::white, devicePixelRatio);
+    // The symbol in the dark ink of a template image: legible over the light
+    // folder views it is dropped on, and over the light square X11 puts
+    // behind a drag image when no compositor runs.
+    QPixmap symbol = SymbolCatalog::pixmap(clipboardManagerKindSymbol(item.kind), 28, symbolInk, devicePixelRatio);
     if (!symbol.isNull())
         return symbol;
     QPixmap empty(QSize(28, 28) * devicePixelRatio);

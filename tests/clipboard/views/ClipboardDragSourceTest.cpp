@@ -177,6 +177,34 @@ TEST(ClipboardDragSource, TheDragImageIsTheThumbnailAtMostNinetySixPointsOrTheKi
     }
 }
 
+TEST(ClipboardDragSource, AKindSymbolIsDrawnInDarkInkThatReadsOnLightGround)
+{
+    // Without a compositor X11 draws a drag image on a light square, and the
+    // folder views it is dropped on are light: a white symbol would vanish.
+    struct Row {
+        const char* name;
+        ClipboardManagerItem clip;
+    };
+    const Row rows[] = {
+        {"text", textClip(QStringLiteral("no picture"))},
+        {"file", fileClip({QStringLiteral("file:///srv/shared/plan.txt")})},
+        {"link", linkClip(QStringLiteral("https://example.com/page"))},
+    };
+    for (const Row& row : rows) {
+        const QImage image = ClipboardDragSource::dragImage(row.clip).toImage();
+        ASSERT_FALSE(image.isNull()) << row.name;
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() > 200 && pixel.lightnessF() < 0.3)
+                    ++inked;
+            }
+        }
+        EXPECT_GT(inked, 20) << row.name;
+    }
+}
+
 TEST(ClipboardDragSource, TheSessionNamesTheNewestDragAndIsClearedByItsEnd)
 {
     Overlay first(textClip(QStringLiteral("first")));
