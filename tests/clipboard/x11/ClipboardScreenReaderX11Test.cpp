@@ -4,7 +4,8 @@
 // role and label: the search field, the focus, pause and options buttons, the
 // category row by titles alone, and each card as one element holding its
 // copy button, its second copy button and its details button, with the drag
-// overlay left out. Qt 6.4's AT-SPI bridge does not publish accessibility
+// overlay left out; the details button, pressed by name, opens the detail
+// pane, whose close, copy and remove buttons are heard in turn. Qt 6.4's AT-SPI bridge does not publish accessibility
 // identifiers, so each identifier is looked up in the window itself and the
 // label found there must be the one the screen reader hears.
 
@@ -209,6 +210,30 @@ TEST_F(ClipboardScreenReaderX11, EveryControlOfTheHistoryWindowIsHeardWithItsRol
             EXPECT_EQ(children[i].role, QStringLiteral("push button")) << describe(children);
             EXPECT_EQ(children[i].name, buttons[i].name) << describe(children);
             EXPECT_EQ(children[i].description, buttons[i].description) << describe(children);
+        }
+    }
+
+    // The detail pane of the text clip, opened as a screen reader user would.
+    ASSERT_TRUE(reader.press(QStringLiteral("View details for heard in the history")));
+    QList<Heard> detail;
+    ASSERT_TRUE(waitUntil([&] {
+        detail = tree();
+        return find(detail, QStringLiteral("push button"), QStringLiteral("Close details")).has_value();
+    }, 10000)) << describe(detail);
+    const Control detailControls[] = {
+        {"", "push button", "Close details", "Close details"},
+        {"clipboard.detail.copy", "push button", "Copy original", "Copy saved item (Ctrl+Shift+C)"},
+        {"", "push button", "Remove from history", nullptr},
+    };
+    for (const Control& control : detailControls) {
+        const QString name = QString::fromUtf8(control.name);
+        const std::optional<Heard> object = find(detail, QString::fromUtf8(control.role), name);
+        EXPECT_TRUE(object) << control.role << " \"" << control.name << "\" is not heard; heard:\n" << describe(detail);
+        if (object && control.description) {
+            EXPECT_EQ(object->description, QString::fromUtf8(control.description)) << control.name;
+        }
+        if (*control.identifier) {
+            EXPECT_EQ(trial.ask(QByteArray("label ") + control.identifier), name.toUtf8()) << control.identifier;
         }
     }
 }
