@@ -5,6 +5,7 @@
 #include "clipboard/views/ClipboardManagerCategories.h"
 #include "clipboard/views/ClipboardManagerDetail.h"
 #include "clipboard/views/ClipboardManagerOptions.h"
+#include "clipboard/views/ClipboardScrollBar.h"
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "platform/AppNotifications.h"
@@ -386,6 +387,7 @@ void ClipboardManagerView::buildWorkspace(QVBoxLayout* root)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    darkenClipboardScrollBar(m_scroll->verticalScrollBar());
     m_cardColumn = new QWidget;
     auto* cards = new QVBoxLayout(m_cardColumn);
     cards->setContentsMargins(12, 8, 12, 8);
