@@ -3,7 +3,6 @@
 #include "agents/AgentActivityPresentation.h"
 #include "agents/AgentBotAvatarCache.h"
 #include "agents/AgentReplyService.h"
-#include "foundation/SerialWorker.h"
 
 #include <QPointer>
 
@@ -32,17 +31,14 @@ AgentActivityService::AgentActivityService(std::shared_ptr<AgentActivityReading>
     , m_replies(replies ? std::move(replies) : std::make_unique<AgentReplyService>(false))
     , m_avatars(&avatars)
     , m_clock(clock ? std::move(clock) : std::make_shared<BootTokenUsageClock>())
-    , m_worker(std::make_unique<SerialWorker>())
 {
-    m_worker->begin();
 }
 
 AgentActivityService::~AgentActivityService()
 {
+    // The read in flight is told to stop; should it answer all the same, it
+    // finds the service gone.
     stop();
-    // Waits for a read still running (told to stop); nothing is delivered
-    // after this.
-    m_worker.reset();
 }
 
 void AgentActivityService::setSelectedSessionID(const std::optional<QString>& id)
@@ -100,19 +96,26 @@ void AgentActivityService::refresh()
     m_work = Read{id, m_generation, makeTokenUsageCancelFlag()};
     const TokenUsageCancelFlag cancel = m_work->cancel;
     QPointer<AgentActivityService> weak(this);
-    // The job holds the reader, so a read already running finishes on it.
-    m_worker->submit([reader = m_reader, cancel] { return reader->poll(cancel.get()); },
-                     [weak, id](AgentActivityPollResult result) {
-                         if (weak)
-                             weak->finished(id, std::move(result));
-                     });
+    m_reader->poll(cancel, [weak, id](AgentActivitySnapshotResult result) {
+        if (!weak)
+            return;
+        // Handled on a later turn of the event loop, outside the reader's own
+        // delivery (which may come before poll() returns).
+        QMetaObject::invokeMethod(
+            weak.data(),
+            [weak, id, result = std::move(result)]() mutable {
+                if (weak)
+                    weak->finished(id, std::move(result));
+            },
+            Qt::QueuedConnection);
+    });
     if (!m_loading) {
         m_loading = true;
         emit loadingChanged();
     }
 }
 
-void AgentActivityService::finished(quint64 id, AgentActivityPollResult result)
+void AgentActivityService::finished(quint64 id, AgentActivitySnapshotResult result)
 {
     if (!m_work || m_work->id != id || m_work->generation != m_generation || !m_active || m_work->cancel->load())
         return;

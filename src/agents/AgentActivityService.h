@@ -16,11 +16,11 @@ namespace pierlane {
 
 class AgentBotAvatarCache;
 class AgentReplyService;
-class SerialWorker;
 
 // Shows which agent sessions are working or waiting for the user. Lives on
 // the main thread; while active it reads its reader at once and then every
-// polling interval on the boot clock, the read itself on a worker thread.
+// polling interval on the boot clock, the reader polling on a worker of its
+// own.
 // At most one read is in flight: a tick or refresh meeting one is dropped,
 // never queued, and a read that outlives a deactivation changes nothing.
 class AgentActivityService : public QObject {
@@ -79,7 +79,7 @@ private:
         TokenUsageCancelFlag cancel;
     };
 
-    void finished(quint64 id, AgentActivityPollResult result);
+    void finished(quint64 id, AgentActivitySnapshotResult result);
     void stop();
 
     std::shared_ptr<AgentActivityReading> m_reader;
@@ -87,7 +87,6 @@ private:
     std::unique_ptr<AgentReplyService> m_replies;
     AgentBotAvatarCache* m_avatars;
     std::shared_ptr<TokenUsageClock> m_clock;
-    std::unique_ptr<SerialWorker> m_worker;
 
     AgentActivitySnapshot m_snapshot;
     bool m_active = false;

@@ -4,6 +4,15 @@
 
 namespace pierlane {
 
+namespace {
+
+bool raised(const TokenUsageCancelFlag& cancel)
+{
+    return cancel && cancel->load();
+}
+
+} // namespace
+
 CombinedAgentActivityReader::CombinedAgentActivityReader(std::unique_ptr<AgentActivityReading> logs,
                                                          std::unique_ptr<AgentActivityReading> host)
     : m_logs(std::move(logs))
@@ -11,26 +20,42 @@ CombinedAgentActivityReader::CombinedAgentActivityReader(std::unique_ptr<AgentAc
 {
 }
 
-AgentActivityPollResult CombinedAgentActivityReader::poll(const std::atomic<bool>* cancelled)
+void CombinedAgentActivityReader::poll(TokenUsageCancelFlag cancel,
+                                       std::function<void(AgentActivitySnapshotResult)> done)
 {
-    const std::lock_guard lock(m_polling);
-    AgentActivityPollResult logs = m_logs->poll(cancelled);
-    if (std::holds_alternative<AgentActivityPollFailure>(logs))
-        return logs;
-    if (cancelled && cancelled->load())
-        return AgentActivityPollFailure::cancellation();
-    const AgentActivitySnapshot& logSnapshot = std::get<AgentActivitySnapshot>(logs);
-    const AgentActivityPollResult host = m_host->poll(cancelled);
-    if (const auto* failure = std::get_if<AgentActivityPollFailure>(&host)) {
-        if (failure->cancelled)
-            return AgentActivityPollFailure::cancellation();
-        // The host could not be read: its threads are missing this time, the
-        // log sessions are not.
-        AgentActivitySnapshot unavailableHost;
-        unavailableHost.unavailableSources = 1;
-        return T3AgentActivityPolicy::merge(logSnapshot, unavailableHost);
-    }
-    return T3AgentActivityPolicy::merge(logSnapshot, std::get<AgentActivitySnapshot>(host));
+    // Both readers belong to this one, and a reader destroyed with polls
+    // pending answers none of them: `this` outlives every answer.
+    m_logs->poll(cancel, [this, cancel, done = std::move(done)](AgentActivitySnapshotResult logs) mutable {
+        if (const auto* failure = std::get_if<AgentActivityPollFailure>(&logs)) {
+            done(*failure);
+            return;
+        }
+        if (raised(cancel)) {
+            done(AgentActivityPollFailure::cancellation());
+            return;
+        }
+        pollHost(cancel, std::get<AgentActivitySnapshot>(std::move(logs)), std::move(done));
+    });
+}
+
+void CombinedAgentActivityReader::pollHost(const TokenUsageCancelFlag& cancel, AgentActivitySnapshot logs,
+                                           std::function<void(AgentActivitySnapshotResult)> done)
+{
+    m_host->poll(cancel, [logs = std::move(logs), done = std::move(done)](AgentActivitySnapshotResult host) {
+        if (const auto* failure = std::get_if<AgentActivityPollFailure>(&host)) {
+            if (failure->cancelled) {
+                done(AgentActivityPollFailure::cancellation());
+                return;
+            }
+            // The host could not be read: its threads are missing this time,
+            // the log sessions are not.
+            AgentActivitySnapshot unavailableHost;
+            unavailableHost.unavailableSources = 1;
+            done(T3AgentActivityPolicy::merge(logs, unavailableHost));
+            return;
+        }
+        done(T3AgentActivityPolicy::merge(logs, std::get<AgentActivitySnapshot>(host)));
+    });
 }
 
 } // namespace pierlane

@@ -6,7 +6,7 @@ namespace pierlane {
 
 namespace {
 
-QString sessionKey(const AgentActivitySession& session)
+QString hostKey(const AgentActivitySession& session)
 {
     return rawValue(session.provider) + QLatin1Char(':') + *session.sessionID;
 }
@@ -18,13 +18,13 @@ AgentActivitySnapshot T3AgentActivityPolicy::merge(const AgentActivitySnapshot& 
     QSet<QString> hosted;
     for (const AgentActivitySession& thread : t3.sessions) {
         if (thread.sessionID)
-            hosted.insert(sessionKey(thread));
+            hosted.insert(hostKey(thread));
     }
     AgentActivitySnapshot merged = logs;
     merged.sessions = t3.sessions;
     for (const AgentActivitySession& session : logs.sessions) {
         // A sub-agent's transcript is never a host thread of its own.
-        const bool duplicate = !session.agentID && session.sessionID && hosted.contains(sessionKey(session));
+        const bool duplicate = !session.agentID && session.sessionID && hosted.contains(hostKey(session));
         if (!duplicate)
             merged.sessions.push_back(session);
     }

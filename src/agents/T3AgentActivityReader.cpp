@@ -14,11 +14,13 @@ T3AgentActivityReader::T3AgentActivityReader(QString databasePath)
 {
 }
 
-AgentActivityPollResult T3AgentActivityReader::poll(const std::atomic<bool>* cancelled)
+void T3AgentActivityReader::poll(TokenUsageCancelFlag cancel, std::function<void(AgentActivitySnapshotResult)> done)
 {
-    if (cancelled && cancelled->load())
-        return AgentActivityPollFailure::cancellation();
-    return AgentActivitySnapshot{};
+    if (cancel && cancel->load()) {
+        done(AgentActivityPollFailure::cancellation());
+        return;
+    }
+    done(AgentActivitySnapshot{});
 }
 
 } // namespace pierlane

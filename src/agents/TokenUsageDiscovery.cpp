@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 
 #include <dirent.h>
@@ -63,7 +64,17 @@ QString rootPath(const QString& home, const QHash<QString, QString>& environment
     } else {
         base = home + QLatin1Char('/') + QLatin1String(defaultFolder);
     }
-    return QDir::cleanPath(base + QLatin1Char('/') + QLatin1String(subfolder));
+    const QString root = QDir::cleanPath(base + QLatin1Char('/') + QLatin1String(subfolder));
+    // The agents' folders, or the home itself, are often links (into a
+    // dotfiles checkout, another disk): the folder above the root is resolved
+    // once here, so that every reader is handed paths with no link above the
+    // root and may refuse any link it meets. The root itself keeps its name:
+    // a root that is a link is refused like a link below it.
+    const QFileInfo named(root);
+    const QString above = QFileInfo(named.path()).canonicalFilePath();
+    if (above.isEmpty())
+        return root; // missing: nothing is found there either way
+    return QDir::cleanPath(above + QLatin1Char('/') + named.fileName());
 }
 
 } // namespace

@@ -33,7 +33,8 @@ public:
                         qint64 maximumFilesPerProvider, qint64 maximumEntries,
                         TokenUsageLocalVolumeCheck isLocalVolume = {});
 
-    // The two folders searched, the Codex one first, each of kind `folder`.
+    // The two folders searched, the Codex one first, each of kind `folder`,
+    // with links in the folders above them resolved.
     const std::vector<TokenUsageSource>& roots() const { return m_roots; }
     qint64 maximumFilesPerProvider() const { return m_maximumFiles; }
     qint64 maximumEntries() const { return m_maximumEntries; }

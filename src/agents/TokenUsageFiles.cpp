@@ -1,9 +1,11 @@
 #include "agents/TokenUsageFiles.h"
 
+#include <fcntl.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 
 namespace pierlane {
 
@@ -55,6 +57,37 @@ bool hasLogExtension(const QString& name)
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     // A name that is only an extension (".jsonl") is hidden and has none.
     return dot > 0 && !name.startsWith(QLatin1Char('.')) && name.mid(dot + 1).toLower() == QLatin1String("jsonl");
+}
+
+int openLogAt(int folder, const char* name)
+{
+    int fd = -1;
+    do {
+        fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+qint64 readAt(int fd, char* buffer, qint64 size, quint64 offset)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, buffer + done, size_t(size - done), off_t(offset + quint64(done)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+QString fileIdentity(dev_t device, ino_t inode)
+{
+    return QString::number(quint64(device)) + QLatin1Char(':') + QString::number(quint64(inode));
 }
 
 } // namespace tokenUsageFiles

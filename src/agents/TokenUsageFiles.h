@@ -8,6 +8,9 @@
 // system can stall every read for as long as its server takes.
 
 #include <QString>
+#include <QtGlobal>
+
+#include <sys/types.h>
 
 #include <functional>
 #include <utility>
@@ -34,6 +37,19 @@ namespace tokenUsageFiles {
 // A session log's name: a visible name whose extension, in lower case, is
 // "jsonl".
 bool hasLogExtension(const QString& name);
+
+// Opens a log for reading: never through a symbolic link at the final name,
+// never waiting on a FIFO or device, not inherited by child processes. The
+// descriptor, or -1 with errno set.
+int openLogAt(int folder, const char* name);
+
+// Reads up to `size` bytes at `offset`, going on after short reads; the byte
+// count read (less only at the end of the file), or -1 on an error.
+qint64 readAt(int fd, char* buffer, qint64 size, quint64 offset);
+
+// The identity of an open file: its device and file numbers in decimal,
+// joined by ":".
+QString fileIdentity(dev_t device, ino_t inode);
 
 } // namespace tokenUsageFiles
 

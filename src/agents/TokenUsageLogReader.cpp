@@ -20,6 +20,8 @@ namespace {
 
 using Descriptor = OwnedDescriptor;
 using tokenUsageFiles::hasLogExtension;
+using tokenUsageFiles::openLogAt;
+using tokenUsageFiles::readAt;
 
 struct ReadFailure {
     TokenUsagePollFailure failure;
@@ -39,36 +41,6 @@ void checkCancelled(const std::atomic<bool>* cancelled)
 QString lastComponent(const QString& path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-// Opens a log for reading: never through a symbolic link at the final name,
-// never waiting on a FIFO or device, not inherited by child processes.
-int openLog(int folder, const char* name)
-{
-    int fd = -1;
-    do {
-        fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-// Reads up to `size` bytes at `offset`, going on after short reads; the byte
-// count read (less only at the end of the file), or -1 on an error.
-qint64 readAt(int fd, char* buffer, qint64 size, quint64 offset)
-{
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, buffer + done, size_t(size - done), off_t(offset + quint64(done)));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
 }
 
 QByteArray readBytesAt(int fd, qint64 size, quint64 offset)
@@ -126,7 +98,7 @@ TokenUsageLogReader::Chosen TokenUsageLogReader::selectFile(const std::atomic<bo
         fail(TokenUsageReadError::localOnly);
     QString path = m_source.url.toLocalFile();
     if (m_source.kind == TokenUsageSource::Kind::file) {
-        Descriptor fd(openLog(AT_FDCWD, QFile::encodeName(path).constData()));
+        Descriptor fd(openLogAt(AT_FDCWD, QFile::encodeName(path).constData()));
         if (fd.get() < 0)
             fail(openError(errno));
         return {path, std::move(fd)};
@@ -196,7 +168,7 @@ TokenUsageLogReader::Chosen TokenUsageLogReader::selectFile(const std::atomic<bo
     }
     if (!best)
         fail(TokenUsageReadError::noLogs);
-    Descriptor fd(openLog(folder.get(), best->constData()));
+    Descriptor fd(openLogAt(folder.get(), best->constData()));
     if (fd.get() < 0)
         fail(openError(errno) == TokenUsageReadError::invalidFile ? TokenUsageReadError::invalidFile
                                                                  : TokenUsageReadError::unavailable);
@@ -240,8 +212,7 @@ TokenUsagePollResult TokenUsageLogReader::poll(const std::atomic<bool>* cancelle
         const struct ::stat status = statusOf(fd);
         if (!S_ISREG(status.st_mode) || !hasLogExtension(lastComponent(chosen.path)))
             fail(TokenUsageReadError::invalidFile);
-        const QString identity = QString::number(quint64(status.st_dev)) + QLatin1Char(':')
-                                 + QString::number(quint64(status.st_ino));
+        const QString identity = tokenUsageFiles::fileIdentity(status.st_dev, status.st_ino);
         const quint64 length = quint64(std::max<off_t>(status.st_size, 0));
 
         const bool keep = m_filePath == chosen.path && m_identity == identity && length >= m_offset

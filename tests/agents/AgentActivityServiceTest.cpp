@@ -76,14 +76,12 @@ public:
         QCoreApplication::processEvents();
         settle();
     }
-    // Lets a held read go and waits until it was applied or dropped.
+    // Lets a held read go and runs the event loop that applies or drops it.
     void releaseAndDrain()
     {
         m_reader->release();
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 200)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
     }
 
 protected:
@@ -149,7 +147,7 @@ TEST_F(ActivityServiceFixture, OneReadInFlightTicksAndRefreshesMeetingItAreDropp
 {
     m_reader->hold();
     m_service->setActive(true);
-    ASSERT_TRUE(m_reader->waitForPolls(1));
+    ASSERT_EQ(m_reader->polls(), 1);
     for (int i = 0; i < 3; ++i) {
         m_clock->advance(3);
         QCoreApplication::processEvents();
@@ -159,7 +157,7 @@ TEST_F(ActivityServiceFixture, OneReadInFlightTicksAndRefreshesMeetingItAreDropp
     m_reader->release();
     settle();
     EXPECT_EQ(m_reader->polls(), 1);
-    EXPECT_EQ(m_reader->mostInFlight(), 1);
+    EXPECT_EQ(m_reader->mostHeld(), 1);
 
     // Nothing was queued: the next read comes with the next tick.
     m_reader->stopHolding();
@@ -186,7 +184,7 @@ TEST_F(ActivityServiceFixture, AReadEndingAfterDeactivationChangesNothing)
 {
     struct Case {
         const char* name;
-        AgentActivityPollResult late;
+        AgentActivitySnapshotResult late;
     };
     const std::vector<Case> cases{
         {"a late snapshot", activityRead({activityRow("a", AgentActivityStatus::waiting, serviceReadAt)}, serviceReadAt)},
@@ -208,15 +206,17 @@ TEST_F(ActivityServiceFixture, AReadEndingAfterDeactivationChangesNothing)
         m_reader->hold();
         m_clock->advance(3);
         QCoreApplication::processEvents();
-        ASSERT_TRUE(m_reader->waitForPolls(pollsBefore + 2));
+        ASSERT_EQ(m_reader->polls(), pollsBefore + 2);
         EXPECT_TRUE(m_service->loading());
 
         m_service->setActive(false);
         EXPECT_FALSE(m_service->loading());
+        const int answeredLate = m_reader->answeredAfterCancel();
         QSignalSpy snapshots(m_service.get(), &AgentActivityService::snapshotChanged);
         QSignalSpy errors(m_service.get(), &AgentActivityService::errorMessageChanged);
         QSignalSpy loading(m_service.get(), &AgentActivityService::loadingChanged);
         releaseAndDrain();
+        EXPECT_EQ(m_reader->answeredAfterCancel(), answeredLate + 1);
         EXPECT_EQ(m_service->snapshot(), shown);
         EXPECT_EQ(m_service->errorMessage(), std::nullopt);
         EXPECT_FALSE(m_service->loading());
@@ -235,18 +235,18 @@ TEST_F(ActivityServiceFixture, SwitchingOffAndOnDropsTheOldReadAndReadsAtOnce)
     m_reader->answer({old, fresh});
     m_reader->hold();
     m_service->setActive(true);
-    ASSERT_TRUE(m_reader->waitForPolls(1));
+    ASSERT_EQ(m_reader->polls(), 1);
     m_service->setActive(false);
     m_service->setActive(true);
-    // The new activation's read is under way at once, behind the old one.
+    // The new activation reads at once, while the old read has not ended.
     EXPECT_TRUE(m_service->loading());
+    EXPECT_EQ(m_reader->polls(), 2);
     std::vector<AgentActivitySnapshot> published;
     QObject::connect(m_service.get(), &AgentActivityService::snapshotChanged, m_service.get(),
                      [&] { published.push_back(m_service->snapshot()); });
     m_reader->release(2);
     settle();
     EXPECT_EQ(m_reader->polls(), 2);
-    EXPECT_EQ(m_reader->mostInFlight(), 1);
     ASSERT_EQ(published.size(), 1u);
     EXPECT_EQ(published[0], fresh);
     EXPECT_EQ(m_service->snapshot(), fresh);
@@ -264,7 +264,7 @@ TEST_F(ActivityServiceFixture, AFailedReadKeepsTheSessionsMarkedAndTheNextGoodRe
          "Agent activity requires a regular local JSONL session log."},
         {"logs unavailable", AgentActivityPollFailure::read(AgentActivityReadError::unavailable),
          "Agent logs unavailable. Check local file access."},
-        {"any other failure", AgentActivityPollFailure::other(), "Agent logs unavailable. Check local file access."},
+        {"any other failure", AgentActivityPollFailure{}, "Agent logs unavailable. Check local file access."},
         {"a cancellation it did not ask for", AgentActivityPollFailure::cancellation(),
          "Agent logs unavailable. Check local file access."},
     };
@@ -298,7 +298,7 @@ TEST_F(ActivityServiceFixture, AFailedReadKeepsTheSessionsMarkedAndTheNextGoodRe
 
 TEST_F(ActivityServiceFixture, AWaitWithoutALoggedStartKeepsTheDateOfTheFirstReadThatSawIt)
 {
-    std::deque<AgentActivityPollResult> reads;
+    std::deque<AgentActivitySnapshotResult> reads;
     for (int i = 0; i < 5; ++i) {
         const QDateTime at = serviceReadAt.addSecs(3 * i);
         reads.push_back(activityRead({activityRow("w", AgentActivityStatus::waiting, serviceReadAt)}, at));
@@ -347,7 +347,7 @@ TEST_F(ActivityServiceFixture, TheSelectedSessionStaysWhateverIsRead)
 
     m_reader->answer({activityRead({activityRow("a", AgentActivityStatus::running, serviceReadAt)}, serviceReadAt),
                       activityRead({activityRow("b", AgentActivityStatus::running, serviceReadAt)}, serviceReadAt.addSecs(3)),
-                      AgentActivityPollFailure::other()});
+                      AgentActivityPollFailure{}});
     m_service->setActive(true);
     settle();
     EXPECT_EQ(m_service->selectedSessionID(), QStringLiteral("a"));
@@ -368,7 +368,7 @@ TEST_F(ActivityServiceFixture, TheSelectedSessionStaysWhateverIsRead)
 TEST_F(ActivityServiceFixture, TheSnapshotSurvivesSwitchingOffAndOn)
 {
     const AgentActivitySnapshot shown = activityRead({activityRow("a", AgentActivityStatus::running, serviceReadAt)}, serviceReadAt);
-    m_reader->answer({shown, AgentActivityPollFailure::other()});
+    m_reader->answer({shown, AgentActivityPollFailure{}});
     m_service->setActive(true);
     settle();
     tick(3);
@@ -397,12 +397,14 @@ TEST_F(ActivityServiceFixture, OnlyTheFirstActivationAsksToRestoreTheHostConnect
 
 TEST_F(ActivityServiceFixture, DestroyingTheServiceStopsTheReadInFlight)
 {
-    m_reader->hold(true);
+    m_reader->hold();
     m_service->setActive(true);
-    ASSERT_TRUE(m_reader->waitForPolls(1));
+    ASSERT_EQ(m_reader->polls(), 1);
     m_service.reset();
-    EXPECT_EQ(m_reader->sawCancel(), 1);
     EXPECT_EQ(m_clock->pendingSleeps(), 0u);
+    // A reader that answers all the same reaches nothing.
+    m_reader->release();
+    EXPECT_EQ(m_reader->answeredAfterCancel(), 1);
     QCoreApplication::processEvents();
 }
 

@@ -1,108 +1,76 @@
 #pragma once
 
-// An agent activity reader the tests script: it answers each poll from a
-// queue (the last answer repeats), can hold polls until the test lets them
-// go, and counts what it was asked.
+// An agent activity reader the tests script: each poll takes the next answer
+// of a queue (the last one repeats) and gives it at once, or holds it until
+// the test lets it go; it counts what it was asked. Main thread only.
 
 #include "agents/AgentActivityReading.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
-#include <mutex>
+#include <functional>
+#include <utility>
 
 namespace pierlane::agentActivityTest {
 
 class ScriptedActivityReader final : public AgentActivityReading {
 public:
-    AgentActivityPollResult poll(const std::atomic<bool>* cancelled) override
+    void poll(TokenUsageCancelFlag cancel, std::function<void(AgentActivitySnapshotResult)> done) override
     {
-        std::unique_lock lock(m_mutex);
         ++m_polls;
-        ++m_inFlight;
-        m_mostInFlight = std::max(m_mostInFlight, m_inFlight);
-        m_changed.notify_all();
-        bool stopped = false;
-        while (m_holding && m_permits == 0) {
-            if (m_honourCancel && cancelled && cancelled->load()) {
-                stopped = true;
-                break;
-            }
-            m_changed.wait_for(lock, std::chrono::milliseconds(5));
-        }
-        if (!stopped && m_holding)
-            --m_permits;
-        if (cancelled && cancelled->load())
-            ++m_sawCancel;
-        --m_inFlight;
-        if (stopped)
-            return AgentActivityPollFailure::cancellation();
-        AgentActivityPollResult answer = m_answers.empty() ? AgentActivityPollResult(AgentActivitySnapshot{})
-                                                           : m_answers.front();
+        AgentActivitySnapshotResult answer = m_answers.empty() ? AgentActivitySnapshotResult(AgentActivitySnapshot{})
+                                                               : m_answers.front();
         if (m_answers.size() > 1)
             m_answers.pop_front();
-        return answer;
+        if (!m_holding) {
+            done(std::move(answer));
+            return;
+        }
+        m_held.push_back({std::move(cancel), std::move(done), std::move(answer)});
+        m_mostHeld = std::max(m_mostHeld, int(m_held.size()));
     }
 
-    void answer(std::deque<AgentActivityPollResult> answers)
-    {
-        std::lock_guard lock(m_mutex);
-        m_answers = std::move(answers);
-    }
-    // Held polls wait until released, one per release. With `honourCancel`
-    // a held poll that is told to stop answers with a cancellation.
-    void hold(bool honourCancel = false)
-    {
-        std::lock_guard lock(m_mutex);
-        m_holding = true;
-        m_honourCancel = honourCancel;
-    }
+    void answer(std::deque<AgentActivitySnapshotResult> answers) { m_answers = std::move(answers); }
+    // Polls from now on wait for release().
+    void hold() { m_holding = true; }
+    // Answers the oldest `count` held polls, even those told to stop: the
+    // worst a reader may do.
     void release(int count = 1)
     {
-        std::lock_guard lock(m_mutex);
-        m_permits += count;
-        m_changed.notify_all();
+        for (int i = 0; i < count && !m_held.empty(); ++i) {
+            Held held = std::move(m_held.front());
+            m_held.pop_front();
+            if (held.cancel && held.cancel->load())
+                ++m_answeredAfterCancel;
+            held.done(std::move(held.answer));
+        }
     }
+    // Answers every held poll and holds no more.
     void stopHolding()
     {
-        std::lock_guard lock(m_mutex);
         m_holding = false;
-        m_changed.notify_all();
-    }
-    // Waits (a bounded while) until `count` polls have begun.
-    bool waitForPolls(int count)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_polls >= count; });
+        release(int(m_held.size()));
     }
 
-    int polls() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_polls;
-    }
-    int mostInFlight() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_mostInFlight;
-    }
-    int sawCancel() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_sawCancel;
-    }
+    int polls() const { return m_polls; }
+    // The most polls waiting for an answer at once.
+    int mostHeld() const { return m_mostHeld; }
+    // Held polls answered although their caller had told them to stop.
+    int answeredAfterCancel() const { return m_answeredAfterCancel; }
 
 private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<AgentActivityPollResult> m_answers;
+    struct Held {
+        TokenUsageCancelFlag cancel;
+        std::function<void(AgentActivitySnapshotResult)> done;
+        AgentActivitySnapshotResult answer;
+    };
+
+    std::deque<AgentActivitySnapshotResult> m_answers;
+    std::deque<Held> m_held;
     bool m_holding = false;
-    bool m_honourCancel = false;
-    int m_permits = 0;
     int m_polls = 0;
-    int m_inFlight = 0;
-    int m_mostInFlight = 0;
-    int m_sawCancel = 0;
+    int m_mostHeld = 0;
+    int m_answeredAfterCancel = 0;
 };
 
 } // namespace pierlane::agentActivityTest

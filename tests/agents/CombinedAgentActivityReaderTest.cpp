@@ -16,26 +16,38 @@ namespace {
 
 const QDateTime combinedAt = QDateTime::fromString(QStringLiteral("2026-03-01T12:00:00.000Z"), Qt::ISODateWithMs);
 
-// A reader that answers through a function the test gives, counting polls.
+// A reader that answers at once through a function the test gives, counting
+// polls; a poll told to stop before it began answers with a cancellation.
 class CallbackActivityReader final : public AgentActivityReading {
 public:
-    CallbackActivityReader(std::function<AgentActivityPollResult()> answer, int& polls)
+    CallbackActivityReader(std::function<AgentActivitySnapshotResult()> answer, int& polls)
         : m_answer(std::move(answer))
         , m_polls(polls)
     {
     }
-    AgentActivityPollResult poll(const std::atomic<bool>* cancelled) override
+    void poll(TokenUsageCancelFlag cancel, std::function<void(AgentActivitySnapshotResult)> done) override
     {
         ++m_polls;
-        if (cancelled && cancelled->load())
-            return AgentActivityPollFailure::cancellation();
-        return m_answer();
+        if (cancel && cancel->load()) {
+            done(AgentActivityPollFailure::cancellation());
+            return;
+        }
+        done(m_answer());
     }
 
 private:
-    std::function<AgentActivityPollResult()> m_answer;
+    std::function<AgentActivitySnapshotResult()> m_answer;
     int& m_polls;
 };
+
+// One poll of `reader`, whose readers answer at once; absent when no answer came.
+std::optional<AgentActivitySnapshotResult> pollCombined(AgentActivityReading& reader,
+                                                        TokenUsageCancelFlag cancel = makeTokenUsageCancelFlag())
+{
+    std::optional<AgentActivitySnapshotResult> answer;
+    reader.poll(std::move(cancel), [&answer](AgentActivitySnapshotResult result) { answer = std::move(result); });
+    return answer;
+}
 
 AgentActivitySession combinedRow(const char* id, TokenUsageProvider provider, const char* sessionID)
 {
@@ -79,14 +91,14 @@ TEST(CombinedAgentActivityReader, JoinsTheLogsWithTheHostOrLosesOnlyTheHost)
 
     struct Case {
         const char* name;
-        AgentActivityPollResult host;
+        AgentActivitySnapshotResult host;
         std::optional<QStringList> ids; // absent: the poll fails
         qint64 unavailable;
     };
     const std::vector<Case> cases{
         {"no host installed", AgentActivitySnapshot{}, QStringList{"log-1", "log-2"}, 1},
         {"a host database that cannot be read", hostUnreadable, QStringList{"log-1", "log-2"}, 2},
-        {"a host that fails", AgentActivityPollFailure::other(), QStringList{"log-1", "log-2"}, 2},
+        {"a host that fails", AgentActivityPollFailure{}, QStringList{"log-1", "log-2"}, 2},
         {"a host whose read fails", AgentActivityPollFailure::read(AgentActivityReadError::unavailable),
          QStringList{"log-1", "log-2"}, 2},
         {"a host thread stands for its log session", hostThreads, QStringList{"t3:thread", "log-2"}, 1},
@@ -99,11 +111,13 @@ TEST(CombinedAgentActivityReader, JoinsTheLogsWithTheHostOrLosesOnlyTheHost)
         CombinedAgentActivityReader reader(
             std::make_unique<CallbackActivityReader>([] { return combinedLogs(); }, logPolls),
             std::make_unique<CallbackActivityReader>([&c] { return c.host; }, hostPolls));
-        const AgentActivityPollResult result = reader.poll(nullptr);
+        const std::optional<AgentActivitySnapshotResult> answer = pollCombined(reader);
+        ASSERT_TRUE(answer);
+        const AgentActivitySnapshotResult& result = *answer;
         EXPECT_EQ(logPolls, 1);
         EXPECT_EQ(hostPolls, 1);
         if (!c.ids) {
-            EXPECT_EQ(result, AgentActivityPollResult(AgentActivityPollFailure::cancellation()));
+            EXPECT_EQ(result, AgentActivitySnapshotResult(AgentActivityPollFailure::cancellation()));
             continue;
         }
         ASSERT_TRUE(std::holds_alternative<AgentActivitySnapshot>(result));
@@ -121,7 +135,7 @@ TEST(CombinedAgentActivityReader, WithoutAHostTheLogSnapshotPassesUnchanged)
     CombinedAgentActivityReader reader(
         std::make_unique<CallbackActivityReader>([] { return combinedLogs(); }, logPolls),
         std::make_unique<T3AgentActivityReader>(T3AgentActivityReader::databasePath(QStringLiteral("/nonexistent"))));
-    EXPECT_EQ(reader.poll(nullptr), AgentActivityPollResult(combinedLogs()));
+    EXPECT_EQ(pollCombined(reader), AgentActivitySnapshotResult(combinedLogs()));
 }
 
 TEST(CombinedAgentActivityReader, AFailureOfTheLogsIsThePollsAndTheHostIsNotRead)
@@ -129,7 +143,7 @@ TEST(CombinedAgentActivityReader, AFailureOfTheLogsIsThePollsAndTheHostIsNotRead
     const std::vector<AgentActivityPollFailure> failures{
         AgentActivityPollFailure::read(AgentActivityReadError::invalidSource),
         AgentActivityPollFailure::read(AgentActivityReadError::unavailable),
-        AgentActivityPollFailure::other(),
+        AgentActivityPollFailure{},
         AgentActivityPollFailure::cancellation(),
     };
     for (const AgentActivityPollFailure& failure : failures) {
@@ -139,7 +153,7 @@ TEST(CombinedAgentActivityReader, AFailureOfTheLogsIsThePollsAndTheHostIsNotRead
         CombinedAgentActivityReader reader(
             std::make_unique<CallbackActivityReader>([failure] { return failure; }, logPolls),
             std::make_unique<CallbackActivityReader>([] { return AgentActivitySnapshot{}; }, hostPolls));
-        EXPECT_EQ(reader.poll(nullptr), AgentActivityPollResult(failure));
+        EXPECT_EQ(pollCombined(reader), AgentActivitySnapshotResult(failure));
         EXPECT_EQ(hostPolls, 0);
     }
 }
@@ -153,21 +167,22 @@ TEST(CombinedAgentActivityReader, ACancellationWhileTheLogsAreReadEndsThePollBef
     const Case cases[] = {{"the log reader stops", true}, {"the log reader had finished", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::atomic<bool> cancelled{false};
+        const TokenUsageCancelFlag cancelled = makeTokenUsageCancelFlag();
         int logPolls = 0;
         int hostPolls = 0;
         CombinedAgentActivityReader reader(std::make_unique<CallbackActivityReader>(
                                                [&] {
-                                                   cancelled.store(true);
+                                                   cancelled->store(true);
                                                    if (c.logsAnswerCancelled)
-                                                       return AgentActivityPollResult(
+                                                       return AgentActivitySnapshotResult(
                                                            AgentActivityPollFailure::cancellation());
-                                                   return AgentActivityPollResult(combinedLogs());
+                                                   return AgentActivitySnapshotResult(combinedLogs());
                                                },
                                                logPolls),
                                            std::make_unique<CallbackActivityReader>(
                                                [] { return AgentActivitySnapshot{}; }, hostPolls));
-        EXPECT_EQ(reader.poll(&cancelled), AgentActivityPollResult(AgentActivityPollFailure::cancellation()));
+        EXPECT_EQ(pollCombined(reader, cancelled),
+                  AgentActivitySnapshotResult(AgentActivityPollFailure::cancellation()));
         EXPECT_EQ(logPolls, 1);
         EXPECT_EQ(hostPolls, 0);
     }
@@ -181,18 +196,18 @@ TEST(CombinedAgentActivityReader, AskedAgainItReadsBothSidesAgain)
     CombinedAgentActivityReader reader(
         std::make_unique<CallbackActivityReader>([] { return combinedLogs(); }, logPolls),
         std::make_unique<CallbackActivityReader>(
-            [&]() -> AgentActivityPollResult {
+            [&]() -> AgentActivitySnapshotResult {
                 if (hostRound++ == 0)
-                    return AgentActivityPollFailure::other();
+                    return AgentActivityPollFailure{};
                 return AgentActivitySnapshot{};
             },
             hostPolls));
-    const auto first = reader.poll(nullptr);
-    const auto second = reader.poll(nullptr);
-    ASSERT_TRUE(std::holds_alternative<AgentActivitySnapshot>(first));
-    ASSERT_TRUE(std::holds_alternative<AgentActivitySnapshot>(second));
-    EXPECT_EQ(std::get<AgentActivitySnapshot>(first).unavailableSources, 2);
-    EXPECT_EQ(std::get<AgentActivitySnapshot>(second).unavailableSources, 1);
+    const auto first = pollCombined(reader);
+    const auto second = pollCombined(reader);
+    ASSERT_TRUE(first && std::holds_alternative<AgentActivitySnapshot>(*first));
+    ASSERT_TRUE(second && std::holds_alternative<AgentActivitySnapshot>(*second));
+    EXPECT_EQ(std::get<AgentActivitySnapshot>(*first).unavailableSources, 2);
+    EXPECT_EQ(std::get<AgentActivitySnapshot>(*second).unavailableSources, 1);
     EXPECT_EQ(logPolls, 2);
     EXPECT_EQ(hostPolls, 2);
 }

@@ -158,10 +158,21 @@ TEST(T3AgentActivityReader, FindsNoHostDatabase)
 {
     T3AgentActivityReader reader(T3AgentActivityReader::databasePath(QStringLiteral("/home/someone")));
     EXPECT_EQ(reader.databasePath(), QStringLiteral("/home/someone/.t3/userdata/state.sqlite"));
-    const AgentActivityPollResult result = reader.poll(nullptr);
-    ASSERT_TRUE(std::holds_alternative<AgentActivitySnapshot>(result));
-    EXPECT_EQ(std::get<AgentActivitySnapshot>(result), AgentActivitySnapshot{});
-
-    const std::atomic<bool> cancelled{true};
-    EXPECT_EQ(reader.poll(&cancelled), AgentActivityPollResult(AgentActivityPollFailure::cancellation()));
+    struct Case {
+        const char* name;
+        bool cancelled;
+        AgentActivitySnapshotResult answer;
+    };
+    const std::vector<Case> cases{
+        {"a poll", false, AgentActivitySnapshot{}},
+        {"a poll told to stop", true, AgentActivityPollFailure::cancellation()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TokenUsageCancelFlag cancel = makeTokenUsageCancelFlag();
+        cancel->store(c.cancelled);
+        std::optional<AgentActivitySnapshotResult> answer;
+        reader.poll(cancel, [&answer](AgentActivitySnapshotResult result) { answer = std::move(result); });
+        EXPECT_EQ(answer, c.answer);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -280,4 +281,20 @@ TEST_F(DiscoveryFixture, AnUnreadableFolderMarksTheAgentAndKeepsTheRest)
     });
     ::chmod(QFile::encodeName(path(".claude/projects/locked")).constData(), 0700);
     EXPECT_EQ(answer, QByteArray("1 a.jsonl unavailable"));
+}
+
+TEST_F(DiscoveryFixture, ALinkedAgentFolderIsResolvedOnceSoItsLogsNeedNoLink)
+{
+    // A dotfiles setup: ~/.claude is a link to a folder elsewhere.
+    log("dotfiles/claude/projects/p/s.jsonl");
+    ASSERT_EQ(::symlink(QFile::encodeName(path("dotfiles/claude")).constData(),
+                        QFile::encodeName(path(".claude")).constData()),
+              0);
+    const QString real = QFileInfo(path("dotfiles/claude")).canonicalFilePath();
+    const TokenUsageDiscovery discovery(home(), {}, 16, 8192, [](int) { return true; });
+    EXPECT_EQ(discovery.roots()[1].url.toLocalFile(), real + "/projects");
+    const TokenUsageDiscoveryResult result = scan();
+    ASSERT_EQ(result.sources.size(), 1u);
+    EXPECT_EQ(result.sources[0].url.toLocalFile(), real + "/projects/p/s.jsonl");
+    EXPECT_EQ(result.unavailableProviders, neither);
 }

@@ -71,11 +71,11 @@ constexpr double agentPollingInterval = 3.0;
 // The agent activity of a store given no reader: no session, ever.
 class NoAgentActivity final : public AgentActivityReading {
 public:
-    AgentActivityPollResult poll(const std::atomic<bool>*) override
+    void poll(TokenUsageCancelFlag, std::function<void(AgentActivitySnapshotResult)> done) override
     {
         AgentActivitySnapshot snapshot;
         snapshot.checkedAt = QDateTime::currentDateTimeUtc();
-        return snapshot;
+        done(snapshot);
     }
 };
 
