@@ -1,0 +1,73 @@
+#include "agents/CombinedAgentActivityReader.h"
+
+#include "agents/AgentActivityReader.h"
+#include "agents/T3AgentActivityPolicy.h"
+#include "agents/T3AgentActivityReader.h"
+
+namespace pierlane {
+
+namespace {
+
+bool raised(const TokenUsageCancelFlag& cancel)
+{
+    return cancel && cancel->load();
+}
+
+} // namespace
+
+CombinedAgentActivityReader::CombinedAgentActivityReader(std::unique_ptr<AgentActivityReading> logs,
+                                                         std::unique_ptr<AgentActivityReading> host)
+    : m_logs(std::move(logs))
+    , m_host(std::move(host))
+{
+}
+
+std::unique_ptr<CombinedAgentActivityReader>
+CombinedAgentActivityReader::forHome(const QString& home, const QHash<QString, QString>& environment)
+{
+    auto logs = std::make_unique<AgentActivityReaderWorker>(AgentActivityReader::standardMaximumSessions,
+                                                            AgentActivityReader::standardDiscoveryInterval,
+                                                            AgentActivityReader::standardDiscovery(home, environment));
+    auto host = std::make_unique<T3AgentActivityReader>(T3AgentActivityReader::databasePath(home));
+    return std::make_unique<CombinedAgentActivityReader>(std::move(logs), std::move(host));
+}
+
+void CombinedAgentActivityReader::poll(TokenUsageCancelFlag cancel,
+                                       std::function<void(AgentActivitySnapshotResult)> done)
+{
+    // Both readers belong to this one, and a reader destroyed with polls
+    // pending answers none of them: `this` outlives every answer.
+    m_logs->poll(cancel, [this, cancel, done = std::move(done)](AgentActivitySnapshotResult logs) mutable {
+        if (const auto* failure = std::get_if<AgentActivityPollFailure>(&logs)) {
+            done(*failure);
+            return;
+        }
+        if (raised(cancel)) {
+            done(AgentActivityPollFailure::cancellation());
+            return;
+        }
+        pollHost(cancel, std::get<AgentActivitySnapshot>(std::move(logs)), std::move(done));
+    });
+}
+
+void CombinedAgentActivityReader::pollHost(const TokenUsageCancelFlag& cancel, AgentActivitySnapshot logs,
+                                           std::function<void(AgentActivitySnapshotResult)> done)
+{
+    m_host->poll(cancel, [logs = std::move(logs), done = std::move(done)](AgentActivitySnapshotResult host) {
+        if (const auto* failure = std::get_if<AgentActivityPollFailure>(&host)) {
+            if (failure->cancelled) {
+                done(AgentActivityPollFailure::cancellation());
+                return;
+            }
+            // The host could not be read: its threads are missing this time,
+            // the log sessions are not.
+            AgentActivitySnapshot unavailableHost;
+            unavailableHost.unavailableSources = 1;
+            done(T3AgentActivityPolicy::merge(logs, unavailableHost));
+            return;
+        }
+        done(T3AgentActivityPolicy::merge(logs, std::get<AgentActivitySnapshot>(host)));
+    });
+}
+
+} // namespace pierlane
