@@ -36,15 +36,23 @@ public:
             for (int candidate = range[0].toInt(); candidate <= range[1].toInt() && number < 0; ++candidate) {
                 if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(candidate)))
                     continue;
-                m_xvfb.setArguments(QStringList{QStringLiteral(":%1").arg(candidate)} + common);
+                // With a display given, -displayfd still writes its number
+                // once the server listens; a server that lost the display to
+                // another one started at the same moment exits instead.
+                m_xvfb.setArguments(QStringList{QStringLiteral(":%1").arg(candidate), QStringLiteral("-displayfd"),
+                                                QStringLiteral("1")}
+                                    + common);
                 m_xvfb.start();
                 if (!m_xvfb.waitForStarted(10000))
                     return;
-                const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(candidate);
-                if (waitUntil([&] { return QFileInfo::exists(socket) || m_xvfb.state() == QProcess::NotRunning; }, 10000)
-                    && m_xvfb.state() == QProcess::Running)
+                QByteArray output;
+                waitUntil([&] {
+                    output += m_xvfb.readAllStandardOutput();
+                    return output.contains('\n') || m_xvfb.state() == QProcess::NotRunning;
+                }, 15000);
+                if (m_xvfb.state() == QProcess::Running && output.trimmed().toInt() == candidate) {
                     number = candidate;
-                else if (m_xvfb.state() != QProcess::NotRunning) {
+                } else if (m_xvfb.state() != QProcess::NotRunning) {
                     m_xvfb.kill();
                     m_xvfb.waitForFinished(5000);
                 }
