@@ -5,8 +5,9 @@
 // show within one 5-second pass; a click opens the pane, whose source menu
 // and file dialog (the path typed as a user types it) replace the discovery
 // with one chosen log, and "Disconnect" stops the reading of it. While no
-// usage is shown nothing is read; a FIFO posing as a log and a folder the
-// user may not read leave the application answering.
+// usage is shown nothing is read; a FIFO posing as a log (found in an
+// agent's folder, or chosen as the source) and a folder the user may not
+// read leave the application answering and reading.
 #include "app/x11/ShellOnXServer.h"
 #include "support/TestEnvironment.h"
 
@@ -14,10 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +213,31 @@ bool openSourceMenu(const ScreenReadShell& shell, const QRect& popover)
             return true;
     }
     return false;
+}
+
+// The centre of the application's small status button window (a screen
+// reader lists several objects named "PierLane"; the window manager's tools
+// tell the button by its size).
+std::optional<QPoint> statusButtonCentre(const XServer& server)
+{
+    const std::optional<QString> found = runXTool(
+        server, QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"), QStringLiteral("pierlane")});
+    if (!found)
+        return std::nullopt;
+    for (const QString& id : found->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const std::optional<QString> geometry =
+            runXTool(server, QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+        if (!geometry)
+            continue;
+        QHash<QString, int> values;
+        for (const QString& line : geometry->split(QLatin1Char('\n')))
+            values.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
+        if (values.value(QStringLiteral("WIDTH")) <= 40 && values.value(QStringLiteral("HEIGHT")) <= 40
+            && values.value(QStringLiteral("WIDTH")) >= 16)
+            return QPoint(values.value(QStringLiteral("X")) + values.value(QStringLiteral("WIDTH")) / 2,
+                          values.value(QStringLiteral("Y")) + values.value(QStringLiteral("HEIGHT")) / 2);
+    }
+    return std::nullopt;
 }
 
 bool keys(const XServer& server, const QStringList& names)
@@ -407,4 +435,31 @@ TEST_F(TokenUsageTrialX11Test, AFolderTheUserMayNotReadLeavesTheApplicationAnswe
     ASSERT_TRUE(appendToolOutput(m_claudeLog, 96 * 1024));
     EXPECT_TRUE(waitUntil([&] { return bytesRead(m_shell.app.processId()).value_or(0) - *read >= 96 * 1024; },
                           withinAPassMs));
+}
+
+TEST_F(TokenUsageTrialX11Test, AFifoChosenAsTheLogIsReportedAndTheApplicationAnswers)
+{
+    // A source the user chose before: a FIFO named like a log. Opened the
+    // ordinary way it would hold the reader until someone writes to it.
+    const QString fifo = m_shell.homePath(QStringLiteral("Downloads/x.jsonl"));
+    QDir().mkpath(QFileInfo(fifo).path());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QByteArray source = R"({"url":")" + QUrl::fromLocalFile(fifo).toEncoded()
+                            + R"(","kind":"file","provider":"claude"})";
+    m_shell.plantDock({WidgetKind::tokens});
+    ASSERT_TRUE(m_shell.launch({{QStringLiteral("tokenUsageSource"), source}})) << "no dock window; exit "
+                                                                                 << m_shell.app.exitCode();
+    ASSERT_TRUE(m_shell.hears(QStringLiteral("Claude Code, unavailable tokens"), 20000)) << m_shell.heard();
+    spinFor(2 * passMs);
+
+    // The settings pane, in a window of its own, says the log could not be
+    // read (a reader held by the FIFO would leave it reading for ever).
+    const std::optional<QPoint> status = statusButtonCentre(m_shell.server);
+    ASSERT_TRUE(status.has_value());
+    ASSERT_TRUE(m_shell.clickAt(*status));
+    spinFor(1000);
+    ASSERT_TRUE(keys(m_shell.server, {QStringLiteral("Down"), QStringLiteral("Return")})); // "Customize PierLane…"
+    ASSERT_TRUE(m_shell.clickOn(QStringLiteral("Connections"))) << m_shell.heard();
+    EXPECT_TRUE(m_shell.hears(QStringLiteral("Claude Code, unavailable tokens, Log access incomplete"))) << m_shell.heard();
+    EXPECT_EQ(m_shell.app.state(), QProcess::Running);
 }
