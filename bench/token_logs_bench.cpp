@@ -502,8 +502,9 @@ int main(int argc, char** argv)
     kept.push_back(nullptr);
     argv = kept.data();
     benchmark::AddCustomContext(
-        "ccusage_from_the_issue",
-        "ccusage 20.0.24 daily --json --offline on a tree of the same shape, another machine: 0.38-0.52 s wall "
+        "ccusage_reported_elsewhere",
+        "not run here; as reported for ccusage 20.0.24 daily --json --offline on a tree of the same shape on another "
+        "machine: 0.38-0.52 s wall "
         "(0.66-0.94 s under load), 0.9-1.1 CPU-s, 216-247 MB peak RSS on 8 cores; 0.55-0.75 s, 110-126 MB on 2");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
