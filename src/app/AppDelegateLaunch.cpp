@@ -138,6 +138,8 @@ void AppDelegate::applicationDidFinishLaunching()
         } else {
             dialog->setFileMode(QFileDialog::ExistingFile);
         }
+        if (!request.directory.isEmpty())
+            dialog->setDirectory(request.directory);
         dialog->setToolTip(request.message);
         if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
             auto* message = new QLabel(request.message, dialog);

@@ -18,7 +18,6 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
-class QToolButton;
 class QVBoxLayout;
 
 namespace pierlane {
@@ -46,7 +45,7 @@ public:
     // Where the agent sessions of the selected app go; absent without an
     // activity service.
     QLabel* sessionsNote() const { return m_sessionsNote; }
-    QToolButton* sourceButton() const { return m_sourceButton; }
+    QPushButton* sourceButton() const { return m_sourceButton; }
     QMenu* sourceMenu() const { return m_sourceMenu; }
     QPushButton* refreshButton() const { return m_refresh; }
     // Absent without an open-in-notch action.
@@ -68,7 +67,7 @@ private:
     QVBoxLayout* m_detailStack = nullptr;
     TokenUsageAppDetails* m_details = nullptr;
     QLabel* m_sessionsNote = nullptr;
-    QToolButton* m_sourceButton = nullptr;
+    QPushButton* m_sourceButton = nullptr;
     QMenu* m_sourceMenu = nullptr;
     QPushButton* m_refresh = nullptr;
     QPushButton* m_openInNotch = nullptr;
