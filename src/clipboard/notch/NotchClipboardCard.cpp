@@ -50,6 +50,14 @@ public:
         setFocusPolicy(Qt::NoFocus);
     }
 
+    void setBorder(NotchClipboardCard::Border border)
+    {
+        if (border == m_border)
+            return;
+        m_border = border;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -130,6 +138,14 @@ public:
         setAttribute(Qt::WA_Hover);
     }
 
+    void setMarked(bool marked)
+    {
+        if (marked == m_marked)
+            return;
+        m_marked = marked;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -202,13 +218,10 @@ NotchClipboardCard::NotchClipboardCard(const ClipboardManagerItem& item, bool co
     setObjectName(QStringLiteral("PierLane.Notch.Clipboard.Card.") + clipboardManagerIdText(item.id));
     setAttribute(Qt::WA_Hover);
     setFixedSize(sizeHint());
-    // The card reads as selected while highlighted or marked.
-    setAccessibleDescription(selected || marked ? QStringLiteral("Selected") : QString());
     if (item.kind == ClipboardManagerKind::text && !item.thumbnailPNG)
         m_excerpt = clipboardManagerPrefix(item.originalText.value_or(QString()), excerptCharacters);
 
     auto* tile = new Tile(item, m_excerpt, border(selected, marked, look.increasedContrast), this);
-    tile->setAccessibleName((copied ? QStringLiteral("Copied ") : QStringLiteral("Copy ")) + item.title());
     tile->setToolTip(QStringLiteral("Click to copy · Drag to another app"));
     connect(tile, &QAbstractButton::clicked, this, [this] {
         if (m_actions.copy)
@@ -239,8 +252,6 @@ NotchClipboardCard::NotchClipboardCard(const ClipboardManagerItem& item, bool co
     if (m_actions.toggleSelection) {
         auto* mark = new MarkControl(marked, this);
         mark->setObjectName(objectName() + QStringLiteral(".Select"));
-        mark->setAccessibleName((marked ? QStringLiteral("Deselect ") : QStringLiteral("Select ")) + item.title());
-        mark->setAccessibleDescription(marked ? QStringLiteral("Selected") : QStringLiteral("Not selected"));
         connect(mark, &QAbstractButton::clicked, this, [this] {
             if (m_actions.toggleSelection)
                 m_actions.toggleSelection();
@@ -258,7 +269,31 @@ NotchClipboardCard::NotchClipboardCard(const ClipboardManagerItem& item, bool co
     QPalette palette = m_title->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     m_title->setPalette(palette);
+    applyState();
     placeTile();
+}
+
+void NotchClipboardCard::setState(bool copied, bool selected, bool marked)
+{
+    if (copied == m_copied && selected == m_selected && marked == m_marked)
+        return;
+    m_copied = copied;
+    m_selected = selected;
+    m_marked = marked;
+    applyState();
+}
+
+void NotchClipboardCard::applyState()
+{
+    // The card reads as selected while highlighted or marked.
+    setAccessibleDescription(m_selected || m_marked ? QStringLiteral("Selected") : QString());
+    static_cast<Tile*>(m_tile)->setBorder(border(m_selected, m_marked, m_look.increasedContrast));
+    m_tile->setAccessibleName((m_copied ? QStringLiteral("Copied ") : QStringLiteral("Copy ")) + m_item.title());
+    if (m_mark) {
+        static_cast<MarkControl*>(m_mark)->setMarked(m_marked);
+        m_mark->setAccessibleName((m_marked ? QStringLiteral("Deselect ") : QStringLiteral("Select ")) + m_item.title());
+        m_mark->setAccessibleDescription(m_marked ? QStringLiteral("Selected") : QStringLiteral("Not selected"));
+    }
 }
 
 double NotchClipboardCard::lift() const

@@ -62,6 +62,12 @@ public:
                        ClipboardManagerThumbnailDecoder& decoder, Look look = {}, QWidget* parent = nullptr);
 
     const ClipboardManagerItem& item() const { return m_item; }
+    bool copied() const { return m_copied; }
+    bool selected() const { return m_selected; }
+    bool marked() const { return m_marked; }
+    // The tab's marks for the clip as they change; the card keeps its hover
+    // and its decoded picture.
+    void setState(bool copied, bool selected, bool marked);
     bool hovered() const { return m_hovered; }
     // The card's lift while hovered: 1 point, none under reduce motion.
     double lift() const;
@@ -87,6 +93,7 @@ protected:
 private:
     void setHovered(bool hovered);
     void placeTile();
+    void applyState();
 
     ClipboardManagerItem m_item;
     bool m_copied;
