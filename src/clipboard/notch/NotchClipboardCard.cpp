@@ -3,6 +3,7 @@
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
 #include "clipboard/views/ClipboardDragSource.h"
 #include "clipboard/views/ClipboardManagerThumbnail.h"
+#include "notch/tabs/NotchFileThumbnail.h"
 #include "notch/tabs/NotchPressStyle.h"
 #include "notch/tabs/NotchStyle.h"
 #include "widgets/kit/AccessibilityHiding.h"
@@ -26,12 +27,41 @@ constexpr int stackSpacing = 4;
 constexpr int titleHeight = 14;
 constexpr double liftPoints = 1;
 
-qsizetype validatedFiles(const ClipboardManagerItem& item)
+QList<QUrl> validatedURLs(const ClipboardManagerItem& item)
 {
     return ClipboardManagerPasteboardPolicy::validatedFileURLs(item.originalFileURLs.value_or(QStringList()))
-        .value_or(QList<QUrl>())
-        .size();
+        .value_or(QList<QUrl>());
 }
+
+qsizetype validatedFiles(const ClipboardManagerItem& item)
+{
+    return validatedURLs(item).size();
+}
+
+// The picture of a file clip's first file, padded inside the tile.
+class FileThumbnailView : public QWidget {
+public:
+    FileThumbnailView(const QUrl& url, QWidget* parent)
+        : QWidget(parent)
+        , m_thumbnail(url)
+    {
+        // Clicks and drags belong to the tile beneath.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAccessibleName(m_thumbnail.fileName());
+    }
+
+    const NotchFileThumbnail& thumbnail() const { return m_thumbnail; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        m_thumbnail.paint(painter, QRectF(rect()), NotchStyle::secondary());
+    }
+
+private:
+    NotchFileThumbnail m_thumbnail;
+};
 
 // The tile: the clip's preview on the control fill, edged by the state's
 // border. Clicks on it are the drag source's; the keyboard and screen
@@ -67,7 +97,8 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(box, 8, 8);
         painter.fillPath(shape, NotchStyle::control());
-        if (!m_picture) {
+        // A file clip with a valid file draws it through its own view.
+        if (!m_picture && !(m_kind == ClipboardManagerKind::file && m_files > 0)) {
             painter.save();
             painter.setClipPath(shape);
             if (m_kind == ClipboardManagerKind::text) {
@@ -238,6 +269,14 @@ NotchClipboardCard::NotchClipboardCard(const ClipboardManagerItem& item, bool co
         thumbnail->setMask(QRegion(shape.toFillPolygon().toPolygon()));
         hideFromAccessibility(thumbnail);
         m_thumbnail = thumbnail;
+    } else if (item.kind == ClipboardManagerKind::file) {
+        const QList<QUrl> files = validatedURLs(item);
+        if (!files.isEmpty()) {
+            // Left to screen readers: it names the file.
+            auto* file = new FileThumbnailView(files.first(), tile);
+            file->setGeometry(tile->rect().adjusted(3, 3, -3, -3));
+            m_fileThumbnail = file;
+        }
     }
     auto* source = new ClipboardDragSource(item, [this] {
         if (m_actions.copy)

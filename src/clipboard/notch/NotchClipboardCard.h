@@ -79,6 +79,8 @@ public:
     QString excerpt() const { return m_excerpt; }
     // Whether the tile shows the clip's picture.
     bool showsThumbnail() const { return m_thumbnail != nullptr; }
+    // The file clip's picture of its first valid file; none otherwise.
+    QWidget* fileThumbnail() const { return m_fileThumbnail; }
     QMenu* contextMenu();
 
     QSize sizeHint() const override;
@@ -106,6 +108,7 @@ private:
     QAbstractButton* m_tile = nullptr;
     QAbstractButton* m_mark = nullptr;
     QWidget* m_thumbnail = nullptr;
+    QWidget* m_fileThumbnail = nullptr;
     QWidget* m_dragSource = nullptr;
     QLabel* m_title = nullptr;
     QMenu* m_menu = nullptr;
