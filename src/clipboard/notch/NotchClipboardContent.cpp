@@ -222,6 +222,10 @@ void NotchClipboardContent::buildHeader()
                                             },
                                             m_statusGroup);
     m_options->setObjectName(QStringLiteral("PierLane.Notch.Clipboard.Options"));
+    // The notch closes when a click lands outside it: the menus of the
+    // tab's right-hand buttons open leftwards, over the notch.
+    if (m_options->menu())
+        m_options->menu()->installEventFilter(this);
     group->addWidget(m_options, 0, Qt::AlignVCenter);
     row->addWidget(m_statusGroup, 0, Qt::AlignVCenter);
 }
@@ -300,6 +304,7 @@ void NotchClipboardContent::buildSearchRow()
         }
     });
     m_category->setMenu(menu);
+    menu->installEventFilter(this);
     row->addWidget(m_category, 0, Qt::AlignVCenter);
 }
 
@@ -692,6 +697,16 @@ bool NotchClipboardContent::eventFilter(QObject* watched, QEvent* event)
         shape.addRoundedRect(QRectF(m_searchRow->rect()), 8, 8);
         painter.fillPath(shape, NotchStyle::control());
         return true;
+    }
+    if (event->type() == QEvent::Show) {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        QWidget* button = menu == m_category->menu() ? static_cast<QWidget*>(m_category)
+                          : m_options && menu == m_options->menu() ? static_cast<QWidget*>(m_options)
+                                                                    : nullptr;
+        if (menu && button) {
+            const QPoint corner = button->mapToGlobal(QPoint(button->width(), button->height()));
+            menu->move(std::max(0, corner.x() - menu->width()), menu->y());
+        }
     }
     if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize)
         refreshCards();

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace pierlane::testsupport {
 
 class XServer {
@@ -26,6 +28,11 @@ public:
         // -noreset: by default the server resets when its last client leaves
         // and refuses connections meanwhile, which short connections hit.
         QStringList arguments{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset")};
+        // PIERLANE_TEST_DISPLAYS="first-last" keeps the server to those
+        // display numbers (the first without a lock), for machines where
+        // several people share the numbers.
+        if (const std::optional<int> number = freeDisplayInRange(qEnvironmentVariable("PIERLANE_TEST_DISPLAYS")))
+            arguments.prepend(QStringLiteral(":%1").arg(*number));
         for (qsizetype i = 0; i < screens.size(); ++i)
             arguments << QStringLiteral("-screen") << QString::number(i) << screens.at(i);
         arguments << QStringLiteral("-nolisten") << QStringLiteral("tcp");
@@ -50,6 +57,24 @@ public:
         m_display = QStringLiteral(":%1").arg(number);
         if (manager == WindowManager::openbox)
             startWindowManager();
+    }
+
+    // The first display number of "first-last" without a lock file; none
+    // for an empty or unreadable range, or when every number is taken.
+    static std::optional<int> freeDisplayInRange(const QString& range)
+    {
+        const QStringList ends = range.split(QLatin1Char('-'));
+        bool firstOk = false;
+        bool lastOk = false;
+        const int first = ends.value(0).toInt(&firstOk);
+        const int last = ends.value(1).toInt(&lastOk);
+        if (ends.size() != 2 || !firstOk || !lastOk)
+            return std::nullopt;
+        for (int number = first; number <= last; ++number) {
+            if (!QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+                return number;
+        }
+        return std::nullopt;
     }
 
     // Starts openbox on the display and waits until it announces itself.
