@@ -131,12 +131,19 @@ private:
     {
         // At most five lines of the cut excerpt, one point apart.
         QFont font = NativeTypography::systemFont(7);
-        QTextLayout layout(m_excerpt, font);
+        // The clip's own line breaks stay breaks: a text layout joins the
+        // lines of a plain newline.
+        QString text = m_excerpt;
+        text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        text.replace(QLatin1Char('\r'), QChar::LineSeparator);
+        QTextLayout layout(text, font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
         double y = 0;
+        int fitting = 0;
         for (int lines = 0; lines < 5; ++lines) {
             QTextLine line = layout.createLine();
             if (!line.isValid())
@@ -144,10 +151,14 @@ private:
             line.setLineWidth(area.width());
             line.setPosition(QPointF(0, y));
             y += line.height() + 1;
+            // A line the tile would cut in half is left out whole.
+            if (line.y() + line.height() <= area.height())
+                ++fitting;
         }
         layout.endLayout();
         painter.setPen(QColor::fromRgbF(1, 1, 1, 0.85f));
-        layout.draw(&painter, area.topLeft());
+        for (int i = 0; i < fitting; ++i)
+            layout.lineAt(i).draw(&painter, area.topLeft());
     }
 
     ClipboardManagerKind m_kind;
