@@ -160,7 +160,13 @@ NotchClipboardContent::NotchClipboardContent(ClipboardManagerService& service, b
     refresh();
 }
 
-NotchClipboardContent::~NotchClipboardContent() = default;
+NotchClipboardContent::~NotchClipboardContent()
+{
+    // The notch drops its content when it closes, without hiding it first:
+    // leaving the screen still hands the service its selection back.
+    disconnect(m_state, nullptr, this, nullptr);
+    m_state->hidden();
+}
 
 bool NotchClipboardContent::live() const
 {

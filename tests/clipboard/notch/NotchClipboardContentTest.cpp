@@ -558,3 +558,23 @@ TEST(NotchClipboardContent, TheSearchRowCarriesItsTextsAndIdentifiers)
     // Focusing with no highlight highlights the first clip.
     EXPECT_EQ(tab.state().highlightedID(), tab.id(0));
 }
+
+TEST(NotchClipboardContent, GoingAwayWithAClipOpenClearsTheServicesSelection)
+{
+    struct Row {
+        const char* name;
+        bool open;
+    };
+    for (const Row& row : {Row{"a clip open", true}, Row{"nothing open", false}}) {
+        ClipboardViewsHarness harness(mixedClips());
+        const QUuid first = harness.service->items().at(0).id;
+        auto content = std::make_unique<NotchClipboardContent>(*harness.service, false, NotchClipboardContent::Navigate(),
+                                                               [] {}, [] {});
+        content->show();
+        if (row.open)
+            content->state().select(first);
+        EXPECT_EQ(harness.service->selectedID().has_value(), row.open) << row.name;
+        content.reset();
+        EXPECT_FALSE(harness.service->selectedID().has_value()) << row.name;
+    }
+}
