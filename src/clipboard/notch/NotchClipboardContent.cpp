@@ -15,6 +15,7 @@
 #include "widgets/kit/PierLaneIcon.h"
 
 #include <QActionGroup>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -143,6 +144,15 @@ NotchClipboardContent::NotchClipboardContent(ClipboardManagerService& service, b
     // The tab holds the keyboard whenever the search field does not, so that
     // Escape reaches its ladder.
     setFocusPolicy(Qt::ClickFocus);
+
+    m_bodyFade = new Animator(1, this);
+    connect(m_bodyFade, &Animator::valueChanged, this, [this](double value) {
+        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_body->graphicsEffect()))
+            effect->setOpacity(value);
+    });
+    // At rest the part below the header is drawn without an effect.
+    connect(m_bodyFade, &Animator::finished, this, [this] { m_body->setGraphicsEffect(nullptr); });
+    m_shownBody = body();
 
     connect(m_state, &NotchClipboardTabState::changed, this, &NotchClipboardContent::refresh);
     for (auto signal : {&ClipboardManagerService::itemsChanged, &ClipboardManagerService::statusChanged,
@@ -517,6 +527,10 @@ void NotchClipboardContent::refreshBody()
     if (m_detail)
         m_detail->setCopied(copied);
 
+    if (shown != m_shownBody) {
+        transition(m_shownBody, shown);
+        m_shownBody = shown;
+    }
     switch (shown) {
     case Body::confirmation:
         m_body->setCurrentWidget(m_confirmation);
@@ -531,6 +545,37 @@ void NotchClipboardContent::refreshBody()
         m_body->setCurrentWidget(m_list);
         break;
     }
+}
+
+double NotchClipboardContent::bodyOpacity() const
+{
+    return m_bodyFade->value();
+}
+
+bool NotchClipboardContent::bodyTransitionRunning() const
+{
+    return m_bodyFade->isRunning();
+}
+
+void NotchClipboardContent::transition(Body from, Body to)
+{
+    const bool reduce = m_environment.appearance && m_environment.appearance->reduceMotion();
+    const bool question = from == Body::confirmation || to == Body::confirmation;
+    const bool detail = from == Body::detail || to == Body::detail;
+    // Switching the history on or off changes the part at once.
+    if (reduce || !(question || detail)) {
+        m_bodyFade->jumpTo(1);
+        m_body->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = new QGraphicsOpacityEffect(m_body);
+    effect->setOpacity(0);
+    m_body->setGraphicsEffect(effect);
+    m_bodyFade->jumpTo(0);
+    if (question)
+        m_bodyFade->animateTo(1, EaseOut{confirmationDuration});
+    else
+        m_bodyFade->animateTo(1, Spring{detailResponse, detailDamping});
 }
 
 void NotchClipboardContent::refreshClips()

@@ -13,6 +13,7 @@
 
 #include "clipboard/ClipboardManagerService.h"
 #include "clipboard/views/ClipboardSearchField.h"
+#include "foundation/Animation.h"
 
 #include <QHash>
 #include <QUuid>
@@ -67,6 +68,11 @@ public:
     static constexpr int listHeight = 74;
     static constexpr int cardSpacing = 5;
     static constexpr int spacing = 4;
+    // How the part below the header comes in: a clip's detail opening or
+    // closing springs, a question arriving or leaving eases out.
+    static constexpr double detailResponse = 0.28;
+    static constexpr double detailDamping = 0.9;
+    static constexpr double confirmationDuration = 0.16;
 
     // Opens another notch tab, named by its raw value ("Home", "Files",
     // "Clipboard").
@@ -131,6 +137,10 @@ public:
     QList<NotchClipboardCard*> cards() const;
     NotchClipboardCard* card(const QUuid& id) const { return m_cards.value(id); }
 
+    // The fade of the part below the header while it changes; at rest 1.
+    double bodyOpacity() const;
+    bool bodyTransitionRunning() const;
+
     // Pauses or resumes, with the pasteboard of this moment as the baseline
     // (0 for a preview service).
     void togglePause();
@@ -157,6 +167,7 @@ private:
     void refreshCards();
     void refreshStrip();
     void followHighlight();
+    void transition(Body from, Body to);
     qint64 baseline() const;
 
     ClipboardManagerService& m_service;
@@ -201,6 +212,8 @@ private:
     NotchClipboardConfirmation* m_confirmation = nullptr;
     NotchClipboardDetail* m_detail = nullptr;
     std::optional<QUuid> m_detailID;
+    Body m_shownBody = Body::list;
+    Animator* m_bodyFade = nullptr;
 };
 
 } // namespace pierlane

@@ -13,6 +13,7 @@
 #include "clipboard/views/ClipboardViewsHarness.h"
 #include "platform/memory/MemoryPasteboard.h"
 #include "platform/memory/MemoryUserDefaults.h"
+#include "platform/SystemAppearance.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/PierLaneIcon.h"
 
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -576,5 +578,44 @@ TEST(NotchClipboardContent, GoingAwayWithAClipOpenClearsTheServicesSelection)
         EXPECT_EQ(harness.service->selectedID().has_value(), row.open) << row.name;
         content.reset();
         EXPECT_FALSE(harness.service->selectedID().has_value()) << row.name;
+    }
+}
+
+TEST(NotchClipboardContent, TheDetailAndTheQuestionFadeInUnlessMotionIsReduced)
+{
+    struct Row {
+        const char* name;
+        bool reduceMotion;
+        bool question; // else a clip's detail
+        bool fades;
+    };
+    const Row rows[] = {
+        {"a detail opens", false, false, true},
+        {"a question comes", false, true, true},
+        {"a detail under reduced motion", true, false, false},
+        {"a question under reduced motion", true, true, false},
+    };
+    for (const Row& row : rows) {
+        ClipboardViewsHarness harness(mixedClips());
+        MemorySystemAppearance appearance;
+        AppearanceSettings settings;
+        settings.reduceMotion = row.reduceMotion;
+        appearance.set(settings);
+        NotchClipboardContentEnvironment environment;
+        environment.appearance = &appearance;
+        NotchClipboardContent content(*harness.service, false, {}, [] {}, [] {}, environment);
+        content.setFixedSize(384, 164);
+        content.show();
+        ASSERT_FALSE(content.bodyTransitionRunning()) << row.name;
+        if (row.question)
+            content.state().requestConfirmation(ClipboardManagerConfirmation::clear);
+        else
+            content.state().select(harness.service->items().at(0).id);
+        EXPECT_EQ(content.bodyTransitionRunning(), row.fades) << row.name;
+        EXPECT_EQ(content.bodyOpacity() < 1, row.fades) << row.name;
+        // Either way it ends fully drawn, without an effect left on it.
+        ASSERT_TRUE(waitUntil([&] { return !content.bodyTransitionRunning(); }, 3000)) << row.name;
+        EXPECT_DOUBLE_EQ(content.bodyOpacity(), 1) << row.name;
+        EXPECT_EQ(content.findChild<QStackedWidget*>()->graphicsEffect(), nullptr) << row.name;
     }
 }
