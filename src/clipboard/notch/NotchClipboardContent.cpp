@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -628,6 +629,7 @@ void NotchClipboardContent::refreshCards()
         const bool copied = m_state->copiedID() == item.id;
         const bool selected = m_state->searchFocused() && m_state->highlightedID() == item.id;
         const bool marked = m_state->markedIDs().contains(item.id);
+        const bool built = card != nullptr;
         if (!card && index >= first && index <= last) {
             const QUuid id = item.id;
             NotchClipboardCard::Actions actions{[this, id] { m_state->copy(id); }, [this, id] { m_state->select(id); },
@@ -644,7 +646,7 @@ void NotchClipboardContent::refreshCards()
         if (!card)
             continue;
         card->setState(copied, selected, marked);
-        card->move(index * step, (rowHeight - card->height()) / 2);
+        placeCard(card, QPoint(index * step, (rowHeight - card->height()) / 2), built);
         kept.insert(item.id, card);
     }
     // Cards of clips no longer listed go once the current event is over: one
@@ -654,6 +656,30 @@ void NotchClipboardContent::refreshCards()
         gone->deleteLater();
     }
     m_cards = kept;
+}
+
+void NotchClipboardContent::placeCard(NotchClipboardCard* card, QPoint place, bool slides)
+{
+    auto* running = card->findChild<QPropertyAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+    const QPoint target = running ? running->endValue().toPoint() : card->pos();
+    if (target == place)
+        return;
+    delete running;
+    const bool reduce = m_environment.appearance && m_environment.appearance->reduceMotion();
+    // A card already in the row slides to its new place when clips come or
+    // go; a new card appears where it belongs.
+    if (!slides || reduce || !card->isVisible()) {
+        card->move(place);
+        return;
+    }
+    auto* slide = new QPropertyAnimation(card, "pos", card);
+    slide->setDuration(int(listDuration * 1000));
+    // The ease-out curve of the animation kit: cubic-bezier(0, 0, 0.58, 1).
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    slide->setEasingCurve(curve);
+    slide->setEndValue(place);
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void NotchClipboardContent::refreshStrip()

@@ -16,6 +16,7 @@
 #include "foundation/Animation.h"
 
 #include <QHash>
+#include <QPoint>
 #include <QUuid>
 #include <QWidget>
 
@@ -73,6 +74,8 @@ public:
     static constexpr double detailResponse = 0.28;
     static constexpr double detailDamping = 0.9;
     static constexpr double confirmationDuration = 0.16;
+    // Cards slide to their new places when the listed clips change.
+    static constexpr double listDuration = 0.18;
 
     // Opens another notch tab, named by its raw value ("Home", "Files",
     // "Clipboard").
@@ -168,6 +171,7 @@ private:
     void refreshStrip();
     void followHighlight();
     void transition(Body from, Body to);
+    void placeCard(NotchClipboardCard* card, QPoint place, bool slides);
     qint64 baseline() const;
 
     ClipboardManagerService& m_service;

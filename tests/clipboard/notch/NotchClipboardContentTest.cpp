@@ -619,3 +619,34 @@ TEST(NotchClipboardContent, TheDetailAndTheQuestionFadeInUnlessMotionIsReduced)
         EXPECT_EQ(content.findChild<QStackedWidget*>()->graphicsEffect(), nullptr) << row.name;
     }
 }
+
+TEST(NotchClipboardContent, CardsSlideToTheirNewPlacesWhenAClipGoesUnlessMotionIsReduced)
+{
+    struct Row {
+        const char* name;
+        bool reduceMotion;
+        bool slides;
+    };
+    for (const Row& row : {Row{"standard motion", false, true}, Row{"reduced motion", true, false}}) {
+        ClipboardViewsHarness harness(mixedClips());
+        MemorySystemAppearance appearance;
+        AppearanceSettings settings;
+        settings.reduceMotion = row.reduceMotion;
+        appearance.set(settings);
+        NotchClipboardContentEnvironment environment;
+        environment.appearance = &appearance;
+        NotchClipboardContent content(*harness.service, false, {}, [] {}, [] {}, environment);
+        content.setFixedSize(384, 164);
+        content.show();
+        const QUuid third = harness.service->items().at(2).id;
+        NotchClipboardCard* card = content.card(third);
+        ASSERT_NE(card, nullptr) << row.name;
+        // The third card stands two steps of 93 points in.
+        EXPECT_EQ(card->x(), 186) << row.name;
+        harness.service->remove(harness.service->items().at(0).id);
+        ASSERT_EQ(content.card(third), card) << row.name;
+        // One step in is its new place: reached at once, or after a slide.
+        EXPECT_EQ(card->x() != 93, row.slides) << row.name;
+        EXPECT_TRUE(waitUntil([&] { return card->x() == 93; }, 2000)) << row.name;
+    }
+}
