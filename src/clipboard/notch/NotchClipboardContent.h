@@ -215,7 +215,6 @@ private:
     QPushButton* m_enable = nullptr;
     NotchClipboardConfirmation* m_confirmation = nullptr;
     NotchClipboardDetail* m_detail = nullptr;
-    std::optional<QUuid> m_detailID;
     Body m_shownBody = Body::list;
     Animator* m_bodyFade = nullptr;
 };
