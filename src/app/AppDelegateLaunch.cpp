@@ -223,6 +223,8 @@ void AppDelegate::applicationDidFinishLaunching()
         notchEnvironment.trace = motionTraceHook();
         notchEnvironment.reduceMotion = [appearance = &m_store->appearance()] { return appearance->reduceMotion(); };
         notchEnvironment.hardware = m_environment.notchHardware;
+        // The open notch takes the keyboard only while its search field asks.
+        notchEnvironment.keyboardFocus = m_environment.keyboardFocus.get();
         m_notch = std::make_unique<NotchPanelController>(*m_store, *m_dock, m_store->notchPreferences(),
                                                          overlayPrivacy(), nullptr, NotchFrameAnimator(),
                                                          std::move(notchEnvironment));

@@ -77,11 +77,6 @@ QPushButton* accentButton(const QString& title, QWidget* parent)
 
 } // namespace
 
-QString ClipboardManagerView::unavailableText()
-{
-    return QStringLiteral("Clipboard history is not available yet");
-}
-
 QString ClipboardManagerView::itemCountText(qsizetype count)
 {
     if (count == 0)
