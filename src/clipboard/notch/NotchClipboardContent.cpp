@@ -8,6 +8,7 @@
 #include "clipboard/notch/NotchClipboardTabState.h"
 #include "clipboard/notch/NotchCollectionStrip.h"
 #include "clipboard/views/ClipboardManagerOptions.h"
+#include "clipboard/views/ClipboardTextLabel.h"
 #include "notch/tabs/NotchStyle.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/kit/CompanionControlStyle.h"
@@ -41,19 +42,6 @@ namespace {
 
 // How far beyond the visible part of the row cards are built ahead.
 constexpr int buildAhead = 2;
-
-QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    // Clip texts, titles and statuses are never read as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
 
 // A symbol button of the notch: white ink (or the secondary ink), pressed
 // and disabled feedback, no hover surface of its own.
@@ -216,7 +204,7 @@ void NotchClipboardContent::buildHeader()
     });
     row->addWidget(m_back, 0, Qt::AlignVCenter);
 
-    QLabel* title = plainLabel(QStringLiteral("Clipboard"), NativeTypography::systemFont(15, QFont::Medium), Qt::white,
+    QLabel* title = clipboardPlainLabel(QStringLiteral("Clipboard"), NativeTypography::systemFont(15, QFont::Medium), Qt::white,
                                m_header);
     row->addWidget(title, 0, Qt::AlignVCenter);
     row->addSpacing(4);
@@ -226,7 +214,7 @@ void NotchClipboardContent::buildHeader()
     auto* group = new QHBoxLayout(m_statusGroup);
     group->setContentsMargins(0, 0, 0, 0);
     group->setSpacing(7);
-    m_status = plainLabel(QString(), NativeTypography::systemFont(9), NotchStyle::secondary(), m_statusGroup);
+    m_status = clipboardPlainLabel(QString(), NativeTypography::systemFont(9), NotchStyle::secondary(), m_statusGroup);
     m_status->setObjectName(QStringLiteral("PierLane.Notch.Clipboard.Status"));
     group->addWidget(m_status, 0, Qt::AlignVCenter);
     m_pause = symbolButton(QStringLiteral("pause.fill"), 11, QSize(24, 22), NotchStyle::secondary(), m_statusGroup);
@@ -287,7 +275,7 @@ void NotchClipboardContent::buildSearchRow()
     // Only the text goes; the focus stays where it is.
     connect(m_clear, &QAbstractButton::clicked, this, [this] { m_state->setQuery(QString()); });
     row->addWidget(m_clear, 0, Qt::AlignVCenter);
-    m_paused = plainLabel(QStringLiteral("Paused"), NativeTypography::systemFont(9), NotchStyle::secondary(), m_searchRow);
+    m_paused = clipboardPlainLabel(QStringLiteral("Paused"), NativeTypography::systemFont(9), NotchStyle::secondary(), m_searchRow);
     row->addWidget(m_paused, 0, Qt::AlignVCenter);
 
     m_category = new QToolButton(m_searchRow);
@@ -330,7 +318,7 @@ void NotchClipboardContent::buildClipList()
     m_clipList = new QStackedWidget(m_list);
     m_clipList->setFixedHeight(listHeight);
 
-    m_loading = plainLabel(QStringLiteral("Opening history…"), NativeTypography::systemFont(11),
+    m_loading = clipboardPlainLabel(QStringLiteral("Opening history…"), NativeTypography::systemFont(11),
                            NotchStyle::secondary(), m_clipList);
     m_loading->setAlignment(Qt::AlignCenter);
     m_clipList->addWidget(m_loading);
@@ -357,8 +345,8 @@ void NotchClipboardContent::buildClipList()
     empty->setContentsMargins(0, 0, 0, 0);
     empty->setSpacing(4);
     empty->addStretch();
-    m_emptyTitle = plainLabel(QString(), NativeTypography::systemFont(12, QFont::Medium), Qt::white, m_empty);
-    m_emptyLine = plainLabel(QString(), NativeTypography::systemFont(10), NotchStyle::secondary(), m_empty);
+    m_emptyTitle = clipboardPlainLabel(QString(), NativeTypography::systemFont(12, QFont::Medium), Qt::white, m_empty);
+    m_emptyLine = clipboardPlainLabel(QString(), NativeTypography::systemFont(10), NotchStyle::secondary(), m_empty);
     empty->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
     empty->addWidget(m_emptyLine, 0, Qt::AlignHCenter);
     empty->addStretch();
@@ -372,9 +360,9 @@ void NotchClipboardContent::buildWelcome()
     auto* column = new QVBoxLayout(m_welcome);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(plainLabel(QStringLiteral("A little history, right here."),
+    column->addWidget(clipboardPlainLabel(QStringLiteral("A little history, right here."),
                                  NativeTypography::systemFont(13, QFont::Medium), Qt::white, m_welcome));
-    QLabel* line = plainLabel(QStringLiteral("Save copies on this Mac. Page previews stay off until you allow them."),
+    QLabel* line = clipboardPlainLabel(QStringLiteral("Save copies on this Mac. Page previews stay off until you allow them."),
                               NativeTypography::systemFont(11), NotchStyle::secondary(), m_welcome);
     line->setWordWrap(true);
     // At most two lines.

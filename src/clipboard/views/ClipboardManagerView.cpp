@@ -6,6 +6,7 @@
 #include "clipboard/views/ClipboardManagerDetail.h"
 #include "clipboard/views/ClipboardManagerOptions.h"
 #include "clipboard/views/ClipboardScrollBar.h"
+#include "clipboard/views/ClipboardTextLabel.h"
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "platform/AppNotifications.h"
@@ -32,18 +33,6 @@
 namespace pierlane {
 
 namespace {
-
-QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
 
 NativeSymbol* secondarySymbol(const QString& name, double size, QWidget* parent)
 {
@@ -184,7 +173,7 @@ void ClipboardManagerView::buildHeader(QVBoxLayout* root)
     NativeSymbol* symbol = secondarySymbol(QStringLiteral("doc.on.clipboard"), 20, m_header);
     symbol->setWeight(QFont::Medium);
     row->addWidget(symbol, 0, Qt::AlignVCenter);
-    row->addWidget(plainLabel(QStringLiteral("Clipboard"), DeskToolStyle::heading(), DeskToolStyle::primary(), m_header),
+    row->addWidget(clipboardPlainLabel(QStringLiteral("Clipboard"), DeskToolStyle::heading(), DeskToolStyle::primary(), m_header),
                    0, Qt::AlignVCenter);
     row->addStretch();
     m_pause = new CompanionButton(CompanionControlStyle{true, DeskToolStyle::primary(), 0, std::nullopt}, m_header);
@@ -256,7 +245,7 @@ void ClipboardManagerView::buildSearch(QVBoxLayout* root)
     QFont mono = NativeTypography::systemFont(10);
     mono.setStyleHint(QFont::Monospace);
     mono.setFamily(QStringLiteral("monospace"));
-    m_keyHint = plainLabel(findKey.toString(QKeySequence::NativeText).replace(QLatin1Char('+'), QLatin1Char(' ')),
+    m_keyHint = clipboardPlainLabel(findKey.toString(QKeySequence::NativeText).replace(QLatin1Char('+'), QLatin1Char(' ')),
                            mono, DeskToolStyle::secondary(), m_searchBox);
     hideFromAccessibility(m_keyHint);
     box->addWidget(m_keyHint, 0, Qt::AlignVCenter);
@@ -268,7 +257,7 @@ void ClipboardManagerView::buildSearch(QVBoxLayout* root)
     categories->setContentsMargins(0, 0, 0, 0);
     m_categories = new ClipboardManagerCategories(m_category, m_service.items().size(), false, m_categoryRow);
     m_compactCategories = new ClipboardManagerCategories(m_category, m_service.items().size(), true, m_categoryRow);
-    m_newestFirst = plainLabel(QStringLiteral("Newest first"), DeskToolStyle::caption(), DeskToolStyle::secondary(),
+    m_newestFirst = clipboardPlainLabel(QStringLiteral("Newest first"), DeskToolStyle::caption(), DeskToolStyle::secondary(),
                                m_categoryRow);
     categories->addWidget(m_categories);
     categories->addWidget(m_compactCategories);
@@ -351,7 +340,7 @@ bool ClipboardManagerView::eventFilter(QObject* watched, QEvent* event)
 void ClipboardManagerView::buildWorkspace(QVBoxLayout* root)
 {
     m_library = new QStackedWidget;
-    m_loading = plainLabel(QStringLiteral("Opening history…"), DeskToolStyle::body(), DeskToolStyle::secondary(),
+    m_loading = clipboardPlainLabel(QStringLiteral("Opening history…"), DeskToolStyle::body(), DeskToolStyle::secondary(),
                            m_library);
     m_loading->setAlignment(Qt::AlignCenter);
     m_library->addWidget(m_loading);
@@ -362,9 +351,9 @@ void ClipboardManagerView::buildWorkspace(QVBoxLayout* root)
     empty->setSpacing(10);
     empty->addStretch();
     m_emptySymbol = secondarySymbol(QStringLiteral("doc.on.clipboard"), 28, m_empty);
-    m_emptyTitle = plainLabel(QString(), NativeTypography::systemFont(18, QFont::Medium), DeskToolStyle::primary(),
+    m_emptyTitle = clipboardPlainLabel(QString(), NativeTypography::systemFont(18, QFont::Medium), DeskToolStyle::primary(),
                               m_empty);
-    m_emptyLine = plainLabel(QString(), DeskToolStyle::body(), DeskToolStyle::secondary(), m_empty);
+    m_emptyLine = clipboardPlainLabel(QString(), DeskToolStyle::body(), DeskToolStyle::secondary(), m_empty);
     m_showAll = borderlessButton(QStringLiteral("Show all clips"), m_empty);
     connect(m_showAll, &QPushButton::clicked, this, [this] {
         setQuery(QString());
@@ -413,9 +402,9 @@ void ClipboardManagerView::buildStatus(QVBoxLayout* root)
     row->setSpacing(8);
     const QFont font = NativeTypography::systemFont(10);
     m_statusSymbol = secondarySymbol(QStringLiteral("internaldrive"), 12, m_statusRow);
-    m_status = plainLabel(QString(), font, DeskToolStyle::secondary(), m_statusRow);
+    m_status = clipboardPlainLabel(QString(), font, DeskToolStyle::secondary(), m_statusRow);
     m_status->setObjectName(QStringLiteral("clipboard.status"));
-    m_hint = plainLabel(QString(), font, DeskToolStyle::secondary(), m_statusRow);
+    m_hint = clipboardPlainLabel(QString(), font, DeskToolStyle::secondary(), m_statusRow);
     row->addWidget(m_statusSymbol, 0, Qt::AlignVCenter);
     row->addWidget(m_status);
     row->addStretch();
@@ -432,10 +421,10 @@ void ClipboardManagerView::buildWelcome(QVBoxLayout* root)
     column->setSpacing(15);
     column->addStretch();
     NativeSymbol* symbol = secondarySymbol(QStringLiteral("doc.on.clipboard"), 28, m_welcome);
-    QLabel* title = plainLabel(QStringLiteral("Keep a little of what you copy."),
+    QLabel* title = clipboardPlainLabel(QStringLiteral("Keep a little of what you copy."),
                                NativeTypography::systemFont(24, QFont::Medium), DeskToolStyle::primary(), m_welcome);
     QLabel* description =
-        plainLabel(QStringLiteral("Text, links, images and file references. Searchable, and saved on this Mac."),
+        clipboardPlainLabel(QStringLiteral("Text, links, images and file references. Searchable, and saved on this Mac."),
                    DeskToolStyle::body(), DeskToolStyle::secondary(), m_welcome);
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignCenter);
@@ -446,7 +435,7 @@ void ClipboardManagerView::buildWelcome(QVBoxLayout* root)
         m_service.enableHistory(m_service.isPreview() ? 0 : m_service.pasteboardBaseline());
         setSearchFocused(true);
     });
-    QLabel* footnote = plainLabel(QStringLiteral("Starts with your next copy. Pause or clear at any time.\n"
+    QLabel* footnote = clipboardPlainLabel(QStringLiteral("Starts with your next copy. Pause or clear at any time.\n"
                                                  "Page previews stay off until you allow them."),
                                   NativeTypography::systemFont(11), DeskToolStyle::secondary(), m_welcome);
     footnote->setAlignment(Qt::AlignCenter);

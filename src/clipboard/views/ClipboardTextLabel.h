@@ -1,8 +1,7 @@
 #pragma once
 
-// A wrapping line of a clip's own text in the clipboard screens' details:
-// shown as it is, never read as markup, selectable where the reader may
-// want to copy a part of it.
+// Labels of the clipboard screens' texts (clip texts, titles, statuses):
+// shown as they are, never read as markup.
 
 #include <QColor>
 #include <QFont>
@@ -11,6 +10,11 @@
 
 namespace pierlane {
 
+// One label in `font` and `colour`, on one line unless the caller wraps it.
+QLabel* clipboardPlainLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent);
+
+// A wrapping line of a clip's own text in the details, selectable where the
+// reader may want to copy a part of it.
 QLabel* clipboardTextLabel(const QString& text, const QFont& font, const QColor& colour, bool selectable,
                            QWidget* parent);
 
