@@ -5,6 +5,7 @@
 #include "widgets/kit/LineLimitedLabel.h"
 #include "widgets/kit/NativeTypography.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,16 +96,13 @@ AgentReplyComposer::AgentReplyComposer(const AgentActivitySession& session, Agen
 
     m_sizeWarning = captionLabel(QStringLiteral("agent-reply-size-warning"), this);
     m_sizeWarning->setText(QStringLiteral("Shorten this message to 16 KB or less."));
-    setTextColor(m_sizeWarning, QColor(255, 149, 0));
+    setTextColor(m_sizeWarning, TokenUsageViewStyle::attention());
     column->addWidget(m_sizeWarning);
 
-    const QColor secondary = TokenUsageViewStyle::secondary(palette());
     m_unavailable = captionLabel(QStringLiteral("agent-reply-unavailable"), this);
     m_unavailable->setText(QStringLiteral("Input unavailable · no authorized connection to this agent."));
-    setTextColor(m_unavailable, secondary);
     column->addWidget(m_unavailable);
     m_continueIn = captionLabel(QStringLiteral("agent-reply-continue"), this);
-    setTextColor(m_continueIn, secondary);
     column->addWidget(m_continueIn);
 
     m_hostSetupDisclosure = new QToolButton(this);
@@ -124,8 +122,8 @@ AgentReplyComposer::AgentReplyComposer(const AgentActivitySession& session, Agen
     column->addWidget(m_hostSetupSlot);
 
     m_status = captionLabel(QStringLiteral("agent-reply-status"), this);
-    setTextColor(m_status, secondary);
     column->addWidget(m_status);
+    applyColors();
 
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_replies.setDraft(m_destination, text);
@@ -158,6 +156,22 @@ AgentReplyComposer::AgentReplyComposer(const AgentActivitySession& session, Agen
 
     showDraft();
     refresh();
+}
+
+void AgentReplyComposer::changeEvent(QEvent* event)
+{
+    // The quiet lines take their colour from the surface the composer is
+    // placed on, which is known only once it has a parent.
+    if (event->type() == QEvent::PaletteChange)
+        applyColors();
+    QWidget::changeEvent(event);
+}
+
+void AgentReplyComposer::applyColors()
+{
+    const QColor secondary = TokenUsageViewStyle::secondary(palette());
+    for (QLabel* label : {m_unavailable, m_continueIn, m_status})
+        setTextColor(label, secondary);
 }
 
 void AgentReplyComposer::setSession(const AgentActivitySession& session)

@@ -59,7 +59,11 @@ public:
     // provider's own when the session names none, then ".".
     static QString continueIn(const AgentActivitySession& session);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void applyColors();
     void send();
     void refresh();
     void showDraft();

@@ -481,3 +481,28 @@ TEST(AgentReplyComposer, ASessionLosingItsConnectionBeforeSendShowsUnavailable)
     setup.connector->setConnected(true);
     EXPECT_EQ(composer.draft(), QStringLiteral("hello"));
 }
+
+TEST(AgentReplyComposer, QuietLinesTakeTheSurfacesTextColourAndTheWarningIsOrange)
+{
+    ComposerRig setup(false);
+    QWidget surface;
+    QPalette dark = surface.palette();
+    dark.setColor(QPalette::WindowText, QColor(255, 255, 255));
+    surface.setPalette(dark);
+    auto* composer = new AgentReplyComposer(hostThread("thread-1", "s-1"), setup.replies);
+    composer->setParent(&surface);
+    ComposerFace face(*composer);
+    for (const char* line : {"agent-reply-unavailable", "agent-reply-continue", "agent-reply-status"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(face.part<QLabel>(line)->palette().color(QPalette::WindowText), QColor(255, 255, 255, 153));
+    }
+
+    dark.setColor(QPalette::WindowText, QColor(0, 0, 0));
+    surface.setPalette(dark);
+    EXPECT_EQ(face.part<QLabel>("agent-reply-continue")->palette().color(QPalette::WindowText), QColor(0, 0, 0, 153));
+    const QColor warning = face.part<QLabel>("agent-reply-size-warning")->palette().color(QPalette::WindowText);
+    EXPECT_GT(warning.red(), 200);
+    EXPECT_GT(warning.green(), 100);
+    EXPECT_LT(warning.green(), warning.red());
+    EXPECT_LT(warning.blue(), warning.green());
+}
