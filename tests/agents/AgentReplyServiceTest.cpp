@@ -391,3 +391,28 @@ TEST(AgentReplyService, ARestoreAskedForByAServiceGoneBeforeItsTurnDoesNotHappen
     QCoreApplication::processEvents();
     EXPECT_EQ(connector->restores, 0);
 }
+
+TEST(AgentReplyService, ATransportAnsweringInsideItsSendEndsTheSendAtOnce)
+{
+    struct Case {
+        AgentReplyDelivery delivery;
+        const char* result;
+    };
+    for (const Case& c : std::vector<Case>{{AgentReplyDelivery::accepted, "accepted"},
+                                           {AgentReplyDelivery::refused, "rejected"},
+                                           {AgentReplyDelivery::failed, "unconfirmed"}}) {
+        SCOPED_TRACE(c.result);
+        Replies replies;
+        replies.connector->answerAtOnce = c.delivery;
+        const AgentActivitySession session = hostThread("thread-1", "s-1");
+        QSignalSpy sendingChanges(replies.service.get(), &AgentReplyService::sendingChanged);
+        auto result = replies.send(QStringLiteral("quick"), session);
+        EXPECT_STREQ(name(*result), c.result);
+        EXPECT_FALSE(replies.service->sending().has_value());
+        EXPECT_EQ(sendingChanges.count(), 2);
+        EXPECT_STREQ(name(replies.service->lastResult(AgentReplyDestination::of(session))), c.result);
+        // Nothing is left running: the next send goes through.
+        auto next = replies.send(QStringLiteral("again"), session);
+        EXPECT_STREQ(name(*next), c.result);
+    }
+}

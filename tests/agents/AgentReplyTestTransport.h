@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pierlane::test {
@@ -24,10 +25,11 @@ struct MemoryReplySend {
 class MemoryReplyTransport : public AgentReplyTransport {
 public:
     MemoryReplyTransport(AgentReplyDestination destination, std::weak_ptr<MemoryReplyConnector> connector,
-                         std::vector<MemoryReplySend>& sends)
+                         std::vector<MemoryReplySend>& sends, std::optional<AgentReplyDelivery> answerAtOnce)
         : m_destination(std::move(destination))
         , m_connector(std::move(connector))
         , m_sends(sends)
+        , m_answerAtOnce(answerAtOnce)
     {
     }
 
@@ -36,6 +38,11 @@ public:
     void send(const QString& text, const AgentReplyDestination& destination,
               std::function<void(AgentReplyDelivery)> done) override
     {
+        if (m_answerAtOnce) {
+            m_sends.push_back({text, destination, nullptr});
+            done(*m_answerAtOnce);
+            return;
+        }
         m_sends.push_back({text, destination, std::move(done)});
     }
 
@@ -43,6 +50,7 @@ private:
     AgentReplyDestination m_destination;
     std::weak_ptr<MemoryReplyConnector> m_connector;
     std::vector<MemoryReplySend>& m_sends;
+    std::optional<AgentReplyDelivery> m_answerAtOnce;
 };
 
 class MemoryReplyConnector : public AgentReplyConnector, public std::enable_shared_from_this<MemoryReplyConnector> {
@@ -61,7 +69,7 @@ public:
         ++transportsMade;
         if (!isHostThread(destination))
             return nullptr;
-        return std::make_shared<MemoryReplyTransport>(destination, weak_from_this(), sends);
+        return std::make_shared<MemoryReplyTransport>(destination, weak_from_this(), sends, answerAtOnce);
     }
 
     void restore() override { ++restores; }
@@ -94,6 +102,8 @@ public:
     }
 
     std::vector<MemoryReplySend> sends;
+    // Set: transports made from now on answer inside send() itself.
+    std::optional<AgentReplyDelivery> answerAtOnce;
     int restores = 0;
     int transportsMade = 0;
 

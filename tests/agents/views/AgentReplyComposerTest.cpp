@@ -506,3 +506,16 @@ TEST(AgentReplyComposer, QuietLinesTakeTheSurfacesTextColourAndTheWarningIsOrang
     EXPECT_LT(warning.green(), warning.red());
     EXPECT_LT(warning.blue(), warning.green());
 }
+
+TEST(AgentReplyComposer, ALongTitleStaysOnOneLine)
+{
+    ComposerRig setup;
+    AgentActivitySession session = hostThread("thread-1", "s-1");
+    session.projectName = QStringLiteral("a project with a very long name that cannot fit beside anything at all");
+    AgentReplyComposer composer(session, setup.replies);
+    auto* title = ComposerFace(composer).part<LineLimitedLabel>("agent-reply-title");
+    EXPECT_EQ(title->heightForWidth(80), title->heightForWidth(4000));
+    EXPECT_EQ(title->heightForWidth(80), QFontMetrics(title->font()).height());
+    // The whole name stays readable by screen readers.
+    EXPECT_EQ(title->text(), QStringLiteral("Message ") + *session.projectName + QStringLiteral(" \u00b7 s-1"));
+}
