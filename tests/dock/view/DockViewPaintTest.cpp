@@ -294,9 +294,12 @@ void expectEachChangeShows(qreal ratio)
         }
         // Some changes reach the picture through a notice of their own a
         // moment later (a new track, a new appearance): on a busy machine
-        // that moment can outlast the settling above.
+        // that moment can outlast the settling above, and a late relayout
+        // can still take a hover back meanwhile (made once more then).
         QImage after;
         const bool shows = waitUntil([&] {
+            if (!change.landed())
+                change.apply();
             after = paintedStrip(*strip.view, ratio);
             return largestPixelDifference(before, after) > 3;
         });
