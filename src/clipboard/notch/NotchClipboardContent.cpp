@@ -783,6 +783,18 @@ bool NotchClipboardContent::eventFilter(QObject* watched, QEvent* event)
         if (menu && button) {
             const QPoint corner = button->mapToGlobal(QPoint(button->width(), button->height()));
             menu->move(std::max(0, corner.x() - menu->width()), menu->y());
+            // Its submenus ("Keep recent clips") follow the same rule.
+            for (QMenu* submenu : menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+                submenu->installEventFilter(this);
+        } else if (auto* parentMenu = menu ? qobject_cast<QMenu*>(menu->parentWidget()) : nullptr) {
+            // A submenu opens beside its menu, to the right where it still
+            // ends over the tab, else to the left: a choice made beyond the
+            // notch would be a click outside it.
+            const int right = mapToGlobal(QPoint(width(), 0)).x();
+            if (menu->geometry().right() > right) {
+                const int left = parentMenu->geometry().left() - menu->width();
+                menu->move(std::max(0, left), menu->y());
+            }
         }
     }
     if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize)

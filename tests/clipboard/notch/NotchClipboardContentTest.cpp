@@ -7,6 +7,7 @@
 #include "clipboard/notch/NotchClipboardCard.h"
 #include "clipboard/notch/NotchClipboardConfirmation.h"
 #include "clipboard/notch/NotchClipboardContent.h"
+#include "clipboard/views/ClipboardManagerOptions.h"
 #include "clipboard/notch/NotchClipboardDetail.h"
 #include "clipboard/notch/NotchClipboardTabState.h"
 #include "clipboard/notch/NotchCollectionStrip.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -317,6 +319,41 @@ TEST(NotchClipboardContent, TheCategoryMenuReadsItsCategoryAndFiltersByIt)
     ASSERT_EQ(tab.state().filtered().size(), 1);
     EXPECT_EQ(tab.state().filtered().first().kind, ClipboardManagerKind::link);
     EXPECT_EQ(tab.content.statusLabel()->text(), QStringLiteral("1 clips"));
+}
+
+TEST(NotchClipboardContent, TheOptionsMenuAndItsSubmenuOpenOverTheTab)
+{
+    ContentTab tab;
+    // Room on the screen to the right, none over the tab.
+    tab.content.move(100, 0);
+    QCoreApplication::processEvents();
+    const QRect area(tab.content.mapToGlobal(QPoint(0, 0)), tab.content.size());
+    ASSERT_NE(tab.content.screen(), nullptr);
+    ASSERT_GE(tab.content.screen()->geometry().right(), area.right() + 300);
+    QMenu* menu = tab.content.options()->menu();
+    ASSERT_NE(menu, nullptr);
+    // Where a tool button opens its menu: below its left edge.
+    menu->popup(tab.content.options()->mapToGlobal(QPoint(0, tab.content.options()->height())));
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    EXPECT_LE(menu->geometry().right(), area.right());
+    QMenu* caps = nullptr;
+    QAction* capsEntry = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("Keep recent clips")) {
+            capsEntry = action;
+            caps = action->menu();
+        }
+    }
+    ASSERT_NE(caps, nullptr);
+    // Where a menu opens a submenu: at its right edge, level with the entry.
+    const QRect entry = menu->actionGeometry(capsEntry);
+    caps->popup(menu->mapToGlobal(QPoint(menu->width(), entry.top())));
+    ASSERT_TRUE(waitUntil([&] { return caps->isVisible(); }));
+    EXPECT_LE(caps->geometry().right(), area.right());
+    EXPECT_LE(caps->geometry().right(), menu->geometry().left());
+    EXPECT_GE(caps->geometry().left(), 0);
+    caps->hide();
+    menu->hide();
 }
 
 TEST(NotchClipboardContent, ArrowsMoveNothingInAStillOrPreviewTab)
