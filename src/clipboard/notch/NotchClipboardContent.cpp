@@ -1,4 +1,5 @@
 #include "clipboard/notch/NotchClipboardContent.h"
+#include "clipboard/notch/NotchEntranceEffect.h"
 
 #include "clipboard/ClipboardManagerCategory.h"
 #include "clipboard/ClipboardManagerThumbnailDecoder.h"
@@ -15,7 +16,6 @@
 #include "widgets/kit/PierLaneIcon.h"
 
 #include <QActionGroup>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -148,8 +148,10 @@ NotchClipboardContent::NotchClipboardContent(ClipboardManagerService& service, b
 
     m_bodyFade = new Animator(1, this);
     connect(m_bodyFade, &Animator::valueChanged, this, [this](double value) {
-        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_body->graphicsEffect()))
+        if (auto* effect = qobject_cast<NotchEntranceEffect*>(m_body->graphicsEffect())) {
             effect->setOpacity(value);
+            effect->setScale(bodyScale());
+        }
     });
     // At rest the part below the header is drawn without an effect.
     connect(m_bodyFade, &Animator::finished, this, [this] { m_body->setGraphicsEffect(nullptr); });
@@ -553,6 +555,13 @@ double NotchClipboardContent::bodyOpacity() const
     return m_bodyFade->value();
 }
 
+double NotchClipboardContent::bodyScale() const
+{
+    if (!m_bodyGrows)
+        return 1;
+    return detailEntranceScale + (1 - detailEntranceScale) * m_bodyFade->value();
+}
+
 bool NotchClipboardContent::bodyTransitionRunning() const
 {
     return m_bodyFade->isRunning();
@@ -565,14 +574,19 @@ void NotchClipboardContent::transition(Body from, Body to)
     const bool detail = from == Body::detail || to == Body::detail;
     // Switching the history on or off changes the part at once.
     if (reduce || !(question || detail)) {
+        m_bodyGrows = false;
         m_bodyFade->jumpTo(1);
         m_body->setGraphicsEffect(nullptr);
         return;
     }
-    auto* effect = new QGraphicsOpacityEffect(m_body);
-    effect->setOpacity(0);
-    m_body->setGraphicsEffect(effect);
+    // A clip's detail grows from the top as it fades in; a question, and
+    // the list coming back, only fade.
+    m_bodyGrows = to == Body::detail && !question;
     m_bodyFade->jumpTo(0);
+    auto* effect = new NotchEntranceEffect(m_body);
+    effect->setOpacity(0);
+    effect->setScale(bodyScale());
+    m_body->setGraphicsEffect(effect);
     if (question)
         m_bodyFade->animateTo(1, EaseOut{confirmationDuration});
     else

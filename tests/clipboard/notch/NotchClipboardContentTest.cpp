@@ -657,6 +657,61 @@ TEST(NotchClipboardContent, TheDetailAndTheQuestionFadeInUnlessMotionIsReduced)
     }
 }
 
+TEST(NotchClipboardContent, AClipsDetailGrowsFromTheTopAsItEntersUnlessMotionIsReduced)
+{
+    enum class Change { openDetail, closeDetail, askQuestion };
+    struct Row {
+        const char* name;
+        bool reduceMotion;
+        Change change;
+        double startScale;
+    };
+    const Row rows[] = {
+        {"a detail opens", false, Change::openDetail, 0.97},
+        {"a detail opens under reduced motion", true, Change::openDetail, 1},
+        {"the list comes back", false, Change::closeDetail, 1},
+        {"a question comes", false, Change::askQuestion, 1},
+    };
+    for (const Row& row : rows) {
+        ClipboardViewsHarness harness(mixedClips());
+        MemorySystemAppearance appearance;
+        AppearanceSettings settings;
+        settings.reduceMotion = row.reduceMotion;
+        appearance.set(settings);
+        NotchClipboardContentEnvironment environment;
+        environment.appearance = &appearance;
+        NotchClipboardContent content(*harness.service, false, {}, [] {}, [] {}, environment);
+        content.setFixedSize(384, 164);
+        content.show();
+        const QUuid first = harness.service->items().at(0).id;
+        if (row.change == Change::closeDetail) {
+            content.state().select(first);
+            ASSERT_TRUE(waitUntil([&] { return !content.bodyTransitionRunning(); }, 3000)) << row.name;
+        }
+        switch (row.change) {
+        case Change::openDetail:
+            content.state().select(first);
+            break;
+        case Change::closeDetail:
+            content.state().select(std::nullopt);
+            break;
+        case Change::askQuestion:
+            content.state().requestConfirmation(ClipboardManagerConfirmation::clear);
+            break;
+        }
+        EXPECT_NEAR(content.bodyScale(), row.startScale, 1e-9) << row.name;
+        if (row.startScale < 1) {
+            // On its way in it has grown past where it began (the spring may
+            // overshoot its end by a hair).
+            ASSERT_TRUE(waitUntil([&] { return content.bodyOpacity() >= 0.5; }, 3000)) << row.name;
+            EXPECT_GT(content.bodyScale(), 0.97) << row.name;
+            EXPECT_LT(content.bodyScale(), 1.001) << row.name;
+        }
+        ASSERT_TRUE(waitUntil([&] { return !content.bodyTransitionRunning(); }, 3000)) << row.name;
+        EXPECT_NEAR(content.bodyScale(), 1, 1e-9) << row.name;
+    }
+}
+
 TEST(NotchClipboardContent, CardsSlideToTheirNewPlacesWhenAClipGoesUnlessMotionIsReduced)
 {
     struct Row {
