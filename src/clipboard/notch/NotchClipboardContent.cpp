@@ -14,6 +14,7 @@
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/PierLaneIcon.h"
+#include "widgets/kit/MenuButtonAccessibility.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -245,6 +246,7 @@ void NotchClipboardContent::buildHeader()
     // tab's right-hand buttons open leftwards, over the notch.
     if (m_options->menu())
         m_options->menu()->installEventFilter(this);
+    exposeMenuToAccessibility(m_options);
     group->addWidget(m_options, 0, Qt::AlignVCenter);
     row->addWidget(m_statusGroup, 0, Qt::AlignVCenter);
 }
@@ -324,6 +326,7 @@ void NotchClipboardContent::buildSearchRow()
     });
     m_category->setMenu(menu);
     menu->installEventFilter(this);
+    exposeMenuToAccessibility(m_category);
     row->addWidget(m_category, 0, Qt::AlignVCenter);
 }
 
