@@ -2,9 +2,10 @@
 // user would: history on, a text, a picture and another text copied with
 // xclip, the notch opened by hovering and the tab chosen from the notch's
 // tools menu, arrows and Return in the search field, two clips marked and
-// removed, and the history cleared only once the inline question is
-// answered; a cap chosen from the options' submenu, and the history turned
-// off and on again. A screen reader (AT-SPI) reads the tab's controls and
+// removed, pausing, the field's clear button, a clip's detail and back,
+// and the history cleared only once the inline question is answered; a cap
+// chosen from the options' submenu, and the history turned off and on
+// again. A screen reader (AT-SPI) reads the tab's controls and
 // the entries of its open menus, and the keyboard goes back to the user's
 // terminal when the notch closes.
 
@@ -160,6 +161,32 @@ TEST_F(NotchClipboardTabX11, ANewUserBrowsesMarksRemovesAndClearsTheHistoryFromT
     EXPECT_TRUE(hears(QStringLiteral("Copy trial notes alpha")));
     EXPECT_FALSE(shell.reader.hears(QStringLiteral("Copy Copied image")));
     EXPECT_FALSE(shell.reader.hears(QStringLiteral("Copy trial notes beta")));
+
+    // The pause button says what it will do next.
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Pause history")));
+    ASSERT_TRUE(hears(QStringLiteral("Resume history")));
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Resume history")));
+    ASSERT_TRUE(hears(QStringLiteral("Pause history")));
+
+    // Typed text brings the field's clear button, which empties it.
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Search clipboard history")));
+    spinFor(500);
+    ASSERT_TRUE(runXTool(shell.server, QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("alpha")}));
+    ASSERT_TRUE(hears(QStringLiteral("Clear search")));
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Clear search")));
+    EXPECT_TRUE(waitUntil([&] { return !shell.reader.hears(QStringLiteral("Clear search")); }, 10000));
+
+    // The one marked clip opens in the detail, whose back button and
+    // remove button are read; back returns to the cards.
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Select trial notes alpha")));
+    ASSERT_TRUE(hears(QStringLiteral("Deselect trial notes alpha")));
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("View selected clip")));
+    ASSERT_TRUE(hears(QStringLiteral("Back to clips")));
+    EXPECT_TRUE(hears(QStringLiteral("Remove trial notes alpha"), 5000));
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Back to clips")));
+    ASSERT_TRUE(hears(QStringLiteral("Copy trial notes alpha")));
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Deselect trial notes alpha")));
+    ASSERT_TRUE(hears(QStringLiteral("Select trial notes alpha")));
 
     // The category menu's entries are read; Escape closes the menu alone.
     ASSERT_TRUE(shell.clickOn(QStringLiteral("Filter clipboard by type")));
