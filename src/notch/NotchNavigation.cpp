@@ -11,6 +11,7 @@
 #include "widgets/kit/PierLaneIcon.h"
 #include "widgets/kit/SettingsPage.h"
 #include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/MenuButtonAccessibility.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -169,6 +170,9 @@ void NotchNavigation::buildRow()
     m_toolButton->setFocusPolicy(Qt::NoFocus);
     m_menu = new QMenu(this);
     m_toolButton->setMenu(m_menu);
+    // The only way to the tabs the row does not show: screen readers must
+    // reach its entries.
+    exposeMenuToAccessibility(m_toolButton);
     connect(m_menu, &QMenu::aboutToShow, this, &NotchNavigation::rebuildMenu);
 
     m_settings = new NotchNavigationButton(QStringLiteral("gearshape"), this);

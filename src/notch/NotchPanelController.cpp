@@ -50,6 +50,45 @@ namespace pierlane {
 
 namespace {
 
+// An application-wide watch handing every press and hide of a pop-up window
+// to the controller, which keeps those of its own menus. Kept apart from the
+// controller's own filter, which watches the panel and must not see the
+// panel's events twice.
+class NotchPopupWatch final : public QObject {
+public:
+    explicit NotchPopupWatch(std::function<void(QWidget*, QEvent*)> seen)
+        : m_seen(std::move(seen))
+    {
+        if (QCoreApplication* application = QCoreApplication::instance())
+            application->installEventFilter(this);
+    }
+    ~NotchPopupWatch() override
+    {
+        if (QCoreApplication* application = QCoreApplication::instance())
+            application->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::MouseButtonPress && type != QEvent::Hide) || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        QWidget* window = widget->window();
+        if (window && window->windowType() == Qt::Popup && (type == QEvent::MouseButtonPress || widget == window))
+            m_seen(window, event);
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*, QEvent*)> m_seen;
+};
+
+} // namespace
+
+namespace {
+
 class NotchTimerWorkQueue final : public NotchWorkQueue {
 public:
     ~NotchTimerWorkQueue() override
@@ -179,6 +218,7 @@ NotchPanelController::NotchPanelController(DockStore& store, QWidget& dock, Notc
 
 NotchPanelController::~NotchPanelController()
 {
+    m_popupWatch.reset();
     if (!m_closed)
         close();
     m_frameAnimator.activityChanged = nullptr;
@@ -219,6 +259,8 @@ void NotchPanelController::construct(QWidget* givenPanel)
     panel->presentationMode = [this] { return presentationMode(); };
     panel->permissionPending = [this] { return permissionPending(); };
     panel->installEventFilter(this);
+    m_popupWatch = std::make_unique<NotchPopupWatch>(
+        [this](QWidget* popup, QEvent* event) { notchPopupEvent(popup, event); });
 
     // The capture-privacy registry.
     if (m_environment.registerWindow)
@@ -514,14 +556,47 @@ bool NotchPanelController::hasOpenPopover() const
     if (!m_panel)
         return false;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window == m_panel || !window->isVisible())
-            continue;
-        for (QWidget* parent = window->parentWidget(); parent; parent = parent->parentWidget()) {
-            if (parent == m_panel)
-                return true;
-        }
+        if (window != m_panel && window->isVisible() && inNotchPopup(window))
+            return true;
     }
     return false;
+}
+
+bool NotchPanelController::inNotchPopup(const QWidget* widget) const
+{
+    if (!m_panel || !widget)
+        return false;
+    for (const QWidget* parent = widget->window()->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (parent == m_panel)
+            return true;
+    }
+    return false;
+}
+
+void NotchPanelController::notchPopupEvent(QWidget* popup, QEvent* event)
+{
+    if (m_closed || !inNotchPopup(popup))
+        return;
+    if (event->type() == QEvent::MouseButtonPress) {
+        const quint64 time = static_cast<QMouseEvent*>(event)->timestamp();
+        if (time == 0)
+            return;
+        m_menuPressTimes.append(time);
+        // Only the latest few can still be waiting for their report.
+        while (m_menuPressTimes.size() > 8)
+            m_menuPressTimes.removeFirst();
+        return;
+    }
+    // The last of the notch's menus closed: the choice was made where the
+    // pointer stands, which may be beyond the notch's outline; the notch
+    // stays until the pointer moves on.
+    if (!hasOpenPopover())
+        m_menuClosedPointer = pointerLocation();
+}
+
+bool NotchPanelController::heldWhereMenuClosed() const
+{
+    return m_menuClosedPointer && pointerLocation() == m_menuClosedPointer;
 }
 
 void NotchPanelController::trace(const QString& text) const
@@ -869,6 +944,7 @@ void NotchPanelController::collapse()
     // A collapse with the pointer still over the notch waits for it to leave
     // before the notch may open again.
     m_interaction.waitsForExit = pointerEligible();
+    m_menuClosedPointer.reset();
     cancelHoverAndDismiss();
     NotchPresentation& presentation = *m_presentation;
     if (!presentation.expanded() && !presentation.hovered())
@@ -911,7 +987,7 @@ void NotchPanelController::takeKeyboard()
     // back to it when the notch collapses.
     if (QWindow* window = m_panel->windowHandle(); m_environment.keyboardFocus && window
                                                     && !m_environment.keyboardFocus->holds(*window))
-        m_environment.keyboardFocus->take(*window, 0);
+        m_environment.keyboardFocus->take(*window, m_lastInputTime);
     m_panel->activateWindow();
 }
 
@@ -1090,6 +1166,7 @@ void NotchPanelController::pointerChanged(bool clicked)
     // The pointer over the notch: a click opens it, hovering opens it after
     // hoverDelay.
     if (eligible) {
+        m_menuClosedPointer.reset();
         cancelWork(m_dismissWork);
         if (m_interaction.waitsForExit)
             return;
@@ -1115,6 +1192,9 @@ void NotchPanelController::pointerChanged(bool clicked)
     }
     // The pointer away: an open notch closes unless it is pinned or held open.
     m_interaction.waitsForExit = false;
+    if (!clicked && heldWhereMenuClosed())
+        return;
+    m_menuClosedPointer.reset();
     cancelWork(m_hoverWork);
     if (presentation.hovered())
         presentation.setHovered(false);
@@ -1132,7 +1212,7 @@ void NotchPanelController::pointerChanged(bool clicked)
         m_dismissWork = 0;
         if (m_preferences.pinned() || keepsScriptOpen() || pointerEligible() || m_menuDepth > 0
             || m_quickActionsOpen || hasOpenPopover() || pressedMouseButtons() != Qt::NoButton || permissionPending()
-            || ownClipDragRunning())
+            || ownClipDragRunning() || heldWhereMenuClosed())
             return;
         collapse();
     });
@@ -1296,6 +1376,11 @@ void NotchPanelController::handlePointer(PointerEvent event)
 void NotchPanelController::keyboardEvent(const KeyboardMonitorEvent& event)
 {
     if (event.type == KeyboardMonitorEvent::Type::mouseDown) {
+        // A press the notch's own menu took is a choice in the notch, even
+        // when the menu has closed by the time the report comes.
+        const quint64 time = quint64(std::llround(event.timestamp * 1000));
+        if (time != 0 && m_menuPressTimes.removeOne(time))
+            return;
         if (pressedMouseButtons().testFlag(Qt::LeftButton))
             handlePointer(PointerEvent::leftMouseDown);
     } else if (event.type == KeyboardMonitorEvent::Type::mouseUp) {
@@ -1321,6 +1406,10 @@ bool NotchPanelController::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     }
     if (m_watchedWindow && watched == m_watchedWindow) {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) {
+            if (const quint32 time = quint32(static_cast<QInputEvent*>(event)->timestamp()); time != 0)
+                m_lastInputTime = time;
+        }
         switch (event->type()) {
         case QEvent::KeyPress:
             // Escape in the focused panel closes the notch, and goes no

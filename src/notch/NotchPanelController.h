@@ -209,7 +209,9 @@ public:
     // Back to rest; the keyboard goes back to the window that had it.
     void collapse();
     // A tab's text field asks for the keyboard: the open notch takes it
-    // (nothing while the panel may not become the focused window).
+    // (nothing while the panel may not become the focused window), with the
+    // time of the user's last click or key in the notch, so that the window
+    // manager sees the user's own action in it.
     void takeKeyboard();
     // The layout pass: idempotent; run after every change of state.
     void sync();
@@ -302,6 +304,11 @@ private:
     bool panelOnActiveSpace() const;
     bool keepsScriptOpen() const;
     bool hasOpenPopover() const;
+    // Whether `widget` sits in a pop-up the notch opened (its menus).
+    bool inNotchPopup(const QWidget* widget) const;
+    void notchPopupEvent(QWidget* popup, QEvent* event);
+    // The pointer has not moved since the notch's last menu closed.
+    bool heldWhereMenuClosed() const;
     void trace(const QString& text) const;
 
     quint64 schedule(double delay, std::function<void()> work);
@@ -375,6 +382,18 @@ private:
     quint64 m_dismissWork = 0;
     quint64 m_copiedWork = 0;
     int m_menuDepth = 0;
+    // Watches the application for presses in, and the closing of, the
+    // notch's own menus.
+    std::unique_ptr<QObject> m_popupWatch;
+    // Server times (milliseconds) of the latest presses inside the notch's
+    // menus: the desktop's button watch reports the same presses, perhaps
+    // only once the menu has closed, and they are no clicks outside.
+    QList<quint64> m_menuPressTimes;
+    // Where the pointer stood when the notch's last menu closed.
+    std::optional<QPointF> m_menuClosedPointer;
+    // Server time (milliseconds) of the last click or key the panel's window
+    // was given; 0: none yet.
+    quint32 m_lastInputTime = 0;
     bool m_quickActionsOpen = false;
     NotchInteraction m_interaction;
     std::optional<double> m_handoffDeadline;

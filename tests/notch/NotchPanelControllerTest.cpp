@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -665,6 +666,108 @@ TEST_F(NotchPanelControllerTest, QuickActionsFromTheNotchHoldItOpen)
     EXPECT_FALSE(controller->quickActionsOpen());
     advance(0.3);
     EXPECT_FALSE(presentation().expanded());
+}
+
+TEST_F(NotchPanelControllerTest, AChoiceInTheNotchsOwnMenuBeyondTheOutlineLeavesTheNotchOpen)
+{
+    enum class After { choiceReported, clickElsewhere, pointerStays, pointerMovesOn };
+    struct Row {
+        const char* name;
+        After after;
+        bool staysOpen;
+    };
+    const Row rows[] = {
+        // The desktop's button watch reports the menu's own press only once
+        // the menu has closed.
+        {"the menu's press reported late", After::choiceReported, true},
+        {"a new click beyond the notch", After::clickElsewhere, false},
+        {"the pointer rests where the menu was", After::pointerStays, true},
+        {"the pointer moves on", After::pointerMovesOn, false},
+    };
+    for (const Row& row : rows) {
+        make();
+        moveTo(notchCentre());
+        advance(0.3);
+        finishAnimation();
+        ASSERT_TRUE(presentation().expanded()) << row.name;
+
+        // A submenu of the notch, reaching beyond its outline.
+        QMenu menu(controller->panel());
+        menu.addAction(QStringLiteral("50 clips"));
+        const QPoint onTheMenu = farAway();
+        menu.popup(onTheMenu - QPoint(10, 10));
+        controller->menuBeganTracking();
+        moveTo(onTheMenu);
+        advance(0.5);
+        ASSERT_TRUE(presentation().expanded()) << row.name;
+
+        // The press lands on the menu at server time 81.234 s; the choice
+        // closes it.
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(menu.mapFromGlobal(onTheMenu)), QPointF(onTheMenu),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        press.setTimestamp(81234);
+        QApplication::sendEvent(&menu, &press);
+        menu.hide();
+        controller->menuEndedTracking();
+
+        switch (row.after) {
+        case After::choiceReported:
+            keyboard.pressMouse(Qt::LeftButton, 81.234);
+            keyboard.releaseMouse(Qt::LeftButton, 81.301);
+            break;
+        case After::clickElsewhere:
+            keyboard.pressMouse(Qt::LeftButton, 83.5);
+            keyboard.releaseMouse(Qt::LeftButton, 83.6);
+            break;
+        case After::pointerStays:
+            break;
+        case After::pointerMovesOn:
+            moveTo(onTheMenu + QPoint(30, 40));
+            break;
+        }
+        advance(1);
+        EXPECT_EQ(presentation().expanded(), row.staysOpen) << row.name;
+    }
+}
+
+TEST_F(NotchPanelControllerTest, TheKeyboardIsTakenWithTheTimeOfTheUsersClickOrKey)
+{
+    struct Row {
+        const char* name;
+        QEvent::Type type;
+        quint64 time;
+    };
+    const Row rows[] = {
+        {"a click", QEvent::MouseButtonPress, 4242},
+        {"a key", QEvent::KeyPress, 90017},
+    };
+    for (const Row& row : rows) {
+        make();
+        store->clipboard().enableHistory(0);
+        ASSERT_TRUE(controller->requestOpen(NotchActivity::clipboard, false));
+        finishAnimation();
+        ASSERT_TRUE(presentation().expanded()) << row.name;
+        QWindow* window = controller->panel()->windowHandle();
+        ASSERT_NE(window, nullptr) << row.name;
+        const QPointF inside = QPointF(controller->panel()->mapFromGlobal(notchCentre()));
+        if (row.type == QEvent::MouseButtonPress) {
+            // A right-button press counts as the user's action, yet is no
+            // click that opens or takes anything by itself.
+            QMouseEvent press(QEvent::MouseButtonPress, inside, QPointF(notchCentre()), Qt::RightButton,
+                              Qt::RightButton, Qt::NoModifier);
+            press.setTimestamp(row.time);
+            QApplication::sendEvent(window, &press);
+        } else {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+            key.setTimestamp(row.time);
+            QApplication::sendEvent(window, &key);
+        }
+        const qsizetype before = keyboardFocus.takes().size();
+        controller->takeKeyboard();
+        ASSERT_EQ(keyboardFocus.takes().size(), before + 1) << row.name;
+        EXPECT_EQ(keyboardFocus.takes().last().timestamp, quint32(row.time)) << row.name;
+        controller->collapse();
+    }
 }
 
 TEST_F(NotchPanelControllerTest, NestedMenusCountDownToZeroAndNoFurther)

@@ -1,4 +1,5 @@
 #include "clipboard/notch/NotchClipboardContent.h"
+#include "clipboard/notch/NotchEntranceEffect.h"
 
 #include "clipboard/ClipboardManagerCategory.h"
 #include "clipboard/ClipboardManagerThumbnailDecoder.h"
@@ -14,9 +15,9 @@
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/PierLaneIcon.h"
+#include "widgets/kit/MenuButtonAccessibility.h"
 
 #include <QActionGroup>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -136,8 +137,10 @@ NotchClipboardContent::NotchClipboardContent(ClipboardManagerService& service, b
 
     m_bodyFade = new Animator(1, this);
     connect(m_bodyFade, &Animator::valueChanged, this, [this](double value) {
-        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_body->graphicsEffect()))
+        if (auto* effect = qobject_cast<NotchEntranceEffect*>(m_body->graphicsEffect())) {
             effect->setOpacity(value);
+            effect->setScale(bodyScale());
+        }
     });
     // At rest the part below the header is drawn without an effect.
     connect(m_bodyFade, &Animator::finished, this, [this] { m_body->setGraphicsEffect(nullptr); });
@@ -231,6 +234,7 @@ void NotchClipboardContent::buildHeader()
     // tab's right-hand buttons open leftwards, over the notch.
     if (m_options->menu())
         m_options->menu()->installEventFilter(this);
+    exposeMenuToAccessibility(m_options);
     group->addWidget(m_options, 0, Qt::AlignVCenter);
     row->addWidget(m_statusGroup, 0, Qt::AlignVCenter);
 }
@@ -310,6 +314,7 @@ void NotchClipboardContent::buildSearchRow()
     });
     m_category->setMenu(menu);
     menu->installEventFilter(this);
+    exposeMenuToAccessibility(m_category);
     row->addWidget(m_category, 0, Qt::AlignVCenter);
 }
 
@@ -541,6 +546,13 @@ double NotchClipboardContent::bodyOpacity() const
     return m_bodyFade->value();
 }
 
+double NotchClipboardContent::bodyScale() const
+{
+    if (!m_bodyGrows)
+        return 1;
+    return detailEntranceScale + (1 - detailEntranceScale) * m_bodyFade->value();
+}
+
 bool NotchClipboardContent::bodyTransitionRunning() const
 {
     return m_bodyFade->isRunning();
@@ -553,14 +565,19 @@ void NotchClipboardContent::transition(Body from, Body to)
     const bool detail = from == Body::detail || to == Body::detail;
     // Switching the history on or off changes the part at once.
     if (reduce || !(question || detail)) {
+        m_bodyGrows = false;
         m_bodyFade->jumpTo(1);
         m_body->setGraphicsEffect(nullptr);
         return;
     }
-    auto* effect = new QGraphicsOpacityEffect(m_body);
-    effect->setOpacity(0);
-    m_body->setGraphicsEffect(effect);
+    // A clip's detail grows from the top as it fades in; a question, and
+    // the list coming back, only fade.
+    m_bodyGrows = to == Body::detail && !question;
     m_bodyFade->jumpTo(0);
+    auto* effect = new NotchEntranceEffect(m_body);
+    effect->setOpacity(0);
+    effect->setScale(bodyScale());
+    m_body->setGraphicsEffect(effect);
     if (question)
         m_bodyFade->animateTo(1, EaseOut{confirmationDuration});
     else
@@ -771,6 +788,18 @@ bool NotchClipboardContent::eventFilter(QObject* watched, QEvent* event)
         if (menu && button) {
             const QPoint corner = button->mapToGlobal(QPoint(button->width(), button->height()));
             menu->move(std::max(0, corner.x() - menu->width()), menu->y());
+            // Its submenus ("Keep recent clips") follow the same rule.
+            for (QMenu* submenu : menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+                submenu->installEventFilter(this);
+        } else if (auto* parentMenu = menu ? qobject_cast<QMenu*>(menu->parentWidget()) : nullptr) {
+            // A submenu opens beside its menu, to the right where it still
+            // ends over the tab, else to the left: a choice made beyond the
+            // notch would be a click outside it.
+            const int right = mapToGlobal(QPoint(width(), 0)).x();
+            if (menu->geometry().right() > right) {
+                const int left = parentMenu->geometry().left() - menu->width();
+                menu->move(std::max(0, left), menu->y());
+            }
         }
     }
     if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize)

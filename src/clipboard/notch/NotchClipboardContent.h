@@ -74,6 +74,8 @@ public:
     static constexpr double detailResponse = 0.28;
     static constexpr double detailDamping = 0.9;
     static constexpr double confirmationDuration = 0.16;
+    // A clip's detail grows in from this scale, anchored at its top.
+    static constexpr double detailEntranceScale = 0.97;
     // Cards slide to their new places when the listed clips change.
     static constexpr double listDuration = 0.18;
 
@@ -142,6 +144,9 @@ public:
 
     // The fade of the part below the header while it changes; at rest 1.
     double bodyOpacity() const;
+    // The scale the part below the header is drawn at, about its top
+    // centre; at rest 1.
+    double bodyScale() const;
     bool bodyTransitionRunning() const;
 
     // Pauses or resumes, with the pasteboard of this moment as the baseline
@@ -217,6 +222,7 @@ private:
     NotchClipboardDetail* m_detail = nullptr;
     Body m_shownBody = Body::list;
     Animator* m_bodyFade = nullptr;
+    bool m_bodyGrows = false;
 };
 
 } // namespace pierlane

@@ -92,16 +92,16 @@ void MemoryKeyboardMonitor::releaseKey(quint32 keyCode, double timestamp)
     emitIfWatching({KeyboardMonitorEvent::Type::keyUp, keyCode, false, {}, timestamp});
 }
 
-void MemoryKeyboardMonitor::pressMouse(Qt::MouseButton button)
+void MemoryKeyboardMonitor::pressMouse(Qt::MouseButton button, double timestamp)
 {
     m_buttons |= button;
-    emitIfWatching({KeyboardMonitorEvent::Type::mouseDown, 0, false, {}, 0});
+    emitIfWatching({KeyboardMonitorEvent::Type::mouseDown, 0, false, {}, timestamp});
 }
 
-void MemoryKeyboardMonitor::releaseMouse(Qt::MouseButton button)
+void MemoryKeyboardMonitor::releaseMouse(Qt::MouseButton button, double timestamp)
 {
     m_buttons &= ~Qt::MouseButtons(button);
-    emitIfWatching({KeyboardMonitorEvent::Type::mouseUp, 0, false, {}, 0});
+    emitIfWatching({KeyboardMonitorEvent::Type::mouseUp, 0, false, {}, timestamp});
 }
 
 } // namespace pierlane

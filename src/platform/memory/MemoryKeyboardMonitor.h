@@ -40,8 +40,9 @@ public:
     // A key that is not a modifier.
     void pressKey(quint32 keyCode, double timestamp);
     void releaseKey(quint32 keyCode, double timestamp);
-    void pressMouse(Qt::MouseButton button);
-    void releaseMouse(Qt::MouseButton button);
+    // A mouse button; `timestamp` in seconds of the server's clock, 0: none.
+    void pressMouse(Qt::MouseButton button, double timestamp = 0);
+    void releaseMouse(Qt::MouseButton button, double timestamp = 0);
 
 private:
     void emitIfWatching(const KeyboardMonitorEvent& event);

@@ -2,9 +2,12 @@
 // user would: history on, a text, a picture and another text copied with
 // xclip, the notch opened by hovering and the tab chosen from the notch's
 // tools menu, arrows and Return in the search field, two clips marked and
-// removed, and the history cleared only once the inline question is
-// answered. A screen reader (AT-SPI) reads the tab's controls, and the
-// keyboard goes back to the user's terminal when the notch closes.
+// removed, pausing, the field's clear button, a clip's detail and back,
+// and the history cleared only once the inline question is answered; a cap
+// chosen from the options' submenu, and the history turned off and on
+// again. A screen reader (AT-SPI) reads the tab's controls and
+// the entries of its open menus, and the keyboard goes back to the user's
+// terminal when the notch closes.
 
 #include "app/x11/ShellOnXServer.h"
 #include "support/TestEnvironment.h"
@@ -115,6 +118,9 @@ TEST_F(NotchClipboardTabX11, ANewUserBrowsesMarksRemovesAndClearsTheHistoryFromT
     ASSERT_TRUE(hears(QStringLiteral("All notch tools")));
     ASSERT_TRUE(shell.clickOn(QStringLiteral("All notch tools")));
     spinFor(800);
+    // The open menu's entries are read, the tabs the row does not show among them.
+    for (const char* entry : {"Script reader", "Write or import script…", "Clipboard", "Quick actions…"})
+        EXPECT_TRUE(hears(QString::fromUtf8(entry), 5000)) << entry;
     ASSERT_TRUE(keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
     ASSERT_TRUE(hears(QStringLiteral("3 clips"), 30000));
 
@@ -147,11 +153,60 @@ TEST_F(NotchClipboardTabX11, ANewUserBrowsesMarksRemovesAndClearsTheHistoryFromT
     ASSERT_TRUE(shell.clickOn(QStringLiteral("Select trial notes beta")));
     ASSERT_TRUE(shell.clickOn(QStringLiteral("Select Copied image")));
     ASSERT_TRUE(hears(QStringLiteral("2 selected")));
+    // A marked card's control now says it unmarks.
+    EXPECT_TRUE(hears(QStringLiteral("Deselect trial notes beta"), 5000));
+    EXPECT_TRUE(hears(QStringLiteral("Deselect Copied image"), 5000));
     ASSERT_TRUE(shell.clickOn(QStringLiteral("Remove 2 selected items")));
     ASSERT_TRUE(hears(QStringLiteral("Clip removed")));
     EXPECT_TRUE(hears(QStringLiteral("Copy trial notes alpha")));
     EXPECT_FALSE(shell.reader.hears(QStringLiteral("Copy Copied image")));
     EXPECT_FALSE(shell.reader.hears(QStringLiteral("Copy trial notes beta")));
+
+    // The pause button says what it will do next.
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Pause history")));
+    ASSERT_TRUE(hears(QStringLiteral("Resume history")));
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Resume history")));
+    ASSERT_TRUE(hears(QStringLiteral("Pause history")));
+
+    // Typed text brings the field's clear button, which empties it.
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Search clipboard history")));
+    spinFor(500);
+    ASSERT_TRUE(runXTool(shell.server, QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("alpha")}));
+    ASSERT_TRUE(hears(QStringLiteral("Clear search")));
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Clear search")));
+    EXPECT_TRUE(waitUntil([&] { return !shell.reader.hears(QStringLiteral("Clear search")); }, 10000));
+
+    // The one marked clip opens in the detail, whose back button and
+    // remove button are read; back returns to the cards.
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Select trial notes alpha")));
+    ASSERT_TRUE(hears(QStringLiteral("Deselect trial notes alpha")));
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("View selected clip")));
+    ASSERT_TRUE(hears(QStringLiteral("Back to clips")));
+    EXPECT_TRUE(hears(QStringLiteral("Remove trial notes alpha"), 5000));
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Back to clips")));
+    ASSERT_TRUE(hears(QStringLiteral("Copy trial notes alpha")));
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Deselect trial notes alpha")));
+    ASSERT_TRUE(hears(QStringLiteral("Select trial notes alpha")));
+
+    // The category menu's entries are read; Escape closes the menu alone.
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Filter clipboard by type")));
+    for (const char* entry : {"Text", "Images", "Links", "Files"})
+        EXPECT_TRUE(hears(QString::fromUtf8(entry), 5000)) << entry;
+    ASSERT_TRUE(keys({QStringLiteral("Escape")}));
+    spinFor(800);
+    ASSERT_TRUE(hears(QStringLiteral("Copy trial notes alpha")));
+
+    // A cap chosen from the options' submenu by a click, wherever the
+    // submenu opened: the notch stays open under the pointer.
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Clipboard options")));
+    for (const char* entry : {"Keep recent clips", "Page previews", "Clear history…", "Turn off history…"})
+        EXPECT_TRUE(hears(QString::fromUtf8(entry), 5000)) << entry;
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Keep recent clips")));
+    ASSERT_TRUE(hears(QStringLiteral("50 clips")));
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("50 clips")));
+    spinFor(1500);
+    EXPECT_FALSE(shell.reader.hears(QStringLiteral("50 clips")));
+    EXPECT_TRUE(shell.reader.hears(QStringLiteral("Search clipboard history")));
 
     // Clearing asks inline first: Cancel keeps the clip.
     ASSERT_TRUE(shell.clickOn(QStringLiteral("Clipboard options")));
@@ -172,6 +227,18 @@ TEST_F(NotchClipboardTabX11, ANewUserBrowsesMarksRemovesAndClearsTheHistoryFromT
     ASSERT_TRUE(shell.clickOn(QStringLiteral("Clear history")));
     ASSERT_TRUE(hears(QStringLiteral("History cleared")));
     EXPECT_TRUE(hears(QStringLiteral("Your next copy starts here")));
+
+    // Turned off from the menu by a click and confirmed, the welcome offers
+    // to switch it on again, and its button does.
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Clipboard options")));
+    ASSERT_TRUE(hears(QStringLiteral("Turn off history…")));
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Turn off history…")));
+    ASSERT_TRUE(hears(QStringLiteral("Turn off history?")));
+    EXPECT_TRUE(hears(QStringLiteral("Cancel"), 5000));
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Turn off and clear")));
+    ASSERT_TRUE(hears(QStringLiteral("Enable history")));
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Enable history")));
+    ASSERT_TRUE(hears(QStringLiteral("Search clipboard history")));
 
     // Escape in the empty search field closes the notch, and the keyboard
     // goes back to the terminal.

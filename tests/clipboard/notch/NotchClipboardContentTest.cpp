@@ -7,6 +7,7 @@
 #include "clipboard/notch/NotchClipboardCard.h"
 #include "clipboard/notch/NotchClipboardConfirmation.h"
 #include "clipboard/notch/NotchClipboardContent.h"
+#include "clipboard/views/ClipboardManagerOptions.h"
 #include "clipboard/notch/NotchClipboardDetail.h"
 #include "clipboard/notch/NotchClipboardTabState.h"
 #include "clipboard/notch/NotchCollectionStrip.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -317,6 +319,41 @@ TEST(NotchClipboardContent, TheCategoryMenuReadsItsCategoryAndFiltersByIt)
     ASSERT_EQ(tab.state().filtered().size(), 1);
     EXPECT_EQ(tab.state().filtered().first().kind, ClipboardManagerKind::link);
     EXPECT_EQ(tab.content.statusLabel()->text(), QStringLiteral("1 clips"));
+}
+
+TEST(NotchClipboardContent, TheOptionsMenuAndItsSubmenuOpenOverTheTab)
+{
+    ContentTab tab;
+    // Room on the screen to the right, none over the tab.
+    tab.content.move(100, 0);
+    QCoreApplication::processEvents();
+    const QRect area(tab.content.mapToGlobal(QPoint(0, 0)), tab.content.size());
+    ASSERT_NE(tab.content.screen(), nullptr);
+    ASSERT_GE(tab.content.screen()->geometry().right(), area.right() + 300);
+    QMenu* menu = tab.content.options()->menu();
+    ASSERT_NE(menu, nullptr);
+    // Where a tool button opens its menu: below its left edge.
+    menu->popup(tab.content.options()->mapToGlobal(QPoint(0, tab.content.options()->height())));
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    EXPECT_LE(menu->geometry().right(), area.right());
+    QMenu* caps = nullptr;
+    QAction* capsEntry = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("Keep recent clips")) {
+            capsEntry = action;
+            caps = action->menu();
+        }
+    }
+    ASSERT_NE(caps, nullptr);
+    // Where a menu opens a submenu: at its right edge, level with the entry.
+    const QRect entry = menu->actionGeometry(capsEntry);
+    caps->popup(menu->mapToGlobal(QPoint(menu->width(), entry.top())));
+    ASSERT_TRUE(waitUntil([&] { return caps->isVisible(); }));
+    EXPECT_LE(caps->geometry().right(), area.right());
+    EXPECT_LE(caps->geometry().right(), menu->geometry().left());
+    EXPECT_GE(caps->geometry().left(), 0);
+    caps->hide();
+    menu->hide();
 }
 
 TEST(NotchClipboardContent, ArrowsMoveNothingInAStillOrPreviewTab)
@@ -617,6 +654,61 @@ TEST(NotchClipboardContent, TheDetailAndTheQuestionFadeInUnlessMotionIsReduced)
         ASSERT_TRUE(waitUntil([&] { return !content.bodyTransitionRunning(); }, 3000)) << row.name;
         EXPECT_DOUBLE_EQ(content.bodyOpacity(), 1) << row.name;
         EXPECT_EQ(content.findChild<QStackedWidget*>()->graphicsEffect(), nullptr) << row.name;
+    }
+}
+
+TEST(NotchClipboardContent, AClipsDetailGrowsFromTheTopAsItEntersUnlessMotionIsReduced)
+{
+    enum class Change { openDetail, closeDetail, askQuestion };
+    struct Row {
+        const char* name;
+        bool reduceMotion;
+        Change change;
+        double startScale;
+    };
+    const Row rows[] = {
+        {"a detail opens", false, Change::openDetail, 0.97},
+        {"a detail opens under reduced motion", true, Change::openDetail, 1},
+        {"the list comes back", false, Change::closeDetail, 1},
+        {"a question comes", false, Change::askQuestion, 1},
+    };
+    for (const Row& row : rows) {
+        ClipboardViewsHarness harness(mixedClips());
+        MemorySystemAppearance appearance;
+        AppearanceSettings settings;
+        settings.reduceMotion = row.reduceMotion;
+        appearance.set(settings);
+        NotchClipboardContentEnvironment environment;
+        environment.appearance = &appearance;
+        NotchClipboardContent content(*harness.service, false, {}, [] {}, [] {}, environment);
+        content.setFixedSize(384, 164);
+        content.show();
+        const QUuid first = harness.service->items().at(0).id;
+        if (row.change == Change::closeDetail) {
+            content.state().select(first);
+            ASSERT_TRUE(waitUntil([&] { return !content.bodyTransitionRunning(); }, 3000)) << row.name;
+        }
+        switch (row.change) {
+        case Change::openDetail:
+            content.state().select(first);
+            break;
+        case Change::closeDetail:
+            content.state().select(std::nullopt);
+            break;
+        case Change::askQuestion:
+            content.state().requestConfirmation(ClipboardManagerConfirmation::clear);
+            break;
+        }
+        EXPECT_NEAR(content.bodyScale(), row.startScale, 1e-9) << row.name;
+        if (row.startScale < 1) {
+            // On its way in it has grown past where it began (the spring may
+            // overshoot its end by a hair).
+            ASSERT_TRUE(waitUntil([&] { return content.bodyOpacity() >= 0.5; }, 3000)) << row.name;
+            EXPECT_GT(content.bodyScale(), 0.97) << row.name;
+            EXPECT_LT(content.bodyScale(), 1.001) << row.name;
+        }
+        ASSERT_TRUE(waitUntil([&] { return !content.bodyTransitionRunning(); }, 3000)) << row.name;
+        EXPECT_NEAR(content.bodyScale(), 1, 1e-9) << row.name;
     }
 }
 

@@ -1,0 +1,50 @@
+#include "clipboard/notch/NotchEntranceEffect.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace pierlane {
+
+void NotchEntranceEffect::setOpacity(double opacity)
+{
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    if (opacity == m_opacity)
+        return;
+    m_opacity = opacity;
+    update();
+}
+
+void NotchEntranceEffect::setScale(double scale)
+{
+    if (scale == m_scale)
+        return;
+    m_scale = scale;
+    update();
+}
+
+void NotchEntranceEffect::draw(QPainter* painter)
+{
+    if (m_opacity <= 0)
+        return;
+    if (m_opacity >= 1 && m_scale == 1) {
+        drawSource(painter);
+        return;
+    }
+    QPoint offset;
+    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+    if (pixmap.isNull())
+        return;
+    const QRectF bounds = boundingRect();
+    const QPointF anchor(bounds.center().x(), bounds.top());
+    painter->save();
+    painter->setOpacity(painter->opacity() * m_opacity);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->translate(anchor);
+    painter->scale(m_scale, m_scale);
+    painter->translate(-anchor);
+    painter->drawPixmap(offset, pixmap);
+    painter->restore();
+}
+
+} // namespace pierlane

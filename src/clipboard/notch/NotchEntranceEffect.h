@@ -1,0 +1,31 @@
+#pragma once
+
+// How a part of the notch's clipboard tab comes in: drawn at an opacity and
+// a scale anchored at its top centre, so that it grows down from where the
+// header ends. Both change with the tab's animation; at 1 and 1 the part
+// looks as it does without the effect.
+
+#include <QGraphicsEffect>
+
+namespace pierlane {
+
+class NotchEntranceEffect : public QGraphicsEffect {
+    Q_OBJECT
+
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+
+    double opacity() const { return m_opacity; }
+    void setOpacity(double opacity);
+    double scale() const { return m_scale; }
+    void setScale(double scale);
+
+protected:
+    void draw(QPainter* painter) override;
+
+private:
+    double m_opacity = 1;
+    double m_scale = 1;
+};
+
+} // namespace pierlane
