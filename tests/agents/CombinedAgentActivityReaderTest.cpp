@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -49,6 +50,12 @@ std::optional<AgentActivitySnapshotResult> pollCombined(AgentActivityReading& re
 {
     std::optional<AgentActivitySnapshotResult> answer;
     reader.poll(std::move(cancel), [&answer](AgentActivitySnapshotResult result) { answer = std::move(result); });
+    // The host's reader answers from its worker through the event loop.
+    for (int i = 0; i < 3000 && !answer; ++i) {
+        QCoreApplication::processEvents();
+        if (!answer)
+            QThread::msleep(10);
+    }
     return answer;
 }
 
