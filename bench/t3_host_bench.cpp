@@ -138,7 +138,13 @@ void BM_Sqlite3ShellSameStatement(benchmark::State& state)
     }
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_Sqlite3ShellSameStatement)->Arg(10'000)->Arg(300)->Arg(100)->Arg(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite3ShellSameStatement)
+    ->Arg(10'000)
+    ->Arg(300)
+    ->Arg(100)
+    ->Arg(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,8 +2,8 @@
 #include "agents/T3AgentActivityReader.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <QStringList>
+#include <QThread>
 
 #include <gtest/gtest.h>
 

@@ -103,16 +103,20 @@ struct HostThread {
 QString threadRows(const HostThread& t)
 {
     QString sql;
-    const std::optional<QString> project = t.title ? std::optional<QString>(t.id + QStringLiteral("-project")) : std::nullopt;
-    const std::optional<QString> latest = t.turnState ? std::optional<QString>(t.id + QStringLiteral("-latest")) : std::nullopt;
+    const std::optional<QString> project =
+        t.title ? std::optional<QString>(t.id + QStringLiteral("-project")) : std::nullopt;
+    const std::optional<QString> latest =
+        t.turnState ? std::optional<QString>(t.id + QStringLiteral("-latest")) : std::nullopt;
     if (project)
-        sql += QStringLiteral("INSERT INTO projection_projects VALUES(%1, %2);\n").arg(sqlValue(project), sqlValue(t.title));
+        sql += QStringLiteral("INSERT INTO projection_projects VALUES(%1, %2);\n")
+                   .arg(sqlValue(project), sqlValue(t.title));
     sql += QStringLiteral("INSERT INTO projection_threads VALUES(%1, %2, %3, %4, %5, %6, %7, %8);\n")
                .arg(sqlValue(t.id), sqlValue(project), sqlValue(latest))
                .arg(t.approvals)
                .arg(t.inputs)
                .arg(t.deleted ? QStringLiteral("'2026-02-01T00:00:00Z'") : QStringLiteral("NULL"),
-                    t.archived ? QStringLiteral("'2026-02-01T00:00:00Z'") : QStringLiteral("NULL"), sqlValue(t.updatedAt));
+                    t.archived ? QStringLiteral("'2026-02-01T00:00:00Z'") : QStringLiteral("NULL"),
+                    sqlValue(t.updatedAt));
     sql += QStringLiteral("INSERT INTO projection_thread_sessions VALUES(%1, %2, %3, %4, %5);\n")
                .arg(sqlValue(t.id), sqlValue(t.provider), sqlValue(t.sessionID), sqlValue(t.sessionStatus),
                     sqlValue(t.sessionUpdatedAt));
@@ -121,7 +125,8 @@ QString threadRows(const HostThread& t)
                    .arg(sqlValue(t.id), sqlValue(latest), sqlValue(t.turnState), sqlValue(t.turnStartedAt),
                         sqlValue(t.turnCompletedAt));
     if (t.lastSeen)
-        sql += QStringLiteral("INSERT INTO provider_session_runtime VALUES(%1, %2);\n").arg(sqlValue(t.id), sqlValue(t.lastSeen));
+        sql += QStringLiteral("INSERT INTO provider_session_runtime VALUES(%1, %2);\n")
+                   .arg(sqlValue(t.id), sqlValue(t.lastSeen));
     return sql;
 }
 
@@ -428,7 +433,8 @@ TEST(T3AgentActivityReader, ListsWaitingThenRunningThenRecentThreadsAndAtMost16)
         EXPECT_EQ(snapshot.unavailableSources, 0);
         if (c.rows > 0) {
             EXPECT_EQ(snapshot.sessions.front().id, QStringLiteral("t3:thread-00"));
-            EXPECT_EQ(snapshot.sessions.back().id, QStringLiteral("t3:thread-%1").arg(c.rows - 1, 2, 10, QLatin1Char('0')));
+            EXPECT_EQ(snapshot.sessions.back().id,
+                      QStringLiteral("t3:thread-%1").arg(c.rows - 1, 2, 10, QLatin1Char('0')));
         }
     }
 
@@ -474,12 +480,12 @@ TEST(T3AgentActivityReader, TellsWhatKindOfFileStandsAtThePath)
     };
     const std::vector<Case> cases{
         {"no database", [](const QString& home) { return home + QStringLiteral("/state.sqlite"); }, true, 0, false, 0},
-        {"no host folder", [](const QString& home) { return home + QStringLiteral("/.t3/userdata/state.sqlite"); }, true,
-         0, false, 0},
+        {"no host folder",
+         [](const QString& home) { return home + QStringLiteral("/.t3/userdata/state.sqlite"); }, true, 0, false, 0},
         {"a database", [&](const QString& home) { return database(home + QStringLiteral("/userdata")); }, true, 1, true,
          0},
-        {"a database on a remote volume", [&](const QString& home) { return database(home + QStringLiteral("/userdata")); },
-         false, 0, false, 1},
+        {"a database on a remote volume",
+         [&](const QString& home) { return database(home + QStringLiteral("/userdata")); }, false, 0, false, 1},
         {"a database reached through a linked folder",
          [&](const QString& home) {
              database(home + QStringLiteral("/elsewhere"));
@@ -494,7 +500,7 @@ TEST(T3AgentActivityReader, TellsWhatKindOfFileStandsAtThePath)
              return home + QStringLiteral("/state.sqlite");
          },
          true, 0, false, 1},
-        {"a link to nothing", 
+        {"a link to nothing",
          [](const QString& home) {
              QFile::link(home + QStringLiteral("/gone"), home + QStringLiteral("/state.sqlite"));
              return home + QStringLiteral("/state.sqlite");
@@ -577,7 +583,8 @@ TEST(T3AgentActivityReader, AStepThatFailsKeepsTheReadTimeAndCountsTheSourceUnav
         {"a read beyond the instruction budget",
          [](const QString& path) {
              makeHostDatabase(path, {},
-                              QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<5000)\n"
+                              QStringLiteral("WITH RECURSIVE n(i) AS\n"
+                                             "  (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<5000)\n"
                                              "INSERT INTO projection_threads(thread_id, updated_at) SELECT 'b'||i, "
                                              "'2026-03-01T10:00:00Z' FROM n;\n"
                                              "INSERT INTO projection_thread_sessions(thread_id, provider_name, status) "
@@ -615,8 +622,8 @@ TEST(T3AgentActivityReader, ReadsBesideAWritingHostAndNeverChangesItsFolder)
     const std::vector<Case> cases{
         {"a closed database with a rollback journal", QStringLiteral("DELETE"), {}, {"t3:thread-00", "t3:thread-01"},
          true, 0},
-        {"a database locked by the host's write", QStringLiteral("DELETE"), QStringLiteral("BEGIN EXCLUSIVE;\n") + insert,
-         {}, false, 1},
+        {"a database locked by the host's write", QStringLiteral("DELETE"),
+         QStringLiteral("BEGIN EXCLUSIVE;\n") + insert, {}, false, 1},
         {"a write-ahead log being written", QStringLiteral("WAL"), QStringLiteral("BEGIN IMMEDIATE;\n") + insert,
          {"t3:thread-00", "t3:thread-01"}, true, 0},
         // Reading would create the host's log and shared-memory index.
