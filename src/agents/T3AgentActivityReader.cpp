@@ -1,26 +1,323 @@
 #include "agents/T3AgentActivityReader.h"
 
+#include "agents/AgentActivityEventDecoder.h"
+#include "foundation/SerialWorker.h"
+
 #include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pierlane {
+
+namespace {
+
+constexpr const char* hostThreadsStatement = "SELECT t.thread_id, s.provider_name, s.provider_session_id, s.status,\n"
+                                      "  u.state, t.pending_approval_count, t.pending_user_input_count,\n"
+                                      "  r.last_seen_at, p.title,\n"
+                                      "  (SELECT count(*) FROM projection_turns x WHERE x.thread_id=t.thread_id AND "
+                                      "x.started_at IS NOT NULL),\n"
+                                      "  (SELECT count(*) FROM projection_turns x WHERE x.thread_id=t.thread_id AND "
+                                      "x.state='completed'),\n"
+                                      "  coalesce(u.completed_at,u.started_at,s.updated_at)\n"
+                                      "FROM projection_threads t\n"
+                                      "JOIN projection_thread_sessions s ON s.thread_id=t.thread_id\n"
+                                      "LEFT JOIN projection_turns u ON u.thread_id=t.thread_id AND "
+                                      "u.turn_id=t.latest_turn_id\n"
+                                      "LEFT JOIN provider_session_runtime r ON r.thread_id=t.thread_id\n"
+                                      "LEFT JOIN projection_projects p ON p.project_id=t.project_id\n"
+                                      "WHERE t.deleted_at IS NULL AND t.archived_at IS NULL\n"
+                                      "  AND s.provider_name IN ('codex','claudeAgent')\n"
+                                      "ORDER BY (t.pending_approval_count+t.pending_user_input_count>0) DESC,\n"
+                                      "  (s.status='running') DESC, t.updated_at DESC\n"
+                                      "LIMIT 17";
+
+bool hostPollCancelled(const std::atomic<bool>* cancelled)
+{
+    return cancelled && cancelled->load();
+}
+
+AgentActivitySnapshot unavailableHost()
+{
+    AgentActivitySnapshot snapshot;
+    snapshot.unavailableSources = 1;
+    return snapshot;
+}
+
+// Closes a descriptor when it goes out of scope.
+class HostFileDescriptor {
+public:
+    explicit HostFileDescriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~HostFileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HostFileDescriptor(const HostFileDescriptor&) = delete;
+    HostFileDescriptor& operator=(const HostFileDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Whether the database keeps its changes in a write-ahead log: the file
+// format's read and write versions (header bytes 18 and 19) are 2 then.
+bool hostUsesWriteAheadLog(int fd)
+{
+    std::array<unsigned char, 100> header{};
+    const qint64 read = tokenUsageFiles::readAt(fd, reinterpret_cast<char*>(header.data()), header.size(), 0);
+    return read == qint64(header.size()) && (header[18] == 2 || header[19] == 2);
+}
+
+bool isPlainHostFile(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// A read-only connection to a database in write-ahead-log mode creates the
+// log and its shared-memory index when they are missing (the host is not
+// running), and leaves them behind: such a read would change the host's
+// folder, so it is not made.
+bool companionFilesPresent(const std::string& path)
+{
+    return isPlainHostFile(path + "-wal") && isPlainHostFile(path + "-shm");
+}
+
+// The interrupt budget of one read: a call without a counter stops at once.
+int spendHostProgress(void* counter)
+{
+    if (!counter)
+        return 1;
+    int& left = *static_cast<int*>(counter);
+    --left;
+    return left <= 0 ? 1 : 0;
+}
+
+std::optional<std::string_view> hostText(sqlite3_stmt* statement, int column)
+{
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+        return std::nullopt;
+    if (sqlite3_column_bytes(statement, column) > T3AgentActivityReader::maximumTextBytes)
+        return std::nullopt;
+    const unsigned char* text = sqlite3_column_text(statement, column);
+    if (!text)
+        return std::nullopt;
+    return std::string_view(reinterpret_cast<const char*>(text));
+}
+
+std::optional<QString> hostString(const std::optional<std::string_view>& text)
+{
+    if (!text)
+        return std::nullopt;
+    return QString::fromUtf8(text->data(), qsizetype(text->size()));
+}
+
+std::optional<QDateTime> hostDate(sqlite3_stmt* statement, int column)
+{
+    const std::optional<std::string_view> text = hostText(statement, column);
+    if (!text)
+        return std::nullopt;
+    return AgentActivityEventDecoder::date(*text);
+}
+
+bool hostTurnIsCurrent(const std::optional<std::string_view>& sessionStatus, const std::optional<QDateTime>& lastSeen,
+                      const QDateTime& now)
+{
+    if (sessionStatus != std::string_view("running") || !lastSeen)
+        return false;
+    const qint64 sinceSeen = lastSeen->msecsTo(now);
+    return sinceSeen < T3AgentActivityReader::runningSeenWithinSeconds * 1000
+        && -sinceSeen <= T3AgentActivityReader::trustedFutureSeconds * 1000;
+}
+
+AgentActivityStatus hostRowStatus(sqlite3_stmt* statement, const QDateTime& now)
+{
+    const std::optional<std::string_view> sessionStatus = hostText(statement, 3);
+    const std::optional<std::string_view> turnState = hostText(statement, 4);
+    if (sqlite3_column_int(statement, 5) >= 1 || sqlite3_column_int(statement, 6) >= 1)
+        return AgentActivityStatus::waiting;
+    if (turnState == std::string_view("running") || turnState == std::string_view("pending"))
+        return hostTurnIsCurrent(sessionStatus.value_or("unknown"), hostDate(statement, 7), now)
+            ? AgentActivityStatus::running
+            : AgentActivityStatus::stale;
+    if (turnState == std::string_view("completed"))
+        return AgentActivityStatus::finished;
+    if (turnState == std::string_view("interrupted"))
+        return AgentActivityStatus::interrupted;
+    if (turnState == std::string_view("error"))
+        return AgentActivityStatus::error;
+    return sessionStatus == std::string_view("error") ? AgentActivityStatus::error : AgentActivityStatus::unknown;
+}
+
+// The session of one row, or nothing for a row without its thread or
+// provider.
+std::optional<AgentActivitySession> hostRowSession(sqlite3_stmt* statement, const QDateTime& now)
+{
+    const std::optional<std::string_view> thread = hostText(statement, 0);
+    const std::optional<std::string_view> provider = hostText(statement, 1);
+    if (!thread || !provider)
+        return std::nullopt;
+    AgentActivitySession session;
+    session.id = QStringLiteral("t3:") + *hostString(thread);
+    session.provider = *provider == std::string_view("codex") ? TokenUsageProvider::codex : TokenUsageProvider::claude;
+    session.sessionID = hostString(hostText(statement, 2));
+    session.projectName = hostString(hostText(statement, 8));
+    session.appName = QStringLiteral("T3 Code");
+    session.status = hostRowStatus(statement, now);
+    session.lastEvent = QStringLiteral("t3_projection");
+    session.lastEventAt = session.status == AgentActivityStatus::running ? std::optional<QDateTime>(now)
+                                                                         : hostDate(statement, 11);
+    session.checkedAt = now;
+    session.startedTurns = sqlite3_column_int(statement, 9);
+    session.completedTurns = sqlite3_column_int(statement, 10);
+    return session;
+}
+
+AgentActivitySnapshotResult readHostThreads(sqlite3* db, const T3AgentActivityReader::Environment& environment,
+                                        const std::atomic<bool>* cancelled)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, hostThreadsStatement, -1, &statement, nullptr) != SQLITE_OK || !statement) {
+        sqlite3_finalize(statement);
+        return unavailableHost();
+    }
+    const QDateTime now = environment.now ? environment.now() : QDateTime::currentDateTimeUtc();
+    AgentActivitySnapshot snapshot;
+    snapshot.checkedAt = now;
+    int step = sqlite3_step(statement);
+    while (step == SQLITE_ROW) {
+        if (hostPollCancelled(cancelled)) {
+            sqlite3_finalize(statement);
+            return AgentActivityPollFailure::cancellation();
+        }
+        if (qsizetype(snapshot.sessions.size()) == T3AgentActivityReader::maximumSessions) {
+            snapshot.discoveryLimited = true;
+            break;
+        }
+        if (std::optional<AgentActivitySession> session = hostRowSession(statement, now))
+            snapshot.sessions.push_back(std::move(*session));
+        step = sqlite3_step(statement);
+    }
+    // Busy past the time-out, out of budget or a damaged page: the rows read
+    // so far stand, the source counts as unavailable.
+    if (step != SQLITE_ROW && step != SQLITE_DONE)
+        snapshot.unavailableSources = 1;
+    sqlite3_finalize(statement);
+    return snapshot;
+}
+
+} // namespace
 
 QString T3AgentActivityReader::databasePath(const QString& home)
 {
     return QDir(home).filePath(QStringLiteral(".t3/userdata/state.sqlite"));
 }
 
-T3AgentActivityReader::T3AgentActivityReader(QString databasePath)
-    : m_databasePath(std::move(databasePath))
+const char* T3AgentActivityReader::threadsStatement()
 {
+    return hostThreadsStatement;
+}
+
+T3AgentActivityReader::T3AgentActivityReader(QString databasePath, Environment environment)
+    : m_databasePath(std::move(databasePath))
+    , m_environment(std::move(environment))
+    , m_worker(std::make_unique<SerialWorker>())
+{
+    m_worker->begin();
+}
+
+T3AgentActivityReader::~T3AgentActivityReader()
+{
+    // Drops the polls not yet started and waits for the running one; nothing
+    // is delivered after this.
+    m_worker.reset();
+}
+
+AgentActivitySnapshotResult T3AgentActivityReader::read(const QString& databasePath, const Environment& environment,
+                                                        const std::atomic<bool>* cancelled)
+{
+    if (hostPollCancelled(cancelled))
+        return AgentActivityPollFailure::cancellation();
+    const QByteArray path = QFile::encodeName(databasePath);
+    struct stat found {};
+    if (::stat(path.constData(), &found) != 0) {
+        // No host installed is not a failure.
+        if (errno == ENOENT || errno == ENOTDIR)
+            return AgentActivitySnapshot{};
+        return AgentActivityPollFailure{};
+    }
+    // A linked folder is followed here, so that only a link at the
+    // database's own name is refused.
+    const QFileInfo named(databasePath);
+    char resolved[PATH_MAX];
+    if (!::realpath(QFile::encodeName(named.path()).constData(), resolved))
+        return unavailableHost();
+    const std::string target = std::string(resolved) + '/' + QFile::encodeName(named.fileName()).toStdString();
+    {
+        // The attributes come from the very file SQLite will open, opened
+        // without following a link at its name and without waiting on a
+        // FIFO. It is closed again before SQLite opens the file: closing any
+        // descriptor of a file drops the process's locks on it, SQLite's
+        // among them.
+        const HostFileDescriptor file(tokenUsageFiles::openLogAt(AT_FDCWD, target.c_str()));
+        if (file.get() < 0)
+            return unavailableHost();
+        struct stat info {};
+        if (::fstat(file.get(), &info) != 0)
+            return AgentActivityPollFailure{};
+        if (!S_ISREG(info.st_mode) || info.st_size < 0 || info.st_size >= maximumDatabaseBytes)
+            return unavailableHost();
+        const bool local = environment.isLocalVolume ? environment.isLocalVolume(file.get())
+                                                     : tokenUsageVolumes::isLocal(file.get());
+        if (!local)
+            return unavailableHost();
+        if (hostUsesWriteAheadLog(file.get()) && !companionFilesPresent(target))
+            return unavailableHost();
+    }
+
+    sqlite3* db = nullptr;
+    const int opened = sqlite3_open_v2(target.c_str(), &db,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
+    if (opened != SQLITE_OK || !db) {
+        if (db)
+            sqlite3_close(db);
+        return unavailableHost();
+    }
+    sqlite3_busy_timeout(db, busyTimeoutMilliseconds);
+    int* budget = new int(progressCalls);
+    sqlite3_progress_handler(db, progressInstructions, spendHostProgress, budget);
+    AgentActivitySnapshotResult result = readHostThreads(db, environment, cancelled);
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    delete budget;
+    sqlite3_close(db);
+    return result;
 }
 
 void T3AgentActivityReader::poll(TokenUsageCancelFlag cancel, std::function<void(AgentActivitySnapshotResult)> done)
 {
-    if (cancel && cancel->load()) {
-        done(AgentActivityPollFailure::cancellation());
-        return;
-    }
-    done(AgentActivitySnapshot{});
+    m_worker->submit([path = m_databasePath, environment = m_environment,
+                      cancel] { return read(path, environment, cancel.get()); },
+                     [cancel, done = std::move(done)](AgentActivitySnapshotResult result) {
+                         if (!cancel || !cancel->load())
+                             done(std::move(result));
+                     });
 }
 
 } // namespace pierlane

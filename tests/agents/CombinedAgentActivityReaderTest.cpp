@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,12 @@ std::optional<AgentActivitySnapshotResult> pollCombined(AgentActivityReading& re
 {
     std::optional<AgentActivitySnapshotResult> answer;
     reader.poll(std::move(cancel), [&answer](AgentActivitySnapshotResult result) { answer = std::move(result); });
+    // The host's reader answers from its worker through the event loop.
+    for (int i = 0; i < 3000 && !answer; ++i) {
+        QCoreApplication::processEvents();
+        if (!answer)
+            QThread::msleep(10);
+    }
     return answer;
 }
 

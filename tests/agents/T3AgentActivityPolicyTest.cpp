@@ -1,7 +1,9 @@
 #include "agents/T3AgentActivityPolicy.h"
 #include "agents/T3AgentActivityReader.h"
 
+#include <QCoreApplication>
 #include <QStringList>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -172,7 +174,20 @@ TEST(T3AgentActivityReader, FindsNoHostDatabase)
         const TokenUsageCancelFlag cancel = makeTokenUsageCancelFlag();
         cancel->store(c.cancelled);
         std::optional<AgentActivitySnapshotResult> answer;
-        reader.poll(cancel, [&answer](AgentActivitySnapshotResult result) { answer = std::move(result); });
-        EXPECT_EQ(answer, c.answer);
+        bool answered = false;
+        reader.poll(cancel, [&answer, &answered](AgentActivitySnapshotResult result) {
+            answer = std::move(result);
+            answered = true;
+        });
+        // The poll runs on the reader's worker; a poll told to stop may
+        // never answer.
+        for (int i = 0; i < (c.cancelled ? 50 : 3000) && !answered; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+        QCoreApplication::processEvents();
+        if (answered || !c.cancelled) {
+            EXPECT_EQ(answer, c.answer);
+        }
     }
 }

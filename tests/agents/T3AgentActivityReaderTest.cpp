@@ -1,0 +1,716 @@
+#include "agents/T3AgentActivityReader.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace pierlane;
+
+namespace {
+
+const QDateTime hostReadAt = QDateTime::fromString(QStringLiteral("2026-03-01T12:00:00.000Z"), Qt::ISODateWithMs);
+
+// The host's time text of a moment this many seconds from the read.
+QString hostTime(qint64 secondsFromRead)
+{
+    return hostReadAt.addSecs(secondsFromRead).toString(Qt::ISODate);
+}
+
+T3AgentActivityReader::Environment hostEnvironment(bool local = true)
+{
+    return {[] { return hostReadAt; }, [local](int) { return local; }};
+}
+
+AgentActivitySnapshot hostSnapshot(const AgentActivitySnapshotResult& result)
+{
+    if (const auto* snapshot = std::get_if<AgentActivitySnapshot>(&result))
+        return *snapshot;
+    ADD_FAILURE() << "the read failed";
+    return {};
+}
+
+AgentActivitySnapshot readHost(const QString& path, T3AgentActivityReader::Environment environment = hostEnvironment())
+{
+    return hostSnapshot(T3AgentActivityReader::read(path, environment));
+}
+
+QString sqlValue(const std::optional<QString>& text)
+{
+    if (!text)
+        return QStringLiteral("NULL");
+    QString quoted = *text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// Runs a script through the sqlite3 shell on a database.
+void runSqlite(const QString& database, const QString& script)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), QStringLiteral("-bail"), database});
+    ASSERT_TRUE(shell.waitForStarted()) << "sqlite3 is not installed";
+    shell.write(script.toUtf8());
+    shell.closeWriteChannel();
+    ASSERT_TRUE(shell.waitForFinished(60'000));
+    ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+}
+
+// The host's tables as far as the reader relies on them.
+const QString hostSchema = QStringLiteral(
+    "CREATE TABLE projection_projects(project_id TEXT PRIMARY KEY, title TEXT);\n"
+    "CREATE TABLE projection_threads(thread_id TEXT PRIMARY KEY, project_id TEXT, latest_turn_id TEXT,\n"
+    "  pending_approval_count INTEGER NOT NULL DEFAULT 0, pending_user_input_count INTEGER NOT NULL DEFAULT 0,\n"
+    "  deleted_at TEXT, archived_at TEXT, updated_at TEXT);\n"
+    "CREATE TABLE projection_thread_sessions(thread_id TEXT PRIMARY KEY, provider_name TEXT,\n"
+    "  provider_session_id TEXT, status TEXT, updated_at TEXT);\n"
+    "CREATE TABLE projection_turns(thread_id TEXT, turn_id TEXT, state TEXT, started_at TEXT, completed_at TEXT);\n"
+    "CREATE TABLE provider_session_runtime(thread_id TEXT PRIMARY KEY, last_seen_at TEXT);\n");
+
+// One thread of the host with its session, latest turn and project.
+struct HostThread {
+    QString id;
+    std::optional<QString> provider = QStringLiteral("codex");
+    std::optional<QString> sessionID{};
+    std::optional<QString> sessionStatus = QStringLiteral("idle");
+    std::optional<QString> sessionUpdatedAt{};
+    std::optional<QString> turnState{}; // absent: the thread has no latest turn
+    std::optional<QString> turnStartedAt{};
+    std::optional<QString> turnCompletedAt{};
+    qint64 approvals = 0;
+    qint64 inputs = 0;
+    std::optional<QString> lastSeen{};
+    std::optional<QString> title{};
+    QString updatedAt = QStringLiteral("2026-03-01T11:00:00Z");
+    bool deleted = false;
+    bool archived = false;
+};
+
+QString threadRows(const HostThread& t)
+{
+    QString sql;
+    const std::optional<QString> project =
+        t.title ? std::optional<QString>(t.id + QStringLiteral("-project")) : std::nullopt;
+    const std::optional<QString> latest =
+        t.turnState ? std::optional<QString>(t.id + QStringLiteral("-latest")) : std::nullopt;
+    if (project)
+        sql += QStringLiteral("INSERT INTO projection_projects VALUES(%1, %2);\n")
+                   .arg(sqlValue(project), sqlValue(t.title));
+    sql += QStringLiteral("INSERT INTO projection_threads VALUES(%1, %2, %3, %4, %5, %6, %7, %8);\n")
+               .arg(sqlValue(t.id), sqlValue(project), sqlValue(latest))
+               .arg(t.approvals)
+               .arg(t.inputs)
+               .arg(t.deleted ? QStringLiteral("'2026-02-01T00:00:00Z'") : QStringLiteral("NULL"),
+                    t.archived ? QStringLiteral("'2026-02-01T00:00:00Z'") : QStringLiteral("NULL"),
+                    sqlValue(t.updatedAt));
+    sql += QStringLiteral("INSERT INTO projection_thread_sessions VALUES(%1, %2, %3, %4, %5);\n")
+               .arg(sqlValue(t.id), sqlValue(t.provider), sqlValue(t.sessionID), sqlValue(t.sessionStatus),
+                    sqlValue(t.sessionUpdatedAt));
+    if (latest)
+        sql += QStringLiteral("INSERT INTO projection_turns VALUES(%1, %2, %3, %4, %5);\n")
+                   .arg(sqlValue(t.id), sqlValue(latest), sqlValue(t.turnState), sqlValue(t.turnStartedAt),
+                        sqlValue(t.turnCompletedAt));
+    if (t.lastSeen)
+        sql += QStringLiteral("INSERT INTO provider_session_runtime VALUES(%1, %2);\n")
+                   .arg(sqlValue(t.id), sqlValue(t.lastSeen));
+    return sql;
+}
+
+void makeHostDatabase(const QString& path, const std::vector<HostThread>& threads, const QString& extra = {},
+                      const QString& journalMode = QStringLiteral("DELETE"))
+{
+    QString script = QStringLiteral("PRAGMA journal_mode=%1;\n").arg(journalMode) + hostSchema;
+    for (const HostThread& t : threads)
+        script += threadRows(t);
+    script += extra;
+    runSqlite(path, script);
+}
+
+QStringList hostIDs(const AgentActivitySnapshot& snapshot)
+{
+    QStringList ids;
+    for (const AgentActivitySession& s : snapshot.sessions)
+        ids << s.id;
+    return ids;
+}
+
+QStringList folderEntries(const QString& path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+std::vector<HostThread> numberedThreads(int count)
+{
+    std::vector<HostThread> threads;
+    for (int i = 0; i < count; ++i) {
+        HostThread t;
+        t.id = QStringLiteral("thread-%1").arg(i, 2, 10, QLatin1Char('0'));
+        // Newer threads first: thread-00 is the most recently updated.
+        t.updatedAt = hostTime(-60 - i);
+        threads.push_back(t);
+    }
+    return threads;
+}
+
+// A process of the sqlite3 shell that keeps a transaction open until it is
+// destroyed, as the host does while it writes.
+class HeldTransaction {
+public:
+    HeldTransaction(const QString& database, const QString& statements)
+    {
+        m_shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), database});
+        if (!m_shell.waitForStarted())
+            return;
+        m_shell.write((statements + QStringLiteral("\nSELECT 'held';\n")).toUtf8());
+        QByteArray out;
+        while (!out.contains("held") && m_shell.waitForReadyRead(30'000))
+            out += m_shell.readAllStandardOutput();
+        m_held = out.contains("held");
+    }
+    ~HeldTransaction()
+    {
+        m_shell.write("ROLLBACK;\n");
+        m_shell.closeWriteChannel();
+        if (!m_shell.waitForFinished(30'000)) {
+            m_shell.kill();
+            m_shell.waitForFinished();
+        }
+    }
+    bool held() const { return m_held; }
+
+private:
+    QProcess m_shell;
+    bool m_held = false;
+};
+
+} // namespace
+
+TEST(T3AgentActivityReader, ReadsTheHostsStateDatabaseInTheHomeFolder)
+{
+    EXPECT_EQ(T3AgentActivityReader::databasePath(QStringLiteral("/home/someone")),
+              QStringLiteral("/home/someone/.t3/userdata/state.sqlite"));
+}
+
+TEST(T3AgentActivityReader, MapsEachThreadToOneSessionRow)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString path = home.filePath(QStringLiteral("state.sqlite"));
+    HostThread t;
+    t.id = QStringLiteral("0197-thread");
+    t.provider = QStringLiteral("claudeAgent");
+    t.sessionID = QStringLiteral("claude-session-1");
+    t.sessionStatus = QStringLiteral("ready");
+    t.turnState = QStringLiteral("completed");
+    t.turnStartedAt = hostTime(-600);
+    t.turnCompletedAt = QStringLiteral("2026-03-01T11:50:00.250Z");
+    t.title = QStringLiteral("pierlane");
+    // Three turns started (the latest among them), two completed, one never
+    // started.
+    const QString turns = QStringLiteral(
+        "INSERT INTO projection_turns VALUES('0197-thread', 'a', 'completed', '2026-03-01T10:00:00Z', NULL);\n"
+        "INSERT INTO projection_turns VALUES('0197-thread', 'b', 'interrupted', '2026-03-01T10:30:00Z', NULL);\n"
+        "INSERT INTO projection_turns VALUES('0197-thread', 'c', 'pending', NULL, NULL);\n");
+    makeHostDatabase(path, {t}, turns);
+
+    AgentActivitySession expected;
+    expected.id = QStringLiteral("t3:0197-thread");
+    expected.provider = TokenUsageProvider::claude;
+    expected.sessionID = QStringLiteral("claude-session-1");
+    expected.projectName = QStringLiteral("pierlane");
+    expected.appName = QStringLiteral("T3 Code");
+    expected.status = AgentActivityStatus::finished;
+    expected.lastEvent = QStringLiteral("t3_projection");
+    expected.lastEventAt = QDateTime::fromString(QStringLiteral("2026-03-01T11:50:00.250Z"), Qt::ISODateWithMs);
+    expected.checkedAt = hostReadAt;
+    expected.startedTurns = 3;
+    expected.completedTurns = 2;
+
+    const AgentActivitySnapshot snapshot = readHost(path);
+    ASSERT_EQ(snapshot.sessions.size(), 1u);
+    EXPECT_EQ(snapshot.sessions.front(), expected);
+    EXPECT_EQ(snapshot.checkedAt, hostReadAt);
+    EXPECT_FALSE(snapshot.discoveryLimited);
+    EXPECT_EQ(snapshot.unavailableSources, 0);
+}
+
+TEST(T3AgentActivityReader, TellsTheStatusOfAThreadFromItsCountsTurnAndSession)
+{
+    struct Case {
+        const char* name;
+        qint64 approvals, inputs;
+        std::optional<QString> turnState, sessionStatus, lastSeen;
+        AgentActivityStatus status;
+    };
+    const std::optional<QString> none;
+    const QString running = QStringLiteral("running");
+    const std::vector<Case> cases{
+        {"an approval waits whatever the turn", 1, 0, QStringLiteral("completed"), running, hostTime(-1),
+         AgentActivityStatus::waiting},
+        {"a question waits", 0, 2, running, running, hostTime(-1), AgentActivityStatus::waiting},
+        {"negative counts never wait", -1, -3, QStringLiteral("completed"), QStringLiteral("idle"), none,
+         AgentActivityStatus::finished},
+        {"seen 89 s ago runs", 0, 0, running, running, hostTime(-89), AgentActivityStatus::running},
+        {"seen 90 s ago is stale", 0, 0, running, running, hostTime(-90), AgentActivityStatus::stale},
+        {"seen 60 s ahead runs", 0, 0, running, running, hostTime(60), AgentActivityStatus::running},
+        {"seen 61 s ahead is stale", 0, 0, running, running, hostTime(61), AgentActivityStatus::stale},
+        {"never seen is stale", 0, 0, running, running, none, AgentActivityStatus::stale},
+        {"seen at an unreadable time is stale", 0, 0, running, running, QStringLiteral("yesterday"),
+         AgentActivityStatus::stale},
+        {"a pending turn of a running session runs", 0, 0, QStringLiteral("pending"), running, hostTime(-5),
+         AgentActivityStatus::running},
+        {"a pending turn of an idle session is stale", 0, 0, QStringLiteral("pending"), QStringLiteral("idle"),
+         hostTime(-5), AgentActivityStatus::stale},
+        {"a pending turn without a session status is stale", 0, 0, QStringLiteral("pending"), none, hostTime(-5),
+         AgentActivityStatus::stale},
+        {"a completed turn", 0, 0, QStringLiteral("completed"), running, hostTime(-5), AgentActivityStatus::finished},
+        {"an interrupted turn", 0, 0, QStringLiteral("interrupted"), QStringLiteral("error"), none,
+         AgentActivityStatus::interrupted},
+        {"a failed turn", 0, 0, QStringLiteral("error"), QStringLiteral("idle"), none, AgentActivityStatus::error},
+        {"no turn, a failed session", 0, 0, none, QStringLiteral("error"), none, AgentActivityStatus::error},
+        {"no turn, no session status", 0, 0, none, none, none, AgentActivityStatus::unknown},
+        {"no turn, a running session", 0, 0, none, running, hostTime(-1), AgentActivityStatus::unknown},
+        {"a turn state in other letters", 0, 0, QStringLiteral("Running"), running, hostTime(-1),
+         AgentActivityStatus::unknown},
+        {"an unknown turn state of a failed session", 0, 0, QStringLiteral("paused"), QStringLiteral("error"), none,
+         AgentActivityStatus::error},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString path = home.filePath(QStringLiteral("state.sqlite"));
+        HostThread t;
+        t.id = QStringLiteral("thread");
+        t.approvals = c.approvals;
+        t.inputs = c.inputs;
+        t.turnState = c.turnState;
+        t.turnStartedAt = hostTime(-300);
+        t.sessionStatus = c.sessionStatus;
+        t.lastSeen = c.lastSeen;
+        makeHostDatabase(path, {t});
+        const AgentActivitySnapshot snapshot = readHost(path);
+        ASSERT_EQ(snapshot.sessions.size(), 1u);
+        EXPECT_EQ(rawValue(snapshot.sessions.front().status), rawValue(c.status));
+    }
+}
+
+TEST(T3AgentActivityReader, DatesARunningThreadAtTheReadAndOthersAtTheirLatestTurn)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> turnState, turnStartedAt, turnCompletedAt, sessionUpdatedAt;
+        std::optional<QDateTime> lastEventAt;
+    };
+    const std::optional<QString> none;
+    const auto at = [](qint64 seconds) { return std::optional<QDateTime>(hostReadAt.addSecs(seconds)); };
+    const std::vector<Case> cases{
+        {"a running turn", QStringLiteral("running"), hostTime(-300), none, hostTime(-400), hostReadAt},
+        {"a completed turn: its completion", QStringLiteral("completed"), hostTime(-300), hostTime(-200),
+         hostTime(-100), at(-200)},
+        {"a turn not completed: its start", QStringLiteral("interrupted"), hostTime(-300), none, hostTime(-100),
+         at(-300)},
+        {"a turn without times: the session's update", QStringLiteral("error"), none, none, hostTime(-100), at(-100)},
+        {"no turn: the session's update", none, none, none, hostTime(-100), at(-100)},
+        {"no time at all", none, none, none, none, std::nullopt},
+        {"an unreadable time", QStringLiteral("completed"), none, QStringLiteral("last tuesday"), hostTime(-100),
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString path = home.filePath(QStringLiteral("state.sqlite"));
+        HostThread t;
+        t.id = QStringLiteral("thread");
+        t.sessionStatus = QStringLiteral("running");
+        t.lastSeen = hostTime(-1);
+        t.turnState = c.turnState;
+        t.turnStartedAt = c.turnStartedAt;
+        t.turnCompletedAt = c.turnCompletedAt;
+        t.sessionUpdatedAt = c.sessionUpdatedAt;
+        makeHostDatabase(path, {t});
+        const AgentActivitySnapshot snapshot = readHost(path);
+        ASSERT_EQ(snapshot.sessions.size(), 1u);
+        EXPECT_EQ(snapshot.sessions.front().lastEventAt, c.lastEventAt);
+    }
+}
+
+TEST(T3AgentActivityReader, TextsLongerThan256BytesAreAbsentAndARowWithoutItsThreadIsLeftOut)
+{
+    struct Case {
+        const char* name;
+        std::function<void(HostThread&)> change;
+        QStringList ids;
+        std::optional<QString> projectName;
+        std::optional<QString> sessionID;
+    };
+    const QString title256(256, QLatin1Char('p'));
+    const std::vector<Case> cases{
+        {"a title of 256 bytes is kept", [&](HostThread& t) { t.title = title256; }, {"t3:other", "t3:thread"},
+         title256, QStringLiteral("session")},
+        {"a title of 300 bytes is absent", [](HostThread& t) { t.title = QString(300, QLatin1Char('p')); },
+         {"t3:other", "t3:thread"}, std::nullopt, QStringLiteral("session")},
+        {"a title of 150 two-byte letters is absent", [](HostThread& t) { t.title = QString(150, QChar(0x00E9)); },
+         {"t3:other", "t3:thread"}, std::nullopt, QStringLiteral("session")},
+        {"a session identifier of 300 bytes is absent",
+         [](HostThread& t) { t.sessionID = QString(300, QLatin1Char('s')); }, {"t3:other", "t3:thread"},
+         std::nullopt, std::nullopt},
+        {"a thread identifier of 300 bytes leaves the row out",
+         [](HostThread& t) { t.id = QString(300, QLatin1Char('t')); }, {"t3:other"}, std::nullopt, std::nullopt},
+        {"a provider of other agents leaves the row out", [](HostThread& t) { t.provider = QStringLiteral("gemini"); },
+         {"t3:other"}, std::nullopt, std::nullopt},
+        {"a provider in other letters leaves the row out", [](HostThread& t) { t.provider = QStringLiteral("Codex"); },
+         {"t3:other"}, std::nullopt, std::nullopt},
+        {"a deleted thread is left out", [](HostThread& t) { t.deleted = true; }, {"t3:other"}, std::nullopt,
+         std::nullopt},
+        {"an archived thread is left out", [](HostThread& t) { t.archived = true; }, {"t3:other"}, std::nullopt,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString path = home.filePath(QStringLiteral("state.sqlite"));
+        HostThread t;
+        t.id = QStringLiteral("thread");
+        t.sessionID = QStringLiteral("session");
+        t.updatedAt = hostTime(-100);
+        c.change(t);
+        HostThread other;
+        other.id = QStringLiteral("other");
+        other.updatedAt = hostTime(-10);
+        makeHostDatabase(path, {t, other});
+        const AgentActivitySnapshot snapshot = readHost(path);
+        EXPECT_EQ(hostIDs(snapshot), c.ids);
+        if (snapshot.sessions.size() == 2) {
+            EXPECT_EQ(snapshot.sessions[1].projectName, c.projectName);
+            EXPECT_EQ(snapshot.sessions[1].sessionID, c.sessionID);
+        }
+        EXPECT_EQ(snapshot.unavailableSources, 0);
+    }
+}
+
+TEST(T3AgentActivityReader, ListsWaitingThenRunningThenRecentThreadsAndAtMost16)
+{
+    struct Case {
+        const char* name;
+        int threads;
+        size_t rows;
+        bool limited;
+    };
+    const Case cases[] = {
+        {"20 threads", 20, 16, true},
+        {"17 threads", 17, 16, true},
+        {"16 threads", 16, 16, false},
+        {"1 thread", 1, 1, false},
+        {"no thread", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString path = home.filePath(QStringLiteral("state.sqlite"));
+        makeHostDatabase(path, numberedThreads(c.threads));
+        const AgentActivitySnapshot snapshot = readHost(path);
+        EXPECT_EQ(snapshot.sessions.size(), c.rows);
+        EXPECT_EQ(snapshot.discoveryLimited, c.limited);
+        EXPECT_EQ(snapshot.checkedAt, hostReadAt);
+        EXPECT_EQ(snapshot.unavailableSources, 0);
+        if (c.rows > 0) {
+            EXPECT_EQ(snapshot.sessions.front().id, QStringLiteral("t3:thread-00"));
+            EXPECT_EQ(snapshot.sessions.back().id,
+                      QStringLiteral("t3:thread-%1").arg(c.rows - 1, 2, 10, QLatin1Char('0')));
+        }
+    }
+
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString path = home.filePath(QStringLiteral("state.sqlite"));
+    std::vector<HostThread> threads = numberedThreads(6);
+    threads[5].approvals = 1;                                // oldest, but waits for an approval
+    threads[4].inputs = 1;                                   // waits for an answer
+    threads[3].sessionStatus = QStringLiteral("running");    // its session runs
+    makeHostDatabase(path, threads);
+    EXPECT_EQ(hostIDs(readHost(path)), QStringList({"t3:thread-04", "t3:thread-05", "t3:thread-03", "t3:thread-00",
+                                                    "t3:thread-01", "t3:thread-02"}));
+}
+
+TEST(T3AgentActivityReader, TellsWhatKindOfFileStandsAtThePath)
+{
+    struct Case {
+        const char* name;
+        // Makes the host's folder under the home and answers the path to read.
+        std::function<QString(const QString& home)> make;
+        bool local;
+        size_t rows;
+        bool checked;
+        qint64 unavailable;
+    };
+    const auto database = [](const QString& folder) {
+        QDir().mkpath(folder);
+        HostThread t;
+        t.id = QStringLiteral("thread");
+        makeHostDatabase(folder + QStringLiteral("/state.sqlite"), {t});
+        return folder + QStringLiteral("/state.sqlite");
+    };
+    const auto sparse = [](const QString& home, qint64 size) {
+        const QString path = home + QStringLiteral("/state.sqlite");
+        HostThread t;
+        t.id = QStringLiteral("thread");
+        makeHostDatabase(path, {t});
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite) || !file.resize(size))
+            ADD_FAILURE() << "cannot make the sparse file";
+        return path;
+    };
+    const std::vector<Case> cases{
+        {"no database", [](const QString& home) { return home + QStringLiteral("/state.sqlite"); }, true, 0, false, 0},
+        {"no host folder",
+         [](const QString& home) { return home + QStringLiteral("/.t3/userdata/state.sqlite"); }, true, 0, false, 0},
+        {"a database", [&](const QString& home) { return database(home + QStringLiteral("/userdata")); }, true, 1, true,
+         0},
+        {"a database on a remote volume",
+         [&](const QString& home) { return database(home + QStringLiteral("/userdata")); }, false, 0, false, 1},
+        {"a database reached through a linked folder",
+         [&](const QString& home) {
+             database(home + QStringLiteral("/elsewhere"));
+             QFile::link(home + QStringLiteral("/elsewhere"), home + QStringLiteral("/userdata"));
+             return home + QStringLiteral("/userdata/state.sqlite");
+         },
+         true, 1, true, 0},
+        {"a link at the database's name",
+         [&](const QString& home) {
+             const QString real = database(home + QStringLiteral("/elsewhere"));
+             QFile::link(real, home + QStringLiteral("/state.sqlite"));
+             return home + QStringLiteral("/state.sqlite");
+         },
+         true, 0, false, 1},
+        {"a link to nothing",
+         [](const QString& home) {
+             QFile::link(home + QStringLiteral("/gone"), home + QStringLiteral("/state.sqlite"));
+             return home + QStringLiteral("/state.sqlite");
+         },
+         true, 0, false, 0},
+        {"a folder at the database's name",
+         [](const QString& home) {
+             QDir().mkpath(home + QStringLiteral("/state.sqlite"));
+             return home + QStringLiteral("/state.sqlite");
+         },
+         true, 0, false, 1},
+        {"a FIFO at the database's name",
+         [](const QString& home) {
+             const QString path = home + QStringLiteral("/state.sqlite");
+             ::mkfifo(QFile::encodeName(path).constData(), 0600);
+             return path;
+         },
+         true, 0, false, 1},
+        {"a sparse file of 1 GiB", [&](const QString& home) { return sparse(home, 1'073'741'824); }, true, 0, false, 1},
+        {"a sparse file of 1 GiB and a byte", [&](const QString& home) { return sparse(home, 1'073'741'825); }, true, 0,
+         false, 1},
+        {"an empty file",
+         [](const QString& home) {
+             QFile file(home + QStringLiteral("/state.sqlite"));
+             if (!file.open(QIODevice::WriteOnly))
+                 ADD_FAILURE() << "cannot make the file";
+             return file.fileName();
+         },
+         true, 0, false, 1},
+        {"a file that is no database",
+         [](const QString& home) {
+             QFile file(home + QStringLiteral("/state.sqlite"));
+             if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(8192, '\x5a')) != 8192)
+                 ADD_FAILURE() << "cannot make the file";
+             return file.fileName();
+         },
+         true, 0, false, 1},
+        {"a database of another schema",
+         [](const QString& home) {
+             const QString path = home + QStringLiteral("/state.sqlite");
+             runSqlite(path, QStringLiteral("CREATE TABLE projection_threads(thread_id TEXT);\n"));
+             return path;
+         },
+         true, 0, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString path = c.make(home.path());
+        const AgentActivitySnapshot snapshot = readHost(path, hostEnvironment(c.local));
+        EXPECT_EQ(snapshot.sessions.size(), c.rows);
+        EXPECT_EQ(snapshot.checkedAt.has_value(), c.checked);
+        EXPECT_FALSE(snapshot.discoveryLimited);
+        EXPECT_EQ(snapshot.unavailableSources, c.unavailable);
+    }
+}
+
+TEST(T3AgentActivityReader, AStepThatFailsKeepsTheReadTimeAndCountsTheSourceUnavailable)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> make;
+    };
+    const std::vector<Case> cases{
+        {"pages damaged after the schema",
+         [](const QString& path) {
+             // Enough threads for their tables to take many pages.
+             std::vector<HostThread> threads = numberedThreads(400);
+             for (HostThread& t : threads)
+                 t.title = QString(200, QLatin1Char('x'));
+             makeHostDatabase(path, threads);
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             const qint64 size = file.size();
+             ASSERT_GT(size, 16 * 4096);
+             ASSERT_TRUE(file.seek(8 * 4096));
+             ASSERT_EQ(file.write(QByteArray(size - 8 * 4096, '\xff')), size - 8 * 4096);
+         }},
+        {"a read beyond the instruction budget",
+         [](const QString& path) {
+             makeHostDatabase(path, {},
+                              QStringLiteral("WITH RECURSIVE n(i) AS\n"
+                                             "  (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<5000)\n"
+                                             "INSERT INTO projection_threads(thread_id, updated_at) SELECT 'b'||i, "
+                                             "'2026-03-01T10:00:00Z' FROM n;\n"
+                                             "INSERT INTO projection_thread_sessions(thread_id, provider_name, status) "
+                                             "SELECT thread_id, 'codex', 'idle' FROM projection_threads;\n"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString path = home.filePath(QStringLiteral("state.sqlite"));
+        c.make(path);
+        const AgentActivitySnapshot snapshot = readHost(path);
+        EXPECT_EQ(snapshot.checkedAt, hostReadAt);
+        EXPECT_EQ(snapshot.unavailableSources, 1);
+        EXPECT_FALSE(snapshot.discoveryLimited);
+    }
+}
+
+TEST(T3AgentActivityReader, ReadsBesideAWritingHostAndNeverChangesItsFolder)
+{
+    struct Case {
+        const char* name;
+        QString journalMode;
+        // Statements of a transaction the host holds open during the read;
+        // empty: the host is not running.
+        QString held;
+        QStringList ids;
+        bool checked;
+        qint64 unavailable;
+    };
+    const QString insert = QStringLiteral(
+        "INSERT INTO projection_threads(thread_id, updated_at) VALUES('new', '2026-03-01T11:59:00Z');\n"
+        "INSERT INTO projection_thread_sessions(thread_id, provider_name, status) VALUES('new', 'codex', 'idle');\n");
+    const std::vector<Case> cases{
+        {"a closed database with a rollback journal", QStringLiteral("DELETE"), {}, {"t3:thread-00", "t3:thread-01"},
+         true, 0},
+        {"a database locked by the host's write", QStringLiteral("DELETE"),
+         QStringLiteral("BEGIN EXCLUSIVE;\n") + insert, {}, false, 1},
+        {"a write-ahead log being written", QStringLiteral("WAL"), QStringLiteral("BEGIN IMMEDIATE;\n") + insert,
+         {"t3:thread-00", "t3:thread-01"}, true, 0},
+        // Reading would create the host's log and shared-memory index.
+        {"a write-ahead-log database of a host that is not running", QStringLiteral("WAL"), {}, {}, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString path = home.filePath(QStringLiteral("state.sqlite"));
+        makeHostDatabase(path, numberedThreads(2), {}, c.journalMode);
+        std::optional<HeldTransaction> host;
+        if (!c.held.isEmpty()) {
+            host.emplace(path, c.held);
+            ASSERT_TRUE(host->held());
+        }
+        const QStringList before = folderEntries(home.path());
+        const AgentActivitySnapshot snapshot = readHost(path);
+        EXPECT_EQ(folderEntries(home.path()), before);
+        EXPECT_EQ(hostIDs(snapshot), c.ids);
+        EXPECT_EQ(snapshot.checkedAt.has_value(), c.checked);
+        EXPECT_EQ(snapshot.unavailableSources, c.unavailable);
+    }
+}
+
+TEST(T3AgentActivityReader, StopsWhenToldOnEntryOrBetweenRows)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString path = home.filePath(QStringLiteral("state.sqlite"));
+    makeHostDatabase(path, numberedThreads(3));
+    struct Case {
+        const char* name;
+        bool onEntry;
+        bool whileReading;
+    };
+    const Case cases[] = {{"told before the poll", true, false}, {"told once the statement runs", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> cancelled = c.onEntry;
+        T3AgentActivityReader::Environment environment = hostEnvironment();
+        // The read's clock is asked right after the statement is prepared,
+        // before the first row.
+        environment.now = [&cancelled, &c] {
+            if (c.whileReading)
+                cancelled = true;
+            return hostReadAt;
+        };
+        EXPECT_EQ(T3AgentActivityReader::read(path, environment, &cancelled),
+                  AgentActivitySnapshotResult(AgentActivityPollFailure::cancellation()));
+    }
+}
+
+TEST(T3AgentActivityReader, PollsOnAWorkerAndAnswersOnTheCallersThread)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString path = home.filePath(QStringLiteral("state.sqlite"));
+    makeHostDatabase(path, numberedThreads(2));
+    struct Case {
+        const char* name;
+        QString path;
+        QStringList ids;
+        qint64 unavailable;
+    };
+    const std::vector<Case> cases{
+        {"a database", path, {"t3:thread-00", "t3:thread-01"}, 0},
+        {"no database", home.filePath(QStringLiteral("missing.sqlite")), {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        T3AgentActivityReader reader(c.path, hostEnvironment());
+        std::optional<AgentActivitySnapshotResult> answer;
+        QThread* answeredOn = nullptr;
+        reader.poll(makeTokenUsageCancelFlag(), [&](AgentActivitySnapshotResult result) {
+            answeredOn = QThread::currentThread();
+            answer = std::move(result);
+        });
+        for (int i = 0; i < 3000 && !answer; ++i) {
+            QCoreApplication::processEvents();
+            if (!answer)
+                QThread::msleep(10);
+        }
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answeredOn, QCoreApplication::instance()->thread());
+        const AgentActivitySnapshot snapshot = hostSnapshot(*answer);
+        EXPECT_EQ(hostIDs(snapshot), c.ids);
+        EXPECT_EQ(snapshot.unavailableSources, c.unavailable);
+    }
+}
