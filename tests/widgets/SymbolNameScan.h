@@ -42,7 +42,8 @@ struct SymbolNameScan {
             "|^(com|org|app|local|io|net)\\."                        // reverse-domain identifiers
             "|\\.(com|net|org|me|us|si|ovh|uk|de|in|microsoft)$"     // host names
             "|^weather\\.(latitude|longitude)$"                     // settings keys
-            "|^clipboard\\."));                                     // the clipboard screens' identifiers
+            "|^clipboard\\."                                        // the clipboard screens' identifiers
+            "|^message\\.dispatch$"));                              // the agent host's command type
         return others.match(text).hasMatch();
     }
 
