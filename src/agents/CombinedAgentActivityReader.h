@@ -1,12 +1,30 @@
 #pragma once
 
+#include "agents/AgentActivityReading.h"
+
+#include <memory>
+
 namespace pierlane {
 
 // Reads the agent sessions from their logs and merges in the agent host's
-// threads.
-class CombinedAgentActivityReader {
+// threads: the logs first, then the host, never both at once. A failure of
+// the logs is the poll's failure; a failure of the host only costs its
+// threads and counts as one unavailable source. Lives on the caller's thread;
+// the two readers poll on workers of their own.
+class CombinedAgentActivityReader final : public AgentActivityReading {
 public:
-    CombinedAgentActivityReader() = default;
+    // `logs`: the reader of the agents' session logs; `host`: the reader of
+    // the agent host's threads.
+    CombinedAgentActivityReader(std::unique_ptr<AgentActivityReading> logs, std::unique_ptr<AgentActivityReading> host);
+
+    void poll(TokenUsageCancelFlag cancel, std::function<void(AgentActivitySnapshotResult)> done) override;
+
+private:
+    void pollHost(const TokenUsageCancelFlag& cancel, AgentActivitySnapshot logs,
+                  std::function<void(AgentActivitySnapshotResult)> done);
+
+    std::unique_ptr<AgentActivityReading> m_logs;
+    std::unique_ptr<AgentActivityReading> m_host;
 };
 
 } // namespace pierlane

@@ -1,5 +1,6 @@
 #include "agents/TokenUsageClock.h"
 
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -56,6 +57,63 @@ private:
     std::unique_ptr<QTimer> m_fallback;
 };
 
+class RepeatingTimer final : public TokenUsageTimer {
+public:
+    RepeatingTimer(std::shared_ptr<TokenUsageClock> clock, double seconds, QObject* context,
+                   std::function<void()> tick)
+        : m_loop(std::make_shared<Loop>())
+    {
+        m_loop->clock = std::move(clock);
+        m_loop->seconds = seconds;
+        m_loop->context = context;
+        m_loop->tick = std::move(tick);
+        sleep(m_loop);
+    }
+
+    ~RepeatingTimer() override
+    {
+        m_loop->running = false;
+        m_loop->sleep.reset();
+    }
+
+private:
+    // Shared with the calls already queued, which find it ended when the
+    // timer went meanwhile.
+    struct Loop {
+        std::shared_ptr<TokenUsageClock> clock;
+        double seconds = 0;
+        QPointer<QObject> context;
+        std::function<void()> tick;
+        std::unique_ptr<TokenUsageTimer> sleep;
+        bool running = true;
+    };
+
+    static void sleep(const std::shared_ptr<Loop>& loop)
+    {
+        const std::weak_ptr<Loop> weak = loop;
+        loop->sleep = loop->clock->after(loop->seconds, [weak] {
+            const std::shared_ptr<Loop> fired = weak.lock();
+            if (!fired || !fired->context)
+                return;
+            QMetaObject::invokeMethod(
+                fired->context.data(),
+                [weak] {
+                    // Held here, so that a tick that ends the loop does not
+                    // destroy what is running.
+                    const std::shared_ptr<Loop> due = weak.lock();
+                    if (!due || !due->running)
+                        return;
+                    due->tick();
+                    if (due->running)
+                        sleep(due);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    std::shared_ptr<Loop> m_loop;
+};
+
 } // namespace
 
 QDateTime BootTokenUsageClock::now() const
@@ -66,6 +124,12 @@ QDateTime BootTokenUsageClock::now() const
 std::unique_ptr<TokenUsageTimer> BootTokenUsageClock::after(double seconds, std::function<void()> fire)
 {
     return std::make_unique<BootTimer>(seconds, std::move(fire));
+}
+
+std::unique_ptr<TokenUsageTimer> repeatEvery(std::shared_ptr<TokenUsageClock> clock, double seconds, QObject* context,
+                                             std::function<void()> tick)
+{
+    return std::make_unique<RepeatingTimer>(std::move(clock), seconds, context, std::move(tick));
 }
 
 } // namespace pierlane

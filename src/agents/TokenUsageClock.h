@@ -1,12 +1,13 @@
 #pragma once
 
-// The clocks of token usage: the wall clock that dates reads and judges
-// freshness, and the 5-second sleeps of the poll loop, which are measured on
-// the boot clock so that they keep counting through a system sleep (after a
-// wake the next read is due at once, not 5 seconds later). Tests use a clock
-// they move by hand.
+// The clocks of the agent services (token usage and agent activity): the
+// wall clock that dates reads and judges freshness, and the sleeps of the poll
+// loops, which are measured on the boot clock so that they keep counting
+// through a system sleep (after a wake the next read is due at once, not a
+// whole interval later). Tests use a clock they move by hand.
 
 #include <QDateTime>
+#include <QObject>
 
 #include <functional>
 #include <memory>
@@ -34,5 +35,12 @@ public:
     QDateTime now() const override;
     std::unique_ptr<TokenUsageTimer> after(double seconds, std::function<void()> fire) override;
 };
+
+// A poll loop: calls `tick` every `seconds` on `clock`, each call on a later
+// turn of `context`'s event loop (never from inside the sleep that fired), the
+// next sleep starting once `tick` has returned. Destroying the returned timer
+// ends the loop, also from inside `tick`; so does the end of `context`.
+std::unique_ptr<TokenUsageTimer> repeatEvery(std::shared_ptr<TokenUsageClock> clock, double seconds, QObject* context,
+                                             std::function<void()> tick);
 
 } // namespace pierlane

@@ -375,37 +375,16 @@ void TokenUsageService::begin()
     if ((!m_automatic && m_sources.empty()) || m_polling)
         return;
     refresh(false);
-    ++m_loop;
-    scheduleTick();
+    m_polling = repeatEvery(m_environment.clock, pollInterval, this, [this] { tick(); });
 }
 
-void TokenUsageService::scheduleTick()
+void TokenUsageService::tick()
 {
-    QPointer<TokenUsageService> weak(this);
-    const quint64 loop = m_loop;
-    m_polling = m_environment.clock->after(pollInterval, [weak, loop] {
-        // The next turn of the event loop, so that the sleep that fired is
-        // not replaced from inside its own call.
-        QMetaObject::invokeMethod(
-            weak.data(),
-            [weak, loop] {
-                if (weak)
-                    weak->tick(loop);
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void TokenUsageService::tick(quint64 loop)
-{
-    if (loop != m_loop || !m_polling)
-        return;
     if (!m_active) {
         m_polling.reset();
         return;
     }
     refresh(false);
-    scheduleTick();
 }
 
 void TokenUsageService::cancel()
@@ -413,7 +392,6 @@ void TokenUsageService::cancel()
     ++m_cancelCount;
     m_generation = QUuid::createUuid();
     m_polling.reset();
-    ++m_loop;
     if (m_work) {
         m_work->cancel->store(true);
         m_work.reset();

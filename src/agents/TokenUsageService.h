@@ -144,8 +144,7 @@ private:
     void pollFrom(quint64 id, std::vector<TokenUsageSource> order, size_t index);
     void polled(quint64 id, std::vector<TokenUsageSource> order, size_t index, TokenUsagePollResult result);
     void finishPass(quint64 id);
-    void tick(quint64 loop);
-    void scheduleTick();
+    void tick();
     void setLoading(bool loading);
     void setAutomatic(bool automatic);
     void setSelectedProvider(TokenUsageProvider provider);
@@ -172,7 +171,6 @@ private:
     QUuid m_generation = QUuid::createUuid();
     std::optional<QDateTime> m_lastDiscovery; // absent: the distant past
     std::unique_ptr<TokenUsageTimer> m_polling;
-    quint64 m_loop = 0; // the poll loop's number; a tick of an older loop stops
     int m_cancelCount = 0;
 };
 

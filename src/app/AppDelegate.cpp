@@ -230,6 +230,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.systemDock = m_environment.systemDockDomain.get();
     storeEnvironment.defaultApplications = m_environment.defaultApplications;
     storeEnvironment.tokenUsageDiscovery = m_environment.tokenUsageDiscovery;
+    storeEnvironment.agentActivityReader = m_environment.agentActivityReader;
     m_deskTools = std::make_unique<DeskToolsHost>();
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     // Screen recording is checked on this session's display, before anything

@@ -38,6 +38,7 @@ class QWidget;
 
 namespace pierlane {
 
+class AgentActivityReading;
 class AgentBotAvatarCache;
 class AppNotifications;
 class AppWindowAccess;
@@ -117,6 +118,9 @@ struct AppDelegateEnvironment {
     // token usage; absent: nothing is found.
     std::function<std::optional<TokenUsageDiscoveryResult>(const std::atomic<bool>* cancelled)> tokenUsageDiscovery =
         nullptr;
+    // Where the store's agent activity reads its sessions; absent: no session
+    // is found.
+    std::shared_ptr<AgentActivityReading> agentActivityReader = nullptr;
     // The application root's update service, behind the update items of the
     // menus; absent: the delegate keeps its own.
     UpdateService* updates = nullptr;

@@ -5,7 +5,6 @@
 #include "agents/AgentActivityService.h"
 #include "agents/AgentBotAvatarCache.h"
 #include "agents/AgentReplyService.h"
-#include "agents/CombinedAgentActivityReader.h"
 #include "agents/TokenUsageService.h"
 #include "clipboard/ClipboardManagerCache.h"
 #include "clipboard/ClipboardManagerService.h"
@@ -69,6 +68,17 @@ const QString missingAppSuffix = QStringLiteral(" was moved or removed. Choose i
 constexpr double fallbackMusicWidth = 200;
 constexpr double agentPollingInterval = 3.0;
 
+// The agent activity of a store given no reader: no session, ever.
+class NoAgentActivity final : public AgentActivityReading {
+public:
+    void poll(TokenUsageCancelFlag, std::function<void(AgentActivitySnapshotResult)> done) override
+    {
+        AgentActivitySnapshot snapshot;
+        snapshot.checkedAt = QDateTime::currentDateTimeUtc();
+        done(snapshot);
+    }
+};
+
 QList<LocalReminder> sampleReminders()
 {
     return {
@@ -127,9 +137,12 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     TokenUsageService::Environment tokenUsageEnvironment;
     tokenUsageEnvironment.discoverAll = m_environment.tokenUsageDiscovery;
     m_tokenUsage = std::make_unique<TokenUsageService>(std::move(tokenUsageEnvironment));
-    m_agentActivity = std::make_unique<AgentActivityService>(
-        std::make_shared<CombinedAgentActivityReader>(), *m_environment.agentAvatars, agentPollingInterval,
-        std::make_unique<AgentReplyService>(false));
+    std::shared_ptr<AgentActivityReading> agentActivityReader = m_environment.agentActivityReader;
+    if (!agentActivityReader)
+        agentActivityReader = std::make_shared<NoAgentActivity>();
+    m_agentActivity = std::make_unique<AgentActivityService>(std::move(agentActivityReader),
+                                                             *m_environment.agentAvatars, agentPollingInterval,
+                                                             std::make_unique<AgentReplyService>(false));
     m_conversion = std::make_unique<FileConversionModel>();
     m_documentExport = std::make_unique<NotchDocumentExport>();
     m_webSearch = std::make_unique<WebSearchService>(m_preview ? nullptr : m_defaults);

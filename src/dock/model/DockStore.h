@@ -35,6 +35,7 @@
 
 namespace pierlane {
 
+class AgentActivityReading;
 class AgentActivityService;
 class AppWindowAccess;
 class ClientWindowTitles;
@@ -200,6 +201,10 @@ struct DockStoreEnvironment {
     // so that no test reads a real home folder.
     std::function<std::optional<TokenUsageDiscoveryResult>(const std::atomic<bool>* cancelled)> tokenUsageDiscovery =
         nullptr;
+    // Where agent activity reads its sessions (the user's agent logs and
+    // agent host), polled on the service's worker; absent: no session is
+    // ever found, so that no test reads a real home folder.
+    std::shared_ptr<AgentActivityReading> agentActivityReader = nullptr;
 };
 
 class DockStore : public QObject {

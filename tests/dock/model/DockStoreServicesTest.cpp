@@ -3,6 +3,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 
 #include "agents/AgentActivityService.h"
+#include "agents/AgentActivityTestReader.h"
 #include "agents/TokenUsageService.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/model/NativeDockPreviewLayout.h"
@@ -24,7 +25,9 @@
 #include "platform/AppNotifications.h"
 #include "platform/DataFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -556,4 +559,38 @@ TEST_F(DockStoreFixture, PreviewStoreRunsNoService)
     EXPECT_FALSE(store->nowPlaying()->isRunning());
     EXPECT_FALSE(store->hasCalendar());
     EXPECT_FALSE(store->hasLyrics());
+}
+
+TEST_F(DockStoreFixture, AgentActivityReadsTheReaderItIsGivenWhileAPaneIsShown)
+{
+    AgentActivitySession session;
+    session.id = QStringLiteral("row");
+    session.provider = TokenUsageProvider::claude;
+    session.status = AgentActivityStatus::running;
+    AgentActivitySnapshot read;
+    read.sessions = {session};
+    read.checkedAt = QDateTime::fromString(QStringLiteral("2026-03-01T12:00:00Z"), Qt::ISODate);
+    const auto reader = std::make_shared<agentActivityTest::ScriptedActivityReader>();
+    reader->answer({read});
+
+    DockStore::Environment given = environment();
+    given.agentActivityReader = reader;
+    DockStore store(false, documentPath(), given);
+    store.startServices(false);
+    EXPECT_FALSE(store.agentActivity()->isActive());
+    EXPECT_EQ(reader->polls(), 0);
+
+    const QUuid pane = QUuid::createUuid();
+    store.holdUsageVisibility(pane, true);
+    ASSERT_TRUE(store.agentActivity()->isActive());
+    QElapsedTimer timer;
+    timer.start();
+    while (store.agentActivity()->loading() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(reader->polls(), 1);
+    EXPECT_EQ(store.agentActivity()->snapshot(), read);
+
+    store.holdUsageVisibility(pane, false);
+    EXPECT_FALSE(store.agentActivity()->isActive());
+    EXPECT_EQ(store.agentActivity()->snapshot(), read);
 }

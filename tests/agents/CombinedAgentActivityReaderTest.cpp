@@ -1,0 +1,213 @@
+#include "agents/CombinedAgentActivityReader.h"
+
+#include "agents/T3AgentActivityReader.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+using namespace pierlane;
+
+namespace {
+
+const QDateTime combinedAt = QDateTime::fromString(QStringLiteral("2026-03-01T12:00:00.000Z"), Qt::ISODateWithMs);
+
+// A reader that answers at once through a function the test gives, counting
+// polls; a poll told to stop before it began answers with a cancellation.
+class CallbackActivityReader final : public AgentActivityReading {
+public:
+    CallbackActivityReader(std::function<AgentActivitySnapshotResult()> answer, int& polls)
+        : m_answer(std::move(answer))
+        , m_polls(polls)
+    {
+    }
+    void poll(TokenUsageCancelFlag cancel, std::function<void(AgentActivitySnapshotResult)> done) override
+    {
+        ++m_polls;
+        if (cancel && cancel->load()) {
+            done(AgentActivityPollFailure::cancellation());
+            return;
+        }
+        done(m_answer());
+    }
+
+private:
+    std::function<AgentActivitySnapshotResult()> m_answer;
+    int& m_polls;
+};
+
+// One poll of `reader`, whose readers answer at once; absent when no answer came.
+std::optional<AgentActivitySnapshotResult> pollCombined(AgentActivityReading& reader,
+                                                        TokenUsageCancelFlag cancel = makeTokenUsageCancelFlag())
+{
+    std::optional<AgentActivitySnapshotResult> answer;
+    reader.poll(std::move(cancel), [&answer](AgentActivitySnapshotResult result) { answer = std::move(result); });
+    return answer;
+}
+
+AgentActivitySession combinedRow(const char* id, TokenUsageProvider provider, const char* sessionID)
+{
+    AgentActivitySession s;
+    s.id = QString::fromLatin1(id);
+    s.provider = provider;
+    s.sessionID = QString::fromLatin1(sessionID);
+    s.status = AgentActivityStatus::running;
+    s.lastEventAt = combinedAt;
+    return s;
+}
+
+AgentActivitySnapshot combinedLogs()
+{
+    AgentActivitySnapshot snapshot;
+    snapshot.sessions = {combinedRow("log-1", TokenUsageProvider::claude, "shared"),
+                         combinedRow("log-2", TokenUsageProvider::codex, "own")};
+    snapshot.checkedAt = combinedAt;
+    snapshot.discoveryLimited = true;
+    snapshot.unavailableSources = 1;
+    return snapshot;
+}
+
+QStringList combinedIDs(const AgentActivitySnapshot& snapshot)
+{
+    QStringList ids;
+    for (const AgentActivitySession& s : snapshot.sessions)
+        ids << s.id;
+    return ids;
+}
+
+} // namespace
+
+TEST(CombinedAgentActivityReader, JoinsTheLogsWithTheHostOrLosesOnlyTheHost)
+{
+    AgentActivitySnapshot hostUnreadable;
+    hostUnreadable.unavailableSources = 1;
+    AgentActivitySnapshot hostThreads;
+    hostThreads.sessions = {combinedRow("t3:thread", TokenUsageProvider::claude, "shared")};
+    hostThreads.checkedAt = combinedAt.addSecs(-10);
+
+    struct Case {
+        const char* name;
+        AgentActivitySnapshotResult host;
+        std::optional<QStringList> ids; // absent: the poll fails
+        qint64 unavailable;
+    };
+    const std::vector<Case> cases{
+        {"no host installed", AgentActivitySnapshot{}, QStringList{"log-1", "log-2"}, 1},
+        {"a host database that cannot be read", hostUnreadable, QStringList{"log-1", "log-2"}, 2},
+        {"a host that fails", AgentActivityPollFailure{}, QStringList{"log-1", "log-2"}, 2},
+        {"a host whose read fails", AgentActivityPollFailure::read(AgentActivityReadError::unavailable),
+         QStringList{"log-1", "log-2"}, 2},
+        {"a host thread stands for its log session", hostThreads, QStringList{"t3:thread", "log-2"}, 1},
+        {"a host that was cancelled", AgentActivityPollFailure::cancellation(), std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int logPolls = 0;
+        int hostPolls = 0;
+        CombinedAgentActivityReader reader(
+            std::make_unique<CallbackActivityReader>([] { return combinedLogs(); }, logPolls),
+            std::make_unique<CallbackActivityReader>([&c] { return c.host; }, hostPolls));
+        const std::optional<AgentActivitySnapshotResult> answer = pollCombined(reader);
+        ASSERT_TRUE(answer);
+        const AgentActivitySnapshotResult& result = *answer;
+        EXPECT_EQ(logPolls, 1);
+        EXPECT_EQ(hostPolls, 1);
+        if (!c.ids) {
+            EXPECT_EQ(result, AgentActivitySnapshotResult(AgentActivityPollFailure::cancellation()));
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<AgentActivitySnapshot>(result));
+        const AgentActivitySnapshot& snapshot = std::get<AgentActivitySnapshot>(result);
+        EXPECT_EQ(combinedIDs(snapshot), *c.ids);
+        EXPECT_EQ(snapshot.checkedAt, combinedAt);
+        EXPECT_TRUE(snapshot.discoveryLimited);
+        EXPECT_EQ(snapshot.unavailableSources, c.unavailable);
+    }
+}
+
+TEST(CombinedAgentActivityReader, WithoutAHostTheLogSnapshotPassesUnchanged)
+{
+    int logPolls = 0;
+    CombinedAgentActivityReader reader(
+        std::make_unique<CallbackActivityReader>([] { return combinedLogs(); }, logPolls),
+        std::make_unique<T3AgentActivityReader>(T3AgentActivityReader::databasePath(QStringLiteral("/nonexistent"))));
+    EXPECT_EQ(pollCombined(reader), AgentActivitySnapshotResult(combinedLogs()));
+}
+
+TEST(CombinedAgentActivityReader, AFailureOfTheLogsIsThePollsAndTheHostIsNotRead)
+{
+    const std::vector<AgentActivityPollFailure> failures{
+        AgentActivityPollFailure::read(AgentActivityReadError::invalidSource),
+        AgentActivityPollFailure::read(AgentActivityReadError::unavailable),
+        AgentActivityPollFailure{},
+        AgentActivityPollFailure::cancellation(),
+    };
+    for (const AgentActivityPollFailure& failure : failures) {
+        SCOPED_TRACE(failure.error ? rawValue(*failure.error).toStdString() : std::string(failure.cancelled ? "cancelled" : "other"));
+        int logPolls = 0;
+        int hostPolls = 0;
+        CombinedAgentActivityReader reader(
+            std::make_unique<CallbackActivityReader>([failure] { return failure; }, logPolls),
+            std::make_unique<CallbackActivityReader>([] { return AgentActivitySnapshot{}; }, hostPolls));
+        EXPECT_EQ(pollCombined(reader), AgentActivitySnapshotResult(failure));
+        EXPECT_EQ(hostPolls, 0);
+    }
+}
+
+TEST(CombinedAgentActivityReader, ACancellationWhileTheLogsAreReadEndsThePollBeforeTheHost)
+{
+    struct Case {
+        const char* name;
+        bool logsAnswerCancelled; // the log reader noticed the request itself
+    };
+    const Case cases[] = {{"the log reader stops", true}, {"the log reader had finished", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TokenUsageCancelFlag cancelled = makeTokenUsageCancelFlag();
+        int logPolls = 0;
+        int hostPolls = 0;
+        CombinedAgentActivityReader reader(std::make_unique<CallbackActivityReader>(
+                                               [&] {
+                                                   cancelled->store(true);
+                                                   if (c.logsAnswerCancelled)
+                                                       return AgentActivitySnapshotResult(
+                                                           AgentActivityPollFailure::cancellation());
+                                                   return AgentActivitySnapshotResult(combinedLogs());
+                                               },
+                                               logPolls),
+                                           std::make_unique<CallbackActivityReader>(
+                                               [] { return AgentActivitySnapshot{}; }, hostPolls));
+        EXPECT_EQ(pollCombined(reader, cancelled),
+                  AgentActivitySnapshotResult(AgentActivityPollFailure::cancellation()));
+        EXPECT_EQ(logPolls, 1);
+        EXPECT_EQ(hostPolls, 0);
+    }
+}
+
+TEST(CombinedAgentActivityReader, AskedAgainItReadsBothSidesAgain)
+{
+    int logPolls = 0;
+    int hostPolls = 0;
+    int hostRound = 0;
+    CombinedAgentActivityReader reader(
+        std::make_unique<CallbackActivityReader>([] { return combinedLogs(); }, logPolls),
+        std::make_unique<CallbackActivityReader>(
+            [&]() -> AgentActivitySnapshotResult {
+                if (hostRound++ == 0)
+                    return AgentActivityPollFailure{};
+                return AgentActivitySnapshot{};
+            },
+            hostPolls));
+    const auto first = pollCombined(reader);
+    const auto second = pollCombined(reader);
+    ASSERT_TRUE(first && std::holds_alternative<AgentActivitySnapshot>(*first));
+    ASSERT_TRUE(second && std::holds_alternative<AgentActivitySnapshot>(*second));
+    EXPECT_EQ(std::get<AgentActivitySnapshot>(*first).unavailableSources, 2);
+    EXPECT_EQ(std::get<AgentActivitySnapshot>(*second).unavailableSources, 1);
+    EXPECT_EQ(logPolls, 2);
+    EXPECT_EQ(hostPolls, 2);
+}
