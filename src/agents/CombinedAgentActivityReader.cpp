@@ -1,6 +1,8 @@
 #include "agents/CombinedAgentActivityReader.h"
 
+#include "agents/AgentActivityReader.h"
 #include "agents/T3AgentActivityPolicy.h"
+#include "agents/T3AgentActivityReader.h"
 
 namespace pierlane {
 
@@ -18,6 +20,16 @@ CombinedAgentActivityReader::CombinedAgentActivityReader(std::unique_ptr<AgentAc
     : m_logs(std::move(logs))
     , m_host(std::move(host))
 {
+}
+
+std::unique_ptr<CombinedAgentActivityReader>
+CombinedAgentActivityReader::forHome(const QString& home, const QHash<QString, QString>& environment)
+{
+    auto logs = std::make_unique<AgentActivityReaderWorker>(AgentActivityReader::standardMaximumSessions,
+                                                            AgentActivityReader::standardDiscoveryInterval,
+                                                            AgentActivityReader::standardDiscovery(home, environment));
+    auto host = std::make_unique<T3AgentActivityReader>(T3AgentActivityReader::databasePath(home));
+    return std::make_unique<CombinedAgentActivityReader>(std::move(logs), std::move(host));
 }
 
 void CombinedAgentActivityReader::poll(TokenUsageCancelFlag cancel,

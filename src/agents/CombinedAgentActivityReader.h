@@ -2,6 +2,9 @@
 
 #include "agents/AgentActivityReading.h"
 
+#include <QHash>
+#include <QString>
+
 #include <memory>
 
 namespace pierlane {
@@ -16,6 +19,12 @@ public:
     // `logs`: the reader of the agents' session logs; `host`: the reader of
     // the agent host's threads.
     CombinedAgentActivityReader(std::unique_ptr<AgentActivityReading> logs, std::unique_ptr<AgentActivityReading> host);
+
+    // The system's reader: the agents' logs found from `home` and
+    // `environment` (the 16 newest, searched for at most every 15 seconds)
+    // and the agent host's database in `home`.
+    static std::unique_ptr<CombinedAgentActivityReader> forHome(const QString& home,
+                                                                const QHash<QString, QString>& environment);
 
     void poll(TokenUsageCancelFlag cancel, std::function<void(AgentActivitySnapshotResult)> done) override;
 

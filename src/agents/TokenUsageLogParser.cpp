@@ -17,9 +17,11 @@ namespace {
 constexpr qint64 maximumFieldValue = 1'000'000'000'000;
 constexpr qsizetype maximumHourlyPoints = 48;
 constexpr qint64 hourLength = 3600;
-// A line this long grows the JSON parser's buffers; they are let go after it so
-// that one huge line does not keep megabytes per log alive.
-constexpr size_t keptJsonCapacity = 64 * 1024;
+// The line buffer keeps this much room between polls; one huge line does not
+// keep a megabyte per log alive.
+constexpr size_t keptLineCapacity = 64 * 1024;
+
+static_assert(TokenUsageLogParser::readablePadding >= simdjson::SIMDJSON_PADDING);
 
 } // namespace
 
@@ -304,6 +306,23 @@ TokenUsageLogParser& TokenUsageLogParser::operator=(TokenUsageLogParser&&) noexc
 
 void TokenUsageLogParser::append(std::string_view data)
 {
+    appendBytes(data, false);
+}
+
+void TokenUsageLogParser::appendPadded(std::string_view data)
+{
+    appendBytes(data, true);
+}
+
+void TokenUsageLogParser::releaseBuffers()
+{
+    m_json.reset();
+    if (m_pending.capacity() > keptLineCapacity)
+        m_pending.shrink_to_fit();
+}
+
+void TokenUsageLogParser::appendBytes(std::string_view data, bool padded)
+{
     size_t at = 0;
     while (at < data.size()) {
         const size_t feed = data.find('\n', at);
@@ -312,6 +331,13 @@ void TokenUsageLogParser::append(std::string_view data)
         bool taken = false;
         if (!m_discarding) {
             if (qint64(m_pending.size()) + qint64(segment.size()) <= m_maximumLineBytes) {
+                // A whole line inside a padded chunk is decoded in place.
+                if (padded && feed != std::string_view::npos && m_pending.empty()) {
+                    if (!segment.empty())
+                        consume(segment, true);
+                    at = feed + 1;
+                    continue;
+                }
                 m_pending.append(segment);
                 taken = true;
             } else {
@@ -324,40 +350,43 @@ void TokenUsageLogParser::append(std::string_view data)
         if (feed == std::string_view::npos)
             break;
         if (taken && !m_pending.empty())
-            consume(m_pending);
+            consume(m_pending, false);
         m_pending.clear();
-        if (m_pending.capacity() > keptJsonCapacity)
-            m_pending.shrink_to_fit();
         m_discarding = false;
         at = feed + 1;
     }
     m_snapshot.partialLine = !m_pending.empty() || m_discarding;
 }
 
-void TokenUsageLogParser::consume(std::string_view line)
+void TokenUsageLogParser::consume(std::string_view line, bool padded)
 {
     using namespace tokenLogRecords;
-    // simdjson reads a little past the end of its input: the line is parsed
-    // from a copy with blank padding behind it.
     const size_t length = line.size();
-    if (line.data() != m_pending.data())
-        m_pending.assign(line);
-    m_pending.append(simdjson::SIMDJSON_PADDING, ' ');
+    const char* bytes = line.data();
+    size_t capacity = length + readablePadding;
+    if (!padded) {
+        // simdjson reads a little past the end of its input: the line is
+        // decoded from a copy with blank padding behind it.
+        if (line.data() != m_pending.data())
+            m_pending.assign(line);
+        m_pending.append(simdjson::SIMDJSON_PADDING, ' ');
+        bytes = m_pending.data();
+        capacity = m_pending.size();
+    }
     if (!m_json)
         m_json = std::make_unique<JsonLines>();
-    struct Release {
-        TokenUsageLogParser* self;
+    struct Restore {
+        std::string* pending;
         size_t length;
-        ~Release()
+        ~Restore()
         {
-            self->m_pending.resize(length);
-            if (self->m_json && self->m_json->parser.capacity() > keptJsonCapacity)
-                self->m_json.reset();
+            if (pending)
+                pending->resize(length);
         }
-    } release{this, length};
+    } restore{padded ? nullptr : &m_pending, length};
 
     od::document& document = m_json->document;
-    const simdjson::padded_string_view view(m_pending.data(), length, m_pending.size());
+    const simdjson::padded_string_view view(bytes, length, capacity);
     if (m_json->parser.iterate(view).get(document)) {
         ++m_snapshot.skippedLines;
         return;

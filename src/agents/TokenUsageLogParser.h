@@ -40,6 +40,16 @@ public:
     // The next bytes of the log, directly after those of the previous call.
     void append(std::string_view data);
     void append(const QByteArray& data) { append(std::string_view(data.constData(), size_t(data.size()))); }
+    // The same for a chunk behind whose end `readablePadding` more bytes can
+    // be read (what they hold does not matter): the complete lines inside it
+    // are decoded where they lie instead of being copied out first.
+    static constexpr size_t readablePadding = 64;
+    void appendPadded(std::string_view data);
+    // Lets go of the line decoder's buffers, which grow to the longest line
+    // decoded since; the next line makes them anew. A reader calls it after
+    // each poll, so that between polls a parser holds its counts and at most
+    // an unfinished line, however many logs are followed.
+    void releaseBuffers();
 
     const TokenUsageSnapshot& snapshot() const { return m_snapshot; }
     TokenUsageProvider provider() const { return m_provider; }
@@ -47,7 +57,10 @@ public:
 private:
     struct JsonLines;
 
-    void consume(std::string_view line);
+    void appendBytes(std::string_view data, bool padded);
+    // `line` is followed by readable padding when `padded`; otherwise it is
+    // decoded from `m_pending`, padded there.
+    void consume(std::string_view line, bool padded);
     void consumeCodexSession(const tokenLogRecords::Event& event);
     void consumeCodexTokens(const tokenLogRecords::Event& event);
     void consumeClaudeMessage(const tokenLogRecords::Event& event);
@@ -65,7 +78,7 @@ private:
     qint64 m_missingWrites = 0;
     std::optional<std::string> m_sessionID;
     TokenUsageSnapshot m_snapshot;
-    std::unique_ptr<JsonLines> m_json; // made on the first complete line
+    std::unique_ptr<JsonLines> m_json; // made on the first complete line, kept until releaseBuffers()
 };
 
 } // namespace pierlane

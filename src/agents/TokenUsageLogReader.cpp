@@ -220,8 +220,16 @@ TokenUsagePollResult TokenUsageLogReader::poll(const std::atomic<bool>* cancelle
         if (!keep)
             startOver(chosen.path, identity);
 
+        // The decoder's buffers are let go when the poll ends, however it
+        // ends: an idle reader keeps no more than its counts.
+        struct Release {
+            TokenUsageLogParser& parser;
+            ~Release() { parser.releaseBuffers(); }
+        } release{m_parser};
         qint64 remaining = m_byteBudget;
-        QByteArray buffer(std::min(m_byteBudget, chunkBytes), Qt::Uninitialized);
+        // Room behind the chunk lets the parser decode its lines in place.
+        QByteArray buffer(std::min(m_byteBudget, chunkBytes) + qint64(TokenUsageLogParser::readablePadding),
+                          Qt::Uninitialized);
         while (remaining > 0) {
             checkCancelled(cancelled);
             const qint64 n = readAt(fd, buffer.data(), std::min(remaining, chunkBytes), m_offset);
@@ -229,7 +237,7 @@ TokenUsagePollResult TokenUsageLogReader::poll(const std::atomic<bool>* cancelle
                 fail(TokenUsageReadError::unavailable);
             if (n == 0)
                 break;
-            m_parser.append(std::string_view(buffer.constData(), size_t(n)));
+            m_parser.appendPadded(std::string_view(buffer.constData(), size_t(n)));
             m_offset += quint64(n);
             remaining -= n;
         }

@@ -6,6 +6,7 @@
 #include "foundation/SerialWorker.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
@@ -155,6 +156,11 @@ void TokenUsageService::chooseSource(TokenUsageProvider provider, TokenUsageSour
     request.title = kind == TokenUsageSource::Kind::file ? QStringLiteral("Choose a session JSONL log")
                                                          : QStringLiteral("Choose a session log folder");
     request.message = QStringLiteral("Overrides automatic discovery. Folders use their newest immediate JSONL file.");
+    request.directory = m_environment.homeFolder.isEmpty() ? QDir::homePath() : m_environment.homeFolder;
+    if (!m_automatic && m_source && m_source->url.isLocalFile()) {
+        const QString path = m_source->url.toLocalFile();
+        request.directory = m_source->kind == TokenUsageSource::Kind::folder ? path : QFileInfo(path).path();
+    }
     QPointer<TokenUsageService> weak(this);
     showOpenPanel(request, [weak, provider, kind](std::optional<QUrl> chosen) {
         if (!chosen || !chosen->isValid())

@@ -26,6 +26,11 @@ struct TokenUsagePanelRequest {
     TokenUsageSource::Kind kind = TokenUsageSource::Kind::file; // files only, or folders only
     QString title;
     QString message;
+    // Where the panel opens: the folder of the manual source in use (a log's
+    // folder, or the chosen folder itself), else the home folder. Never the
+    // process's working folder, which for a dock started by the session is
+    // some unrelated place.
+    QString directory;
 };
 
 // Reads how many tokens the local coding agents used, from discovered recent
@@ -65,6 +70,9 @@ public:
         DiscoverAll discoverAll;
         // Absent: the system's clocks.
         std::shared_ptr<TokenUsageClock> clock;
+        // The folder an open panel starts in when no manual source gives
+        // one. Empty: the user's home folder.
+        QString homeFolder;
     };
 
     // The search of the current user's home folder and environment, read anew

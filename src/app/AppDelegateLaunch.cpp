@@ -138,6 +138,8 @@ void AppDelegate::applicationDidFinishLaunching()
         } else {
             dialog->setFileMode(QFileDialog::ExistingFile);
         }
+        if (!request.directory.isEmpty())
+            dialog->setDirectory(request.directory);
         dialog->setToolTip(request.message);
         if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
             auto* message = new QLabel(request.message, dialog);
@@ -221,6 +223,8 @@ void AppDelegate::applicationDidFinishLaunching()
         notchEnvironment.trace = motionTraceHook();
         notchEnvironment.reduceMotion = [appearance = &m_store->appearance()] { return appearance->reduceMotion(); };
         notchEnvironment.hardware = m_environment.notchHardware;
+        // The open notch takes the keyboard only while its search field asks.
+        notchEnvironment.keyboardFocus = m_environment.keyboardFocus.get();
         m_notch = std::make_unique<NotchPanelController>(*m_store, *m_dock, m_store->notchPreferences(),
                                                          overlayPrivacy(), nullptr, NotchFrameAnimator(),
                                                          std::move(notchEnvironment));

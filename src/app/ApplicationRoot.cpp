@@ -1,6 +1,8 @@
 #include "app/ApplicationRoot.h"
 
 #include "agents/AgentBotAvatarCache.h"
+#include "agents/CombinedAgentActivityReader.h"
+#include "agents/TokenUsageDiscovery.h"
 #include "agents/TokenUsageService.h"
 #include "app/KeychainItemAccess.h"
 #include "clipboard/ClipboardManagerCache.h"
@@ -47,6 +49,7 @@
 #include "widgets/OverlayPrivacyController.h"
 
 #include <QGuiApplication>
+#include <QDir>
 #include <QtGlobal>
 
 namespace pierlane {
@@ -64,6 +67,9 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     backends.delegate = AppDelegateEnvironment::standard(*backends.defaults);
     // Token usage searches this user's home folder for the agents' logs.
     backends.delegate.tokenUsageDiscovery = TokenUsageService::homeDiscovery();
+    // Agent activity reads the same agents' logs and this user's agent host.
+    backends.delegate.agentActivityReader =
+        CombinedAgentActivityReader::forHome(QDir::homePath(), TokenUsageDiscovery::processEnvironment());
     backends.teleprompter = std::make_unique<TeleprompterModel>(*backends.defaults);
     backends.overlayPrivacy = std::make_unique<OverlayPrivacyController>(*backends.defaults,
                                                                          backends.teleprompter.get());

@@ -1,5 +1,7 @@
 #include "notch/NotchContentView.h"
 
+#include "clipboard/notch/NotchClipboardContent.h"
+#include "dock/model/DeskTools.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchPreferences.h"
 #include "dock/model/TeleprompterModel.h"
@@ -94,6 +96,8 @@ void NotchContentView::setLive(bool live)
     syncDemand();
     if (auto* music = qobject_cast<NotchMusicContent*>(m_tab.data()))
         music->setEnvironment(musicEnvironment());
+    if (auto* clipboard = qobject_cast<NotchClipboardContent*>(m_tab.data()))
+        clipboard->setLive(live);
 }
 
 WidgetEnvironment NotchContentView::musicEnvironment() const
@@ -147,6 +151,12 @@ void NotchContentView::buildTab()
         m_tab->show();
         return;
     }
+    if (m_activity == NotchActivity::clipboard) {
+        m_tab = buildClipboard();
+        m_tab->setGeometry(rect().adjusted(insetLeft, insetTop, -insetRight, -insetBottom));
+        m_tab->show();
+        return;
+    }
     const bool previewScript = m_activity == NotchActivity::script && m_store.isPreview();
     QLabel* label = previewScript
                         ? notchPlaceholderLabel(placeholderText(m_activity, true), 20, QFont::Medium, this)
@@ -155,6 +165,42 @@ void NotchContentView::buildTab()
     m_tab = label;
     m_tab->setGeometry(rect().adjusted(insetLeft, insetTop, -insetRight, -insetBottom));
     m_tab->show();
+}
+
+QWidget* NotchContentView::buildClipboard()
+{
+    NotchClipboardContentEnvironment environment;
+    environment.decoder = m_store.clipboardThumbnails;
+    environment.appearance = &m_store.appearance();
+    environment.focusGate.presentationMode = m_store.presentationMode;
+    // The notch never takes the keyboard by itself: the search field asks
+    // its host for it, and the host gives it back when the notch collapses.
+    environment.focusGate.activate = [this](QWidget* window) {
+        if (takeKeyboard)
+            takeKeyboard(window);
+        else
+            window->activateWindow();
+    };
+    auto* clipboard = new NotchClipboardContent(
+        m_store.clipboard(), m_store.isPreview(),
+        [this](const QString& tab) {
+            if (const std::optional<NotchActivity> activity = fromRawValue<NotchActivity>(tab); activity && m_select)
+                m_select(*activity);
+        },
+        [this] {
+            if (m_collapse)
+                m_collapse();
+        },
+        [this] {
+            // The notch makes way for the history window.
+            if (m_collapse)
+                m_collapse();
+            if (m_store.deskTools)
+                m_store.deskTools->showClipboardHistory();
+        },
+        std::move(environment), this);
+    clipboard->setLive(m_live);
+    return clipboard;
 }
 
 void NotchContentView::syncDemand()

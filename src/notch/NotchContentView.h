@@ -59,6 +59,10 @@ public:
     // The tab view now shown.
     QWidget* tabView() const { return m_tab; }
 
+    // Hands the keyboard to the notch's window while a tab's text field asks
+    // for it; none: Qt activates the window.
+    std::function<void(QWidget* window)> takeKeyboard;
+
     // The lyrics action of the music tab: the dock takes over the music
     // presentation; when it did, the notch collapses.
     void showLyrics();
@@ -72,6 +76,8 @@ protected:
 private:
     void syncDemand();
     void buildTab();
+    // The clipboard tab over the store's history.
+    QWidget* buildClipboard();
     // What the music tab is told of its host.
     WidgetEnvironment musicEnvironment() const;
 

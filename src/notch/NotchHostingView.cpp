@@ -1,5 +1,6 @@
 #include "notch/NotchHostingView.h"
 
+#include "clipboard/views/ClipboardDragSource.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchPreferences.h"
 #include "notch/NotchFileDrop.h"
@@ -84,6 +85,10 @@ bool NotchHostingView::acceptsDrag(const QMimeData& data, const QPointF& globalP
     if (const auto* widget = qobject_cast<const QWidget*>(source); widget && widget->window() == top)
         return false;
     if (source && source == top)
+        return false;
+    // The running clip drag names its source even when the window system
+    // hands the drop over without one.
+    if (const ClipboardDragSource* clip = ClipboardDragSession::source(); clip && clip->window() == top)
         return false;
     // 5: presentation mode keeps the notch out of the way.
     if (m_rootView->privacy().presentationMode())

@@ -2,7 +2,9 @@
 
 #include "agents/AgentActivityPresentation.h"
 #include "agents/AgentActivityService.h"
+#include "clipboard/views/ClipboardDragSource.h"
 #include "dock/model/DockStore.h"
+#include "platform/WindowKeyboardFocus.h"
 #include "platform/PowerSources.h"
 #include "dock/model/FileShelfPolicy.h"
 #include "dock/model/NotchPreferences.h"
@@ -242,6 +244,12 @@ void NotchPanelController::construct(QWidget* givenPanel)
             if (self)
                 self->collapse();
         });
+    // A text field of a tab asks for the keyboard: the open notch takes it
+    // from the window in front, which gets it back when the notch closes.
+    m_surface->takeKeyboard = [self](QWidget*) {
+        if (self)
+            self->takeKeyboard();
+    };
     m_hostingView = new NotchHostingView(m_surface, panel);
     m_hostingView->acceptsPoint = [self](const QPointF& point) { return self && self->acceptsPoint(point); };
     m_hostingView->pointerMoved = [self] {
@@ -881,8 +889,50 @@ void NotchPanelController::collapse()
     if (presentation.hovered())
         presentation.setHovered(false);
     m_panel->setAcceptsKeyboard(false);
+    giveKeyboardBack();
     m_panel->resignKey();
     sync();
+}
+
+bool NotchPanelController::ownClipDragRunning() const
+{
+    // A clip dragged out of the notch's own clipboard tab: the notch stays
+    // open under it until it is dropped elsewhere or given up.
+    const ClipboardDragSource* source = ClipboardDragSession::source();
+    return source && m_panel && source->window() == m_panel;
+}
+
+bool NotchPanelController::escapeClaimed(const QKeyEvent& escape) const
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != m_panel)
+        return false;
+    // The same question Qt asks before a shortcut runs: a widget that
+    // accepts the override takes the key as typed.
+    QKeyEvent override(QEvent::ShortcutOverride, escape.key(), escape.modifiers(), escape.text());
+    override.ignore();
+    QApplication::sendEvent(focus, &override);
+    return override.isAccepted();
+}
+
+void NotchPanelController::takeKeyboard()
+{
+    if (!m_panel || !m_panel->canBecomeKey())
+        return;
+    // The hand-off remembers the window in front, to give the keyboard
+    // back to it when the notch collapses.
+    if (QWindow* window = m_panel->windowHandle(); m_environment.keyboardFocus && window
+                                                    && !m_environment.keyboardFocus->holds(*window))
+        m_environment.keyboardFocus->take(*window, 0);
+    m_panel->activateWindow();
+}
+
+void NotchPanelController::giveKeyboardBack()
+{
+    if (!m_panel || !m_environment.keyboardFocus)
+        return;
+    if (QWindow* window = m_panel->windowHandle())
+        m_environment.keyboardFocus->giveBack(*window);
 }
 
 void NotchPanelController::hide()
@@ -913,8 +963,10 @@ void NotchPanelController::hide()
         presentation.setExpanded(false);
     if (presentation.contentVisible())
         presentation.setContentVisible(false);
-    if (m_panel)
+    if (m_panel) {
         m_panel->setAcceptsKeyboard(false);
+        giveKeyboardBack();
+    }
     if (presentation.hovered())
         presentation.setHovered(false);
     m_interaction.waitsForExit = false;
@@ -1042,7 +1094,8 @@ void NotchPanelController::pointerChanged(bool clicked)
     NotchPresentation& presentation = *m_presentation;
     // While a menu, a popover, a permission prompt or a drag holds the notch,
     // the pointer neither opens nor closes it.
-    if (permissionPending() || m_menuDepth > 0 || m_quickActionsOpen || hasOpenPopover() || presentation.dragTargeted()) {
+    if (permissionPending() || m_menuDepth > 0 || m_quickActionsOpen || hasOpenPopover() || presentation.dragTargeted()
+        || ownClipDragRunning()) {
         cancelHoverAndDismiss();
         return;
     }
@@ -1090,7 +1143,8 @@ void NotchPanelController::pointerChanged(bool clicked)
     m_dismissWork = schedule(delay, [this] {
         m_dismissWork = 0;
         if (m_preferences.pinned() || keepsScriptOpen() || pointerEligible() || m_menuDepth > 0
-            || m_quickActionsOpen || hasOpenPopover() || pressedMouseButtons() != Qt::NoButton || permissionPending())
+            || m_quickActionsOpen || hasOpenPopover() || pressedMouseButtons() != Qt::NoButton || permissionPending()
+            || ownClipDragRunning())
             return;
         collapse();
     });
@@ -1282,8 +1336,12 @@ bool NotchPanelController::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::KeyPress:
             // Escape in the focused panel closes the notch, and goes no
-            // further, whichever widget of the panel has the focus.
+            // further, unless the focused widget claims the key for itself
+            // (the clipboard tab steps back through its own states first and
+            // collapses the notch at the end).
             if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_panel->isKeyWindow()) {
+                if (escapeClaimed(*static_cast<QKeyEvent*>(event)))
+                    break;
                 collapse();
                 return true;
             }
@@ -1297,7 +1355,7 @@ bool NotchPanelController::eventFilter(QObject* watched, QEvent* event)
             // click. The desktop's button watch may report the same press; a
             // second evaluation of one click changes nothing.
             if (m_panel->canBecomeKey() && !m_panel->isKeyWindow())
-                m_panel->activateWindow();
+                takeKeyboard();
             handlePointer(PointerEvent::leftMouseDown);
             break;
         }

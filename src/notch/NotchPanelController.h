@@ -55,11 +55,14 @@
 
 class QScreen;
 
+class QKeyEvent;
+
 namespace pierlane {
 
 class DetachedMusicPanelController;
 class DockStore;
 class KeyboardMonitor;
+class WindowKeyboardFocus;
 class NotchActionItemsController;
 class NotchAudioFeedbackService;
 class NotchHostingView;
@@ -143,6 +146,7 @@ struct NotchPanelEnvironment {
     std::function<bool()> recordingBusy;        // none: no recording runs
     std::function<bool()> permissionPending;    // none: focus session or settings hand-off
     std::function<void(QWidget*)> registerWindow; // the capture-privacy registry; none: not registered
+    WindowKeyboardFocus* keyboardFocus = nullptr; // none: Qt activates the panel and nothing is given back
     std::function<void(const QString&)> trace;  // motion-trace lines; none: dropped
     // The sound output, media keys, backlight and Bluetooth behind the
     // output notices; none: no notices and the keys stay with the desktop.
@@ -202,8 +206,11 @@ public:
     // Opens the panel; `selectCurrentActivity` chooses the tab by the
     // opening rules, otherwise the tab in front is kept.
     void expand(bool selectCurrentActivity);
-    // Back to rest.
+    // Back to rest; the keyboard goes back to the window that had it.
     void collapse();
+    // A tab's text field asks for the keyboard: the open notch takes it
+    // (nothing while the panel may not become the focused window).
+    void takeKeyboard();
     // The layout pass: idempotent; run after every change of state.
     void sync();
     // Shuts the controller down (quit): hidden, the store's open handler
@@ -275,6 +282,11 @@ private:
 
     void construct(QWidget* panel);
     void subscribe();
+    void giveKeyboardBack();
+    // Whether a clip drag that began in the notch's own window runs now.
+    bool ownClipDragRunning() const;
+    // Whether the panel's focused widget takes Escape itself.
+    bool escapeClaimed(const QKeyEvent& escape) const;
     void hide();
     NotchActivity availableActivity(NotchActivity activity) const;
     double uptime() const;

@@ -614,6 +614,12 @@ void NotchSurface::syncContent(double p, bool reduce)
                     m_collapse();
             },
             live, this);
+        m_content->takeKeyboard = [this](QWidget* window) {
+            if (takeKeyboard)
+                takeKeyboard(window);
+            else
+                window->activateWindow();
+        };
         m_contentKey = key;
         ++m_contentBuilds;
         m_content->show();

@@ -117,6 +117,9 @@ public:
     // Whether the store's agent activity has active sessions (by default
     // its snapshot's active list); none answers false.
     void setActiveAgentSessions(std::function<bool()> provider);
+    // Hands the keyboard to the notch's window while a tab's text field asks
+    // for it; none: Qt activates the window.
+    std::function<void(QWidget* window)> takeKeyboard;
 
     // ---- What is shown now ----
     // The rectangle the outline is drawn in (widget coordinates).

@@ -2,7 +2,10 @@
 
 #include "agents/T3AgentActivityReader.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -210,4 +213,24 @@ TEST(CombinedAgentActivityReader, AskedAgainItReadsBothSidesAgain)
     EXPECT_EQ(std::get<AgentActivitySnapshot>(*second).unavailableSources, 1);
     EXPECT_EQ(logPolls, 2);
     EXPECT_EQ(hostPolls, 2);
+}
+
+TEST(CombinedAgentActivityReader, TheSystemsReaderOfAnEmptyHomeFindsNoSession)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const auto reader = CombinedAgentActivityReader::forHome(home.path(), {});
+    std::optional<AgentActivitySnapshotResult> answer;
+    reader->poll(makeTokenUsageCancelFlag(), [&answer](AgentActivitySnapshotResult result) { answer = std::move(result); });
+    QElapsedTimer timer;
+    timer.start();
+    while (!answer && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(answer);
+    ASSERT_TRUE(std::holds_alternative<AgentActivitySnapshot>(*answer));
+    const AgentActivitySnapshot& snapshot = std::get<AgentActivitySnapshot>(*answer);
+    EXPECT_TRUE(snapshot.sessions.empty());
+    EXPECT_TRUE(snapshot.checkedAt);
+    EXPECT_FALSE(snapshot.discoveryLimited);
+    EXPECT_EQ(snapshot.unavailableSources, 0);
 }

@@ -391,3 +391,42 @@ TEST(TokenUsageLogParser, OverLongLinesAreSkippedOnce)
     EXPECT_TRUE(parser.snapshot().partialLine);
     EXPECT_EQ(parser.snapshot().skippedLines, 1);
 }
+
+TEST(TokenUsageLogParser, PaddedChunksDecodeLinesWhereTheyLie)
+{
+    // What lies behind a chunk is the next bytes of the log, or leftovers of
+    // an earlier read: never part of the line before it.
+    const std::string log = lines({
+        R"({"type":"session_meta","payload":{"id":"x"}})", "", "{bad",
+        codexTotals("2026-03-01T10:00:00Z", 10, 1, 11),
+        codexTotals("2026-03-01T10:30:00Z", 20, 2, 22) + "\r",
+        R"({"type":"event_msg","payload":{"type":"token_count","info":{"total_token_usage":{"input_tokens":)",
+        codexTotals("2026-03-01T11:30:00Z", 25, 3, 28),
+    }) + codexTotals("2026-03-01T12:00:00Z", 99, 9, 108);
+    struct Case {
+        size_t chunk;
+        char padding;
+        bool releaseBetween;
+    };
+    const Case cases[] = {
+        {1, '}', false}, {7, '"', true}, {64, '\n', false}, {100, '{', true}, {100000, '\\', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        TokenUsageLogParser parser(TokenUsageProvider::codex, TokenUsageLogParser::standardMaximumLineBytes, 4096);
+        for (size_t at = 0; at < log.size(); at += c.chunk) {
+            std::string chunk = log.substr(at, c.chunk);
+            const size_t size = chunk.size();
+            chunk.append(TokenUsageLogParser::readablePadding, c.padding);
+            parser.appendPadded(std::string_view(chunk.data(), size));
+            if (c.releaseBetween)
+                parser.releaseBuffers();
+        }
+        const TokenUsageSnapshot& snapshot = parser.snapshot();
+        EXPECT_EQ(snapshot.counts, (Counts{25, 3, none, none, none, 28}));
+        EXPECT_EQ(snapshot.sessionID, std::optional<QString>(QStringLiteral("x")));
+        EXPECT_EQ(snapshot.skippedLines, 2); // "{bad" and the cut-off token count
+        EXPECT_EQ(snapshot.counterResets, 0);
+        EXPECT_TRUE(snapshot.partialLine);
+    }
+}

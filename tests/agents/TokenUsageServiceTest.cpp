@@ -69,6 +69,7 @@ public:
     {
         TokenUsageService::Environment environment;
         environment.clock = m_clock;
+        environment.homeFolder = QStringLiteral("/home/trial");
         environment.readerFactory = [this](const TokenUsageSource& source) {
             ReaderScript& script = m_scripts[source.url.toString()];
             ++script.made;
@@ -424,6 +425,58 @@ TEST_F(ServiceFixture, ChoosingASourceThroughTheOpenPanel)
     EXPECT_EQ(m_told.back(), (std::optional<TokenUsageSource>(
                                  {QUrl::fromLocalFile("/logs/picked.jsonl"), TokenUsageSource::Kind::file,
                                   TokenUsageProvider::codex})));
+}
+
+TEST_F(ServiceFixture, TheOpenPanelStartsInTheHomeFolderOrBesideTheManualSource)
+{
+    std::vector<TokenUsagePanelRequest> requests;
+    m_service->showOpenPanel = [&](const TokenUsagePanelRequest& request, std::function<void(std::optional<QUrl>)>) {
+        requests.push_back(request);
+    };
+    const TokenUsageSource file{QUrl::fromLocalFile("/logs/codex/2026/12/rollout-a.jsonl"), TokenUsageSource::Kind::file,
+                                TokenUsageProvider::codex};
+    const TokenUsageSource folder{QUrl::fromLocalFile("/logs/claude/project"), TokenUsageSource::Kind::folder,
+                                  TokenUsageProvider::claude};
+    enum class Mode { automatic, manualFile, manualFolder, disconnected, automaticAgain };
+    struct Case {
+        Mode mode;
+        TokenUsageSource::Kind asked;
+        QString expected;
+    };
+    const Case cases[] = {
+        {Mode::automatic, TokenUsageSource::Kind::file, QStringLiteral("/home/trial")},
+        {Mode::automatic, TokenUsageSource::Kind::folder, QStringLiteral("/home/trial")},
+        {Mode::manualFile, TokenUsageSource::Kind::file, QStringLiteral("/logs/codex/2026/12")},
+        {Mode::manualFile, TokenUsageSource::Kind::folder, QStringLiteral("/logs/codex/2026/12")},
+        {Mode::manualFolder, TokenUsageSource::Kind::file, QStringLiteral("/logs/claude/project")},
+        {Mode::disconnected, TokenUsageSource::Kind::file, QStringLiteral("/home/trial")},
+        {Mode::automaticAgain, TokenUsageSource::Kind::folder, QStringLiteral("/home/trial")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        switch (c.mode) {
+        case Mode::automatic:
+            break;
+        case Mode::manualFile:
+            m_service->configure(file);
+            break;
+        case Mode::manualFolder:
+            m_service->configure(folder);
+            break;
+        case Mode::disconnected:
+            m_service->configure(file);
+            m_service->disconnect();
+            break;
+        case Mode::automaticAgain:
+            m_service->configure(folder);
+            m_service->useAutomaticSource();
+            break;
+        }
+        requests.clear();
+        m_service->chooseSource(TokenUsageProvider::claude, c.asked);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].directory, c.expected);
+    }
 }
 
 TEST(BootTokenUsageClock, SleepsFireOnceAndCancelWhenDropped)

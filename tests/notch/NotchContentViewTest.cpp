@@ -1,6 +1,12 @@
 #include "notch/NotchCompactContent.h"
 #include "notch/NotchContentView.h"
 
+#include "clipboard/ClipboardManagerService.h"
+#include "clipboard/notch/NotchClipboardContent.h"
+#include "clipboard/notch/NotchClipboardTabState.h"
+#include "clipboard/notch/NotchCollectionStrip.h"
+#include "support/RecordingDeskTools.h"
+
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/NotchPreferences.h"
 #include "dock/model/TeleprompterModel.h"
@@ -131,6 +137,66 @@ TEST_F(NotchContentViewFixture, TabsWithoutTheirViewSayTheyAreNotAvailable)
         EXPECT_EQ(label->geometry(), QRect(24, 12, 432 - 48, 196 - 32));
         EXPECT_TRUE(label->testAttribute(Qt::WA_TransparentForMouseEvents));
     }
+}
+
+TEST_F(NotchContentViewFixture, TheClipboardTabBrowsesTheStoresHistoryAndOpensTheLibraryAfterCollapsing)
+{
+    testsupport::RecordingDeskTools tools;
+    store->deskTools = &tools;
+    QList<NotchActivity> selected;
+    QStringList order;
+    NotchContentView view(*store, *preferences, NotchActivity::clipboard,
+                          [&](NotchActivity tab) { selected.append(tab); },
+                          [&] {
+                              ++collapses;
+                              order.append(QStringLiteral("collapse"));
+                          },
+                          true, *teleprompter);
+    view.resize(432, 196);
+    view.show();
+    auto* tab = qobject_cast<NotchClipboardContent*>(view.tabView());
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(&tab->service(), &store->clipboard());
+    EXPECT_FALSE(tab->preview());
+    EXPECT_TRUE(tab->live());
+    EXPECT_EQ(tab->geometry(), QRect(24, 12, 432 - 48, 196 - 32));
+
+    // The library button: the notch collapses first, then the window opens.
+    tab->openLibrary()();
+    EXPECT_EQ(collapses, 1);
+    EXPECT_EQ(tools.calls, QStringList{QStringLiteral("clipboardHistory")});
+    // The tab switcher of the strip goes to the notch's own tab selection.
+    ASSERT_TRUE(tab->navigate());
+    tab->navigate()(QStringLiteral("Files"));
+    EXPECT_EQ(selected, QList<NotchActivity>{NotchActivity::files});
+    // Escape at the ladder's end collapses the notch.
+    tab->state().exitCommand();
+    EXPECT_EQ(collapses, 2);
+
+    // Going still drops the tab's transient state with it.
+    view.setLive(false);
+    EXPECT_FALSE(tab->live());
+
+    // Each visit starts anew.
+    view.setActivity(NotchActivity::home);
+    view.setActivity(NotchActivity::clipboard);
+    auto* again = qobject_cast<NotchClipboardContent*>(view.tabView());
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->live());
+    store->deskTools = nullptr;
+}
+
+TEST_F(NotchContentViewFixture, APreviewStoresClipboardTabWelcomesAndTakesNoInput)
+{
+    auto preview = std::make_unique<DockStore>(true, std::nullopt, environment());
+    auto view = make(NotchActivity::clipboard, true, preview.get());
+    view->resize(432, 196);
+    view->show();
+    auto* tab = qobject_cast<NotchClipboardContent*>(view->tabView());
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(tab->preview());
+    EXPECT_EQ(tab->body(), NotchClipboardContent::Body::welcome);
+    EXPECT_FALSE(tab->isEnabled());
 }
 
 TEST(NotchCompactContent, RecordingTimeTexts)

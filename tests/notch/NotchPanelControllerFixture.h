@@ -16,6 +16,7 @@
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "platform/memory/MemoryWindowCompositing.h"
+#include "platform/memory/MemoryWindowKeyboardFocus.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "support/TestEnvironment.h"
 
@@ -138,6 +139,7 @@ protected:
     MemoryPointerMonitor pointer;
     MemoryKeyboardMonitor keyboard;
     MemoryWindowCompositing compositing;
+    MemoryWindowKeyboardFocus keyboardFocus;
     std::shared_ptr<NotchScriptedTime> time = std::make_shared<NotchScriptedTime>();
     std::shared_ptr<NotchScriptedWorkQueue> queue = std::make_shared<NotchScriptedWorkQueue>(time);
     std::shared_ptr<NotchScriptedFrameClock::Shared> frames
@@ -175,6 +177,7 @@ protected:
         environment.pointer = &pointer;
         environment.keyboard = &keyboard;
         environment.compositing = &compositing;
+        environment.keyboardFocus = &keyboardFocus;
         environment.workQueue = queue;
         environment.uptime = [t = time] { return t->now; };
         environment.display = [this] { return display; };

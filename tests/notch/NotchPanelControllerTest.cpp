@@ -1,4 +1,11 @@
 #include "notch/NotchPanelControllerFixture.h"
+#include "clipboard/ClipboardManagerService.h"
+#include "clipboard/views/ClipboardDragSource.h"
+#include "clipboard/views/ClipboardViewsHarness.h"
+#include "clipboard/notch/NotchClipboardContent.h"
+#include "clipboard/notch/NotchClipboardTabState.h"
+#include "notch/NotchContentView.h"
+#include "notch/NotchSurface.h"
 
 #include "dock/model/FileShelfPolicy.h"
 #include "notch/NotchGeometry.h"
@@ -9,7 +16,10 @@
 #include "recorder/RecordingSession.h"
 #include "widgets/OverlayPrivacyController.h"
 
+#include <QDrag>
 #include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
@@ -976,3 +986,97 @@ TEST_F(NotchPanelControllerTest, WithFileDropsOffTheDropZoneStaysClosed)
 }
 
 } // namespace
+
+TEST_F(NotchPanelControllerTest, TheClipboardSearchHoldsTheKeyboardOnlyWhileAskedAndGivesItBackOnCollapse)
+{
+    make();
+    store->clipboard().enableHistory(0);
+    // Collapsed, the notch refuses the keyboard whoever asks.
+    controller->takeKeyboard();
+    EXPECT_TRUE(keyboardFocus.takes().isEmpty());
+
+    ASSERT_TRUE(controller->requestOpen(NotchActivity::clipboard, false));
+    finishAnimation();
+    ASSERT_TRUE(presentation().expanded());
+    NotchContentView* content = controller->surface()->contentView();
+    ASSERT_NE(content, nullptr);
+    auto* tab = qobject_cast<NotchClipboardContent*>(content->tabView());
+    ASSERT_NE(tab, nullptr);
+    QWindow* window = controller->panel()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    // Open, yet nothing asked: the window in front keeps the keyboard.
+    testsupport::spinFor(20);
+    EXPECT_TRUE(keyboardFocus.takes().isEmpty());
+
+    // The search field asks: the notch takes the keyboard.
+    tab->state().setSearchFocused(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return keyboardFocus.holds(*window); }));
+    EXPECT_EQ(keyboardFocus.takes().size(), 1);
+
+    // Collapsing gives it back.
+    controller->collapse();
+    EXPECT_FALSE(keyboardFocus.holds(*window));
+    EXPECT_EQ(keyboardFocus.givenBack(), 1);
+}
+
+TEST_F(NotchPanelControllerTest, AClipDraggedOutOfTheNotchKeepsItOpenAndIsNotTakenBack)
+{
+    QTemporaryDir files;
+    const QString path = files.path() + QStringLiteral("/report.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("report");
+    file.close();
+    const ClipboardManagerItem item = testsupport::fileClip({QUrl::fromLocalFile(path).toString()});
+
+    struct Row {
+        const char* name;
+        bool fromNotch;
+        bool staysOpen;
+        bool dropTaken;
+    };
+    const Row rows[] = {
+        {"a clip of the notch's own tab", true, true, false},
+        {"a clip of another window", false, false, true},
+    };
+    for (const Row& row : rows) {
+        preferences->setFileDropEnabled(true);
+        make();
+        // Opened by hovering, as the user opens it.
+        moveTo(notchCentre());
+        advance(0.3);
+        finishAnimation();
+        ASSERT_TRUE(presentation().expanded()) << row.name;
+        QWidget other;
+        other.resize(40, 40);
+        other.show();
+        QWidget* parent = row.fromNotch ? static_cast<QWidget*>(controller->panel()) : &other;
+        auto source = std::make_unique<ClipboardDragSource>(item, std::function<void()>(), parent);
+        source->resize(30, 30);
+        source->show();
+        bool held = false;
+        bool taken = false;
+        source->setDragRunner([&](QDrag& drag, Qt::DropActions, Qt::DropAction) {
+            // Over the open notch: would it take the drop?
+            auto* host = controller->panel()->findChild<NotchHostingView*>();
+            const QPointF over = controller->expandedGeometry()->frame.center();
+            taken = host && host->acceptsDrag(*drag.mimeData(), over, nullptr);
+            // Then the pointer leaves and stays away while the drag runs.
+            moveTo(farAway());
+            advance(1.0);
+            held = presentation().expanded();
+            return Qt::IgnoreAction;
+        });
+        QTest::mousePress(source.get(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        QTest::mouseMove(source.get(), QPoint(20, 2));
+        EXPECT_EQ(held, row.staysOpen) << row.name;
+        EXPECT_EQ(taken, row.dropTaken) << row.name;
+        // Once the drag is over, the pointer away closes the notch as ever.
+        EXPECT_EQ(ClipboardDragSession::source(), nullptr) << row.name;
+        moveTo(farAway() + QPoint(30, 0));
+        advance(1.0);
+        EXPECT_FALSE(presentation().expanded()) << row.name;
+        source.reset();
+        controller.reset();
+    }
+}

@@ -15,7 +15,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace pierlane {
@@ -91,9 +90,9 @@ TokenUsageConnection::TokenUsageConnection(TokenUsageService* service, bool prev
     stack->addWidget(m_scroll);
 
     auto* controls = new QHBoxLayout;
-    m_sourceButton = new QToolButton(this);
-    m_sourceButton->setPopupMode(QToolButton::InstantPopup);
-    m_sourceButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // A push button with a menu keeps room for its arrow beside the title; a
+    // tool button's instant popup drew the arrow over the title's last letter.
+    m_sourceButton = new QPushButton(this);
     m_sourceMenu = new QMenu(m_sourceButton);
     m_sourceButton->setMenu(m_sourceMenu);
     controls->addWidget(m_sourceButton);

@@ -18,7 +18,6 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
-class QToolButton;
 class QVBoxLayout;
 
 namespace pierlane {
@@ -47,7 +46,7 @@ public:
     // The agent sessions of the selected app; absent without an activity
     // service.
     AgentActivityList* sessionList() const { return m_sessionList; }
-    QToolButton* sourceButton() const { return m_sourceButton; }
+    QPushButton* sourceButton() const { return m_sourceButton; }
     QMenu* sourceMenu() const { return m_sourceMenu; }
     QPushButton* refreshButton() const { return m_refresh; }
     // Absent without an open-in-notch action.
@@ -69,7 +68,7 @@ private:
     QVBoxLayout* m_detailStack = nullptr;
     TokenUsageAppDetails* m_details = nullptr;
     AgentActivityList* m_sessionList = nullptr;
-    QToolButton* m_sourceButton = nullptr;
+    QPushButton* m_sourceButton = nullptr;
     QMenu* m_sourceMenu = nullptr;
     QPushButton* m_refresh = nullptr;
     QPushButton* m_openInNotch = nullptr;

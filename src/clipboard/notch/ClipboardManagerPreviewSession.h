@@ -1,9 +1,9 @@
 #pragma once
 
 // One run of the clipboard preview mode: a synthetic history service and two
-// ordinary windows over it, the history library and a stand-in of the notch's
-// clipboard pane, in light or dark, wide or narrow, full, empty or switched
-// off. Nothing is saved, no pasteboard is read and nothing goes to the
+// ordinary windows over it, the history library and the notch's clipboard
+// tab on a notch surface of its own, in light or dark, wide or narrow, full,
+// empty or switched off. Nothing is saved, no pasteboard is read and nothing goes to the
 // network. Main thread only.
 
 #include "clipboard/ClipboardManagerService.h"

@@ -3,6 +3,7 @@
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
 #include "clipboard/views/ClipboardDragSource.h"
 #include "clipboard/views/ClipboardManagerThumbnail.h"
+#include "notch/tabs/NotchFileThumbnail.h"
 #include "notch/tabs/NotchPressStyle.h"
 #include "notch/tabs/NotchStyle.h"
 #include "widgets/kit/AccessibilityHiding.h"
@@ -26,12 +27,41 @@ constexpr int stackSpacing = 4;
 constexpr int titleHeight = 14;
 constexpr double liftPoints = 1;
 
-qsizetype validatedFiles(const ClipboardManagerItem& item)
+QList<QUrl> validatedURLs(const ClipboardManagerItem& item)
 {
     return ClipboardManagerPasteboardPolicy::validatedFileURLs(item.originalFileURLs.value_or(QStringList()))
-        .value_or(QList<QUrl>())
-        .size();
+        .value_or(QList<QUrl>());
 }
+
+qsizetype validatedFiles(const ClipboardManagerItem& item)
+{
+    return validatedURLs(item).size();
+}
+
+// The picture of a file clip's first file, padded inside the tile.
+class FileThumbnailView : public QWidget {
+public:
+    FileThumbnailView(const QUrl& url, QWidget* parent)
+        : QWidget(parent)
+        , m_thumbnail(url)
+    {
+        // Clicks and drags belong to the tile beneath.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAccessibleName(m_thumbnail.fileName());
+    }
+
+    const NotchFileThumbnail& thumbnail() const { return m_thumbnail; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        m_thumbnail.paint(painter, QRectF(rect()), NotchStyle::secondary());
+    }
+
+private:
+    NotchFileThumbnail m_thumbnail;
+};
 
 // The tile: the clip's preview on the control fill, edged by the state's
 // border. Clicks on it are the drag source's; the keyboard and screen
@@ -50,6 +80,14 @@ public:
         setFocusPolicy(Qt::NoFocus);
     }
 
+    void setBorder(NotchClipboardCard::Border border)
+    {
+        if (border == m_border)
+            return;
+        m_border = border;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -59,7 +97,8 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(box, 8, 8);
         painter.fillPath(shape, NotchStyle::control());
-        if (!m_picture) {
+        // A file clip with a valid file draws it through its own view.
+        if (!m_picture && !(m_kind == ClipboardManagerKind::file && m_files > 0)) {
             painter.save();
             painter.setClipPath(shape);
             if (m_kind == ClipboardManagerKind::text) {
@@ -92,12 +131,19 @@ private:
     {
         // At most five lines of the cut excerpt, one point apart.
         QFont font = NativeTypography::systemFont(7);
-        QTextLayout layout(m_excerpt, font);
+        // The clip's own line breaks stay breaks: a text layout joins the
+        // lines of a plain newline.
+        QString text = m_excerpt;
+        text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        text.replace(QLatin1Char('\r'), QChar::LineSeparator);
+        QTextLayout layout(text, font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
         double y = 0;
+        int fitting = 0;
         for (int lines = 0; lines < 5; ++lines) {
             QTextLine line = layout.createLine();
             if (!line.isValid())
@@ -105,10 +151,14 @@ private:
             line.setLineWidth(area.width());
             line.setPosition(QPointF(0, y));
             y += line.height() + 1;
+            // A line the tile would cut in half is left out whole.
+            if (line.y() + line.height() <= area.height())
+                ++fitting;
         }
         layout.endLayout();
         painter.setPen(QColor::fromRgbF(1, 1, 1, 0.85f));
-        layout.draw(&painter, area.topLeft());
+        for (int i = 0; i < fitting; ++i)
+            layout.lineAt(i).draw(&painter, area.topLeft());
     }
 
     ClipboardManagerKind m_kind;
@@ -128,6 +178,14 @@ public:
         setFixedSize(22 + 2 * cardPadding, 22 + 2 * cardPadding);
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
+    }
+
+    void setMarked(bool marked)
+    {
+        if (marked == m_marked)
+            return;
+        m_marked = marked;
+        update();
     }
 
 protected:
@@ -202,13 +260,10 @@ NotchClipboardCard::NotchClipboardCard(const ClipboardManagerItem& item, bool co
     setObjectName(QStringLiteral("PierLane.Notch.Clipboard.Card.") + clipboardManagerIdText(item.id));
     setAttribute(Qt::WA_Hover);
     setFixedSize(sizeHint());
-    // The card reads as selected while highlighted or marked.
-    setAccessibleDescription(selected || marked ? QStringLiteral("Selected") : QString());
     if (item.kind == ClipboardManagerKind::text && !item.thumbnailPNG)
         m_excerpt = clipboardManagerPrefix(item.originalText.value_or(QString()), excerptCharacters);
 
     auto* tile = new Tile(item, m_excerpt, border(selected, marked, look.increasedContrast), this);
-    tile->setAccessibleName((copied ? QStringLiteral("Copied ") : QStringLiteral("Copy ")) + item.title());
     tile->setToolTip(QStringLiteral("Click to copy · Drag to another app"));
     connect(tile, &QAbstractButton::clicked, this, [this] {
         if (m_actions.copy)
@@ -225,6 +280,14 @@ NotchClipboardCard::NotchClipboardCard(const ClipboardManagerItem& item, bool co
         thumbnail->setMask(QRegion(shape.toFillPolygon().toPolygon()));
         hideFromAccessibility(thumbnail);
         m_thumbnail = thumbnail;
+    } else if (item.kind == ClipboardManagerKind::file) {
+        const QList<QUrl> files = validatedURLs(item);
+        if (!files.isEmpty()) {
+            // Left to screen readers: it names the file.
+            auto* file = new FileThumbnailView(files.first(), tile);
+            file->setGeometry(tile->rect().adjusted(3, 3, -3, -3));
+            m_fileThumbnail = file;
+        }
     }
     auto* source = new ClipboardDragSource(item, [this] {
         if (m_actions.copy)
@@ -239,8 +302,6 @@ NotchClipboardCard::NotchClipboardCard(const ClipboardManagerItem& item, bool co
     if (m_actions.toggleSelection) {
         auto* mark = new MarkControl(marked, this);
         mark->setObjectName(objectName() + QStringLiteral(".Select"));
-        mark->setAccessibleName((marked ? QStringLiteral("Deselect ") : QStringLiteral("Select ")) + item.title());
-        mark->setAccessibleDescription(marked ? QStringLiteral("Selected") : QStringLiteral("Not selected"));
         connect(mark, &QAbstractButton::clicked, this, [this] {
             if (m_actions.toggleSelection)
                 m_actions.toggleSelection();
@@ -258,7 +319,31 @@ NotchClipboardCard::NotchClipboardCard(const ClipboardManagerItem& item, bool co
     QPalette palette = m_title->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     m_title->setPalette(palette);
+    applyState();
     placeTile();
+}
+
+void NotchClipboardCard::setState(bool copied, bool selected, bool marked)
+{
+    if (copied == m_copied && selected == m_selected && marked == m_marked)
+        return;
+    m_copied = copied;
+    m_selected = selected;
+    m_marked = marked;
+    applyState();
+}
+
+void NotchClipboardCard::applyState()
+{
+    // The card reads as selected while highlighted or marked.
+    setAccessibleDescription(m_selected || m_marked ? QStringLiteral("Selected") : QString());
+    static_cast<Tile*>(m_tile)->setBorder(border(m_selected, m_marked, m_look.increasedContrast));
+    m_tile->setAccessibleName((m_copied ? QStringLiteral("Copied ") : QStringLiteral("Copy ")) + m_item.title());
+    if (m_mark) {
+        static_cast<MarkControl*>(m_mark)->setMarked(m_marked);
+        m_mark->setAccessibleName((m_marked ? QStringLiteral("Deselect ") : QStringLiteral("Select ")) + m_item.title());
+        m_mark->setAccessibleDescription(m_marked ? QStringLiteral("Selected") : QStringLiteral("Not selected"));
+    }
 }
 
 double NotchClipboardCard::lift() const

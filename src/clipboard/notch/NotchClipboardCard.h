@@ -62,6 +62,12 @@ public:
                        ClipboardManagerThumbnailDecoder& decoder, Look look = {}, QWidget* parent = nullptr);
 
     const ClipboardManagerItem& item() const { return m_item; }
+    bool copied() const { return m_copied; }
+    bool selected() const { return m_selected; }
+    bool marked() const { return m_marked; }
+    // The tab's marks for the clip as they change; the card keeps its hover
+    // and its decoded picture.
+    void setState(bool copied, bool selected, bool marked);
     bool hovered() const { return m_hovered; }
     // The card's lift while hovered: 1 point, none under reduce motion.
     double lift() const;
@@ -73,6 +79,8 @@ public:
     QString excerpt() const { return m_excerpt; }
     // Whether the tile shows the clip's picture.
     bool showsThumbnail() const { return m_thumbnail != nullptr; }
+    // The file clip's picture of its first valid file; none otherwise.
+    QWidget* fileThumbnail() const { return m_fileThumbnail; }
     QMenu* contextMenu();
 
     QSize sizeHint() const override;
@@ -87,6 +95,7 @@ protected:
 private:
     void setHovered(bool hovered);
     void placeTile();
+    void applyState();
 
     ClipboardManagerItem m_item;
     bool m_copied;
@@ -99,6 +108,7 @@ private:
     QAbstractButton* m_tile = nullptr;
     QAbstractButton* m_mark = nullptr;
     QWidget* m_thumbnail = nullptr;
+    QWidget* m_fileThumbnail = nullptr;
     QWidget* m_dragSource = nullptr;
     QLabel* m_title = nullptr;
     QMenu* m_menu = nullptr;

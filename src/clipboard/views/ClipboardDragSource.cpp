@@ -3,6 +3,7 @@
 #include "clipboard/ClipboardManagerKind.h"
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
 #include "clipboard/ClipboardManagerTransfer.h"
+#include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/SymbolCatalog.h"
 
 #include <QDrag>
@@ -26,6 +27,9 @@ ClipboardDragSource::ClipboardDragSource(const ClipboardManagerItem& item, std::
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
+    // A screen reader reaches the card's own button beneath, not this
+    // nameless overlay.
+    hideFromAccessibility(this);
 }
 
 QMimeData* ClipboardDragSource::mimeData(const QList<PasteboardItem>& writers)
@@ -61,7 +65,10 @@ QPixmap ClipboardDragSource::dragImage(const ClipboardManagerItem& item, qreal d
             return pixmap;
         }
     }
-    QPixmap symbol = SymbolCatalog::pixmap(clipboardManagerKindSymbol(item.kind), 28, Qt::white, devicePixelRatio);
+    // The symbol in the dark ink of a template image: legible over the light
+    // folder views it is dropped on, and over the light square X11 puts
+    // behind a drag image when no compositor runs.
+    QPixmap symbol = SymbolCatalog::pixmap(clipboardManagerKindSymbol(item.kind), 28, symbolInk, devicePixelRatio);
     if (!symbol.isNull())
         return symbol;
     QPixmap empty(QSize(28, 28) * devicePixelRatio);

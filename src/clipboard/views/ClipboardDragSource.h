@@ -14,6 +14,7 @@
 #include "clipboard/ClipboardManagerItem.h"
 #include "platform/Pasteboard.h"
 
+#include <QColor>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -48,6 +49,8 @@ public:
     static constexpr double dragDistance = 5;
     // The longer side of a thumbnail's drag image.
     static constexpr int imageSide = 96;
+    // The ink of the kind's symbol when the clip has no thumbnail.
+    static inline const QColor symbolInk = QColor(40, 40, 44);
 
     // Runs a prepared drag to its end with the actions it offers and answers
     // what the drop did; the default runs Qt's drag loop. Tests run it

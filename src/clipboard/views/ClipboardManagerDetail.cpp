@@ -5,6 +5,7 @@
 #include "clipboard/ClipboardManagerService.h"
 #include "clipboard/views/ClipboardManagerPreviewControls.h"
 #include "clipboard/views/ClipboardManagerThumbnail.h"
+#include "clipboard/views/ClipboardScrollBar.h"
 #include "clipboard/views/ClipboardTextLabel.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/DeskToolStyle.h"
@@ -129,6 +130,7 @@ ClipboardManagerDetail::ClipboardManagerDetail(const ClipboardManagerItem& item,
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    darkenClipboardScrollBar(m_scroll->verticalScrollBar());
     layout->addWidget(m_scroll, 1);
 
     m_copy = new QPushButton(this);

@@ -5,6 +5,7 @@
 #include "clipboard/views/ClipboardManagerCategories.h"
 #include "clipboard/views/ClipboardManagerDetail.h"
 #include "clipboard/views/ClipboardManagerOptions.h"
+#include "clipboard/views/ClipboardScrollBar.h"
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "platform/AppNotifications.h"
@@ -75,11 +76,6 @@ QPushButton* accentButton(const QString& title, QWidget* parent)
 }
 
 } // namespace
-
-QString ClipboardManagerView::unavailableText()
-{
-    return QStringLiteral("Clipboard history is not available yet");
-}
 
 QString ClipboardManagerView::itemCountText(qsizetype count)
 {
@@ -386,6 +382,7 @@ void ClipboardManagerView::buildWorkspace(QVBoxLayout* root)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    darkenClipboardScrollBar(m_scroll->verticalScrollBar());
     m_cardColumn = new QWidget;
     auto* cards = new QVBoxLayout(m_cardColumn);
     cards->setContentsMargins(12, 8, 12, 8);

@@ -137,8 +137,6 @@ public:
     // How many times a clip's text was folded for the search.
     quint64 searchFolds() const { return m_index.folds(); }
 
-    // The line the notch's stand-in shows in place of its history.
-    static QString unavailableText();
     // "No items", "1 item", "6 items".
     static QString itemCountText(qsizetype count);
 

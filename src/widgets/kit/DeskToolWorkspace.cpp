@@ -13,7 +13,10 @@ namespace {
 constexpr double dimmingOpacity = 0.16;
 
 // Paints the backdrop behind the panel, so that content the panel lies over
-// does not show through it.
+// does not show through it. The backdrop's black thins towards the bottom,
+// made for a blurred window material that X11 does not give: over content
+// it lies on the window's own colour first, or the content's lines would
+// read through the panel's lower half.
 class PanelBackdrop : public QWidget {
 public:
     PanelBackdrop(bool paints, QWidget* parent)
@@ -22,17 +25,28 @@ public:
     {
     }
 
+    void setOverContent(bool over)
+    {
+        if (m_over == over)
+            return;
+        m_over = over;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
         if (!m_paints)
             return;
         QPainter painter(this);
+        if (m_over)
+            painter.fillRect(rect(), palette().color(QPalette::Window));
         DeskToolBackdrop::paint(painter, QRectF(rect()), false);
     }
 
 private:
     bool m_paints;
+    bool m_over = false;
 };
 
 } // namespace
@@ -118,6 +132,7 @@ void DeskToolWorkspace::relayout()
         m_dismiss->setGeometry(area);
         m_dismiss->raise();
     }
+    static_cast<PanelBackdrop*>(m_backdrop)->setOverContent(over);
     m_backdrop->setVisible(shown);
     m_backdrop->setGeometry(panelRect);
     m_backdrop->raise();

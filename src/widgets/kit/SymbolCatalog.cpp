@@ -213,6 +213,11 @@ const QHash<QString, Glyph>& glyphs()
          [](QPainter& p, const QRectF& r) {
              p.drawPolyline(QPolygonF{at(r, 0.36, 0.14), at(r, 0.68, 0.5), at(r, 0.36, 0.86)});
          }},
+        // Back: the notch clipboard tab's way out of a clip or a question.
+        {QStringLiteral("chevron.left"),
+         [](QPainter& p, const QRectF& r) {
+             p.drawPolyline(QPolygonF{at(r, 0.64, 0.14), at(r, 0.32, 0.5), at(r, 0.64, 0.86)});
+         }},
         {QStringLiteral("arrow.uturn.down"),
          [](QPainter& p, const QRectF& r) {
              QPainterPath path(at(r, 0.25, 0.88));

@@ -139,8 +139,14 @@ TEST(ClipboardManagerPreviewSession, EachOptionSetsTheWindowsAndTheHistory)
         // The history view counts the whole history beside "History".
         EXPECT_EQ(view->categories()->button(ClipboardManagerCategory::all)->labelText(),
                   QStringLiteral("History %1").arg(c.items));
-        const QString count = ClipboardManagerView::itemCountText(c.items);
-        EXPECT_TRUE(labelTexts(pane).contains(count));
+        // The pane is the real tab: with the history on it lists the clips
+        // and counts them in its header; switched off it welcomes.
+        if (c.enabled) {
+            EXPECT_EQ(pane->body(), NotchClipboardContent::Body::list);
+            EXPECT_TRUE(labelTexts(pane).contains(QStringLiteral("%1 clips").arg(c.items)));
+        } else {
+            EXPECT_EQ(pane->body(), NotchClipboardContent::Body::welcome);
+        }
         EXPECT_TRUE(labelTexts(notch).contains(QStringLiteral("SYNTHETIC FIXTURES · NO CLIPBOARD / HISTORY / NETWORK")));
         // The caption is the system font at 9 points, medium: 9 pixels on
         // any screen, so that it stays on one line inside the 20-point padding.

@@ -159,3 +159,58 @@ TEST(NotchClipboardCard, HoveringLiftsTheCardUnlessMotionIsReduced)
         EXPECT_DOUBLE_EQ(card.lift(), reduce ? 0 : 1) << reduce;
     }
 }
+
+TEST(NotchClipboardCard, AFileClipShowsItsFirstFilesPictureToScreenReaders)
+{
+    ClipboardManagerThumbnailDecoder decoder;
+    struct Row {
+        const char* name;
+        QStringList urls;
+        bool picture;
+        const char* label;
+    };
+    const Row rows[] = {
+        {"one file", {QStringLiteral("file:///home/sam/Report.pdf")}, true, "Report.pdf"},
+        {"the first of two", {QStringLiteral("file:///tmp/a.txt"), QStringLiteral("file:///tmp/b.txt")}, true, "a.txt"},
+        {"refused: not a local file", {QStringLiteral("https://example.org/a.txt")}, false, ""},
+    };
+    for (const Row& row : rows) {
+        Counts counts;
+        NotchClipboardCard card(fileClip(row.urls), false, counts.actions(), false, false, decoder);
+        ASSERT_EQ(card.fileThumbnail() != nullptr, row.picture) << row.name;
+        if (!row.picture)
+            continue;
+        EXPECT_EQ(card.fileThumbnail()->accessibleName(), QString::fromLatin1(row.label)) << row.name;
+        // Padded 3 points inside the 82 × 50 tile.
+        EXPECT_EQ(card.fileThumbnail()->geometry(), QRect(3, 3, 76, 44)) << row.name;
+        EXPECT_TRUE(card.fileThumbnail()->testAttribute(Qt::WA_TransparentForMouseEvents)) << row.name;
+        EXPECT_FALSE(card.showsThumbnail()) << row.name;
+    }
+}
+
+TEST(NotchClipboardCard, TheTabsMarksChangeTheCardInPlace)
+{
+    ClipboardManagerThumbnailDecoder decoder;
+    struct Row {
+        bool copied;
+        bool selected;
+        bool marked;
+        const char* tile;
+        const char* mark;
+        const char* description;
+    };
+    Counts counts;
+    NotchClipboardCard card(textClip(QStringLiteral("notes")), false, counts.actions(), false, false, decoder);
+    for (const Row& row : {Row{true, false, false, "Copied notes", "Select notes", ""},
+                           Row{false, true, false, "Copy notes", "Select notes", "Selected"},
+                           Row{false, false, true, "Copy notes", "Deselect notes", "Selected"},
+                           Row{false, false, false, "Copy notes", "Select notes", ""}}) {
+        card.setState(row.copied, row.selected, row.marked);
+        EXPECT_EQ(card.copied(), row.copied);
+        EXPECT_EQ(card.selected(), row.selected);
+        EXPECT_EQ(card.marked(), row.marked);
+        EXPECT_EQ(card.tile()->accessibleName(), QString::fromLatin1(row.tile));
+        EXPECT_EQ(card.markControl()->accessibleName(), QString::fromLatin1(row.mark));
+        EXPECT_EQ(card.accessibleDescription(), QString::fromLatin1(row.description));
+    }
+}

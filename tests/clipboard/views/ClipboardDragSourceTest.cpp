@@ -7,6 +7,7 @@
 #include "clipboard/views/ClipboardDragSource.h"
 #include "clipboard/views/ClipboardViewsHarness.h"
 
+#include <QAccessible>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -98,6 +99,16 @@ TEST(ClipboardDragSource, APressIsAClickUntilFivePointsOfMove)
     }
 }
 
+TEST(ClipboardDragSource, AScreenReaderPassesOverTheOverlay)
+{
+    Overlay overlay(textClip(QStringLiteral("heard beneath")));
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&overlay.source);
+    ASSERT_NE(element, nullptr);
+    EXPECT_TRUE(element->state().invisible);
+    EXPECT_EQ(element->text(QAccessible::Name), QString());
+    EXPECT_EQ(element->childCount(), 0);
+}
+
 TEST(ClipboardDragSource, ADragOffersCopyingOnlyAndIsPublishedWhileItRuns)
 {
     Overlay overlay(textClip(QStringLiteral("carried")));
@@ -163,6 +174,34 @@ TEST(ClipboardDragSource, TheDragImageIsTheThumbnailAtMostNinetySixPointsOrTheKi
         const QPixmap image = ClipboardDragSource::dragImage(clip);
         EXPECT_EQ(image.size(), row.size) << row.name;
         EXPECT_EQ(ClipboardDragSource::fannedImage(image, 1).size(), row.size) << row.name;
+    }
+}
+
+TEST(ClipboardDragSource, AKindSymbolIsDrawnInDarkInkThatReadsOnLightGround)
+{
+    // Without a compositor X11 draws a drag image on a light square, and the
+    // folder views it is dropped on are light: a white symbol would vanish.
+    struct Row {
+        const char* name;
+        ClipboardManagerItem clip;
+    };
+    const Row rows[] = {
+        {"text", textClip(QStringLiteral("no picture"))},
+        {"file", fileClip({QStringLiteral("file:///srv/shared/plan.txt")})},
+        {"link", linkClip(QStringLiteral("https://example.com/page"))},
+    };
+    for (const Row& row : rows) {
+        const QImage image = ClipboardDragSource::dragImage(row.clip).toImage();
+        ASSERT_FALSE(image.isNull()) << row.name;
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() > 200 && pixel.lightnessF() < 0.3)
+                    ++inked;
+            }
+        }
+        EXPECT_GT(inked, 20) << row.name;
     }
 }
 

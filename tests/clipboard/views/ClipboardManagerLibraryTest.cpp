@@ -5,6 +5,7 @@
 
 #include "clipboard/ClipboardManagerPreviewFixture.h"
 #include "clipboard/views/ClipboardManagerCard.h"
+#include "clipboard/views/ClipboardManagerDetail.h"
 #include "clipboard/views/ClipboardManagerView.h"
 #include "clipboard/views/ClipboardViewsHarness.h"
 #include "platform/SystemAppearance.h"
@@ -217,4 +218,43 @@ TEST(ClipboardManagerLibrary, ThePreviewTurnsHistoryOnWithoutReadingThePasteboar
     EXPECT_TRUE(preview.enabled());
     EXPECT_EQ(preview.observedCount(), 0);
     EXPECT_EQ(preview.status(), QStringLiteral("History is on. Copy something to keep it here."));
+}
+
+TEST(ClipboardManagerLibrary, TheScrollBarsAreDrawnInTheDarkOfTheScreen)
+{
+    QList<ClipboardManagerItem> clips = manyClips(30);
+    // A long text, so that the detail pane scrolls too.
+    clips.prepend(textClip(QStringLiteral("a long line of the clip ").repeated(200)));
+    ClipboardViewsHarness harness(clips);
+    ClipboardManagerView view(*harness.service, std::nullopt);
+    view.resize(1080, 580);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.select(harness.service->items().first().id);
+    QCoreApplication::processEvents();
+    auto* detail = view.findChild<ClipboardManagerDetail*>();
+    ASSERT_NE(detail, nullptr);
+    auto* detailScroll = detail->findChild<QScrollArea*>();
+    ASSERT_NE(detailScroll, nullptr);
+    const struct {
+        const char* name;
+        QScrollBar* bar;
+    } rows[] = {
+        {"card list", view.cardScroll()->verticalScrollBar()},
+        {"detail pane", detailScroll->verticalScrollBar()},
+    };
+    for (const auto& row : rows) {
+        ASSERT_TRUE(row.bar->isVisible()) << row.name;
+        const QImage picture = row.bar->grab().toImage();
+        ASSERT_FALSE(picture.isNull()) << row.name;
+        // The groove and the handle together: the desktop's light bar on the
+        // dark window averages well above half of full lightness.
+        double lightness = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                lightness += QColor(picture.pixel(x, y)).lightnessF();
+        }
+        lightness /= double(picture.width()) * picture.height();
+        EXPECT_LT(lightness, 0.5) << row.name;
+    }
 }

@@ -29,10 +29,13 @@ public:
     ProbeDriver& operator=(const ProbeDriver&) = delete;
 
     // Starts the probe named `target`; whether it said "ready". Its errors go
-    // to `errors`, or nowhere.
-    bool start(const char* target, const XServer& server, const QString& home, const QString& errors = {})
+    // to `errors`, or nowhere. `extra` is added to its environment (a
+    // session bus, the accessibility switches).
+    bool start(const char* target, const XServer& server, const QString& home, const QString& errors = {},
+               const QProcessEnvironment& extra = {})
     {
         QProcessEnvironment environment = server.environment();
+        environment.insert(extra);
         environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));

@@ -22,31 +22,64 @@ public:
     explicit XServer(WindowManager manager = WindowManager::openbox,
                      const QStringList& screens = {QStringLiteral("1024x768x24")})
     {
-        // -displayfd picks a free display number and writes it to stdout.
-        // -noreset: by default the server resets when its last client leaves
-        // and refuses connections meanwhile, which short connections hit.
-        QStringList arguments{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset")};
+        QStringList common{QStringLiteral("-noreset")};
         for (qsizetype i = 0; i < screens.size(); ++i)
-            arguments << QStringLiteral("-screen") << QString::number(i) << screens.at(i);
-        arguments << QStringLiteral("-nolisten") << QStringLiteral("tcp");
+            common << QStringLiteral("-screen") << QString::number(i) << screens.at(i);
+        common << QStringLiteral("-nolisten") << QStringLiteral("tcp");
         m_xvfb.setProgram(QStringLiteral("Xvfb"));
-        m_xvfb.setArguments(arguments);
         m_xvfb.setStandardErrorFile(QProcess::nullDevice());
-        m_xvfb.start();
-        if (!m_xvfb.waitForStarted(10000))
-            return;
-        QByteArray output;
-        waitUntil([&] {
-            output += m_xvfb.readAllStandardOutput();
-            return output.contains('\n') || m_xvfb.state() == QProcess::NotRunning;
-        }, 15000);
-        bool ok = false;
-        const int number = output.trimmed().toInt(&ok);
-        if (!ok)
-            return;
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-        if (!waitUntil([&] { return QFileInfo::exists(socket); }, 10000))
-            return;
+        // PIERLANE_TEST_DISPLAYS="220-229" keeps the servers on those display
+        // numbers, for machines where several people's tests share one set.
+        const QStringList range = qEnvironmentVariable("PIERLANE_TEST_DISPLAYS").split(QLatin1Char('-'));
+        int number = -1;
+        if (range.size() == 2) {
+            for (int candidate = range[0].toInt(); candidate <= range[1].toInt() && number < 0; ++candidate) {
+                if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(candidate)))
+                    continue;
+                // With a display given, -displayfd still writes its number
+                // once the server listens; a server that lost the display to
+                // another one started at the same moment exits instead.
+                m_xvfb.setArguments(QStringList{QStringLiteral(":%1").arg(candidate), QStringLiteral("-displayfd"),
+                                                QStringLiteral("1")}
+                                    + common);
+                m_xvfb.start();
+                if (!m_xvfb.waitForStarted(10000))
+                    return;
+                QByteArray output;
+                waitUntil([&] {
+                    output += m_xvfb.readAllStandardOutput();
+                    return output.contains('\n') || m_xvfb.state() == QProcess::NotRunning;
+                }, 15000);
+                if (m_xvfb.state() == QProcess::Running && output.trimmed().toInt() == candidate) {
+                    number = candidate;
+                } else if (m_xvfb.state() != QProcess::NotRunning) {
+                    m_xvfb.kill();
+                    m_xvfb.waitForFinished(5000);
+                }
+            }
+            if (number < 0)
+                return;
+        } else {
+            // -displayfd picks a free display number and writes it to stdout.
+            // -noreset: by default the server resets when its last client leaves
+            // and refuses connections meanwhile, which short connections hit.
+            m_xvfb.setArguments(QStringList{QStringLiteral("-displayfd"), QStringLiteral("1")} + common);
+            m_xvfb.start();
+            if (!m_xvfb.waitForStarted(10000))
+                return;
+            QByteArray output;
+            waitUntil([&] {
+                output += m_xvfb.readAllStandardOutput();
+                return output.contains('\n') || m_xvfb.state() == QProcess::NotRunning;
+            }, 15000);
+            bool ok = false;
+            number = output.trimmed().toInt(&ok);
+            if (!ok)
+                return;
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+            if (!waitUntil([&] { return QFileInfo::exists(socket); }, 10000))
+                return;
+        }
         m_display = QStringLiteral(":%1").arg(number);
         if (manager == WindowManager::openbox)
             startWindowManager();

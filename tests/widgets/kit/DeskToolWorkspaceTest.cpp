@@ -71,3 +71,39 @@ TEST(DeskToolWorkspace, TheDimmingButtonAsksToDismissAndTheCallerDecides)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DeskToolWorkspace, ContentUnderAnOverlaidPanelDoesNotShowThroughIt)
+{
+    struct Row {
+        const char* name;
+        int width;
+    };
+    const Row rows[] = {
+        {"beside", 1000},
+        {"over", 520},
+    };
+    for (const Row& row : rows) {
+        auto* content = new QWidget;
+        content->setAutoFillBackground(true);
+        QPalette red = content->palette();
+        red.setColor(QPalette::Window, QColor(255, 0, 0));
+        content->setPalette(red);
+        auto* panel = new QWidget; // draws nothing of its own
+        DeskToolWorkspace workspace(true, DeskToolWorkspace::Edge::trailing, 290, 430, true, content, panel);
+        QPalette dark = workspace.palette();
+        dark.setColor(QPalette::Window, QColor(18, 18, 20));
+        workspace.setPalette(dark);
+        workspace.resize(row.width, 400);
+        workspace.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&workspace)) << row.name;
+        const QImage picture = workspace.grab().toImage();
+        const QColor bottom = picture.pixelColor(panel->geometry().center().x(), panel->geometry().bottom() - 2);
+        // Read in the panel's lower part, where the panel draws nothing: the
+        // content's red would tint it; the window's own dark is grey.
+        EXPECT_LE(bottom.red(), bottom.green() + 8) << row.name << ": " << bottom.name().toStdString();
+    }
+}
+
+} // namespace

@@ -11,6 +11,10 @@
 //   query     answers the search text
 //   where ID  answers "x y", the screen point in the middle of the window's
 //             widget with that accessibility identifier, or "none"
+//   card N    answers the accessibility identifier of the N-th card's content
+//             button (counting from 0), or "none"
+//   label ID  answers the name a screen reader hears for the window's shown
+//             widget with that accessibility identifier, or "none"
 
 #include "clipboard/ClipboardManagerService.h"
 #include "clipboard/views/ClipboardManagerCard.h"
@@ -20,6 +24,7 @@
 #include "platform/linux/SettingsUserDefaults.h"
 #include "platform/linux/X11Pasteboard.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QWidget>
 #include <QSocketNotifier>
@@ -78,7 +83,23 @@ int main(int argc, char* argv[])
                 answer(QByteArray::number(controller.view()->cards().size()));
             else if (word == "query")
                 answer(controller.view()->query().toUtf8());
-            else if (word.startsWith("where ")) {
+            else if (word.startsWith("card ")) {
+                const QList<ClipboardManagerCard*> cards = controller.view()->cards();
+                bool number = false;
+                const int index = word.mid(5).toInt(&number);
+                answer(number && index >= 0 && index < cards.size() ? cards.at(index)->content()->objectName().toUtf8()
+                                                                    : QByteArray("none"));
+            } else if (word.startsWith("label ")) {
+                QByteArray heard("none");
+                for (QWidget* found : controller.window()->findChildren<QWidget*>(QString::fromUtf8(word.mid(6)))) {
+                    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(found);
+                    if (found->isVisible() && element) {
+                        heard = element->text(QAccessible::Name).toUtf8();
+                        break;
+                    }
+                }
+                answer(heard);
+            } else if (word.startsWith("where ")) {
                 const QString name = QString::fromUtf8(word.mid(6));
                 QWidget* found = controller.window()->findChild<QWidget*>(name);
                 if (!found || !found->isVisible()) {
