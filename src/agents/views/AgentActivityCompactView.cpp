@@ -134,6 +134,7 @@ QPalette whitePalette(const QPalette& base)
 {
     QPalette palette = base;
     palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::ButtonText, Qt::white);
     return palette;
 }
 

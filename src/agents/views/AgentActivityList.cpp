@@ -87,11 +87,8 @@ QLabel* listText(double size, bool monospaced, QWidget* parent, bool medium = fa
 
 void setSecondary(QLabel* label)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, TokenUsageViewStyle::secondary(label->parentWidget()
-                                                                             ? label->parentWidget()->palette()
-                                                                             : label->palette()));
-    label->setPalette(palette);
+    const QWidget* context = label->parentWidget() ? label->parentWidget() : label;
+    AgentActivityStatusStyle::setInk(label, TokenUsageViewStyle::secondary(context->palette()));
 }
 
 bool readingHolds(const AgentActivitySession& session, const QDateTime& now)

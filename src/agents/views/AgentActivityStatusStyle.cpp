@@ -77,8 +77,11 @@ QColor colour(AgentActivityStatus status, const QPalette& palette)
 
 void setInk(QWidget* widget, const QColor& colour)
 {
+    // Inside a button a label draws in the button's text role, so both roles
+    // carry the colour.
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
     widget->setPalette(palette);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/memory/MemoryPowerSources.h"
 #include "platform/memory/MemoryThermalSensors.h"
 #include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QLabel>
 
@@ -185,6 +186,8 @@ TEST(AgentActivityCompactView, WithOnlySubAgentsTheFirstIsThePrimary)
     AgentActivityCompactView view(activity.service.get(), 180, true, false, picks.action());
     EXPECT_EQ(view.primaryID(), std::optional<QString>(QStringLiteral("one")));
     EXPECT_EQ(view.titleLabel()->text(), QStringLiteral("Waiting"));
+    // Drawn in orange, in the role the label really paints with.
+    EXPECT_EQ(view.titleLabel()->palette().color(view.titleLabel()->foregroundRole()), WidgetStyle::orange());
 }
 
 TEST(AgentActivityCompactView, ThePulseAlternatesWithEachPollAndStopsWhenAskedForStillness)

@@ -2,6 +2,7 @@
 
 #include "agents/views/AgentBotAvatarView.h"
 #include "agents/views/AgentViewTestService.h"
+#include "agents/views/TokenUsageViewStyle.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -358,6 +359,8 @@ TEST(AgentActivityList, FooterPrefersTheErrorThenUnavailableThenPartial)
             // The sessions stay listed, unread: Unknown, counted nowhere.
             ASSERT_EQ(list.rows().size(), 1u);
             EXPECT_EQ(list.rows()[0]->row()->stateText()->text(), QStringLiteral("Unknown"));
+            QLabel* state = list.rows()[0]->row()->stateText();
+            EXPECT_EQ(state->palette().color(state->foregroundRole()), TokenUsageViewStyle::secondary(list.palette()));
             EXPECT_EQ(list.countsLabel()->text(), QStringLiteral("0 running  /  0 waiting"));
         }
     }
@@ -373,6 +376,9 @@ TEST(AgentActivityList, RowsJudgeAtTheSnapshotsCheckTimeNotTheClock)
     AgentActivityList list(activity.service.get(), std::nullopt, false);
     ASSERT_EQ(list.rows().size(), 1u);
     EXPECT_EQ(list.rows()[0]->row()->stateText()->text(), QStringLiteral("Running"));
+    QLabel* state = list.rows()[0]->row()->stateText();
+    // Mint, in the role the label really paints with inside its button.
+    EXPECT_EQ(state->palette().color(state->foregroundRole()), QColor(0x66, 0xD4, 0xCF));
     EXPECT_EQ(list.countsLabel()->text(), QStringLiteral("1 running  /  0 waiting"));
     // Inactive: the avatar loads nothing.
     EXPECT_FALSE(list.rows()[0]->row()->avatar()->isAvatarVisible());

@@ -2,6 +2,7 @@
 
 #include "agents/views/AgentBotAvatarView.h"
 #include "agents/views/AgentViewTestService.h"
+#include "agents/views/TokenUsageViewStyle.h"
 #include "widgets/kit/PierLaneIcon.h"
 
 #include <QLabel>
@@ -79,6 +80,8 @@ TEST(AgentActivityMusicStatus, AFailedReadSaysTheLogsAreUnavailable)
     // The unread session is no longer active, so the note shows.
     EXPECT_EQ(chip.titleLabel()->text(), QStringLiteral("Agents"));
     EXPECT_EQ(chip.detailLabel()->text(), QStringLiteral("Logs unavailable"));
+    EXPECT_EQ(chip.detailLabel()->palette().color(chip.detailLabel()->foregroundRole()),
+              TokenUsageViewStyle::secondary(chip.palette()));
 }
 
 TEST(AgentActivityMusicStatus, WithoutACheckTimeItJudgesAtTheCurrentTime)
