@@ -204,15 +204,12 @@ AgentActivityRow::AgentActivityRow(const AgentActivitySession& session, const QD
     auto* second = new QHBoxLayout;
     second->setSpacing(6);
     m_provider = listText(9, true, this);
-    setSecondary(m_provider);
     second->addWidget(m_provider);
     m_turns = listText(9, true, this);
-    setSecondary(m_turns);
     second->addWidget(m_turns);
     second->addStretch(1);
     second->addSpacing(4);
     m_cost = listText(9, true, this);
-    setSecondary(m_cost);
     m_cost->setToolTip(tr("Recorded USD cost. -- means the log does not report a bill."));
     second->addWidget(m_cost);
     lines->addLayout(second);
@@ -228,7 +225,12 @@ void AgentActivityRow::setSession(const AgentActivitySession& session, const QDa
     m_avatar->setSession(session);
     m_avatar->setAvatarVisible(visible);
     const AgentActivityStatus shown = session.displayStatus(now, AgentActivityStatusStyle::staleAfter);
+    // The colours follow the context the row is drawn in, read anew on each
+    // drawing: the row may be placed on a dark surface after it was made.
     const QColor colour = AgentActivityStatusStyle::colour(shown, palette());
+    const QColor secondary = TokenUsageViewStyle::secondary(palette());
+    for (QLabel* label : {m_provider, m_turns, m_cost})
+        AgentActivityStatusStyle::setInk(label, secondary);
     static_cast<RowStatusDot*>(m_dot)->setColour(colour);
     m_name->setText(name(session));
     m_state->setText(stateLabel(session, now));
@@ -339,21 +341,25 @@ AgentActivityList::AgentActivityList(AgentActivityService* service, std::optiona
     QLabel* title = listText(9, true, this, true);
     title->setText(tr("AGENTS"));
     setSecondary(title);
+    m_quiet.push_back(title);
     header->addWidget(title);
     header->addStretch(1);
     header->addSpacing(4);
     m_counts = listText(9, true, this);
     setSecondary(m_counts);
+    m_quiet.push_back(m_counts);
     header->addWidget(m_counts);
     stack->addLayout(header);
 
     m_empty = listText(10, true, this);
     setSecondary(m_empty);
+    m_quiet.push_back(m_empty);
     stack->addWidget(m_empty);
     m_hint = listText(10, false, this);
     m_hint->setText(tr("T3 Code, Codex and Claude Code appear here automatically."));
     m_hint->setWordWrap(true);
     setSecondary(m_hint);
+    m_quiet.push_back(m_hint);
     stack->addWidget(m_hint);
 
     m_rows = new QVBoxLayout;
@@ -414,6 +420,8 @@ void AgentActivityList::sync()
     const bool loading = m_service && m_service->loading();
     const bool active = m_service && m_service->isActive();
 
+    for (QLabel* label : m_quiet)
+        setSecondary(label);
     const HeaderCounts counts = headerCounts(sessions, now);
     m_counts->setText(tr("%1 running  /  %2 waiting").arg(counts.running).arg(counts.waiting));
 
@@ -435,7 +443,7 @@ void AgentActivityList::sync()
         const AgentActivitySession& session = sessions[i];
         if (i == m_rowButtons.size()) {
             auto* row = new AgentActivityRow(session, now, !m_provider, active,
-                                             m_service ? m_service->avatars() : nullptr);
+                                             m_service ? m_service->avatars() : nullptr, this);
             auto* button = new AgentActivityRowButton(row, m_reduceMotion, this);
             connect(button, &QAbstractButton::clicked, this, [this, button] { pick(button->row()->session().id); });
             m_rows->addWidget(button);

@@ -161,6 +161,8 @@ private:
     QVBoxLayout* m_composerSlot = nullptr;
     std::optional<AgentActivitySession> m_composerSession;
     QLabel* m_footer = nullptr;
+    // The labels in the quiet colour of the list's context.
+    std::vector<QLabel*> m_quiet;
 };
 
 } // namespace pierlane

@@ -404,3 +404,22 @@ TEST(AgentActivityList, RowCarriesTooltipAndAccessibleLabel)
               QStringLiteral("Recorded USD cost. -- means the log does not report a bill."));
     EXPECT_TRUE(list.rows()[0]->row()->avatar()->isAvatarVisible());
 }
+
+TEST(AgentActivityList, QuietTextsTakeTheQuietColourOfTheSurfaceTheListSitsOn)
+{
+    TestActivity activity;
+    activity.publish({session("a", AgentActivityStatus::running, listNow.addSecs(-5))}, listNow);
+    QWidget dark;
+    QPalette palette = dark.palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    dark.setPalette(palette);
+    auto* list = new AgentActivityList(activity.service.get(), std::nullopt, false, &dark);
+    ASSERT_EQ(list->rows().size(), 1u);
+    // White at 60 %.
+    const QColor quiet(255, 255, 255, 153);
+    for (QLabel* label : {list->rows()[0]->row()->turnsText(), list->rows()[0]->row()->costText(), list->countsLabel()}) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_EQ(label->palette().color(label->foregroundRole()), quiet);
+    }
+}
