@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace pierlane {
@@ -16,9 +17,27 @@ namespace pierlane {
 namespace {
 
 
+// A one-line label that may be narrower than its text and then ends it in
+// "…".
+class MusicChipLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+
 QLabel* chipText(QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new MusicChipLabel(parent);
     QFont font = TokenUsageViewStyle::typeface(10);
     font.setWeight(QFont::Medium);
     label->setFont(font);
@@ -26,7 +45,7 @@ QLabel* chipText(QWidget* parent)
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     // One line, cut short rather than wrapped.
     label->setWordWrap(false);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     return label;
 }
 
@@ -77,7 +96,7 @@ AgentActivityMusicStatus::AgentActivityMusicStatus(AgentActivityService* service
     column->addWidget(m_title);
     column->addWidget(m_detail);
     m_row->addLayout(column, 1);
-    outer->addLayout(m_row, 1);
+    outer->addLayout(m_row, 0);
     outer->addStretch(1);
 
     if (m_service) {

@@ -115,3 +115,20 @@ TEST(AgentActivityMusicStatus, AClickOpensAndTheAvatarLoadsOnlyWhileTheServiceRu
     activity.service->setActive(false);
     EXPECT_FALSE(chip.avatar()->isAvatarVisible());
 }
+
+TEST(AgentActivityMusicStatus, TextsGetTheirWholeWidthWhenTheChipHasRoom)
+{
+    TestActivity activity;
+    AgentActivitySession waiting = session("wait", AgentActivityStatus::waiting, musicNow.addSecs(-5));
+    waiting.waitingSince = musicNow.addSecs(-65);
+    activity.publish({waiting}, musicNow);
+    // The width the dock gives the chip in music mode.
+    AgentActivityMusicStatus chip(activity.service.get(), {});
+    chip.resize(136, 32);
+    chip.show();
+    QCoreApplication::processEvents();
+    for (QLabel* label : {chip.titleLabel(), chip.detailLabel()}) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    }
+}
