@@ -7,6 +7,7 @@
 #include "agents/views/TokenUsageViewStyle.h"
 #include "widgets/kit/PierLaneIcon.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -111,6 +112,9 @@ AgentActivityService* AgentActivityMusicStatus::service() const { return m_servi
 
 void AgentActivityMusicStatus::sync()
 {
+    // Colouring the children sends this button no palette change, but stay
+    // safe against one.
+    m_syncing = true;
     const AgentActivitySnapshot empty;
     const AgentActivitySnapshot& snapshot = m_service ? m_service->snapshot() : empty;
     const QDateTime now = AgentActivityStatusStyle::referenceTime(snapshot);
@@ -139,11 +143,19 @@ void AgentActivityMusicStatus::sync()
     AgentActivityStatusStyle::setInk(m_glyph, secondary);
     AgentActivityStatusStyle::setInk(m_detail, secondary);
     setAccessibleName(m_title->text() + QStringLiteral(", ") + m_detail->text());
+    m_syncing = false;
 }
 
 QSize AgentActivityMusicStatus::sizeHint() const { return QSize(102, 26); }
 
 QSize AgentActivityMusicStatus::minimumSizeHint() const { return QSize(0, 0); }
+
+void AgentActivityMusicStatus::changeEvent(QEvent* event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !m_syncing)
+        sync();
+}
 
 // A plain button: the label is all there is.
 void AgentActivityMusicStatus::paintEvent(QPaintEvent*) {}

@@ -52,6 +52,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A new palette (the dock's surface turned light or dark) recolours the
+    // texts.
+    void changeEvent(QEvent* event) override;
 
 private:
     QPointer<AgentActivityService> m_service;
@@ -62,6 +65,7 @@ private:
     PierLaneIcon* m_glyph = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_detail = nullptr;
+    bool m_syncing = false;
 };
 
 } // namespace pierlane

@@ -132,3 +132,16 @@ TEST(AgentActivityMusicStatus, TextsGetTheirWholeWidthWhenTheChipHasRoom)
         EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
     }
 }
+
+TEST(AgentActivityMusicStatus, ANewPaletteRecoloursTheQuietLine)
+{
+    TestActivity activity;
+    activity.publish({session("run", AgentActivityStatus::running, musicNow.addSecs(-1))}, musicNow);
+    AgentActivityMusicStatus chip(activity.service.get(), {});
+    QPalette palette = chip.palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    chip.setPalette(palette);
+    // White at 60 %.
+    EXPECT_EQ(chip.detailLabel()->palette().color(chip.detailLabel()->foregroundRole()), QColor(255, 255, 255, 153));
+}
