@@ -46,7 +46,7 @@ QLabel* chipText(QWidget* parent)
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     // One line, cut short rather than wrapped.
     label->setWordWrap(false);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return label;
 }
 
@@ -94,8 +94,11 @@ AgentActivityMusicStatus::AgentActivityMusicStatus(AgentActivityService* service
     column->setContentsMargins(0, 0, 0, 0);
     m_title = chipText(this);
     m_detail = chipText(this);
+    // The two lines stay together, centred in whatever height the chip has.
+    column->addStretch(1);
     column->addWidget(m_title);
     column->addWidget(m_detail);
+    column->addStretch(1);
     m_row->addLayout(column, 1);
     outer->addLayout(m_row, 0);
     outer->addStretch(1);

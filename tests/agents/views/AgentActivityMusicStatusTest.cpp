@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace pierlane;
 using namespace pierlane::agentViewTest;
 
@@ -131,6 +133,13 @@ TEST(AgentActivityMusicStatus, TextsGetTheirWholeWidthWhenTheChipHasRoom)
         SCOPED_TRACE(label->text().toStdString());
         EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
     }
+    // In a taller chip the two lines stay 2 points apart, centred.
+    chip.resize(136, 56);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chip.detailLabel()->geometry().top() - chip.titleLabel()->geometry().bottom() - 1, 2);
+    const int above = chip.titleLabel()->geometry().top();
+    const int below = 56 - 1 - chip.detailLabel()->geometry().bottom();
+    EXPECT_LE(std::abs(above - below), 1);
 }
 
 TEST(AgentActivityMusicStatus, ANewPaletteRecoloursTheQuietLine)
