@@ -26,39 +26,44 @@ namespace {
 // so the pulse never reaches past it.
 constexpr int chipAvatarBox = 20;
 
-// Draws its widget scaled about the widget's centre.
-class CentreScaleEffect : public QGraphicsEffect {
+// The chip's one effect: the press look of the agent views, and the pulse's
+// scale on top of it. (An effect of its own on a child of the chip would be
+// drawn inside this one, which Qt does not paint.)
+class ChipLook : public AgentActivityPressStyle {
 public:
-    using QGraphicsEffect::QGraphicsEffect;
-    void setScale(double scale)
+    using AgentActivityPressStyle::AgentActivityPressStyle;
+    void setPulse(double scale)
     {
-        if (scale == m_scale)
+        if (scale == m_pulse)
             return;
-        m_scale = scale;
+        m_pulse = scale;
         update();
     }
 
 protected:
     void draw(QPainter* painter) override
     {
-        if (m_scale == 1) {
+        const Look look = current();
+        const double scale = look.scale * m_pulse;
+        if (scale == 1 && look.opacity == 1) {
             drawSource(painter);
             return;
         }
         QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
-        const QPointF centre = boundingRect().center();
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        const QPointF centre = sourceBoundingRect(Qt::LogicalCoordinates).center();
         painter->save();
+        painter->setOpacity(painter->opacity() * look.opacity);
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
         painter->translate(centre);
-        painter->scale(m_scale, m_scale);
+        painter->scale(scale, scale);
         painter->translate(-centre);
         painter->drawPixmap(offset, pixmap);
         painter->restore();
     }
 
 private:
-    double m_scale = 1;
+    double m_pulse = 1;
 };
 
 // The avatar's status dot: a filled circle ringed in black, in the
@@ -74,12 +79,8 @@ public:
         avatar = new AgentBotAvatarView(session, AgentActivityCompactChip::avatarSize, false, avatars, this);
         avatar->setGeometry(inset, inset, int(AgentActivityCompactChip::avatarSize),
                             int(AgentActivityCompactChip::avatarSize));
-        effect = new CentreScaleEffect(this);
-        setGraphicsEffect(effect);
     }
     AgentBotAvatarView* avatar = nullptr;
-    CentreScaleEffect* effect = nullptr;
-    QColor dot;
 
 protected:
     void paintEvent(QPaintEvent*) override {}
@@ -157,13 +158,16 @@ AgentActivityCompactChip::AgentActivityCompactChip(const AgentActivitySession& s
     dot->move(end - 5, end - 5);
     m_avatar = face->avatar;
     hideFromAccessibility(face);
-    AgentActivityPressStyle::apply(this, reduceMotion);
+    auto* look = new ChipLook(reduceMotion, this);
+    setGraphicsEffect(look);
+    connect(this, &QAbstractButton::pressed, look, [look] { look->setPressed(true); });
+    connect(this, &QAbstractButton::released, look, [look] { look->setPressed(false); });
     m_animation = new QVariantAnimation(this);
     m_animation->setDuration(pulseMs);
     m_animation->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this, face](const QVariant& value) {
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this, look](const QVariant& value) {
         m_scale = value.toDouble();
-        face->effect->setScale(m_scale);
+        look->setPulse(m_scale);
     });
     place();
 }
@@ -192,7 +196,7 @@ void AgentActivityCompactChip::setState(const AgentActivitySession& session, con
         m_animation->start();
     } else {
         m_scale = scale;
-        face->effect->setScale(scale);
+        static_cast<ChipLook*>(graphicsEffect())->setPulse(scale);
     }
 }
 

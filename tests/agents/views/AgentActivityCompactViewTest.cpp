@@ -280,3 +280,47 @@ TEST(AgentActivityCompactView, WithoutActiveSessionsBothSidesAreEmpty)
     EXPECT_TRUE(view.statusButton()->isHidden());
     EXPECT_FALSE(view.primaryID().has_value());
 }
+
+TEST(AgentActivityCompactView, TheChipIsDrawnAtEitherScaleOfItsPulse)
+{
+    struct Case {
+        const char* name;
+        QDateTime at;
+        double scale;
+    };
+    const Case cases[] = {{"grown", evenStep, 1.04}, {"at rest", oddStep, 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestActivity activity;
+        activity.publish({session("a", AgentActivityStatus::running, c.at.addSecs(-1))}, c.at);
+        Picks picks;
+        QWidget host;
+        host.setAutoFillBackground(true);
+        QPalette palette = host.palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        host.setPalette(palette);
+        auto* view = new AgentActivityCompactView(activity.service.get(), 40, true, false, picks.action(), nullptr,
+                                                  nullptr, &host);
+        view->setGeometry(0, 0, 240, 32);
+        host.resize(240, 32);
+        host.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view->chips().size(), 1u);
+        AgentActivityCompactChip* chip = view->chips()[0];
+        // Let the pulse reach its scale.
+        QElapsedTimer timer;
+        timer.start();
+        while (chip->isPulseAnimating() && timer.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_DOUBLE_EQ(chip->scale(), c.scale);
+        const QImage image = host.grab().toImage();
+        const QRect area(chip->mapTo(&host, QPoint(0, 0)), chip->size());
+        int lit = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                lit += qGray(image.pixel(x, y)) > 40;
+        }
+        // The avatar covers most of its 18-point square.
+        EXPECT_GT(lit, 100);
+    }
+}
