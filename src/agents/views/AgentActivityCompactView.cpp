@@ -22,91 +22,6 @@ namespace pierlane {
 
 namespace {
 
-// The avatar and its dot sit in a square a little larger than the avatar,
-// so the pulse never reaches past it.
-constexpr int chipAvatarBox = 20;
-
-// The chip's one effect: the press look of the agent views, and the pulse's
-// scale on top of it. (An effect of its own on a child of the chip would be
-// drawn inside this one, which Qt does not paint.)
-class ChipLook : public AgentActivityPressStyle {
-public:
-    using AgentActivityPressStyle::AgentActivityPressStyle;
-    void setPulse(double scale)
-    {
-        if (scale == m_pulse)
-            return;
-        m_pulse = scale;
-        update();
-    }
-
-protected:
-    void draw(QPainter* painter) override
-    {
-        const Look look = current();
-        const double scale = look.scale * m_pulse;
-        if (scale == 1 && look.opacity == 1) {
-            drawSource(painter);
-            return;
-        }
-        QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-        const QPointF centre = sourceBoundingRect(Qt::LogicalCoordinates).center();
-        painter->save();
-        painter->setOpacity(painter->opacity() * look.opacity);
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->translate(centre);
-        painter->scale(scale, scale);
-        painter->translate(-centre);
-        painter->drawPixmap(offset, pixmap);
-        painter->restore();
-    }
-
-private:
-    double m_pulse = 1;
-};
-
-// The avatar's status dot: a filled circle ringed in black, in the
-// bottom-trailing corner of the avatar.
-class ChipFace : public QWidget {
-public:
-    ChipFace(const AgentActivitySession& session, AgentBotAvatarCache* avatars, QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedSize(chipAvatarBox, chipAvatarBox);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        const int inset = (chipAvatarBox - int(AgentActivityCompactChip::avatarSize)) / 2;
-        avatar = new AgentBotAvatarView(session, AgentActivityCompactChip::avatarSize, false, avatars, this);
-        avatar->setGeometry(inset, inset, int(AgentActivityCompactChip::avatarSize),
-                            int(AgentActivityCompactChip::avatarSize));
-    }
-    AgentBotAvatarView* avatar = nullptr;
-
-protected:
-    void paintEvent(QPaintEvent*) override {}
-};
-
-// The dot is drawn above the avatar by a child of its own.
-class ChipDot : public QWidget {
-public:
-    explicit ChipDot(QWidget* parent)
-        : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedSize(7, 7);
-    }
-    QColor colour;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Qt::black, 1));
-        painter.setBrush(colour);
-        painter.drawEllipse(QRectF(0.5, 0.5, 5, 5));
-    }
-};
 
 // The right-hand status: a button whose label is two lines.
 class CompactStatusButton : public QAbstractButton {
@@ -152,24 +67,20 @@ AgentActivityCompactChip::AgentActivityCompactChip(const AgentActivitySession& s
     setFocusPolicy(Qt::NoFocus);
     setFixedWidth(chipWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    auto* face = new ChipFace(session, avatars, this);
-    auto* dot = new ChipDot(face);
-    const int end = (chipAvatarBox + int(avatarSize)) / 2;
-    dot->move(end - 5, end - 5);
-    m_avatar = face->avatar;
-    hideFromAccessibility(face);
-    auto* look = new ChipLook(reduceMotion, this);
-    setGraphicsEffect(look);
-    connect(this, &QAbstractButton::pressed, look, [look] { look->setPressed(true); });
-    connect(this, &QAbstractButton::released, look, [look] { look->setPressed(false); });
+    // The avatar is never shown as a widget of its own: the chip paints it,
+    // scaled for the pulse. (A scaling effect inside the notch's own reveal
+    // effect would not be painted.)
+    m_avatar = new AgentBotAvatarView(session, avatarSize, false, avatars, this);
+    m_avatar->resize(int(avatarSize), int(avatarSize));
+    m_avatar->hide();
+    AgentActivityPressStyle::apply(this, reduceMotion);
     m_animation = new QVariantAnimation(this);
     m_animation->setDuration(pulseMs);
     m_animation->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this, look](const QVariant& value) {
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_scale = value.toDouble();
-        look->setPulse(m_scale);
+        update();
     });
-    place();
 }
 
 void AgentActivityCompactChip::setState(const AgentActivitySession& session, const QColor& dot, bool avatarVisible,
@@ -178,14 +89,10 @@ void AgentActivityCompactChip::setState(const AgentActivitySession& session, con
     m_session = session;
     m_avatar->setSession(session);
     m_avatar->setAvatarVisible(avatarVisible);
-    auto* face = static_cast<ChipFace*>(m_avatar->parentWidget());
-    for (QObject* child : face->children()) {
-        if (auto* d = dynamic_cast<ChipDot*>(child); d && d->colour != dot) {
-            d->colour = dot;
-            d->update();
-        }
-    }
     m_dot = dot;
+    // Each poll redraws the chip, which also shows a picture the avatar got
+    // since.
+    update();
     if (scale == m_target && (animated || !m_animation->state()))
         return;
     m_target = scale;
@@ -196,7 +103,6 @@ void AgentActivityCompactChip::setState(const AgentActivitySession& session, con
         m_animation->start();
     } else {
         m_scale = scale;
-        static_cast<ChipLook*>(graphicsEffect())->setPulse(scale);
     }
 }
 
@@ -205,18 +111,33 @@ bool AgentActivityCompactChip::isPulseAnimating() const
     return m_animation->state() == QAbstractAnimation::Running;
 }
 
-void AgentActivityCompactChip::resizeEvent(QResizeEvent*)
+void AgentActivityCompactChip::paintEvent(QPaintEvent*)
 {
-    place();
-}
+    const qreal ratio = devicePixelRatioF();
+    QPixmap face(QSize(qCeil(avatarSize * ratio), qCeil(avatarSize * ratio)));
+    face.setDevicePixelRatio(ratio);
+    face.fill(Qt::transparent);
+    {
+        // The avatar's own drawing, into the picture the chip scales.
+        QPainter into(&face);
+        m_avatar->render(&into, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
 
-void AgentActivityCompactChip::place()
-{
-    QWidget* face = m_avatar->parentWidget();
-    face->move((width() - face->width()) / 2, (height() - face->height()) / 2);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPointF centre = QRectF(rect()).center();
+    painter.translate(centre);
+    painter.scale(m_scale, m_scale);
+    painter.translate(-centre);
+    const QRectF square(centre.x() - avatarSize / 2, centre.y() - avatarSize / 2, avatarSize, avatarSize);
+    painter.drawPixmap(square.topLeft(), face);
+    // The status dot in the avatar's bottom-trailing corner, ringed in black.
+    const QRectF dot(square.right() - 5, square.bottom() - 5, 5, 5);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(m_dot);
+    painter.drawEllipse(dot);
 }
-
-void AgentActivityCompactChip::paintEvent(QPaintEvent*) {}
 
 // ---- AgentActivityCompactView: rules ----
 

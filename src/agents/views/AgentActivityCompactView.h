@@ -61,11 +61,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void place();
-
     AgentActivitySession m_session;
     AgentBotAvatarView* m_avatar = nullptr;
     QColor m_dot;

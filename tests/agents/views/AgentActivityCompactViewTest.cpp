@@ -7,6 +7,7 @@
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/WidgetStyle.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -299,8 +300,14 @@ TEST(AgentActivityCompactView, TheChipIsDrawnAtEitherScaleOfItsPulse)
         QPalette palette = host.palette();
         palette.setColor(QPalette::Window, Qt::black);
         host.setPalette(palette);
+        // Inside a fading parent, as the notch reveals its side content.
+        auto* fading = new QWidget(&host);
+        fading->setGeometry(0, 0, 240, 32);
+        auto* fade = new QGraphicsOpacityEffect(fading);
+        fade->setOpacity(0.99);
+        fading->setGraphicsEffect(fade);
         auto* view = new AgentActivityCompactView(activity.service.get(), 40, true, false, picks.action(), nullptr,
-                                                  nullptr, &host);
+                                                  nullptr, fading);
         view->setGeometry(0, 0, 240, 32);
         host.resize(240, 32);
         host.show();
@@ -314,13 +321,14 @@ TEST(AgentActivityCompactView, TheChipIsDrawnAtEitherScaleOfItsPulse)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_DOUBLE_EQ(chip->scale(), c.scale);
         const QImage image = host.grab().toImage();
-        const QRect area(chip->mapTo(&host, QPoint(0, 0)), chip->size());
+        // The chips' half, left of the gap: nothing else is drawn there.
+        const QRect area(0, 0, 100, 32);
         int lit = 0;
         for (int y = area.top(); y <= area.bottom(); ++y) {
             for (int x = area.left(); x <= area.right(); ++x)
                 lit += qGray(image.pixel(x, y)) > 40;
         }
-        // The avatar covers most of its 18-point square.
+        // The robot's face and the dot, lit on black.
         EXPECT_GT(lit, 100);
     }
 }
