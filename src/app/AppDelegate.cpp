@@ -59,6 +59,7 @@
 #include "platform/linux/SettingsLocationProvider.h"
 #include "platform/linux/ProcHostStatistics.h"
 #include "platform/linux/SysfsPowerSources.h"
+#include "platform/linux/SysfsThermalSensors.h"
 #include "platform/linux/X11ClientWindowTitles.h"
 #include "platform/linux/X11DesktopState.h"
 #include "platform/linux/X11ScreenCapture.h"
@@ -151,6 +152,7 @@ AppDelegateEnvironment AppDelegateEnvironment::standard(UserDefaults& defaults)
     environment.locationProvider = std::make_shared<SettingsLocationProvider>(defaults);
     environment.hostStatistics = std::make_shared<ProcHostStatistics>();
     environment.powerSources = std::make_shared<SysfsPowerSources>();
+    environment.thermalSensors = std::make_shared<SysfsThermalSensors>();
     environment.lyricsTransport = LyricsNetwork::transport();
     environment.trayWatch = std::make_shared<X11SystemTrayWatch>();
     environment.statusWindowRole = std::make_shared<X11StatusWindowRole>();
@@ -201,6 +203,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.locationProvider = m_environment.locationProvider;
     storeEnvironment.hostStatistics = m_environment.hostStatistics;
     storeEnvironment.powerSources = m_environment.powerSources;
+    storeEnvironment.thermalSensors = m_environment.thermalSensors;
     storeEnvironment.lyricsTransport = m_environment.lyricsTransport;
     storeEnvironment.clipboard = m_environment.clipboard;
     storeEnvironment.agentAvatars = m_environment.agentAvatars;

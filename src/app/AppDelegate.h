@@ -61,6 +61,7 @@ class DockVisibilityController;
 class GlobalHotKeys;
 class HostStatistics;
 class PowerSources;
+class ThermalSensors;
 class KeyboardMonitor;
 class LocationProvider;
 class LiveAppExercise;
@@ -196,6 +197,9 @@ struct AppDelegateEnvironment {
     // absent: nothing is read.
     std::shared_ptr<HostStatistics> hostStatistics;
     std::shared_ptr<PowerSources> powerSources;
+    // The thermal zones (sysfs) that still the agent chips when hot; absent:
+    // nominal.
+    std::shared_ptr<ThermalSensors> thermalSensors;
     // The network session of the lyrics lookups; absent: lookups fail
     // without a request.
     LyricsTransport lyricsTransport;

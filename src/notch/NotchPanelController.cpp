@@ -1,5 +1,7 @@
 #include "notch/NotchPanelController.h"
 
+#include "agents/AgentActivityPresentation.h"
+#include "agents/AgentActivityService.h"
 #include "clipboard/views/ClipboardDragSource.h"
 #include "dock/model/DockStore.h"
 #include "platform/WindowKeyboardFocus.h"
@@ -380,6 +382,16 @@ void NotchPanelController::subscribe()
                                            requestSync();
                                        }));
     }
+    // The resting notch widens for the agent chips while sessions are active.
+    if (AgentActivityService* activity = m_store.agentActivity()) {
+        m_subscriptions.append(connect(activity, &AgentActivityService::snapshotChanged, this, [this] {
+            const bool agents = compactAgents();
+            if (agents == m_lastCompactAgents)
+                return;
+            m_lastCompactAgents = agents;
+            requestSync();
+        }));
+    }
     m_lastShelfIndicator = m_store.showsShelfIndicator();
     const auto shelfIndicator = [this] {
         const bool shows = m_store.showsShelfIndicator();
@@ -520,8 +532,8 @@ bool NotchPanelController::recordingBusy() const
 
 bool NotchPanelController::compactAgents() const
 {
-    // The agent sessions are not followed yet: no compact agents.
-    return false;
+    AgentActivityService* activity = m_store.agentActivity();
+    return activity && !AgentActivityPresentation::sessions(activity->snapshot(), std::nullopt, true).empty();
 }
 
 std::optional<PlayingItem> NotchPanelController::nowPlaying() const

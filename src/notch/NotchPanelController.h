@@ -412,6 +412,7 @@ private:
     bool m_syncQueued = false;
     bool m_lastPlayingTitled = false;
     bool m_lastShelfIndicator = false;
+    bool m_lastCompactAgents = false;
 };
 
 } // namespace pierlane

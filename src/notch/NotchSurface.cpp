@@ -1,5 +1,8 @@
 #include "notch/NotchSurface.h"
 
+#include "agents/AgentActivityPresentation.h"
+#include "agents/AgentActivityService.h"
+#include "agents/views/AgentActivityCompactView.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchPreferences.h"
 #include "music/views/NotchAlbumTint.h"
@@ -260,12 +263,26 @@ NotchSurface::NotchSurface(DockStore& store, NotchPresentation& presentation, No
                                         this);
     m_shelfSummary = new NotchShelfCountView(m_store, this);
     m_shelfSummary->hide();
-    // The agent chips are not part of the application yet: an empty slot
-    // that draws nothing and takes no clicks.
-    m_agentsSlot = new QWidget(this);
-    m_agentsSlot->setObjectName(QStringLiteral("PierLane.Notch.AgentsCompact"));
-    m_agentsSlot->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The agent chips: a pick selects the session for every list, then opens
+    // the notch on the agents.
+    m_agentsSlot = new AgentActivityCompactView(
+        m_store.agentActivity(), m_presentation.cutoutWidth(), false, m_presentation.isAnimating(),
+        [this](const QString& id) {
+            if (AgentActivityService* activity = m_store.agentActivity())
+                activity->setSelectedSessionID(id);
+            if (m_expandAgents)
+                m_expandAgents();
+            else if (m_expand)
+                m_expand();
+        },
+        m_store.powerSources(), m_store.thermalSensors(), this);
     m_agentsSlot->hide();
+    if (AgentActivityService* activity = m_store.agentActivity()) {
+        m_activeAgentSessions = [activity] {
+            return !AgentActivityPresentation::sessions(activity->snapshot(), std::nullopt, true).empty();
+        };
+        connect(activity, &AgentActivityService::snapshotChanged, this, &NotchSurface::sync);
+    }
     m_feedback = new NotchHeaderFeedbackView(this);
     m_feedback->hide();
 
@@ -464,11 +481,15 @@ void NotchSurface::sync()
                                m_store.showsShelfIndicator());
     const bool resting = m_header == NotchHeaderChoice::restingLayer || m_feedbackPresence < 1;
     const double restingFade = 1 - m_feedbackPresence;
-    for (QWidget* side : {static_cast<QWidget*>(m_compact), m_shelfSummary, m_agentsSlot}) {
+    for (QWidget* side : {static_cast<QWidget*>(m_compact), m_shelfSummary, static_cast<QWidget*>(m_agentsSlot)}) {
         const bool shown = side == sideContentView() && resting && m_header == NotchHeaderChoice::restingLayer;
         side->setVisible(shown);
-        side->setAttribute(Qt::WA_TransparentForMouseEvents, expanded || side != m_compact);
+        side->setAttribute(Qt::WA_TransparentForMouseEvents, expanded || side == m_shelfSummary);
     }
+    m_agentsSlot->setCutoutWidth(m_presentation.cutoutWidth());
+    m_agentsSlot->setContentVisible(!expanded && !m_presentation.contentVisible());
+    m_agentsSlot->setQuietMotion(m_presentation.isAnimating());
+    m_agentsSlot->setReduceMotion(reduce);
     notchSetReveal(sideContentView(), (1 - e1) * restingFade, 1);
     m_compact->setCutoutWidth(m_presentation.cutoutWidth());
     m_compact->setPlaybackProgress(m_presentation.playbackProgress());
@@ -629,7 +650,7 @@ void NotchSurface::layoutChildren(double p)
         centred(contentWidth, 0, m_presentation.headerHeight() + m_presentation.contentHeight()));
     m_albumTint->setGeometry(m_backdrop->geometry());
     const QRect sideRect = centred(m_presentation.displayedCompactWidth(), 0, header);
-    for (QWidget* side : {static_cast<QWidget*>(m_compact), m_shelfSummary, m_agentsSlot})
+    for (QWidget* side : {static_cast<QWidget*>(m_compact), m_shelfSummary, static_cast<QWidget*>(m_agentsSlot)})
         side->setGeometry(sideRect);
     m_feedback->setGeometry(centred(std::max(surface.width(), 0.0), 0, header));
     if (m_navigation)

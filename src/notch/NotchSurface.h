@@ -21,6 +21,7 @@ class QVariantAnimation;
 
 namespace pierlane {
 
+class AgentActivityCompactView;
 class DockStore;
 class NotchCompactContent;
 class NotchAlbumTint;
@@ -113,8 +114,8 @@ public:
     // Whether translucent pixels reach the screen; off draws the backing
     // opaque.
     void setTranslucencyAvailable(bool available);
-    // Whether the store's agent activity has active sessions; none answers
-    // false.
+    // Whether the store's agent activity has active sessions (by default
+    // its snapshot's active list); none answers false.
     void setActiveAgentSessions(std::function<bool()> provider);
     // Hands the keyboard to the notch's window while a tab's text field asks
     // for it; none: Qt activates the window.
@@ -132,6 +133,8 @@ public:
     // The album colours' faint wash over the backdrop.
     NotchAlbumTint* albumTint() const { return m_albumTint; }
     NotchCompactContent* compactContent() const { return m_compact; }
+    // The agent chips shown at rest on the usage tab.
+    AgentActivityCompactView* agentsView() const { return m_agentsSlot; }
     QWidget* sideContentView() const;
     NotchNavigation* navigation() const { return m_navigation; }
     NotchContentView* contentView() const { return m_content; }
@@ -178,7 +181,7 @@ private:
     NotchAlbumTint* m_albumTint = nullptr;
     NotchCompactContent* m_compact = nullptr;
     QWidget* m_shelfSummary = nullptr;
-    QWidget* m_agentsSlot = nullptr;
+    AgentActivityCompactView* m_agentsSlot = nullptr;
     QWidget* m_feedback = nullptr;
     NotchNavigation* m_navigation = nullptr;
     NotchContentView* m_content = nullptr;

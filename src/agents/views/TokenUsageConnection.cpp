@@ -1,6 +1,7 @@
 #include "agents/views/TokenUsageConnection.h"
 
 #include "agents/TokenUsageService.h"
+#include "agents/views/AgentActivityList.h"
 #include "agents/views/TokenUsageAppDetails.h"
 #include "agents/views/TokenUsageAppRow.h"
 #include "agents/views/TokenUsageViewStyle.h"
@@ -81,10 +82,9 @@ TokenUsageConnection::TokenUsageConnection(TokenUsageService* service, bool prev
     m_detailStack->setContentsMargins(0, 0, 0, 0);
     m_detailStack->setSpacing(14);
     if (m_activity) {
-        // The agent session list comes with agent activity's own views; until
-        // then the place says so rather than staying empty.
-        m_sessionsNote = secondaryText(tr("The agent session list is not available yet."), 11, detailArea);
-        m_detailStack->addWidget(m_sessionsNote);
+        // The sessions of the selected app come first in the detail area.
+        m_sessionList = new AgentActivityList(m_activity, m_service->selectedProvider(), false, detailArea);
+        m_detailStack->addWidget(m_sessionList);
     }
     m_scroll->setWidget(detailArea);
     stack->addWidget(m_scroll);
@@ -172,6 +172,8 @@ void TokenUsageConnection::update()
         m_appButtons.push_back(button);
     }
 
+    if (m_sessionList)
+        m_sessionList->setProvider(m_service->selectedProvider());
     delete m_details;
     const TokenUsageAppSummary selected = m_service->selectedApp();
     m_details = new TokenUsageAppDetails(selected, state(selected), now, m_scroll->widget());

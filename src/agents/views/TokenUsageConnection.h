@@ -22,6 +22,7 @@ class QVBoxLayout;
 
 namespace pierlane {
 
+class AgentActivityList;
 class AgentActivityService;
 class TokenUsageAppDetails;
 class TokenUsageService;
@@ -42,9 +43,9 @@ public:
     // One button per agent application, Codex first.
     const std::vector<QPushButton*>& appButtons() const { return m_appButtons; }
     TokenUsageAppDetails* details() const { return m_details; }
-    // Where the agent sessions of the selected app go; absent without an
-    // activity service.
-    QLabel* sessionsNote() const { return m_sessionsNote; }
+    // The agent sessions of the selected app; absent without an activity
+    // service.
+    AgentActivityList* sessionList() const { return m_sessionList; }
     QPushButton* sourceButton() const { return m_sourceButton; }
     QMenu* sourceMenu() const { return m_sourceMenu; }
     QPushButton* refreshButton() const { return m_refresh; }
@@ -66,7 +67,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_detailStack = nullptr;
     TokenUsageAppDetails* m_details = nullptr;
-    QLabel* m_sessionsNote = nullptr;
+    AgentActivityList* m_sessionList = nullptr;
     QPushButton* m_sourceButton = nullptr;
     QMenu* m_sourceMenu = nullptr;
     QPushButton* m_refresh = nullptr;

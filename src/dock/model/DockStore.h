@@ -71,6 +71,7 @@ class PermissionMonitor;
 class PermissionProvider;
 class PermissionSettingsHandoff;
 class PowerSources;
+class ThermalSensors;
 class ProductivityService;
 class RecordingOptions;
 class RecordingSession;
@@ -136,6 +137,9 @@ struct DockStoreEnvironment {
     // figures stay absent.
     std::shared_ptr<HostStatistics> hostStatistics = nullptr;
     std::shared_ptr<PowerSources> powerSources = nullptr;
+    // How hot the machine runs, which stills the agent chips' pulse; absent:
+    // nominal.
+    std::shared_ptr<ThermalSensors> thermalSensors = nullptr;
     // How lyrics lookups reach the network; absent: every lookup fails
     // without a request, so tests never go online.
     LyricsTransport lyricsTransport = nullptr;
@@ -448,6 +452,7 @@ public:
     SystemMetricsService* metrics() const { return m_metrics.get(); }
     // The power supplies the environment gave; null without them.
     PowerSources* powerSources() const { return m_environment.powerSources.get(); }
+    ThermalSensors* thermalSensors() const { return m_environment.thermalSensors.get(); }
     // The session backends the store was handed (or its in-memory stand-ins),
     // for the views that show its applications, windows and files.
     Workspace* workspace() const { return m_environment.workspace; }

@@ -180,8 +180,14 @@ void DockMusicOverlay::syncLyrics()
                 m_store.agentActivity(), [this] { DockMusicMode::openUsageInNotch(m_store); }, m_lyricsSlot);
             m_usageChip->show();
         }
-        m_usageChip->setGeometry(rounded(x + chipLeadingPadding), controlY,
-                                 rounded(row.usageChipWidth - chipLeadingPadding), rounded(controlSize));
+        // The chip fills the slot's height: its status takes two lines.
+        m_usageChip->setGeometry(rounded(x + chipLeadingPadding), 0, rounded(row.usageChipWidth - chipLeadingPadding),
+                                 slotHeight);
+        const bool dark = slotEnvironment(m_lyricsState.widgetLive).darkDockSurface;
+        QPalette ink = m_usageChip->palette();
+        ink.setColor(QPalette::WindowText, WidgetStyle::primary(dark));
+        ink.setColor(QPalette::ButtonText, WidgetStyle::primary(dark));
+        m_usageChip->setPalette(ink);
     } else if (m_usageChip) {
         delete m_usageChip;
         m_usageChip = nullptr;

@@ -133,7 +133,7 @@ TEST(TokenUsageConnection, WithoutAnOpenActionOrActivityTheirPartsAreAbsent)
     TokenUsageService service;
     TokenUsageConnection pane(&service, false);
     EXPECT_EQ(pane.openInNotchButton(), nullptr);
-    EXPECT_EQ(pane.sessionsNote(), nullptr);
+    EXPECT_EQ(pane.sessionList(), nullptr);
     ASSERT_NE(pane.details(), nullptr);
     EXPECT_FALSE(pane.progress()->isVisibleTo(&pane));
 }

@@ -421,4 +421,69 @@ TEST_F(NotchPanelX11Test, ARunningFocusTimerStandsBesideTheRestingNotchAndAClick
     }, 10000));
 }
 
+// Appends `lines` to the file at `path`, making its folder as needed.
+bool appendLines(const QString& path, const QByteArrayList& lines)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::Append))
+        return false;
+    for (const QByteArray& line : lines)
+        file.write(line + "\n");
+    return true;
+}
+
+QByteArray rolloutLine(const char* type, const char* turn)
+{
+    const QByteArray now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8();
+    return R"({"timestamp":")" + now + R"(","type":"event_msg","payload":{"type":")" + type + R"(","turn_id":")" + turn
+           + R"("}})";
+}
+
+TEST_F(NotchPanelX11Test, AgentChipsRestBesideTheNotchOnTheUsageTabAndFollowTheLogWithinAPoll)
+{
+    ASSERT_TRUE(movePointer(notchScreenWidth / 2, 400));
+    // A Codex session waiting for an approval, logged before the start.
+    const QString day = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy/MM/dd"));
+    const QString rollout = m_home.filePath(QStringLiteral(".codex/sessions/") + day
+                                            + QStringLiteral("/rollout-trial-0199aa11.jsonl"));
+    const QByteArray now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8();
+    ASSERT_TRUE(appendLines(rollout, {R"({"timestamp":")" + now
+                                          + R"(","type":"session_meta","payload":{"id":"0199aa11","cwd":"/w/web"}})",
+                                      rolloutLine("task_started", "A"), rolloutLine("exec_approval_request", "A")}));
+    ASSERT_TRUE(startShellOnXServer(m_app, m_server, m_home.path(),
+                                    {{QStringLiteral("companionNotchEnabled"), true},
+                                     {QStringLiteral("notchHomeActivity"), QStringLiteral("AI usage")}}));
+    ASSERT_TRUE(waitUntil([&] { return resting(); }, 30000)) << appOutput();
+
+    // Opened once, the notch shows its usage tab and rests on it afterwards:
+    // the waiting session's chips widen the resting notch.
+    ASSERT_TRUE(waitUntil([&] {
+        movePointer(notchScreenWidth / 2 + 2, 6);
+        return open();
+    }, 10000)) << appOutput();
+    ASSERT_TRUE(movePointer(notchScreenWidth / 2, 600));
+    const auto withChips = [&] {
+        const std::optional<QRect> extent = inputExtent();
+        return extent && extent->height() <= 40 && extent->width() >= 212;
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        movePointer(notchScreenWidth / 2 + 2, 600);
+        return withChips();
+    }, 20000)) << appOutput();
+
+    // The turn ends: at the next poll no session is active and the notch
+    // narrows; a new turn brings the chips back at the poll after.
+    ASSERT_TRUE(appendLines(rollout, {rolloutLine("task_complete", "A")}));
+    EXPECT_TRUE(waitUntil([&] { return resting(); }, 6000)) << appOutput();
+    ASSERT_TRUE(appendLines(rollout, {rolloutLine("task_started", "B"), rolloutLine("exec_command_begin", "B")}));
+    EXPECT_TRUE(waitUntil(withChips, 6000)) << appOutput();
+
+    // A click on the chip opens the notch.
+    const QRect extent = *inputExtent();
+    const int chipsCentre = extent.left() + 8 + (extent.width() - 16 - 4) / 4;
+    ASSERT_TRUE(clickAt(chipsCentre, extent.center().y()));
+    EXPECT_TRUE(waitUntil([&] { return open(); }, 10000)) << appOutput();
+}
+
 } // namespace

@@ -92,6 +92,8 @@ public:
         environment.defaultApplications = defaultApplications;
         if (tokenUsageDiscovery)
             environment.tokenUsageDiscovery = tokenUsageDiscovery;
+        if (agentActivityReader)
+            environment.agentActivityReader = agentActivityReader;
         store = std::make_unique<DockStore>(preview, documentPath(), std::move(environment));
         saves = 0;
         QObject::connect(store.get(), &DockStore::saved, [this](bool) { ++saves; });
@@ -134,6 +136,8 @@ public:
     // Where token usage looks for the agents' logs; absent: the store's own
     // (nothing is found).
     std::function<std::optional<TokenUsageDiscoveryResult>(const std::atomic<bool>*)> tokenUsageDiscovery;
+    // What agent activity reads; absent: the store's own (nothing is found).
+    std::shared_ptr<AgentActivityReading> agentActivityReader;
     std::unique_ptr<DockStore> store;
     int saves = 0;
 };

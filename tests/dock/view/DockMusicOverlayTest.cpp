@@ -150,12 +150,13 @@ TEST_F(DockMusicOverlayTest, NamesItsPartsAndLaysTheLyricRowOut)
     EXPECT_EQ(overlay->lyricsView()->geometry(), QRect(qRound(232.6), 0, qRound(469.4), 56));
     EXPECT_EQ(overlay->usageChip(), nullptr);
 
-    // With the usage switch on there is room for the chip (lyrics 357.4).
+    // With the usage switch on there is room for the chip (lyrics 357.4); it
+    // fills the row's height, its status being two lines.
     apply(layout(true), 1, true);
     ASSERT_TRUE(overlay->usageChip());
     EXPECT_EQ(overlay->moveToNotchControl()->mapTo(overlay, QPoint(0, 0)).x(), 600);
     EXPECT_EQ(QRect(overlay->usageChip()->mapTo(overlay, QPoint(0, 0)), overlay->usageChip()->size()),
-              QRect(668, 15, 102, 26));
+              QRect(668, 0, 102, 56));
     EXPECT_EQ(overlay->usageChip()->service(), store->agentActivity());
     apply(layout(false), 1, true);
     EXPECT_EQ(overlay->usageChip(), nullptr);

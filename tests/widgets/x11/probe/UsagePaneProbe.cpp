@@ -6,16 +6,19 @@
 //
 //   pierlane_usage_pane_probe [--home-logs]
 //
-// With --home-logs token usage reads the agents' logs under HOME, as the
-// application does; without it nothing is found.
+// With --home-logs token usage and agent activity read the agents' logs
+// under HOME, as the application does; without it nothing is found.
 
 #include "dock/model/ProfileTestSupport.h"
 
+#include "agents/CombinedAgentActivityReader.h"
+#include "agents/TokenUsageDiscovery.h"
 #include "agents/TokenUsageService.h"
 #include "widgets/ConnectionSettings.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QTextStream>
 #include <QTimer>
@@ -27,8 +30,11 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     testsupport::StoreHarness harness;
-    if (app.arguments().contains(QStringLiteral("--home-logs")))
+    if (app.arguments().contains(QStringLiteral("--home-logs"))) {
         harness.tokenUsageDiscovery = TokenUsageService::homeDiscovery();
+        harness.agentActivityReader =
+            CombinedAgentActivityReader::forHome(QDir::homePath(), TokenUsageDiscovery::processEnvironment());
+    }
     DockStore& store = harness.make();
     store.startServices(false);
 
