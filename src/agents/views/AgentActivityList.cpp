@@ -5,6 +5,7 @@
 #include "agents/views/AgentActivityPressStyle.h"
 #include "agents/views/AgentActivityStatusStyle.h"
 #include "agents/views/AgentBotAvatarView.h"
+#include "agents/views/AgentReplyComposer.h"
 #include "agents/views/TokenUsageViewStyle.h"
 #include "widgets/kit/AccessibilityHiding.h"
 
@@ -459,6 +460,7 @@ void AgentActivityList::sync()
     }
 
     m_composerSession = chosen ? std::optional<AgentActivitySession>(*chosen) : std::nullopt;
+    syncComposer();
 
     const std::optional<QString> error = m_service ? m_service->errorMessage() : std::nullopt;
     if (error) {
@@ -474,6 +476,24 @@ void AgentActivityList::sync()
         m_footer->clear();
     }
     m_footer->setVisible(!m_footer->text().isEmpty());
+}
+
+void AgentActivityList::syncComposer()
+{
+    AgentReplyService* replies = m_service ? m_service->replies() : nullptr;
+    if (!m_composerSession || !replies) {
+        delete m_composer;
+        m_composer = nullptr;
+        return;
+    }
+    if (m_composer
+        && AgentReplyDestination::of(m_composer->session()) == AgentReplyDestination::of(*m_composerSession)) {
+        m_composer->setSession(*m_composerSession);
+        return;
+    }
+    delete m_composer;
+    m_composer = new AgentReplyComposer(*m_composerSession, *replies, {}, this);
+    m_composerSlot->addWidget(m_composer);
 }
 
 } // namespace pierlane

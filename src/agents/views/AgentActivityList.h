@@ -29,6 +29,7 @@ namespace pierlane {
 class AgentActivityService;
 class AgentBotAvatarCache;
 class AgentBotAvatarView;
+class AgentReplyComposer;
 
 // One session: its avatar with a status dot, its name and state, and its
 // turns and recorded cost (with the agent's name when the list shows both
@@ -141,12 +142,18 @@ public:
     // The session whose reply field the list holds, absent with no session.
     const std::optional<AgentActivitySession>& composerSession() const { return m_composerSession; }
     QVBoxLayout* composerSlot() const { return m_composerSlot; }
+    // The selected session's reply field; none with no session or no
+    // service.
+    AgentReplyComposer* composer() const { return m_composer; }
 
     // Draws the service's state now; runs on each of its changes.
     void sync();
 
 private:
     void pick(const QString& id);
+    // Keeps the composer on the selected session: the same destination keeps
+    // its composer, another one gets a fresh composer.
+    void syncComposer();
 
     QPointer<AgentActivityService> m_service;
     std::optional<TokenUsageProvider> m_provider;
@@ -160,6 +167,7 @@ private:
     std::vector<AgentActivityRowButton*> m_rowButtons;
     QVBoxLayout* m_composerSlot = nullptr;
     std::optional<AgentActivitySession> m_composerSession;
+    AgentReplyComposer* m_composer = nullptr;
     QLabel* m_footer = nullptr;
     // The labels in the quiet colour of the list's context.
     std::vector<QLabel*> m_quiet;

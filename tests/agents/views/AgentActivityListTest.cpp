@@ -1,6 +1,7 @@
 #include "agents/views/AgentActivityList.h"
 
 #include "agents/views/AgentBotAvatarView.h"
+#include "agents/views/AgentReplyComposer.h"
 #include "agents/views/AgentViewTestService.h"
 #include "agents/views/TokenUsageViewStyle.h"
 
@@ -276,6 +277,37 @@ TEST(AgentActivityList, FirstRowIsSelectedUntilTheUserPicksAnother)
     // Another list over the same service shows the same pick.
     AgentActivityList other(activity.service.get(), std::nullopt, true);
     EXPECT_EQ(selectedRows(other), QStringList{"c"});
+}
+
+TEST(AgentActivityList, TheSelectedSessionHoldsTheReplyFieldAndAnotherPickGetsAFreshOne)
+{
+    TestActivity activity;
+    activity.publish({session("a", AgentActivityStatus::waiting, listNow.addSecs(-1)),
+                      session("b", AgentActivityStatus::running, listNow.addSecs(-2))},
+                     listNow);
+    AgentActivityList list(activity.service.get(), std::nullopt, false);
+    AgentReplyComposer* first = list.composer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->session().id, QStringLiteral("a"));
+    EXPECT_EQ(first->parentWidget(), &list);
+    // Without an agent host connection no session takes a reply, and the
+    // field says so instead of offering to send.
+    EXPECT_FALSE(first->available());
+
+    // A newer reading of the same session keeps its field.
+    activity.publish({session("a", AgentActivityStatus::running, listNow.addSecs(-1)),
+                      session("b", AgentActivityStatus::running, listNow.addSecs(-2))},
+                     listNow);
+    EXPECT_EQ(list.composer(), first);
+
+    list.rows()[1]->click();
+    ASSERT_NE(list.composer(), nullptr);
+    EXPECT_EQ(list.composer()->session().id, QStringLiteral("b"));
+    EXPECT_EQ(list.findChildren<AgentReplyComposer*>().size(), 1);
+
+    activity.publish({}, listNow);
+    EXPECT_EQ(list.composer(), nullptr);
+    EXPECT_TRUE(list.findChildren<AgentReplyComposer*>().isEmpty());
 }
 
 TEST(AgentActivityList, ASelectionOfTheOtherAgentLeavesTheRestrictedListOnItsFirstRow)
