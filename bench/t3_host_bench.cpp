@@ -2,10 +2,12 @@
 // 1,000,000 turns (100 a thread, indexed by thread as the host keeps them),
 // beside the sqlite3 shell running the same statement on the same file with
 // `.timer on` (its own "Run Time: real" figure, so the shell's start-up is
-// not counted): the poll must be no slower. The same pair on hosts of 300,
-// 100 and 30 threads shows where the poll's instruction budget still lets it
-// list its threads; the counters say how many rows it listed and whether it
-// counted the host as unavailable.
+// not counted): the poll must be no slower. The same pair on hosts of 3,000,
+// 2,500, 1,000, 300, 100 and 30 threads shows where the poll's instruction
+// budget still lets it list its threads: ordering the threads costs about 28
+// virtual-machine steps a thread, so the budget of about 100,000 orders some
+// 2,600 of them beside the turn counts of the 16 listed; the counters say how
+// many rows it listed and whether it counted the host as unavailable.
 
 #include "agents/T3AgentActivityReader.h"
 
@@ -106,7 +108,16 @@ void BM_HostPoll(benchmark::State& state)
     state.counters["rows"] = double(rows);
     state.counters["unavailable"] = double(unavailable);
 }
-BENCHMARK(BM_HostPoll)->Arg(10'000)->Arg(300)->Arg(100)->Arg(30)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostPoll)
+    ->Arg(10'000)
+    ->Arg(3000)
+    ->Arg(2500)
+    ->Arg(1000)
+    ->Arg(300)
+    ->Arg(100)
+    ->Arg(30)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Sqlite3ShellSameStatement(benchmark::State& state)
 {
@@ -140,6 +151,9 @@ void BM_Sqlite3ShellSameStatement(benchmark::State& state)
 }
 BENCHMARK(BM_Sqlite3ShellSameStatement)
     ->Arg(10'000)
+    ->Arg(3000)
+    ->Arg(2500)
+    ->Arg(1000)
     ->Arg(300)
     ->Arg(100)
     ->Arg(30)

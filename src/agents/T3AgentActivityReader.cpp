@@ -24,25 +24,40 @@ namespace pierlane {
 
 namespace {
 
-constexpr const char* hostThreadsStatement = "SELECT t.thread_id, s.provider_name, s.provider_session_id, s.status,\n"
-                                      "  u.state, t.pending_approval_count, t.pending_user_input_count,\n"
-                                      "  r.last_seen_at, p.title,\n"
-                                      "  (SELECT count(*) FROM projection_turns x WHERE x.thread_id=t.thread_id AND "
-                                      "x.started_at IS NOT NULL),\n"
-                                      "  (SELECT count(*) FROM projection_turns x WHERE x.thread_id=t.thread_id AND "
-                                      "x.state='completed'),\n"
-                                      "  coalesce(u.completed_at,u.started_at,s.updated_at)\n"
-                                      "FROM projection_threads t\n"
-                                      "JOIN projection_thread_sessions s ON s.thread_id=t.thread_id\n"
-                                      "LEFT JOIN projection_turns u ON u.thread_id=t.thread_id AND "
-                                      "u.turn_id=t.latest_turn_id\n"
-                                      "LEFT JOIN provider_session_runtime r ON r.thread_id=t.thread_id\n"
-                                      "LEFT JOIN projection_projects p ON p.project_id=t.project_id\n"
-                                      "WHERE t.deleted_at IS NULL AND t.archived_at IS NULL\n"
-                                      "  AND s.provider_name IN ('codex','claudeAgent')\n"
-                                      "ORDER BY (t.pending_approval_count+t.pending_user_input_count>0) DESC,\n"
-                                      "  (s.status='running') DESC, t.updated_at DESC\n"
-                                      "LIMIT 17";
+// The threads are filtered, ordered and cut to 17 first, and only those 17
+// are joined with their latest turn, runtime and project and have their turns
+// counted: counting the turns of every thread before the cut spends the
+// instruction budget long before the first row on a host of a few hundred
+// threads. The outer query orders by the same keys, so ties keep the order
+// the cut gave them, and is cut to 17 again, because a thread with several
+// runtime, latest-turn or project rows yields a row for each, as a one-pass
+// join does before its cut.
+constexpr const char* hostThreadsStatement =
+    "WITH listed AS (\n"
+    "  SELECT t.thread_id, s.provider_name, s.provider_session_id, s.status,\n"
+    "    t.pending_approval_count, t.pending_user_input_count, t.project_id, t.latest_turn_id,\n"
+    "    s.updated_at AS session_updated_at,\n"
+    "    (t.pending_approval_count+t.pending_user_input_count>0) AS waiting,\n"
+    "    (s.status='running') AS running, t.updated_at AS updated\n"
+    "  FROM projection_threads t\n"
+    "  JOIN projection_thread_sessions s ON s.thread_id=t.thread_id\n"
+    "  WHERE t.deleted_at IS NULL AND t.archived_at IS NULL\n"
+    "    AND s.provider_name IN ('codex','claudeAgent')\n"
+    "  ORDER BY (t.pending_approval_count+t.pending_user_input_count>0) DESC,\n"
+    "    (s.status='running') DESC, t.updated_at DESC\n"
+    "  LIMIT 17)\n"
+    "SELECT c.thread_id, c.provider_name, c.provider_session_id, c.status,\n"
+    "  u.state, c.pending_approval_count, c.pending_user_input_count,\n"
+    "  r.last_seen_at, p.title,\n"
+    "  (SELECT count(*) FROM projection_turns x WHERE x.thread_id=c.thread_id AND x.started_at IS NOT NULL),\n"
+    "  (SELECT count(*) FROM projection_turns x WHERE x.thread_id=c.thread_id AND x.state='completed'),\n"
+    "  coalesce(u.completed_at,u.started_at,c.session_updated_at)\n"
+    "FROM listed c\n"
+    "LEFT JOIN projection_turns u ON u.thread_id=c.thread_id AND u.turn_id=c.latest_turn_id\n"
+    "LEFT JOIN provider_session_runtime r ON r.thread_id=c.thread_id\n"
+    "LEFT JOIN projection_projects p ON p.project_id=c.project_id\n"
+    "ORDER BY c.waiting DESC, c.running DESC, c.updated DESC\n"
+    "LIMIT 17";
 
 bool hostPollCancelled(const std::atomic<bool>* cancelled)
 {

@@ -70,6 +70,26 @@ void runSqlite(const QString& database, const QString& script)
     ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
 }
 
+// The rows of a query through the sqlite3 shell, one line each, every value
+// quoted as SQL so that its type shows (text, number, NULL).
+QByteArray queryRows(const QString& database, const QByteArray& statement)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"),
+                {QStringLiteral("-batch"), QStringLiteral("-bail"), QStringLiteral("-readonly"), database});
+    if (!shell.waitForStarted()) {
+        ADD_FAILURE() << "sqlite3 is not installed";
+        return {};
+    }
+    shell.write(".mode quote\n" + statement + ";\n");
+    shell.closeWriteChannel();
+    if (!shell.waitForFinished(60'000) || shell.exitCode() != 0) {
+        ADD_FAILURE() << shell.readAllStandardError().toStdString();
+        return {};
+    }
+    return shell.readAllStandardOutput();
+}
+
 // The host's tables as far as the reader relies on them.
 const QString hostSchema = QStringLiteral(
     "CREATE TABLE projection_projects(project_id TEXT PRIMARY KEY, title TEXT);\n"
@@ -164,6 +184,189 @@ std::vector<HostThread> numberedThreads(int count)
         threads.push_back(t);
     }
     return threads;
+}
+
+// The thread list as one pass over the joined tables: it counts the turns of
+// every thread before the cut to 17. The reader's statement must give
+// exactly its rows, in its order.
+const char* const onePassThreadsStatement =
+    "SELECT t.thread_id, s.provider_name, s.provider_session_id, s.status,\n"
+    "  u.state, t.pending_approval_count, t.pending_user_input_count,\n"
+    "  r.last_seen_at, p.title,\n"
+    "  (SELECT count(*) FROM projection_turns x WHERE x.thread_id=t.thread_id AND x.started_at IS NOT NULL),\n"
+    "  (SELECT count(*) FROM projection_turns x WHERE x.thread_id=t.thread_id AND x.state='completed'),\n"
+    "  coalesce(u.completed_at,u.started_at,s.updated_at)\n"
+    "FROM projection_threads t\n"
+    "JOIN projection_thread_sessions s ON s.thread_id=t.thread_id\n"
+    "LEFT JOIN projection_turns u ON u.thread_id=t.thread_id AND u.turn_id=t.latest_turn_id\n"
+    "LEFT JOIN provider_session_runtime r ON r.thread_id=t.thread_id\n"
+    "LEFT JOIN projection_projects p ON p.project_id=t.project_id\n"
+    "WHERE t.deleted_at IS NULL AND t.archived_at IS NULL\n"
+    "  AND s.provider_name IN ('codex','claudeAgent')\n"
+    "ORDER BY (t.pending_approval_count+t.pending_user_input_count>0) DESC,\n"
+    "  (s.status='running') DESC, t.updated_at DESC\n"
+    "LIMIT 17";
+
+// A host of `threads` threads of `turns` turns each, indexed by thread as the
+// host keeps them, made in one transaction. Thread n0 is the oldest and waits
+// for an approval, the session of n1 runs, the others were updated one second
+// apart, the newest last. Each thread's first turn was interrupted, the
+// others completed; every turn started.
+QString manyThreadsScript(int threads, int turns)
+{
+    return QString(hostSchema
+                   + QStringLiteral(
+                "CREATE INDEX projection_turns_by_thread ON projection_turns(thread_id, turn_id);\n"
+                "BEGIN;\n"
+                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<@THREADS@-1)\n"
+                "  INSERT INTO projection_threads SELECT 'n'||i, NULL, 'n'||i||'-'||(@TURNS@-1), i=0, 0, NULL, NULL,\n"
+                "    printf('2026-03-01T%02d:%02d:%02dZ', i/3600, (i/60)%60, i%60) FROM n;\n"
+                "INSERT INTO projection_thread_sessions SELECT thread_id, 'codex', 'session-'||thread_id,\n"
+                "  CASE WHEN thread_id='n1' THEN 'running' ELSE 'idle' END, NULL FROM projection_threads;\n"
+                "WITH RECURSIVE m(j) AS (SELECT 0 UNION ALL SELECT j+1 FROM m WHERE j<@THREADS@*@TURNS@-1)\n"
+                "  INSERT INTO projection_turns SELECT 'n'||(j/@TURNS@), 'n'||(j/@TURNS@)||'-'||(j%@TURNS@),\n"
+                "    CASE WHEN j%@TURNS@=0 THEN 'interrupted' ELSE 'completed' END, '2026-03-01T08:00:00Z', NULL\n"
+                "  FROM m;\n"
+                "COMMIT;\n"))
+        .replace(QStringLiteral("@THREADS@"), QString::number(threads))
+        .replace(QStringLiteral("@TURNS@"), QString::number(turns));
+}
+
+// Integers of the host's rows in an order other than the threads' own: k*step
+// modulo count walks every integer below count once when the two share no
+// factor.
+const QString scrambledNumbers = QStringLiteral(
+    "WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k+1 FROM n WHERE k<@COUNT@-1),\n"
+    "  s(i) AS (SELECT (k*@STEP@)%@COUNT@ FROM n)\n");
+
+QString scrambled(int count, int step)
+{
+    return QString(scrambledNumbers)
+        .replace(QStringLiteral("@COUNT@"), QString::number(count))
+        .replace(QStringLiteral("@STEP@"), QString::number(step));
+}
+
+// Waiting, running and recent threads among deleted and archived ones, other
+// providers, threads without a session or with a latest turn that is missing,
+// many times shared by several threads, and rows stored out of the threads'
+// order.
+QString mixedHostScript()
+{
+    return hostSchema
+        + QStringLiteral("CREATE INDEX projection_turns_by_thread ON projection_turns(thread_id, turn_id);\n"
+                         "BEGIN;\n")
+        + scrambled(300, 37)
+        + QStringLiteral(
+            "INSERT INTO projection_threads SELECT 'h'||i, 'p'||(i%12),\n"
+            "  CASE WHEN i%13=0 THEN 'missing' ELSE 'h'||i||'-'||(i%9) END,\n"
+            "  CASE WHEN i%23=0 THEN 1 WHEN i%41=0 THEN -1 ELSE 0 END, CASE WHEN i%31=0 THEN 2 ELSE 0 END,\n"
+            "  CASE WHEN i%17=0 THEN '2026-02-01T00:00:00Z' END, CASE WHEN i%19=0 THEN '2026-02-01T00:00:00Z' END,\n"
+            "  printf('2026-03-01T10:%02d:00Z', (i*7)%40) FROM s;\n"
+            "INSERT INTO projection_thread_sessions SELECT 'h'||i,\n"
+            "  CASE WHEN i%5=0 THEN 'gemini' WHEN i%7=0 THEN 'Codex' WHEN i%2=0 THEN 'codex' ELSE 'claudeAgent' END,\n"
+            "  CASE WHEN i%3=0 THEN NULL ELSE 'session-'||i END,\n"
+            "  CASE WHEN i%6=0 THEN 'running' WHEN i%11=0 THEN NULL ELSE 'idle' END,\n"
+            "  printf('2026-03-01T09:%02d:00Z', i%60)\n"
+            "FROM (SELECT CAST(substr(thread_id, 2) AS INTEGER) AS i FROM projection_threads) WHERE i%29<>0;\n"
+            "WITH RECURSIVE m(j) AS (SELECT 0 UNION ALL SELECT j+1 FROM m WHERE j<8)\n"
+            "  INSERT INTO projection_turns SELECT 'h'||i, 'h'||i||'-'||j,\n"
+            "    CASE (i+j)%4 WHEN 0 THEN 'completed' WHEN 1 THEN 'running' WHEN 2 THEN 'interrupted'\n"
+            "      ELSE 'completed' END,\n"
+            "    CASE WHEN (i+j)%5=0 THEN NULL ELSE '2026-03-01T08:00:00Z' END,\n"
+            "    CASE WHEN (i+j)%3=0 THEN '2026-03-01T08:30:00Z' END\n"
+            "  FROM (SELECT CAST(substr(thread_id, 2) AS INTEGER) AS i FROM projection_threads), m WHERE j<=i%9;\n"
+            "INSERT INTO provider_session_runtime SELECT thread_id, printf('2026-03-01T11:59:%02dZ', i%60)\n"
+            "FROM (SELECT thread_id, CAST(substr(thread_id, 2) AS INTEGER) AS i FROM projection_threads)\n"
+            "WHERE i%3=0;\n"
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<9)\n"
+            "  INSERT INTO projection_projects SELECT 'p'||i, 'project '||i FROM n;\n"
+            "COMMIT;\n");
+}
+
+// Threads that tie on every key of the order: all updated at one time, six
+// waiting, eight with a running session, stored out of their order.
+QString tiedHostScript()
+{
+    return hostSchema + QStringLiteral("BEGIN;\n") + scrambled(60, 7)
+        + QStringLiteral(
+            "INSERT INTO projection_threads SELECT 'e'||i, NULL, NULL, i%11=0, 0, NULL, NULL,\n"
+            "  '2026-03-01T10:00:00Z' FROM s;\n"
+            "INSERT INTO projection_thread_sessions SELECT thread_id, 'claudeAgent', 'session-'||thread_id,\n"
+            "  CASE WHEN CAST(substr(thread_id, 2) AS INTEGER)%8=0 THEN 'running' ELSE 'idle' END, NULL\n"
+            "FROM projection_threads;\n"
+            "COMMIT;\n");
+}
+
+// A schema without keys, where a thread can have several sessions, runtime
+// rows, latest-turn rows and projects, and even two rows of its own; counts
+// that are NULL, and update times that are NULL, numbers or texts.
+QString duplicatedHostScript()
+{
+    return QStringLiteral(
+               "CREATE TABLE projection_projects(project_id TEXT, title TEXT);\n"
+               "CREATE TABLE projection_threads(thread_id TEXT, project_id TEXT, latest_turn_id TEXT,\n"
+               "  pending_approval_count INTEGER, pending_user_input_count INTEGER,\n"
+               "  deleted_at TEXT, archived_at TEXT, updated_at);\n"
+               "CREATE TABLE projection_thread_sessions(thread_id TEXT, provider_name TEXT,\n"
+               "  provider_session_id TEXT, status TEXT, updated_at TEXT);\n"
+               "CREATE TABLE projection_turns(thread_id TEXT, turn_id TEXT, state TEXT, started_at TEXT,\n"
+               "  completed_at TEXT);\n"
+               "CREATE TABLE provider_session_runtime(thread_id TEXT, last_seen_at TEXT);\n"
+               "BEGIN;\n")
+        + scrambled(25, 7)
+        + QStringLiteral(
+            "INSERT INTO projection_threads SELECT 'd'||i, 'p'||(i%3), 'd'||i||'-0',\n"
+            "  CASE WHEN i%6=0 THEN NULL WHEN i%7=0 THEN 1 ELSE 0 END, CASE WHEN i%8=0 THEN NULL ELSE 0 END,\n"
+            "  NULL, NULL,\n"
+            "  CASE i%5 WHEN 0 THEN NULL WHEN 1 THEN i*1000 ELSE printf('2026-03-01T10:%02d:00Z', i%4) END\n"
+            "FROM s;\n"
+            "INSERT INTO projection_threads VALUES('d3', 'p1', 'd3-0', 0, 0, NULL, NULL, '2026-03-01T11:00:00Z');\n"
+            "INSERT INTO projection_thread_sessions SELECT 'd'||i,\n"
+            "  CASE WHEN i%2=0 THEN 'codex' ELSE 'claudeAgent' END, 'session-'||i,\n"
+            "  CASE WHEN i%4=0 THEN 'running' ELSE 'idle' END, '2026-03-01T09:00:00Z'\n"
+            "FROM (SELECT DISTINCT CAST(substr(thread_id, 2) AS INTEGER) AS i FROM projection_threads);\n"
+            "INSERT INTO projection_thread_sessions SELECT thread_id, 'claudeAgent', 'second-'||thread_id, 'idle',\n"
+            "  '2026-03-01T09:30:00Z' FROM projection_threads WHERE CAST(substr(thread_id, 2) AS INTEGER)%5=0;\n"
+            "WITH RECURSIVE c(k) AS (SELECT 0 UNION ALL SELECT k+1 FROM c WHERE k<2)\n"
+            "  INSERT INTO provider_session_runtime SELECT thread_id, printf('2026-03-01T11:59:%02dZ', k)\n"
+            "  FROM (SELECT DISTINCT thread_id FROM projection_threads), c\n"
+            "  WHERE k<=CAST(substr(thread_id, 2) AS INTEGER)%3;\n"
+            "INSERT INTO projection_turns SELECT DISTINCT thread_id, latest_turn_id, 'completed',\n"
+            "  '2026-03-01T08:00:00Z', '2026-03-01T08:10:00Z' FROM projection_threads;\n"
+            "INSERT INTO projection_turns SELECT DISTINCT thread_id, latest_turn_id, 'running',\n"
+            "  '2026-03-01T08:20:00Z', NULL FROM projection_threads WHERE CAST(substr(thread_id, 2) AS INTEGER)%4=0;\n"
+            "INSERT INTO projection_projects VALUES('p0', 'first'), ('p0', 'second'), ('p1', 'one');\n"
+            "COMMIT;\n");
+}
+
+// Tables clustered by their keys instead of by row number, so that a scan
+// meets the threads in the order of their identifiers; update times shared
+// by three threads each.
+QString clusteredHostScript()
+{
+    return QStringLiteral(
+        "CREATE TABLE projection_projects(project_id TEXT PRIMARY KEY, title TEXT) WITHOUT ROWID;\n"
+        "CREATE TABLE projection_threads(thread_id TEXT PRIMARY KEY, project_id TEXT, latest_turn_id TEXT,\n"
+        "  pending_approval_count INTEGER NOT NULL DEFAULT 0, pending_user_input_count INTEGER NOT NULL DEFAULT 0,\n"
+        "  deleted_at TEXT, archived_at TEXT, updated_at TEXT) WITHOUT ROWID;\n"
+        "CREATE TABLE projection_thread_sessions(thread_id TEXT PRIMARY KEY, provider_name TEXT,\n"
+        "  provider_session_id TEXT, status TEXT, updated_at TEXT) WITHOUT ROWID;\n"
+        "CREATE TABLE projection_turns(thread_id TEXT, turn_id TEXT, state TEXT, started_at TEXT,\n"
+        "  completed_at TEXT, PRIMARY KEY(thread_id, turn_id)) WITHOUT ROWID;\n"
+        "CREATE TABLE provider_session_runtime(thread_id TEXT PRIMARY KEY, last_seen_at TEXT) WITHOUT ROWID;\n"
+        "BEGIN;\n"
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<49)\n"
+        "  INSERT INTO projection_threads SELECT printf('w%02d', i), 'p'||(i%4), printf('w%02d-1', i),\n"
+        "    i%9=0, 0, NULL, NULL, printf('2026-03-01T10:%02d:00Z', i/3) FROM n;\n"
+        "INSERT INTO projection_thread_sessions SELECT thread_id, 'codex', NULL,\n"
+        "  CASE WHEN CAST(substr(thread_id, 2) AS INTEGER)%4=0 THEN 'running' ELSE 'idle' END,\n"
+        "  '2026-03-01T09:00:00Z' FROM projection_threads;\n"
+        "WITH RECURSIVE m(j) AS (SELECT 0 UNION ALL SELECT j+1 FROM m WHERE j<1)\n"
+        "  INSERT INTO projection_turns SELECT thread_id, thread_id||'-'||j, CASE WHEN j=0 THEN 'completed'\n"
+        "    ELSE 'running' END, '2026-03-01T08:00:00Z', NULL FROM projection_threads, m;\n"
+        "INSERT INTO provider_session_runtime SELECT thread_id, '2026-03-01T11:59:30Z' FROM projection_threads;\n"
+        "INSERT INTO projection_projects VALUES('p0', 'zero'), ('p1', 'one'), ('p2', 'two');\n"
+        "COMMIT;\n");
 }
 
 // A process of the sqlite3 shell that keeps a transaction open until it is
@@ -448,6 +651,78 @@ TEST(T3AgentActivityReader, ListsWaitingThenRunningThenRecentThreadsAndAtMost16)
     makeHostDatabase(path, threads);
     EXPECT_EQ(hostIDs(readHost(path)), QStringList({"t3:thread-04", "t3:thread-05", "t3:thread-03", "t3:thread-00",
                                                     "t3:thread-01", "t3:thread-02"}));
+}
+
+TEST(T3AgentActivityReader, ListsTheSameRowsInTheSameOrderAsAOnePassJoin)
+{
+    struct Case {
+        const char* name;
+        std::function<QString()> script;
+        qsizetype rows;
+    };
+    const std::vector<Case> cases{
+        {"a mixed host", mixedHostScript, 17},
+        {"threads that tie on every key", tiedHostScript, 17},
+        {"several rows of a thread in every table", duplicatedHostScript, 17},
+        {"tables clustered by their keys", clusteredHostScript, 17},
+        {"1,000 threads of 100 turns", [] { return manyThreadsScript(1000, 100); }, 17},
+        {"five threads",
+         [] {
+             QString script = hostSchema;
+             for (const HostThread& t : numberedThreads(5))
+                 script += threadRows(t);
+             return script;
+         },
+         5},
+        {"no thread", [] { return hostSchema; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString path = home.filePath(QStringLiteral("state.sqlite"));
+        runSqlite(path, c.script());
+        const QByteArray onePass = queryRows(path, onePassThreadsStatement);
+        EXPECT_EQ(onePass.count('\n'), c.rows);
+        EXPECT_EQ(queryRows(path, T3AgentActivityReader::threadsStatement()).toStdString(), onePass.toStdString());
+    }
+}
+
+TEST(T3AgentActivityReader, ListsTheFirst16ThreadsOfAHostWithManyThreadsAndTurns)
+{
+    struct Case {
+        const char* name;
+        int threads;
+        int turns;
+    };
+    const Case cases[] = {
+        {"100 threads of 100 turns", 100, 100},
+        {"1,000 threads of 100 turns", 1000, 100},
+        {"40 threads of 250 turns", 40, 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString path = home.filePath(QStringLiteral("state.sqlite"));
+        runSqlite(path, manyThreadsScript(c.threads, c.turns));
+        // The waiting thread, the running one, then the newest.
+        QStringList ids{QStringLiteral("t3:n0"), QStringLiteral("t3:n1")};
+        for (int i = c.threads - 1; ids.size() < 16; --i)
+            ids << QStringLiteral("t3:n%1").arg(i);
+        const AgentActivitySnapshot snapshot = readHost(path);
+        EXPECT_EQ(hostIDs(snapshot), ids);
+        EXPECT_TRUE(snapshot.discoveryLimited);
+        EXPECT_EQ(snapshot.checkedAt, hostReadAt);
+        EXPECT_EQ(snapshot.unavailableSources, 0);
+        for (const AgentActivitySession& s : snapshot.sessions) {
+            SCOPED_TRACE(s.id.toStdString());
+            EXPECT_EQ(s.startedTurns, c.turns);
+            EXPECT_EQ(s.completedTurns, c.turns - 1);
+            EXPECT_EQ(rawValue(s.status), rawValue(s.id == QStringLiteral("t3:n0") ? AgentActivityStatus::waiting
+                                                                                  : AgentActivityStatus::finished));
+        }
+    }
 }
 
 TEST(T3AgentActivityReader, TellsWhatKindOfFileStandsAtThePath)
