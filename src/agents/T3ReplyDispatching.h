@@ -20,14 +20,16 @@ namespace pierlane {
 struct T3ReplyDispatchOutcome {
     enum class Failure {
         none,      // the host accepted the command
-        reply,     // the host's answer was a refusal or a defect, or no verdict came: `error` says which
+        reply,     // refused, a defect, no verdict, or not our listener: `error` says which
         transport, // the connection could not be opened, failed, was closed early or timed out
         decode,    // a message from the host was no JSON object or array
         cancelled, // the caller cancelled the dispatch
     };
 
     Failure failure = Failure::none;
-    // With Failure::reply: T3ReplyError::rejected or T3ReplyError::unconfirmed.
+    // With Failure::reply: T3ReplyError::rejected or T3ReplyError::unconfirmed,
+    // or T3ReplyError::incompatibleHost when the port's listener is not ours
+    // and nothing was sent.
     std::optional<T3ReplyError> error;
     // What the socket or the JSON parser said, for the log; empty otherwise.
     QString detail;

@@ -170,14 +170,17 @@ private:
 
 } // namespace
 
-T3ReplyWebSocket::T3ReplyWebSocket(std::shared_ptr<TokenUsageClock> clock, QObject* parent)
-    : T3ReplyWebSocket(std::move(clock), Limits{}, parent)
+T3ReplyWebSocket::T3ReplyWebSocket(std::shared_ptr<TokenUsageClock> clock, ListenerCheck listenerIsOurs,
+                                   QObject* parent)
+    : T3ReplyWebSocket(std::move(clock), std::move(listenerIsOurs), Limits{}, parent)
 {
 }
 
-T3ReplyWebSocket::T3ReplyWebSocket(std::shared_ptr<TokenUsageClock> clock, Limits limits, QObject* parent)
+T3ReplyWebSocket::T3ReplyWebSocket(std::shared_ptr<TokenUsageClock> clock, ListenerCheck listenerIsOurs, Limits limits,
+                                   QObject* parent)
     : QObject(parent)
     , m_clock(std::move(clock))
+    , m_listenerIsOurs(std::move(listenerIsOurs))
     , m_limits(limits)
 {
 }
@@ -197,6 +200,13 @@ QUrl T3ReplyWebSocket::url(const T3ReplyEndpoint& endpoint)
 T3ReplyDispatching::Cancel T3ReplyWebSocket::dispatch(const QByteArray& command, const QString& requestID,
                                                       const T3ReplyCredential& credential, Done done)
 {
+    if (!m_listenerIsOurs || !m_listenerIsOurs(credential.endpoint)) {
+        QMetaObject::invokeMethod(
+            this,
+            [done = std::move(done)] { done(T3ReplyDispatchOutcome::replyFailure(T3ReplyError::incompatibleHost)); },
+            Qt::QueuedConnection);
+        return [] {};
+    }
     auto* exchange = new Exchange(this, *m_clock, command, requestID, std::move(done));
     exchange->start(credential);
     return [guard = QPointer<Exchange>(exchange)] {

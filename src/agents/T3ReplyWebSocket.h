@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace pierlane {
@@ -35,9 +36,17 @@ public:
         int requestTimeoutMilliseconds = 60000;
     };
 
-    // The watchdog sleeps on `clock`.
-    explicit T3ReplyWebSocket(std::shared_ptr<TokenUsageClock> clock, QObject* parent = nullptr);
-    T3ReplyWebSocket(std::shared_ptr<TokenUsageClock> clock, Limits limits, QObject* parent = nullptr);
+    // Whether the socket listening on the endpoint's port belongs to this
+    // user. Another user can take the port while the host is down; the
+    // token must never reach them.
+    using ListenerCheck = std::function<bool(const T3ReplyEndpoint& endpoint)>;
+
+    // The watchdog sleeps on `clock`; `listenerIsOurs` is asked before each
+    // connection is opened, and a "no" fails the dispatch with
+    // T3ReplyError::incompatibleHost without opening it.
+    T3ReplyWebSocket(std::shared_ptr<TokenUsageClock> clock, ListenerCheck listenerIsOurs, QObject* parent = nullptr);
+    T3ReplyWebSocket(std::shared_ptr<TokenUsageClock> clock, ListenerCheck listenerIsOurs, Limits limits,
+                     QObject* parent = nullptr);
     ~T3ReplyWebSocket() override;
 
     const Limits& limits() const { return m_limits; }
@@ -51,6 +60,7 @@ public:
 
 private:
     std::shared_ptr<TokenUsageClock> m_clock;
+    ListenerCheck m_listenerIsOurs;
     Limits m_limits;
 };
 

@@ -140,8 +140,9 @@ public:
 private:
     QByteArray readLine()
     {
-        QTest::qWaitFor([this] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; },
-                        40000);
+        if (!QTest::qWaitFor([this] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; },
+                             40000))
+            return {};
         return m_process.readLine();
     }
 
@@ -194,6 +195,11 @@ protected:
     void TearDown() override { QNetworkProxyFactory::setApplicationProxyFactory(nullptr); }
 };
 
+bool ourListener(const T3ReplyEndpoint&)
+{
+    return true;
+}
+
 struct Outcome {
     std::optional<T3ReplyDispatchOutcome> value;
     int calls = 0;
@@ -233,7 +239,7 @@ TEST_F(T3ReplyWebSocketTest, TheVerdictOfEachExchangeAndHowTheConnectionEnds)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scenario);
         auto clock = std::make_shared<tokenUsageTest::ManualClock>();
-        T3ReplyWebSocket dispatcher(clock);
+        T3ReplyWebSocket dispatcher(clock, ourListener);
         LoopbackHost host(QString::fromUtf8(c.scenario));
         ASSERT_NE(host.port(), 0);
 
@@ -256,7 +262,7 @@ TEST_F(T3ReplyWebSocketTest, TheVerdictOfEachExchangeAndHowTheConnectionEnds)
 TEST_F(T3ReplyWebSocketTest, TheHandshakeCarriesTheBearerTokenToTheProtocolPathAlone)
 {
     auto clock = std::make_shared<tokenUsageTest::ManualClock>();
-    T3ReplyWebSocket dispatcher(clock);
+    T3ReplyWebSocket dispatcher(clock, ourListener);
     LoopbackHost host(QStringLiteral("accept"));
     ASSERT_NE(host.port(), 0);
 
@@ -277,7 +283,7 @@ TEST_F(T3ReplyWebSocketTest, TheHandshakeCarriesTheBearerTokenToTheProtocolPathA
 TEST_F(T3ReplyWebSocketTest, ARefusedHandshakeFailsTheTransportWithoutSending)
 {
     auto clock = std::make_shared<tokenUsageTest::ManualClock>();
-    T3ReplyWebSocket dispatcher(clock);
+    T3ReplyWebSocket dispatcher(clock, ourListener);
     LoopbackHost host(QStringLiteral("unauthorized"));
     ASSERT_NE(host.port(), 0);
 
@@ -293,7 +299,7 @@ TEST_F(T3ReplyWebSocketTest, ARefusedHandshakeFailsTheTransportWithoutSending)
 TEST_F(T3ReplyWebSocketTest, AHostThatNeverAnswersIsClosedAsGoingAwayAfterFifteenSeconds)
 {
     auto clock = std::make_shared<tokenUsageTest::ManualClock>();
-    T3ReplyWebSocket dispatcher(clock);
+    T3ReplyWebSocket dispatcher(clock, ourListener);
     LoopbackHost host(QStringLiteral("stall"));
     ASSERT_NE(host.port(), 0);
 
@@ -317,7 +323,7 @@ TEST_F(T3ReplyWebSocketTest, AHostThatNeverAnswersIsClosedAsGoingAwayAfterFiftee
 TEST_F(T3ReplyWebSocketTest, CancellingWhileWaitingClosesAsGoingAwayAtOnce)
 {
     auto clock = std::make_shared<tokenUsageTest::ManualClock>();
-    T3ReplyWebSocket dispatcher(clock);
+    T3ReplyWebSocket dispatcher(clock, ourListener);
     LoopbackHost host(QStringLiteral("stall"));
     ASSERT_NE(host.port(), 0);
 
@@ -347,13 +353,38 @@ TEST_F(T3ReplyWebSocketTest, NoHostListeningFailsTheTransport)
     closed.close();
 
     auto clock = std::make_shared<tokenUsageTest::ManualClock>();
-    T3ReplyWebSocket dispatcher(clock);
+    T3ReplyWebSocket dispatcher(clock, ourListener);
     Outcome outcome;
     dispatcher.dispatch(command(), QStringLiteral("1"), credentialFor(port), recordInto(outcome));
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.calls > 0; }, 30000));
 
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_EQ(outcome.value->failure, Failure::transport);
+}
+
+TEST_F(T3ReplyWebSocketTest, AListenerOfAnotherUserIsNeverSentTheToken)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    std::vector<QString> asked;
+    auto clock = std::make_shared<tokenUsageTest::ManualClock>();
+    T3ReplyWebSocket dispatcher(clock, [&asked](const T3ReplyEndpoint& endpoint) {
+        asked.push_back(endpoint.absoluteString());
+        return false;
+    });
+
+    Outcome outcome;
+    dispatcher.dispatch(command(), QStringLiteral("1"), credentialFor(listener.serverPort()), recordInto(outcome));
+    EXPECT_EQ(outcome.calls, 0) << "the outcome comes on a later turn of the event loop";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.calls > 0; }, 30000));
+    QTest::qWait(100);
+
+    EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("http://127.0.0.1:%1").arg(listener.serverPort())});
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_EQ(outcome.value->failure, Failure::reply);
+    EXPECT_EQ(outcome.value->error, T3ReplyError::incompatibleHost);
+    EXPECT_FALSE(listener.hasPendingConnections());
+    EXPECT_EQ(clock->pendingSleeps(), 0U);
 }
 
 TEST(T3ReplyWebSocketUrl, TheEndpointBecomesTheProtocolSocket)
@@ -376,7 +407,7 @@ TEST(T3ReplyWebSocketUrl, TheEndpointBecomesTheProtocolSocket)
 
 TEST(T3ReplyWebSocketLimits, OneDispatchIsBoundAsTheHostProtocolAsks)
 {
-    const T3ReplyWebSocket dispatcher(std::make_shared<tokenUsageTest::ManualClock>());
+    const T3ReplyWebSocket dispatcher(std::make_shared<tokenUsageTest::ManualClock>(), ourListener);
     EXPECT_EQ(dispatcher.limits().watchdogSeconds, 15.0);
     EXPECT_EQ(dispatcher.limits().messages, 32);
     EXPECT_EQ(dispatcher.limits().messageBytes, 65536);
