@@ -64,6 +64,23 @@ QSet<QString> wordsOf(const QString& text)
     return QSet<QString>(words.begin(), words.end());
 }
 
+QNetworkAccessManager* makeManager(QObject* owner, const T3ReplyHTTPClient::Timeouts& timeouts)
+{
+    auto* manager = new QNetworkAccessManager(owner);
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    manager->setCookieJar(new NoCookieJar(manager));
+    manager->setCache(nullptr);
+    manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    manager->setTransferTimeout(int(timeouts.idle.count()));
+    // A challenge left without credentials fails the request: nothing stored
+    // is offered and nobody is asked.
+    QObject::connect(manager, &QNetworkAccessManager::authenticationRequired, owner,
+                     [](QNetworkReply*, QAuthenticator*) {});
+    QObject::connect(manager, &QNetworkAccessManager::proxyAuthenticationRequired, owner,
+                     [](const QNetworkProxy&, QAuthenticator*) {});
+    return manager;
+}
+
 [[noreturn]] void refuse(T3ReplyError error)
 {
     throw T3ReplyException(error);
@@ -82,18 +99,9 @@ T3ReplyHTTPClient::T3ReplyHTTPClient(ListeningPorts& ports, std::function<QDateT
     , m_ports(ports)
     , m_now(std::move(now))
     , m_timeouts(timeouts)
-    , m_manager(new QNetworkAccessManager(this))
+    , m_manager(makeManager(this, timeouts))
+    , m_tokenManager(makeManager(this, timeouts))
 {
-    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    m_manager->setCookieJar(new NoCookieJar(m_manager));
-    m_manager->setCache(nullptr);
-    m_manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-    m_manager->setTransferTimeout(int(m_timeouts.idle.count()));
-    // A challenge left without credentials fails the request: nothing stored
-    // is offered and nobody is asked.
-    connect(m_manager, &QNetworkAccessManager::authenticationRequired, this, [](QNetworkReply*, QAuthenticator*) {});
-    connect(m_manager, &QNetworkAccessManager::proxyAuthenticationRequired, this,
-            [](const QNetworkProxy&, QAuthenticator*) {});
 }
 
 T3ReplyHTTPClient::~T3ReplyHTTPClient() = default;
@@ -172,10 +180,10 @@ void T3ReplyHTTPClient::checkSession(const QByteArray& body, const T3ReplyCreden
         refuse(T3ReplyError::authorizationFailed);
 }
 
-void T3ReplyHTTPClient::send(const QNetworkRequest& request, const QByteArray* body,
+void T3ReplyHTTPClient::send(QNetworkAccessManager* manager, const QNetworkRequest& request, const QByteArray* body,
                              std::function<void(T3ReplyHostResult<QByteArray>)> done)
 {
-    QNetworkReply* reply = body ? m_manager->post(request, *body) : m_manager->get(request);
+    QNetworkReply* reply = body ? manager->post(request, *body) : manager->get(request);
     reply->setParent(this);
     reply->setReadBufferSize(maximumBodyBytes + 1);
 
@@ -253,7 +261,7 @@ void T3ReplyHTTPClient::send(const QNetworkRequest& request, const QByteArray* b
 void T3ReplyHTTPClient::descriptor(const T3ReplyEndpoint& endpoint,
                                    std::function<void(T3ReplyHostResult<T3ReplyHostDescriptor>)> done)
 {
-    send(requestFor(endpoint, environmentPath, m_timeouts.idle), nullptr,
+    send(m_manager, requestFor(endpoint, environmentPath, m_timeouts.idle), nullptr,
          [done = std::move(done)](T3ReplyHostResult<QByteArray> result) {
              if (auto* failure = std::get_if<T3ReplyHostFailure>(&result))
                  return done(*failure);
@@ -279,7 +287,7 @@ void T3ReplyHTTPClient::exchange(const QString& pairingToken, const T3ReplyEndpo
     QNetworkRequest request = requestFor(endpoint, tokenPath, m_timeouts.idle);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     const QByteArray body = exchangeForm(pairingToken);
-    send(request, &body,
+    send(m_tokenManager, request, &body,
          [this, endpoint, environmentID, done = std::move(done)](T3ReplyHostResult<QByteArray> result) {
              if (auto* failure = std::get_if<T3ReplyHostFailure>(&result))
                  return done(*failure);
@@ -309,7 +317,7 @@ void T3ReplyHTTPClient::validate(const T3ReplyCredential& credential,
             return done(T3ReplyHostFailure::refused(T3ReplyError::incompatibleHost));
         QNetworkRequest request = requestFor(credential.endpoint, sessionPath, m_timeouts.idle);
         request.setRawHeader("Authorization", "Bearer " + credential.token.toUtf8());
-        send(request, nullptr, [this, credential, done = std::move(done)](T3ReplyHostResult<QByteArray> result) {
+        auto checked = [this, credential, done = std::move(done)](T3ReplyHostResult<QByteArray> result) {
             if (auto* failure = std::get_if<T3ReplyHostFailure>(&result))
                 return done(*failure);
             try {
@@ -321,7 +329,8 @@ void T3ReplyHTTPClient::validate(const T3ReplyCredential& credential,
             } catch (const T3ReplyException& e) {
                 done(T3ReplyHostFailure::refused(e.error()));
             }
-        });
+        };
+        send(m_tokenManager, request, nullptr, std::move(checked));
     });
 }
 

@@ -5,7 +5,7 @@
 // document, the exchange trades a pairing token for an access credential, and
 // the session check proves that a credential still works.
 //
-// Every request goes through one network manager set up here explicitly,
+// Every request goes through network managers set up here explicitly,
 // since Qt's defaults differ on each point: redirects are never followed (the
 // redirect answer is the answer), no cookie is stored or sent, nothing is
 // cached, no proxy is used (the environment's http_proxy included), an
@@ -76,7 +76,8 @@ public:
     // answers none of them.
 
     // The host's environment document, unchecked.
-    void descriptor(const T3ReplyEndpoint& endpoint, std::function<void(T3ReplyHostResult<T3ReplyHostDescriptor>)> done);
+    void descriptor(const T3ReplyEndpoint& endpoint,
+                    std::function<void(T3ReplyHostResult<T3ReplyHostDescriptor>)> done);
     // The credential the host issues for `pairingToken`, carrying
     // `environmentID`. incompatibleHost, with nothing sent, when the port is
     // not held by our own user.
@@ -104,13 +105,18 @@ public:
     static constexpr qsizetype maximumBodyBytes = 65'536;
 
 private:
-    void send(const QNetworkRequest& request, const QByteArray* body,
+    void send(QNetworkAccessManager* manager, const QNetworkRequest& request, const QByteArray* body,
               std::function<void(T3ReplyHostResult<QByteArray>)> done);
 
     ListeningPorts& m_ports;
     std::function<QDateTime()> m_now;
     Timeouts m_timeouts;
+    // Discovery carries no token. Tokens go through a manager of their own,
+    // so that they travel only over connections opened after the port's
+    // owner was checked, never over one a discovery left open to whoever
+    // listened before.
     QNetworkAccessManager* m_manager;
+    QNetworkAccessManager* m_tokenManager;
 };
 
 } // namespace pierlane

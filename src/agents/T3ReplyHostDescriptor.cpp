@@ -13,7 +13,8 @@ T3ReplyHostDescriptor T3ReplyHostDescriptor::fromJson(const QJsonObject& object)
 {
     T3ReplyHostDescriptor descriptor;
     descriptor.environmentId = json::requiredString(object, QStringLiteral("environmentId"));
-    descriptor.orchestrationProtocolVersion = json::optionalInteger(object, QStringLiteral("orchestrationProtocolVersion"));
+    descriptor.orchestrationProtocolVersion =
+        json::optionalInteger(object, QStringLiteral("orchestrationProtocolVersion"));
     const QJsonObject capabilities = json::requiredObject(object, QStringLiteral("capabilities"));
     descriptor.capabilities.serverResolvedCommandContext =
         json::optionalBool(capabilities, QStringLiteral("serverResolvedCommandContext"));

@@ -397,12 +397,15 @@ TEST(T3ReplyHTTPClientTest, TokenAnswersAreCheckedBeforeTheyBecomeACredential)
 
 TEST(T3ReplyHTTPClientTest, TokenAnswersOfTheWrongShapeFailToDecode)
 {
+    const QByteArray rest = R"("token_type":"Bearer",)"
+                            R"("issued_token_type":"urn:ietf:params:oauth:token-type:access_token",)"
+                            R"("scope":"orchestration:read orchestration:operate")";
     const QByteArray bodies[] = {
-        R"({"token_type":"Bearer","issued_token_type":"urn:ietf:params:oauth:token-type:access_token","scope":"orchestration:read orchestration:operate","expires_in":3600})",
-        R"({"access_token":"a","token_type":"Bearer","issued_token_type":"urn:ietf:params:oauth:token-type:access_token","scope":"orchestration:read orchestration:operate"})",
-        R"({"access_token":"a","token_type":"Bearer","issued_token_type":"urn:ietf:params:oauth:token-type:access_token","scope":"orchestration:read orchestration:operate","expires_in":"3600"})",
+        "{" + rest + R"(,"expires_in":3600})",
+        R"({"access_token":"a",)" + rest + "}",
+        R"({"access_token":"a",)" + rest + R"(,"expires_in":"3600"})",
         // A number no double holds is no JSON number the decoder takes.
-        R"({"access_token":"a","token_type":"Bearer","issued_token_type":"urn:ietf:params:oauth:token-type:access_token","scope":"orchestration:read orchestration:operate","expires_in":1e400})",
+        R"({"access_token":"a",)" + rest + R"(,"expires_in":1e400})",
     };
     const T3ReplyEndpoint endpoint(QStringLiteral("http://127.0.0.1:3773"));
     for (const QByteArray& body : bodies)
