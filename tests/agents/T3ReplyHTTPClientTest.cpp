@@ -527,6 +527,8 @@ TEST(T3ReplyHTTPClientTest, NoTokenGoesToAPortThatAnotherUserListensOn)
     std::optional<T3ReplyHostResult<T3ReplyCredential>> exchanged;
     client.exchange(QStringLiteral("pairing-secret"), host.endpoint(), QStringLiteral("env-1"),
                     [&](T3ReplyHostResult<T3ReplyCredential> r) { exchanged = std::move(r); });
+    // The refusal, too, comes from the event loop, never inside the call.
+    EXPECT_FALSE(exchanged.has_value());
     EXPECT_EQ(refusalOf(waitFor(exchanged)), T3ReplyError::incompatibleHost);
 
     std::optional<std::optional<T3ReplyHostFailure>> validated;
@@ -537,4 +539,24 @@ TEST(T3ReplyHTTPClientTest, NoTokenGoesToAPortThatAnotherUserListensOn)
 
     // Only the token-free discovery reached the port.
     EXPECT_EQ(host.paths(), QStringList{environment});
+}
+
+TEST(T3ReplyHTTPClientTest, AClientDestroyedWithARequestPendingAnswersNothing)
+{
+    LoopbackHost host;
+    host.setRoutes({{QStringLiteral("/.well-known/t3/environment"), 200, goodDescriptor, {}, 1.0}});
+    ProcListeningPorts ports;
+    bool answered = false;
+    {
+        T3ReplyHTTPClient client(ports, fixedNow);
+        client.descriptor(host.endpoint(), [&](T3ReplyHostResult<T3ReplyHostDescriptor>) { answered = true; });
+        EXPECT_FALSE(answered);
+        QEventLoop loop;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    QEventLoop loop;
+    QTimer::singleShot(1'500, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_FALSE(answered);
 }
