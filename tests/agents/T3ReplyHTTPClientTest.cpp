@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTime>
@@ -271,9 +273,16 @@ TEST(T3ReplyHTTPClientTest, ProxyVariablesOfTheEnvironmentAreNotUsed)
         qputenv(name.constData(), proxyUrl);
     qunsetenv("no_proxy");
     qunsetenv("NO_PROXY");
+    // Even where the rest of the application takes the system's proxy
+    // settings, which read those variables.
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
+                                                     quint16(proxy.port())));
     ProcListeningPorts ports;
     T3ReplyHTTPClient client(ports, fixedNow);
     const auto result = describe(client, host.endpoint());
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
     for (const QByteArray& name : names)
         qunsetenv(name.constData());
     EXPECT_TRUE(std::holds_alternative<T3ReplyHostDescriptor>(result));
