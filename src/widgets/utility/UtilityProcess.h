@@ -38,13 +38,13 @@ struct UtilityProcessResult {
     // Exit status (128 plus the signal number when a signal ended it); only
     // meaningful for `exited`.
     int status = 0;
-    // Why the system refused to start the child, for `launchFailed` after a
-    // start was tried; empty otherwise.
-    QString launchError{};
     // Standard output, only for `exited`; partial output is never handed out.
     QString output;
     // The same as raw bytes, in place of `output`, for a run asked for them.
     QByteArray bytes{};
+    // Why the system refused to start the child, for `launchFailed` after a
+    // start was tried; empty otherwise.
+    QString launchError{};
 
     bool succeeded() const { return outcome == UtilityProcessOutcome::exited && status == 0; }
     bool operator==(const UtilityProcessResult&) const = default;
