@@ -52,8 +52,6 @@ public:
     // Set on top of the whole environment: T3CODE_HOME = "<home>/.t3".
     static QHash<QString, QString> environmentOverrides(const QString& homeFolder);
 
-    static constexpr int outputLimit = 65536;
-
     // What the tool printed, or why there is nothing to read.
     struct Capture {
         QByteArray output;
@@ -67,15 +65,6 @@ public:
     // is pairingFailed.
     static Capture capture(const QString& tool, const QString& homeFolder, const Options& options,
                            const std::shared_ptr<UtilityProcessLifetime>& lifetime);
-
-    // The token of the one pairing line in `output`. Throws
-    // T3ReplyException(pairingFailed) for output that is too long, not UTF-8,
-    // without exactly one line beginning "Pairing URL: ", a URL that does not
-    // parse, has another path than "/pair", has a query, or lacks a fragment
-    // holding exactly one "token" of 1 to 16,384 bytes without control or
-    // format characters; T3ReplyException(invalidEndpoint) when the URL's
-    // scheme, host and port are not exactly `endpoint`.
-    static QString parse(const QByteArray& output, const T3ReplyEndpoint& endpoint);
 
 private:
     Options m_options;

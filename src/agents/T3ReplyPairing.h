@@ -46,8 +46,8 @@ public:
     virtual ~T3ReplyPairing() = default;
 
     // Asks for a pairing token for `endpoint`, the address the user chose.
-    // Returns at once; `done` runs exactly once, on the calling thread's
-    // event loop, unless the pairing object is destroyed first.
+    // Returns at once; `done` runs exactly once, on the main thread's event
+    // loop, unless the pairing object is destroyed first.
     virtual std::shared_ptr<T3ReplyPairingRequest> credential(const T3ReplyEndpoint& endpoint, Handler done) = 0;
 };
 

@@ -3,6 +3,7 @@
 // the tool is given, and that every way it misbehaves ends the run, leaves
 // no process behind and fails the pairing.
 #include "agents/T3ReplyCLIPairing.h"
+#include "agents/T3ReplyPairingOutput.h"
 #include "widgets/utility/UtilityProcess.h"
 
 #include "support/TestEnvironment.h"
@@ -28,7 +29,7 @@ T3ReplyEndpoint endpoint(const char* text)
     return T3ReplyEndpoint(QString::fromLatin1(text));
 }
 
-// The token, or the failure `parse` threw.
+// The token, or the failure reading the output threw.
 struct Parsed {
     std::optional<QString> token;
     std::optional<T3ReplyError> error;
@@ -37,7 +38,7 @@ struct Parsed {
 Parsed parsed(const QByteArray& output, const T3ReplyEndpoint& chosen)
 {
     try {
-        return {T3ReplyCLIPairing::parse(output, chosen), std::nullopt};
+        return {T3ReplyPairingOutput::token(output, chosen), std::nullopt};
     } catch (const T3ReplyException& failure) {
         return {std::nullopt, failure.error()};
     }

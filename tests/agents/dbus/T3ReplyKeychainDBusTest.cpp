@@ -157,6 +157,11 @@ TEST_F(T3ReplyKeychainDBusTest, InTheKeyringTheCredentialSurvivesAndALockedKeyri
     EXPECT_EQ(busErrorOf([&] { store.load(); }), std::optional<T3ReplyError>(T3ReplyError::credentialUnavailable));
     EXPECT_EQ(busErrorOf([&] { store.save(busCredential("tok-while-locked")); }),
               std::optional<T3ReplyError>(T3ReplyError::credentialUnavailable));
+    EXPECT_EQ(busErrorOf([&] { store.remove(); }), std::optional<T3ReplyError>(T3ReplyError::credentialUnavailable));
+    // A new item would go into the locked collection: refused as well.
+    EXPECT_EQ(keychain.addGenericPasswordWithoutPrompt(
+                  {QStringLiteral("com.pierlane.other"), QStringLiteral("someone"), QString(), "x", std::nullopt}),
+              KeychainStatus::failure);
 
     const QString calls = monitor.seen();
     // The monitor saw the test's own Lock, so it would have seen an unlock.
