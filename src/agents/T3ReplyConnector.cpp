@@ -232,7 +232,7 @@ void T3ReplyConnector::connect(const QString& text)
         if (auto* failure = std::get_if<T3ReplyFailure>(&answer))
             return self->fail(*failure);
         const T3ReplyHostDescriptor descriptor = std::get<T3ReplyHostDescriptor>(answer);
-        if (descriptor.orchestrationProtocolVersion != 2 || descriptor.serverResolvedCommandContext != true)
+        if (descriptor.orchestrationProtocolVersion != 2 || descriptor.capabilities.serverResolvedCommandContext != true)
             return self->fail(failureOf(T3ReplyError::incompatibleHost));
         const QString environmentID = descriptor.environmentId;
         self->m_pairingRequest = self->m_pairing->credential(
@@ -314,7 +314,16 @@ void T3ReplyConnector::send(const QString& text, const AgentReplyDestination& de
             } catch (...) {
                 return done(failureOf(std::current_exception()));
             }
-            self->m_dispatch->dispatch(command, QStringLiteral("1"), credential, done);
+            // A dispatch still pending when the connector (and with it the
+            // dispatcher) goes is abandoned by the dispatcher.
+            self->m_dispatch->dispatch(
+                command, QStringLiteral("1"), credential, [done](const T3ReplyDispatchOutcome& outcome) {
+                    if (outcome.accepted())
+                        return done(true);
+                    done(T3ReplyFailure{outcome.failure == T3ReplyDispatchOutcome::Failure::reply ? outcome.error
+                                                                                                   : std::nullopt,
+                                        outcome.detail});
+                });
         });
     });
 }

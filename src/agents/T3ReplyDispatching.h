@@ -1,31 +1,63 @@
 #pragma once
 
-// The connector's seam for delivering one encoded command to the agent host
-// and awaiting the host's verdict on it. Implemented over a WebSocket by the
-// host's dispatcher and by fakes in tests.
+// What carries one encoded reply command to the local agent host and brings
+// back the host's verdict on it. The connector sends each reply through it;
+// the WebSocket client implements it, and the connector's tests put a fake in
+// its place.
 
 #include "agents/T3ReplyCredential.h"
-#include "agents/T3ReplyFailure.h"
+#include "agents/T3ReplyError.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace pierlane {
 
+// How one dispatch ended: accepted, or the first thing that went wrong.
+struct T3ReplyDispatchOutcome {
+    enum class Failure {
+        none,      // the host accepted the command
+        reply,     // the host's answer was a refusal or a defect, or no verdict came: `error` says which
+        transport, // the connection could not be opened, failed, was closed early or timed out
+        decode,    // a message from the host was no JSON object or array
+        cancelled, // the caller cancelled the dispatch
+    };
+
+    Failure failure = Failure::none;
+    // With Failure::reply: T3ReplyError::rejected or T3ReplyError::unconfirmed.
+    std::optional<T3ReplyError> error;
+    // What the socket or the JSON parser said, for the log; empty otherwise.
+    QString detail;
+
+    bool accepted() const { return failure == Failure::none; }
+
+    static T3ReplyDispatchOutcome acceptance() { return {}; }
+    static T3ReplyDispatchOutcome replyFailure(T3ReplyError error) { return {Failure::reply, error, {}}; }
+    static T3ReplyDispatchOutcome failed(Failure failure, QString detail) { return {failure, {}, std::move(detail)}; }
+
+    friend bool operator==(const T3ReplyDispatchOutcome&, const T3ReplyDispatchOutcome&) = default;
+};
+
 class T3ReplyDispatching {
 public:
+    using Done = std::function<void(const T3ReplyDispatchOutcome&)>;
+    using Cancel = std::function<void()>;
+
     virtual ~T3ReplyDispatching() = default;
 
-    // Sends `command` (the compact JSON of one request numbered `requestID`)
-    // with `credential`, and answers whether the host acknowledged it: true
-    // when it accepted it, false when no verdict decided it; a refusal or a
-    // lost verdict is a failure (rejected, unconfirmed). Called on the main
-    // thread; returns at once; `done` runs exactly once, on the main thread's
-    // event loop, unless the dispatcher is destroyed first.
-    virtual void dispatch(const QByteArray& command, const QString& requestID, const T3ReplyCredential& credential,
-                          std::function<void(T3ReplyAnswer<bool>)> done) = 0;
+    // Sends `command` (T3ReplyProtocol::dispatch's bytes, whose "id" is
+    // `requestID`) to the host of `credential` with its token, and waits for
+    // the host's verdict on that request. `done` is called exactly once, on
+    // the calling (main) thread, on a later turn of its event loop: never
+    // from inside dispatch() or the returned cancel. The returned cancel ends
+    // the dispatch with Failure::cancelled; after the outcome it does nothing.
+    // A dispatch still pending when its dispatcher is destroyed is abandoned
+    // without calling `done`.
+    virtual Cancel dispatch(const QByteArray& command, const QString& requestID, const T3ReplyCredential& credential,
+                            Done done) = 0;
 };
 
 } // namespace pierlane

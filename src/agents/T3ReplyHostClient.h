@@ -8,6 +8,7 @@
 #include "agents/T3ReplyCredential.h"
 #include "agents/T3ReplyEndpoint.h"
 #include "agents/T3ReplyFailure.h"
+#include "agents/T3ReplyHostDescriptor.h"
 
 #include <QString>
 
@@ -15,16 +16,6 @@
 #include <optional>
 
 namespace pierlane {
-
-// What the host reports of itself before pairing.
-struct T3ReplyHostDescriptor {
-    QString environmentId;
-    std::optional<int> orchestrationProtocolVersion;
-    // capabilities.serverResolvedCommandContext
-    std::optional<bool> serverResolvedCommandContext;
-
-    friend bool operator==(const T3ReplyHostDescriptor&, const T3ReplyHostDescriptor&) = default;
-};
 
 class T3ReplyHostClient {
 public:

@@ -139,23 +139,26 @@ TEST(T3AgentReplyTransport, ConnectorErrorsPassUnchanged)
 {
     struct Case {
         const char* name;
-        T3ReplyAnswer<bool> dispatched;
+        T3ReplyDispatchOutcome dispatched;
         std::optional<T3ReplyError> error;
         AgentReplyDelivery delivery;
     };
+    using Failure = T3ReplyDispatchOutcome::Failure;
     const std::vector<Case> cases = {
-        {"accepted", true, std::nullopt, AgentReplyDelivery::accepted},
-        {"no verdict decided it", false, std::nullopt, AgentReplyDelivery::failed},
-        {"refused", T3ReplyFailure{T3ReplyError::rejected, {}}, T3ReplyError::rejected, AgentReplyDelivery::refused},
-        {"verdict lost", T3ReplyFailure{T3ReplyError::unconfirmed, {}}, T3ReplyError::unconfirmed,
+        {"accepted", T3ReplyDispatchOutcome::acceptance(), std::nullopt, AgentReplyDelivery::accepted},
+        {"refused", T3ReplyDispatchOutcome::replyFailure(T3ReplyError::rejected), T3ReplyError::rejected,
+         AgentReplyDelivery::refused},
+        {"verdict lost", T3ReplyDispatchOutcome::replyFailure(T3ReplyError::unconfirmed), T3ReplyError::unconfirmed,
          AgentReplyDelivery::failed},
-        {"connection dropped", T3ReplyFailure{std::nullopt, QStringLiteral("closed")}, std::nullopt,
+        {"connection dropped", T3ReplyDispatchOutcome::failed(Failure::transport, QStringLiteral("closed")),
+         std::nullopt, AgentReplyDelivery::failed},
+        {"answer not JSON", T3ReplyDispatchOutcome::failed(Failure::decode, QStringLiteral("bad")), std::nullopt,
          AgentReplyDelivery::failed},
     };
     for (const auto& c : cases) {
         Rig rig;
         rig.pair(3'600);
-        rig.dispatch->answer = c.dispatched;
+        rig.dispatch->outcome = c.dispatched;
         T3AgentReplyTransport transport(thread(), rig.connector.get());
         EXPECT_EQ(errorOf(deliver(transport, QStringLiteral("hello"), thread())), c.error) << c.name;
         std::optional<AgentReplyDelivery> delivered;

@@ -137,7 +137,7 @@ TEST(T3ReplyConnector, RefusesIncompatibleHostsBeforePairing)
 {
     struct Case {
         const char* name;
-        std::optional<int> version;
+        std::optional<qint64> version;
         std::optional<bool> resolvesContext;
     };
     const std::vector<Case> cases = {
@@ -149,7 +149,7 @@ TEST(T3ReplyConnector, RefusesIncompatibleHostsBeforePairing)
     };
     for (const auto& c : cases) {
         Rig rig;
-        rig.host->descriptorAnswer = T3ReplyHostDescriptor{QStringLiteral("env-1"), c.version, c.resolvesContext};
+        rig.host->descriptorAnswer = T3ReplyHostDescriptor{QStringLiteral("env-1"), c.version, {c.resolvesContext}};
         rig.pair(3'600);
         EXPECT_EQ(rig.connector->state(), T3ReplyConnector::State::failed(message(T3ReplyError::incompatibleHost)))
             << c.name;
@@ -432,10 +432,18 @@ TEST(T3ReplyConnector, SendFailuresAndWhatTheyDoToTheState)
         {"host database unreadable",
          [](Rig& rig) { rig.routing->answer = AgentActivityPollFailure::read(AgentActivityReadError::unavailable); },
          std::nullopt, Phase::connected, 0},
-        {"host refused the command", [](Rig& rig) { rig.dispatch->answer = T3ReplyFailure{T3ReplyError::rejected, {}}; },
+        {"host refused the command",
+         [](Rig& rig) { rig.dispatch->outcome = T3ReplyDispatchOutcome::replyFailure(T3ReplyError::rejected); },
          T3ReplyError::rejected, Phase::connected, 1},
-        {"verdict lost", [](Rig& rig) { rig.dispatch->answer = T3ReplyFailure{T3ReplyError::unconfirmed, {}}; },
+        {"verdict lost",
+         [](Rig& rig) { rig.dispatch->outcome = T3ReplyDispatchOutcome::replyFailure(T3ReplyError::unconfirmed); },
          T3ReplyError::unconfirmed, Phase::connected, 1},
+        {"connection dropped",
+         [](Rig& rig) {
+             rig.dispatch->outcome =
+                 T3ReplyDispatchOutcome::failed(T3ReplyDispatchOutcome::Failure::transport, QStringLiteral("closed"));
+         },
+         std::nullopt, Phase::connected, 1},
     };
     for (const auto& c : cases) {
         Rig rig;

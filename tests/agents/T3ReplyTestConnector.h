@@ -20,7 +20,7 @@ namespace pierlane::t3ReplyTest {
 
 inline T3ReplyHostDescriptor compatibleDescriptor()
 {
-    return {QStringLiteral("env-1"), 2, true};
+    return {QStringLiteral("env-1"), 2, {true}};
 }
 
 class Host final : public T3ReplyHostClient {
@@ -124,15 +124,16 @@ public:
 
 class Dispatch final : public T3ReplyDispatching {
 public:
-    void dispatch(const QByteArray& command, const QString& requestID, const T3ReplyCredential& credential,
-                  std::function<void(T3ReplyAnswer<bool>)> done) override
+    Cancel dispatch(const QByteArray& command, const QString& requestID, const T3ReplyCredential& credential,
+                    Done done) override
     {
         commands.push_back(command);
         requestIDs.push_back(requestID);
         tokens.push_back(credential.token);
-        done(answer);
+        done(outcome);
+        return [] {};
     }
-    T3ReplyAnswer<bool> answer = true;
+    T3ReplyDispatchOutcome outcome = T3ReplyDispatchOutcome::acceptance();
     std::vector<QByteArray> commands;
     std::vector<QString> requestIDs, tokens;
 };
