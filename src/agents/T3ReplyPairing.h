@@ -26,7 +26,7 @@ struct T3ReplyPairingOutcome {
     QString launchError;
     bool cancelled = false;
 
-    bool succeeded() const { return !error && launchError.isEmpty() && !cancelled; }
+    bool succeeded() const { return !token.isEmpty() && !error && launchError.isEmpty() && !cancelled; }
 };
 
 // One pairing under way.
