@@ -35,6 +35,11 @@ public:
         // Variables set on top of this process's environment (blocked names
         // are removed all the same).
         QHash<QString, QString> environmentOverrides;
+        // This process's environment passed on complete, with the overrides
+        // merged in and nothing removed: for an outside tool of the user's
+        // own that must see every setting the user gave it (the agent host's
+        // command-line tool). Everything else gets the sanitised one.
+        bool wholeEnvironment = false;
         // A background thread reaps the child as soon as it ends and runs the
         // termination handler. Without it the child is reaped only by
         // killGroupAndReap() (or terminate()), so its process-group id stays

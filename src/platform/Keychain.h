@@ -63,6 +63,28 @@ public:
     virtual KeychainStatus relabelGenericPassword(const QString& service, const QString& account, const QString& label,
                                                   const std::optional<KeychainAccess>& access) = 0;
 
+    // The same calls, except that they never ask the user anything: where
+    // the keyring is locked, and would first have to be unlocked with the
+    // user's password, they answer `failure` at once and show no prompt. A
+    // backend that never prompts answers as its plain calls do.
+    virtual KeychainStatus addGenericPasswordWithoutPrompt(const KeychainItem& item)
+    {
+        return addGenericPassword(item);
+    }
+    virtual KeychainLookup findGenericPasswordWithoutPrompt(const QString& service, const QString& account)
+    {
+        return findGenericPassword(service, account);
+    }
+    virtual KeychainStatus updateGenericPasswordWithoutPrompt(const QString& service, const QString& account,
+                                                              const QByteArray& secret)
+    {
+        return updateGenericPassword(service, account, secret);
+    }
+    virtual KeychainStatus deleteGenericPasswordWithoutPrompt(const QString& service, const QString& account)
+    {
+        return deleteGenericPassword(service, account);
+    }
+
     // True when the items outlive this process.
     virtual bool persistent() const = 0;
 };

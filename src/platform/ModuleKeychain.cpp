@@ -53,6 +53,27 @@ KeychainStatus ModuleKeychain::relabelGenericPassword(const QString& service, co
     return keychain().relabelGenericPassword(service, account, label, access);
 }
 
+KeychainStatus ModuleKeychain::addGenericPasswordWithoutPrompt(const KeychainItem& item)
+{
+    return keychain().addGenericPasswordWithoutPrompt(item);
+}
+
+KeychainLookup ModuleKeychain::findGenericPasswordWithoutPrompt(const QString& service, const QString& account)
+{
+    return keychain().findGenericPasswordWithoutPrompt(service, account);
+}
+
+KeychainStatus ModuleKeychain::updateGenericPasswordWithoutPrompt(const QString& service, const QString& account,
+                                                                  const QByteArray& secret)
+{
+    return keychain().updateGenericPasswordWithoutPrompt(service, account, secret);
+}
+
+KeychainStatus ModuleKeychain::deleteGenericPasswordWithoutPrompt(const QString& service, const QString& account)
+{
+    return keychain().deleteGenericPasswordWithoutPrompt(service, account);
+}
+
 bool ModuleKeychain::persistent() const
 {
     return keychain().persistent();

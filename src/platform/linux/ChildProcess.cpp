@@ -134,8 +134,14 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const QString& program, const 
         argv.push_back(item.data());
     argv.push_back(nullptr);
 
-    const QHash<QString, QString> environment
-        = HelperEnvironment::sanitized(HelperEnvironment::current(), options.environmentOverrides);
+    QHash<QString, QString> environment;
+    if (options.wholeEnvironment) {
+        environment = HelperEnvironment::current();
+        for (auto it = options.environmentOverrides.cbegin(); it != options.environmentOverrides.cend(); ++it)
+            environment.insert(it.key(), it.value());
+    } else {
+        environment = HelperEnvironment::sanitized(HelperEnvironment::current(), options.environmentOverrides);
+    }
     std::vector<QByteArray> environmentStorage;
     environmentStorage.reserve(environment.size());
     for (auto it = environment.cbegin(); it != environment.cend(); ++it)

@@ -94,6 +94,73 @@ ItemList search(SecretService* service, const QString& serviceName, const QStrin
     return items;
 }
 
+// The item for service and account with its secret, searched with `flags`;
+// a locked item whose secret could not be loaded is a failure.
+KeychainLookup lookup(SecretService* openService, const QString& service, const QString& account,
+                      SecretSearchFlags flags)
+{
+    bool failed = false;
+    ItemList items = search(openService, service, account, flags, failed);
+    if (failed)
+        return {KeychainStatus::failure, std::nullopt};
+    if (!items)
+        return {KeychainStatus::itemNotFound, std::nullopt};
+
+    auto* secretItem = static_cast<SecretItem*>(items->data);
+    Value value(secret_item_get_secret(secretItem));
+    if (!value)
+        return {KeychainStatus::failure, std::nullopt}; // still locked
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value.get(), &length);
+
+    KeychainItem item;
+    item.service = service;
+    item.account = account;
+    item.secret = QByteArray(bytes, qsizetype(length));
+    gchar* label = secret_item_get_label(secretItem);
+    item.label = QString::fromUtf8(label);
+    g_free(label);
+    Attributes attributes(secret_item_get_attributes(secretItem));
+    if (g_hash_table_contains(attributes.get(), descriptorAttribute)) {
+        item.access = KeychainAccess{attribute(attributes.get(), descriptorAttribute),
+                                     attribute(attributes.get(), applicationPathAttribute),
+                                     attribute(attributes.get(), applicationSha256Attribute)};
+    }
+    return {KeychainStatus::success, item};
+}
+
+// The item found for service and account when it may be used without
+// unlocking anything: nothing with `failed` set when the service refused or
+// the item is locked.
+ItemList unlockedItems(SecretService* service, const QString& serviceName, const QString& account,
+                       SecretSearchFlags flags, bool& failed)
+{
+    ItemList items = search(service, serviceName, account, flags, failed);
+    for (GList* entry = items.get(); entry && !failed; entry = entry->next) {
+        if (secret_item_get_locked(static_cast<SecretItem*>(entry->data)))
+            failed = true;
+    }
+    if (failed)
+        items.reset();
+    return items;
+}
+
+// Whether new items can go into the default collection without asking the
+// user: it exists (creating one asks for a password) and is unlocked.
+bool defaultCollectionOpen(SecretService* service)
+{
+    GError* error = nullptr;
+    SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                    SECRET_COLLECTION_NONE, nullptr, &error);
+    if (error)
+        g_error_free(error);
+    if (!collection)
+        return false;
+    const bool open = !secret_collection_get_locked(collection);
+    g_object_unref(collection);
+    return open;
+}
+
 } // namespace
 
 SecretServiceKeychain::SecretServiceKeychain() = default;
@@ -164,35 +231,7 @@ KeychainLookup SecretServiceKeychain::findGenericPassword(const QString& service
     SecretService* const openService = this->service();
     if (!openService)
         return m_sessionOnly.findGenericPassword(service, account);
-    bool failed = false;
-    ItemList items = search(openService, service, account,
-                            SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), failed);
-    if (failed)
-        return {KeychainStatus::failure, std::nullopt};
-    if (!items)
-        return {KeychainStatus::itemNotFound, std::nullopt};
-
-    auto* secretItem = static_cast<SecretItem*>(items->data);
-    Value value(secret_item_get_secret(secretItem));
-    if (!value)
-        return {KeychainStatus::failure, std::nullopt}; // still locked
-    gsize length = 0;
-    const gchar* bytes = secret_value_get(value.get(), &length);
-
-    KeychainItem item;
-    item.service = service;
-    item.account = account;
-    item.secret = QByteArray(bytes, qsizetype(length));
-    gchar* label = secret_item_get_label(secretItem);
-    item.label = QString::fromUtf8(label);
-    g_free(label);
-    Attributes attributes(secret_item_get_attributes(secretItem));
-    if (g_hash_table_contains(attributes.get(), descriptorAttribute)) {
-        item.access = KeychainAccess{attribute(attributes.get(), descriptorAttribute),
-                                     attribute(attributes.get(), applicationPathAttribute),
-                                     attribute(attributes.get(), applicationSha256Attribute)};
-    }
-    return {KeychainStatus::success, item};
+    return lookup(openService, service, account, SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS));
 }
 
 KeychainStatus SecretServiceKeychain::updateGenericPassword(const QString& service, const QString& account,
@@ -262,6 +301,69 @@ KeychainStatus SecretServiceKeychain::deleteGenericPassword(const QString& servi
         return KeychainStatus::failure;
     }
     return removed ? KeychainStatus::success : KeychainStatus::itemNotFound;
+}
+
+} // namespace pierlane
+
+namespace pierlane {
+
+KeychainStatus SecretServiceKeychain::addGenericPasswordWithoutPrompt(const KeychainItem& item)
+{
+    SecretService* const openService = this->service();
+    if (!openService)
+        return m_sessionOnly.addGenericPassword(item);
+    // Storing into a locked collection would have libsecret unlock it, with
+    // the keyring's password prompt. (A collection locked in the moment
+    // between this look and the store would still be asked for.)
+    if (!defaultCollectionOpen(openService))
+        return KeychainStatus::failure;
+    return addGenericPassword(item);
+}
+
+KeychainLookup SecretServiceKeychain::findGenericPasswordWithoutPrompt(const QString& service, const QString& account)
+{
+    SecretService* const openService = this->service();
+    if (!openService)
+        return m_sessionOnly.findGenericPassword(service, account);
+    // Without unlocking, the secret of a locked item is not loaded, and the
+    // lookup fails.
+    return lookup(openService, service, account, SECRET_SEARCH_LOAD_SECRETS);
+}
+
+KeychainStatus SecretServiceKeychain::updateGenericPasswordWithoutPrompt(const QString& service,
+                                                                         const QString& account,
+                                                                         const QByteArray& secret)
+{
+    SecretService* const openService = this->service();
+    if (!openService)
+        return m_sessionOnly.updateGenericPassword(service, account, secret);
+    bool failed = false;
+    ItemList items = unlockedItems(openService, service, account, SECRET_SEARCH_NONE, failed);
+    if (failed)
+        return KeychainStatus::failure;
+    if (!items)
+        return KeychainStatus::itemNotFound;
+    Value value = makeValue(secret);
+    GError* error = nullptr;
+    const gboolean set = secret_item_set_secret_sync(static_cast<SecretItem*>(items->data), value.get(), nullptr, &error);
+    if (error)
+        g_error_free(error);
+    return set ? KeychainStatus::success : KeychainStatus::failure;
+}
+
+KeychainStatus SecretServiceKeychain::deleteGenericPasswordWithoutPrompt(const QString& service,
+                                                                         const QString& account)
+{
+    SecretService* const openService = this->service();
+    if (!openService)
+        return m_sessionOnly.deleteGenericPassword(service, account);
+    bool failed = false;
+    ItemList items = unlockedItems(openService, service, account, SECRET_SEARCH_ALL, failed);
+    if (failed)
+        return KeychainStatus::failure;
+    if (!items)
+        return KeychainStatus::itemNotFound;
+    return deleteGenericPassword(service, account);
 }
 
 } // namespace pierlane

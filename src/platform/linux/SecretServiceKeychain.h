@@ -35,6 +35,11 @@ public:
     KeychainStatus deleteGenericPassword(const QString& service, const QString& account) override;
     KeychainStatus relabelGenericPassword(const QString& service, const QString& account, const QString& label,
                                           const std::optional<KeychainAccess>& access) override;
+    KeychainStatus addGenericPasswordWithoutPrompt(const KeychainItem& item) override;
+    KeychainLookup findGenericPasswordWithoutPrompt(const QString& service, const QString& account) override;
+    KeychainStatus updateGenericPasswordWithoutPrompt(const QString& service, const QString& account,
+                                                      const QByteArray& secret) override;
+    KeychainStatus deleteGenericPasswordWithoutPrompt(const QString& service, const QString& account) override;
     bool persistent() const override { return service() != nullptr; }
 
     // Why the Secret Service could not be used; empty while it is.

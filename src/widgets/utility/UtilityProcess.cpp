@@ -20,6 +20,27 @@ namespace {
 constexpr int utilityRunPauseMs = 10;
 constexpr int utilitySnapshotOutputLimit = 65536;
 
+// Asks the child's group to end and waits up to `graceMs` for the child to
+// do so, reading and dropping what it still writes so that a child that
+// flushes on its way out is not stuck on a full pipe. Returns early on a
+// cancel; the caller kills the group and reaps either way.
+void askToEnd(ChildProcess& child, int graceMs, const UtilityProcessCancellation& cancellation)
+{
+    child.requestTermination();
+    const QDeadlineTimer grace(graceMs);
+    while (!grace.hasExpired() && !cancellation.isCancelled()) {
+        if (child.exitStatus())
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        const int pause = int(std::min<qint64>(utilityRunPauseMs, std::max<qint64>(1, grace.remainingTime())));
+        const QByteArray dropped = child.readOutput(pause, utilitySnapshotOutputLimit);
+        // The output has ended while the child lives on: wait without spinning.
+        if (dropped.isEmpty() && waited.elapsed() < pause / 2)
+            QThread::msleep(pause);
+    }
+}
+
 } // namespace
 
 void UtilityProcessCancellation::cancel()
@@ -113,13 +134,17 @@ UtilityProcessResult UtilityProcess::run(const QString& program, const QStringLi
     ChildProcess::Options childOptions;
     childOptions.workingDirectory = options.workingDirectory;
     childOptions.environmentOverrides = options.environment;
+    childOptions.wholeEnvironment = options.wholeEnvironment;
     // The run alone reaps its child, so the group id stays the child's until
     // the group has been killed.
     childOptions.followEnd = false;
-    std::unique_ptr<ChildProcess> child = ChildProcess::start(program, arguments, childOptions);
+    QString launchError;
+    std::unique_ptr<ChildProcess> child = ChildProcess::start(program, arguments, childOptions, &launchError);
     if (!child) {
         result.outcome = cancellation.isCancelled() ? UtilityProcessOutcome::cancelled
                                                     : UtilityProcessOutcome::launchFailed;
+        if (result.outcome == UtilityProcessOutcome::launchFailed)
+            result.launchError = launchError;
         return result;
     }
 
@@ -127,6 +152,9 @@ UtilityProcessResult UtilityProcess::run(const QString& program, const QStringLi
     // first (so a later cancel never signals a reused id), kills the group
     // and reaps; the handle then closes the pipe.
     auto finish = [&](UtilityProcessOutcome outcome) {
+        const bool overran = outcome == UtilityProcessOutcome::timedOut || outcome == UtilityProcessOutcome::outputLimit;
+        if (overran && options.terminationGraceMilliseconds > 0)
+            askToEnd(*child, options.terminationGraceMilliseconds, cancellation);
         cancellation.detach();
         child->killGroupAndReap(reapGraceMilliseconds);
         child.reset();

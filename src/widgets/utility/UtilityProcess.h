@@ -42,6 +42,9 @@ struct UtilityProcessResult {
     QString output;
     // The same as raw bytes, in place of `output`, for a run asked for them.
     QByteArray bytes{};
+    // Why the system refused to start the child, for `launchFailed` after a
+    // start was tried; empty otherwise.
+    QString launchError{};
 
     bool succeeded() const { return outcome == UtilityProcessOutcome::exited && status == 0; }
     bool operator==(const UtilityProcessResult&) const = default;
@@ -96,6 +99,17 @@ struct UtilityProcess {
         QHash<QString, QString> environment;
         // Hand the output over as raw bytes (`bytes`), not as UTF-8 text.
         bool rawOutput = false;
+        // This process's environment on complete instead of the sanitised one
+        // (the overrides still set on top): only for an outside tool of the
+        // user's own that must see the user's whole setup.
+        bool wholeEnvironment = false;
+        // When the deadline passes or the output overruns the limit, the
+        // child's group is first asked to end (SIGTERM) and given this many
+        // milliseconds to do so, its output drained meanwhile, before it is
+        // killed; 0 kills at once. A tool that ignores the request, or a
+        // program it started that holds the pipe, still ends within the
+        // grace. A cancel always kills at once.
+        int terminationGraceMilliseconds = 0;
     };
 
     // How long the run waits for the killed child before a background

@@ -37,6 +37,26 @@ bool boundsProcessGone(qint64 pid)
     return close < 0 || text.mid(close + 2, 1) == "Z";
 }
 
+// Whether no live process is left in the process group `group`.
+bool boundsGroupGone(qint64 group)
+{
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        // After the name: state, parent, process group.
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (fields.size() > 2 && fields[0] != "Z" && fields[2].toLongLong() == group)
+            return false;
+    }
+    return true;
+}
+
 // Sets a variable for the life of one test and restores it afterwards.
 struct BoundsScopedVariable {
     QByteArray name;
@@ -129,6 +149,94 @@ TEST(UtilityProcessBoundsTest, theChildSeesTheSanitisedEnvironment)
         EXPECT_FALSE(line.startsWith(QStringLiteral("PYTHONSTARTUP=")));
         EXPECT_FALSE(line.startsWith(QStringLiteral("NODE_OPTIONS=")));
     }
+}
+
+TEST(UtilityProcessBoundsTest, aWholeEnvironmentRunPassesEveryVariableOn)
+{
+    const BoundsScopedVariable shell("BASH_ENV", "/nonexistent/users-own-bash-env");
+    const BoundsScopedVariable replaced("PIERLANE_BOUNDS_REPLACED", "old");
+    UtilityProcessCancellation token;
+    UtilityProcess::Options options;
+    options.wholeEnvironment = true;
+    options.environment = {{QStringLiteral("PIERLANE_BOUNDS_REPLACED"), QStringLiteral("new")},
+                           {QStringLiteral("NODE_OPTIONS"), QStringLiteral("--given")}};
+    const UtilityProcessResult result = UtilityProcess::run(QStringLiteral("/usr/bin/env"), {}, options, token);
+    ASSERT_TRUE(result.succeeded());
+    const QStringList lines = result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(QStringLiteral("BASH_ENV=/nonexistent/users-own-bash-env")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("PIERLANE_BOUNDS_REPLACED=new")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("PIERLANE_BOUNDS_REPLACED=old")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("NODE_OPTIONS=--given")));
+}
+
+TEST(UtilityProcessBoundsTest, anOverrunningChildIsAskedToEndBeforeItIsKilled)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QString body; // %1: the marker the child writes when asked to end, %2: the pid file
+        double timeout;
+        int outputLimit;
+        int graceMs;
+        UtilityProcessOutcome outcome;
+        bool asked; // whether the child got to write its marker
+    };
+    const QString obeys = QStringLiteral("echo $$ > '%2'\ntrap 'echo asked > \"%1\"; exit 0' TERM\n");
+    const std::vector<Case> cases = {
+        {"deadline, obeys the request", obeys + QStringLiteral("sleep 100 & wait"), 0.3, 65536, 5000,
+         UtilityProcessOutcome::timedOut, true},
+        {"deadline, killed at once without a grace", obeys + QStringLiteral("sleep 100 & wait"), 0.3, 65536, 0,
+         UtilityProcessOutcome::timedOut, false},
+        {"output limit, obeys the request", obeys + QStringLiteral("while :; do echo yyyyyyyyyyyyyyyy; done"), 10, 4096,
+         5000, UtilityProcessOutcome::outputLimit, true},
+        // Ignored requests are inherited, so the sleep ignores it too.
+        {"deadline, ignores the request", QStringLiteral("echo $$ > '%2'\ntrap '' TERM\nsleep 100"), 0.3, 65536, 300,
+         UtilityProcessOutcome::timedOut, false},
+        // The child ends when asked; a program it started ignores the
+        // request and keeps the pipe open.
+        {"deadline, a grandchild holds the pipe",
+         obeys + QStringLiteral("(trap '' TERM; sleep 100) &\nwait"), 0.3, 65536, 300,
+         UtilityProcessOutcome::timedOut, true},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString marker = dir.filePath(QStringLiteral("asked%1").arg(index));
+        const QString pidFile = dir.filePath(QStringLiteral("pid%1").arg(index));
+        const QString program = writeFakeProgram(dir.path(), QStringLiteral("overrun%1").arg(index++),
+                                                 QString(c.body).replace(QStringLiteral("%1"), marker)
+                                                     .replace(QStringLiteral("%2"), pidFile));
+        UtilityProcessCancellation token;
+        UtilityProcess::Options options;
+        options.timeout = c.timeout;
+        options.outputLimit = c.outputLimit;
+        options.terminationGraceMilliseconds = c.graceMs;
+        const UtilityProcessResult result = UtilityProcess::run(program, {}, options, token);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_TRUE(result.output.isEmpty());
+        EXPECT_EQ(QFileInfo::exists(marker), c.asked);
+        const qint64 child = readText(pidFile).trimmed().toLongLong();
+        ASSERT_GT(child, 1);
+        EXPECT_TRUE(boundsProcessGone(child));
+        // Nothing of the child's group is left (the child led it).
+        EXPECT_TRUE(waitUntil([&] { return boundsGroupGone(child); }));
+    }
+}
+
+TEST(UtilityProcessBoundsTest, aRefusedStartSaysWhy)
+{
+    QTemporaryDir dir;
+    // Executable, but neither a script with an interpreter line nor a program.
+    const QString path = dir.filePath(QStringLiteral("garbage"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\x01\x02\x03 not a program\n"));
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    UtilityProcessCancellation token;
+    const UtilityProcessResult result = UtilityProcess::run(path, {}, {}, token);
+    EXPECT_EQ(result.outcome, UtilityProcessOutcome::launchFailed);
+    EXPECT_FALSE(result.launchError.isEmpty());
 }
 
 TEST(UtilityProcessBoundsTest, theChildGetsNoOtherDescriptorAndEmptyInput)

@@ -1,0 +1,64 @@
+#include "agents/T3ReplyKeychain.h"
+
+#include "agents/T3ReplyError.h"
+#include "platform/Keychain.h"
+
+namespace pierlane {
+
+namespace {
+
+[[noreturn]] void unavailable()
+{
+    throw T3ReplyException(T3ReplyError::credentialUnavailable);
+}
+
+} // namespace
+
+T3ReplyKeychain::T3ReplyKeychain(Keychain& keychain)
+    : m_keychain(keychain)
+{
+}
+
+std::optional<T3ReplyCredential> T3ReplyKeychain::load()
+{
+    const KeychainLookup found = m_keychain.findGenericPasswordWithoutPrompt(service(), account());
+    if (found.status == KeychainStatus::itemNotFound)
+        return std::nullopt;
+    if (found.status != KeychainStatus::success || !found.item)
+        unavailable();
+    if (found.item->secret.size() > longestData)
+        unavailable();
+    return T3ReplyCredential::decode(found.item->secret);
+}
+
+void T3ReplyKeychain::save(const T3ReplyCredential& credential)
+{
+    // An expiry the JSON form cannot hold back is refused before the
+    // keychain is touched, as a failed encoding.
+    if (!credential.expiresAt.isValid()
+        || !T3ReplyCredential::moment(T3ReplyCredential::referenceSeconds(credential.expiresAt)))
+        throw T3ReplyCredentialEncodingError("expiresAt: no moment from year 1 to 9999");
+    const QByteArray data = credential.encoded();
+    const KeychainStatus updated = m_keychain.updateGenericPasswordWithoutPrompt(service(), account(), data);
+    if (updated == KeychainStatus::success)
+        return;
+    if (updated != KeychainStatus::itemNotFound)
+        unavailable();
+    const KeychainItem item{service(), account(), QString(), data, std::nullopt};
+    if (m_keychain.addGenericPasswordWithoutPrompt(item) != KeychainStatus::success)
+        unavailable();
+}
+
+void T3ReplyKeychain::remove()
+{
+    const KeychainStatus removed = m_keychain.deleteGenericPasswordWithoutPrompt(service(), account());
+    if (removed != KeychainStatus::success && removed != KeychainStatus::itemNotFound)
+        unavailable();
+}
+
+bool T3ReplyKeychain::persistent() const
+{
+    return m_keychain.persistent();
+}
+
+} // namespace pierlane
