@@ -78,9 +78,9 @@ struct Route {
     bool trickle = false;
 };
 
-class LoopbackHost {
+class HttpHost {
 public:
-    LoopbackHost()
+    HttpHost()
     {
         QFile script(m_folder.filePath(QStringLiteral("host.py")));
         script.open(QIODevice::WriteOnly);
@@ -94,7 +94,7 @@ public:
         }
         m_port = m_process.readLine().trimmed().toInt();
     }
-    ~LoopbackHost()
+    ~HttpHost()
     {
         m_process.kill();
         m_process.waitForFinished();
@@ -184,7 +184,7 @@ QByteArray paddedTo(const QByteArray& json, qsizetype size)
     return json + QByteArray(size - json.size(), ' ');
 }
 
-T3ReplyCredential credentialFor(const LoopbackHost& host, const QString& environmentID = QStringLiteral("env-1"))
+T3ReplyCredential credentialFor(const HttpHost& host, const QString& environmentID = QStringLiteral("env-1"))
 {
     return T3ReplyCredential{host.endpoint(), environmentID, QStringLiteral("tok-1"), fixedNow().addSecs(3600)};
 }
@@ -219,7 +219,7 @@ TEST(T3ReplyHTTPClientTest, DiscoveryAnswersFollowTheStatusTheBodyCapAndTheDecod
         {"no capabilities", {path, 200, R"({"environmentId":"e"})"}, false, std::nullopt,
          T3ReplyHostFailure::Kind::decoding},
     };
-    LoopbackHost host;
+    HttpHost host;
     ProcListeningPorts ports;
     T3ReplyHTTPClient client(ports, fixedNow);
     for (const Case& c : cases) {
@@ -235,7 +235,7 @@ TEST(T3ReplyHTTPClientTest, DiscoveryAnswersFollowTheStatusTheBodyCapAndTheDecod
 
 TEST(T3ReplyHTTPClientTest, ARedirectIsRefusedAndNeverFollowed)
 {
-    LoopbackHost host;
+    HttpHost host;
     for (int status : {301, 302, 303, 307, 308}) {
         host.setRoutes({{QStringLiteral("/.well-known/t3/environment"), status, {},
                          {{"Location", QStringLiteral("http://127.0.0.1:%1/elsewhere").arg(host.port())}}},
@@ -249,7 +249,7 @@ TEST(T3ReplyHTTPClientTest, ARedirectIsRefusedAndNeverFollowed)
 
 TEST(T3ReplyHTTPClientTest, CookiesTheHostSetsAreNeitherKeptNorSent)
 {
-    LoopbackHost host;
+    HttpHost host;
     host.setRoutes({{QStringLiteral("/.well-known/t3/environment"), 200, goodDescriptor,
                      {{"Set-Cookie", "session=abc; Path=/"}}}});
     ProcListeningPorts ports;
@@ -264,8 +264,8 @@ TEST(T3ReplyHTTPClientTest, CookiesTheHostSetsAreNeitherKeptNorSent)
 
 TEST(T3ReplyHTTPClientTest, ProxyVariablesOfTheEnvironmentAreNotUsed)
 {
-    LoopbackHost host;
-    LoopbackHost proxy;
+    HttpHost host;
+    HttpHost proxy;
     host.setRoutes({{QStringLiteral("/.well-known/t3/environment"), 200, goodDescriptor}});
     const QByteArray proxyUrl = QStringLiteral("http://127.0.0.1:%1").arg(proxy.port()).toUtf8();
     const QByteArray names[] = {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"};
@@ -301,7 +301,7 @@ TEST(T3ReplyHTTPClientTest, AStalledOrTricklingAnswerEndsAtTheDeadline)
         {"no answer at all", {path, 200, goodDescriptor, {}, 30}},
         {"a body that trickles without end", {path, 200, {}, {}, 0, true}},
     };
-    LoopbackHost host;
+    HttpHost host;
     ProcListeningPorts ports;
     T3ReplyHTTPClient client(ports, fixedNow, {std::chrono::milliseconds(400), std::chrono::milliseconds(1'500)});
     for (const Case& c : cases) {
@@ -315,7 +315,7 @@ TEST(T3ReplyHTTPClientTest, AStalledOrTricklingAnswerEndsAtTheDeadline)
 
 TEST(T3ReplyHTTPClientTest, TheExchangePostsTheSortedFormAndYieldsTheCredential)
 {
-    LoopbackHost host;
+    HttpHost host;
     host.setRoutes({{QStringLiteral("/oauth/token"), 200,
                      R"({"access_token":"acc-1","token_type":"Bearer",)"
                      R"("issued_token_type":"urn:ietf:params:oauth:token-type:access_token",)"
@@ -492,7 +492,7 @@ TEST(T3ReplyHTTPClientTest, ValidationAsksTheDescriptorThenTheSessionWithTheBear
          QStringLiteral("env-1"), T3ReplyError::incompatibleHost, {environment}},
     };
     for (const Case& c : cases) {
-        LoopbackHost host;
+        HttpHost host;
         host.setRoutes({{environment, 200, c.descriptor}, {session, 200, goodSession}});
         ProcListeningPorts ports;
         T3ReplyHTTPClient client(ports, fixedNow);
@@ -515,7 +515,7 @@ TEST(T3ReplyHTTPClientTest, ValidationAsksTheDescriptorThenTheSessionWithTheBear
 
 TEST(T3ReplyHTTPClientTest, NoTokenGoesToAPortThatAnotherUserListensOn)
 {
-    LoopbackHost host;
+    HttpHost host;
     const QString environment = QStringLiteral("/.well-known/t3/environment");
     host.setRoutes({{environment, 200, goodDescriptor},
                     {QStringLiteral("/api/auth/session"), 200, goodSession},
@@ -552,7 +552,7 @@ TEST(T3ReplyHTTPClientTest, NoTokenGoesToAPortThatAnotherUserListensOn)
 
 TEST(T3ReplyHTTPClientTest, AClientDestroyedWithARequestPendingAnswersNothing)
 {
-    LoopbackHost host;
+    HttpHost host;
     host.setRoutes({{QStringLiteral("/.well-known/t3/environment"), 200, goodDescriptor, {}, 1.0}});
     ProcListeningPorts ports;
     bool answered = false;

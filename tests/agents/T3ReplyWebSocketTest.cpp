@@ -95,9 +95,9 @@ async def main():
 asyncio.run(main())
 )PY";
 
-class LoopbackHost {
+class WebSocketHost {
 public:
-    explicit LoopbackHost(const QString& scenario)
+    explicit WebSocketHost(const QString& scenario)
     {
         // The distribution's python, for which its websockets module is installed.
         m_process.start(QStringLiteral("/usr/bin/python3"),
@@ -108,7 +108,7 @@ public:
         if (!ok)
             m_port = 0;
     }
-    ~LoopbackHost()
+    ~WebSocketHost()
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
@@ -240,7 +240,7 @@ TEST_F(T3ReplyWebSocketTest, TheVerdictOfEachExchangeAndHowTheConnectionEnds)
         SCOPED_TRACE(c.scenario);
         auto clock = std::make_shared<tokenUsageTest::ManualClock>();
         T3ReplyWebSocket dispatcher(clock, ourListener);
-        LoopbackHost host(QString::fromUtf8(c.scenario));
+        WebSocketHost host(QString::fromUtf8(c.scenario));
         ASSERT_NE(host.port(), 0);
 
         Outcome outcome;
@@ -263,7 +263,7 @@ TEST_F(T3ReplyWebSocketTest, TheHandshakeCarriesTheBearerTokenToTheProtocolPathA
 {
     auto clock = std::make_shared<tokenUsageTest::ManualClock>();
     T3ReplyWebSocket dispatcher(clock, ourListener);
-    LoopbackHost host(QStringLiteral("accept"));
+    WebSocketHost host(QStringLiteral("accept"));
     ASSERT_NE(host.port(), 0);
 
     Outcome outcome;
@@ -284,7 +284,7 @@ TEST_F(T3ReplyWebSocketTest, ARefusedHandshakeFailsTheTransportWithoutSending)
 {
     auto clock = std::make_shared<tokenUsageTest::ManualClock>();
     T3ReplyWebSocket dispatcher(clock, ourListener);
-    LoopbackHost host(QStringLiteral("unauthorized"));
+    WebSocketHost host(QStringLiteral("unauthorized"));
     ASSERT_NE(host.port(), 0);
 
     Outcome outcome;
@@ -300,7 +300,7 @@ TEST_F(T3ReplyWebSocketTest, AHostThatNeverAnswersIsClosedAsGoingAwayAfterFiftee
 {
     auto clock = std::make_shared<tokenUsageTest::ManualClock>();
     T3ReplyWebSocket dispatcher(clock, ourListener);
-    LoopbackHost host(QStringLiteral("stall"));
+    WebSocketHost host(QStringLiteral("stall"));
     ASSERT_NE(host.port(), 0);
 
     Outcome outcome;
@@ -324,7 +324,7 @@ TEST_F(T3ReplyWebSocketTest, CancellingWhileWaitingClosesAsGoingAwayAtOnce)
 {
     auto clock = std::make_shared<tokenUsageTest::ManualClock>();
     T3ReplyWebSocket dispatcher(clock, ourListener);
-    LoopbackHost host(QStringLiteral("stall"));
+    WebSocketHost host(QStringLiteral("stall"));
     ASSERT_NE(host.port(), 0);
 
     Outcome outcome;
