@@ -478,6 +478,8 @@ void AgentActivityList::sync()
     m_footer->setVisible(!m_footer->text().isEmpty());
 }
 
+AgentActivityService* AgentActivityList::service() const { return m_service; }
+
 void AgentActivityList::syncComposer()
 {
     AgentReplyService* replies = m_service ? m_service->replies() : nullptr;

@@ -115,7 +115,7 @@ public:
     AgentActivityList(AgentActivityService* service, std::optional<TokenUsageProvider> provider, bool compact,
                       QWidget* parent = nullptr);
 
-    AgentActivityService* service() const { return m_service; }
+    AgentActivityService* service() const;
     std::optional<TokenUsageProvider> provider() const { return m_provider; }
     void setProvider(std::optional<TokenUsageProvider> provider);
     bool isCompact() const { return m_compact; }
