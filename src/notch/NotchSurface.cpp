@@ -18,6 +18,7 @@
 #include "platform/SystemAppearance.h"
 #include "recorder/RecordingSession.h"
 #include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/NotchEntranceEffect.h"
 #include "widgets/kit/PierLaneIcon.h"
 
 #include <QEasingCurve>
@@ -167,9 +168,9 @@ private:
     double m_cutoutWidth = 0;
 };
 
-NotchRevealEffect* notchRevealOf(QWidget* widget)
+NotchEntranceEffect* notchRevealOf(QWidget* widget)
 {
-    return widget ? static_cast<NotchRevealEffect*>(widget->graphicsEffect()) : nullptr;
+    return widget ? static_cast<NotchEntranceEffect*>(widget->graphicsEffect()) : nullptr;
 }
 
 void notchSetReveal(QWidget* widget, double opacity, double scale)
@@ -177,52 +178,11 @@ void notchSetReveal(QWidget* widget, double opacity, double scale)
     if (!widget)
         return;
     if (!widget->graphicsEffect())
-        widget->setGraphicsEffect(new NotchRevealEffect(widget));
+        widget->setGraphicsEffect(new NotchEntranceEffect(widget));
     notchRevealOf(widget)->setReveal(opacity, scale);
 }
 
 } // namespace
-
-// ---- NotchRevealEffect ----
-
-NotchRevealEffect::NotchRevealEffect(QObject* parent) : QGraphicsEffect(parent) {}
-
-void NotchRevealEffect::setReveal(double opacity, double scale)
-{
-    opacity = notchClamp01(opacity);
-    if (!std::isfinite(scale) || scale <= 0)
-        scale = 1;
-    if (opacity == m_opacity && scale == m_scale)
-        return;
-    m_opacity = opacity;
-    m_scale = scale;
-    update();
-}
-
-void NotchRevealEffect::draw(QPainter* painter)
-{
-    if (m_opacity <= 0)
-        return;
-    if (m_opacity >= 1 && m_scale == 1) {
-        drawSource(painter);
-        return;
-    }
-    QPoint offset;
-    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-    if (pixmap.isNull())
-        return;
-    const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
-    painter->save();
-    painter->setOpacity(painter->opacity() * m_opacity);
-    if (m_scale != 1) {
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->translate(bounds.center().x(), bounds.top());
-        painter->scale(m_scale, m_scale);
-        painter->translate(-bounds.center().x(), -bounds.top());
-    }
-    painter->drawPixmap(offset, pixmap);
-    painter->restore();
-}
 
 // ---- NotchSurface ----
 

@@ -33,25 +33,6 @@ class NotchPreferences;
 class NotchPresentation;
 class SystemAppearance;
 
-// Fades a widget and scales it about its top centre, for reveals that the
-// widget framework has no property for. At opacity 1 and scale 1 it draws
-// the widget untouched.
-class NotchRevealEffect : public QGraphicsEffect {
-    Q_OBJECT
-public:
-    explicit NotchRevealEffect(QObject* parent = nullptr);
-    double opacity() const { return m_opacity; }
-    double scale() const { return m_scale; }
-    void setReveal(double opacity, double scale);
-
-protected:
-    void draw(QPainter* painter) override;
-
-private:
-    double m_opacity = 1;
-    double m_scale = 1;
-};
-
 // What the header shows, first match wins.
 enum class NotchHeaderChoice { dropInvitation, audioFeedback, copiedFeedback, restingLayer };
 // What stands beside the cutout at rest.

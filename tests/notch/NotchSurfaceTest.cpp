@@ -9,6 +9,7 @@
 #include "notch/NotchNavigation.h"
 #include "notch/NotchOutline.h"
 #include "notch/NotchPresentation.h"
+#include "widgets/kit/NotchEntranceEffect.h"
 #include "platform/SystemAppearance.h"
 #include "recorder/RecordingSession.h"
 #include "platform/memory/MemoryUserDefaults.h"
@@ -268,7 +269,7 @@ TEST_F(NotchSurfaceFixture, ReduceMotionShowsFeedbackAtOnceWithoutScaling)
     setReduceMotion(true);
     presentation.setCopied(true);
     EXPECT_DOUBLE_EQ(surface->feedbackPresence(), 1);
-    auto* effect = static_cast<NotchRevealEffect*>(surface->feedbackView()->graphicsEffect());
+    auto* effect = static_cast<NotchEntranceEffect*>(surface->feedbackView()->graphicsEffect());
     ASSERT_NE(effect, nullptr);
     EXPECT_DOUBLE_EQ(effect->scale(), 1);
     presentation.setCopied(false);
@@ -283,7 +284,7 @@ TEST_F(NotchSurfaceFixture, FeedbackFadesInWithMotion)
     presentation.setCopied(true);
     EXPECT_LT(surface->feedbackPresence(), 1); // the entry has only begun
     EXPECT_TRUE(testsupport::waitUntil([&] { return surface->feedbackPresence() == 1; }));
-    auto* effect = static_cast<NotchRevealEffect*>(surface->feedbackView()->graphicsEffect());
+    auto* effect = static_cast<NotchEntranceEffect*>(surface->feedbackView()->graphicsEffect());
     EXPECT_DOUBLE_EQ(effect->scale(), 1);
     EXPECT_DOUBLE_EQ(effect->opacity(), 1);
 }

@@ -1,5 +1,5 @@
 #include "clipboard/notch/NotchClipboardContent.h"
-#include "clipboard/notch/NotchEntranceEffect.h"
+#include "widgets/kit/NotchEntranceEffect.h"
 
 #include "clipboard/ClipboardManagerCategory.h"
 #include "clipboard/ClipboardManagerThumbnailDecoder.h"

@@ -2,7 +2,7 @@
 // scale stays anchored at its top centre, and at an opacity lets what lies
 // behind show through.
 
-#include "clipboard/notch/NotchEntranceEffect.h"
+#include "widgets/kit/NotchEntranceEffect.h"
 
 #include <gtest/gtest.h>
 

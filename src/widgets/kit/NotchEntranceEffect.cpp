@@ -1,8 +1,9 @@
-#include "clipboard/notch/NotchEntranceEffect.h"
+#include "widgets/kit/NotchEntranceEffect.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pierlane {
 
@@ -17,10 +18,18 @@ void NotchEntranceEffect::setOpacity(double opacity)
 
 void NotchEntranceEffect::setScale(double scale)
 {
+    if (!std::isfinite(scale) || scale <= 0)
+        scale = 1;
     if (scale == m_scale)
         return;
     m_scale = scale;
     update();
+}
+
+void NotchEntranceEffect::setReveal(double opacity, double scale)
+{
+    setOpacity(opacity);
+    setScale(scale);
 }
 
 void NotchEntranceEffect::draw(QPainter* painter)
