@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 
 #include <optional>
@@ -38,6 +39,9 @@ qint64 toInteger(const QJsonValue& value, const QString& what);
 bool toBool(const QJsonValue& value, const QString& what);
 QString toString(const QJsonValue& value, const QString& what);
 QUuid toUuid(const QJsonValue& value, const QString& what);
+// A URL string that parses strictly (no spaces or stray characters); an
+// empty string is not a URL.
+QUrl toUrl(const QJsonValue& value, const QString& what);
 QByteArray toBase64Data(const QJsonValue& value, const QString& what);
 
 // Enumerations with fromRawValue(QString) -> std::optional<E>.
@@ -56,6 +60,7 @@ inline qint64 requiredInteger(const QJsonObject& o, const QString& k) { return t
 inline bool requiredBool(const QJsonObject& o, const QString& k) { return toBool(requiredValue(o, k), k); }
 inline QString requiredString(const QJsonObject& o, const QString& k) { return toString(requiredValue(o, k), k); }
 inline QUuid requiredUuid(const QJsonObject& o, const QString& k) { return toUuid(requiredValue(o, k), k); }
+inline QUrl requiredUrl(const QJsonObject& o, const QString& k) { return toUrl(requiredValue(o, k), k); }
 inline QJsonArray requiredArray(const QJsonObject& o, const QString& k) { return toArray(requiredValue(o, k), k); }
 inline QJsonObject requiredObject(const QJsonObject& o, const QString& k) { return toObject(requiredValue(o, k), k); }
 
@@ -65,10 +70,12 @@ std::optional<qint64> optionalInteger(const QJsonObject& o, const QString& k);
 std::optional<bool> optionalBool(const QJsonObject& o, const QString& k);
 std::optional<QString> optionalString(const QJsonObject& o, const QString& k);
 std::optional<QUuid> optionalUuid(const QJsonObject& o, const QString& k);
+std::optional<QUrl> optionalUrl(const QJsonObject& o, const QString& k);
 std::optional<QByteArray> optionalBase64Data(const QJsonObject& o, const QString& k);
 
 // Encoding helpers.
 QString uuidText(const QUuid& uuid); // upper case, no braces
+QString urlText(const QUrl& url);     // the fully encoded form toUrl reads back
 
 // Parses a whole document that must be an object.
 QJsonObject parseObject(const QByteArray& bytes);
