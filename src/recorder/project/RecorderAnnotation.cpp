@@ -52,8 +52,7 @@ RecorderAnnotation RecorderAnnotation::fromJson(const QJsonObject& object)
     a.text = json::optionalString(object, QStringLiteral("text")).value_or(a.text);
     a.x = json::optionalDouble(object, QStringLiteral("x")).value_or(a.x);
     a.y = json::optionalDouble(object, QStringLiteral("y")).value_or(a.y);
-    if (auto kind = json::optionalValue(object, QStringLiteral("kind")))
-        a.kind = json::toEnum<Kind>(*kind, QStringLiteral("kind"), fromRawValue<Kind>);
+    a.kind = json::optionalEnum<Kind>(object, QStringLiteral("kind"), fromRawValue<Kind>).value_or(a.kind);
     a.imageURL = json::optionalUrl(object, QStringLiteral("imageURL"));
     a.width = json::optionalDouble(object, QStringLiteral("width")).value_or(a.width);
     a.height = json::optionalDouble(object, QStringLiteral("height")).value_or(a.height);
