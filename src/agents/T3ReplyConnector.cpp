@@ -152,6 +152,18 @@ void T3ReplyConnector::restore()
 {
     if (m_state.phase != Phase::disconnected)
         return;
+    // The store is read once it is open; a connect or disconnect meanwhile
+    // takes the restore's place.
+    QPointer<T3ReplyConnector> self(this);
+    const QUuid generation = m_generation;
+    m_store->open([self, generation] {
+        if (self && self->current(generation) && self->m_state.phase == Phase::disconnected)
+            self->restoreStored();
+    });
+}
+
+void T3ReplyConnector::restoreStored()
+{
     const QUuid generation = m_generation;
     std::optional<T3ReplyCredential> stored;
     try {
