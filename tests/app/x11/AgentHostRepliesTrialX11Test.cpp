@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -218,6 +220,40 @@ QList<QJsonObject> hostLines(const QString& path)
             lines.append(QJsonDocument::fromJson(line).object());
     return lines;
 }
+
+// A sqlite3 shell holding the database's exclusive lock until it goes, as
+// another program of the user's might.
+class LockedDatabase {
+public:
+    explicit LockedDatabase(const QString& database)
+    {
+        m_shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), database});
+        if (!m_shell.waitForStarted(10000))
+            return;
+        m_shell.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
+        QByteArray out;
+        while (!out.contains("held") && m_shell.waitForReadyRead(30000))
+            out += m_shell.readAllStandardOutput();
+        m_held = out.contains("held");
+    }
+    ~LockedDatabase() { release(); }
+    void release()
+    {
+        if (m_shell.state() == QProcess::NotRunning)
+            return;
+        m_shell.write("ROLLBACK;\n");
+        m_shell.closeWriteChannel();
+        if (!m_shell.waitForFinished(30000)) {
+            m_shell.kill();
+            m_shell.waitForFinished(5000);
+        }
+    }
+    bool held() const { return m_held; }
+
+private:
+    QProcess m_shell;
+    bool m_held = false;
+};
 
 // The loopback host, run by `runAs` (empty: this user) as setpriv does.
 class LoopbackHost {
@@ -415,6 +451,29 @@ protected:
         return row;
     }
 
+    // Types `address` into the composer's open setup form and connects.
+    bool connectTo(const QString& address)
+    {
+        if (!m_shell.clickOn(QStringLiteral("Local T3 server URL")))
+            return false;
+        if (!pressKeys(m_shell.server, {QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")}))
+            return false;
+        if (!typeText(m_shell.server, address))
+            return false;
+        keepShot(m_shell.server, QStringLiteral("setup-form"));
+        // The form's Connect button follows the field (the page has other
+        // buttons of that name: GitHub's, the calendar's).
+        return pressKeys(m_shell.server, {QStringLiteral("Tab"), QStringLiteral("space")});
+    }
+
+    // Launches, selects the host's thread and opens the composer's form.
+    bool openSetupForm()
+    {
+        return m_shell.launch() && openConnections() && selectHostThread()
+            && m_shell.reader.press(QStringLiteral("Connect T3 for replies"))
+            && m_shell.hears(QStringLiteral("Connect T3 Code"));
+    }
+
     ScreenReadShell m_shell;
     KeyringDaemon m_keyring{m_shell.bus.address(), "trial"};
 };
@@ -443,13 +502,7 @@ TEST_F(AgentHostRepliesTrialX11Test, ANewUserPairsFromTheComposerRepliesToAHostT
     EXPECT_TRUE(m_shell.hears(
         QStringLiteral("Uses your installed t3 pair command. Credentials are saved in PierLane\u2019s Keychain.")))
         << m_shell.heard();
-    ASSERT_TRUE(m_shell.clickOn(QStringLiteral("Local T3 server URL"))) << m_shell.heard();
-    ASSERT_TRUE(pressKeys(m_shell.server, {QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")}));
-    ASSERT_TRUE(typeText(m_shell.server, host.address()));
-    keepShot(m_shell.server, QStringLiteral("setup-form"));
-    // The form's Connect button follows the field (the page has other
-    // buttons of that name: GitHub's, the calendar's).
-    ASSERT_TRUE(pressKeys(m_shell.server, {QStringLiteral("Tab"), QStringLiteral("space")}));
+    ASSERT_TRUE(connectTo(host.address())) << m_shell.heard();
 
     // Paired through the host's own tool, with T3CODE_HOME in its home: the
     // thread takes replies now, so the composer drops its notice and the form.
@@ -496,4 +549,68 @@ TEST_F(AgentHostRepliesTrialX11Test, ANewUserPairsFromTheComposerRepliesToAHostT
               QStringLiteral("And once more"));
     notes.seek(0);
     EXPECT_EQ(QString::fromUtf8(notes.readAll()).count(QStringLiteral("pair ")), 1) << "the tool ran again";
+}
+
+TEST_F(AgentHostRepliesTrialX11Test, ADatabaseLockedByAnotherProgramLeavesTheListAnswering)
+{
+    LockedDatabase lock(database());
+    ASSERT_TRUE(lock.held());
+    ASSERT_TRUE(m_shell.launch()) << "no dock window; exit " << m_shell.app.exitCode();
+    ASSERT_TRUE(openConnections()) << m_shell.heard();
+    // The logged session is listed and can be chosen while the host's
+    // database cannot be read.
+    const std::optional<QString> logged = waitForNameStartingWith(m_shell, QStringLiteral("Codex, logged-api"), 30000);
+    ASSERT_TRUE(logged) << m_shell.heard();
+    ASSERT_TRUE(m_shell.reader.press(*logged));
+    EXPECT_TRUE(m_shell.hears(QStringLiteral("Message logged-api · 0199bb"))) << m_shell.heard();
+    EXPECT_FALSE(nameStartingWith(m_shell, QStringLiteral("Codex, trial-web")));
+    // Once the lock goes, the host's thread joins it within a few polls.
+    lock.release();
+    EXPECT_TRUE(waitForNameStartingWith(m_shell, QStringLiteral("Codex, trial-web"), 30000)) << m_shell.heard();
+    EXPECT_EQ(m_shell.app.state(), QProcess::Running);
+}
+
+TEST_F(AgentHostRepliesTrialX11Test, APairingToolThatIgnoresTheRequestToEndIsEndedAndThePairingFails)
+{
+    LoopbackHost host;
+    ASSERT_NE(host.port(), 0) << "the loopback host did not start";
+    ASSERT_TRUE(writePairingTool(m_shell.homePath(), toolNotes(), host.port(), true));
+    ASSERT_TRUE(openSetupForm()) << m_shell.heard();
+    ASSERT_TRUE(connectTo(host.address())) << m_shell.heard();
+    // The tool runs at most 20 seconds, then its group is asked to end and
+    // killed a moment later; the form says the pairing failed.
+    ASSERT_TRUE(m_shell.hears(QStringLiteral("Connection error: Pairing failed. Open T3 Code and check its local CLI."),
+                              40000))
+        << m_shell.heard();
+    QFile pids(toolNotes() + QStringLiteral(".pids"));
+    ASSERT_TRUE(pids.open(QIODevice::ReadOnly));
+    const QList<QByteArray> started = pids.readAll().split('\n');
+    ASSERT_FALSE(started.isEmpty());
+    const pid_t tool = pid_t(started.first().trimmed().toInt());
+    ASSERT_GT(tool, 0);
+    EXPECT_TRUE(waitUntil([&] { return ::kill(tool, 0) != 0; }, 5000)) << "the tool still runs";
+    EXPECT_FALSE(host.sawAToken());
+    EXPECT_EQ(m_shell.app.state(), QProcess::Running);
+}
+
+TEST_F(AgentHostRepliesTrialX11Test, AListenerOfAnotherUserOnThePortGetsNoToken)
+{
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        GTEST_SKIP() << "running the host as another user needs root and setpriv (util-linux)";
+    // Another user's program answers on the port the pairing tool names.
+    LoopbackHost host({QStandardPaths::findExecutable(QStringLiteral("setpriv")), QStringLiteral("--reuid=65534"),
+                       QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"), QStringLiteral("--")});
+    ASSERT_NE(host.port(), 0) << "the loopback host did not start";
+    ASSERT_TRUE(writePairingTool(m_shell.homePath(), toolNotes(), host.port()));
+    ASSERT_TRUE(openSetupForm()) << m_shell.heard();
+    ASSERT_TRUE(connectTo(host.address())) << m_shell.heard();
+    ASSERT_TRUE(m_shell.hears(QStringLiteral("Connection error: This T3 host does not support the reply protocol."),
+                              30000))
+        << m_shell.heard();
+    // It was asked what it is, which carries no token, and nothing more.
+    const QList<QJsonObject> requests = host.requests();
+    EXPECT_FALSE(host.sawAToken());
+    for (const QJsonObject& request : requests)
+        EXPECT_EQ(request.value(QStringLiteral("path")).toString(), QStringLiteral("/.well-known/t3/environment"));
+    EXPECT_TRUE(keyringSearch(m_shell.bus.address()).trimmed().isEmpty());
 }
