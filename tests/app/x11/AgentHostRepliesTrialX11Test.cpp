@@ -13,6 +13,7 @@
 // answering, a tool that ignores the request to end is ended within
 // seconds, and a listener of another user on the port gets no token.
 #include "app/x11/ShellOnXServer.h"
+#include "support/AgentHostSchema.h"
 #include "support/KeyringDaemon.h"
 #include "support/TestEnvironment.h"
 
@@ -128,17 +129,6 @@ print(server.server_address[1], flush=True)
 server.serve_forever()
 )PY";
 
-// The host's tables as far as the application reads them.
-constexpr const char* hostSchema =
-    "CREATE TABLE projection_projects(project_id TEXT PRIMARY KEY, title TEXT);\n"
-    "CREATE TABLE projection_threads(thread_id TEXT PRIMARY KEY, project_id TEXT, latest_turn_id TEXT,\n"
-    "  pending_approval_count INTEGER NOT NULL DEFAULT 0, pending_user_input_count INTEGER NOT NULL DEFAULT 0,\n"
-    "  deleted_at TEXT, archived_at TEXT, updated_at TEXT);\n"
-    "CREATE TABLE projection_thread_sessions(thread_id TEXT PRIMARY KEY, provider_name TEXT,\n"
-    "  provider_session_id TEXT, status TEXT, updated_at TEXT);\n"
-    "CREATE TABLE projection_turns(thread_id TEXT, turn_id TEXT, state TEXT, started_at TEXT, completed_at TEXT);\n"
-    "CREATE TABLE provider_session_runtime(thread_id TEXT PRIMARY KEY, last_seen_at TEXT);\n";
-
 QString hostNow() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
 bool runHostSqlite(const QString& database, const QString& script)
@@ -157,7 +147,7 @@ bool runHostSqlite(const QString& database, const QString& script)
 bool makeHostDatabase(const QString& database)
 {
     const QString now = hostNow();
-    return runHostSqlite(database, QLatin1String(hostSchema)
+    return runHostSqlite(database, QLatin1String(agentHostSchema)
                                    + QStringLiteral(
                                        "INSERT INTO projection_projects VALUES('p1', 'trial-web');\n"
                                        "INSERT INTO projection_threads VALUES('thread-a', 'p1', 'turn-a', 0, 0, NULL, "
