@@ -18,7 +18,7 @@ T3ReplyFailure failureOf(std::exception_ptr thrown)
     try {
         std::rethrow_exception(thrown);
     } catch (const T3ReplyException& error) {
-        return {error.error(), {}};
+        return T3ReplyFailure::refused(error.error());
     } catch (const std::exception& error) {
         return {std::nullopt, QString::fromUtf8(error.what())};
     } catch (...) {
@@ -26,7 +26,7 @@ T3ReplyFailure failureOf(std::exception_ptr thrown)
     }
 }
 
-T3ReplyFailure failureOf(T3ReplyError error) { return {error, {}}; }
+T3ReplyFailure failureOf(T3ReplyError error) { return T3ReplyFailure::refused(error); }
 
 } // namespace
 
@@ -152,6 +152,18 @@ void T3ReplyConnector::restore()
 {
     if (m_state.phase != Phase::disconnected)
         return;
+    // The store is read once it is open; a connect or disconnect meanwhile
+    // takes the restore's place.
+    QPointer<T3ReplyConnector> self(this);
+    const QUuid generation = m_generation;
+    m_store->open([self, generation] {
+        if (self && self->current(generation) && self->m_state.phase == Phase::disconnected)
+            self->restoreStored();
+    });
+}
+
+void T3ReplyConnector::restoreStored()
+{
     const QUuid generation = m_generation;
     std::optional<T3ReplyCredential> stored;
     try {
@@ -320,9 +332,9 @@ void T3ReplyConnector::send(const QString& text, const AgentReplyDestination& de
                 command, QStringLiteral("1"), credential, [done](const T3ReplyDispatchOutcome& outcome) {
                     if (outcome.accepted())
                         return done(true);
-                    done(T3ReplyFailure{outcome.failure == T3ReplyDispatchOutcome::Failure::reply ? outcome.error
-                                                                                                   : std::nullopt,
-                                        outcome.detail});
+                    if (outcome.failure == T3ReplyDispatchOutcome::Failure::reply && outcome.error)
+                        return done(T3ReplyFailure::refused(*outcome.error));
+                    done(T3ReplyFailure{std::nullopt, outcome.detail});
                 });
         });
     });

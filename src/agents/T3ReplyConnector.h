@@ -93,6 +93,8 @@ public:
 
 private:
     void setState(State state);
+    // The restore's second half: validates the stored credential, if any.
+    void restoreStored();
     void activate(const T3ReplyCredential& credential);
     void fail(const T3ReplyFailure& failure);
     void armExpiry();

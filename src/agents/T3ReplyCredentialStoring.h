@@ -2,11 +2,12 @@
 
 // Where the reply connector keeps the agent host's credential between
 // launches: the connector's seam, implemented over the keychain by
-// T3ReplyKeychain and by fakes in tests. Every call is synchronous and
-// throwing.
+// T3ReplyKeychain and by fakes in tests. Every call but open() is
+// synchronous and throwing.
 
 #include "agents/T3ReplyCredential.h"
 
+#include <functional>
 #include <optional>
 
 namespace pierlane {
@@ -14,6 +15,12 @@ namespace pierlane {
 class T3ReplyCredentialStoring {
 public:
     virtual ~T3ReplyCredentialStoring() = default;
+
+    // Makes the store ready for the calls below, then runs `ready` on the
+    // main thread, unless the store is destroyed first. A store whose first
+    // call could keep the caller waiting (a keyring reached over the bus)
+    // does that waiting elsewhere; the others are ready at once.
+    virtual void open(std::function<void()> ready) { ready(); }
 
     // The stored credential, or nothing when none is stored.
     virtual std::optional<T3ReplyCredential> load() = 0;

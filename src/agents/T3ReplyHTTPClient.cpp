@@ -6,6 +6,7 @@
 #include <QAuthenticator>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkProxy>
@@ -181,7 +182,7 @@ void T3ReplyHTTPClient::checkSession(const QByteArray& body, const T3ReplyCreden
 }
 
 void T3ReplyHTTPClient::send(QNetworkAccessManager* manager, const QNetworkRequest& request, const QByteArray* body,
-                             std::function<void(T3ReplyHostResult<QByteArray>)> done)
+                             std::function<void(T3ReplyAnswer<QByteArray>)> done)
 {
     QNetworkReply* reply = body ? manager->post(request, *body) : manager->get(request);
     reply->setParent(this);
@@ -190,8 +191,8 @@ void T3ReplyHTTPClient::send(QNetworkAccessManager* manager, const QNetworkReque
     struct Transfer {
         QByteArray buffer;
         bool statusChecked = false;
-        std::optional<T3ReplyHostResult<QByteArray>> outcome;
-        std::function<void(T3ReplyHostResult<QByteArray>)> done;
+        std::optional<T3ReplyAnswer<QByteArray>> outcome;
+        std::function<void(T3ReplyAnswer<QByteArray>)> done;
     };
     auto transfer = std::make_shared<Transfer>();
     transfer->done = std::move(done);
@@ -202,7 +203,7 @@ void T3ReplyHTTPClient::send(QNetworkAccessManager* manager, const QNetworkReque
 
     // Ends the transfer with `outcome` once; the answer goes out from the
     // event loop, after the reply is let go.
-    auto finish = [this, reply, transfer](T3ReplyHostResult<QByteArray> outcome) {
+    auto finish = [this, reply, transfer](T3ReplyAnswer<QByteArray> outcome) {
         if (transfer->outcome)
             return;
         transfer->outcome = std::move(outcome);
@@ -224,12 +225,12 @@ void T3ReplyHTTPClient::send(QNetworkAccessManager* manager, const QNetworkReque
         if (transfer->outcome)
             return;
         if (!transfer->statusChecked && statusRefused())
-            return finish(T3ReplyHostFailure::refused(T3ReplyError::authorizationFailed));
+            return finish(T3ReplyFailure::refused(T3ReplyError::authorizationFailed));
         while (reply->bytesAvailable() > 0) {
             const qsizetype room = maximumBodyBytes + 1 - transfer->buffer.size();
             transfer->buffer += reply->read(std::max<qsizetype>(room, 1));
             if (transfer->buffer.size() > maximumBodyBytes)
-                return finish(T3ReplyHostFailure::refused(T3ReplyError::incompatibleHost));
+                return finish(T3ReplyFailure::refused(T3ReplyError::incompatibleHost));
         }
     };
 
@@ -240,7 +241,7 @@ void T3ReplyHTTPClient::send(QNetworkAccessManager* manager, const QNetworkReque
         const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
         if (answered) {
             if (!transfer->statusChecked && statusRefused())
-                return finish(T3ReplyHostFailure::refused(T3ReplyError::authorizationFailed));
+                return finish(T3ReplyFailure::refused(T3ReplyError::authorizationFailed));
             if (reply->error() == QNetworkReply::NoError) {
                 drain();
                 if (!transfer->outcome)
@@ -248,39 +249,36 @@ void T3ReplyHTTPClient::send(QNetworkAccessManager* manager, const QNetworkReque
                 return;
             }
         }
-        finish(T3ReplyHostFailure{T3ReplyHostFailure::Kind::network, std::nullopt, reply->error(),
-                                  reply->errorString()});
+        finish(T3ReplyFailure::network(reply->errorString()));
     });
     connect(deadline, &QTimer::timeout, this, [finish] {
-        finish(T3ReplyHostFailure{T3ReplyHostFailure::Kind::network, std::nullopt,
-                                  QNetworkReply::TimeoutError, QStringLiteral("the request's deadline passed")});
+        finish(T3ReplyFailure::network(QStringLiteral("the request's deadline passed")));
     });
     deadline->start(m_timeouts.overall);
 }
 
 void T3ReplyHTTPClient::descriptor(const T3ReplyEndpoint& endpoint,
-                                   std::function<void(T3ReplyHostResult<T3ReplyHostDescriptor>)> done)
+                                   std::function<void(T3ReplyAnswer<T3ReplyHostDescriptor>)> done)
 {
     send(m_manager, requestFor(endpoint, environmentPath, m_timeouts.idle), nullptr,
-         [done = std::move(done)](T3ReplyHostResult<QByteArray> result) {
-             if (auto* failure = std::get_if<T3ReplyHostFailure>(&result))
+         [done = std::move(done)](T3ReplyAnswer<QByteArray> result) {
+             if (auto* failure = std::get_if<T3ReplyFailure>(&result))
                  return done(*failure);
              try {
                  done(T3ReplyHostDescriptor::decode(std::get<QByteArray>(result)));
              } catch (const JsonDecodeError& e) {
-                 done(T3ReplyHostFailure{T3ReplyHostFailure::Kind::decoding, std::nullopt, QNetworkReply::NoError,
-                                         e.message()});
+                 done(T3ReplyFailure::decoding(e.message()));
              }
          });
 }
 
 void T3ReplyHTTPClient::exchange(const QString& pairingToken, const T3ReplyEndpoint& endpoint,
                                  const QString& environmentID,
-                                 std::function<void(T3ReplyHostResult<T3ReplyCredential>)> done)
+                                 std::function<void(T3ReplyAnswer<T3ReplyCredential>)> done)
 {
     if (!m_ports.heldByCurrentUser(quint16(endpoint.url().port()))) {
         QMetaObject::invokeMethod(
-            this, [done = std::move(done)] { done(T3ReplyHostFailure::refused(T3ReplyError::incompatibleHost)); },
+            this, [done = std::move(done)] { done(T3ReplyFailure::refused(T3ReplyError::incompatibleHost)); },
             Qt::QueuedConnection);
         return;
     }
@@ -288,46 +286,44 @@ void T3ReplyHTTPClient::exchange(const QString& pairingToken, const T3ReplyEndpo
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     const QByteArray body = exchangeForm(pairingToken);
     send(m_tokenManager, request, &body,
-         [this, endpoint, environmentID, done = std::move(done)](T3ReplyHostResult<QByteArray> result) {
-             if (auto* failure = std::get_if<T3ReplyHostFailure>(&result))
+         [this, endpoint, environmentID, done = std::move(done)](T3ReplyAnswer<QByteArray> result) {
+             if (auto* failure = std::get_if<T3ReplyFailure>(&result))
                  return done(*failure);
              try {
                  done(credentialFromExchange(std::get<QByteArray>(result), endpoint, environmentID, m_now()));
              } catch (const JsonDecodeError& e) {
-                 done(T3ReplyHostFailure{T3ReplyHostFailure::Kind::decoding, std::nullopt, QNetworkReply::NoError,
-                                         e.message()});
+                 done(T3ReplyFailure::decoding(e.message()));
              } catch (const T3ReplyException& e) {
-                 done(T3ReplyHostFailure::refused(e.error()));
+                 done(T3ReplyFailure::refused(e.error()));
              }
          });
 }
 
 void T3ReplyHTTPClient::validate(const T3ReplyCredential& credential,
-                                 std::function<void(std::optional<T3ReplyHostFailure>)> done)
+                                 std::function<void(std::optional<T3ReplyFailure>)> done)
 {
     descriptor(credential.endpoint, [this, credential, done = std::move(done)](
-                                        T3ReplyHostResult<T3ReplyHostDescriptor> described) mutable {
-        if (auto* failure = std::get_if<T3ReplyHostFailure>(&described))
+                                        T3ReplyAnswer<T3ReplyHostDescriptor> described) mutable {
+        if (auto* failure = std::get_if<T3ReplyFailure>(&described))
             return done(*failure);
         const T3ReplyHostDescriptor& host = std::get<T3ReplyHostDescriptor>(described);
         if (!host.isCompatible() || host.environmentId != credential.environmentID)
-            return done(T3ReplyHostFailure::refused(T3ReplyError::incompatibleHost));
+            return done(T3ReplyFailure::refused(T3ReplyError::incompatibleHost));
         // The token goes only to a socket of our own user.
         if (!m_ports.heldByCurrentUser(quint16(credential.endpoint.url().port())))
-            return done(T3ReplyHostFailure::refused(T3ReplyError::incompatibleHost));
+            return done(T3ReplyFailure::refused(T3ReplyError::incompatibleHost));
         QNetworkRequest request = requestFor(credential.endpoint, sessionPath, m_timeouts.idle);
         request.setRawHeader("Authorization", "Bearer " + credential.token.toUtf8());
-        auto checked = [this, credential, done = std::move(done)](T3ReplyHostResult<QByteArray> result) {
-            if (auto* failure = std::get_if<T3ReplyHostFailure>(&result))
+        auto checked = [this, credential, done = std::move(done)](T3ReplyAnswer<QByteArray> result) {
+            if (auto* failure = std::get_if<T3ReplyFailure>(&result))
                 return done(*failure);
             try {
                 checkSession(std::get<QByteArray>(result), credential, m_now());
                 done(std::nullopt);
             } catch (const JsonDecodeError& e) {
-                done(T3ReplyHostFailure{T3ReplyHostFailure::Kind::decoding, std::nullopt, QNetworkReply::NoError,
-                                        e.message()});
+                done(T3ReplyFailure::decoding(e.message()));
             } catch (const T3ReplyException& e) {
-                done(T3ReplyHostFailure::refused(e.error()));
+                done(T3ReplyFailure::refused(e.error()));
             }
         };
         send(m_tokenManager, request, nullptr, std::move(checked));

@@ -16,18 +16,18 @@
 #include "agents/T3ReplyCredential.h"
 #include "agents/T3ReplyEndpoint.h"
 #include "agents/T3ReplyError.h"
+#include "agents/T3ReplyFailure.h"
+#include "agents/T3ReplyHostClient.h"
 #include "agents/T3ReplyHostDescriptor.h"
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QNetworkReply>
 #include <QObject>
 #include <QString>
 
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <variant>
 
 class QNetworkAccessManager;
 class QNetworkRequest;
@@ -36,24 +36,7 @@ namespace pierlane {
 
 class ListeningPorts;
 
-// Why an exchange with the host gave no answer.
-struct T3ReplyHostFailure {
-    enum class Kind {
-        reply,    // the host's answer was refused: `error` says how
-        network,  // the transfer failed (no connection, time-out, a challenge left unanswered ...)
-        decoding, // the body was no JSON of the expected shape
-    };
-    Kind kind = Kind::reply;
-    std::optional<T3ReplyError> error;
-    QNetworkReply::NetworkError networkError = QNetworkReply::NoError;
-    QString detail;
-
-    static T3ReplyHostFailure refused(T3ReplyError error) { return {Kind::reply, error, QNetworkReply::NoError, {}}; }
-};
-
-template <typename T> using T3ReplyHostResult = std::variant<T, T3ReplyHostFailure>;
-
-class T3ReplyHTTPClient : public QObject {
+class T3ReplyHTTPClient : public QObject, public T3ReplyHostClient {
     Q_OBJECT
 
 public:
@@ -77,17 +60,17 @@ public:
 
     // The host's environment document, unchecked.
     void descriptor(const T3ReplyEndpoint& endpoint,
-                    std::function<void(T3ReplyHostResult<T3ReplyHostDescriptor>)> done);
+                    std::function<void(T3ReplyAnswer<T3ReplyHostDescriptor>)> done) override;
     // The credential the host issues for `pairingToken`, carrying
     // `environmentID`. incompatibleHost, with nothing sent, when the port is
     // not held by our own user.
     void exchange(const QString& pairingToken, const T3ReplyEndpoint& endpoint, const QString& environmentID,
-                  std::function<void(T3ReplyHostResult<T3ReplyCredential>)> done);
+                  std::function<void(T3ReplyAnswer<T3ReplyCredential>)> done) override;
     // Nothing when the host still takes `credential`: its environment is the
     // credential's and compatible, and the session check passes.
     // incompatibleHost, with the token not sent, when the port is not held
     // by our own user.
-    void validate(const T3ReplyCredential& credential, std::function<void(std::optional<T3ReplyHostFailure>)> done);
+    void validate(const T3ReplyCredential& credential, std::function<void(std::optional<T3ReplyFailure>)> done) override;
 
     // The form body of the token exchange for `pairingToken`.
     static QByteArray exchangeForm(const QString& pairingToken);
@@ -106,7 +89,7 @@ public:
 
 private:
     void send(QNetworkAccessManager* manager, const QNetworkRequest& request, const QByteArray* body,
-              std::function<void(T3ReplyHostResult<QByteArray>)> done);
+              std::function<void(T3ReplyAnswer<QByteArray>)> done);
 
     ListeningPorts& m_ports;
     std::function<QDateTime()> m_now;

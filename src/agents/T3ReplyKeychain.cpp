@@ -1,6 +1,7 @@
 #include "agents/T3ReplyKeychain.h"
 
 #include "agents/T3ReplyError.h"
+#include "foundation/SerialWorker.h"
 #include "platform/Keychain.h"
 
 namespace pierlane {
@@ -17,6 +18,19 @@ namespace {
 T3ReplyKeychain::T3ReplyKeychain(Keychain& keychain)
     : m_keychain(keychain)
 {
+}
+
+T3ReplyKeychain::~T3ReplyKeychain() = default;
+
+void T3ReplyKeychain::open(std::function<void()> ready)
+{
+    if (!m_opening) {
+        m_opening = std::make_unique<SerialWorker>();
+        m_opening->begin();
+    }
+    // Asking whether the keychain persists reaches the keyring; the calls
+    // after it find the answer made.
+    m_opening->submit([&keychain = m_keychain] { keychain.persistent(); }, std::move(ready));
 }
 
 std::optional<T3ReplyCredential> T3ReplyKeychain::load()

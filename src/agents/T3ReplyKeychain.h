@@ -12,11 +12,13 @@
 
 #include <QString>
 
+#include <memory>
 #include <stdexcept>
 
 namespace pierlane {
 
 class Keychain;
+class SerialWorker;
 
 // A credential whose expiry names no moment the JSON form can hold.
 class T3ReplyCredentialEncodingError : public std::runtime_error {
@@ -28,6 +30,14 @@ class T3ReplyKeychain final : public T3ReplyCredentialStoring {
 public:
     // `keychain` outlives the store.
     explicit T3ReplyKeychain(Keychain& keychain);
+    // Waits for an opening still under way.
+    ~T3ReplyKeychain() override;
+
+    // Reaches the keychain once on a worker (a keyring that does not answer
+    // can hold its first call for the bus's whole time-out); `ready` runs on
+    // the calling (main) thread's event loop afterwards, never from inside
+    // open(). Call on the main thread.
+    void open(std::function<void()> ready) override;
 
     static QString service() { return QStringLiteral("com.pierlane.t3-reply.v1"); }
     static QString account() { return QStringLiteral("paired-loopback-host"); }
@@ -54,6 +64,7 @@ public:
 
 private:
     Keychain& m_keychain;
+    std::unique_ptr<SerialWorker> m_opening;
 };
 
 } // namespace pierlane

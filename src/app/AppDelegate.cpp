@@ -234,6 +234,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.defaultApplications = m_environment.defaultApplications;
     storeEnvironment.tokenUsageDiscovery = m_environment.tokenUsageDiscovery;
     storeEnvironment.agentActivityReader = m_environment.agentActivityReader;
+    storeEnvironment.agentReplyConnector = m_environment.agentReplyConnector;
     m_deskTools = std::make_unique<DeskToolsHost>();
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     // Screen recording is checked on this session's display, before anything

@@ -39,6 +39,7 @@ class QWidget;
 namespace pierlane {
 
 class AgentActivityReading;
+class AgentReplyConnector;
 class AgentBotAvatarCache;
 class AppNotifications;
 class AppWindowAccess;
@@ -122,6 +123,9 @@ struct AppDelegateEnvironment {
     // Where the store's agent activity reads its sessions; absent: no session
     // is found.
     std::shared_ptr<AgentActivityReading> agentActivityReader = nullptr;
+    // The local agent host's connector the store's replies go through;
+    // absent: no session takes a reply.
+    std::shared_ptr<AgentReplyConnector> agentReplyConnector = nullptr;
     // The application root's update service, behind the update items of the
     // menus; absent: the delegate keeps its own.
     UpdateService* updates = nullptr;

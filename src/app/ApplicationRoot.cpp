@@ -2,6 +2,14 @@
 
 #include "agents/AgentBotAvatarCache.h"
 #include "agents/CombinedAgentActivityReader.h"
+#include "agents/T3AgentActivityReader.h"
+#include "agents/T3ReplyActivityRouting.h"
+#include "agents/T3ReplyCLIPairing.h"
+#include "agents/T3ReplyConnector.h"
+#include "agents/T3ReplyHTTPClient.h"
+#include "agents/T3ReplyKeychain.h"
+#include "agents/T3ReplyWebSocket.h"
+#include "agents/TokenUsageClock.h"
 #include "agents/TokenUsageDiscovery.h"
 #include "agents/TokenUsageService.h"
 #include "app/KeychainItemAccess.h"
@@ -29,6 +37,7 @@
 #include "platform/WindowServerWorkspace.h"
 #include "platform/Workspace.h"
 #include "platform/linux/FreedesktopFileReveal.h"
+#include "platform/linux/ProcListeningPorts.h"
 #include "platform/linux/XdgDefaultApplications.h"
 #include "platform/linux/X11AppWindowAccess.h"
 #include "platform/linux/X11DockWindowRole.h"
@@ -53,6 +62,34 @@
 #include <QtGlobal>
 
 namespace pierlane {
+
+namespace {
+
+// The connector to the local agent host (T3 Code) in this user's home: its
+// HTTP and WebSocket exchanges, each sending a token only to a listener of
+// our own user, the pairing through the host's own tool, the credential in
+// `keychain` (which outlives the connector), the thread checks against the
+// host's database read afresh, and the system clocks.
+std::shared_ptr<T3ReplyConnector> makeAgentHostConnector(Keychain& keychain, const QString& home)
+{
+    auto clock = std::make_shared<BootTokenUsageClock>();
+    auto ports = std::make_shared<ProcListeningPorts>();
+    // The client holds the socket tables by reference; they go with it.
+    std::shared_ptr<T3ReplyHTTPClient> host(new T3ReplyHTTPClient(*ports, [clock] { return clock->now(); }),
+                                            [ports](T3ReplyHTTPClient* client) { delete client; });
+    auto dispatch = std::make_shared<T3ReplyWebSocket>(clock, [ports](const T3ReplyEndpoint& endpoint) {
+        return ports->heldByCurrentUser(quint16(endpoint.url().port()));
+    });
+    T3ReplyCLIPairing::Options pairing;
+    pairing.homeFolder = home;
+    auto routing = std::make_shared<T3ReplyActivityRouting>(
+        std::make_shared<T3AgentActivityReader>(T3AgentActivityReader::databasePath(home)));
+    return std::make_shared<T3ReplyConnector>(std::move(host), std::make_shared<T3ReplyCLIPairing>(pairing),
+                                              std::make_shared<T3ReplyKeychain>(keychain), std::move(routing),
+                                              std::move(dispatch), std::move(clock));
+}
+
+} // namespace
 
 ApplicationRoot::Backends::Backends() = default;
 ApplicationRoot::Backends::~Backends() = default;
@@ -82,6 +119,10 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     // asked on the connector's worker, so the start never waits on either.
     backends.keychain = std::make_unique<ModuleKeychain>();
     backends.delegate.gitHubKeychainAccess = [] { return KeychainItemAccess::trusted(QStringLiteral("PierLane GitHub")); };
+    // Replies to the local agent host's threads, paired from the composer
+    // and kept in the same keyring; the keychain outlives the delegate, the
+    // store and with them the connector.
+    backends.delegate.agentReplyConnector = makeAgentHostConnector(*backends.keychain, QDir::homePath());
     // The login session as logind, the screen saver and the display's power
     // level give it, for the clipboard history and the workspace.
     backends.loginSession = makeLoginSessionState();

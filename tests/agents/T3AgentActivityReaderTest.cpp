@@ -1,5 +1,7 @@
 #include "agents/T3AgentActivityReader.h"
 
+#include "support/AgentHostSchema.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -90,16 +92,7 @@ QByteArray queryRows(const QString& database, const QByteArray& statement)
     return shell.readAllStandardOutput();
 }
 
-// The host's tables as far as the reader relies on them.
-const QString hostSchema = QStringLiteral(
-    "CREATE TABLE projection_projects(project_id TEXT PRIMARY KEY, title TEXT);\n"
-    "CREATE TABLE projection_threads(thread_id TEXT PRIMARY KEY, project_id TEXT, latest_turn_id TEXT,\n"
-    "  pending_approval_count INTEGER NOT NULL DEFAULT 0, pending_user_input_count INTEGER NOT NULL DEFAULT 0,\n"
-    "  deleted_at TEXT, archived_at TEXT, updated_at TEXT);\n"
-    "CREATE TABLE projection_thread_sessions(thread_id TEXT PRIMARY KEY, provider_name TEXT,\n"
-    "  provider_session_id TEXT, status TEXT, updated_at TEXT);\n"
-    "CREATE TABLE projection_turns(thread_id TEXT, turn_id TEXT, state TEXT, started_at TEXT, completed_at TEXT);\n"
-    "CREATE TABLE provider_session_runtime(thread_id TEXT PRIMARY KEY, last_seen_at TEXT);\n");
+const QString hostSchema = QString::fromLatin1(pierlane::testsupport::agentHostSchema);
 
 // One thread of the host with its session, latest turn and project.
 struct HostThread {

@@ -169,7 +169,7 @@ TEST(T3ReplyConnector, FailsEachStepWithItsOwnSentence)
     const std::vector<Case> cases = {
         {"not a loopback address", [](Rig&) {}, QStringLiteral("http://example.com:3773"),
          message(T3ReplyError::invalidEndpoint)},
-        {"host unreachable", [](Rig& rig) { rig.host->descriptorAnswer = T3ReplyFailure{std::nullopt, "refused"}; },
+        {"host unreachable", [](Rig& rig) { rig.host->descriptorAnswer = T3ReplyFailure::network("refused"); },
          kAddress, kGeneric},
         {"pairing tool gave no token",
          [](Rig& rig) { rig.pairing->outcome = {{}, T3ReplyError::pairingFailed, {}, false}; }, kAddress,
@@ -180,12 +180,12 @@ TEST(T3ReplyConnector, FailsEachStepWithItsOwnSentence)
         {"pairing cancelled", [](Rig& rig) { rig.pairing->outcome = {{}, std::nullopt, {}, true}; }, kAddress,
          kGeneric},
         {"exchange refused",
-         [](Rig& rig) { rig.host->exchangeAnswer = T3ReplyFailure{T3ReplyError::authorizationFailed, {}}; }, kAddress,
+         [](Rig& rig) { rig.host->exchangeAnswer = T3ReplyFailure::refused(T3ReplyError::authorizationFailed); }, kAddress,
          message(T3ReplyError::authorizationFailed)},
         {"new credential refused",
          [](Rig& rig) {
              rig.host->exchangeAnswer = rig.credential(3'600);
-             rig.host->validateAnswer = T3ReplyFailure{T3ReplyError::authorizationFailed, {}};
+             rig.host->validateAnswer = T3ReplyFailure::refused(T3ReplyError::authorizationFailed);
          },
          kAddress, message(T3ReplyError::authorizationFailed)},
         {"keychain unwritable",
@@ -323,7 +323,7 @@ TEST(T3ReplyConnector, RestoreValidatesTheStoredCredentialOnlyFromDisconnected)
         {"refused",
          [](Rig& rig) {
              rig.store->stored = rig.credential(3'600);
-             rig.host->validateAnswer = T3ReplyFailure{T3ReplyError::authorizationFailed, {}};
+             rig.host->validateAnswer = T3ReplyFailure::refused(T3ReplyError::authorizationFailed);
          },
          T3ReplyConnector::State::failed(message(T3ReplyError::authorizationFailed)), 1},
         {"keychain unreadable", [](Rig& rig) { rig.store->loadError = T3ReplyError::credentialUnavailable; },
@@ -425,7 +425,7 @@ TEST(T3ReplyConnector, SendFailuresAndWhatTheyDoToTheState)
     };
     const std::vector<Case> cases = {
         {"credential refused",
-         [](Rig& rig) { rig.host->validateAnswer = T3ReplyFailure{T3ReplyError::authorizationFailed, {}}; },
+         [](Rig& rig) { rig.host->validateAnswer = T3ReplyFailure::refused(T3ReplyError::authorizationFailed); },
          T3ReplyError::authorizationFailed, Phase::failed, 0},
         {"thread gone", [](Rig& rig) { rig.routing->answer = T3ReplyError::targetChanged; },
          T3ReplyError::targetChanged, Phase::connected, 0},

@@ -165,17 +165,17 @@ template <typename T> T waitFor(std::optional<T>& slot, int ms = 20'000)
 }
 
 // The refusal a result carries, or nothing for an answer or another failure.
-template <typename T> std::optional<T3ReplyError> refusalOf(const T3ReplyHostResult<T>& result)
+template <typename T> std::optional<T3ReplyError> refusalOf(const T3ReplyAnswer<T>& result)
 {
-    if (auto* f = std::get_if<T3ReplyHostFailure>(&result))
+    if (auto* f = std::get_if<T3ReplyFailure>(&result))
         return f->error;
     return std::nullopt;
 }
 
-T3ReplyHostResult<T3ReplyHostDescriptor> describe(T3ReplyHTTPClient& client, const T3ReplyEndpoint& endpoint)
+T3ReplyAnswer<T3ReplyHostDescriptor> describe(T3ReplyHTTPClient& client, const T3ReplyEndpoint& endpoint)
 {
-    std::optional<T3ReplyHostResult<T3ReplyHostDescriptor>> answer;
-    client.descriptor(endpoint, [&](T3ReplyHostResult<T3ReplyHostDescriptor> r) { answer = std::move(r); });
+    std::optional<T3ReplyAnswer<T3ReplyHostDescriptor>> answer;
+    client.descriptor(endpoint, [&](T3ReplyAnswer<T3ReplyHostDescriptor> r) { answer = std::move(r); });
     return waitFor(answer);
 }
 
@@ -198,26 +198,26 @@ TEST(T3ReplyHTTPClientTest, DiscoveryAnswersFollowTheStatusTheBodyCapAndTheDecod
         Route route;
         bool decoded;
         std::optional<T3ReplyError> refusal;
-        T3ReplyHostFailure::Kind kind;
+        T3ReplyFailure::Kind kind;
     };
     const QString path = QStringLiteral("/.well-known/t3/environment");
     const std::vector<Case> cases{
         {"200 with a descriptor", {path, 200, goodDescriptor}, true, std::nullopt, {}},
         {"201 is not 200", {path, 201, goodDescriptor}, false, T3ReplyError::authorizationFailed,
-         T3ReplyHostFailure::Kind::reply},
-        {"204 is not 200", {path, 204, {}}, false, T3ReplyError::authorizationFailed, T3ReplyHostFailure::Kind::reply},
-        {"404", {path, 404, goodDescriptor}, false, T3ReplyError::authorizationFailed, T3ReplyHostFailure::Kind::reply},
-        {"500", {path, 500, goodDescriptor}, false, T3ReplyError::authorizationFailed, T3ReplyHostFailure::Kind::reply},
+         T3ReplyFailure::Kind::reply},
+        {"204 is not 200", {path, 204, {}}, false, T3ReplyError::authorizationFailed, T3ReplyFailure::Kind::reply},
+        {"404", {path, 404, goodDescriptor}, false, T3ReplyError::authorizationFailed, T3ReplyFailure::Kind::reply},
+        {"500", {path, 500, goodDescriptor}, false, T3ReplyError::authorizationFailed, T3ReplyFailure::Kind::reply},
         {"a challenge is left unanswered", {path, 401, goodDescriptor, {{"WWW-Authenticate", "Basic realm=\"t3\""}}},
-         false, T3ReplyError::authorizationFailed, T3ReplyHostFailure::Kind::reply},
+         false, T3ReplyError::authorizationFailed, T3ReplyFailure::Kind::reply},
         {"a body of exactly 65,536 bytes", {path, 200, paddedTo(goodDescriptor, 65'536)}, true, std::nullopt, {}},
         {"a body of 65,537 bytes", {path, 200, paddedTo(goodDescriptor, 65'537)}, false,
-         T3ReplyError::incompatibleHost, T3ReplyHostFailure::Kind::reply},
+         T3ReplyError::incompatibleHost, T3ReplyFailure::Kind::reply},
         {"a body far over the cap", {path, 200, paddedTo(goodDescriptor, 1'000'000)}, false,
-         T3ReplyError::incompatibleHost, T3ReplyHostFailure::Kind::reply},
-        {"no JSON", {path, 200, "<html>"}, false, std::nullopt, T3ReplyHostFailure::Kind::decoding},
+         T3ReplyError::incompatibleHost, T3ReplyFailure::Kind::reply},
+        {"no JSON", {path, 200, "<html>"}, false, std::nullopt, T3ReplyFailure::Kind::decoding},
         {"no capabilities", {path, 200, R"({"environmentId":"e"})"}, false, std::nullopt,
-         T3ReplyHostFailure::Kind::decoding},
+         T3ReplyFailure::Kind::decoding},
     };
     HttpHost host;
     ProcListeningPorts ports;
@@ -226,7 +226,7 @@ TEST(T3ReplyHTTPClientTest, DiscoveryAnswersFollowTheStatusTheBodyCapAndTheDecod
         host.setRoutes({c.route});
         const auto result = describe(client, host.endpoint());
         EXPECT_EQ(std::holds_alternative<T3ReplyHostDescriptor>(result), c.decoded) << c.what;
-        if (auto* failure = std::get_if<T3ReplyHostFailure>(&result)) {
+        if (auto* failure = std::get_if<T3ReplyFailure>(&result)) {
             EXPECT_EQ(failure->error, c.refusal) << c.what;
             EXPECT_EQ(failure->kind, c.kind) << c.what;
         }
@@ -307,9 +307,9 @@ TEST(T3ReplyHTTPClientTest, AStalledOrTricklingAnswerEndsAtTheDeadline)
     for (const Case& c : cases) {
         host.setRoutes({c.route});
         const auto result = describe(client, host.endpoint());
-        const auto* failure = std::get_if<T3ReplyHostFailure>(&result);
+        const auto* failure = std::get_if<T3ReplyFailure>(&result);
         ASSERT_NE(failure, nullptr) << c.what;
-        EXPECT_EQ(failure->kind, T3ReplyHostFailure::Kind::network) << c.what;
+        EXPECT_EQ(failure->kind, T3ReplyFailure::Kind::network) << c.what;
     }
 }
 
@@ -322,9 +322,9 @@ TEST(T3ReplyHTTPClientTest, TheExchangePostsTheSortedFormAndYieldsTheCredential)
                      R"("scope":"orchestration:read orchestration:operate","expires_in":3600})"}});
     ProcListeningPorts ports;
     T3ReplyHTTPClient client(ports, fixedNow);
-    std::optional<T3ReplyHostResult<T3ReplyCredential>> answer;
+    std::optional<T3ReplyAnswer<T3ReplyCredential>> answer;
     client.exchange(QStringLiteral("pair tok/1"), host.endpoint(), QStringLiteral("env-1"),
-                    [&](T3ReplyHostResult<T3ReplyCredential> r) { answer = std::move(r); });
+                    [&](T3ReplyAnswer<T3ReplyCredential> r) { answer = std::move(r); });
     const auto result = waitFor(answer);
     ASSERT_TRUE(std::holds_alternative<T3ReplyCredential>(result));
     const auto& credential = std::get<T3ReplyCredential>(result);
@@ -496,10 +496,10 @@ TEST(T3ReplyHTTPClientTest, ValidationAsksTheDescriptorThenTheSessionWithTheBear
         host.setRoutes({{environment, 200, c.descriptor}, {session, 200, goodSession}});
         ProcListeningPorts ports;
         T3ReplyHTTPClient client(ports, fixedNow);
-        std::optional<std::optional<T3ReplyHostFailure>> answer;
+        std::optional<std::optional<T3ReplyFailure>> answer;
         client.validate(credentialFor(host, c.environmentID),
-                        [&](std::optional<T3ReplyHostFailure> f) { answer = std::move(f); });
-        const std::optional<T3ReplyHostFailure> failure = waitFor(answer);
+                        [&](std::optional<T3ReplyFailure> f) { answer = std::move(f); });
+        const std::optional<T3ReplyFailure> failure = waitFor(answer);
         EXPECT_EQ(failure ? failure->error : std::nullopt, c.refusal) << c.what;
         EXPECT_EQ(failure.has_value(), c.refusal.has_value()) << c.what;
         EXPECT_EQ(host.paths(), c.paths) << c.what;
@@ -533,16 +533,16 @@ TEST(T3ReplyHTTPClientTest, NoTokenGoesToAPortThatAnotherUserListensOn)
     ProcListeningPorts ports(proc.path(), 1000);
     T3ReplyHTTPClient client(ports, fixedNow);
 
-    std::optional<T3ReplyHostResult<T3ReplyCredential>> exchanged;
+    std::optional<T3ReplyAnswer<T3ReplyCredential>> exchanged;
     client.exchange(QStringLiteral("pairing-secret"), host.endpoint(), QStringLiteral("env-1"),
-                    [&](T3ReplyHostResult<T3ReplyCredential> r) { exchanged = std::move(r); });
+                    [&](T3ReplyAnswer<T3ReplyCredential> r) { exchanged = std::move(r); });
     // The refusal, too, comes from the event loop, never inside the call.
     EXPECT_FALSE(exchanged.has_value());
     EXPECT_EQ(refusalOf(waitFor(exchanged)), T3ReplyError::incompatibleHost);
 
-    std::optional<std::optional<T3ReplyHostFailure>> validated;
-    client.validate(credentialFor(host), [&](std::optional<T3ReplyHostFailure> f) { validated = std::move(f); });
-    const std::optional<T3ReplyHostFailure> failure = waitFor(validated);
+    std::optional<std::optional<T3ReplyFailure>> validated;
+    client.validate(credentialFor(host), [&](std::optional<T3ReplyFailure> f) { validated = std::move(f); });
+    const std::optional<T3ReplyFailure> failure = waitFor(validated);
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->error, T3ReplyError::incompatibleHost);
 
@@ -558,7 +558,7 @@ TEST(T3ReplyHTTPClientTest, AClientDestroyedWithARequestPendingAnswersNothing)
     bool answered = false;
     {
         T3ReplyHTTPClient client(ports, fixedNow);
-        client.descriptor(host.endpoint(), [&](T3ReplyHostResult<T3ReplyHostDescriptor>) { answered = true; });
+        client.descriptor(host.endpoint(), [&](T3ReplyAnswer<T3ReplyHostDescriptor>) { answered = true; });
         EXPECT_FALSE(answered);
         QEventLoop loop;
         QTimer::singleShot(200, &loop, &QEventLoop::quit);

@@ -5,13 +5,17 @@
 #include "foundation/Json.h"
 #include "platform/memory/MemoryKeychain.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QTime>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -278,4 +282,30 @@ TEST(T3ReplyKeychainTest, saysWhetherASavedCredentialOutlivesTheProcess)
     EXPECT_TRUE(T3ReplyKeychain(keyring).persistent());
     keyring.keepsItems = false;
     EXPECT_FALSE(T3ReplyKeychain(keyring).persistent());
+}
+
+TEST(T3ReplyKeychainTest, opensTheKeychainOnAWorkerAndIsReadyOnALaterTurnOfTheCaller)
+{
+    // A keyring that does not answer holds its first call for the bus's
+    // whole time-out: that call must not be made on the main thread.
+    class ThreadNotingKeychain final : public MemoryKeychain {
+    public:
+        bool persistent() const override
+        {
+            askedOn = QThread::currentThread();
+            return true;
+        }
+        mutable std::atomic<QThread*> askedOn = nullptr;
+    };
+    ThreadNotingKeychain keychain;
+    T3ReplyKeychain store(keychain);
+    bool ready = false;
+    store.open([&] { ready = true; });
+    EXPECT_FALSE(ready);
+    QDeadlineTimer deadline(10'000);
+    while (!ready && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(ready);
+    ASSERT_NE(keychain.askedOn.load(), nullptr);
+    EXPECT_NE(keychain.askedOn.load(), QThread::currentThread());
 }

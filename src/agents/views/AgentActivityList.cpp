@@ -6,6 +6,7 @@
 #include "agents/views/AgentActivityStatusStyle.h"
 #include "agents/views/AgentBotAvatarView.h"
 #include "agents/views/AgentReplyComposer.h"
+#include "agents/views/T3ReplySetupView.h"
 #include "agents/views/TokenUsageViewStyle.h"
 #include "widgets/kit/AccessibilityHiding.h"
 
@@ -494,7 +495,7 @@ void AgentActivityList::syncComposer()
         return;
     }
     delete m_composer;
-    m_composer = new AgentReplyComposer(*m_composerSession, *replies, {}, this);
+    m_composer = new AgentReplyComposer(*m_composerSession, *replies, T3ReplySetupView::factory(), this);
     m_composerSlot->addWidget(m_composer);
 }
 

@@ -142,7 +142,7 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
         agentActivityReader = std::make_shared<NoAgentActivity>();
     m_agentActivity = std::make_unique<AgentActivityService>(std::move(agentActivityReader),
                                                              *m_environment.agentAvatars, agentPollingInterval,
-                                                             std::make_unique<AgentReplyService>(false));
+                                                             std::make_unique<AgentReplyService>(m_environment.agentReplyConnector, false));
     m_conversion = std::make_unique<FileConversionModel>();
     m_documentExport = std::make_unique<NotchDocumentExport>();
     m_webSearch = std::make_unique<WebSearchService>(m_preview ? nullptr : m_defaults);

@@ -36,6 +36,7 @@
 namespace pierlane {
 
 class AgentActivityReading;
+class AgentReplyConnector;
 class AgentActivityService;
 class AppWindowAccess;
 class ClientWindowTitles;
@@ -209,6 +210,10 @@ struct DockStoreEnvironment {
     // agent host), polled on the service's worker; absent: no session is
     // ever found, so that no test reads a real home folder.
     std::shared_ptr<AgentActivityReading> agentActivityReader = nullptr;
+    // The local agent host's connector the agent replies go through, its
+    // saved pairing restored when agent activity first turns on; absent: no
+    // session takes a reply, so that no test reaches a real host or keyring.
+    std::shared_ptr<AgentReplyConnector> agentReplyConnector = nullptr;
 };
 
 class DockStore : public QObject {

@@ -4,6 +4,8 @@
 
 #include "agents/AgentActivityService.h"
 #include "agents/AgentActivityTestReader.h"
+#include "agents/AgentReplyConnector.h"
+#include "agents/AgentReplyService.h"
 #include "agents/TokenUsageService.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/model/NativeDockPreviewLayout.h"
@@ -593,4 +595,49 @@ TEST_F(DockStoreFixture, AgentActivityReadsTheReaderItIsGivenWhileAPaneIsShown)
     store.holdUsageVisibility(pane, false);
     EXPECT_FALSE(store.agentActivity()->isActive());
     EXPECT_EQ(store.agentActivity()->snapshot(), read);
+}
+
+TEST_F(DockStoreFixture, AgentRepliesGoThroughTheConnectorItIsGivenWhichRestoresOnceWhenAPaneFirstShows)
+{
+    class CountingConnector final : public AgentReplyConnector {
+    public:
+        bool isConnected() const override { return false; }
+        std::shared_ptr<AgentReplyTransport> transport(const AgentReplyDestination&) override { return nullptr; }
+        void restore() override { ++restores; }
+        int restores = 0;
+    };
+    const auto settle = [] {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+
+    // Without one (as every store a test builds), no session takes a reply.
+    {
+        DockStore store(false, documentPath(), environment());
+        EXPECT_EQ(store.agentActivity()->replies()->t3(), nullptr);
+    }
+
+    const auto reader = std::make_shared<agentActivityTest::ScriptedActivityReader>();
+    reader->answer({AgentActivitySnapshot{}});
+    const auto connector = std::make_shared<CountingConnector>();
+    DockStore::Environment given = environment();
+    given.agentActivityReader = reader;
+    given.agentReplyConnector = connector;
+    DockStore store(false, documentPath(), given);
+    store.startServices(false);
+    EXPECT_EQ(store.agentActivity()->replies()->t3(), connector.get());
+    settle();
+    EXPECT_EQ(connector->restores, 0) << "restored before any pane showed agent activity";
+
+    const QUuid pane = QUuid::createUuid();
+    store.holdUsageVisibility(pane, true);
+    settle();
+    EXPECT_EQ(connector->restores, 1);
+    store.holdUsageVisibility(pane, false);
+    store.holdUsageVisibility(pane, true);
+    settle();
+    EXPECT_EQ(connector->restores, 1) << "restored again when the pane came back";
+    store.holdUsageVisibility(pane, false);
 }
