@@ -90,8 +90,8 @@ struct MediaVideoSample {
     std::optional<MediaFrameStatus> status;
     // Null when the sample carries no picture.
     MediaVideoFrame image;
-    MediaTime presentationTime;
-    MediaTime duration;
+    MediaTime presentationTime = MediaTime::invalid();
+    MediaTime duration = MediaTime::invalid();
 };
 
 // One sound buffer as a capture delivers it. `duration` is the buffer's own
@@ -100,8 +100,8 @@ struct MediaAudioSample {
     bool valid = true;
     bool dataReady = true;
     MediaAudioBuffer buffer;
-    MediaTime presentationTime;
-    MediaTime duration;
+    MediaTime presentationTime = MediaTime::invalid();
+    MediaTime duration = MediaTime::invalid();
 };
 
 } // namespace pierlane

@@ -823,7 +823,7 @@ private:
     std::vector<std::unique_ptr<AudioTrack>> m_audio;
 
     // The caller's side.
-    MediaTime m_sessionStart;
+    MediaTime m_sessionStart = MediaTime::invalid();
     std::optional<int64_t> m_lastVideoPts;
 
     // The encoding thread's side.

@@ -209,7 +209,7 @@ public:
     void markAsFinished(int track) override
     {
         m_finished.insert(track);
-        note(Kind::markAsFinished, track, {});
+        note(Kind::markAsFinished, track, MediaTime::invalid());
     }
 
     bool finishWriting() override

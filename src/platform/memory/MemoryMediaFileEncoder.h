@@ -80,9 +80,9 @@ public:
         // The track an append or mark was for; -1 for the others.
         int track = -1;
         // Session times, and the presentation time of appends.
-        MediaTime time;
-        // Of video appends.
-        MediaTime duration;
+        MediaTime time = MediaTime::invalid();
+        // Of video appends and sound.
+        MediaTime duration = MediaTime::invalid();
         // Of appended pictures.
         int width = 0;
         int height = 0;

@@ -2,7 +2,7 @@
 
 // The part of a recording an export keeps, in seconds of the source video.
 
-#include "recorder/capture/MediaTime.h"
+#include "platform/MediaTime.h"
 #include "recorder/capture/RecordingError.h"
 
 #include <variant>

@@ -278,7 +278,7 @@ TEST_P(FfmpegMediaFileEncoderKeyFrames, ComeAtLeastEverySecondOfMediaTime)
         picture.fill(QColor(100, 120 + frame % 4, 140));
         ASSERT_TRUE(testsupport::waitUntil([&] { return writer->isReadyForMoreMediaData(0); }, 20000));
         ASSERT_TRUE(writer->appendVideo(MediaVideoFrame::fromImage(picture),
-                                        MediaTime::fromSeconds(start + frame * c.spacing), {}));
+                                        MediaTime::fromSeconds(start + frame * c.spacing), MediaTime::invalid()));
     }
     writer->endSession(MediaTime::fromSeconds(start + c.frames * c.spacing));
     ASSERT_TRUE(writer->finishWriting()) << writer->errorDescription().toStdString();
@@ -357,7 +357,7 @@ TEST(FfmpegMediaFileEncoder, TheLastPictureLastsUntilTheEndAndLaterSoundIsCut)
     QImage picture(320, 240, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     // Two pictures in the first tenth of a second, then nothing: a still screen.
-    ASSERT_TRUE(writer->appendVideo(MediaVideoFrame::fromImage(picture), MediaTime::fromSeconds(start), {}));
+    ASSERT_TRUE(writer->appendVideo(MediaVideoFrame::fromImage(picture), MediaTime::fromSeconds(start), MediaTime::invalid()));
     ASSERT_TRUE(writer->appendVideo(MediaVideoFrame::fromImage(picture), MediaTime::fromSeconds(start + 0.1),
                                     MediaTime::fromRational(1, 30)));
     // Sound for three seconds, in tenths.
@@ -398,7 +398,7 @@ TEST(FfmpegMediaFileEncoder, SoundThatStartsLateIsPrecededBySilenceSoItStaysInSt
     for (int frame = 0; frame < 60; ++frame) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return writer->isReadyForMoreMediaData(0); }, 20000));
         ASSERT_TRUE(writer->appendVideo(MediaVideoFrame::fromImage(picture),
-                                        MediaTime::fromSeconds(start + frame / 30.0), {}));
+                                        MediaTime::fromSeconds(start + frame / 30.0), MediaTime::invalid()));
     }
     // Sound from one second on only, with a half-second pause in it.
     Tone tone;
@@ -486,7 +486,7 @@ TEST(FfmpegMediaFileEncoder, APictureOfAnotherSizeStopsTheWriter)
     writer->startSession(MediaTime::fromSeconds(1));
     QImage other(66, 64, QImage::Format_RGB32);
     other.fill(Qt::red);
-    EXPECT_FALSE(writer->appendVideo(MediaVideoFrame::fromImage(other), MediaTime::fromSeconds(1), {}));
+    EXPECT_FALSE(writer->appendVideo(MediaVideoFrame::fromImage(other), MediaTime::fromSeconds(1), MediaTime::invalid()));
     EXPECT_EQ(writer->status(), MediaFileWriter::Status::failed);
     EXPECT_FALSE(writer->finishWriting());
 }
