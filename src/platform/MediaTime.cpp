@@ -1,6 +1,7 @@
 #include "platform/MediaTime.h"
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 namespace pierlane {
@@ -18,6 +19,13 @@ MediaTime MediaTime::fromSeconds(double seconds, qint32 timescale)
     if (units < -limit)
         return {std::numeric_limits<qint64>::min(), timescale};
     return {static_cast<qint64>(units), timescale};
+}
+
+MediaTime hostClockNow()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return MediaTime::fromNanoseconds(qint64(now.tv_sec) * 1000000000 + now.tv_nsec);
 }
 
 } // namespace pierlane

@@ -124,6 +124,10 @@ struct MediaTime {
     friend constexpr bool operator>=(const MediaTime& a, const MediaTime& b) { return b <= a; }
 };
 
+// The host clock that captured samples are stamped with: the time since boot,
+// counting time asleep (CLOCK_BOOTTIME), in nanoseconds. Any thread.
+MediaTime hostClockNow();
+
 // A stretch of media time from `start` up to `end`.
 struct MediaTimeRange {
     MediaTime start;

@@ -40,9 +40,11 @@ public:
         // The next this many readiness questions (any track) answer false.
         int notReadyAnswers = 0;
         // Set: the video append of this index (0 = the first) fails with
-        // `videoAppendError` and the writer fails.
+        // `videoAppendError`, and with `videoAppendStopsWriting` the writer
+        // fails.
         std::optional<int> failVideoAppendAt;
         QString videoAppendError;
+        bool videoAppendStopsWriting = true;
         // Set: the audio append of this index (over all tracks) fails with
         // `audioAppendError`; the writer goes on writing.
         std::optional<int> failAudioAppendAt;
