@@ -56,7 +56,10 @@ private:
     void play()
     {
         const auto interval = std::chrono::duration<double>(1.0 / m_rate);
-        auto next = std::chrono::steady_clock::now();
+        // The first frame comes one frame time after the start, as from a
+        // device that has just begun streaming.
+        auto next = std::chrono::steady_clock::now()
+            + std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval);
         for (int index = 0;; ++index) {
             {
                 std::unique_lock lock(m_mutex);
