@@ -49,7 +49,7 @@ CameraCapture::Request webcamRequest()
 struct RecordingCameraCapture::Take {
     struct State {
         std::mutex mutex;
-        std::unique_ptr<WebcamWriter> writer;
+        std::unique_ptr<MediaFileWriter> writer;
         bool startedSession = false;
         bool finished = false;
         double origin = 0;
@@ -72,11 +72,23 @@ struct RecordingCameraCapture::Take {
     }
 };
 
+MediaVideoTrackSettings RecordingCameraCapture::webcamTrack()
+{
+    MediaVideoTrackSettings track;
+    track.width = webcamWidth;
+    track.height = webcamHeight;
+    track.averageBitRate = webcamBitRate;
+    track.keyFrameIntervalSeconds = 1.0;
+    track.nominalFrameRate = webcamFrameRate;
+    track.expectsMediaDataInRealTime = true;
+    return track;
+}
+
 RecordingCameraCapture::RecordingCameraCapture(CameraCapture& camera, std::function<QList<Camera>()> cameras,
-                                               WebcamWriterFactory writers, CameraCapture::FrameSink preview)
+                                               MediaFileEncoder& encoder, CameraCapture::FrameSink preview)
     : m_camera(camera)
     , m_cameras(std::move(cameras))
-    , m_writers(std::move(writers))
+    , m_encoder(encoder)
     , m_preview(std::move(preview))
     , m_queue(std::make_unique<SerialWorker>())
 {
@@ -162,31 +174,44 @@ void RecordingCameraCapture::startRecording(const QString& path, const std::opti
             std::lock_guard lock(state->mutex);
             if (state->finished || !state->writer)
                 return;
+            // A frame the encoder cannot take now is dropped, never queued.
+            const MediaVideoFrame picture = MediaVideoFrame::fromImage(frame.image);
+            if (picture.isNull() || !state->writer->isReadyForMoreMediaData(MediaFileWriter::videoTrack))
+                return;
+            const MediaTime at = MediaTime::fromSeconds(frame.time);
             // The webcam file's time zero is its own first frame.
             if (!state->startedSession) {
                 state->startedSession = true;
-                state->origin = frame.time;
+                state->writer->startSession(at);
             }
             // A failed append is not reported now: it shows when the file
             // is finished.
-            if (state->writer->appendVideo(frame.image, frame.time - state->origin))
+            if (state->writer->appendVideo(picture, at, MediaTime::invalid()))
                 ++state->framesWritten;
         },
         &failure);
     if (!take->stream)
         throw CaptureInputError(failure.isEmpty() ? QStringLiteral("The camera could not be opened.") : failure);
 
-    bool unsupported = false;
+    // No failure from here on leaves the pipeline running.
     failure.clear();
-    std::unique_ptr<WebcamWriter> writer = m_writers ? m_writers(path, WebcamEncoding {}, &failure, &unsupported)
-                                                     : nullptr;
+    std::unique_ptr<MediaFileWriter> writer = m_encoder.createWriter(path, &failure);
     if (!writer) {
         take->stop();
-        if (unsupported)
-            throw RecordingException(RecordingError::writer(QStringLiteral("Unsupported webcam format.")));
-        if (failure.isEmpty())
-            throw RecordingException(RecordingError::writer(QStringLiteral("Webcam encoder did not start.")));
-        throw CaptureInputError(failure);
+        throw CaptureInputError(failure.isEmpty() ? QStringLiteral("The webcam video could not be created.")
+                                                  : failure);
+    }
+    if (!writer->addVideoTrack(webcamTrack())) {
+        take->stop();
+        writer->cancelWriting();
+        throw RecordingException(RecordingError::writer(QStringLiteral("Unsupported webcam format.")));
+    }
+    if (!writer->startWriting()) {
+        take->stop();
+        const QString description = writer->errorDescription();
+        writer->cancelWriting();
+        throw RecordingException(RecordingError::writer(
+            description.isEmpty() ? QStringLiteral("Webcam encoder did not start.") : description));
     }
     {
         std::lock_guard lock(state->mutex);
@@ -218,7 +243,7 @@ void RecordingCameraCapture::finish()
     if (!take)
         throw RecordingException(RecordingError::empty());
     take->stop();
-    std::unique_ptr<WebcamWriter> writer;
+    std::unique_ptr<MediaFileWriter> writer;
     bool started = false;
     int frames = 0;
     {
@@ -233,13 +258,15 @@ void RecordingCameraCapture::finish()
     }
     if (!writer || !started || frames == 0) {
         if (writer)
-            writer->cancel();
+            writer->cancelWriting();
         throw RecordingException(RecordingError::empty());
     }
-    QString failure;
-    if (!writer->finish(&failure))
+    writer->markAsFinished(MediaFileWriter::videoTrack);
+    if (!writer->finishWriting()) {
+        const QString description = writer->errorDescription();
         throw RecordingException(RecordingError::writer(
-            failure.isEmpty() ? QStringLiteral("Finishing the webcam video failed.") : failure));
+            description.isEmpty() ? QStringLiteral("Finishing the webcam video failed.") : description));
+    }
     writer.reset();
     if (const QString unflushed = webcamFlushToDisk(take->path); !unflushed.isEmpty())
         throw RecordingException(
@@ -252,7 +279,7 @@ void RecordingCameraCapture::discard()
     if (!take)
         return;
     take->stop();
-    std::unique_ptr<WebcamWriter> writer;
+    std::unique_ptr<MediaFileWriter> writer;
     {
         std::lock_guard lock(take->state->mutex);
         writer = std::move(take->state->writer);
@@ -260,7 +287,7 @@ void RecordingCameraCapture::discard()
         m_lastFramesWritten = take->state->framesWritten;
     }
     if (writer)
-        writer->cancel();
+        writer->cancelWriting();
 }
 
 int RecordingCameraCapture::framesWritten() const

@@ -15,6 +15,7 @@
 // pipeline first, so no frame is ever appended to a file being closed.
 
 #include "platform/CameraCapture.h"
+#include "platform/MediaFileWriter.h"
 
 #include <QImage>
 #include <QList>
@@ -45,35 +46,14 @@ public:
         QString name;
     };
 
-    // The webcam file of one take: H.264 video only, each frame at its time
-    // in seconds from the file's first frame.
-    class WebcamWriter {
-    public:
-        virtual ~WebcamWriter() = default;
-        // False when the frame could not be encoded or written; the take
-        // goes on, and finish() then reports the file's state.
-        virtual bool appendVideo(const QImage& frame, double seconds) = 0;
-        // Closes the file; false with the reason in `failure` (empty when
-        // the writer gave none).
-        virtual bool finish(QString* failure) = 0;
-        // Abandons the file.
-        virtual void cancel() = 0;
-    };
-    struct WebcamEncoding {
-        QSize size {webcamWidth, webcamHeight};
-        int frameRate = webcamFrameRate;
-        int bitRate = webcamBitRate;
-    };
-    // Creates the webcam file at `path`. Null, with the writer's own
-    // sentence in `failure`, when the file could not be created; with
-    // `unsupported` set when the encoding was refused.
-    using WebcamWriterFactory = std::function<std::unique_ptr<WebcamWriter>(
-        const QString& path, const WebcamEncoding& encoding, QString* failure, bool* unsupported)>;
+    // The webcam file's track: H.264 only, live, a key frame every second.
+    static MediaVideoTrackSettings webcamTrack();
 
-    // `cameras` lists the connected cameras (any thread); `preview` receives
-    // every preview frame on the preview pipeline's thread.
-    RecordingCameraCapture(CameraCapture& camera, std::function<QList<Camera>()> cameras,
-                           WebcamWriterFactory writers, CameraCapture::FrameSink preview = {});
+    // `cameras` lists the connected cameras (any thread); `encoder` writes
+    // the webcam files; `preview` receives every preview frame on the
+    // preview pipeline's thread.
+    RecordingCameraCapture(CameraCapture& camera, std::function<QList<Camera>()> cameras, MediaFileEncoder& encoder,
+                           CameraCapture::FrameSink preview = {});
     ~RecordingCameraCapture();
 
     RecordingCameraCapture(const RecordingCameraCapture&) = delete;
@@ -100,9 +80,9 @@ public:
     // startRecording().
     std::optional<QString> replacementNotice() const;
 
-    // Ends the take's webcam file: the pipeline stops, the file is closed
-    // and, with its folder, flushed to disk so that it is whole before it is
-    // published. Blocks; call it off the main thread. Throws
+    // Ends the take's webcam file: the pipeline stops, the file ends at its
+    // last frame, is closed and, with its folder, flushed to disk so that it
+    // is whole under its name before it is published. Blocks; call it off the main thread. Throws
     // RecordingException: empty when no frame arrived, writer when closing
     // or flushing failed.
     void finish();
@@ -120,7 +100,7 @@ private:
 
     CameraCapture& m_camera;
     std::function<QList<Camera>()> m_cameras;
-    WebcamWriterFactory m_writers;
+    MediaFileEncoder& m_encoder;
     CameraCapture::FrameSink m_preview;
     std::unique_ptr<SerialWorker> m_queue;
 

@@ -1,10 +1,11 @@
-// The recorder's webcam over the test camera and a webcam writer that keeps
-// what it was given: which camera a take records, the failures of a start in
-// their sentences, a fresh pipeline for each take, no frame after the end,
-// the empty take, and the flush before the file is handed on.
+// The recorder's webcam over the test camera and the test encoder: which
+// camera a take records, the failures of a start in their sentences, a fresh
+// pipeline for each take, no frame after the end, the empty take, and the
+// flush before the file is handed on.
 #include "recorder/capture/RecordingCameraCapture.h"
 
 #include "platform/memory/MemoryCameraCapture.h"
+#include "platform/memory/MemoryMediaFileEncoder.h"
 #include "recorder/capture/CaptureInputError.h"
 #include "recorder/capture/RecordingError.h"
 
@@ -23,92 +24,30 @@ namespace {
 
 using Camera = RecordingCameraCapture::Camera;
 
-// What one webcam writer was handed, shared with the test.
-struct WebcamWriterLog {
-    std::mutex mutex;
-    QString path;
-    RecordingCameraCapture::WebcamEncoding encoding;
-    QList<double> times;
-    QList<QSize> sizes;
-    bool finished = false;
-    bool cancelled = false;
-    bool appendedAfterEnd = false;
-};
+using Kind = MemoryMediaFileEncoder::Event::Kind;
 
-class LoggingWebcamWriter : public RecordingCameraCapture::WebcamWriter {
-public:
-    LoggingWebcamWriter(std::shared_ptr<WebcamWriterLog> log, bool writesFile, QString finishFailure, bool finishes)
-        : m_log(std::move(log))
-        , m_writesFile(writesFile)
-        , m_finishFailure(std::move(finishFailure))
-        , m_finishes(finishes)
-    {
-    }
-    bool appendVideo(const QImage& frame, double seconds) override
-    {
-        std::lock_guard lock(m_log->mutex);
-        if (m_log->finished || m_log->cancelled)
-            m_log->appendedAfterEnd = true;
-        m_log->times.append(seconds);
-        m_log->sizes.append(frame.size());
-        return true;
-    }
-    bool finish(QString* failure) override
-    {
-        std::lock_guard lock(m_log->mutex);
-        m_log->finished = true;
-        if (!m_finishes) {
-            *failure = m_finishFailure;
-            return false;
-        }
-        if (m_writesFile) {
-            QFile file(m_log->path);
-            if (file.open(QIODevice::WriteOnly))
-                file.write("webcam");
-        }
-        return true;
-    }
-    void cancel() override
-    {
-        std::lock_guard lock(m_log->mutex);
-        m_log->cancelled = true;
-    }
+MemoryMediaFileEncoder::Behaviour webcamBehaviour(void (*change)(MemoryMediaFileEncoder::Behaviour&) = nullptr)
+{
+    MemoryMediaFileEncoder::Behaviour behaviour;
+    if (change)
+        change(behaviour);
+    return behaviour;
+}
 
-private:
-    std::shared_ptr<WebcamWriterLog> m_log;
-    bool m_writesFile;
-    QString m_finishFailure;
-    bool m_finishes;
-};
-
-// The writers a test hands the capture: each new one logs into a log of its
-// own; `refuse` makes the next creations fail.
-struct WebcamWriters {
-    QList<std::shared_ptr<WebcamWriterLog>> logs;
-    bool writesFile = true;
-    bool finishes = true;
-    QString finishFailure;
-    bool refuse = false;
-    bool refuseAsUnsupported = false;
-    QString refusal;
-
-    RecordingCameraCapture::WebcamWriterFactory factory()
-    {
-        return [this](const QString& path, const RecordingCameraCapture::WebcamEncoding& encoding, QString* failure,
-                      bool* unsupported) -> std::unique_ptr<RecordingCameraCapture::WebcamWriter> {
-            if (refuse) {
-                *failure = refusal;
-                *unsupported = refuseAsUnsupported;
-                return nullptr;
-            }
-            auto log = std::make_shared<WebcamWriterLog>();
-            log->path = path;
-            log->encoding = encoding;
-            logs.append(log);
-            return std::make_unique<LoggingWebcamWriter>(log, writesFile, finishFailure, finishes);
-        };
+// Whether the writer took a picture after it was told the track ended or
+// was finished or cancelled.
+bool webcamAppendedAfterEnd(const MemoryMediaFileEncoder::Record& record)
+{
+    bool ended = false;
+    for (const MemoryMediaFileEncoder::Event& event : record.events) {
+        if (event.kind == Kind::markAsFinished || event.kind == Kind::finishWriting
+            || event.kind == Kind::cancelWriting)
+            ended = true;
+        else if (event.kind == Kind::appendVideo && ended)
+            return true;
     }
-};
+    return false;
+}
 
 QList<Camera> webcamTestCameras()
 {
@@ -170,25 +109,31 @@ TEST(RecordingCameraCapture, ATakeRecordsTheChosenCameraOrTheDefaultAndSaysWhenI
         ASSERT_TRUE(folder.isValid());
         MemoryCameraCapture camera;
         camera.setDevices({QStringLiteral("/dev/video0"), QStringLiteral("/dev/video2")});
-        WebcamWriters writers;
-        RecordingCameraCapture capture(camera, [&] { return c.cameras; }, writers.factory());
+        MemoryMediaFileEncoder encoder;
+        RecordingCameraCapture capture(camera, [&] { return c.cameras; }, encoder);
         const QString path = folder.filePath(QStringLiteral("Demo-webcam.mp4"));
         EXPECT_EQ(webcamStartFailure(capture, path, c.deviceID), c.failure);
         EXPECT_EQ(capture.replacementNotice(), c.notice);
         if (c.opened.isEmpty()) {
             EXPECT_TRUE(camera.opens().isEmpty());
-            EXPECT_TRUE(writers.logs.isEmpty());
+            EXPECT_TRUE(encoder.records().empty());
             continue;
         }
         ASSERT_EQ(camera.opens().size(), 1);
         EXPECT_EQ(camera.opens().first().device, c.opened);
         EXPECT_EQ(camera.opens().first().request.size, QSize(1280, 720));
         EXPECT_EQ(camera.opens().first().request.frameRate, 30);
-        ASSERT_EQ(writers.logs.size(), 1);
-        EXPECT_EQ(writers.logs.first()->path, path);
-        EXPECT_EQ(writers.logs.first()->encoding.size, QSize(1280, 720));
-        EXPECT_EQ(writers.logs.first()->encoding.frameRate, 30);
-        EXPECT_EQ(writers.logs.first()->encoding.bitRate, 5000000);
+        ASSERT_EQ(encoder.records().size(), 1u);
+        const MemoryMediaFileEncoder::Record record = encoder.lastRecord();
+        EXPECT_EQ(record.path, path);
+        ASSERT_TRUE(record.video.has_value());
+        EXPECT_EQ(record.video->width, 1280);
+        EXPECT_EQ(record.video->height, 720);
+        EXPECT_EQ(record.video->averageBitRate, 5000000);
+        EXPECT_EQ(record.video->nominalFrameRate, 30);
+        EXPECT_EQ(record.video->keyFrameIntervalSeconds, 1.0);
+        EXPECT_TRUE(record.video->expectsMediaDataInRealTime);
+        EXPECT_TRUE(record.audio.empty());
         capture.discard();
     }
 }
@@ -198,20 +143,22 @@ TEST(RecordingCameraCapture, AStartThatFailsSaysWhyAndLeavesNothingRunning)
     struct Case {
         const char* name;
         QString openFailure;
-        bool refuseWriter;
-        bool unsupported;
-        QString writerRefusal;
+        MemoryMediaFileEncoder::Behaviour behaviour;
         QString failure;
     };
     const Case cases[] = {
-        {"the camera cannot be opened", QStringLiteral("The camera “/dev/video0” could not be opened: Device or "
-                                                       "resource busy"),
-         false, false, {}, QStringLiteral("input: The camera “/dev/video0” could not be opened: Device or resource busy")},
-        {"the file cannot be created", {}, true, false, QStringLiteral("Permission denied"),
+        {"the camera cannot be opened",
+         QStringLiteral("The camera “/dev/video0” could not be opened: Device or resource busy"), webcamBehaviour(),
+         QStringLiteral("input: The camera “/dev/video0” could not be opened: Device or resource busy")},
+        {"the file cannot be created", {},
+         webcamBehaviour([](auto& b) { b.createFailure = QStringLiteral("Permission denied"); }),
          QStringLiteral("input: Permission denied")},
-        {"the encoding is refused", {}, true, true, {}, QStringLiteral("Video could not be written: Unsupported webcam "
-                                                                       "format.")},
-        {"the encoder does not start", {}, true, false, {},
+        {"the encoding is refused", {}, webcamBehaviour([](auto& b) { b.refuseVideoTrack = true; }),
+         QStringLiteral("Video could not be written: Unsupported webcam format.")},
+        {"the encoder does not start, saying why", {},
+         webcamBehaviour([](auto& b) { b.startFailure = QStringLiteral("Encoder libx264 is missing"); }),
+         QStringLiteral("Video could not be written: Encoder libx264 is missing")},
+        {"the encoder does not start, silent", {}, webcamBehaviour([](auto& b) { b.startFailure = QString(); }),
          QStringLiteral("Video could not be written: Webcam encoder did not start.")},
     };
     for (const Case& c : cases) {
@@ -222,17 +169,19 @@ TEST(RecordingCameraCapture, AStartThatFailsSaysWhyAndLeavesNothingRunning)
         camera.setDevices({QStringLiteral("/dev/video0")});
         if (!c.openFailure.isEmpty())
             camera.setOpenFailure(QStringLiteral("/dev/video0"), c.openFailure);
-        WebcamWriters writers;
-        writers.refuse = c.refuseWriter;
-        writers.refuseAsUnsupported = c.unsupported;
-        writers.refusal = c.writerRefusal;
-        RecordingCameraCapture capture(camera, webcamTestCameras, writers.factory());
+        MemoryMediaFileEncoder encoder;
+        encoder.setBehaviour(c.behaviour);
+        RecordingCameraCapture capture(camera, webcamTestCameras, encoder);
         EXPECT_EQ(webcamStartFailure(capture, folder.filePath(QStringLiteral("a-webcam.mp4")), std::nullopt),
                   c.failure);
         EXPECT_EQ(camera.running(), 0);
+        // A writer that was made is left stopped, never writing.
+        for (const MemoryMediaFileEncoder::Record& record : encoder.records()) {
+            EXPECT_TRUE(record.status == MediaFileWriter::Status::cancelled
+                        || record.status == MediaFileWriter::Status::failed);
+            EXPECT_TRUE(record.eventsOf(Kind::appendVideo).empty());
+        }
         // Nothing is left to finish.
-        EXPECT_EQ(webcamStartFailure(capture, folder.filePath(QStringLiteral("b-webcam.mp4")), std::nullopt),
-                  c.failure);
         try {
             capture.finish();
             ADD_FAILURE() << "finish() after a failed start";
@@ -249,8 +198,8 @@ TEST(RecordingCameraCapture, ThreeTakesInARowEachRecordTheirOwnFileFromAFreshPip
     MemoryCameraCapture camera;
     camera.setDevices({QStringLiteral("/dev/video0")});
     camera.setFramesPerSecond(200);
-    WebcamWriters writers;
-    RecordingCameraCapture capture(camera, webcamTestCameras, writers.factory());
+    MemoryMediaFileEncoder encoder;
+    RecordingCameraCapture capture(camera, webcamTestCameras, encoder);
     for (int take = 0; take < 3; ++take) {
         SCOPED_TRACE(take);
         const QString path = folder.filePath(QStringLiteral("Take-%1-webcam.mp4").arg(take));
@@ -260,20 +209,28 @@ TEST(RecordingCameraCapture, ThreeTakesInARowEachRecordTheirOwnFileFromAFreshPip
         EXPECT_NO_THROW(capture.finish());
         EXPECT_EQ(camera.running(), 0);
         EXPECT_EQ(camera.opens().size(), take + 1);
-        ASSERT_EQ(writers.logs.size(), take + 1);
-        const std::shared_ptr<WebcamWriterLog> log = writers.logs.last();
-        std::lock_guard lock(log->mutex);
-        EXPECT_EQ(log->path, path);
-        EXPECT_TRUE(log->finished);
-        EXPECT_FALSE(log->appendedAfterEnd);
-        ASSERT_GE(log->times.size(), 5);
-        EXPECT_EQ(capture.framesWritten(), log->times.size());
+        ASSERT_EQ(encoder.records().size(), size_t(take + 1));
+        const MemoryMediaFileEncoder::Record record = encoder.lastRecord();
+        EXPECT_EQ(record.path, path);
+        EXPECT_EQ(record.status, MediaFileWriter::Status::completed);
+        EXPECT_FALSE(webcamAppendedAfterEnd(record));
+        const std::vector<MemoryMediaFileEncoder::Event> frames = record.eventsOf(Kind::appendVideo);
+        ASSERT_GE(frames.size(), 5u);
+        EXPECT_EQ(capture.framesWritten(), int(frames.size()));
         // Each file's time zero is its own first frame, and time only grows.
-        EXPECT_EQ(log->times.first(), 0.0);
-        for (qsizetype i = 1; i < log->times.size(); ++i)
-            EXPECT_GT(log->times.at(i), log->times.at(i - 1));
-        for (const QSize& size : log->sizes)
-            EXPECT_EQ(size, QSize(1280, 720));
+        const std::vector<MemoryMediaFileEncoder::Event> sessions = record.eventsOf(Kind::startSession);
+        ASSERT_EQ(sessions.size(), 1u);
+        EXPECT_EQ(sessions.front().time, frames.front().time);
+        for (size_t i = 1; i < frames.size(); ++i)
+            EXPECT_GT(frames.at(i).time.nanoseconds(), frames.at(i - 1).time.nanoseconds());
+        for (const MemoryMediaFileEncoder::Event& frame : frames) {
+            EXPECT_EQ(frame.width, 1280);
+            EXPECT_EQ(frame.height, 720);
+            EXPECT_EQ(frame.pixelFormat, MediaVideoFrame::PixelFormat::bgra);
+        }
+        // The file ends at its last frame: nothing extends it.
+        EXPECT_TRUE(record.eventsOf(Kind::endSession).empty());
+        EXPECT_EQ(record.eventsOf(Kind::markAsFinished, MediaFileWriter::videoTrack).size(), 1u);
         EXPECT_TRUE(QFile::exists(path));
     }
 }
@@ -283,22 +240,27 @@ TEST(RecordingCameraCapture, EndingATakeSaysWhatBecameOfTheFile)
     struct Case {
         const char* name;
         double framesPerSecond;
-        bool finishes;
-        bool writesFile;
-        QString finishFailure;
+        MemoryMediaFileEncoder::Behaviour behaviour;
         std::optional<RecordingError> error; // none: finished
-        bool cancelled;
+        MediaFileWriter::Status status;
     };
     const Case cases[] = {
-        {"frames, closed and flushed", 200, true, true, {}, std::nullopt, false},
-        {"no frame ever came", 0.2, true, true, {}, RecordingError::empty(), true},
-        {"closing failed with a reason", 200, false, true, QStringLiteral("No space left on device"),
-         RecordingError::writer(QStringLiteral("No space left on device")), false},
-        {"closing failed without one", 200, false, true, {},
-         RecordingError::writer(QStringLiteral("Finishing the webcam video failed.")), false},
-        {"the closed file is not there to flush", 200, true, false, {},
+        {"frames, closed and flushed", 200, webcamBehaviour(), std::nullopt, MediaFileWriter::Status::completed},
+        {"no frame ever came", 0.2, webcamBehaviour(), RecordingError::empty(), MediaFileWriter::Status::cancelled},
+        {"the encoder never took a frame", 200, webcamBehaviour([](auto& b) { b.ready = false; }),
+         RecordingError::empty(), MediaFileWriter::Status::cancelled},
+        {"closing failed with a reason", 200,
+         webcamBehaviour([](auto& b) {
+             b.finishFails = true;
+             b.finishError = QStringLiteral("No space left on device");
+         }),
+         RecordingError::writer(QStringLiteral("No space left on device")), MediaFileWriter::Status::failed},
+        {"closing failed without one", 200, webcamBehaviour([](auto& b) { b.finishFails = true; }),
+         RecordingError::writer(QStringLiteral("Finishing the webcam video failed.")),
+         MediaFileWriter::Status::failed},
+        {"the closed file is not there to flush", 200, webcamBehaviour([](auto& b) { b.createsFiles = false; }),
          RecordingError::writer(QStringLiteral("The webcam video could not be saved to disk: No such file or directory")),
-         false},
+         MediaFileWriter::Status::completed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,16 +269,14 @@ TEST(RecordingCameraCapture, EndingATakeSaysWhatBecameOfTheFile)
         MemoryCameraCapture camera;
         camera.setDevices({QStringLiteral("/dev/video0")});
         camera.setFramesPerSecond(c.framesPerSecond);
-        WebcamWriters writers;
-        writers.finishes = c.finishes;
-        writers.writesFile = c.writesFile;
-        writers.finishFailure = c.finishFailure;
-        RecordingCameraCapture capture(camera, webcamTestCameras, writers.factory());
+        MemoryMediaFileEncoder encoder;
+        encoder.setBehaviour(c.behaviour);
+        RecordingCameraCapture capture(camera, webcamTestCameras, encoder);
         capture.startRecording(folder.filePath(QStringLiteral("Demo-webcam.mp4")), std::nullopt);
-        if (c.framesPerSecond > 1)
+        if (c.framesPerSecond > 1 && c.behaviour.ready)
             ASSERT_TRUE(waitForFrames(capture, 3));
         else
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
         std::optional<RecordingError> error;
         try {
             capture.finish();
@@ -325,10 +285,9 @@ TEST(RecordingCameraCapture, EndingATakeSaysWhatBecameOfTheFile)
         }
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(camera.running(), 0);
-        ASSERT_EQ(writers.logs.size(), 1);
-        std::lock_guard lock(writers.logs.first()->mutex);
-        EXPECT_EQ(writers.logs.first()->cancelled, c.cancelled);
-        EXPECT_FALSE(writers.logs.first()->appendedAfterEnd);
+        ASSERT_EQ(encoder.records().size(), 1u);
+        EXPECT_EQ(encoder.lastRecord().status, c.status);
+        EXPECT_FALSE(webcamAppendedAfterEnd(encoder.lastRecord()));
     }
 }
 
@@ -341,17 +300,17 @@ TEST(RecordingCameraCapture, DiscardingAbandonsTheFileQuietly)
         MemoryCameraCapture camera;
         camera.setDevices({QStringLiteral("/dev/video0")});
         camera.setFramesPerSecond(rate);
-        WebcamWriters writers;
-        RecordingCameraCapture capture(camera, webcamTestCameras, writers.factory());
+        MemoryMediaFileEncoder encoder;
+        RecordingCameraCapture capture(camera, webcamTestCameras, encoder);
         capture.startRecording(folder.filePath(QStringLiteral("Demo-webcam.mp4")), std::nullopt);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_NO_THROW(capture.discard());
         EXPECT_NO_THROW(capture.discard());
         EXPECT_EQ(camera.running(), 0);
-        ASSERT_EQ(writers.logs.size(), 1);
-        std::lock_guard lock(writers.logs.first()->mutex);
-        EXPECT_TRUE(writers.logs.first()->cancelled);
-        EXPECT_FALSE(writers.logs.first()->finished);
-        EXPECT_FALSE(writers.logs.first()->appendedAfterEnd);
+        ASSERT_EQ(encoder.records().size(), 1u);
+        EXPECT_EQ(encoder.lastRecord().status, MediaFileWriter::Status::cancelled);
+        EXPECT_TRUE(encoder.lastRecord().eventsOf(Kind::finishWriting).empty());
+        EXPECT_FALSE(webcamAppendedAfterEnd(encoder.lastRecord()));
     }
 }
 
@@ -361,9 +320,8 @@ TEST(RecordingCameraCapture, ThePreviewKeepsItsCameraSwapsForAnotherAndLetsGoBef
     camera.setDevices({QStringLiteral("/dev/video0"), QStringLiteral("/dev/video2")});
     camera.setFramesPerSecond(200);
     std::atomic<int> previewFrames {0};
-    WebcamWriters writers;
-    RecordingCameraCapture capture(camera, webcamTestCameras, writers.factory(),
-                                   [&](const CameraFrame&) { ++previewFrames; });
+    MemoryMediaFileEncoder encoder;
+    RecordingCameraCapture capture(camera, webcamTestCameras, encoder, [&](const CameraFrame&) { ++previewFrames; });
     // A preview change runs on the camera queue: wait for its frames.
     auto settle = [&] {
         for (int waited = 0; waited < 2000; waited += 5) {
@@ -412,11 +370,11 @@ TEST(RecordingCameraCapture, NoCameraLeavesThePreviewAsItIs)
     camera.setDevices({QStringLiteral("/dev/video0")});
     std::mutex listedMutex;
     QList<Camera> listed;
-    WebcamWriters writers;
+    MemoryMediaFileEncoder encoder;
     RecordingCameraCapture capture(camera, [&] {
         std::lock_guard lock(listedMutex);
         return listed;
-    }, writers.factory());
+    }, encoder);
     capture.startPreview(std::nullopt);
     capture.stopPreview();
     capture.startPreview(QStringLiteral("/dev/video0"));
