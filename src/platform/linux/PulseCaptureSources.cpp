@@ -4,13 +4,19 @@
 #include <pulse/introspect.h>
 #include <pulse/mainloop.h>
 
+#include <QList>
+
+
 namespace pierlane::PulseCaptureSources {
 
 namespace {
 
 struct SourceSearch {
     bool finished = false;
-    bool captureSource = false;
+    bool serverInfoDone = false;
+    QString defaultSource;
+    // The sources that are not monitors, in the server's order.
+    QList<Source> captureSources;
 };
 
 void onSource(pa_context*, const pa_source_info* info, int endOfList, void* userdata)
@@ -22,18 +28,26 @@ void onSource(pa_context*, const pa_source_info* info, int endOfList, void* user
         return;
     }
     if (info && info->monitor_of_sink == PA_INVALID_INDEX)
-        search->captureSource = true;
+        search->captureSources.append({QString::fromUtf8(info->name), QString::fromUtf8(info->description)});
 }
 
-} // namespace
+void onServerInfo(pa_context*, const pa_server_info* info, void* userdata)
+{
+    auto* search = static_cast<SourceSearch*>(userdata);
+    if (info && info->default_source_name)
+        search->defaultSource = QString::fromUtf8(info->default_source_name);
+    search->serverInfoDone = true;
+}
 
-bool present(const QString& server, std::chrono::milliseconds deadline)
+// Connects to `server` and lists its sources (with the server's default
+// source when `withDefault`), on a main loop of the calling thread, until
+// the list is complete or `deadline` has passed. True when it completed.
+bool listSources(const QString& server, std::chrono::milliseconds deadline, bool withDefault, SourceSearch& search)
 {
     pa_mainloop* loop = pa_mainloop_new();
     if (!loop)
         return false;
     pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "PierLane");
-    SourceSearch search;
     if (context) {
         const QByteArray address = server.toLocal8Bit();
         // Never starts a server of its own: no server is an answer too.
@@ -42,13 +56,18 @@ bool present(const QString& server, std::chrono::milliseconds deadline)
             >= 0) {
             const auto giveUp = std::chrono::steady_clock::now() + deadline;
             pa_operation* listing = nullptr;
-            while (!search.finished) {
+            pa_operation* serverInfo = nullptr;
+            if (!withDefault)
+                search.serverInfoDone = true;
+            while (!search.finished || !search.serverInfoDone) {
                 const pa_context_state_t state = pa_context_get_state(context);
                 if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
                     break;
                 if (state == PA_CONTEXT_READY && !listing) {
                     listing = pa_context_get_source_info_list(context, onSource, &search);
-                    if (!listing)
+                    if (withDefault)
+                        serverInfo = pa_context_get_server_info(context, onServerInfo, &search);
+                    if (!listing || (withDefault && !serverInfo))
                         break;
                 }
                 const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -59,17 +78,39 @@ bool present(const QString& server, std::chrono::milliseconds deadline)
                     || pa_mainloop_dispatch(loop) < 0)
                     break;
             }
-            if (listing) {
-                if (pa_operation_get_state(listing) == PA_OPERATION_RUNNING)
-                    pa_operation_cancel(listing);
-                pa_operation_unref(listing);
+            for (pa_operation* operation : {listing, serverInfo}) {
+                if (!operation)
+                    continue;
+                if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+                    pa_operation_cancel(operation);
+                pa_operation_unref(operation);
             }
             pa_context_disconnect(context);
         }
         pa_context_unref(context);
     }
     pa_mainloop_free(loop);
-    return search.finished && search.captureSource;
+    return search.finished && search.serverInfoDone;
+}
+
+} // namespace
+
+bool present(const QString& server, std::chrono::milliseconds deadline)
+{
+    SourceSearch search;
+    return listSources(server, deadline, false, search) && !search.captureSources.isEmpty();
+}
+
+std::optional<Source> defaultMicrophone(const QString& server, std::chrono::milliseconds deadline)
+{
+    SourceSearch search;
+    if (!listSources(server, deadline, true, search) || search.captureSources.isEmpty())
+        return std::nullopt;
+    for (const Source& source : search.captureSources) {
+        if (source.name == search.defaultSource)
+            return source;
+    }
+    return search.captureSources.first();
 }
 
 } // namespace pierlane::PulseCaptureSources
