@@ -111,4 +111,12 @@ bool present(const QString& server, std::chrono::milliseconds deadline)
     return found && !found->isEmpty();
 }
 
+std::optional<Source> defaultMicrophone(const QString& server, std::chrono::milliseconds deadline)
+{
+    const std::optional<QList<CaptureDevice>> found = sources(server, deadline);
+    if (!found || found->isEmpty())
+        return std::nullopt;
+    return Source{found->first().id, found->first().name};
+}
+
 } // namespace pierlane::PulseCaptureSources

@@ -27,4 +27,18 @@ std::optional<QList<CaptureDevice>> sources(const QString& server, std::chrono::
 // Whether sources() lists at least one.
 bool present(const QString& server, std::chrono::milliseconds deadline);
 
+// A source by its server name and its description for people.
+struct Source {
+    QString name;
+    QString description;
+
+    friend bool operator==(const Source&, const Source&) = default;
+};
+
+// The microphone a take records when none is chosen: the server's default
+// source when it is not a monitor, else the first listed source that is
+// not (the first of sources()). None without such a source, without a
+// server, or when it did not answer in time.
+std::optional<Source> defaultMicrophone(const QString& server, std::chrono::milliseconds deadline);
+
 } // namespace pierlane::PulseCaptureSources
