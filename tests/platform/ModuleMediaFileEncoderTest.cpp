@@ -11,14 +11,14 @@ using namespace pierlane;
 
 namespace {
 
-QString moduleFolder()
+QString encoderModuleFolder()
 {
     return QFileInfo(testsupport::buildPath("pierlane_media_encoder")).absolutePath();
 }
 
 TEST(ModuleMediaFileEncoder, LoadsNothingBeforeTheFirstWriter)
 {
-    ModuleMediaFileEncoder encoder({moduleFolder()});
+    ModuleMediaFileEncoder encoder({encoderModuleFolder()});
     EXPECT_FALSE(encoder.isLoaded());
 }
 
@@ -26,7 +26,7 @@ TEST(ModuleMediaFileEncoder, TheFirstWriterLoadsTheModuleWhichWritesTheFile)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    ModuleMediaFileEncoder encoder({moduleFolder()});
+    ModuleMediaFileEncoder encoder({encoderModuleFolder()});
     const QString path = folder.filePath(QStringLiteral("take.mp4"));
     QString error;
     auto writer = encoder.createWriter(path, &error);
