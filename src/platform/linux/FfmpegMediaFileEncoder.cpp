@@ -314,15 +314,24 @@ public:
         if (!m_sessionStart.isNumeric())
             m_sessionStart = presentationTime;
         const AVPixelFormat source = avPixelFormat(frame.format);
-        m_scaler = sws_getCachedContext(m_scaler, m_video->width, m_video->height, source, m_video->width,
-                                        m_video->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!m_scaler)
+        SwsContext* scaler = sws_getCachedContext(m_scaler, m_video->width, m_video->height, source, m_video->width,
+                                                  m_video->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
+                                                  nullptr);
+        if (!scaler) {
+            m_scaler = nullptr;
             return fail(QStringLiteral("The picture's format cannot be converted."), true);
-        // Pictures become BT.709 video range, as the stream is tagged. A
-        // camera's YUV pictures keep their matrix; only the range changes.
+        }
         const int sourceFullRange = isRgb(frame.format) ? 1 : int(frame.fullRange);
-        sws_setColorspaceDetails(m_scaler, sws_getCoefficients(isRgb(frame.format) ? SWS_CS_ITU709 : SWS_CS_ITU601),
-                                 sourceFullRange, sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+        // A new context may reuse the old one's address: the format tells.
+        if (scaler != m_scaler || m_scalerFormat != source || m_scalerFullRange != sourceFullRange) {
+            // Pictures become BT.709 video range, as the stream is tagged. A
+            // camera's YUV pictures keep their matrix; only the range changes.
+            sws_setColorspaceDetails(scaler, sws_getCoefficients(isRgb(frame.format) ? SWS_CS_ITU709 : SWS_CS_ITU601),
+                                     sourceFullRange, sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+            m_scalerFormat = source;
+            m_scalerFullRange = sourceFullRange;
+        }
+        m_scaler = scaler;
         FramePointer picture(av_frame_alloc());
         if (!picture)
             return fail(QStringLiteral("Out of memory."), true);
@@ -797,6 +806,9 @@ private:
     AVCodecContext* m_video = nullptr;
     AVStream* m_videoStream = nullptr;
     SwsContext* m_scaler = nullptr;
+    // The source the scaler's colour tables were set for.
+    AVPixelFormat m_scalerFormat = AV_PIX_FMT_NONE;
+    int m_scalerFullRange = -1;
     int64_t m_keyFrameInterval = 90000;
     std::vector<std::unique_ptr<AudioTrack>> m_audio;
 
