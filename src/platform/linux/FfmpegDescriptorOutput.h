@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+struct AVFormatContext;
+struct AVIOContext;
+
 namespace pierlane {
 
 QString ffmpegErrorText(int code);
@@ -19,5 +22,12 @@ QString ffmpegErrorText(int code);
 int ffmpegWriteToDescriptor(void* opaque, uint8_t* data, int size);
 // AVIOContext seek, with AVSEEK_SIZE for the file's size.
 int64_t ffmpegSeekDescriptor(void* opaque, int64_t offset, int whence);
+
+// Makes `format` write through a buffer of `bufferSize` bytes to the
+// descriptor `*fd` points at (which must outlive the output), seeking when
+// `seekable`. The output, or null when out of memory.
+AVIOContext* ffmpegAttachDescriptorOutput(AVFormatContext* format, int* fd, int bufferSize, bool seekable);
+// Frees `format` and the output attached to it, and nulls both.
+void ffmpegFreeFormatAndOutput(AVFormatContext*& format, AVIOContext*& output);
 
 } // namespace pierlane

@@ -139,17 +139,13 @@ public:
                 *error = QStringLiteral("The MP4 writer is not available.");
             return false;
         }
-        auto* buffer = static_cast<unsigned char*>(av_malloc(ioBufferSize));
-        m_io = buffer ? avio_alloc_context(buffer, ioBufferSize, 1, &m_fdNumber, nullptr, ffmpegWriteToDescriptor, nullptr)
-                      : nullptr;
+        // Written straight on: a fragmented file never seeks back.
+        m_io = ffmpegAttachDescriptorOutput(m_format, &m_fdNumber, ioBufferSize, false);
         if (!m_io) {
-            av_free(buffer);
             if (error)
                 *error = QStringLiteral("Out of memory.");
             return false;
         }
-        m_format->pb = m_io;
-        m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
         return true;
     }
 
@@ -784,15 +780,7 @@ private:
         avcodec_free_context(&m_video);
         sws_freeContext(m_scaler);
         m_scaler = nullptr;
-        if (m_format) {
-            m_format->pb = nullptr;
-            avformat_free_context(m_format);
-            m_format = nullptr;
-        }
-        if (m_io) {
-            av_freep(&m_io->buffer);
-            avio_context_free(&m_io);
-        }
+        ffmpegFreeFormatAndOutput(m_format, m_io);
     }
 
     QString m_path;

@@ -83,18 +83,9 @@ public:
             return fail(failure, QStringLiteral("The audio file could not be prepared."));
         m_stream->time_base = m_codec->time_base;
 
-        auto* buffer = static_cast<unsigned char*>(av_malloc(pulseCaptureIoBufferSize));
-        if (!buffer)
+        m_io = ffmpegAttachDescriptorOutput(m_format, &m_fd, pulseCaptureIoBufferSize, true);
+        if (!m_io)
             return fail(failure, QStringLiteral("Out of memory."));
-        m_io = avio_alloc_context(buffer, pulseCaptureIoBufferSize, 1, &m_fd, nullptr, ffmpegWriteToDescriptor,
-                                  ffmpegSeekDescriptor);
-        if (!m_io) {
-            av_free(buffer);
-            return fail(failure, QStringLiteral("Out of memory."));
-        }
-        m_io->seekable = AVIO_SEEKABLE_NORMAL;
-        m_format->pb = m_io;
-        m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
         if (const int code = avformat_write_header(m_format, nullptr); code < 0)
             return fail(failure, QStringLiteral("The audio file could not be written: ") + ffmpegErrorText(code));
         m_headerWritten = true;
@@ -285,15 +276,7 @@ private:
         av_frame_free(&m_frame);
         av_packet_free(&m_packet);
         avcodec_free_context(&m_codec);
-        if (m_format) {
-            m_format->pb = nullptr;
-            avformat_free_context(m_format);
-            m_format = nullptr;
-        }
-        if (m_io) {
-            av_freep(&m_io->buffer);
-            avio_context_free(&m_io);
-        }
+        ffmpegFreeFormatAndOutput(m_format, m_io);
     }
 
     PulseSoundInput m_input;
