@@ -33,6 +33,43 @@ MediaVideoTrackSettings videoSettings(int width, int height)
     return settings;
 }
 
+// A new file in a folder of its own, its writer started with a video track
+// of the given size and `soundTracks` AAC tracks.
+struct Take {
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("take.mp4"));
+    FfmpegMediaFileEncoder encoder;
+    std::unique_ptr<MediaFileWriter> writer;
+    std::vector<int> tracks;
+
+    Take(int width, int height, int soundTracks)
+    {
+        QString error;
+        writer = encoder.createWriter(path, &error);
+        if (!writer) {
+            ADD_FAILURE() << error.toStdString();
+            return;
+        }
+        if (!writer->addVideoTrack(videoSettings(width, height))) {
+            ADD_FAILURE() << "video track refused";
+            return;
+        }
+        for (int i = 0; i < soundTracks; ++i) {
+            if (const auto track = writer->addAudioTrack({}))
+                tracks.push_back(*track);
+            else
+                ADD_FAILURE() << "sound track refused";
+        }
+        if (!writer->startWriting())
+            ADD_FAILURE() << writer->errorDescription().toStdString();
+    }
+
+    bool started() const
+    {
+        return writer && writer->status() == MediaFileWriter::Status::writing;
+    }
+};
+
 // A sound source of one tone in a given format.
 struct Tone {
     double hertz = 440;
@@ -108,23 +145,12 @@ class FfmpegMediaFileEncoderFiles : public testing::TestWithParam<FileCase> {};
 TEST_P(FfmpegMediaFileEncoderFiles, WriteH264AndAacTracksTaggedBt709)
 {
     const FileCase& c = GetParam();
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("take.mp4"));
-    FfmpegMediaFileEncoder encoder;
-    QString error;
-    auto writer = encoder.createWriter(path, &error);
-    ASSERT_TRUE(writer) << error.toStdString();
-    ASSERT_TRUE(writer->addVideoTrack(videoSettings(c.width, c.height)));
-    std::vector<int> tracks;
-    std::vector<Tone> tones;
-    for (int i = 0; i < c.audioTracks; ++i) {
-        const auto track = writer->addAudioTrack({});
-        ASSERT_TRUE(track);
-        tracks.push_back(*track);
-        tones.push_back(Tone{});
-    }
-    ASSERT_TRUE(writer->startWriting()) << writer->errorDescription().toStdString();
+    Take take(c.width, c.height, c.audioTracks);
+    ASSERT_TRUE(take.started());
+    auto& writer = take.writer;
+    const QString& path = take.path;
+    const std::vector<int>& tracks = take.tracks;
+    std::vector<Tone> tones(tracks.size());
     const double start = 5000.25;
     writer->startSession(MediaTime::fromSeconds(start));
     QImage picture(c.width, c.height, QImage::Format_RGB32);
@@ -189,14 +215,10 @@ class FfmpegMediaFileEncoderKeyFrames : public testing::TestWithParam<CadenceCas
 TEST_P(FfmpegMediaFileEncoderKeyFrames, ComeAtLeastEverySecondOfMediaTime)
 {
     const CadenceCase& c = GetParam();
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("take.mp4"));
-    FfmpegMediaFileEncoder encoder;
-    auto writer = encoder.createWriter(path, nullptr);
-    ASSERT_TRUE(writer);
-    ASSERT_TRUE(writer->addVideoTrack(videoSettings(320, 240)));
-    ASSERT_TRUE(writer->startWriting());
+    Take take(320, 240, 0);
+    ASSERT_TRUE(take.started());
+    auto& writer = take.writer;
+    const QString& path = take.path;
     const double start = 77.0;
     writer->startSession(MediaTime::fromSeconds(start));
     QImage picture(320, 240, QImage::Format_RGB32);
@@ -231,17 +253,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FfmpegMediaFileEncoder, BothSoundTracksCarryTheirToneAtItsPitchWhateverTheInputFormat)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("take.mp4"));
-    FfmpegMediaFileEncoder encoder;
-    auto writer = encoder.createWriter(path, nullptr);
-    ASSERT_TRUE(writer);
-    ASSERT_TRUE(writer->addVideoTrack(videoSettings(320, 240)));
-    const auto system = writer->addAudioTrack({});
-    const auto microphone = writer->addAudioTrack({});
-    ASSERT_TRUE(system && microphone);
-    ASSERT_TRUE(writer->startWriting());
+    Take take(320, 240, 2);
+    ASSERT_TRUE(take.started());
+    auto& writer = take.writer;
+    const QString& path = take.path;
     std::vector<Tone> tones(2);
     tones[0].hertz = 440;
     // A microphone's mono 16-bit sound at 44.1 kHz.
@@ -252,7 +267,7 @@ TEST(FfmpegMediaFileEncoder, BothSoundTracksCarryTheirToneAtItsPitchWhateverTheI
     const double start = 12.5;
     writer->startSession(MediaTime::fromSeconds(start));
     QImage picture(320, 240, QImage::Format_RGB32);
-    writeSeconds(*writer, start, 90, picture, tones, {*system, *microphone});
+    writeSeconds(*writer, start, 90, picture, tones, take.tracks);
     writer->endSession(MediaTime::fromSeconds(start + 3));
     ASSERT_TRUE(writer->finishWriting()) << writer->errorDescription().toStdString();
 
@@ -269,16 +284,11 @@ TEST(FfmpegMediaFileEncoder, BothSoundTracksCarryTheirToneAtItsPitchWhateverTheI
 
 TEST(FfmpegMediaFileEncoder, TheLastPictureLastsUntilTheEndAndLaterSoundIsCut)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("take.mp4"));
-    FfmpegMediaFileEncoder encoder;
-    auto writer = encoder.createWriter(path, nullptr);
-    ASSERT_TRUE(writer);
-    ASSERT_TRUE(writer->addVideoTrack(videoSettings(320, 240)));
-    const auto track = writer->addAudioTrack({});
-    ASSERT_TRUE(track);
-    ASSERT_TRUE(writer->startWriting());
+    Take take(320, 240, 1);
+    ASSERT_TRUE(take.started());
+    auto& writer = take.writer;
+    const QString& path = take.path;
+    const int track = take.tracks[0];
     const double start = 300;
     writer->startSession(MediaTime::fromSeconds(start));
     QImage picture(320, 240, QImage::Format_RGB32);
@@ -290,8 +300,8 @@ TEST(FfmpegMediaFileEncoder, TheLastPictureLastsUntilTheEndAndLaterSoundIsCut)
     // Sound for three seconds, in tenths.
     Tone tone;
     for (int i = 0; i < 30; ++i) {
-        ASSERT_TRUE(testsupport::waitUntil([&] { return writer->isReadyForMoreMediaData(*track); }, 20000));
-        ASSERT_TRUE(writer->appendAudio(*track, tone.next(4800), MediaTime::fromSeconds(start + i * 0.1)));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return writer->isReadyForMoreMediaData(track); }, 20000));
+        ASSERT_TRUE(writer->appendAudio(track, tone.next(4800), MediaTime::fromSeconds(start + i * 0.1)));
     }
     writer->endSession(MediaTime::fromSeconds(start + 2.0));
     ASSERT_TRUE(writer->finishWriting()) << writer->errorDescription().toStdString();
@@ -309,15 +319,11 @@ TEST(FfmpegMediaFileEncoder, TheLastPictureLastsUntilTheEndAndLaterSoundIsCut)
 
 TEST(FfmpegMediaFileEncoder, SoundThatStartsLateIsPrecededBySilenceSoItStaysInStep)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("take.mp4"));
-    FfmpegMediaFileEncoder encoder;
-    auto writer = encoder.createWriter(path, nullptr);
-    ASSERT_TRUE(writer);
-    ASSERT_TRUE(writer->addVideoTrack(videoSettings(160, 120)));
-    const auto track = writer->addAudioTrack({});
-    ASSERT_TRUE(track && writer->startWriting());
+    Take take(160, 120, 1);
+    ASSERT_TRUE(take.started());
+    auto& writer = take.writer;
+    const QString& path = take.path;
+    const int track = take.tracks[0];
     const double start = 40;
     writer->startSession(MediaTime::fromSeconds(start));
     QImage picture(160, 120, QImage::Format_RGB32);
@@ -331,8 +337,8 @@ TEST(FfmpegMediaFileEncoder, SoundThatStartsLateIsPrecededBySilenceSoItStaysInSt
     Tone tone;
     for (int i = 0; i < 10; ++i) {
         const double at = start + 1.0 + i * 0.1 + (i >= 5 ? 0.5 : 0.0);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return writer->isReadyForMoreMediaData(*track); }, 20000));
-        ASSERT_TRUE(writer->appendAudio(*track, tone.next(4800), MediaTime::fromSeconds(at)));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return writer->isReadyForMoreMediaData(track); }, 20000));
+        ASSERT_TRUE(writer->appendAudio(track, tone.next(4800), MediaTime::fromSeconds(at)));
     }
     writer->endSession(MediaTime::fromSeconds(start + 2.0));
     ASSERT_TRUE(writer->finishWriting());
@@ -405,11 +411,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FfmpegMediaFileEncoderRefusals,
 
 TEST(FfmpegMediaFileEncoder, APictureOfAnotherSizeStopsTheWriter)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    FfmpegMediaFileEncoder encoder;
-    auto writer = encoder.createWriter(folder.filePath(QStringLiteral("take.mp4")), nullptr);
-    ASSERT_TRUE(writer && writer->addVideoTrack(videoSettings(64, 64)) && writer->startWriting());
+    Take take(64, 64, 0);
+    ASSERT_TRUE(take.started());
+    auto& writer = take.writer;
     writer->startSession(MediaTime::fromSeconds(1));
     QImage other(66, 64, QImage::Format_RGB32);
     other.fill(Qt::red);
