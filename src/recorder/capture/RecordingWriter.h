@@ -23,7 +23,8 @@
 // seconds, or the append fails), the take is still finished, without it.
 //
 // A writer is for one take. Destroy it only after finish() has completed,
-// or without calling finish() at all (the file is then abandoned).
+// or without calling finish() at all (the file is then abandoned), and never
+// from its own queue (the destructor waits for the queue's running job).
 
 #include "foundation/SerialWorker.h"
 #include "platform/MediaFileWriter.h"
