@@ -84,7 +84,7 @@ struct FrameDeleter {
 };
 using FramePointer = std::unique_ptr<AVFrame, FrameDeleter>;
 
-// One piece of work for the encoding thread.
+// One job for the encoding thread.
 struct Job {
     enum class Kind { video, audio, end };
     Kind kind = Kind::video;
