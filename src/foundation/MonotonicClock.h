@@ -6,4 +6,9 @@ namespace pierlane {
 // jumps with the wall clock.
 double monotonicSeconds();
 
+// Seconds on the boot clock (CLOCK_BOOTTIME): monotonic like the above, but
+// it keeps counting while the machine sleeps, so times taken before and
+// after a suspend stay apart by the time that really passed.
+double bootClockSeconds();
+
 } // namespace pierlane

@@ -17,6 +17,23 @@ QString rawValue(RecordingPhase phase)
     return {};
 }
 
+bool isBusy(RecordingPhase phase)
+{
+    switch (phase) {
+    case RecordingPhase::preparing:
+    case RecordingPhase::countdown:
+    case RecordingPhase::starting:
+    case RecordingPhase::recording:
+    case RecordingPhase::stopping:
+        return true;
+    case RecordingPhase::idle:
+    case RecordingPhase::ready:
+    case RecordingPhase::failed:
+        return false;
+    }
+    return false;
+}
+
 template <> std::optional<RecordingPhase> fromRawValue<RecordingPhase>(const QString& raw)
 {
     for (RecordingPhase phase : allCases<RecordingPhase>()) {

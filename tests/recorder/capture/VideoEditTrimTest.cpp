@@ -1,0 +1,105 @@
+#include "recorder/capture/VideoEditTrim.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace pierlane;
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+TEST(VideoEditTrimTest, ATrimPassesOnlyWithinTheVideoAndAtLeastATenthOfASecondLong)
+{
+    struct Case {
+        double start;
+        double end;
+        double duration;
+        bool passes;
+    };
+    const Case cases[] = {
+        {0, 0.1, 10, true},          // exactly the shortest trim
+        {0.2, 0.3, 10, false},       // 0.3 - 0.2 is just under 0.1 in double precision
+        {1.0, 1.1, 10, true},
+        {0, 10, 10, true},           // the end on the video's end
+        {0, 10.001, 10, false},
+        {-0.01, 5, 10, false},
+        {0, 5, nan, false},
+        {nan, 5, 10, false},
+        {0, nan, 10, false},
+        {0, infinity, infinity, false},
+        {-infinity, 5, 10, false},
+        {5, 4, 10, false},           // backwards
+        {3, 3, 10, false},           // empty
+        {0, 0.099, 10, false},
+        {9.9, 10, 10, false},        // 10 - 9.9 is just under 0.1 as well
+        {9.875, 10, 10, true},
+        {0, 0.1, 0.1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " to " << c.end << " of " << c.duration);
+        const auto result = VideoEditTrim{c.start, c.end}.validated(c.duration);
+        if (c.passes) {
+            EXPECT_TRUE(std::holds_alternative<MediaTimeRange>(result));
+        } else {
+            ASSERT_TRUE(std::holds_alternative<RecordingError>(result));
+            EXPECT_EQ(std::get<RecordingError>(result).kind, RecordingError::Kind::invalidTrim);
+        }
+    }
+}
+
+TEST(VideoEditTrimTest, ThePassingTrimIsARangeInSixHundredthsOfASecond)
+{
+    struct Case {
+        double start;
+        double end;
+        qint64 startValue; // in 600ths of a second
+        qint64 endValue;
+    };
+    const Case cases[] = {
+        {1.5, 4.25, 900, 2550},
+        {0, 0.1, 0, 60},
+        {0.0004, 1.0012, 0, 601},    // 0.24 rounds down, 600.72 up
+        {2.00083333, 3, 1200, 1800}, // 1200.4998 to the nearest
+        {0.000833334, 5, 1, 3000},   // just over half a unit rounds up
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " to " << c.end);
+        const auto result = VideoEditTrim{c.start, c.end}.validated(3600);
+        ASSERT_TRUE(std::holds_alternative<MediaTimeRange>(result));
+        const MediaTimeRange& range = std::get<MediaTimeRange>(result);
+        EXPECT_EQ(range.start, MediaTime::fromRational(c.startValue, 600));
+        EXPECT_EQ(range.end, MediaTime::fromRational(c.endValue, 600));
+    }
+    const MediaTimeRange range = std::get<MediaTimeRange>(VideoEditTrim{1.5, 4.25}.validated(10));
+    EXPECT_EQ(range.start.nanoseconds(), 1'500'000'000);
+    EXPECT_EQ(range.end.nanoseconds(), 4'250'000'000);
+}
+
+TEST(VideoEditTrimTest, TrimTimesAreTheNearestSixHundredthAndStayInRange)
+{
+    struct Case {
+        double seconds;
+        MediaTime time;
+    };
+    const Case cases[] = {
+        {1.5, MediaTime::fromNanoseconds(1'500'000'000)},
+        {-1.5, MediaTime::fromNanoseconds(-1'500'000'000)},
+        {1.0 / 120.0, MediaTime::fromRational(5, 600)},
+        {0.5 / 600.0, MediaTime::fromRational(1, 600)}, // a half rounds away from zero
+        {-0.5 / 600.0, MediaTime::fromRational(-1, 600)},
+        {0.4 / 600.0, MediaTime::fromNanoseconds(0)},
+        {1e300, MediaTime::positiveInfinity()},
+        {-1e300, MediaTime::negativeInfinity()},
+        {nan, MediaTime::invalid()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(VideoEditTrim::trimTime(c.seconds), c.time);
+    }
+}
+
+} // namespace
