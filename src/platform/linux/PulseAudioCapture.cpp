@@ -1,8 +1,12 @@
 #include "platform/linux/PulseAudioCapture.h"
 
-#include "platform/linux/PulseSoundInput.h"
+#include "platform/linux/FfmpegDescriptorOutput.h"
 
+#include <QCoreApplication>
 #include <QFile>
+
+#include <pulse/error.h>
+#include <pulse/simple.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -19,6 +23,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -28,44 +33,8 @@ namespace pierlane {
 
 namespace {
 
-constexpr int pulseCaptureFrameSize = 1024;
+constexpr int pulseCaptureChunkFrames = 1024;
 constexpr int pulseCaptureIoBufferSize = 64 * 1024;
-
-QString pulseCaptureAvError(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromUtf8(text);
-}
-
-// The output: the muxer writes and seeks through these on the recorder's own
-// descriptor, so the file the recorder created is the file that is written.
-int pulseCaptureWritePacket(void* opaque, uint8_t* data, int size)
-{
-    const int fd = *static_cast<int*>(opaque);
-    int done = 0;
-    while (done < size) {
-        const ssize_t written = ::write(fd, data + done, size_t(size - done));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return AVERROR(errno);
-        }
-        done += int(written);
-    }
-    return size;
-}
-
-int64_t pulseCaptureSeek(void* opaque, int64_t offset, int whence)
-{
-    const int fd = *static_cast<int*>(opaque);
-    if (whence & AVSEEK_SIZE) {
-        struct stat info {};
-        return ::fstat(fd, &info) == 0 ? int64_t(info.st_size) : AVERROR(errno);
-    }
-    const off_t at = ::lseek(fd, off_t(offset), whence & ~AVSEEK_FORCE);
-    return at < 0 ? AVERROR(errno) : int64_t(at);
-}
 
 // The AAC bit rate for a quality step (0...127): 32 kb/s per channel at the
 // lowest step up to 128 kb/s per channel at the highest; 96 gives 104 kb/s.
@@ -78,7 +47,7 @@ int64_t pulseCaptureBitRate(int quality, int channels)
 class PulseAudioRecorder : public AudioRecorder {
 public:
     PulseAudioRecorder(QString server, QString path, int fd, AudioCapture::Settings settings)
-        : m_input(std::move(server))
+        : m_server(std::move(server))
         , m_path(std::move(path))
         , m_fd(fd)
         , m_settings(settings)
@@ -112,7 +81,7 @@ public:
         if (m_format->oformat->flags & AVFMT_GLOBALHEADER)
             m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (const int code = avcodec_open2(m_codec, codec, nullptr); code < 0)
-            return fail(failure, QStringLiteral("The audio encoder could not start: ") + pulseCaptureAvError(code));
+            return fail(failure, QStringLiteral("The audio encoder could not start: ") + ffmpegErrorText(code));
         m_stream = avformat_new_stream(m_format, nullptr);
         if (!m_stream || avcodec_parameters_from_context(m_stream->codecpar, m_codec) < 0)
             return fail(failure, QStringLiteral("The audio file could not be prepared."));
@@ -121,8 +90,8 @@ public:
         auto* buffer = static_cast<unsigned char*>(av_malloc(pulseCaptureIoBufferSize));
         if (!buffer)
             return fail(failure, QStringLiteral("Out of memory."));
-        m_io = avio_alloc_context(buffer, pulseCaptureIoBufferSize, 1, &m_fd, nullptr, pulseCaptureWritePacket,
-                                  pulseCaptureSeek);
+        m_io = avio_alloc_context(buffer, pulseCaptureIoBufferSize, 1, &m_fd, nullptr, ffmpegWriteToDescriptor,
+                                  ffmpegSeekDescriptor);
         if (!m_io) {
             av_free(buffer);
             return fail(failure, QStringLiteral("Out of memory."));
@@ -131,9 +100,9 @@ public:
         m_format->pb = m_io;
         m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
         if (const int code = avformat_write_header(m_format, nullptr); code < 0)
-            return fail(failure, QStringLiteral("The audio file could not be written: ") + pulseCaptureAvError(code));
+            return fail(failure, QStringLiteral("The audio file could not be written: ") + ffmpegErrorText(code));
         m_headerWritten = true;
-        m_frameSize = m_codec->frame_size > 0 ? m_codec->frame_size : pulseCaptureFrameSize;
+        m_frameSize = m_codec->frame_size > 0 ? m_codec->frame_size : pulseCaptureChunkFrames;
         m_frame = av_frame_alloc();
         m_packet = av_packet_alloc();
         if (!m_frame || !m_packet)
@@ -147,19 +116,28 @@ public:
     {
         if (m_stopped)
             return false;
-        if (m_sound) {
+        if (m_thread.joinable()) {
             m_paused = false;
             return true;
         }
-        // The server's default source, whatever it is: a memo records what
-        // the desktop's own sound settings chose.
-        m_sound = m_input.open(QStringLiteral("@DEFAULT_SOURCE@"), {m_settings.sampleRate, m_settings.channels},
-                                QStringLiteral("Voice memo"),
-                                [this](const MediaAudioBuffer& buffer, double) { take(buffer); }, nullptr);
-        if (!m_sound)
+        pa_sample_spec spec {};
+        spec.format = PA_SAMPLE_FLOAT32LE;
+        spec.rate = uint32_t(m_settings.sampleRate);
+        spec.channels = uint8_t(m_settings.channels);
+        pa_buffer_attr attributes {};
+        attributes.maxlength = uint32_t(-1);
+        attributes.fragsize = uint32_t(pulseCaptureChunkFrames * m_settings.channels * sizeof(float));
+        const QByteArray server = m_server.toUtf8();
+        const QByteArray name = QCoreApplication::applicationName().toUtf8();
+        int error = 0;
+        m_input = pa_simple_new(m_server.isEmpty() ? nullptr : server.constData(),
+                                name.isEmpty() ? "PierLane" : name.constData(), PA_STREAM_RECORD, nullptr,
+                                "Voice memo", &spec, nullptr, &attributes, &error);
+        if (!m_input)
             return false;
         m_started = true;
         m_paused = false;
+        m_thread = std::thread([this] { captureLoop(); });
         return true;
     }
 
@@ -170,11 +148,12 @@ public:
         if (m_stopped)
             return m_stopResult;
         m_stopped = true;
-        if (m_sound) {
-            m_sound->stop();
-            if (const QString ended = m_sound->failure(); !ended.isEmpty())
-                setFailure(QStringLiteral("The microphone stopped: ") + ended);
-            m_sound.reset();
+        m_running = false;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_input) {
+            pa_simple_free(m_input);
+            m_input = nullptr;
         }
         if (m_started && m_failure.isEmpty())
             encodePending(true);
@@ -182,12 +161,12 @@ public:
             flushEncoder();
         if (m_headerWritten && m_started && m_failure.isEmpty()) {
             if (const int code = av_write_trailer(m_format); code < 0)
-                setFailure(QStringLiteral("The recording could not be finished: ") + pulseCaptureAvError(code));
+                setFailure(QStringLiteral("The recording could not be finished: ") + ffmpegErrorText(code));
         }
         if (m_io) {
             avio_flush(m_io);
             if (m_io->error < 0)
-                setFailure(QStringLiteral("The recording could not be written: ") + pulseCaptureAvError(m_io->error));
+                setFailure(QStringLiteral("The recording could not be written: ") + ffmpegErrorText(m_io->error));
         }
         releaseCodec();
         if (m_fd >= 0) {
@@ -239,21 +218,29 @@ private:
         return !m_failure.isEmpty();
     }
 
-    // One buffer of the input, on its capture thread.
-    void take(const MediaAudioBuffer& buffer)
+    void captureLoop()
     {
-        if (m_paused || hasFailed())
-            return;
-        const auto* samples = static_cast<const float*>(buffer.data);
-        const size_t count = size_t(buffer.frameCount) * size_t(buffer.channels);
-        double sum = 0;
-        for (size_t i = 0; i < count; ++i)
-            sum += double(samples[i]) * double(samples[i]);
-        const double rms = count > 0 ? std::sqrt(sum / double(count)) : 0.0;
-        m_latestPower = rms > 0 ? std::clamp(20.0 * std::log10(rms), -160.0, 0.0) : -160.0;
-        m_pending.insert(m_pending.end(), samples, samples + count);
-        m_capturedFrames += buffer.frameCount;
-        encodePending(false);
+        const int channels = m_settings.channels;
+        std::vector<float> chunk(size_t(pulseCaptureChunkFrames * channels));
+        while (m_running) {
+            int error = 0;
+            if (pa_simple_read(m_input, chunk.data(), chunk.size() * sizeof(float), &error) < 0) {
+                setFailure(QStringLiteral("The microphone stopped: ") + QString::fromUtf8(pa_strerror(error)));
+                return;
+            }
+            if (m_paused)
+                continue;
+            double sum = 0;
+            for (float sample : chunk)
+                sum += double(sample) * double(sample);
+            const double rms = std::sqrt(sum / double(chunk.size()));
+            m_latestPower = rms > 0 ? std::clamp(20.0 * std::log10(rms), -160.0, 0.0) : -160.0;
+            m_pending.insert(m_pending.end(), chunk.begin(), chunk.end());
+            m_capturedFrames += pulseCaptureChunkFrames;
+            encodePending(false);
+            if (hasFailed())
+                return;
+        }
     }
 
     // Encodes whole frames of the pending samples; with `all`, the rest too.
@@ -293,7 +280,7 @@ private:
     void sendFrame(AVFrame* frame)
     {
         if (const int code = avcodec_send_frame(m_codec, frame); code < 0) {
-            setFailure(QStringLiteral("The recording could not be encoded: ") + pulseCaptureAvError(code));
+            setFailure(QStringLiteral("The recording could not be encoded: ") + ffmpegErrorText(code));
             return;
         }
         for (;;) {
@@ -301,7 +288,7 @@ private:
             if (code == AVERROR(EAGAIN) || code == AVERROR_EOF)
                 return;
             if (code < 0) {
-                setFailure(QStringLiteral("The recording could not be encoded: ") + pulseCaptureAvError(code));
+                setFailure(QStringLiteral("The recording could not be encoded: ") + ffmpegErrorText(code));
                 return;
             }
             av_packet_rescale_ts(m_packet, m_codec->time_base, m_stream->time_base);
@@ -309,7 +296,7 @@ private:
             const int written = av_interleaved_write_frame(m_format, m_packet);
             av_packet_unref(m_packet);
             if (written < 0) {
-                setFailure(QStringLiteral("The recording could not be written: ") + pulseCaptureAvError(written));
+                setFailure(QStringLiteral("The recording could not be written: ") + ffmpegErrorText(written));
                 return;
             }
         }
@@ -331,7 +318,7 @@ private:
         }
     }
 
-    PulseSoundInput m_input;
+    QString m_server;
     QString m_path;
     int m_fd = -1;
     AudioCapture::Settings m_settings;
@@ -343,11 +330,13 @@ private:
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
     bool m_headerWritten = false;
-    int m_frameSize = pulseCaptureFrameSize;
+    int m_frameSize = pulseCaptureChunkFrames;
     int64_t m_encodedFrames = 0;
     std::vector<float> m_pending;
 
-    std::unique_ptr<SoundInputStream> m_sound;
+    pa_simple* m_input = nullptr;
+    std::thread m_thread;
+    std::atomic<bool> m_running {true};
     std::atomic<bool> m_paused {false};
     std::atomic<int64_t> m_capturedFrames {0};
     std::atomic<double> m_latestPower {-160.0};

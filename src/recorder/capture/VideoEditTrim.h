@@ -9,13 +9,7 @@
 
 namespace pierlane {
 
-// A stretch of media time from `start` up to `end`.
-struct MediaTimeRange {
-    MediaTime start;
-    MediaTime end;
-
-    friend bool operator==(const MediaTimeRange&, const MediaTimeRange&) = default;
-};
+// MediaTimeRange, the stretch a trim keeps, is the platform's (MediaTime.h).
 
 struct VideoEditTrim {
     static constexpr double minimumLength = 0.1;
