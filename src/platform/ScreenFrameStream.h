@@ -92,6 +92,8 @@ struct ScreenFrame {
         complete, // a new picture
         idle,     // nothing changed since the last picture: no image
     };
+    // While nothing changes a stream may send idle frames less often than
+    // its rate, or none.
 
     Status status = Status::complete;
     // QImage::Format_RGB32 of the configured size: blue, green, red and a

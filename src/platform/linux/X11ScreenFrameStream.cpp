@@ -1,5 +1,6 @@
 #include "platform/linux/X11ScreenFrameStream.h"
 
+#include "foundation/MonotonicClock.h"
 #include "platform/linux/X11ClientWindowTitles.h"
 #include "platform/linux/X11Monitors.h"
 #include "platform/linux/X11ShortConnection.h"
@@ -13,12 +14,12 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
+#include <xcb/xinput.h>
 
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,13 +34,6 @@
 namespace pierlane {
 
 namespace {
-
-qint64 bootNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 template <typename Reply>
 using Owned = X11ShortConnection::ReplyPointer<Reply>;
@@ -67,6 +61,11 @@ bool compositeOn(X11ShortConnection& x)
         x.reply<xcb_composite_query_version_reply_t>(xcb_composite_query_version(x.xcb(), 0, 4).sequence);
     return version && (version->major_version > 0 || version->minor_version >= 2);
 }
+
+// While nothing changes: an idle frame this often, and a look for a pointer
+// moved without a device this often.
+constexpr qint64 idleFrameInterval = 1000000000;
+constexpr qint64 pointerLookInterval = 200000000;
 
 void setError(ScreenCaptureError* error, int code)
 {
@@ -211,6 +210,7 @@ private:
             m_hasShm = extensionPresent(probe, "MIT-SHM");
             m_hasDamage = extensionPresent(probe, "DAMAGE");
             m_hasFixes = extensionPresent(probe, "XFIXES");
+            m_hasInput = extensionPresent(probe, "XInputExtension");
         }
         if (!m_configuration.excludedWindows.isEmpty() && !m_composite)
             return ScreenCaptureError::excludeUnavailableCode;
@@ -281,6 +281,21 @@ private:
         if (m_hasFixes && m_configuration.showsCursor) {
             xcb_xfixes_select_cursor_input(m_xcb, m_root, XCB_XFIXES_CURSOR_NOTIFY_MASK_DISPLAY_CURSOR);
             readCursor();
+        }
+        if (m_hasInput && m_configuration.showsCursor) {
+            // Device motion of the pointer anywhere comes to the root as
+            // raw events (XInput 2).
+            const auto version = answer<xcb_input_xi_query_version_reply_t>(
+                m_xcb, xcb_input_xi_query_version(m_xcb, 2, 0), xcb_input_xi_query_version_reply);
+            if (version && version->major_version >= 2) {
+                struct {
+                    xcb_input_event_mask_t head;
+                    uint32_t mask;
+                } rawMotion{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_MOTION};
+                xcb_input_xi_select_events(m_xcb, m_root, 1, &rawMotion.head);
+                m_inputOpcode = xcb_get_extension_data(m_xcb, &xcb_input_id)->major_opcode;
+                m_rawMotion = true;
+            }
         }
         if (!makePool())
             return ScreenCaptureError::grabFailedCode;
@@ -529,6 +544,11 @@ private:
                 m_dirty = true;
             } else if (m_hasFixes && type == m_cursorEvent) {
                 m_cursorStale = true;
+                m_dirty = true;
+            } else if (type == XCB_GE_GENERIC) {
+                const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+                if (m_rawMotion && generic->extension == m_inputOpcode && generic->event_type == XCB_INPUT_RAW_MOTION)
+                    m_dirty = true;
             } else if (type == XCB_CONFIGURE_NOTIFY || type == XCB_MAP_NOTIFY || type == XCB_REPARENT_NOTIFY) {
                 m_geometryStale = true;
                 m_dirty = true;
@@ -541,35 +561,70 @@ private:
             }
             std::free(event);
         }
+        // Without Damage every frame is taken.
+        if (!m_hasDamage)
+            m_dirty = true;
         if (xcb_connection_has_error(m_xcb))
             ended = ScreenCaptureError::noDisplayCode;
         return !ended;
     }
 
+    std::optional<QPoint> queryPointer()
+    {
+        const auto reply =
+            answer<xcb_query_pointer_reply_t>(m_xcb, xcb_query_pointer(m_xcb, m_root), xcb_query_pointer_reply);
+        return reply ? std::optional<QPoint>(QPoint(reply->root_x, reply->root_y)) : std::nullopt;
+    }
+
+    // Frames are taken only when something changed (damage, the pointer's
+    // device motion or shape), and then at most at the configured rate.
+    // While nothing changes the thread sleeps: it wakes for an idle frame
+    // once a second and, when the pointer is drawn, to look for a pointer
+    // moved without a device (a warp), which sends no event.
     void run()
     {
         const qint64 interval = 1000000000 / std::max(1, m_configuration.maximumFramesPerSecond);
-        qint64 next = bootNanoseconds();
+        qint64 nextAllowed = bootClockNanoseconds();
+        qint64 lastSent = nextAllowed;
+        qint64 nextPointerLook = nextAllowed + pointerLookInterval;
         m_dirty = true;
         std::optional<int> ended;
         while (!m_stopRequested.load()) {
-            const qint64 now = bootNanoseconds();
-            if (now < next) {
-                std::array<pollfd, 2> waits{pollfd{xcb_get_file_descriptor(m_xcb), POLLIN, 0},
-                                            pollfd{m_wake, POLLIN, 0}};
-                const qint64 left = next - now;
-                const timespec timeout{time_t(left / 1000000000), long(left % 1000000000)};
-                ppoll(waits.data(), waits.size(), &timeout, nullptr);
-                if (!drainEvents(ended))
-                    break;
-                continue;
-            }
-            // A late tick is not made up for: the next one is a whole
-            // interval from the last that was due.
-            next += interval * std::max<qint64>(1, (now - next) / interval + 1);
             if (!drainEvents(ended))
                 break;
-            tick();
+            const qint64 now = bootClockNanoseconds();
+            qint64 deadline = nextAllowed;
+            if (!m_dirty) {
+                deadline = lastSent + idleFrameInterval;
+                if (m_configuration.showsCursor)
+                    deadline = std::min(deadline, nextPointerLook);
+            }
+            if (now < deadline) {
+                std::array<pollfd, 2> waits{pollfd{xcb_get_file_descriptor(m_xcb), POLLIN, 0},
+                                            pollfd{m_wake, POLLIN, 0}};
+                const qint64 left = deadline - now;
+                const timespec timeout{time_t(left / 1000000000), long(left % 1000000000)};
+                ppoll(waits.data(), waits.size(), &timeout, nullptr);
+                continue;
+            }
+            if (!m_dirty && m_configuration.showsCursor && now >= nextPointerLook) {
+                nextPointerLook = now + pointerLookInterval;
+                if (queryPointer() != m_lastPointer) {
+                    m_dirty = true;
+                    continue;
+                }
+            }
+            if (m_dirty) {
+                tick();
+                // A late frame is not made up for.
+                nextAllowed += interval;
+                if (nextAllowed <= now)
+                    nextAllowed = now + interval;
+                lastSent = now;
+            } else if (now >= lastSent + idleFrameInterval) {
+                emitIdle(m_lastPointer);
+                lastSent = now;
+            }
             if (xcb_connection_has_error(m_xcb)) {
                 ended = ScreenCaptureError::noDisplayCode;
                 break;
@@ -584,29 +639,15 @@ private:
         if (m_cursorStale) {
             m_cursorStale = false;
             readCursor();
-            m_dirty = true;
         }
         std::optional<QPoint> pointer;
-        if (m_configuration.showsCursor) {
-            const auto reply =
-                answer<xcb_query_pointer_reply_t>(m_xcb, xcb_query_pointer(m_xcb, m_root), xcb_query_pointer_reply);
-            if (reply)
-                pointer = QPoint(reply->root_x, reply->root_y);
-            if (pointer != m_lastPointer)
-                m_dirty = true;
-        }
-        // Without Damage every tick is a change.
-        if (!m_hasDamage)
-            m_dirty = true;
+        if (m_configuration.showsCursor)
+            pointer = queryPointer();
         if (m_geometryStale && isWindow() && !readWindowGeometry()) {
             emitIdle(pointer);
             return;
         }
         const QRect source = isWindow() ? m_clientOnScreen : m_displayRect;
-        if (!m_dirty) {
-            emitIdle(pointer);
-            return;
-        }
         FramePool::Slot* slot = m_pool->freeSlot();
         if (!slot)
             return; // the receiver still holds every buffer: this frame is dropped
@@ -614,7 +655,7 @@ private:
         m_dirty = false;
         if (m_hasDamage)
             xcb_damage_subtract(m_xcb, m_damage, XCB_NONE, XCB_NONE);
-        const qint64 taken = bootNanoseconds();
+        const qint64 taken = bootClockNanoseconds();
 
         const QSize size = m_configuration.size;
         QImage image(slot->data, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32, returnLease,
@@ -699,7 +740,7 @@ private:
     {
         ScreenFrame frame;
         frame.status = ScreenFrame::Status::idle;
-        frame.bootTimeNanoseconds = bootNanoseconds();
+        frame.bootTimeNanoseconds = bootClockNanoseconds();
         frame.pointer = pointer;
         frame.screenRect = m_lastScreenRect;
         frame.contentRect = m_lastContentRect;
@@ -725,6 +766,9 @@ private:
     bool m_hasShm = false;
     bool m_hasDamage = false;
     bool m_hasFixes = false;
+    bool m_hasInput = false;
+    bool m_rawMotion = false;
+    uint8_t m_inputOpcode = 0;
     uint8_t m_damageEvent = 0;
     uint8_t m_cursorEvent = 0;
     xcb_damage_damage_t m_damage = 0;

@@ -2,8 +2,9 @@
 
 // Recording the screen of an X display. Frames come through shared memory
 // (MIT-SHM; a plain GetImage where the server or the connection has none),
-// a frame is only grabbed after the Damage extension reported a change (a
-// still screen costs a pointer query and an idle frame per tick), covered
+// a frame is only grabbed after the Damage extension, XInput's raw pointer
+// motion or XFixes' cursor change reported one (a still screen costs an idle
+// frame a second and, with the pointer drawn, five pointer queries), covered
 // windows are read from their Composite pixmaps, and the pointer is drawn
 // from the XFixes cursor image. Windows left out of a display's frames are
 // painted over with the Composite pixmaps of the windows around them;

@@ -275,11 +275,12 @@ TEST(X11ScreenFrameStream, AStillScreenGivesIdleFramesUntilSomethingChanges)
     FrameLog log;
     ASSERT_TRUE(stream->start(log.handler(), log.stopHandler()));
     ASSERT_TRUE(waitUntil([&] { return log.complete() >= 1; }, 10000));
-    // Nothing moves for a second: idle frames only, at about 30 a second.
-    QThread::msleep(1000);
+    // Nothing moves for two and a half seconds: no new picture, and an
+    // idle frame now and then (a second apart).
+    QThread::msleep(2500);
     EXPECT_EQ(log.complete(), 1);
-    EXPECT_GE(log.idle(), 15);
-    EXPECT_LE(log.idle(), 40);
+    EXPECT_GE(log.idle(), 1);
+    EXPECT_LE(log.idle(), 3);
 
     // A window appears: a new picture.
     X11TestClient client(server.display());
