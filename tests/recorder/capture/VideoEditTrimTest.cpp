@@ -56,7 +56,7 @@ TEST(VideoEditTrimTest, ThePassingTrimIsARangeInSixHundredthsOfASecond)
     struct Case {
         double start;
         double end;
-        qint64 startValue;
+        qint64 startValue; // in 600ths of a second
         qint64 endValue;
     };
     const Case cases[] = {
@@ -71,37 +71,35 @@ TEST(VideoEditTrimTest, ThePassingTrimIsARangeInSixHundredthsOfASecond)
         const auto result = VideoEditTrim{c.start, c.end}.validated(3600);
         ASSERT_TRUE(std::holds_alternative<MediaTimeRange>(result));
         const MediaTimeRange& range = std::get<MediaTimeRange>(result);
-        EXPECT_EQ(range.start, (MediaTime{c.startValue, 600}));
-        EXPECT_EQ(range.end, (MediaTime{c.endValue, 600}));
+        EXPECT_EQ(range.start, MediaTime::fromRational(c.startValue, 600));
+        EXPECT_EQ(range.end, MediaTime::fromRational(c.endValue, 600));
     }
+    const MediaTimeRange range = std::get<MediaTimeRange>(VideoEditTrim{1.5, 4.25}.validated(10));
+    EXPECT_EQ(range.start.nanoseconds(), 1'500'000'000);
+    EXPECT_EQ(range.end.nanoseconds(), 4'250'000'000);
 }
 
-TEST(MediaTimeTest, SecondsBecomeTheNearestUnitAndStayInRange)
+TEST(VideoEditTrimTest, TrimTimesAreTheNearestSixHundredthAndStayInRange)
 {
     struct Case {
         double seconds;
-        qint32 timescale;
-        qint64 value;
-        qint32 expectedTimescale;
+        MediaTime time;
     };
     const Case cases[] = {
-        {1.5, 600, 900, 600},
-        {-1.5, 600, -900, 600},
-        {1.0 / 120.0, 600, 5, 600},
-        {0.5 / 600.0, 600, 1, 600},         // a half rounds away from zero
-        {-0.5 / 600.0, 600, -1, 600},
-        {2.5, 60000, 150000, 60000},
-        {1e300, 600, std::numeric_limits<qint64>::max(), 600},
-        {-1e300, 600, std::numeric_limits<qint64>::min(), 600},
-        {nan, 600, 0, 600},
-        {infinity, 600, 0, 600},
-        {3, 0, 0, 1},                       // no time scale: nothing to count in
+        {1.5, MediaTime::fromNanoseconds(1'500'000'000)},
+        {-1.5, MediaTime::fromNanoseconds(-1'500'000'000)},
+        {1.0 / 120.0, MediaTime::fromRational(5, 600)},
+        {0.5 / 600.0, MediaTime::fromRational(1, 600)}, // a half rounds away from zero
+        {-0.5 / 600.0, MediaTime::fromRational(-1, 600)},
+        {0.4 / 600.0, MediaTime::fromNanoseconds(0)},
+        {1e300, MediaTime::positiveInfinity()},
+        {-1e300, MediaTime::negativeInfinity()},
+        {nan, MediaTime::invalid()},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.seconds << " at " << c.timescale);
-        EXPECT_EQ(MediaTime::fromSeconds(c.seconds, c.timescale), (MediaTime{c.value, c.expectedTimescale}));
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(VideoEditTrim::trimTime(c.seconds), c.time);
     }
-    EXPECT_DOUBLE_EQ((MediaTime{2550, 600}).seconds(), 4.25);
 }
 
 } // namespace
