@@ -4,6 +4,7 @@
 #include "recorder/capture/RecordingError.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace pierlane {
 
@@ -110,6 +111,23 @@ std::unique_ptr<RecordingCapture> RecordingCapture::prepare(const Services& serv
         }
         throw ScreenCaptureException(error);
     }
+
+    if (options.systemAudio && services.sound)
+        capture->m_systemSound = services.sound->createStream(SoundStreams::Source::systemOutput, std::nullopt);
+    if (options.microphone && services.sound) {
+        auto microphone = services.sound->createStream(SoundStreams::Source::microphone, options.microphoneDeviceID);
+        std::shared_ptr<RecordingCaptureWriter> writer = capture->m_writer;
+        QString reason;
+        if (microphone
+            && microphone->start(
+                [writer](const SoundBuffer& buffer) { writer->consumeAudio(RecordingAudioKind::microphone, buffer); },
+                {}, &reason)) {
+            capture->m_microphone = std::move(microphone);
+        } else {
+            capture->m_degradedMessage = QStringLiteral("Microphone unavailable (") + reason
+                + QStringLiteral("). Screen recording continued without microphone audio.");
+        }
+    }
     return capture;
 }
 
@@ -118,8 +136,7 @@ RecordingCapture::~RecordingCapture()
     if (m_ended)
         return;
     m_ended = true;
-    if (m_stream)
-        m_stream->stop();
+    stopInputs();
     if (m_writer) {
         try {
             m_writer->finish(true, bootClockNanoseconds());
@@ -151,6 +168,25 @@ void RecordingCapture::start()
         &error);
     if (!started)
         throw ScreenCaptureException(error);
+    if (m_systemSound) {
+        QString reason;
+        if (!m_systemSound->start(
+                [writer](const SoundBuffer& buffer) { writer->consumeAudio(RecordingAudioKind::system, buffer); }, {},
+                &reason)) {
+            m_stream->stop();
+            throw std::runtime_error(reason.toStdString());
+        }
+    }
+}
+
+void RecordingCapture::stopInputs()
+{
+    if (m_microphone)
+        m_microphone->stop();
+    if (m_systemSound)
+        m_systemSound->stop();
+    if (m_stream)
+        m_stream->stop();
 }
 
 void RecordingCapture::finish(bool discard)
@@ -161,7 +197,7 @@ void RecordingCapture::finish(bool discard)
     // The observer's state is the sampler's business: after stop() no frame
     // reaches it any more.
     const qint64 stoppedAt = bootClockNanoseconds();
-    m_stream->stop();
+    stopInputs();
     m_writer->finish(discard, stoppedAt);
 }
 

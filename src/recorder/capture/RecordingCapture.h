@@ -17,6 +17,7 @@
 // arrival order; `progress` and `failure` may be called on any thread.
 
 #include "platform/ScreenFrameStream.h"
+#include "platform/SoundStream.h"
 #include "recorder/capture/RecordingFailure.h"
 #include "recorder/capture/RecordingSource.h"
 
@@ -42,11 +43,16 @@ struct RecordingCaptureWriterRequest {
     std::function<void(const QString&)> failure;
 };
 
+// The sound tracks of a take.
+enum class RecordingAudioKind { system, microphone };
+
 // The take's writer as the capture sees it; the recording writer answers to
-// it. Frames come on the stream's thread, one at a time.
+// it. Frames come on the stream's thread, one at a time; sound on each
+// sound stream's thread, one buffer at a time: the writer serialises them.
 class RecordingCaptureWriter {
 public:
     virtual ~RecordingCaptureWriter() = default;
+    virtual void consumeAudio(RecordingAudioKind kind, const SoundBuffer& buffer) = 0;
     // Every frame of the stream, idle ones included; the writer decides
     // which it keeps.
     virtual void consume(const ScreenFrame& frame) = 0;
@@ -60,6 +66,9 @@ public:
     // What a take needs of the rest of the application.
     struct Services {
         ScreenFrameStreams* streams = nullptr;
+        // The computer's sound and the microphone; none: a take without
+        // sound.
+        SoundStreams* sound = nullptr;
         // This process: its windows are never a source.
         qint64 ownPid = 0;
         // The native ids of this application's windows marked to be shared
@@ -89,7 +98,9 @@ public:
     // A capture whose stream is made but not started. `cursor`: the pointer
     // is drawn into the frames. `frameObserver`: sees every frame before the
     // writer does (the pointer sampler's motion state), only when the take
-    // follows, zooms to or records the pointer; may be empty. Throws
+    // follows, zooms to or records the pointer; may be empty. The
+    // microphone starts here; one that cannot leaves the take without
+    // microphone sound and says so in degradedMessage(). Throws
     // ScreenCaptureException (listing), RecordingException (targetGone,
     // privacyUnavailable, invalidDimensions) or the writer's error.
     static std::unique_ptr<RecordingCapture> prepare(const Services& services, const RecordingSource& source,
@@ -104,7 +115,9 @@ public:
     RecordingCapture(const RecordingCapture&) = delete;
     RecordingCapture& operator=(const RecordingCapture&) = delete;
 
-    // Starts the stream; throws ScreenCaptureException with its error.
+    // Starts the stream, and the computer's sound with it when asked;
+    // throws ScreenCaptureException with the stream's error, or the sound
+    // server's reason (std::runtime_error).
     void start();
     // Stops the stream and finishes the writer, keeping the file or not.
     // Throws the writer's finishing error. A second call does nothing.
@@ -119,9 +132,13 @@ public:
 
 private:
     RecordingCapture() = default;
+    // The microphone, the computer's sound and the stream, each waited for.
+    void stopInputs();
 
     ScreenStreamConfiguration m_configuration;
     std::unique_ptr<ScreenFrameStream> m_stream;
+    std::unique_ptr<SoundStream> m_systemSound;
+    std::unique_ptr<SoundStream> m_microphone;
     std::shared_ptr<RecordingCaptureWriter> m_writer;
     std::function<void(const ScreenFrame&)> m_frameObserver;
     std::function<void(const RecordingFailure&)> m_failure;

@@ -1,6 +1,7 @@
 #include "recorder/capture/RecordingCapture.h"
 
 #include "platform/memory/MemoryScreenFrameStream.h"
+#include "platform/memory/MemorySoundStream.h"
 #include "recorder/capture/RecordingError.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ struct WriterLog {
     QList<RecordingCaptureWriterRequest> requests;
     QList<ScreenFrame::Status> frames;
     QList<bool> finishes; // the discard flag of each finish
+    QList<std::pair<RecordingAudioKind, qint64>> sound; // each buffer's track and time
     bool failFinish = false;
 };
 
@@ -28,6 +30,10 @@ public:
     {
     }
     void consume(const ScreenFrame& frame) override { m_log.frames.append(frame.status); }
+    void consumeAudio(RecordingAudioKind kind, const SoundBuffer& buffer) override
+    {
+        m_log.sound.append({kind, buffer.bootTimeNanoseconds});
+    }
     void finish(bool discard, qint64) override
     {
         m_log.finishes.append(discard);
@@ -41,6 +47,7 @@ private:
 
 struct Fixture {
     MemoryScreenFrameStreams streams;
+    MemorySoundStreams sound;
     WriterLog writer;
     QList<quint32> ours{0x600001, 0x600002};
     QList<RecordingFailure> failures;
@@ -62,6 +69,7 @@ struct Fixture {
     {
         RecordingCapture::Services services;
         services.streams = &streams;
+        services.sound = &sound;
         services.ownPid = ourPid;
         services.sharingNoneWindows = [this] { return ours; };
         services.makeWriter = [this](const RecordingCaptureWriterRequest& request) {
@@ -313,4 +321,91 @@ TEST(RecordingCapture, ReleasedUnfinishedItStopsAndDiscards)
     capture->start();
     capture.reset();
     EXPECT_EQ(fixture.writer.finishes, QList<bool>{true});
+}
+
+TEST(RecordingCapture, HandsTheComputersSoundAndTheMicrophoneToTheirTracks)
+{
+    using Source = SoundStreams::Source;
+    struct Case {
+        const char* name;
+        bool systemAudio;
+        bool microphone;
+        std::optional<QString> device;
+        std::optional<QString> microphoneFails;
+        QList<RecordingAudioKind> tracks; // of a system buffer, then a microphone buffer
+        std::optional<QString> notice;
+    };
+    const Case cases[] = {
+        {"no sound", false, false, std::nullopt, std::nullopt, {}, std::nullopt},
+        {"the computer's sound", true, false, std::nullopt, std::nullopt, {RecordingAudioKind::system}, std::nullopt},
+        {"a chosen microphone", false, true, QStringLiteral("usb-mic"), std::nullopt, {RecordingAudioKind::microphone},
+         std::nullopt},
+        {"both", true, true, std::nullopt, std::nullopt, {RecordingAudioKind::system, RecordingAudioKind::microphone},
+         std::nullopt},
+        {"a microphone that fails", true, true, QStringLiteral("usb-mic"), QStringLiteral("No such entity"),
+         {RecordingAudioKind::system},
+         QStringLiteral("Microphone unavailable (No such entity). Screen recording continued without microphone "
+                        "audio.")},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Fixture fixture;
+        fixture.sound.setStartError(Source::microphone, test.microphoneFails);
+        RecordingCapture::Options options;
+        options.systemAudio = test.systemAudio;
+        options.microphone = test.microphone;
+        options.microphoneDeviceID = test.device;
+        auto capture = fixture.prepare(Kind::display(2), options);
+        EXPECT_EQ(fixture.writer.requests[0].systemAudio, test.systemAudio);
+        EXPECT_EQ(fixture.writer.requests[0].microphone, test.microphone);
+        EXPECT_EQ(capture->degradedMessage(), test.notice);
+        MemorySoundStream* microphone = fixture.sound.lastStream(Source::microphone);
+        if (test.microphone && !test.microphoneFails) {
+            ASSERT_TRUE(microphone);
+            EXPECT_EQ(microphone->device(), test.device);
+            // The microphone runs from prepare on.
+            EXPECT_TRUE(microphone->isRunning());
+        } else {
+            // None asked for, or the one that failed is not kept.
+            EXPECT_FALSE(microphone);
+        }
+        capture->start();
+        MemorySoundStream* system = fixture.sound.lastStream(Source::systemOutput);
+        EXPECT_EQ(system != nullptr, test.systemAudio);
+        SoundBuffer buffer;
+        buffer.bootTimeNanoseconds = 1;
+        if (system)
+            system->deliver(buffer);
+        buffer.bootTimeNanoseconds = 2;
+        if (microphone)
+            microphone->deliver(buffer);
+        QList<RecordingAudioKind> tracks;
+        for (const auto& [kind, time] : std::as_const(fixture.writer.sound)) {
+            tracks.append(kind);
+            EXPECT_EQ(time, kind == RecordingAudioKind::system ? 1 : 2);
+        }
+        EXPECT_EQ(tracks, test.tracks);
+        capture->finish(false);
+        for (MemorySoundStream* stream : {system, microphone}) {
+            if (stream) {
+                EXPECT_FALSE(stream->isRunning());
+            }
+        }
+    }
+}
+
+TEST(RecordingCapture, TheComputersSoundFailingToStartFailsTheStart)
+{
+    Fixture fixture;
+    fixture.sound.setStartError(SoundStreams::Source::systemOutput, QStringLiteral("Connection refused"));
+    RecordingCapture::Options options;
+    options.systemAudio = true;
+    auto capture = fixture.prepare(Kind::display(2), options);
+    try {
+        capture->start();
+        ADD_FAILURE() << "started";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Connection refused");
+    }
+    EXPECT_FALSE(fixture.streams.lastStream()->isRunning());
 }
