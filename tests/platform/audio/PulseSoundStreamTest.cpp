@@ -1,6 +1,7 @@
 // A recording's live sound for real: a private PulseAudio with two null
 // outputs, a tone played into one of them, and the streams that must hear
 // it (the default output's monitor, or a microphone chosen by name) or not.
+#include "foundation/MonotonicClock.h"
 #include "platform/linux/PulseSoundStream.h"
 #include "support/PrivateSoundServer.h"
 #include "support/TestEnvironment.h"
@@ -10,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <time.h>
-
 #include <cmath>
 #include <mutex>
 
@@ -19,13 +18,6 @@ using namespace pierlane;
 using pierlane::testsupport::waitUntil;
 
 namespace {
-
-qint64 bootNow()
-{
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 // What a stream delivered.
 class SoundLog {
@@ -121,7 +113,7 @@ TEST(PulseSoundStream, HearsTheDefaultOutputOrTheChosenMicrophoneAndNothingElse)
         ASSERT_TRUE(stream);
         SoundLog log;
         QString error;
-        const qint64 before = bootNow();
+        const qint64 before = bootClockNanoseconds();
         ASSERT_TRUE(stream->start(log.handler(), {}, &error)) << error.toStdString();
         QProcess player;
         player.start(QStringLiteral("paplay"), {QStringLiteral("--server=") + server.address(),
@@ -137,7 +129,7 @@ TEST(PulseSoundStream, HearsTheDefaultOutputOrTheChosenMicrophoneAndNothingElse)
         EXPECT_TRUE(log.formatsMatch());
         EXPECT_TRUE(log.timesIncrease());
         EXPECT_GT(log.lastTime(), before - 1000000000);
-        EXPECT_LT(log.lastTime(), bootNow());
+        EXPECT_LT(log.lastTime(), bootClockNanoseconds());
         EXPECT_EQ(log.peak() > 0.02f, test.hears) << "peak " << log.peak();
     }
 }

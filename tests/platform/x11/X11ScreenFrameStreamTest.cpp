@@ -1,5 +1,6 @@
 // Runs against a real X server (Xvfb with openbox, started by the test
 // itself), with xterm, ffplay and tesseract as the outside programs.
+#include "foundation/MonotonicClock.h"
 #include "platform/linux/X11ScreenFrameStream.h"
 #include "platform/x11/X11TestClient.h"
 #include "platform/x11/XServer.h"
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
-
-#include <time.h>
 
 #include <memory>
 #include <mutex>
@@ -76,13 +75,6 @@ private:
     ScreenFrame m_last;
     std::optional<ScreenCaptureError> m_stopError;
 };
-
-qint64 bootNow()
-{
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 // A program on the test's display, ended with the test.
 std::unique_ptr<QProcess> launch(const XServer& server, const QString& program, const QStringList& arguments)
@@ -211,7 +203,7 @@ TEST(X11ScreenFrameStream, ADisplayTakeGivesFramesOfTheFittedSize)
         auto stream = streams.createStream(displayTake(content->displays[0].id, test.frames));
         ASSERT_TRUE(stream);
         FrameLog log;
-        const qint64 before = bootNow();
+        const qint64 before = bootClockNanoseconds();
         ASSERT_TRUE(stream->start(log.handler(), log.stopHandler()));
         ASSERT_TRUE(waitUntil([&] { return log.complete() >= 1; }, 10000));
         stream->stop();
@@ -222,7 +214,7 @@ TEST(X11ScreenFrameStream, ADisplayTakeGivesFramesOfTheFittedSize)
         EXPECT_EQ(frame.contentRect, QRectF(QPointF(0, 0), QSizeF(test.frames)));
         // Stamped on the boot clock, when it was taken.
         EXPECT_GE(frame.bootTimeNanoseconds, before);
-        EXPECT_LE(frame.bootTimeNanoseconds, bootNow());
+        EXPECT_LE(frame.bootTimeNanoseconds, bootClockNanoseconds());
         EXPECT_FALSE(log.stopError());
     }
 }
@@ -340,11 +332,19 @@ TEST(X11ScreenFrameStream, AWindowTakeReadsACoveredWindow)
     FrameLog log;
     ASSERT_TRUE(stream->start(log.handler(), log.stopHandler()));
     ASSERT_TRUE(waitUntil([&] { return log.complete() >= 1; }, 10000));
+    // The covered part is kept once the take asks the server to keep the
+    // window's pixels; the terminal draws it again when told to, and the
+    // take's next frames show it.
+    bool read = false;
+    for (int attempt = 0; attempt < 5 && !read; ++attempt) {
+        QThread::msleep(500);
+        read = readText(log.last().image).contains(QStringLiteral("PIERLANE"));
+    }
     stream->stop();
     const ScreenFrame frame = log.last();
     EXPECT_EQ(frame.image.size(), configuration.size);
     EXPECT_EQ(frame.screenRect, QRect(target->frame.topLeft(), configuration.size));
-    EXPECT_TRUE(readText(frame.image).contains(QStringLiteral("PIERLANE")));
+    EXPECT_TRUE(read);
 }
 
 TEST(X11ScreenFrameStream, LeavesOutTheWindowsItIsToldTo)
