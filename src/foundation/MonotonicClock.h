@@ -8,9 +8,12 @@ namespace pierlane {
 // jumps with the wall clock.
 double monotonicSeconds();
 
-// Nanoseconds on the boot clock (CLOCK_BOOTTIME), which also counts the time
-// the system slept: the clock that screen frames, sound and pointer samples
-// of a recording share.
+// Seconds on the boot clock (CLOCK_BOOTTIME): monotonic like the above, but
+// it keeps counting while the machine sleeps, so times taken before and
+// after a suspend stay apart by the time that really passed.
+double bootClockSeconds();
+// The same clock in nanoseconds: the clock that screen frames, sound and
+// pointer samples of a recording share.
 qint64 bootClockNanoseconds();
 
 } // namespace pierlane

@@ -12,6 +12,7 @@
 // the factory takes the function to call on each change and connects it
 // inside the module.
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -21,6 +22,7 @@ namespace pierlane {
 
 class AudioDevices;
 class CalendarStore;
+struct CaptureDevice;
 class Keychain;
 
 // The sound server's client library (libpulse) and what it brings: the
@@ -36,6 +38,12 @@ using AudioDevicesFactory = AudioDevices* (*)(const QString& server, std::functi
 // monitor, answered within `deadlineMilliseconds`. Any thread.
 inline constexpr const char* captureSourcesSymbol = "pierlane_capture_source_present";
 using CaptureSourcesRead = bool (*)(const QString& server, qint64 deadlineMilliseconds);
+// The capture sources of the sound server at `server` that are not
+// monitors, the default first (PulseCaptureSources::sources), into
+// `sources`; false when the server did not answer within
+// `deadlineMilliseconds`. Any thread.
+inline constexpr const char* captureSourceListSymbol = "pierlane_capture_source_list";
+using CaptureSourceList = bool (*)(const QString& server, qint64 deadlineMilliseconds, QList<CaptureDevice>* sources);
 } // namespace SoundServerModule
 
 // The Secret Service client (libsecret) and the GLib object stack it brings.

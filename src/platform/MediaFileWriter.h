@@ -90,7 +90,8 @@ public:
     virtual QString errorDescription() const = 0;
 
     // Before startWriting() only. False when the encoder cannot take these
-    // settings (or a video track was added already).
+    // settings (or a video track was added already). An encoder that needs
+    // even sizes may leave out a last odd column or row of each picture.
     virtual bool addVideoTrack(const MediaVideoTrackSettings& settings) = 0;
     // Before startWriting() only. The new track's id, or none when the
     // encoder cannot take it; the file is then written without that track.

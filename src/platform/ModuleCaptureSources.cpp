@@ -32,6 +32,19 @@ bool ModuleCaptureSources::operator()(const QString& server, std::chrono::millis
     return read(server, deadline.count());
 }
 
+QList<CaptureDevice> ModuleCaptureSources::sources(const QString& server, std::chrono::milliseconds deadline) const
+{
+    const auto list = reinterpret_cast<SoundServerModule::CaptureSourceList>(
+        m_state->module.resolve(SoundServerModule::captureSourceListSymbol));
+    if (!list)
+        return {};
+    m_state->loaded = true;
+    QList<CaptureDevice> found;
+    if (!list(server, deadline.count(), &found))
+        return {};
+    return found;
+}
+
 bool ModuleCaptureSources::isLoaded() const
 {
     return m_state->loaded;

@@ -3,7 +3,8 @@
 // What the desktop session says about the privacy-sensitive things the
 // application uses. X11 asks no one for these: each answer reports what is
 // really there (a window manager that answers, a capture source, a
-// notification daemon, the calendar store), and the in-memory backend lets
+// notification daemon, the calendar store, a camera device), and the
+// in-memory backend lets
 // tests set every state. The reads may block briefly (each opens its own
 // short connection) and are safe from any thread, so callers make them off
 // the main thread; openSettings() is called on the main thread.
@@ -31,6 +32,9 @@ public:
     // The microphone: `authorized` when a capture source (not a monitor of
     // an output) exists on the sound server, else `notDetermined`.
     virtual Status microphone() = 0;
+    // The camera: `authorized` when a video device that captures frames
+    // exists, else `notDetermined`.
+    virtual Status camera() = 0;
     // Calendars and reminders: the state of the calendar store.
     virtual Status calendar() = 0;
     virtual Status reminders() = 0;
@@ -40,6 +44,8 @@ public:
 
     // Asks for microphone access and answers the state afterwards.
     virtual Status requestMicrophone() = 0;
+    // Asks for camera access and answers the state afterwards.
+    virtual Status requestCamera() = 0;
     // Asks for permission to post notifications. True when they can be
     // posted; false with the reason in `failure` when the request failed.
     virtual bool requestNotifications(QString* failure = nullptr) = 0;

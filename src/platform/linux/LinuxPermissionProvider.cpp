@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxPermissionProvider.h"
 
 #include "platform/DataFolder.h"
+#include "platform/linux/V4l2Cameras.h"
 #include "platform/linux/X11ShortConnection.h"
 
 #include <QDBusConnection>
@@ -114,6 +115,12 @@ PermissionProvider::Status LinuxPermissionProvider::microphone()
                                                                                   : Status::notDetermined;
 }
 
+PermissionProvider::Status LinuxPermissionProvider::camera()
+{
+    const QString folder = m_endpoints.deviceFolder.isEmpty() ? QStringLiteral("/dev") : m_endpoints.deviceFolder;
+    return V4l2Cameras::present(folder) ? Status::authorized : Status::notDetermined;
+}
+
 PermissionProvider::Status LinuxPermissionProvider::calendar()
 {
     return calendarStore(DataFolder::applicationSupport());
@@ -133,6 +140,11 @@ PermissionProvider::Status LinuxPermissionProvider::notifications()
 PermissionProvider::Status LinuxPermissionProvider::requestMicrophone()
 {
     return microphone();
+}
+
+PermissionProvider::Status LinuxPermissionProvider::requestCamera()
+{
+    return camera();
 }
 
 bool LinuxPermissionProvider::requestNotifications(QString* failure)

@@ -7,6 +7,7 @@
 //   PulseAudio service) has a capture source that is not a monitor of an
 //   output, asked through the read the provider is handed (the sound
 //   server's client library lives with its backend, not here);
+// - camera: a V4L2 device node that captures video frames;
 // - calendars and reminders: the calendar store folder in the data folder;
 // - notifications: a daemon owns org.freedesktop.Notifications on the
 //   session bus.
@@ -33,6 +34,7 @@ public:
         QString display;           // ":0"
         QString soundServer;       // "unix:/run/user/1000/pulse/native"
         QString sessionBusAddress; // "unix:path=/run/user/1000/bus"
+        QString deviceFolder;      // where the video device nodes are; empty: "/dev"
     };
 
     // How long one read may wait for its server.
@@ -58,6 +60,9 @@ public:
     // `authorized` when a source is not a monitor of a sink; otherwise, and
     // without a server, `notDetermined`. Never starts a sound server.
     Status microphone() override;
+    // `authorized` when a video node captures frames (V4l2Cameras::present),
+    // otherwise `notDetermined`.
+    Status camera() override;
     // The folder "Calendars" in the data folder: a folder that can be listed
     // is `authorized`, a missing one `notDetermined`, anything else in its
     // place (a file, a dangling link, a folder that cannot be read)
@@ -70,6 +75,7 @@ public:
 
     // Nothing here prompts: the answer is a fresh read.
     Status requestMicrophone() override;
+    Status requestCamera() override;
     // True when a daemon owns the notifications name; otherwise false with
     // noNotificationServiceText.
     bool requestNotifications(QString* failure = nullptr) override;

@@ -9,29 +9,44 @@ namespace pierlane::PulseCaptureSources {
 namespace {
 
 struct SourceSearch {
-    bool finished = false;
-    bool captureSource = false;
+    bool serverKnown = false; // the server's own facts arrived
+    bool finished = false;    // the source list is complete
+    bool refused = false;     // the server refused the list
+    QString defaultSource;
+    QList<CaptureDevice> sources;
 };
+
+void onServer(pa_context*, const pa_server_info* info, void* userdata)
+{
+    auto* search = static_cast<SourceSearch*>(userdata);
+    if (info && info->default_source_name)
+        search->defaultSource = QString::fromUtf8(info->default_source_name);
+    search->serverKnown = true;
+}
 
 void onSource(pa_context*, const pa_source_info* info, int endOfList, void* userdata)
 {
     auto* search = static_cast<SourceSearch*>(userdata);
     if (endOfList != 0) {
         // 1: the list is complete; negative: the server refused the list.
-        search->finished = true;
+        search->finished = endOfList > 0;
+        search->refused = endOfList < 0;
         return;
     }
-    if (info && info->monitor_of_sink == PA_INVALID_INDEX)
-        search->captureSource = true;
+    if (!info || info->monitor_of_sink != PA_INVALID_INDEX || !info->name)
+        return;
+    const QString name = QString::fromUtf8(info->name);
+    const QString description = info->description ? QString::fromUtf8(info->description).trimmed() : QString();
+    search->sources.append({name, description.isEmpty() ? name : description});
 }
 
 } // namespace
 
-bool present(const QString& server, std::chrono::milliseconds deadline)
+std::optional<QList<CaptureDevice>> sources(const QString& server, std::chrono::milliseconds deadline)
 {
     pa_mainloop* loop = pa_mainloop_new();
     if (!loop)
-        return false;
+        return std::nullopt;
     pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "PierLane");
     SourceSearch search;
     if (context) {
@@ -41,12 +56,20 @@ bool present(const QString& server, std::chrono::milliseconds deadline)
                                nullptr)
             >= 0) {
             const auto giveUp = std::chrono::steady_clock::now() + deadline;
+            pa_operation* facts = nullptr;
             pa_operation* listing = nullptr;
-            while (!search.finished) {
+            while (!search.finished && !search.refused) {
                 const pa_context_state_t state = pa_context_get_state(context);
                 if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
                     break;
-                if (state == PA_CONTEXT_READY && !listing) {
+                if (state == PA_CONTEXT_READY && !facts) {
+                    facts = pa_context_get_server_info(context, onServer, &search);
+                    if (!facts)
+                        break;
+                }
+                // The list after the facts: the server answers in order, so
+                // the default is known when the first source arrives.
+                if (state == PA_CONTEXT_READY && facts && !listing && search.serverKnown) {
                     listing = pa_context_get_source_info_list(context, onSource, &search);
                     if (!listing)
                         break;
@@ -59,17 +82,41 @@ bool present(const QString& server, std::chrono::milliseconds deadline)
                     || pa_mainloop_dispatch(loop) < 0)
                     break;
             }
-            if (listing) {
-                if (pa_operation_get_state(listing) == PA_OPERATION_RUNNING)
-                    pa_operation_cancel(listing);
-                pa_operation_unref(listing);
+            for (pa_operation* operation : {facts, listing}) {
+                if (!operation)
+                    continue;
+                if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+                    pa_operation_cancel(operation);
+                pa_operation_unref(operation);
             }
             pa_context_disconnect(context);
         }
         pa_context_unref(context);
     }
     pa_mainloop_free(loop);
-    return search.finished && search.captureSource;
+    if (!search.finished)
+        return std::nullopt;
+    for (qsizetype i = 0; i < search.sources.size(); ++i) {
+        if (search.sources.at(i).id == search.defaultSource) {
+            search.sources.move(i, 0);
+            break;
+        }
+    }
+    return search.sources;
+}
+
+bool present(const QString& server, std::chrono::milliseconds deadline)
+{
+    const std::optional<QList<CaptureDevice>> found = sources(server, deadline);
+    return found && !found->isEmpty();
+}
+
+std::optional<Source> defaultMicrophone(const QString& server, std::chrono::milliseconds deadline)
+{
+    const std::optional<QList<CaptureDevice>> found = sources(server, deadline);
+    if (!found || found->isEmpty())
+        return std::nullopt;
+    return Source{found->first().id, found->first().name};
 }
 
 } // namespace pierlane::PulseCaptureSources

@@ -22,7 +22,19 @@ extern "C" Q_DECL_EXPORT bool pierlane_capture_source_present(const QString& ser
     return pierlane::PulseCaptureSources::present(server, std::chrono::milliseconds(deadlineMilliseconds));
 }
 
+extern "C" Q_DECL_EXPORT bool pierlane_capture_source_list(const QString& server, qint64 deadlineMilliseconds,
+                                                          QList<pierlane::CaptureDevice>* sources)
+{
+    const auto found = pierlane::PulseCaptureSources::sources(server, std::chrono::milliseconds(deadlineMilliseconds));
+    if (!found)
+        return false;
+    *sources = *found;
+    return true;
+}
+
 static_assert(
     std::is_same_v<decltype(&pierlane_create_audio_devices), pierlane::SoundServerModule::AudioDevicesFactory>);
 static_assert(
     std::is_same_v<decltype(&pierlane_capture_source_present), pierlane::SoundServerModule::CaptureSourcesRead>);
+static_assert(
+    std::is_same_v<decltype(&pierlane_capture_source_list), pierlane::SoundServerModule::CaptureSourceList>);

@@ -29,6 +29,12 @@ PermissionProvider::Status MemoryPermissionProvider::reminders()
     return m_reminders;
 }
 
+PermissionProvider::Status MemoryPermissionProvider::camera()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_camera;
+}
+
 PermissionProvider::Status MemoryPermissionProvider::notifications()
 {
     QMutexLocker lock(&m_mutex);
@@ -42,6 +48,15 @@ PermissionProvider::Status MemoryPermissionProvider::requestMicrophone()
     if (m_microphone == Status::notDetermined)
         m_microphone = m_microphoneAnswer;
     return m_microphone;
+}
+
+PermissionProvider::Status MemoryPermissionProvider::requestCamera()
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_cameraRequests;
+    if (m_camera == Status::notDetermined)
+        m_camera = m_cameraAnswer;
+    return m_camera;
 }
 
 bool MemoryPermissionProvider::requestNotifications(QString* failure)
@@ -80,6 +95,18 @@ void MemoryPermissionProvider::setMicrophone(Status status)
 {
     QMutexLocker lock(&m_mutex);
     m_microphone = status;
+}
+
+void MemoryPermissionProvider::setCamera(Status status)
+{
+    QMutexLocker lock(&m_mutex);
+    m_camera = status;
+}
+
+void MemoryPermissionProvider::setCameraAnswer(Status status)
+{
+    QMutexLocker lock(&m_mutex);
+    m_cameraAnswer = status;
 }
 
 void MemoryPermissionProvider::setCalendar(Status status)
@@ -123,6 +150,12 @@ int MemoryPermissionProvider::reads() const
 {
     QMutexLocker lock(&m_mutex);
     return m_reads;
+}
+
+int MemoryPermissionProvider::cameraRequests() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_cameraRequests;
 }
 
 int MemoryPermissionProvider::microphoneRequests() const

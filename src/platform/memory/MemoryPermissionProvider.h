@@ -16,20 +16,26 @@ class MemoryPermissionProvider : public PermissionProvider {
 public:
     bool windowAccess() override;
     Status microphone() override;
+    Status camera() override;
     Status calendar() override;
     Status reminders() override;
     Status notifications() override;
     Status requestMicrophone() override;
+    Status requestCamera() override;
     bool requestNotifications(QString* failure = nullptr) override;
     bool openSettings(const QUrl& pane) override;
 
     void setWindowAccess(bool granted);
     void setMicrophone(Status status);
+    void setCamera(Status status);
     void setCalendar(Status status);
     void setReminders(Status status);
     void setNotifications(Status status);
     // What requestMicrophone() turns the microphone into (default: authorized).
     void setMicrophoneAnswer(Status status);
+    // What requestCamera() turns an undetermined camera into (default:
+    // authorized).
+    void setCameraAnswer(Status status);
     // What requestNotifications() does: grant (the status becomes
     // authorized), refuse (denied), or fail with the given text.
     enum class NotificationAnswer { grant, refuse, fail };
@@ -39,6 +45,7 @@ public:
 
     int reads() const;                     // windowAccess() calls
     int microphoneRequests() const;
+    int cameraRequests() const;
     int notificationRequests() const;
     QList<QUrl> openedPanes() const;       // every openSettings() call, in order
 
@@ -50,6 +57,9 @@ private:
     Status m_reminders = Status::notDetermined;
     Status m_notifications = Status::notDetermined;
     Status m_microphoneAnswer = Status::authorized;
+    Status m_camera = Status::notDetermined;
+    Status m_cameraAnswer = Status::authorized;
+    int m_cameraRequests = 0;
     NotificationAnswer m_notificationAnswer = NotificationAnswer::grant;
     QString m_notificationFailure;
     bool m_settingsOpen = false;

@@ -1,6 +1,7 @@
 #include "recorder/capture/RecordingCapture.h"
 
 #include "foundation/MonotonicClock.h"
+#include "recorder/capture/CaptureInputError.h"
 #include "recorder/capture/RecordingError.h"
 
 #include <algorithm>
@@ -112,20 +113,35 @@ std::unique_ptr<RecordingCapture> RecordingCapture::prepare(const Services& serv
         throw ScreenCaptureException(error);
     }
 
-    if (options.systemAudio && services.sound)
-        capture->m_systemSound = services.sound->createStream(SoundStreams::Source::systemOutput, std::nullopt);
+    capture->m_sound = services.sound;
+    capture->m_systemAudio = options.systemAudio && services.sound;
     if (options.microphone && services.sound) {
-        auto microphone = services.sound->createStream(SoundStreams::Source::microphone, options.microphoneDeviceID);
+        // Outside the stream: the take goes on without it when it cannot
+        // start, and says so.
+        auto microphone = std::make_unique<RecordingMicrophoneCapture>(
+            *services.sound,
+            services.microphones ? services.microphones
+                                 : std::function<QList<RecordingMicrophoneCapture::Microphone>()>(
+                                       [] { return QList<RecordingMicrophoneCapture::Microphone>(); }));
         std::shared_ptr<RecordingCaptureWriter> writer = capture->m_writer;
-        QString reason;
-        if (microphone
-            && microphone->start(
-                [writer](const SoundBuffer& buffer) { writer->consumeAudio(RecordingAudioKind::microphone, buffer); },
-                {}, &reason)) {
-            capture->m_microphone = std::move(microphone);
-        } else {
-            capture->m_degradedMessage = QStringLiteral("Microphone unavailable (") + reason
+        std::optional<QString> reason;
+        try {
+            microphone->start(
+                options.microphoneDeviceID, {},
+                [writer](const MediaAudioBuffer& buffer, double time) {
+                    writer->consumeAudio(RecordingAudioKind::microphone, buffer, time);
+                });
+        } catch (const RecordingException& exception) {
+            reason = exception.error().errorDescription();
+        } catch (const CaptureInputError& exception) {
+            reason = exception.description();
+        }
+        if (reason) {
+            capture->m_degradedMessage = QStringLiteral("Microphone unavailable (") + *reason
                 + QStringLiteral("). Screen recording continued without microphone audio.");
+        } else {
+            capture->m_degradedMessage = microphone->replacementNotice();
+            capture->m_microphone = std::move(microphone);
         }
     }
     return capture;
@@ -168,11 +184,15 @@ void RecordingCapture::start()
         &error);
     if (!started)
         throw ScreenCaptureException(error);
-    if (m_systemSound) {
+    if (m_systemAudio) {
         QString reason;
-        if (!m_systemSound->start(
-                [writer](const SoundBuffer& buffer) { writer->consumeAudio(RecordingAudioKind::system, buffer); }, {},
-                &reason)) {
+        m_systemSound = m_sound->open(
+            SoundInput::defaultOutputMonitor, {48000, 2}, QStringLiteral("PierLane screen recording"),
+            [writer](const MediaAudioBuffer& buffer, double time) {
+                writer->consumeAudio(RecordingAudioKind::system, buffer, time);
+            },
+            &reason);
+        if (!m_systemSound) {
             m_stream->stop();
             throw std::runtime_error(reason.toStdString());
         }

@@ -17,7 +17,8 @@
 // arrival order; `progress` and `failure` may be called on any thread.
 
 #include "platform/ScreenFrameStream.h"
-#include "platform/SoundStream.h"
+#include "platform/SoundInput.h"
+#include "recorder/capture/RecordingMicrophoneCapture.h"
 #include "recorder/capture/RecordingFailure.h"
 #include "recorder/capture/RecordingSource.h"
 
@@ -49,10 +50,11 @@ enum class RecordingAudioKind { system, microphone };
 // The take's writer as the capture sees it; the recording writer answers to
 // it. Frames come on the stream's thread, one at a time; sound on each
 // sound stream's thread, one buffer at a time: the writer serialises them.
+// `time` is a buffer's first frame on the boot clock, in seconds.
 class RecordingCaptureWriter {
 public:
     virtual ~RecordingCaptureWriter() = default;
-    virtual void consumeAudio(RecordingAudioKind kind, const SoundBuffer& buffer) = 0;
+    virtual void consumeAudio(RecordingAudioKind kind, const MediaAudioBuffer& buffer, double time) = 0;
     // Every frame of the stream, idle ones included; the writer decides
     // which it keeps.
     virtual void consume(const ScreenFrame& frame) = 0;
@@ -68,7 +70,9 @@ public:
         ScreenFrameStreams* streams = nullptr;
         // The computer's sound and the microphone; none: a take without
         // sound.
-        SoundStreams* sound = nullptr;
+        SoundInput* sound = nullptr;
+        // The microphones there are, for a chosen one that went.
+        std::function<QList<RecordingMicrophoneCapture::Microphone>()> microphones;
         // This process: its windows are never a source.
         qint64 ownPid = 0;
         // The native ids of this application's windows marked to be shared
@@ -137,8 +141,10 @@ private:
 
     ScreenStreamConfiguration m_configuration;
     std::unique_ptr<ScreenFrameStream> m_stream;
-    std::unique_ptr<SoundStream> m_systemSound;
-    std::unique_ptr<SoundStream> m_microphone;
+    SoundInput* m_sound = nullptr;
+    bool m_systemAudio = false;
+    std::unique_ptr<SoundInputStream> m_systemSound;
+    std::unique_ptr<RecordingMicrophoneCapture> m_microphone;
     std::shared_ptr<RecordingCaptureWriter> m_writer;
     std::function<void(const ScreenFrame&)> m_frameObserver;
     std::function<void(const RecordingFailure&)> m_failure;

@@ -87,3 +87,23 @@ TEST(LinuxPermissionProvider, OpensNoSettingsPane)
         QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Calendars"))));
     EXPECT_FALSE(provider.openSettings(QUrl()));
 }
+
+TEST(LinuxPermissionProvider, TheCameraIsThereOnlyWithAVideoNodeThatCaptures)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    LinuxPermissionProvider::Endpoints endpoints;
+    endpoints.deviceFolder = folder.path();
+    // Neither an empty folder, nor a file with a node's name, nor a link to
+    // a character device that is no V4L2 node is a camera.
+    EXPECT_EQ(LinuxPermissionProvider(endpoints).camera(), Status::notDetermined);
+    {
+        QFile file(folder.filePath(QStringLiteral("video0")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), folder.filePath(QStringLiteral("video1"))));
+    LinuxPermissionProvider provider(endpoints);
+    EXPECT_EQ(provider.camera(), Status::notDetermined);
+    // Nothing prompts here: asking reads again.
+    EXPECT_EQ(provider.requestCamera(), Status::notDetermined);
+}

@@ -1,15 +1,17 @@
 #include "recorder/capture/RecordingCapture.h"
 
 #include "platform/memory/MemoryScreenFrameStream.h"
-#include "platform/memory/MemorySoundStream.h"
+#include "platform/memory/MemorySoundInput.h"
+#include "support/TestEnvironment.h"
 #include "recorder/capture/RecordingError.h"
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <stdexcept>
 
 using namespace pierlane;
-using Kind = RecordingSource::Kind;
+using SourceKind = RecordingSource::Kind;
 
 namespace {
 
@@ -19,7 +21,16 @@ struct WriterLog {
     QList<RecordingCaptureWriterRequest> requests;
     QList<ScreenFrame::Status> frames;
     QList<bool> finishes; // the discard flag of each finish
-    QList<std::pair<RecordingAudioKind, qint64>> sound; // each buffer's track and time
+    // Sound comes on the sound streams' threads.
+    mutable std::mutex soundMutex;
+    QList<RecordingAudioKind> sound; // each buffer's track
+    QList<int> channels;             // and its channel count
+
+    bool heard(RecordingAudioKind kind) const
+    {
+        std::lock_guard lock(soundMutex);
+        return sound.contains(kind);
+    }
     bool failFinish = false;
 };
 
@@ -30,9 +41,11 @@ public:
     {
     }
     void consume(const ScreenFrame& frame) override { m_log.frames.append(frame.status); }
-    void consumeAudio(RecordingAudioKind kind, const SoundBuffer& buffer) override
+    void consumeAudio(RecordingAudioKind kind, const MediaAudioBuffer& buffer, double) override
     {
-        m_log.sound.append({kind, buffer.bootTimeNanoseconds});
+        std::lock_guard lock(m_log.soundMutex);
+        m_log.sound.append(kind);
+        m_log.channels.append(buffer.channels);
     }
     void finish(bool discard, qint64) override
     {
@@ -47,7 +60,8 @@ private:
 
 struct Fixture {
     MemoryScreenFrameStreams streams;
-    MemorySoundStreams sound;
+    MemorySoundInput sound;
+    QList<RecordingMicrophoneCapture::Microphone> microphones{{QStringLiteral("usb-mic"), QStringLiteral("USB")}};
     WriterLog writer;
     QList<quint32> ours{0x600001, 0x600002};
     QList<RecordingFailure> failures;
@@ -63,6 +77,8 @@ struct Fixture {
             {14, 42, QStringLiteral("sliver"), QStringLiteral("Notes"), QRect(0, 0, 1, 1), 0, true},
         };
         streams.setContent(content);
+        sound.setSources({{QStringLiteral("usb-mic"), QStringLiteral("USB"), false},
+                          {SoundInput::defaultOutputMonitor, QStringLiteral("Speakers"), true}});
     }
 
     RecordingCapture::Services services()
@@ -70,6 +86,7 @@ struct Fixture {
         RecordingCapture::Services services;
         services.streams = &streams;
         services.sound = &sound;
+        services.microphones = [this] { return microphones; };
         services.ownPid = ourPid;
         services.sharingNoneWindows = [this] { return ours; };
         services.makeWriter = [this](const RecordingCaptureWriterRequest& request) {
@@ -80,7 +97,7 @@ struct Fixture {
         return services;
     }
 
-    std::unique_ptr<RecordingCapture> prepare(const Kind& kind, RecordingCapture::Options options = {},
+    std::unique_ptr<RecordingCapture> prepare(const SourceKind& kind, RecordingCapture::Options options = {},
                                               bool cursor = true,
                                               std::function<void(const ScreenFrame&)> observer = {})
     {
@@ -104,9 +121,9 @@ TEST(RecordingCapture, ListsTheSourcesOrPassesTheListingErrorOn)
 {
     Fixture fixture;
     const QList<RecordingSource> expected{
-        {Kind::display(1), QStringLiteral("Display 1 \u00B7 5120 \u00D7 2880")},
-        {Kind::display(2), QStringLiteral("Display 2 \u00B7 1920 \u00D7 1080")},
-        {Kind::window(11), QStringLiteral("Notes \u2014 Editor")},
+        {SourceKind::display(1), QStringLiteral("Display 1 \u00B7 5120 \u00D7 2880")},
+        {SourceKind::display(2), QStringLiteral("Display 2 \u00B7 1920 \u00D7 1080")},
+        {SourceKind::window(11), QStringLiteral("Notes \u2014 Editor")},
     };
     EXPECT_EQ(RecordingCapture::sources(fixture.services()), expected);
 
@@ -125,7 +142,7 @@ TEST(RecordingCapture, PreparesTheStreamForTheChosenSource)
     using Target = ScreenStreamConfiguration::Target;
     struct Case {
         const char* name;
-        Kind kind;
+        SourceKind kind;
         RecordingCapture::Options options;
         bool cursor;
         Target target;
@@ -133,12 +150,12 @@ TEST(RecordingCapture, PreparesTheStreamForTheChosenSource)
         QList<quint32> excluded;
     };
     const Case cases[] = {
-        {"a 5K display shrinks to 4K", Kind::display(1), {}, true, Target::display, QSize(3840, 2160), {}},
-        {"a 1080p display stays", Kind::display(2), {}, false, Target::display, QSize(1920, 1080), {}},
-        {"an odd window is cut to even", Kind::window(11), {}, true, Target::window, QSize(1000, 600), {}},
-        {"hideNotch leaves our windows out", Kind::display(2), hidingNotch(), true, Target::display,
+        {"a 5K display shrinks to 4K", SourceKind::display(1), {}, true, Target::display, QSize(3840, 2160), {}},
+        {"a 1080p display stays", SourceKind::display(2), {}, false, Target::display, QSize(1920, 1080), {}},
+        {"an odd window is cut to even", SourceKind::window(11), {}, true, Target::window, QSize(1000, 600), {}},
+        {"hideNotch leaves our windows out", SourceKind::display(2), hidingNotch(), true, Target::display,
          QSize(1920, 1080), {0x600001, 0x600002}},
-        {"hideNotch does not touch a window take", Kind::window(11), hidingNotch(), true, Target::window,
+        {"hideNotch does not touch a window take", SourceKind::window(11), hidingNotch(), true, Target::window,
          QSize(1000, 600), {}},
     };
     for (const Case& test : cases) {
@@ -166,18 +183,18 @@ TEST(RecordingCapture, RefusesSourcesItMustNotOrCannotRecord)
 {
     struct Case {
         const char* name;
-        Kind kind;
+        SourceKind kind;
         RecordingCapture::Options options;
         bool canExclude;
         RecordingError::Kind error;
     };
     const Case cases[] = {
-        {"our own window", Kind::window(12), {}, true, RecordingError::Kind::targetGone},
-        {"a window of no application", Kind::window(13), {}, true, RecordingError::Kind::targetGone},
-        {"a window gone from the list", Kind::window(99), {}, true, RecordingError::Kind::targetGone},
-        {"a display gone", Kind::display(3), {}, true, RecordingError::Kind::targetGone},
-        {"a 1 x 1 window", Kind::window(14), {}, true, RecordingError::Kind::invalidDimensions},
-        {"hideNotch without the means", Kind::display(2), hidingNotch(), false,
+        {"our own window", SourceKind::window(12), {}, true, RecordingError::Kind::targetGone},
+        {"a window of no application", SourceKind::window(13), {}, true, RecordingError::Kind::targetGone},
+        {"a window gone from the list", SourceKind::window(99), {}, true, RecordingError::Kind::targetGone},
+        {"a display gone", SourceKind::display(3), {}, true, RecordingError::Kind::targetGone},
+        {"a 1 x 1 window", SourceKind::window(14), {}, true, RecordingError::Kind::invalidDimensions},
+        {"hideNotch without the means", SourceKind::display(2), hidingNotch(), false,
          RecordingError::Kind::privacyUnavailable},
     };
     for (const Case& test : cases) {
@@ -200,7 +217,7 @@ TEST(RecordingCapture, AStreamThatCannotBeMadeDiscardsTheWriter)
     fixture.streams.setCreateError(
         ScreenCaptureError{ScreenCaptureError::platformDomain, ScreenCaptureError::excludeUnavailableCode});
     try {
-        fixture.prepare(Kind::display(2));
+        fixture.prepare(SourceKind::display(2));
         ADD_FAILURE() << "prepared";
     } catch (const RecordingException& exception) {
         EXPECT_EQ(exception.error().kind, RecordingError::Kind::privacyUnavailable);
@@ -232,7 +249,7 @@ TEST(RecordingCapture, RoutesEveryFrameToTheWriterAfterTheObserver)
         Fixture fixture;
         QList<int> order; // 1: observer, 2: writer, per frame
         int observed = 0;
-        auto capture = fixture.prepare(Kind::display(2), test.options, true, [&](const ScreenFrame&) {
+        auto capture = fixture.prepare(SourceKind::display(2), test.options, true, [&](const ScreenFrame&) {
             ++observed;
             EXPECT_EQ(fixture.writer.frames.size(), observed - 1); // before the writer takes it
         });
@@ -257,7 +274,7 @@ TEST(RecordingCapture, RoutesEveryFrameToTheWriterAfterTheObserver)
 TEST(RecordingCapture, AStreamEndingByItselfIsReportedAsTheTakesFailure)
 {
     Fixture fixture;
-    auto capture = fixture.prepare(Kind::window(11));
+    auto capture = fixture.prepare(SourceKind::window(11));
     capture->start();
     fixture.streams.lastStream()->fail({ScreenCaptureError::platformDomain, ScreenCaptureError::targetGoneCode});
     ASSERT_EQ(fixture.failures.size(), 1);
@@ -271,7 +288,7 @@ TEST(RecordingCapture, AStreamEndingByItselfIsReportedAsTheTakesFailure)
 TEST(RecordingCapture, TheWritersFailureReachesTheTakeWithItsSentence)
 {
     Fixture fixture;
-    auto capture = fixture.prepare(Kind::display(2));
+    auto capture = fixture.prepare(SourceKind::display(2));
     fixture.writer.requests[0].failure(QStringLiteral("The disk is full."));
     EXPECT_EQ(fixture.failures, (QList<RecordingFailure>{{QStringLiteral("The disk is full."), false}}));
 }
@@ -294,7 +311,7 @@ TEST(RecordingCapture, FinishesOnceAndPassesTheWritersErrorOn)
         SCOPED_TRACE(test.name);
         Fixture fixture;
         fixture.writer.failFinish = test.failFinish;
-        auto capture = fixture.prepare(Kind::display(2));
+        auto capture = fixture.prepare(SourceKind::display(2));
         if (test.started)
             capture->start();
         MemoryScreenFrameStream* stream = fixture.streams.lastStream();
@@ -317,7 +334,7 @@ TEST(RecordingCapture, ReleasedUnfinishedItStopsAndDiscards)
 {
     Fixture fixture;
     fixture.writer.failFinish = true; // ignored
-    auto capture = fixture.prepare(Kind::display(2));
+    auto capture = fixture.prepare(SourceKind::display(2));
     capture->start();
     capture.reset();
     EXPECT_EQ(fixture.writer.finishes, QList<bool>{true});
@@ -325,82 +342,68 @@ TEST(RecordingCapture, ReleasedUnfinishedItStopsAndDiscards)
 
 TEST(RecordingCapture, HandsTheComputersSoundAndTheMicrophoneToTheirTracks)
 {
-    using Source = SoundStreams::Source;
+    using pierlane::testsupport::waitUntil;
     struct Case {
         const char* name;
         bool systemAudio;
         bool microphone;
         std::optional<QString> device;
-        std::optional<QString> microphoneFails;
-        QList<RecordingAudioKind> tracks; // of a system buffer, then a microphone buffer
+        bool microphoneFails;
+        bool noMicrophones;
+        QList<RecordingAudioKind> heard;
         std::optional<QString> notice;
     };
     const Case cases[] = {
-        {"no sound", false, false, std::nullopt, std::nullopt, {}, std::nullopt},
-        {"the computer's sound", true, false, std::nullopt, std::nullopt, {RecordingAudioKind::system}, std::nullopt},
-        {"a chosen microphone", false, true, QStringLiteral("usb-mic"), std::nullopt, {RecordingAudioKind::microphone},
+        {"no sound", false, false, std::nullopt, false, false, {}, std::nullopt},
+        {"the computer's sound", true, false, std::nullopt, false, false, {RecordingAudioKind::system}, std::nullopt},
+        {"the chosen microphone", false, true, QStringLiteral("usb-mic"), false, false,
+         {RecordingAudioKind::microphone}, std::nullopt},
+        {"both", true, true, std::nullopt, false, false, {RecordingAudioKind::system, RecordingAudioKind::microphone},
          std::nullopt},
-        {"both", true, true, std::nullopt, std::nullopt, {RecordingAudioKind::system, RecordingAudioKind::microphone},
-         std::nullopt},
-        {"a microphone that fails", true, true, QStringLiteral("usb-mic"), QStringLiteral("No such entity"),
+        {"a microphone that cannot be opened", true, true, QStringLiteral("usb-mic"), true, false,
          {RecordingAudioKind::system},
-         QStringLiteral("Microphone unavailable (No such entity). Screen recording continued without microphone "
-                        "audio.")},
+         QStringLiteral("Microphone unavailable (Device busy). Screen recording continued without microphone audio.")},
+        {"no microphone at all", false, true, std::nullopt, false, true, {},
+         QStringLiteral("Microphone unavailable (Video could not be written: No microphone is available.). Screen "
+                        "recording continued without microphone audio.")},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         Fixture fixture;
-        fixture.sound.setStartError(Source::microphone, test.microphoneFails);
+        if (test.microphoneFails)
+            fixture.sound.setOpenFailure(QStringLiteral("usb-mic"), QStringLiteral("Device busy"));
+        if (test.noMicrophones)
+            fixture.microphones.clear();
         RecordingCapture::Options options;
         options.systemAudio = test.systemAudio;
         options.microphone = test.microphone;
         options.microphoneDeviceID = test.device;
-        auto capture = fixture.prepare(Kind::display(2), options);
+        auto capture = fixture.prepare(SourceKind::display(2), options);
         EXPECT_EQ(fixture.writer.requests[0].systemAudio, test.systemAudio);
         EXPECT_EQ(fixture.writer.requests[0].microphone, test.microphone);
         EXPECT_EQ(capture->degradedMessage(), test.notice);
-        MemorySoundStream* microphone = fixture.sound.lastStream(Source::microphone);
-        if (test.microphone && !test.microphoneFails) {
-            ASSERT_TRUE(microphone);
-            EXPECT_EQ(microphone->device(), test.device);
-            // The microphone runs from prepare on.
-            EXPECT_TRUE(microphone->isRunning());
-        } else {
-            // None asked for, or the one that failed is not kept.
-            EXPECT_FALSE(microphone);
-        }
         capture->start();
-        MemorySoundStream* system = fixture.sound.lastStream(Source::systemOutput);
-        EXPECT_EQ(system != nullptr, test.systemAudio);
-        SoundBuffer buffer;
-        buffer.bootTimeNanoseconds = 1;
-        if (system)
-            system->deliver(buffer);
-        buffer.bootTimeNanoseconds = 2;
-        if (microphone)
-            microphone->deliver(buffer);
-        QList<RecordingAudioKind> tracks;
-        for (const auto& [kind, time] : std::as_const(fixture.writer.sound)) {
-            tracks.append(kind);
-            EXPECT_EQ(time, kind == RecordingAudioKind::system ? 1 : 2);
-        }
-        EXPECT_EQ(tracks, test.tracks);
+        for (const RecordingAudioKind kind : test.heard)
+            EXPECT_TRUE(waitUntil([&] { return fixture.writer.heard(kind); }, 5000));
         capture->finish(false);
-        for (MemorySoundStream* stream : {system, microphone}) {
-            if (stream) {
-                EXPECT_FALSE(stream->isRunning());
-            }
-        }
+        // Every sound stream ended with the take.
+        EXPECT_EQ(fixture.sound.running(), 0);
+        std::lock_guard lock(fixture.writer.soundMutex);
+        for (const RecordingAudioKind kind : {RecordingAudioKind::system, RecordingAudioKind::microphone})
+            EXPECT_EQ(fixture.writer.sound.contains(kind), test.heard.contains(kind));
+        // The computer's sound in stereo, the microphone in mono.
+        for (qsizetype i = 0; i < fixture.writer.sound.size(); ++i)
+            EXPECT_EQ(fixture.writer.channels[i], fixture.writer.sound[i] == RecordingAudioKind::system ? 2 : 1);
     }
 }
 
 TEST(RecordingCapture, TheComputersSoundFailingToStartFailsTheStart)
 {
     Fixture fixture;
-    fixture.sound.setStartError(SoundStreams::Source::systemOutput, QStringLiteral("Connection refused"));
+    fixture.sound.setOpenFailure(SoundInput::defaultOutputMonitor, QStringLiteral("Connection refused"));
     RecordingCapture::Options options;
     options.systemAudio = true;
-    auto capture = fixture.prepare(Kind::display(2), options);
+    auto capture = fixture.prepare(SourceKind::display(2), options);
     try {
         capture->start();
         ADD_FAILURE() << "started";

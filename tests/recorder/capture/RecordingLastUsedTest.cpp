@@ -11,25 +11,25 @@
 #include <unistd.h>
 
 using namespace pierlane;
-using Kind = RecordingSource::Kind;
+using SourceKind = RecordingSource::Kind;
 
 TEST(RecordingLastUsed, EncodesAndDecodesTheSourceKind)
 {
-    EXPECT_EQ(RecordingLastUsed::encode(Kind::window(4711)), QStringLiteral("window:4711"));
-    EXPECT_EQ(RecordingLastUsed::encode(Kind::display(1)), QStringLiteral("display:1"));
-    EXPECT_EQ(RecordingLastUsed::encode(Kind::display(4294967295u)), QStringLiteral("display:4294967295"));
-    EXPECT_EQ(RecordingLastUsed::encode(Kind::window(0)), QStringLiteral("window:0"));
+    EXPECT_EQ(RecordingLastUsed::encode(SourceKind::window(4711)), QStringLiteral("window:4711"));
+    EXPECT_EQ(RecordingLastUsed::encode(SourceKind::display(1)), QStringLiteral("display:1"));
+    EXPECT_EQ(RecordingLastUsed::encode(SourceKind::display(4294967295u)), QStringLiteral("display:4294967295"));
+    EXPECT_EQ(RecordingLastUsed::encode(SourceKind::window(0)), QStringLiteral("window:0"));
 
     struct Case {
         const char* text;
-        std::optional<Kind> kind;
+        std::optional<SourceKind> kind;
     };
     const Case cases[] = {
-        {"window:4711", Kind::window(4711)},
-        {"display:1", Kind::display(1)},
-        {"display:+7", Kind::display(7)},
-        {"display:007", Kind::display(7)},
-        {"window:4294967295", Kind::window(4294967295u)},
+        {"window:4711", SourceKind::window(4711)},
+        {"display:1", SourceKind::display(1)},
+        {"display:+7", SourceKind::display(7)},
+        {"display:007", SourceKind::display(7)},
+        {"window:4294967295", SourceKind::window(4294967295u)},
         {"display", std::nullopt},
         {"display:", std::nullopt},
         {":5", std::nullopt},
@@ -53,10 +53,10 @@ TEST(RecordingLastUsed, RemembersTheSourceAndTheChosenFilesFolder)
 {
     MemoryUserDefaults defaults;
     RecordingLastUsed lastUsed(defaults);
-    lastUsed.remember(Kind::window(4711), QUrl::fromLocalFile(QStringLiteral("/Users/me/Movies/Take.mp4")));
+    lastUsed.remember(SourceKind::window(4711), QUrl::fromLocalFile(QStringLiteral("/Users/me/Movies/Take.mp4")));
     EXPECT_EQ(defaults.value(QStringLiteral("recording.lastSource")).toString(), QStringLiteral("window:4711"));
     EXPECT_EQ(defaults.value(QStringLiteral("recording.lastFolder")).toString(), QStringLiteral("/Users/me/Movies"));
-    lastUsed.remember(Kind::display(3), QUrl::fromLocalFile(QStringLiteral("/Take.mp4")));
+    lastUsed.remember(SourceKind::display(3), QUrl::fromLocalFile(QStringLiteral("/Take.mp4")));
     EXPECT_EQ(defaults.value(QStringLiteral("recording.lastSource")).toString(), QStringLiteral("display:3"));
     EXPECT_EQ(defaults.value(QStringLiteral("recording.lastFolder")).toString(), QStringLiteral("/"));
 }

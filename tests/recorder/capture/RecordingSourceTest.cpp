@@ -8,12 +8,12 @@
 #include <limits>
 
 using namespace pierlane;
-using Kind = RecordingSource::Kind;
+using SourceKind = RecordingSource::Kind;
 
 namespace pierlane {
 void PrintTo(const RecordingSource& source, std::ostream* out)
 {
-    *out << (source.kind.type == Kind::Type::display ? "display " : "window ") << source.kind.id << " \""
+    *out << (source.kind.type == SourceKind::Type::display ? "display " : "window ") << source.kind.id << " \""
          << source.title.toStdString() << '"';
 }
 } // namespace pierlane
@@ -29,15 +29,15 @@ TEST(RecordingSource, TitlesNameTheDisplayOrTheWindowsApplication)
 
 TEST(RecordingSource, EqualityAndHashCoverKindAndTitle)
 {
-    const RecordingSource a{Kind::window(5), QStringLiteral("A")};
-    const RecordingSource retitled{Kind::window(5), QStringLiteral("B")};
-    const RecordingSource display{Kind::display(5), QStringLiteral("A")};
-    EXPECT_EQ(a, (RecordingSource{Kind::window(5), QStringLiteral("A")}));
+    const RecordingSource a{SourceKind::window(5), QStringLiteral("A")};
+    const RecordingSource retitled{SourceKind::window(5), QStringLiteral("B")};
+    const RecordingSource display{SourceKind::display(5), QStringLiteral("A")};
+    EXPECT_EQ(a, (RecordingSource{SourceKind::window(5), QStringLiteral("A")}));
     EXPECT_NE(a, retitled);
     EXPECT_NE(a, display);
-    EXPECT_NE(Kind::window(5), Kind::display(5));
-    EXPECT_EQ(qHash(a), qHash(RecordingSource{Kind::window(5), QStringLiteral("A")}));
-    const QSet<Kind> kinds{Kind::window(5), Kind::display(5), Kind::window(5)};
+    EXPECT_NE(SourceKind::window(5), SourceKind::display(5));
+    EXPECT_EQ(qHash(a), qHash(RecordingSource{SourceKind::window(5), QStringLiteral("A")}));
+    const QSet<SourceKind> kinds{SourceKind::window(5), SourceKind::display(5), SourceKind::window(5)};
     EXPECT_EQ(kinds.size(), 2);
 }
 
@@ -64,13 +64,13 @@ TEST(RecordingSource, ListsDisplaysThenOtherApplicationsWindowsInNumericOrder)
         window(11, 42, "two by two", QRect(0, 0, 2, 2)),
     };
     const QList<RecordingSource> expected{
-        {Kind::display(9), QStringLiteral("Display 9 \u00B7 1920 \u00D7 1080")},
-        {Kind::display(3), QStringLiteral("Display 3 \u00B7 1001 \u00D7 601")},
-        {Kind::window(2), QStringLiteral("Term \u2014 Take 2")},
-        {Kind::window(10), QStringLiteral("Term \u2014 Take 2")},
-        {Kind::window(1), QStringLiteral("Term \u2014 Take 10")},
-        {Kind::window(11), QStringLiteral("Term \u2014 two by two")},
-        {Kind::window(9), QStringLiteral("Term \u2014 Untitled window")},
+        {SourceKind::display(9), QStringLiteral("Display 9 \u00B7 1920 \u00D7 1080")},
+        {SourceKind::display(3), QStringLiteral("Display 3 \u00B7 1001 \u00D7 601")},
+        {SourceKind::window(2), QStringLiteral("Term \u2014 Take 2")},
+        {SourceKind::window(10), QStringLiteral("Term \u2014 Take 2")},
+        {SourceKind::window(1), QStringLiteral("Term \u2014 Take 10")},
+        {SourceKind::window(11), QStringLiteral("Term \u2014 two by two")},
+        {SourceKind::window(9), QStringLiteral("Term \u2014 Untitled window")},
     };
     EXPECT_EQ(RecordingSource::list(content, ownPid), expected);
 }

@@ -1,0 +1,160 @@
+#include "platform/linux/PulseSoundInput.h"
+
+#include "foundation/MonotonicClock.h"
+#include "platform/linux/PulseCaptureSources.h"
+
+#include <QCoreApplication>
+
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace pierlane {
+
+namespace {
+
+// How long the default microphone's lookup may take before the open fails.
+constexpr auto soundInputLookupDeadline = std::chrono::milliseconds(3000);
+// Buffers of this many per second: short enough for a level meter and for a
+// writer's interleaving, long enough to cost nothing.
+constexpr int soundInputBuffersPerSecond = 50;
+
+class PulseSoundInputStream : public SoundInputStream {
+public:
+    PulseSoundInputStream(pa_simple* input, QString source, QString description, SoundInput::Format format,
+                          SoundInput::Sink sink)
+        : m_input(input)
+        , m_source(std::move(source))
+        , m_description(std::move(description))
+        , m_format(format)
+        , m_sink(std::move(sink))
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+
+    ~PulseSoundInputStream() override
+    {
+        stop();
+        pa_simple_free(m_input);
+    }
+
+    QString source() const override { return m_source; }
+    QString description() const override { return m_description; }
+
+    void stop() override
+    {
+        m_stopping = true;
+        std::lock_guard lock(m_stopMutex);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    QString failure() const override
+    {
+        std::lock_guard lock(m_failureMutex);
+        return m_failure;
+    }
+
+private:
+    void run()
+    {
+        const int frames = std::max(1, m_format.sampleRate / soundInputBuffersPerSecond);
+        std::vector<float> samples(size_t(frames) * size_t(m_format.channels));
+        while (!m_stopping) {
+            int error = 0;
+            if (pa_simple_read(m_input, samples.data(), samples.size() * sizeof(float), &error) < 0) {
+                if (!m_stopping) {
+                    std::lock_guard lock(m_failureMutex);
+                    m_failure = QStringLiteral("The sound input “%1” stopped: %2")
+                                    .arg(m_description, QString::fromUtf8(pa_strerror(error)));
+                }
+                return;
+            }
+            if (m_stopping)
+                return;
+            // The read returns when the buffer's last frame has arrived.
+            const double time = bootClockSeconds() - double(frames) / double(m_format.sampleRate);
+            MediaAudioBuffer buffer;
+            buffer.format = MediaAudioBuffer::SampleFormat::f32;
+            buffer.sampleRate = m_format.sampleRate;
+            buffer.channels = m_format.channels;
+            buffer.frameCount = frames;
+            buffer.data = samples.data();
+            m_sink(buffer, time);
+        }
+    }
+
+    pa_simple* m_input;
+    QString m_source;
+    QString m_description;
+    SoundInput::Format m_format;
+    SoundInput::Sink m_sink;
+    std::atomic<bool> m_stopping {false};
+    std::mutex m_stopMutex;
+    mutable std::mutex m_failureMutex;
+    QString m_failure;
+    std::thread m_thread;
+};
+
+} // namespace
+
+PulseSoundInput::PulseSoundInput(QString server)
+    : m_server(std::move(server))
+{
+}
+
+PulseSoundInput::~PulseSoundInput() = default;
+
+std::unique_ptr<SoundInputStream> PulseSoundInput::open(const QString& source, const Format& format,
+                                                        const QString& streamName, Sink sink, QString* failure)
+{
+    if (format.sampleRate <= 0 || format.channels < 1 || format.channels > 8) {
+        if (failure)
+            *failure = QStringLiteral("The sound format is not supported.");
+        return nullptr;
+    }
+    QString name = source;
+    QString description = source;
+    if (source == SoundInput::defaultMicrophone) {
+        const std::optional<PulseCaptureSources::Source> microphone
+            = PulseCaptureSources::defaultMicrophone(m_server, soundInputLookupDeadline);
+        if (!microphone) {
+            if (failure)
+                *failure = QStringLiteral("The sound server has no microphone.");
+            return nullptr;
+        }
+        name = microphone->name;
+        description = microphone->description.isEmpty() ? microphone->name : microphone->description;
+    }
+    pa_sample_spec spec {};
+    spec.format = PA_SAMPLE_FLOAT32LE;
+    spec.rate = uint32_t(format.sampleRate);
+    spec.channels = uint8_t(format.channels);
+    pa_buffer_attr attributes {};
+    attributes.maxlength = uint32_t(-1);
+    attributes.fragsize = uint32_t(std::max(1, format.sampleRate / soundInputBuffersPerSecond) * format.channels
+                                   * int(sizeof(float)));
+    const QByteArray server = m_server.toUtf8();
+    const QByteArray device = name.toUtf8();
+    const QByteArray application = QCoreApplication::applicationName().toUtf8();
+    const QByteArray stream = streamName.toUtf8();
+    int error = 0;
+    pa_simple* input = pa_simple_new(server.isEmpty() ? nullptr : server.constData(),
+                                     application.isEmpty() ? "PierLane" : application.constData(), PA_STREAM_RECORD,
+                                     device.isEmpty() ? nullptr : device.constData(),
+                                     stream.isEmpty() ? "Recording" : stream.constData(), &spec, nullptr, &attributes,
+                                     &error);
+    if (!input) {
+        if (failure)
+            *failure = QStringLiteral("The sound input “%1” could not be opened: %2")
+                           .arg(description, QString::fromUtf8(pa_strerror(error)));
+        return nullptr;
+    }
+    return std::make_unique<PulseSoundInputStream>(input, name, description, format, std::move(sink));
+}
+
+} // namespace pierlane

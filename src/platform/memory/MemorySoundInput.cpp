@@ -1,0 +1,157 @@
+#include "platform/memory/MemorySoundInput.h"
+
+#include "foundation/MonotonicClock.h"
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+namespace pierlane {
+
+namespace {
+
+class MemorySoundInputStream : public SoundInputStream {
+public:
+    MemorySoundInputStream(std::atomic<int>& running, MemorySoundInput::Source source, SoundInput::Format format,
+                           SoundInput::Sink sink, double frequency, double level)
+        : m_running(running)
+        , m_source(std::move(source))
+        , m_format(format)
+        , m_sink(std::move(sink))
+        , m_frequency(frequency)
+        , m_level(level)
+    {
+        ++m_running;
+        m_thread = std::thread([this] { play(); });
+    }
+    ~MemorySoundInputStream() override { stop(); }
+
+    QString source() const override { return m_source.name; }
+    QString description() const override { return m_source.description; }
+
+    void stop() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopped)
+                return;
+            m_stopped = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+        --m_running;
+    }
+    QString failure() const override { return {}; }
+
+private:
+    void play()
+    {
+        const int frames = std::max(1, m_format.sampleRate / 50);
+        std::vector<float> samples(size_t(frames) * size_t(m_format.channels));
+        const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(double(frames) / double(m_format.sampleRate)));
+        auto next = std::chrono::steady_clock::now() + interval;
+        qint64 played = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                if (m_wake.wait_until(lock, next, [&] { return m_stopped; }))
+                    return;
+            }
+            for (int i = 0; i < frames; ++i) {
+                const double t = double(played + i) / double(m_format.sampleRate);
+                const auto value = float(m_level * std::sin(2 * std::numbers::pi * m_frequency * t));
+                for (int c = 0; c < m_format.channels; ++c)
+                    samples[size_t(i) * size_t(m_format.channels) + size_t(c)] = value;
+            }
+            MediaAudioBuffer buffer;
+            buffer.format = MediaAudioBuffer::SampleFormat::f32;
+            buffer.sampleRate = m_format.sampleRate;
+            buffer.channels = m_format.channels;
+            buffer.frameCount = frames;
+            buffer.data = samples.data();
+            m_sink(buffer, bootClockSeconds() - double(frames) / double(m_format.sampleRate));
+            played += frames;
+            next += interval;
+        }
+    }
+
+    std::atomic<int>& m_running;
+    MemorySoundInput::Source m_source;
+    SoundInput::Format m_format;
+    SoundInput::Sink m_sink;
+    double m_frequency;
+    double m_level;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stopped = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+MemorySoundInput::MemorySoundInput() = default;
+MemorySoundInput::~MemorySoundInput() = default;
+
+void MemorySoundInput::setSources(const QList<Source>& sources)
+{
+    std::lock_guard lock(m_mutex);
+    m_sources = sources;
+}
+
+void MemorySoundInput::setOpenFailure(const QString& source, const QString& failure)
+{
+    std::lock_guard lock(m_mutex);
+    m_openFailures.insert(source, failure);
+}
+
+void MemorySoundInput::setTone(double frequency, double level)
+{
+    std::lock_guard lock(m_mutex);
+    m_frequency = frequency;
+    m_level = level;
+}
+
+std::unique_ptr<SoundInputStream> MemorySoundInput::open(const QString& source, const Format& format,
+                                                         const QString& streamName, Sink sink, QString* failure)
+{
+    std::lock_guard lock(m_mutex);
+    Open open {source, {}, format, streamName};
+    const Source* found = nullptr;
+    for (const Source& candidate : m_sources) {
+        const bool wanted = source == SoundInput::defaultMicrophone ? !candidate.monitor : candidate.name == source;
+        if (wanted) {
+            found = &candidate;
+            break;
+        }
+    }
+    QString refusal;
+    if (!found)
+        refusal = source == SoundInput::defaultMicrophone
+            ? QStringLiteral("The sound server has no microphone.")
+            : QStringLiteral("The sound input “%1” could not be opened: No such entity").arg(source);
+    else if (m_openFailures.contains(found->name))
+        refusal = m_openFailures.value(found->name);
+    else if (format.sampleRate <= 0 || format.channels < 1)
+        refusal = QStringLiteral("The sound format is not supported.");
+    if (!refusal.isEmpty()) {
+        m_opens.append(open);
+        if (failure)
+            *failure = refusal;
+        return nullptr;
+    }
+    open.opened = found->name;
+    m_opens.append(open);
+    return std::make_unique<MemorySoundInputStream>(m_running, *found, format, std::move(sink), m_frequency, m_level);
+}
+
+QList<MemorySoundInput::Open> MemorySoundInput::opens() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_opens;
+}
+
+} // namespace pierlane

@@ -1,0 +1,214 @@
+// Live sound streams from a private PulseAudio: a tone played into a null
+// sink reaches a microphone made over the sink's monitor (a remapped source,
+// which is no monitor itself) and the default output's monitor; the default
+// microphone never falls on a monitor; missing sources and a missing server
+// are refused in words.
+#include "platform/linux/PulseCaptureSources.h"
+#include "platform/linux/PulseSoundInput.h"
+
+#include "foundation/MonotonicClock.h"
+#include "support/PrivateSoundServer.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+using namespace pierlane;
+
+namespace {
+
+// A server with a named null sink, a microphone over its monitor and a
+// tone playing into the sink.
+class ToneServer {
+public:
+    ToneServer()
+    {
+        if (!m_folder.isValid() || !m_server.ready())
+            return;
+        if (!m_server.loadNullSink(QStringLiteral("speakers"), QStringLiteral("Speakers")))
+            return;
+        m_server.pactl({QStringLiteral("set-default-sink"), QStringLiteral("speakers")});
+        if (m_server.pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                            QStringLiteral("master=speakers.monitor"), QStringLiteral("source_name=tone_mic"),
+                            QStringLiteral("source_properties=device.description=Tone")})
+                .isEmpty())
+            return;
+        const QString tone = m_folder.filePath(QStringLiteral("tone.wav"));
+        if (QProcess::execute(QStringLiteral("ffmpeg"),
+                              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                               QStringLiteral("lavfi"), QStringLiteral("-i"),
+                               QStringLiteral("sine=frequency=1000:duration=30"), tone})
+            != 0)
+            return;
+        m_player.start(QStringLiteral("paplay"), {QStringLiteral("--server=") + m_server.address(),
+                                                  QStringLiteral("--device=speakers"), tone});
+        m_ready = m_player.waitForStarted(5000);
+    }
+    ~ToneServer()
+    {
+        m_player.kill();
+        m_player.waitForFinished(5000);
+    }
+    bool ready() const { return m_ready; }
+    testsupport::PrivateSoundServer& server() { return m_server; }
+
+private:
+    QTemporaryDir m_folder;
+    testsupport::PrivateSoundServer m_server;
+    QProcess m_player;
+    bool m_ready = false;
+};
+
+struct Heard {
+    std::mutex mutex;
+    int buffers = 0;
+    int frames = 0;
+    int rate = 0;
+    int channels = 0;
+    float peak = 0;
+    double firstTime = 0;
+    double lastTime = 0;
+    bool ordered = true;
+
+    SoundInput::Sink sink()
+    {
+        return [this](const MediaAudioBuffer& buffer, double time) {
+            std::lock_guard lock(mutex);
+            const auto* samples = static_cast<const float*>(buffer.data);
+            for (int i = 0; i < buffer.frameCount * buffer.channels; ++i)
+                peak = std::max(peak, std::abs(samples[i]));
+            if (buffers == 0)
+                firstTime = time;
+            else if (time <= lastTime)
+                ordered = false;
+            lastTime = time;
+            ++buffers;
+            frames = buffer.frameCount;
+            rate = buffer.sampleRate;
+            channels = buffer.channels;
+        };
+    }
+    int count()
+    {
+        std::lock_guard lock(mutex);
+        return buffers;
+    }
+};
+
+} // namespace
+
+TEST(PulseSoundInput, TheDefaultMicrophoneIsNeverAMonitor)
+{
+    ToneServer tone;
+    ASSERT_TRUE(tone.ready());
+    struct Case {
+        const char* name;
+        QString defaultSource;
+        QString microphone;
+    };
+    // The server lists the null source first, then the remapped one.
+    const Case cases[] = {
+        {"the default is a monitor: the first microphone", QStringLiteral("speakers.monitor"),
+         QStringLiteral("source.null")},
+        {"the default is a microphone: that one", QStringLiteral("tone_mic"), QStringLiteral("tone_mic")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(tone.server().run({QStringLiteral("set-default-source"), c.defaultSource}));
+        const std::optional<PulseCaptureSources::Source> microphone
+            = PulseCaptureSources::defaultMicrophone(tone.server().address(), std::chrono::seconds(5));
+        ASSERT_TRUE(microphone.has_value());
+        EXPECT_EQ(microphone->name, c.microphone);
+    }
+}
+
+TEST(PulseSoundInput, ATonePlayedIntoTheOutputReachesTheMicrophoneAndTheMonitor)
+{
+    ToneServer tone;
+    ASSERT_TRUE(tone.ready());
+    struct Case {
+        const char* name;
+        QString source;
+        QString opened;
+        QString description;
+        int channels;
+    };
+    const Case cases[] = {
+        {"a microphone by name", QStringLiteral("tone_mic"), QStringLiteral("tone_mic"), QStringLiteral("tone_mic"), 1},
+        {"the default microphone", SoundInput::defaultMicrophone, QStringLiteral("tone_mic"), QStringLiteral("Tone"), 1},
+        {"the computer's sound", SoundInput::defaultOutputMonitor, QStringLiteral("@DEFAULT_MONITOR@"),
+         QStringLiteral("@DEFAULT_MONITOR@"), 2},
+    };
+    ASSERT_TRUE(tone.server().run({QStringLiteral("set-default-source"), QStringLiteral("tone_mic")}));
+    PulseSoundInput input(tone.server().address());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Heard heard;
+        const double opened = bootClockSeconds();
+        QString failure;
+        std::unique_ptr<SoundInputStream> stream
+            = input.open(c.source, {48000, c.channels}, QStringLiteral("Test"), heard.sink(), &failure);
+        ASSERT_NE(stream, nullptr) << failure.toStdString();
+        EXPECT_EQ(stream->source(), c.opened);
+        EXPECT_EQ(stream->description(), c.description);
+        // Half a second of sound, the tone in it at its own level.
+        for (int waited = 0; waited < 10000 && heard.count() < 25; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stream->stop();
+        const int stoppedAt = heard.count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(heard.count(), stoppedAt);
+        EXPECT_TRUE(stream->failure().isEmpty());
+        std::lock_guard lock(heard.mutex);
+        ASSERT_GE(heard.buffers, 25);
+        EXPECT_EQ(heard.frames, 960);
+        EXPECT_EQ(heard.rate, 48000);
+        EXPECT_EQ(heard.channels, c.channels);
+        // ffmpeg's sine is at an eighth of full scale.
+        EXPECT_NEAR(heard.peak, 0.125f, 0.02f);
+        EXPECT_TRUE(heard.ordered);
+        EXPECT_GT(heard.firstTime, opened - 1.0);
+        EXPECT_LT(heard.lastTime, bootClockSeconds());
+    }
+}
+
+TEST(PulseSoundInput, MissingSourcesAndServersAreRefusedInWords)
+{
+    ToneServer tone;
+    ASSERT_TRUE(tone.ready());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct Case {
+        const char* name;
+        QString server;
+        QString source;
+        QString failure;
+    };
+    const Case cases[] = {
+        {"a source that is not there", tone.server().address(), QStringLiteral("usb_mic"),
+         QStringLiteral("The sound input “usb_mic” could not be opened: No such entity")},
+        {"no server: no microphone", QStringLiteral("unix:") + folder.filePath(QStringLiteral("none")),
+         SoundInput::defaultMicrophone, QStringLiteral("The sound server has no microphone.")},
+        {"no server: a named source", QStringLiteral("unix:") + folder.filePath(QStringLiteral("none")),
+         QStringLiteral("tone_mic"), QStringLiteral("The sound input “tone_mic” could not be opened: Connection refused")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PulseSoundInput input(c.server);
+        bool called = false;
+        QString failure;
+        std::unique_ptr<SoundInputStream> stream
+            = input.open(c.source, {48000, 1}, QStringLiteral("Test"), [&](const MediaAudioBuffer&, double) {
+                  called = true;
+              }, &failure);
+        EXPECT_EQ(stream, nullptr);
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_FALSE(called);
+    }
+}
