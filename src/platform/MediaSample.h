@@ -1,15 +1,17 @@
 #pragma once
 
 // The samples a take is made of: pictures and sound as the captures hand them
-// over, with their host clock times. The pixel and sound data are views: a
-// sample points at memory its maker owns, and whoever receives one reads it
-// during the call only (a writer converts or copies what it keeps).
+// over, with their host clock times (hostClockNow()). The pixel and sound
+// data are views: a sample points at memory its maker owns, and whoever
+// receives one reads it during the call only, unless the picture's `owner`
+// keeps its planes alive (retained() copies only when there is none).
 
 #include "platform/MediaTime.h"
 
 #include <QImage>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace pierlane {
@@ -42,11 +44,24 @@ struct MediaVideoFrame {
     // For the YUV formats: full-range samples (0-255, as a camera's JPEG
     // frames have them) rather than video range (16-235).
     bool fullRange = false;
+    // When set, holds the planes' memory and keeps it unchanged for as long
+    // as any copy of the frame holds it, so a receiver may keep the frame.
+    std::shared_ptr<const void> owner;
 
-    // A view of `image`'s pixels (which must outlive the view's use); a null
-    // frame for a null image or a format other than RGB32, ARGB32,
+    // `image`'s pixels, owned by the frame (a shallow copy of the image: a
+    // later change to the caller's image detaches it from the frame's); a
+    // null frame for a null image or a format other than RGB32, ARGB32,
     // ARGB32_Premultiplied, RGBX8888 and RGBA8888 (alpha is ignored).
     static MediaVideoFrame fromImage(const QImage& image);
+
+    // This frame when it has an owner, else a copy of its planes that owns
+    // them (a null frame stays null).
+    MediaVideoFrame retained() const;
+
+    // The bytes of one row of a plane that hold pixels (strides may pad).
+    static int rowBytes(PixelFormat format, int plane, int width);
+    // The rows of a plane.
+    static int planeRows(PixelFormat format, int plane, int height);
 
     // The number of planes the format has (1 to 3).
     static int planeCount(PixelFormat format);
@@ -90,8 +105,8 @@ struct MediaVideoSample {
     std::optional<MediaFrameStatus> status;
     // Null when the sample carries no picture.
     MediaVideoFrame image;
-    MediaTime presentationTime;
-    MediaTime duration;
+    MediaTime presentationTime = MediaTime::invalid();
+    MediaTime duration = MediaTime::invalid();
 };
 
 // One sound buffer as a capture delivers it. `duration` is the buffer's own
@@ -100,8 +115,8 @@ struct MediaAudioSample {
     bool valid = true;
     bool dataReady = true;
     MediaAudioBuffer buffer;
-    MediaTime presentationTime;
-    MediaTime duration;
+    MediaTime presentationTime = MediaTime::invalid();
+    MediaTime duration = MediaTime::invalid();
 };
 
 } // namespace pierlane

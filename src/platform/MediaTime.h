@@ -1,10 +1,15 @@
 #pragma once
 
-// A time on a media timeline: the presentation time or duration of a sample.
-// Captured samples carry host clock times (seconds since boot, in
-// nanoseconds), and a file's timeline keeps the distances between them. A
-// time can also be no number at all (a sample that carried none) or an
-// infinity, which the writers refuse; arithmetic on those stays non-numeric.
+// A point in media time as a rational number of seconds: `value` units of
+// 1/`timescale` second, or no number at all (a sample that carried none) or
+// an infinity, which the writers refuse. Trims and frame requests count in
+// 600ths of a second, the times the render builds in 60000ths; captured
+// samples carry host clock times (seconds since boot) in nanoseconds. A value
+// fixed in such units keeps its exact place where a double would drift.
+//
+// Comparisons are of the instants, across time scales (20/600 equals 1/30);
+// non-numeric times equal only their own kind, and the ordering operators are
+// false whenever a side is not numeric.
 
 #include <QtGlobal>
 
@@ -13,16 +18,20 @@
 
 namespace pierlane {
 
-class MediaTime {
-public:
-    enum class Kind { invalid, numeric, positiveInfinity, negativeInfinity };
+struct MediaTime {
+    static constexpr qint32 trimTimescale = 600;
+    static constexpr qint32 renderTimescale = 60000;
+    static constexpr qint32 hostTimescale = 1000000000;
 
-    // An invalid time (no number).
-    constexpr MediaTime() = default;
+    enum class Kind { numeric, invalid, positiveInfinity, negativeInfinity };
 
-    static constexpr MediaTime fromNanoseconds(qint64 nanoseconds) { return MediaTime(Kind::numeric, nanoseconds); }
-    // Rounded to the nearest nanosecond; NaN gives an invalid time, an
-    // infinity (or a value beyond the range) the infinity of its sign.
+    qint64 value = 0;
+    qint32 timescale = 1;
+    Kind kind = Kind::numeric;
+
+    // A host clock time, to the nearest nanosecond: NaN gives an invalid
+    // time, an infinity (or a value beyond the range) the infinity of its
+    // sign.
     static MediaTime fromSeconds(double seconds)
     {
         if (std::isnan(seconds))
@@ -33,32 +42,27 @@ public:
             return negativeInfinity();
         return fromNanoseconds(qint64(std::llround(seconds * 1e9)));
     }
-    // value / timescale seconds, like a rational media time; timescale 0 is invalid.
+    static constexpr MediaTime fromNanoseconds(qint64 nanoseconds) { return {nanoseconds, hostTimescale}; }
+    // Exactly value/timescale seconds; a timescale of 0 or less is invalid.
     static constexpr MediaTime fromRational(qint64 value, qint32 timescale)
     {
-        if (timescale <= 0)
-            return invalid();
-        // Split so that large values do not overflow while scaling.
-        const qint64 whole = value / timescale;
-        const qint64 rest = value % timescale;
-        return fromNanoseconds(whole * 1000000000 + rest * 1000000000 / timescale);
+        return timescale > 0 ? MediaTime{value, timescale} : invalid();
     }
-    static constexpr MediaTime invalid() { return MediaTime(); }
-    static constexpr MediaTime positiveInfinity() { return MediaTime(Kind::positiveInfinity, 0); }
-    static constexpr MediaTime negativeInfinity() { return MediaTime(Kind::negativeInfinity, 0); }
+    static constexpr MediaTime invalid() { return {0, 1, Kind::invalid}; }
+    static constexpr MediaTime positiveInfinity() { return {0, 1, Kind::positiveInfinity}; }
+    static constexpr MediaTime negativeInfinity() { return {0, 1, Kind::negativeInfinity}; }
 
-    constexpr Kind kind() const { return m_kind; }
     // A finite number (not invalid, not an infinity).
-    constexpr bool isNumeric() const { return m_kind == Kind::numeric; }
-    constexpr bool isValid() const { return m_kind != Kind::invalid; }
-    // Only meaningful when numeric.
-    constexpr qint64 nanoseconds() const { return m_nanoseconds; }
-    // NaN when invalid, ±infinity for the infinities.
+    constexpr bool isNumeric() const { return kind == Kind::numeric && timescale > 0; }
+    constexpr bool isValid() const { return kind != Kind::invalid; }
+
+    // 0 for a zero or negative time scale; NaN when invalid, ±infinity for
+    // the infinities.
     double seconds() const
     {
-        switch (m_kind) {
+        switch (kind) {
         case Kind::numeric:
-            return double(m_nanoseconds) / 1e9;
+            return timescale > 0 ? double(value) / timescale : 0.0;
         case Kind::positiveInfinity:
             return std::numeric_limits<double>::infinity();
         case Kind::negativeInfinity:
@@ -68,29 +72,63 @@ public:
         }
         return std::numeric_limits<double>::quiet_NaN();
     }
+    // The same instant in units of 1/`scale` (nearest, halves away from
+    // zero); only meaningful when numeric.
+    constexpr qint64 valueIn(qint32 scale) const
+    {
+        if (timescale == scale || timescale <= 0)
+            return value;
+        const __int128 scaled = __int128(value) * scale;
+        const __int128 half = timescale / 2;
+        return qint64(scaled >= 0 ? (scaled + half) / timescale : (scaled - half) / timescale);
+    }
+    constexpr qint64 nanoseconds() const { return valueIn(hostTimescale); }
+    constexpr MediaTime convertedTo(qint32 scale) const
+    {
+        return isNumeric() && scale > 0 ? MediaTime{valueIn(scale), scale} : *this;
+    }
 
-    // Sums and differences of numeric times are numeric; anything else
-    // involving a non-numeric time is invalid.
+    // Sums and differences of numeric times are numeric, in the finer of the
+    // two time scales; anything else involving a non-numeric time is invalid.
     friend constexpr MediaTime operator+(MediaTime a, MediaTime b)
     {
-        return a.isNumeric() && b.isNumeric() ? fromNanoseconds(a.m_nanoseconds + b.m_nanoseconds) : invalid();
+        if (!a.isNumeric() || !b.isNumeric())
+            return invalid();
+        const qint32 scale = a.timescale > b.timescale ? a.timescale : b.timescale;
+        return {a.valueIn(scale) + b.valueIn(scale), scale};
     }
     friend constexpr MediaTime operator-(MediaTime a, MediaTime b)
     {
-        return a.isNumeric() && b.isNumeric() ? fromNanoseconds(a.m_nanoseconds - b.m_nanoseconds) : invalid();
+        if (!a.isNumeric() || !b.isNumeric())
+            return invalid();
+        const qint32 scale = a.timescale > b.timescale ? a.timescale : b.timescale;
+        return {a.valueIn(scale) - b.valueIn(scale), scale};
     }
 
-    // Equal kinds and, for numeric times, equal values.
     friend constexpr bool operator==(const MediaTime& a, const MediaTime& b)
     {
-        return a.m_kind == b.m_kind && (a.m_kind != Kind::numeric || a.m_nanoseconds == b.m_nanoseconds);
+        if (a.isNumeric() && b.isNumeric())
+            return __int128(a.value) * b.timescale == __int128(b.value) * a.timescale;
+        return a.kind == b.kind && a.isNumeric() == b.isNumeric()
+            && (a.kind != Kind::numeric || (a.value == b.value && a.timescale == b.timescale));
     }
 
-private:
-    constexpr MediaTime(Kind kind, qint64 nanoseconds) : m_kind(kind), m_nanoseconds(nanoseconds) {}
-
-    Kind m_kind = Kind::invalid;
-    qint64 m_nanoseconds = 0;
+    friend constexpr bool operator<(const MediaTime& a, const MediaTime& b)
+    {
+        return a.isNumeric() && b.isNumeric()
+            && __int128(a.value) * b.timescale < __int128(b.value) * a.timescale;
+    }
+    friend constexpr bool operator>(const MediaTime& a, const MediaTime& b) { return b < a; }
+    friend constexpr bool operator<=(const MediaTime& a, const MediaTime& b)
+    {
+        return a.isNumeric() && b.isNumeric() && !(b < a);
+    }
+    friend constexpr bool operator>=(const MediaTime& a, const MediaTime& b) { return b <= a; }
 };
+
+// The host clock that captured samples are stamped with: the foundation's
+// boot clock (time since boot, counting time asleep), in nanoseconds. Any
+// thread.
+MediaTime hostClockNow();
 
 } // namespace pierlane

@@ -17,20 +17,21 @@ struct SecondsCase {
     qint64 nanoseconds;
 };
 
-class MediaTimeFromSeconds : public testing::TestWithParam<SecondsCase> {};
+class MediaTimeFromHostSeconds : public testing::TestWithParam<SecondsCase> {};
 
-TEST_P(MediaTimeFromSeconds, KeepsTheValueToTheNanosecondOrSaysWhatItIs)
+TEST_P(MediaTimeFromHostSeconds, KeepsTheValueToTheNanosecondOrSaysWhatItIs)
 {
     const SecondsCase& c = GetParam();
     const MediaTime time = MediaTime::fromSeconds(c.seconds);
-    EXPECT_EQ(time.kind(), c.kind);
+    EXPECT_EQ(time.kind, c.kind);
     if (c.kind == MediaTime::Kind::numeric) {
         EXPECT_EQ(time.nanoseconds(), c.nanoseconds);
+        EXPECT_EQ(time.timescale, 1000000000);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MediaTimeFromSeconds,
+    Cases, MediaTimeFromHostSeconds,
     testing::Values(SecondsCase{"zero", 0.0, MediaTime::Kind::numeric, 0},
                     SecondsCase{"oneThirtieth", 1.0 / 30.0, MediaTime::Kind::numeric, 33333333},
                     SecondsCase{"hostClock", 30123.5, MediaTime::Kind::numeric, 30123500000000},
@@ -43,26 +44,76 @@ INSTANTIATE_TEST_SUITE_P(
                     SecondsCase{"beyondTheRange", 1e12, MediaTime::Kind::positiveInfinity, 0}),
     [](const testing::TestParamInfo<SecondsCase>& info) { return info.param.name; });
 
-TEST(MediaTime, RationalTimesScaleWithoutOverflowingLargeValues)
+struct ScaleCase {
+    const char* name;
+    qint64 value;
+    qint32 timescale;
+    qint32 scale;
+    qint64 expected;
+};
+
+class MediaTimeValueIn : public testing::TestWithParam<ScaleCase> {};
+
+TEST_P(MediaTimeValueIn, RoundsToTheNearestUnitWithoutOverflow)
 {
-    EXPECT_EQ(MediaTime::fromRational(1, 30).nanoseconds(), 33333333);
-    EXPECT_EQ(MediaTime::fromRational(1024, 48000).nanoseconds(), 21333333);
-    // A host clock value of a machine up for a year, in a 1 GHz time scale.
-    EXPECT_EQ(MediaTime::fromRational(31536000000000000, 1000000000).nanoseconds(), 31536000000000000);
-    EXPECT_FALSE(MediaTime::fromRational(5, 0).isValid());
+    const ScaleCase& c = GetParam();
+    EXPECT_EQ(MediaTime::fromRational(c.value, c.timescale).valueIn(c.scale), c.expected);
 }
 
-TEST(MediaTime, ArithmeticWithANonNumericTimeIsNoNumber)
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MediaTimeValueIn,
+    testing::Values(ScaleCase{"thirtiethInNanoseconds", 1, 30, 1000000000, 33333333},
+                    ScaleCase{"twoThirtiethsInNanoseconds", 2, 30, 1000000000, 66666667},
+                    ScaleCase{"aacFrameInNanoseconds", 1024, 48000, 1000000000, 21333333},
+                    ScaleCase{"negativeHalfRoundsAway", -1, 2, 1, -1},
+                    ScaleCase{"sameScale", 77, 600, 600, 77},
+                    // A host clock value of a machine up for a year.
+                    ScaleCase{"yearOfNanosecondsInMpegClock", 31536000000000000, 1000000000, 90000,
+                              2838240000000}),
+    [](const testing::TestParamInfo<ScaleCase>& info) { return info.param.name; });
+
+TEST(MediaTime, ArithmeticKeepsTheFinerScaleAndANonNumericSideGivesNoNumber)
 {
     const MediaTime one = MediaTime::fromSeconds(1);
-    EXPECT_EQ((one + MediaTime::fromSeconds(0.5)).nanoseconds(), 1500000000);
-    EXPECT_EQ((one - MediaTime::fromSeconds(1.5)).nanoseconds(), -500000000);
+    const MediaTime frame = MediaTime::fromRational(1, 30);
+    EXPECT_EQ(one + MediaTime::fromSeconds(0.5), MediaTime::fromNanoseconds(1500000000));
+    EXPECT_EQ(one - MediaTime::fromSeconds(1.5), MediaTime::fromNanoseconds(-500000000));
+    EXPECT_EQ(frame + frame, MediaTime::fromRational(2, 30));
+    EXPECT_EQ(frame + MediaTime::fromRational(1, 600), MediaTime::fromRational(21, 600));
+    EXPECT_EQ((frame + MediaTime::fromRational(1, 600)).timescale, 600);
+    EXPECT_EQ((one + frame).timescale, 1000000000);
+    EXPECT_EQ(one + frame, MediaTime::fromNanoseconds(1033333333));
     EXPECT_FALSE((one + MediaTime::invalid()).isValid());
     EXPECT_FALSE((MediaTime::positiveInfinity() - one).isValid());
     EXPECT_TRUE(std::isnan(MediaTime::invalid().seconds()));
     EXPECT_TRUE(std::isinf(MediaTime::negativeInfinity().seconds()));
-    EXPECT_EQ(MediaTime::invalid(), MediaTime());
-    EXPECT_NE(MediaTime::fromNanoseconds(0), MediaTime());
+    EXPECT_FALSE(MediaTime::fromRational(5, 0).isValid());
+    // The default is zero seconds.
+    EXPECT_TRUE(MediaTime().isNumeric());
+    EXPECT_EQ(MediaTime().seconds(), 0.0);
+}
+
+TEST(MediaTime, OrderComparesInstantsAcrossScalesAndNeverANonNumericTime)
+{
+    const MediaTime thirtieth = MediaTime::fromRational(1, 30);
+    const MediaTime twentieth600 = MediaTime::fromRational(20, 600);
+    EXPECT_FALSE(thirtieth < twentieth600);
+    EXPECT_FALSE(thirtieth > twentieth600);
+    EXPECT_TRUE(thirtieth <= twentieth600);
+    EXPECT_TRUE(thirtieth >= twentieth600);
+    EXPECT_EQ(thirtieth, twentieth600);
+    EXPECT_NE(thirtieth, MediaTime::fromNanoseconds(33333333));
+    EXPECT_EQ(MediaTime::invalid(), MediaTime::invalid());
+    EXPECT_NE(MediaTime::invalid(), MediaTime());
+    EXPECT_NE(MediaTime::positiveInfinity(), MediaTime::negativeInfinity());
+    EXPECT_TRUE(MediaTime::fromNanoseconds(33333333) < thirtieth);
+    EXPECT_TRUE(MediaTime::fromNanoseconds(33333334) > thirtieth);
+    for (const MediaTime odd : {MediaTime::invalid(), MediaTime::positiveInfinity(), MediaTime::negativeInfinity()}) {
+        EXPECT_FALSE(odd < thirtieth);
+        EXPECT_FALSE(odd > thirtieth);
+        EXPECT_FALSE(odd <= thirtieth);
+        EXPECT_FALSE(thirtieth <= odd);
+    }
 }
 
 struct ImageCase {
@@ -142,7 +193,7 @@ TEST(MediaAudioBuffer, DurationIsFramesOverTheRate)
     buffer.channels = 1;
     buffer.sampleRate = 44100;
     EXPECT_EQ(buffer.byteCount(), 480 * 2);
-    EXPECT_EQ(buffer.duration().nanoseconds(), 10884353);
+    EXPECT_EQ(buffer.duration().nanoseconds(), 10884354);
     buffer.sampleRate = 0;
     EXPECT_FALSE(buffer.duration().isValid());
     EXPECT_TRUE(buffer.isNull());

@@ -48,7 +48,7 @@ TEST(MemoryMediaFileEncoder, RecordsTheTracksTimesAndSamplesAWriterTakes)
                                     MediaTime::fromRational(1, 30)));
     QImage wrongSize(5, 2, QImage::Format_RGB32);
     wrongSize.fill(Qt::black);
-    EXPECT_FALSE(writer->appendVideo(MediaVideoFrame::fromImage(wrongSize), MediaTime::fromSeconds(100.1), {}));
+    EXPECT_FALSE(writer->appendVideo(MediaVideoFrame::fromImage(wrongSize), MediaTime::fromSeconds(100.1), MediaTime::invalid()));
     const qint16 sound[4] = {1, -1, 2, -2};
     MediaAudioBuffer buffer;
     buffer.format = MediaAudioBuffer::SampleFormat::s16;
@@ -73,7 +73,7 @@ TEST(MemoryMediaFileEncoder, RecordsTheTracksTimesAndSamplesAWriterTakes)
     const auto frames = record.eventsOf(Kind::appendVideo);
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_TRUE(frames[0].succeeded);
-    EXPECT_EQ(frames[0].duration, MediaTime::fromNanoseconds(33333333));
+    EXPECT_EQ(frames[0].duration, MediaTime::fromRational(1, 30));
     // Blue, green, red, unused for the first pixel.
     EXPECT_EQ(frames[0].data.left(4), QByteArray("\x1e\x14\x0a\xff", 4));
     EXPECT_EQ(frames[0].data.size(), 32);

@@ -41,7 +41,7 @@ TEST(ModuleMediaFileEncoder, TheFirstWriterLoadsTheModuleWhichWritesTheFile)
     writer->startSession(MediaTime::fromSeconds(3));
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::blue);
-    ASSERT_TRUE(writer->appendVideo(MediaVideoFrame::fromImage(picture), MediaTime::fromSeconds(3), {}));
+    ASSERT_TRUE(writer->appendVideo(MediaVideoFrame::fromImage(picture), MediaTime::fromSeconds(3), MediaTime::invalid()));
     writer->endSession(MediaTime::fromSeconds(3.5));
     ASSERT_TRUE(writer->finishWriting()) << writer->errorDescription().toStdString();
     EXPECT_GT(QFileInfo(path).size(), 500);

@@ -1,6 +1,7 @@
 #include "platform/linux/FfmpegMediaFileEncoder.h"
 
 #include "foundation/FileDescriptor.h"
+#include "platform/linux/FfmpegDescriptorOutput.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,29 +54,6 @@ constexpr double audioHoldbackSeconds = 2.0;
 // A jump between buffers larger than this is a gap and filled with silence;
 // smaller ones are the capture's jitter and ignored.
 constexpr double audioGapSeconds = 0.02;
-
-QString avErrorText(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromUtf8(text);
-}
-
-int writeToDescriptor(void* opaque, uint8_t* data, int size)
-{
-    const int fd = *static_cast<int*>(opaque);
-    int done = 0;
-    while (done < size) {
-        const ssize_t written = ::write(fd, data + done, size_t(size - done));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return AVERROR(errno);
-        }
-        done += int(written);
-    }
-    return size;
-}
 
 AVPixelFormat avPixelFormat(MediaVideoFrame::PixelFormat format)
 {
@@ -162,7 +140,7 @@ public:
             return false;
         }
         auto* buffer = static_cast<unsigned char*>(av_malloc(ioBufferSize));
-        m_io = buffer ? avio_alloc_context(buffer, ioBufferSize, 1, &m_fdNumber, nullptr, writeToDescriptor, nullptr)
+        m_io = buffer ? avio_alloc_context(buffer, ioBufferSize, 1, &m_fdNumber, nullptr, ffmpegWriteToDescriptor, nullptr)
                       : nullptr;
         if (!m_io) {
             av_free(buffer);
@@ -298,7 +276,7 @@ public:
         const int written = avformat_write_header(m_format, &options);
         av_dict_free(&options);
         if (written < 0)
-            return fail(QStringLiteral("The file could not be started: ") + avErrorText(written), true);
+            return fail(QStringLiteral("The file could not be started: ") + ffmpegErrorText(written), true);
         m_headerWritten = true;
         {
             std::lock_guard lock(m_mutex);
@@ -474,10 +452,10 @@ public:
         if (!isWriting())
             return false;
         if (const int code = av_write_trailer(m_format); code < 0)
-            return fail(QStringLiteral("The file could not be finished: ") + avErrorText(code), true);
+            return fail(QStringLiteral("The file could not be finished: ") + ffmpegErrorText(code), true);
         avio_flush(m_io);
         if (m_io->error < 0)
-            return fail(QStringLiteral("The file could not be written: ") + avErrorText(m_io->error), true);
+            return fail(QStringLiteral("The file could not be written: ") + ffmpegErrorText(m_io->error), true);
         if (::fsync(m_fd.get()) != 0)
             return fail(QStringLiteral("The file could not be written: ") + QString::fromLocal8Bit(std::strerror(errno)),
                         true);
@@ -597,7 +575,7 @@ private:
         m_videoDurations[job.pts] = job.duration;
         m_lastQueuedPts = job.pts;
         if (const int code = avcodec_send_frame(m_video, picture); code < 0) {
-            fail(QStringLiteral("A video frame could not be encoded: ") + avErrorText(code), true);
+            fail(QStringLiteral("A video frame could not be encoded: ") + ffmpegErrorText(code), true);
             return;
         }
         drainVideo();
@@ -614,7 +592,7 @@ private:
             if (code == AVERROR(EAGAIN) || code == AVERROR_EOF)
                 break;
             if (code < 0) {
-                fail(QStringLiteral("A video frame could not be encoded: ") + avErrorText(code), true);
+                fail(QStringLiteral("A video frame could not be encoded: ") + ffmpegErrorText(code), true);
                 break;
             }
             if (auto known = m_videoDurations.find(packet->pts); known != m_videoDurations.end()) {
@@ -629,7 +607,7 @@ private:
             const int written = av_write_frame(m_format, packet);
             av_packet_unref(packet);
             if (written < 0) {
-                fail(QStringLiteral("A video frame could not be written: ") + avErrorText(written), true);
+                fail(QStringLiteral("A video frame could not be written: ") + ffmpegErrorText(written), true);
                 break;
             }
         }
@@ -641,7 +619,7 @@ private:
         if (!isWriting())
             return;
         if (const int code = avcodec_send_frame(m_video, nullptr); code < 0 && code != AVERROR_EOF) {
-            fail(QStringLiteral("The video could not be finished: ") + avErrorText(code), true);
+            fail(QStringLiteral("The video could not be finished: ") + ffmpegErrorText(code), true);
             return;
         }
         drainVideo();
@@ -732,7 +710,7 @@ private:
             frame->pts = audio.fifoStart;
             audio.fifoStart += take;
             if (const int code = avcodec_send_frame(audio.codec, frame.get()); code < 0) {
-                fail(QStringLiteral("The sound could not be encoded: ") + avErrorText(code), true);
+                fail(QStringLiteral("The sound could not be encoded: ") + ffmpegErrorText(code), true);
                 return;
             }
             drainAudio(audio);
@@ -750,7 +728,7 @@ private:
             if (code == AVERROR(EAGAIN) || code == AVERROR_EOF)
                 break;
             if (code < 0) {
-                fail(QStringLiteral("The sound could not be encoded: ") + avErrorText(code), true);
+                fail(QStringLiteral("The sound could not be encoded: ") + ffmpegErrorText(code), true);
                 break;
             }
             packet->stream_index = audio.stream->index;
@@ -758,7 +736,7 @@ private:
             const int written = av_write_frame(m_format, packet);
             av_packet_unref(packet);
             if (written < 0) {
-                fail(QStringLiteral("The sound could not be written: ") + avErrorText(written), true);
+                fail(QStringLiteral("The sound could not be written: ") + ffmpegErrorText(written), true);
                 break;
             }
         }
@@ -773,7 +751,7 @@ private:
         if (!isWriting())
             return;
         if (const int code = avcodec_send_frame(audio.codec, nullptr); code < 0 && code != AVERROR_EOF) {
-            fail(QStringLiteral("The sound could not be finished: ") + avErrorText(code), true);
+            fail(QStringLiteral("The sound could not be finished: ") + ffmpegErrorText(code), true);
             return;
         }
         drainAudio(audio);
@@ -823,7 +801,7 @@ private:
     std::vector<std::unique_ptr<AudioTrack>> m_audio;
 
     // The caller's side.
-    MediaTime m_sessionStart;
+    MediaTime m_sessionStart = MediaTime::invalid();
     std::optional<int64_t> m_lastVideoPts;
 
     // The encoding thread's side.

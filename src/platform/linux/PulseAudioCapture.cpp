@@ -1,5 +1,6 @@
 #include "platform/linux/PulseAudioCapture.h"
 
+#include "platform/linux/FfmpegDescriptorOutput.h"
 #include "platform/linux/PulseSoundInput.h"
 
 #include <QFile>
@@ -30,42 +31,6 @@ namespace {
 
 constexpr int pulseCaptureFrameSize = 1024;
 constexpr int pulseCaptureIoBufferSize = 64 * 1024;
-
-QString pulseCaptureAvError(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromUtf8(text);
-}
-
-// The output: the muxer writes and seeks through these on the recorder's own
-// descriptor, so the file the recorder created is the file that is written.
-int pulseCaptureWritePacket(void* opaque, uint8_t* data, int size)
-{
-    const int fd = *static_cast<int*>(opaque);
-    int done = 0;
-    while (done < size) {
-        const ssize_t written = ::write(fd, data + done, size_t(size - done));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return AVERROR(errno);
-        }
-        done += int(written);
-    }
-    return size;
-}
-
-int64_t pulseCaptureSeek(void* opaque, int64_t offset, int whence)
-{
-    const int fd = *static_cast<int*>(opaque);
-    if (whence & AVSEEK_SIZE) {
-        struct stat info {};
-        return ::fstat(fd, &info) == 0 ? int64_t(info.st_size) : AVERROR(errno);
-    }
-    const off_t at = ::lseek(fd, off_t(offset), whence & ~AVSEEK_FORCE);
-    return at < 0 ? AVERROR(errno) : int64_t(at);
-}
 
 // The AAC bit rate for a quality step (0...127): 32 kb/s per channel at the
 // lowest step up to 128 kb/s per channel at the highest; 96 gives 104 kb/s.
@@ -112,7 +77,7 @@ public:
         if (m_format->oformat->flags & AVFMT_GLOBALHEADER)
             m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (const int code = avcodec_open2(m_codec, codec, nullptr); code < 0)
-            return fail(failure, QStringLiteral("The audio encoder could not start: ") + pulseCaptureAvError(code));
+            return fail(failure, QStringLiteral("The audio encoder could not start: ") + ffmpegErrorText(code));
         m_stream = avformat_new_stream(m_format, nullptr);
         if (!m_stream || avcodec_parameters_from_context(m_stream->codecpar, m_codec) < 0)
             return fail(failure, QStringLiteral("The audio file could not be prepared."));
@@ -121,8 +86,8 @@ public:
         auto* buffer = static_cast<unsigned char*>(av_malloc(pulseCaptureIoBufferSize));
         if (!buffer)
             return fail(failure, QStringLiteral("Out of memory."));
-        m_io = avio_alloc_context(buffer, pulseCaptureIoBufferSize, 1, &m_fd, nullptr, pulseCaptureWritePacket,
-                                  pulseCaptureSeek);
+        m_io = avio_alloc_context(buffer, pulseCaptureIoBufferSize, 1, &m_fd, nullptr, ffmpegWriteToDescriptor,
+                                  ffmpegSeekDescriptor);
         if (!m_io) {
             av_free(buffer);
             return fail(failure, QStringLiteral("Out of memory."));
@@ -131,7 +96,7 @@ public:
         m_format->pb = m_io;
         m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
         if (const int code = avformat_write_header(m_format, nullptr); code < 0)
-            return fail(failure, QStringLiteral("The audio file could not be written: ") + pulseCaptureAvError(code));
+            return fail(failure, QStringLiteral("The audio file could not be written: ") + ffmpegErrorText(code));
         m_headerWritten = true;
         m_frameSize = m_codec->frame_size > 0 ? m_codec->frame_size : pulseCaptureFrameSize;
         m_frame = av_frame_alloc();
@@ -182,12 +147,12 @@ public:
             flushEncoder();
         if (m_headerWritten && m_started && m_failure.isEmpty()) {
             if (const int code = av_write_trailer(m_format); code < 0)
-                setFailure(QStringLiteral("The recording could not be finished: ") + pulseCaptureAvError(code));
+                setFailure(QStringLiteral("The recording could not be finished: ") + ffmpegErrorText(code));
         }
         if (m_io) {
             avio_flush(m_io);
             if (m_io->error < 0)
-                setFailure(QStringLiteral("The recording could not be written: ") + pulseCaptureAvError(m_io->error));
+                setFailure(QStringLiteral("The recording could not be written: ") + ffmpegErrorText(m_io->error));
         }
         releaseCodec();
         if (m_fd >= 0) {
@@ -293,7 +258,7 @@ private:
     void sendFrame(AVFrame* frame)
     {
         if (const int code = avcodec_send_frame(m_codec, frame); code < 0) {
-            setFailure(QStringLiteral("The recording could not be encoded: ") + pulseCaptureAvError(code));
+            setFailure(QStringLiteral("The recording could not be encoded: ") + ffmpegErrorText(code));
             return;
         }
         for (;;) {
@@ -301,7 +266,7 @@ private:
             if (code == AVERROR(EAGAIN) || code == AVERROR_EOF)
                 return;
             if (code < 0) {
-                setFailure(QStringLiteral("The recording could not be encoded: ") + pulseCaptureAvError(code));
+                setFailure(QStringLiteral("The recording could not be encoded: ") + ffmpegErrorText(code));
                 return;
             }
             av_packet_rescale_ts(m_packet, m_codec->time_base, m_stream->time_base);
@@ -309,7 +274,7 @@ private:
             const int written = av_interleaved_write_frame(m_format, m_packet);
             av_packet_unref(m_packet);
             if (written < 0) {
-                setFailure(QStringLiteral("The recording could not be written: ") + pulseCaptureAvError(written));
+                setFailure(QStringLiteral("The recording could not be written: ") + ffmpegErrorText(written));
                 return;
             }
         }

@@ -37,18 +37,7 @@ namespace {
 
 QByteArray packedPlane(const MediaVideoFrame& frame)
 {
-    int rowBytes = frame.width;
-    switch (frame.format) {
-    case MediaVideoFrame::PixelFormat::bgra:
-    case MediaVideoFrame::PixelFormat::rgba:
-        rowBytes = frame.width * 4;
-        break;
-    case MediaVideoFrame::PixelFormat::yuyv422:
-        rowBytes = frame.width * 2;
-        break;
-    default:
-        break;
-    }
+    const int rowBytes = MediaVideoFrame::rowBytes(frame.format, 0, frame.width);
     QByteArray bytes;
     bytes.reserve(qsizetype(rowBytes) * frame.height);
     for (int row = 0; row < frame.height; ++row)
@@ -165,7 +154,8 @@ public:
             && frame.width == rec.video->width && frame.height == rec.video->height;
         if (event.succeeded && behaviour.failVideoAppendAt == index) {
             event.succeeded = false;
-            rec.status = Status::failed;
+            if (behaviour.videoAppendStopsWriting)
+                rec.status = Status::failed;
             m_error = behaviour.videoAppendError;
         }
         if (event.succeeded && behaviour.keepsPixels)
@@ -209,7 +199,7 @@ public:
     void markAsFinished(int track) override
     {
         m_finished.insert(track);
-        note(Kind::markAsFinished, track, {});
+        note(Kind::markAsFinished, track, MediaTime::invalid());
     }
 
     bool finishWriting() override

@@ -40,9 +40,11 @@ public:
         // The next this many readiness questions (any track) answer false.
         int notReadyAnswers = 0;
         // Set: the video append of this index (0 = the first) fails with
-        // `videoAppendError` and the writer fails.
+        // `videoAppendError`, and with `videoAppendStopsWriting` the writer
+        // fails.
         std::optional<int> failVideoAppendAt;
         QString videoAppendError;
+        bool videoAppendStopsWriting = true;
         // Set: the audio append of this index (over all tracks) fails with
         // `audioAppendError`; the writer goes on writing.
         std::optional<int> failAudioAppendAt;
@@ -80,9 +82,9 @@ public:
         // The track an append or mark was for; -1 for the others.
         int track = -1;
         // Session times, and the presentation time of appends.
-        MediaTime time;
-        // Of video appends.
-        MediaTime duration;
+        MediaTime time = MediaTime::invalid();
+        // Of video appends and sound.
+        MediaTime duration = MediaTime::invalid();
         // Of appended pictures.
         int width = 0;
         int height = 0;

@@ -1,5 +1,6 @@
 #include "platform/linux/FfmpegMediaFileEncoder.h"
 
+#include "support/MediaProbe.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -19,83 +20,9 @@
 
 using namespace pierlane;
 
+using namespace pierlane::testsupport;
+
 namespace {
-
-// ffprobe's answer about a file as JSON, or an empty object when it could not
-// read it.
-QJsonObject probe(const QString& path, const QStringList& extra = {"-show_streams", "-show_format"})
-{
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"), QStringList{"-v", "error", "-of", "json"} + extra + QStringList{path});
-    if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0)
-        return {};
-    return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
-}
-
-QJsonArray streamsOf(const QJsonObject& probed, const QString& type)
-{
-    QJsonArray found;
-    for (const QJsonValue& stream : probed.value(QStringLiteral("streams")).toArray()) {
-        if (stream.toObject().value(QStringLiteral("codec_type")).toString() == type)
-            found.append(stream);
-    }
-    return found;
-}
-
-// The pictures ffprobe decodes from the video track.
-int readFrames(const QString& path)
-{
-    const QJsonObject counted
-        = probe(path, {"-select_streams", "v:0", "-count_frames", "-show_entries", "stream=nb_read_frames"});
-    return counted.value("streams").toArray()[0].toObject().value("nb_read_frames").toString().toInt();
-}
-
-// The times of the video's key frames, in seconds.
-std::vector<double> keyFrameTimes(const QString& path)
-{
-    const QJsonObject frames = probe(path, {"-select_streams", "v:0", "-skip_frame", "nokey", "-show_frames",
-                                            "-show_entries", "frame=pts_time,key_frame"});
-    std::vector<double> times;
-    for (const QJsonValue& frame : frames.value(QStringLiteral("frames")).toArray())
-        times.push_back(frame.toObject().value(QStringLiteral("pts_time")).toString().toDouble());
-    return times;
-}
-
-// One audio track's first channel decoded to float samples at 48000 Hz.
-std::vector<float> decodedSound(const QString& path, int audioIndex)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-v", "error", "-i", path, "-map", QStringLiteral("0:a:%1").arg(audioIndex), "-af",
-                  "pan=mono|c0=c0", "-ar", "48000", "-f", "f32le", "-"});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
-        return {};
-    const QByteArray bytes = ffmpeg.readAllStandardOutput();
-    std::vector<float> samples(size_t(bytes.size()) / sizeof(float));
-    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
-    return samples;
-}
-
-double rms(const std::vector<float>& samples, size_t from, size_t to)
-{
-    double sum = 0;
-    to = std::min(to, samples.size());
-    for (size_t i = from; i < to; ++i)
-        sum += double(samples[i]) * samples[i];
-    return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
-}
-
-// The tone's frequency from its rising zero crossings over a stretch.
-double frequency(const std::vector<float>& samples, size_t from, size_t to)
-{
-    to = std::min(to, samples.size());
-    int crossings = 0;
-    for (size_t i = from + 1; i < to; ++i) {
-        if (samples[i - 1] < 0 && samples[i] >= 0)
-            ++crossings;
-    }
-    return to > from ? crossings * 48000.0 / double(to - from) : 0.0;
-}
 
 MediaVideoTrackSettings videoSettings(int width, int height)
 {
@@ -278,7 +205,7 @@ TEST_P(FfmpegMediaFileEncoderKeyFrames, ComeAtLeastEverySecondOfMediaTime)
         picture.fill(QColor(100, 120 + frame % 4, 140));
         ASSERT_TRUE(testsupport::waitUntil([&] { return writer->isReadyForMoreMediaData(0); }, 20000));
         ASSERT_TRUE(writer->appendVideo(MediaVideoFrame::fromImage(picture),
-                                        MediaTime::fromSeconds(start + frame * c.spacing), {}));
+                                        MediaTime::fromSeconds(start + frame * c.spacing), MediaTime::invalid()));
     }
     writer->endSession(MediaTime::fromSeconds(start + c.frames * c.spacing));
     ASSERT_TRUE(writer->finishWriting()) << writer->errorDescription().toStdString();
@@ -357,7 +284,7 @@ TEST(FfmpegMediaFileEncoder, TheLastPictureLastsUntilTheEndAndLaterSoundIsCut)
     QImage picture(320, 240, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     // Two pictures in the first tenth of a second, then nothing: a still screen.
-    ASSERT_TRUE(writer->appendVideo(MediaVideoFrame::fromImage(picture), MediaTime::fromSeconds(start), {}));
+    ASSERT_TRUE(writer->appendVideo(MediaVideoFrame::fromImage(picture), MediaTime::fromSeconds(start), MediaTime::invalid()));
     ASSERT_TRUE(writer->appendVideo(MediaVideoFrame::fromImage(picture), MediaTime::fromSeconds(start + 0.1),
                                     MediaTime::fromRational(1, 30)));
     // Sound for three seconds, in tenths.
@@ -398,7 +325,7 @@ TEST(FfmpegMediaFileEncoder, SoundThatStartsLateIsPrecededBySilenceSoItStaysInSt
     for (int frame = 0; frame < 60; ++frame) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return writer->isReadyForMoreMediaData(0); }, 20000));
         ASSERT_TRUE(writer->appendVideo(MediaVideoFrame::fromImage(picture),
-                                        MediaTime::fromSeconds(start + frame / 30.0), {}));
+                                        MediaTime::fromSeconds(start + frame / 30.0), MediaTime::invalid()));
     }
     // Sound from one second on only, with a half-second pause in it.
     Tone tone;
@@ -486,7 +413,7 @@ TEST(FfmpegMediaFileEncoder, APictureOfAnotherSizeStopsTheWriter)
     writer->startSession(MediaTime::fromSeconds(1));
     QImage other(66, 64, QImage::Format_RGB32);
     other.fill(Qt::red);
-    EXPECT_FALSE(writer->appendVideo(MediaVideoFrame::fromImage(other), MediaTime::fromSeconds(1), {}));
+    EXPECT_FALSE(writer->appendVideo(MediaVideoFrame::fromImage(other), MediaTime::fromSeconds(1), MediaTime::invalid()));
     EXPECT_EQ(writer->status(), MediaFileWriter::Status::failed);
     EXPECT_FALSE(writer->finishWriting());
 }

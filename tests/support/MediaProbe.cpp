@@ -1,0 +1,88 @@
+#include "support/MediaProbe.h"
+
+#include <QJsonDocument>
+#include <QProcess>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace pierlane::testsupport {
+
+// ffprobe's answer about a file as JSON, or an empty object when it could not
+// read it.
+QJsonObject probe(const QString& path, const QStringList& sections)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), QStringList{"-v", "error", "-of", "json"} + sections + QStringList{path});
+    if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
+}
+
+QJsonArray streamsOf(const QJsonObject& probed, const QString& type)
+{
+    QJsonArray found;
+    for (const QJsonValue& stream : probed.value(QStringLiteral("streams")).toArray()) {
+        if (stream.toObject().value(QStringLiteral("codec_type")).toString() == type)
+            found.append(stream);
+    }
+    return found;
+}
+
+// The pictures ffprobe decodes from the video track.
+int readFrames(const QString& path)
+{
+    const QJsonObject counted
+        = probe(path, {"-select_streams", "v:0", "-count_frames", "-show_entries", "stream=nb_read_frames"});
+    return counted.value("streams").toArray()[0].toObject().value("nb_read_frames").toString().toInt();
+}
+
+// The times of the video's key frames, in seconds.
+std::vector<double> keyFrameTimes(const QString& path)
+{
+    const QJsonObject frames = probe(path, {"-select_streams", "v:0", "-skip_frame", "nokey", "-show_frames",
+                                            "-show_entries", "frame=pts_time,key_frame"});
+    std::vector<double> times;
+    for (const QJsonValue& frame : frames.value(QStringLiteral("frames")).toArray())
+        times.push_back(frame.toObject().value(QStringLiteral("pts_time")).toString().toDouble());
+    return times;
+}
+
+// One audio track's first channel decoded to float samples at 48000 Hz.
+std::vector<float> decodedSound(const QString& path, int audioIndex)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-i", path, "-map", QStringLiteral("0:a:%1").arg(audioIndex), "-af",
+                  "pan=mono|c0=c0", "-ar", "48000", "-f", "f32le", "-"});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return {};
+    const QByteArray bytes = ffmpeg.readAllStandardOutput();
+    std::vector<float> samples(size_t(bytes.size()) / sizeof(float));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+    return samples;
+}
+
+double rms(const std::vector<float>& samples, size_t from, size_t to)
+{
+    double sum = 0;
+    to = std::min(to, samples.size());
+    for (size_t i = from; i < to; ++i)
+        sum += double(samples[i]) * samples[i];
+    return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+}
+
+// The tone's frequency from its rising zero crossings over a stretch.
+double frequency(const std::vector<float>& samples, size_t from, size_t to)
+{
+    to = std::min(to, samples.size());
+    int crossings = 0;
+    for (size_t i = from + 1; i < to; ++i) {
+        if (samples[i - 1] < 0 && samples[i] >= 0)
+            ++crossings;
+    }
+    return to > from ? crossings * 48000.0 / double(to - from) : 0.0;
+}
+
+} // namespace pierlane::testsupport

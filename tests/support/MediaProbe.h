@@ -1,0 +1,34 @@
+#pragma once
+
+// Reading media files back the way a user's player would: ffprobe's JSON
+// about streams and frames, and a sound track decoded by ffmpeg. For the
+// tests of the writers; a file the tools cannot read gives empty answers.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <vector>
+
+namespace pierlane::testsupport {
+
+// ffprobe's answer about `path` as JSON (by default its streams and format).
+QJsonObject probe(const QString& path, const QStringList& sections = {"-show_streams", "-show_format"});
+// The streams of one codec type ("video", "audio") of a probe's answer.
+QJsonArray streamsOf(const QJsonObject& probed, const QString& type);
+// The pictures decoded from the first video track.
+int readFrames(const QString& path);
+// The times of the first video track's key frames, in seconds.
+std::vector<double> keyFrameTimes(const QString& path);
+// The first channel of audio track `audioIndex` (0 = the first), decoded to
+// float samples at 48000 Hz.
+std::vector<float> decodedSound(const QString& path, int audioIndex);
+// The root mean square of samples [from, to).
+double rms(const std::vector<float>& samples, std::size_t from, std::size_t to);
+// A tone's frequency in hertz over samples [from, to) at 48000 Hz, from its
+// rising zero crossings.
+double frequency(const std::vector<float>& samples, std::size_t from, std::size_t to);
+
+} // namespace pierlane::testsupport
