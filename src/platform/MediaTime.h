@@ -7,9 +7,9 @@
 // samples carry host clock times (seconds since boot) in nanoseconds. A value
 // fixed in such units keeps its exact place where a double would drift.
 //
-// `==` compares the representation (2/600 is not 1/300); the ordering
-// operators compare the instants, across time scales, and are false whenever
-// a side is not numeric.
+// Comparisons are of the instants, across time scales (20/600 equals 1/30);
+// non-numeric times equal only their own kind, and the ordering operators are
+// false whenever a side is not numeric.
 
 #include <QtGlobal>
 
@@ -29,10 +29,6 @@ struct MediaTime {
     qint32 timescale = 1;
     Kind kind = Kind::numeric;
 
-    // The nearest time to `seconds` in units of 1/`timescale` (halves away
-    // from zero); a time beyond the 64-bit range is held at its end, and a
-    // non-finite one is zero.
-    static MediaTime fromSeconds(double seconds, qint32 timescale);
     // A host clock time, to the nearest nanosecond: NaN gives an invalid
     // time, an infinity (or a value beyond the range) the infinity of its
     // sign.
@@ -109,7 +105,13 @@ struct MediaTime {
         return {a.valueIn(scale) - b.valueIn(scale), scale};
     }
 
-    friend bool operator==(const MediaTime&, const MediaTime&) = default;
+    friend constexpr bool operator==(const MediaTime& a, const MediaTime& b)
+    {
+        if (a.isNumeric() && b.isNumeric())
+            return __int128(a.value) * b.timescale == __int128(b.value) * a.timescale;
+        return a.kind == b.kind && a.isNumeric() == b.isNumeric()
+            && (a.kind != Kind::numeric || (a.value == b.value && a.timescale == b.timescale));
+    }
 
     friend constexpr bool operator<(const MediaTime& a, const MediaTime& b)
     {
@@ -124,16 +126,9 @@ struct MediaTime {
     friend constexpr bool operator>=(const MediaTime& a, const MediaTime& b) { return b <= a; }
 };
 
-// The host clock that captured samples are stamped with: the time since boot,
-// counting time asleep (CLOCK_BOOTTIME), in nanoseconds. Any thread.
+// The host clock that captured samples are stamped with: the foundation's
+// boot clock (time since boot, counting time asleep), in nanoseconds. Any
+// thread.
 MediaTime hostClockNow();
-
-// A stretch of media time from `start` up to `end`.
-struct MediaTimeRange {
-    MediaTime start;
-    MediaTime end;
-
-    friend bool operator==(const MediaTimeRange&, const MediaTimeRange&) = default;
-};
 
 } // namespace pierlane

@@ -80,6 +80,8 @@ TEST(MediaTime, ArithmeticKeepsTheFinerScaleAndANonNumericSideGivesNoNumber)
     EXPECT_EQ(one - MediaTime::fromSeconds(1.5), MediaTime::fromNanoseconds(-500000000));
     EXPECT_EQ(frame + frame, MediaTime::fromRational(2, 30));
     EXPECT_EQ(frame + MediaTime::fromRational(1, 600), MediaTime::fromRational(21, 600));
+    EXPECT_EQ((frame + MediaTime::fromRational(1, 600)).timescale, 600);
+    EXPECT_EQ((one + frame).timescale, 1000000000);
     EXPECT_EQ(one + frame, MediaTime::fromNanoseconds(1033333333));
     EXPECT_FALSE((one + MediaTime::invalid()).isValid());
     EXPECT_FALSE((MediaTime::positiveInfinity() - one).isValid());
@@ -99,7 +101,11 @@ TEST(MediaTime, OrderComparesInstantsAcrossScalesAndNeverANonNumericTime)
     EXPECT_FALSE(thirtieth > twentieth600);
     EXPECT_TRUE(thirtieth <= twentieth600);
     EXPECT_TRUE(thirtieth >= twentieth600);
-    EXPECT_NE(thirtieth, twentieth600) << "== compares the representation";
+    EXPECT_EQ(thirtieth, twentieth600);
+    EXPECT_NE(thirtieth, MediaTime::fromNanoseconds(33333333));
+    EXPECT_EQ(MediaTime::invalid(), MediaTime::invalid());
+    EXPECT_NE(MediaTime::invalid(), MediaTime());
+    EXPECT_NE(MediaTime::positiveInfinity(), MediaTime::negativeInfinity());
     EXPECT_TRUE(MediaTime::fromNanoseconds(33333333) < thirtieth);
     EXPECT_TRUE(MediaTime::fromNanoseconds(33333334) > thirtieth);
     for (const MediaTime odd : {MediaTime::invalid(), MediaTime::positiveInfinity(), MediaTime::negativeInfinity()}) {

@@ -1,12 +1,9 @@
 #include "platform/linux/PulseAudioCapture.h"
 
 #include "platform/linux/FfmpegDescriptorOutput.h"
+#include "platform/linux/PulseSoundInput.h"
 
-#include <QCoreApplication>
 #include <QFile>
-
-#include <pulse/error.h>
-#include <pulse/simple.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -23,7 +20,6 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -33,7 +29,7 @@ namespace pierlane {
 
 namespace {
 
-constexpr int pulseCaptureChunkFrames = 1024;
+constexpr int pulseCaptureFrameSize = 1024;
 constexpr int pulseCaptureIoBufferSize = 64 * 1024;
 
 // The AAC bit rate for a quality step (0...127): 32 kb/s per channel at the
@@ -47,7 +43,7 @@ int64_t pulseCaptureBitRate(int quality, int channels)
 class PulseAudioRecorder : public AudioRecorder {
 public:
     PulseAudioRecorder(QString server, QString path, int fd, AudioCapture::Settings settings)
-        : m_server(std::move(server))
+        : m_input(std::move(server))
         , m_path(std::move(path))
         , m_fd(fd)
         , m_settings(settings)
@@ -102,7 +98,7 @@ public:
         if (const int code = avformat_write_header(m_format, nullptr); code < 0)
             return fail(failure, QStringLiteral("The audio file could not be written: ") + ffmpegErrorText(code));
         m_headerWritten = true;
-        m_frameSize = m_codec->frame_size > 0 ? m_codec->frame_size : pulseCaptureChunkFrames;
+        m_frameSize = m_codec->frame_size > 0 ? m_codec->frame_size : pulseCaptureFrameSize;
         m_frame = av_frame_alloc();
         m_packet = av_packet_alloc();
         if (!m_frame || !m_packet)
@@ -116,28 +112,19 @@ public:
     {
         if (m_stopped)
             return false;
-        if (m_thread.joinable()) {
+        if (m_sound) {
             m_paused = false;
             return true;
         }
-        pa_sample_spec spec {};
-        spec.format = PA_SAMPLE_FLOAT32LE;
-        spec.rate = uint32_t(m_settings.sampleRate);
-        spec.channels = uint8_t(m_settings.channels);
-        pa_buffer_attr attributes {};
-        attributes.maxlength = uint32_t(-1);
-        attributes.fragsize = uint32_t(pulseCaptureChunkFrames * m_settings.channels * sizeof(float));
-        const QByteArray server = m_server.toUtf8();
-        const QByteArray name = QCoreApplication::applicationName().toUtf8();
-        int error = 0;
-        m_input = pa_simple_new(m_server.isEmpty() ? nullptr : server.constData(),
-                                name.isEmpty() ? "PierLane" : name.constData(), PA_STREAM_RECORD, nullptr,
-                                "Voice memo", &spec, nullptr, &attributes, &error);
-        if (!m_input)
+        // The server's default source, whatever it is: a memo records what
+        // the desktop's own sound settings chose.
+        m_sound = m_input.open(QStringLiteral("@DEFAULT_SOURCE@"), {m_settings.sampleRate, m_settings.channels},
+                                QStringLiteral("Voice memo"),
+                                [this](const MediaAudioBuffer& buffer, double) { take(buffer); }, nullptr);
+        if (!m_sound)
             return false;
         m_started = true;
         m_paused = false;
-        m_thread = std::thread([this] { captureLoop(); });
         return true;
     }
 
@@ -148,12 +135,11 @@ public:
         if (m_stopped)
             return m_stopResult;
         m_stopped = true;
-        m_running = false;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_input) {
-            pa_simple_free(m_input);
-            m_input = nullptr;
+        if (m_sound) {
+            m_sound->stop();
+            if (const QString ended = m_sound->failure(); !ended.isEmpty())
+                setFailure(QStringLiteral("The microphone stopped: ") + ended);
+            m_sound.reset();
         }
         if (m_started && m_failure.isEmpty())
             encodePending(true);
@@ -218,29 +204,21 @@ private:
         return !m_failure.isEmpty();
     }
 
-    void captureLoop()
+    // One buffer of the input, on its capture thread.
+    void take(const MediaAudioBuffer& buffer)
     {
-        const int channels = m_settings.channels;
-        std::vector<float> chunk(size_t(pulseCaptureChunkFrames * channels));
-        while (m_running) {
-            int error = 0;
-            if (pa_simple_read(m_input, chunk.data(), chunk.size() * sizeof(float), &error) < 0) {
-                setFailure(QStringLiteral("The microphone stopped: ") + QString::fromUtf8(pa_strerror(error)));
-                return;
-            }
-            if (m_paused)
-                continue;
-            double sum = 0;
-            for (float sample : chunk)
-                sum += double(sample) * double(sample);
-            const double rms = std::sqrt(sum / double(chunk.size()));
-            m_latestPower = rms > 0 ? std::clamp(20.0 * std::log10(rms), -160.0, 0.0) : -160.0;
-            m_pending.insert(m_pending.end(), chunk.begin(), chunk.end());
-            m_capturedFrames += pulseCaptureChunkFrames;
-            encodePending(false);
-            if (hasFailed())
-                return;
-        }
+        if (m_paused || hasFailed())
+            return;
+        const auto* samples = static_cast<const float*>(buffer.data);
+        const size_t count = size_t(buffer.frameCount) * size_t(buffer.channels);
+        double sum = 0;
+        for (size_t i = 0; i < count; ++i)
+            sum += double(samples[i]) * double(samples[i]);
+        const double rms = count > 0 ? std::sqrt(sum / double(count)) : 0.0;
+        m_latestPower = rms > 0 ? std::clamp(20.0 * std::log10(rms), -160.0, 0.0) : -160.0;
+        m_pending.insert(m_pending.end(), samples, samples + count);
+        m_capturedFrames += buffer.frameCount;
+        encodePending(false);
     }
 
     // Encodes whole frames of the pending samples; with `all`, the rest too.
@@ -318,7 +296,7 @@ private:
         }
     }
 
-    QString m_server;
+    PulseSoundInput m_input;
     QString m_path;
     int m_fd = -1;
     AudioCapture::Settings m_settings;
@@ -330,13 +308,11 @@ private:
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
     bool m_headerWritten = false;
-    int m_frameSize = pulseCaptureChunkFrames;
+    int m_frameSize = pulseCaptureFrameSize;
     int64_t m_encodedFrames = 0;
     std::vector<float> m_pending;
 
-    pa_simple* m_input = nullptr;
-    std::thread m_thread;
-    std::atomic<bool> m_running {true};
+    std::unique_ptr<SoundInputStream> m_sound;
     std::atomic<bool> m_paused {false};
     std::atomic<int64_t> m_capturedFrames {0};
     std::atomic<double> m_latestPower {-160.0};

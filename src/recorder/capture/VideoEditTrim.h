@@ -9,7 +9,13 @@
 
 namespace pierlane {
 
-// MediaTimeRange, the stretch a trim keeps, is the platform's (MediaTime.h).
+// A stretch of media time from `start` up to `end`.
+struct MediaTimeRange {
+    MediaTime start;
+    MediaTime end;
+
+    friend bool operator==(const MediaTimeRange&, const MediaTimeRange&) = default;
+};
 
 struct VideoEditTrim {
     static constexpr double minimumLength = 0.1;
