@@ -8,12 +8,11 @@
 #include "foundation/SerialWorker.h"
 #include "platform/linux/FfmpegMediaFileEncoder.h"
 #include "platform/linux/PulseSoundInput.h"
+#include "support/MediaProbe.h"
 #include "support/ToneSoundServer.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,30 +20,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <thread>
 #include <vector>
 
 using namespace pierlane;
-
-namespace {
-
-std::vector<float> microphoneTrackSound(const QString& path)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
-                                            QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-ac"),
-                                            QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("f32le"),
-                                            QStringLiteral("-")});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
-        return {};
-    const QByteArray bytes = ffmpeg.readAllStandardOutput();
-    std::vector<float> samples(size_t(bytes.size()) / sizeof(float));
-    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
-    return samples;
-}
-
-} // namespace
 
 TEST(RecordingMicrophoneFile, TheMicrophonesToneIsInTheTakesAacTrack)
 {
@@ -104,24 +83,16 @@ TEST(RecordingMicrophoneFile, TheMicrophonesToneIsInTheTakesAacTrack)
     writer->markAsFinished(*microphoneTrack);
     ASSERT_TRUE(writer->finishWriting()) << writer->errorDescription().toStdString();
 
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                            QStringLiteral("stream=codec_name,codec_type,sample_rate,channels"),
-                                            QStringLiteral("-of"), QStringLiteral("json"), path});
-    ASSERT_TRUE(probe.waitForFinished(30000));
-    const QJsonArray streams = QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value("streams").toArray();
-    ASSERT_EQ(streams.size(), 2);
-    const QJsonObject sound = streams.at(1).toObject();
-    EXPECT_EQ(sound.value(QStringLiteral("codec_type")).toString(), QStringLiteral("audio"));
+    const QJsonArray sounds = testsupport::streamsOf(testsupport::probe(path), QStringLiteral("audio"));
+    ASSERT_EQ(sounds.size(), 1);
+    const QJsonObject sound = sounds.at(0).toObject();
     EXPECT_EQ(sound.value(QStringLiteral("codec_name")).toString(), QStringLiteral("aac"));
     EXPECT_EQ(sound.value(QStringLiteral("sample_rate")).toString(), QStringLiteral("48000"));
     EXPECT_EQ(sound.value(QStringLiteral("channels")).toInt(), 1);
 
     // The tone at an eighth of full scale is 0.088 RMS; silence would be 0.
-    const std::vector<float> samples = microphoneTrackSound(path);
+    const std::vector<float> samples = testsupport::decodedSound(path, 0);
     ASSERT_GE(samples.size(), size_t(48000));
-    double sum = 0;
-    for (size_t i = 12000; i < 48000; ++i)
-        sum += double(samples[i]) * double(samples[i]);
-    EXPECT_NEAR(std::sqrt(sum / 36000.0), 0.125 / std::sqrt(2.0), 0.015);
+    EXPECT_NEAR(testsupport::rms(samples, 12000, 48000), 0.125 / std::sqrt(2.0), 0.015);
+    EXPECT_NEAR(testsupport::frequency(samples, 12000, 48000), 1000.0, 5.0);
 }
