@@ -13,9 +13,14 @@ double monotonicSeconds()
 
 double bootClockSeconds()
 {
+    return double(bootClockNanoseconds()) / 1e9;
+}
+
+qint64 bootClockNanoseconds()
+{
     timespec now {};
     clock_gettime(CLOCK_BOOTTIME, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 } // namespace pierlane

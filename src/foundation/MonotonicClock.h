@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace pierlane {
 
 // Seconds on the monotonic clock, which counts from boot on Linux and never
@@ -10,5 +12,8 @@ double monotonicSeconds();
 // it keeps counting while the machine sleeps, so times taken before and
 // after a suspend stay apart by the time that really passed.
 double bootClockSeconds();
+// The same clock in nanoseconds: the clock that screen frames, sound and
+// pointer samples of a recording share.
+qint64 bootClockNanoseconds();
 
 } // namespace pierlane

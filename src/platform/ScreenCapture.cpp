@@ -10,6 +10,10 @@ QString ScreenCaptureError::description() const
             return QStringLiteral("No X display answered.");
         case grabFailedCode:
             return QStringLiteral("The X server refused the capture.");
+        case targetGoneCode:
+            return QStringLiteral("The display or window to record is gone.");
+        case excludeUnavailableCode:
+            return QStringLiteral("The X server cannot leave windows out of a recording (no Composite extension).");
         default:
             break;
         }

@@ -22,6 +22,9 @@ struct ScreenCaptureError {
     static inline const QString platformDomain = QStringLiteral("PierLane.ScreenCapture");
     static constexpr int noDisplayCode = 1;   // no display to connect to
     static constexpr int grabFailedCode = 2;  // the display refused the grab
+    static constexpr int targetGoneCode = 3;  // the display or window to record is gone
+    // Windows were to be left out of a recording where the display cannot.
+    static constexpr int excludeUnavailableCode = 4;
 
     QString domain;
     int code = 0;

@@ -49,4 +49,29 @@ int count(const QString& displayName)
     return total;
 }
 
+std::optional<QList<Monitor>> ofDefaultScreen(const QString& displayName)
+{
+    X11ShortConnection connection(displayName);
+    if (!connection.isOpen())
+        return std::nullopt;
+    QList<Monitor> list;
+    if (hasMonitors(connection)) {
+        const auto answer = connection.reply<xcb_randr_get_monitors_reply_t>(
+            xcb_randr_get_monitors(connection.xcb(), connection.root(), 1).sequence);
+        if (answer) {
+            for (xcb_randr_monitor_info_iterator_t it = xcb_randr_get_monitors_monitors_iterator(answer.get());
+                 it.rem > 0; xcb_randr_monitor_info_next(&it))
+                list.append({it.data->name, QRect(it.data->x, it.data->y, it.data->width, it.data->height)});
+        }
+    }
+    if (list.isEmpty()) {
+        const auto geometry =
+            connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.xcb(), connection.root()).sequence);
+        if (!geometry)
+            return std::nullopt;
+        list.append({0, QRect(0, 0, geometry->width, geometry->height)});
+    }
+    return list;
+}
+
 } // namespace pierlane::X11Monitors

@@ -2,23 +2,37 @@
 
 namespace pierlane::RecordingAVDevices {
 
-Choice chooseMicrophone(const QList<Device>& microphones, const std::optional<QString>& chosenID)
+namespace {
+
+// `noun` names the kind of device in the notice ("microphone", "camera").
+Choice chooseDevice(const QList<Device>& devices, const std::optional<QString>& chosenID, const QString& noun)
 {
-    if (microphones.isEmpty())
+    if (devices.isEmpty())
         return {};
     const bool chose = chosenID && !chosenID->isEmpty();
     if (chose) {
-        for (const Device& device : microphones) {
+        for (const Device& device : devices) {
             if (device.id == *chosenID)
                 return {device, std::nullopt};
         }
     }
-    const Device& fallback = microphones.first();
+    const Device& fallback = devices.first();
     if (!chose)
         return {fallback, std::nullopt};
-    return {fallback, QStringLiteral("The chosen microphone is not connected. Recording the default microphone “%1” "
-                                     "instead.")
-                          .arg(fallback.name.isEmpty() ? fallback.id : fallback.name)};
+    return {fallback, QStringLiteral("The chosen %1 is not connected. Recording the default %1 “%2” instead.")
+                          .arg(noun, fallback.name.isEmpty() ? fallback.id : fallback.name)};
+}
+
+} // namespace
+
+Choice chooseMicrophone(const QList<Device>& microphones, const std::optional<QString>& chosenID)
+{
+    return chooseDevice(microphones, chosenID, QStringLiteral("microphone"));
+}
+
+Choice chooseCamera(const QList<Device>& cameras, const std::optional<QString>& chosenID)
+{
+    return chooseDevice(cameras, chosenID, QStringLiteral("camera"));
 }
 
 } // namespace pierlane::RecordingAVDevices

@@ -34,5 +34,8 @@ struct Choice {
 // connected. Recording the default microphone “<name>” instead."; no choice
 // means the default without a notice.
 Choice chooseMicrophone(const QList<Device>& microphones, const std::optional<QString>& chosenID);
+// The same for a camera, with the notice "The chosen camera is not
+// connected. Recording the default camera “<name>” instead."
+Choice chooseCamera(const QList<Device>& cameras, const std::optional<QString>& chosenID);
 
 } // namespace pierlane::RecordingAVDevices

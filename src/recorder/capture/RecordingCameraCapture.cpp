@@ -104,28 +104,15 @@ RecordingCameraCapture::~RecordingCameraCapture()
     m_previewStream.reset();
 }
 
-std::optional<RecordingCameraCapture::Camera> RecordingCameraCapture::choose(const std::optional<QString>& deviceID,
-                                                                             bool* replaced) const
+RecordingAVDevices::Choice RecordingCameraCapture::choose(const std::optional<QString>& deviceID) const
 {
-    const QList<Camera> cameras = m_cameras ? m_cameras() : QList<Camera>();
-    *replaced = false;
-    if (cameras.isEmpty())
-        return std::nullopt;
-    if (deviceID && !deviceID->isEmpty()) {
-        for (const Camera& camera : cameras) {
-            if (camera.id == *deviceID)
-                return camera;
-        }
-        *replaced = true;
-    }
-    return cameras.first();
+    return RecordingAVDevices::chooseCamera(m_cameras ? m_cameras() : QList<Camera>(), deviceID);
 }
 
 void RecordingCameraCapture::startPreview(const std::optional<QString>& deviceID)
 {
     m_queue->run([this, deviceID] {
-        bool replaced = false;
-        const std::optional<Camera> camera = choose(deviceID, &replaced);
+        const std::optional<Camera> camera = choose(deviceID).device;
         if (!camera)
             return;
         if (m_previewStream && m_previewStream->device() == camera->id) {
@@ -159,8 +146,8 @@ void RecordingCameraCapture::startRecording(const QString& path, const std::opti
         m_lastFramesWritten = 0;
     }
 
-    bool replaced = false;
-    const std::optional<Camera> camera = choose(deviceID, &replaced);
+    const RecordingAVDevices::Choice choice = choose(deviceID);
+    const std::optional<Camera> camera = choice.device;
     if (!camera)
         throw RecordingException(RecordingError::writer(QStringLiteral("No camera is available.")));
 
@@ -219,10 +206,7 @@ void RecordingCameraCapture::startRecording(const QString& path, const std::opti
     }
     std::lock_guard lock(m_mutex);
     m_take = std::move(take);
-    if (replaced)
-        m_replacementNotice = QStringLiteral("The chosen camera is not connected. Recording the default camera "
-                                             "“%1” instead.")
-                                  .arg(camera->name.isEmpty() ? camera->id : camera->name);
+    m_replacementNotice = choice.notice;
 }
 
 std::optional<QString> RecordingCameraCapture::replacementNotice() const

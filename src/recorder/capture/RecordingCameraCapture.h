@@ -15,7 +15,9 @@
 // pipeline first, so no frame is ever appended to a file being closed.
 
 #include "platform/CameraCapture.h"
+#include "platform/CaptureDevices.h"
 #include "platform/MediaFileWriter.h"
+#include "recorder/capture/RecordingAVDevices.h"
 
 #include <QImage>
 #include <QList>
@@ -39,12 +41,9 @@ public:
     static constexpr int webcamFrameRate = 30;
     static constexpr int webcamBitRate = 5'000'000;
 
-    // A camera the user can choose, as the device listing gives it. The
-    // first listed is the system's default.
-    struct Camera {
-        QString id;
-        QString name;
-    };
+    // A camera the user can choose, as the device listing gives it
+    // (RecordingAVDevices::cameras). The first listed is the default.
+    using Camera = CaptureDevice;
 
     // The webcam file's track: H.264 only, live, a key frame every second.
     static MediaVideoTrackSettings webcamTrack();
@@ -95,7 +94,7 @@ public:
 private:
     struct Take;
 
-    std::optional<Camera> choose(const std::optional<QString>& deviceID, bool* replaced) const;
+    RecordingAVDevices::Choice choose(const std::optional<QString>& deviceID) const;
     std::unique_ptr<Take> takeTake();
 
     CameraCapture& m_camera;

@@ -1,6 +1,7 @@
 #include "recorder/capture/RecordingMicrophoneCapture.h"
 
 #include "recorder/capture/CaptureInputError.h"
+#include "recorder/capture/RecordingAVDevices.h"
 #include "recorder/capture/RecordingError.h"
 
 #include <QByteArray>
@@ -26,18 +27,8 @@ void RecordingMicrophoneCapture::start(const std::optional<QString>& deviceID, Q
     const QList<Microphone> microphones = m_microphones ? m_microphones() : QList<Microphone>();
     if (microphones.isEmpty())
         throw RecordingException(RecordingError::writer(QStringLiteral("No microphone is available.")));
-    QString source = SoundInput::defaultMicrophone;
-    bool replaced = false;
-    if (deviceID && !deviceID->isEmpty()) {
-        replaced = true;
-        for (const Microphone& microphone : microphones) {
-            if (microphone.id == *deviceID) {
-                source = microphone.id;
-                replaced = false;
-                break;
-            }
-        }
-    }
+    const RecordingAVDevices::Choice choice = RecordingAVDevices::chooseMicrophone(microphones, deviceID);
+    const QString source = choice.device->id;
 
     auto delivering = std::make_shared<std::atomic<bool>>(true);
     auto shared = std::make_shared<Sink>(std::move(sink));
@@ -65,10 +56,7 @@ void RecordingMicrophoneCapture::start(const std::optional<QString>& deviceID, Q
                                                             &failure);
     if (!stream)
         throw CaptureInputError(failure.isEmpty() ? QStringLiteral("The microphone could not be opened.") : failure);
-    if (replaced)
-        m_replacementNotice = QStringLiteral("The chosen microphone is not connected. Recording the default "
-                                             "microphone “%1” instead.")
-                                  .arg(stream->description().isEmpty() ? stream->source() : stream->description());
+    m_replacementNotice = choice.notice;
     m_stream = std::move(stream);
     m_delivering = std::move(delivering);
 }

@@ -6,6 +6,7 @@
 // microphone track. The screen capture makes one for each take that records
 // the microphone and stops it when the take ends.
 
+#include "platform/CaptureDevices.h"
 #include "platform/SoundInput.h"
 
 #include <QList>
@@ -25,11 +26,9 @@ public:
     static constexpr int sampleRate = 48000;
     static constexpr int channels = 1;
 
-    // A microphone the user can choose, as the device listing gives it.
-    struct Microphone {
-        QString id;
-        QString name;
-    };
+    // A microphone the user can choose, as the device listing gives it
+    // (RecordingAVDevices::microphones). The first listed is the default.
+    using Microphone = CaptureDevice;
     // Runs a job on the writer's serial queue, in the order given.
     using Queue = std::function<void(std::function<void()>)>;
     // One buffer of microphone sound, on the writer's queue; `buffer` is

@@ -7,9 +7,8 @@
 #include "platform/linux/PulseSoundInput.h"
 
 #include "foundation/MonotonicClock.h"
-#include "support/PrivateSoundServer.h"
+#include "support/ToneSoundServer.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -23,47 +22,7 @@ using namespace pierlane;
 
 namespace {
 
-// A server with a named null sink, a microphone over its monitor and a
-// tone playing into the sink.
-class ToneServer {
-public:
-    ToneServer()
-    {
-        if (!m_folder.isValid() || !m_server.ready())
-            return;
-        if (!m_server.loadNullSink(QStringLiteral("speakers"), QStringLiteral("Speakers")))
-            return;
-        m_server.pactl({QStringLiteral("set-default-sink"), QStringLiteral("speakers")});
-        if (m_server.pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-                            QStringLiteral("master=speakers.monitor"), QStringLiteral("source_name=tone_mic"),
-                            QStringLiteral("source_properties=device.description=Tone")})
-                .isEmpty())
-            return;
-        const QString tone = m_folder.filePath(QStringLiteral("tone.wav"));
-        if (QProcess::execute(QStringLiteral("ffmpeg"),
-                              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
-                               QStringLiteral("lavfi"), QStringLiteral("-i"),
-                               QStringLiteral("sine=frequency=1000:duration=30"), tone})
-            != 0)
-            return;
-        m_player.start(QStringLiteral("paplay"), {QStringLiteral("--server=") + m_server.address(),
-                                                  QStringLiteral("--device=speakers"), tone});
-        m_ready = m_player.waitForStarted(5000);
-    }
-    ~ToneServer()
-    {
-        m_player.kill();
-        m_player.waitForFinished(5000);
-    }
-    bool ready() const { return m_ready; }
-    testsupport::PrivateSoundServer& server() { return m_server; }
-
-private:
-    QTemporaryDir m_folder;
-    testsupport::PrivateSoundServer m_server;
-    QProcess m_player;
-    bool m_ready = false;
-};
+using ToneServer = testsupport::ToneSoundServer;
 
 struct Heard {
     std::mutex mutex;

@@ -19,10 +19,13 @@ public:
     enum class WindowManager { openbox, none };
 
     // `screens`: one X screen of each size ("1024x768x24"), side by side.
+    // `serverArguments`: more of Xvfb's options ("-extension", "Composite").
     explicit XServer(WindowManager manager = WindowManager::openbox,
-                     const QStringList& screens = {QStringLiteral("1024x768x24")})
+                     const QStringList& screens = {QStringLiteral("1024x768x24")},
+                     const QStringList& serverArguments = {})
     {
         QStringList common{QStringLiteral("-noreset")};
+        common << serverArguments;
         for (qsizetype i = 0; i < screens.size(); ++i)
             common << QStringLiteral("-screen") << QString::number(i) << screens.at(i);
         common << QStringLiteral("-nolisten") << QStringLiteral("tcp");

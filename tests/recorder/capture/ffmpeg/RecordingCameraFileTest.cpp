@@ -5,6 +5,7 @@
 
 #include "platform/linux/FfmpegMediaFileEncoder.h"
 #include "platform/linux/V4l2CameraCapture.h"
+#include "support/MediaProbe.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -19,23 +20,6 @@
 #include <thread>
 
 using namespace pierlane;
-
-namespace {
-
-QJsonObject webcamFileProbe(const QString& path)
-{
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-                 QStringLiteral("-show_entries"),
-                 QStringLiteral("stream=codec_name,codec_type,width,height,nb_read_frames:format=format_name"),
-                 QStringLiteral("-of"), QStringLiteral("json"), QStringLiteral("--"), path});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
-        return {};
-    return QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
-}
-
-} // namespace
 
 TEST(RecordingCameraFile, ThreeTakesInARowEachLeaveAWholeWebcamFile)
 {
@@ -62,17 +46,17 @@ TEST(RecordingCameraFile, ThreeTakesInARowEachLeaveAWholeWebcamFile)
         const int written = capture.framesWritten();
         ASSERT_GE(written, 20);
 
-        const QJsonObject probe = webcamFileProbe(path);
-        const QJsonArray streams = probe.value(QStringLiteral("streams")).toArray();
-        ASSERT_EQ(streams.size(), 1) << QJsonDocument(probe).toJson().toStdString();
+        const QJsonObject probed = testsupport::probe(path);
+        const QJsonArray streams = probed.value(QStringLiteral("streams")).toArray();
+        ASSERT_EQ(streams.size(), 1) << QJsonDocument(probed).toJson().toStdString();
         const QJsonObject video = streams.first().toObject();
         EXPECT_EQ(video.value(QStringLiteral("codec_type")).toString(), QStringLiteral("video"));
         EXPECT_EQ(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
         EXPECT_EQ(video.value(QStringLiteral("width")).toInt(), 1280);
         EXPECT_EQ(video.value(QStringLiteral("height")).toInt(), 720);
         // Every frame the take wrote is in the file.
-        EXPECT_EQ(video.value(QStringLiteral("nb_read_frames")).toString().toInt(), written);
-        EXPECT_TRUE(probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name")).toString()
+        EXPECT_EQ(testsupport::readFrames(path), written);
+        EXPECT_TRUE(probed.value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name")).toString()
                         .contains(QStringLiteral("mp4")));
         EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                   QFileDevice::Permissions());

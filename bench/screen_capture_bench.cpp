@@ -1,0 +1,205 @@
+// What recording a 1920 x 1080 display at 30 frames a second costs, beside
+// FFmpeg's x11grab on the same Xvfb screen in the same run: CPU time of the
+// capturing side (our stream in this process; the ffmpeg process reading
+// into a null output) and of the X server, per second of capture, while a
+// video plays full screen (every frame changes) and while the screen stands
+// still (only the pointer is there, drawn by both). Encoding is left out on
+// both sides: this is the grab alone.
+
+#include "platform/linux/X11ScreenFrameStream.h"
+#include "platform/x11/XServer.h"
+#include "support/TestEnvironment.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+
+using namespace pierlane;
+using namespace pierlane::testsupport;
+
+namespace {
+
+constexpr int captureWarmUpMs = 1500;
+constexpr int captureMeasureMs = 10000;
+
+XServer* benchServer = nullptr;
+
+// Time on a CPU of every live thread of a process so far, in nanoseconds,
+// from the scheduler (clock ticks would be too coarse for a few
+// milliseconds a second); -1 when it cannot be read.
+qint64 processCpuNs(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    if (pid <= 0 || !tasks.exists())
+        return -1;
+    qint64 total = 0;
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (schedstat.open(QIODevice::ReadOnly))
+            total += schedstat.readAll().split(' ').value(0).toLongLong();
+    }
+    return total;
+}
+
+// The Xvfb process serving the bench's display: its program is Xvfb and its
+// first argument the display.
+qint64 serverPid()
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+        if (arguments.size() > 1 && arguments[0].endsWith("Xvfb") && arguments[1] == benchServer->display().toUtf8())
+            return pid;
+    }
+    return -1;
+}
+
+struct Ended {
+    void operator()(QProcess* process) const
+    {
+        process->terminate();
+        if (!process->waitForFinished(5000)) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+        delete process;
+    }
+};
+using Program = std::unique_ptr<QProcess, Ended>;
+
+Program start(const QString& program, const QStringList& arguments)
+{
+    Program process(new QProcess);
+    process->setProcessEnvironment(benchServer->environment());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(program, arguments);
+    process->waitForStarted(10000);
+    return process;
+}
+
+// A full-screen video, every frame new.
+Program motion()
+{
+    return start(QStringLiteral("ffplay"),
+                 {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("testsrc2=size=1920x1080:rate=30"), QStringLiteral("-an"), QStringLiteral("-noborder"),
+                  QStringLiteral("-left"), QStringLiteral("0"), QStringLiteral("-top"), QStringLiteral("0"),
+                  QStringLiteral("-loglevel"), QStringLiteral("quiet")});
+}
+
+enum class Scene { motion, still };
+
+void report(benchmark::State& state, qint64 capturerNs, qint64 serverNs, qint64 frames, qint64 wallNs)
+{
+    const double seconds = double(wallNs) / 1e9;
+    state.counters["capturer_cpu_ms_per_s"] = double(capturerNs) / 1e6 / seconds;
+    state.counters["xserver_cpu_ms_per_s"] = double(serverNs) / 1e6 / seconds;
+    state.counters["total_cpu_ms_per_s"] = double(capturerNs + serverNs) / 1e6 / seconds;
+    if (frames >= 0)
+        state.counters["new_frames_per_s"] = double(frames) / seconds;
+}
+
+void BM_CaptureOurStream(benchmark::State& state)
+{
+    const Scene scene = Scene(state.range(0));
+    const Program video = scene == Scene::motion ? motion() : Program();
+    QThread::msleep(captureWarmUpMs);
+    X11ScreenFrameStreams streams(benchServer->display());
+    const auto content = streams.shareableContent();
+    if (!content || content->displays.isEmpty()) {
+        state.SkipWithError("no display to record");
+        return;
+    }
+    ScreenStreamConfiguration configuration;
+    configuration.id = content->displays[0].id;
+    configuration.size = QSize(1920, 1080);
+    configuration.showsCursor = true;
+    for (auto _ : state) {
+        auto stream = streams.createStream(configuration);
+        std::atomic<qint64> frames{0};
+        stream->start([&](const ScreenFrame& frame) {
+            if (frame.status == ScreenFrame::Status::complete)
+                ++frames;
+        }, {});
+        QThread::msleep(captureWarmUpMs);
+        const qint64 server = processCpuNs(serverPid());
+        const qint64 own = processCpuNs(getpid());
+        const qint64 counted = frames.load();
+        QElapsedTimer wall;
+        wall.start();
+        QThread::msleep(captureMeasureMs);
+        const qint64 ownUsed = processCpuNs(getpid()) - own;
+        const qint64 serverUsed = processCpuNs(serverPid()) - server;
+        const qint64 framesMeasured = frames.load() - counted;
+        const qint64 wallNs = wall.nsecsElapsed();
+        stream->stop();
+        report(state, ownUsed, serverUsed, framesMeasured, wallNs);
+    }
+}
+
+void BM_CaptureX11Grab(benchmark::State& state)
+{
+    const Scene scene = Scene(state.range(0));
+    const Program video = scene == Scene::motion ? motion() : Program();
+    QThread::msleep(captureWarmUpMs);
+    for (auto _ : state) {
+        const Program grab = start(QStringLiteral("ffmpeg"),
+                                   {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("quiet"),
+                                    QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-framerate"),
+                                    QStringLiteral("30"), QStringLiteral("-video_size"), QStringLiteral("1920x1080"),
+                                    QStringLiteral("-i"), benchServer->display(), QStringLiteral("-f"),
+                                    QStringLiteral("null"), QStringLiteral("-")});
+        QThread::msleep(captureWarmUpMs);
+        const qint64 pid = grab->processId();
+        const qint64 server = processCpuNs(serverPid());
+        const qint64 own = processCpuNs(pid);
+        QElapsedTimer wall;
+        wall.start();
+        QThread::msleep(captureMeasureMs);
+        const qint64 grabUsed = processCpuNs(pid) - own;
+        const qint64 serverUsed = processCpuNs(serverPid()) - server;
+        const qint64 wallNs = wall.nsecsElapsed();
+        if (own < 0 || grab->state() != QProcess::Running) {
+            state.SkipWithError("ffmpeg x11grab did not run");
+            return;
+        }
+        report(state, grabUsed, serverUsed, -1, wallNs);
+    }
+}
+
+} // namespace
+
+// Interleaved: each scene measures ours, then x11grab, before the next.
+BENCHMARK(BM_CaptureOurStream)->Arg(int(Scene::motion))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CaptureX11Grab)->Arg(int(Scene::motion))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CaptureOurStream)->Arg(int(Scene::still))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CaptureX11Grab)->Arg(int(Scene::still))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    XServer server(XServer::WindowManager::openbox, {QStringLiteral("1920x1080x24")});
+    if (server.display().isEmpty())
+        return 1;
+    benchServer = &server;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,224 @@
+#include "recorder/capture/RecordingCapture.h"
+
+#include "foundation/MonotonicClock.h"
+#include "recorder/capture/CaptureInputError.h"
+#include "recorder/capture/RecordingError.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace pierlane {
+
+namespace {
+
+constexpr int captureFramesPerSecond = 30;
+constexpr int captureQueueDepth = 3;
+
+ScreenShareableContent contentOf(const RecordingCapture::Services& services)
+{
+    ScreenCaptureError error{ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
+    const std::optional<ScreenShareableContent> content =
+        services.streams ? services.streams->shareableContent(&error) : std::nullopt;
+    if (!content)
+        throw ScreenCaptureException(error);
+    return *content;
+}
+
+} // namespace
+
+QList<RecordingSource> RecordingCapture::sources(const Services& services)
+{
+    return RecordingSource::list(contentOf(services), services.ownPid);
+}
+
+std::unique_ptr<RecordingCapture> RecordingCapture::prepare(const Services& services, const RecordingSource& source,
+                                                            bool cursor, const QUrl& url, const Options& options,
+                                                            std::function<void(double)> progress,
+                                                            std::function<void(const RecordingFailure&)> failure,
+                                                            std::function<void(const ScreenFrame&)> frameObserver)
+{
+    const ScreenShareableContent content = contentOf(services);
+
+    ScreenStreamConfiguration configuration;
+    configuration.id = source.kind.id;
+    configuration.maximumFramesPerSecond = captureFramesPerSecond;
+    configuration.queueDepth = captureQueueDepth;
+    configuration.showsCursor = cursor;
+    QRect contentRect;
+    if (source.kind.type == RecordingSource::Kind::Type::window) {
+        configuration.target = ScreenStreamConfiguration::Target::window;
+        const auto window = std::find_if(content.windows.cbegin(), content.windows.cend(),
+                                         [&](const ScreenContentWindow& w) { return w.id == source.kind.id; });
+        // A window of no application, or of this one, is never recorded.
+        if (window == content.windows.cend() || window->pid < 1 || window->pid == services.ownPid)
+            throw RecordingException(RecordingError::targetGone());
+        contentRect = window->frame;
+    } else {
+        configuration.target = ScreenStreamConfiguration::Target::display;
+        const auto display = std::find_if(content.displays.cbegin(), content.displays.cend(),
+                                          [&](const ScreenDisplay& d) { return d.id == source.kind.id; });
+        if (display == content.displays.cend())
+            throw RecordingException(RecordingError::targetGone());
+        if (options.hideNotch) {
+            // Without the means to paint over them, our windows would be
+            // recorded: the take is refused instead.
+            if (!services.streams->canExcludeWindows())
+                throw RecordingException(RecordingError::privacyUnavailable());
+            if (services.sharingNoneWindows)
+                configuration.excludedWindows = services.sharingNoneWindows();
+        }
+        contentRect = display->frame;
+    }
+
+    // Points are pixels here: the scale is 1.
+    const std::optional<RecordingCaptureSize> size =
+        RecordingCaptureSize::fitted(double(contentRect.width()), double(contentRect.height()));
+    if (!size)
+        throw RecordingException(RecordingError::invalidDimensions());
+    configuration.size = QSize(size->width, size->height);
+
+    std::unique_ptr<RecordingCapture> capture(new RecordingCapture);
+    capture->m_configuration = configuration;
+    capture->m_failure = std::move(failure);
+    capture->m_preflight = services.preflight;
+    if (options.followMouse || options.autoZoom || options.recordsPointer)
+        capture->m_frameObserver = std::move(frameObserver);
+
+    RecordingCaptureWriterRequest request;
+    request.url = url;
+    request.size = *size;
+    request.systemAudio = options.systemAudio;
+    request.microphone = options.microphone;
+    request.progress = std::move(progress);
+    request.failure = [report = capture->m_failure](const QString& message) {
+        if (report)
+            report(RecordingFailure{message, false});
+    };
+    if (!services.makeWriter)
+        throw RecordingException(RecordingError::save());
+    capture->m_writer = services.makeWriter(request);
+    if (!capture->m_writer)
+        throw RecordingException(RecordingError::save());
+
+    ScreenCaptureError error{ScreenCaptureError::platformDomain, ScreenCaptureError::grabFailedCode};
+    capture->m_stream = services.streams->createStream(configuration, &error);
+    if (!capture->m_stream) {
+        // The writer made above goes with the capture, its file discarded.
+        if (error.domain == ScreenCaptureError::platformDomain) {
+            if (error.code == ScreenCaptureError::targetGoneCode)
+                throw RecordingException(RecordingError::targetGone());
+            if (error.code == ScreenCaptureError::excludeUnavailableCode)
+                throw RecordingException(RecordingError::privacyUnavailable());
+        }
+        throw ScreenCaptureException(error);
+    }
+
+    capture->m_sound = services.sound;
+    capture->m_systemAudio = options.systemAudio && services.sound;
+    if (options.microphone && services.sound) {
+        // Outside the stream: the take goes on without it when it cannot
+        // start, and says so.
+        auto microphone = std::make_unique<RecordingMicrophoneCapture>(
+            *services.sound,
+            services.microphones ? services.microphones
+                                 : std::function<QList<RecordingMicrophoneCapture::Microphone>()>(
+                                       [] { return QList<RecordingMicrophoneCapture::Microphone>(); }));
+        std::shared_ptr<RecordingCaptureWriter> writer = capture->m_writer;
+        std::optional<QString> reason;
+        try {
+            microphone->start(
+                options.microphoneDeviceID, {},
+                [writer](const MediaAudioBuffer& buffer, double time) {
+                    writer->consumeAudio(RecordingAudioKind::microphone, buffer, time);
+                });
+        } catch (const RecordingException& exception) {
+            reason = exception.error().errorDescription();
+        } catch (const CaptureInputError& exception) {
+            reason = exception.description();
+        }
+        if (reason) {
+            capture->m_degradedMessage = QStringLiteral("Microphone unavailable (") + *reason
+                + QStringLiteral("). Screen recording continued without microphone audio.");
+        } else {
+            capture->m_degradedMessage = microphone->replacementNotice();
+            capture->m_microphone = std::move(microphone);
+        }
+    }
+    return capture;
+}
+
+RecordingCapture::~RecordingCapture()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    stopInputs();
+    if (m_writer) {
+        try {
+            m_writer->finish(true, bootClockNanoseconds());
+        } catch (...) {
+            // Released without a finish: nothing is left to tell.
+        }
+    }
+}
+
+void RecordingCapture::start()
+{
+    // The writer is shared with the handlers, which run on the stream's
+    // thread until stop() returns.
+    std::shared_ptr<RecordingCaptureWriter> writer = m_writer;
+    const auto observer = m_frameObserver;
+    const auto failure = m_failure;
+    const auto preflight = m_preflight;
+    ScreenCaptureError error{ScreenCaptureError::platformDomain, ScreenCaptureError::grabFailedCode};
+    const bool started = m_stream->start(
+        [writer, observer](const ScreenFrame& frame) {
+            if (observer)
+                observer(frame);
+            writer->consume(frame);
+        },
+        [failure, preflight](const ScreenCaptureError& stopped) {
+            if (failure)
+                failure(RecordingFailure::classify(stopped, preflight ? preflight() : true));
+        },
+        &error);
+    if (!started)
+        throw ScreenCaptureException(error);
+    if (m_systemAudio) {
+        QString reason;
+        m_systemSound = m_sound->open(
+            SoundInput::defaultOutputMonitor, {48000, 2}, QStringLiteral("PierLane screen recording"),
+            [writer](const MediaAudioBuffer& buffer, double time) {
+                writer->consumeAudio(RecordingAudioKind::system, buffer, time);
+            },
+            &reason);
+        if (!m_systemSound) {
+            m_stream->stop();
+            throw std::runtime_error(reason.toStdString());
+        }
+    }
+}
+
+void RecordingCapture::stopInputs()
+{
+    if (m_microphone)
+        m_microphone->stop();
+    if (m_systemSound)
+        m_systemSound->stop();
+    if (m_stream)
+        m_stream->stop();
+}
+
+void RecordingCapture::finish(bool discard)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    // The observer's state is the sampler's business: after stop() no frame
+    // reaches it any more.
+    const qint64 stoppedAt = bootClockNanoseconds();
+    stopInputs();
+    m_writer->finish(discard, stoppedAt);
+}
+
+} // namespace pierlane
