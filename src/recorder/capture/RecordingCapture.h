@@ -19,6 +19,7 @@
 #include "platform/ScreenFrameStream.h"
 #include "platform/SoundInput.h"
 #include "recorder/capture/RecordingMicrophoneCapture.h"
+#include "recorder/capture/RecordingTimeline.h"
 #include "recorder/capture/RecordingFailure.h"
 #include "recorder/capture/RecordingSource.h"
 
@@ -44,9 +45,6 @@ struct RecordingCaptureWriterRequest {
     std::function<void(const QString&)> failure;
 };
 
-// The sound tracks of a take.
-enum class RecordingAudioKind { system, microphone };
-
 // The take's writer as the capture sees it; the recording writer answers to
 // it. Frames come on the stream's thread, one at a time; sound on each
 // sound stream's thread, one buffer at a time: the writer serialises them.
@@ -63,8 +61,16 @@ public:
     virtual void finish(bool discard, qint64 stoppedAtBootNanoseconds) = 0;
 };
 
+class MediaFileEncoder;
+
 class RecordingCapture {
 public:
+    using WriterMaker = std::function<std::unique_ptr<RecordingCaptureWriter>(const RecordingCaptureWriterRequest&)>;
+    // Writers that encode the take through `encoder` (which must outlive
+    // them) with the recording writer, on its own queue: frames are handed
+    // over in the stream's buffers, without a copy.
+    static WriterMaker encodingWriters(MediaFileEncoder& encoder);
+
     // What a take needs of the rest of the application.
     struct Services {
         ScreenFrameStreams* streams = nullptr;
@@ -79,7 +85,7 @@ public:
         // with no one (OverlayPrivacyController).
         std::function<QList<quint32>()> sharingNoneWindows;
         // Makes the take's writer; throws when it cannot.
-        std::function<std::unique_ptr<RecordingCaptureWriter>(const RecordingCaptureWriterRequest&)> makeWriter;
+        WriterMaker makeWriter;
         // Whether screen capture counts as permitted right now.
         std::function<bool()> preflight;
     };
