@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 using namespace pierlane;
@@ -122,6 +123,33 @@ double statusKb(qint64 pid, const QByteArray& name)
     return -1;
 }
 
+// What the capturing process `pid` and the X server used over one measuring
+// window, after the warm-up.
+struct Window {
+    qint64 capturerNs = -1;
+    qint64 serverNs = -1;
+    qint64 wallNs = 0;
+    bool capturerSeen = false;
+};
+
+Window measure(qint64 pid, const std::function<void()>& atStart = {})
+{
+    QThread::msleep(captureWarmUpMs);
+    if (atStart)
+        atStart();
+    const qint64 server = processCpuNs(serverPid());
+    const qint64 capturer = processCpuNs(pid);
+    QElapsedTimer wall;
+    wall.start();
+    QThread::msleep(captureMeasureMs);
+    Window window;
+    window.capturerNs = processCpuNs(pid) - capturer;
+    window.serverNs = processCpuNs(serverPid()) - server;
+    window.wallNs = wall.nsecsElapsed();
+    window.capturerSeen = capturer >= 0;
+    return window;
+}
+
 void report(benchmark::State& state, qint64 capturerNs, qint64 serverNs, qint64 frames, qint64 wallNs)
 {
     const double seconds = double(wallNs) / 1e9;
@@ -154,19 +182,11 @@ void BM_CaptureOurStream(benchmark::State& state)
             if (frame.status == ScreenFrame::Status::complete)
                 ++frames;
         }, {});
-        QThread::msleep(captureWarmUpMs);
-        const qint64 server = processCpuNs(serverPid());
-        const qint64 own = processCpuNs(getpid());
-        const qint64 counted = frames.load();
-        QElapsedTimer wall;
-        wall.start();
-        QThread::msleep(captureMeasureMs);
-        const qint64 ownUsed = processCpuNs(getpid()) - own;
-        const qint64 serverUsed = processCpuNs(serverPid()) - server;
+        qint64 counted = 0;
+        const Window window = measure(getpid(), [&] { counted = frames.load(); });
         const qint64 framesMeasured = frames.load() - counted;
-        const qint64 wallNs = wall.nsecsElapsed();
         stream->stop();
-        report(state, ownUsed, serverUsed, framesMeasured, wallNs);
+        report(state, window.capturerNs, window.serverNs, framesMeasured, window.wallNs);
     }
 }
 
@@ -182,21 +202,13 @@ void BM_CaptureX11Grab(benchmark::State& state)
                                     QStringLiteral("30"), QStringLiteral("-video_size"), QStringLiteral("1920x1080"),
                                     QStringLiteral("-i"), benchServer->display(), QStringLiteral("-f"),
                                     QStringLiteral("null"), QStringLiteral("-")});
-        QThread::msleep(captureWarmUpMs);
         const qint64 pid = grab->processId();
-        const qint64 server = processCpuNs(serverPid());
-        const qint64 own = processCpuNs(pid);
-        QElapsedTimer wall;
-        wall.start();
-        QThread::msleep(captureMeasureMs);
-        const qint64 grabUsed = processCpuNs(pid) - own;
-        const qint64 serverUsed = processCpuNs(serverPid()) - server;
-        const qint64 wallNs = wall.nsecsElapsed();
-        if (own < 0 || grab->state() != QProcess::Running) {
+        const Window window = measure(pid);
+        if (!window.capturerSeen || grab->state() != QProcess::Running) {
             state.SkipWithError("ffmpeg x11grab did not run");
             return;
         }
-        report(state, grabUsed, serverUsed, -1, wallNs);
+        report(state, window.capturerNs, window.serverNs, -1, window.wallNs);
     }
 }
 
@@ -223,18 +235,10 @@ void BM_CaptureEncodeOurTake(benchmark::State& state)
         const double before = statusKb(getpid(), "VmRSS");
         auto capture = RecordingCapture::prepare(services, sources[0], true, QUrl::fromLocalFile(path), {}, {}, {});
         capture->start();
-        QThread::msleep(captureWarmUpMs);
-        const qint64 server = processCpuNs(serverPid());
-        const qint64 own = processCpuNs(getpid());
-        QElapsedTimer wall;
-        wall.start();
-        QThread::msleep(captureMeasureMs);
-        const qint64 ownUsed = processCpuNs(getpid()) - own;
-        const qint64 serverUsed = processCpuNs(serverPid()) - server;
-        const qint64 wallNs = wall.nsecsElapsed();
+        const Window window = measure(getpid());
         state.counters["take_rss_mb"] = (statusKb(getpid(), "VmRSS") - before) / 1024.0;
         capture->finish(false);
-        report(state, ownUsed, serverUsed, -1, wallNs);
+        report(state, window.capturerNs, window.serverNs, -1, window.wallNs);
     }
 }
 
@@ -261,22 +265,14 @@ void BM_CaptureEncodeX11Grab(benchmark::State& state)
              QStringLiteral("bt709"), QStringLiteral("-movflags"),
              QStringLiteral("frag_keyframe+empty_moov+default_base_moof"), QStringLiteral("-frag_duration"),
              QStringLiteral("1000000"), folder.filePath(QStringLiteral("take.mp4"))});
-        QThread::msleep(captureWarmUpMs);
         const qint64 pid = grab->processId();
-        const qint64 server = processCpuNs(serverPid());
-        const qint64 own = processCpuNs(pid);
-        QElapsedTimer wall;
-        wall.start();
-        QThread::msleep(captureMeasureMs);
-        const qint64 grabUsed = processCpuNs(pid) - own;
-        const qint64 serverUsed = processCpuNs(serverPid()) - server;
-        const qint64 wallNs = wall.nsecsElapsed();
-        if (own < 0 || grab->state() != QProcess::Running) {
+        const Window window = measure(pid);
+        if (!window.capturerSeen || grab->state() != QProcess::Running) {
             state.SkipWithError("ffmpeg x11grab did not run");
             return;
         }
         state.counters["take_rss_mb"] = statusKb(pid, "VmRSS") / 1024.0;
-        report(state, grabUsed, serverUsed, -1, wallNs);
+        report(state, window.capturerNs, window.serverNs, -1, window.wallNs);
     }
 }
 
