@@ -29,6 +29,22 @@ using namespace pierlane;
 using pierlane::testsupport::waitUntil;
 using pierlane::testsupport::XServer;
 
+namespace {
+
+// What the session hands a take here: the display's streams, this process as
+// the one whose windows are never a source, and the FFmpeg encoder.
+RecordingCapture::Services takeServices(X11ScreenFrameStreams& streams, FfmpegMediaFileEncoder& encoder)
+{
+    RecordingCapture::Services services;
+    services.streams = &streams;
+    services.ownPid = getpid();
+    services.makeWriter = RecordingCapture::encodingWriters(encoder);
+    services.preflight = [] { return true; };
+    return services;
+}
+
+} // namespace
+
 TEST(RecordingCaptureX11, DisplayAndWindowTakesBecomeH264FilesOfTheFittedSize)
 {
     struct Case {
@@ -60,11 +76,7 @@ TEST(RecordingCaptureX11, DisplayAndWindowTakesBecomeH264FilesOfTheFittedSize)
 
         X11ScreenFrameStreams streams(server.display());
         FfmpegMediaFileEncoder encoder;
-        RecordingCapture::Services services;
-        services.streams = &streams;
-        services.ownPid = getpid();
-        services.makeWriter = RecordingCapture::encodingWriters(encoder);
-        services.preflight = [] { return true; };
+        RecordingCapture::Services services = takeServices(streams, encoder);
 
         std::optional<RecordingSource> source;
         ASSERT_TRUE(waitUntil([&] {
@@ -183,12 +195,8 @@ TEST(RecordingCaptureX11, HideNotchLeavesOurWindowsOutOrRefusesWithoutComposite)
 
         X11ScreenFrameStreams streams(server.display());
         FfmpegMediaFileEncoder encoder;
-        RecordingCapture::Services services;
-        services.streams = &streams;
-        services.ownPid = getpid();
+        RecordingCapture::Services services = takeServices(streams, encoder);
         services.sharingNoneWindows = [ours] { return QList<quint32>{ours}; };
-        services.makeWriter = RecordingCapture::encodingWriters(encoder);
-        services.preflight = [] { return true; };
         const QList<RecordingSource> sources = RecordingCapture::sources(services);
         ASSERT_FALSE(sources.isEmpty());
         ASSERT_EQ(sources[0].kind.type, RecordingSource::Kind::Type::display);
