@@ -6,7 +6,10 @@
 // still (only the pointer is there, drawn by both). Encoding is left out on
 // both sides: this is the grab alone.
 
+#include "platform/linux/FfmpegMediaFileEncoder.h"
 #include "platform/linux/X11ScreenFrameStream.h"
+#include "recorder/capture/RecordingCapture.h"
+#include "recorder/capture/RecordingWriter.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
 
@@ -16,11 +19,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 using namespace pierlane;
@@ -105,6 +110,46 @@ Program motion()
 
 enum class Scene { motion, still };
 
+// A "Name:   value kB" line of a process's status file, in kB.
+double statusKb(qint64 pid, const QByteArray& name)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toDouble();
+    }
+    return -1;
+}
+
+// What the capturing process `pid` and the X server used over one measuring
+// window, after the warm-up.
+struct Window {
+    qint64 capturerNs = -1;
+    qint64 serverNs = -1;
+    qint64 wallNs = 0;
+    bool capturerSeen = false;
+};
+
+Window measure(qint64 pid, const std::function<void()>& atStart = {})
+{
+    QThread::msleep(captureWarmUpMs);
+    if (atStart)
+        atStart();
+    const qint64 server = processCpuNs(serverPid());
+    const qint64 capturer = processCpuNs(pid);
+    QElapsedTimer wall;
+    wall.start();
+    QThread::msleep(captureMeasureMs);
+    Window window;
+    window.capturerNs = processCpuNs(pid) - capturer;
+    window.serverNs = processCpuNs(serverPid()) - server;
+    window.wallNs = wall.nsecsElapsed();
+    window.capturerSeen = capturer >= 0;
+    return window;
+}
+
 void report(benchmark::State& state, qint64 capturerNs, qint64 serverNs, qint64 frames, qint64 wallNs)
 {
     const double seconds = double(wallNs) / 1e9;
@@ -137,19 +182,11 @@ void BM_CaptureOurStream(benchmark::State& state)
             if (frame.status == ScreenFrame::Status::complete)
                 ++frames;
         }, {});
-        QThread::msleep(captureWarmUpMs);
-        const qint64 server = processCpuNs(serverPid());
-        const qint64 own = processCpuNs(getpid());
-        const qint64 counted = frames.load();
-        QElapsedTimer wall;
-        wall.start();
-        QThread::msleep(captureMeasureMs);
-        const qint64 ownUsed = processCpuNs(getpid()) - own;
-        const qint64 serverUsed = processCpuNs(serverPid()) - server;
+        qint64 counted = 0;
+        const Window window = measure(getpid(), [&] { counted = frames.load(); });
         const qint64 framesMeasured = frames.load() - counted;
-        const qint64 wallNs = wall.nsecsElapsed();
         stream->stop();
-        report(state, ownUsed, serverUsed, framesMeasured, wallNs);
+        report(state, window.capturerNs, window.serverNs, framesMeasured, window.wallNs);
     }
 }
 
@@ -165,21 +202,77 @@ void BM_CaptureX11Grab(benchmark::State& state)
                                     QStringLiteral("30"), QStringLiteral("-video_size"), QStringLiteral("1920x1080"),
                                     QStringLiteral("-i"), benchServer->display(), QStringLiteral("-f"),
                                     QStringLiteral("null"), QStringLiteral("-")});
-        QThread::msleep(captureWarmUpMs);
         const qint64 pid = grab->processId();
-        const qint64 server = processCpuNs(serverPid());
-        const qint64 own = processCpuNs(pid);
-        QElapsedTimer wall;
-        wall.start();
-        QThread::msleep(captureMeasureMs);
-        const qint64 grabUsed = processCpuNs(pid) - own;
-        const qint64 serverUsed = processCpuNs(serverPid()) - server;
-        const qint64 wallNs = wall.nsecsElapsed();
-        if (own < 0 || grab->state() != QProcess::Running) {
+        const Window window = measure(pid);
+        if (!window.capturerSeen || grab->state() != QProcess::Running) {
             state.SkipWithError("ffmpeg x11grab did not run");
             return;
         }
-        report(state, grabUsed, serverUsed, -1, wallNs);
+        report(state, window.capturerNs, window.serverNs, -1, window.wallNs);
+    }
+}
+
+void BM_CaptureEncodeOurTake(benchmark::State& state)
+{
+    const Scene scene = Scene(state.range(0));
+    const Program video = scene == Scene::motion ? motion() : Program();
+    QThread::msleep(captureWarmUpMs);
+    X11ScreenFrameStreams streams(benchServer->display());
+    FfmpegMediaFileEncoder encoder;
+    RecordingCapture::Services services;
+    services.streams = &streams;
+    services.ownPid = getpid();
+    services.makeWriter = RecordingCapture::encodingWriters(encoder);
+    services.preflight = [] { return true; };
+    const QList<RecordingSource> sources = RecordingCapture::sources(services);
+    if (sources.isEmpty()) {
+        state.SkipWithError("no display to record");
+        return;
+    }
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("take.mp4"));
+        const double before = statusKb(getpid(), "VmRSS");
+        auto capture = RecordingCapture::prepare(services, sources[0], true, QUrl::fromLocalFile(path), {}, {}, {});
+        capture->start();
+        const Window window = measure(getpid());
+        state.counters["take_rss_mb"] = (statusKb(getpid(), "VmRSS") - before) / 1024.0;
+        capture->finish(false);
+        report(state, window.capturerNs, window.serverNs, -1, window.wallNs);
+    }
+}
+
+void BM_CaptureEncodeX11Grab(benchmark::State& state)
+{
+    const Scene scene = Scene(state.range(0));
+    const Program video = scene == Scene::motion ? motion() : Program();
+    QThread::msleep(captureWarmUpMs);
+    const QString bitRate = QString::number(RecordingWriter::videoBitRate(1920, 1080));
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        const Program grab = start(
+            QStringLiteral("ffmpeg"),
+            {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("quiet"), QStringLiteral("-f"),
+             QStringLiteral("x11grab"), QStringLiteral("-framerate"), QStringLiteral("30"),
+             QStringLiteral("-video_size"), QStringLiteral("1920x1080"), QStringLiteral("-i"), benchServer->display(),
+             QStringLiteral("-vf"), QStringLiteral("scale=out_color_matrix=bt709:out_range=tv,format=yuv420p"),
+             QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+             QString::fromLatin1(FfmpegMediaFileEncoder::realTimePreset), QStringLiteral("-b:v"), bitRate,
+             QStringLiteral("-bf"), QStringLiteral("0"), QStringLiteral("-g"), QStringLiteral("120"),
+             QStringLiteral("-forced-idr"), QStringLiteral("1"), QStringLiteral("-force_key_frames"),
+             QStringLiteral("expr:gte(t,n_forced*1)"), QStringLiteral("-color_primaries"), QStringLiteral("bt709"),
+             QStringLiteral("-color_trc"), QStringLiteral("bt709"), QStringLiteral("-colorspace"),
+             QStringLiteral("bt709"), QStringLiteral("-movflags"),
+             QStringLiteral("frag_keyframe+empty_moov+default_base_moof"), QStringLiteral("-frag_duration"),
+             QStringLiteral("1000000"), folder.filePath(QStringLiteral("take.mp4"))});
+        const qint64 pid = grab->processId();
+        const Window window = measure(pid);
+        if (!window.capturerSeen || grab->state() != QProcess::Running) {
+            state.SkipWithError("ffmpeg x11grab did not run");
+            return;
+        }
+        state.counters["take_rss_mb"] = statusKb(pid, "VmRSS") / 1024.0;
+        report(state, window.capturerNs, window.serverNs, -1, window.wallNs);
     }
 }
 
@@ -190,6 +283,10 @@ BENCHMARK(BM_CaptureOurStream)->Arg(int(Scene::motion))->Iterations(1)->Unit(ben
 BENCHMARK(BM_CaptureX11Grab)->Arg(int(Scene::motion))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureOurStream)->Arg(int(Scene::still))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureX11Grab)->Arg(int(Scene::still))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CaptureEncodeOurTake)->Arg(int(Scene::motion))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CaptureEncodeX11Grab)->Arg(int(Scene::motion))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CaptureEncodeOurTake)->Arg(int(Scene::still))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CaptureEncodeX11Grab)->Arg(int(Scene::still))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -113,6 +113,24 @@ QList<QWidget*> OverlayPrivacyController::windows() const
     return alive;
 }
 
+QList<quint32> OverlayPrivacyController::sharingNoneNativeWindows() const
+{
+    QList<quint32> ids;
+    QList<const QWidget*> seen;
+    QList<QWidget*> pending = windows();
+    while (!pending.isEmpty()) {
+        QWidget* window = pending.takeFirst();
+        // A transient-parent loop leads back to a window already looked at.
+        if (seen.contains(window))
+            continue;
+        seen.append(window);
+        if (sharingType(window) == WindowSharingType::none && window->internalWinId() != 0)
+            ids.append(quint32(window->internalWinId()));
+        pending.append(childWindows(window));
+    }
+    return ids;
+}
+
 int OverlayPrivacyController::registeredWindowCount() const
 {
     return int(windows().size());

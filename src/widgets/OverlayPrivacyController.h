@@ -72,6 +72,10 @@ public:
     bool isNotchWindow(const QWidget* window) const;
     // The registered windows still alive, in registration order.
     QList<QWidget*> windows() const;
+    // The native ids of the registered windows and of their child windows
+    // (at any depth) whose sharing type is none and that have a native
+    // window: what our own captures leave out. Creates no native window.
+    QList<quint32> sharingNoneNativeWindows() const;
     int registeredWindowCount() const;
 
     // The sharing type recorded on a window; read-only for a window the

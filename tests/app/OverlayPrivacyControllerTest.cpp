@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace pierlane;
@@ -373,4 +374,42 @@ TEST(OverlayPrivacyPresentation, DrivesTheClipboardCaptureGuard)
     runTasks();
     EXPECT_EQ(reports, (QList<bool>{true, false}));
     EXPECT_FALSE(guard.presentation());
+}
+
+TEST_F(OverlayPrivacyTest, OurCapturesLeaveOutTheNativeWindowsSharedWithNoOne)
+{
+    // The dock and its first child have native windows; its grandchild has
+    // none yet, and no native window is made for it by asking.
+    dock->winId();
+    dockChild->winId();
+    const auto id = [](const QWidget* window) { return quint32(window->internalWinId()); };
+    struct Case {
+        const char* name;
+        bool prefer;
+        bool hideNotch;
+        QList<quint32> excluded;
+    };
+    const Case cases[] = {
+        {"nothing excluded", false, false, {}},
+        {"the notch and its child", false, true, {id(notch.get()), id(notchChild.get())}},
+        {"every registered window", true, false,
+         {id(dock.get()), id(notch.get()), id(dockChild), id(notchChild.get())}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        MemoryUserDefaults store;
+        store.setValue(OverlayPrivacyController::overlayCaptureExclusionKey, test.prefer);
+        store.setValue(OverlayPrivacyController::notchCaptureExclusionKey, test.hideNotch);
+        OverlayPrivacyController registry(store);
+        for (QWidget* window : all())
+            window->setProperty(OverlayPrivacyController::sharingTypeProperty, QVariant());
+        registry.registerWindow(dock.get());
+        registry.registerWindow(notch.get(), true);
+        QList<quint32> excluded = registry.sharingNoneNativeWindows();
+        QList<quint32> expected = test.excluded;
+        std::sort(excluded.begin(), excluded.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(excluded, expected);
+        EXPECT_EQ(dockGrandchild->internalWinId(), WId(0));
+    }
 }

@@ -273,6 +273,12 @@ private:
             if (!readWindowGeometry())
                 return ScreenCaptureError::targetGoneCode;
         }
+        if (!isWindow()) {
+            // A window that appears, goes or moves with nothing but its
+            // background drawn reports no damage of its own.
+            const uint32_t substructure = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+            xcb_change_window_attributes(m_xcb, m_root, XCB_CW_EVENT_MASK, &substructure);
+        }
         if (m_hasDamage) {
             m_damage = xcb_generate_id(m_xcb);
             const xcb_drawable_t watched = isWindow() ? (m_composite ? m_frame : m_configuration.id) : m_root;
@@ -554,6 +560,7 @@ private:
                 m_dirty = true;
             } else if (type == XCB_UNMAP_NOTIFY) {
                 m_geometryStale = true;
+                m_dirty = true;
             } else if (type == XCB_DESTROY_NOTIFY) {
                 const auto* destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
                 if (isWindow() && destroyed->window == m_configuration.id)

@@ -3,6 +3,9 @@
 #include "foundation/MonotonicClock.h"
 #include "recorder/capture/CaptureInputError.h"
 #include "recorder/capture/RecordingError.h"
+#include "recorder/capture/RecordingWriter.h"
+
+#include <future>
 
 #include <algorithm>
 #include <stdexcept>
@@ -24,7 +27,74 @@ ScreenShareableContent contentOf(const RecordingCapture::Services& services)
     return *content;
 }
 
+// The capture's writer over the recording writer: every sample goes to the
+// writer's queue in arrival order.
+class EncodingCaptureWriter : public RecordingCaptureWriter {
+public:
+    EncodingCaptureWriter(MediaFileEncoder& encoder, const RecordingCaptureWriterRequest& request)
+    {
+        std::set<RecordingAudioKind> kinds;
+        if (request.systemAudio)
+            kinds.insert(RecordingAudioKind::system);
+        if (request.microphone)
+            kinds.insert(RecordingAudioKind::microphone);
+        RecordingWriter::Callbacks callbacks;
+        callbacks.progress = request.progress;
+        callbacks.failure = request.failure;
+        m_writer = std::make_unique<RecordingWriter>(encoder, request.url.toLocalFile(), request.size.width,
+                                                     request.size.height, kinds, std::move(callbacks));
+    }
+
+    void consume(const ScreenFrame& frame) override
+    {
+        MediaVideoSample sample;
+        sample.status = frame.status == ScreenFrame::Status::idle ? MediaFrameStatus::idle : MediaFrameStatus::complete;
+        // The frame keeps the stream's buffer until the writer is done with
+        // it: the queue holds at most what the stream lends.
+        if (frame.status == ScreenFrame::Status::complete)
+            sample.image = MediaVideoFrame::fromImage(frame.image);
+        sample.presentationTime = MediaTime::fromNanoseconds(frame.bootTimeNanoseconds);
+        RecordingWriter* writer = m_writer.get();
+        m_writer->runOnQueue([writer, sample = std::move(sample)] { writer->consume(sample); });
+    }
+
+    void consumeAudio(RecordingAudioKind kind, const MediaAudioBuffer& buffer, double time) override
+    {
+        // The buffer lives for this call only.
+        auto data = std::make_shared<QByteArray>(static_cast<const char*>(buffer.data), buffer.byteCount());
+        MediaAudioSample sample;
+        sample.buffer = buffer;
+        sample.presentationTime = MediaTime::fromSeconds(time);
+        sample.duration = buffer.duration();
+        RecordingWriter* writer = m_writer.get();
+        m_writer->runOnQueue([writer, kind, sample, data]() mutable {
+            sample.buffer.data = data->constData();
+            writer->consumeAudio(sample, kind);
+        });
+    }
+
+    void finish(bool discard, qint64 stoppedAtBootNanoseconds) override
+    {
+        std::promise<std::exception_ptr> done;
+        std::future<std::exception_ptr> result = done.get_future();
+        m_writer->finish(discard, MediaTime::fromNanoseconds(stoppedAtBootNanoseconds),
+                         [&done](std::exception_ptr error) { done.set_value(error); });
+        if (const std::exception_ptr error = result.get())
+            std::rethrow_exception(error);
+    }
+
+private:
+    std::unique_ptr<RecordingWriter> m_writer;
+};
+
 } // namespace
+
+RecordingCapture::WriterMaker RecordingCapture::encodingWriters(MediaFileEncoder& encoder)
+{
+    return [&encoder](const RecordingCaptureWriterRequest& request) -> std::unique_ptr<RecordingCaptureWriter> {
+        return std::make_unique<EncodingCaptureWriter>(encoder, request);
+    };
+}
 
 QList<RecordingSource> RecordingCapture::sources(const Services& services)
 {

@@ -19,6 +19,7 @@
 #include "platform/ScreenFrameStream.h"
 #include "platform/SoundInput.h"
 #include "recorder/capture/RecordingMicrophoneCapture.h"
+#include "recorder/capture/RecordingTimeline.h"
 #include "recorder/capture/RecordingFailure.h"
 #include "recorder/capture/RecordingSource.h"
 #include "recorder/capture/RecordingTimeline.h"
@@ -61,8 +62,16 @@ public:
     virtual void finish(bool discard, qint64 stoppedAtBootNanoseconds) = 0;
 };
 
+class MediaFileEncoder;
+
 class RecordingCapture {
 public:
+    using WriterMaker = std::function<std::unique_ptr<RecordingCaptureWriter>(const RecordingCaptureWriterRequest&)>;
+    // Writers that encode the take through `encoder` (which must outlive
+    // them) with the recording writer, on its own queue: frames are handed
+    // over in the stream's buffers, without a copy.
+    static WriterMaker encodingWriters(MediaFileEncoder& encoder);
+
     // What a take needs of the rest of the application.
     struct Services {
         ScreenFrameStreams* streams = nullptr;
@@ -77,7 +86,7 @@ public:
         // with no one (OverlayPrivacyController).
         std::function<QList<quint32>()> sharingNoneWindows;
         // Makes the take's writer; throws when it cannot.
-        std::function<std::unique_ptr<RecordingCaptureWriter>(const RecordingCaptureWriterRequest&)> makeWriter;
+        WriterMaker makeWriter;
         // Whether screen capture counts as permitted right now.
         std::function<bool()> preflight;
     };
