@@ -1,4 +1,4 @@
-#include "recorder/RecordingPhase.h"
+#include "recorder/capture/RecordingPhase.h"
 
 namespace pierlane {
 
@@ -15,6 +15,23 @@ QString rawValue(RecordingPhase phase)
     case RecordingPhase::failed: return QStringLiteral("failed");
     }
     return {};
+}
+
+bool isBusy(RecordingPhase phase)
+{
+    switch (phase) {
+    case RecordingPhase::preparing:
+    case RecordingPhase::countdown:
+    case RecordingPhase::starting:
+    case RecordingPhase::recording:
+    case RecordingPhase::stopping:
+        return true;
+    case RecordingPhase::idle:
+    case RecordingPhase::ready:
+    case RecordingPhase::failed:
+        return false;
+    }
+    return false;
 }
 
 template <> std::optional<RecordingPhase> fromRawValue<RecordingPhase>(const QString& raw)

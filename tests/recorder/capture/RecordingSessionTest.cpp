@@ -1,4 +1,4 @@
-#include "recorder/RecordingSession.h"
+#include "recorder/capture/RecordingSession.h"
 
 #include "support/TestEnvironment.h"
 
@@ -19,6 +19,34 @@ TEST(RecordingSessionTest, PhasesRoundTripThroughTheirRawValues)
     for (RecordingPhase phase : phases)
         EXPECT_EQ(fromRawValue<RecordingPhase>(rawValue(phase)), phase);
     EXPECT_EQ(fromRawValue<RecordingPhase>(QStringLiteral("Recording")), std::nullopt);
+}
+
+TEST(RecordingSessionTest, OnlyTheRunFromPreparingToStoppingIsBusy)
+{
+    struct Case {
+        const char* raw;
+        bool busy;
+    };
+    const Case cases[] = {
+        {"idle", false},     {"preparing", true}, {"countdown", true}, {"starting", true},
+        {"recording", true}, {"stopping", true},  {"ready", false},    {"failed", false},
+    };
+    std::vector<QString> order;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw);
+        const std::optional<RecordingPhase> phase = fromRawValue<RecordingPhase>(QString::fromUtf8(c.raw));
+        ASSERT_TRUE(phase.has_value());
+        EXPECT_EQ(isBusy(*phase), c.busy);
+        EXPECT_EQ(RecordingSession::isBusy(*phase), c.busy);
+    }
+    for (RecordingPhase phase : allCases<RecordingPhase>())
+        order.push_back(rawValue(phase));
+    std::vector<QString> expected;
+    for (const Case& c : cases)
+        expected.push_back(QString::fromUtf8(c.raw));
+    EXPECT_EQ(order, expected);
+    for (const char* raw : {"Recording", "RECORDING", "", " idle", "busy"})
+        EXPECT_EQ(fromRawValue<RecordingPhase>(QString::fromUtf8(raw)), std::nullopt) << raw;
 }
 
 TEST(RecordingSessionTest, ShutdownAnswersThroughTheEventLoopAndReusesTheShutdownUnderWay)

@@ -1,6 +1,8 @@
 #pragma once
 
-// Where the recording session stands. The raw value is the case name.
+// Where the recording session stands. The raw value is the case name; the
+// order is the order of a take, and the run from `preparing` to `stopping`
+// is busy: a new take is refused and quitting waits for the take.
 
 #include "foundation/RawValue.h"
 
@@ -16,5 +18,9 @@ enum class RecordingPhase { idle, preparing, countdown, starting, recording, sto
 QString rawValue(RecordingPhase phase);
 template <> std::optional<RecordingPhase> fromRawValue<RecordingPhase>(const QString& raw);
 template <> const std::vector<RecordingPhase>& allCases<RecordingPhase>();
+
+// A preparing, counting-down, starting, recording or stopping phase; idle,
+// ready and failed are the resting ones.
+bool isBusy(RecordingPhase phase);
 
 } // namespace pierlane

@@ -1,4 +1,4 @@
-#include "recorder/RecordingSession.h"
+#include "recorder/capture/RecordingSession.h"
 
 #include <QMetaObject>
 
@@ -11,19 +11,7 @@ RecordingSession::RecordingSession(QObject* parent)
 
 bool RecordingSession::isBusy(RecordingPhase phase)
 {
-    switch (phase) {
-    case RecordingPhase::preparing:
-    case RecordingPhase::countdown:
-    case RecordingPhase::starting:
-    case RecordingPhase::recording:
-    case RecordingPhase::stopping:
-        return true;
-    case RecordingPhase::idle:
-    case RecordingPhase::ready:
-    case RecordingPhase::failed:
-        return false;
-    }
-    return false;
+    return pierlane::isBusy(phase);
 }
 
 void RecordingSession::shutdown(std::function<void(bool)> done)

@@ -1,0 +1,17 @@
+#include "recorder/capture/VideoEditTrim.h"
+
+#include <cmath>
+
+namespace pierlane {
+
+std::variant<MediaTimeRange, RecordingError> VideoEditTrim::validated(double duration) const
+{
+    if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(duration))
+        return RecordingError::invalidTrim();
+    if (start < 0 || end > duration || end - start < minimumLength)
+        return RecordingError::invalidTrim();
+    return MediaTimeRange{MediaTime::fromSeconds(start, MediaTime::trimTimescale),
+                          MediaTime::fromSeconds(end, MediaTime::trimTimescale)};
+}
+
+} // namespace pierlane
