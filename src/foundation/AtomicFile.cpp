@@ -36,7 +36,7 @@ QString folderOf(const QString& path)
 
 // Flushes a folder's entries so that a rename or link in it survives a crash.
 // Filesystems that cannot flush a folder answer EINVAL; that is not an error.
-bool syncFolder(const QString& folder, int* error)
+bool syncFolderEntries(const QString& folder, int* error)
 {
     const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
@@ -94,7 +94,7 @@ bool temporaryStillNamed(int fd, const QByteArray& path)
 FileStatus finishWithFolderSync(const QString& finalPath)
 {
     int error = 0;
-    if (!syncFolder(folderOf(finalPath), &error))
+    if (!syncFolderEntries(folderOf(finalPath), &error))
         return FileStatus::failure(QStringLiteral("Could not flush the folder of %1: %2").arg(finalPath, systemError(error)));
     return FileStatus::success();
 }
@@ -268,6 +268,58 @@ int removeStaleTemporaries(const QString& folder, const QStringList& subfolders)
 FileStatus publishNoReplace(const QString& tempPath, const QString& finalPath)
 {
     return moveWithoutReplacing(tempPath, finalPath, "publish");
+}
+
+FileStatus copyExclusively(const QString& source, const QString& target)
+{
+    OwnedDescriptor from(::open(native(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!from.isOpen())
+        return FileStatus::failure(QStringLiteral("Could not open %1: %2").arg(source, systemError(errno)));
+    struct stat info {};
+    if (::fstat(from.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return FileStatus::failure(QStringLiteral("%1 is not a regular file").arg(source));
+    const QByteArray targetPath = native(target);
+    OwnedDescriptor to(
+        ::open(targetPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644));
+    if (!to.isOpen()) {
+        const int error = errno;
+        if (error == EEXIST)
+            return FileStatus::failure(QStringLiteral("%1 already exists").arg(target), true);
+        return FileStatus::failure(QStringLiteral("Could not create %1: %2").arg(target, systemError(error)));
+    }
+    auto abandon = [&](const QString& step, int error) {
+        to.reset();
+        ::unlink(targetPath.constData());
+        return FileStatus::failure(QStringLiteral("Could not %1 %2: %3").arg(step, target, systemError(error)));
+    };
+    constexpr qsizetype bufferSize = 1024 * 1024;
+    QByteArray buffer(bufferSize, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t count = ::read(from.get(), buffer.data(), size_t(bufferSize));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return abandon(QStringLiteral("read the source of"), errno);
+        }
+        if (count == 0)
+            break;
+        int error = 0;
+        if (!FileDescriptor::writeAll(to.get(), buffer.constData(), count, &error))
+            return abandon(QStringLiteral("write"), error);
+    }
+    if (::fsync(to.get()) != 0)
+        return abandon(QStringLiteral("flush"), errno);
+    // The data reached the disk with fsync above; the owners close both
+    // files.
+    return FileStatus::success();
+}
+
+FileStatus syncFolder(const QString& folder)
+{
+    int error = 0;
+    if (!syncFolderEntries(folder, &error))
+        return FileStatus::failure(QStringLiteral("Could not flush the folder %1: %2").arg(folder, systemError(error)));
+    return FileStatus::success();
 }
 
 FileStatus moveAsideNoReplace(const QString& path, const QString& newPath)

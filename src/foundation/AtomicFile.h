@@ -55,6 +55,19 @@ int removeStaleTemporaries(const QString& folder, const QStringList& subfolders)
 // in place for the caller to retry under another name or remove.
 FileStatus publishNoReplace(const QString& tempPath, const QString& finalPath);
 
+// Copies the regular file `source` (a symbolic link there is refused) into a
+// new file `target` (mode 0644), created exclusively and never through a
+// link: an existing `target` fails with alreadyExists set and stays as it
+// is. The copy streams through one buffer of 1 MiB and is flushed to disk
+// before it counts as done; a copy that fails midway removes the partial
+// target.
+FileStatus copyExclusively(const QString& source, const QString& target);
+
+// Flushes a folder's entries, so that a name just created, renamed or linked
+// in it survives a crash. A filesystem that cannot flush folders is not an
+// error.
+FileStatus syncFolder(const QString& folder);
+
 // Moves `path` (a file, link or folder) to `newPath` without replacing
 // anything at `newPath`. Where the filesystem cannot rename without replacing,
 // regular files and links fall back to link-then-unlink; a folder then fails.

@@ -18,15 +18,19 @@ namespace pierlane::FileDescriptor {
 
 bool writeAll(int fd, const QByteArray& bytes, int* error)
 {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
+    return writeAll(fd, bytes.constData(), bytes.size(), error);
+}
+
+bool writeAll(int fd, const char* data, qsizetype size, int* error)
+{
+    qsizetype left = size;
     while (left > 0) {
         const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
             if (error)
-                *error = errno;
+                *error = written < 0 ? errno : EIO;
             return false;
         }
         data += written;

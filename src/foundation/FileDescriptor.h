@@ -44,7 +44,9 @@ private:
 namespace pierlane::FileDescriptor {
 
 // Writes all of `bytes` to `fd`, going on after short writes and interrupted
-// calls. False on the first real failure, with errno in `error` when given.
+// calls. False on the first real failure, with errno in `error` when given;
+// a write that takes no byte at all is a failure too (EIO), never a loop.
 bool writeAll(int fd, const QByteArray& bytes, int* error = nullptr);
+bool writeAll(int fd, const char* data, qsizetype size, int* error = nullptr);
 
 } // namespace pierlane::FileDescriptor

@@ -362,3 +362,83 @@ TEST_F(StaleTemporariesTest, AWriteUnderwayKeepsItsTemporaryFile)
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(entries(m_data.path()), QStringList{QStringLiteral("settings.json")});
 }
+
+namespace {
+
+TEST(AtomicFile, CopyExclusivelyMakesANewFileOrLeavesWhatIsThere)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString source = folder.filePath(QStringLiteral("source.bin"));
+    // Larger than the copy's buffer, with an uneven tail.
+    QByteArray bytes;
+    for (int i = 0; i < 2'621'447; ++i)
+        bytes.append(char(i * 7 % 251));
+    writePlain(source, bytes);
+    const QString fifo = folder.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString linkToSource = folder.filePath(QStringLiteral("link-to-source"));
+    ASSERT_TRUE(QFile::link(source, linkToSource));
+
+    struct Case {
+        const char* name;
+        QString source;
+        QString existing;     // made before the copy: a file with "theirs", or a link when `linkTo` is set
+        QString linkTo;
+        bool ok;
+        bool alreadyExists;
+    };
+    const QString fresh = folder.filePath(QStringLiteral("fresh.bin"));
+    const QString taken = folder.filePath(QStringLiteral("taken.bin"));
+    const QString dangling = folder.filePath(QStringLiteral("dangling.bin"));
+    const QString danglingTarget = folder.filePath(QStringLiteral("nowhere.bin"));
+    const QString fromFifo = folder.filePath(QStringLiteral("from-fifo.bin"));
+    const QString fromLink = folder.filePath(QStringLiteral("from-link.bin"));
+    const QString fromMissing = folder.filePath(QStringLiteral("from-missing.bin"));
+    const Case cases[] = {
+        {"a new name", source, fresh, {}, true, false},
+        {"a taken name", source, taken, {}, false, true},
+        {"a link at the name, pointing nowhere", source, dangling, danglingTarget, false, true},
+        {"a FIFO as the source", fifo, fromFifo, {}, false, false},
+        {"a link as the source", linkToSource, fromLink, {}, false, false},
+        {"no source", folder.filePath(QStringLiteral("missing")), fromMissing, {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool makeExisting = !c.ok && c.alreadyExists;
+        if (makeExisting && c.linkTo.isEmpty())
+            writePlain(c.existing, "theirs");
+        if (makeExisting && !c.linkTo.isEmpty()) {
+            ASSERT_TRUE(QFile::link(c.linkTo, c.existing));
+        }
+        const FileStatus status = AtomicFile::copyExclusively(c.source, c.existing);
+        EXPECT_EQ(status.ok(), c.ok) << status.error.toStdString();
+        EXPECT_EQ(status.alreadyExists, c.alreadyExists);
+        if (c.ok) {
+            EXPECT_EQ(readAll(c.existing), bytes);
+            struct stat info {};
+            ASSERT_EQ(::lstat(QFile::encodeName(c.existing).constData(), &info), 0);
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            EXPECT_EQ(info.st_mode & 0777, 0644u & ~mask);
+        } else if (makeExisting && c.linkTo.isEmpty()) {
+            EXPECT_EQ(readAll(c.existing), QByteArray("theirs"));
+        } else if (makeExisting) {
+            EXPECT_TRUE(QFileInfo(c.existing).isSymLink());
+            EXPECT_FALSE(QFileInfo::exists(c.linkTo));
+        } else {
+            EXPECT_FALSE(QFileInfo(c.existing).exists() || QFileInfo(c.existing).isSymLink());
+        }
+    }
+    EXPECT_EQ(readAll(source), bytes);
+}
+
+TEST(AtomicFile, SyncFolderFlushesAFolderAndRefusesAMissingOne)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    EXPECT_TRUE(AtomicFile::syncFolder(folder.path()).ok());
+    EXPECT_FALSE(AtomicFile::syncFolder(folder.filePath(QStringLiteral("missing"))).ok());
+}
+
+} // namespace
