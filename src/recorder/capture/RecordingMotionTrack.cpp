@@ -1,13 +1,26 @@
 #include "recorder/capture/RecordingMotionTrack.h"
 
+#include "foundation/AtomicFile.h"
+#include "foundation/FileDescriptor.h"
 #include "foundation/Json.h"
 #include "foundation/SafeFileRead.h"
+#include "recorder/capture/RecordingError.h"
 #include "recorder/capture/RecordingMotionLimits.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <stdexcept>
+#include <system_error>
+#include <unistd.h>
 
 namespace pierlane {
 
@@ -59,6 +72,42 @@ bool cameraSamplesInBounds(const std::vector<RecordingMotionSample>& samples)
         previous = s.time;
     }
     return true;
+}
+
+[[noreturn]] void throwSystemError(int code, const char* what)
+{
+    throw std::system_error(code, std::generic_category(), what);
+}
+
+// The sidecar's bytes: compact JSON, numbers in their shortest exact form. A
+// camera value JSON cannot hold is refused here rather than written as null.
+QByteArray encodedSidecar(const RecordingMotionTrack& track)
+{
+    for (const RecordingMotionSample& s : track.samples) {
+        if (!std::isfinite(s.time) || !std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.zoom))
+            throw std::domain_error("A camera sample holds a number that is not finite.");
+    }
+    return QJsonDocument(track.toJson()).toJson(QJsonDocument::Compact);
+}
+
+// Creates `path` exclusively and writes and flushes all of `bytes`; on any
+// failure nothing is left at `path`.
+void writeNewFile(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    OwnedDescriptor fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644));
+    if (!fd.isOpen())
+        throwSystemError(errno, "Could not create the staged sidecar");
+    int failure = 0;
+    if (!FileDescriptor::writeAll(fd.get(), bytes, &failure) && failure == 0)
+        failure = EIO;
+    // The sidecar must be on disk before its name is.
+    if (failure == 0 && ::fsync(fd.get()) != 0)
+        failure = errno;
+    if (failure != 0) {
+        ::unlink(name.constData());
+        throwSystemError(failure, "Could not write the staged sidecar");
+    }
 }
 
 } // namespace
@@ -176,6 +225,39 @@ QString RecordingMotionTrack::sidecarPath(const QString& videoPath)
     return videoPath + QStringLiteral(".pierlane-motion.json");
 }
 
+void RecordingMotionTrack::save(const QUrl& video, const NoReplacePublish::Linker& linker) const
+{
+    const bool noPointers = !pointerSamples || pointerSamples->empty();
+    if (samples.empty() && noPointers)
+        return;
+    if (samples.size() > static_cast<size_t>(maximumMotionSamples) || !video.isLocalFile() ||
+        !RecorderCursorSample::valid(pointerSamples ? *pointerSamples : std::vector<RecorderCursorSample>{}))
+        throw RecordingException(RecordingError::save());
+    const QByteArray bytes = encodedSidecar(*this);
+    if (bytes.size() > maximumMotionSidecarBytes)
+        throw RecordingException(RecordingError::save());
+
+    const QString target = sidecarPath(video.toLocalFile());
+    const QString folder = QFileInfo(target).absolutePath();
+    const QString staged = QDir(folder).filePath(QStringLiteral(".pierlane-motion-") + json::uuidText(QUuid::createUuid()) +
+                                                 QStringLiteral(".tmp"));
+    writeNewFile(staged, bytes);
+
+    struct RemoveStaged {
+        QByteArray name;
+        ~RemoveStaged() { ::unlink(name.constData()); }
+    } removeStaged{QFile::encodeName(staged)};
+
+    errno = 0;
+    if (linker(staged, target) != 0) {
+        if (errno == EEXIST)
+            throw NoReplacePublish::Exists();
+        // A folder without hard links still takes an exclusive copy.
+        NoReplacePublish::copyExclusively(staged, target);
+    }
+    AtomicFile::syncFolder(folder);
+}
+
 std::optional<RecordingMotionTrack> RecordingMotionTrack::load(const QUrl& video)
 {
     if (!video.isLocalFile())
@@ -185,11 +267,18 @@ std::optional<RecordingMotionTrack> RecordingMotionTrack::load(const QUrl& video
     // hang the editor nor feed it without end.
     const std::optional<QByteArray> bytes =
         SafeFileRead::readRegularFile(sidecarPath(video.toLocalFile()), maximumMotionSidecarBytes);
-    if (!bytes || !json::withinLimits(*bytes, sidecarDepth, sidecarItems))
+    if (!bytes)
+        return std::nullopt;
+    return fromSidecar(*bytes);
+}
+
+std::optional<RecordingMotionTrack> RecordingMotionTrack::fromSidecar(const QByteArray& bytes)
+{
+    if (bytes.size() > maximumMotionSidecarBytes || !json::withinLimits(bytes, sidecarDepth, sidecarItems))
         return std::nullopt;
     RecordingMotionTrack track;
     try {
-        track = fromJson(json::parseObject(*bytes));
+        track = fromJson(json::parseObject(bytes));
     } catch (const JsonDecodeError&) {
         return std::nullopt;
     }

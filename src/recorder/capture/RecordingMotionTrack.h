@@ -6,6 +6,7 @@
 // a JSON sidecar beside its video, "<video file name>.pierlane-motion.json",
 // written once and never replaced.
 
+#include "recorder/capture/NoReplacePublish.h"
 #include "recorder/capture/RecorderCursorSample.h"
 
 #include <QJsonObject>
@@ -62,6 +63,19 @@ struct RecordingMotionTrack {
     // ".pierlane-motion.json" appended.
     static QString sidecarPath(const QString& videoPath);
 
+    // Writes the sidecar beside the published `video`, never replacing or
+    // touching one already there. Nothing is written when the track holds
+    // no sample at all. The bytes go to a hidden staged file in the same
+    // folder (".pierlane-motion-<UUID>.tmp"), flushed to disk, and are
+    // published by `linker`, or by an exclusive copy where the folder takes
+    // no hard links; the folder is flushed after, and the staged file is
+    // always removed. Throws RecordingException(save) for more than 216,000
+    // camera samples, invalid pointer samples, a video that is not a local
+    // file or a sidecar above 12,000,000 bytes; NoReplacePublish::Exists when
+    // the sidecar exists; std::domain_error for a number JSON cannot hold;
+    // std::system_error when the file system refuses.
+    void save(const QUrl& video, const NoReplacePublish::Linker& linker = NoReplacePublish::hardLink) const;
+
     // The track read from the sidecar of `video`, or none when there is no
     // sidecar, it is not a regular file of at most 12,000,000 bytes, it does
     // not decode, it holds nothing, or a series is out of bounds (more than
@@ -69,6 +83,8 @@ struct RecordingMotionTrack {
     // not finite, negative, going back in time, off the frame or zoomed
     // outside 1...2). Never blocks on a FIFO or a device at that name.
     static std::optional<RecordingMotionTrack> load(const QUrl& video);
+    // The same checks on the bytes of a sidecar already read.
+    static std::optional<RecordingMotionTrack> fromSidecar(const QByteArray& bytes);
 
     bool operator==(const RecordingMotionTrack&) const = default;
 };
