@@ -1,5 +1,7 @@
 #include "platform/linux/X11PointerSampler.h"
 
+#include "platform/linux/X11RawInput.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
@@ -20,34 +22,11 @@ struct X11PointerSampler::Connection {
 
     bool selectRawPresses()
     {
-        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(xcb, &xcb_input_id);
-        if (!extension || !extension->present)
+        const std::optional<quint8> opcode = announceRawInput(xcb);
+        if (!opcode)
             return false;
-        // From 2.1 on, raw events on the root window arrive even while
-        // another client grabs the pointer (a window manager's move, an
-        // open menu).
-        xcb_input_xi_query_version_reply_t* version =
-            xcb_input_xi_query_version_reply(xcb, xcb_input_xi_query_version(xcb, 2, 2), nullptr);
-        const bool recent = version && (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 1));
-        std::free(version);
-        if (!recent)
-            return false;
-        inputOpcode = extension->major_opcode;
-        struct {
-            xcb_input_event_mask_t head;
-            quint32 bits;
-        } mask{};
-        // The master pointer: each device's press reaches it once, the
-        // test devices' (XTEST) included.
-        mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
-        mask.head.mask_len = 1;
-        mask.bits = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
-        xcb_generic_error_t* error = xcb_request_check(xcb, xcb_input_xi_select_events_checked(xcb, root, 1, &mask.head));
-        if (error) {
-            std::free(error);
-            return false;
-        }
-        return true;
+        inputOpcode = *opcode;
+        return selectMasterInputEvents(xcb, root, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS);
     }
 
     void readPresses()
