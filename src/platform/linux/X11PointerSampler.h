@@ -5,8 +5,10 @@
 // the input extension's raw button events (XInput 2.2), which reach every
 // client that selects them on the root, whoever grabs the pointer and
 // whichever window it is over, and take nothing from anyone. The events are
-// only read when the count is asked, so a sampler that is not read costs
-// nothing. The sampler keeps a connection of its own.
+// read only when the count is asked, with no wake-up in between. The sampler
+// keeps a connection of its own and the selection for as long as it lives:
+// make one for a take and drop it after, since presses nobody reads would
+// pile up in the connection.
 
 #include "platform/PointerSampler.h"
 
