@@ -1,5 +1,6 @@
 #include "platform/linux/X11PointerSampler.h"
 
+#include "platform/linux/X11KeyGrabs.h"
 #include "platform/linux/X11RawInput.h"
 
 #include <xcb/xcb.h>
@@ -53,12 +54,9 @@ X11PointerSampler::X11PointerSampler(const QString& displayName)
     connection->xcb = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screen);
     if (xcb_connection_has_error(connection->xcb))
         return;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection->xcb));
-    for (int i = 0; i < screen && screens.rem > 0; ++i)
-        xcb_screen_next(&screens);
-    if (screens.rem <= 0)
+    connection->root = X11KeyGrabs::rootOfScreen(connection->xcb, screen);
+    if (connection->root == XCB_WINDOW_NONE)
         return;
-    connection->root = screens.data->root;
     connection->countsPresses = connection->selectRawPresses();
     m_connection = std::move(connection);
 }
