@@ -92,6 +92,15 @@ QUuid toUuid(const QJsonValue& value, const QString& what)
     return uuid;
 }
 
+QUrl toUrl(const QJsonValue& value, const QString& what)
+{
+    const QString text = toString(value, what);
+    const QUrl url(text, QUrl::StrictMode);
+    if (text.isEmpty() || !url.isValid())
+        fail(what, "a URL");
+    return url;
+}
+
 QByteArray toBase64Data(const QJsonValue& value, const QString& what)
 {
     const QString text = toString(value, what);
@@ -141,6 +150,18 @@ std::optional<QByteArray> optionalBase64Data(const QJsonObject& o, const QString
     if (auto v = optionalValue(o, k))
         return toBase64Data(*v, k);
     return std::nullopt;
+}
+
+std::optional<QUrl> optionalUrl(const QJsonObject& o, const QString& k)
+{
+    if (auto v = optionalValue(o, k))
+        return toUrl(*v, k);
+    return std::nullopt;
+}
+
+QString urlText(const QUrl& url)
+{
+    return url.toString(QUrl::FullyEncoded);
 }
 
 QString uuidText(const QUuid& uuid)

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 
 #include <optional>
@@ -38,6 +39,9 @@ qint64 toInteger(const QJsonValue& value, const QString& what);
 bool toBool(const QJsonValue& value, const QString& what);
 QString toString(const QJsonValue& value, const QString& what);
 QUuid toUuid(const QJsonValue& value, const QString& what);
+// A URL string that parses strictly (no spaces or stray characters); an
+// empty string is not a URL.
+QUrl toUrl(const QJsonValue& value, const QString& what);
 QByteArray toBase64Data(const QJsonValue& value, const QString& what);
 
 // Enumerations with fromRawValue(QString) -> std::optional<E>.
@@ -50,12 +54,24 @@ E toEnum(const QJsonValue& value, const QString& what, FromRaw fromRawValue)
     throw JsonDecodeError(QStringLiteral("%1: unknown value \"%2\"").arg(what, raw));
 }
 
+// An optional enumeration key: absent when missing or null, an error when of
+// the wrong type or an unknown raw value.
+template <typename E, typename FromRaw>
+std::optional<E> optionalEnum(const QJsonObject& object, const QString& key, FromRaw fromRawValue)
+{
+    const auto it = object.constFind(key);
+    if (it == object.constEnd() || it->isNull() || it->isUndefined())
+        return std::nullopt;
+    return toEnum<E>(*it, key, fromRawValue);
+}
+
 // Required keys.
 inline double requiredDouble(const QJsonObject& o, const QString& k) { return toDouble(requiredValue(o, k), k); }
 inline qint64 requiredInteger(const QJsonObject& o, const QString& k) { return toInteger(requiredValue(o, k), k); }
 inline bool requiredBool(const QJsonObject& o, const QString& k) { return toBool(requiredValue(o, k), k); }
 inline QString requiredString(const QJsonObject& o, const QString& k) { return toString(requiredValue(o, k), k); }
 inline QUuid requiredUuid(const QJsonObject& o, const QString& k) { return toUuid(requiredValue(o, k), k); }
+inline QUrl requiredUrl(const QJsonObject& o, const QString& k) { return toUrl(requiredValue(o, k), k); }
 inline QJsonArray requiredArray(const QJsonObject& o, const QString& k) { return toArray(requiredValue(o, k), k); }
 inline QJsonObject requiredObject(const QJsonObject& o, const QString& k) { return toObject(requiredValue(o, k), k); }
 
@@ -65,10 +81,12 @@ std::optional<qint64> optionalInteger(const QJsonObject& o, const QString& k);
 std::optional<bool> optionalBool(const QJsonObject& o, const QString& k);
 std::optional<QString> optionalString(const QJsonObject& o, const QString& k);
 std::optional<QUuid> optionalUuid(const QJsonObject& o, const QString& k);
+std::optional<QUrl> optionalUrl(const QJsonObject& o, const QString& k);
 std::optional<QByteArray> optionalBase64Data(const QJsonObject& o, const QString& k);
 
 // Encoding helpers.
 QString uuidText(const QUuid& uuid); // upper case, no braces
+QString urlText(const QUrl& url);     // the fully encoded form toUrl reads back
 
 // Parses a whole document that must be an object.
 QJsonObject parseObject(const QByteArray& bytes);

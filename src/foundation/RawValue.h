@@ -14,4 +14,15 @@ namespace pierlane {
 template <typename E> std::optional<E> fromRawValue(const QString& raw);
 template <typename E> const std::vector<E>& allCases();
 
+// The case whose `rawValue` is `raw`, found among allCases<E>(), for the
+// specialisations of fromRawValue that match raw values exactly.
+template <typename E> std::optional<E> caseWithRawValue(const QString& raw)
+{
+    for (E e : allCases<E>()) {
+        if (rawValue(e) == raw)
+            return e;
+    }
+    return std::nullopt;
+}
+
 } // namespace pierlane
