@@ -1,6 +1,7 @@
 #include "platform/linux/X11KeyboardMonitor.h"
 
 #include "platform/linux/X11KeyGrabs.h"
+#include "platform/linux/X11RawInput.h"
 
 #include <QSocketNotifier>
 
@@ -102,35 +103,15 @@ bool X11KeyboardMonitor::start()
         return false;
     xcb_connection_t* const xcb = m_connection->xcb;
 
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(xcb, &xcb_input_id);
-    if (!extension || !extension->present)
+    const std::optional<quint8> opcode = announceRawInput(xcb);
+    if (!opcode)
         return false;
-    // Raw events on the root window came with version 2.0; a client that
-    // announces 2.1 or later gets them even while another client grabs the
-    // device (a window manager's button grab, an open menu).
-    xcb_input_xi_query_version_reply_t* version =
-        xcb_input_xi_query_version_reply(xcb, xcb_input_xi_query_version(xcb, 2, 2), nullptr);
-    const bool recent = version && version->major_version >= 2;
-    std::free(version);
-    if (!recent)
+    m_connection->inputOpcode = *opcode;
+    if (!selectMasterInputEvents(xcb, m_connection->root,
+                                 XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE
+                                     | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS
+                                     | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE))
         return false;
-    m_connection->inputOpcode = extension->major_opcode;
-
-    struct {
-        xcb_input_event_mask_t head;
-        quint32 bits;
-    } mask{};
-    // The master devices only: each slave's events reach them once.
-    mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
-    mask.head.mask_len = 1;
-    mask.bits = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE
-        | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
-    xcb_generic_error_t* error =
-        xcb_request_check(xcb, xcb_input_xi_select_events_checked(xcb, m_connection->root, 1, &mask.head));
-    if (error) {
-        std::free(error);
-        return false;
-    }
 
     m_connection->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(xcb), QSocketNotifier::Read);
     connect(m_connection->notifier.get(), &QSocketNotifier::activated, this, &X11KeyboardMonitor::readEvents);

@@ -1,5 +1,7 @@
 #include "platform/linux/X11PointerMonitor.h"
 
+#include "platform/linux/X11RawInput.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -95,27 +97,11 @@ bool X11PointerMonitor::startWatching()
         return false;
     xcb_connection_t* const xcb = m_connection->xcb;
 
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(xcb, &xcb_input_id);
-    if (!extension || !extension->present)
+    const std::optional<quint8> opcode = announceRawInput(xcb);
+    if (!opcode)
         return false;
-    // Raw events on the root window came with version 2.0; a client that
-    // announces 2.1 or later gets them even while another client grabs the
-    // pointer (a window manager's move, an open menu).
-    xcb_input_xi_query_version_reply_t* version =
-        xcb_input_xi_query_version_reply(xcb, xcb_input_xi_query_version(xcb, 2, 2), nullptr);
-    const bool recent = version && version->major_version >= 2;
-    std::free(version);
-    if (!recent)
-        return false;
-    m_connection->inputOpcode = extension->major_opcode;
-
-    struct {
-        xcb_input_event_mask_t head;
-        quint32 bits;
-    } mask{};
+    m_connection->inputOpcode = *opcode;
     // The master pointer only: each physical device's motion reaches it once.
-    mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
-    mask.head.mask_len = 1;
     // Raw motion is what devices make; a warp (XWarpPointer by a keyboard
     // pointer tool, a window manager, a remote desktop) moves no device and
     // makes none. A warp does make ordinary motion and crossing events: they
@@ -123,14 +109,10 @@ bool X11PointerMonitor::startWatching()
     // window whose client does not take them itself, and the crossing ones
     // whenever the pointer enters or leaves the desktop. Selecting them too
     // keeps following event-driven.
-    mask.bits = XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_MOTION | XCB_INPUT_XI_EVENT_MASK_ENTER
-        | XCB_INPUT_XI_EVENT_MASK_LEAVE;
-    xcb_generic_error_t* error =
-        xcb_request_check(xcb, xcb_input_xi_select_events_checked(xcb, m_connection->root, 1, &mask.head));
-    if (error) {
-        std::free(error);
+    if (!selectMasterInputEvents(xcb, m_connection->root,
+                                 XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_MOTION
+                                     | XCB_INPUT_XI_EVENT_MASK_ENTER | XCB_INPUT_XI_EVENT_MASK_LEAVE))
         return false;
-    }
 
     // Whatever the round trips queued was sent before the selection took
     // effect: motion of an earlier subscription, which is over.

@@ -2,6 +2,7 @@
 
 #include "platform/DockWindowRole.h"
 #include "platform/linux/X11ShortConnection.h"
+#include "platform/linux/X11WindowFacts.h"
 
 #include <xcb/xcb.h>
 
@@ -49,15 +50,6 @@ QList<xcb_window_t> children(xcb_connection_t* connection, xcb_window_t window)
         list.append(ids[i]);
     std::free(tree);
     return list;
-}
-
-bool viewable(xcb_connection_t* connection, xcb_window_t window)
-{
-    xcb_get_window_attributes_reply_t* attributes =
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
-    const bool result = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(attributes);
-    return result;
 }
 
 std::optional<QRect> frameOf(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window)
@@ -143,7 +135,7 @@ QList<ScreenWindow> X11ScreenCapture::dockPanelWindows(ScreenCaptureError* error
     for (auto it = topLevels.crbegin(); it != topLevels.crend(); ++it)
         collectMarked(connection, *it, 2, marker, marked);
     for (const xcb_window_t window : marked) {
-        if (!viewable(connection, window))
+        if (!windowIsViewable(connection, window))
             continue;
         const std::optional<QRect> frame = frameOf(connection, display.root(), window);
         if (!frame)

@@ -58,4 +58,13 @@ std::optional<DesktopWindow> answerWindowFacts(xcb_ewmh_connection_t& ewmh, cons
     return result;
 }
 
+bool windowIsViewable(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+    const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return shown;
+}
+
 } // namespace pierlane

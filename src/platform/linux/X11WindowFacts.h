@@ -31,4 +31,8 @@ X11WindowFactsRequest askWindowFacts(xcb_ewmh_connection_t& ewmh, xcb_window_t r
 // Nothing when the window is gone.
 std::optional<DesktopWindow> answerWindowFacts(xcb_ewmh_connection_t& ewmh, const X11WindowFactsRequest& request);
 
+// Whether `window` is mapped with all its ancestors, so that it is on
+// screen; false when it is gone.
+bool windowIsViewable(xcb_connection_t* connection, xcb_window_t window);
+
 } // namespace pierlane

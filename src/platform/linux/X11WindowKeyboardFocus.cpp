@@ -1,6 +1,7 @@
 #include "platform/linux/X11WindowKeyboardFocus.h"
 
 #include "platform/linux/X11PinnedWindow.h"
+#include "platform/linux/X11WindowFacts.h"
 
 #include <QWindow>
 
@@ -47,15 +48,6 @@ xcb_window_t inputFocus(xcb_connection_t* connection)
     const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
     std::free(reply);
     return focus;
-}
-
-bool viewable(xcb_connection_t* connection, xcb_window_t window)
-{
-    xcb_get_window_attributes_reply_t* attributes =
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
-    const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(attributes);
-    return shown;
 }
 
 // Whether `focus` is `window` or lies inside it.
@@ -117,7 +109,7 @@ bool X11WindowKeyboardFocus::take(QWindow& window, quint32 timestamp)
     if (!connection || !window.isVisible())
         return false;
     const auto id = xcb_window_t(window.winId());
-    if (!viewable(connection, id))
+    if (!windowIsViewable(connection, id))
         return false;
     const xcb_window_t root = rootOf(connection, id);
     const xcb_atom_t activeAtom = pinnedWindowAtom(connection, "_NET_ACTIVE_WINDOW");
@@ -155,7 +147,7 @@ void X11WindowKeyboardFocus::giveBack(QWindow& window)
     setInputHint(connection, id, false);
     if (focusIsIn(connection, inputFocus(connection), id)) {
         const xcb_window_t root = rootOf(connection, id);
-        if (previous != XCB_WINDOW_NONE && viewable(connection, previous)) {
+        if (previous != XCB_WINDOW_NONE && windowIsViewable(connection, previous)) {
             const xcb_atom_t activeAtom = pinnedWindowAtom(connection, "_NET_ACTIVE_WINDOW");
             if (activeAtom != XCB_ATOM_NONE)
                 requestActivation(connection, root, activeAtom, previous, XCB_CURRENT_TIME, id);
