@@ -2,7 +2,10 @@
 // folders under a fresh temporary folder.
 #include "recorder/capture/RecordingSession.h"
 
+#include "platform/memory/MemoryCameraCapture.h"
+#include "platform/memory/MemoryMediaFileEncoder.h"
 #include "platform/memory/MemoryUserDefaults.h"
+#include "recorder/capture/RecordingCameraCapture.h"
 #include "recorder/capture/RecordingOptions.h"
 #include "support/TestEnvironment.h"
 
@@ -444,6 +447,78 @@ TEST_F(SessionTake, ThePointerIsLeftOutOfTheFramesWhenTheEditorRedrawsIt)
         EXPECT_EQ(session->cursorHiddenInTake(), !c.cursor);
         session->discard();
         ASSERT_TRUE(resting());
+    }
+}
+
+TEST(SessionWebcam, ATakeWithTheWebcamPublishesItBesideTheVideoUnderItsName)
+{
+    struct Case {
+        const char* name;
+        QStringList taken;          // names in the folder before the take
+        const char* video;          // the published names
+        const char* webcam;
+        bool cameraConnected;
+        std::optional<QString> notice;
+    };
+    const Case cases[] = {
+        {"a free folder", {}, "Demo.mp4", "Demo-webcam.mp4", true, std::nullopt},
+        {"the webcam name taken", {QStringLiteral("Demo-webcam.mp4")}, "Demo.mp4", "Demo-webcam.1.mp4", true,
+         std::nullopt},
+        {"the video name taken", {QStringLiteral("Demo.mp4")}, "Demo.1.mp4", "Demo.1-webcam.mp4", true, std::nullopt},
+        {"no camera connected", {}, "Demo.mp4", nullptr, false,
+         QStringLiteral("Camera unavailable (Video could not be written: No camera is available.). Screen recording "
+                        "continued without the webcam.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        for (const QString& name : c.taken) {
+            QFile file(folder.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("the user's own");
+        }
+        MemoryCameraCapture camera;
+        camera.setDevices({QStringLiteral("/dev/video0")});
+        MemoryMediaFileEncoder encoder;
+        const QList<RecordingCameraCapture::Camera> cameras =
+            c.cameraConnected ? QList<RecordingCameraCapture::Camera>{{QStringLiteral("/dev/video0"),
+                                                                       QStringLiteral("Integrated Camera")}}
+                              : QList<RecordingCameraCapture::Camera>{};
+        RecordingCameraCapture webcam(camera, [cameras] { return cameras; }, encoder);
+        MemoryUserDefaults defaults;
+        RecordingOptions options(defaults);
+        options.setCamera(true);
+        RecordingSession::Services services;
+        services.options = &options;
+        services.camera = &webcam;
+        services.availableBytes = [](const QString&) { return std::optional<qint64>(); };
+        services.countdownStep = std::chrono::milliseconds(5);
+        services.tickInterval = std::chrono::milliseconds(2);
+        RecordingSession session(services);
+        auto script = std::make_shared<CaptureScript>();
+        ASSERT_TRUE(session.begin(QUrl::fromLocalFile(folder.filePath(QStringLiteral("Demo.mp4"))), preparer(script)));
+        ASSERT_TRUE(waitUntil([&] { return session.phase() == RecordingPhase::recording; }));
+        EXPECT_EQ(session.avNotice(), c.notice);
+        if (c.cameraConnected) {
+            ASSERT_TRUE(waitUntil([&] { return webcam.framesWritten() >= 3; }));
+        }
+        script->request->progress(1);
+        session.stop();
+        ASSERT_TRUE(waitUntil([&] { return !RecordingSession::isBusy(session.phase()); }));
+        EXPECT_EQ(session.phase(), RecordingPhase::ready);
+        EXPECT_EQ(session.originalURL(), QUrl::fromLocalFile(folder.filePath(QString::fromUtf8(c.video))));
+        QStringList expected = c.taken;
+        expected.append(QString::fromUtf8(c.video));
+        if (c.webcam) {
+            EXPECT_EQ(session.webcamURL(), QUrl::fromLocalFile(folder.filePath(QString::fromUtf8(c.webcam))));
+            expected.append(QString::fromUtf8(c.webcam));
+        } else {
+            EXPECT_EQ(session.webcamURL(), std::nullopt);
+        }
+        expected.sort();
+        EXPECT_EQ(takeFolderEntries(folder.path()), expected);
+        EXPECT_EQ(session.avNotice(), c.notice);
     }
 }
 
