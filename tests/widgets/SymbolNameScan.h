@@ -38,10 +38,11 @@ struct SymbolNameScan {
     static bool otherDottedName(const QString& text)
     {
         static const QRegularExpression others(QStringLiteral(
-            "\\.(desktop|json|plist|pdf|tmp|list|cache)$"            // file names
+            "\\.(desktop|json|plist|pdf|tmp|list|cache|mp4)$"        // file names
             "|^(com|org|app|local|io|net)\\."                        // reverse-domain identifiers
             "|\\.(com|net|org|me|us|si|ovh|uk|de|in|microsoft)$"     // host names
             "|^weather\\.(latitude|longitude)$"                     // settings keys
+            "|^recording\\.[a-z]"                                   // the recorder's settings keys
             "|^clipboard\\."                                        // the clipboard screens' identifiers
             "|^message\\.dispatch$"));                              // the agent host's command type
         return others.match(text).hasMatch();

@@ -153,6 +153,7 @@ void pick(bool on)
     SymbolCatalog::paint(painter, rect, QStringLiteral("nosuchglyph"), 12, ink);
     open(QStringLiteral("org.example.App"), QStringLiteral("report.pdf"), QStringLiteral("example.com"));
     read(QStringLiteral("mimeapps.list"), QStringLiteral("mimeinfo.cache"));
+    stage(QStringLiteral("video.mp4"), QStringLiteral("recording.camera"));
     setMode("plain"); // "commented.out"
     /* "also.commented" */
     item.setProperty("symbol", name);

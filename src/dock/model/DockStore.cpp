@@ -179,8 +179,13 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     }
     m_folders = std::make_unique<FolderPins>(m_preview);
     m_folders->fileReveal = m_environment.fileReveal;
-    m_recording = std::make_unique<RecordingSession>();
     m_recordingOptions = std::make_unique<RecordingOptions>(*m_defaults);
+    RecordingSession::Services recordingServices;
+    recordingServices.options = m_recordingOptions.get();
+    m_recording = std::make_unique<RecordingSession>(std::move(recordingServices));
+    // System sleep stops a busy take; nothing resumes it after the wake.
+    connect(m_environment.workspace, &Workspace::willSleep, m_recording.get(), &RecordingSession::systemWillSleep,
+            Qt::QueuedConnection);
 
     // Where the document lives. Without a per-user data folder there is
     // no document: nothing is read and saving reports it.

@@ -672,8 +672,9 @@ private:
     std::unique_ptr<DownloadsService> m_downloads;
     std::unique_ptr<UtilityKit> m_utilities;
     std::unique_ptr<FolderPins> m_folders;
-    std::unique_ptr<RecordingSession> m_recording;
+    // The session reads the options at each take: they outlive it.
     std::unique_ptr<RecordingOptions> m_recordingOptions;
+    std::unique_ptr<RecordingSession> m_recording;
 
     // Photo import runs here, off the main thread (a child, made on first use).
     SerialWorker* m_photoWorker = nullptr;

@@ -1,17 +1,610 @@
 #include "recorder/capture/RecordingSession.h"
 
+#include "foundation/MonotonicClock.h"
+#include "foundation/SerialWorker.h"
+#include "recorder/capture/NoReplacePublish.h"
+#include "recorder/capture/RecordingCameraCapture.h"
+#include "recorder/capture/RecordingOptions.h"
+
+#include <QFileInfo>
 #include <QMetaObject>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace pierlane {
 
-RecordingSession::RecordingSession(QObject* parent)
-    : QObject(parent)
+namespace {
+
+const QString cancelledText = QStringLiteral("Recording cancelled.");
+const QString cancellingText = QStringLiteral("Cancelling capture…");
+const QString couldNotStartText = QStringLiteral("Recording could not start.");
+const QString couldNotSaveText = QStringLiteral("Recording could not be saved.");
+
+QString cameraUnavailable(const QString& description)
 {
+    return QStringLiteral("Camera unavailable (") + description
+           + QStringLiteral("). Screen recording continued without the webcam.");
+}
+
+// The description of whatever was thrown, as the platform words it.
+QString describe(const std::exception_ptr& thrown)
+{
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const RecordingException& exception) {
+        return exception.error().errorDescription();
+    } catch (const std::exception& exception) {
+        return QString::fromUtf8(exception.what());
+    } catch (...) {
+        return RecordingError::save().errorDescription();
+    }
+}
+
+} // namespace
+
+// The running take: its files, its capture and how far its start has come.
+struct RecordingSession::Take {
+    QUuid token;
+    QUrl destination;
+    RecordingTakePreparer prepare;
+    RecordingOptionsSnapshot options;
+    bool cursor = true;
+    bool cancelled = false;
+    bool webcamRecording = false;
+    std::unique_ptr<RecordingOutputFile> output;
+    std::unique_ptr<RecordingOutputFile> webcamOutput;
+    std::unique_ptr<RecordingTakeCapture> capture;
+    bool finishing = false;
+};
+
+// What the publishing off the main thread came back with.
+struct RecordingSession::Finished {
+    std::optional<QUrl> video;
+    std::exception_ptr videoError;
+    std::optional<QString> webcamNotice;
+    std::optional<QUrl> webcam;
+};
+
+RecordingSession::RecordingSession(QObject* parent)
+    : RecordingSession(Services{}, parent)
+{
+}
+
+RecordingSession::RecordingSession(Services services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    if (!m_services.availableBytes)
+        m_services.availableBytes = RecordingDiskSpace::availableBytes;
+    if (!m_services.clock)
+        m_services.clock = bootClockSeconds;
+    m_countdownTimer.setSingleShot(true);
+    m_countdownTimer.setTimerType(Qt::PreciseTimer);
+    m_ticker.setTimerType(Qt::PreciseTimer);
+}
+
+RecordingSession::~RecordingSession()
+{
+    m_countdownTimer.stop();
+    m_ticker.stop();
+    // Publishing that is still running ends before the take's files go.
+    m_publisher.reset();
+    if (m_take && m_take->capture) {
+        try {
+            m_take->capture->finish(true);
+        } catch (...) {
+        }
+    }
+    if (m_take && m_take->webcamRecording && m_services.camera)
+        m_services.camera->discard();
 }
 
 bool RecordingSession::isBusy(RecordingPhase phase)
 {
     return pierlane::isBusy(phase);
+}
+
+bool RecordingSession::screenAccessAllowed() const
+{
+    return m_services.screenAccessAllowed ? m_services.screenAccessAllowed() : true;
+}
+
+void RecordingSession::setShowsCursor(bool shows)
+{
+    m_showsCursor = shows;
+    emit changed();
+}
+
+void RecordingSession::setDrawsCursorInEditor(bool draws)
+{
+    m_drawsCursorInEditor = draws;
+    emit changed();
+}
+
+void RecordingSession::setStatus(const QString& text)
+{
+    m_statusText = text;
+    emit changed();
+}
+
+void RecordingSession::report(const RecordingFailure& failure, const QString& status)
+{
+    m_error = failure.message;
+    m_errorNeedsSettings = failure.needsSettings;
+    m_countdown.reset();
+    if (isBusy(m_phase))
+        setPhase(RecordingPhase::failed);
+    setStatus(status);
+}
+
+bool RecordingSession::begin(const QUrl& destination, RecordingTakePreparer prepare)
+{
+    if (m_shuttingDown || m_take || (isBusy(m_phase) && m_phase != RecordingPhase::preparing))
+        return false;
+    if (m_phase != RecordingPhase::preparing)
+        setPhase(RecordingPhase::preparing);
+    auto take = std::make_unique<Take>();
+    take->token = QUuid::createUuid();
+    m_generation = take->token;
+    take->destination = destination;
+    take->prepare = std::move(prepare);
+    take->options = m_services.options ? m_services.options->snapshot() : RecordingOptionsSnapshot{};
+    // The pointer is sampled exactly when the editor is to redraw it.
+    take->options.recordsPointer = m_drawsCursorInEditor;
+    take->cursor = m_showsCursor && !m_drawsCursorInEditor;
+    m_hidesOverlaysForTake = take->options.hideNotch;
+    m_activeAV = take->options.av;
+    m_avNotice = m_pendingAVNotice;
+    m_webcamURL.reset();
+    m_elapsedSeconds = 0;
+    m_hasFrames = false;
+    m_error.reset();
+    m_errorNeedsSettings = false;
+    emit changed();
+    const QUuid token = take->token;
+    m_take = std::move(take);
+    QMetaObject::invokeMethod(this, [this, token] { runStaging(token); }, Qt::QueuedConnection);
+    return true;
+}
+
+void RecordingSession::runStaging(const QUuid& token)
+{
+    if (!m_take || m_take->token != token)
+        return;
+    if (m_take->cancelled) {
+        abortStart(token, {}, true);
+        return;
+    }
+    try {
+        const QString folder = QFileInfo(m_take->destination.toLocalFile()).absolutePath();
+        if (const std::optional<RecordingError> refusal = RecordingDiskSpace::check(m_services.availableBytes(folder)))
+            throw RecordingException(*refusal);
+        m_take->output = std::make_unique<RecordingOutputFile>(m_take->destination);
+        if (m_take->options.av.camera && !m_pendingAVNotice && m_services.camera) {
+            // "Demo.mp4" records its webcam as "Demo-webcam.mp4" beside it.
+            const QFileInfo chosen(m_take->destination.toLocalFile());
+            const QString webcam = chosen.absolutePath() + QLatin1Char('/')
+                                   + NoReplacePublish::withoutPathExtension(chosen.fileName())
+                                   + QStringLiteral("-webcam.mp4");
+            m_take->webcamOutput = std::make_unique<RecordingOutputFile>(QUrl::fromLocalFile(webcam));
+        }
+    } catch (...) {
+        abortStart(token, std::current_exception(), false);
+        return;
+    }
+    if (m_phase == RecordingPhase::preparing)
+        setPhase(RecordingPhase::countdown);
+    countdownStep(token, 3);
+}
+
+void RecordingSession::countdownStep(const QUuid& token, int remaining)
+{
+    m_countdown = remaining;
+    setStatus(QStringLiteral("Recording starts in %1…").arg(remaining));
+    m_countdownTimer.disconnect(this);
+    connect(&m_countdownTimer, &QTimer::timeout, this, [this, token, remaining] {
+        if (!m_take || m_take->token != token)
+            return;
+        if (remaining > 1)
+            countdownStep(token, remaining - 1);
+        else
+            startCapture(token);
+    });
+    m_countdownTimer.start(int(m_services.countdownStep.count()));
+}
+
+void RecordingSession::startCapture(const QUuid& token)
+{
+    if (!m_take || m_take->token != token)
+        return;
+    if (m_take->cancelled) {
+        abortStart(token, {}, true);
+        return;
+    }
+    m_countdown.reset();
+    if (m_phase == RecordingPhase::countdown)
+        setPhase(RecordingPhase::starting);
+    setStatus(QStringLiteral("Starting video capture…"));
+    QPointer<RecordingSession> self(this);
+    RecordingTakeRequest request{m_take->output->temporary(), m_take->cursor, m_take->options,
+                                 [self, token](double seconds) {
+                                     QMetaObject::invokeMethod(
+                                         self, [self, token, seconds] { if (self) self->onProgress(token, seconds); },
+                                         Qt::QueuedConnection);
+                                 },
+                                 [self, token](const RecordingFailure& failure) {
+                                     QMetaObject::invokeMethod(
+                                         self,
+                                         [self, token, failure] {
+                                             if (self)
+                                                 self->onCaptureFailure(token, failure);
+                                         },
+                                         Qt::QueuedConnection);
+                                 }};
+    try {
+        if (!m_take->prepare)
+            throw RecordingException(RecordingError::targetGone());
+        m_take->capture = m_take->prepare(request);
+        if (!m_take->capture)
+            throw RecordingException(RecordingError::targetGone());
+        if (m_take->cancelled)
+            throw RecordingCancelledException();
+        m_cursorHiddenInTake = !m_take->cursor;
+        m_take->capture->start();
+        if (m_take->cancelled)
+            throw RecordingCancelledException();
+    } catch (const RecordingCancelledException&) {
+        abortStart(token, {}, true);
+        return;
+    } catch (...) {
+        abortStart(token, std::current_exception(), false);
+        return;
+    }
+    if (const std::optional<QString> degraded = m_take->capture->degradedMessage()) {
+        m_avNotice = degraded;
+        emit changed();
+    }
+    if (m_take->webcamOutput) {
+        try {
+            m_services.camera->stopPreview();
+            m_services.camera->startRecording(m_take->webcamOutput->temporaryPath(), m_take->options.av.cameraDeviceID);
+            m_take->webcamRecording = true;
+            if (const std::optional<QString> replaced = m_services.camera->replacementNotice()) {
+                m_avNotice = replaced;
+                emit changed();
+            }
+        } catch (...) {
+            m_avNotice = cameraUnavailable(describe(std::current_exception()));
+            m_take->webcamOutput.reset();
+            emit changed();
+        }
+    }
+    if (m_phase == RecordingPhase::starting)
+        setPhase(RecordingPhase::recording);
+    setStatus(m_take->options.hideNotch ? QStringLiteral("Recording · notch hidden in video")
+                                        : QStringLiteral("Recording · overlays included"));
+    startTicker(token);
+}
+
+void RecordingSession::abortStart(const QUuid& token, std::exception_ptr error, bool cancelled)
+{
+    m_countdownTimer.stop();
+    if (m_take && m_take->token == token) {
+        if (m_take->webcamRecording && m_services.camera)
+            m_services.camera->discard();
+        m_take->webcamOutput.reset();
+        if (m_take->capture) {
+            try {
+                m_take->capture->finish(true);
+            } catch (...) {
+            }
+        }
+        m_take.reset(); // the staged folders go with the outputs
+    }
+    m_countdown.reset();
+    if (m_generation != token) {
+        answerShutdown();
+        return;
+    }
+    if (cancelled) {
+        if (m_phase == RecordingPhase::starting)
+            setPhase(RecordingPhase::stopping);
+        if (m_phase == RecordingPhase::preparing || m_phase == RecordingPhase::countdown
+            || m_phase == RecordingPhase::stopping)
+            setPhase(RecordingPhase::idle);
+        setStatus(cancelledText);
+    } else {
+        const RecordingFailure failure = RecordingFailure::classify(error, screenAccessAllowed());
+        if (failure.needsSettings && m_services.recordCaptureAccess)
+            m_services.recordCaptureAccess(false);
+        report(failure, couldNotStartText);
+    }
+    answerShutdown();
+}
+
+void RecordingSession::startTicker(const QUuid& token)
+{
+    m_tickerStart = m_services.clock();
+    m_ticker.disconnect(this);
+    connect(&m_ticker, &QTimer::timeout, this, [this, token] { tick(token); });
+    m_ticker.start(int(m_services.tickInterval.count()));
+}
+
+void RecordingSession::tick(const QUuid& token)
+{
+    if (m_generation != token || m_phase != RecordingPhase::recording) {
+        m_ticker.stop();
+        return;
+    }
+    m_elapsedSeconds = std::max(m_elapsedSeconds, m_services.clock() - m_tickerStart);
+    emit changed();
+    if (m_elapsedSeconds >= noFramesLimitSeconds && !m_hasFrames) {
+        m_ticker.stop();
+        m_error = RecordingError::empty().errorDescription();
+        emit changed();
+        stop();
+    }
+}
+
+void RecordingSession::onProgress(const QUuid& token, double seconds)
+{
+    if (m_generation != token
+        || (m_phase != RecordingPhase::starting && m_phase != RecordingPhase::recording))
+        return;
+    m_hasFrames = true;
+    if (std::isfinite(seconds))
+        m_elapsedSeconds = std::max(m_elapsedSeconds, seconds);
+    emit changed();
+}
+
+void RecordingSession::onCaptureFailure(const QUuid& token, const RecordingFailure& failure)
+{
+    if (m_generation != token
+        || (m_phase != RecordingPhase::starting && m_phase != RecordingPhase::recording))
+        return;
+    m_error = failure.message;
+    m_errorNeedsSettings = failure.needsSettings;
+    emit changed();
+    stop();
+}
+
+void RecordingSession::stop()
+{
+    switch (m_phase) {
+    case RecordingPhase::idle:
+    case RecordingPhase::ready:
+    case RecordingPhase::failed:
+    case RecordingPhase::stopping:
+        return;
+    case RecordingPhase::preparing:
+        if (m_take)
+            m_take->cancelled = true;
+        if (m_phase == RecordingPhase::preparing || m_phase == RecordingPhase::countdown
+            || m_phase == RecordingPhase::stopping)
+            setPhase(RecordingPhase::idle);
+        setStatus(cancelledText);
+        if (!m_take)
+            answerShutdown();
+        return;
+    case RecordingPhase::countdown:
+    case RecordingPhase::starting: {
+        const bool starting = m_phase == RecordingPhase::starting;
+        setStatus(cancellingText);
+        if (starting)
+            setPhase(RecordingPhase::stopping);
+        if (!m_take) {
+            // A phase set from outside, with no take behind it.
+            setPhase(RecordingPhase::idle);
+            setStatus(cancelledText);
+            answerShutdown();
+            return;
+        }
+        m_take->cancelled = true;
+        // The countdown's wait ends at once, as a cancelled sleep does.
+        if (m_countdownTimer.isActive()) {
+            m_countdownTimer.stop();
+            const QUuid token = m_take->token;
+            QMetaObject::invokeMethod(this, [this, token] { abortStart(token, {}, true); }, Qt::QueuedConnection);
+        }
+        return;
+    }
+    case RecordingPhase::recording:
+        finishRecording();
+        return;
+    }
+}
+
+void RecordingSession::finishRecording()
+{
+    if (m_phase == RecordingPhase::starting || m_phase == RecordingPhase::recording)
+        setPhase(RecordingPhase::stopping);
+    m_countdown.reset();
+    m_ticker.stop();
+    setStatus(QStringLiteral("Finishing original video…"));
+    const QUuid token = m_generation;
+    if (!m_take || !m_take->capture || !m_take->output) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, token] {
+                failFinishing(token, std::make_exception_ptr(RecordingException(RecordingError::empty())), false);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_take->finishing = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, token] {
+            if (!m_take || m_take->token != token)
+                return;
+            try {
+                m_take->capture->finish(false);
+            } catch (...) {
+                // A take whose writer failed at the end keeps what it wrote
+                // when frames reached it: the staged file is the user's.
+                const std::exception_ptr error = std::current_exception();
+                if (m_take->webcamRecording && m_services.camera)
+                    m_services.camera->discard();
+                m_take->webcamRecording = false;
+                if (m_hasFrames) {
+                    if (const std::optional<QUrl> kept = m_take->output->keepStagedTake()) {
+                        failFinishing(token, std::make_exception_ptr(RecordingException(RecordingError::kept(*kept))),
+                                      true);
+                        return;
+                    }
+                }
+                failFinishing(token, error, false);
+                return;
+            }
+            m_take->capture.reset();
+            if (!m_publisher) {
+                m_publisher = std::make_unique<SerialWorker>();
+                m_publisher->setObjectName(QStringLiteral("app.pierlane.recorder.publish"));
+                m_publisher->begin();
+            }
+            RecordingOutputFile* output = m_take->output.get();
+            RecordingOutputFile* webcamOutput = m_take->webcamRecording ? m_take->webcamOutput.get() : nullptr;
+            RecordingCameraCapture* camera = m_services.camera;
+            // Off the main thread: the webcam file's end, then the video's
+            // publishing and the webcam file's beside it.
+            m_publisher->submit(
+                [output, webcamOutput, camera]() {
+                    Finished finished;
+                    bool webcamFinished = false;
+                    if (webcamOutput && camera) {
+                        try {
+                            camera->finish();
+                            webcamFinished = true;
+                        } catch (...) {
+                            finished.webcamNotice = cameraUnavailable(describe(std::current_exception()));
+                        }
+                    }
+                    try {
+                        finished.video = output->publish();
+                    } catch (...) {
+                        finished.videoError = std::current_exception();
+                        return finished;
+                    }
+                    if (webcamFinished) {
+                        const QFileInfo video(finished.video->toLocalFile());
+                        const QString base = video.absolutePath() + QLatin1Char('/')
+                                             + NoReplacePublish::withoutPathExtension(video.fileName())
+                                             + QStringLiteral("-webcam.mp4");
+                        try {
+                            finished.webcam =
+                                QUrl::fromLocalFile(NoReplacePublish::publish(webcamOutput->temporaryPath(), base));
+                        } catch (...) {
+                            finished.webcamNotice = cameraUnavailable(describe(std::current_exception()));
+                        }
+                    }
+                    return finished;
+                },
+                [this, token](Finished finished) { deliverFinished(token, std::move(finished)); });
+        },
+        Qt::QueuedConnection);
+}
+
+void RecordingSession::deliverFinished(const QUuid& token, Finished finished)
+{
+    if (!m_take || m_take->token != token)
+        return;
+    m_take->webcamRecording = false;
+    if (finished.webcamNotice) {
+        m_avNotice = finished.webcamNotice;
+        emit changed();
+    }
+    if (!finished.video) {
+        if (m_services.camera && m_take->webcamOutput)
+            m_services.camera->discard();
+        if (const std::optional<QUrl> kept = m_take->output->keepStagedTake()) {
+            failFinishing(token, std::make_exception_ptr(RecordingException(RecordingError::kept(*kept))), true);
+            return;
+        }
+        failFinishing(token, finished.videoError, false);
+        return;
+    }
+    if (m_generation == token) {
+        if (finished.webcam)
+            m_webcamURL = finished.webcam;
+        m_originalURL = finished.video;
+        if (m_phase == RecordingPhase::stopping)
+            setPhase(RecordingPhase::ready);
+        setStatus(m_error ? QStringLiteral("Capture stopped early. Available video was saved.")
+                          : QStringLiteral("Original saved. Preview and export a trimmed copy."));
+    }
+    cleanUpTake();
+}
+
+void RecordingSession::failFinishing(const QUuid& token, std::exception_ptr error, bool kept)
+{
+    if (m_take && m_take->webcamRecording && m_services.camera)
+        m_services.camera->discard();
+    if (m_generation == token) {
+        const RecordingFailure failure = RecordingFailure::classify(error, screenAccessAllowed());
+        if (!m_error || kept) {
+            m_error = failure.message;
+            m_errorNeedsSettings = failure.needsSettings;
+        }
+        if (isBusy(m_phase))
+            setPhase(RecordingPhase::failed);
+        setStatus(couldNotSaveText);
+    }
+    cleanUpTake();
+}
+
+void RecordingSession::cleanUpTake()
+{
+    m_take.reset();
+    answerShutdown();
+}
+
+void RecordingSession::discard()
+{
+    if (m_phase != RecordingPhase::recording) {
+        stop();
+        return;
+    }
+    setPhase(RecordingPhase::stopping);
+    m_countdown.reset();
+    m_ticker.stop();
+    setStatus(QStringLiteral("Discarding recording…"));
+    const QUuid token = m_generation;
+    if (m_take && m_take->webcamRecording && m_services.camera) {
+        m_services.camera->discard();
+        m_take->webcamRecording = false;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, token] {
+            if (m_take && m_take->token == token && m_take->capture) {
+                try {
+                    m_take->capture->finish(true);
+                } catch (...) {
+                }
+                m_take->capture.reset();
+            }
+            if (m_generation == token) {
+                m_error.reset();
+                m_errorNeedsSettings = false;
+                m_elapsedSeconds = 0;
+                if (m_phase == RecordingPhase::preparing || m_phase == RecordingPhase::countdown
+                    || m_phase == RecordingPhase::stopping)
+                    setPhase(RecordingPhase::idle);
+                setStatus(QStringLiteral("Recording discarded."));
+            }
+            cleanUpTake();
+        },
+        Qt::QueuedConnection);
+}
+
+void RecordingSession::systemWillSleep()
+{
+    if (!isBusy(m_phase))
+        return;
+    stop();
+    setStatus(QStringLiteral("Stopped for sleep. Recording will not resume automatically."));
 }
 
 void RecordingSession::shutdown(std::function<void(bool)> done)
@@ -22,6 +615,12 @@ void RecordingSession::shutdown(std::function<void(bool)> done)
     if (m_shutdownInFlight)
         return;
     m_shutdownInFlight = true;
+    m_shutdownWasBusy = isBusy(m_phase);
+    if (m_take) {
+        // The take ends as stop() leads it; its end answers.
+        stop();
+        return;
+    }
     if (m_shutdownHangs)
         return;
     QMetaObject::invokeMethod(this, &RecordingSession::finishShutdown, Qt::QueuedConnection);
@@ -29,13 +628,28 @@ void RecordingSession::shutdown(std::function<void(bool)> done)
 
 void RecordingSession::finishShutdown()
 {
+    // A phase set from outside: the take behind it saves or fails as told.
     if (isBusy(m_phase))
         setPhase(m_takeSaves ? RecordingPhase::ready : RecordingPhase::failed);
-    const bool mayQuit = m_phase != RecordingPhase::failed;
+    answerShutdown();
+}
+
+void RecordingSession::answerShutdown()
+{
+    if (!m_shutdownInFlight || m_take || isBusy(m_phase))
+        return;
+    m_ticker.stop();
+    const bool mayQuit = !(m_shutdownWasBusy && m_phase == RecordingPhase::failed);
     m_shutdownInFlight = false;
     const QList<std::function<void(bool)>> waiters = std::exchange(m_shutdownWaiters, {});
-    for (const std::function<void(bool)>& done : waiters)
-        done(mayQuit);
+    // Answered through the event loop, never inside the caller's call.
+    QMetaObject::invokeMethod(
+        this,
+        [waiters, mayQuit] {
+            for (const std::function<void(bool)>& done : waiters)
+                done(mayQuit);
+        },
+        Qt::QueuedConnection);
 }
 
 void RecordingSession::resumeAfterCancelledTermination()
@@ -47,14 +661,11 @@ void RecordingSession::resumeAfterCancelledTermination()
     m_shutdownWaiters.clear();
 }
 
-void RecordingSession::stop()
-{
-}
-
 void RecordingSession::setStateForTesting(RecordingPhase phase, std::optional<QString> error)
 {
     m_error = std::move(error);
     setPhase(phase);
+    emit changed();
 }
 
 void RecordingSession::setPhase(RecordingPhase phase)

@@ -14,6 +14,8 @@
 #include "platform/AppNotifications.h"
 #include "platform/DataFolder.h"
 #include "platform/memory/MemoryWorkspace.h"
+#include "recorder/capture/RecordingOptions.h"
+#include "recorder/capture/RecordingSession.h"
 #include "dock/model/FolderPins.h"
 #include "widgets/utility/WebSearchService.h"
 
@@ -704,4 +706,40 @@ TEST_F(DockStoreFixture, InjectedFileCheckDecidesWhetherAnAppExists)
     EXPECT_TRUE(asked.contains(QStringLiteral("/nowhere/Notes.app")));
     EXPECT_FALSE(store.message().has_value());
     EXPECT_EQ(openCount(store), opened + 1);
+}
+
+TEST_F(DockStoreFixture, SystemSleepStopsTheStoresBusyRecordingAndLeavesAnIdleOneAlone)
+{
+    auto store = makeStore();
+    RecordingSession& recording = store->recording();
+    const QString before = recording.statusText();
+    emit store->workspace()->willSleep();
+    spinFor(20);
+    EXPECT_EQ(recording.statusText(), before);
+    EXPECT_EQ(recording.phase(), RecordingPhase::idle);
+
+    recording.setStateForTesting(RecordingPhase::countdown);
+    emit store->workspace()->willSleep();
+    ASSERT_TRUE(waitUntil(
+        [&] { return recording.statusText() == QStringLiteral("Stopped for sleep. Recording will not resume automatically."); }));
+    EXPECT_FALSE(RecordingSession::isBusy(recording.phase()));
+}
+
+TEST_F(DockStoreFixture, TakesReadTheStoresRecordingOptions)
+{
+    auto store = makeStore();
+    store->recordingOptions().setHideNotch(false);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    bool prepared = false;
+    bool hideNotch = true;
+    ASSERT_TRUE(store->recording().begin(QUrl::fromLocalFile(folder.filePath(QStringLiteral("Demo.mp4"))),
+                                         [&](const RecordingTakeRequest& request) -> std::unique_ptr<RecordingTakeCapture> {
+                                             prepared = true;
+                                             hideNotch = request.options.hideNotch;
+                                             throw RecordingException(RecordingError::targetGone());
+                                         }));
+    ASSERT_TRUE(waitUntil([&] { return prepared && !RecordingSession::isBusy(store->recording().phase()); }, 10000));
+    EXPECT_FALSE(hideNotch);
+    EXPECT_FALSE(store->recording().hidesOverlaysForTake());
 }
