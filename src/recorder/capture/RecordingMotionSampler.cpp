@@ -1,23 +1,16 @@
 #include "recorder/capture/RecordingMotionSampler.h"
 
+#include "foundation/MonotonicClock.h"
 #include "platform/PointerSampler.h"
 #include "recorder/capture/RecordingMotionLimits.h"
 
 #include <QThread>
 
 #include <cmath>
-#include <ctime>
 
 namespace pierlane {
 
 namespace {
-
-double bootClockSeconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_BOOTTIME, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 constexpr int tickMilliseconds = 50;
 
