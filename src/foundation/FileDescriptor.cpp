@@ -29,6 +29,12 @@ bool writeAll(int fd, const QByteArray& bytes, int* error)
                 *error = errno;
             return false;
         }
+        if (written == 0) {
+            // Nothing written for a non-empty request would loop for ever.
+            if (error)
+                *error = EIO;
+            return false;
+        }
         data += written;
         left -= written;
     }
