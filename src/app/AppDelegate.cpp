@@ -78,7 +78,7 @@
 #include "platform/memory/MemoryWindowKeyboardFocus.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
-#include "recorder/RecordingSession.h"
+#include "recorder/capture/RecordingSession.h"
 #include "support/UpdateService.h"
 #include "dock/model/NotchPreferences.h"
 #include "settings/SettingsNavigation.h"

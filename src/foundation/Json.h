@@ -54,6 +54,17 @@ E toEnum(const QJsonValue& value, const QString& what, FromRaw fromRawValue)
     throw JsonDecodeError(QStringLiteral("%1: unknown value \"%2\"").arg(what, raw));
 }
 
+// An optional enumeration key: absent when missing or null, an error when of
+// the wrong type or an unknown raw value.
+template <typename E, typename FromRaw>
+std::optional<E> optionalEnum(const QJsonObject& object, const QString& key, FromRaw fromRawValue)
+{
+    const auto it = object.constFind(key);
+    if (it == object.constEnd() || it->isNull() || it->isUndefined())
+        return std::nullopt;
+    return toEnum<E>(*it, key, fromRawValue);
+}
+
 // Required keys.
 inline double requiredDouble(const QJsonObject& o, const QString& k) { return toDouble(requiredValue(o, k), k); }
 inline qint64 requiredInteger(const QJsonObject& o, const QString& k) { return toInteger(requiredValue(o, k), k); }

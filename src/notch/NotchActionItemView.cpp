@@ -2,7 +2,7 @@
 
 #include "dock/model/DockStore.h"
 #include "notch/NotchActionItemsController.h"
-#include "recorder/RecordingSession.h"
+#include "recorder/capture/RecordingSession.h"
 #include "widgets/kit/SettingsPressStyle.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/live/FocusService.h"

@@ -5,7 +5,7 @@
 #include "notch/NotchActionItemView.h"
 #include "platform/WindowCompositing.h"
 #include "platform/memory/MemoryWindowCompositing.h"
-#include "recorder/RecordingSession.h"
+#include "recorder/capture/RecordingSession.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "widgets/live/FocusService.h"
 

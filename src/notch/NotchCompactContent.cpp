@@ -3,7 +3,7 @@
 #include "music/views/NotchAudioActivity.h"
 #include "music/NowPlayingService.h"
 #include "notch/NotchOutline.h"
-#include "recorder/RecordingSession.h"
+#include "recorder/capture/RecordingSession.h"
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/PierLaneIcon.h"
 

@@ -7,7 +7,7 @@
 // while the outline narrows after playback stopped. A click inside the
 // resting outline opens the notch.
 
-#include "recorder/RecordingPhase.h"
+#include "recorder/capture/RecordingPhase.h"
 
 #include <QImage>
 #include <QString>

@@ -32,7 +32,7 @@
 #include "platform/memory/MemoryWindowCompositing.h"
 #include "notch/DetachedMusicGlassSurface.h"
 #include "notch/DetachedMusicView.h"
-#include "recorder/RecordingSession.h"
+#include "recorder/capture/RecordingSession.h"
 #include "widgets/OverlayPrivacyController.h"
 
 #include <QApplication>

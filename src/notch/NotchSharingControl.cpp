@@ -1,8 +1,8 @@
 #include "notch/NotchSharingControl.h"
 
 #include "notch/tabs/NotchStyle.h"
-#include "recorder/RecordingOptions.h"
-#include "recorder/RecordingSession.h"
+#include "recorder/capture/RecordingOptions.h"
+#include "recorder/capture/RecordingSession.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "widgets/kit/PierLaneIcon.h"
 

@@ -16,7 +16,7 @@
 #include "notch/NotchPresentation.h"
 #include "notch/tabs/NotchStyle.h"
 #include "platform/SystemAppearance.h"
-#include "recorder/RecordingSession.h"
+#include "recorder/capture/RecordingSession.h"
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/NotchEntranceEffect.h"
 #include "widgets/kit/PierLaneIcon.h"

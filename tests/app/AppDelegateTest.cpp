@@ -17,7 +17,7 @@
 #include "platform/memory/MemoryLoginItem.h"
 #include "platform/memory/MemoryPointerMonitor.h"
 #include "platform/memory/MemoryUserDefaults.h"
-#include "recorder/RecordingSession.h"
+#include "recorder/capture/RecordingSession.h"
 #include "settings/SettingsNavigation.h"
 #include "support/FeedbackDiagnostics.h"
 #include "support/TestEnvironment.h"

@@ -13,7 +13,7 @@
 #include "notch/NotchGlassBackdrop.h"
 #include "notch/NotchPresentation.h"
 #include "platform/SystemAppearance.h"
-#include "recorder/RecordingSession.h"
+#include "recorder/capture/RecordingSession.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "widgets/kit/AccessibilityHiding.h"

@@ -13,7 +13,7 @@
 #include "notch/NotchMusicContent.h"
 #include "music/NowPlayingService.h"
 #include "platform/AppNotifications.h"
-#include "recorder/RecordingSession.h"
+#include "recorder/capture/RecordingSession.h"
 
 #include <QLabel>
 #include <QTest>

@@ -13,7 +13,7 @@
 #include "platform/AppNotifications.h"
 #include "music/NowPlayingService.h"
 #include "platform/memory/MemoryWorkspace.h"
-#include "recorder/RecordingSession.h"
+#include "recorder/capture/RecordingSession.h"
 #include "widgets/OverlayPrivacyController.h"
 
 #include <QDrag>

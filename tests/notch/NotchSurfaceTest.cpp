@@ -11,7 +11,7 @@
 #include "notch/NotchPresentation.h"
 #include "widgets/kit/NotchEntranceEffect.h"
 #include "platform/SystemAppearance.h"
-#include "recorder/RecordingSession.h"
+#include "recorder/capture/RecordingSession.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "widgets/OverlayPrivacyController.h"
 

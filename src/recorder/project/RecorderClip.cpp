@@ -8,7 +8,7 @@
 namespace pierlane {
 
 namespace {
-constexpr double kLongestSourceTime = 604800; // seven days
+constexpr double kLongestSceneSource = 604800; // seven days
 constexpr double kShortestEditedLength = 0.1;
 constexpr double kLengthTolerance = 1e-9;
 } // namespace
@@ -20,7 +20,7 @@ void RecorderClip::validate() const
     // Written so that a NaN fails each comparison.
     if (!(std::isfinite(speed) && speed >= 0.25 && speed <= 4))
         throw RecorderTimelineException(RecorderTimelineError::invalidSpeed);
-    if (!(std::isfinite(start) && std::isfinite(end) && start >= 0 && start < end && end <= kLongestSourceTime))
+    if (!(std::isfinite(start) && std::isfinite(end) && start >= 0 && start < end && end <= kLongestSceneSource))
         throw RecorderTimelineException(RecorderTimelineError::invalidRange);
     const double length = editedLength();
     if (!(std::isfinite(length) && length + kLengthTolerance >= kShortestEditedLength))

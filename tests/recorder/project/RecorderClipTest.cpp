@@ -1,7 +1,7 @@
 #include "foundation/Json.h"
 #include "recorder/project/RecorderClip.h"
 #include "recorder/project/RecorderTimelineError.h"
-#include "recorder/project/RecorderJsonText.h"
+#include "recorder/project/RecorderTestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@ namespace {
 
 using test::jsonObject;
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
+using test::inf;
+using test::nan;
 
 RecorderClip clip(double start, double end, double speed, const QString& url = QStringLiteral("file:///tmp/a.mp4"))
 {

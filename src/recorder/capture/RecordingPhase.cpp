@@ -1,4 +1,4 @@
-#include "recorder/RecordingPhase.h"
+#include "recorder/capture/RecordingPhase.h"
 
 namespace pierlane {
 

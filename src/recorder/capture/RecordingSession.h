@@ -4,7 +4,7 @@
 // the session never starts a take of its own: it stays idle unless a test sets
 // its state, and shutting down has no take to finish.
 
-#include "recorder/RecordingPhase.h"
+#include "recorder/capture/RecordingPhase.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "recorder/RecordingOptions.h"
+#include "recorder/capture/RecordingOptions.h"
 
 #include "platform/UserDefaults.h"
 

@@ -1,4 +1,4 @@
-#include "recorder/RecordingSession.h"
+#include "recorder/capture/RecordingSession.h"
 
 #include "support/TestEnvironment.h"
 
