@@ -33,6 +33,19 @@ inline RecorderProject sampleProject(const QUrl& source = QUrl(QStringLiteral("f
     return project;
 }
 
+// The sentences of the project's refusals, as the user reads them.
+inline QString invalidSentence(const char* what)
+{
+    return QStringLiteral("The recorder project has invalid %1.").arg(QLatin1String(what));
+}
+
+inline QString limitSentence(const char* which)
+{
+    return QStringLiteral("The recorder project exceeds the %1 limit.").arg(QLatin1String(which));
+}
+
+inline const QString unsafeSentence = QStringLiteral("Choose a local file with a safe media reference.");
+
 // The sentence the user reads for whatever `operation` throws, or nothing
 // when it returns.
 inline std::optional<QString> refusal(const std::function<void()>& operation)

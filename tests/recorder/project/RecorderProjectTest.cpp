@@ -14,7 +14,7 @@ using test::refusal;
 using test::sampleClip;
 using test::sampleProject;
 
-const QString unsafeSentence = QStringLiteral("Choose a local file with a safe media reference.");
+using test::unsafeSentence;
 
 QJsonObject clipJson(double start, double end, double speed = 1)
 {

@@ -11,18 +11,8 @@ using test::refusal;
 using test::sampleClip;
 using test::sampleProject;
 
-const QString unsafe = QStringLiteral("Choose a local file with a safe media reference.");
+const QString& unsafe = test::unsafeSentence;
 const QString renderInvalid = QStringLiteral("The render settings contain an invalid value.");
-
-QString invalid(const char* what)
-{
-    return QStringLiteral("The recorder project has invalid %1.").arg(QLatin1String(what));
-}
-
-QString limit(const char* which)
-{
-    return QStringLiteral("The recorder project exceeds the %1 limit.").arg(QLatin1String(which));
-}
 
 struct Case {
     const char* name;
@@ -74,7 +64,7 @@ TEST(RecorderProjectValidationTest, RulesHoldAtTheirBoundsAndBreakJustPastThem)
         {"the sample", [](RecorderProject&) {}, std::nullopt},
         {"version 2", [](RecorderProject& p) { p.version = 2; },
          QStringLiteral("Recorder project version 2 is not supported.")},
-        {"no scenes", [](RecorderProject& p) { p.clips.clear(); }, limit("clips")},
+        {"no scenes", [](RecorderProject& p) { p.clips.clear(); }, test::limitSentence("clips")},
         {"32 scenes",
          [](RecorderProject& p) {
              p.clips.clear();
@@ -87,14 +77,14 @@ TEST(RecorderProjectValidationTest, RulesHoldAtTheirBoundsAndBreakJustPastThem)
              for (int i = 0; i < 32; ++i)
                  p.clips.push_back(sampleClip(0, 1));
          },
-         limit("clips")},
+         test::limitSentence("clips")},
         {"a repeated scene id, the copy also too fast",
          [](RecorderProject& p) {
              RecorderClip copy = p.clips[0];
              copy.speed = 5;
              p.clips.push_back(copy);
          },
-         invalid("clip IDs")},
+         test::invalidSentence("clip IDs")},
         {"a scene of 0.1 s at a quarter speed",
          [](RecorderProject& p) {
              p.clips = {sampleClip(1.0, 1.025, 0.25)};
@@ -117,12 +107,12 @@ TEST(RecorderProjectValidationTest, RulesHoldAtTheirBoundsAndBreakJustPastThem)
              p.trimStart = 5;
              p.trimEnd = 5.0999;
          },
-         invalid("timeline trim")},
+         test::invalidSentence("timeline trim")},
         {"trim end 1e-6 past the timeline", [](RecorderProject& p) { p.trimEnd = 10 + 1e-6; }, std::nullopt},
         {"trim end 2e-6 past the timeline", [](RecorderProject& p) { p.trimEnd = 10 + 2e-6; },
-         invalid("timeline trim")},
-        {"negative trim start", [](RecorderProject& p) { p.trimStart = -0.001; }, invalid("timeline trim")},
-        {"NaN trim end", [](RecorderProject& p) { p.trimEnd = test::nan; }, invalid("timeline trim")},
+         test::invalidSentence("timeline trim")},
+        {"negative trim start", [](RecorderProject& p) { p.trimStart = -0.001; }, test::invalidSentence("timeline trim")},
+        {"NaN trim end", [](RecorderProject& p) { p.trimEnd = test::nan; }, test::invalidSentence("timeline trim")},
         {"a timeline of exactly 24 hours",
          [](RecorderProject& p) {
              p.clips = {sampleClip(0, 345600, 4)};
@@ -134,14 +124,14 @@ TEST(RecorderProjectValidationTest, RulesHoldAtTheirBoundsAndBreakJustPastThem)
              p.clips = {sampleClip(0, 345604, 4)};
              p.trimEnd = 100;
          },
-         invalid("timeline trim")},
+         test::invalidSentence("timeline trim")},
         {"style in other letter case", [](RecorderProject& p) { p.style = QStringLiteral("graphite frame"); },
-         invalid("style")},
+         test::invalidSentence("style")},
         {"zoom strength 2", [](RecorderProject& p) { p.motionSettings.zoomStrength = 2; }, std::nullopt},
         {"zoom strength 2.01", [](RecorderProject& p) { p.motionSettings.zoomStrength = 2.01; },
-         invalid("motion settings")},
+         test::invalidSentence("motion settings")},
         {"zoom strength 0.99", [](RecorderProject& p) { p.motionSettings.zoomStrength = 0.99; },
-         invalid("motion settings")},
+         test::invalidSentence("motion settings")},
         {"32 zoom regions",
          [](RecorderProject& p) {
              for (int i = 0; i < 32; ++i)
@@ -153,22 +143,22 @@ TEST(RecorderProjectValidationTest, RulesHoldAtTheirBoundsAndBreakJustPastThem)
              for (int i = 0; i < 33; ++i)
                  p.zoomRegions.push_back(zoom(0, 1));
          },
-         limit("zoom regions")},
+         test::limitSentence("zoom regions")},
         {"two zoom regions with one id",
          [](RecorderProject& p) {
              p.zoomRegions = {zoom(0, 1), zoom(2, 3)};
              p.zoomRegions[1].id = p.zoomRegions[0].id;
          },
-         limit("zoom regions")},
+         test::limitSentence("zoom regions")},
         {"zoom ending 5e-7 past the timeline", [](RecorderProject& p) { p.zoomRegions = {zoom(9, 10 + 5e-7)}; },
          std::nullopt},
         {"zoom ending 2e-6 past the timeline", [](RecorderProject& p) { p.zoomRegions = {zoom(9, 10 + 2e-6)}; },
-         invalid("zoom region")},
+         test::invalidSentence("zoom region")},
         {"zoom level 0.9", [](RecorderProject& p) { p.zoomRegions = {zoom(0, 1, 0.5, 0.5, 0.9)}; },
-         invalid("zoom region")},
-        {"zoom of 0.0999 s", [](RecorderProject& p) { p.zoomRegions = {zoom(1, 1.0999)}; }, invalid("zoom region")},
+         test::invalidSentence("zoom region")},
+        {"zoom of 0.0999 s", [](RecorderProject& p) { p.zoomRegions = {zoom(1, 1.0999)}; }, test::invalidSentence("zoom region")},
         {"zoom spot past the edge", [](RecorderProject& p) { p.zoomRegions = {zoom(0, 1, 1.01)}; },
-         invalid("zoom region")},
+         test::invalidSentence("zoom region")},
         {"1,000 captions",
          [](RecorderProject& p) {
              for (int i = 0; i < 1000; ++i)
@@ -180,7 +170,7 @@ TEST(RecorderProjectValidationTest, RulesHoldAtTheirBoundsAndBreakJustPastThem)
              for (int i = 0; i < 1001; ++i)
                  p.renderOptions.captions.push_back(caption(0, 1));
          },
-         limit("text overlays")},
+         test::limitSentence("text overlays")},
         {"256 annotations",
          [](RecorderProject& p) {
              for (int i = 0; i < 256; ++i)
@@ -205,9 +195,9 @@ TEST(RecorderProjectValidationTest, RulesHoldAtTheirBoundsAndBreakJustPastThem)
              p.renderOptions.annotations = {annotation(0, 1), annotation(2, 3)};
              p.renderOptions.annotations[1].id = p.renderOptions.annotations[0].id;
          },
-         invalid("overlay IDs")},
+         test::invalidSentence("overlay IDs")},
         {"caption past the timeline", [](RecorderProject& p) { p.renderOptions.captions = {caption(9, 10.01)}; },
-         invalid("caption range")},
+         test::invalidSentence("caption range")},
         {"caption outside the trim but inside the timeline",
          [](RecorderProject& p) {
              p.trimEnd = 2;
@@ -215,7 +205,7 @@ TEST(RecorderProjectValidationTest, RulesHoldAtTheirBoundsAndBreakJustPastThem)
          },
          std::nullopt},
         {"annotation past the timeline",
-         [](RecorderProject& p) { p.renderOptions.annotations = {annotation(9, 10.01)}; }, invalid("annotation range")},
+         [](RecorderProject& p) { p.renderOptions.annotations = {annotation(9, 10.01)}; }, test::invalidSentence("annotation range")},
         {"background with a query",
          [&](RecorderProject& p) {
              p.renderOptions.frameStyle.background = RecorderFrameStyle::Background::image;
@@ -234,11 +224,11 @@ TEST(RecorderProjectValidationTest, RulesHoldAtTheirBoundsAndBreakJustPastThem)
              p.renderOptions.audioTracks = {audio(0, 0, 1), audio(2, 0, 1)};
              p.renderOptions.audioTracks[1].id = p.renderOptions.audioTracks[0].id;
          },
-         invalid("audio IDs")},
+         test::invalidSentence("audio IDs")},
         {"audio ending at the timeline's end", [](RecorderProject& p) { p.renderOptions.audioTracks = {audio(0, 0, 10)}; },
          std::nullopt},
         {"audio ending 1e-5 s past the timeline",
-         [](RecorderProject& p) { p.renderOptions.audioTracks = {audio(0, 0, 10.00001)}; }, invalid("audio range")},
+         [](RecorderProject& p) { p.renderOptions.audioTracks = {audio(0, 0, 10.00001)}; }, test::invalidSentence("audio range")},
         {"audio at double speed fitting", [](RecorderProject& p) { p.renderOptions.audioTracks = {audio(5, 0, 10, 2)}; },
          std::nullopt},
         {"audio with an unsafe source",
@@ -248,7 +238,7 @@ TEST(RecorderProjectValidationTest, RulesHoldAtTheirBoundsAndBreakJustPastThem)
         {"webcam piece ending at the timeline's end",
          [](RecorderProject& p) { p.renderOptions.webcamSegments = {segment(5, 0, 5)}; }, std::nullopt},
         {"webcam piece past the timeline",
-         [](RecorderProject& p) { p.renderOptions.webcamSegments = {segment(5, 0, 5.01)}; }, invalid("webcam range")},
+         [](RecorderProject& p) { p.renderOptions.webcamSegments = {segment(5, 0, 5.01)}; }, test::invalidSentence("webcam range")},
         {"webcam piece with an unsafe source",
          [](RecorderProject& p) { p.renderOptions.webcamSegments = {segment(0, 0, 1, "file://h/cam.mov")}; }, unsafe},
     };
