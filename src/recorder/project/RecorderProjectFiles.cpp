@@ -369,4 +369,54 @@ void removeProject(const QUrl& url, const ProjectCheck& isProject)
     });
 }
 
+std::optional<QString> moveAsideUnreadable(const QUrl& url, const QString& suffix, const ProjectCheck& isProject)
+{
+    RecorderProjectPaths::validateLocal(url);
+    std::optional<QString> movedTo;
+    withDirectory(RecorderProjectPaths::folderOf(url), false, [&](int directory) {
+        const QString fileName = RecorderProjectPaths::lastComponent(url);
+        const QByteArray name = encodedName(fileName);
+        int error = 0;
+        const std::optional<struct stat> byName = statAt(directory, name.constData(), error);
+        if (!byName) {
+            if (error == ENOENT)
+                return;
+            throwMapped(error);
+        }
+        if (!S_ISREG(byName->st_mode))
+            throw RecorderProjectError::unsafeURL();
+        if (byName->st_nlink != 1)
+            throw RecorderProjectError::sourceOverwrite();
+        struct stat opened {};
+        const OwnedDescriptor fd = openRegular(directory, name, &opened);
+        if (!sameFile(opened, *byName))
+            throw RecorderProjectError::io(EBUSY);
+        try {
+            isProject(readDescriptor(fd.get()), url);
+            return; // a project: nothing to take aside
+        } catch (...) {
+        }
+        if (::fchmod(fd.get(), 0600) != 0)
+            throw RecorderProjectError::io(errno);
+        for (int attempt = 1; attempt <= 100; ++attempt) {
+            const QString candidate
+                = fileName + suffix + (attempt == 1 ? QString() : QStringLiteral("-%1").arg(attempt));
+            const int failure = renameExclusive(directory, name.constData(), directory, encodedName(candidate).constData());
+            if (failure == EEXIST)
+                continue;
+            if (failure)
+                throwMapped(failure);
+            const std::optional<struct stat> moved = statAt(directory, encodedName(candidate).constData(), error);
+            // Another file took the name between the check and the rename: it
+            // keeps its content under the new name, and the save is refused.
+            if (!moved || moved->st_dev != opened.st_dev || moved->st_ino != opened.st_ino)
+                throw RecorderProjectError::io(EBUSY);
+            movedTo = candidate;
+            return;
+        }
+        throw RecorderProjectError::io(EEXIST);
+    });
+    return movedTo;
+}
+
 } // namespace pierlane::RecorderProjectFiles

@@ -16,10 +16,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <QUrl>
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <stop_token>
 
 #include <sys/stat.h>
@@ -76,6 +78,15 @@ void publish(const QByteArray& data, const QUrl& url, const QList<QUrl>& sources
 // Deletes the project document at `url` when `isProject` accepts it; does
 // nothing when there is no file; throws otherwise.
 void removeProject(const QUrl& url, const ProjectCheck& isProject);
+
+// Takes a damaged document out of the way of the next save: when the file at
+// `url` is a single-link regular file that `isProject` refuses (unreadable,
+// too large, of a newer version), it is made readable by its owner only and
+// renamed beside itself to `url`'s name with `suffix` and, when that is
+// taken, a number, never replacing anything. Returns the new name; nothing
+// when there is no file or it is a project. Anything else at `url` (a link,
+// a folder, a hard-linked file) is refused as publish refuses it.
+std::optional<QString> moveAsideUnreadable(const QUrl& url, const QString& suffix, const ProjectCheck& isProject);
 
 // The name of a fresh staging (".pierlane-project-") or removal
 // (".pierlane-recovery-") folder: the prefix and a random UUID in upper case.

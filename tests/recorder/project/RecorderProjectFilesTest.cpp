@@ -1,5 +1,6 @@
 #include "recorder/project/RecorderProjectError.h"
 #include "recorder/project/RecorderProjectFiles.h"
+#include "recorder/project/RecorderScratchFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,27 +35,6 @@ QByteArray project(const char* body)
     return projectMark + body;
 }
 
-// A fresh folder made with mkdtemp under one base (ext4 /tmp or tmpfs
-// /dev/shm), removed with everything in it when the test ends.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const char* base)
-    {
-        QByteArray pattern = QByteArray(base) + "/pierlane-project-files-XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            m_path = QString::fromLocal8Bit(pattern);
-    }
-    ~ScratchFolder()
-    {
-        if (!m_path.isEmpty() && m_path.contains(QStringLiteral("/pierlane-project-files-")))
-            QDir(m_path).removeRecursively();
-    }
-    QString path() const { return m_path; }
-
-private:
-    QString m_path;
-};
-
 class RecorderProjectFilesTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override { ASSERT_FALSE(m_folder.path().isEmpty()) << GetParam(); }
@@ -82,7 +62,7 @@ protected:
             .entryList({QStringLiteral(".pierlane-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
     }
 
-    ScratchFolder m_folder{GetParam()};
+    test::ScratchFolder m_folder{GetParam()};
 };
 
 // The error an operation throws, or nothing when it succeeds.
@@ -192,31 +172,9 @@ TEST_P(RecorderProjectFilesTest, WithDirectoryCreatesMissingFoldersPrivatelyAndN
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("real/d")))) << "nothing is created through a link";
 }
 
-// Helpers that lay out one case's folder.
-void put(const QString& file, const QByteArray& bytes)
-{
-    QFile out(file);
-    if (out.open(QIODevice::WriteOnly))
-        out.write(bytes);
-}
-
-// The content of the regular file at `file` (through links); nothing for
-// anything else, so that a FIFO is never opened.
-std::optional<QByteArray> get(const QString& file)
-{
-    struct stat info {};
-    if (::stat(qPrintable(file), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return in.readAll();
-}
-
-QStringList hiddenLeftovers(const QString& folder)
-{
-    return QDir(folder).entryList({QStringLiteral(".pierlane-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
-}
+using test::get;
+using test::hiddenLeftovers;
+using test::put;
 
 struct PublishCase {
     const char* name;
