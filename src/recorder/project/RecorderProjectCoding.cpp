@@ -107,34 +107,6 @@ void mapEach(QJsonObject& object, const QString& arrayKey, const QString& key,
     object.insert(arrayKey, array);
 }
 
-void appendString(QByteArray& out, const QString& text)
-{
-    static const char hex[] = "0123456789abcdef";
-    out.append('"');
-    const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '/': out.append("\\/"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
-        default:
-            if (uchar(c) < 0x20) {
-                out.append("\\u00");
-                out.append(hex[uchar(c) >> 4]);
-                out.append(hex[uchar(c) & 0xF]);
-            } else {
-                out.append(c);
-            }
-        }
-    }
-    out.append('"');
-}
-
 void appendNumber(QByteArray& out, double d)
 {
     if (!std::isfinite(d))
@@ -164,7 +136,7 @@ bool append(QByteArray& out, const QJsonValue& value, qsizetype maximumOutput)
         appendNumber(out, value.toDouble());
         break;
     case QJsonValue::String:
-        appendString(out, value.toString());
+        json::appendEscapedString(out, value.toString());
         break;
     case QJsonValue::Array: {
         out.append('[');
@@ -181,18 +153,40 @@ bool append(QByteArray& out, const QJsonValue& value, qsizetype maximumOutput)
     }
     case QJsonValue::Object: {
         const QJsonObject object = value.toObject();
-        QStringList keys = object.keys();
-        std::sort(keys.begin(), keys.end());
+        const qsizetype opened = out.size();
         out.append('{');
-        bool first = true;
-        for (const QString& key : keys) {
-            if (!first)
+        // The object keeps its keys in order already, so they are written
+        // as they come; should one ever come out of order, the object is
+        // written again from its sorted keys.
+        QString previous;
+        bool sorted = true;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            QString key = it.key();
+            if (it != object.begin()) {
+                if (!(previous < key)) {
+                    sorted = false;
+                    break;
+                }
                 out.append(',');
-            first = false;
-            appendString(out, key);
+            }
+            json::appendEscapedString(out, key);
             out.append(':');
-            if (!append(out, object.value(key), maximumOutput))
+            if (!append(out, it.value(), maximumOutput))
                 return false;
+            previous = std::move(key);
+        }
+        if (!sorted) {
+            out.truncate(opened + 1);
+            QStringList keys = object.keys();
+            std::sort(keys.begin(), keys.end());
+            for (const QString& key : keys) {
+                if (&key != &keys.front())
+                    out.append(',');
+                json::appendEscapedString(out, key);
+                out.append(':');
+                if (!append(out, object.value(key), maximumOutput))
+                    return false;
+            }
         }
         out.append('}');
         break;
@@ -206,6 +200,9 @@ bool append(QByteArray& out, const QJsonValue& value, qsizetype maximumOutput)
 std::optional<QByteArray> sortedCompact(const QJsonValue& value, qsizetype maximumOutput)
 {
     QByteArray out;
+    // Room for the largest document at once: only the pages written are
+    // ever touched.
+    out.reserve(qMin<qsizetype>(maximumOutput, maximumBytes) + 1);
     if (!append(out, value, maximumOutput))
         return std::nullopt;
     return out;
@@ -229,10 +226,35 @@ QJsonObject boundedObject(const QByteArray& data)
     return object;
 }
 
+namespace {
+
+// The length of the text in UTF-8, counted without converting it; a lone
+// surrogate counts as the three bytes of its replacement character.
+qsizetype utf8Length(QStringView text)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            bytes += 1;
+        } else if (c < 0x800) {
+            bytes += 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += 3;
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
 void checkTree(const QJsonValue& value, qsizetype& nodes, qsizetype& textBytes)
 {
     const auto countString = [&](const QString& text) {
-        const qsizetype bytes = text.toUtf8().size();
+        const qsizetype bytes = utf8Length(text);
         textBytes += bytes;
         if (bytes > maximumStringBytes || textBytes > maximumTextBytes)
             throw RecorderProjectError::limit(QStringLiteral("text"));
@@ -321,10 +343,18 @@ QByteArray encode(const RecorderProject& project, const QUrl& documentURL)
 {
     RecorderProjectPaths::validateLocal(documentURL);
     project.validate();
-    const std::optional<QByteArray> plain = sortedCompact(project.toJson());
+    QJsonObject tree = project.toJson();
+    // The written form is held to the limits a reader holds it to. Parsing
+    // the text just written would give this very tree back (numbers are
+    // written in a form that reads back exactly), so the text is scanned
+    // and the tree itself walked instead of parsed again.
+    const std::optional<QByteArray> plain = sortedCompact(tree);
     if (!plain)
         throw RecorderProjectError::limit(QStringLiteral("file size"));
-    QJsonObject tree = boundedObject(*plain);
+    scan(*plain);
+    qsizetype nodes = 0;
+    qsizetype textBytes = 0;
+    checkTree(tree, nodes, textBytes);
     mapReferences(tree, [&](const QString& reference) { return storedReference(reference, documentURL); });
     const std::optional<QByteArray> document = sortedCompact(tree);
     if (!document)

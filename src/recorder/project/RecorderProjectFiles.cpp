@@ -107,13 +107,16 @@ void writeDescriptor(const QByteArray& data, int fd)
         throw RecorderProjectError::io(errno);
 }
 
-// The status of the project a save to `url` would replace, or nothing when
-// the name is free. Anything else there is refused: a link or non-file
-// (unsafeURL), a hard-linked file or one that is not a valid project
-// (sourceOverwrite).
-std::optional<struct stat> existingProject(int directory, const QUrl& url, const ProjectCheck& isProject)
+// The file a save to `name` would replace, opened and proven to be the file
+// examined by name; nothing when the name is free. Refused: a link or
+// non-file (unsafeURL), a hard-linked file (sourceOverwrite).
+struct OpenedFile {
+    OwnedDescriptor fd;
+    struct stat info;
+};
+
+std::optional<OpenedFile> openSingleLinkFile(int directory, const QByteArray& name)
 {
-    const QByteArray name = encodedName(RecorderProjectPaths::lastComponent(url));
     int error = 0;
     const std::optional<struct stat> byName = statAt(directory, name.constData(), error);
     if (!byName) {
@@ -125,17 +128,38 @@ std::optional<struct stat> existingProject(int directory, const QUrl& url, const
         throw RecorderProjectError::unsafeURL();
     if (byName->st_nlink != 1)
         throw RecorderProjectError::sourceOverwrite();
-    struct stat opened {};
-    const OwnedDescriptor fd = openRegular(directory, name, &opened);
-    if (!sameFile(opened, *byName))
+    OpenedFile file;
+    file.fd = openRegular(directory, name, &file.info);
+    if (!sameFile(file.info, *byName))
         throw RecorderProjectError::io(EBUSY);
+    return file;
+}
+
+// Whether the open file is a project `isProject` accepts; a file that cannot
+// be read whole is none.
+bool holdsProject(const OpenedFile& file, const QUrl& url, const ProjectCheck& isProject)
+{
     try {
-        isProject(readDescriptor(fd.get()), url);
+        isProject(readDescriptor(file.fd.get()), url);
+        return true;
     } catch (...) {
-        // A file that is not a readable, valid project is never replaced.
-        throw RecorderProjectError::sourceOverwrite();
+        return false;
     }
-    return opened;
+}
+
+// The status of the project a save to `url` would replace, or nothing when
+// the name is free. Anything else there is refused: a link or non-file
+// (unsafeURL), a hard-linked file or one that is not a valid project
+// (sourceOverwrite), which is never replaced.
+std::optional<struct stat> existingProject(int directory, const QUrl& url, const ProjectCheck& isProject)
+{
+    const std::optional<OpenedFile> file
+        = openSingleLinkFile(directory, encodedName(RecorderProjectPaths::lastComponent(url)));
+    if (!file)
+        return std::nullopt;
+    if (!holdsProject(*file, url, isProject))
+        throw RecorderProjectError::sourceOverwrite();
+    return file->info;
 }
 
 // A fresh private folder named `name` in `directory`, opened; removed again
@@ -376,27 +400,12 @@ std::optional<QString> moveAsideUnreadable(const QUrl& url, const QString& suffi
     withDirectory(RecorderProjectPaths::folderOf(url), false, [&](int directory) {
         const QString fileName = RecorderProjectPaths::lastComponent(url);
         const QByteArray name = encodedName(fileName);
+        const std::optional<OpenedFile> file = openSingleLinkFile(directory, name);
+        if (!file || holdsProject(*file, url, isProject))
+            return; // nothing there, or a project: nothing to take aside
+        const struct stat& opened = file->info;
         int error = 0;
-        const std::optional<struct stat> byName = statAt(directory, name.constData(), error);
-        if (!byName) {
-            if (error == ENOENT)
-                return;
-            throwMapped(error);
-        }
-        if (!S_ISREG(byName->st_mode))
-            throw RecorderProjectError::unsafeURL();
-        if (byName->st_nlink != 1)
-            throw RecorderProjectError::sourceOverwrite();
-        struct stat opened {};
-        const OwnedDescriptor fd = openRegular(directory, name, &opened);
-        if (!sameFile(opened, *byName))
-            throw RecorderProjectError::io(EBUSY);
-        try {
-            isProject(readDescriptor(fd.get()), url);
-            return; // a project: nothing to take aside
-        } catch (...) {
-        }
-        if (::fchmod(fd.get(), 0600) != 0)
+        if (::fchmod(file->fd.get(), 0600) != 0)
             throw RecorderProjectError::io(errno);
         for (int attempt = 1; attempt <= 100; ++attempt) {
             const QString candidate
