@@ -173,13 +173,15 @@ void appendEscapedString(QByteArray& out, const QString& text)
     for (qsizetype i = 0; i < size; ++i) {
         const char32_t c = chars[i].unicode();
         if (c >= 0x80) {
-            // UTF-8 straight from UTF-16, a lone surrogate as U+FFFD as
+            // UTF-8 straight from UTF-16, a lone surrogate as "?" as
             // QString::toUtf8 writes it.
             char32_t point = c;
-            if (QChar::isHighSurrogate(c) && i + 1 < size && chars[i + 1].isLowSurrogate())
+            if (QChar::isHighSurrogate(c) && i + 1 < size && chars[i + 1].isLowSurrogate()) {
                 point = QChar::surrogateToUcs4(char16_t(c), chars[++i].unicode());
-            else if (QChar::isSurrogate(c))
-                point = 0xFFFD;
+            } else if (QChar::isSurrogate(c)) {
+                out.append('?');
+                continue;
+            }
             char bytes[4];
             int count = 0;
             if (point < 0x800) {

@@ -24,8 +24,8 @@ TEST(JsonEscapedString, WritesUtf8WithTheEscapesOfByteExactDocuments)
         {"three-byte letter", QStringLiteral("映"), "\"\xE6\x98\xA0\""},
         {"line separator", QString(QChar(0x2028)), "\"\xE2\x80\xA8\""},
         {"surrogate pair", QString::fromUcs4(U"\U0001F600", 1), "\"\xF0\x9F\x98\x80\""},
-        {"lone high surrogate", QString(QChar(0xD83D)) + QLatin1Char('x'), "\"\xEF\xBF\xBDx\""},
-        {"lone low surrogate at the end", QString(QChar(0xDE00)), "\"\xEF\xBF\xBD\""},
+        {"lone high surrogate", QString(QChar(0xD83D)) + QLatin1Char('x'), "\"?x\""},
+        {"lone low surrogate at the end", QString(QChar(0xDE00)), "\"?\""},
     };
     for (const Case& c : cases) {
         QByteArray out = "<";

@@ -229,7 +229,7 @@ QJsonObject boundedObject(const QByteArray& data)
 namespace {
 
 // The length of the text in UTF-8, counted without converting it; a lone
-// surrogate counts as the three bytes of its replacement character.
+// surrogate counts as the one byte ("?") QString::toUtf8 writes for it.
 qsizetype utf8Length(QStringView text)
 {
     qsizetype bytes = 0;
@@ -242,6 +242,8 @@ qsizetype utf8Length(QStringView text)
         } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
             bytes += 4;
             ++i;
+        } else if (QChar::isSurrogate(c)) {
+            bytes += 1;
         } else {
             bytes += 3;
         }
