@@ -3,6 +3,8 @@
 #include "recorder/project/RecorderRenderCheck.h"
 #include "recorder/project/RecorderTestValues.h"
 
+#include "support/JsonValueChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -84,17 +86,7 @@ TEST(RecorderAudioRegionTest, DecodesAllNineKeysAndRoundTrips)
 TEST(RecorderAudioRegionTest, EveryKeyIsRequiredAndTheRuleIsNotCheckedWhenDecoding)
 {
     const QJsonObject full = jsonObject(kRegion);
-    for (const QString& key : full.keys()) {
-        QJsonObject missing = full;
-        missing.remove(key);
-        EXPECT_THROW(RecorderAudioRegion::fromJson(missing), JsonDecodeError) << key.toStdString();
-        QJsonObject null = full;
-        null.insert(key, QJsonValue::Null);
-        EXPECT_THROW(RecorderAudioRegion::fromJson(null), JsonDecodeError) << key.toStdString();
-        QJsonObject mistyped = full;
-        mistyped.insert(key, QJsonValue(false));
-        EXPECT_THROW(RecorderAudioRegion::fromJson(mistyped), JsonDecodeError) << key.toStdString();
-    }
+    testsupport::expectEveryKeyRequired(full, [](const QJsonObject& o) { return RecorderAudioRegion::fromJson(o); });
     QJsonObject broken = full;
     broken.insert(QStringLiteral("volume"), 9);
     broken.insert(QStringLiteral("sourceURL"), QStringLiteral("https://e.com/a.m4a"));
@@ -104,7 +96,7 @@ TEST(RecorderAudioRegionTest, EveryKeyIsRequiredAndTheRuleIsNotCheckedWhenDecodi
 TEST(RecorderAudioRegionTest, EqualityComparesEveryField)
 {
     const RecorderAudioRegion base = RecorderAudioRegion::fromJson(jsonObject(kRegion));
-    const std::function<void(RecorderAudioRegion&)> changes[] = {
+    testsupport::expectEachChangeUnequal<RecorderAudioRegion>(base, {
         [](auto& r) { r.id = QUuid::createUuid(); },
         [](auto& r) { r.sourceURL = QUrl(QStringLiteral("file:///audio/other.m4a")); },
         [](auto& r) { r.sourceStart = 11; },
@@ -115,12 +107,7 @@ TEST(RecorderAudioRegionTest, EqualityComparesEveryField)
         [](auto& r) { r.fadeIn = 0; },
         [](auto& r) { r.fadeOut = 0; },
         [](auto& r) { r.volume = nan; },
-    };
-    for (const auto& change : changes) {
-        RecorderAudioRegion other = base;
-        change(other);
-        EXPECT_NE(other, base);
-    }
+    });
 }
 
 } // namespace

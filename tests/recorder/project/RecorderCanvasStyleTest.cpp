@@ -4,6 +4,8 @@
 #include "recorder/project/RecorderTestValues.h"
 #include "recorder/project/RecorderWebcamStyle.h"
 
+#include "support/JsonValueChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -54,14 +56,7 @@ TEST(RecorderFrameStyleTest, TheDefaultIsTheDocumentedStyleAndRoundTrips)
 TEST(RecorderFrameStyleTest, EveryKeyButTheMediaIsRequired)
 {
     const QJsonObject full = jsonObject(kDefaultFrameStyle);
-    for (const QString& key : full.keys()) {
-        QJsonObject missing = full;
-        missing.remove(key);
-        EXPECT_THROW(RecorderFrameStyle::fromJson(missing), JsonDecodeError) << key.toStdString();
-        QJsonObject null = full;
-        null.insert(key, QJsonValue::Null);
-        EXPECT_THROW(RecorderFrameStyle::fromJson(null), JsonDecodeError) << key.toStdString();
-    }
+    testsupport::expectEveryKeyRequired(full, [](const QJsonObject& o) { return RecorderFrameStyle::fromJson(o); });
     QJsonObject nullMedia = full;
     nullMedia.insert(QStringLiteral("mediaURL"), QJsonValue::Null);
     EXPECT_EQ(RecorderFrameStyle::fromJson(nullMedia).mediaURL, std::nullopt);
@@ -167,7 +162,7 @@ TEST(RecorderFrameStyleTest, BoundsAreInclusiveAndOnePastIsRefused)
 TEST(RecorderFrameStyleTest, EqualityComparesEveryField)
 {
     const RecorderFrameStyle base;
-    const std::function<void(RecorderFrameStyle&)> changes[] = {
+    testsupport::expectEachChangeUnequal<RecorderFrameStyle>(base, {
         [](auto& s) { s.background = RecorderFrameStyle::Background::solid; },
         [](auto& s) { s.secondColor.red = 0.5; },
         [](auto& s) { s.mediaURL = QUrl(QStringLiteral("file:///a.png")); },
@@ -178,12 +173,7 @@ TEST(RecorderFrameStyleTest, EqualityComparesEveryField)
         [](auto& s) { s.cropY = 0.1; },
         [](auto& s) { s.cropWidth = 0.5; },
         [](auto& s) { s.cropHeight = 0.5; },
-    };
-    for (const auto& change : changes) {
-        RecorderFrameStyle other = base;
-        change(other);
-        EXPECT_NE(other, base);
-    }
+    });
 }
 
 TEST(RecorderWebcamStyleTest, TheDefaultIsTheDocumentedStyleAndRoundTrips)
@@ -197,17 +187,7 @@ TEST(RecorderWebcamStyleTest, TheDefaultIsTheDocumentedStyleAndRoundTrips)
 TEST(RecorderWebcamStyleTest, EveryKeyIsRequired)
 {
     const QJsonObject full = jsonObject(kDefaultWebcamStyle);
-    for (const QString& key : full.keys()) {
-        QJsonObject missing = full;
-        missing.remove(key);
-        EXPECT_THROW(RecorderWebcamStyle::fromJson(missing), JsonDecodeError) << key.toStdString();
-        QJsonObject null = full;
-        null.insert(key, QJsonValue::Null);
-        EXPECT_THROW(RecorderWebcamStyle::fromJson(null), JsonDecodeError) << key.toStdString();
-        QJsonObject mistyped = full;
-        mistyped.insert(key, QStringLiteral("1"));
-        EXPECT_THROW(RecorderWebcamStyle::fromJson(mistyped), JsonDecodeError) << key.toStdString();
-    }
+    testsupport::expectEveryKeyRequired(full, [](const QJsonObject& o) { return RecorderWebcamStyle::fromJson(o); });
 }
 
 TEST(RecorderWebcamStyleTest, BoundsAreInclusiveAndOnePastIsRefused)
@@ -237,7 +217,7 @@ TEST(RecorderWebcamStyleTest, BoundsAreInclusiveAndOnePastIsRefused)
 TEST(RecorderWebcamStyleTest, EqualityComparesEveryField)
 {
     const RecorderWebcamStyle base;
-    const std::function<void(RecorderWebcamStyle&)> changes[] = {
+    testsupport::expectEachChangeUnequal<RecorderWebcamStyle>(base, {
         [](auto& s) { s.enabled = false; },
         [](auto& s) { s.roundness = 0.2; },
         [](auto& s) { s.shadow = 0.2; },
@@ -246,12 +226,7 @@ TEST(RecorderWebcamStyleTest, EqualityComparesEveryField)
         [](auto& s) { s.customPosition = true; },
         [](auto& s) { s.x = 0.2; },
         [](auto& s) { s.y = 0.2; },
-    };
-    for (const auto& change : changes) {
-        RecorderWebcamStyle other = base;
-        change(other);
-        EXPECT_NE(other, base);
-    }
+    });
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "recorder/project/RecorderRenderCheck.h"
 #include "recorder/project/RecorderTestValues.h"
 
+#include "support/JsonValueChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -187,7 +189,7 @@ TEST(RecorderExportSettingsTest, CasesAreListedInOrderWithTheirRawValues)
 TEST(RecorderExportSettingsTest, EqualityComparesEveryField)
 {
     const RecorderExportSettings base;
-    const std::function<void(RecorderExportSettings&)> changes[] = {
+    testsupport::expectEachChangeUnequal<RecorderExportSettings>(base, {
         [](auto& s) { s.format = RecorderExportSettings::Format::gif; },
         [](auto& s) { s.resolution = Resolution::p720; },
         [](auto& s) { s.frameRate = RecorderExportSettings::FrameRate::fps30; },
@@ -195,12 +197,7 @@ TEST(RecorderExportSettingsTest, EqualityComparesEveryField)
         [](auto& s) { s.gifLoops = false; },
         [](auto& s) { s.gifFPS = 20; },
         [](auto& s) { s.gifLongEdge = 480; },
-    };
-    for (const auto& change : changes) {
-        RecorderExportSettings other = base;
-        change(other);
-        EXPECT_NE(other, base);
-    }
+    });
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "recorder/project/RecorderRenderError.h"
 #include "recorder/project/RecorderWebcamPlacement.h"
 
+#include "support/JsonValueChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -202,7 +204,7 @@ TEST(RecorderAnnotationTest, EncodesEveryFieldAndLeavesAnAbsentPictureOut)
 TEST(RecorderAnnotationTest, EqualityComparesEveryField)
 {
     const RecorderAnnotation base;
-    const std::function<void(RecorderAnnotation&)> changes[] = {
+    testsupport::expectEachChangeUnequal<RecorderAnnotation>(base, {
         [](auto& a) { a.id = QUuid::createUuid(); },
         [](auto& a) { a.start = 0.5; },
         [](auto& a) { a.end = 4; },
@@ -216,12 +218,7 @@ TEST(RecorderAnnotationTest, EqualityComparesEveryField)
         [](auto& a) { a.color.blue = 0.5; },
         [](auto& a) { a.fontSize = 0.04; },
         [](auto& a) { a.x = nan; },
-    };
-    for (const auto& change : changes) {
-        RecorderAnnotation other = base;
-        change(other);
-        EXPECT_NE(other, base);
-    }
+    });
     EXPECT_EQ(RecorderAnnotation(base), base);
 }
 
@@ -319,17 +316,7 @@ TEST(RecorderWebcamSegmentTest, EveryKeyIsRequiredWhenDecoding)
     EXPECT_DOUBLE_EQ(decoded.timelineDuration(), 2);
     EXPECT_EQ(RecorderWebcamSegment::fromJson(decoded.toJson()), decoded);
     EXPECT_EQ(decoded.toJson(), full);
-    for (const QString& key : full.keys()) {
-        QJsonObject missing = full;
-        missing.remove(key);
-        EXPECT_THROW(RecorderWebcamSegment::fromJson(missing), JsonDecodeError) << key.toStdString();
-        QJsonObject null = full;
-        null.insert(key, QJsonValue::Null);
-        EXPECT_THROW(RecorderWebcamSegment::fromJson(null), JsonDecodeError) << key.toStdString();
-        QJsonObject mistyped = full;
-        mistyped.insert(key, QJsonValue(true));
-        EXPECT_THROW(RecorderWebcamSegment::fromJson(mistyped), JsonDecodeError) << key.toStdString();
-    }
+    testsupport::expectEveryKeyRequired(full, [](const QJsonObject& o) { return RecorderWebcamSegment::fromJson(o); });
 }
 
 TEST(RecorderWebcamPositionTest, CasesReadTheirRawValuesAndOthersAreUnknown)

@@ -5,6 +5,8 @@
 
 #include <QJsonDocument>
 
+#include "support/JsonValueChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -57,17 +59,7 @@ TEST(RecorderCaptionTest, AllFourKeysAreRequired)
 {
     const QJsonObject full = object(R"({"id":"6B29FC40-CA47-1067-B31D-00DD010662DA","start":1,"end":3,"text":"Hi"})");
     EXPECT_NO_THROW(RecorderCaption::fromJson(full));
-    for (const QString& key : full.keys()) {
-        QJsonObject missing = full;
-        missing.remove(key);
-        EXPECT_THROW(RecorderCaption::fromJson(missing), JsonDecodeError) << key.toStdString();
-        QJsonObject null = full;
-        null.insert(key, QJsonValue::Null);
-        EXPECT_THROW(RecorderCaption::fromJson(null), JsonDecodeError) << key.toStdString();
-        QJsonObject mistyped = full;
-        mistyped.insert(key, QJsonValue(true));
-        EXPECT_THROW(RecorderCaption::fromJson(mistyped), JsonDecodeError) << key.toStdString();
-    }
+    testsupport::expectEveryKeyRequired(full, [](const QJsonObject& o) { return RecorderCaption::fromJson(o); });
     EXPECT_THROW(RecorderCaption::fromJson(QJsonValue(QStringLiteral("caption"))), JsonDecodeError);
 }
 
