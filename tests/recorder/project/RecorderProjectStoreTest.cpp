@@ -1,4 +1,5 @@
 #include "recorder/project/RecorderProjectCoding.h"
+#include "recorder/project/RecorderProjectFiles.h"
 #include "recorder/project/RecorderProjectMedia.h"
 #include "recorder/project/RecorderProjectSamples.h"
 #include "recorder/project/RecorderProjectStore.h"
