@@ -1,5 +1,6 @@
 #include "recorder/project/RecorderProjectPaths.h"
 
+#include "foundation/TextCategories.h"
 #include "recorder/project/RecorderProjectError.h"
 #include "recorder/project/RecorderProjectFiles.h"
 
@@ -38,17 +39,6 @@ std::optional<QString> percentDecoded(const QByteArray& encoded)
     return text;
 }
 
-// Whether the text holds a control or format character (Cc, Cf).
-bool hasControlOrFormat(const QString& text)
-{
-    for (const char32_t c : text.toUcs4()) {
-        const QChar::Category category = QChar::category(c);
-        if (category == QChar::Other_Control || category == QChar::Other_Format)
-            return true;
-    }
-    return false;
-}
-
 // The text of an absolute reference begins with a scheme and its colon.
 bool beginsWithScheme(const QString& text)
 {
@@ -80,7 +70,7 @@ void validateLocal(const QUrl& url)
     const std::optional<QString> path = percentDecoded(url.path(QUrl::FullyEncoded).toLatin1());
     if (!path || !path->startsWith(QLatin1Char('/')))
         refuse();
-    if (hasControlOrFormat(*path) || path->contains(QLatin1Char('\\')))
+    if (containsControlOrFormat(*path) || path->contains(QLatin1Char('\\')))
         refuse();
     for (const QString& piece : path->split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (piece == QLatin1String(".") || piece == QLatin1String(".."))
@@ -150,7 +140,7 @@ QUrl decodedReference(const QString& reference, const QUrl& documentURL)
         refuse();
     const std::optional<QString> decoded = percentDecoded(reference.toUtf8());
     if (!decoded || decoded->startsWith(QLatin1Char('/')) || decoded->contains(QLatin1Char('\\'))
-        || decoded->contains(QLatin1Char(':')) || hasControlOrFormat(*decoded))
+        || decoded->contains(QLatin1Char(':')) || containsControlOrFormat(*decoded))
         refuse();
     const QStringList pieces = decoded->split(QLatin1Char('/'));
     if (pieces.size() > maximumReferencePieces)
