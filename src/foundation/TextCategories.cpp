@@ -1,5 +1,7 @@
 #include "foundation/TextCategories.h"
 
+#include <QList>
+
 namespace pierlane {
 
 bool containsControlOrFormat(const QString& text)
