@@ -1,5 +1,7 @@
 #include "agents/T3ReplyPairingOutput.h"
 
+#include "foundation/TextCategories.h"
+
 #include <QStringDecoder>
 #include <QStringList>
 #include <QUrl>
@@ -40,16 +42,6 @@ QStringList nonEmptyLines(const QString& text)
     if (!line.isEmpty())
         lines.append(line);
     return lines;
-}
-
-bool hasControlOrFormat(const QString& text)
-{
-    for (const char32_t c : text.toUcs4()) {
-        const QChar::Category category = QChar::category(c);
-        if (category == QChar::Other_Control || category == QChar::Other_Format)
-            return true;
-    }
-    return false;
 }
 
 // The scheme and authority of a URL as the tool wrote them, before anything
@@ -106,7 +98,7 @@ QString T3ReplyPairingOutput::token(const QByteArray& output, const T3ReplyEndpo
         fail(T3ReplyError::pairingFailed);
     const QString token = items.front().second;
     const qsizetype bytes = token.toUtf8().size();
-    if (bytes < 1 || bytes > longestToken || hasControlOrFormat(token))
+    if (bytes < 1 || bytes > longestToken || containsControlOrFormat(token))
         fail(T3ReplyError::pairingFailed);
 
     // The address is checked as the tool wrote it, so that no other way of

@@ -33,6 +33,12 @@ bool writeAll(int fd, const char* data, qsizetype size, int* error)
                 *error = written < 0 ? errno : EIO;
             return false;
         }
+        if (written == 0) {
+            // Nothing written for a non-empty request would loop for ever.
+            if (error)
+                *error = EIO;
+            return false;
+        }
         data += written;
         left -= written;
     }

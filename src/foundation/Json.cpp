@@ -164,6 +164,61 @@ QString urlText(const QUrl& url)
     return url.toString(QUrl::FullyEncoded);
 }
 
+void appendEscapedString(QByteArray& out, const QString& text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out.append('"');
+    const QChar* const chars = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char32_t c = chars[i].unicode();
+        if (c >= 0x80) {
+            // UTF-8 straight from UTF-16, a lone surrogate as "?" as
+            // QString::toUtf8 writes it.
+            char32_t point = c;
+            if (QChar::isHighSurrogate(c) && i + 1 < size && chars[i + 1].isLowSurrogate()) {
+                point = QChar::surrogateToUcs4(char16_t(c), chars[++i].unicode());
+            } else if (QChar::isSurrogate(c)) {
+                out.append('?');
+                continue;
+            }
+            char bytes[4];
+            int count = 0;
+            if (point < 0x800) {
+                bytes[count++] = char(0xC0 | (point >> 6));
+            } else if (point < 0x10000) {
+                bytes[count++] = char(0xE0 | (point >> 12));
+                bytes[count++] = char(0x80 | ((point >> 6) & 0x3F));
+            } else {
+                bytes[count++] = char(0xF0 | (point >> 18));
+                bytes[count++] = char(0x80 | ((point >> 12) & 0x3F));
+                bytes[count++] = char(0x80 | ((point >> 6) & 0x3F));
+            }
+            bytes[count++] = char(0x80 | (point & 0x3F));
+            out.append(bytes, count);
+            continue;
+        }
+        switch (c) {
+        case '"': out.append("\\\"", 2); break;
+        case '\\': out.append("\\\\", 2); break;
+        case '/': out.append("\\/", 2); break;
+        case '\b': out.append("\\b", 2); break;
+        case '\f': out.append("\\f", 2); break;
+        case '\n': out.append("\\n", 2); break;
+        case '\r': out.append("\\r", 2); break;
+        case '\t': out.append("\\t", 2); break;
+        default:
+            if (c < 0x20) {
+                const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+                out.append(escape, sizeof escape);
+            } else {
+                out.append(char(c));
+            }
+        }
+    }
+    out.append('"');
+}
+
 QString uuidText(const QUuid& uuid)
 {
     return uuid.toString(QUuid::WithoutBraces).toUpper();

@@ -87,6 +87,10 @@ std::optional<QByteArray> optionalBase64Data(const QJsonObject& o, const QString
 // Encoding helpers.
 QString uuidText(const QUuid& uuid); // upper case, no braces
 QString urlText(const QUrl& url);     // the fully encoded form toUrl reads back
+// Appends `text` as a JSON string in quotes, the way documents that must
+// match byte for byte write it: UTF-8, '"' and '\\' escaped, a solidus as
+// "\/", \b \f \n \r \t by name and other control characters as \u00xx.
+void appendEscapedString(QByteArray& out, const QString& text);
 
 // Parses a whole document that must be an object.
 QJsonObject parseObject(const QByteArray& bytes);

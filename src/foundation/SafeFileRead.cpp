@@ -42,22 +42,38 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes, 
     // Read until the end, but never more than the limit: the file may grow
     // between fstat and the last read.
     QByteArray bytes;
-    bytes.reserve(qsizetype(info.st_size));
+    int code = 0;
+    switch (readToEnd(fd.get(), maxBytes, info.st_size, bytes, code)) {
+    case DescriptorRead::read:
+        break;
+    case DescriptorRead::tooLarge:
+        return refuse(error, QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(maxBytes));
+    case DescriptorRead::failed:
+        return refuse(error, QStringLiteral("Could not read %1: %2").arg(path, qt_error_string(code)));
+    }
+    return bytes;
+}
+
+DescriptorRead readToEnd(int fd, qint64 maxBytes, qint64 expectedSize, QByteArray& bytes, int& error)
+{
+    bytes.clear();
+    if (expectedSize > 0)
+        bytes.reserve(qsizetype(qMin(expectedSize, maxBytes)));
     char buffer[16384];
     for (;;) {
-        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            return refuse(error, QStringLiteral("Could not read %1: %2").arg(path, qt_error_string(errno)));
+            error = errno;
+            return DescriptorRead::failed;
         }
         if (count == 0)
-            break;
+            return DescriptorRead::read;
         if (bytes.size() + count > maxBytes)
-            return refuse(error, QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(maxBytes));
+            return DescriptorRead::tooLarge;
         bytes.append(buffer, count);
     }
-    return bytes;
 }
 
 } // namespace pierlane::SafeFileRead

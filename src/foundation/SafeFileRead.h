@@ -19,4 +19,16 @@ inline constexpr qint64 oneMebibyte = 1024 * 1024;
 // unreadable; `error` (when given) receives the reason.
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes, QString* error = nullptr);
 
+// How a read of an open descriptor to its end went.
+enum class DescriptorRead {
+    read,     // every byte up to the end is in `bytes`
+    tooLarge, // the bytes would pass the limit (the file grew or is larger)
+    failed,   // a read failed; `error` holds errno
+};
+
+// Reads the open descriptor `fd` from its position to its end in chunks of
+// 16 KiB, repeating interrupted reads, and stops before `bytes` would hold
+// more than `maxBytes`. `expectedSize` only reserves room.
+DescriptorRead readToEnd(int fd, qint64 maxBytes, qint64 expectedSize, QByteArray& bytes, int& error);
+
 } // namespace pierlane::SafeFileRead

@@ -1,6 +1,7 @@
 #include "music/LocalLyrics.h"
 
 #include "foundation/AtomicFile.h"
+#include "foundation/Json.h"
 #include "music/LRCParser.h"
 #include "music/LyricsMatching.h"
 #include "music/LyricsRecords.h"
@@ -35,31 +36,6 @@ LocalFailure localLyricsError(LocalLyrics::ImportError error)
 LocalFailure localLyricsSystemError(const QString& path, int code)
 {
     return LocalFailure{std::nullopt, QStringLiteral("“%1”: %2").arg(QFileInfo(path).fileName(), qt_error_string(code))};
-}
-
-void appendLocalLyricsJsonString(QByteArray& out, const QString& text)
-{
-    out.append('"');
-    const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (byte) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '/': out.append("\\/"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
-        default:
-            if (byte < 0x20)
-                out.append(QStringLiteral("\\u%1").arg(byte, 4, 16, QLatin1Char('0')).toLatin1());
-            else
-                out.append(c);
-        }
-    }
-    out.append('"');
 }
 
 bool isLocalLyricsLineBreak(QChar c)
@@ -109,9 +85,9 @@ QString LocalLyrics::message(ImportError error)
 QByteArray LocalLyrics::canonicalJson(const LyricsQuery& query)
 {
     QByteArray out("{\"album\":");
-    appendLocalLyricsJsonString(out, query.album);
+    json::appendEscapedString(out, query.album);
     out.append(",\"artist\":");
-    appendLocalLyricsJsonString(out, query.artist);
+    json::appendEscapedString(out, query.artist);
     if (query.duration) {
         out.append(",\"duration\":");
         const double seconds = *query.duration;
@@ -121,7 +97,7 @@ QByteArray LocalLyrics::canonicalJson(const LyricsQuery& query)
             out.append(QByteArray::number(seconds, 'g', 17));
     }
     out.append(",\"title\":");
-    appendLocalLyricsJsonString(out, query.title);
+    json::appendEscapedString(out, query.title);
     out.append('}');
     return out;
 }

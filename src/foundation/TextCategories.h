@@ -1,0 +1,14 @@
+#pragma once
+
+// Checks of text by the Unicode general categories of its characters.
+
+#include <QString>
+
+namespace pierlane {
+
+// Whether `text` holds a control (Cc) or format (Cf) character, such as a
+// line feed, NUL or a zero-width joiner: characters that make a path, URL or
+// token read differently from what a person sees.
+bool containsControlOrFormat(const QString& text);
+
+} // namespace pierlane

@@ -1,0 +1,431 @@
+#include "recorder/project/RecorderProjectFiles.h"
+
+#include "foundation/FileDescriptor.h"
+#include "foundation/SafeFileRead.h"
+#include "recorder/project/RecorderProjectError.h"
+#include "recorder/project/RecorderProjectPaths.h"
+
+#include <QFile>
+#include <QUuid>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <stdio.h>
+#include <unistd.h>
+
+namespace pierlane::RecorderProjectFiles {
+
+namespace {
+
+constexpr const char* stagedName = "project";
+
+RecorderProjectError mapped(int errorNumber)
+{
+    if (errorNumber == ELOOP || errorNumber == ENOTDIR)
+        return RecorderProjectError::unsafeURL();
+    return RecorderProjectError::io(errorNumber);
+}
+
+[[noreturn]] void throwMapped(int errorNumber)
+{
+    throw mapped(errorNumber);
+}
+
+QByteArray encodedName(const QString& component)
+{
+    return QFile::encodeName(component);
+}
+
+QByteArray folderName(const char* prefix)
+{
+    return QByteArray(prefix) + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1();
+}
+
+// The status of `name` in `directory` without following a link.
+std::optional<struct stat> statAt(int directory, const char* name, int& error)
+{
+    struct stat info {};
+    if (::fstatat(directory, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    return info;
+}
+
+// Opens the regular file `name` in `directory` for reading, proving that the
+// file opened is the one examined by name.
+OwnedDescriptor openRegular(int directory, const QByteArray& name, struct stat* opened = nullptr)
+{
+    int error = 0;
+    const std::optional<struct stat> byName = statAt(directory, name.constData(), error);
+    if (!byName)
+        throwMapped(error);
+    if (!S_ISREG(byName->st_mode))
+        throw RecorderProjectError::unsafeURL();
+    OwnedDescriptor fd(::openat(directory, name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.isOpen())
+        throwMapped(errno);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        throw RecorderProjectError::io(errno);
+    if (!S_ISREG(info.st_mode))
+        throw RecorderProjectError::unsafeURL();
+    if (info.st_dev != byName->st_dev || info.st_ino != byName->st_ino)
+        throw RecorderProjectError::io(EBUSY);
+    if (opened)
+        *opened = info;
+    return fd;
+}
+
+QByteArray readDescriptor(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        throw RecorderProjectError::io(errno);
+    if (info.st_size > maximumDocumentBytes)
+        throw RecorderProjectError::limit(QStringLiteral("file size"));
+    QByteArray bytes;
+    int error = 0;
+    switch (SafeFileRead::readToEnd(fd, maximumDocumentBytes, info.st_size, bytes, error)) {
+    case SafeFileRead::DescriptorRead::read:
+        return bytes;
+    case SafeFileRead::DescriptorRead::tooLarge:
+        throw RecorderProjectError::limit(QStringLiteral("file size"));
+    case SafeFileRead::DescriptorRead::failed:
+        break;
+    }
+    throw RecorderProjectError::io(error);
+}
+
+void writeDescriptor(const QByteArray& data, int fd)
+{
+    int error = 0;
+    if (!FileDescriptor::writeAll(fd, data, &error))
+        throw RecorderProjectError::io(error);
+    if (::fsync(fd) != 0)
+        throw RecorderProjectError::io(errno);
+}
+
+// The file a save to `name` would replace, opened and proven to be the file
+// examined by name; nothing when the name is free. Refused: a link or
+// non-file (unsafeURL), a hard-linked file (sourceOverwrite).
+struct OpenedFile {
+    OwnedDescriptor fd;
+    struct stat info;
+};
+
+std::optional<OpenedFile> openSingleLinkFile(int directory, const QByteArray& name)
+{
+    int error = 0;
+    const std::optional<struct stat> byName = statAt(directory, name.constData(), error);
+    if (!byName) {
+        if (error == ENOENT)
+            return std::nullopt;
+        throwMapped(error);
+    }
+    if (!S_ISREG(byName->st_mode))
+        throw RecorderProjectError::unsafeURL();
+    if (byName->st_nlink != 1)
+        throw RecorderProjectError::sourceOverwrite();
+    OpenedFile file;
+    file.fd = openRegular(directory, name, &file.info);
+    if (!sameFile(file.info, *byName))
+        throw RecorderProjectError::io(EBUSY);
+    return file;
+}
+
+// Whether the open file is a project `isProject` accepts; a file that cannot
+// be read whole is none.
+bool holdsProject(const OpenedFile& file, const QUrl& url, const ProjectCheck& isProject)
+{
+    try {
+        isProject(readDescriptor(file.fd.get()), url);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The status of the project a save to `url` would replace, or nothing when
+// the name is free. Anything else there is refused: a link or non-file
+// (unsafeURL), a hard-linked file or one that is not a valid project
+// (sourceOverwrite), which is never replaced.
+std::optional<struct stat> existingProject(int directory, const QUrl& url, const ProjectCheck& isProject)
+{
+    const std::optional<OpenedFile> file
+        = openSingleLinkFile(directory, encodedName(RecorderProjectPaths::lastComponent(url)));
+    if (!file)
+        return std::nullopt;
+    if (!holdsProject(*file, url, isProject))
+        throw RecorderProjectError::sourceOverwrite();
+    return file->info;
+}
+
+// A fresh private folder named `name` in `directory`, opened; removed again
+// when it cannot be opened.
+OwnedDescriptor makePrivateFolder(int directory, const QByteArray& name)
+{
+    if (::mkdirat(directory, name.constData(), 0700) != 0)
+        throwMapped(errno);
+    OwnedDescriptor fd(::openat(directory, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.isOpen()) {
+        const int error = errno;
+        ::unlinkat(directory, name.constData(), AT_REMOVEDIR);
+        throwMapped(error);
+    }
+    return fd;
+}
+
+int renameExclusive(int fromDirectory, const char* from, int toDirectory, const char* to)
+{
+    return ::renameat2(fromDirectory, from, toDirectory, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+int exchange(int fromDirectory, const char* from, int toDirectory, const char* to)
+{
+    // A file system that cannot exchange refuses with EINVAL; that is the
+    // save's failure, never a reason to fall back to a replacing rename.
+    return ::renameat2(fromDirectory, from, toDirectory, to, RENAME_EXCHANGE) == 0 ? 0 : errno;
+}
+
+// The final rename of a staged document. Without an earlier project the
+// staged file takes the free name exclusively; over one, the two exchange
+// places, and the file swapped out must be the one inspected. `safeToClean`
+// tells the caller whether what lies in the staging folder is provably ours
+// (the staged file or the old project) and may be deleted.
+void commit(int staging, int directory, const QByteArray& name, const std::optional<struct stat>& expected,
+            int stagedFile, bool& safeToClean)
+{
+    if (!expected) {
+        if (const int error = renameExclusive(staging, stagedName, directory, name.constData()))
+            throwMapped(error);
+        return;
+    }
+    int error = 0;
+    const std::optional<struct stat> before = statAt(directory, name.constData(), error);
+    if (!before || !sameFile(*before, *expected))
+        throw RecorderProjectError::io(EBUSY);
+    if (const int failure = exchange(staging, stagedName, directory, name.constData()))
+        throwMapped(failure);
+    safeToClean = false;
+    const std::optional<struct stat> swappedOut = statAt(staging, stagedName, error);
+    if (!swappedOut)
+        throw RecorderProjectError::io(error);
+    if (sameFile(*swappedOut, *expected)) {
+        safeToClean = true;
+        return;
+    }
+    // Someone replaced the destination between the check and the exchange:
+    // give them their file back when ours is provably where theirs was.
+    struct stat staged {};
+    if (::fstat(stagedFile, &staged) == 0) {
+        const std::optional<struct stat> atName = statAt(directory, name.constData(), error);
+        if (atName && sameFile(*atName, staged) && exchange(staging, stagedName, directory, name.constData()) == 0) {
+            const std::optional<struct stat> back = statAt(staging, stagedName, error);
+            safeToClean = back && sameFile(*back, staged);
+        }
+    }
+    throw RecorderProjectError::io(EBUSY);
+}
+
+} // namespace
+
+QUrl normalized(const QUrl& url)
+{
+    return url;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mode == b.st_mode && a.st_nlink == b.st_nlink
+        && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+QByteArray stagingName()
+{
+    return folderName(".pierlane-project-");
+}
+
+QByteArray removalName()
+{
+    return folderName(".pierlane-recovery-");
+}
+
+void withDirectory(const QUrl& folder, bool create, const std::function<void(int directory)>& body)
+{
+    RecorderProjectPaths::validateLocal(folder);
+    OwnedDescriptor current(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!current.isOpen())
+        throw RecorderProjectError::io(errno);
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    for (const QString& component : RecorderProjectPaths::pathComponents(normalized(folder))) {
+        const QByteArray name = encodedName(component);
+        int next = ::openat(current.get(), name.constData(), flags);
+        if (next < 0 && errno == ENOENT && create) {
+            if (::mkdirat(current.get(), name.constData(), 0700) != 0 && errno != EEXIST)
+                throw RecorderProjectError::io(errno);
+            next = ::openat(current.get(), name.constData(), flags);
+        }
+        if (next < 0)
+            throwMapped(errno);
+        current.reset(next);
+    }
+    body(current.get());
+}
+
+QByteArray read(const QUrl& url)
+{
+    RecorderProjectPaths::validateLocal(url);
+    QByteArray bytes;
+    withDirectory(RecorderProjectPaths::folderOf(url), false, [&](int directory) {
+        const OwnedDescriptor fd = openRegular(directory, encodedName(RecorderProjectPaths::lastComponent(url)));
+        bytes = readDescriptor(fd.get());
+    });
+    return bytes;
+}
+
+struct stat inspect(const QUrl& url)
+{
+    RecorderProjectPaths::validateLocal(url);
+    struct stat info {};
+    withDirectory(RecorderProjectPaths::folderOf(url), false, [&](int directory) {
+        const OwnedDescriptor fd = openRegular(directory, encodedName(RecorderProjectPaths::lastComponent(url)));
+        if (::fstat(fd.get(), &info) != 0)
+            throw RecorderProjectError::io(errno);
+    });
+    return info;
+}
+
+void publish(const QByteArray& data, const QUrl& url, const QList<QUrl>& sources, const ProjectCheck& isProject,
+             std::stop_token stop, const std::function<void()>& beforeCommit)
+{
+    RecorderProjectPaths::validateLocal(url);
+    const QUrl destination = RecorderProjectPaths::standardized(normalized(url));
+    for (const QUrl& source : sources) {
+        if (RecorderProjectPaths::standardized(normalized(source)) == destination)
+            throw RecorderProjectError::sourceOverwrite();
+    }
+    withDirectory(RecorderProjectPaths::folderOf(url), false, [&](int directory) {
+        const std::optional<struct stat> expected = existingProject(directory, url, isProject);
+        const QByteArray folder = stagingName();
+        OwnedDescriptor staging = makePrivateFolder(directory, folder);
+        OwnedDescriptor file;
+        const auto cleanUp = [&] {
+            file.reset();
+            ::unlinkat(staging.get(), stagedName, 0);
+            staging.reset();
+            ::unlinkat(directory, folder.constData(), AT_REMOVEDIR);
+        };
+        file.reset(::openat(staging.get(), stagedName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!file.isOpen()) {
+            const int error = errno;
+            cleanUp();
+            throwMapped(error);
+        }
+        try {
+            writeDescriptor(data, file.get());
+        } catch (...) {
+            cleanUp();
+            throw;
+        }
+        if (stop.stop_requested()) {
+            cleanUp();
+            throw RecorderProjectCancelled();
+        }
+        bool safeToClean = true;
+        std::exception_ptr failure;
+        try {
+            if (beforeCommit)
+                beforeCommit();
+            commit(staging.get(), directory, encodedName(RecorderProjectPaths::lastComponent(url)), expected,
+                   file.get(), safeToClean);
+            ::fsync(directory);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        file.reset();
+        if (safeToClean) {
+            ::unlinkat(staging.get(), stagedName, 0);
+            staging.reset();
+            ::unlinkat(directory, folder.constData(), AT_REMOVEDIR);
+        } else {
+            // What lies in the staging folder is not provably ours: it stays.
+            staging.reset();
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+    });
+}
+
+void removeProject(const QUrl& url, const ProjectCheck& isProject)
+{
+    RecorderProjectPaths::validateLocal(url);
+    withDirectory(RecorderProjectPaths::folderOf(url), false, [&](int directory) {
+        const std::optional<struct stat> expected = existingProject(directory, url, isProject);
+        if (!expected)
+            return;
+        const QByteArray name = encodedName(RecorderProjectPaths::lastComponent(url));
+        const QByteArray folder = removalName();
+        OwnedDescriptor removal = makePrivateFolder(directory, folder);
+        if (const int error = renameExclusive(directory, name.constData(), removal.get(), stagedName)) {
+            // Nothing of ours is in the folder; a folder that is not empty
+            // is left as it is.
+            removal.reset();
+            ::unlinkat(directory, folder.constData(), AT_REMOVEDIR);
+            throwMapped(error);
+        }
+        int error = 0;
+        const std::optional<struct stat> moved = statAt(removal.get(), stagedName, error);
+        if (moved && sameFile(*moved, *expected)) {
+            ::unlinkat(removal.get(), stagedName, 0);
+            removal.reset();
+            ::unlinkat(directory, folder.constData(), AT_REMOVEDIR);
+            return;
+        }
+        // Another file took the name between the check and the move: put it
+        // back, or leave it with its folder when that fails.
+        const bool movedBack = renameExclusive(removal.get(), stagedName, directory, name.constData()) == 0;
+        removal.reset();
+        if (movedBack)
+            ::unlinkat(directory, folder.constData(), AT_REMOVEDIR);
+        throw RecorderProjectError::io(EBUSY);
+    });
+}
+
+std::optional<QString> moveAsideUnreadable(const QUrl& url, const QString& suffix, const ProjectCheck& isProject)
+{
+    RecorderProjectPaths::validateLocal(url);
+    std::optional<QString> movedTo;
+    withDirectory(RecorderProjectPaths::folderOf(url), false, [&](int directory) {
+        const QString fileName = RecorderProjectPaths::lastComponent(url);
+        const QByteArray name = encodedName(fileName);
+        const std::optional<OpenedFile> file = openSingleLinkFile(directory, name);
+        if (!file || holdsProject(*file, url, isProject))
+            return; // nothing there, or a project: nothing to take aside
+        const struct stat& opened = file->info;
+        int error = 0;
+        if (::fchmod(file->fd.get(), 0600) != 0)
+            throw RecorderProjectError::io(errno);
+        for (int attempt = 1; attempt <= 100; ++attempt) {
+            const QString candidate
+                = fileName + suffix + (attempt == 1 ? QString() : QStringLiteral("-%1").arg(attempt));
+            const int failure = renameExclusive(directory, name.constData(), directory, encodedName(candidate).constData());
+            if (failure == EEXIST)
+                continue;
+            if (failure)
+                throwMapped(failure);
+            const std::optional<struct stat> moved = statAt(directory, encodedName(candidate).constData(), error);
+            // Another file took the name between the check and the rename: it
+            // keeps its content under the new name, and the save is refused.
+            if (!moved || moved->st_dev != opened.st_dev || moved->st_ino != opened.st_ino)
+                throw RecorderProjectError::io(EBUSY);
+            movedTo = candidate;
+            return;
+        }
+        throw RecorderProjectError::io(EEXIST);
+    });
+    return movedTo;
+}
+
+} // namespace pierlane::RecorderProjectFiles
