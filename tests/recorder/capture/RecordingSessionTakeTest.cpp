@@ -101,6 +101,16 @@ private:
     std::shared_ptr<int> m_released;
 };
 
+// Files of the user's own, there before a take.
+void placeUsersFiles(const QString& folder, const QStringList& names)
+{
+    for (const QString& name : names) {
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's own");
+    }
+}
+
 QStringList takeFolderEntries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -514,11 +524,7 @@ TEST(SessionWebcam, ATakeWithTheWebcamPublishesItBesideTheVideoUnderItsName)
         SCOPED_TRACE(c.name);
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
-        for (const QString& name : c.taken) {
-            QFile file(folder.filePath(name));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("the user's own");
-        }
+        ASSERT_NO_FATAL_FAILURE(placeUsersFiles(folder.path(), c.taken));
         MemoryCameraCapture camera;
         camera.setDevices({QStringLiteral("/dev/video0")});
         MemoryMediaFileEncoder encoder;
@@ -661,11 +667,7 @@ TEST_F(SessionTake, ASidecarThatCannotBeWrittenLeavesTheVideoSavedAndSaysWhy)
         SCOPED_TRACE(c.name);
         QTemporaryDir takeFolder;
         ASSERT_TRUE(takeFolder.isValid());
-        for (const QString& name : c.taken) {
-            QFile file(takeFolder.filePath(name));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("the user's own");
-        }
+        ASSERT_NO_FATAL_FAILURE(placeUsersFiles(takeFolder.path(), c.taken));
         auto script = std::make_shared<CaptureScript>();
         script->frameAt = now;
         ASSERT_TRUE(
