@@ -510,6 +510,7 @@ TEST(SessionWebcam, ATakeWithTheWebcamPublishesItBesideTheVideoUnderItsName)
         const char* webcam;
         bool cameraConnected;
         std::optional<QString> notice;
+        std::optional<QString> chosenCamera = std::nullopt;
     };
     const Case cases[] = {
         {"a free folder", {}, "Demo.mp4", "Demo-webcam.mp4", true, std::nullopt},
@@ -519,6 +520,10 @@ TEST(SessionWebcam, ATakeWithTheWebcamPublishesItBesideTheVideoUnderItsName)
         {"no camera connected", {}, "Demo.mp4", nullptr, false,
          QStringLiteral("Camera unavailable (Video could not be written: No camera is available.). Screen recording "
                         "continued without the webcam.")},
+        {"the chosen camera gone", {}, "Demo.mp4", "Demo-webcam.mp4", true,
+         QStringLiteral("The chosen camera is not connected. Recording the default camera \u201cIntegrated Camera\u201d "
+                        "instead."),
+         QStringLiteral("/dev/video7")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -536,6 +541,7 @@ TEST(SessionWebcam, ATakeWithTheWebcamPublishesItBesideTheVideoUnderItsName)
         MemoryUserDefaults defaults;
         RecordingOptions options(defaults);
         options.setCamera(true);
+        options.setCameraDeviceID(c.chosenCamera);
         RecordingSession::Services services;
         services.options = &options;
         services.camera = &webcam;
