@@ -5,7 +5,11 @@
 // begin() stages the take's files beside the chosen name, counts down 3, 2,
 // 1, prepares and starts the take's capture and the webcam, and then runs an
 // elapsed-time ticker with a no-frames watchdog; stop() cancels a take that
-// is not yet recording and finishes and publishes one that is; discard()
+// is not yet recording and finishes and publishes one that is, with its
+// webcam file and, when the take followed or recorded the pointer, the
+// pointer-motion sidecar (a pointer reader is made for each take and
+// released with it; a sidecar that cannot be written leaves the video
+// saved and says why in error()); discard()
 // abandons it; shutdown() ends the take before quitting. Every published
 // field changes on the main thread only; callbacks from the capture's threads
 // come back as queued calls that carry the take's generation, and a stale
