@@ -1,6 +1,7 @@
 #include "recorder/capture/RecordingCapture.h"
 
 #include "foundation/MonotonicClock.h"
+#include "platform/MediaTime.h"
 #include "recorder/capture/CaptureInputError.h"
 #include "recorder/capture/RecordingError.h"
 #include "recorder/capture/RecordingWriter.h"
@@ -8,6 +9,7 @@
 #include <future>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace pierlane {
@@ -41,6 +43,11 @@ public:
         RecordingWriter::Callbacks callbacks;
         callbacks.progress = request.progress;
         callbacks.failure = request.failure;
+        if (request.acceptedFrame)
+            callbacks.acceptedFrame = [accepted = request.acceptedFrame](MediaTime presentationTime) {
+                accepted(presentationTime.seconds());
+            };
+        callbacks.notice = request.notice;
         m_writer = std::make_unique<RecordingWriter>(encoder, request.url.toLocalFile(), request.size.width,
                                                      request.size.height, kinds, std::move(callbacks));
     }
@@ -105,7 +112,9 @@ std::unique_ptr<RecordingCapture> RecordingCapture::prepare(const Services& serv
                                                             bool cursor, const QUrl& url, const Options& options,
                                                             std::function<void(double)> progress,
                                                             std::function<void(const RecordingFailure&)> failure,
-                                                            std::function<void(const ScreenFrame&)> frameObserver)
+                                                            std::function<void(const ScreenFrame&)> frameObserver,
+                                                            std::shared_ptr<RecordingMotionCaptureState> motionState,
+                                                            std::function<void(const QString&)> notice)
 {
     const ScreenShareableContent content = contentOf(services);
 
@@ -151,8 +160,10 @@ std::unique_ptr<RecordingCapture> RecordingCapture::prepare(const Services& serv
     capture->m_configuration = configuration;
     capture->m_failure = std::move(failure);
     capture->m_preflight = services.preflight;
-    if (options.followMouse || options.autoZoom || options.recordsPointer)
+    if (options.followMouse || options.autoZoom || options.recordsPointer) {
         capture->m_frameObserver = std::move(frameObserver);
+        capture->m_motionState = std::move(motionState);
+    }
 
     RecordingCaptureWriterRequest request;
     request.url = url;
@@ -160,6 +171,12 @@ std::unique_ptr<RecordingCapture> RecordingCapture::prepare(const Services& serv
     request.systemAudio = options.systemAudio;
     request.microphone = options.microphone;
     request.progress = std::move(progress);
+    request.notice = std::move(notice);
+    if (capture->m_motionState) {
+        // On the writer's queue, right after it wrote the frame: the frame
+        // the stream deposited last is the one now in the video.
+        request.acceptedFrame = [state = capture->m_motionState](double seconds) { state->frameAccepted(seconds); };
+    }
     request.failure = [report = capture->m_failure](const QString& message) {
         if (report)
             report(RecordingFailure{message, false});
@@ -217,11 +234,56 @@ std::unique_ptr<RecordingCapture> RecordingCapture::prepare(const Services& serv
     return capture;
 }
 
+RecordingTakePreparer RecordingCapture::preparer(Services services, RecordingSource source)
+{
+    return [services = std::move(services),
+            source = std::move(source)](const RecordingTakeRequest& request) -> std::unique_ptr<RecordingTakeCapture> {
+        Options options;
+        options.hideNotch = request.options.hideNotch;
+        options.followMouse = request.options.followMouse;
+        options.autoZoom = request.options.autoZoom;
+        options.recordsPointer = request.options.recordsPointer;
+        options.systemAudio = request.options.av.systemAudio;
+        options.microphone = request.options.av.microphone;
+        options.microphoneDeviceID = request.options.av.microphoneDeviceID;
+        return prepare(services, source, request.cursor, request.url, options, request.progress, request.failure, {},
+                       request.motionState, request.notice);
+    };
+}
+
+std::optional<RecordingMotionFrame> RecordingCapture::motionFrame(const ScreenFrame& frame)
+{
+    if (frame.status != ScreenFrame::Status::complete || frame.image.isNull())
+        return std::nullopt;
+    RecordingMotionFrame motion;
+    // Exactly as the writer stamps the frame, so that its acceptance finds
+    // this record again.
+    motion.sourceTime = MediaTime::fromNanoseconds(frame.bootTimeNanoseconds).seconds();
+    // Taken and shown at once: the grab is the screen as it was then.
+    motion.hostTime = motion.sourceTime;
+    const QRectF screen(frame.screenRect);
+    const double width = frame.image.width();
+    const double height = frame.image.height();
+    if (!RecordingMotionGeometry::valid(screen) || !RecordingMotionGeometry::valid(frame.contentRect)
+        || !std::isfinite(frame.scaleFactor) || frame.scaleFactor <= 0 || width < 1 || height < 1)
+        return motion;
+    // The content rectangle is in frame pixels already.
+    const QRectF content(frame.contentRect.x() / width, frame.contentRect.y() / height,
+                         frame.contentRect.width() / width, frame.contentRect.height() / height);
+    constexpr double slack = 1.001;
+    if (content.left() < 0 || content.top() < 0 || content.right() > slack || content.bottom() > slack)
+        return motion;
+    motion.geometry = RecordingMotionGeometry{screen, content};
+    return motion;
+}
+
 RecordingCapture::~RecordingCapture()
 {
     if (m_ended)
         return;
     m_ended = true;
+    if (m_motionState)
+        m_motionState->cancel();
     stopInputs();
     if (m_writer) {
         try {
@@ -238,11 +300,16 @@ void RecordingCapture::start()
     // thread until stop() returns.
     std::shared_ptr<RecordingCaptureWriter> writer = m_writer;
     const auto observer = m_frameObserver;
+    const auto state = m_motionState;
     const auto failure = m_failure;
     const auto preflight = m_preflight;
     ScreenCaptureError error{ScreenCaptureError::platformDomain, ScreenCaptureError::grabFailedCode};
     const bool started = m_stream->start(
-        [writer, observer](const ScreenFrame& frame) {
+        [writer, observer, state](const ScreenFrame& frame) {
+            // An idle frame shows what the last picture showed: the
+            // geometry in force stays.
+            if (state && frame.status != ScreenFrame::Status::idle)
+                state->willConsume(motionFrame(frame));
             if (observer)
                 observer(frame);
             writer->consume(frame);
@@ -286,6 +353,8 @@ void RecordingCapture::finish(bool discard)
     m_ended = true;
     // The observer's state is the sampler's business: after stop() no frame
     // reaches it any more.
+    if (m_motionState)
+        m_motionState->cancel();
     const qint64 stoppedAt = bootClockNanoseconds();
     stopInputs();
     m_writer->finish(discard, stoppedAt);

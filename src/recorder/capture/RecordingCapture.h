@@ -21,7 +21,9 @@
 #include "recorder/capture/RecordingMicrophoneCapture.h"
 #include "recorder/capture/RecordingTimeline.h"
 #include "recorder/capture/RecordingFailure.h"
+#include "recorder/capture/RecordingMotionCaptureState.h"
 #include "recorder/capture/RecordingSource.h"
+#include "recorder/capture/RecordingTakeCapture.h"
 #include "recorder/capture/RecordingTimeline.h"
 
 #include <QList>
@@ -44,6 +46,12 @@ struct RecordingCaptureWriterRequest {
     std::function<void(double)> progress;
     // The writer's failure sentence; any thread.
     std::function<void(const QString&)> failure;
+    // The presentation time in seconds of every screen frame written; the
+    // writer's queue.
+    std::function<void(double seconds)> acceptedFrame;
+    // The writer's sentence that the take goes on with less than asked;
+    // any thread.
+    std::function<void(const QString&)> notice;
 };
 
 // The take's writer as the capture sees it; the recording writer answers to
@@ -64,7 +72,7 @@ public:
 
 class MediaFileEncoder;
 
-class RecordingCapture {
+class RecordingCapture : public RecordingTakeCapture {
 public:
     using WriterMaker = std::function<std::unique_ptr<RecordingCaptureWriter>(const RecordingCaptureWriterRequest&)>;
     // Writers that encode the take through `encoder` (which must outlive
@@ -109,7 +117,11 @@ public:
     // A capture whose stream is made but not started. `cursor`: the pointer
     // is drawn into the frames. `frameObserver`: sees every frame before the
     // writer does (the pointer sampler's motion state), only when the take
-    // follows, zooms to or records the pointer; may be empty. The
+    // follows, zooms to or records the pointer; may be empty.
+    // `motionState`, on the same condition: every frame but an idle one is
+    // deposited in it before the writer sees the frame, and each frame the
+    // writer accepts moves its clock and geometry; finishing cancels it.
+    // `notice`: the writer's sentence that the take goes on with less. The
     // microphone starts here; one that cannot leaves the take without
     // microphone sound and says so in degradedMessage(). Throws
     // ScreenCaptureException (listing), RecordingException (targetGone,
@@ -118,25 +130,38 @@ public:
                                                      bool cursor, const QUrl& url, const Options& options,
                                                      std::function<void(double)> progress,
                                                      std::function<void(const RecordingFailure&)> failure,
-                                                     std::function<void(const ScreenFrame&)> frameObserver = {});
+                                                     std::function<void(const ScreenFrame&)> frameObserver = {},
+                                                     std::shared_ptr<RecordingMotionCaptureState> motionState = {},
+                                                     std::function<void(const QString&)> notice = {});
+
+    // The session's way to make a take of `source` over these services:
+    // each request is prepared as above with its own motion state and
+    // notice. `services` must stay valid while takes are made.
+    static RecordingTakePreparer preparer(Services services, RecordingSource source);
+
+    // What a screen frame tells the pointer sampler: none for a frame
+    // without a picture; its geometry only when the screen and content
+    // rectangles are valid, the scale is a finite number above 0 and the
+    // content lies within the picture (up to 1.001 of it).
+    static std::optional<RecordingMotionFrame> motionFrame(const ScreenFrame& frame);
 
     // A capture released before finish stops its stream and discards its
     // file, ignoring every error.
-    ~RecordingCapture();
+    ~RecordingCapture() override;
     RecordingCapture(const RecordingCapture&) = delete;
     RecordingCapture& operator=(const RecordingCapture&) = delete;
 
     // Starts the stream, and the computer's sound with it when asked;
     // throws ScreenCaptureException with the stream's error, or the sound
     // server's reason (std::runtime_error).
-    void start();
+    void start() override;
     // Stops the stream and finishes the writer, keeping the file or not.
     // Throws the writer's finishing error. A second call does nothing.
-    void finish(bool discard);
+    void finish(bool discard) override;
 
     bool ended() const { return m_ended; }
     // The take runs with less than was asked; the session shows it.
-    std::optional<QString> degradedMessage() const { return m_degradedMessage; }
+    std::optional<QString> degradedMessage() const override { return m_degradedMessage; }
     // What the stream was made with.
     const ScreenStreamConfiguration& configuration() const { return m_configuration; }
     bool observesFrames() const { return bool(m_frameObserver); }
@@ -154,6 +179,7 @@ private:
     std::unique_ptr<RecordingMicrophoneCapture> m_microphone;
     std::shared_ptr<RecordingCaptureWriter> m_writer;
     std::function<void(const ScreenFrame&)> m_frameObserver;
+    std::shared_ptr<RecordingMotionCaptureState> m_motionState;
     std::function<void(const RecordingFailure&)> m_failure;
     std::function<bool()> m_preflight;
     bool m_ended = false;

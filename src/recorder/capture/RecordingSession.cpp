@@ -2,8 +2,12 @@
 
 #include "foundation/MonotonicClock.h"
 #include "foundation/SerialWorker.h"
+#include "platform/PointerSampler.h"
 #include "recorder/capture/NoReplacePublish.h"
 #include "recorder/capture/RecordingCameraCapture.h"
+#include "recorder/capture/RecordingLastUsed.h"
+#include "recorder/capture/RecordingMotionSampler.h"
+#include "recorder/capture/RecordingMotionTrack.h"
 #include "recorder/capture/RecordingOptions.h"
 
 #include <QFileInfo>
@@ -12,6 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
 
 namespace pierlane {
 
@@ -42,6 +49,22 @@ QString describe(const std::exception_ptr& thrown)
     }
 }
 
+// Why the pointer-motion sidecar at `sidecarPath` could not be written, as
+// the platform words each refusal of RecordingMotionTrack::save.
+QString describeSidecarFailure(const std::exception_ptr& thrown, const QString& sidecarPath)
+{
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const NoReplacePublish::Exists&) {
+        const QFileInfo sidecar(sidecarPath);
+        return QStringLiteral("The file “") + sidecar.fileName() + QStringLiteral("” couldn’t be saved in the folder “")
+               + QFileInfo(sidecar.absolutePath()).fileName()
+               + QStringLiteral("” because a file with the same name already exists.");
+    } catch (...) {
+        return describe(thrown);
+    }
+}
+
 } // namespace
 
 // The running take: its files, its capture and how far its start has come.
@@ -56,6 +79,13 @@ struct RecordingSession::Take {
     std::unique_ptr<RecordingOutputFile> output;
     std::unique_ptr<RecordingOutputFile> webcamOutput;
     std::unique_ptr<RecordingTakeCapture> capture;
+    // The take's pointer motion: the state the capture feeds, the pointer
+    // read for this take alone and the sampler over both (released before
+    // the pointer it reads), and the track it left when the take stopped.
+    std::shared_ptr<RecordingMotionCaptureState> motionState;
+    std::unique_ptr<PointerSampler> pointer;
+    std::unique_ptr<RecordingMotionSampler> motionSampler;
+    std::optional<RecordingMotionTrack> track;
     bool finishing = false;
 };
 
@@ -65,6 +95,8 @@ struct RecordingSession::Finished {
     std::exception_ptr videoError;
     std::optional<QString> webcamNotice;
     std::optional<QUrl> webcam;
+    // Why the pointer-motion sidecar could not be written.
+    std::optional<QString> sidecarError;
 };
 
 RecordingSession::RecordingSession(QObject* parent)
@@ -137,6 +169,18 @@ void RecordingSession::report(const RecordingFailure& failure, const QString& st
     if (isBusy(m_phase))
         setPhase(RecordingPhase::failed);
     setStatus(status);
+}
+
+bool RecordingSession::begin(const RecordingSource::Kind& source, const QUrl& destination,
+                             RecordingTakePreparer prepare)
+{
+    if (!begin(destination, std::move(prepare)))
+        return false;
+    // Before the take starts: a take that fails or is cancelled is still the
+    // one a quick start repeats.
+    if (m_services.lastUsed)
+        m_services.lastUsed->remember(source, destination);
+    return true;
 }
 
 bool RecordingSession::begin(const QUrl& destination, RecordingTakePreparer prepare)
@@ -228,21 +272,29 @@ void RecordingSession::startCapture(const QUuid& token)
         setPhase(RecordingPhase::starting);
     setStatus(QStringLiteral("Starting video capture…"));
     QPointer<RecordingSession> self(this);
-    RecordingTakeRequest request{m_take->output->temporary(), m_take->cursor, m_take->options,
-                                 [self, token](double seconds) {
-                                     QMetaObject::invokeMethod(
-                                         self, [self, token, seconds] { if (self) self->onProgress(token, seconds); },
-                                         Qt::QueuedConnection);
-                                 },
-                                 [self, token](const RecordingFailure& failure) {
-                                     QMetaObject::invokeMethod(
-                                         self,
-                                         [self, token, failure] {
-                                             if (self)
-                                                 self->onCaptureFailure(token, failure);
-                                         },
-                                         Qt::QueuedConnection);
-                                 }};
+    RecordingTakeRequest request;
+    request.url = m_take->output->temporary();
+    request.cursor = m_take->cursor;
+    request.options = m_take->options;
+    request.progress = [self, token](double seconds) {
+        QMetaObject::invokeMethod(
+            self, [self, token, seconds] { if (self) self->onProgress(token, seconds); }, Qt::QueuedConnection);
+    };
+    request.failure = [self, token](const RecordingFailure& failure) {
+        QMetaObject::invokeMethod(
+            self, [self, token, failure] { if (self) self->onCaptureFailure(token, failure); }, Qt::QueuedConnection);
+    };
+    request.notice = [self, token](const QString& notice) {
+        QMetaObject::invokeMethod(
+            self, [self, token, notice] { if (self) self->onNotice(token, notice); }, Qt::QueuedConnection);
+    };
+    const RecordingMotionOptions motion{m_take->options.followMouse, m_take->options.autoZoom,
+                                        m_take->options.recordsPointer};
+    if (motion.any()) {
+        // A fresh state per take: a cancelled one stays cancelled for good.
+        m_take->motionState = std::make_shared<RecordingMotionCaptureState>();
+        request.motionState = m_take->motionState;
+    }
     try {
         if (!m_take->prepare)
             throw RecordingException(RecordingError::targetGone());
@@ -251,7 +303,18 @@ void RecordingSession::startCapture(const QUuid& token)
             throw RecordingException(RecordingError::targetGone());
         if (m_take->cancelled)
             throw RecordingCancelledException();
-        m_cursorHiddenInTake = !m_take->cursor;
+        if (m_take->motionState) {
+            m_cursorHiddenInTake = !m_take->cursor;
+            // Started before the stream: nothing is recorded until the
+            // first frame is accepted and the video has a clock.
+            if (m_services.makePointerSampler)
+                m_take->pointer = m_services.makePointerSampler();
+            if (m_take->pointer) {
+                m_take->motionSampler = std::make_unique<RecordingMotionSampler>(
+                    m_take->motionState, motion, *m_take->pointer, m_services.clock);
+                m_take->motionSampler->start();
+            }
+        }
         m_take->capture->start();
         if (m_take->cancelled)
             throw RecordingCancelledException();
@@ -292,6 +355,7 @@ void RecordingSession::abortStart(const QUuid& token, std::exception_ptr error, 
 {
     m_countdownTimer.stop();
     if (m_take && m_take->token == token) {
+        cancelMotionSampler();
         if (m_take->webcamRecording && m_services.camera)
             m_services.camera->discard();
         m_take->webcamOutput.reset();
@@ -370,6 +434,27 @@ void RecordingSession::onCaptureFailure(const QUuid& token, const RecordingFailu
     stop();
 }
 
+void RecordingSession::onNotice(const QUuid& token, const QString& notice)
+{
+    // A notice of a take that is over, or of an earlier one, is no news.
+    if (!m_take || m_take->token != token || m_generation != token)
+        return;
+    m_avNotice = notice;
+    emit changed();
+}
+
+void RecordingSession::cancelMotionSampler()
+{
+    if (!m_take)
+        return;
+    if (m_take->motionSampler)
+        m_take->motionSampler->cancel();
+    else if (m_take->motionState)
+        m_take->motionState->cancel();
+    m_take->motionSampler.reset();
+    m_take->pointer.reset();
+}
+
 void RecordingSession::stop()
 {
     switch (m_phase) {
@@ -402,6 +487,7 @@ void RecordingSession::stop()
             return;
         }
         m_take->cancelled = true;
+        cancelMotionSampler();
         // The countdown's wait ends at once, as a cancelled sleep does.
         if (m_countdownTimer.isActive()) {
             m_countdownTimer.stop();
@@ -434,6 +520,13 @@ void RecordingSession::finishRecording()
         return;
     }
     m_take->finishing = true;
+    if (m_take->motionSampler) {
+        m_take->track = m_take->motionSampler->finish();
+        if (m_take->track)
+            m_take->track->sourceCursorHidden = m_cursorHiddenInTake;
+        m_take->motionSampler.reset();
+    }
+    m_take->pointer.reset();
     QMetaObject::invokeMethod(
         this,
         [this, token] {
@@ -467,10 +560,12 @@ void RecordingSession::finishRecording()
             RecordingOutputFile* output = m_take->output.get();
             RecordingOutputFile* webcamOutput = m_take->webcamRecording ? m_take->webcamOutput.get() : nullptr;
             RecordingCameraCapture* camera = m_services.camera;
+            std::optional<RecordingMotionTrack> track = std::exchange(m_take->track, std::nullopt);
             // Off the main thread: the webcam file's end, then the video's
-            // publishing and the webcam file's beside it.
+            // publishing, the webcam file's beside it and the pointer-motion
+            // sidecar's.
             m_publisher->submit(
-                [output, webcamOutput, camera]() {
+                [output, webcamOutput, camera, track = std::move(track)]() {
                     Finished finished;
                     bool webcamFinished = false;
                     if (webcamOutput && camera) {
@@ -497,6 +592,15 @@ void RecordingSession::finishRecording()
                                 QUrl::fromLocalFile(NoReplacePublish::publish(webcamOutput->temporaryPath(), base));
                         } catch (...) {
                             finished.webcamNotice = cameraUnavailable(describe(std::current_exception()));
+                        }
+                    }
+                    if (track) {
+                        try {
+                            track->save(*finished.video);
+                        } catch (...) {
+                            finished.sidecarError = describeSidecarFailure(
+                                std::current_exception(),
+                                RecordingMotionTrack::sidecarPath(finished.video->toLocalFile()));
                         }
                     }
                     return finished;
@@ -528,6 +632,10 @@ void RecordingSession::deliverFinished(const QUuid& token, Finished finished)
     if (m_generation == token) {
         if (finished.webcam)
             m_webcamURL = finished.webcam;
+        // The video is saved all the same; the error line says what is
+        // missing and the status then reads as an early stop.
+        if (finished.sidecarError)
+            m_error = QStringLiteral("Original saved. Pointer motion could not be saved: ") + *finished.sidecarError;
         m_originalURL = finished.video;
         if (m_phase == RecordingPhase::stopping)
             setPhase(RecordingPhase::ready);
@@ -569,6 +677,7 @@ void RecordingSession::discard()
     setPhase(RecordingPhase::stopping);
     m_countdown.reset();
     m_ticker.stop();
+    cancelMotionSampler();
     setStatus(QStringLiteral("Discarding recording…"));
     const QUuid token = m_generation;
     if (m_take && m_take->webcamRecording && m_services.camera) {

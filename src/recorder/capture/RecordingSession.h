@@ -5,7 +5,11 @@
 // begin() stages the take's files beside the chosen name, counts down 3, 2,
 // 1, prepares and starts the take's capture and the webcam, and then runs an
 // elapsed-time ticker with a no-frames watchdog; stop() cancels a take that
-// is not yet recording and finishes and publishes one that is; discard()
+// is not yet recording and finishes and publishes one that is, with its
+// webcam file and, when the take followed or recorded the pointer, the
+// pointer-motion sidecar (a pointer reader is made for each take and
+// released with it; a sidecar that cannot be written leaves the video
+// saved and says why in error()); discard()
 // abandons it; shutdown() ends the take before quitting. Every published
 // field changes on the main thread only; callbacks from the capture's threads
 // come back as queued calls that carry the take's generation, and a stale
@@ -19,6 +23,7 @@
 #include "recorder/capture/RecordingFailure.h"
 #include "recorder/capture/RecordingOutputFile.h"
 #include "recorder/capture/RecordingPhase.h"
+#include "recorder/capture/RecordingSource.h"
 #include "recorder/capture/RecordingTakeCapture.h"
 
 #include <QList>
@@ -35,7 +40,9 @@
 
 namespace pierlane {
 
+class PointerSampler;
 class RecordingCameraCapture;
+class RecordingLastUsed;
 class RecordingOptions;
 class SerialWorker;
 
@@ -60,8 +67,18 @@ public:
         // refused for lack of it (recordCaptureAccess(false)).
         std::function<bool()> screenAccessAllowed;
         std::function<void(bool granted)> recordCaptureAccess;
-        // Seconds on the boot clock (bootClockSeconds).
+        // Seconds on the boot clock (bootClockSeconds): the ticker's clock
+        // and the pointer sampler's host clock, the one the screen frames
+        // are stamped on.
         std::function<double()> clock;
+        // Makes the pointer a take samples, once per take: a reader of the
+        // system pointer holds a display connection, which is opened for
+        // the take and closed with it. None, or a null result: the take
+        // records no pointer motion.
+        std::function<std::unique_ptr<PointerSampler>()> makePointerSampler;
+        // Where the source and folder of each take are remembered for the
+        // next quick start; none: nothing is remembered.
+        RecordingLastUsed* lastUsed = nullptr;
         // One step of the countdown and the ticker's period.
         std::chrono::milliseconds countdownStep{1000};
         std::chrono::milliseconds tickInterval{250};
@@ -110,6 +127,10 @@ public:
     // A session at rest first turns preparing. False, and nothing changes,
     // while a take is busy or the application quits.
     bool begin(const QUrl& destination, RecordingTakePreparer prepare);
+    // The same for a take of `source`, which is remembered with the folder
+    // of `destination` for the next quick start before the take starts, so
+    // a take that fails or is cancelled is remembered too.
+    bool begin(const RecordingSource::Kind& source, const QUrl& destination, RecordingTakePreparer prepare);
 
     // Publishes a failure: error and its settings flag, no countdown, a
     // busy phase turns failed, and the status line.
@@ -174,6 +195,8 @@ private:
     void cleanUpTake();
     void onProgress(const QUuid& token, double seconds);
     void onCaptureFailure(const QUuid& token, const RecordingFailure& failure);
+    void onNotice(const QUuid& token, const QString& notice);
+    void cancelMotionSampler();
     bool screenAccessAllowed() const;
 
     Services m_services;

@@ -6,6 +6,7 @@
 // hands the session; tests hand one of their own.
 
 #include "recorder/capture/RecordingFailure.h"
+#include "recorder/capture/RecordingMotionCaptureState.h"
 #include "recorder/capture/RecordingOptions.h"
 
 #include <QString>
@@ -26,6 +27,15 @@ struct RecordingTakeRequest {
     std::function<void(double)> progress;
     // The stream stopped with an error or the writer failed; any thread.
     std::function<void(const RecordingFailure&)> failure;
+    // The take's pointer motion, made fresh for each take that follows,
+    // zooms to or records the pointer (none otherwise): the capture hands it
+    // every frame it passes to the writer (willConsume) and each frame the
+    // writer accepts (frameAccepted), so that the pointer sampler reads the
+    // video's own geometry and clock.
+    std::shared_ptr<RecordingMotionCaptureState> motionState;
+    // The writer's sentence that the take goes on with less than asked (its
+    // sound stopped); any thread.
+    std::function<void(const QString&)> notice;
 };
 
 class RecordingTakeCapture {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <cmath>
 #include <mutex>
 #include <stdexcept>
 
@@ -411,4 +414,159 @@ TEST(RecordingCapture, TheComputersSoundFailingToStartFailsTheStart)
         EXPECT_STREQ(error.what(), "Connection refused");
     }
     EXPECT_FALSE(fixture.streams.lastStream()->isRunning());
+}
+
+namespace {
+
+ScreenFrame pictureFrame(QRect screen, QRectF content, double scale = 1.0, QSize picture = QSize(1920, 1080))
+{
+    ScreenFrame frame;
+    frame.image = QImage(picture, QImage::Format_RGB32);
+    frame.bootTimeNanoseconds = 2'500'000'000;
+    frame.screenRect = screen;
+    frame.contentRect = content;
+    frame.scaleFactor = scale;
+    return frame;
+}
+
+} // namespace
+
+TEST(RecordingCapture, TellsThePointerSamplerWhatEachFrameShows)
+{
+    struct Case {
+        const char* name;
+        ScreenFrame frame;
+        bool recorded;
+        std::optional<RecordingMotionGeometry> geometry;
+    };
+    const QRect display(5120, 0, 1920, 1080);
+    ScreenFrame idle;
+    idle.status = ScreenFrame::Status::idle;
+    ScreenFrame noPicture = pictureFrame(display, QRectF(0, 0, 1920, 1080));
+    noPicture.image = QImage();
+    const Case cases[] = {
+        {"the whole display", pictureFrame(display, QRectF(0, 0, 1920, 1080)), true,
+         RecordingMotionGeometry{QRectF(5120, 0, 1920, 1080), QRectF(0, 0, 1, 1)}},
+        {"a window letterboxed in the frame", pictureFrame(QRect(10, 10, 1001, 601), QRectF(0, 140, 1920, 800)), true,
+         RecordingMotionGeometry{QRectF(10, 10, 1001, 601), QRectF(0, 140.0 / 1080, 1, 800.0 / 1080)}},
+        {"content a rounding beyond the frame", pictureFrame(display, QRectF(0, 0, 1921, 1080)), true,
+         RecordingMotionGeometry{QRectF(5120, 0, 1920, 1080), QRectF(0, 0, 1921.0 / 1920, 1)}},
+        {"content beyond the frame", pictureFrame(display, QRectF(0, 0, 1923, 1080)), true, std::nullopt},
+        {"content left of the frame", pictureFrame(display, QRectF(-1, 0, 1920, 1080)), true, std::nullopt},
+        {"an empty screen area", pictureFrame(QRect(5120, 0, 0, 1080), QRectF(0, 0, 1920, 1080)), true, std::nullopt},
+        {"an empty content area", pictureFrame(display, QRectF(0, 0, 1920, 0)), true, std::nullopt},
+        {"no scale", pictureFrame(display, QRectF(0, 0, 1920, 1080), 0), true, std::nullopt},
+        {"a scale that is no number", pictureFrame(display, QRectF(0, 0, 1920, 1080), std::nan("")), true,
+         std::nullopt},
+        {"no picture", noPicture, false, std::nullopt},
+        {"idle", idle, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<RecordingMotionFrame> motion = RecordingCapture::motionFrame(c.frame);
+        ASSERT_EQ(motion.has_value(), c.recorded);
+        if (!motion)
+            continue;
+        EXPECT_EQ(motion->sourceTime, 2.5);
+        EXPECT_EQ(motion->hostTime, 2.5);
+        EXPECT_EQ(motion->geometry, c.geometry);
+    }
+}
+
+TEST(RecordingCapture, FeedsTheTakesMotionStateFromTheFramesTheWriterAccepts)
+{
+    Fixture fixture;
+    auto state = std::make_shared<RecordingMotionCaptureState>();
+    RecordingCapture::Options following;
+    following.followMouse = true;
+    auto capture = RecordingCapture::prepare(fixture.services(), {SourceKind::display(2), QString()}, true,
+                                             QUrl::fromLocalFile(QStringLiteral("/staged/take.mp4")), following, {},
+                                             {}, {}, state);
+    ASSERT_EQ(fixture.writer.requests.size(), 1);
+    const RecordingCaptureWriterRequest request = fixture.writer.requests[0];
+    ASSERT_TRUE(bool(request.acceptedFrame));
+    capture->start();
+    MemoryScreenFrameStream* stream = fixture.streams.lastStream();
+    const RecordingMotionGeometry whole{QRectF(5120, 0, 1920, 1080), QRectF(0, 0, 1, 1)};
+
+    stream->deliver(pictureFrame(QRect(5120, 0, 1920, 1080), QRectF(0, 0, 1920, 1080)));
+    // Handed over, not yet written: the video has no clock.
+    EXPECT_EQ(state->snapshot(3.0).time, std::nullopt);
+    request.acceptedFrame(2.5);
+    EXPECT_EQ(state->snapshot(3.0).time, 0.5);
+    EXPECT_EQ(state->snapshot(3.0).geometry, whole);
+    // A frame the writer did not take moves nothing.
+    request.acceptedFrame(2.6);
+    EXPECT_EQ(state->snapshot(3.0).time, 0.5);
+    // An idle frame leaves the geometry; a frame without a picture clears it.
+    ScreenFrame idle;
+    idle.status = ScreenFrame::Status::idle;
+    stream->deliver(idle);
+    EXPECT_EQ(state->snapshot(3.0).geometry, whole);
+    ScreenFrame noPicture = pictureFrame(QRect(5120, 0, 1920, 1080), QRectF(0, 0, 1920, 1080));
+    noPicture.image = QImage();
+    stream->deliver(noPicture);
+    EXPECT_EQ(state->snapshot(3.0).geometry, std::nullopt);
+    EXPECT_TRUE(state->snapshot(3.0).active);
+
+    capture->finish(false);
+    EXPECT_FALSE(state->snapshot(3.0).active);
+}
+
+TEST(RecordingCapture, ATakeThatAsksForNoMotionLeavesTheStateAlone)
+{
+    Fixture fixture;
+    auto state = std::make_shared<RecordingMotionCaptureState>();
+    auto capture = RecordingCapture::prepare(fixture.services(), {SourceKind::display(2), QString()}, true,
+                                             QUrl::fromLocalFile(QStringLiteral("/staged/take.mp4")), {}, {}, {}, {},
+                                             state);
+    ASSERT_EQ(fixture.writer.requests.size(), 1);
+    EXPECT_FALSE(bool(fixture.writer.requests[0].acceptedFrame));
+    capture->start();
+    fixture.streams.lastStream()->deliver(pictureFrame(QRect(5120, 0, 1920, 1080), QRectF(0, 0, 1920, 1080)));
+    capture->finish(false);
+    EXPECT_TRUE(state->snapshot(3.0).active);
+    EXPECT_EQ(state->snapshot(3.0).geometry, std::nullopt);
+}
+
+TEST(RecordingCapture, ThePreparerMakesTheTakeTheSessionAsksFor)
+{
+    struct Case {
+        const char* name;
+        bool cursor;
+        bool followMouse;
+        bool systemAudio;
+    };
+    const Case cases[] = {
+        {"pointer drawn, no motion", true, false, false},
+        {"pointer left out and followed, with the computer's sound", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture fixture;
+        const RecordingTakePreparer prepare =
+            RecordingCapture::preparer(fixture.services(), {SourceKind::display(2), QString()});
+        RecordingTakeRequest request;
+        request.url = QUrl::fromLocalFile(QStringLiteral("/staged/take.mp4"));
+        request.cursor = c.cursor;
+        request.options.followMouse = c.followMouse;
+        request.options.av.systemAudio = c.systemAudio;
+        request.motionState = std::make_shared<RecordingMotionCaptureState>();
+        QStringList notices;
+        request.notice = [&](const QString& notice) { notices.append(notice); };
+        std::unique_ptr<RecordingTakeCapture> capture = prepare(request);
+        ASSERT_TRUE(capture);
+        ASSERT_EQ(fixture.writer.requests.size(), 1);
+        const RecordingCaptureWriterRequest& made = fixture.writer.requests[0];
+        EXPECT_EQ(made.url, request.url);
+        EXPECT_EQ(made.systemAudio, c.systemAudio);
+        EXPECT_EQ(bool(made.acceptedFrame), c.followMouse);
+        EXPECT_EQ(fixture.streams.lastStream()->configuration().showsCursor, c.cursor);
+        ASSERT_TRUE(bool(made.notice));
+        made.notice(QStringLiteral("The sound stopped."));
+        EXPECT_EQ(notices, QStringList{QStringLiteral("The sound stopped.")});
+        capture->start();
+        capture->finish(false);
+        EXPECT_EQ(request.motionState->snapshot(3.0).active, !c.followMouse);
+    }
 }

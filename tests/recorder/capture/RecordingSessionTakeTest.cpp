@@ -4,19 +4,25 @@
 
 #include "platform/memory/MemoryCameraCapture.h"
 #include "platform/memory/MemoryMediaFileEncoder.h"
+#include "platform/memory/MemoryPointerSampler.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "recorder/capture/RecordingCameraCapture.h"
+#include "recorder/capture/RecordingLastUsed.h"
+#include "recorder/capture/RecordingMotionTrack.h"
 #include "recorder/capture/RecordingOptions.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 using namespace pierlane;
 using pierlane::testsupport::waitUntil;
@@ -30,6 +36,9 @@ struct CaptureScript {
     std::exception_ptr startError;
     std::exception_ptr finishError;
     std::optional<QString> degraded;
+    // A frame of the whole 1920 × 1080 screen, shown and accepted at this
+    // host time when the stream starts.
+    std::optional<double> frameAt;
     // Seen.
     std::optional<RecordingTakeRequest> request;
     int starts = 0;
@@ -47,6 +56,12 @@ public:
         ++m_script->starts;
         if (m_script->startError)
             std::rethrow_exception(m_script->startError);
+        if (m_script->request->motionState && m_script->frameAt) {
+            const double at = *m_script->frameAt;
+            m_script->request->motionState->willConsume(RecordingMotionFrame{
+                at, at, RecordingMotionGeometry{QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1, 1)}});
+            m_script->request->motionState->frameAccepted(at);
+        }
         QFile file(m_script->request->url.toLocalFile());
         if (file.open(QIODevice::WriteOnly))
             file.write("moov and frames");
@@ -73,6 +88,29 @@ RecordingTakePreparer preparer(const std::shared_ptr<CaptureScript>& script)
     };
 }
 
+// The pointer of one take; says when it is released.
+class TakePointer : public MemoryPointerSampler {
+public:
+    explicit TakePointer(std::shared_ptr<int> released)
+        : m_released(std::move(released))
+    {
+    }
+    ~TakePointer() override { ++*m_released; }
+
+private:
+    std::shared_ptr<int> m_released;
+};
+
+// Files of the user's own, there before a take.
+void placeUsersFiles(const QString& folder, const QStringList& names)
+{
+    for (const QString& name : names) {
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's own");
+    }
+}
+
 QStringList takeFolderEntries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -92,6 +130,14 @@ protected:
         services.clock = [this] { return now; };
         services.countdownStep = std::chrono::milliseconds(5);
         services.tickInterval = std::chrono::milliseconds(2);
+        services.makePointerSampler = [this]() -> std::unique_ptr<PointerSampler> {
+            ++pointersMade;
+            auto made = std::make_unique<TakePointer>(pointersReleased);
+            pointer = made.get();
+            pointer->place(pointerAt);
+            return made;
+        };
+        services.lastUsed = &lastUsed;
         session = std::make_unique<RecordingSession>(services);
         QObject::connect(session.get(), &RecordingSession::changed, [this] {
             if (statuses.isEmpty() || statuses.last() != session->statusText())
@@ -115,6 +161,11 @@ protected:
     bool allowed = true;
     std::vector<bool> accessRecords;
     double now = 1000;
+    RecordingLastUsed lastUsed{defaults};
+    int pointersMade = 0;
+    std::shared_ptr<int> pointersReleased = std::make_shared<int>(0);
+    TakePointer* pointer = nullptr;
+    std::optional<QPoint> pointerAt = QPoint(480, 270);
     std::unique_ptr<RecordingSession> session;
     QStringList statuses;
     std::vector<int> countdowns;
@@ -459,6 +510,7 @@ TEST(SessionWebcam, ATakeWithTheWebcamPublishesItBesideTheVideoUnderItsName)
         const char* webcam;
         bool cameraConnected;
         std::optional<QString> notice;
+        std::optional<QString> chosenCamera = std::nullopt;
     };
     const Case cases[] = {
         {"a free folder", {}, "Demo.mp4", "Demo-webcam.mp4", true, std::nullopt},
@@ -468,16 +520,16 @@ TEST(SessionWebcam, ATakeWithTheWebcamPublishesItBesideTheVideoUnderItsName)
         {"no camera connected", {}, "Demo.mp4", nullptr, false,
          QStringLiteral("Camera unavailable (Video could not be written: No camera is available.). Screen recording "
                         "continued without the webcam.")},
+        {"the chosen camera gone", {}, "Demo.mp4", "Demo-webcam.mp4", true,
+         QStringLiteral("The chosen camera is not connected. Recording the default camera \u201cIntegrated Camera\u201d "
+                        "instead."),
+         QStringLiteral("/dev/video7")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
-        for (const QString& name : c.taken) {
-            QFile file(folder.filePath(name));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("the user's own");
-        }
+        ASSERT_NO_FATAL_FAILURE(placeUsersFiles(folder.path(), c.taken));
         MemoryCameraCapture camera;
         camera.setDevices({QStringLiteral("/dev/video0")});
         MemoryMediaFileEncoder encoder;
@@ -489,6 +541,7 @@ TEST(SessionWebcam, ATakeWithTheWebcamPublishesItBesideTheVideoUnderItsName)
         MemoryUserDefaults defaults;
         RecordingOptions options(defaults);
         options.setCamera(true);
+        options.setCameraDeviceID(c.chosenCamera);
         RecordingSession::Services services;
         services.options = &options;
         services.camera = &webcam;
@@ -519,6 +572,280 @@ TEST(SessionWebcam, ATakeWithTheWebcamPublishesItBesideTheVideoUnderItsName)
         expected.sort();
         EXPECT_EQ(takeFolderEntries(folder.path()), expected);
         EXPECT_EQ(session.avNotice(), c.notice);
+    }
+}
+
+// The sidecar's own words, read as JSON.
+QJsonObject sidecarObject(const QString& videoPath)
+{
+    QFile file(videoPath + QStringLiteral(".pierlane-motion.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+TEST_F(SessionTake, ATakeThatFollowsThePointerLeavesItsMotionBesideTheVideo)
+{
+    struct Case {
+        const char* name;
+        bool followMouse;
+        bool autoZoom;
+        bool redraws;
+        bool sampled;      // a pointer is read and a sidecar written
+        bool cursorHidden; // the sidecar's sourceCursorHidden
+    };
+    const Case cases[] = {
+        {"no motion asked", false, false, false, false, false},
+        {"following the pointer", true, false, false, true, false},
+        {"zooming on clicks", false, true, false, true, false},
+        {"the editor redraws the pointer", false, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir takeFolder;
+        ASSERT_TRUE(takeFolder.isValid());
+        options->setFollowMouse(c.followMouse);
+        options->setAutoZoom(c.autoZoom);
+        session->setDrawsCursorInEditor(c.redraws);
+        const int madeBefore = pointersMade;
+        auto script = std::make_shared<CaptureScript>();
+        script->frameAt = now;
+        const QString video = takeFolder.filePath(QStringLiteral("Demo.mp4"));
+        ASSERT_TRUE(session->begin(QUrl::fromLocalFile(video), preparer(script)));
+        ASSERT_TRUE(recording());
+        EXPECT_EQ(bool(script->request->motionState), c.sampled);
+        EXPECT_EQ(pointersMade - madeBefore, c.sampled ? 1 : 0);
+        if (c.sampled) {
+            // Half a second of video with the pointer at a quarter across
+            // and a quarter down the screen.
+            now += 0.5;
+            ASSERT_TRUE(waitUntil([&] {
+                return script->request->motionState->snapshot(now).time == 0.5;
+            }));
+            testsupport::spinFor(120);
+        }
+        script->request->progress(0.5);
+        session->stop();
+        ASSERT_TRUE(resting());
+        EXPECT_EQ(session->phase(), RecordingPhase::ready);
+        EXPECT_EQ(session->error(), std::nullopt);
+        EXPECT_EQ(session->statusText(), QStringLiteral("Original saved. Preview and export a trimmed copy."));
+        if (!c.sampled) {
+            EXPECT_EQ(takeFolderEntries(takeFolder.path()), QStringList{QStringLiteral("Demo.mp4")});
+            continue;
+        }
+        EXPECT_EQ(takeFolderEntries(takeFolder.path()),
+                  (QStringList{QStringLiteral("Demo.mp4"), QStringLiteral("Demo.mp4.pierlane-motion.json")}));
+        const std::optional<RecordingMotionTrack> track = RecordingMotionTrack::load(QUrl::fromLocalFile(video));
+        ASSERT_TRUE(track.has_value());
+        ASSERT_FALSE(track->samples.empty());
+        EXPECT_EQ(track->samples.front().time, 0.0);
+        EXPECT_EQ(track->samples.back().time, 0.5);
+        ASSERT_TRUE(track->pointerSamples.has_value());
+        ASSERT_FALSE(track->pointerSamples->empty());
+        const RecorderCursorSample last = track->pointerSamples->back();
+        EXPECT_EQ(last.time, 0.5);
+        EXPECT_DOUBLE_EQ(last.x, 0.25);
+        EXPECT_DOUBLE_EQ(last.y, 0.75);
+        EXPECT_TRUE(last.visible);
+        const QJsonObject written = sidecarObject(video);
+        EXPECT_EQ(written.value(QStringLiteral("sourceCursorHidden")), QJsonValue(c.cursorHidden));
+        EXPECT_FALSE(written.contains(QStringLiteral("smoothInterpolation")));
+    }
+    EXPECT_EQ(*pointersReleased, pointersMade);
+}
+
+TEST_F(SessionTake, ASidecarThatCannotBeWrittenLeavesTheVideoSavedAndSaysWhy)
+{
+    struct Case {
+        const char* name;
+        QStringList taken; // names in the folder before the take
+        const char* video; // the published name
+        bool sidecarRefused;
+    };
+    const Case cases[] = {
+        {"the sidecar's name taken", {QStringLiteral("Demo.mp4.pierlane-motion.json")}, "Demo.mp4", true},
+        {"the video's name taken", {QStringLiteral("Demo.mp4"), QStringLiteral("Demo.mp4.pierlane-motion.json")},
+         "Demo.1.mp4", false},
+    };
+    options->setFollowMouse(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir takeFolder;
+        ASSERT_TRUE(takeFolder.isValid());
+        ASSERT_NO_FATAL_FAILURE(placeUsersFiles(takeFolder.path(), c.taken));
+        auto script = std::make_shared<CaptureScript>();
+        script->frameAt = now;
+        ASSERT_TRUE(
+            session->begin(QUrl::fromLocalFile(takeFolder.filePath(QStringLiteral("Demo.mp4"))), preparer(script)));
+        ASSERT_TRUE(recording());
+        ASSERT_TRUE(waitUntil([&] { return script->request->motionState->snapshot(now).time == 0.0; }));
+        testsupport::spinFor(60);
+        script->request->progress(0.1);
+        session->stop();
+        ASSERT_TRUE(resting());
+        EXPECT_EQ(session->phase(), RecordingPhase::ready);
+        const QString video = takeFolder.filePath(QString::fromUtf8(c.video));
+        EXPECT_EQ(session->originalURL(), QUrl::fromLocalFile(video));
+        QStringList expected = c.taken;
+        expected.append(QString::fromUtf8(c.video));
+        if (c.sidecarRefused) {
+            EXPECT_EQ(session->error(),
+                      QStringLiteral("Original saved. Pointer motion could not be saved: The file "
+                                     "\u201cDemo.mp4.pierlane-motion.json\u201d couldn\u2019t be saved in the folder "
+                                     "\u201c")
+                          + QFileInfo(takeFolder.path()).fileName()
+                          + QStringLiteral("\u201d because a file with the same name already exists."));
+            EXPECT_EQ(session->statusText(), QStringLiteral("Capture stopped early. Available video was saved."));
+        } else {
+            EXPECT_EQ(session->error(), std::nullopt);
+            EXPECT_EQ(session->statusText(), QStringLiteral("Original saved. Preview and export a trimmed copy."));
+            expected.append(QString::fromUtf8(c.video) + QStringLiteral(".pierlane-motion.json"));
+        }
+        expected.sort();
+        // No staged file is left, and the user's files are as they were.
+        EXPECT_EQ(takeFolderEntries(takeFolder.path()), expected);
+        for (const QString& name : c.taken) {
+            QFile file(takeFolder.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("the user's own"));
+        }
+    }
+}
+
+TEST_F(SessionTake, ATakeThatEndsWithoutSavingKeepsNoPointerMotion)
+{
+    enum class End { discarded, startFails, stoppedInCountdown };
+    struct Case {
+        const char* name;
+        End end;
+        RecordingPhase phase;
+    };
+    const Case cases[] = {
+        {"discarded while recording", End::discarded, RecordingPhase::idle},
+        {"the stream cannot start", End::startFails, RecordingPhase::failed},
+        {"stopped in the countdown", End::stoppedInCountdown, RecordingPhase::idle},
+    };
+    options->setAutoZoom(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir takeFolder;
+        ASSERT_TRUE(takeFolder.isValid());
+        auto script = std::make_shared<CaptureScript>();
+        script->frameAt = now;
+        if (c.end == End::startFails)
+            script->startError = std::make_exception_ptr(RecordingException(RecordingError::targetGone()));
+        ASSERT_TRUE(
+            session->begin(QUrl::fromLocalFile(takeFolder.filePath(QStringLiteral("Demo.mp4"))), preparer(script)));
+        if (c.end == End::stoppedInCountdown) {
+            ASSERT_TRUE(waitUntil([&] { return session->phase() == RecordingPhase::countdown; }));
+            session->stop();
+        } else if (c.end == End::discarded) {
+            ASSERT_TRUE(recording());
+            testsupport::spinFor(60);
+            session->discard();
+        }
+        ASSERT_TRUE(resting());
+        EXPECT_EQ(session->phase(), c.phase);
+        EXPECT_EQ(takeFolderEntries(takeFolder.path()), QStringList{});
+        if (c.end != End::stoppedInCountdown) {
+            // The take's state stops for good: no later frame moves it.
+            ASSERT_TRUE(script->request->motionState);
+            EXPECT_FALSE(script->request->motionState->snapshot(now).active);
+        }
+        EXPECT_EQ(*pointersReleased, pointersMade);
+    }
+}
+
+TEST_F(SessionTake, EachTakeReadsThePointerAfreshAndHasItsOwnMotionState)
+{
+    options->setFollowMouse(true);
+    std::vector<std::shared_ptr<RecordingMotionCaptureState>> states;
+    for (int take = 0; take < 2; ++take) {
+        SCOPED_TRACE(take);
+        auto script = std::make_shared<CaptureScript>();
+        script->frameAt = now;
+        ASSERT_TRUE(session->begin(demo(), preparer(script)));
+        ASSERT_TRUE(recording());
+        EXPECT_EQ(pointersMade, take + 1);
+        EXPECT_EQ(*pointersReleased, take);
+        states.push_back(script->request->motionState);
+        session->discard();
+        ASSERT_TRUE(resting());
+        EXPECT_EQ(*pointersReleased, take + 1);
+    }
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_NE(states[0], states[1]);
+}
+
+TEST_F(SessionTake, TheWritersNoticeReachesTheCurrentTakeOnly)
+{
+    const QString notice =
+        QStringLiteral("Audio could not be written (No space left on device). Video continued without sound.");
+    struct Case {
+        const char* name;
+        bool afterTheTake; // the notice comes once the take was saved
+        std::optional<QString> shown;
+    };
+    const Case cases[] = {
+        {"while recording", false, notice},
+        {"after the take was saved", true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto script = std::make_shared<CaptureScript>();
+        ASSERT_TRUE(session->begin(demo(), preparer(script)));
+        ASSERT_TRUE(recording());
+        EXPECT_EQ(session->avNotice(), std::nullopt);
+        script->request->progress(1);
+        if (c.afterTheTake) {
+            session->stop();
+            ASSERT_TRUE(resting());
+        }
+        // From the writer's queue, not the main thread.
+        std::thread writer([&] { script->request->notice(notice); });
+        writer.join();
+        testsupport::spinFor(20);
+        EXPECT_EQ(session->avNotice(), c.shown);
+        if (!c.afterTheTake) {
+            session->discard();
+            ASSERT_TRUE(resting());
+        }
+        QFile::remove(folder.filePath(QStringLiteral("Demo.mp4")));
+    }
+}
+
+TEST_F(SessionTake, TheSourceAndFolderAreRememberedWhenTheTakeBegins)
+{
+    struct Case {
+        const char* name;
+        RecordingSource::Kind source;
+        bool startFails;
+        const char* remembered;
+    };
+    const Case cases[] = {
+        {"a window take that records", {RecordingSource::Kind::Type::window, 4711}, false, "window:4711"},
+        {"a display take that cannot start", {RecordingSource::Kind::Type::display, 1}, true, "display:1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir takeFolder;
+        ASSERT_TRUE(takeFolder.isValid());
+        auto script = std::make_shared<CaptureScript>();
+        if (c.startFails)
+            script->prepareError = std::make_exception_ptr(RecordingException(RecordingError::targetGone()));
+        ASSERT_TRUE(session->begin(c.source, QUrl::fromLocalFile(takeFolder.filePath(QStringLiteral("Take.mp4"))),
+                                   preparer(script)));
+        // Remembered before the take starts.
+        EXPECT_EQ(defaults.stringValue(QStringLiteral("recording.lastSource")), QString::fromUtf8(c.remembered));
+        EXPECT_EQ(defaults.stringValue(QStringLiteral("recording.lastFolder")), takeFolder.path());
+        if (!c.startFails) {
+            ASSERT_TRUE(recording());
+            session->discard();
+        }
+        ASSERT_TRUE(resting());
+        EXPECT_EQ(lastUsed.folder(), QUrl::fromLocalFile(takeFolder.path() + QLatin1Char('/')));
+        EXPECT_TRUE(lastUsed.canQuickStart());
     }
 }
 
