@@ -235,6 +235,16 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.tokenUsageDiscovery = m_environment.tokenUsageDiscovery;
     storeEnvironment.agentActivityReader = m_environment.agentActivityReader;
     storeEnvironment.agentReplyConnector = m_environment.agentReplyConnector;
+    // Takes record through the root's capture backends and leave out our
+    // own windows marked as shared with no one.
+    storeEnvironment.screenFrames = m_environment.screenFrames;
+    storeEnvironment.soundInput = m_environment.soundInput;
+    storeEnvironment.mediaEncoder = m_environment.mediaEncoder;
+    storeEnvironment.camera = m_environment.camera;
+    storeEnvironment.captureDevices = m_environment.captureDevices;
+    storeEnvironment.sharingNoneWindows = [privacy = m_environment.overlayPrivacy] {
+        return privacy->sharingNoneNativeWindows();
+    };
     m_deskTools = std::make_unique<DeskToolsHost>();
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     // Screen recording is checked on this session's display, before anything

@@ -39,6 +39,11 @@ class QWidget;
 namespace pierlane {
 
 class AgentActivityReading;
+class CameraCapture;
+class CaptureDevices;
+class MediaFileEncoder;
+class ScreenFrameStreams;
+class SoundInput;
 class AgentReplyConnector;
 class AgentBotAvatarCache;
 class AppNotifications;
@@ -186,6 +191,15 @@ struct AppDelegateEnvironment {
     // The display the screen-capture permission is checked on; absent: no
     // display to capture.
     std::shared_ptr<ScreenCapture> screenCapture;
+    // What the recorder's takes capture through (the application root's,
+    // outliving the delegate): the display's frame streams, the sound
+    // server's live streams, the MP4 encoder, the camera and the device
+    // lists; each absent one: the store's in-memory stand-in.
+    ScreenFrameStreams* screenFrames = nullptr;
+    SoundInput* soundInput = nullptr;
+    MediaFileEncoder* mediaEncoder = nullptr;
+    CameraCapture* camera = nullptr;
+    CaptureDevices* captureDevices = nullptr;
     // The program started in its media helper mode to follow the players
     // (this program itself); absent: no helper runs and nothing is playing.
     // A test program started in that mode would run its own tests instead.

@@ -23,6 +23,17 @@
 #include "dock/visibility/SystemDockRuntime.h"
 #include "platform/AppNotifications.h"
 #include "platform/AppWindowAccess.h"
+#include "platform/CameraCapture.h"
+#include "platform/CaptureDevices.h"
+#include "platform/MediaFileWriter.h"
+#include "platform/ModuleCameraCapture.h"
+#include "platform/ModuleCaptureSources.h"
+#include "platform/ModuleMediaFileEncoder.h"
+#include "platform/ModuleSoundInput.h"
+#include "platform/ScreenFrameStream.h"
+#include "platform/SoundInput.h"
+#include "platform/linux/LinuxCaptureDevices.h"
+#include "platform/linux/X11ScreenFrameStream.h"
 #include "platform/DefaultApplications.h"
 #include "platform/DockWindowRole.h"
 #include "platform/FileReveal.h"
@@ -172,7 +183,30 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
             *session, ClipboardManagerSessionGuard::PresentationMode::of(*privacy), std::move(changed));
     };
     backends.clipboard = std::make_unique<ClipboardManagerService>(std::move(clipboard));
+
+    // The recorder captures this session's X display, none off it.
+    addRecordingBackends(backends, QGuiApplication::platformName() == QLatin1String("xcb")
+                                       ? std::optional<QString>(QString())
+                                       : std::nullopt);
     return backends;
+}
+
+void ApplicationRoot::addRecordingBackends(Backends& backends, const std::optional<QString>& display,
+                                           const QStringList& moduleFolders)
+{
+    // The sound server's streams come through the voice-capture module, the
+    // MP4 files and the camera through the media module: each module is
+    // loaded by the first take that needs it. The microphones are the sound
+    // server's sources through its own module, the cameras the V4L2 nodes.
+    if (display)
+        backends.screenFrames = std::make_unique<X11ScreenFrameStreams>(*display);
+    backends.soundInput = std::make_unique<ModuleSoundInput>(moduleFolders);
+    backends.mediaEncoder = std::make_unique<ModuleMediaFileEncoder>(moduleFolders);
+    backends.camera = std::make_unique<ModuleCameraCapture>(moduleFolders);
+    backends.captureDevices = std::make_unique<LinuxCaptureDevices>(
+        [sources = ModuleCaptureSources(moduleFolders)](const QString& server, std::chrono::milliseconds deadline) {
+            return sources.sources(server, deadline);
+        });
 }
 
 ApplicationRoot::ApplicationRoot(Backends backends)
@@ -202,6 +236,11 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_thumbnailDecoder(std::make_unique<ClipboardManagerThumbnailDecoder>())
     , m_agentAvatars(std::make_unique<AgentBotAvatarCache>())
     , m_updates(std::make_unique<UpdateService>())
+    , m_screenFrames(std::move(backends.screenFrames))
+    , m_soundInput(std::move(backends.soundInput))
+    , m_mediaEncoder(std::move(backends.mediaEncoder))
+    , m_camera(std::move(backends.camera))
+    , m_captureDevices(std::move(backends.captureDevices))
     , m_environment(std::move(backends.delegate))
 {
     Q_ASSERT(backends.systemDockOperations);
@@ -233,6 +272,11 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_quickNotes = std::make_unique<QuickNoteStore>(m_defaults.get(), QuickNoteStore::defaultKey, true);
     m_environment.quickNotes = m_quickNotes.get();
     m_environment.teleprompter = m_teleprompter.get();
+    m_environment.screenFrames = m_screenFrames.get();
+    m_environment.soundInput = m_soundInput.get();
+    m_environment.mediaEncoder = m_mediaEncoder.get();
+    m_environment.camera = m_camera.get();
+    m_environment.captureDevices = m_captureDevices.get();
 }
 
 ApplicationRoot::~ApplicationRoot()

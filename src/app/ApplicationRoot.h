@@ -12,11 +12,20 @@
 
 #include "app/AppDelegate.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <memory>
+#include <optional>
 
 namespace pierlane {
 
 class AgentBotAvatarCache;
+class CameraCapture;
+class CaptureDevices;
+class MediaFileEncoder;
+class ScreenFrameStreams;
+class SoundInput;
 class AppNotifications;
 class AppWindowAccess;
 class DefaultApplications;
@@ -101,11 +110,26 @@ public:
         // watch).
         std::unique_ptr<Pasteboard> clipboardPasteboard;
         std::unique_ptr<ClipboardManagerService> clipboard;
+        // What the recorder's takes capture through: the display's frame
+        // streams, the sound server's live streams, the MP4 encoder of the
+        // takes and the webcam files, the camera and the device lists. Each
+        // absent one is the store's in-memory stand-in.
+        std::unique_ptr<ScreenFrameStreams> screenFrames;
+        std::unique_ptr<SoundInput> soundInput;
+        std::unique_ptr<MediaFileEncoder> mediaEncoder;
+        std::unique_ptr<CameraCapture> camera;
+        std::unique_ptr<CaptureDevices> captureDevices;
     };
 
     // The session's real backends and services, for the normal launch. Call
     // with the application object made.
     static Backends sessionBackends();
+    // Fills in the recorder's backends of the session: the frame streams of
+    // the X display `display` (empty: $DISPLAY; none: no screen to record)
+    // and the sound, encoder, camera and device backends through the modules
+    // in `moduleFolders` (empty: the executable's folder).
+    static void addRecordingBackends(Backends& backends, const std::optional<QString>& display,
+                                     const QStringList& moduleFolders = {});
 
     explicit ApplicationRoot(Backends backends);
     ~ApplicationRoot();
@@ -174,6 +198,11 @@ private:
     std::unique_ptr<UpdateService> m_updates;
     std::unique_ptr<NotchPreferences> m_notchPreferences;
     std::unique_ptr<QuickNoteStore> m_quickNotes;
+    std::unique_ptr<ScreenFrameStreams> m_screenFrames;
+    std::unique_ptr<SoundInput> m_soundInput;
+    std::unique_ptr<MediaFileEncoder> m_mediaEncoder;
+    std::unique_ptr<CameraCapture> m_camera;
+    std::unique_ptr<CaptureDevices> m_captureDevices;
     AppDelegateEnvironment m_environment;
     std::unique_ptr<AppDelegate> m_delegate;
 };

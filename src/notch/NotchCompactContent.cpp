@@ -99,10 +99,23 @@ void NotchCompactContent::setReduceMotion(bool reduce)
     update();
 }
 
+NotchCompactRecording NotchCompactRecording::of(const RecordingSession& recording)
+{
+    return {recording.statusText(), recording.countdown(), recording.elapsedSeconds()};
+}
+
 void NotchCompactContent::setRecordingDetails(const NotchCompactRecording& details)
 {
+    const bool shownChanged = details.statusText != m_details.statusText
+                              || recordingTime(details.countdown, details.elapsedSeconds) != recordingTimeText();
     m_details = details;
-    refresh();
+    if (shownChanged)
+        refresh();
+}
+
+QString NotchCompactContent::recordingTimeText() const
+{
+    return recordingTime(m_details.countdown, m_details.elapsedSeconds);
 }
 
 void NotchCompactContent::setConstrainedPower(bool constrained)
@@ -309,7 +322,7 @@ void NotchCompactContent::paintEvent(QPaintEvent*)
         font.setFamily(QStringLiteral("monospace"));
         painter.setFont(font);
         painter.setPen(red);
-        painter.drawText(right, Qt::AlignCenter, recordingTime(m_details.countdown, m_details.elapsedSeconds));
+        painter.drawText(right, Qt::AlignCenter, recordingTimeText());
         break;
     }
     case Side::audioBars:

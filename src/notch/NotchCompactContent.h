@@ -41,6 +41,9 @@ struct NotchCompactRecording {
     QString statusText;
     std::optional<int> countdown;
     double elapsedSeconds = 0;
+
+    // What the recording session publishes now.
+    static NotchCompactRecording of(const RecordingSession& recording);
 };
 
 class NotchCompactContent : public QWidget {
@@ -56,7 +59,11 @@ public:
     void setPlaybackProgress(double progress);
     void setQuietActivity(bool quiet);
     void setReduceMotion(bool reduce);
+    // Repaints only when what the items show changes: the writer's reports
+    // arrive with every frame, the time on the right moves once a second.
     void setRecordingDetails(const NotchCompactRecording& details);
+    // The countdown number or the recording time the right side shows.
+    QString recordingTimeText() const;
     // The machine saves power or runs hot: the bars stand still.
     void setConstrainedPower(bool constrained);
 

@@ -268,6 +268,12 @@ NotchSurface::NotchSurface(DockStore& store, NotchPresentation& presentation, No
     if (m_store.nowPlaying())
         connect(m_store.nowPlaying(), &NowPlayingService::itemChanged, this, &NotchSurface::sync);
     connect(&m_store.recording(), &RecordingSession::phaseChanged, this, &NotchSurface::sync);
+    // The resting notch shows the session's countdown and the take's time as
+    // the session publishes them; it keeps no clock of its own.
+    const auto showRecording = [this] { m_compact->setRecordingDetails(NotchCompactRecording::of(m_store.recording())); };
+    connect(&m_store.recording(), &RecordingSession::changed, m_compact, showRecording);
+    connect(&m_store.recording(), &RecordingSession::phaseChanged, m_compact, showRecording);
+    showRecording();
     setAppearance(&m_store.appearance());
     m_navigationHover = navigationHoverTarget();
     sync();

@@ -12,21 +12,26 @@
 #include "widgets/kit/NotchEntranceEffect.h"
 #include "platform/SystemAppearance.h"
 #include "recorder/capture/RecordingSession.h"
+#include "recorder/capture/RecordingTakeCapture.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "widgets/OverlayPrivacyController.h"
 
 #include <QImage>
+#include <QFile>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
 
 using namespace pierlane;
 using pierlane::testsupport::DockStoreFixture;
+using pierlane::testsupport::waitUntil;
 
 namespace {
 
@@ -459,4 +464,82 @@ TEST_F(NotchSurfaceFixture, RestingClickInsideTheOutlineExpands)
     // The rounded bottom corner lies outside the resting outline.
     QTest::mouseClick(compact, Qt::LeftButton, Qt::NoModifier, QPoint(0, compact->height() - 1));
     EXPECT_EQ(expands, 1);
+}
+
+namespace {
+
+// A take's capture that writes its staged file as it starts, so that the
+// take can be saved.
+class StagedFileCapture : public RecordingTakeCapture {
+public:
+    explicit StagedFileCapture(QUrl url)
+        : m_url(std::move(url))
+    {
+    }
+    void start() override
+    {
+        QFile file(m_url.toLocalFile());
+        if (file.open(QIODevice::WriteOnly))
+            file.write("frames");
+    }
+    void finish(bool) override {}
+
+private:
+    QUrl m_url;
+};
+
+} // namespace
+
+TEST_F(NotchSurfaceFixture, RestingNotchCountsDownAndTimesTheSessionsTake)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    RecordingSession& recording = store->recording();
+    NotchCompactContent* compact = surface->compactContent();
+    // What the right side and the tip read at each change the session
+    // publishes while a take is busy (the surface hears of it first).
+    struct Shown {
+        QString time;
+        QString tip;
+        bool operator==(const Shown&) const = default;
+    };
+    QList<Shown> shown;
+    QObject::connect(&recording, &RecordingSession::changed, compact, [&] {
+        if (!RecordingSession::isBusy(recording.phase()))
+            return;
+        const Shown now{compact->recordingTimeText(), compact->toolTip()};
+        if (shown.isEmpty() || !(shown.last() == now))
+            shown.append(now);
+    });
+    std::function<void(double)> progress;
+    ASSERT_TRUE(recording.begin(QUrl::fromLocalFile(folder.filePath(QStringLiteral("Demo.mp4"))),
+                                [&](const RecordingTakeRequest& request) -> std::unique_ptr<RecordingTakeCapture> {
+                                    progress = request.progress;
+                                    return std::make_unique<StagedFileCapture>(request.url);
+                                }));
+    ASSERT_TRUE(waitUntil([&] { return recording.phase() == RecordingPhase::recording; }, 8000));
+    EXPECT_EQ(compact->leftSide(), NotchCompactContent::Side::recordingDot);
+    EXPECT_EQ(compact->rightSide(), NotchCompactContent::Side::recordingTime);
+    // The writer's media time, from its own thread, is the take's time.
+    ASSERT_TRUE(progress);
+    progress(61.5);
+    ASSERT_TRUE(waitUntil([&] { return compact->recordingTimeText() == QStringLiteral("1:01"); }));
+    recording.stop();
+    ASSERT_TRUE(waitUntil([&] { return !RecordingSession::isBusy(recording.phase()); }, 8000));
+    EXPECT_EQ(recording.phase(), RecordingPhase::ready);
+    EXPECT_NE(compact->rightSide(), NotchCompactContent::Side::recordingTime);
+
+    QStringList times;
+    for (const Shown& entry : std::as_const(shown))
+        if (times.isEmpty() || times.last() != entry.time)
+            times.append(entry.time);
+    EXPECT_EQ(times, (QStringList{QStringLiteral("0:00"), QStringLiteral("3"), QStringLiteral("2"),
+                                  QStringLiteral("1"), QStringLiteral("0:00"), QStringLiteral("1:01")}));
+    for (const auto& [time, tip] : {std::pair{QStringLiteral("3"), QStringLiteral("Recording starts in 3…")},
+                                    std::pair{QStringLiteral("2"), QStringLiteral("Recording starts in 2…")},
+                                    std::pair{QStringLiteral("1"), QStringLiteral("Recording starts in 1…")}}) {
+        const auto entry = std::find_if(shown.cbegin(), shown.cend(), [&](const Shown& s) { return s.time == time; });
+        ASSERT_NE(entry, shown.cend()) << time.toStdString();
+        EXPECT_EQ(entry->tip, tip) << time.toStdString();
+    }
 }

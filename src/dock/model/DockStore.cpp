@@ -33,6 +33,14 @@
 #include "platform/memory/MemoryAppWindowAccess.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "platform/memory/MemoryWorkspace.h"
+#include "platform/ScreenCapturePermission.h"
+#include "platform/memory/MemoryCameraCapture.h"
+#include "platform/memory/MemoryCaptureDevices.h"
+#include "platform/memory/MemoryMediaFileEncoder.h"
+#include "platform/memory/MemoryScreenFrameStream.h"
+#include "platform/memory/MemorySoundInput.h"
+#include "recorder/capture/RecordingCameraCapture.h"
+#include "recorder/capture/RecordingCaptureTake.h"
 #include "recorder/capture/RecordingOptions.h"
 #include "recorder/capture/RecordingSession.h"
 #include "dock/model/FileConversionModel.h"
@@ -49,6 +57,7 @@
 #include "widgets/utility/UtilityKit.h"
 #include "widgets/utility/WebSearchService.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QPointer>
@@ -180,8 +189,33 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_folders = std::make_unique<FolderPins>(m_preview);
     m_folders->fileReveal = m_environment.fileReveal;
     m_recordingOptions = std::make_unique<RecordingOptions>(*m_defaults);
+    ownIfAbsent<MemoryScreenFrameStreams>(m_environment.screenFrames, m_ownScreenFrames);
+    ownIfAbsent<MemorySoundInput>(m_environment.soundInput, m_ownSoundInput);
+    ownIfAbsent<MemoryMediaFileEncoder>(m_environment.mediaEncoder, m_ownMediaEncoder);
+    ownIfAbsent<MemoryCameraCapture>(m_environment.camera, m_ownCamera);
+    ownIfAbsent<MemoryCaptureDevices>(m_environment.captureDevices, m_ownCaptureDevices);
+    CaptureDevices* devices = m_environment.captureDevices;
+    m_recordingCamera = std::make_unique<RecordingCameraCapture>(
+        *m_environment.camera, [devices] { return devices->cameras(); }, *m_environment.mediaEncoder);
+    // Screen access is the permission monitor's checker's, asked when a take
+    // needs it: the shell points the checker at its display after the store
+    // is made.
+    PermissionMonitor* permissions = m_permissions.get();
+    const auto screenAccessAllowed = [permissions] { return permissions->screenCapture()->allowed(); };
+    m_recordingCapture.streams = m_environment.screenFrames;
+    m_recordingCapture.sound = m_environment.soundInput;
+    m_recordingCapture.microphones = [devices] { return devices->microphones(); };
+    m_recordingCapture.ownPid = QCoreApplication::applicationPid();
+    m_recordingCapture.sharingNoneWindows = m_environment.sharingNoneWindows;
+    m_recordingCapture.makeWriter = RecordingCapture::encodingWriters(*m_environment.mediaEncoder);
+    m_recordingCapture.preflight = screenAccessAllowed;
     RecordingSession::Services recordingServices;
     recordingServices.options = m_recordingOptions.get();
+    recordingServices.camera = m_recordingCamera.get();
+    recordingServices.screenAccessAllowed = screenAccessAllowed;
+    recordingServices.recordCaptureAccess = [permissions](bool granted) {
+        permissions->screenCapture()->recordCaptureAccess(granted);
+    };
     m_recording = std::make_unique<RecordingSession>(std::move(recordingServices));
     // System sleep stops a busy take; nothing resumes it after the wake.
     connect(m_environment.workspace, &Workspace::willSleep, m_recording.get(), &RecordingSession::systemWillSleep,
@@ -276,6 +310,16 @@ DockStore::~DockStore()
     m_shelfPersistence.stop();
     if (m_tokenUsage)
         m_tokenUsage->onSourceChange = nullptr;
+}
+
+QList<RecordingSource> DockStore::recordingSources() const
+{
+    return RecordingCapture::sources(m_recordingCapture);
+}
+
+RecordingTakePreparer DockStore::recordingTake(const RecordingSource& source) const
+{
+    return RecordingCaptureTake::preparer(m_recordingCapture, source);
 }
 
 UserDefaults* DockStore::defaults() const

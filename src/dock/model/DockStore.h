@@ -19,6 +19,8 @@
 #include "music/ArtworkLoader.h"
 #include "music/LyricsService.h"
 #include "platform/Keychain.h"
+#include "recorder/capture/RecordingCapture.h"
+#include "recorder/capture/RecordingTakeCapture.h"
 
 #include <QList>
 #include <QObject>
@@ -36,6 +38,13 @@
 namespace pierlane {
 
 class AgentActivityReading;
+class CameraCapture;
+class CaptureDevices;
+class MediaFileEncoder;
+class RecordingCameraCapture;
+class ScreenFrameStreams;
+class SoundInput;
+struct RecordingSource;
 class AgentReplyConnector;
 class AgentActivityService;
 class AppWindowAccess;
@@ -214,6 +223,21 @@ struct DockStoreEnvironment {
     // saved pairing restored when agent activity first turns on; absent: no
     // session takes a reply, so that no test reaches a real host or keyring.
     std::shared_ptr<AgentReplyConnector> agentReplyConnector = nullptr;
+    // What the recorder's takes capture through (the application root's,
+    // outliving the store): the display's frame streams, the sound server's
+    // live streams, the MP4 encoder of the take and of the webcam file, the
+    // camera and the device lists. Each absent one is the store's own
+    // in-memory stand-in: nothing on screen, no sound source, files of a
+    // few bytes, no camera, no devices.
+    ScreenFrameStreams* screenFrames = nullptr;
+    SoundInput* soundInput = nullptr;
+    MediaFileEncoder* mediaEncoder = nullptr;
+    CameraCapture* camera = nullptr;
+    CaptureDevices* captureDevices = nullptr;
+    // The native windows of this application that are shared with no one
+    // (OverlayPrivacyController::sharingNoneNativeWindows), which a take that
+    // hides the notch leaves out; absent: none.
+    std::function<QList<quint32>()> sharingNoneWindows = nullptr;
 };
 
 class DockStore : public QObject {
@@ -503,6 +527,16 @@ public:
     // user defaults).
     RecordingSession& recording() const { return *m_recording; }
     RecordingOptions& recordingOptions() const { return *m_recordingOptions; }
+    // The webcam the session records beside each take.
+    RecordingCameraCapture& recordingCamera() const { return *m_recordingCamera; }
+    // What the session's takes capture through: the environment's backends
+    // with the store's screen access and this process's windows.
+    const RecordingCapture::Services& recordingCapture() const { return m_recordingCapture; }
+    // The displays and windows a take can record now. Throws
+    // ScreenCaptureException with the listing's error.
+    QList<RecordingSource> recordingSources() const;
+    // What begin() prepares a take of `source` with.
+    RecordingTakePreparer recordingTake(const RecordingSource& source) const;
 
     // ---- Actions the shell installs ----
     std::function<void()> showEditor;
@@ -672,8 +706,16 @@ private:
     std::unique_ptr<DownloadsService> m_downloads;
     std::unique_ptr<UtilityKit> m_utilities;
     std::unique_ptr<FolderPins> m_folders;
-    // The session reads the options at each take: they outlive it.
+    // The session reads the options at each take and records through the
+    // backends and the webcam: they outlive it.
     std::unique_ptr<RecordingOptions> m_recordingOptions;
+    std::unique_ptr<ScreenFrameStreams> m_ownScreenFrames;
+    std::unique_ptr<SoundInput> m_ownSoundInput;
+    std::unique_ptr<MediaFileEncoder> m_ownMediaEncoder;
+    std::unique_ptr<CameraCapture> m_ownCamera;
+    std::unique_ptr<CaptureDevices> m_ownCaptureDevices;
+    std::unique_ptr<RecordingCameraCapture> m_recordingCamera;
+    RecordingCapture::Services m_recordingCapture;
     std::unique_ptr<RecordingSession> m_recording;
 
     // Photo import runs here, off the main thread (a child, made on first use).

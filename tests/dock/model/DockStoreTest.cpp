@@ -16,6 +16,10 @@
 #include "platform/memory/MemoryWorkspace.h"
 #include "recorder/capture/RecordingOptions.h"
 #include "recorder/capture/RecordingSession.h"
+#include "recorder/capture/RecordingSource.h"
+#include "foundation/MonotonicClock.h"
+#include "platform/memory/MemoryMediaFileEncoder.h"
+#include "platform/memory/MemoryScreenFrameStream.h"
 #include "dock/model/FolderPins.h"
 #include "widgets/utility/WebSearchService.h"
 
@@ -742,4 +746,58 @@ TEST_F(DockStoreFixture, TakesReadTheStoresRecordingOptions)
     ASSERT_TRUE(waitUntil([&] { return prepared && !RecordingSession::isBusy(store->recording().phase()); }, 10000));
     EXPECT_FALSE(hideNotch);
     EXPECT_FALSE(store->recording().hidesOverlaysForTake());
+}
+
+TEST_F(DockStoreFixture, TakesRecordTheChosenSourceThroughTheStoresBackends)
+{
+    MemoryScreenFrameStreams screens;
+    ScreenShareableContent content;
+    content.displays = {{1, QRect(0, 0, 1920, 1080)}};
+    screens.setContent(content);
+    MemoryMediaFileEncoder encoder;
+    DockStore::Environment env = environment();
+    env.screenFrames = &screens;
+    env.mediaEncoder = &encoder;
+    env.sharingNoneWindows = [] { return QList<quint32>{0x600001}; };
+    DockStore store(false, documentPath(), env);
+    store.recordingOptions().setHideNotch(true);
+
+    const QList<RecordingSource> sources = store.recordingSources();
+    ASSERT_EQ(sources.size(), 1);
+    EXPECT_EQ(sources[0].title, QStringLiteral("Display 1 · 1920 × 1080"));
+    QTemporaryDir takes;
+    ASSERT_TRUE(takes.isValid());
+    RecordingSession& recording = store.recording();
+    ASSERT_TRUE(recording.begin(QUrl::fromLocalFile(takes.filePath(QStringLiteral("Demo.mp4"))),
+                                store.recordingTake(sources[0])));
+    ASSERT_TRUE(waitUntil([&] { return recording.phase() == RecordingPhase::recording; }, 8000));
+    MemoryScreenFrameStream* stream = screens.lastStream();
+    ASSERT_NE(stream, nullptr);
+    // Our windows shared with no one stay out of a take that hides the notch.
+    EXPECT_EQ(stream->configuration().excludedWindows, QList<quint32>{0x600001});
+    EXPECT_EQ(stream->configuration().size, QSize(1920, 1080));
+    QImage picture(1920, 1080, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    for (int i = 0; i < 3; ++i) {
+        ScreenFrame frame;
+        frame.image = picture;
+        frame.bootTimeNanoseconds = bootClockNanoseconds();
+        frame.screenRect = QRect(0, 0, 1920, 1080);
+        frame.contentRect = QRectF(0, 0, 1920, 1080);
+        ASSERT_TRUE(stream->deliver(frame));
+        spinFor(40);
+    }
+    recording.stop();
+    ASSERT_TRUE(waitUntil([&] { return !RecordingSession::isBusy(recording.phase()); }, 8000));
+    EXPECT_EQ(recording.phase(), RecordingPhase::ready) << recording.error().value_or(QString()).toStdString();
+    ASSERT_TRUE(recording.originalURL().has_value());
+    EXPECT_EQ(recording.originalURL()->toLocalFile(), takes.filePath(QStringLiteral("Demo.mp4")));
+    // The encoder wrote the take's 1920 x 1080 pictures.
+    const MemoryMediaFileEncoder::Record written = encoder.lastRecord();
+    ASSERT_TRUE(written.video.has_value());
+    EXPECT_FALSE(written.eventsOf(MemoryMediaFileEncoder::Event::Kind::appendVideo).empty());
+    for (const MemoryMediaFileEncoder::Event& append : written.eventsOf(MemoryMediaFileEncoder::Event::Kind::appendVideo)) {
+        EXPECT_EQ(append.width, 1920);
+        EXPECT_EQ(append.height, 1080);
+    }
 }

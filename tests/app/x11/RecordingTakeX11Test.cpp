@@ -1,0 +1,117 @@
+// A take through the backends the application records with: the X display's
+// frame streams (Xvfb with openbox), the sound server's streams and the MP4
+// encoder through their modules, over the store and its recording session
+// as the application builds them. The sound server is a private one with a
+// null output and input; ffprobe reads the published file back.
+#include "app/ApplicationRoot.h"
+
+#include "dock/model/DockStore.h"
+#include "platform/memory/MemorySystemDock.h"
+#include "platform/memory/MemoryUserDefaults.h"
+#include "platform/x11/XServer.h"
+#include "recorder/capture/RecordingOptions.h"
+#include "recorder/capture/RecordingSession.h"
+#include "recorder/capture/RecordingSource.h"
+#include "support/MediaProbe.h"
+#include "support/PrivateSoundServer.h"
+#include "support/TestEnvironment.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace pierlane;
+using pierlane::testsupport::waitUntil;
+using pierlane::testsupport::XServer;
+
+namespace {
+
+// PULSE_SERVER for as long as it lives, as the session's sound server.
+class SoundServerVariable {
+public:
+    explicit SoundServerVariable(const QString& address)
+        : m_had(qEnvironmentVariableIsSet("PULSE_SERVER"))
+        , m_previous(qgetenv("PULSE_SERVER"))
+    {
+        qputenv("PULSE_SERVER", address.toUtf8());
+    }
+    ~SoundServerVariable()
+    {
+        if (m_had)
+            qputenv("PULSE_SERVER", m_previous);
+        else
+            qunsetenv("PULSE_SERVER");
+    }
+
+private:
+    bool m_had;
+    QByteArray m_previous;
+};
+
+} // namespace
+
+TEST(RecordingTakeX11, ADisplayTakeWithBothSoundsBecomesAnH264FileWithTwoAacTracks)
+{
+    XServer server(XServer::WindowManager::openbox, {QStringLiteral("1920x1080x24")});
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    testsupport::PrivateSoundServer sound;
+    ASSERT_TRUE(sound.ready()) << "pulseaudio did not start";
+    SoundServerVariable soundServer(sound.address());
+
+    ApplicationRoot::Backends backends;
+    ApplicationRoot::addRecordingBackends(
+        backends, server.display(), {QFileInfo(testsupport::buildPath("pierlane_media_encoder")).absolutePath()});
+    ASSERT_TRUE(backends.screenFrames && backends.soundInput && backends.mediaEncoder);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    MemoryUserDefaults defaults;
+    MemorySystemDock systemDock;
+    DockStoreEnvironment environment;
+    environment.defaults = &defaults;
+    environment.systemDock = &systemDock;
+    environment.screenFrames = backends.screenFrames.get();
+    environment.soundInput = backends.soundInput.get();
+    environment.mediaEncoder = backends.mediaEncoder.get();
+    environment.camera = backends.camera.get();
+    environment.captureDevices = backends.captureDevices.get();
+    DockStore store(false, folder.filePath(QStringLiteral("configuration.json")), environment);
+    store.recordingOptions().setHideNotch(false);
+    store.recordingOptions().setSystemAudio(true);
+    store.recordingOptions().setMicrophone(true);
+
+    QList<RecordingSource> sources;
+    ASSERT_TRUE(waitUntil([&] {
+        sources = store.recordingSources();
+        return !sources.isEmpty();
+    }, 15000));
+    ASSERT_EQ(sources[0].kind.type, RecordingSource::Kind::Type::display);
+    const QString path = folder.filePath(QStringLiteral("Demo.mp4"));
+    RecordingSession& recording = store.recording();
+    ASSERT_TRUE(recording.begin(QUrl::fromLocalFile(path), store.recordingTake(sources[0])));
+    ASSERT_TRUE(waitUntil([&] { return recording.phase() == RecordingPhase::recording; }, 15000))
+        << recording.error().value_or(QString()).toStdString();
+    EXPECT_FALSE(recording.avNotice().has_value()) << recording.avNotice().value_or(QString()).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return recording.elapsedSeconds() >= 2; }, 15000));
+    recording.stop();
+    ASSERT_TRUE(waitUntil([&] { return !RecordingSession::isBusy(recording.phase()); }, 30000));
+    ASSERT_EQ(recording.phase(), RecordingPhase::ready) << recording.error().value_or(QString()).toStdString();
+    ASSERT_TRUE(recording.originalURL().has_value());
+    EXPECT_EQ(recording.originalURL()->toLocalFile(), path);
+
+    const QJsonObject probed = testsupport::probe(path);
+    const QJsonArray videos = testsupport::streamsOf(probed, QStringLiteral("video"));
+    ASSERT_EQ(videos.size(), 1);
+    const QJsonObject video = videos[0].toObject();
+    EXPECT_EQ(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
+    EXPECT_EQ(video.value(QStringLiteral("width")).toInt(), 1920);
+    EXPECT_EQ(video.value(QStringLiteral("height")).toInt(), 1080);
+    // The computer's sound and the microphone, each a track of its own.
+    const QJsonArray audio = testsupport::streamsOf(probed, QStringLiteral("audio"));
+    ASSERT_EQ(audio.size(), 2);
+    for (const QJsonValue& track : audio)
+        EXPECT_EQ(track.toObject().value(QStringLiteral("codec_name")).toString(), QStringLiteral("aac"));
+}
