@@ -242,6 +242,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.mediaEncoder = m_environment.mediaEncoder;
     storeEnvironment.camera = m_environment.camera;
     storeEnvironment.captureDevices = m_environment.captureDevices;
+    storeEnvironment.makePointerSampler = m_environment.makePointerSampler;
     storeEnvironment.sharingNoneWindows = [privacy = m_environment.overlayPrivacy] {
         return privacy->sharingNoneNativeWindows();
     };

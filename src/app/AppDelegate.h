@@ -41,6 +41,7 @@ namespace pierlane {
 class AgentActivityReading;
 class CameraCapture;
 class CaptureDevices;
+class PointerSampler;
 class MediaFileEncoder;
 class ScreenFrameStreams;
 class SoundInput;
@@ -200,6 +201,9 @@ struct AppDelegateEnvironment {
     MediaFileEncoder* mediaEncoder = nullptr;
     CameraCapture* camera = nullptr;
     CaptureDevices* captureDevices = nullptr;
+    // A fresh reader of the pointer for each take; absent: takes record no
+    // pointer motion.
+    std::function<std::unique_ptr<PointerSampler>()> makePointerSampler;
     // The program started in its media helper mode to follow the players
     // (this program itself); absent: no helper runs and nothing is playing.
     // A test program started in that mode would run its own tests instead.

@@ -33,6 +33,7 @@
 #include "platform/ScreenFrameStream.h"
 #include "platform/SoundInput.h"
 #include "platform/linux/LinuxCaptureDevices.h"
+#include "platform/linux/X11PointerSampler.h"
 #include "platform/linux/X11ScreenFrameStream.h"
 #include "platform/DefaultApplications.h"
 #include "platform/DockWindowRole.h"
@@ -198,8 +199,14 @@ void ApplicationRoot::addRecordingBackends(Backends& backends, const std::option
     // MP4 files and the camera through the media module: each module is
     // loaded by the first take that needs it. The microphones are the sound
     // server's sources through its own module, the cameras the V4L2 nodes.
-    if (display)
+    if (display) {
         backends.screenFrames = std::make_unique<X11ScreenFrameStreams>(*display);
+        // One connection per take: a reader kept for the whole process would
+        // pile up the presses nobody reads between takes.
+        backends.makePointerSampler = [name = *display]() -> std::unique_ptr<PointerSampler> {
+            return std::make_unique<X11PointerSampler>(name);
+        };
+    }
     backends.soundInput = std::make_unique<ModuleSoundInput>(moduleFolders);
     backends.mediaEncoder = std::make_unique<ModuleMediaFileEncoder>(moduleFolders);
     backends.camera = std::make_unique<ModuleCameraCapture>(moduleFolders);
@@ -241,6 +248,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_mediaEncoder(std::move(backends.mediaEncoder))
     , m_camera(std::move(backends.camera))
     , m_captureDevices(std::move(backends.captureDevices))
+    , m_makePointerSampler(std::move(backends.makePointerSampler))
     , m_environment(std::move(backends.delegate))
 {
     Q_ASSERT(backends.systemDockOperations);
@@ -277,6 +285,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_environment.mediaEncoder = m_mediaEncoder.get();
     m_environment.camera = m_camera.get();
     m_environment.captureDevices = m_captureDevices.get();
+    m_environment.makePointerSampler = m_makePointerSampler;
 }
 
 ApplicationRoot::~ApplicationRoot()

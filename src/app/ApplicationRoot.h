@@ -23,6 +23,7 @@ namespace pierlane {
 class AgentBotAvatarCache;
 class CameraCapture;
 class CaptureDevices;
+class PointerSampler;
 class MediaFileEncoder;
 class ScreenFrameStreams;
 class SoundInput;
@@ -119,6 +120,9 @@ public:
         std::unique_ptr<MediaFileEncoder> mediaEncoder;
         std::unique_ptr<CameraCapture> camera;
         std::unique_ptr<CaptureDevices> captureDevices;
+        // A fresh reader of the pointer for each take that follows or
+        // records it; absent: takes record no pointer motion.
+        std::function<std::unique_ptr<PointerSampler>()> makePointerSampler;
     };
 
     // The session's real backends and services, for the normal launch. Call
@@ -203,6 +207,7 @@ private:
     std::unique_ptr<MediaFileEncoder> m_mediaEncoder;
     std::unique_ptr<CameraCapture> m_camera;
     std::unique_ptr<CaptureDevices> m_captureDevices;
+    std::function<std::unique_ptr<PointerSampler>()> m_makePointerSampler;
     AppDelegateEnvironment m_environment;
     std::unique_ptr<AppDelegate> m_delegate;
 };

@@ -41,6 +41,7 @@
 #include "platform/memory/MemorySoundInput.h"
 #include "recorder/capture/RecordingCameraCapture.h"
 #include "recorder/capture/RecordingCaptureTake.h"
+#include "recorder/capture/RecordingLastUsed.h"
 #include "recorder/capture/RecordingOptions.h"
 #include "recorder/capture/RecordingSession.h"
 #include "dock/model/FileConversionModel.h"
@@ -212,6 +213,9 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     RecordingSession::Services recordingServices;
     recordingServices.options = m_recordingOptions.get();
     recordingServices.camera = m_recordingCamera.get();
+    m_recordingLastUsed = std::make_unique<RecordingLastUsed>(*m_defaults);
+    recordingServices.lastUsed = m_recordingLastUsed.get();
+    recordingServices.makePointerSampler = m_environment.makePointerSampler;
     recordingServices.screenAccessAllowed = screenAccessAllowed;
     recordingServices.recordCaptureAccess = [permissions](bool granted) {
         permissions->screenCapture()->recordCaptureAccess(granted);

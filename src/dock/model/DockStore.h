@@ -85,6 +85,8 @@ class ThermalSensors;
 class ProductivityService;
 class RecordingOptions;
 class RecordingSession;
+class RecordingLastUsed;
+class PointerSampler;
 class RunningAppsService;
 class SerialWorker;
 class SystemDock;
@@ -238,6 +240,9 @@ struct DockStoreEnvironment {
     // (OverlayPrivacyController::sharingNoneNativeWindows), which a take that
     // hides the notch leaves out; absent: none.
     std::function<QList<quint32>()> sharingNoneWindows = nullptr;
+    // A fresh reader of the pointer for each take that follows or records
+    // it; absent: takes record no pointer motion.
+    std::function<std::unique_ptr<PointerSampler>()> makePointerSampler = nullptr;
 };
 
 class DockStore : public QObject {
@@ -716,6 +721,7 @@ private:
     std::unique_ptr<CaptureDevices> m_ownCaptureDevices;
     std::unique_ptr<RecordingCameraCapture> m_recordingCamera;
     RecordingCapture::Services m_recordingCapture;
+    std::unique_ptr<RecordingLastUsed> m_recordingLastUsed;
     std::unique_ptr<RecordingSession> m_recording;
 
     // Photo import runs here, off the main thread (a child, made on first use).

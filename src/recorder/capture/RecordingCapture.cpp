@@ -234,23 +234,6 @@ std::unique_ptr<RecordingCapture> RecordingCapture::prepare(const Services& serv
     return capture;
 }
 
-RecordingTakePreparer RecordingCapture::preparer(Services services, RecordingSource source)
-{
-    return [services = std::move(services),
-            source = std::move(source)](const RecordingTakeRequest& request) -> std::unique_ptr<RecordingTakeCapture> {
-        Options options;
-        options.hideNotch = request.options.hideNotch;
-        options.followMouse = request.options.followMouse;
-        options.autoZoom = request.options.autoZoom;
-        options.recordsPointer = request.options.recordsPointer;
-        options.systemAudio = request.options.av.systemAudio;
-        options.microphone = request.options.av.microphone;
-        options.microphoneDeviceID = request.options.av.microphoneDeviceID;
-        return prepare(services, source, request.cursor, request.url, options, request.progress, request.failure, {},
-                       request.motionState, request.notice);
-    };
-}
-
 std::optional<RecordingMotionFrame> RecordingCapture::motionFrame(const ScreenFrame& frame)
 {
     if (frame.status != ScreenFrame::Status::complete || frame.image.isNull())

@@ -134,11 +134,6 @@ public:
                                                      std::shared_ptr<RecordingMotionCaptureState> motionState = {},
                                                      std::function<void(const QString&)> notice = {});
 
-    // The session's way to make a take of `source` over these services:
-    // each request is prepared as above with its own motion state and
-    // notice. `services` must stay valid while takes are made.
-    static RecordingTakePreparer preparer(Services services, RecordingSource source);
-
     // What a screen frame tells the pointer sampler: none for a frame
     // without a picture; its geometry only when the screen and content
     // rectangles are valid, the scale is a finite number above 0 and the

@@ -42,7 +42,7 @@ RecordingTakePreparer RecordingCaptureTake::preparer(RecordingCapture::Services 
         take.preflight = [access] { return access->allowed.load(); };
         std::unique_ptr<RecordingCapture> capture = RecordingCapture::prepare(
             take, source, request.cursor, request.url, captureOptions(request.options), request.progress,
-            request.failure);
+            request.failure, {}, request.motionState, request.notice);
         return std::unique_ptr<RecordingTakeCapture>(
             new RecordingCaptureTake(std::move(capture), std::move(access), services.preflight));
     };

@@ -16,7 +16,7 @@ namespace pierlane {
 class RecordingCaptureTake final : public RecordingTakeCapture {
 public:
     // Prepares a take of `source` over `services` (which must outlive every
-    // take). `services.preflight` is asked on the main thread only, when a
+    // take), each request with its own motion state and notice. `services.preflight` is asked on the main thread only, when a
     // take is prepared and when it starts: the stream's failure, classified
     // on the stream's thread, reads that answer.
     static RecordingTakePreparer preparer(RecordingCapture::Services services, RecordingSource source);

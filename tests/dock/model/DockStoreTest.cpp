@@ -19,10 +19,12 @@
 #include "recorder/capture/RecordingSource.h"
 #include "foundation/MonotonicClock.h"
 #include "platform/memory/MemoryMediaFileEncoder.h"
+#include "platform/memory/MemoryPointerSampler.h"
 #include "platform/memory/MemoryScreenFrameStream.h"
 #include "dock/model/FolderPins.h"
 #include "widgets/utility/WebSearchService.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryFile>
@@ -759,8 +761,16 @@ TEST_F(DockStoreFixture, TakesRecordTheChosenSourceThroughTheStoresBackends)
     env.screenFrames = &screens;
     env.mediaEncoder = &encoder;
     env.sharingNoneWindows = [] { return QList<quint32>{0x600001}; };
+    int pointerReaders = 0;
+    env.makePointerSampler = [&]() -> std::unique_ptr<PointerSampler> {
+        ++pointerReaders;
+        auto pointer = std::make_unique<MemoryPointerSampler>();
+        pointer->place(QPoint(480, 270));
+        return pointer;
+    };
     DockStore store(false, documentPath(), env);
     store.recordingOptions().setHideNotch(true);
+    store.recordingOptions().setFollowMouse(true);
 
     const QList<RecordingSource> sources = store.recordingSources();
     ASSERT_EQ(sources.size(), 1);
@@ -768,8 +778,12 @@ TEST_F(DockStoreFixture, TakesRecordTheChosenSourceThroughTheStoresBackends)
     QTemporaryDir takes;
     ASSERT_TRUE(takes.isValid());
     RecordingSession& recording = store.recording();
-    ASSERT_TRUE(recording.begin(QUrl::fromLocalFile(takes.filePath(QStringLiteral("Demo.mp4"))),
+    ASSERT_TRUE(recording.begin(sources[0].kind, QUrl::fromLocalFile(takes.filePath(QStringLiteral("Demo.mp4"))),
                                 store.recordingTake(sources[0])));
+    // The source and its folder are kept for the next one-step start.
+    EXPECT_EQ(store.defaults()->stringValue(QStringLiteral("recording.lastSource")),
+              std::optional<QString>(QStringLiteral("display:1")));
+    EXPECT_EQ(store.defaults()->stringValue(QStringLiteral("recording.lastFolder")), std::optional<QString>(takes.path()));
     ASSERT_TRUE(waitUntil([&] { return recording.phase() == RecordingPhase::recording; }, 8000));
     MemoryScreenFrameStream* stream = screens.lastStream();
     ASSERT_NE(stream, nullptr);
@@ -800,4 +814,8 @@ TEST_F(DockStoreFixture, TakesRecordTheChosenSourceThroughTheStoresBackends)
         EXPECT_EQ(append.width, 1920);
         EXPECT_EQ(append.height, 1080);
     }
+    // The followed pointer was read through a reader of this take's own, and
+    // its motion lies beside the video.
+    EXPECT_EQ(pointerReaders, 1);
+    EXPECT_TRUE(QFileInfo(takes.filePath(QStringLiteral("Demo.mp4.pierlane-motion.json"))).isFile());
 }

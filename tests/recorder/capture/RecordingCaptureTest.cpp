@@ -1,4 +1,5 @@
 #include "recorder/capture/RecordingCapture.h"
+#include "recorder/capture/RecordingCaptureTake.h"
 
 #include "platform/memory/MemoryScreenFrameStream.h"
 #include "platform/memory/MemorySoundInput.h"
@@ -545,7 +546,7 @@ TEST(RecordingCapture, ThePreparerMakesTheTakeTheSessionAsksFor)
         SCOPED_TRACE(c.name);
         Fixture fixture;
         const RecordingTakePreparer prepare =
-            RecordingCapture::preparer(fixture.services(), {SourceKind::display(2), QString()});
+            RecordingCaptureTake::preparer(fixture.services(), {SourceKind::display(2), QString()});
         RecordingTakeRequest request;
         request.url = QUrl::fromLocalFile(QStringLiteral("/staged/take.mp4"));
         request.cursor = c.cursor;

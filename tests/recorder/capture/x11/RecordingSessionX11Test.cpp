@@ -11,6 +11,7 @@
 #include "platform/memory/MemoryUserDefaults.h"
 #include "platform/x11/XServer.h"
 #include "recorder/capture/RecordingCapture.h"
+#include "recorder/capture/RecordingCaptureTake.h"
 #include "recorder/capture/RecordingOptions.h"
 #include "recorder/capture/RecordingSession.h"
 #include "support/MediaProbe.h"
@@ -84,7 +85,7 @@ TEST(RecordingSessionX11, ATakeWithThePointerRedrawnLeavesAVideoAndASidecarWithT
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString video = folder.filePath(QStringLiteral("Demo.mp4"));
-    ASSERT_TRUE(session.begin(display->kind, QUrl::fromLocalFile(video), RecordingCapture::preparer(capture, *display)));
+    ASSERT_TRUE(session.begin(display->kind, QUrl::fromLocalFile(video), RecordingCaptureTake::preparer(capture, *display)));
     ASSERT_TRUE(waitUntil([&] { return session.phase() == RecordingPhase::recording; }, 15000))
         << session.statusText().toStdString() << " " << session.error().value_or(QString()).toStdString();
     EXPECT_EQ(pointersMade, 1);
