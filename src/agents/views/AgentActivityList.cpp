@@ -9,6 +9,7 @@
 #include "agents/views/T3ReplySetupView.h"
 #include "agents/views/TokenUsageViewStyle.h"
 #include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,23 +21,6 @@ namespace pierlane {
 namespace {
 
 constexpr double listFutureLimit = AgentActivitySession::trustedFutureSeconds;
-
-// A one-line label that gives up the middle of its text when too narrow.
-class MiddleElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        painter.setFont(font());
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, width());
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    }
-};
 
 // The status dot over the avatar's bottom-trailing corner: a filled circle
 // ringed in black.
@@ -192,7 +176,7 @@ AgentActivityRow::AgentActivityRow(const AgentActivitySession& session, const QD
     lines->setContentsMargins(0, 0, 0, 0);
     auto* first = new QHBoxLayout;
     first->setSpacing(4);
-    m_name = new MiddleElidedLabel(this);
+    m_name = new ElidedLabel(Qt::ElideMiddle, this);
     QFont nameFont = TokenUsageViewStyle::typeface(10);
     nameFont.setWeight(QFont::Medium);
     m_name->setFont(nameFont);

@@ -5,40 +5,21 @@
 #include "agents/views/AgentActivityStatusStyle.h"
 #include "agents/views/AgentBotAvatarView.h"
 #include "agents/views/TokenUsageViewStyle.h"
+#include "widgets/kit/ElidedLabel.h"
 #include "widgets/kit/PierLaneIcon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace pierlane {
 
 namespace {
 
-
-// A one-line label that may be narrower than its text and then ends it in
-// "…".
-class MusicChipLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
-    }
-};
-
 QLabel* chipText(QWidget* parent)
 {
-    auto* label = new MusicChipLabel(parent);
+    auto* label = new ElidedLabel(Qt::ElideRight, parent);
     QFont font = TokenUsageViewStyle::typeface(10);
     font.setWeight(QFont::Medium);
     label->setFont(font);
