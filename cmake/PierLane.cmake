@@ -85,7 +85,7 @@ endfunction()
 # pierlane_library(<name> <folder under src> [DEPS libs...] [EXTRA_DIRS folders...])
 # One static library per area folder; the folder's own .cpp/.h files only.
 function(pierlane_library name folder)
-  cmake_parse_arguments(ARG "OWN_PCH;NO_PCH;ONLY_FILES" "" "DEPS;PRIVATE_DEPS;EXTRA_DIRS;FILES" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH;NO_PCH;ONLY_FILES" "" "DEPS;PRIVATE_DEPS;EXTRA_DIRS;FILES;EXCLUDE_FILES" ${ARGN})
   set(globs "${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp" "${PROJECT_SOURCE_DIR}/src/${folder}/*.h")
   foreach(extra IN LISTS ARG_EXTRA_DIRS)
     list(APPEND globs "${PROJECT_SOURCE_DIR}/src/${folder}/${extra}/*.cpp" "${PROJECT_SOURCE_DIR}/src/${folder}/${extra}/*.h")
@@ -95,6 +95,13 @@ function(pierlane_library name folder)
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${globs})
   endif()
+  # EXCLUDE_FILES: files of the folder (with their headers) that another
+  # library of the same folder builds.
+  foreach(file IN LISTS ARG_EXCLUDE_FILES)
+    list(REMOVE_ITEM sources "${PROJECT_SOURCE_DIR}/src/${folder}/${file}")
+    string(REGEX REPLACE "\\.cpp$" ".h" header "${PROJECT_SOURCE_DIR}/src/${folder}/${file}")
+    list(REMOVE_ITEM sources "${header}")
+  endforeach()
   # FILES: these files of the folder (with their headers) besides the ones
   # globbed, or instead of them with ONLY_FILES, for a folder whose files
   # belong to several libraries.
