@@ -19,27 +19,27 @@ using Clips = RecorderTimeline::Clips;
 // one that holds there.
 constexpr double sceneEndMargin = 0.00001;
 
-[[noreturn]] void fail(RecorderTimelineError error)
+[[noreturn]] void refuseEdit(RecorderTimelineError error)
 {
     throw RecorderTimelineException(error);
 }
 
-double bounded(double value, double low, double high)
+double heldWithin(double value, double low, double high)
 {
     return std::min(std::max(value, low), high);
 }
 
-Clips::const_iterator findClip(const Clips& clips, const QUuid& id)
+Clips::const_iterator findScene(const Clips& clips, const QUuid& id)
 {
     return std::find_if(clips.begin(), clips.end(), [&](const RecorderClip& c) { return c.id == id; });
 }
 
 // The position of the scene `id`; unknownClip when it is not in the list.
-size_t indexOfClip(const Clips& clips, const QUuid& id)
+size_t indexOfScene(const Clips& clips, const QUuid& id)
 {
-    const auto found = findClip(clips, id);
+    const auto found = findScene(clips, id);
     if (found == clips.end())
-        fail(RecorderTimelineError::unknownClip);
+        refuseEdit(RecorderTimelineError::unknownClip);
     return size_t(found - clips.begin());
 }
 
@@ -86,7 +86,7 @@ void appendSceneMotion(const RecorderTimelineSegment& s, const std::optional<Rec
 {
     const double c = s.timelineStart;
     const double e = std::max(c, s.timelineEnd() - sceneEndMargin);
-    const auto map = [&](double t) { return bounded(c + (t - s.sourceStart) / s.speed, c, e); };
+    const auto map = [&](double t) { return heldWithin(c + (t - s.sourceStart) / s.speed, c, e); };
     const auto inside = [&](double t) { return std::isfinite(t) && s.sourceStart < t && t < s.sourceEnd; };
 
     const auto cameraAt = [&](double edited, double source) {
@@ -135,20 +135,20 @@ void appendSceneMotion(const RecorderTimelineSegment& s, const std::optional<Rec
 void RecorderTimeline::validate(const Clips& clips, bool allowEmpty)
 {
     if (clips.empty() && !allowEmpty)
-        fail(RecorderTimelineError::empty);
+        refuseEdit(RecorderTimelineError::empty);
     if (qsizetype(clips.size()) > maximumTimelineClips)
-        fail(RecorderTimelineError::tooManyClips);
+        refuseEdit(RecorderTimelineError::tooManyClips);
     QSet<QUuid> ids;
     for (const RecorderClip& clip : clips)
         ids.insert(clip.id);
     if (ids.size() < qsizetype(clips.size()))
-        fail(RecorderTimelineError::duplicateID);
+        refuseEdit(RecorderTimelineError::duplicateID);
     double total = 0;
     for (const RecorderClip& clip : clips) {
         clip.validate();
         total += clip.editedLength();
         if (!(std::isfinite(total) && total <= maximumTimelineLength))
-            fail(RecorderTimelineError::durationLimit);
+            refuseEdit(RecorderTimelineError::durationLimit);
     }
 }
 
@@ -161,7 +161,8 @@ std::vector<RecorderTimelineSegment> RecorderTimeline::segments(const Clips& cli
     for (const RecorderClip& clip : clips) {
         clip.validate();
         const double length = clip.editedLength();
-        result.push_back(RecorderTimelineSegment{clip.id, clip.sourceURL, clip.start, clip.end, clip.speed, at, length});
+        result.push_back(
+            RecorderTimelineSegment{clip.id, clip.sourceURL, clip.start, clip.end, clip.speed, at, length});
         at += length;
     }
     return result;
@@ -170,12 +171,12 @@ std::vector<RecorderTimelineSegment> RecorderTimeline::segments(const Clips& cli
 Clips RecorderTimeline::split(const QUuid& id, double at, const Clips& in)
 {
     const std::vector<RecorderTimelineSegment> placed = segments(in);
-    const size_t index = indexOfClip(in, id);
+    const size_t index = indexOfScene(in, id);
     if (qsizetype(in.size()) >= maximumTimelineClips)
-        fail(RecorderTimelineError::tooManyClips);
+        refuseEdit(RecorderTimelineError::tooManyClips);
     const std::optional<double> cut = placed[index].sourceTime(at);
     if (!cut)
-        fail(RecorderTimelineError::invalidPosition);
+        refuseEdit(RecorderTimelineError::invalidPosition);
 
     const RecorderClip& scene = in[index];
     const RecorderClip first{scene.id, scene.sourceURL, scene.start, *cut, scene.speed};
@@ -194,7 +195,7 @@ Clips RecorderTimeline::remove(const QUuid& id, const Clips& from)
 {
     validate(from, false);
     Clips result = from;
-    result.erase(result.begin() + qsizetype(indexOfClip(from, id)));
+    result.erase(result.begin() + qsizetype(indexOfScene(from, id)));
     return result;
 }
 
@@ -202,8 +203,8 @@ Clips RecorderTimeline::reorder(const QUuid& id, qsizetype to, const Clips& in)
 {
     validate(in, false);
     if (to < 0 || to >= qsizetype(in.size()))
-        fail(RecorderTimelineError::invalidPosition);
-    const size_t index = indexOfClip(in, id);
+        refuseEdit(RecorderTimelineError::invalidPosition);
+    const size_t index = indexOfScene(in, id);
     Clips result = in;
     const RecorderClip moved = result[index];
     result.erase(result.begin() + qsizetype(index));
@@ -214,7 +215,7 @@ Clips RecorderTimeline::reorder(const QUuid& id, qsizetype to, const Clips& in)
 Clips RecorderTimeline::setSpeed(const QUuid& id, double speed, const Clips& in)
 {
     validate(in, false);
-    const size_t index = indexOfClip(in, id);
+    const size_t index = indexOfScene(in, id);
     RecorderClip changed = in[index];
     changed.speed = speed;
     changed.validate();
@@ -237,7 +238,7 @@ std::optional<RecordingMotionTrack> RecorderTimeline::mappedMotion(const std::ve
     for (const auto& [segment, motion] : sources) {
         appendSceneMotion(segment, motion, camera, pointer);
         if (qsizetype(camera.size()) > maximumMotionSamples || qsizetype(pointer.size()) > maximumMotionSamples)
-            fail(RecorderTimelineError::motionLimit);
+            refuseEdit(RecorderTimelineError::motionLimit);
         allHidden = allHidden && motion && motion->sourceCursorHidden.value_or(false);
     }
 
@@ -273,15 +274,15 @@ std::vector<RecorderTimeline::Range> RecorderTimeline::remap(double start, doubl
         if (!(lo < hi))
             continue;
         // The source moments the layer covers in this scene.
-        const double sLo = bounded(o.sourceStart + (lo - o.timelineStart) * o.speed, o.sourceStart, o.sourceEnd);
-        const double sHi = bounded(o.sourceStart + (hi - o.timelineStart) * o.speed, o.sourceStart, o.sourceEnd);
+        const double sLo = heldWithin(o.sourceStart + (lo - o.timelineStart) * o.speed, o.sourceStart, o.sourceEnd);
+        const double sHi = heldWithin(o.sourceStart + (hi - o.timelineStart) * o.speed, o.sourceStart, o.sourceEnd);
         for (const RecorderTimelineSegment* n : successors(o, after, oldIDs)) {
             const double a = std::max(n->sourceStart, sLo);
             const double b = std::min(n->sourceEnd, sHi);
             if (!(a < b))
                 continue;
             const auto edited = [&](double source) {
-                return bounded(n->timelineStart + (source - n->sourceStart) / n->speed, n->timelineStart,
+                return heldWithin(n->timelineStart + (source - n->sourceStart) / n->speed, n->timelineStart,
                                n->timelineEnd());
             };
             pieces.emplace_back(edited(a), edited(b));

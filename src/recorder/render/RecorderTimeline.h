@@ -8,15 +8,19 @@
 
 #include "recorder/capture/RecordingMotionTrack.h"
 #include "recorder/project/RecorderClip.h"
+#include "recorder/render/RecorderTimelineBuild.h"
 #include "recorder/render/RecorderTimelineSegment.h"
 
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace pierlane {
+
+class MediaAssetReader;
 
 class RecorderTimeline {
 public:
@@ -25,6 +29,9 @@ public:
     using MotionSource = std::pair<RecorderTimelineSegment, std::optional<RecordingMotionTrack>>;
     // A stretch of the edited timeline, (start, end) in seconds.
     using Range = std::pair<double, double>;
+    // Asked before each scene, before each of its sound tracks and once
+    // after the last scene; true ends the build.
+    using Cancelled = std::function<bool()>;
 
     RecorderTimeline() = delete;
 
@@ -49,6 +56,21 @@ public:
     static Clips reorder(const QUuid& id, qsizetype to, const Clips& in);
     // The scene at a new speed, in its place.
     static Clips setSpeed(const QUuid& id, double speed, const Clips& in);
+
+    // The list made playable, scene by scene in order: each source probed
+    // by `reader` (every scene on its own, also where scenes share a file),
+    // its picture fitted whole and centred into the first scene's size, its
+    // sound tracks each on a composition track of their own, its sidecar
+    // read and mapped (one that cannot be read counts as none). Blocking:
+    // it probes files and reads sidecars, so the editor runs it off the main
+    // thread and takes the result back there; the composition is the
+    // caller's once returned. Throws the list's RecorderTimelineException,
+    // missingVideo, outsideSource (an end more than 1 ms past the source),
+    // invalidGeometry, tooManyAudioTracks (above 32), composition (a track
+    // refused), motionLimit; the reader's and the composition's
+    // MediaAssetError unchanged; RecordingCancelledException once
+    // `cancelled` answers true.
+    static RecorderTimelineBuild build(const Clips& clips, MediaAssetReader& reader, const Cancelled& cancelled = {});
 
     // The sources' sidecars on the edited timeline, scene by scene: each
     // scene opens and closes with samples of its own, only the source

@@ -6,12 +6,12 @@
 namespace pierlane {
 
 namespace {
-constexpr double edgeTolerance = 1e-9;
+constexpr double segmentEdgeTolerance = 1e-9;
 } // namespace
 
 std::optional<double> RecorderTimelineSegment::sourceTime(double at) const
 {
-    if (!std::isfinite(at) || at < timelineStart - edgeTolerance || at > timelineEnd() + edgeTolerance)
+    if (!std::isfinite(at) || at < timelineStart - segmentEdgeTolerance || at > timelineEnd() + segmentEdgeTolerance)
         return std::nullopt;
     const double source = sourceStart + (at - timelineStart) * speed;
     return std::min(std::max(source, sourceStart), sourceEnd);

@@ -111,7 +111,8 @@ TEST(RecorderTimelineMotionTest, CameraEndsAreInterpolatedAndTimesHeldInsideTheS
     EXPECT_NEAR(nearEnd->samples[1].time, 4.99999, 1e-9);
     EXPECT_NEAR(nearEnd->samples[2].time, 4.99999, 1e-9);
     // Without pointer samples a scene's pointer is hidden in the centre.
-    expectPointer(*nearEnd->pointerSamples, {{0, 0.5, 0.5, false, false, false}, {4.99999, 0.5, 0.5, false, false, false}});
+    expectPointer(*nearEnd->pointerSamples,
+        {{0, 0.5, 0.5, false, false, false}, {4.99999, 0.5, 0.5, false, false, false}});
 }
 
 TEST(RecorderTimelineMotionTest, SourcePointerIsHiddenOnlyWhenEverySceneSaysSo)

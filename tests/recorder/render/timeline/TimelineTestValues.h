@@ -1,10 +1,12 @@
 #pragma once
 
-// What the scene-timeline tests share: scenes written as (source, start,
-// end, speed), the outcome of an operation that may throw, and the sentences
-// the editor shows for each failure.
+// What the scene-timeline tests share: scenes written as (start, end, speed,
+// source), and what an operation that may throw ended with: its error and
+// the sentence it carried. Numbers no JSON document carries come from the
+// project model's test values.
 
 #include "recorder/project/RecorderClip.h"
+#include "recorder/project/RecorderTestValues.h"
 #include "recorder/project/RecorderTimelineError.h"
 
 #include <QString>
@@ -14,14 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <limits>
 #include <optional>
 #include <vector>
 
 namespace pierlane::test {
-
-inline const double nan = std::numeric_limits<double>::quiet_NaN();
-inline const double inf = std::numeric_limits<double>::infinity();
 
 inline const QUrl firstSource = QUrl::fromLocalFile(QStringLiteral("/media/take-one.mp4"));
 inline const QUrl secondSource = QUrl::fromLocalFile(QStringLiteral("/media/take-two.mp4"));
