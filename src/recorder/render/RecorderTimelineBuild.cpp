@@ -92,7 +92,11 @@ RecorderTimelineBuild RecorderTimeline::build(const Clips& clips, MediaAssetRead
         const RecorderTimelineSegment& segment = placed[i];
         stopIfCancelled(cancelled);
 
-        const std::shared_ptr<const MediaFileAsset> source = reader.loadAsset(clip.sourceURL.toLocalFile());
+        const QString path = clip.sourceURL.toLocalFile();
+        const std::shared_ptr<const MediaFileAsset> source = reader.loadAsset(path);
+        // A backend that answers with nothing has read nothing usable.
+        if (!source)
+            throw MediaAssetError(MediaAssetError::Kind::unreadable, path);
         const MediaTime sourceDuration = source->duration();
         if (!sourceDuration.isNumeric() || clip.end > sourceDuration.seconds() + sceneEndPastSource)
             refuseBuild(RecorderTimelineError::outsideSource);

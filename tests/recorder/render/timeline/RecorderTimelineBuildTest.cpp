@@ -61,13 +61,15 @@ MediaAssetTrack shapedTrack(MediaTrackID id, MediaType type, MediaTimeRange rang
 
 // The memory reader, with files of any track layout besides its own: tracks
 // starting late, many sound tracks, rates and durations the synthetic files
-// never report.
+// never report, and a backend's empty answer.
 class ShapedAssetReader : public MemoryMediaAssetReader {
 public:
     void addShaped(const QString& path, MediaTime duration, std::vector<MediaAssetTrack> tracks)
     {
         m_shaped[path] = std::make_shared<const MediaFileAsset>(path, duration, std::move(tracks));
     }
+    // A path the reader answers with no asset at all.
+    void addNothing(const QString& path) { m_shaped[path] = nullptr; }
 
     std::shared_ptr<const MediaFileAsset> loadAsset(const QString& path) override
     {
@@ -389,6 +391,8 @@ TEST_F(RecorderTimelineBuildTest, SourcesThatCannotBePlacedAreRefused)
     const QUrl absent = QUrl::fromLocalFile(folder.filePath(QStringLiteral("absent.mp4")));
     const QUrl garbage = QUrl::fromLocalFile(folder.filePath(QStringLiteral("garbage.mp4")));
     reader.addUnreadable(garbage.toLocalFile());
+    const QUrl nothing = QUrl::fromLocalFile(folder.filePath(QStringLiteral("nothing.mp4")));
+    reader.addNothing(nothing.toLocalFile());
 
     struct Case {
         const char* name;
@@ -411,6 +415,7 @@ TEST_F(RecorderTimelineBuildTest, SourcesThatCannotBePlacedAreRefused)
         {"33 sound tracks", {scene(0, 1, 1, tooMany)}, timelineError(E::tooManyAudioTracks)},
         {"a missing file, as the reader says", {scene(0, 1, 1, absent)}, mediaError(K::missing)},
         {"a file that is not media, as the reader says", {scene(0, 1, 1, garbage)}, mediaError(K::unreadable)},
+        {"no asset from the reader", {scene(0, 1, 1, nothing)}, mediaError(K::unreadable)},
         {"a bad later scene", {scene(0, 1, 1, good), scene(0, 1, 1, noVideo)}, timelineError(E::missingVideo)},
     };
     for (const Case& c : cases)
