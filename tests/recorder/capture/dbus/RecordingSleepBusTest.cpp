@@ -1,0 +1,216 @@
+// A sleep during a real take, with logind as python-dbusmock plays it on a
+// dbus-daemon of the test's own standing in for the system bus (the
+// machine's own buses are never touched): the take of an X server's display
+// (Xvfb 1920 × 1080 with openbox and a playing ffplay testsrc2 window),
+// started through the session as the recorder starts it, holds a logind
+// delay inhibitor while it is busy; logind's PrepareForSleep stops it, its
+// video is published and ffprobe reads it, and only then is the inhibitor
+// released.
+#include "platform/linux/FfmpegMediaFileEncoder.h"
+#include "platform/linux/LogindSessionState.h"
+#include "platform/linux/X11ScreenFrameStream.h"
+#include "platform/x11/XServer.h"
+#include "recorder/capture/RecordingCapture.h"
+#include "recorder/capture/RecordingCaptureTake.h"
+#include "recorder/capture/RecordingSession.h"
+#include "recorder/capture/RecordingSleepGuard.h"
+#include "support/DbusMockService.h"
+#include "support/MediaProbe.h"
+#include "support/TestEnvironment.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace pierlane;
+using namespace pierlane::testsupport;
+
+namespace {
+
+const QString mockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
+
+// One inhibitor logind lists: what, who, why and mode.
+using Inhibitor = QStringList;
+
+// logind as the mock plays it, and the calls the test makes of it.
+class MockedLogind {
+public:
+    MockedLogind()
+        : m_logind(m_bus, QStringLiteral("logind"), true)
+    {
+        m_driver = QStringLiteral("sleep-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QDBusConnection::connectToBus(m_bus.address(), m_driver);
+    }
+    ~MockedLogind() { QDBusConnection::disconnectFromBus(m_driver); }
+
+    std::string missing() const
+    {
+        if (m_bus.address().isEmpty())
+            return "dbus-daemon did not start";
+        if (!m_logind.ready(m_bus, LogindSessionState::loginService))
+            return "python3-dbusmock is needed (scripts/setup installs it)";
+        return {};
+    }
+
+    QString address() const { return m_bus.address(); }
+
+    bool prepareForSleep(bool start) const
+    {
+        return call(mockInterface, QStringLiteral("EmitSignal"),
+                    {LogindSessionState::managerInterface, QStringLiteral("PrepareForSleep"), QStringLiteral("b"),
+                     QVariant::fromValue(QVariantList{QVariant::fromValue(QDBusVariant(start))})})
+                   .type()
+            == QDBusMessage::ReplyMessage;
+    }
+
+    // The inhibitors logind holds now; the mock drops one when the last
+    // copy of its descriptor is closed.
+    QList<Inhibitor> inhibitors() const
+    {
+        QList<Inhibitor> held;
+        const QDBusMessage reply = call(LogindSessionState::managerInterface, QStringLiteral("ListInhibitors"), {});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {Inhibitor{QStringLiteral("unreadable")}};
+        const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            QString what, who, why, mode;
+            uint uid = 0, pid = 0;
+            list.beginStructure();
+            list >> what >> who >> why >> mode >> uid >> pid;
+            list.endStructure();
+            held.append({what, who, why, mode});
+        }
+        list.endArray();
+        return held;
+    }
+
+private:
+    QDBusMessage call(const QString& interface, const QString& method, const QVariantList& arguments) const
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(LogindSessionState::loginService,
+                                                              LogindSessionState::loginPath, interface, method);
+        message.setArguments(arguments);
+        return QDBusConnection(m_driver).call(message, QDBus::Block, 10000);
+    }
+
+    PrivateSessionBus m_bus;
+    DbusMockService m_logind;
+    QString m_driver;
+};
+
+} // namespace
+
+TEST(RecordingSleepBus, ASleepDuringATakeWaitsForTheTakeToBeSavedAndThenLetsGo)
+{
+    MockedLogind logind;
+    const std::string missing = logind.missing();
+    ASSERT_TRUE(missing.empty()) << missing;
+
+    XServer server(XServer::WindowManager::openbox, {QStringLiteral("1920x1080x24")});
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    QProcess video;
+    video.setProcessEnvironment(server.environment());
+    video.setStandardOutputFile(QProcess::nullDevice());
+    video.setStandardErrorFile(QProcess::nullDevice());
+    video.start(QStringLiteral("ffplay"),
+                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 QStringLiteral("testsrc2=size=320x240:rate=30"), QStringLiteral("-an"), QStringLiteral("-loglevel"),
+                 QStringLiteral("quiet")});
+    ASSERT_TRUE(video.waitForStarted(10000));
+
+    // Both buses are the test's, the display the test's X server.
+    LogindSessionState::Options options;
+    options.systemBusAddress = logind.address();
+    options.sessionBusAddress = logind.address();
+    options.displayName = server.display();
+    LogindSessionState login(options);
+    ASSERT_TRUE(waitUntil([&] { return login.ready(); }, 10000));
+
+    X11ScreenFrameStreams streams(server.display());
+    FfmpegMediaFileEncoder encoder;
+    RecordingCapture::Services capture;
+    capture.streams = &streams;
+    capture.ownPid = getpid();
+    capture.makeWriter = RecordingCapture::encodingWriters(encoder);
+    capture.preflight = [] { return true; };
+    std::optional<RecordingSource> display;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const RecordingSource& source : RecordingCapture::sources(capture))
+            if (source.kind.type == RecordingSource::Kind::Type::display)
+                display = source;
+        return display.has_value();
+    }, 15000));
+
+    RecordingSession::Services services;
+    services.countdownStep = std::chrono::milliseconds(10);
+    RecordingSession session(services);
+    // As the store wires them: the login session's notice stops the take,
+    // the guard holds the sleep off while the take is busy.
+    QObject::connect(&login, &SessionState::willSleep, &session, &RecordingSession::systemWillSleep,
+                     Qt::QueuedConnection);
+    RecordingSleepGuard guard(session, &login);
+    // What logind held when the sleep had stopped the take.
+    std::optional<QList<Inhibitor>> heldWhileStopping;
+    QObject::connect(&session, &RecordingSession::phaseChanged, [&](RecordingPhase phase) {
+        if (phase == RecordingPhase::stopping)
+            heldWhileStopping = logind.inhibitors();
+    });
+    QStringList statuses;
+    QObject::connect(&session, &RecordingSession::changed, [&] {
+        if (statuses.isEmpty() || statuses.last() != session.statusText())
+            statuses.append(session.statusText());
+    });
+
+    EXPECT_EQ(logind.inhibitors(), QList<Inhibitor>());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("Demo.mp4"));
+    ASSERT_TRUE(session.begin(display->kind, QUrl::fromLocalFile(path), RecordingCaptureTake::preparer(capture, *display)));
+    ASSERT_TRUE(waitUntil([&] { return session.phase() == RecordingPhase::recording; }, 15000))
+        << session.statusText().toStdString() << " " << session.error().value_or(QString()).toStdString();
+    const QList<Inhibitor> delay{{QStringLiteral("sleep"), QStringLiteral("PierLane"),
+                                  QStringLiteral("Saving the screen recording"), QStringLiteral("delay")}};
+    ASSERT_TRUE(waitUntil([&] { return logind.inhibitors() == delay; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return session.elapsedSeconds() >= 2; }, 15000));
+
+    statuses.clear();
+    ASSERT_TRUE(logind.prepareForSleep(true));
+    ASSERT_TRUE(waitUntil([&] { return !RecordingSession::isBusy(session.phase()); }, 20000));
+    EXPECT_EQ(session.phase(), RecordingPhase::ready);
+    // Said while the take is finished, then the saved take's sentence.
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("Finishing original video…"),
+                                     QStringLiteral("Stopped for sleep. Recording will not resume automatically."),
+                                     QStringLiteral("Original saved. Preview and export a trimmed copy.")}));
+    EXPECT_EQ(session.error(), std::nullopt);
+    EXPECT_EQ(session.originalURL(), QUrl::fromLocalFile(path));
+    EXPECT_EQ(heldWhileStopping, std::optional<QList<Inhibitor>>(delay));
+    // Released once the take was saved: every copy of its descriptor closed.
+    EXPECT_TRUE(waitUntil([&] { return logind.inhibitors().isEmpty(); }, 10000)) << logind.inhibitors().size();
+
+    const QJsonObject probed = probe(path);
+    const QJsonArray videos = streamsOf(probed, QStringLiteral("video"));
+    ASSERT_EQ(videos.size(), 1);
+    EXPECT_EQ(videos[0].toObject().value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
+    EXPECT_EQ(videos[0].toObject().value(QStringLiteral("width")).toInt(), 1920);
+    EXPECT_EQ(videos[0].toObject().value(QStringLiteral("height")).toInt(), 1080);
+    EXPECT_GE(probed.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble(),
+              1.5);
+
+    // The wake changes nothing and nothing is held while no take is busy.
+    ASSERT_TRUE(logind.prepareForSleep(false));
+    spinFor(300);
+    EXPECT_EQ(session.phase(), RecordingPhase::ready);
+    EXPECT_EQ(logind.inhibitors(), QList<Inhibitor>());
+    video.kill();
+    video.waitForFinished(5000);
+}
