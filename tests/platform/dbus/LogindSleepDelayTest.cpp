@@ -5,11 +5,10 @@
 // released, when every copy of its descriptor is closed.
 #include "platform/linux/LogindSessionState.h"
 #include "support/DbusMockService.h"
+#include "support/LogindInhibitors.h"
 #include "support/TestEnvironment.h"
 
-#include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -18,40 +17,6 @@
 
 using namespace pierlane;
 using namespace pierlane::testsupport;
-
-namespace {
-
-// What, who, why and mode of each inhibitor the mocked logind holds, or
-// "unreadable" when it cannot be asked.
-QList<QStringList> heldInhibitors(const QString& connection)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(LogindSessionState::loginService, LogindSessionState::loginPath,
-                                                       LogindSessionState::managerInterface,
-                                                       QStringLiteral("ListInhibitors"));
-    const QDBusMessage reply = QDBusConnection(connection).call(call, QDBus::Block, 10000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return {{QStringLiteral("unreadable")}};
-    QList<QStringList> held;
-    const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
-    list.beginArray();
-    while (!list.atEnd()) {
-        QString what, who, why, mode;
-        uint uid = 0, pid = 0;
-        list.beginStructure();
-        list >> what >> who >> why >> mode >> uid >> pid;
-        list.endStructure();
-        held.append({what, who, why, mode});
-    }
-    list.endArray();
-    return held;
-}
-
-QStringList delayFor(const QString& reason)
-{
-    return {QStringLiteral("sleep"), QStringLiteral("PierLane"), reason, QStringLiteral("delay")};
-}
-
-} // namespace
 
 TEST(LogindSleepDelay, EachDelayIsAnInhibitorHeldUntilItIsReleased)
 {
@@ -71,30 +36,30 @@ TEST(LogindSleepDelay, EachDelayIsAnInhibitorHeldUntilItIsReleased)
     {
         LogindSessionState session(options);
         ASSERT_TRUE(waitUntil([&] { return session.ready(); }, 10000));
-        EXPECT_EQ(heldInhibitors(driver), QList<QStringList>());
+        EXPECT_EQ(logindInhibitors(driver), QList<QStringList>());
 
         std::unique_ptr<SleepDelayLock> saving = session.delaySleep(QStringLiteral("Saving the screen recording"));
         ASSERT_NE(saving, nullptr);
         std::unique_ptr<SleepDelayLock> other = session.delaySleep(QStringLiteral("Another reason"));
         ASSERT_NE(other, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return heldInhibitors(driver).size() == 2; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return logindInhibitors(driver).size() == 2; }, 10000));
         // Held past logind's answer: the answer's own descriptor is gone,
         // ours keeps the inhibitor.
         spinFor(300);
-        EXPECT_EQ(heldInhibitors(driver), (QList<QStringList>{delayFor(QStringLiteral("Saving the screen recording")),
-                                                              delayFor(QStringLiteral("Another reason"))}));
+        EXPECT_EQ(logindInhibitors(driver), (QList<QStringList>{sleepDelayOf(QStringLiteral("Saving the screen recording")),
+                                                              sleepDelayOf(QStringLiteral("Another reason"))}));
 
         // Each goes on its own.
         saving.reset();
-        EXPECT_TRUE(waitUntil([&] { return heldInhibitors(driver).size() == 1; }, 10000));
-        EXPECT_EQ(heldInhibitors(driver), QList<QStringList>{delayFor(QStringLiteral("Another reason"))});
+        EXPECT_TRUE(waitUntil([&] { return logindInhibitors(driver).size() == 1; }, 10000));
+        EXPECT_EQ(logindInhibitors(driver), QList<QStringList>{sleepDelayOf(QStringLiteral("Another reason"))});
         other.reset();
-        EXPECT_TRUE(waitUntil([&] { return heldInhibitors(driver).isEmpty(); }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return logindInhibitors(driver).isEmpty(); }, 10000));
 
         // Released before logind answered: it never holds.
         session.delaySleep(QStringLiteral("Gone at once")).reset();
         spinFor(500);
-        EXPECT_TRUE(waitUntil([&] { return heldInhibitors(driver).isEmpty(); }, 10000)) << heldInhibitors(driver).size();
+        EXPECT_TRUE(waitUntil([&] { return logindInhibitors(driver).isEmpty(); }, 10000)) << logindInhibitors(driver).size();
     }
 
     // Without a system bus there is nothing to delay a sleep with.

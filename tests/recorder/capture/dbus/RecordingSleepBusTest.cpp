@@ -6,30 +6,24 @@
 // delay inhibitor while it is busy; logind's PrepareForSleep stops it, its
 // video is published and ffprobe reads it, and only then is the inhibitor
 // released.
-#include "platform/linux/FfmpegMediaFileEncoder.h"
 #include "platform/linux/LogindSessionState.h"
-#include "platform/linux/X11ScreenFrameStream.h"
 #include "platform/x11/XServer.h"
-#include "recorder/capture/RecordingCapture.h"
 #include "recorder/capture/RecordingCaptureTake.h"
 #include "recorder/capture/RecordingSession.h"
 #include "recorder/capture/RecordingSleepGuard.h"
+#include "recorder/capture/x11/X11DisplayTake.h"
 #include "support/DbusMockService.h"
+#include "support/LogindInhibitors.h"
 #include "support/MediaProbe.h"
 #include "support/TestEnvironment.h"
 
-#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 using namespace pierlane;
 using namespace pierlane::testsupport;
@@ -72,27 +66,7 @@ public:
             == QDBusMessage::ReplyMessage;
     }
 
-    // The inhibitors logind holds now; the mock drops one when the last
-    // copy of its descriptor is closed.
-    QList<Inhibitor> inhibitors() const
-    {
-        QList<Inhibitor> held;
-        const QDBusMessage reply = call(LogindSessionState::managerInterface, QStringLiteral("ListInhibitors"), {});
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return {Inhibitor{QStringLiteral("unreadable")}};
-        const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
-        list.beginArray();
-        while (!list.atEnd()) {
-            QString what, who, why, mode;
-            uint uid = 0, pid = 0;
-            list.beginStructure();
-            list >> what >> who >> why >> mode >> uid >> pid;
-            list.endStructure();
-            held.append({what, who, why, mode});
-        }
-        list.endArray();
-        return held;
-    }
+    QList<Inhibitor> inhibitors() const { return logindInhibitors(m_driver); }
 
 private:
     QDBusMessage call(const QString& interface, const QString& method, const QVariantList& arguments) const
@@ -118,15 +92,8 @@ TEST(RecordingSleepBus, ASleepDuringATakeWaitsForTheTakeToBeSavedAndThenLetsGo)
 
     XServer server(XServer::WindowManager::openbox, {QStringLiteral("1920x1080x24")});
     ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
-    QProcess video;
-    video.setProcessEnvironment(server.environment());
-    video.setStandardOutputFile(QProcess::nullDevice());
-    video.setStandardErrorFile(QProcess::nullDevice());
-    video.start(QStringLiteral("ffplay"),
-                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                 QStringLiteral("testsrc2=size=320x240:rate=30"), QStringLiteral("-an"), QStringLiteral("-loglevel"),
-                 QStringLiteral("quiet")});
-    ASSERT_TRUE(video.waitForStarted(10000));
+    PlayingTestPicture picture(server.environment());
+    ASSERT_TRUE(picture.started());
 
     // Both buses are the test's, the display the test's X server.
     LogindSessionState::Options options;
@@ -138,18 +105,9 @@ TEST(RecordingSleepBus, ASleepDuringATakeWaitsForTheTakeToBeSavedAndThenLetsGo)
 
     X11ScreenFrameStreams streams(server.display());
     FfmpegMediaFileEncoder encoder;
-    RecordingCapture::Services capture;
-    capture.streams = &streams;
-    capture.ownPid = getpid();
-    capture.makeWriter = RecordingCapture::encodingWriters(encoder);
-    capture.preflight = [] { return true; };
+    const RecordingCapture::Services capture = x11TakeServices(streams, encoder);
     std::optional<RecordingSource> display;
-    ASSERT_TRUE(waitUntil([&] {
-        for (const RecordingSource& source : RecordingCapture::sources(capture))
-            if (source.kind.type == RecordingSource::Kind::Type::display)
-                display = source;
-        return display.has_value();
-    }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return (display = wholeDisplay(capture)).has_value(); }, 15000));
 
     RecordingSession::Services services;
     services.countdownStep = std::chrono::milliseconds(10);
@@ -178,8 +136,7 @@ TEST(RecordingSleepBus, ASleepDuringATakeWaitsForTheTakeToBeSavedAndThenLetsGo)
     ASSERT_TRUE(session.begin(display->kind, QUrl::fromLocalFile(path), RecordingCaptureTake::preparer(capture, *display)));
     ASSERT_TRUE(waitUntil([&] { return session.phase() == RecordingPhase::recording; }, 15000))
         << session.statusText().toStdString() << " " << session.error().value_or(QString()).toStdString();
-    const QList<Inhibitor> delay{{QStringLiteral("sleep"), QStringLiteral("PierLane"),
-                                  QStringLiteral("Saving the screen recording"), QStringLiteral("delay")}};
+    const QList<Inhibitor> delay{sleepDelayOf(QStringLiteral("Saving the screen recording"))};
     ASSERT_TRUE(waitUntil([&] { return logind.inhibitors() == delay; }, 10000));
     ASSERT_TRUE(waitUntil([&] { return session.elapsedSeconds() >= 2; }, 15000));
 
@@ -211,6 +168,4 @@ TEST(RecordingSleepBus, ASleepDuringATakeWaitsForTheTakeToBeSavedAndThenLetsGo)
     spinFor(300);
     EXPECT_EQ(session.phase(), RecordingPhase::ready);
     EXPECT_EQ(logind.inhibitors(), QList<Inhibitor>());
-    video.kill();
-    video.waitForFinished(5000);
 }

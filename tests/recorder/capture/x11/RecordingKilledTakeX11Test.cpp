@@ -5,6 +5,7 @@
 // seconds in; what it had staged in the hidden staging folder beside the
 // chosen name is an H.264 video that ffprobe reads to a length.
 #include "platform/x11/XServer.h"
+#include "recorder/capture/x11/X11DisplayTake.h"
 #include "support/MediaProbe.h"
 #include "support/TestEnvironment.h"
 
@@ -18,6 +19,7 @@
 #include <csignal>
 
 using namespace pierlane;
+using pierlane::testsupport::PlayingTestPicture;
 using pierlane::testsupport::waitUntil;
 using pierlane::testsupport::XServer;
 
@@ -25,15 +27,8 @@ TEST(RecordingKilledTakeX11, ATakeKilledMidwayLeavesAStagedVideoThatPlays)
 {
     XServer server(XServer::WindowManager::openbox, {QStringLiteral("1920x1080x24")});
     ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
-    QProcess video;
-    video.setProcessEnvironment(server.environment());
-    video.setStandardOutputFile(QProcess::nullDevice());
-    video.setStandardErrorFile(QProcess::nullDevice());
-    video.start(QStringLiteral("ffplay"),
-                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                 QStringLiteral("testsrc2=size=320x240:rate=30"), QStringLiteral("-an"), QStringLiteral("-loglevel"),
-                 QStringLiteral("quiet")});
-    ASSERT_TRUE(video.waitForStarted(10000));
+    PlayingTestPicture picture(server.environment());
+    ASSERT_TRUE(picture.started());
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -48,8 +43,6 @@ TEST(RecordingKilledTakeX11, ATakeKilledMidwayLeavesAStagedVideoThatPlays)
     ::kill(pid_t(recorder.processId()), SIGKILL);
     ASSERT_TRUE(recorder.waitForFinished(10000));
     EXPECT_EQ(recorder.exitStatus(), QProcess::CrashExit);
-    video.kill();
-    video.waitForFinished(5000);
 
     // Nothing was published; the take is where it was being written.
     const QStringList entries =

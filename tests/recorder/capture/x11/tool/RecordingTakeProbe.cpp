@@ -4,19 +4,15 @@
 // is killed, as a recorder whose process dies mid-take. Anything that ends
 // the take first is printed and ends the probe with a failure.
 
-#include "platform/linux/FfmpegMediaFileEncoder.h"
-#include "platform/linux/X11ScreenFrameStream.h"
-#include "recorder/capture/RecordingCapture.h"
 #include "recorder/capture/RecordingCaptureTake.h"
 #include "recorder/capture/RecordingSession.h"
+#include "recorder/capture/x11/X11DisplayTake.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
-
-#include <unistd.h>
 
 using namespace pierlane;
 
@@ -30,15 +26,8 @@ int main(int argc, char** argv)
     const QString display = QString::fromLocal8Bit(argv[1]);
     X11ScreenFrameStreams streams(display);
     FfmpegMediaFileEncoder encoder;
-    RecordingCapture::Services capture;
-    capture.streams = &streams;
-    capture.ownPid = getpid();
-    capture.makeWriter = RecordingCapture::encodingWriters(encoder);
-    capture.preflight = [] { return true; };
-    std::optional<RecordingSource> screen;
-    for (const RecordingSource& source : RecordingCapture::sources(capture))
-        if (source.kind.type == RecordingSource::Kind::Type::display)
-            screen = source;
+    const RecordingCapture::Services capture = testsupport::x11TakeServices(streams, encoder);
+    const std::optional<RecordingSource> screen = testsupport::wholeDisplay(capture);
     if (!screen) {
         std::fprintf(stderr, "no display to record on %s\n", argv[1]);
         return 1;
