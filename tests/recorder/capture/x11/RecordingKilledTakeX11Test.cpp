@@ -40,17 +40,21 @@ TEST(RecordingKilledTakeX11, ATakeKilledMidwayLeavesAStagedVideoThatPlays)
     ASSERT_TRUE(recorder.waitForStarted(10000));
     ASSERT_TRUE(waitUntil([&] { return recorder.canReadLine() || recorder.state() != QProcess::Running; }, 60000));
     ASSERT_EQ(recorder.readLine().trimmed(), QByteArray("recorded")) << recorder.readAllStandardError().toStdString();
-    ::kill(pid_t(recorder.processId()), SIGKILL);
-    ASSERT_TRUE(recorder.waitForFinished(10000));
-    EXPECT_EQ(recorder.exitStatus(), QProcess::CrashExit);
 
-    // Nothing was published; the take is where it was being written.
+    // The take is written in a hidden staging folder beside the chosen name.
     const QStringList entries =
         QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     ASSERT_EQ(entries.size(), 1) << entries.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(entries[0].startsWith(QStringLiteral(".pierlane-recording-"))) << entries[0].toStdString();
     const QString staged = folder.filePath(entries[0] + QStringLiteral("/video.mp4"));
-    ASSERT_TRUE(QFileInfo(staged).isFile());
+    // The writer puts each fragment to disk as it ends; on a loaded machine
+    // the first may come a little after three seconds.
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(staged).size() > 16 * 1024; }, 30000)) << QFileInfo(staged).size();
+    ::kill(pid_t(recorder.processId()), SIGKILL);
+    ASSERT_TRUE(recorder.waitForFinished(10000));
+    EXPECT_EQ(recorder.exitStatus(), QProcess::CrashExit);
+    // Nothing was published.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
 
     const QJsonObject probed = testsupport::probe(staged);
     ASSERT_FALSE(probed.isEmpty()) << "ffprobe cannot read the killed take";
