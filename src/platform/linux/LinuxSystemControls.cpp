@@ -12,7 +12,6 @@
 
 #include <xcb/xcb.h>
 
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
