@@ -5,8 +5,7 @@
 // plays it, so that the machine's own buses are never asked: the process's
 // shared buses are those the environment names when they are first used.
 #include "platform/linux/LogindSessionState.h"
-#include "support/DbusMockService.h"
-#include "support/LogindInhibitors.h"
+#include "support/MockedLogind.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -14,7 +13,6 @@
 #include <QDBusMessage>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -36,8 +34,6 @@ void runAsChild()
     // named its private one for both.
     ASSERT_FALSE(address.isEmpty());
     ASSERT_EQ(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), address);
-    const QString driver = QStringLiteral("default-buses-driver-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    ASSERT_TRUE(QDBusConnection::connectToBus(address, driver).isConnected());
 
     LogindSessionState::Options options;
     options.sessionId = childSession;
@@ -50,15 +46,12 @@ void runAsChild()
 
     std::unique_ptr<SleepDelayLock> delay = session.delaySleep(QStringLiteral("Saving the screen recording"));
     ASSERT_NE(delay, nullptr);
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            return logindInhibitors(driver)
-                == QList<QStringList>{sleepDelayOf(QStringLiteral("Saving the screen recording"))};
-        },
-        10000));
+    // Asked over the same shared bus, which is the parent's private one.
+    const QDBusConnection bus = QDBusConnection::systemBus();
+    const QList<QStringList> held{MockedLogind::sleepDelayOf(QStringLiteral("Saving the screen recording"))};
+    EXPECT_TRUE(waitUntil([&] { return MockedLogind::inhibitorsOver(bus) == held; }, 10000));
     delay.reset();
-    EXPECT_TRUE(waitUntil([&] { return logindInhibitors(driver).isEmpty(); }, 10000));
-    QDBusConnection::disconnectFromBus(driver);
+    EXPECT_TRUE(waitUntil([&] { return MockedLogind::inhibitorsOver(bus).isEmpty(); }, 10000));
 }
 
 } // namespace
@@ -69,32 +62,22 @@ TEST(LogindDefaultBuses, TheProcesssOwnBusesAreReadFollowedAndHoldTheDelays)
         runAsChild();
         return;
     }
-    PrivateSessionBus bus;
-    DbusMockService logind(bus, QStringLiteral("logind"), true);
-    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-    ASSERT_TRUE(logind.ready(bus, LogindSessionState::loginService))
-        << "python3-dbusmock is needed (scripts/setup installs it)";
-    const QString driver = QStringLiteral("default-buses-parent-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDBusConnection parent = QDBusConnection::connectToBus(bus.address(), driver);
-    const auto call = [&](const QString& path, const QString& interface, const QString& method,
-                          const QVariantList& arguments) {
-        QDBusMessage message = QDBusMessage::createMethodCall(LogindSessionState::loginService, path, interface, method);
-        message.setArguments(arguments);
-        return parent.call(message, QDBus::Block, 10000);
-    };
-    const QDBusMessage added =
-        call(LogindSessionState::loginPath, QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("AddSession"),
-             {childSession, QStringLiteral("seat0"), 1000u, QStringLiteral("pier"), true});
+    MockedLogind logind;
+    const std::string missing = logind.missing();
+    ASSERT_TRUE(missing.empty()) << missing;
+    const QDBusMessage added = logind.call(MockedLogind::path, MockedLogind::mock, QStringLiteral("AddSession"),
+                                           {childSession, QStringLiteral("seat0"), 1000u, QStringLiteral("pier"), true});
     ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
     const QString sessionPath = added.arguments().value(0).toString();
-    ASSERT_EQ(call(sessionPath, LogindSessionState::sessionInterface, QStringLiteral("SetLockedHint"), {true}).type(),
+    ASSERT_EQ(logind.call(sessionPath, LogindSessionState::sessionInterface, QStringLiteral("SetLockedHint"), {true})
+                  .type(),
               QDBusMessage::ReplyMessage);
 
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(childMark), QStringLiteral("1"));
-    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address());
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), logind.address());
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), logind.address());
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
@@ -105,5 +88,4 @@ TEST(LogindDefaultBuses, TheProcesssOwnBusesAreReadFollowedAndHoldTheDelays)
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
     EXPECT_EQ(child.exitCode(), 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-    QDBusConnection::disconnectFromBus(driver);
 }

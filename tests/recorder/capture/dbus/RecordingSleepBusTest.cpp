@@ -12,16 +12,11 @@
 #include "recorder/capture/RecordingSession.h"
 #include "recorder/capture/RecordingSleepGuard.h"
 #include "recorder/capture/x11/X11DisplayTake.h"
-#include "support/DbusMockService.h"
-#include "support/LogindInhibitors.h"
 #include "support/MediaProbe.h"
+#include "support/MockedLogind.h"
 #include "support/TestEnvironment.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -30,57 +25,8 @@ using namespace pierlane::testsupport;
 
 namespace {
 
-const QString mockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
-
 // One inhibitor logind lists: what, who, why and mode.
 using Inhibitor = QStringList;
-
-// logind as the mock plays it, and the calls the test makes of it.
-class MockedLogind {
-public:
-    MockedLogind()
-        : m_logind(m_bus, QStringLiteral("logind"), true)
-    {
-        m_driver = QStringLiteral("sleep-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        QDBusConnection::connectToBus(m_bus.address(), m_driver);
-    }
-    ~MockedLogind() { QDBusConnection::disconnectFromBus(m_driver); }
-
-    std::string missing() const
-    {
-        if (m_bus.address().isEmpty())
-            return "dbus-daemon did not start";
-        if (!m_logind.ready(m_bus, LogindSessionState::loginService))
-            return "python3-dbusmock is needed (scripts/setup installs it)";
-        return {};
-    }
-
-    QString address() const { return m_bus.address(); }
-
-    bool prepareForSleep(bool start) const
-    {
-        return call(mockInterface, QStringLiteral("EmitSignal"),
-                    {LogindSessionState::managerInterface, QStringLiteral("PrepareForSleep"), QStringLiteral("b"),
-                     QVariant::fromValue(QVariantList{QVariant::fromValue(QDBusVariant(start))})})
-                   .type()
-            == QDBusMessage::ReplyMessage;
-    }
-
-    QList<Inhibitor> inhibitors() const { return logindInhibitors(m_driver); }
-
-private:
-    QDBusMessage call(const QString& interface, const QString& method, const QVariantList& arguments) const
-    {
-        QDBusMessage message = QDBusMessage::createMethodCall(LogindSessionState::loginService,
-                                                              LogindSessionState::loginPath, interface, method);
-        message.setArguments(arguments);
-        return QDBusConnection(m_driver).call(message, QDBus::Block, 10000);
-    }
-
-    PrivateSessionBus m_bus;
-    DbusMockService m_logind;
-    QString m_driver;
-};
 
 } // namespace
 
@@ -136,7 +82,7 @@ TEST(RecordingSleepBus, ASleepDuringATakeWaitsForTheTakeToBeSavedAndThenLetsGo)
     ASSERT_TRUE(session.begin(display->kind, QUrl::fromLocalFile(path), RecordingCaptureTake::preparer(capture, *display)));
     ASSERT_TRUE(waitUntil([&] { return session.phase() == RecordingPhase::recording; }, 15000))
         << session.statusText().toStdString() << " " << session.error().value_or(QString()).toStdString();
-    const QList<Inhibitor> delay{sleepDelayOf(QStringLiteral("Saving the screen recording"))};
+    const QList<Inhibitor> delay{MockedLogind::sleepDelayOf(QStringLiteral("Saving the screen recording"))};
     ASSERT_TRUE(waitUntil([&] { return logind.inhibitors() == delay; }, 10000));
     ASSERT_TRUE(waitUntil([&] { return session.elapsedSeconds() >= 2; }, 15000));
 
