@@ -55,6 +55,7 @@ class DockWindowRole;
 class FileReveal;
 class FloatingPanelRole;
 class WindowCompositing;
+class SessionState;
 class Workspace;
 class ClipboardManagerService;
 class ClipboardManagerThumbnailDecoder;
@@ -149,6 +150,9 @@ struct AppDelegateEnvironment {
     // windows are shaped for, the window-manager roles of the dock panel and
     // of the floating player, and the access to other applications' windows.
     Workspace* workspace = nullptr;
+    // The application root's login session, which holds off a sleep while
+    // a take is saved; absent: sleep is not held off.
+    SessionState* loginSession = nullptr;
     FileReveal* fileReveal = nullptr;
     WindowCompositing* compositing = nullptr;
     DockWindowRole* dockWindowRole = nullptr;

@@ -261,6 +261,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_environment.systemDock = m_systemDock.get();
     m_environment.defaultApplications = m_defaultApplications.get();
     m_environment.workspace = m_workspace.get();
+    m_environment.loginSession = m_loginSession.get();
     m_environment.fileReveal = m_fileReveal.get();
     m_environment.compositing = m_compositing.get();
     m_environment.dockWindowRole = m_dockWindowRole.get();

@@ -44,6 +44,7 @@
 #include "recorder/capture/RecordingLastUsed.h"
 #include "recorder/capture/RecordingOptions.h"
 #include "recorder/capture/RecordingSession.h"
+#include "recorder/capture/RecordingSleepGuard.h"
 #include "dock/model/FileConversionModel.h"
 #include "dock/model/WidgetServiceDemand.h"
 #include "widgets/live/CalendarService.h"
@@ -221,9 +222,11 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
         permissions->screenCapture()->recordCaptureAccess(granted);
     };
     m_recording = std::make_unique<RecordingSession>(std::move(recordingServices));
-    // System sleep stops a busy take; nothing resumes it after the wake.
+    // System sleep stops a busy take, which the login session's sleep delay
+    // lets finish and publish first; nothing resumes it after the wake.
     connect(m_environment.workspace, &Workspace::willSleep, m_recording.get(), &RecordingSession::systemWillSleep,
             Qt::QueuedConnection);
+    m_recordingSleepGuard = std::make_unique<RecordingSleepGuard>(*m_recording, m_environment.loginSession);
 
     // Where the document lives. Without a per-user data folder there is
     // no document: nothing is read and saving reports it.

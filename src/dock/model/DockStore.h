@@ -52,6 +52,8 @@ class ClientWindowTitles;
 class FileReveal;
 class MemoryFileReveal;
 class MemoryWorkspace;
+class RecordingSleepGuard;
+class SessionState;
 class Workspace;
 class AgentBotAvatarCache;
 class AppNotifications;
@@ -171,6 +173,10 @@ struct DockStoreEnvironment {
     // The session's workspace (running applications, launches, sleep and
     // wake); absent: the store keeps an empty in-memory one of its own.
     Workspace* workspace = nullptr;
+    // The login session (the root's, outliving the store), which holds off
+    // the machine's sleep while a take is busy so that the take stopped for
+    // the sleep is saved first; absent: sleep is not held off.
+    SessionState* loginSession = nullptr;
     // Shows files in the desktop's file manager; absent: the store keeps an
     // in-memory one that only records the paths.
     FileReveal* fileReveal = nullptr;
@@ -723,6 +729,8 @@ private:
     RecordingCapture::Services m_recordingCapture;
     std::unique_ptr<RecordingLastUsed> m_recordingLastUsed;
     std::unique_ptr<RecordingSession> m_recording;
+    // Follows the session's phase; goes before it.
+    std::unique_ptr<RecordingSleepGuard> m_recordingSleepGuard;
 
     // Photo import runs here, off the main thread (a child, made on first use).
     SerialWorker* m_photoWorker = nullptr;
