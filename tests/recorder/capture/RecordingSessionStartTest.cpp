@@ -838,3 +838,26 @@ TEST_F(SessionStart, AQuickStartRefusedScreenAccessFailsBeforeListing)
     EXPECT_EQ(listingCount(), 0);
 }
 
+
+TEST_F(SessionStart, AQuickStartStoppedWhileItListsStartsNothing)
+{
+    lastUsed.remember(RecordingSource::Kind::display(1), chosen(QStringLiteral("Earlier.mp4")));
+    setListed({listedDisplay(1)});
+    holdListing = true;
+    int setups = 0;
+    ASSERT_TRUE(session->quickStart([&] { ++setups; }));
+    ASSERT_TRUE(waitUntil([&] { return screenChecks == 1; }));
+    spinFor(20);
+    EXPECT_EQ(session->phase(), RecordingPhase::preparing);
+    session->stop();
+    EXPECT_EQ(session->phase(), RecordingPhase::idle);
+    EXPECT_EQ(session->statusText(), startCancelledText);
+    holdListing = false;
+    ASSERT_TRUE(waitUntil([&] { return listingCount() == 1; }));
+    spinFor(30);
+    EXPECT_EQ(session->phase(), RecordingPhase::idle);
+    EXPECT_EQ(session->statusText(), startCancelledText);
+    EXPECT_TRUE(session->sources().isEmpty());
+    EXPECT_TRUE(takeSources.isEmpty());
+    EXPECT_EQ(setups, 0);
+}
