@@ -6,10 +6,12 @@
 // recorded (off the main thread), chooseDestinationAndStart() checks the
 // permissions and asks where to save in a free-standing save panel, and
 // quickStart() starts at once from the last source and folder; both start
-// paths share the permission preflight, and both end in begin(). begin() stages the take's files beside the chosen name, counts down 3, 2,
+// paths share the permission preflight, and both end in begin().
+// begin() stages the take's files beside the chosen name, counts down 3, 2,
 // 1, prepares and starts the take's capture and the webcam, and then runs an
-// elapsed-time ticker with a no-frames watchdog; stop() cancels a take that
-// is not yet recording and finishes and publishes one that is, with its
+// elapsed-time ticker with a no-frames watchdog; stop() cancels a request
+// still in its checks (closing an open save panel) or a take that is not
+// yet recording, and finishes and publishes one that is, with its
 // webcam file and, when the take followed or recorded the pointer, the
 // pointer-motion sidecar (a pointer reader is made for each take and
 // released with it; a sidecar that cannot be written leaves the video
