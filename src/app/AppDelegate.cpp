@@ -244,6 +244,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.camera = m_environment.camera;
     storeEnvironment.captureDevices = m_environment.captureDevices;
     storeEnvironment.makePointerSampler = m_environment.makePointerSampler;
+    storeEnvironment.recordingSavePanel = m_environment.recordingSavePanel;
     storeEnvironment.sharingNoneWindows = [privacy = m_environment.overlayPrivacy] {
         return privacy->sharingNoneNativeWindows();
     };

@@ -42,6 +42,7 @@ class AgentActivityReading;
 class CameraCapture;
 class CaptureDevices;
 class PointerSampler;
+class RecordingSavePanel;
 class MediaFileEncoder;
 class ScreenFrameStreams;
 class SoundInput;
@@ -208,6 +209,10 @@ struct AppDelegateEnvironment {
     // A fresh reader of the pointer for each take; absent: takes record no
     // pointer motion.
     std::function<std::unique_ptr<PointerSampler>()> makePointerSampler;
+    // Where a take started from the recorder window is saved (the root's
+    // file dialog, outliving the delegate); absent: such a start ends as
+    // cancelled.
+    RecordingSavePanel* recordingSavePanel = nullptr;
     // The program started in its media helper mode to follow the players
     // (this program itself); absent: no helper runs and nothing is playing.
     // A test program started in that mode would run its own tests instead.

@@ -35,6 +35,7 @@
 #include "platform/linux/LinuxCaptureDevices.h"
 #include "platform/linux/X11PointerSampler.h"
 #include "platform/linux/X11ScreenFrameStream.h"
+#include "recorder/views/RecordingFileDialogSavePanel.h"
 #include "platform/DefaultApplications.h"
 #include "platform/DockWindowRole.h"
 #include "platform/FileReveal.h"
@@ -214,6 +215,7 @@ void ApplicationRoot::addRecordingBackends(Backends& backends, const std::option
         [sources = ModuleCaptureSources(moduleFolders)](const QString& server, std::chrono::milliseconds deadline) {
             return sources.sources(server, deadline);
         });
+    backends.recordingSavePanel = std::make_unique<RecordingFileDialogSavePanel>();
 }
 
 ApplicationRoot::ApplicationRoot(Backends backends)
@@ -249,6 +251,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_camera(std::move(backends.camera))
     , m_captureDevices(std::move(backends.captureDevices))
     , m_makePointerSampler(std::move(backends.makePointerSampler))
+    , m_recordingSavePanel(std::move(backends.recordingSavePanel))
     , m_environment(std::move(backends.delegate))
 {
     Q_ASSERT(backends.systemDockOperations);
@@ -287,6 +290,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_environment.camera = m_camera.get();
     m_environment.captureDevices = m_captureDevices.get();
     m_environment.makePointerSampler = m_makePointerSampler;
+    m_environment.recordingSavePanel = m_recordingSavePanel.get();
 }
 
 ApplicationRoot::~ApplicationRoot()

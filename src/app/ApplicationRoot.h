@@ -24,6 +24,7 @@ class AgentBotAvatarCache;
 class CameraCapture;
 class CaptureDevices;
 class PointerSampler;
+class RecordingSavePanel;
 class MediaFileEncoder;
 class ScreenFrameStreams;
 class SoundInput;
@@ -123,6 +124,9 @@ public:
         // A fresh reader of the pointer for each take that follows or
         // records it; absent: takes record no pointer motion.
         std::function<std::unique_ptr<PointerSampler>()> makePointerSampler;
+        // Asks where a take started from the recorder window is saved;
+        // absent: such a start ends as cancelled.
+        std::unique_ptr<RecordingSavePanel> recordingSavePanel;
     };
 
     // The session's real backends and services, for the normal launch. Call
@@ -131,7 +135,8 @@ public:
     // Fills in the recorder's backends of the session: the frame streams of
     // the X display `display` (empty: $DISPLAY; none: no screen to record)
     // and the sound, encoder, camera and device backends through the modules
-    // in `moduleFolders` (empty: the executable's folder).
+    // in `moduleFolders` (empty: the executable's folder), and the take's
+    // save panel (a Qt file dialog).
     static void addRecordingBackends(Backends& backends, const std::optional<QString>& display,
                                      const QStringList& moduleFolders = {});
 
@@ -208,6 +213,7 @@ private:
     std::unique_ptr<CameraCapture> m_camera;
     std::unique_ptr<CaptureDevices> m_captureDevices;
     std::function<std::unique_ptr<PointerSampler>()> m_makePointerSampler;
+    std::unique_ptr<RecordingSavePanel> m_recordingSavePanel;
     AppDelegateEnvironment m_environment;
     std::unique_ptr<AppDelegate> m_delegate;
 };

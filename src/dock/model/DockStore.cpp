@@ -39,6 +39,7 @@
 #include "platform/memory/MemoryMediaFileEncoder.h"
 #include "platform/memory/MemoryScreenFrameStream.h"
 #include "platform/memory/MemorySoundInput.h"
+#include "recorder/capture/RecordingAVPermission.h"
 #include "recorder/capture/RecordingCameraCapture.h"
 #include "recorder/capture/RecordingCaptureTake.h"
 #include "recorder/capture/RecordingLastUsed.h"
@@ -221,6 +222,22 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     recordingServices.recordCaptureAccess = [permissions](bool granted) {
         permissions->screenCapture()->recordCaptureAccess(granted);
     };
+    recordingServices.ensureScreenAccess = [permissions](std::function<void(ScreenCaptureResult)> done) {
+        permissions->screenCapture()->ensureAccess(std::move(done));
+    };
+    // The camera and microphone checks read the permission provider, which
+    // the session asks off the main thread.
+    recordingServices.ensureAVAccess = [provider = m_permissions->provider()](RecordingMediaType type) {
+        return RecordingAVPermission::ensure(type, *provider);
+    };
+    // The listing runs on the session's worker: the X11 backend reads each
+    // listing through short connections of its own, never the GUI's.
+    const RecordingCapture::Services* capture = &m_recordingCapture;
+    recordingServices.listSources = [capture] { return RecordingCapture::sources(*capture); };
+    recordingServices.makeTake = [capture](const RecordingSource& source) {
+        return RecordingCaptureTake::preparer(*capture, source);
+    };
+    recordingServices.savePanel = m_environment.recordingSavePanel;
     m_recording = std::make_unique<RecordingSession>(std::move(recordingServices));
     // System sleep stops a busy take, which the login session's sleep delay
     // lets finish and publish first; nothing resumes it after the wake.

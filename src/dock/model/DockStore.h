@@ -88,6 +88,7 @@ class ProductivityService;
 class RecordingOptions;
 class RecordingSession;
 class RecordingLastUsed;
+class RecordingSavePanel;
 class PointerSampler;
 class RunningAppsService;
 class SerialWorker;
@@ -249,6 +250,10 @@ struct DockStoreEnvironment {
     // A fresh reader of the pointer for each take that follows or records
     // it; absent: takes record no pointer motion.
     std::function<std::unique_ptr<PointerSampler>()> makePointerSampler = nullptr;
+    // Where a take started from the recorder window is saved (a view the
+    // application makes, outliving the store); absent: such a start ends as
+    // cancelled.
+    RecordingSavePanel* recordingSavePanel = nullptr;
 };
 
 class DockStore : public QObject {
