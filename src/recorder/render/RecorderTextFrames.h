@@ -3,7 +3,8 @@
 // Where a text scan gets its frames: a generator of still frames of one
 // video file, asked one time at a time, whose pending request can be
 // cancelled from another thread. The application's generator reads the file
-// through the media layer's asset reader; tests script one.
+// through the media layer's asset reader (readerTextFrames); tests may
+// script one.
 
 #include <QImage>
 #include <QString>
@@ -12,6 +13,8 @@
 #include <memory>
 
 namespace pierlane {
+
+class MediaAssetReader;
 
 // How the scan wants its frames.
 struct RecorderTextFrameSettings {
@@ -60,5 +63,17 @@ public:
 // cannot be read gives a generator whose frames fail).
 using RecorderTextFrameSource =
     std::function<std::shared_ptr<RecorderTextFrameGenerator>(const QString& path, const RecorderTextFrameSettings&)>;
+
+// Frames of the file's first video track through `reader` (which outlives
+// the generators): the file is probed at the first request, each request
+// seeks exactly and decodes the picture shown at the time asked, turned by
+// the track's preferred transform and scaled to fit the settings' box. Its
+// time is the picture's own presentation time when that lies within the
+// tolerance, else the time asked (the picture is still the one on screen
+// then: a screen recording repeats no frame while nothing changes). A file
+// that is missing, unreadable or without video fails every request. A
+// cancellation is seen before and after each decode; a decode under way
+// runs to its end.
+RecorderTextFrameSource readerTextFrames(MediaAssetReader& reader);
 
 } // namespace pierlane
