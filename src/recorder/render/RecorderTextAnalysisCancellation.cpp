@@ -22,32 +22,31 @@ void RecorderTextAnalysisCancellation::cancel(bool timedOut)
         request->cancel();
 }
 
-void RecorderTextAnalysisCancellation::install(std::shared_ptr<RecorderTextFrameGenerator> generator)
+template <typename Object>
+void RecorderTextAnalysisCancellation::keep(std::shared_ptr<Object>& field, std::shared_ptr<Object> object,
+                                            void (*stop)(Object&))
 {
     {
         std::lock_guard lock(m_lock);
         if (!m_cancelled) {
-            m_generator = std::move(generator);
+            field = std::move(object);
             return;
         }
     }
-    if (generator)
-        generator->cancelAllRequests();
+    if (object)
+        stop(*object);
     check();
+}
+
+void RecorderTextAnalysisCancellation::install(std::shared_ptr<RecorderTextFrameGenerator> generator)
+{
+    keep<RecorderTextFrameGenerator>(m_generator, std::move(generator),
+                                     [](RecorderTextFrameGenerator& g) { g.cancelAllRequests(); });
 }
 
 void RecorderTextAnalysisCancellation::install(std::shared_ptr<TextRecognitionRequest> request)
 {
-    {
-        std::lock_guard lock(m_lock);
-        if (!m_cancelled) {
-            m_request = std::move(request);
-            return;
-        }
-    }
-    if (request)
-        request->cancel();
-    check();
+    keep<TextRecognitionRequest>(m_request, std::move(request), [](TextRecognitionRequest& r) { r.cancel(); });
 }
 
 void RecorderTextAnalysisCancellation::clearRequest()

@@ -38,6 +38,10 @@ public:
     bool isExpired() const;
 
 private:
+    // Stores `object` in `field` while open; else stops it and throws.
+    template <typename Object>
+    void keep(std::shared_ptr<Object>& field, std::shared_ptr<Object> object, void (*stop)(Object&));
+
     mutable std::mutex m_lock;
     bool m_cancelled = false;
     bool m_expired = false;

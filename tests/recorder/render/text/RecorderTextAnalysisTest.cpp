@@ -325,7 +325,9 @@ TEST(RecorderTextAnalysis, ConfidentShortLinesOfAFrameAreKept)
         {"characters, not code units", {line(accented)}, {accented160}},
         {"cut before the spaces are folded", {line(spacedTail)}, {QString(150, QLatin1Char('y'))}},
         {"only spaces is dropped", {line(QStringLiteral("   \t  "))}, {}},
-        {"white space runs fold", {line(QStringLiteral("\n Save \u00a0 as\u2003PDF  "))}, {QStringLiteral("Save as PDF")}},
+        {"white space runs fold",
+         {line(QStringLiteral("\n Save \u00a0 as\u2003PDF  "))},
+         {QStringLiteral("Save as PDF")}},
         {"five lines give their first three",
          {line(QStringLiteral("one")), line(QStringLiteral("two")), line(QStringLiteral("three")),
           line(QStringLiteral("four")), line(QStringLiteral("five"))},
@@ -604,11 +606,12 @@ TEST(RecorderTextAnalysis, TwelveSecondsOfWallClockEndTheScan)
 
 TEST(RecorderTextAnalysisError, HasOneCaseWithItsSentence)
 {
-    EXPECT_EQ(allCases<RecorderTextAnalysisError>(), std::vector<RecorderTextAnalysisError>{RecorderTextAnalysisError::timeLimit});
-    EXPECT_EQ(rawValue(RecorderTextAnalysisError::timeLimit), QStringLiteral("timeLimit"));
-    EXPECT_EQ(fromRawValue<RecorderTextAnalysisError>(QStringLiteral("timeLimit")), RecorderTextAnalysisError::timeLimit);
-    EXPECT_EQ(fromRawValue<RecorderTextAnalysisError>(QStringLiteral("cancelled")), std::nullopt);
-    EXPECT_EQ(message(RecorderTextAnalysisError::timeLimit),
+    using E = RecorderTextAnalysisError;
+    EXPECT_EQ(allCases<E>(), std::vector<E>{E::timeLimit});
+    EXPECT_EQ(rawValue(E::timeLimit), QStringLiteral("timeLimit"));
+    EXPECT_EQ(fromRawValue<E>(QStringLiteral("timeLimit")), E::timeLimit);
+    EXPECT_EQ(fromRawValue<E>(QStringLiteral("cancelled")), std::nullopt);
+    EXPECT_EQ(message(E::timeLimit),
               QStringLiteral("Text scan reached its 12-second limit. Try a shorter clip."));
 }
 
