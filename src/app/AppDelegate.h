@@ -45,6 +45,7 @@ class PointerSampler;
 class MediaFileEncoder;
 class ScreenFrameStreams;
 class SoundInput;
+class TextRecognizer;
 class AgentReplyConnector;
 class AgentBotAvatarCache;
 class AppNotifications;
@@ -201,6 +202,9 @@ struct AppDelegateEnvironment {
     MediaFileEncoder* mediaEncoder = nullptr;
     CameraCapture* camera = nullptr;
     CaptureDevices* captureDevices = nullptr;
+    // What reads the text on screen in a recording's frames (the
+    // application root's); absent: none is read.
+    TextRecognizer* textRecognizer = nullptr;
     // A fresh reader of the pointer for each take; absent: takes record no
     // pointer motion.
     std::function<std::unique_ptr<PointerSampler>()> makePointerSampler;

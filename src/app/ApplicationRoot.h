@@ -27,6 +27,7 @@ class PointerSampler;
 class MediaFileEncoder;
 class ScreenFrameStreams;
 class SoundInput;
+class TextRecognizer;
 class AppNotifications;
 class AppWindowAccess;
 class DefaultApplications;
@@ -120,6 +121,9 @@ public:
         std::unique_ptr<MediaFileEncoder> mediaEncoder;
         std::unique_ptr<CameraCapture> camera;
         std::unique_ptr<CaptureDevices> captureDevices;
+        // What reads the text on screen in a recording's frames; absent:
+        // none is read.
+        std::unique_ptr<TextRecognizer> textRecognizer;
         // A fresh reader of the pointer for each take that follows or
         // records it; absent: takes record no pointer motion.
         std::function<std::unique_ptr<PointerSampler>()> makePointerSampler;
@@ -207,6 +211,7 @@ private:
     std::unique_ptr<MediaFileEncoder> m_mediaEncoder;
     std::unique_ptr<CameraCapture> m_camera;
     std::unique_ptr<CaptureDevices> m_captureDevices;
+    std::unique_ptr<TextRecognizer> m_textRecognizer;
     std::function<std::unique_ptr<PointerSampler>()> m_makePointerSampler;
     AppDelegateEnvironment m_environment;
     std::unique_ptr<AppDelegate> m_delegate;
