@@ -81,12 +81,10 @@ private:
     QImage upright(const QImage& picture) const
     {
         QImage image = picture;
-        if (m_settings.appliesPreferredTrackTransform && !m_track.preferredTransform.isIdentity()) {
-            const QTransform& t = m_track.preferredTransform;
-            // The turn and mirror only: where the picture lands is not ours
-            // to keep, since the frame is seen on its own.
-            image = image.transformed(QTransform(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0));
-        }
+        // The turn and mirror only: QImage drops where the transform moves
+        // the picture, as a frame seen on its own has no place to keep.
+        if (m_settings.appliesPreferredTrackTransform && !m_track.preferredTransform.isIdentity())
+            image = image.transformed(m_track.preferredTransform);
         const QSize box(m_settings.maximumWidth, m_settings.maximumHeight);
         if (image.width() > box.width() || image.height() > box.height())
             image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);

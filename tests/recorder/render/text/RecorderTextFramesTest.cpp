@@ -75,15 +75,18 @@ TEST(RecorderTextFrames, APictureOlderThanTheToleranceCountsAsShownAtTheTimeAske
 TEST(RecorderTextFrames, ATurnedRecordingComesUprightUnlessAskedOtherwise)
 {
     MemoryMediaAssetReader reader;
-    QTransform quarterTurn;
-    quarterTurn.rotate(90);
-    reader.addFile(takePath, videoFile(QSize(1280, 720), MediaTime::fromRational(1, 30), 10, quarterTurn));
-    const RecorderTextFrame upright = generatorFor(reader)->frame(1);
-    ASSERT_EQ(upright.status, RecorderTextFrame::Status::delivered);
-    EXPECT_EQ(upright.image.size(), QSize(360, 640));
-    // The stored picture's top-left corner mark is now at the top right.
-    EXPECT_TRUE(isWhite(upright.image, QPoint(upright.image.width() - 3, 2)));
-    EXPECT_FALSE(isWhite(upright.image, QPoint(2, 2)));
+    // A phone's portrait take: the turn alone, and as files store it, moved
+    // back into view.
+    const QTransform quarterTurn = QTransform().rotate(90);
+    for (const QTransform& turn : {quarterTurn, quarterTurn * QTransform::fromTranslate(720, 0)}) {
+        reader.addFile(takePath, videoFile(QSize(1280, 720), MediaTime::fromRational(1, 30), 10, turn));
+        const RecorderTextFrame upright = generatorFor(reader)->frame(1);
+        ASSERT_EQ(upright.status, RecorderTextFrame::Status::delivered);
+        EXPECT_EQ(upright.image.size(), QSize(360, 640));
+        // The stored picture's top-left corner mark is now at the top right.
+        EXPECT_TRUE(isWhite(upright.image, QPoint(upright.image.width() - 3, 2)));
+        EXPECT_FALSE(isWhite(upright.image, QPoint(2, 2)));
+    }
 
     RecorderTextFrameSettings stored;
     stored.appliesPreferredTrackTransform = false;
