@@ -5,10 +5,15 @@
 #include "recorder/render/RecorderTextAnalysis.h"
 #include "recorder/render/RecorderTextFrames.h"
 
+#include "recorder/capture/RecordingFailure.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
 
 using namespace pierlane;
 
@@ -36,25 +41,61 @@ QString drawtext(const DrawnWord& word)
              QString::number(1 - word.y), QString::number(word.from), QString::number(word.to));
 }
 
-// A 12-second 1280 × 720 H.264 MP4 of the words on a dark blue ground, made
-// by the ffmpeg program.
-bool makeVideo(const QString& path, const std::vector<DrawnWord>& words, QString* log)
+bool runFfmpeg(QStringList arguments, QString* log)
+{
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    arguments.prepend(QStringLiteral("error"));
+    arguments.prepend(QStringLiteral("-v"));
+    arguments.prepend(QStringLiteral("-nostdin"));
+    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
+    const bool finished = ffmpeg.waitForFinished(30000);
+    *log = QString::fromLocal8Bit(ffmpeg.readAll());
+    return finished && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+// An H.264 MP4 made by the ffmpeg program from the lavfi `source` through
+// `filters`.
+bool makeVideo(const QString& path, const QString& source, const QStringList& filters, QString* log)
+{
+    return runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,
+                      QStringLiteral("-vf"), filters.join(QLatin1Char(',')), QStringLiteral("-c:v"),
+                      QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path},
+                     log);
+}
+
+QStringList drawtexts(const std::vector<DrawnWord>& words)
 {
     QStringList filters;
     for (const DrawnWord& word : words)
         filters.append(drawtext(word));
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
-                  QStringLiteral("lavfi"), QStringLiteral("-i"),
-                  QStringLiteral("color=c=0x1E2A3A:s=1280x720:r=30:d=12"), QStringLiteral("-vf"),
-                  filters.join(QLatin1Char(',')), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                  QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-movflags"),
-                  QStringLiteral("+faststart"), path});
-    const bool finished = ffmpeg.waitForFinished(30000);
-    *log = QString::fromLocal8Bit(ffmpeg.readAll());
-    return finished && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+    return filters;
+}
+
+// The moment is the word's: its text, a time within its window and a box
+// around where it was drawn (the centre within 2 % of the frame, no higher
+// than the 64-pixel line), with `lineHeight` and `wordWidth` the line's
+// height and the word's width as fractions of the shown frame.
+void expectMoment(const RecorderTextMoment& moment, const DrawnWord& word, double lineHeight, double wordWidth)
+{
+    EXPECT_EQ(moment.text, QString::fromLatin1(word.text));
+    EXPECT_GE(moment.time, word.from) << word.text;
+    EXPECT_LE(moment.time, word.to) << word.text;
+    EXPECT_NEAR(moment.normalizedBounds.center().x(), word.x, 0.02) << word.text;
+    EXPECT_NEAR(moment.normalizedBounds.center().y(), word.y, 0.02) << word.text;
+    EXPECT_GT(moment.normalizedBounds.height(), lineHeight / 2) << word.text;
+    EXPECT_LT(moment.normalizedBounds.height(), lineHeight) << word.text;
+    EXPECT_GT(moment.normalizedBounds.width(), wordWidth / 2) << word.text;
+    EXPECT_LT(moment.normalizedBounds.width(), wordWidth * 1.5) << word.text;
+}
+
+std::string textsOf(const QList<RecorderTextMoment>& moments)
+{
+    QStringList texts;
+    for (const RecorderTextMoment& moment : moments)
+        texts.append(moment.text);
+    return texts.join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST(TextMomentsSystem, DrawtextWordsGiveTheirMoments)
@@ -70,30 +111,84 @@ TEST(TextMomentsSystem, DrawtextWordsGiveTheirMoments)
         {"MERIDIAN", 9, 12, 0.75, 0.8}, {"HARBOUR", 9, 12, 0.25, 0.2},
     };
     QString log;
-    ASSERT_TRUE(makeVideo(path, words, &log)) << log.toStdString();
+    ASSERT_TRUE(makeVideo(path, QStringLiteral("color=c=0x1E2A3A:s=1280x720:r=30:d=12"), drawtexts(words), &log))
+        << log.toStdString();
 
     FfmpegMediaAssetReader reader;
     TesseractTextRecognizer recognizer;
     const RecorderTextAnalysis analysis(readerTextFrames(reader), recognizer);
     const QList<RecorderTextMoment> moments = analysis.analyze(QUrl::fromLocalFile(path), 12);
 
-    const std::vector<DrawnWord> expected{words[0], words[1], words[2], words[3]};
-    ASSERT_EQ(std::size_t(moments.size()), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        const RecorderTextMoment& moment = moments[qsizetype(i)];
-        const DrawnWord& word = expected[i];
-        EXPECT_EQ(moment.text, QString::fromLatin1(word.text));
-        EXPECT_GE(moment.time, word.from) << word.text;
-        EXPECT_LE(moment.time, word.to) << word.text;
-        // Around where it was drawn: the box's centre within 2 % of the
-        // frame, and the box no higher than the line of 64 of 720 pixels.
-        EXPECT_NEAR(moment.normalizedBounds.center().x(), word.x, 0.02) << word.text;
-        EXPECT_NEAR(moment.normalizedBounds.center().y(), word.y, 0.02) << word.text;
-        EXPECT_GT(moment.normalizedBounds.height(), 0.03) << word.text;
-        EXPECT_LT(moment.normalizedBounds.height(), 64.0 / 720) << word.text;
-        EXPECT_GT(moment.normalizedBounds.width(), 0.15) << word.text;
-        EXPECT_LT(moment.normalizedBounds.width(), 0.35) << word.text;
+    // A word of 7 or 8 capitals at 64 pixels is some 300 of 1280 wide.
+    ASSERT_EQ(moments.size(), 4) << textsOf(moments);
+    for (int i = 0; i < 4; ++i)
+        expectMoment(moments[i], words[std::size_t(i)], 64.0 / 720, 300.0 / 1280);
+}
+
+// A phone's portrait take stored sideways with a display rotation: the
+// words come back from the picture as shown, with bounds in it.
+TEST(TextMomentsSystem, ATurnedRecordingIsReadAsShown)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("portrait.mp4"));
+    const std::vector<DrawnWord> words{{"PORTRAIT", 0, 6, 0.5, 0.75}, {"UPRIGHT", 0, 6, 0.5, 0.25}};
+    // Drawn on the portrait picture, turned a quarter clockwise to store it,
+    // then tagged to be turned back for display (ffmpeg keeps the tag only
+    // when it copies the stream).
+    const QString stored = folder.filePath(QStringLiteral("stored.mp4"));
+    QStringList filters = drawtexts(words);
+    filters.append(QStringLiteral("transpose=1"));
+    QString log;
+    ASSERT_TRUE(makeVideo(stored, QStringLiteral("color=c=0x1E2A3A:s=720x1280:r=10:d=6"), filters, &log))
+        << log.toStdString();
+    ASSERT_TRUE(runFfmpeg({QStringLiteral("-i"), stored, QStringLiteral("-c"), QStringLiteral("copy"),
+                           QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=90"), path},
+                          &log))
+        << log.toStdString();
+
+    FfmpegMediaAssetReader reader;
+    TesseractTextRecognizer recognizer;
+    const RecorderTextAnalysis analysis(readerTextFrames(reader), recognizer);
+    const QList<RecorderTextMoment> moments = analysis.analyze(QUrl::fromLocalFile(path), 6);
+    ASSERT_EQ(moments.size(), 2) << textsOf(moments);
+    // Both are seen in the first frame, the upper first.
+    for (int i = 0; i < 2; ++i) {
+        expectMoment(moments[i], words[std::size_t(i)], 64.0 / 1280, 300.0 / 720);
+        EXPECT_DOUBLE_EQ(moments[i].time, 1.5);
     }
+}
+
+// Cancelled while it reads a long recording full of text, the scan stops
+// at once with the cancellation, through the real reader and recogniser.
+TEST(TextMomentsSystem, ACancelledScanStopsPromptly)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("page.mp4"));
+    std::vector<DrawnWord> lines;
+    for (int row = 0; row < 14; ++row) {
+        lines.push_back({"The quick brown fox jumps over the lazy dog and keeps running", 0, 300, 0.5,
+                         1 - (row + 1) / 15.0});
+    }
+    QStringList filters;
+    for (const DrawnWord& line : lines)
+        filters.append(drawtext(line).replace(QStringLiteral("fontsize=64"), QStringLiteral("fontsize=40")));
+    QString log;
+    ASSERT_TRUE(makeVideo(path, QStringLiteral("color=c=0x1E2A3A:s=1280x720:r=1:d=300"), filters, &log))
+        << log.toStdString();
+
+    FfmpegMediaAssetReader reader;
+    TesseractTextRecognizer recognizer;
+    const RecorderTextAnalysis analysis(readerTextFrames(reader), recognizer);
+    TaskCancellation task;
+    auto scan = std::async(std::launch::async, [&] { return analysis.analyze(QUrl::fromLocalFile(path), 300, &task); });
+    ASSERT_EQ(scan.wait_for(std::chrono::milliseconds(700)), std::future_status::timeout)
+        << "the scan ended before it could be cancelled";
+    const auto cancelled = std::chrono::steady_clock::now();
+    task.cancel();
+    EXPECT_THROW(scan.get(), RecordingCancelledException);
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(2));
 }
 
 } // namespace
