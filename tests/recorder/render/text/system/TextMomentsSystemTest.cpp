@@ -90,6 +90,15 @@ void expectMoment(const RecorderTextMoment& moment, const DrawnWord& word, doubl
     EXPECT_LT(moment.normalizedBounds.width(), wordWidth * 1.5) << word.text;
 }
 
+// The moments of the file through the real reader and recogniser.
+QList<RecorderTextMoment> scanFile(const QString& path, double duration, TaskCancellation* task = nullptr)
+{
+    FfmpegMediaAssetReader reader;
+    TesseractTextRecognizer recognizer;
+    const RecorderTextAnalysis analysis(readerTextFrames(reader), recognizer);
+    return analysis.analyze(QUrl::fromLocalFile(path), duration, task);
+}
+
 std::string textsOf(const QList<RecorderTextMoment>& moments)
 {
     QStringList texts;
@@ -114,10 +123,7 @@ TEST(TextMomentsSystem, DrawtextWordsGiveTheirMoments)
     ASSERT_TRUE(makeVideo(path, QStringLiteral("color=c=0x1E2A3A:s=1280x720:r=30:d=12"), drawtexts(words), &log))
         << log.toStdString();
 
-    FfmpegMediaAssetReader reader;
-    TesseractTextRecognizer recognizer;
-    const RecorderTextAnalysis analysis(readerTextFrames(reader), recognizer);
-    const QList<RecorderTextMoment> moments = analysis.analyze(QUrl::fromLocalFile(path), 12);
+    const QList<RecorderTextMoment> moments = scanFile(path, 12);
 
     // A word of 7 or 8 capitals at 64 pixels is some 300 of 1280 wide.
     ASSERT_EQ(moments.size(), 4) << textsOf(moments);
@@ -147,10 +153,7 @@ TEST(TextMomentsSystem, ATurnedRecordingIsReadAsShown)
                           &log))
         << log.toStdString();
 
-    FfmpegMediaAssetReader reader;
-    TesseractTextRecognizer recognizer;
-    const RecorderTextAnalysis analysis(readerTextFrames(reader), recognizer);
-    const QList<RecorderTextMoment> moments = analysis.analyze(QUrl::fromLocalFile(path), 6);
+    const QList<RecorderTextMoment> moments = scanFile(path, 6);
     ASSERT_EQ(moments.size(), 2) << textsOf(moments);
     // Both are seen in the first frame, the upper first.
     for (int i = 0; i < 2; ++i) {
@@ -178,11 +181,8 @@ TEST(TextMomentsSystem, ACancelledScanStopsPromptly)
     ASSERT_TRUE(makeVideo(path, QStringLiteral("color=c=0x1E2A3A:s=1280x720:r=1:d=300"), filters, &log))
         << log.toStdString();
 
-    FfmpegMediaAssetReader reader;
-    TesseractTextRecognizer recognizer;
-    const RecorderTextAnalysis analysis(readerTextFrames(reader), recognizer);
     TaskCancellation task;
-    auto scan = std::async(std::launch::async, [&] { return analysis.analyze(QUrl::fromLocalFile(path), 300, &task); });
+    auto scan = std::async(std::launch::async, [&] { return scanFile(path, 300, &task); });
     ASSERT_EQ(scan.wait_for(std::chrono::milliseconds(700)), std::future_status::timeout)
         << "the scan ended before it could be cancelled";
     const auto cancelled = std::chrono::steady_clock::now();
