@@ -66,4 +66,16 @@ TEST(MemoryTextRecognizer, AHeldRequestEndsCancelledWhenCancelledFromAnotherThre
     EXPECT_FALSE(recognizer.waitUntilHeld(0));
 }
 
+TEST(MemoryTextRecognizer, CancelAllLetsGoOfAHeldRequest)
+{
+    MemoryTextRecognizer recognizer;
+    recognizer.setHoldsUntilCancelled(true);
+    auto request = recognizer.createRequest({});
+    auto running = std::async(std::launch::async, [&] { return request->perform(anImage()); });
+    ASSERT_TRUE(recognizer.waitUntilHeld(5000));
+    recognizer.cancelAll();
+    EXPECT_EQ(running.get().status, TextRecognitionResult::Status::cancelled);
+    EXPECT_EQ(recognizer.cancelledRequests(), 1);
+}
+
 } // namespace

@@ -65,7 +65,22 @@ std::shared_ptr<TextRecognitionRequest> MemoryTextRecognizer::createRequest(cons
 {
     std::lock_guard lock(m_mutex);
     m_options.push_back(options);
-    return std::make_shared<Request>(*this, options);
+    auto request = std::make_shared<Request>(*this, options);
+    m_requests.push_back(request);
+    return request;
+}
+
+void MemoryTextRecognizer::cancelAll()
+{
+    std::vector<std::weak_ptr<TextRecognitionRequest>> requests;
+    {
+        std::lock_guard lock(m_mutex);
+        requests = m_requests;
+    }
+    for (const auto& weak : requests) {
+        if (auto request = weak.lock())
+            request->cancel();
+    }
 }
 
 void MemoryTextRecognizer::setScript(Script script)

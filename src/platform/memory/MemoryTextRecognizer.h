@@ -32,6 +32,9 @@ public:
     // Waits up to `milliseconds` until a request is held in perform(); true
     // when one is.
     bool waitUntilHeld(int milliseconds);
+    // Cancels every request made so far that is still alive: a test's way
+    // out of a hold that the code under test failed to end.
+    void cancelAll();
 
     // The options of every request made, in order.
     std::vector<TextRecognitionOptions> requestedOptions() const;
@@ -52,6 +55,7 @@ private:
     bool m_holds = false;
     int m_held = 0;
     std::vector<TextRecognitionOptions> m_options;
+    std::vector<std::weak_ptr<TextRecognitionRequest>> m_requests;
     std::vector<QImage> m_images;
     int m_cancelled = 0;
 };

@@ -167,6 +167,16 @@ struct Scan {
     }
 };
 
+// Whether the scan on another thread ends within 5 s; when it does not,
+// `release` lets go of what holds it, so that the test can end.
+bool endsPromptly(std::future<QList<RecorderTextMoment>>& running, const std::function<void()>& release)
+{
+    if (running.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
+        return true;
+    release();
+    return false;
+}
+
 QStringList textsOf(const QList<RecorderTextMoment>& moments)
 {
     QStringList texts;
@@ -502,7 +512,7 @@ TEST(RecorderTextAnalysis, CancellingDuringAFrameRequestStopsTheScanPromptly)
     auto running = std::async(std::launch::async, [&] { return scan.run(10, &task); });
     ASSERT_TRUE(scan.frames->waitUntilHeld());
     task.cancel();
-    ASSERT_EQ(running.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_TRUE(endsPromptly(running, [&] { scan.frames->cancelAllRequests(); }));
     EXPECT_THROW(running.get(), RecordingCancelledException);
     EXPECT_EQ(scan.frames->requested().size(), 2u);
     EXPECT_GE(scan.frames->cancels(), 1);
@@ -517,7 +527,7 @@ TEST(RecorderTextAnalysis, CancellingDuringRecognitionCancelsTheRequest)
     auto running = std::async(std::launch::async, [&] { return scan.run(10, &task); });
     ASSERT_TRUE(scan.recognizer.waitUntilHeld(5000));
     task.cancel();
-    ASSERT_EQ(running.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_TRUE(endsPromptly(running, [&] { scan.recognizer.cancelAll(); }));
     EXPECT_THROW(running.get(), RecordingCancelledException);
     EXPECT_EQ(scan.recognizer.cancelledRequests(), 1);
     EXPECT_EQ(scan.frames->requested().size(), 1u);
@@ -531,7 +541,7 @@ TEST(RecorderTextAnalysis, TheTimeLimitStopsAHeldFrameWithItsOwnError)
     ASSERT_TRUE(scan.frames->waitUntilHeld());
     ASSERT_TRUE(scan.timer.expire);
     scan.timer.expire();
-    ASSERT_EQ(running.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_TRUE(endsPromptly(running, [&] { scan.frames->cancelAllRequests(); }));
     try {
         running.get();
         ADD_FAILURE() << "the scan went on past its limit";
