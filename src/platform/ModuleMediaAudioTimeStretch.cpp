@@ -3,7 +3,7 @@
 namespace pierlane {
 
 ModuleMediaAudioTimeStretch::ModuleMediaAudioTimeStretch(QStringList folders)
-    : m_module(QString::fromLatin1(moduleFileName), std::move(folders))
+    : m_stretch(QString::fromLatin1(moduleFileName), factorySymbol, std::move(folders))
 {
 }
 
@@ -11,22 +11,13 @@ ModuleMediaAudioTimeStretch::~ModuleMediaAudioTimeStretch() = default;
 
 std::unique_ptr<MediaAudioTimeStretcher> ModuleMediaAudioTimeStretch::create(int sampleRate, int channels, double tempo)
 {
-    MediaAudioTimeStretch* stretch = nullptr;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_stretch) {
-            if (auto factory = reinterpret_cast<Factory>(m_module.resolve(factorySymbol)))
-                m_stretch.reset(factory());
-        }
-        stretch = m_stretch.get();
-    }
+    MediaAudioTimeStretch* stretch = m_stretch.get();
     return stretch ? stretch->create(sampleRate, channels, tempo) : nullptr;
 }
 
 bool ModuleMediaAudioTimeStretch::isLoaded() const
 {
-    std::lock_guard lock(m_mutex);
-    return bool(m_stretch);
+    return m_stretch.isLoaded();
 }
 
 } // namespace pierlane

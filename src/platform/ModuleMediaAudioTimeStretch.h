@@ -7,7 +7,6 @@
 #include "platform/BackendModule.h"
 #include "platform/MediaAudioTimeStretch.h"
 
-#include <mutex>
 
 namespace pierlane {
 
@@ -26,9 +25,7 @@ public:
     bool isLoaded() const;
 
 private:
-    BackendModule m_module;
-    mutable std::mutex m_mutex;
-    std::unique_ptr<MediaAudioTimeStretch> m_stretch;
+    BackendModuleObject<MediaAudioTimeStretch> m_stretch;
 };
 
 } // namespace pierlane
