@@ -160,8 +160,11 @@ public:
             throw MediaAssetError(kind, path + QStringLiteral(": ") + ffmpegErrorText(opened));
         }
         const int found = avformat_find_stream_info(m_format, nullptr);
-        if (found < 0)
+        if (found < 0) {
+            // A constructor that throws runs no destructor.
+            avformat_close_input(&m_format);
             throw MediaAssetError(Kind::unreadable, path + QStringLiteral(": ") + ffmpegErrorText(found));
+        }
     }
     ~FfmpegInput() { avformat_close_input(&m_format); }
     FfmpegInput(const FfmpegInput&) = delete;
@@ -179,6 +182,15 @@ private:
     Clock::time_point m_deadline;
 };
 
+using FramePointer = FfmpegFramePointer;
+
+struct CodecDeleter {
+    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+
 // One track's decoder over its own demuxer: decoded frames in order, with
 // seeking. Shared by the video and the sound readers.
 class TrackDecoder {
@@ -194,7 +206,8 @@ public:
         for (unsigned i = 0; i < format->nb_streams; ++i)
             format->streams[i]->discard = int(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
         const AVCodec* codec = avcodec_find_decoder(m_stream->codecpar->codec_id);
-        m_codec = codec ? avcodec_alloc_context3(codec) : nullptr;
+        m_codecOwner.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
+        m_codec = m_codecOwner.get();
         if (!m_codec || avcodec_parameters_to_context(m_codec, m_stream->codecpar) < 0)
             throw MediaAssetError(Kind::unreadable, asset.path() + QStringLiteral(": no decoder"));
         m_codec->pkt_timebase = m_stream->time_base;
@@ -206,16 +219,12 @@ public:
         const int opened = avcodec_open2(m_codec, codec, nullptr);
         if (opened < 0)
             throw MediaAssetError(Kind::unreadable, asset.path() + QStringLiteral(": ") + ffmpegErrorText(opened));
-        m_packet = av_packet_alloc();
+        m_packetOwner.reset(av_packet_alloc());
+        m_packet = m_packetOwner.get();
         if (!m_packet)
             throw MediaAssetError(Kind::damaged, QStringLiteral("out of memory"));
         m_origin = originIn(format, m_stream->time_base);
         m_path = asset.path();
-    }
-    ~TrackDecoder()
-    {
-        av_packet_free(&m_packet);
-        avcodec_free_context(&m_codec);
     }
     TrackDecoder(const TrackDecoder&) = delete;
     TrackDecoder& operator=(const TrackDecoder&) = delete;
@@ -299,6 +308,8 @@ public:
 private:
     FfmpegInput m_input;
     AVStream* m_stream = nullptr;
+    std::unique_ptr<AVCodecContext, CodecDeleter> m_codecOwner;
+    std::unique_ptr<AVPacket, PacketDeleter> m_packetOwner;
     AVCodecContext* m_codec = nullptr;
     AVPacket* m_packet = nullptr;
     int64_t m_origin = 0;
@@ -307,7 +318,6 @@ private:
     QString m_path;
 };
 
-using FramePointer = FfmpegFramePointer;
 
 int swsMatrix(const AVFrame* frame)
 {
@@ -486,7 +496,11 @@ public:
     {
         seek(start);
     }
-    ~FfmpegAudioReader() override { swr_free(&m_resampler); }
+    ~FfmpegAudioReader() override
+    {
+        swr_free(&m_resampler);
+        av_channel_layout_uninit(&m_inputLayout);
+    }
 
     int sampleRate() const override { return m_rate; }
     int channels() const override { return m_channels; }
