@@ -25,7 +25,8 @@ private:
 } // namespace
 
 ModuleTextRecognizer::ModuleTextRecognizer(QStringList folders)
-    : m_module(QString::fromLatin1(TextRecognizerModule::fileName), std::move(folders))
+    : m_recognizer(QString::fromLatin1(TextRecognizerModule::fileName), TextRecognizerModule::recognizerSymbol,
+                   std::move(folders))
 {
 }
 
@@ -33,17 +34,7 @@ ModuleTextRecognizer::~ModuleTextRecognizer() = default;
 
 std::shared_ptr<TextRecognitionRequest> ModuleTextRecognizer::createRequest(const TextRecognitionOptions& options)
 {
-    TextRecognizer* recognizer = nullptr;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_tried) {
-            m_tried = true;
-            if (auto factory = reinterpret_cast<TextRecognizerModule::RecognizerFactory>(
-                    m_module.resolve(TextRecognizerModule::recognizerSymbol)))
-                m_recognizer.reset(factory());
-        }
-        recognizer = m_recognizer.get();
-    }
+    TextRecognizer* recognizer = m_recognizer.get();
     if (!recognizer)
         return std::make_shared<UnavailableRequest>();
     return recognizer->createRequest(options);
@@ -51,8 +42,7 @@ std::shared_ptr<TextRecognitionRequest> ModuleTextRecognizer::createRequest(cons
 
 bool ModuleTextRecognizer::isLoaded() const
 {
-    std::lock_guard lock(m_mutex);
-    return bool(m_recognizer);
+    return m_recognizer.isLoaded();
 }
 
 } // namespace pierlane

@@ -8,8 +8,6 @@
 #include "platform/BackendModule.h"
 #include "platform/TextRecognizer.h"
 
-#include <mutex>
-
 namespace pierlane {
 
 class ModuleTextRecognizer : public TextRecognizer {
@@ -25,10 +23,7 @@ public:
     bool isLoaded() const;
 
 private:
-    BackendModule m_module;
-    mutable std::mutex m_mutex;
-    bool m_tried = false;
-    std::unique_ptr<TextRecognizer> m_recognizer;
+    BackendModuleObject<TextRecognizer> m_recognizer;
 };
 
 } // namespace pierlane
