@@ -162,6 +162,11 @@ QList<RecorderTextMoment> RecorderTextAnalysis::analyze(const QUrl& url, double 
         throw RecordingCancelledException();
     const RecorderTextFrameSettings settings{frameSide, frameSide, true, frameTolerance, frameTolerance};
     std::shared_ptr<RecorderTextFrameGenerator> generator = m_frames(url.toLocalFile(), settings);
+    // A source that breaks its word and gives nothing gives no frames.
+    if (!generator) {
+        checkState(task, *handle);
+        return {};
+    }
     handle->install(generator);
 
     const double lastTime = std::min(duration, scannedWindow);

@@ -256,6 +256,18 @@ TEST(RecorderTextAnalysis, NothingIsReadForAWebAddressOrADurationWithoutSamples)
     }
 }
 
+TEST(RecorderTextAnalysis, ASourceWithoutAGeneratorGivesNoMoments)
+{
+    MemoryTextRecognizer recognizer;
+    HandTimer timer;
+    const RecorderTextAnalysis analysis([](const QString&, const RecorderTextFrameSettings&) {
+        return std::shared_ptr<RecorderTextFrameGenerator>();
+    }, recognizer, timer.start());
+    EXPECT_TRUE(analysis.analyze(QUrl::fromLocalFile(QStringLiteral("/videos/take.mp4")), 10).isEmpty());
+    EXPECT_TRUE(recognizer.requestedOptions().empty());
+    EXPECT_TRUE(timer.stopped);
+}
+
 TEST(RecorderTextAnalysis, AsksForSmallUprightFramesAtTheSampleTimesAndFastRecognition)
 {
     Scan scan;
