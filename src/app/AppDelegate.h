@@ -46,6 +46,7 @@ class RecordingSavePanel;
 class MediaFileEncoder;
 class ScreenFrameStreams;
 class SoundInput;
+class TextRecognizer;
 class AgentReplyConnector;
 class AgentBotAvatarCache;
 class AppNotifications;
@@ -206,6 +207,9 @@ struct AppDelegateEnvironment {
     MediaFileEncoder* mediaEncoder = nullptr;
     CameraCapture* camera = nullptr;
     CaptureDevices* captureDevices = nullptr;
+    // What reads the text on screen in a recording's frames (the
+    // application root's); absent: none is read.
+    TextRecognizer* textRecognizer = nullptr;
     // A fresh reader of the pointer for each take; absent: takes record no
     // pointer motion.
     std::function<std::unique_ptr<PointerSampler>()> makePointerSampler;

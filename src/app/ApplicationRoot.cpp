@@ -30,6 +30,7 @@
 #include "platform/ModuleCaptureSources.h"
 #include "platform/ModuleMediaFileEncoder.h"
 #include "platform/ModuleSoundInput.h"
+#include "platform/ModuleTextRecognizer.h"
 #include "platform/ScreenFrameStream.h"
 #include "platform/SoundInput.h"
 #include "platform/linux/LinuxCaptureDevices.h"
@@ -211,6 +212,8 @@ void ApplicationRoot::addRecordingBackends(Backends& backends, const std::option
     backends.soundInput = std::make_unique<ModuleSoundInput>(moduleFolders);
     backends.mediaEncoder = std::make_unique<ModuleMediaFileEncoder>(moduleFolders);
     backends.camera = std::make_unique<ModuleCameraCapture>(moduleFolders);
+    // Tesseract and its data are mapped by the first text scan.
+    backends.textRecognizer = std::make_unique<ModuleTextRecognizer>(moduleFolders);
     backends.captureDevices = std::make_unique<LinuxCaptureDevices>(
         [sources = ModuleCaptureSources(moduleFolders)](const QString& server, std::chrono::milliseconds deadline) {
             return sources.sources(server, deadline);
@@ -250,6 +253,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_mediaEncoder(std::move(backends.mediaEncoder))
     , m_camera(std::move(backends.camera))
     , m_captureDevices(std::move(backends.captureDevices))
+    , m_textRecognizer(std::move(backends.textRecognizer))
     , m_makePointerSampler(std::move(backends.makePointerSampler))
     , m_recordingSavePanel(std::move(backends.recordingSavePanel))
     , m_environment(std::move(backends.delegate))
@@ -289,6 +293,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_environment.mediaEncoder = m_mediaEncoder.get();
     m_environment.camera = m_camera.get();
     m_environment.captureDevices = m_captureDevices.get();
+    m_environment.textRecognizer = m_textRecognizer.get();
     m_environment.makePointerSampler = m_makePointerSampler;
     m_environment.recordingSavePanel = m_recordingSavePanel.get();
 }

@@ -28,6 +28,7 @@ class RecordingSavePanel;
 class MediaFileEncoder;
 class ScreenFrameStreams;
 class SoundInput;
+class TextRecognizer;
 class AppNotifications;
 class AppWindowAccess;
 class DefaultApplications;
@@ -121,6 +122,9 @@ public:
         std::unique_ptr<MediaFileEncoder> mediaEncoder;
         std::unique_ptr<CameraCapture> camera;
         std::unique_ptr<CaptureDevices> captureDevices;
+        // What reads the text on screen in a recording's frames; absent:
+        // none is read.
+        std::unique_ptr<TextRecognizer> textRecognizer;
         // A fresh reader of the pointer for each take that follows or
         // records it; absent: takes record no pointer motion.
         std::function<std::unique_ptr<PointerSampler>()> makePointerSampler;
@@ -212,6 +216,7 @@ private:
     std::unique_ptr<MediaFileEncoder> m_mediaEncoder;
     std::unique_ptr<CameraCapture> m_camera;
     std::unique_ptr<CaptureDevices> m_captureDevices;
+    std::unique_ptr<TextRecognizer> m_textRecognizer;
     std::function<std::unique_ptr<PointerSampler>()> m_makePointerSampler;
     std::unique_ptr<RecordingSavePanel> m_recordingSavePanel;
     AppDelegateEnvironment m_environment;
