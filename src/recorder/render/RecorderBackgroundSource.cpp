@@ -29,6 +29,45 @@ std::optional<QString> readableFile(const QUrl& url)
 
 } // namespace
 
+RecorderBackgroundSource::VideoOpener RecorderBackgroundSource::videoOpener(std::shared_ptr<MediaAssetReader> reader)
+{
+    return [reader](const QUrl& url) -> std::optional<VideoFrames> {
+        if (!reader)
+            return std::nullopt;
+        try {
+            const std::shared_ptr<const MediaFileAsset> asset = reader->loadAsset(url.toLocalFile());
+            if (!asset)
+                return std::nullopt;
+            const std::vector<MediaAssetTrack> videos = asset->tracks(MediaType::video);
+            if (videos.empty())
+                return std::nullopt;
+            const MediaAssetTrack track = videos.front();
+            MediaVideoReadSettings settings;
+            settings.format = QImage::Format_ARGB32;
+            settings.maximumSize = QSize(2560, 2560);
+            // One reader serves every step; the source's lock keeps it to
+            // one thread at a time.
+            std::shared_ptr<MediaVideoFrameReader> pictures(
+                reader->openVideo(*asset, track.trackID, MediaTime::fromRational(0, MediaTime::trimTimescale),
+                                  settings));
+            if (!pictures)
+                return std::nullopt;
+            const QTransform upright = track.preferredTransform;
+            return VideoFrames{asset->duration().seconds(), [pictures, upright](double seconds) -> std::optional<QImage> {
+                                   pictures->seek(MediaTime::fromSeconds(seconds, MediaTime::trimTimescale));
+                                   std::optional<MediaDecodedVideoFrame> frame = pictures->nextFrame();
+                                   if (!frame || frame->image.isNull())
+                                       return std::nullopt;
+                                   if (upright.isIdentity())
+                                       return frame->image;
+                                   return frame->image.transformed(upright);
+                               }};
+        } catch (const MediaAssetError&) {
+            return std::nullopt;
+        }
+    };
+}
+
 RecorderBackgroundSource::RecorderBackgroundSource(Content content)
     : content(std::move(content)), cachedStep(std::numeric_limits<std::int64_t>::min())
 {

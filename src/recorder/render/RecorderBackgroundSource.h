@@ -5,6 +5,7 @@
 // the frames of a render, from any thread: a video keeps the one picture of
 // the 1/24-second step last shown, so frames within a step decode nothing.
 
+#include "platform/MediaAssetReader.h"
 #include "recorder/project/RecorderFrameStyle.h"
 
 #include <QImage>
@@ -31,9 +32,12 @@ public:
     };
     // Opens a video file for its pictures; none when it cannot be read or
     // has no video track.
-    // SEAM: the media layer's asset reader (src/platform) is adapted to this
-    // by the render build; until it is, only the callers' own openers exist.
     using VideoOpener = std::function<std::optional<VideoFrames>(const QUrl& url)>;
+
+    // The opener over the media layer: the file's length, its first video
+    // track read as upright pictures of at most 2560 pixels a side, each
+    // asked for by an exact seek to the 600th of a second nearest the time.
+    static VideoOpener videoOpener(std::shared_ptr<MediaAssetReader> reader);
 
     // The source of an image or video background whose media is a readable
     // regular local file; none for the other backgrounds and for media that

@@ -1,3 +1,4 @@
+#include "platform/memory/MemoryMediaAssetReader.h"
 #include "recorder/render/RecorderBackgroundMedia.h"
 #include "recorder/render/RecorderBackgroundSource.h"
 #include "recorder/render/RecorderBlur.h"
@@ -396,4 +397,50 @@ TEST(VideoEditStyle, RawValues)
     EXPECT_EQ(fromRawValue<VideoEditStyle>(QStringLiteral("Graphite frame")), VideoEditStyle::graphite);
     EXPECT_EQ(fromRawValue<VideoEditStyle>(QStringLiteral("graphite")), std::nullopt);
     EXPECT_EQ(allCases<VideoEditStyle>().size(), 2u);
+}
+
+TEST_F(MediaFolder, VideoOpenerReadsTheMediaLayersPictures)
+{
+    auto reader = std::make_shared<MemoryMediaAssetReader>();
+    const QUrl plain = file("plain.mp4", "x");
+    const QUrl turned = file("turned.mp4", "x");
+    const QUrl large = file("large.mp4", "x");
+    const QUrl silent = file("sound-only.m4a", "x");
+    const QUrl garbage = file("garbage.mp4", "x");
+    MemoryMediaAssetReader::File twoSeconds;
+    twoSeconds.video = MemoryMediaAssetReader::Video{};
+    reader->addFile(plain.toLocalFile(), twoSeconds);
+    MemoryMediaAssetReader::File quarterTurn = twoSeconds;
+    quarterTurn.video->preferredTransform = QTransform().rotate(90);
+    reader->addFile(turned.toLocalFile(), quarterTurn);
+    MemoryMediaAssetReader::File big = twoSeconds;
+    big.video->size = QSize(4000, 2000);
+    reader->addFile(large.toLocalFile(), big);
+    MemoryMediaAssetReader::File sound;
+    sound.audio = MemoryMediaAssetReader::Audio{};
+    reader->addFile(silent.toLocalFile(), sound);
+    reader->addUnreadable(garbage.toLocalFile());
+    const auto openVideo = RecorderBackgroundSource::videoOpener(reader);
+
+    const auto source = RecorderBackgroundSource::video(plain, openVideo);
+    ASSERT_TRUE(source);
+    // Step 31 of a 2-second loop at 5.3 s is taken at 1.3125 s: frame 39 at 30 a second.
+    const auto picture = source->frame(5.3);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(MemoryMediaAssetReader::frameNumber(*picture), 39);
+    EXPECT_EQ(picture->size(), QSize(320, 180));
+    EXPECT_EQ(MemoryMediaAssetReader::frameNumber(*source->frame(0)), 0);
+
+    const auto upright = RecorderBackgroundSource::video(turned, openVideo);
+    ASSERT_TRUE(upright);
+    EXPECT_EQ(upright->frame(1)->size(), QSize(180, 320));
+
+    const auto scaled = RecorderBackgroundSource::video(large, openVideo);
+    ASSERT_TRUE(scaled);
+    EXPECT_EQ(scaled->frame(1)->size(), QSize(2560, 1280));
+
+    EXPECT_FALSE(RecorderBackgroundSource::video(silent, openVideo));
+    EXPECT_FALSE(RecorderBackgroundSource::video(garbage, openVideo));
+    EXPECT_FALSE(RecorderBackgroundSource::video(file("undeclared.mp4", "x"), openVideo));
+    EXPECT_FALSE(RecorderBackgroundSource::video(plain, RecorderBackgroundSource::videoOpener(nullptr)));
 }
