@@ -17,39 +17,46 @@ int boxRadius(double sigma)
     return static_cast<int>(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0));
 }
 
-// One pass along each row of `channels`-byte pixels, src to dst.
-void rowPass(const uint8_t* src, uint8_t* dst, int width, int height, qsizetype stride, int channels, int radius,
-             Edges edges)
+// The mean of a window of `window` bytes as a multiply and a shift: sums
+// stay below 255 × window, so 32 bits hold sum × scale for windows up to
+// 255 (wider ones are split by reduction()), within half a step of exact.
+struct WindowMean {
+    uint32_t scale;
+    explicit WindowMean(int window) : scale((65536u + static_cast<uint32_t>(window) / 2) / static_cast<uint32_t>(window)) {}
+    uint8_t operator()(uint32_t sum) const { return static_cast<uint8_t>(std::min<uint32_t>((sum * scale + 32768u) >> 16, 255u)); }
+};
+
+// One pass along each row of `Channels`-byte pixels, src to dst.
+template <int Channels>
+void rowPass(const uint8_t* src, uint8_t* dst, int width, int height, qsizetype stride, int radius, Edges edges)
 {
     const int window = 2 * radius + 1;
-    const uint64_t scale = (uint64_t{1} << 32) / static_cast<uint64_t>(window);
-    std::vector<uint8_t> line(static_cast<size_t>(width + 2 * radius) * static_cast<size_t>(channels));
-    std::vector<uint32_t> sum(static_cast<size_t>(channels));
+    const WindowMean mean(window);
+    std::vector<uint8_t> line(static_cast<size_t>(width + 2 * radius + 1) * Channels);
+    const bool clamp = edges == Edges::clamp;
     for (int y = 0; y < height; ++y) {
         const uint8_t* in = src + y * stride;
         uint8_t* out = dst + y * stride;
-        const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
-        std::memcpy(line.data() + static_cast<size_t>(radius) * static_cast<size_t>(channels), in, rowBytes);
+        uint8_t* l = line.data();
+        std::memcpy(l + radius * Channels, in, static_cast<size_t>(width) * Channels);
         for (int i = 0; i < radius; ++i) {
-            for (int c = 0; c < channels; ++c) {
-                const bool clamp = edges == Edges::clamp;
-                line[static_cast<size_t>(i * channels + c)] = clamp ? in[c] : 0;
-                line[static_cast<size_t>((radius + width + i) * channels + c)] =
-                    clamp ? in[(width - 1) * channels + c] : 0;
+            for (int c = 0; c < Channels; ++c) {
+                l[i * Channels + c] = clamp ? in[c] : 0;
+                l[(radius + width + i) * Channels + c] = clamp ? in[(width - 1) * Channels + c] : 0;
             }
         }
-        std::fill(sum.begin(), sum.end(), 0u);
+        // One spare entry past the end keeps the loop free of a test.
+        for (int c = 0; c < Channels; ++c)
+            l[(width + 2 * radius) * Channels + c] = 0;
+        uint32_t sum[Channels] = {};
         for (int i = 0; i < window; ++i)
-            for (int c = 0; c < channels; ++c)
-                sum[static_cast<size_t>(c)] += line[static_cast<size_t>(i * channels + c)];
+            for (int c = 0; c < Channels; ++c)
+                sum[c] += l[i * Channels + c];
         for (int x = 0; x < width; ++x) {
-            for (int c = 0; c < channels; ++c) {
-                const size_t k = static_cast<size_t>(c);
-                out[x * channels + c] = static_cast<uint8_t>((sum[k] * scale + (uint64_t{1} << 31)) >> 32);
-                if (x + 1 < width) {
-                    sum[k] += line[static_cast<size_t>((x + window) * channels + c)];
-                    sum[k] -= line[static_cast<size_t>(x * channels + c)];
-                }
+            for (int c = 0; c < Channels; ++c) {
+                out[x * Channels + c] = mean(sum[c]);
+                sum[c] += l[(x + window) * Channels + c];
+                sum[c] -= l[x * Channels + c];
             }
         }
     }
@@ -57,13 +64,11 @@ void rowPass(const uint8_t* src, uint8_t* dst, int width, int height, qsizetype 
 
 // One pass down the columns, src to dst, a whole row at a time so that the
 // memory is read in order.
-void columnPass(const uint8_t* src, uint8_t* dst, int width, int height, qsizetype stride, int channels, int radius,
-                Edges edges)
+void columnPass(const uint8_t* src, uint8_t* dst, int rowBytes, int height, qsizetype stride, int radius, Edges edges)
 {
-    const int window = 2 * radius + 1;
-    const uint64_t scale = (uint64_t{1} << 32) / static_cast<uint64_t>(window);
-    const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
-    std::vector<uint32_t> sum(rowBytes, 0u);
+    const WindowMean mean(2 * radius + 1);
+    std::vector<uint32_t> sum(static_cast<size_t>(rowBytes), 0u);
+    uint32_t* s = sum.data();
     // A row index outside the picture: the edge row, or none.
     auto row = [&](int y) -> const uint8_t* {
         if (y >= 0 && y < height)
@@ -74,21 +79,21 @@ void columnPass(const uint8_t* src, uint8_t* dst, int width, int height, qsizety
     };
     for (int y = -radius; y <= radius; ++y) {
         if (const uint8_t* r = row(y))
-            for (size_t i = 0; i < rowBytes; ++i)
-                sum[i] += r[i];
+            for (int i = 0; i < rowBytes; ++i)
+                s[i] += r[i];
     }
     for (int y = 0; y < height; ++y) {
         uint8_t* out = dst + y * stride;
-        for (size_t i = 0; i < rowBytes; ++i)
-            out[i] = static_cast<uint8_t>((sum[i] * scale + (uint64_t{1} << 31)) >> 32);
+        for (int i = 0; i < rowBytes; ++i)
+            out[i] = mean(s[i]);
         const uint8_t* incoming = row(y + radius + 1);
         const uint8_t* outgoing = row(y - radius);
         if (incoming)
-            for (size_t i = 0; i < rowBytes; ++i)
-                sum[i] += incoming[i];
+            for (int i = 0; i < rowBytes; ++i)
+                s[i] += incoming[i];
         if (outgoing)
-            for (size_t i = 0; i < rowBytes; ++i)
-                sum[i] -= outgoing[i];
+            for (int i = 0; i < rowBytes; ++i)
+                s[i] -= outgoing[i];
     }
 }
 
@@ -100,7 +105,7 @@ QImage gaussian(const QImage& image, double sigma, Edges edges)
                                                           : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (work.isNull() || !std::isfinite(sigma) || sigma < 0.5)
         return work;
-    const int radius = boxRadius(sigma);
+    const int radius = std::min(boxRadius(sigma), 127);
     if (radius < 1)
         return work;
     const int channels = work.format() == QImage::Format_Alpha8 ? 1 : 4;
@@ -115,17 +120,20 @@ QImage gaussian(const QImage& image, double sigma, Edges edges)
     // Premultiplied channels blur independently and stay premultiplied: a
     // mean of values each at most their alpha is at most the mean alpha.
     for (int pass = 0; pass < 3; ++pass) {
-        rowPass(a, b, width, height, stride, channels, radius, edges);
-        columnPass(b, a, width, height, stride, channels, radius, edges);
+        if (channels == 1)
+            rowPass<1>(a, b, width, height, stride, radius, edges);
+        else
+            rowPass<4>(a, b, width, height, stride, radius, edges);
+        columnPass(b, a, width * channels, height, stride, radius, edges);
     }
     return work;
 }
 
 int reduction(double sigma)
 {
-    if (!std::isfinite(sigma) || sigma < 4.0)
+    if (!std::isfinite(sigma) || sigma < 3.0)
         return 1;
-    return static_cast<int>(std::min(std::floor(sigma / 2.0), 256.0));
+    return static_cast<int>(std::min(std::floor(sigma / 1.5), 256.0));
 }
 
 } // namespace pierlane::RecorderBlur

@@ -22,8 +22,9 @@ enum class Edges { clamp, transparent };
 QImage gaussian(const QImage& image, double sigma, Edges edges);
 
 // By how much to shrink a picture before blurring it with `sigma`: the
-// largest whole factor that keeps at least two pixels of deviation; 1 for
-// narrow blurs and for values that are not finite.
+// largest whole factor that keeps at least 1.5 pixels of deviation (a
+// stretched picture that soft shows no steps); 1 for narrow blurs and for
+// values that are not finite.
 int reduction(double sigma);
 
 } // namespace pierlane::RecorderBlur

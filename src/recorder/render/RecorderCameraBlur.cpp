@@ -11,9 +11,11 @@ namespace pierlane {
 
 namespace {
 
-int copiesFor(double pixels)
+// Rounds of blending that leave taps at most 1.5 pixels apart over a
+// spread of `pixels`, at most 64 taps.
+int roundsFor(double pixels)
 {
-    return std::clamp(static_cast<int>(std::ceil(pixels)) + 1, 2, 12);
+    return std::clamp(static_cast<int>(std::ceil(std::log2(std::max(pixels, 1.0) / 1.5))), 1, 6);
 }
 
 } // namespace
@@ -55,47 +57,56 @@ QImage RecorderCameraBlur::apply(const QImage& image) const
     QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QRectF area(QPointF(0, 0), QSizeF(source.size()));
 
-    // Each copy drawn at 1/(k+1) over the mean of the k before it keeps a
-    // running mean. Every copy covers the whole picture (enlarged, or moved
-    // over edge pixels it repeats), so the edges do not darken.
+    // Each round blends the picture half and half with a copy of itself
+    // moved (or enlarged) by half the previous round's amount, so k rounds
+    // give 2^k evenly spaced taps for the cost of k blends. Every copy
+    // covers the whole picture (enlarged, or moved over repeated edge
+    // pixels), so the edges do not darken.
     if (zoomAmount > 0) {
-        const QImage sharp = source;
         const double halfDiagonal = std::hypot(area.width(), area.height()) / 2.0;
-        const int copies = copiesFor(zoomAmount);
-        QPainter painter(&source);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        for (int k = 1; k < copies; ++k) {
-            const double s = 1.0 + zoomAmount / halfDiagonal * k / (copies - 1);
+        const double total = std::log1p(zoomAmount / halfDiagonal); // the widest tap's log scale
+        double amount = total;
+        for (int round = 0; round < roundsFor(zoomAmount); ++round) {
+            amount /= 2;
+            const double s = std::exp(amount);
+            const QImage before = source;
+            QPainter painter(&source);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.setOpacity(0.5);
             const QSizeF size(area.width() * s, area.height() * s);
-            painter.setOpacity(1.0 / (k + 1));
-            painter.drawImage(QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size), sharp);
+            painter.drawImage(QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size), before);
         }
     }
     if (motionRadius > 0) {
-        const QImage sharp = source;
-        const QPointF step = RecorderPixelSpace::imageDirection(motionAngle);
-        const int copies = copiesFor(2 * motionRadius);
+        const QPointF direction = RecorderPixelSpace::imageDirection(motionAngle);
         // The copies are moved over a margin of repeated edge pixels.
-        const int margin = static_cast<int>(std::ceil(motionRadius)) + 1;
-        QImage padded(source.width() + 2 * margin, source.height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
-        if (padded.isNull())
-            return source;
+        const int margin = static_cast<int>(std::ceil(motionRadius)) + 2;
         const int w = source.width();
         const int h = source.height();
+        QImage padded(w + 2 * margin, h + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+        if (padded.isNull())
+            return source;
         for (int y = 0; y < padded.height(); ++y) {
-            const auto* in = reinterpret_cast<const QRgb*>(sharp.constScanLine(std::clamp(y - margin, 0, h - 1)));
+            const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(std::clamp(y - margin, 0, h - 1)));
             auto* out = reinterpret_cast<QRgb*>(padded.scanLine(y));
             std::fill(out, out + margin, in[0]);
             std::copy(in, in + w, out + margin);
             std::fill(out + margin + w, out + padded.width(), in[w - 1]);
         }
-        QPainter painter(&source);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        for (int k = 0; k < copies; ++k) {
-            const double along = -motionRadius + 2.0 * motionRadius * k / (copies - 1);
-            painter.setOpacity(1.0 / (k + 1));
-            painter.drawImage(QPointF(-margin, -margin) + step * along, padded);
+        // Taps at ±s/2 for s = R, R/2, R/4 ... spread over ±R.
+        double span = 2 * motionRadius;
+        for (int round = 0; round < roundsFor(2 * motionRadius); ++round) {
+            span /= 2;
+            const QImage before = padded;
+            QPainter painter(&padded);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(direction * (-span / 2), before);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.setOpacity(0.5);
+            painter.drawImage(direction * (span / 2), before);
         }
+        source = padded.copy(margin, margin, w, h);
     }
     return source;
 }

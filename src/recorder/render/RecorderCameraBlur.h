@@ -23,10 +23,11 @@ struct RecorderCameraBlur {
     static RecorderCameraBlur at(double time, const RecordingMotionTrack& track, QSizeF frame);
 
     // `image` blurred, same size. The zoom streaks are the mean of copies
-    // enlarged about the centre up to `zoomAmount` pixels at the corners;
+    // enlarged about the centre by up to `zoomAmount` pixels at the corners;
     // the smear is the mean of copies moved along the angle over
-    // ±motionRadius. Up to twelve copies each, so the cost stays a few
-    // passes over the picture whatever the radius.
+    // ±motionRadius, at most 1.5 pixels apart (up to 64 copies, made by
+    // doubling in six blends, so the cost stays a few passes over the
+    // picture whatever the radius).
     QImage apply(const QImage& image) const;
 
     friend bool operator==(const RecorderCameraBlur&, const RecorderCameraBlur&) = default;

@@ -154,36 +154,124 @@ QPainterPath roundedRect(const QRectF& rect, double radius)
     return path;
 }
 
-// The three shadow layers under the video rectangle `video` (lower-left
-// pixels), each a rounded shape blurred on a reduced alpha layer and
-// stretched over the canvas.
-void drawShadow(QImage& canvas, const QRectF& video, double radius, double m, double strength)
+struct ShadowLayerShape {
+    double alpha = 0;  // 0...1
+    double sigma = 0;  // pixels of blur
+    double offset = 0; // pixels down
+};
+
+// One layer over the whole canvas, worked reduced: for a video too small to
+// be cut into pieces.
+void drawWholeShadowLayer(QPainter& painter, QSize canvas, const QRectF& shape, double radius,
+                          const ShadowLayerShape& layer)
 {
-    const double height = canvas.height();
-    QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const RecorderRenderLook::ShadowLayer& layer : RecorderRenderLook::shadowLayers) {
-        drawPiece([&] {
-            const double a = std::min(layer.alpha * strength, 1.0);
-            if (!(a > 0.005))
-                return;
-            const QRectF shape = imageRect(video.translated(0, -layer.offset * m), height);
-            const double sigma = std::max(layer.blur * m, 0.5);
-            const int f = RecorderBlur::reduction(sigma);
-            QImage alpha((canvas.width() + f - 1) / f, (canvas.height() + f - 1) / f, QImage::Format_Alpha8);
-            if (alpha.isNull())
-                return;
-            alpha.fill(0);
-            {
+    const int f = RecorderBlur::reduction(layer.sigma);
+    QImage alpha((canvas.width() + f - 1) / f, (canvas.height() + f - 1) / f, QImage::Format_Alpha8);
+    if (alpha.isNull())
+        return;
+    alpha.fill(0);
+    QPainter shapePainter(&alpha);
+    shapePainter.setRenderHint(QPainter::Antialiasing);
+    shapePainter.scale(1.0 / f, 1.0 / f);
+    shapePainter.fillPath(roundedRect(shape, radius), QColor::fromRgbF(0, 0, 0, static_cast<float>(layer.alpha)));
+    shapePainter.end();
+    const QImage soft = RecorderBlur::gaussian(alpha, layer.sigma / f, RecorderBlur::Edges::transparent);
+    painter.drawImage(QRectF(0, 0, soft.width() * f, soft.height() * f), soft);
+}
+
+// The layers under the video rectangle `video` (image rows). Along a
+// straight side a blurred rounded rectangle only varies across the side, so
+// all layers are blurred once into a small square holding the four corners
+// with the layers' offsets, and the square is stretched over the canvas in
+// eight pieces around the video's flat middle, which the video covers: the
+// cost follows the blur, not the canvas.
+void drawShadowLayers(QPainter& painter, QSize canvas, const QRectF& video, double radius,
+                      const std::vector<ShadowLayerShape>& layers)
+{
+    const double r = std::min(radius, std::min(video.width(), video.height()) / 2);
+    // The fade beyond the edge, and how far in from it a layer is not flat.
+    int margin = 0;
+    int reach = 0;
+    int lowest = 0;
+    for (const ShadowLayerShape& layer : layers) {
+        margin = std::max(margin, static_cast<int>(std::ceil(3 * layer.sigma)) + 1);
+        reach = std::max(reach, static_cast<int>(std::ceil(r + 3 * layer.sigma + layer.offset)) + 1);
+        lowest = std::max(lowest, static_cast<int>(std::ceil(layer.offset)));
+    }
+    if (video.width() < 2 * reach + 1 || video.height() < 2 * reach + 1) {
+        for (const ShadowLayerShape& layer : layers)
+            drawPiece([&] { drawWholeShadowLayer(painter, canvas, video.translated(0, layer.offset), r, layer); });
+        return;
+    }
+    const int side = 2 * (margin + reach) + 1;
+    QImage patch(side, side + lowest, QImage::Format_ARGB32_Premultiplied);
+    if (patch.isNull())
+        return;
+    patch.fill(Qt::transparent);
+    {
+        QPainter patchPainter(&patch);
+        patchPainter.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (const ShadowLayerShape& layer : layers) {
+            drawPiece([&] {
+                const int f = RecorderBlur::reduction(layer.sigma);
+                QImage alpha((patch.width() + f - 1) / f, (patch.height() + f - 1) / f, QImage::Format_Alpha8);
+                if (alpha.isNull())
+                    return;
+                alpha.fill(0);
                 QPainter shapePainter(&alpha);
                 shapePainter.setRenderHint(QPainter::Antialiasing);
                 shapePainter.scale(1.0 / f, 1.0 / f);
-                shapePainter.fillPath(roundedRect(shape, radius), QColor::fromRgbF(0, 0, 0, static_cast<float>(a)));
-            }
-            const QImage soft = RecorderBlur::gaussian(alpha, sigma / f, RecorderBlur::Edges::transparent);
-            painter.drawImage(QRectF(0, 0, soft.width() * f, soft.height() * f), soft);
-        });
+                const QRectF shape(margin, margin + layer.offset, 2 * reach + 1, 2 * reach + 1);
+                shapePainter.fillPath(roundedRect(shape, r), QColor::fromRgbF(0, 0, 0, static_cast<float>(layer.alpha)));
+                shapePainter.end();
+                const QImage soft = RecorderBlur::gaussian(alpha, layer.sigma / f, RecorderBlur::Edges::transparent);
+                patchPainter.drawImage(QRectF(0, 0, soft.width() * f, soft.height() * f), soft);
+            });
+        }
     }
+    // Source columns and rows: margin and corner, the one flat line, corner
+    // and margin (and, at the bottom, the deepest offset). The pieces go on
+    // whole pixels, so each is a plain copy or a stretch of one flat line:
+    // half a pixel of a soft shadow's place cannot be seen.
+    const int cut = margin + reach;
+    const int sourceX[4] = {0, cut, cut + 1, side};
+    const int sourceY[4] = {0, cut, cut + 1, side + lowest};
+    const int left = static_cast<int>(std::lround(video.left()));
+    const int top = static_cast<int>(std::lround(video.top()));
+    const int right = static_cast<int>(std::lround(video.right()));
+    const int bottom = static_cast<int>(std::lround(video.bottom()));
+    const int targetX[4] = {left - margin, left + reach, right - reach, right + margin};
+    const int targetY[4] = {top - margin, top + reach, bottom - reach, bottom + margin + lowest};
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            if (row == 1 && column == 1)
+                continue; // under the video
+            const QRect target(QPoint(targetX[column], targetY[row]),
+                               QPoint(targetX[column + 1] - 1, targetY[row + 1] - 1));
+            const QRect source(QPoint(sourceX[column], sourceY[row]),
+                               QPoint(sourceX[column + 1] - 1, sourceY[row + 1] - 1));
+            if (!target.isEmpty())
+                painter.drawImage(target, patch, source);
+        }
+    }
+}
+
+// The three shadow layers under the video rectangle `video` (lower-left
+// pixels), each moved down and softer than the one after it.
+void drawShadow(QImage& canvas, const QRectF& video, double radius, double m, double strength)
+{
+    std::vector<ShadowLayerShape> layers;
+    for (const RecorderRenderLook::ShadowLayer& layer : RecorderRenderLook::shadowLayers) {
+        const double a = std::min(layer.alpha * strength, 1.0);
+        if (a > 0.005)
+            layers.push_back(ShadowLayerShape{a, std::max(layer.blur * m, 0.5), layer.offset * m});
+    }
+    if (layers.empty())
+        return;
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    drawShadowLayers(painter, canvas.size(), imageRect(video, canvas.height()), radius, layers);
 }
 
 // The backdrop of a media or blurred background, fitted to the canvas and
@@ -258,13 +346,19 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
             if (motion.pointerSamples && !motion.pointerSamples->empty()) {
                 if (options.cursor.enabled)
                     drawPiece([&] {
-                        QImage drawn = base.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                        // A plain copy where the format paints as it is; a
+                        // conversion only for the others.
+                        QImage drawn = base.format() == QImage::Format_RGB32 ||
+                                               base.format() == QImage::Format_ARGB32_Premultiplied
+                                           ? base.copy()
+                                           : base.convertToFormat(QImage::Format_ARGB32_Premultiplied);
                         drawPointerEffects(drawn, *motion.pointerSamples, time, options.cursor);
                         frame = std::move(drawn);
                     });
                 if (options.cursor.drawnCursor && motion.sourceCursorHidden.value_or(false))
                     drawPiece([&] {
-                        frame = RecorderDrawnCursor::composite(frame, *motion.pointerSamples, time, options.cursor);
+                        frame = RecorderDrawnCursor::composite(std::move(frame), *motion.pointerSamples, time,
+                                                              options.cursor);
                     });
             }
             crop = VideoEditService::motionCrop(crop, motion.value(time));

@@ -152,7 +152,7 @@ TEST(RecorderBlur, WideBlursAreWorkedSmaller)
         double sigma;
         int factor;
     };
-    const std::vector<Case> cases{{0.5, 1}, {3.9, 1}, {4, 2}, {24, 12}, {35, 17}, {notANumber, 1}, {infinity, 1}};
+    const std::vector<Case> cases{{0.5, 1}, {2.9, 1}, {3, 2}, {24, 16}, {35, 23}, {notANumber, 1}, {infinity, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sigma);
         EXPECT_EQ(RecorderBlur::reduction(c.sigma), c.factor);

@@ -173,13 +173,14 @@ TEST(RecorderRenderFrame, ShadowDarkensUnderThePaddedVideoAndFades)
         double shadow;
         double padding;
         bool shaded;
+        int darkening; // at least, three pixels under the video
     };
     const std::vector<Case> cases{
-        {"half strength is full strength", 0.5, 0.1, true},
-        {"full", 1, 0.1, true},
-        {"a weak shadow", 0.1, 0.1, true},
-        {"none", 0, 0.1, false},
-        {"no padding, no shadow", 1, 0, false},
+        {"half strength is full strength", 0.5, 0.1, true, 30},
+        {"full", 1, 0.1, true, 30},
+        {"a weak shadow", 0.1, 0.1, true, 6},
+        {"none", 0, 0.1, false, 0},
+        {"no padding, no shadow", 1, 0, false, 0},
     };
     std::optional<QRgb> full;
     for (const Case& c : cases) {
@@ -196,7 +197,7 @@ TEST(RecorderRenderFrame, ShadowDarkensUnderThePaddedVideoAndFades)
             const int further = qRed(frame.pixel(160, 176));
             const int above = qRed(frame.pixel(160, 15));
             if (c.shaded) {
-                EXPECT_LT(under, canvas - 10);
+                EXPECT_LE(under, canvas - c.darkening);
                 EXPECT_LT(under, further); // fading away from the video
                 EXPECT_LT(under, above);   // cast downwards
                 if (c.shadow >= 0.5) {
@@ -528,4 +529,16 @@ TEST(RecorderRenderFrame, LastSampleAtOrBefore)
         }
     }
     EXPECT_FALSE(RecorderRenderFrame::lastSample({}, 1));
+}
+
+TEST(RecorderRenderFrame, ANarrowVideoCastsItsShadowToo)
+{
+    // A recording 10 x 400 shown 3.6 pixels wide from row 18 to row 162.
+    RecorderRenderInstruction i = instruction();
+    i.options.framing = framing(0.1, 0, {0.8, 0.8, 0.8});
+    i.options.frameStyle.shadow = 0.5;
+    const QImage frame = RecorderRenderFrame::image(filled(10, 400, Qt::black), 0, i);
+    EXPECT_LT(qRed(frame.pixel(160, 164)), 204 - 10);
+    EXPECT_LT(qRed(frame.pixel(160, 164)), qRed(frame.pixel(160, 15)));
+    EXPECT_NEAR(qRed(frame.pixel(40, 90)), 204, 1);
 }
