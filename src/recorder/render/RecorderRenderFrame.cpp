@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -243,6 +244,12 @@ void drawShadowLayers(QPainter& painter, QSize canvas, const QRectF& video, doub
     const int targetX[4] = {left - margin, left + reach, right - reach, right + margin};
     const int targetY[4] = {top - margin, top + reach, bottom - reach, bottom + margin + lowest};
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // What falls under the video, but for its rounded corners, is not drawn.
+    const int hidden = static_cast<int>(std::ceil(r)) + 2;
+    painter.save();
+    painter.setClipRegion(QRegion(0, 0, canvas.width(), canvas.height())
+                              .subtracted(QRegion(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))
+                                                      .adjusted(hidden, hidden, -hidden, -hidden))));
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             if (row == 1 && column == 1)
@@ -255,6 +262,7 @@ void drawShadowLayers(QPainter& painter, QSize canvas, const QRectF& video, doub
                 painter.drawImage(target, patch, source);
         }
     }
+    painter.restore();
 }
 
 // The three shadow layers under the video rectangle `video` (lower-left
@@ -378,7 +386,13 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
         // 7. and 8. The canvas.
         std::optional<QImage> behind;
         drawPiece([&] { behind = backdrop(base, time, instruction, size); });
-        QImage canvas = RecorderRenderLook::background(size, framing.background, style, behind);
+        // An opaque video covers its rectangle but for the rounded corners.
+        QRect covered;
+        if (hasVideo && !frame.hasAlphaChannel()) {
+            const double inset = std::max(radius, 0.0) + 2;
+            covered = imageRect(placed, H).adjusted(inset, inset, -inset, -inset).toAlignedRect().adjusted(1, 1, -1, -1);
+        }
+        QImage canvas = RecorderRenderLook::background(size, framing.background, style, behind, covered);
         if (canvas.isNull())
             return {};
         canvas.setDotsPerMeterX(dotsPerMeterAt72);

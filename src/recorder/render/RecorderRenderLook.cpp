@@ -2,6 +2,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ QColor color(const RecorderRenderColor& color, double alpha)
 }
 
 QImage background(QSize size, const RecorderRenderColor& base, const RecorderFrameStyle& style,
-                  const std::optional<QImage>& backdrop)
+                  const std::optional<QImage>& backdrop, const QRect& covered)
 {
     if (size.isEmpty())
         return {};
@@ -40,6 +41,7 @@ QImage background(QSize size, const RecorderRenderColor& base, const RecorderFra
     gradient.setColorAt(0, baseColor);
     gradient.setColorAt(1, color(style.secondColor));
     QPainter painter(&canvas);
+    painter.setClipRegion(QRegion(canvas.rect()).subtracted(QRegion(covered)));
     painter.fillRect(canvas.rect(), gradient);
     return canvas;
 }

@@ -7,6 +7,7 @@
 #include "recorder/project/RecorderRenderColor.h"
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 #include <array>
@@ -36,9 +37,10 @@ inline constexpr std::array<ShadowLayer, 3> shadowLayers{
 // size) for any other background that has one; otherwise a diagonal
 // gradient from the base colour at the top-left corner to the style's
 // second colour at the bottom-right one. A null image when the canvas cannot
-// be made.
+// be made. `covered` (image rows), where the caller lays something opaque
+// over every pixel, may be left unpainted: a gradient is slow to fill.
 QImage background(QSize size, const RecorderRenderColor& base, const RecorderFrameStyle& style,
-                  const std::optional<QImage>& backdrop);
+                  const std::optional<QImage>& backdrop, const QRect& covered = QRect());
 
 // The colour of a render colour, opaque, or with `alpha`.
 QColor color(const RecorderRenderColor& color, double alpha = 1);
