@@ -15,7 +15,10 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <limits>
 #include <numbers>
 
@@ -443,4 +446,33 @@ TEST_F(MediaFolder, VideoOpenerReadsTheMediaLayersPictures)
     EXPECT_FALSE(RecorderBackgroundSource::video(garbage, openVideo));
     EXPECT_FALSE(RecorderBackgroundSource::video(file("undeclared.mp4", "x"), openVideo));
     EXPECT_FALSE(RecorderBackgroundSource::video(plain, RecorderBackgroundSource::videoOpener(nullptr)));
+}
+
+TEST_F(MediaFolder, ThreadsSharingAVideoDecodeEachStepOnce)
+{
+    auto fake = std::make_shared<FakeVideo>();
+    std::atomic<int> atOnce{0};
+    std::atomic<int> mostAtOnce{0};
+    fake->decodes = [&](double) {
+        const int now = ++atOnce;
+        mostAtOnce = std::max(mostAtOnce.load(), now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        --atOnce;
+        return true;
+    };
+    const auto source = RecorderBackgroundSource::video(file("loop.mp4", "x"), opener(fake, 10));
+    ASSERT_TRUE(source);
+    // Eight compositors draw the same second of output, 30 frames over 24 steps.
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 8; ++k)
+        threads.emplace_back([&] {
+            for (int frame = 0; frame < 30; ++frame)
+                EXPECT_TRUE(source->frame(2 + frame / 30.0));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mostAtOnce.load(), 1);
+    // Steps 48...71 each decoded at least once, and no frame decoded twice.
+    EXPECT_GE(fake->asked.size(), 1u + 24u);
+    EXPECT_LE(fake->asked.size(), 1u + 8u * 30u);
 }
