@@ -63,24 +63,40 @@ QImage RecorderCameraBlur::apply(const QImage& image) const
     // covers the whole picture (enlarged, or moved over repeated edge
     // pixels), so the edges do not darken.
     if (zoomAmount > 0) {
-        const double halfDiagonal = std::hypot(area.width(), area.height()) / 2.0;
-        const double total = std::log1p(zoomAmount / halfDiagonal); // the widest tap's log scale
-        double amount = total;
-        for (int round = 0; round < roundsFor(zoomAmount); ++round) {
+        // Streaks from the centre hide detail anyway: the rounds run on a
+        // picture of half the size, each a resampling of the whole of it.
+        const bool halve = source.width() >= 64 && source.height() >= 64;
+        QImage work = halve ? source.scaled(source.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                  .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                            : source;
+        const QRectF workArea(QPointF(0, 0), QSizeF(work.size()));
+        const double halfDiagonal = std::hypot(workArea.width(), workArea.height()) / 2.0;
+        const double amountHere = halve ? zoomAmount / 2 : zoomAmount;
+        double amount = std::log1p(amountHere / halfDiagonal); // the widest tap's log scale
+        for (int round = 0; round < roundsFor(amountHere); ++round) {
             amount /= 2;
             const double s = std::exp(amount);
-            const QImage before = source;
-            QPainter painter(&source);
+            const QImage before = work;
+            QPainter painter(&work);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.setOpacity(0.5);
-            const QSizeF size(area.width() * s, area.height() * s);
-            painter.drawImage(QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size), before);
+            const QSizeF size(workArea.width() * s, workArea.height() * s);
+            painter.drawImage(QRectF(workArea.center() - QPointF(size.width() / 2, size.height() / 2), size), before);
+        }
+        if (halve) {
+            QPainter painter(&source);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(area, work);
+        } else {
+            source = work;
         }
     }
     if (motionRadius > 0) {
         const QPointF direction = RecorderPixelSpace::imageDirection(motionAngle);
-        // The copies are moved over a margin of repeated edge pixels.
-        const int margin = static_cast<int>(std::ceil(motionRadius)) + 2;
+        // The copies are moved over a margin of repeated edge pixels, wider than
+        // all the rounds' whole-pixel moves together.
+        const int margin = static_cast<int>(std::ceil(motionRadius)) + 8;
         const int w = source.width();
         const int h = source.height();
         QImage padded(w + 2 * margin, h + 2 * margin, QImage::Format_ARGB32_Premultiplied);
@@ -93,18 +109,31 @@ QImage RecorderCameraBlur::apply(const QImage& image) const
             std::copy(in, in + w, out + margin);
             std::fill(out + margin + w, out + padded.width(), in[w - 1]);
         }
-        // Taps at ±s/2 for s = R, R/2, R/4 ... spread over ±R.
+        // Taps at ±s/2 for s = R, R/2, R/4 ... spread over ±R, each moved by
+        // whole pixels (a plain blend, where a fraction would resample the
+        // picture); the rounds end where the move would be under a pixel.
+        // Two pictures take turns, so that no round copies one.
+        QImage other(padded.size(), padded.format());
+        if (other.isNull())
+            return source;
         double span = 2 * motionRadius;
         for (int round = 0; round < roundsFor(2 * motionRadius); ++round) {
             span /= 2;
-            const QImage before = padded;
-            QPainter painter(&padded);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QPointF half = direction * (span / 2);
+            const QPoint move(static_cast<int>(std::lround(half.x())), static_cast<int>(std::lround(half.y())));
+            if (move.isNull())
+                break;
+            // The strip a move leaves bare keeps the other picture's old
+            // pixels; all moves together stay within the margin, which is
+            // cut off at the end.
+            QPainter painter(&other);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(direction * (-span / 2), before);
+            painter.drawImage(-move, padded);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
             painter.setOpacity(0.5);
-            painter.drawImage(direction * (span / 2), before);
+            painter.drawImage(move, padded);
+            painter.end();
+            std::swap(padded, other);
         }
         source = padded.copy(margin, margin, w, h);
     }

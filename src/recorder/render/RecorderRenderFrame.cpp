@@ -419,15 +419,19 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
                     if (blur.motionRadius > 0 || blur.zoomAmount > 0) {
                         const QSize pixels(static_cast<int>(std::ceil(target.width())),
                                            static_cast<int>(std::ceil(target.height())));
+                        // Whole pixels, filled to the edge, so that the blur
+                        // spreads no transparent border into the video.
                         QImage video(pixels, QImage::Format_ARGB32_Premultiplied);
                         if (!video.isNull()) {
-                            video.fill(Qt::transparent);
+                            video.fill(Qt::black);
                             QPainter scaler(&video);
                             scaler.setRenderHint(QPainter::SmoothPixmapTransform);
-                            scaler.drawImage(QRectF(QPointF(0, 0), target.size()), frame, source);
+                            scaler.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), frame, source);
                             scaler.end();
                             texture = blur.apply(video);
-                            mapping = QTransform::fromTranslate(target.x(), target.y());
+                            mapping = QTransform::fromScale(target.width() / pixels.width(),
+                                                            target.height() / pixels.height()) *
+                                      QTransform::fromTranslate(target.x(), target.y());
                         }
                     }
                 }
