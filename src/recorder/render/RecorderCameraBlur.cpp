@@ -1,0 +1,148 @@
+#include "recorder/render/RecorderCameraBlur.h"
+
+#include "recorder/render/RecorderPixelSpace.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pierlane {
+
+namespace {
+
+// Rounds of blending that leave taps at most 1.5 pixels apart over a
+// spread of `pixels`, at most 64 taps.
+int roundsFor(double pixels)
+{
+    return std::clamp(static_cast<int>(std::ceil(std::log2(std::max(pixels, 1.0) / 1.5))), 1, 6);
+}
+
+} // namespace
+
+RecorderCameraBlur RecorderCameraBlur::at(double time, const RecordingMotionTrack& track, QSizeF frame)
+{
+    const double w = frame.width();
+    const double h = frame.height();
+    const double t0 = std::max(time - 1.0 / 30.0, 0.0);
+    const double dt = time - t0;
+    if (!std::isfinite(dt) || !(dt > 0.001) || !(w > 0) || !(h > 0))
+        return {};
+    const RecordingMotionSample a = track.value(t0);
+    const RecordingMotionSample b = track.value(time);
+    const double z = std::clamp((a.zoom + b.zoom) / 2.0, 1.0, 2.0);
+    const double dx = (b.x - a.x) * w * z;
+    const double dy = (b.y - a.y) * h * z;
+    const double cap = std::min(w, h) * 0.025;
+
+    RecorderCameraBlur blur;
+    const double motion = std::min(std::hypot(dx, dy) / dt / 120.0, cap);
+    if (std::isfinite(motion) && motion >= 1.2) {
+        blur.motionRadius = motion;
+        blur.motionAngle = std::atan2(dy, dx);
+    }
+    const double zoom = std::min(
+        std::hypot(w, h) * std::fabs(std::log(std::max(b.zoom, 1.0) / std::max(a.zoom, 1.0))) / dt * 0.5 / 60.0, cap);
+    if (std::isfinite(zoom) && zoom >= 1)
+        blur.zoomAmount = zoom;
+    return blur;
+}
+
+QImage RecorderCameraBlur::apply(const QImage& image) const
+{
+    if (!(motionRadius > 0) && !(zoomAmount > 0))
+        return image;
+    if (image.isNull())
+        return image;
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+    // Streaks from the centre and a smear of several pixels hide detail
+    // anyway: such blurs run on a picture of half the size, a quarter of the
+    // work and memory, and are stretched back at the end.
+    const bool halve = source.width() >= 64 && source.height() >= 64 && (zoomAmount > 0 || motionRadius >= 4);
+    const double scale = halve ? 0.5 : 1.0;
+    QImage work = halve ? source.scaled(source.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                        : source;
+
+    // Each round blends the picture half and half with a copy of itself
+    // moved (or enlarged) by half the previous round's amount, so k rounds
+    // give 2^k evenly spaced taps for the cost of k blends. Every copy
+    // covers the whole picture (enlarged, or moved over repeated edge
+    // pixels), so the edges do not darken.
+    if (zoomAmount > 0) {
+        const QRectF area(QPointF(0, 0), QSizeF(work.size()));
+        const double halfDiagonal = std::hypot(area.width(), area.height()) / 2.0;
+        const double amountHere = zoomAmount * scale;
+        double amount = std::log1p(amountHere / halfDiagonal); // the widest tap's log scale
+        for (int round = 0; round < roundsFor(amountHere); ++round) {
+            amount /= 2;
+            const double s = std::exp(amount);
+            const QImage before = work;
+            QPainter painter(&work);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.setOpacity(0.5);
+            const QSizeF size(area.width() * s, area.height() * s);
+            painter.drawImage(QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size), before);
+        }
+    }
+    if (motionRadius > 0) {
+        const double radius = motionRadius * scale;
+        const QPointF direction = RecorderPixelSpace::imageDirection(motionAngle);
+        // The copies are moved over a margin of repeated edge pixels, wider
+        // than all the rounds' whole-pixel moves together.
+        const int margin = static_cast<int>(std::ceil(radius)) + 8;
+        const int w = work.width();
+        const int h = work.height();
+        QImage padded(w + 2 * margin, h + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+        QImage other(padded.size(), padded.format());
+        if (padded.isNull() || other.isNull())
+            return source;
+        for (int y = 0; y < padded.height(); ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(work.constScanLine(std::clamp(y - margin, 0, h - 1)));
+            auto* out = reinterpret_cast<QRgb*>(padded.scanLine(y));
+            std::fill(out, out + margin, in[0]);
+            std::copy(in, in + w, out + margin);
+            std::fill(out + margin + w, out + padded.width(), in[w - 1]);
+        }
+        // Taps at ±s/2 for s = R, R/2, R/4 ... spread over ±R, each moved by
+        // whole pixels (a plain blend, where a fraction would resample the
+        // picture); the rounds end where the move would be under a pixel.
+        // The two pictures take turns, so that no round copies one.
+        double span = 2 * radius;
+        for (int round = 0; round < roundsFor(2 * radius); ++round) {
+            span /= 2;
+            const QPointF half = direction * (span / 2);
+            const QPoint move(static_cast<int>(std::lround(half.x())), static_cast<int>(std::lround(half.y())));
+            if (move.isNull())
+                break;
+            // The strip a move leaves bare keeps the other picture's old
+            // pixels; all moves together stay within the margin, which is
+            // cut off at the end.
+            QPainter painter(&other);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(-move, padded);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.setOpacity(0.5);
+            painter.drawImage(move, padded);
+            painter.end();
+            std::swap(padded, other);
+        }
+        if (!halve)
+            return padded.copy(margin, margin, w, h);
+        work = padded.copy(margin, margin, w, h);
+    }
+    if (!halve)
+        return work;
+    QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return source;
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(out.size())), work);
+    painter.end();
+    return out;
+}
+
+} // namespace pierlane
