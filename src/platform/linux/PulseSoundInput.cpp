@@ -9,7 +9,10 @@
 #include <pulse/simple.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -22,6 +25,10 @@ constexpr auto soundInputLookupDeadline = std::chrono::milliseconds(3000);
 // Buffers of this many per second: short enough for a level meter and for a
 // writer's interleaving, long enough to cost nothing.
 constexpr int soundInputBuffersPerSecond = 50;
+// How far the count of frames read may stray from the time the buffers
+// arrive before the stamps follow the arrival again: sound was lost, the
+// server held the stream, or the two clocks drifted apart over a long take.
+constexpr double soundInputResyncSeconds = 0.25;
 
 class PulseSoundInputStream : public SoundInputStream {
 public:
@@ -63,7 +70,16 @@ private:
     void run()
     {
         const int frames = std::max(1, m_format.sampleRate / soundInputBuffersPerSecond);
+        const double duration = double(frames) / double(m_format.sampleRate);
         std::vector<float> samples(size_t(frames) * size_t(m_format.channels));
+        // The server keeps what arrives while this thread is late, so each
+        // buffer begins where the one before ended: it is stamped by the
+        // frames read since an anchor, not by when the read came back. A
+        // read that wakes late (a busy machine, the sink taking its time)
+        // would otherwise stamp its buffer late, and the writer would take
+        // the jump for a gap and fill it with silence.
+        std::optional<double> anchor;
+        std::int64_t framesSinceAnchor = 0;
         while (!m_stopping) {
             int error = 0;
             if (pa_simple_read(m_input, samples.data(), samples.size() * sizeof(float), &error) < 0) {
@@ -77,7 +93,14 @@ private:
             if (m_stopping)
                 return;
             // The read returns when the buffer's last frame has arrived.
-            const double time = bootClockSeconds() - double(frames) / double(m_format.sampleRate);
+            const double arrived = bootClockSeconds() - duration;
+            double time = anchor ? *anchor + double(framesSinceAnchor) / double(m_format.sampleRate) : arrived;
+            if (!anchor || std::abs(arrived - time) > soundInputResyncSeconds) {
+                anchor = arrived;
+                framesSinceAnchor = 0;
+                time = arrived;
+            }
+            framesSinceAnchor += frames;
             MediaAudioBuffer buffer;
             buffer.format = MediaAudioBuffer::SampleFormat::f32;
             buffer.sampleRate = m_format.sampleRate;

@@ -1,8 +1,9 @@
 // A take through the backends the application records with: the X display's
 // frame streams (Xvfb with openbox), the sound server's streams and the MP4
 // encoder through their modules, over the store and its recording session
-// as the application builds them. The sound server is a private one with a
-// null output and input; ffprobe reads the published file back.
+// as the application builds them. The sound server is a private one whose
+// output plays one tone and whose microphone hears another; ffprobe reads
+// the published file back and ffmpeg decodes both tracks.
 #include "app/ApplicationRoot.h"
 
 #include "dock/model/DockStore.h"
@@ -13,8 +14,8 @@
 #include "recorder/capture/RecordingSession.h"
 #include "recorder/capture/RecordingSource.h"
 #include "support/MediaProbe.h"
-#include "support/PrivateSoundServer.h"
 #include "support/TestEnvironment.h"
+#include "support/ToneSoundServer.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -22,6 +23,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <vector>
 
 using namespace pierlane;
 using pierlane::testsupport::waitUntil;
@@ -53,13 +57,14 @@ private:
 
 } // namespace
 
-TEST(RecordingTakeX11, ADisplayTakeWithBothSoundsBecomesAnH264FileWithTwoAacTracks)
+TEST(RecordingTakeX11, ADisplayTakeWithBothSoundsBecomesAnH264FileWithTwoAacTracksThatCarryThem)
 {
     XServer server(XServer::WindowManager::openbox, {QStringLiteral("1920x1080x24")});
     ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
-    testsupport::PrivateSoundServer sound;
-    ASSERT_TRUE(sound.ready()) << "pulseaudio did not start";
-    SoundServerVariable soundServer(sound.address());
+    // The computer plays 440 Hz, the microphone hears 1000 Hz.
+    testsupport::ToneSoundServer sound(440, 1000);
+    ASSERT_TRUE(sound.ready()) << "pulseaudio with its two tones did not start";
+    SoundServerVariable soundServer(sound.server().address());
 
     ApplicationRoot::Backends backends;
     ApplicationRoot::addRecordingBackends(
@@ -95,7 +100,7 @@ TEST(RecordingTakeX11, ADisplayTakeWithBothSoundsBecomesAnH264FileWithTwoAacTrac
     ASSERT_TRUE(waitUntil([&] { return recording.phase() == RecordingPhase::recording; }, 15000))
         << recording.error().value_or(QString()).toStdString();
     EXPECT_FALSE(recording.avNotice().has_value()) << recording.avNotice().value_or(QString()).toStdString();
-    ASSERT_TRUE(waitUntil([&] { return recording.elapsedSeconds() >= 2; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return recording.elapsedSeconds() >= 3; }, 15000));
     recording.stop();
     ASSERT_TRUE(waitUntil([&] { return !RecordingSession::isBusy(recording.phase()); }, 30000));
     ASSERT_EQ(recording.phase(), RecordingPhase::ready) << recording.error().value_or(QString()).toStdString();
@@ -114,4 +119,25 @@ TEST(RecordingTakeX11, ADisplayTakeWithBothSoundsBecomesAnH264FileWithTwoAacTrac
     ASSERT_EQ(audio.size(), 2);
     for (const QJsonValue& track : audio)
         EXPECT_EQ(track.toObject().value(QStringLiteral("codec_name")).toString(), QStringLiteral("aac"));
+
+    // Each track carries its own tone from its first quarter second to its
+    // last, well above silence in every hundredth of a second: a root mean
+    // square over 0.01 (-40 dBFS) where the tones play at about 0.088. A
+    // buffer lost or stamped late is a hundredth of silence.
+    struct Track {
+        const char* name;
+        int index;
+        double frequency;
+    };
+    const Track tracks[] = {{"the computer's sound", 0, 440}, {"the microphone", 1, 1000}};
+    for (const Track& track : tracks) {
+        SCOPED_TRACE(track.name);
+        const std::vector<float> samples = testsupport::decodedSound(path, track.index);
+        ASSERT_GE(samples.size(), std::size_t(120000)) << "under two and a half seconds of sound";
+        const std::size_t from = 12000;
+        const std::size_t to = samples.size() - 12000;
+        for (std::size_t at = from; at + 480 <= to; at += 480)
+            ASSERT_GT(testsupport::rms(samples, at, at + 480), 0.01) << "silent at " << double(at) / 48000 << " s";
+        EXPECT_NEAR(testsupport::frequency(samples, from, to), track.frequency, 20);
+    }
 }

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace pierlane;
 
@@ -170,4 +171,47 @@ TEST(PulseSoundInput, MissingSourcesAndServersAreRefusedInWords)
         EXPECT_EQ(failure, c.failure);
         EXPECT_FALSE(called);
     }
+}
+
+TEST(PulseSoundInput, BuffersFollowOneAnotherWhenTheReaderIsLate)
+{
+    // The sink holds the capture thread as a busy machine would, once for
+    // longer than a buffer and once for longer than a writer's tolerance of
+    // jitter; the sound kept meanwhile still follows on without a jump.
+    ToneServer tone;
+    ASSERT_TRUE(tone.ready());
+    PulseSoundInput input(tone.server().address());
+    std::mutex mutex;
+    std::vector<double> times;
+    QString failure;
+    std::unique_ptr<SoundInputStream> stream = input.open(
+        QStringLiteral("tone_mic"), {48000, 1}, QStringLiteral("Test"),
+        [&](const MediaAudioBuffer&, double time) {
+            std::size_t count = 0;
+            {
+                std::lock_guard lock(mutex);
+                times.push_back(time);
+                count = times.size();
+            }
+            if (count == 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(35));
+            if (count == 20)
+                std::this_thread::sleep_for(std::chrono::milliseconds(90));
+        },
+        &failure);
+    ASSERT_NE(stream, nullptr) << failure.toStdString();
+    for (int waited = 0; waited < 10000; waited += 10) {
+        {
+            std::lock_guard lock(mutex);
+            if (times.size() >= 40)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    stream->stop();
+    std::lock_guard lock(mutex);
+    ASSERT_GE(times.size(), std::size_t(40));
+    // Each buffer is 960 frames at 48000 Hz: 20 ms after the one before.
+    for (std::size_t i = 1; i < 40; ++i)
+        EXPECT_NEAR(times[i] - times[i - 1], 0.02, 1e-6) << "buffer " << i;
 }
