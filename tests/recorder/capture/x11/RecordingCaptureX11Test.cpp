@@ -1,8 +1,9 @@
 // A take as the session starts it, end to end: the X11 stream of an Xvfb
 // display (with openbox and a playing ffplay testsrc2 window) or of that
 // window, through the recording writer and the FFmpeg encoder into an MP4
-// file that ffprobe reads back; and our own windows left out of a display
-// take, or the take refused where the server cannot leave them out.
+// file that ffprobe reads back; our own windows left out of a display
+// take, or the take refused where the server cannot leave them out; and a
+// covered xterm's word read by tesseract from a take of its window.
 #include "platform/linux/FfmpegMediaFileEncoder.h"
 #include "platform/linux/X11ScreenFrameStream.h"
 #include "platform/x11/XServer.h"
@@ -26,6 +27,7 @@
 
 using namespace pierlane;
 using pierlane::testsupport::PlayingTestPicture;
+using pierlane::testsupport::spinFor;
 using pierlane::testsupport::waitUntil;
 using pierlane::testsupport::x11TakeServices;
 using pierlane::testsupport::XServer;
@@ -197,4 +199,93 @@ TEST(RecordingCaptureX11, HideNotchLeavesOurWindowsOutOrRefusesWithoutComposite)
         }
         xcb_disconnect(xcb);
     }
+}
+
+namespace {
+
+// The text tesseract reads in the take's picture one second in; empty when
+// a tool failed.
+QString textOneSecondIn(const QString& take, const QString& folder)
+{
+    const QString still = folder + QStringLiteral("/second.png");
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("quiet"), QStringLiteral("-ss"),
+                  QStringLiteral("1"), QStringLiteral("-i"), take, QStringLiteral("-frames:v"), QStringLiteral("1"),
+                  QStringLiteral("-update"), QStringLiteral("1"), still});
+    if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0)
+        return {};
+    QProcess tesseract;
+    tesseract.start(QStringLiteral("tesseract"), {still, QStringLiteral("-")});
+    if (!tesseract.waitForFinished(30000) || tesseract.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(tesseract.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST(RecordingCaptureX11, AWindowTakeReadsACoveredXtermThatTheDisplayTakeDoesNotShow)
+{
+    XServer server(XServer::WindowManager::openbox, {QStringLiteral("1280x800x24")});
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    // An xterm showing words in a large font, none with an "I" (which
+    // tesseract reads as a "T" in this one).
+    QProcess terminal;
+    terminal.setProcessEnvironment(server.environment());
+    terminal.setStandardOutputFile(QProcess::nullDevice());
+    terminal.setStandardErrorFile(QProcess::nullDevice());
+    terminal.start(QStringLiteral("xterm"),
+                   {QStringLiteral("-T"), QStringLiteral("covered-xterm"), QStringLiteral("-geometry"),
+                    QStringLiteral("40x6+100+100"), QStringLiteral("-fa"), QStringLiteral("Monospace"),
+                    QStringLiteral("-fs"), QStringLiteral("28"), QStringLiteral("-e"), QStringLiteral("sh"),
+                    QStringLiteral("-c"), QStringLiteral("echo QUOKKA HARBOUR LANTERN; sleep 60")});
+    ASSERT_TRUE(terminal.waitForStarted(10000));
+
+    X11ScreenFrameStreams streams(server.display());
+    FfmpegMediaFileEncoder encoder;
+    RecordingCapture::Services services = x11TakeServices(streams, encoder);
+    std::optional<RecordingSource> window;
+    std::optional<RecordingSource> display;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const RecordingSource& candidate : RecordingCapture::sources(services)) {
+            if (candidate.kind.type == RecordingSource::Kind::Type::display)
+                display = candidate;
+            else if (candidate.title.endsWith(QStringLiteral("covered-xterm")))
+                window = candidate;
+        }
+        return window && display;
+    }, 15000));
+    // The word is on the screen before anything covers it.
+    spinFor(1000);
+    xcb_connection_t* xcb = xcb_connect(server.display().toLocal8Bit().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(xcb));
+    redWindow(xcb, QRect(0, 0, 1280, 800));
+
+    struct Case {
+        const char* name;
+        RecordingSource source;
+        bool read;
+    };
+    const Case cases[] = {
+        {"the covered window", *window, true},
+        {"the display, where the cover lies on top", *display, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("take.mp4"));
+        QList<RecordingFailure> failures;
+        auto capture = RecordingCapture::prepare(services, test.source, false, QUrl::fromLocalFile(path), {}, {},
+                                                 [&](const RecordingFailure& failure) { failures.append(failure); });
+        capture->start();
+        QThread::msleep(2000);
+        capture->finish(false);
+        EXPECT_TRUE(failures.isEmpty());
+        const QString text = textOneSecondIn(path, folder.path());
+        EXPECT_EQ(text.contains(QStringLiteral("QUOKKA HARBOUR LANTERN")), test.read) << text.toStdString();
+    }
+    xcb_disconnect(xcb);
+    terminal.kill();
+    terminal.waitForFinished(5000);
 }
