@@ -86,6 +86,7 @@
 #include "tools/OCRWindowController.h"
 #include "widgets/utility/UtilityKit.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -97,6 +98,20 @@ namespace pierlane {
 namespace {
 
 const QString replaceSystemDockKey = QStringLiteral("replaceSystemDock");
+
+// The native windows of every top-level widget of this application that has
+// one (the dock, the notch and its side items, the floating controls, open
+// menus): what a take that hides the notch leaves out, as a capture that
+// filters out this application would. The windows marked shared with no one
+// are only some of them.
+QList<quint32> applicationNativeWindows()
+{
+    QList<quint32> ids;
+    for (const QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->internalWinId() != 0)
+            ids.append(quint32(widget->internalWinId()));
+    return ids;
+}
 
 bool quitAnywayAlert(const QString& informative)
 {
@@ -236,8 +251,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.tokenUsageDiscovery = m_environment.tokenUsageDiscovery;
     storeEnvironment.agentActivityReader = m_environment.agentActivityReader;
     storeEnvironment.agentReplyConnector = m_environment.agentReplyConnector;
-    // Takes record through the root's capture backends and leave out our
-    // own windows marked as shared with no one.
+    // Takes record through the root's capture backends; one that hides the
+    // notch leaves out every window of ours.
     storeEnvironment.screenFrames = m_environment.screenFrames;
     storeEnvironment.soundInput = m_environment.soundInput;
     storeEnvironment.mediaEncoder = m_environment.mediaEncoder;
@@ -245,9 +260,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.captureDevices = m_environment.captureDevices;
     storeEnvironment.makePointerSampler = m_environment.makePointerSampler;
     storeEnvironment.recordingSavePanel = m_environment.recordingSavePanel;
-    storeEnvironment.sharingNoneWindows = [privacy = m_environment.overlayPrivacy] {
-        return privacy->sharingNoneNativeWindows();
-    };
+    storeEnvironment.ownWindows = &applicationNativeWindows;
     m_deskTools = std::make_unique<DeskToolsHost>();
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     // Screen recording is checked on this session's display, before anything

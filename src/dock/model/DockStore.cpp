@@ -209,7 +209,7 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_recordingCapture.sound = m_environment.soundInput;
     m_recordingCapture.microphones = [devices] { return devices->microphones(); };
     m_recordingCapture.ownPid = QCoreApplication::applicationPid();
-    m_recordingCapture.sharingNoneWindows = m_environment.sharingNoneWindows;
+    m_recordingCapture.ownWindows = m_environment.ownWindows;
     m_recordingCapture.makeWriter = RecordingCapture::encodingWriters(*m_environment.mediaEncoder);
     m_recordingCapture.preflight = screenAccessAllowed;
     RecordingSession::Services recordingServices;

@@ -243,10 +243,9 @@ struct DockStoreEnvironment {
     MediaFileEncoder* mediaEncoder = nullptr;
     CameraCapture* camera = nullptr;
     CaptureDevices* captureDevices = nullptr;
-    // The native windows of this application that are shared with no one
-    // (OverlayPrivacyController::sharingNoneNativeWindows), which a take that
+    // The native windows of this application, all of which a take that
     // hides the notch leaves out; absent: none.
-    std::function<QList<quint32>()> sharingNoneWindows = nullptr;
+    std::function<QList<quint32>()> ownWindows = nullptr;
     // A fresh reader of the pointer for each take that follows or records
     // it; absent: takes record no pointer motion.
     std::function<std::unique_ptr<PointerSampler>()> makePointerSampler = nullptr;

@@ -143,8 +143,8 @@ std::unique_ptr<RecordingCapture> RecordingCapture::prepare(const Services& serv
             // recorded: the take is refused instead.
             if (!services.streams->canExcludeWindows())
                 throw RecordingException(RecordingError::privacyUnavailable());
-            if (services.sharingNoneWindows)
-                configuration.excludedWindows = services.sharingNoneWindows();
+            if (services.ownWindows)
+                configuration.excludedWindows = services.ownWindows();
         }
         contentRect = display->frame;
     }

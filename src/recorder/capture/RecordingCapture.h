@@ -6,9 +6,8 @@
 // then stopped and the writer finished. The session makes one per take and
 // keeps it while the take runs.
 //
-// Leaving this application's windows out (hideNotch) paints the windows
-// that the overlay privacy registry marks as shared with no one over with
-// what lies beneath them; a display that cannot do that (no Composite
+// Leaving this application's windows out (hideNotch) paints every window of
+// the application over with what lies beneath it; a display that cannot do that (no Composite
 // extension) refuses such a take with RecordingError::privacyUnavailable
 // rather than record them.
 //
@@ -90,9 +89,9 @@ public:
         std::function<QList<RecordingMicrophoneCapture::Microphone>()> microphones;
         // This process: its windows are never a source.
         qint64 ownPid = 0;
-        // The native ids of this application's windows marked to be shared
-        // with no one (OverlayPrivacyController).
-        std::function<QList<quint32>()> sharingNoneWindows;
+        // The native ids of this application's windows, every one of which
+        // a take with hideNotch leaves out.
+        std::function<QList<quint32>()> ownWindows;
         // Makes the take's writer; throws when it cannot.
         WriterMaker makeWriter;
         // Whether screen capture counts as permitted right now.

@@ -776,7 +776,7 @@ TEST_F(DockStoreFixture, TakesRecordTheChosenSourceThroughTheStoresBackends)
     DockStore::Environment env = environment();
     env.screenFrames = &screens;
     env.mediaEncoder = &encoder;
-    env.sharingNoneWindows = [] { return QList<quint32>{0x600001}; };
+    env.ownWindows = [] { return QList<quint32>{0x600001}; };
     int pointerReaders = 0;
     env.makePointerSampler = [&]() -> std::unique_ptr<PointerSampler> {
         ++pointerReaders;
@@ -803,7 +803,7 @@ TEST_F(DockStoreFixture, TakesRecordTheChosenSourceThroughTheStoresBackends)
     ASSERT_TRUE(waitUntil([&] { return recording.phase() == RecordingPhase::recording; }, 8000));
     MemoryScreenFrameStream* stream = screens.lastStream();
     ASSERT_NE(stream, nullptr);
-    // Our windows shared with no one stay out of a take that hides the notch.
+    // Our windows stay out of a take that hides the notch.
     EXPECT_EQ(stream->configuration().excludedWindows, QList<quint32>{0x600001});
     EXPECT_EQ(stream->configuration().size, QSize(1920, 1080));
     QImage picture(1920, 1080, QImage::Format_RGB32);

@@ -60,7 +60,7 @@ struct TakeFixture {
         services.streams = &streams;
         services.sound = &sound;
         services.ownPid = 500;
-        services.sharingNoneWindows = [] { return QList<quint32>{0x600001, 0x600002}; };
+        services.ownWindows = [] { return QList<quint32>{0x600001, 0x600002}; };
         services.makeWriter = [this](const RecordingCaptureWriterRequest& request) {
             writer.requests.append(request);
             return std::make_unique<TakeLoggingWriter>(writer);

@@ -92,7 +92,7 @@ struct Fixture {
         services.sound = &sound;
         services.microphones = [this] { return microphones; };
         services.ownPid = ourPid;
-        services.sharingNoneWindows = [this] { return ours; };
+        services.ownWindows = [this] { return ours; };
         services.makeWriter = [this](const RecordingCaptureWriterRequest& request) {
             writer.requests.append(request);
             return std::make_unique<LoggingWriter>(writer);

@@ -91,8 +91,7 @@ TEST(RecordingCaptureX11, DisplayAndWindowTakesBecomeH264FilesOfTheFittedSize)
 
 namespace {
 
-// A top-level window filled with red, standing in for one of our
-// windows that is shared with no one.
+// A top-level window filled with red, standing in for one of our windows.
 xcb_window_t redWindow(xcb_connection_t* xcb, const QRect& frame)
 {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data;
@@ -173,7 +172,7 @@ TEST(RecordingCaptureX11, HideNotchLeavesOurWindowsOutOrRefusesWithoutComposite)
         X11ScreenFrameStreams streams(server.display());
         FfmpegMediaFileEncoder encoder;
         RecordingCapture::Services services = x11TakeServices(streams, encoder);
-        services.sharingNoneWindows = [ours] { return QList<quint32>{ours}; };
+        services.ownWindows = [ours] { return QList<quint32>{ours}; };
         const QList<RecordingSource> sources = RecordingCapture::sources(services);
         ASSERT_FALSE(sources.isEmpty());
         ASSERT_EQ(sources[0].kind.type, RecordingSource::Kind::Type::display);
