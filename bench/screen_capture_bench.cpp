@@ -4,19 +4,25 @@
 // into a null output) and of the X server, per second of capture, while a
 // video plays full screen (every frame changes) and while the screen stands
 // still (only the pointer is there, drawn by both). Encoding is left out on
-// both sides: this is the grab alone.
+// both sides: this is the grab alone. The takes that encode too are
+// measured the same way, and a minute-long take of the moving screen counts
+// the pictures handed to the writer, those it wrote and those in the file:
+// the writer drops a picture the encoder is not ready for.
 
 #include "platform/linux/FfmpegMediaFileEncoder.h"
 #include "platform/linux/X11ScreenFrameStream.h"
 #include "recorder/capture/RecordingCapture.h"
 #include "recorder/capture/RecordingWriter.h"
+#include "recorder/capture/x11/X11DisplayTake.h"
 #include "platform/x11/XServer.h"
+#include "support/MediaProbe.h"
 #include "support/TestEnvironment.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -132,7 +138,7 @@ struct Window {
     bool capturerSeen = false;
 };
 
-Window measure(qint64 pid, const std::function<void()>& atStart = {})
+Window measure(qint64 pid, const std::function<void()>& atStart = {}, int measureMs = captureMeasureMs)
 {
     QThread::msleep(captureWarmUpMs);
     if (atStart)
@@ -141,7 +147,7 @@ Window measure(qint64 pid, const std::function<void()>& atStart = {})
     const qint64 capturer = processCpuNs(pid);
     QElapsedTimer wall;
     wall.start();
-    QThread::msleep(captureMeasureMs);
+    QThread::msleep(measureMs);
     Window window;
     window.capturerNs = processCpuNs(pid) - capturer;
     window.serverNs = processCpuNs(serverPid()) - server;
@@ -219,11 +225,7 @@ void BM_CaptureEncodeOurTake(benchmark::State& state)
     QThread::msleep(captureWarmUpMs);
     X11ScreenFrameStreams streams(benchServer->display());
     FfmpegMediaFileEncoder encoder;
-    RecordingCapture::Services services;
-    services.streams = &streams;
-    services.ownPid = getpid();
-    services.makeWriter = RecordingCapture::encodingWriters(encoder);
-    services.preflight = [] { return true; };
+    const RecordingCapture::Services services = x11TakeServices(streams, encoder);
     const QList<RecordingSource> sources = RecordingCapture::sources(services);
     if (sources.isEmpty()) {
         state.SkipWithError("no display to record");
@@ -239,6 +241,91 @@ void BM_CaptureEncodeOurTake(benchmark::State& state)
         state.counters["take_rss_mb"] = (statusKb(getpid(), "VmRSS") - before) / 1024.0;
         capture->finish(false);
         report(state, window.capturerNs, window.serverNs, -1, window.wallNs);
+    }
+}
+
+// What reaches a take's writer: the new pictures the stream hands it, and
+// those it wrote into the file.
+struct FrameCounts {
+    std::atomic<qint64> handed{0};
+    std::atomic<qint64> written{0};
+};
+
+class CountingWriter : public RecordingCaptureWriter {
+public:
+    CountingWriter(std::unique_ptr<RecordingCaptureWriter> writer, FrameCounts& counts)
+        : m_writer(std::move(writer))
+        , m_counts(counts)
+    {
+    }
+    void consumeAudio(RecordingAudioKind kind, const MediaAudioBuffer& buffer, double time) override
+    {
+        m_writer->consumeAudio(kind, buffer, time);
+    }
+    void consume(const ScreenFrame& frame) override
+    {
+        if (frame.status == ScreenFrame::Status::complete)
+            ++m_counts.handed;
+        m_writer->consume(frame);
+    }
+    void finish(bool discard, qint64 stoppedAtBootNanoseconds) override
+    {
+        m_writer->finish(discard, stoppedAtBootNanoseconds);
+    }
+
+private:
+    std::unique_ptr<RecordingCaptureWriter> m_writer;
+    FrameCounts& m_counts;
+};
+
+// A minute of the full-screen video recorded and encoded as a take is:
+// every new picture the stream hands the writer should be in the file.
+void BM_CaptureEncodeOurTakeMinute(benchmark::State& state)
+{
+    constexpr int minuteMs = 60000;
+    const Program video = motion();
+    QThread::msleep(captureWarmUpMs);
+    X11ScreenFrameStreams streams(benchServer->display());
+    FfmpegMediaFileEncoder encoder;
+    FrameCounts counts;
+    RecordingCapture::Services services = x11TakeServices(streams, encoder);
+    services.makeWriter = [&counts, make = services.makeWriter](
+                              const RecordingCaptureWriterRequest& request) -> std::unique_ptr<RecordingCaptureWriter> {
+        RecordingCaptureWriterRequest counted = request;
+        counted.acceptedFrame = [&counts, accepted = request.acceptedFrame](double seconds) {
+            ++counts.written;
+            if (accepted)
+                accepted(seconds);
+        };
+        return std::make_unique<CountingWriter>(make(counted), counts);
+    };
+    const QList<RecordingSource> sources = RecordingCapture::sources(services);
+    if (sources.isEmpty()) {
+        state.SkipWithError("no display to record");
+        return;
+    }
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("take.mp4"));
+        counts.handed = 0;
+        counts.written = 0;
+        QElapsedTimer take;
+        take.start();
+        auto capture = RecordingCapture::prepare(services, sources[0], true, QUrl::fromLocalFile(path), {}, {}, {});
+        capture->start();
+        const Window window = measure(getpid(), {}, minuteMs);
+        capture->finish(false);
+        const double seconds = double(take.nsecsElapsed()) / 1e9;
+        report(state, window.capturerNs, window.serverNs, -1, window.wallNs);
+        state.counters["take_s"] = seconds;
+        state.counters["handed_per_s"] = double(counts.handed) / seconds;
+        state.counters["handed"] = double(counts.handed);
+        state.counters["written"] = double(counts.written);
+        // The writer's drops: handed but not written.
+        state.counters["encoder_drops"] = double(counts.handed - counts.written);
+        // What ffprobe counts in the file: every written picture should be
+        // there.
+        state.counters["frames_in_file"] = double(readFrames(path));
     }
 }
 
@@ -287,6 +374,7 @@ BENCHMARK(BM_CaptureEncodeOurTake)->Arg(int(Scene::motion))->Iterations(1)->Unit
 BENCHMARK(BM_CaptureEncodeX11Grab)->Arg(int(Scene::motion))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureEncodeOurTake)->Arg(int(Scene::still))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureEncodeX11Grab)->Arg(int(Scene::still))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CaptureEncodeOurTakeMinute)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
@@ -295,6 +383,9 @@ int main(int argc, char** argv)
     if (server.display().isEmpty())
         return 1;
     benchServer = &server;
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        benchmark::AddCustomContext("loadavg_at_start", load.readAll().trimmed().toStdString());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
