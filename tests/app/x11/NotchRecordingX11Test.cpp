@@ -5,7 +5,8 @@
 // solid-coloured window of the test's own lies beneath everything, so that
 // what the notch draws, and what a take leaves out, can be told from it.
 // Screenshots of the display go into the test's folder; ffprobe and ffmpeg
-// read the takes back.
+// read the takes back. On a server without Composite a take that hides the
+// notch is refused.
 
 #include "app/x11/ShellOnXServer.h"
 #include "platform/x11/RunningDock.h"
@@ -97,13 +98,19 @@ QRect drawnNotch(const QImage& image)
 
 class NotchRecordingX11Test : public ::testing::Test {
 protected:
+    // More of Xvfb's options for the test's server.
+    virtual QStringList serverArguments() const { return {}; }
+
     void SetUp() override
     {
-        ASSERT_FALSE(m_server.display().isEmpty()) << "Xvfb did not start";
-        ASSERT_TRUE(m_server.windowManagerRunning());
+        m_server.emplace(XServer::WindowManager::openbox,
+                         QStringList{QStringLiteral("%1x%2x24").arg(screenWidth).arg(screenHeight)},
+                         serverArguments());
+        ASSERT_FALSE(m_server->display().isEmpty()) << "Xvfb did not start";
+        ASSERT_TRUE(m_server->windowManagerRunning());
         ASSERT_TRUE(m_home.isValid());
         ASSERT_TRUE(m_folder.isValid());
-        m_xcb = xcb_connect(m_server.display().toLocal8Bit().constData(), nullptr);
+        m_xcb = xcb_connect(m_server->display().toLocal8Bit().constData(), nullptr);
         ASSERT_FALSE(xcb_connection_has_error(m_xcb));
         // Beneath the application's windows: mapped before it starts.
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_xcb)).data;
@@ -132,7 +139,7 @@ protected:
     {
         finishWelcomeIn(m_home.path(), {{QStringLiteral("companionNotchEnabled"), true},
                                         {QStringLiteral("companionNotchPinned"), pinned}});
-        QProcessEnvironment environment = shellEnvironment(m_server, m_home.path());
+        QProcessEnvironment environment = shellEnvironment(*m_server, m_home.path());
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         m_probe.setProcessEnvironment(environment);
         m_probe.setStandardErrorFile(QProcess::nullDevice());
@@ -197,7 +204,7 @@ protected:
                      {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("quiet"),
                       QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-video_size"),
                       QStringLiteral("%1x%2").arg(screenWidth).arg(screenHeight), QStringLiteral("-i"),
-                      m_server.display(), QStringLiteral("-frames:v"), QStringLiteral("1"),
+                      m_server->display(), QStringLiteral("-frames:v"), QStringLiteral("1"),
                       QStringLiteral("-update"), QStringLiteral("1"), QStringLiteral("-y"), path});
         ffmpeg.waitForFinished(15000);
         return QImage(path).convertToFormat(QImage::Format_RGB32);
@@ -219,15 +226,14 @@ protected:
 
     bool click(const QPoint& at) const
     {
-        return movePointerLikeAMouse(m_server, at.x(), at.y())
-            && runXTool(m_server, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")})
+        return movePointerLikeAMouse(*m_server, at.x(), at.y())
+            && runXTool(*m_server, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")})
                    .has_value();
     }
 
     std::string heard() const { return m_heard.join(QLatin1Char('\n')).toStdString(); }
 
-    XServer m_server{XServer::WindowManager::openbox,
-                     {QStringLiteral("%1x%2x24").arg(screenWidth).arg(screenHeight)}};
+    std::optional<XServer> m_server;
     QTemporaryDir m_home;
     QTemporaryDir m_folder;
     xcb_connection_t* m_xcb = nullptr;
@@ -297,7 +303,7 @@ TEST_F(NotchRecordingX11Test, TheRunningNotchCountsDownShowsTheTimeAndStopsTheTa
 
     // Stopped the way a user does: the pointer opens the notch, then clicks
     // the tool menu button and the menu's "Stop recording".
-    ASSERT_TRUE(movePointerLikeAMouse(m_server, screenWidth / 2, 4));
+    ASSERT_TRUE(movePointerLikeAMouse(*m_server, screenWidth / 2, 4));
     const std::optional<QPoint> tool = awaitPoint(QStringLiteral("tool"), QStringLiteral("TOOL"));
     ASSERT_TRUE(tool.has_value()) << "the notch did not open\n" << heard();
     ASSERT_TRUE(click(*tool));
@@ -325,10 +331,10 @@ TEST_F(NotchRecordingX11Test, HideNotchLeavesTheOpenNotchOutOfADisplayTakeAndWit
     // gone away again (a pointer over it would be in the picture too).
     ASSERT_TRUE(launch(true)) << heard();
     const QRect resting = drawnNotch(screenshot(QStringLiteral("resting.png")));
-    ASSERT_TRUE(movePointerLikeAMouse(m_server, screenWidth / 2, 4));
+    ASSERT_TRUE(movePointerLikeAMouse(*m_server, screenWidth / 2, 4));
     ASSERT_TRUE(awaitPoint(QStringLiteral("tool"), QStringLiteral("TOOL")).has_value())
         << "the notch did not open\n" << heard();
-    ASSERT_TRUE(movePointerLikeAMouse(m_server, screenWidth - 20, screenHeight / 2));
+    ASSERT_TRUE(movePointerLikeAMouse(*m_server, screenWidth - 20, screenHeight / 2));
     spinFor(1000);
     const QRect open = drawnNotch(screenshot(QStringLiteral("open.png")));
     ASSERT_GT(open.height(), resting.height() + 50) << "the notch did not stay open\n" << heard();
@@ -362,4 +368,25 @@ TEST_F(NotchRecordingX11Test, HideNotchLeavesTheOpenNotchOutOfADisplayTakeAndWit
         else
             EXPECT_GT(backgroundPixels, area * 99 / 100) << backgroundPixels << " of " << area;
     }
+}
+
+namespace {
+
+// The same, on a server without the Composite extension.
+class NotchRecordingWithoutCompositeX11Test : public NotchRecordingX11Test {
+protected:
+    QStringList serverArguments() const override { return {QStringLiteral("-extension"), QStringLiteral("Composite")}; }
+};
+
+} // namespace
+
+TEST_F(NotchRecordingWithoutCompositeX11Test, ATakeThatHidesTheNotchIsRefusedWhereNothingCanLeaveItOut)
+{
+    ASSERT_TRUE(launch(false)) << heard();
+    const QString take = m_folder.filePath(QStringLiteral("refused.mp4"));
+    send(QStringLiteral("begin 1 ") + take);
+    const std::optional<QString> error = awaitLine(QStringLiteral("ERROR "), 30000);
+    ASSERT_TRUE(error.has_value()) << heard();
+    EXPECT_EQ(error->toStdString(), "PierLane could not establish application exclusion. Capture was not started.");
+    EXPECT_FALSE(QFileInfo::exists(take));
 }
