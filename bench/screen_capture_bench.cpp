@@ -33,6 +33,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace pierlane;
 using namespace pierlane::testsupport;
@@ -299,8 +300,8 @@ void BM_CaptureEncodeOurTakeMinute(benchmark::State& state)
         };
         return std::make_unique<CountingWriter>(make(counted), counts);
     };
-    const QList<RecordingSource> sources = RecordingCapture::sources(services);
-    if (sources.isEmpty()) {
+    const std::optional<RecordingSource> display = wholeDisplay(services);
+    if (!display) {
         state.SkipWithError("no display to record");
         return;
     }
@@ -311,7 +312,7 @@ void BM_CaptureEncodeOurTakeMinute(benchmark::State& state)
         counts.written = 0;
         QElapsedTimer take;
         take.start();
-        auto capture = RecordingCapture::prepare(services, sources[0], true, QUrl::fromLocalFile(path), {}, {}, {});
+        auto capture = RecordingCapture::prepare(services, *display, true, QUrl::fromLocalFile(path), {}, {}, {});
         capture->start();
         const Window window = measure(getpid(), {}, minuteMs);
         capture->finish(false);
