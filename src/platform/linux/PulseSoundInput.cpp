@@ -26,8 +26,9 @@ constexpr auto soundInputLookupDeadline = std::chrono::milliseconds(3000);
 // writer's interleaving, long enough to cost nothing.
 constexpr int soundInputBuffersPerSecond = 50;
 // How far the count of frames read may stray from the time the buffers
-// arrive before the stamps follow the arrival again: sound was lost, the
-// server held the stream, or the two clocks drifted apart over a long take.
+// arrive, less what the server still holds, before the stamps follow the
+// arrival again: sound was lost, or the two clocks drifted apart over a long
+// take.
 constexpr double soundInputResyncSeconds = 0.25;
 
 class PulseSoundInputStream : public SoundInputStream {
@@ -77,7 +78,9 @@ private:
         // frames read since an anchor, not by when the read came back. A
         // read that wakes late (a busy machine, the sink taking its time)
         // would otherwise stamp its buffer late, and the writer would take
-        // the jump for a gap and fill it with silence.
+        // the jump for a gap and fill it with silence. Only when the count
+        // and the arrival part by more than the limit is the server asked
+        // how much it still holds, which a long wait leaves there.
         std::optional<double> anchor;
         std::int64_t framesSinceAnchor = 0;
         while (!m_stopping) {
@@ -93,8 +96,14 @@ private:
             if (m_stopping)
                 return;
             // The read returns when the buffer's last frame has arrived.
-            const double arrived = bootClockSeconds() - duration;
+            double arrived = bootClockSeconds() - duration;
             double time = anchor ? *anchor + double(framesSinceAnchor) / double(m_format.sampleRate) : arrived;
+            if (anchor && std::abs(arrived - time) > soundInputResyncSeconds) {
+                // The frames still held came after this buffer.
+                const pa_usec_t held = pa_simple_get_latency(m_input, &error);
+                if (held != pa_usec_t(-1))
+                    arrived -= double(held) / 1e6;
+            }
             if (!anchor || std::abs(arrived - time) > soundInputResyncSeconds) {
                 anchor = arrived;
                 framesSinceAnchor = 0;

@@ -175,9 +175,10 @@ TEST(PulseSoundInput, MissingSourcesAndServersAreRefusedInWords)
 
 TEST(PulseSoundInput, BuffersFollowOneAnotherWhenTheReaderIsLate)
 {
-    // The sink holds the capture thread as a busy machine would, once for
-    // longer than a buffer and once for longer than a writer's tolerance of
-    // jitter; the sound kept meanwhile still follows on without a jump.
+    // The sink holds the capture thread as a busy machine would: for longer
+    // than a buffer, for longer than a writer's tolerance of jitter, and for
+    // longer than the stream's own limit before it follows the arrival
+    // again; the sound kept meanwhile still follows on without a jump.
     ToneServer tone;
     ASSERT_TRUE(tone.ready());
     PulseSoundInput input(tone.server().address());
@@ -197,21 +198,23 @@ TEST(PulseSoundInput, BuffersFollowOneAnotherWhenTheReaderIsLate)
                 std::this_thread::sleep_for(std::chrono::milliseconds(35));
             if (count == 20)
                 std::this_thread::sleep_for(std::chrono::milliseconds(90));
+            if (count == 30)
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
         },
         &failure);
     ASSERT_NE(stream, nullptr) << failure.toStdString();
     for (int waited = 0; waited < 10000; waited += 10) {
         {
             std::lock_guard lock(mutex);
-            if (times.size() >= 40)
+            if (times.size() >= 60)
                 break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     stream->stop();
     std::lock_guard lock(mutex);
-    ASSERT_GE(times.size(), std::size_t(40));
+    ASSERT_GE(times.size(), std::size_t(60));
     // Each buffer is 960 frames at 48000 Hz: 20 ms after the one before.
-    for (std::size_t i = 1; i < 40; ++i)
+    for (std::size_t i = 1; i < 60; ++i)
         EXPECT_NEAR(times[i] - times[i - 1], 0.02, 1e-6) << "buffer " << i;
 }
