@@ -228,6 +228,8 @@ public:
             // A few threads: several readers decode at once in an export.
             m_codec->thread_count = std::clamp(QThread::idealThreadCount(), 1, 4);
             m_codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+            // Also for pictures whose size changes in the stream.
+            m_codec->max_pixels = FfmpegMediaAssetReader::maximumPictureArea;
         }
         const int opened = avcodec_open2(m_codec, codec, nullptr);
         if (opened < 0)
@@ -398,8 +400,11 @@ public:
         m_frameDuration = rate.num > 0 && rate.den > 0 ? MediaTime::fromRational(rate.den, rate.num)
                                                        : MediaTime::fromRational(1, 30);
         QSize size = track.naturalSize.toSize();
+        const AVCodecParameters* coded = m_decoder.stream()->codecpar;
         if (size.width() > FfmpegMediaAssetReader::maximumPictureSide
-            || size.height() > FfmpegMediaAssetReader::maximumPictureSide || size.isEmpty())
+            || size.height() > FfmpegMediaAssetReader::maximumPictureSide || size.isEmpty()
+            || qint64(coded->width) * coded->height > FfmpegMediaAssetReader::maximumPictureArea
+            || qint64(size.width()) * size.height() > FfmpegMediaAssetReader::maximumPictureArea)
             throw MediaAssetError(Kind::unreadable, asset.path() + QStringLiteral(": picture too large"));
         if (!settings.maximumSize.isEmpty()
             && (size.width() > settings.maximumSize.width() || size.height() > settings.maximumSize.height()))

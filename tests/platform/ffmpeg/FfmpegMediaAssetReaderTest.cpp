@@ -424,6 +424,22 @@ TEST_F(FfmpegMediaAssetReaderTest, AGapInTheSoundIsDeliveredAsSilenceInBoundedBu
     EXPECT_NEAR(testsupport::rms(samples, 48000 * 12 + 30000, 48000 * 12 + 44000), 0.125 / std::sqrt(2.0), 0.004);
 }
 
+TEST_F(FfmpegMediaAssetReaderTest, APictureTooLargeToDecodeSafelyIsRefusedWithItsSentence)
+{
+    // 8200 x 8200: past 8192 x 8192 pixels in all, though each side is allowed.
+    const QString path = make("huge.mkv", {"-f", "lavfi", "-i", "color=c=red:size=8200x8200:rate=1", "-frames:v",
+                                           "1", "-c:v", "png", "-pix_fmt", "rgb24"});
+    const auto asset = reader.loadAsset(path);
+    EXPECT_EQ(asset->tracks(MediaType::video).at(0).naturalSize, QSizeF(8200, 8200));
+    try {
+        reader.openVideo(*asset, 1, MediaTime::fromRational(0, 1));
+        ADD_FAILURE() << "the picture was decoded";
+    } catch (const MediaAssetError& error) {
+        EXPECT_EQ(error.kind(), MediaAssetError::Kind::unreadable);
+        EXPECT_EQ(error.message(), "The file is not a video or sound file that can be read.");
+    }
+}
+
 TEST_F(FfmpegMediaAssetReaderTest, AFileWithoutSoundHasNoAudioTrackToRead)
 {
     const QString path = clip("silent.mp4", "160x120", 30, 1, false);
