@@ -45,6 +45,11 @@ constexpr int badPacketLimit = 200;
 // Sound decoded from this far before a seek target, so the decoder's overlap
 // is warm at the target.
 constexpr double audioPrerollSeconds = 0.1;
+// Channels a sound track may have (the resampler takes up to 64).
+constexpr int maximumChannels = 32;
+// The longest silence one buffer holds where a track's sound has a gap; a
+// longer gap is filled by several.
+constexpr int maximumSilenceSeconds = 10;
 
 // `value` units of `base` as a media time, exact when the base's numerator
 // is 1 (the usual case); invalid when it does not fit.
@@ -106,10 +111,18 @@ bool isListedVideo(const AVStream* stream)
         && p->width > 0 && p->height > 0 && avcodec_find_decoder(p->codec_id);
 }
 
+// Sound rates a file may really have; a header claiming hundreds of
+// megahertz would make the resampler build filters of gigabytes.
+bool isPlayableRate(int rate)
+{
+    return rate >= 1000 && rate <= 384000;
+}
+
 bool isListedAudio(const AVStream* stream)
 {
     const AVCodecParameters* p = stream->codecpar;
-    return p->codec_type == AVMEDIA_TYPE_AUDIO && p->sample_rate > 0 && p->ch_layout.nb_channels > 0
+    return p->codec_type == AVMEDIA_TYPE_AUDIO && isPlayableRate(p->sample_rate)
+        && p->ch_layout.nb_channels > 0 && p->ch_layout.nb_channels <= maximumChannels
         && avcodec_find_decoder(p->codec_id);
 }
 
@@ -215,6 +228,8 @@ public:
             // A few threads: several readers decode at once in an export.
             m_codec->thread_count = std::clamp(QThread::idealThreadCount(), 1, 4);
             m_codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+            // Also for pictures whose size changes in the stream.
+            m_codec->max_pixels = FfmpegMediaAssetReader::maximumPictureArea;
         }
         const int opened = avcodec_open2(m_codec, codec, nullptr);
         if (opened < 0)
@@ -293,8 +308,22 @@ public:
     // the decoder emptied.
     void seek(int64_t timestamp)
     {
-        if (av_seek_frame(m_input.format(), m_stream->index, timestamp, AVSEEK_FLAG_BACKWARD) < 0)
-            av_seek_frame(m_input.format(), m_stream->index, INT64_MIN / 4, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+        AVFormatContext* format = m_input.format();
+        // A time at or before the track's first picture in an MPEG stream is
+        // read from the file's start: its search by timestamps can land past
+        // the first key frame when there is none before the time. Other seeks
+        // go to the key frame before; failing that, the nearest one, and in
+        // an MPEG stream failing that the first byte.
+        const bool fromStart = m_stream->start_time == AV_NOPTS_VALUE || timestamp <= m_stream->start_time;
+        // Only a plain run of packets resyncs at any byte (a Matroska file
+        // read from its first byte again does not).
+        const char* name = format->iformat->name;
+        const bool byBytes = std::strcmp(name, "mpegts") == 0 || std::strcmp(name, "mpeg") == 0;
+        if (!(fromStart && byBytes && av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) >= 0)
+            && av_seek_frame(format, m_stream->index, timestamp, AVSEEK_FLAG_BACKWARD) < 0
+            && avformat_seek_file(format, m_stream->index, INT64_MIN, timestamp, INT64_MAX, 0) < 0
+            && byBytes)
+            av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE);
         avcodec_flush_buffers(m_codec);
         m_flushed = false;
         m_badPackets = 0;
@@ -360,14 +389,22 @@ public:
                            const MediaVideoReadSettings& settings)
         : m_decoder(asset, track.trackID, AVMEDIA_TYPE_VIDEO)
         , m_settings(settings)
-        , m_end(track.timeRange.end)
     {
+        // A track whose length the file does not say, or only guesses from
+        // its bit rate (a transport stream's), has no end to stop at: the
+        // pictures themselves tell where it ends.
+        if (!track.timeRange.isEmpty()
+            && m_decoder.input().format()->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE)
+            m_end = track.timeRange.end;
         const AVRational rate = m_decoder.stream()->avg_frame_rate;
         m_frameDuration = rate.num > 0 && rate.den > 0 ? MediaTime::fromRational(rate.den, rate.num)
                                                        : MediaTime::fromRational(1, 30);
         QSize size = track.naturalSize.toSize();
+        const AVCodecParameters* coded = m_decoder.stream()->codecpar;
         if (size.width() > FfmpegMediaAssetReader::maximumPictureSide
-            || size.height() > FfmpegMediaAssetReader::maximumPictureSide || size.isEmpty())
+            || size.height() > FfmpegMediaAssetReader::maximumPictureSide || size.isEmpty()
+            || qint64(coded->width) * coded->height > FfmpegMediaAssetReader::maximumPictureArea
+            || qint64(size.width()) * size.height() > FfmpegMediaAssetReader::maximumPictureArea)
             throw MediaAssetError(Kind::unreadable, asset.path() + QStringLiteral(": picture too large"));
         if (!settings.maximumSize.isEmpty()
             && (size.width() > settings.maximumSize.width() || size.height() > settings.maximumSize.height()))
@@ -438,13 +475,36 @@ private:
             return;
         }
         const int64_t timestamp = m_decoder.timestampOf(target);
-        m_decoder.seek(timestamp);
+        // A demuxer whose seek lands after the picture asked for (past the
+        // key frame before it, so that decoding starts later or not at all)
+        // is sent further back, a second, then two, then four, then to the
+        // start.
+        const AVStream* stream = m_decoder.stream();
+        const int64_t second = std::max<int64_t>(1, unitsIn(MediaTime::fromRational(1, 1), stream->time_base));
+        const int64_t firstPicture = stream->start_time == AV_NOPTS_VALUE ? INT64_MIN : stream->start_time;
+        for (int retry = 0;; ++retry) {
+            const int64_t from = retry == 0 ? timestamp : timestamp - second * (int64_t(1) << (retry - 1));
+            m_decoder.seek(retry == 4 ? INT64_MIN / 4 : from);
+            fill(1);
+            // Nothing decoded at all: landed past the last key frame.
+            if (retry == 4
+                || (!m_queue.empty()
+                    && (m_queue.front().first <= timestamp || m_queue.front().first <= firstPicture)))
+                break;
+            m_queue.clear();
+            m_drained = false;
+            m_lastTimestamp = AV_NOPTS_VALUE;
+        }
         for (;;) {
             fill(2);
             if (m_queue.size() < 2 || m_queue[1].first > timestamp)
                 break;
             m_queue.pop_front();
         }
+        // Past the last picture's time there is nothing to show.
+        if (m_queue.size() == 1 && m_drained
+            && target >= m_decoder.timeOf(m_queue.front().first) + m_frameDuration)
+            m_queue.clear();
         // Only the first frame may be shown at the target when it is later
         // than the target (a time before the track's first picture).
     }
@@ -475,7 +535,7 @@ private:
 
     TrackDecoder m_decoder;
     MediaVideoReadSettings m_settings;
-    MediaTime m_end;
+    MediaTime m_end = MediaTime::invalid();
     MediaTime m_frameDuration;
     QSize m_outputSize;
     SwsContext* m_scaler = nullptr;
@@ -510,15 +570,21 @@ public:
         m_decoder.input().startCall();
         if (m_seekTarget)
             settleSeek();
-        while (!m_finished) {
+        for (;;) {
             std::vector<float> converted;
             qint64 chunkStart = 0;
-            if (!convertNext(converted, chunkStart))
+            if (m_pending) {
+                converted = std::move(m_pending->first);
+                chunkStart = m_pending->second;
+                m_pending.reset();
+            } else if (m_finished) {
+                return std::nullopt;
+            } else if (!convertNext(converted, chunkStart)) {
                 continue;
+            }
             if (auto buffer = deliver(std::move(converted), chunkStart))
                 return buffer;
         }
-        return std::nullopt;
     }
 
     void seek(MediaTime time) override
@@ -535,6 +601,7 @@ private:
         m_finished = false;
         m_drained = false;
         m_streamStart.reset();
+        m_pending.reset();
         swr_free(&m_resampler);
         m_decoder.seek(m_decoder.timestampOf(target - MediaTime::fromSeconds(audioPrerollSeconds, 600)));
     }
@@ -547,7 +614,8 @@ private:
             return true;
         swr_free(&m_resampler);
         av_channel_layout_uninit(&m_inputLayout);
-        if (frame->sample_rate <= 0 || frame->ch_layout.nb_channels <= 0)
+        if (!isPlayableRate(frame->sample_rate) || frame->ch_layout.nb_channels <= 0
+            || frame->ch_layout.nb_channels > maximumChannels)
             return false;
         AVChannelLayout input{};
         if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
@@ -612,14 +680,13 @@ private:
             m_converted = 0;
             m_inputExpected = at.isNumeric() ? at.valueIn(m_inputRate) : 0;
         } else if (at.isNumeric()) {
-            // A jump forward in the timestamps is a gap: fill it with silence
-            // so what follows keeps its time.
+            // A jump forward in the timestamps is a gap: what follows keeps
+            // its time, and the gap is delivered as silence.
             const qint64 inputAt = at.valueIn(m_inputRate);
-            const qint64 gap = inputAt - m_inputExpected;
-            if (gap > qint64(ffmpegAudioGapSeconds * m_inputRate) && gap < qint64(m_inputRate) * 3600)
-                swr_inject_silence(m_resampler, int(std::min<qint64>(gap, INT_MAX / 2)));
-            if (gap > 0)
+            if (inputAt - m_inputExpected > qint64(ffmpegAudioGapSeconds * m_inputRate)) {
+                m_streamStart = at.valueIn(m_rate) - m_converted;
                 m_inputExpected = inputAt;
+            }
         }
         m_inputExpected += frame->nb_samples;
         const int room = swr_get_out_samples(m_resampler, frame->nb_samples);
@@ -645,8 +712,15 @@ private:
         MediaDecodedAudio buffer;
         buffer.presentationTime = MediaTime::fromRational(m_position, m_rate);
         if (chunkStart > m_position) {
-            const qint64 silence = std::min<qint64>(chunkStart - m_position, qint64(m_rate) * 60);
+            const qint64 silence = std::min<qint64>(chunkStart - m_position, qint64(m_rate) * maximumSilenceSeconds);
             buffer.samples.assign(std::size_t(silence) * m_channels, 0.0f);
+            if (silence < chunkStart - m_position) {
+                // More silence to come before this sound: it waits.
+                buffer.frameCount = int(silence);
+                m_position += silence;
+                m_pending.emplace(std::move(converted), chunkStart);
+                return buffer;
+            }
             buffer.samples.insert(buffer.samples.end(), converted.begin(), converted.end());
             buffer.frameCount = int(silence + frames);
             m_position = chunkStart + frames;
@@ -672,6 +746,8 @@ private:
     // The next sample to hand out, in samples of the output rate.
     qint64 m_position = 0;
     std::optional<qint64> m_streamStart;
+    // Converted sound held back behind the silence of a long gap.
+    std::optional<std::pair<std::vector<float>, qint64>> m_pending;
     qint64 m_converted = 0;
     qint64 m_inputExpected = 0;
     bool m_drained = false;
