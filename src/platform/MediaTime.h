@@ -43,6 +43,21 @@ struct MediaTime {
         return fromNanoseconds(qint64(std::llround(seconds * 1e9)));
     }
     static constexpr MediaTime fromNanoseconds(qint64 nanoseconds) { return {nanoseconds, hostTimescale}; }
+    // `seconds` to the nearest unit of 1/`preferredTimescale` second (halves
+    // away from zero): how the render and the trims make their times. NaN
+    // gives an invalid time, a value beyond the range of host times (about
+    // ±9.2e9 s) the infinity of its sign, a time scale of 0 or less an
+    // invalid time.
+    static MediaTime fromSeconds(double seconds, qint32 preferredTimescale)
+    {
+        if (std::isnan(seconds) || preferredTimescale <= 0)
+            return invalid();
+        if (seconds >= 9.2e9)
+            return positiveInfinity();
+        if (seconds <= -9.2e9)
+            return negativeInfinity();
+        return {qint64(std::llround(seconds * preferredTimescale)), preferredTimescale};
+    }
     // Exactly value/timescale seconds; a timescale of 0 or less is invalid.
     static constexpr MediaTime fromRational(qint64 value, qint32 timescale)
     {
@@ -87,6 +102,26 @@ struct MediaTime {
     {
         return isNumeric() && scale > 0 ? MediaTime{valueIn(scale), scale} : *this;
     }
+    // This time × `numerator` / `denominator`, to the nearest unit of the
+    // finest of the three time scales: where a stretch of media lands when
+    // its range is scaled to a new length. Invalid when a side is not
+    // numeric or the denominator is zero.
+    constexpr MediaTime scaled(MediaTime numerator, MediaTime denominator) const
+    {
+        if (!isNumeric() || !numerator.isNumeric() || !denominator.isNumeric() || denominator.value == 0)
+            return invalid();
+        qint32 scale = timescale > numerator.timescale ? timescale : numerator.timescale;
+        scale = scale > denominator.timescale ? scale : denominator.timescale;
+        // value/ts × n/nts ÷ (d/dts), in units of 1/scale.
+        __int128 top = __int128(value) * numerator.value * denominator.timescale * scale;
+        __int128 bottom = __int128(timescale) * numerator.timescale * denominator.value;
+        if (bottom < 0) {
+            top = -top;
+            bottom = -bottom;
+        }
+        const __int128 half = bottom / 2;
+        return {qint64(top >= 0 ? (top + half) / bottom : (top - half) / bottom), scale};
+    }
 
     // Sums and differences of numeric times are numeric, in the finer of the
     // two time scales; anything else involving a non-numeric time is invalid.
@@ -124,6 +159,45 @@ struct MediaTime {
         return a.isNumeric() && b.isNumeric() && !(b < a);
     }
     friend constexpr bool operator>=(const MediaTime& a, const MediaTime& b) { return b <= a; }
+};
+
+// A stretch of media time from `start` up to `end` (the end itself not
+// included). Where the media layer says "the range from a lasting d", that
+// is fromStartDuration(a, d).
+struct MediaTimeRange {
+    MediaTime start;
+    MediaTime end;
+
+    static constexpr MediaTimeRange fromStartDuration(MediaTime start, MediaTime duration)
+    {
+        return {start, start + duration};
+    }
+    // Both ends from seconds, in units of 1/`preferredTimescale` second.
+    static MediaTimeRange fromSeconds(double start, double duration, qint32 preferredTimescale)
+    {
+        const MediaTime from = MediaTime::fromSeconds(start, preferredTimescale);
+        return {from, from + MediaTime::fromSeconds(duration, preferredTimescale)};
+    }
+
+    constexpr MediaTime duration() const { return end - start; }
+    // Both ends numbers and the end not before the start.
+    constexpr bool isValid() const { return start.isNumeric() && end.isNumeric() && !(end < start); }
+    // Valid and lasting no time (or not valid at all).
+    constexpr bool isEmpty() const { return !isValid() || start == end; }
+    // start <= time < end.
+    constexpr bool containsTime(MediaTime time) const { return isValid() && start <= time && time < end; }
+    // The part both ranges cover; an empty range (at the later start) when
+    // they do not meet.
+    constexpr MediaTimeRange intersection(const MediaTimeRange& other) const
+    {
+        if (!isValid() || !other.isValid())
+            return {MediaTime::invalid(), MediaTime::invalid()};
+        const MediaTime from = start < other.start ? other.start : start;
+        const MediaTime to = end < other.end ? end : other.end;
+        return to < from ? MediaTimeRange{from, from} : MediaTimeRange{from, to};
+    }
+
+    friend bool operator==(const MediaTimeRange&, const MediaTimeRange&) = default;
 };
 
 // The host clock that captured samples are stamped with: the foundation's

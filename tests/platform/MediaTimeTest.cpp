@@ -200,3 +200,80 @@ TEST(MediaAudioBuffer, DurationIsFramesOverTheRate)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MediaTime, SecondsAtAPreferredScaleRoundToTheNearestUnit)
+{
+    struct Case {
+        double seconds;
+        qint32 scale;
+        MediaTime expected;
+    };
+    const Case cases[] = {
+        {1.0 / 30.0, 60000, MediaTime::fromRational(2000, 60000)},
+        {0.1, 600, MediaTime::fromRational(60, 600)},
+        {1.0 / 120.0, 600, MediaTime::fromRational(5, 600)},
+        {0.5 / 60000.0, 60000, MediaTime::fromRational(1, 60000)},
+        {-0.5 / 60000.0, 60000, MediaTime::fromRational(-1, 60000)},
+        {86400, 60000, MediaTime::fromRational(5184000000, 60000)},
+        {std::nan(""), 600, MediaTime::invalid()},
+        {1, 0, MediaTime::invalid()},
+        {1e300, 60000, MediaTime::positiveInfinity()},
+        {-1e300, 60000, MediaTime::negativeInfinity()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.seconds << " at " << c.scale);
+        const MediaTime time = MediaTime::fromSeconds(c.seconds, c.scale);
+        EXPECT_EQ(time, c.expected);
+        if (c.expected.isNumeric()) {
+            EXPECT_EQ(time.timescale, c.scale);
+        }
+    }
+}
+
+TEST(MediaTime, ScalingByARatioIsExactToTheFinestUnit)
+{
+    struct Case {
+        MediaTime time;
+        MediaTime numerator;
+        MediaTime denominator;
+        MediaTime expected;
+    };
+    const Case cases[] = {
+        // 3 s of a range of 4 s squeezed to 2 s.
+        {MediaTime::fromRational(180000, 60000), MediaTime::fromRational(2, 1), MediaTime::fromRational(4, 1),
+         MediaTime::fromRational(90000, 60000)},
+        // A third of a 600th rounds to the nearest 60000th, the finest scale.
+        {MediaTime::fromRational(1, 600), MediaTime::fromRational(1, 1), MediaTime::fromRational(180000, 60000),
+         MediaTime::fromRational(33, 60000)},
+        // With no finer scale about, the nearest 600th.
+        {MediaTime::fromRational(2, 600), MediaTime::fromRational(1, 1), MediaTime::fromRational(3, 1),
+         MediaTime::fromRational(1, 600)},
+        {MediaTime::fromRational(-1, 2), MediaTime::fromRational(3, 1), MediaTime::fromRational(-1, 1),
+         MediaTime::fromRational(3, 2)},
+        {MediaTime::fromRational(1, 1), MediaTime::fromRational(1, 1), MediaTime::fromRational(0, 1),
+         MediaTime::invalid()},
+        {MediaTime::invalid(), MediaTime::fromRational(1, 1), MediaTime::fromRational(1, 1), MediaTime::invalid()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time.seconds());
+        EXPECT_EQ(c.time.scaled(c.numerator, c.denominator), c.expected);
+    }
+}
+
+TEST(MediaTimeRange, ContainsItsStartButNotItsEndAndIntersects)
+{
+    const MediaTimeRange range = MediaTimeRange::fromSeconds(2, 3, 600);
+    EXPECT_EQ(range.duration(), MediaTime::fromRational(3, 1));
+    EXPECT_TRUE(range.containsTime(MediaTime::fromRational(2, 1)));
+    EXPECT_TRUE(range.containsTime(MediaTime::fromRational(4999, 1000)));
+    EXPECT_FALSE(range.containsTime(MediaTime::fromRational(5, 1)));
+    EXPECT_FALSE(range.containsTime(MediaTime::invalid()));
+    EXPECT_EQ(range.intersection(MediaTimeRange::fromSeconds(4, 10, 600)), MediaTimeRange::fromSeconds(4, 1, 600));
+    EXPECT_TRUE(range.intersection(MediaTimeRange::fromSeconds(6, 1, 600)).isEmpty());
+    EXPECT_TRUE((MediaTimeRange{MediaTime::fromRational(3, 1), MediaTime::fromRational(2, 1)}).isEmpty());
+    EXPECT_FALSE(range.isEmpty());
+}
+
+} // namespace

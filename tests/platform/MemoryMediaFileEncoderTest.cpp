@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
-using Kind = MemoryMediaFileEncoder::Event::Kind;
+using EventKind = MemoryMediaFileEncoder::Event::Kind;
 using Status = MediaFileWriter::Status;
 
 namespace {
@@ -68,9 +68,9 @@ TEST(MemoryMediaFileEncoder, RecordsTheTracksTimesAndSamplesAWriterTakes)
     EXPECT_EQ(record.video->averageBitRate, 40);
     EXPECT_EQ(record.audio.size(), 2u);
     EXPECT_EQ(record.status, Status::completed);
-    ASSERT_EQ(record.eventsOf(Kind::startSession).size(), 1u);
-    EXPECT_EQ(record.eventsOf(Kind::startSession)[0].time, MediaTime::fromSeconds(100));
-    const auto frames = record.eventsOf(Kind::appendVideo);
+    ASSERT_EQ(record.eventsOf(EventKind::startSession).size(), 1u);
+    EXPECT_EQ(record.eventsOf(EventKind::startSession)[0].time, MediaTime::fromSeconds(100));
+    const auto frames = record.eventsOf(EventKind::appendVideo);
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_TRUE(frames[0].succeeded);
     EXPECT_EQ(frames[0].duration, MediaTime::fromRational(1, 30));
@@ -78,11 +78,11 @@ TEST(MemoryMediaFileEncoder, RecordsTheTracksTimesAndSamplesAWriterTakes)
     EXPECT_EQ(frames[0].data.left(4), QByteArray("\x1e\x14\x0a\xff", 4));
     EXPECT_EQ(frames[0].data.size(), 32);
     EXPECT_FALSE(frames[1].succeeded);
-    const auto sounds = record.eventsOf(Kind::appendAudio, 2);
+    const auto sounds = record.eventsOf(EventKind::appendAudio, 2);
     ASSERT_EQ(sounds.size(), 1u);
     EXPECT_EQ(sounds[0].data, QByteArray(reinterpret_cast<const char*>(sound), 8));
     EXPECT_EQ(sounds[0].duration, MediaTime::fromRational(2, 48000));
-    EXPECT_EQ(record.eventsOf(Kind::endSession)[0].time, MediaTime::fromSeconds(101));
+    EXPECT_EQ(record.eventsOf(EventKind::endSession)[0].time, MediaTime::fromSeconds(101));
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

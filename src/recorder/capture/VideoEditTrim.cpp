@@ -6,15 +6,7 @@ namespace pierlane {
 
 MediaTime VideoEditTrim::trimTime(double seconds)
 {
-    // Media times hold nanoseconds in 64 bits: about ±9.2e9 seconds.
-    constexpr double limit = 9.2e9;
-    if (std::isnan(seconds))
-        return MediaTime::invalid();
-    if (seconds >= limit)
-        return MediaTime::positiveInfinity();
-    if (seconds <= -limit)
-        return MediaTime::negativeInfinity();
-    return MediaTime::fromRational(qint64(std::round(seconds * timescale)), timescale);
+    return MediaTime::fromSeconds(seconds, timescale);
 }
 
 std::variant<MediaTimeRange, RecordingError> VideoEditTrim::validated(double duration) const

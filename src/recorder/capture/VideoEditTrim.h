@@ -9,14 +9,6 @@
 
 namespace pierlane {
 
-// A stretch of media time from `start` up to `end`.
-struct MediaTimeRange {
-    MediaTime start;
-    MediaTime end;
-
-    friend bool operator==(const MediaTimeRange&, const MediaTimeRange&) = default;
-};
-
 struct VideoEditTrim {
     static constexpr double minimumLength = 0.1;
     // Trims count in 600ths of a second.

@@ -1,0 +1,67 @@
+#include "platform/MediaVideoCompositor.h"
+
+namespace pierlane {
+
+MediaVideoCompositionRequest::MediaVideoCompositionRequest(MediaTime compositionTime,
+                                                           std::shared_ptr<const MediaVideoInstruction> instruction,
+                                                           std::map<MediaTrackID, QImage> sourceFrames,
+                                                           QSize renderSize, Completion completion)
+    : m_compositionTime(compositionTime)
+    , m_instruction(std::move(instruction))
+    , m_sourceFrames(std::move(sourceFrames))
+    , m_renderSize(renderSize)
+    , m_completion(std::move(completion))
+{
+}
+
+std::optional<QImage> MediaVideoCompositionRequest::sourceFrame(MediaTrackID trackID) const
+{
+    const auto it = m_sourceFrames.find(trackID);
+    if (it == m_sourceFrames.end() || it->second.isNull())
+        return std::nullopt;
+    return it->second;
+}
+
+std::vector<MediaTrackID> MediaVideoCompositionRequest::sourceTrackIDs() const
+{
+    std::vector<MediaTrackID> result;
+    for (const auto& [trackID, image] : m_sourceFrames) {
+        if (!image.isNull())
+            result.push_back(trackID);
+    }
+    return result;
+}
+
+QImage MediaVideoCompositionRequest::newFrame() const
+{
+    if (m_renderSize.isEmpty())
+        return {};
+    QImage frame(m_renderSize, QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    return frame;
+}
+
+void MediaVideoCompositionRequest::finish(QImage composedFrame)
+{
+    complete({Outcome::Kind::frame, std::move(composedFrame), {}});
+}
+
+void MediaVideoCompositionRequest::finishCancelled()
+{
+    complete({Outcome::Kind::cancelled, {}, {}});
+}
+
+void MediaVideoCompositionRequest::finishWithError(QString error)
+{
+    complete({Outcome::Kind::error, {}, std::move(error)});
+}
+
+void MediaVideoCompositionRequest::complete(Outcome outcome)
+{
+    if (m_finished.exchange(true))
+        return;
+    if (m_completion)
+        m_completion(std::move(outcome));
+}
+
+} // namespace pierlane

@@ -1,0 +1,89 @@
+#pragma once
+
+// The hook through which a custom compositor draws every output frame of a
+// video composition. The player or the exporter makes one compositor from
+// the composition's factory, hands it a request per frame (the output time,
+// the instruction in force, the decoded pictures of the instruction's
+// required tracks) and waits for the request to be finished: with a frame,
+// as cancelled, or with an error. A compositor returns from startRequest()
+// at once and draws on a thread of its own; it may be asked to cancel what
+// it has not started.
+//
+// Threads: startRequest() and cancelAllPendingRequests() are called from the
+// player's threads; a request is finished from any thread, exactly once
+// (later finishes are ignored).
+
+#include "platform/MediaAsset.h"
+#include "platform/MediaTime.h"
+#include "platform/MediaVideoComposition.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pierlane {
+
+class MediaVideoCompositionRequest {
+public:
+    // How a request ended.
+    struct Outcome {
+        enum class Kind { frame, cancelled, error };
+        Kind kind = Kind::cancelled;
+        // The composed frame (kind frame).
+        QImage frame;
+        // The error's sentence (kind error).
+        QString error;
+    };
+    using Completion = std::function<void(Outcome)>;
+
+    MediaVideoCompositionRequest(MediaTime compositionTime, std::shared_ptr<const MediaVideoInstruction> instruction,
+                                 std::map<MediaTrackID, QImage> sourceFrames, QSize renderSize,
+                                 Completion completion);
+
+    MediaTime compositionTime() const { return m_compositionTime; }
+    // The instruction in force; a custom compositor casts it to its own kind.
+    const std::shared_ptr<const MediaVideoInstruction>& videoCompositionInstruction() const { return m_instruction; }
+    // The decoded picture of a required track at this time (in the track's
+    // own orientation), or none when the track shows nothing then.
+    std::optional<QImage> sourceFrame(MediaTrackID trackID) const;
+    // The tracks that have a picture.
+    std::vector<MediaTrackID> sourceTrackIDs() const;
+    QSize renderSize() const { return m_renderSize; }
+    // A new output picture of the render size (RGB32, black), to draw into.
+    QImage newFrame() const;
+
+    void finish(QImage composedFrame);
+    void finishCancelled();
+    void finishWithError(QString error);
+    bool isFinished() const { return m_finished.load(); }
+
+private:
+    void complete(Outcome outcome);
+
+    MediaTime m_compositionTime;
+    std::shared_ptr<const MediaVideoInstruction> m_instruction;
+    std::map<MediaTrackID, QImage> m_sourceFrames;
+    QSize m_renderSize;
+    Completion m_completion;
+    std::atomic<bool> m_finished{false};
+};
+
+class MediaVideoCompositor {
+public:
+    virtual ~MediaVideoCompositor() = default;
+
+    // Returns at once; the request is finished later, exactly once.
+    virtual void startRequest(std::shared_ptr<MediaVideoCompositionRequest> request) = 0;
+    // Every request accepted before this call and not yet started finishes
+    // as cancelled.
+    virtual void cancelAllPendingRequests() = 0;
+};
+
+} // namespace pierlane
