@@ -164,8 +164,13 @@ std::optional<MediaCompositionSourceTime> MediaCompositionTrack::sourceTime(Medi
                                          [&](const MediaCompositionSegment& s) { return s.targetRange.end <= time; });
     if (it == m_segments.end() || !it->targetRange.containsTime(time) || it->isEmpty())
         return std::nullopt;
-    return MediaCompositionSourceTime{it->source, it->sourceTrackID, it->sourceTime(time),
-                                      int(it - m_segments.begin())};
+    const double length = it->targetRange.duration().seconds();
+    return MediaCompositionSourceTime{it->source,
+                                      it->sourceTrackID,
+                                      it->sourceTime(time),
+                                      int(it - m_segments.begin()),
+                                      it->targetRange,
+                                      length > 0 ? it->sourceRange.duration().seconds() / length : 1.0};
 }
 
 MediaAssetTrack MediaCompositionTrack::description() const
@@ -211,6 +216,15 @@ std::vector<MediaAssetTrack> MediaComposition::tracks() const
     result.reserve(m_tracks.size());
     for (const auto& track : m_tracks)
         result.push_back(track->description());
+    return result;
+}
+
+std::vector<MediaCompositionTrackTime> MediaComposition::evaluate(MediaTime time) const
+{
+    std::vector<MediaCompositionTrackTime> result;
+    result.reserve(m_tracks.size());
+    for (const auto& track : m_tracks)
+        result.push_back({track->trackID(), track->mediaType(), track->sourceTime(time)});
     return result;
 }
 

@@ -61,6 +61,19 @@ struct MediaCompositionSourceTime {
     MediaTime sourceTime;
     // The segment's index in the track's segments().
     int segmentIndex = -1;
+    // Where the segment plays: the same source goes on until its end.
+    MediaTimeRange targetRange;
+    // Seconds of the source played per second of the composition (2 for a
+    // scene at double speed, 0.5 at half speed).
+    double rate = 1;
+};
+
+// What one track of a composition plays at a time.
+struct MediaCompositionTrackTime {
+    MediaTrackID trackID = invalidMediaTrackID;
+    MediaType mediaType = MediaType::video;
+    // None in an empty stretch or outside the track.
+    std::optional<MediaCompositionSourceTime> shown;
 };
 
 class MediaCompositionTrack {
@@ -146,6 +159,10 @@ public:
     const MediaCompositionTrack* compositionTrack(MediaTrackID trackID) const;
     // In the order they were added.
     const std::vector<std::unique_ptr<MediaCompositionTrack>>& compositionTracks() const { return m_tracks; }
+
+    // What every track plays at `time`, in track order: the mapping the
+    // player and the exporter follow to fetch each track's picture or sound.
+    std::vector<MediaCompositionTrackTime> evaluate(MediaTime time) const;
 
 private:
     int m_trackLimit;

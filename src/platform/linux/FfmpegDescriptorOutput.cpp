@@ -4,6 +4,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavformat/avio.h>
 #include <libavutil/error.h>
+#include <libavutil/frame.h>
 #include <libavutil/mem.h>
 }
 
@@ -19,6 +20,11 @@ QString ffmpegErrorText(int code)
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return QString::fromUtf8(text);
+}
+
+void FfmpegFrameDeleter::operator()(AVFrame* frame) const
+{
+    av_frame_free(&frame);
 }
 
 int ffmpegWriteToDescriptor(void* opaque, uint8_t* data, int size)

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the FFmpeg backends share: the words for an FFmpeg error code, and an
-// output the muxer writes (and seeks) through on a descriptor the backend
+// What the FFmpeg backends share: the words for an FFmpeg error code, owned
+// frames, when a jump in sound timestamps is a gap, and an output the muxer
+// writes (and seeks) through on a descriptor the backend
 // opened itself, so that the file the backend created exclusively is the file
 // that is written. The AVIO callbacks take a pointer to the descriptor as
 // their opaque value.
@@ -9,13 +10,25 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 struct AVFormatContext;
+struct AVFrame;
 struct AVIOContext;
 
 namespace pierlane {
 
 QString ffmpegErrorText(int code);
+
+struct FfmpegFrameDeleter {
+    void operator()(AVFrame* frame) const;
+};
+using FfmpegFramePointer = std::unique_ptr<AVFrame, FfmpegFrameDeleter>;
+
+// Sound timestamps that jump by more than this leave a gap, which is filled
+// with silence so that what follows keeps its time; smaller jumps are jitter
+// and ignored.
+constexpr double ffmpegAudioGapSeconds = 0.02;
 
 // AVIOContext write_packet: writes all of `data`, going on after short and
 // interrupted writes; the size or an AVERROR.

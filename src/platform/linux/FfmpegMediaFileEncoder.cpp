@@ -51,9 +51,6 @@ constexpr int audioQueueLimit = 64;
 // end (which is never before the last picture) can still cut what follows;
 // on a still screen, sound this much behind the newest is encoded anyway.
 constexpr double audioHoldbackSeconds = 2.0;
-// A jump between buffers larger than this is a gap and filled with silence;
-// smaller ones are the capture's jitter and ignored.
-constexpr double audioGapSeconds = 0.02;
 
 AVPixelFormat avPixelFormat(MediaVideoFrame::PixelFormat format)
 {
@@ -79,10 +76,7 @@ bool isRgb(MediaVideoFrame::PixelFormat format)
     return format == MediaVideoFrame::PixelFormat::bgra || format == MediaVideoFrame::PixelFormat::rgba;
 }
 
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePointer = std::unique_ptr<AVFrame, FrameDeleter>;
+using FramePointer = FfmpegFramePointer;
 
 // One job for the encoding thread.
 struct Job {
@@ -647,7 +641,7 @@ private:
         }
         AVFrame* sound = job.frame.get();
         const int rate = audio.settings.sampleRate;
-        const int64_t gap = int64_t(audioGapSeconds * rate);
+        const int64_t gap = int64_t(ffmpegAudioGapSeconds * rate);
         int skip = 0;
         if (job.start > audio.queuedEnd + gap) {
             // A gap in the sound (the capture paused, or started after the
