@@ -30,6 +30,7 @@
 #include "platform/ModuleCaptureSources.h"
 #include "platform/ModuleMediaFileEncoder.h"
 #include "platform/ModuleSoundInput.h"
+#include "platform/ModuleSpeechRecognizer.h"
 #include "platform/ScreenFrameStream.h"
 #include "platform/SoundInput.h"
 #include "platform/linux/LinuxCaptureDevices.h"
@@ -59,6 +60,7 @@
 #include "platform/memory/MemoryAppWindowAccess.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "platform/memory/MemoryFloatingPanelRole.h"
+#include "platform/memory/MemorySpeechRecognizer.h"
 #include "platform/memory/MemoryWindowCompositing.h"
 #include "platform/memory/MemoryWorkspace.h"
 #include "platform/linux/SettingsUserDefaults.h"
@@ -210,6 +212,8 @@ void ApplicationRoot::addRecordingBackends(Backends& backends, const std::option
     backends.soundInput = std::make_unique<ModuleSoundInput>(moduleFolders);
     backends.mediaEncoder = std::make_unique<ModuleMediaFileEncoder>(moduleFolders);
     backends.camera = std::make_unique<ModuleCameraCapture>(moduleFolders);
+    // PocketSphinx and its models are mapped when captions are first made.
+    backends.speechRecognizer = std::make_unique<ModuleSpeechRecognizer>(moduleFolders);
     backends.captureDevices = std::make_unique<LinuxCaptureDevices>(
         [sources = ModuleCaptureSources(moduleFolders)](const QString& server, std::chrono::milliseconds deadline) {
             return sources.sources(server, deadline);
@@ -249,6 +253,9 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_camera(std::move(backends.camera))
     , m_captureDevices(std::move(backends.captureDevices))
     , m_makePointerSampler(std::move(backends.makePointerSampler))
+    , m_speechRecognizer(backends.speechRecognizer
+              ? std::move(backends.speechRecognizer)
+              : std::make_unique<MemorySpeechRecognizer>(MemorySpeechRecognizer::Script{{}, false, {}, false}))
     , m_environment(std::move(backends.delegate))
 {
     Q_ASSERT(backends.systemDockOperations);

@@ -27,6 +27,7 @@ class PointerSampler;
 class MediaFileEncoder;
 class ScreenFrameStreams;
 class SoundInput;
+class SpeechRecognizer;
 class AppNotifications;
 class AppWindowAccess;
 class DefaultApplications;
@@ -123,6 +124,9 @@ public:
         // A fresh reader of the pointer for each take that follows or
         // records it; absent: takes record no pointer motion.
         std::function<std::unique_ptr<PointerSampler>()> makePointerSampler;
+        // What the editor's generated captions hear speech through; absent:
+        // an in-memory recogniser that knows no language.
+        std::unique_ptr<SpeechRecognizer> speechRecognizer;
     };
 
     // The session's real backends and services, for the normal launch. Call
@@ -163,6 +167,7 @@ public:
     UpdateService& updates() const { return *m_updates; }
     NotchPreferences& notchPreferences() const { return *m_notchPreferences; }
     QuickNoteStore& quickNotes() const { return *m_quickNotes; }
+    SpeechRecognizer& speechRecognizer() const { return *m_speechRecognizer; }
     TeleprompterModel& teleprompter() const { return *m_teleprompter; }
 
     // The backends and services the delegate is built over.
@@ -208,6 +213,7 @@ private:
     std::unique_ptr<CameraCapture> m_camera;
     std::unique_ptr<CaptureDevices> m_captureDevices;
     std::function<std::unique_ptr<PointerSampler>()> m_makePointerSampler;
+    std::unique_ptr<SpeechRecognizer> m_speechRecognizer;
     AppDelegateEnvironment m_environment;
     std::unique_ptr<AppDelegate> m_delegate;
 };

@@ -1,9 +1,10 @@
 #include "platform/linux/PocketSphinxSpeechRecognizer.h"
 
+#include "support/SpokenMedia.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -54,42 +55,6 @@ bool run(const QString& program, const QStringList& arguments)
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// Speech by espeak-ng (SSML, so that it can hold pauses) as the 16 kHz mono
-// PCM WAVE file the recogniser takes. The Klatt voice is the one of
-// espeak-ng's that PocketSphinx's model hears best.
-QString spokenWave(const QTemporaryDir& folder, const QString& ssml, const char* name)
-{
-    const QString spoken = folder.filePath(QStringLiteral("spoken.wav"));
-    const QString wave = folder.filePath(QString::fromLatin1(name));
-    if (!run(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("en-us+klatt2"), QStringLiteral("-s"),
-                                              QStringLiteral("160"), QStringLiteral("-m"), QStringLiteral("-w"), spoken,
-                                              ssml}))
-        return {};
-    if (!run(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                                           QStringLiteral("-i"), spoken, QStringLiteral("-ar"), QStringLiteral("16000"),
-                                           QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-c:a"),
-                                           QStringLiteral("pcm_s16le"), wave}))
-        return {};
-    return wave;
-}
-
-QStringList wordsOf(const QString& text)
-{
-    return text.toLower().split(QRegularExpression(QStringLiteral("[^a-z']+")), Qt::SkipEmptyParts);
-}
-
-// How many of `expected` appear in `heard` in order (longest common
-// subsequence).
-int wordsInOrder(const QStringList& expected, const QStringList& heard)
-{
-    std::vector<std::vector<int>> best(size_t(expected.size()) + 1, std::vector<int>(size_t(heard.size()) + 1));
-    for (qsizetype i = 1; i <= expected.size(); ++i)
-        for (qsizetype j = 1; j <= heard.size(); ++j)
-            best[i][j] = expected[i - 1] == heard[j - 1] ? best[i - 1][j - 1] + 1
-                                                         : std::max(best[i - 1][j], best[i][j - 1]);
-    return best[size_t(expected.size())][size_t(heard.size())];
-}
-
 const QString sentences[] = {QStringLiteral("This is a test of the system."),
     QStringLiteral("We are going to the store now."), QStringLiteral("I think it is time to go home.")};
 
@@ -117,10 +82,10 @@ TEST(PocketSphinxSpeechRecognizer, HearsMostWordsOfSpeechWithTheirTimesAndPauses
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString wave = spokenWave(folder,
+    const QString wave = testsupport::spokenWave(folder.path(),
         QStringLiteral("<speak>%1 <break time=\"1500ms\"/> %2 <break time=\"1500ms\"/> %3</speak>")
             .arg(sentences[0], sentences[1], sentences[2]),
-        "speech.wav");
+        QStringLiteral("speech.wav"));
     ASSERT_FALSE(wave.isEmpty());
     PocketSphinxSpeechRecognizer recognizer;
     Answer answer;
@@ -133,8 +98,8 @@ TEST(PocketSphinxSpeechRecognizer, HearsMostWordsOfSpeechWithTheirTimesAndPauses
     QStringList heard;
     for (const SpeechWord& w : words)
         heard << w.text;
-    const QStringList expected = wordsOf(sentences[0] + sentences[1] + sentences[2]);
-    EXPECT_GE(wordsInOrder(expected, heard) * 2, expected.size()) << heard.join(u' ').toStdString();
+    const QStringList expected = testsupport::wordsOf(sentences[0] + sentences[1] + sentences[2]);
+    EXPECT_GE(testsupport::wordsInOrder(expected, heard) * 2, expected.size()) << heard.join(u' ').toStdString();
     // In order, inside the recording of about 8 seconds, and two pauses of
     // over a second between them.
     int pauses = 0;
@@ -184,7 +149,7 @@ TEST(PocketSphinxSpeechRecognizer, ACancelledTaskNeverAnswers)
     QString ssml = QStringLiteral("<speak>");
     for (int i = 0; i < 8; ++i)
         ssml += sentences[i % 3] + QStringLiteral(" <break time=\"900ms\"/> ");
-    const QString wave = spokenWave(folder, ssml + QStringLiteral("</speak>"), "long.wav");
+    const QString wave = testsupport::spokenWave(folder.path(), ssml + QStringLiteral("</speak>"), QStringLiteral("long.wav"));
     ASSERT_FALSE(wave.isEmpty());
     PocketSphinxSpeechRecognizer recognizer;
     Answer answer;
