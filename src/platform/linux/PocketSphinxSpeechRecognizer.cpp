@@ -257,17 +257,25 @@ public:
             run(settings, path);
         });
     }
-    ~PocketSphinxTask() override { cancel(); }
+    ~PocketSphinxTask() override
+    {
+        cancel();
+        if (m_runner.joinable() && std::this_thread::get_id() != m_runner.get_id())
+            m_runner.join();
+        else if (m_runner.joinable())
+            m_runner.detach();
+    }
 
+    // Returns without waiting for the decoders, which stop at their next
+    // quarter second of sound (or once their models are loaded): a time-out
+    // or the user's cancel never holds up the caller's thread for long.
     void cancel() override
     {
         m_cancelled.store(true);
         if (std::this_thread::get_id() == m_runner.get_id())
             return;
         // Waits out a handler call under way, so none follows.
-        { std::lock_guard lock(m_handlerMutex); }
-        if (m_runner.joinable())
-            m_runner.join();
+        std::lock_guard lock(m_handlerMutex);
     }
 
 private:

@@ -91,9 +91,10 @@ bool write(MediaAssetReader& reader, const MediaAsset& asset, const QString& pat
     for (const Placement& placement : placements(asset)) {
         if (!(placement.sourceSeconds > 0 && placement.targetSeconds > 0))
             continue;
-        // Read at the rate that gives the placement's length in samples of
-        // the output rate.
-        const int rate = std::clamp(int(std::lround(sampleRate * placement.sourceSeconds / placement.targetSeconds)),
+        // Read at the rate that puts the source's stretch into as many
+        // samples as its place on the timeline holds at the output rate: a
+        // scene at half speed is read at twice the rate.
+        const int rate = std::clamp(int(std::lround(sampleRate * placement.targetSeconds / placement.sourceSeconds)),
             sampleRate / 4, sampleRate * 4);
         auto audio = reader.openAudio(*placement.source, placement.trackID, placement.sourceStart,
             MediaAudioReadSettings{rate, 1});
