@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -244,18 +247,68 @@ TEST_F(RecorderCaptionServiceTest, ARecognitionThatNeverEndsTimesOutAndIsCancell
     EXPECT_EQ(leftovers(), QStringList());
 }
 
-TEST_F(RecorderCaptionServiceTest, CancellingDuringTheExportRemovesTheFolder)
+// The memory reader's sound, a little at a time: each buffer waits a few
+// milliseconds, so a test can cancel while the export is still reading.
+class SlowAudioReader : public MediaAssetReader {
+public:
+    explicit SlowAudioReader(MediaAssetReader& inner)
+        : m_inner(inner)
+    {
+    }
+    std::shared_ptr<const MediaFileAsset> loadAsset(const QString& path) override { return m_inner.loadAsset(path); }
+    std::unique_ptr<MediaVideoFrameReader> openVideo(const MediaFileAsset& asset, MediaTrackID trackID, MediaTime start,
+                                                     const MediaVideoReadSettings& settings) override
+    {
+        return m_inner.openVideo(asset, trackID, start, settings);
+    }
+    std::unique_ptr<MediaAudioReader> openAudio(const MediaFileAsset& asset, MediaTrackID trackID, MediaTime start,
+                                                const MediaAudioReadSettings& settings) override
+    {
+        class Slow : public MediaAudioReader {
+        public:
+            Slow(std::unique_ptr<MediaAudioReader> inner, std::atomic<int>& buffers)
+                : m_inner(std::move(inner))
+                , m_buffers(buffers)
+            {
+            }
+            int sampleRate() const override { return m_inner->sampleRate(); }
+            int channels() const override { return m_inner->channels(); }
+            std::optional<MediaDecodedAudio> nextBuffer() override
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                ++m_buffers;
+                return m_inner->nextBuffer();
+            }
+            void seek(MediaTime time) override { m_inner->seek(time); }
+
+        private:
+            std::unique_ptr<MediaAudioReader> m_inner;
+            std::atomic<int>& m_buffers;
+        };
+        return std::make_unique<Slow>(m_inner.openAudio(asset, trackID, start, settings), m_buffers);
+    }
+    std::atomic<int> m_buffers{0};
+
+private:
+    MediaAssetReader& m_inner;
+};
+
+TEST_F(RecorderCaptionServiceTest, CancellingDuringTheExportStopsItAndRemovesTheFolder)
 {
     script(helloWords);
-    auto s = service();
+    SlowAudioReader slow(m_reader);
+    RecorderCaptionService s(slow, m_recognizer, QStringLiteral("Captions."), m_temporary.path());
     start(s, seconds(600));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !leftovers().isEmpty(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return slow.m_buffers.load() > 3; }));
     m_generation->cancel();
     ASSERT_TRUE(testsupport::waitUntil([&] { return m_outcome.has_value(); }, 20000));
     EXPECT_TRUE(m_outcome->cancelled);
     EXPECT_TRUE(m_outcome->captions.empty());
     EXPECT_EQ(leftovers(), QStringList());
-    EXPECT_EQ(m_recognizer.runningTasks(), 0);
+    // Ten minutes of sound come in far more buffers than were read, and the
+    // recogniser never heard of the run.
+    EXPECT_LT(slow.m_buffers.load(), 100);
+    EXPECT_TRUE(m_recognizer.requests().empty());
 }
 
 TEST_F(RecorderCaptionServiceTest, CancellingDuringRecognitionCancelsTheTask)
