@@ -211,6 +211,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.quickNotes = m_environment.quickNotes;
     storeEnvironment.notifications = m_environment.notifications;
     storeEnvironment.workspace = m_environment.workspace;
+    storeEnvironment.loginSession = m_environment.loginSession;
     storeEnvironment.fileReveal = m_environment.fileReveal;
     storeEnvironment.windowAccess = m_environment.windowAccess;
     storeEnvironment.mediaHelper = m_environment.mediaHelper;
@@ -243,6 +244,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.camera = m_environment.camera;
     storeEnvironment.captureDevices = m_environment.captureDevices;
     storeEnvironment.makePointerSampler = m_environment.makePointerSampler;
+    storeEnvironment.recordingSavePanel = m_environment.recordingSavePanel;
     storeEnvironment.sharingNoneWindows = [privacy = m_environment.overlayPrivacy] {
         return privacy->sharingNoneNativeWindows();
     };

@@ -42,9 +42,11 @@ class AgentActivityReading;
 class CameraCapture;
 class CaptureDevices;
 class PointerSampler;
+class RecordingSavePanel;
 class MediaFileEncoder;
 class ScreenFrameStreams;
 class SoundInput;
+class TextRecognizer;
 class AgentReplyConnector;
 class AgentBotAvatarCache;
 class AppNotifications;
@@ -55,6 +57,7 @@ class DockWindowRole;
 class FileReveal;
 class FloatingPanelRole;
 class WindowCompositing;
+class SessionState;
 class Workspace;
 class ClipboardManagerService;
 class ClipboardManagerThumbnailDecoder;
@@ -149,6 +152,9 @@ struct AppDelegateEnvironment {
     // windows are shaped for, the window-manager roles of the dock panel and
     // of the floating player, and the access to other applications' windows.
     Workspace* workspace = nullptr;
+    // The application root's login session, which holds off a sleep while
+    // a take is saved; absent: sleep is not held off.
+    SessionState* loginSession = nullptr;
     FileReveal* fileReveal = nullptr;
     WindowCompositing* compositing = nullptr;
     DockWindowRole* dockWindowRole = nullptr;
@@ -201,9 +207,16 @@ struct AppDelegateEnvironment {
     MediaFileEncoder* mediaEncoder = nullptr;
     CameraCapture* camera = nullptr;
     CaptureDevices* captureDevices = nullptr;
+    // What reads the text on screen in a recording's frames (the
+    // application root's); absent: none is read.
+    TextRecognizer* textRecognizer = nullptr;
     // A fresh reader of the pointer for each take; absent: takes record no
     // pointer motion.
     std::function<std::unique_ptr<PointerSampler>()> makePointerSampler;
+    // Where a take started from the recorder window is saved (the root's
+    // file dialog, outliving the delegate); absent: such a start ends as
+    // cancelled.
+    RecordingSavePanel* recordingSavePanel = nullptr;
     // The program started in its media helper mode to follow the players
     // (this program itself); absent: no helper runs and nothing is playing.
     // A test program started in that mode would run its own tests instead.

@@ -31,11 +31,13 @@
 #include "platform/ModuleMediaFileEncoder.h"
 #include "platform/ModuleSoundInput.h"
 #include "platform/ModuleSpeechRecognizer.h"
+#include "platform/ModuleTextRecognizer.h"
 #include "platform/ScreenFrameStream.h"
 #include "platform/SoundInput.h"
 #include "platform/linux/LinuxCaptureDevices.h"
 #include "platform/linux/X11PointerSampler.h"
 #include "platform/linux/X11ScreenFrameStream.h"
+#include "recorder/views/RecordingFileDialogSavePanel.h"
 #include "platform/DefaultApplications.h"
 #include "platform/DockWindowRole.h"
 #include "platform/FileReveal.h"
@@ -214,10 +216,13 @@ void ApplicationRoot::addRecordingBackends(Backends& backends, const std::option
     backends.camera = std::make_unique<ModuleCameraCapture>(moduleFolders);
     // PocketSphinx and its models are mapped when captions are first made.
     backends.speechRecognizer = std::make_unique<ModuleSpeechRecognizer>(moduleFolders);
+    // Tesseract and its data are mapped by the first text scan.
+    backends.textRecognizer = std::make_unique<ModuleTextRecognizer>(moduleFolders);
     backends.captureDevices = std::make_unique<LinuxCaptureDevices>(
         [sources = ModuleCaptureSources(moduleFolders)](const QString& server, std::chrono::milliseconds deadline) {
             return sources.sources(server, deadline);
         });
+    backends.recordingSavePanel = std::make_unique<RecordingFileDialogSavePanel>();
 }
 
 ApplicationRoot::ApplicationRoot(Backends backends)
@@ -252,10 +257,12 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_mediaEncoder(std::move(backends.mediaEncoder))
     , m_camera(std::move(backends.camera))
     , m_captureDevices(std::move(backends.captureDevices))
+    , m_textRecognizer(std::move(backends.textRecognizer))
     , m_makePointerSampler(std::move(backends.makePointerSampler))
     , m_speechRecognizer(backends.speechRecognizer
               ? std::move(backends.speechRecognizer)
               : std::make_unique<MemorySpeechRecognizer>(MemorySpeechRecognizer::Script{{}, false, {}, false}))
+    , m_recordingSavePanel(std::move(backends.recordingSavePanel))
     , m_environment(std::move(backends.delegate))
 {
     Q_ASSERT(backends.systemDockOperations);
@@ -268,6 +275,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_environment.systemDock = m_systemDock.get();
     m_environment.defaultApplications = m_defaultApplications.get();
     m_environment.workspace = m_workspace.get();
+    m_environment.loginSession = m_loginSession.get();
     m_environment.fileReveal = m_fileReveal.get();
     m_environment.compositing = m_compositing.get();
     m_environment.dockWindowRole = m_dockWindowRole.get();
@@ -292,7 +300,9 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_environment.mediaEncoder = m_mediaEncoder.get();
     m_environment.camera = m_camera.get();
     m_environment.captureDevices = m_captureDevices.get();
+    m_environment.textRecognizer = m_textRecognizer.get();
     m_environment.makePointerSampler = m_makePointerSampler;
+    m_environment.recordingSavePanel = m_recordingSavePanel.get();
 }
 
 ApplicationRoot::~ApplicationRoot()

@@ -24,10 +24,12 @@ class AgentBotAvatarCache;
 class CameraCapture;
 class CaptureDevices;
 class PointerSampler;
+class RecordingSavePanel;
 class MediaFileEncoder;
 class ScreenFrameStreams;
 class SoundInput;
 class SpeechRecognizer;
+class TextRecognizer;
 class AppNotifications;
 class AppWindowAccess;
 class DefaultApplications;
@@ -121,12 +123,18 @@ public:
         std::unique_ptr<MediaFileEncoder> mediaEncoder;
         std::unique_ptr<CameraCapture> camera;
         std::unique_ptr<CaptureDevices> captureDevices;
+        // What reads the text on screen in a recording's frames; absent:
+        // none is read.
+        std::unique_ptr<TextRecognizer> textRecognizer;
         // A fresh reader of the pointer for each take that follows or
         // records it; absent: takes record no pointer motion.
         std::function<std::unique_ptr<PointerSampler>()> makePointerSampler;
         // What the editor's generated captions hear speech through; absent:
         // an in-memory recogniser that knows no language.
         std::unique_ptr<SpeechRecognizer> speechRecognizer;
+        // Asks where a take started from the recorder window is saved;
+        // absent: such a start ends as cancelled.
+        std::unique_ptr<RecordingSavePanel> recordingSavePanel;
     };
 
     // The session's real backends and services, for the normal launch. Call
@@ -135,7 +143,8 @@ public:
     // Fills in the recorder's backends of the session: the frame streams of
     // the X display `display` (empty: $DISPLAY; none: no screen to record)
     // and the sound, encoder, camera and device backends through the modules
-    // in `moduleFolders` (empty: the executable's folder).
+    // in `moduleFolders` (empty: the executable's folder), and the take's
+    // save panel (a Qt file dialog).
     static void addRecordingBackends(Backends& backends, const std::optional<QString>& display,
                                      const QStringList& moduleFolders = {});
 
@@ -212,8 +221,10 @@ private:
     std::unique_ptr<MediaFileEncoder> m_mediaEncoder;
     std::unique_ptr<CameraCapture> m_camera;
     std::unique_ptr<CaptureDevices> m_captureDevices;
+    std::unique_ptr<TextRecognizer> m_textRecognizer;
     std::function<std::unique_ptr<PointerSampler>()> m_makePointerSampler;
     std::unique_ptr<SpeechRecognizer> m_speechRecognizer;
+    std::unique_ptr<RecordingSavePanel> m_recordingSavePanel;
     AppDelegateEnvironment m_environment;
     std::unique_ptr<AppDelegate> m_delegate;
 };

@@ -49,4 +49,42 @@ private:
     QString m_error;
 };
 
+// The one backend object a module's factory makes (an exported C function
+// that returns a new object owned by the caller), made the first time it is
+// asked for. Any thread.
+template <class Interface>
+class BackendModuleObject {
+public:
+    using Factory = Interface* (*)();
+
+    BackendModuleObject(QString fileName, const char* factorySymbol, QStringList folders = {})
+        : m_module(std::move(fileName), std::move(folders))
+        , m_factorySymbol(factorySymbol)
+    {
+    }
+
+    // The object, or null when no module loads or it has no such factory.
+    Interface* get()
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_object) {
+            if (auto factory = reinterpret_cast<Factory>(m_module.resolve(m_factorySymbol)))
+                m_object.reset(factory());
+        }
+        return m_object.get();
+    }
+    // Whether the object has been made (so the module is loaded).
+    bool isLoaded() const
+    {
+        std::lock_guard lock(m_mutex);
+        return bool(m_object);
+    }
+
+private:
+    BackendModule m_module;
+    const char* m_factorySymbol;
+    mutable std::mutex m_mutex;
+    std::unique_ptr<Interface> m_object;
+};
+
 } // namespace pierlane

@@ -3,8 +3,8 @@
 // What the backend modules export (see BackendModule.h): each module's file
 // name and its C functions with their types. The application's proxies
 // (ModuleAudioDevices, ModuleCaptureSources, ModuleKeychain,
-// ModuleCalendarStore) resolve them; the modules' entry files in
-// platform/linux define them.
+// ModuleCalendarStore, ModuleTextRecognizer) resolve them; the modules' entry
+// files in platform/linux define them.
 //
 // Objects cross the boundary only as the plain interfaces. Where a backend
 // is a QObject, the module compiles its own copy of the interface's meta
@@ -25,6 +25,7 @@ class CalendarStore;
 struct CaptureDevice;
 class Keychain;
 class SpeechRecognizer;
+class TextRecognizer;
 
 // The sound server's client library (libpulse) and what it brings: the
 // default output the notch follows and the microphone the permissions read.
@@ -72,5 +73,13 @@ inline constexpr const char* fileName = "pierlane_speech_recognizer.so";
 inline constexpr const char* recognizerSymbol = "pierlane_create_speech_recognizer";
 using RecognizerFactory = SpeechRecognizer* (*)();
 } // namespace SpeechRecognizerModule
+
+// The text recogniser (Tesseract with its English data).
+namespace TextRecognizerModule {
+inline constexpr const char* fileName = "pierlane_text_recognizer.so";
+// A new recogniser, owned by the caller; any thread.
+inline constexpr const char* recognizerSymbol = "pierlane_create_text_recognizer";
+using RecognizerFactory = TextRecognizer* (*)();
+} // namespace TextRecognizerModule
 
 } // namespace pierlane

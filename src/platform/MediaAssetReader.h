@@ -90,7 +90,9 @@ public:
     virtual ~MediaAssetReader() = default;
 
     // Probes the file at `path`: its length and tracks, without decoding
-    // pictures. Throws MediaAssetError.
+    // pictures. Never null: a file that cannot be read throws
+    // MediaAssetError, and so does one without a single track that can be
+    // decoded.
     virtual std::shared_ptr<const MediaFileAsset> loadAsset(const QString& path) = 0;
     // A reader of the video track `trackID` of `asset` (made by this
     // reader), positioned at `start` as seek() does. Throws MediaAssetError

@@ -3,7 +3,7 @@
 namespace pierlane {
 
 ModuleCameraCapture::ModuleCameraCapture(QStringList folders)
-    : m_module(QString::fromLatin1(moduleFileName), std::move(folders))
+    : m_capture(QString::fromLatin1(moduleFileName), factorySymbol, std::move(folders))
 {
 }
 
@@ -12,15 +12,7 @@ ModuleCameraCapture::~ModuleCameraCapture() = default;
 std::unique_ptr<CameraStream> ModuleCameraCapture::open(const QString& device, const Request& request, FrameSink sink,
                                                         QString* failure)
 {
-    CameraCapture* capture = nullptr;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_capture) {
-            if (auto factory = reinterpret_cast<Factory>(m_module.resolve(factorySymbol)))
-                m_capture.reset(factory());
-        }
-        capture = m_capture.get();
-    }
+    CameraCapture* capture = m_capture.get();
     if (!capture) {
         // Without the module this process reads no camera.
         if (failure)
@@ -33,8 +25,7 @@ std::unique_ptr<CameraStream> ModuleCameraCapture::open(const QString& device, c
 
 bool ModuleCameraCapture::isLoaded() const
 {
-    std::lock_guard lock(m_mutex);
-    return bool(m_capture);
+    return m_capture.isLoaded();
 }
 
 } // namespace pierlane

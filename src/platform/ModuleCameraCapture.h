@@ -8,7 +8,6 @@
 #include "platform/BackendModule.h"
 #include "platform/CameraCapture.h"
 
-#include <mutex>
 
 namespace pierlane {
 
@@ -33,9 +32,7 @@ public:
     bool isLoaded() const;
 
 private:
-    BackendModule m_module;
-    mutable std::mutex m_mutex;
-    std::unique_ptr<CameraCapture> m_capture;
+    BackendModuleObject<CameraCapture> m_capture;
 };
 
 } // namespace pierlane

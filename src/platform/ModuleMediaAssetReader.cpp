@@ -3,7 +3,7 @@
 namespace pierlane {
 
 ModuleMediaAssetReader::ModuleMediaAssetReader(QStringList folders)
-    : m_module(QString::fromLatin1(moduleFileName), std::move(folders))
+    : m_reader(QString::fromLatin1(moduleFileName), factorySymbol, std::move(folders))
 {
 }
 
@@ -11,14 +11,10 @@ ModuleMediaAssetReader::~ModuleMediaAssetReader() = default;
 
 MediaAssetReader& ModuleMediaAssetReader::reader()
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_reader) {
-        if (auto factory = reinterpret_cast<Factory>(m_module.resolve(factorySymbol)))
-            m_reader.reset(factory());
-    }
-    if (!m_reader)
+    MediaAssetReader* reader = m_reader.get();
+    if (!reader)
         throw MediaAssetError(MediaAssetError::Kind::unreadable, QStringLiteral("the media module is not available"));
-    return *m_reader;
+    return *reader;
 }
 
 std::shared_ptr<const MediaFileAsset> ModuleMediaAssetReader::loadAsset(const QString& path)
@@ -42,8 +38,7 @@ std::unique_ptr<MediaAudioReader> ModuleMediaAssetReader::openAudio(const MediaF
 
 bool ModuleMediaAssetReader::isLoaded() const
 {
-    std::lock_guard lock(m_mutex);
-    return bool(m_reader);
+    return m_reader.isLoaded();
 }
 
 } // namespace pierlane

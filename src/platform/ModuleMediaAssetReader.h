@@ -7,7 +7,6 @@
 #include "platform/BackendModule.h"
 #include "platform/MediaAssetReader.h"
 
-#include <mutex>
 
 namespace pierlane {
 
@@ -37,9 +36,7 @@ private:
     // The module's reader; throws MediaAssetError (unreadable) without one.
     MediaAssetReader& reader();
 
-    BackendModule m_module;
-    mutable std::mutex m_mutex;
-    std::unique_ptr<MediaAssetReader> m_reader;
+    BackendModuleObject<MediaAssetReader> m_reader;
 };
 
 } // namespace pierlane

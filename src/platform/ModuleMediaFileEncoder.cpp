@@ -3,7 +3,7 @@
 namespace pierlane {
 
 ModuleMediaFileEncoder::ModuleMediaFileEncoder(QStringList folders)
-    : m_module(QString::fromLatin1(moduleFileName), std::move(folders))
+    : m_encoder(QString::fromLatin1(moduleFileName), factorySymbol, std::move(folders))
 {
 }
 
@@ -11,15 +11,7 @@ ModuleMediaFileEncoder::~ModuleMediaFileEncoder() = default;
 
 std::unique_ptr<MediaFileWriter> ModuleMediaFileEncoder::createWriter(const QString& path, QString* error)
 {
-    MediaFileEncoder* encoder = nullptr;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_encoder) {
-            if (auto factory = reinterpret_cast<Factory>(m_module.resolve(factorySymbol)))
-                m_encoder.reset(factory());
-        }
-        encoder = m_encoder.get();
-    }
+    MediaFileEncoder* encoder = m_encoder.get();
     if (!encoder) {
         // Without the module there is no encoder in this process.
         if (error)
@@ -31,8 +23,7 @@ std::unique_ptr<MediaFileWriter> ModuleMediaFileEncoder::createWriter(const QStr
 
 bool ModuleMediaFileEncoder::isLoaded() const
 {
-    std::lock_guard lock(m_mutex);
-    return bool(m_encoder);
+    return m_encoder.isLoaded();
 }
 
 } // namespace pierlane

@@ -8,7 +8,6 @@
 #include "platform/BackendModule.h"
 #include "platform/MediaFileWriter.h"
 
-#include <mutex>
 
 namespace pierlane {
 
@@ -32,9 +31,7 @@ public:
     bool isLoaded() const;
 
 private:
-    BackendModule m_module;
-    mutable std::mutex m_mutex;
-    std::unique_ptr<MediaFileEncoder> m_encoder;
+    BackendModuleObject<MediaFileEncoder> m_encoder;
 };
 
 } // namespace pierlane

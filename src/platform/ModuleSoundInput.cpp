@@ -3,7 +3,7 @@
 namespace pierlane {
 
 ModuleSoundInput::ModuleSoundInput(QStringList folders)
-    : m_module(QString::fromLatin1(moduleFileName), std::move(folders))
+    : m_input(QString::fromLatin1(moduleFileName), factorySymbol, std::move(folders))
 {
 }
 
@@ -12,15 +12,7 @@ ModuleSoundInput::~ModuleSoundInput() = default;
 std::unique_ptr<SoundInputStream> ModuleSoundInput::open(const QString& source, const Format& format,
                                                          const QString& streamName, Sink sink, QString* failure)
 {
-    SoundInput* input = nullptr;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_input) {
-            if (auto factory = reinterpret_cast<Factory>(m_module.resolve(factorySymbol)))
-                m_input.reset(factory());
-        }
-        input = m_input.get();
-    }
+    SoundInput* input = m_input.get();
     if (!input) {
         // Without the module this process hears nothing.
         if (failure)
@@ -33,8 +25,7 @@ std::unique_ptr<SoundInputStream> ModuleSoundInput::open(const QString& source, 
 
 bool ModuleSoundInput::isLoaded() const
 {
-    std::lock_guard lock(m_mutex);
-    return bool(m_input);
+    return m_input.isLoaded();
 }
 
 } // namespace pierlane

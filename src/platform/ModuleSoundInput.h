@@ -9,7 +9,6 @@
 #include "platform/BackendModule.h"
 #include "platform/SoundInput.h"
 
-#include <mutex>
 
 namespace pierlane {
 
@@ -35,9 +34,7 @@ public:
     bool isLoaded() const;
 
 private:
-    BackendModule m_module;
-    mutable std::mutex m_mutex;
-    std::unique_ptr<SoundInput> m_input;
+    BackendModuleObject<SoundInput> m_input;
 };
 
 } // namespace pierlane

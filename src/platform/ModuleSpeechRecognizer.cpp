@@ -15,32 +15,22 @@ public:
 } // namespace
 
 ModuleSpeechRecognizer::ModuleSpeechRecognizer(QStringList folders)
-    : m_module(QString::fromLatin1(SpeechRecognizerModule::fileName), std::move(folders))
+    : m_recognizer(QString::fromLatin1(SpeechRecognizerModule::fileName), SpeechRecognizerModule::recognizerSymbol,
+                   std::move(folders))
 {
 }
 
 ModuleSpeechRecognizer::~ModuleSpeechRecognizer() = default;
 
-SpeechRecognizer* ModuleSpeechRecognizer::recognizer()
-{
-    std::lock_guard lock(m_mutex);
-    if (!m_recognizer) {
-        if (auto factory = reinterpret_cast<SpeechRecognizerModule::RecognizerFactory>(
-                m_module.resolve(SpeechRecognizerModule::recognizerSymbol)))
-            m_recognizer.reset(factory());
-    }
-    return m_recognizer.get();
-}
-
 bool ModuleSpeechRecognizer::isAvailable(const QString& localeIdentifier)
 {
-    SpeechRecognizer* backend = recognizer();
+    SpeechRecognizer* backend = m_recognizer.get();
     return backend && backend->isAvailable(localeIdentifier);
 }
 
 void ModuleSpeechRecognizer::requestAuthorization(std::function<void(bool authorized)> answer)
 {
-    if (SpeechRecognizer* backend = recognizer())
+    if (SpeechRecognizer* backend = m_recognizer.get())
         backend->requestAuthorization(std::move(answer));
     else
         answer(false);
@@ -49,7 +39,7 @@ void ModuleSpeechRecognizer::requestAuthorization(std::function<void(bool author
 std::unique_ptr<SpeechRecognitionTask> ModuleSpeechRecognizer::recognitionTask(const QString& path,
     const QString& localeIdentifier, Handler handler)
 {
-    if (SpeechRecognizer* backend = recognizer())
+    if (SpeechRecognizer* backend = m_recognizer.get())
         return backend->recognitionTask(path, localeIdentifier, std::move(handler));
     handler(SpeechRecognitionResult{std::nullopt, false, QStringLiteral("No speech recogniser is available.")});
     return std::make_unique<NoTask>();
@@ -57,8 +47,7 @@ std::unique_ptr<SpeechRecognitionTask> ModuleSpeechRecognizer::recognitionTask(c
 
 bool ModuleSpeechRecognizer::isLoaded() const
 {
-    std::lock_guard lock(m_mutex);
-    return bool(m_recognizer);
+    return m_recognizer.isLoaded();
 }
 
 } // namespace pierlane

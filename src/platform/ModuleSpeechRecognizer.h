@@ -9,8 +9,6 @@
 #include "platform/BackendModule.h"
 #include "platform/SpeechRecognizer.h"
 
-#include <mutex>
-
 namespace pierlane {
 
 class ModuleSpeechRecognizer : public SpeechRecognizer {
@@ -29,11 +27,7 @@ public:
     bool isLoaded() const;
 
 private:
-    SpeechRecognizer* recognizer();
-
-    BackendModule m_module;
-    mutable std::mutex m_mutex;
-    std::unique_ptr<SpeechRecognizer> m_recognizer;
+    BackendModuleObject<SpeechRecognizer> m_recognizer;
 };
 
 } // namespace pierlane

@@ -7,6 +7,11 @@ SessionState::SessionState(QObject* parent)
 {
 }
 
+std::unique_ptr<SleepDelayLock> SessionState::delaySleep(const QString&)
+{
+    return nullptr;
+}
+
 void SessionState::publish(const SessionConditions& conditions)
 {
     if (m_conditions == conditions)

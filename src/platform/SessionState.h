@@ -8,9 +8,11 @@
 // reads have answered (or given up), so a reader can wait for a state that
 // is known rather than assumed. Beside the states, the login manager's
 // notices around a sleep are passed on one by one, for readers that act on
-// the moment of going to sleep or waking rather than on the state.
+// the moment of going to sleep or waking rather than on the state; a reader
+// with work to save first holds the sleep off for a moment (delaySleep).
 
 #include <QObject>
+#include <QString>
 
 #include <memory>
 
@@ -25,6 +27,15 @@ struct SessionConditions {
     friend bool operator==(const SessionConditions&, const SessionConditions&) = default;
 };
 
+// A hold on the machine's next sleep: while it is held, the login manager
+// that announced a sleep waits (for a short while it bounds itself) before
+// the machine sleeps, so that work under way can be saved first. Releasing
+// it (destroying it) lets the sleep go on.
+class SleepDelayLock {
+public:
+    virtual ~SleepDelayLock() = default;
+};
+
 class SessionState : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
@@ -34,6 +45,13 @@ public:
 
     const SessionConditions& conditions() const { return m_conditions; }
     bool ready() const { return m_ready; }
+
+    // Holds off the machine's sleep until the lock is released; `reason`
+    // is what the system shows where it lists who delays a sleep. Quick on
+    // the main thread: a backend that has to ask a service asks in the
+    // background and holds from its answer on. None where this session
+    // cannot delay a sleep.
+    virtual std::unique_ptr<SleepDelayLock> delaySleep(const QString& reason);
 
 signals:
     void conditionsChanged(const pierlane::SessionConditions& conditions);

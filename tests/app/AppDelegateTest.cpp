@@ -16,6 +16,7 @@
 #include "platform/memory/MemoryGlobalHotKeys.h"
 #include "platform/memory/MemoryLoginItem.h"
 #include "platform/memory/MemoryPointerMonitor.h"
+#include "platform/memory/MemorySessionState.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "recorder/capture/RecordingSession.h"
 #include "settings/SettingsNavigation.h"
@@ -311,6 +312,19 @@ TEST_F(AppDelegateTest, QuitWaitsForARunningRecordingExceptInIdlePhases)
         EXPECT_TRUE(m_alerts.isEmpty());
         m_application->destroyDelegate();
     }
+}
+
+TEST_F(AppDelegateTest, TheRootsLoginSessionHoldsOffSleepWhileTheStoresTakeIsBusy)
+{
+    MemorySessionState login;
+    m_application->environment().loginSession = &login;
+    RecordingSession& session = make().store().recording();
+    EXPECT_EQ(login.sleepDelaysHeld(), 0);
+    session.setStateForTesting(RecordingPhase::starting);
+    EXPECT_EQ(login.sleepDelaysHeld(), 1);
+    session.setStateForTesting(RecordingPhase::failed);
+    EXPECT_EQ(login.sleepDelaysHeld(), 0);
+    m_application->destroyDelegate();
 }
 
 TEST_F(AppDelegateTest, AFailedTakeAsksAndKeepOpenCancelsTheQuit)

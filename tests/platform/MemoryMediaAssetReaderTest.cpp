@@ -113,4 +113,37 @@ TEST(MemoryMediaAssetReader, SoundIsTheToneAtTheAskedRateFromTheStart)
     EXPECT_NEAR(samples[20], 0.5 * std::sin(2 * M_PI * 100 * 40 / 8000.0), 1e-6);
 }
 
+TEST(MemoryMediaAssetReader, ADamagedFileBreaksOffWhereItSays)
+{
+    MemoryMediaAssetReader reader;
+    MemoryMediaAssetReader::File file;
+    file.duration = MediaTime::fromRational(1, 1);
+    file.video = MemoryMediaAssetReader::Video{QSize(32, 32), MediaTime::fromRational(1, 10), {}, 0};
+    file.audio = MemoryMediaAssetReader::Audio{8000, 1, 100, 0.5};
+    file.damagedFrom = MediaTime::fromRational(1, 2);
+    reader.addFile("/m/broken.mp4", file);
+    const auto asset = reader.loadAsset("/m/broken.mp4");
+    auto video = reader.openVideo(*asset, 1, MediaTime::fromRational(0, 1));
+    int pictures = 0;
+    try {
+        while (video->nextFrame())
+            ++pictures;
+        ADD_FAILURE() << "the pictures did not break off";
+    } catch (const MediaAssetError& error) {
+        EXPECT_EQ(error.kind(), MediaAssetError::Kind::damaged);
+    }
+    EXPECT_EQ(pictures, 5);
+    auto audio = reader.openAudio(*asset, 2, MediaTime::fromRational(0, 1), {8000, 1});
+    qint64 frames = 0;
+    try {
+        while (auto buffer = audio->nextBuffer())
+            frames += buffer->frameCount;
+        ADD_FAILURE() << "the sound did not break off";
+    } catch (const MediaAssetError& error) {
+        EXPECT_EQ(error.kind(), MediaAssetError::Kind::damaged);
+    }
+    // Buffers of 1024 frames: the first that begins at or after 4000 breaks.
+    EXPECT_EQ(frames, 4096);
+}
+
 } // namespace

@@ -13,20 +13,20 @@ using namespace pierlane;
 
 namespace {
 
-QString recognizerModuleFolder()
+QString speechModuleFolder()
 {
     return QFileInfo(testsupport::buildPath("pierlane_speech_recognizer")).absolutePath();
 }
 
 TEST(ModuleSpeechRecognizer, LoadsNothingBeforeTheFirstQuestion)
 {
-    ModuleSpeechRecognizer recognizer({recognizerModuleFolder()});
+    ModuleSpeechRecognizer recognizer({speechModuleFolder()});
     EXPECT_FALSE(recognizer.isLoaded());
 }
 
 TEST(ModuleSpeechRecognizer, TheFirstQuestionLoadsTheModuleWhichKnowsUsEnglishOnly)
 {
-    ModuleSpeechRecognizer recognizer({recognizerModuleFolder()});
+    ModuleSpeechRecognizer recognizer({speechModuleFolder()});
     EXPECT_TRUE(recognizer.isAvailable(QStringLiteral("en-US")));
     EXPECT_TRUE(recognizer.isLoaded());
     EXPECT_FALSE(recognizer.isAvailable(QStringLiteral("fr-FR")));

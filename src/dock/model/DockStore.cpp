@@ -39,11 +39,13 @@
 #include "platform/memory/MemoryMediaFileEncoder.h"
 #include "platform/memory/MemoryScreenFrameStream.h"
 #include "platform/memory/MemorySoundInput.h"
+#include "recorder/capture/RecordingAVPermission.h"
 #include "recorder/capture/RecordingCameraCapture.h"
 #include "recorder/capture/RecordingCaptureTake.h"
 #include "recorder/capture/RecordingLastUsed.h"
 #include "recorder/capture/RecordingOptions.h"
 #include "recorder/capture/RecordingSession.h"
+#include "recorder/capture/RecordingSleepGuard.h"
 #include "dock/model/FileConversionModel.h"
 #include "dock/model/WidgetServiceDemand.h"
 #include "widgets/live/CalendarService.h"
@@ -220,10 +222,28 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     recordingServices.recordCaptureAccess = [permissions](bool granted) {
         permissions->screenCapture()->recordCaptureAccess(granted);
     };
+    recordingServices.ensureScreenAccess = [permissions](std::function<void(ScreenCaptureResult)> done) {
+        permissions->screenCapture()->ensureAccess(std::move(done));
+    };
+    // The camera and microphone checks read the permission provider, which
+    // the session asks off the main thread.
+    recordingServices.ensureAVAccess = [provider = m_permissions->provider()](RecordingMediaType type) {
+        return RecordingAVPermission::ensure(type, *provider);
+    };
+    // The listing runs on the session's worker: the X11 backend reads each
+    // listing through short connections of its own, never the GUI's.
+    const RecordingCapture::Services* capture = &m_recordingCapture;
+    recordingServices.listSources = [capture] { return RecordingCapture::sources(*capture); };
+    recordingServices.makeTake = [capture](const RecordingSource& source) {
+        return RecordingCaptureTake::preparer(*capture, source);
+    };
+    recordingServices.savePanel = m_environment.recordingSavePanel;
     m_recording = std::make_unique<RecordingSession>(std::move(recordingServices));
-    // System sleep stops a busy take; nothing resumes it after the wake.
+    // System sleep stops a busy take, which the login session's sleep delay
+    // lets finish and publish first; nothing resumes it after the wake.
     connect(m_environment.workspace, &Workspace::willSleep, m_recording.get(), &RecordingSession::systemWillSleep,
             Qt::QueuedConnection);
+    m_recordingSleepGuard = std::make_unique<RecordingSleepGuard>(*m_recording, m_environment.loginSession);
 
     // Where the document lives. Without a per-user data folder there is
     // no document: nothing is read and saving reports it.

@@ -52,6 +52,8 @@ class ClientWindowTitles;
 class FileReveal;
 class MemoryFileReveal;
 class MemoryWorkspace;
+class RecordingSleepGuard;
+class SessionState;
 class Workspace;
 class AgentBotAvatarCache;
 class AppNotifications;
@@ -86,6 +88,7 @@ class ProductivityService;
 class RecordingOptions;
 class RecordingSession;
 class RecordingLastUsed;
+class RecordingSavePanel;
 class PointerSampler;
 class RunningAppsService;
 class SerialWorker;
@@ -171,6 +174,10 @@ struct DockStoreEnvironment {
     // The session's workspace (running applications, launches, sleep and
     // wake); absent: the store keeps an empty in-memory one of its own.
     Workspace* workspace = nullptr;
+    // The login session (the root's, outliving the store), which holds off
+    // the machine's sleep while a take is busy so that the take stopped for
+    // the sleep is saved first; absent: sleep is not held off.
+    SessionState* loginSession = nullptr;
     // Shows files in the desktop's file manager; absent: the store keeps an
     // in-memory one that only records the paths.
     FileReveal* fileReveal = nullptr;
@@ -243,6 +250,10 @@ struct DockStoreEnvironment {
     // A fresh reader of the pointer for each take that follows or records
     // it; absent: takes record no pointer motion.
     std::function<std::unique_ptr<PointerSampler>()> makePointerSampler = nullptr;
+    // Where a take started from the recorder window is saved (a view the
+    // application makes, outliving the store); absent: such a start ends as
+    // cancelled.
+    RecordingSavePanel* recordingSavePanel = nullptr;
 };
 
 class DockStore : public QObject {
@@ -723,6 +734,8 @@ private:
     RecordingCapture::Services m_recordingCapture;
     std::unique_ptr<RecordingLastUsed> m_recordingLastUsed;
     std::unique_ptr<RecordingSession> m_recording;
+    // Follows the session's phase; goes before it.
+    std::unique_ptr<RecordingSleepGuard> m_recordingSleepGuard;
 
     // Photo import runs here, off the main thread (a child, made on first use).
     SerialWorker* m_photoWorker = nullptr;

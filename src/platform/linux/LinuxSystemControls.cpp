@@ -1,18 +1,16 @@
 #include "platform/linux/LinuxSystemControls.h"
 
+#include "platform/linux/LogindInhibitor.h"
 #include "platform/linux/X11ShortConnection.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
 #include <QXmlStreamReader>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <xcb/xcb.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -83,12 +81,7 @@ struct SystemControlsSystemBus {
 // inhibitor's descriptor (the hold lasts while it is open).
 struct LinuxSystemControls::Hold {
     std::optional<quint32> cookie;
-    int descriptor = -1;
-    ~Hold()
-    {
-        if (descriptor >= 0)
-            ::close(descriptor);
-    }
+    OwnedDescriptor descriptor;
 };
 
 LinuxSystemControls::Programs LinuxSystemControls::Programs::standard()
@@ -474,18 +467,10 @@ SystemControlAnswer<quint32> LinuxSystemControls::inhibitIdle(const QString& rea
     }
     if (!hold->cookie) {
         // logind keeps an idle inhibitor while its descriptor is open.
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
-        call << QStringLiteral("idle") << QStringLiteral("PierLane") << reason << QStringLiteral("block");
-        const QDBusMessage answer = QDBusConnection::systemBus().call(call, QDBus::Block, kBusCallMs);
-        if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()) {
-            const auto descriptor = qvariant_cast<QDBusUnixFileDescriptor>(answer.arguments().constFirst());
-            if (descriptor.isValid())
-                hold->descriptor = ::dup(descriptor.fileDescriptor());
-        }
+        const QDBusMessage call = LogindInhibitor::call(QStringLiteral("idle"), reason, QStringLiteral("block"));
+        hold->descriptor = LogindInhibitor::lock(QDBusConnection::systemBus().call(call, QDBus::Block, kBusCallMs));
     }
-    if (!hold->cookie && hold->descriptor < 0)
+    if (!hold->cookie && !hold->descriptor.isOpen())
         return SystemControlAnswer<quint32>::unavailable();
     std::lock_guard lock(m_holdsMutex);
     const quint32 id = m_nextHold++;

@@ -1,6 +1,7 @@
 #include "platform/linux/LogindSessionState.h"
 
 #include "foundation/SerialWorker.h"
+#include "platform/linux/LogindInhibitor.h"
 #include "platform/linux/X11ShortConnection.h"
 
 #include <QDBusConnection>
@@ -97,7 +98,8 @@ LogindSessionState::LogindSessionState(Options options, QObject* parent)
     // ready only after every first read has been asked and answered.
     beginRead();
 
-    QDBusConnection system = sessionStateBus(m_options.systemBusAddress, QDBusConnection::SystemBus, m_systemName);
+    m_systemBus = sessionStateBus(m_options.systemBusAddress, QDBusConnection::SystemBus, m_systemName);
+    QDBusConnection& system = m_systemBus;
     if (system.isConnected()) {
         // Naming the service makes the bus deliver only logind's signals.
         system.connect(loginService, loginPath, managerInterface, QStringLiteral("PrepareForSleep"), this,
@@ -117,7 +119,8 @@ LogindSessionState::LogindSessionState(Options options, QObject* parent)
         });
     }
 
-    QDBusConnection session = sessionStateBus(m_options.sessionBusAddress, QDBusConnection::SessionBus, m_sessionName);
+    m_sessionBus = sessionStateBus(m_options.sessionBusAddress, QDBusConnection::SessionBus, m_sessionName);
+    QDBusConnection& session = m_sessionBus;
     if (session.isConnected()) {
         session.connect(freedesktopSaverService, freedesktopSaverPath, freedesktopSaverService,
                         QStringLiteral("ActiveChanged"), this, SLOT(onFreedesktopScreenSaver(bool)));
@@ -151,10 +154,53 @@ LogindSessionState::~LogindSessionState()
     QDBusConnection::disconnectFromBus(m_sessionName);
 }
 
+namespace {
+
+// A delay inhibitor asked of logind: held from logind's answer until the
+// lock is released. A lock released before the answer came never holds:
+// logind's descriptor closes with its answer.
+class LogindSleepDelay final : public SleepDelayLock {
+public:
+    struct Held {
+        OwnedDescriptor descriptor;
+        bool released = false;
+    };
+
+    explicit LogindSleepDelay(std::shared_ptr<Held> held)
+        : m_held(std::move(held))
+    {
+    }
+    ~LogindSleepDelay() override
+    {
+        m_held->released = true;
+        m_held->descriptor.reset();
+    }
+
+private:
+    std::shared_ptr<Held> m_held;
+};
+
+} // namespace
+
+std::unique_ptr<SleepDelayLock> LogindSessionState::delaySleep(const QString& reason)
+{
+    if (!m_systemBus.isConnected())
+        return nullptr;
+    auto held = std::make_shared<LogindSleepDelay::Held>();
+    const QDBusMessage call = LogindInhibitor::call(QStringLiteral("sleep"), reason, QStringLiteral("delay"));
+    auto* watcher = new QDBusPendingCallWatcher(m_systemBus.asyncCall(call, readTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, held] {
+        if (!held->released)
+            held->descriptor = LogindInhibitor::lock(watcher->reply());
+        watcher->deleteLater();
+    });
+    return std::make_unique<LogindSleepDelay>(std::move(held));
+}
+
 void LogindSessionState::followSession(const QString& path)
 {
     m_sessionPath = path;
-    QDBusConnection system(m_systemName);
+    QDBusConnection& system = m_systemBus;
     system.connect(loginService, path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
                    SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));
     system.connect(loginService, path, sessionInterface, QStringLiteral("Lock"), this, SLOT(onSessionLock()));
@@ -171,7 +217,7 @@ void LogindSessionState::readSessionProperties()
 void LogindSessionState::readProperty(bool system, const QString& service, const QString& path,
                                       const QString& interface, const QString& name, Input& input)
 {
-    const QDBusConnection bus(system ? m_systemName : m_sessionName);
+    const QDBusConnection& bus = system ? m_systemBus : m_sessionBus;
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, propertiesInterface, QStringLiteral("Get"));
     call << interface << name;
     const quint64 serial = input.serial;
@@ -194,13 +240,12 @@ void LogindSessionState::readProperty(bool system, const QString& service, const
 
 void LogindSessionState::readScreenSaver(const QString& service, const QString& path, Input& input)
 {
-    const QDBusConnection bus(m_sessionName);
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("GetActive"));
     // Asking must not start a screen saver that is not running.
     call.setAutoStartService(false);
     const quint64 serial = input.serial;
     beginRead();
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, readTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_sessionBus.asyncCall(call, readTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, serial, &input] {
         const QDBusPendingReply<bool> reply = *watcher;
         if (!reply.isError() && input.serial == serial)

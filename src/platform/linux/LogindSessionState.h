@@ -12,6 +12,8 @@
 // - display sleep: the DPMS power level of the X display, polled on a
 //   background thread (the extension sends no events), where an X display
 //   and the extension exist.
+// A sleep delay is a logind delay inhibitor on the same system bus, asked
+// for in the background and held from logind's answer on.
 // Every read is asynchronous with a short deadline, so a missing or hung
 // service never holds up the main thread; what cannot be read counts as
 // awake, active and unlocked. A change announced while the first read of the
@@ -19,6 +21,7 @@
 
 #include "platform/SessionState.h"
 
+#include <QDBusConnection>
 #include <QDBusVariant>
 #include <QString>
 #include <QStringList>
@@ -63,6 +66,8 @@ public:
     explicit LogindSessionState(Options options = {}, QObject* parent = nullptr);
     ~LogindSessionState() override;
 
+    std::unique_ptr<SleepDelayLock> delaySleep(const QString& reason) override;
+
 private slots:
     void onPrepareForSleep(bool start);
     void onSessionLock();
@@ -92,8 +97,13 @@ private:
     void recompute();
 
     Options m_options;
+    // The names of the connections of our own to buses given by address;
+    // the buses themselves are these handles, which are the process's
+    // shared connections where no address was given.
     QString m_systemName;
     QString m_sessionName;
+    QDBusConnection m_systemBus{QString()};
+    QDBusConnection m_sessionBus{QString()};
     QString m_sessionPath;
     Input m_sleeping;
     Input m_sessionActive{true, 0};

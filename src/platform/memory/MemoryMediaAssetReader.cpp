@@ -32,9 +32,10 @@ qint64 pictureCount(MediaTime length, MediaTime step)
 class SyntheticVideoReader : public MediaVideoFrameReader {
 public:
     SyntheticVideoReader(MemoryMediaAssetReader::Video video, MediaTime duration, MediaVideoReadSettings settings,
-                         MediaTime start)
+                         MediaTime start, std::optional<MediaTime> damagedFrom)
         : m_video(video)
         , m_duration(duration)
+        , m_damagedFrom(damagedFrom)
         , m_settings(settings)
         , m_count(std::max<qint64>(0, pictureCount(duration, video.frameDuration)))
     {
@@ -51,6 +52,8 @@ public:
         MediaTime length = step;
         if (duration() < at + step)
             length = duration() - at;
+        if (m_damagedFrom && at >= *m_damagedFrom)
+            throw MediaAssetError(MediaAssetError::Kind::damaged, QStringLiteral("synthetic damage"));
         return MediaDecodedVideoFrame{picture(int(n)), at, length};
     }
 
@@ -80,6 +83,7 @@ private:
 
     MemoryMediaAssetReader::Video m_video;
     MediaTime m_duration;
+    std::optional<MediaTime> m_damagedFrom;
     MediaVideoReadSettings m_settings;
     qint64 m_count;
     qint64 m_next = 0;
@@ -90,10 +94,11 @@ public:
     static constexpr int bufferFrames = 1024;
 
     SyntheticAudioReader(MemoryMediaAssetReader::Audio audio, MediaTime duration, MediaAudioReadSettings settings,
-                         MediaTime start)
+                         MediaTime start, std::optional<MediaTime> damagedFrom)
         : m_audio(audio)
         , m_settings(settings)
         , m_total(duration.valueIn(settings.sampleRate))
+        , m_damagedAt(damagedFrom ? std::optional(damagedFrom->valueIn(settings.sampleRate)) : std::nullopt)
     {
         seek(start);
     }
@@ -105,6 +110,8 @@ public:
     {
         if (m_position >= m_total)
             return std::nullopt;
+        if (m_damagedAt && m_position >= *m_damagedAt)
+            throw MediaAssetError(MediaAssetError::Kind::damaged, QStringLiteral("synthetic damage"));
         const int frames = int(std::min<qint64>(bufferFrames, m_total - m_position));
         MediaDecodedAudio buffer;
         buffer.frameCount = frames;
@@ -128,6 +135,7 @@ private:
     MemoryMediaAssetReader::Audio m_audio;
     MediaAudioReadSettings m_settings;
     qint64 m_total;
+    std::optional<qint64> m_damagedAt;
     qint64 m_position = 0;
 };
 
@@ -240,7 +248,7 @@ std::unique_ptr<MediaVideoFrameReader> MemoryMediaAssetReader::openVideo(const M
         QMutexLocker lock(&m_mutex);
         ++m_opens;
     }
-    return std::make_unique<SyntheticVideoReader>(*file.video, file.duration, settings, start);
+    return std::make_unique<SyntheticVideoReader>(*file.video, file.duration, settings, start, file.damagedFrom);
 }
 
 std::unique_ptr<MediaAudioReader> MemoryMediaAssetReader::openAudio(const MediaFileAsset& asset, MediaTrackID trackID,
@@ -252,7 +260,7 @@ std::unique_ptr<MediaAudioReader> MemoryMediaAssetReader::openAudio(const MediaF
         QMutexLocker lock(&m_mutex);
         ++m_opens;
     }
-    return std::make_unique<SyntheticAudioReader>(*file.audio, file.duration, settings, start);
+    return std::make_unique<SyntheticAudioReader>(*file.audio, file.duration, settings, start, file.damagedFrom);
 }
 
 } // namespace pierlane

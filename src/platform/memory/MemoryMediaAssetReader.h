@@ -45,6 +45,10 @@ public:
         std::optional<Audio> audio;
         // Sound before the picture in track order.
         bool audioFirst = false;
+        // Set: the data breaks off here: a picture or sound buffer that
+        // begins at or after this time throws MediaAssetError (damaged), as
+        // a file cut short or corrupted part way does.
+        std::optional<MediaTime> damagedFrom;
     };
 
     // The colour that codes frame `frameNumber`, and the number a picture

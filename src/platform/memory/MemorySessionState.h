@@ -1,9 +1,14 @@
 #pragma once
 
 // Session conditions that tests set by hand. It starts ready with an awake,
-// active and unlocked session unless told otherwise.
+// active and unlocked session unless told otherwise. Sleep delays are
+// granted at once and counted while held; a test can refuse them.
 
 #include "platform/SessionState.h"
+
+#include <QStringList>
+
+#include <memory>
 
 namespace pierlane {
 
@@ -32,6 +37,38 @@ public:
         publish(next);
         noticeSleep(starting);
     }
+
+    std::unique_ptr<SleepDelayLock> delaySleep(const QString& reason) override
+    {
+        m_delayReasons.append(reason);
+        if (!m_delaysGranted)
+            return nullptr;
+        return std::make_unique<Lock>(m_delaysHeld);
+    }
+    // The sleep delays held now, and the reason of every one asked for.
+    int sleepDelaysHeld() const { return *m_delaysHeld; }
+    const QStringList& sleepDelayReasons() const { return m_delayReasons; }
+    // Whether a delay asked for is granted (the default).
+    void setSleepDelaysGranted(bool granted) { m_delaysGranted = granted; }
+
+private:
+    // Counted while it lives; the count may outlive the session state.
+    class Lock final : public SleepDelayLock {
+    public:
+        explicit Lock(std::shared_ptr<int> held)
+            : m_held(std::move(held))
+        {
+            ++*m_held;
+        }
+        ~Lock() override { --*m_held; }
+
+    private:
+        std::shared_ptr<int> m_held;
+    };
+
+    std::shared_ptr<int> m_delaysHeld = std::make_shared<int>(0);
+    QStringList m_delayReasons;
+    bool m_delaysGranted = true;
 };
 
 } // namespace pierlane

@@ -35,10 +35,15 @@ std::optional<QUrl> RecordingLastUsed::folder() const
     return url;
 }
 
+std::optional<RecordingSource::Kind> RecordingLastUsed::source() const
+{
+    const std::optional<QString> stored = m_defaults.stringValue(lastSourceKey);
+    return stored ? decode(*stored) : std::nullopt;
+}
+
 bool RecordingLastUsed::canQuickStart() const
 {
-    const std::optional<QString> source = m_defaults.stringValue(lastSourceKey);
-    return source && decode(*source) && folder();
+    return source() && folder();
 }
 
 QString RecordingLastUsed::encode(const RecordingSource::Kind& kind)

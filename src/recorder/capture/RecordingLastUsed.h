@@ -27,6 +27,8 @@ public:
     // The remembered folder while it exists, is a folder and this user may
     // write into it; nothing otherwise.
     std::optional<QUrl> folder() const;
+    // The remembered source, when what is stored decodes.
+    std::optional<RecordingSource::Kind> source() const;
     // A remembered source that decodes, and a folder().
     bool canQuickStart() const;
 

@@ -9,7 +9,9 @@
 #include "recorder/capture/RecordingMotionSampler.h"
 #include "recorder/capture/RecordingMotionTrack.h"
 #include "recorder/capture/RecordingOptions.h"
+#include "recorder/capture/RecordingSavePanel.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
@@ -28,6 +30,7 @@ const QString cancelledText = QStringLiteral("Recording cancelled.");
 const QString cancellingText = QStringLiteral("Cancelling capture…");
 const QString couldNotStartText = QStringLiteral("Recording could not start.");
 const QString couldNotSaveText = QStringLiteral("Recording could not be saved.");
+const QString readyText = QStringLiteral("Ready.");
 
 QString cameraUnavailable(const QString& description)
 {
@@ -89,6 +92,12 @@ struct RecordingSession::Take {
     bool finishing = false;
 };
 
+// What a listing of the sources came back with: the list, or what it threw.
+struct RecordingSession::Listed {
+    QList<RecordingSource> sources;
+    std::exception_ptr error;
+};
+
 // What the publishing off the main thread came back with.
 struct RecordingSession::Finished {
     std::optional<QUrl> video;
@@ -112,6 +121,8 @@ RecordingSession::RecordingSession(Services services, QObject* parent)
         m_services.availableBytes = RecordingDiskSpace::availableBytes;
     if (!m_services.clock)
         m_services.clock = bootClockSeconds;
+    if (!m_services.now)
+        m_services.now = [] { return QDateTime::currentDateTimeUtc(); };
     m_countdownTimer.setSingleShot(true);
     m_countdownTimer.setTimerType(Qt::PreciseTimer);
     m_ticker.setTimerType(Qt::PreciseTimer);
@@ -119,6 +130,10 @@ RecordingSession::RecordingSession(Services services, QObject* parent)
 
 RecordingSession::~RecordingSession()
 {
+    // A listing or access check still running ends before the session goes;
+    // its answer is not delivered.
+    m_requests.reset();
+    closeSavePanel();
     m_countdownTimer.stop();
     m_ticker.stop();
     // Publishing that is still running ends before the take's files go.
@@ -155,6 +170,304 @@ void RecordingSession::setDrawsCursorInEditor(bool draws)
     emit changed();
 }
 
+void RecordingSession::setSelectedSource(std::optional<RecordingSource::Kind> source)
+{
+    m_selectedSource = std::move(source);
+    emit changed();
+}
+
+QString RecordingSession::defaultTakeName(const QDateTime& now)
+{
+    return QStringLiteral("PierLane-Recording-")
+           + now.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss")) + QStringLiteral("Z.mp4");
+}
+
+bool RecordingSession::matches(const RecordingSource& source, const RecordingSource::Kind& kind)
+{
+    return source.kind == kind;
+}
+
+SerialWorker& RecordingSession::requests()
+{
+    if (!m_requests) {
+        m_requests = std::make_unique<SerialWorker>();
+        m_requests->setObjectName(QStringLiteral("app.pierlane.recorder.requests"));
+        // One generation for the session's life: the tokens decide which
+        // answers count.
+        m_requests->begin();
+    }
+    return *m_requests;
+}
+
+void RecordingSession::listSources(std::function<void(Listed)> deliver)
+{
+    requests().submit(
+        [list = m_services.listSources] {
+            Listed listed;
+            if (!list)
+                return listed;
+            try {
+                listed.sources = list();
+            } catch (...) {
+                listed.error = std::current_exception();
+            }
+            return listed;
+        },
+        std::move(deliver));
+}
+
+void RecordingSession::refreshSources()
+{
+    if (isBusy(m_phase) || m_loadingSources || m_shuttingDown)
+        return;
+    m_loadingSources = true;
+    m_error.reset();
+    emit changed();
+    const QUuid token = QUuid::createUuid();
+    m_sourceTask = token;
+    m_sourceTaskCancelled = false;
+    listSources([this, token](Listed listed) { deliverRefresh(token, std::move(listed)); });
+}
+
+void RecordingSession::deliverRefresh(const QUuid& token, Listed listed)
+{
+    if (token != m_sourceTask)
+        return;
+    m_sourceTask = QUuid();
+    m_loadingSources = false;
+    if (m_sourceTaskCancelled) {
+        emit changed();
+        return;
+    }
+    if (listed.error) {
+        // Said as the screen capture says a failed listing; the list, the
+        // selection and the status stay.
+        ScreenCaptureError error{ScreenCaptureError::platformDomain, ScreenCaptureError::grabFailedCode};
+        try {
+            std::rethrow_exception(listed.error);
+        } catch (const ScreenCaptureException& thrown) {
+            error = thrown.error();
+        } catch (...) {
+        }
+        m_error = ScreenCaptureResult::classify(error, screenAccessAllowed()).message;
+        emit changed();
+        return;
+    }
+    m_sources = std::move(listed.sources);
+    const bool kept = m_selectedSource
+                      && std::any_of(m_sources.cbegin(), m_sources.cend(),
+                                     [&](const RecordingSource& source) { return matches(source, *m_selectedSource); });
+    if (!kept)
+        m_selectedSource = m_sources.isEmpty() ? std::nullopt : std::optional(m_sources.first().kind);
+    m_statusText = m_sources.isEmpty() ? noSourcesText : readyText;
+    emit changed();
+}
+
+bool RecordingSession::preflightLive(const QUuid& token) const
+{
+    return !token.isNull() && token == m_operation && !m_operationCancelled && m_phase == RecordingPhase::preparing;
+}
+
+void RecordingSession::preflightThen(std::function<void()> then)
+{
+    if (m_phase == RecordingPhase::idle || m_phase == RecordingPhase::ready || m_phase == RecordingPhase::failed)
+        setPhase(RecordingPhase::preparing);
+    m_error.reset();
+    m_errorNeedsSettings = false;
+    setStatus(QStringLiteral("Checking Screen Recording access…"));
+    const QUuid token = QUuid::createUuid();
+    m_operation = token;
+    m_operationCancelled = false;
+    if (!m_services.ensureScreenAccess) {
+        afterScreenAccess(token, ScreenCaptureResult{true, QString()}, std::move(then));
+        return;
+    }
+    QPointer<RecordingSession> self(this);
+    m_services.ensureScreenAccess([self, token, then = std::move(then)](ScreenCaptureResult access) mutable {
+        if (self)
+            self->afterScreenAccess(token, access, std::move(then));
+    });
+}
+
+void RecordingSession::askAVAccess(RecordingMediaType type,
+                                   std::function<void(std::optional<RecordingFailure>)> done)
+{
+    if (!m_services.ensureAVAccess) {
+        done(std::nullopt);
+        return;
+    }
+    requests().submit([ensure = m_services.ensureAVAccess, type] { return ensure(type); }, std::move(done));
+}
+
+void RecordingSession::afterScreenAccess(const QUuid& token, const ScreenCaptureResult& access,
+                                         std::function<void()> then)
+{
+    if (!preflightLive(token))
+        return;
+    if (!access.allowed) {
+        m_operation = QUuid();
+        report(RecordingFailure{access.message, true}, QStringLiteral("Screen Recording is not available."));
+        return;
+    }
+    const RecordingAVSettings av =
+        m_services.options ? m_services.options->snapshot().av : RecordingOptionsSnapshot{}.av;
+    m_pendingAVNotice.reset();
+    // The camera is asked only once the microphone passed or was not
+    // wanted; a refused camera leaves the take without the webcam.
+    auto camera = [this, token, av, then = std::move(then)]() mutable {
+        if (!preflightLive(token))
+            return;
+        auto run = [this, token, then = std::move(then)]() mutable {
+            if (preflightLive(token))
+                then();
+        };
+        if (!av.camera) {
+            run();
+            return;
+        }
+        askAVAccess(RecordingMediaType::video,
+                    [this, token, run = std::move(run)](std::optional<RecordingFailure> failure) mutable {
+                        if (!preflightLive(token))
+                            return;
+                        if (failure)
+                            m_pendingAVNotice = cameraUnavailable(failure->message);
+                        run();
+                    });
+    };
+    if (!av.microphone) {
+        camera();
+        return;
+    }
+    askAVAccess(RecordingMediaType::audio,
+                [this, token, camera = std::move(camera)](std::optional<RecordingFailure> failure) mutable {
+                    if (token != m_operation)
+                        return;
+                    if (failure) {
+                        // Published even after the request was cancelled:
+                        // the phase then stays as the cancel left it.
+                        m_operation = QUuid();
+                        report(*failure, QStringLiteral("Microphone is not available."));
+                        return;
+                    }
+                    camera();
+                });
+}
+
+void RecordingSession::chooseDestinationAndStart()
+{
+    if (isBusy(m_phase) || m_loadingSources || m_shuttingDown || !m_selectedSource)
+        return;
+    const auto source = std::find_if(m_sources.cbegin(), m_sources.cend(),
+                                     [&](const RecordingSource& listed) { return matches(listed, *m_selectedSource); });
+    if (source == m_sources.cend())
+        return;
+    QPointer<RecordingSession> self(this);
+    preflightThen([self, chosen = *source] {
+        if (self)
+            self->presentSavePanel(chosen);
+    });
+}
+
+void RecordingSession::presentSavePanel(const RecordingSource& source)
+{
+    if (!m_services.savePanel) {
+        savePanelAnswered(QUuid(), source, std::nullopt);
+        return;
+    }
+    const std::optional<QUrl> folder = m_services.lastUsed ? m_services.lastUsed->folder() : std::nullopt;
+    const RecordingSavePanelRequest request =
+        RecordingSavePanelRequest::forTake(defaultTakeName(m_services.now()), folder);
+    const QUuid token = QUuid::createUuid();
+    m_savePanelToken = token;
+    setStatus(QStringLiteral("Choose where to save the original video."));
+    QPointer<RecordingSession> self(this);
+    m_services.savePanel->present(request, [self, token, source](std::optional<QUrl> chosen) {
+        if (self)
+            self->savePanelAnswered(token, source, chosen);
+    });
+}
+
+void RecordingSession::savePanelAnswered(const QUuid& token, const RecordingSource& source,
+                                         const std::optional<QUrl>& chosen)
+{
+    if (token != m_savePanelToken)
+        return;
+    m_savePanelToken = QUuid();
+    if (m_phase != RecordingPhase::preparing)
+        return;
+    if (chosen && chosen->isLocalFile()) {
+        begin(source, *chosen);
+        return;
+    }
+    setPhase(RecordingPhase::idle);
+    setStatus(cancelledText);
+}
+
+void RecordingSession::closeSavePanel()
+{
+    if (m_savePanelToken.isNull())
+        return;
+    m_savePanelToken = QUuid();
+    if (m_services.savePanel)
+        m_services.savePanel->close();
+}
+
+bool RecordingSession::quickStart(std::function<void()> needsSetup)
+{
+    if (isBusy(m_phase) || m_shuttingDown)
+        return true;
+    if (!m_services.lastUsed)
+        return false;
+    const std::optional<RecordingSource::Kind> kind = m_services.lastUsed->source();
+    if (!kind)
+        return false;
+    const std::optional<QUrl> folder = m_services.lastUsed->folder();
+    if (!folder)
+        return false;
+    const QUrl destination =
+        QUrl::fromLocalFile(QDir(folder->toLocalFile()).filePath(defaultTakeName(m_services.now())));
+    QPointer<RecordingSession> self(this);
+    preflightThen([self, kind = *kind, destination, needsSetup = std::move(needsSetup)] {
+        if (!self)
+            return;
+        const QUuid token = self->m_operation;
+        RecordingSession* session = self;
+        session->listSources([session, token, kind, destination, needsSetup](Listed listed) {
+            session->quickStartListed(token, kind, destination, needsSetup, std::move(listed));
+        });
+    });
+    return true;
+}
+
+void RecordingSession::quickStartListed(const QUuid& token, const RecordingSource::Kind& kind,
+                                        const QUrl& destination, const std::function<void()>& needsSetup,
+                                        Listed listed)
+{
+    if (!preflightLive(token))
+        return;
+    if (listed.error) {
+        report(RecordingFailure::classify(listed.error, screenAccessAllowed()), couldNotStartText);
+        return;
+    }
+    m_sources = std::move(listed.sources);
+    const auto source = std::find_if(m_sources.cbegin(), m_sources.cend(),
+                                     [&](const RecordingSource& entry) { return matches(entry, kind); });
+    if (source != m_sources.cend()) {
+        // The take carries the source's title of now.
+        m_selectedSource = kind;
+        emit changed();
+        const RecordingSource chosen = *source;
+        begin(chosen, destination);
+        return;
+    }
+    m_selectedSource = m_sources.isEmpty() ? std::nullopt : std::optional(m_sources.first().kind);
+    emit changed();
+    setPhase(RecordingPhase::idle);
+    setStatus(lastSourceGoneText);
+    if (needsSetup)
+        needsSetup();
+}
+
 void RecordingSession::setStatus(const QString& text)
 {
     m_statusText = text;
@@ -169,6 +482,11 @@ void RecordingSession::report(const RecordingFailure& failure, const QString& st
     if (isBusy(m_phase))
         setPhase(RecordingPhase::failed);
     setStatus(status);
+}
+
+bool RecordingSession::begin(const RecordingSource& source, const QUrl& destination)
+{
+    return begin(source.kind, destination, m_services.makeTake ? m_services.makeTake(source) : RecordingTakePreparer{});
 }
 
 bool RecordingSession::begin(const RecordingSource::Kind& source, const QUrl& destination,
@@ -466,6 +784,10 @@ void RecordingSession::stop()
     case RecordingPhase::preparing:
         if (m_take)
             m_take->cancelled = true;
+        // The preflight ends without publishing, and an open save panel
+        // goes without answering.
+        m_operationCancelled = true;
+        closeSavePanel();
         if (m_phase == RecordingPhase::preparing || m_phase == RecordingPhase::countdown
             || m_phase == RecordingPhase::stopping)
             setPhase(RecordingPhase::idle);
@@ -724,6 +1046,9 @@ void RecordingSession::shutdown(std::function<void(bool)> done)
     if (m_shutdownInFlight)
         return;
     m_shutdownInFlight = true;
+    // A running refresh of the source list publishes nothing more.
+    if (!m_sourceTask.isNull())
+        m_sourceTaskCancelled = true;
     m_shutdownWasBusy = isBusy(m_phase);
     if (m_take) {
         // The take ends as stop() leads it; its end answers.

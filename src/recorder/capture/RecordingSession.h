@@ -2,10 +2,16 @@
 
 // The recorder's one session: the state of the current take, published to
 // the whole application (the notch, the recorder window, the quit path).
+// The requests that lead to a take: refreshSources() lists what can be
+// recorded (off the main thread), chooseDestinationAndStart() checks the
+// permissions and asks where to save in a free-standing save panel, and
+// quickStart() starts at once from the last source and folder; both start
+// paths share the permission preflight, and both end in begin().
 // begin() stages the take's files beside the chosen name, counts down 3, 2,
 // 1, prepares and starts the take's capture and the webcam, and then runs an
-// elapsed-time ticker with a no-frames watchdog; stop() cancels a take that
-// is not yet recording and finishes and publishes one that is, with its
+// elapsed-time ticker with a no-frames watchdog; stop() cancels a request
+// still in its checks (closing an open save panel) or a take that is not
+// yet recording, and finishes and publishes one that is, with its
 // webcam file and, when the take followed or recorded the pointer, the
 // pointer-motion sidecar (a pointer reader is made for each take and
 // released with it; a sidecar that cannot be written leaves the video
@@ -19,6 +25,8 @@
 // counting through a suspend; system sleep stops a busy take
 // (systemWillSleep()) and nothing resumes it afterwards.
 
+#include "platform/ScreenCapturePermission.h"
+#include "recorder/capture/RecordingAVPermission.h"
 #include "recorder/capture/RecordingAVSettings.h"
 #include "recorder/capture/RecordingFailure.h"
 #include "recorder/capture/RecordingOutputFile.h"
@@ -26,6 +34,7 @@
 #include "recorder/capture/RecordingSource.h"
 #include "recorder/capture/RecordingTakeCapture.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -44,6 +53,7 @@ class PointerSampler;
 class RecordingCameraCapture;
 class RecordingLastUsed;
 class RecordingOptions;
+class RecordingSavePanel;
 class SerialWorker;
 
 class RecordingSession : public QObject {
@@ -51,6 +61,10 @@ class RecordingSession : public QObject {
 
 public:
     static inline const QString initialStatusText = QStringLiteral("Choose a source to record video only.");
+    static inline const QString noSourcesText =
+        QStringLiteral("No available displays or windows. Try refreshing after unlocking the Mac.");
+    static inline const QString lastSourceGoneText =
+        QStringLiteral("Last source is no longer available. Choose a source.");
     // The take stops when no frame has reached the writer this far in.
     static constexpr double noFramesLimitSeconds = 12;
 
@@ -79,6 +93,27 @@ public:
         // Where the source and folder of each take are remembered for the
         // next quick start; none: nothing is remembered.
         RecordingLastUsed* lastUsed = nullptr;
+        // The displays and windows there are now (RecordingCapture::sources);
+        // throws the listing's error. It may block on the display server:
+        // the session calls it on a worker thread of its own, one call at a
+        // time. None: nothing to record.
+        std::function<QList<RecordingSource>()> listSources;
+        // Right before a take: whether Screen Recording access is granted and
+        // the sentence when it is not (ScreenCapturePermission::ensureAccess),
+        // answered once on the main thread. None: granted.
+        std::function<void(std::function<void(ScreenCaptureResult)>)> ensureScreenAccess;
+        // The microphone's or the camera's access (RecordingAVPermission::
+        // ensure): none when granted. May block; called on the session's
+        // worker thread. None: granted.
+        std::function<std::optional<RecordingFailure>(RecordingMediaType)> ensureAVAccess;
+        // What records a source's take (RecordingCaptureTake::preparer).
+        // None: a take fails as its source gone.
+        std::function<RecordingTakePreparer(const RecordingSource&)> makeTake;
+        // Asks where a take chosen in the recorder window is saved; none:
+        // such a start ends as cancelled.
+        RecordingSavePanel* savePanel = nullptr;
+        // The wall clock a take's default name is read from; none: now.
+        std::function<QDateTime()> now;
         // One step of the countdown and the ticker's period.
         std::chrono::milliseconds countdownStep{1000};
         std::chrono::milliseconds tickInterval{250};
@@ -108,6 +143,47 @@ public:
     const RecordingAVSettings& activeAV() const { return m_activeAV; }
     // The system pointer is absent from the running take's frames.
     bool cursorHiddenInTake() const { return m_cursorHiddenInTake; }
+    // The source picker's list, the picker's choice (which the recorder
+    // window writes; no side effect) and whether a refresh of the list runs.
+    const QList<RecordingSource>& sources() const { return m_sources; }
+    const std::optional<RecordingSource::Kind>& selectedSource() const { return m_selectedSource; }
+    void setSelectedSource(std::optional<RecordingSource::Kind> source);
+    bool loadingSources() const { return m_loadingSources; }
+    // A save panel asked by this session is open.
+    bool savePanelOpen() const { return !m_savePanelToken.isNull(); }
+
+    // "PierLane-Recording-2025-03-01T09-15-30Z.mp4": the take's name for a
+    // take started at `now`, in UTC to the second.
+    static QString defaultTakeName(const QDateTime& now);
+    // Matches when both are displays or both windows, with equal ids.
+    static bool matches(const RecordingSource& source, const RecordingSource::Kind& kind);
+
+    // Lists the sources again, off the main thread; the list arrives later
+    // in sources(). Nothing while a take is busy, a refresh runs or the
+    // application quits. The selection stays when it is still listed, else
+    // it becomes the first source; a listing that fails says why in error()
+    // and keeps the list.
+    void refreshSources();
+    // The recorder window's record control: the permission preflight, then
+    // the save panel for the selected source, whose confirmed file begins
+    // the take. Nothing while busy, refreshing or quitting, or without a
+    // listed selection.
+    void chooseDestinationAndStart();
+    // The notch's record button: the last source and folder, started
+    // without asking. False when there is nothing to start from (no
+    // remembered source that decodes, or no writable last folder): the
+    // caller then shows the setup. True when the request was taken, or
+    // ignored because a take is busy or the application quits.
+    // `needsSetup` runs on the main thread when the remembered source is no
+    // longer listed.
+    bool quickStart(std::function<void()> needsSetup);
+    // Screen Recording access, then the microphone and the camera as the
+    // options want them; `then` runs on the main thread when every check
+    // passed (a refused camera only leaves a notice for the take). Turns a
+    // resting session preparing.
+    void preflightThen(std::function<void()> then);
+    // Shows the save panel for a take of `source` and returns at once.
+    void presentSavePanel(const RecordingSource& source);
 
     // User choices the recorder window writes: the pointer is in the take,
     // and the pointer is left out of the frames for the editor to redraw.
@@ -122,6 +198,9 @@ public:
     // A preparing, counting-down, starting, recording or stopping session.
     static bool isBusy(RecordingPhase phase);
 
+    // Starts a take of `source`, through the take the services make for it,
+    // published under `destination`; as begin(kind, destination, prepare).
+    bool begin(const RecordingSource& source, const QUrl& destination);
     // Starts a take that is published under `destination` (or the first free
     // numbered name beside it); `prepare` makes the chosen source's capture.
     // A session at rest first turns preparing. False, and nothing changes,
@@ -199,6 +278,20 @@ private:
     void cancelMotionSampler();
     bool screenAccessAllowed() const;
 
+    struct Listed;
+    SerialWorker& requests();
+    void listSources(std::function<void(Listed)> deliver);
+    void deliverRefresh(const QUuid& token, Listed listed);
+    // The preflight `token` is the current one, not cancelled, and the
+    // session is still preparing.
+    bool preflightLive(const QUuid& token) const;
+    void afterScreenAccess(const QUuid& token, const ScreenCaptureResult& access, std::function<void()> then);
+    void askAVAccess(RecordingMediaType type, std::function<void(std::optional<RecordingFailure>)> done);
+    void savePanelAnswered(const QUuid& token, const RecordingSource& source, const std::optional<QUrl>& chosen);
+    void quickStartListed(const QUuid& token, const RecordingSource::Kind& kind, const QUrl& destination,
+                          const std::function<void()>& needsSetup, Listed listed);
+    void closeSavePanel();
+
     Services m_services;
     RecordingPhase m_phase = RecordingPhase::idle;
     std::optional<QString> m_error;
@@ -223,6 +316,20 @@ private:
     QTimer m_ticker;
     double m_tickerStart = 0;
     std::unique_ptr<SerialWorker> m_publisher;
+
+    QList<RecordingSource> m_sources;
+    std::optional<RecordingSource::Kind> m_selectedSource;
+    bool m_loadingSources = false;
+    // The running refresh, and whether the quit cancelled it.
+    QUuid m_sourceTask;
+    bool m_sourceTaskCancelled = false;
+    // The running preflight, and whether stop() cancelled it.
+    QUuid m_operation;
+    bool m_operationCancelled = false;
+    // The open save panel's request.
+    QUuid m_savePanelToken;
+    // Where the source listing and the access checks run.
+    std::unique_ptr<SerialWorker> m_requests;
 
     bool m_shuttingDown = false;
     bool m_shutdownInFlight = false;

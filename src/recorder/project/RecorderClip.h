@@ -11,6 +11,11 @@
 
 namespace pierlane {
 
+// The bounds of a scene list, which a project's scenes keep too: at most 32
+// scenes and 24 hours of edited video.
+inline constexpr qsizetype maximumTimelineClips = 32;
+inline constexpr double maximumTimelineLength = 86400;
+
 struct RecorderClip {
     QUuid id;
     QUrl sourceURL;

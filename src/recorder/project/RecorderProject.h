@@ -20,7 +20,7 @@
 namespace pierlane {
 
 struct RecorderProject {
-    static constexpr qsizetype maximumClips = 32;
+    static constexpr qsizetype maximumClips = maximumTimelineClips;
 
     qint64 version = 1;             // 1 is the only version
     std::vector<RecorderClip> clips; // in timeline order

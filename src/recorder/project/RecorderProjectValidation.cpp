@@ -17,7 +17,6 @@ namespace {
 constexpr qsizetype maximumZoomRegions = 32;
 constexpr qsizetype maximumCaptions = 1000;
 constexpr qsizetype maximumAnnotations = 256;
-constexpr double maximumDuration = 86400;
 constexpr double layerTolerance = 1e-6;
 constexpr double minimumTrim = 0.099999;
 
@@ -56,7 +55,7 @@ void RecorderProject::validate() const
     }
 
     const double d = duration();
-    if (!(std::isfinite(d) && d <= maximumDuration && std::isfinite(trimStart) && trimStart >= 0
+    if (!(std::isfinite(d) && d <= maximumTimelineLength && std::isfinite(trimStart) && trimStart >= 0
           && std::isfinite(trimEnd) && trimEnd - trimStart >= minimumTrim && trimEnd <= d + layerTolerance))
         throw RecorderProjectError::invalid(QStringLiteral("timeline trim"));
     if (style != QLatin1String("Original") && style != QLatin1String("Graphite frame"))

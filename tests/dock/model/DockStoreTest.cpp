@@ -13,6 +13,7 @@
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/AppNotifications.h"
 #include "platform/DataFolder.h"
+#include "platform/memory/MemorySessionState.h"
 #include "platform/memory/MemoryWorkspace.h"
 #include "recorder/capture/RecordingOptions.h"
 #include "recorder/capture/RecordingSession.h"
@@ -729,6 +730,21 @@ TEST_F(DockStoreFixture, SystemSleepStopsTheStoresBusyRecordingAndLeavesAnIdleOn
     ASSERT_TRUE(waitUntil(
         [&] { return recording.statusText() == QStringLiteral("Stopped for sleep. Recording will not resume automatically."); }));
     EXPECT_FALSE(RecordingSession::isBusy(recording.phase()));
+}
+
+TEST_F(DockStoreFixture, TheLoginSessionHoldsOffSleepWhileTheStoresTakeIsBusy)
+{
+    MemorySessionState login;
+    DockStore::Environment env = environment();
+    env.loginSession = &login;
+    DockStore store(false, documentPath(), env);
+    RecordingSession& recording = store.recording();
+    EXPECT_EQ(login.sleepDelaysHeld(), 0);
+    recording.setStateForTesting(RecordingPhase::recording);
+    EXPECT_EQ(login.sleepDelaysHeld(), 1);
+    EXPECT_EQ(login.sleepDelayReasons(), QStringList{QStringLiteral("Saving the screen recording")});
+    recording.setStateForTesting(RecordingPhase::ready);
+    EXPECT_EQ(login.sleepDelaysHeld(), 0);
 }
 
 TEST_F(DockStoreFixture, TakesReadTheStoresRecordingOptions)

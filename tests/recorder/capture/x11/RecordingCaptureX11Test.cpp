@@ -8,6 +8,7 @@
 #include "platform/x11/XServer.h"
 #include "recorder/capture/RecordingCapture.h"
 #include "recorder/capture/RecordingError.h"
+#include "recorder/capture/x11/X11DisplayTake.h"
 #include "support/MediaProbe.h"
 #include "support/TestEnvironment.h"
 
@@ -21,29 +22,13 @@
 
 #include <xcb/xcb.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 
 using namespace pierlane;
+using pierlane::testsupport::PlayingTestPicture;
 using pierlane::testsupport::waitUntil;
+using pierlane::testsupport::x11TakeServices;
 using pierlane::testsupport::XServer;
-
-namespace {
-
-// What the session hands a take here: the display's streams, this process as
-// the one whose windows are never a source, and the FFmpeg encoder.
-RecordingCapture::Services takeServices(X11ScreenFrameStreams& streams, FfmpegMediaFileEncoder& encoder)
-{
-    RecordingCapture::Services services;
-    services.streams = &streams;
-    services.ownPid = getpid();
-    services.makeWriter = RecordingCapture::encodingWriters(encoder);
-    services.preflight = [] { return true; };
-    return services;
-}
-
-} // namespace
 
 TEST(RecordingCaptureX11, DisplayAndWindowTakesBecomeH264FilesOfTheFittedSize)
 {
@@ -63,20 +48,12 @@ TEST(RecordingCaptureX11, DisplayAndWindowTakesBecomeH264FilesOfTheFittedSize)
         SCOPED_TRACE(test.name);
         XServer server(XServer::WindowManager::openbox, {test.screen});
         ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
-        QProcess video;
-        video.setProcessEnvironment(server.environment());
-        video.setStandardOutputFile(QProcess::nullDevice());
-        video.setStandardErrorFile(QProcess::nullDevice());
-        video.start(QStringLiteral("ffplay"),
-                    {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("testsrc2=size=320x240:rate=30"), QStringLiteral("-an"),
-                     QStringLiteral("-window_title"), QStringLiteral("testsrc2"), QStringLiteral("-loglevel"),
-                     QStringLiteral("quiet")});
-        ASSERT_TRUE(video.waitForStarted(10000));
+        PlayingTestPicture video(server.environment());
+        ASSERT_TRUE(video.started());
 
         X11ScreenFrameStreams streams(server.display());
         FfmpegMediaFileEncoder encoder;
-        RecordingCapture::Services services = takeServices(streams, encoder);
+        RecordingCapture::Services services = x11TakeServices(streams, encoder);
 
         std::optional<RecordingSource> source;
         ASSERT_TRUE(waitUntil([&] {
@@ -107,8 +84,6 @@ TEST(RecordingCaptureX11, DisplayAndWindowTakesBecomeH264FilesOfTheFittedSize)
         EXPECT_EQ(stream.value(QStringLiteral("height")).toInt(), test.height);
         // Two seconds of a moving picture at up to 30 a second.
         EXPECT_GE(testsupport::readFrames(path), 20);
-        video.kill();
-        video.waitForFinished(5000);
     }
 }
 
@@ -195,7 +170,7 @@ TEST(RecordingCaptureX11, HideNotchLeavesOurWindowsOutOrRefusesWithoutComposite)
 
         X11ScreenFrameStreams streams(server.display());
         FfmpegMediaFileEncoder encoder;
-        RecordingCapture::Services services = takeServices(streams, encoder);
+        RecordingCapture::Services services = x11TakeServices(streams, encoder);
         services.sharingNoneWindows = [ours] { return QList<quint32>{ours}; };
         const QList<RecordingSource> sources = RecordingCapture::sources(services);
         ASSERT_FALSE(sources.isEmpty());

@@ -14,6 +14,7 @@
 #include "recorder/capture/RecordingCaptureTake.h"
 #include "recorder/capture/RecordingOptions.h"
 #include "recorder/capture/RecordingSession.h"
+#include "recorder/capture/x11/X11DisplayTake.h"
 #include "support/MediaProbe.h"
 #include "support/TestEnvironment.h"
 
@@ -21,8 +22,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 using namespace pierlane;
 using pierlane::testsupport::spinFor;
@@ -51,18 +50,9 @@ TEST(RecordingSessionX11, ATakeWithThePointerRedrawnLeavesAVideoAndASidecarWithT
 
     X11ScreenFrameStreams streams(server.display());
     FfmpegMediaFileEncoder encoder;
-    RecordingCapture::Services capture;
-    capture.streams = &streams;
-    capture.ownPid = getpid();
-    capture.makeWriter = RecordingCapture::encodingWriters(encoder);
-    capture.preflight = [] { return true; };
+    const RecordingCapture::Services capture = testsupport::x11TakeServices(streams, encoder);
     std::optional<RecordingSource> display;
-    ASSERT_TRUE(waitUntil([&] {
-        for (const RecordingSource& source : RecordingCapture::sources(capture))
-            if (source.kind.type == RecordingSource::Kind::Type::display)
-                display = source;
-        return display.has_value();
-    }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return (display = testsupport::wholeDisplay(capture)).has_value(); }, 15000));
 
     MemoryUserDefaults defaults;
     RecordingOptions options(defaults);

@@ -1,0 +1,48 @@
+#include "platform/ModuleTextRecognizer.h"
+
+#include "platform/BackendModuleEntries.h"
+
+#include <atomic>
+
+namespace pierlane {
+
+namespace {
+
+class UnavailableRequest : public TextRecognitionRequest {
+public:
+    TextRecognitionResult perform(const QImage&) override
+    {
+        if (m_cancelled.load())
+            return TextRecognitionResult::cancelledResult();
+        return TextRecognitionResult::failure(QStringLiteral("Text recognition is not available."));
+    }
+    void cancel() override { m_cancelled.store(true); }
+
+private:
+    std::atomic<bool> m_cancelled{false};
+};
+
+} // namespace
+
+ModuleTextRecognizer::ModuleTextRecognizer(QStringList folders)
+    : m_recognizer(QString::fromLatin1(TextRecognizerModule::fileName), TextRecognizerModule::recognizerSymbol,
+                   std::move(folders))
+{
+}
+
+ModuleTextRecognizer::~ModuleTextRecognizer() = default;
+
+std::shared_ptr<TextRecognitionRequest> ModuleTextRecognizer::createRequest(const TextRecognitionOptions& options)
+{
+    TextRecognizer* recognizer = m_recognizer.get();
+    if (!recognizer)
+        return std::make_shared<UnavailableRequest>();
+    return recognizer->createRequest(options);
+}
+
+bool ModuleTextRecognizer::isLoaded() const
+{
+    return m_recognizer.isLoaded();
+}
+
+} // namespace pierlane

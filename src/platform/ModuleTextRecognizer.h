@@ -1,0 +1,29 @@
+#pragma once
+
+// Text recognition through the Tesseract backend built as a loadable module:
+// Tesseract and its trained data are mapped the first time a request is
+// made, never by a process that reads no text. Without the module every
+// request fails with "Text recognition is not available.".
+
+#include "platform/BackendModule.h"
+#include "platform/TextRecognizer.h"
+
+namespace pierlane {
+
+class ModuleTextRecognizer : public TextRecognizer {
+public:
+    // Empty `folders`: the running executable's folder.
+    explicit ModuleTextRecognizer(QStringList folders = {});
+    ~ModuleTextRecognizer() override;
+
+    std::shared_ptr<TextRecognitionRequest> createRequest(const TextRecognitionOptions& options) override;
+
+    // Whether the module has been loaded (for checks that nothing is mapped
+    // before the first request).
+    bool isLoaded() const;
+
+private:
+    BackendModuleObject<TextRecognizer> m_recognizer;
+};
+
+} // namespace pierlane

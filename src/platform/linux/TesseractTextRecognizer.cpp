@@ -1,0 +1,165 @@
+#include "platform/linux/TesseractTextRecognizer.h"
+
+#include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
+#include <tesseract/resultiterator.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+
+namespace pierlane {
+
+namespace {
+
+// Beyond this many idle engines a returned one is dropped: a burst of
+// parallel requests does not keep its memory (some 20 MB each) for good.
+constexpr std::size_t idleEngineLimit = 2;
+
+// Pictures smaller than this on their longer side are doubled for the
+// accurate level.
+constexpr int accurateUpscaleBelow = 1600;
+
+// Frames and screens carry no resolution; without one Tesseract guesses
+// and says so on the standard error for every picture.
+constexpr int screenResolution = 96;
+
+QString textOf(char* utf8)
+{
+    const QString text = QString::fromUtf8(utf8).trimmed();
+    delete[] utf8;
+    return text;
+}
+
+} // namespace
+
+class TesseractTextRecognizer::Request : public TextRecognitionRequest {
+public:
+    Request(TesseractTextRecognizer& owner, TextRecognitionOptions options)
+        : m_owner(owner)
+        , m_options(options)
+    {
+    }
+
+    TextRecognitionResult perform(const QImage& image) override
+    {
+        if (m_cancelled.load())
+            return TextRecognitionResult::cancelledResult();
+        if (image.isNull() || image.width() < 1 || image.height() < 1)
+            return TextRecognitionResult::failure(QStringLiteral("The image is empty."));
+        QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+        if (m_options.recognitionLevel == TextRecognitionLevel::accurate
+            && std::max(grey.width(), grey.height()) < accurateUpscaleBelow)
+            grey = grey.scaled(grey.width() * 2, grey.height() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+
+        QString error;
+        std::unique_ptr<Engine> engine = m_owner.borrow(m_options.usesLanguageCorrection, &error);
+        if (!engine)
+            return TextRecognitionResult::failure(error);
+        tesseract::TessBaseAPI& api = *engine->api;
+        api.SetPageSegMode(tesseract::PSM_AUTO);
+        api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+        api.SetSourceResolution(screenResolution);
+
+        tesseract::ETEXT_DESC monitor;
+        monitor.cancel = [](void* request, int) { return static_cast<Request*>(request)->m_cancelled.load(); };
+        monitor.cancel_this = this;
+        const int status = api.Recognize(&monitor);
+        TextRecognitionResult result;
+        if (m_cancelled.load()) {
+            result = TextRecognitionResult::cancelledResult();
+        } else if (status != 0) {
+            result = TextRecognitionResult::failure(QStringLiteral("The text recogniser could not read the image."));
+        } else {
+            result.observations = lines(api, grey.width(), grey.height());
+        }
+        api.Clear();
+        m_owner.giveBack(std::move(engine));
+        return result;
+    }
+
+    void cancel() override { m_cancelled.store(true); }
+
+private:
+    QList<TextObservation> lines(tesseract::TessBaseAPI& api, int width, int height) const
+    {
+        QList<TextObservation> found;
+        std::unique_ptr<tesseract::ResultIterator> line(api.GetIterator());
+        if (!line)
+            return found;
+        constexpr auto level = tesseract::RIL_TEXTLINE;
+        do {
+            if (line->Empty(level))
+                continue;
+            int left = 0, top = 0, right = 0, bottom = 0;
+            if (!line->BoundingBox(level, &left, &top, &right, &bottom))
+                continue;
+            const QString text = textOf(line->GetUTF8Text(level));
+            if (text.isEmpty())
+                continue;
+            const QRectF box(double(left) / width, double(height - bottom) / height, double(right - left) / width,
+                             double(bottom - top) / height);
+            if (box.height() < m_options.minimumTextHeight)
+                continue;
+            found.append({text, std::clamp(double(line->Confidence(level)) / 100.0, 0.0, 1.0), box});
+        } while (line->Next(level));
+        return found;
+    }
+
+    TesseractTextRecognizer& m_owner;
+    TextRecognitionOptions m_options;
+    std::atomic<bool> m_cancelled{false};
+};
+
+TesseractTextRecognizer::TesseractTextRecognizer(QString dataFolder)
+    : m_dataFolder(std::move(dataFolder))
+{
+}
+
+TesseractTextRecognizer::~TesseractTextRecognizer() = default;
+
+std::shared_ptr<TextRecognitionRequest> TesseractTextRecognizer::createRequest(const TextRecognitionOptions& options)
+{
+    return std::make_shared<Request>(*this, options);
+}
+
+std::unique_ptr<TesseractTextRecognizer::Engine> TesseractTextRecognizer::borrow(bool languageCorrection,
+                                                                                 QString* error)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_idle.begin(); it != m_idle.end(); ++it) {
+            if ((*it)->languageCorrection == languageCorrection) {
+                std::unique_ptr<Engine> engine = std::move(*it);
+                m_idle.erase(it);
+                return engine;
+            }
+        }
+    }
+    auto engine = std::make_unique<Engine>();
+    engine->languageCorrection = languageCorrection;
+    engine->api = std::make_unique<tesseract::TessBaseAPI>();
+    // The word lists are read at start-up only, so each setting has engines
+    // of its own.
+    const std::vector<std::string> names{"load_system_dawg", "load_freq_dawg"};
+    const std::string load = languageCorrection ? "1" : "0";
+    const std::vector<std::string> values{load, load};
+    const QByteArray folder = m_dataFolder.toLocal8Bit();
+    if (engine->api->Init(m_dataFolder.isEmpty() ? nullptr : folder.constData(), "eng", tesseract::OEM_LSTM_ONLY,
+                          nullptr, 0, &names, &values, false)
+        != 0) {
+        if (error)
+            *error = QStringLiteral("The English text recognition data could not be loaded.");
+        return nullptr;
+    }
+    return engine;
+}
+
+void TesseractTextRecognizer::giveBack(std::unique_ptr<Engine> engine)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_idle.size() < idleEngineLimit)
+        m_idle.push_back(std::move(engine));
+}
+
+} // namespace pierlane

@@ -1,0 +1,55 @@
+#pragma once
+
+// Text recognition with Tesseract's LSTM engine and its English data
+// (tesseract-ocr-eng). Loading the data takes a good part of a second, so
+// engines are kept once made and lent to one request at a time; a request
+// that finds none idle makes its own. Tesseract's line confidence (0...100)
+// is reported as a fraction, so 45 becomes 0.45.
+//
+// The levels: `fast` reads the picture as given; `accurate` first doubles a
+// picture whose longer side is below 1600 pixels, since Tesseract reads
+// lines best when their letters are some 20 to 30 pixels high.
+// Language correction off loads no word lists, so a line is read from its
+// letters alone.
+
+#include "platform/TextRecognizer.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+namespace pierlane {
+
+class TesseractTextRecognizer : public TextRecognizer {
+public:
+    // `dataFolder`: where the trained data lies; empty: Tesseract's own
+    // default (TESSDATA_PREFIX, else the folder it was built with).
+    explicit TesseractTextRecognizer(QString dataFolder = {});
+    ~TesseractTextRecognizer() override;
+
+    std::shared_ptr<TextRecognitionRequest> createRequest(const TextRecognitionOptions& options) override;
+
+private:
+    class Request;
+    friend class Request;
+
+    struct Engine {
+        std::unique_ptr<tesseract::TessBaseAPI> api;
+        bool languageCorrection = true;
+    };
+
+    // An idle engine for the setting, or a newly made one; none when the
+    // data cannot be loaded (`error` then says why).
+    std::unique_ptr<Engine> borrow(bool languageCorrection, QString* error);
+    void giveBack(std::unique_ptr<Engine> engine);
+
+    QString m_dataFolder;
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<Engine>> m_idle;
+};
+
+} // namespace pierlane

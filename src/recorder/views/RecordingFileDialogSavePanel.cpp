@@ -1,0 +1,79 @@
+#include "recorder/views/RecordingFileDialogSavePanel.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+
+#include <utility>
+
+namespace pierlane {
+
+RecordingFileDialogSavePanel::~RecordingFileDialogSavePanel()
+{
+    close();
+}
+
+QString RecordingFileDialogSavePanel::withSuffix(const QString& path, const QString& suffix)
+{
+    if (suffix.isEmpty() || QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) == 0)
+        return path;
+    return path + QLatin1Char('.') + suffix;
+}
+
+void RecordingFileDialogSavePanel::present(const RecordingSavePanelRequest& request,
+                                           std::function<void(std::optional<QUrl> chosen)> completion)
+{
+    close();
+    auto* dialog = new QFileDialog(nullptr, request.title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::ReadOnly, !request.canCreateDirectories);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setLabelText(QFileDialog::Accept, request.prompt);
+    if (!request.fileSuffix.isEmpty()) {
+        dialog->setNameFilter(request.contentTypeName + QStringLiteral(" (*.") + request.fileSuffix
+                              + QLatin1Char(')'));
+        dialog->setDefaultSuffix(request.fileSuffix);
+    }
+    if (request.directory && request.directory->isLocalFile())
+        dialog->setDirectory(request.directory->toLocalFile());
+    dialog->selectFile(request.proposedName);
+    if (!request.message.isEmpty()) {
+        // Below the dialog's own rows, across its whole width.
+        auto* message = new QLabel(request.message, dialog);
+        message->setObjectName(QStringLiteral("recordingSavePanelMessage"));
+        message->setWordWrap(true);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()))
+            grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    const QString suffix = request.fileSuffix;
+    QObject::connect(dialog, &QFileDialog::finished, dialog,
+                     [dialog, suffix, completion = std::move(completion)](int result) {
+                         std::optional<QUrl> chosen;
+                         const QStringList files = dialog->selectedFiles();
+                         if (result == QDialog::Accepted && !files.isEmpty() && !files.first().isEmpty())
+                             chosen = QUrl::fromLocalFile(withSuffix(QDir::cleanPath(files.first()), suffix));
+                         completion(chosen);
+                     });
+    m_dialog = dialog;
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void RecordingFileDialogSavePanel::close()
+{
+    if (!m_dialog)
+        return;
+    QFileDialog* dialog = m_dialog;
+    m_dialog = nullptr;
+    // Gone without answering: the completion is cut off before the close.
+    QObject::disconnect(dialog, &QFileDialog::finished, nullptr, nullptr);
+    dialog->close();
+}
+
+} // namespace pierlane
