@@ -7,7 +7,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <thread>
-#include <vector>
 
 namespace pierlane {
 
@@ -60,18 +59,13 @@ private:
 
 void RecorderCaptionCancellation::cancel(std::exception_ptr error)
 {
-    std::vector<Action> actions;
     {
         std::lock_guard lock(m_mutex);
         if (m_failure)
             return;
-        m_failure = error;
-        for (auto& [id, action] : m_actions)
-            actions.push_back(std::move(action));
-        m_actions.clear();
+        m_failure = std::move(error);
     }
-    for (const Action& action : actions)
-        action(error);
+    m_actions.cancel();
 }
 
 std::exception_ptr RecorderCaptionCancellation::failure() const
@@ -80,28 +74,10 @@ std::exception_ptr RecorderCaptionCancellation::failure() const
     return m_failure;
 }
 
-std::optional<QUuid> RecorderCaptionCancellation::add(Action action)
+TaskCancellation::Registration RecorderCaptionCancellation::add(Action action)
 {
-    std::exception_ptr failed;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_failure) {
-            const QUuid id = QUuid::createUuid();
-            m_actions.emplace(id, std::move(action));
-            return id;
-        }
-        failed = m_failure;
-    }
-    action(failed);
-    return std::nullopt;
-}
-
-void RecorderCaptionCancellation::remove(const std::optional<QUuid>& id)
-{
-    if (!id)
-        return;
-    std::lock_guard lock(m_mutex);
-    m_actions.erase(*id);
+    // The failure is stored before the actions run, so each reads it.
+    return m_actions.onCancel([this, action = std::move(action)] { action(failure()); });
 }
 
 std::unique_ptr<RecorderCaptionCancellation::Watchdog> RecorderCaptionCancellation::watchdog(double seconds)

@@ -3,18 +3,17 @@
 // The cancellation token of one caption run, shared by everything the run
 // starts: the first failure wins. Waits register what to do when the run
 // fails (finish their completion with the error, cancel an export or a
-// recognition) and remove it when they are over; a registration after the
-// failure does its work at once. Any thread: actions are always called
-// outside the lock, in no defined order.
+// recognition) and drop the registration when they are over; a
+// registration after the failure does its work at once. Any thread: actions
+// are always called outside the lock, in no defined order. The actions are
+// kept by a TaskCancellation, which this adds the failure to.
 
-#include <QUuid>
+#include "foundation/TaskCancellation.h"
 
 #include <exception>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 
 namespace pierlane {
 
@@ -43,12 +42,10 @@ public:
     // The first failure; null while the run may go on.
     std::exception_ptr failure() const;
 
-    // Registers `action` under a fresh id and answers it; when the token has
-    // failed already, calls `action` with the failure at once instead and
-    // answers nothing.
-    std::optional<QUuid> add(Action action);
-    // Drops a registration; an id that was run or removed already is fine.
-    void remove(const std::optional<QUuid>& id);
+    // Registers `action` for as long as the answer lives (it must not
+    // outlive the token); when the token has failed already, calls `action`
+    // with the failure at once instead and answers an empty registration.
+    [[nodiscard]] TaskCancellation::Registration add(Action action);
 
     // Starts a time-out of `seconds` on the boot clock (which keeps counting
     // while the machine sleeps), on a thread of its own: when it passes, the
@@ -58,7 +55,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::exception_ptr m_failure;
-    std::map<QUuid, Action> m_actions;
+    TaskCancellation m_actions;
 };
 
 } // namespace pierlane

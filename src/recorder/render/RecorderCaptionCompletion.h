@@ -58,24 +58,30 @@ public:
     void value(const std::shared_ptr<RecorderCaptionCancellation>& token, QObject* context, Continuation resume)
     {
         // The registration keeps the completion alive while the wait lasts:
-        // a platform that never calls back drops its own reference.
-        std::shared_ptr<RecorderCaptionCompletion> self = this->shared_from_this();
-        const auto registration = std::make_shared<std::optional<QUuid>>();
+        // a platform that never calls back drops its own reference. It is
+        // dropped before the token it points into.
+        struct Wait {
+            std::shared_ptr<RecorderCaptionCancellation> token;
+            TaskCancellation::Registration registration;
+        };
+        const auto wait = std::make_shared<Wait>();
+        wait->token = token;
         const QPointer<QObject> guard(context);
         // Resuming always goes through the context's event loop, so the
         // waiting caller never runs inside a platform callback.
-        Continuation onContext = [token, registration, guard, resume = std::move(resume)](Result result) {
+        Continuation onContext = [wait, guard, resume = std::move(resume)](Result result) {
             if (!guard)
                 return;
             QMetaObject::invokeMethod(
                 guard.data(),
-                [token, registration, resume, result = std::move(result)]() mutable {
-                    token->remove(*registration);
+                [wait, resume, result = std::move(result)]() mutable {
+                    wait->registration = TaskCancellation::Registration();
                     resume(std::move(result));
                 },
                 Qt::QueuedConnection);
         };
-        *registration = token->add([self](std::exception_ptr error) { self->finish(std::move(error)); });
+        std::shared_ptr<RecorderCaptionCompletion> self = this->shared_from_this();
+        wait->registration = token->add([self](std::exception_ptr error) { self->finish(std::move(error)); });
         std::optional<Result> ready;
         {
             std::lock_guard lock(m_mutex);

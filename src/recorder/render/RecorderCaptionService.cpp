@@ -148,7 +148,7 @@ private:
 
     void afterExport(RecorderCaptionCompletion<bool>::Result result)
     {
-        m_token->remove(m_exportAction);
+        m_exportAction = TaskCancellation::Registration();
         if (m_exportThread.joinable())
             m_exportThread.join();
         if (auto* error = std::get_if<std::exception_ptr>(&result))
@@ -181,7 +181,7 @@ private:
         std::shared_ptr<SpeechRecognitionTask> task = m_task;
         m_taskAction = m_token->add([task](std::exception_ptr) { task->cancel(); });
         recognized->value(m_token, this, [this](RecorderCaptionCompletion<Captions>::Result result) {
-            m_token->remove(m_taskAction);
+            m_taskAction = TaskCancellation::Registration();
             m_task->cancel();
             if (auto* error = std::get_if<std::exception_ptr>(&result))
                 return end({}, *error);
@@ -233,10 +233,11 @@ private:
     std::unique_ptr<RecorderCaptionCancellation::Watchdog> m_watchdog;
     QString m_folder;
     QString m_audioPath;
-    std::optional<QUuid> m_exportAction;
+    // Declared after the token they point into, so they go first.
+    TaskCancellation::Registration m_exportAction;
     std::thread m_exportThread;
     std::shared_ptr<SpeechRecognitionTask> m_task;
-    std::optional<QUuid> m_taskAction;
+    TaskCancellation::Registration m_taskAction;
 };
 
 } // namespace

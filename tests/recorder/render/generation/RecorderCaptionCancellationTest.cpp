@@ -33,24 +33,25 @@ TEST(RecorderCaptionCancellationTest, TheFirstFailureWinsAndRunsEachActionOnce)
 {
     auto token = std::make_shared<RecorderCaptionCancellation>();
     int firstRuns = 0;
-    int removedRuns = 0;
+    int droppedRuns = 0;
     std::string seen;
-    token->add([&](std::exception_ptr e) {
+    auto kept = token->add([&](std::exception_ptr e) {
         ++firstRuns;
         seen = textOf(e);
     });
-    const auto removed = token->add([&](std::exception_ptr) { ++removedRuns; });
-    token->remove(removed);
+    {
+        auto dropped = token->add([&](std::exception_ptr) { ++droppedRuns; });
+    }
     EXPECT_FALSE(token->failure());
     token->cancel(failure("first"));
     token->cancel(failure("second"));
     EXPECT_EQ(firstRuns, 1);
-    EXPECT_EQ(removedRuns, 0);
+    EXPECT_EQ(droppedRuns, 0);
     EXPECT_EQ(seen, "first");
     EXPECT_EQ(textOf(token->failure()), "first");
     // Registering after the failure does the work at once.
     std::string late;
-    EXPECT_FALSE(token->add([&](std::exception_ptr e) { late = textOf(e); }));
+    auto after = token->add([&](std::exception_ptr e) { late = textOf(e); });
     EXPECT_EQ(late, "first");
 }
 
