@@ -30,6 +30,7 @@
 #include "platform/ModuleCaptureSources.h"
 #include "platform/ModuleMediaFileEncoder.h"
 #include "platform/ModuleSoundInput.h"
+#include "platform/ModuleSpeechRecognizer.h"
 #include "platform/ModuleTextRecognizer.h"
 #include "platform/ScreenFrameStream.h"
 #include "platform/SoundInput.h"
@@ -61,6 +62,7 @@
 #include "platform/memory/MemoryAppWindowAccess.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "platform/memory/MemoryFloatingPanelRole.h"
+#include "platform/memory/MemorySpeechRecognizer.h"
 #include "platform/memory/MemoryWindowCompositing.h"
 #include "platform/memory/MemoryWorkspace.h"
 #include "platform/linux/SettingsUserDefaults.h"
@@ -212,6 +214,8 @@ void ApplicationRoot::addRecordingBackends(Backends& backends, const std::option
     backends.soundInput = std::make_unique<ModuleSoundInput>(moduleFolders);
     backends.mediaEncoder = std::make_unique<ModuleMediaFileEncoder>(moduleFolders);
     backends.camera = std::make_unique<ModuleCameraCapture>(moduleFolders);
+    // PocketSphinx and its models are mapped when captions are first made.
+    backends.speechRecognizer = std::make_unique<ModuleSpeechRecognizer>(moduleFolders);
     // Tesseract and its data are mapped by the first text scan.
     backends.textRecognizer = std::make_unique<ModuleTextRecognizer>(moduleFolders);
     backends.captureDevices = std::make_unique<LinuxCaptureDevices>(
@@ -255,6 +259,9 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_captureDevices(std::move(backends.captureDevices))
     , m_textRecognizer(std::move(backends.textRecognizer))
     , m_makePointerSampler(std::move(backends.makePointerSampler))
+    , m_speechRecognizer(backends.speechRecognizer
+              ? std::move(backends.speechRecognizer)
+              : std::make_unique<MemorySpeechRecognizer>(MemorySpeechRecognizer::Script{{}, false, {}, false}))
     , m_recordingSavePanel(std::move(backends.recordingSavePanel))
     , m_environment(std::move(backends.delegate))
 {

@@ -28,6 +28,7 @@ class RecordingSavePanel;
 class MediaFileEncoder;
 class ScreenFrameStreams;
 class SoundInput;
+class SpeechRecognizer;
 class TextRecognizer;
 class AppNotifications;
 class AppWindowAccess;
@@ -128,6 +129,9 @@ public:
         // A fresh reader of the pointer for each take that follows or
         // records it; absent: takes record no pointer motion.
         std::function<std::unique_ptr<PointerSampler>()> makePointerSampler;
+        // What the editor's generated captions hear speech through; absent:
+        // an in-memory recogniser that knows no language.
+        std::unique_ptr<SpeechRecognizer> speechRecognizer;
         // Asks where a take started from the recorder window is saved;
         // absent: such a start ends as cancelled.
         std::unique_ptr<RecordingSavePanel> recordingSavePanel;
@@ -172,6 +176,7 @@ public:
     UpdateService& updates() const { return *m_updates; }
     NotchPreferences& notchPreferences() const { return *m_notchPreferences; }
     QuickNoteStore& quickNotes() const { return *m_quickNotes; }
+    SpeechRecognizer& speechRecognizer() const { return *m_speechRecognizer; }
     TeleprompterModel& teleprompter() const { return *m_teleprompter; }
 
     // The backends and services the delegate is built over.
@@ -218,6 +223,7 @@ private:
     std::unique_ptr<CaptureDevices> m_captureDevices;
     std::unique_ptr<TextRecognizer> m_textRecognizer;
     std::function<std::unique_ptr<PointerSampler>()> m_makePointerSampler;
+    std::unique_ptr<SpeechRecognizer> m_speechRecognizer;
     std::unique_ptr<RecordingSavePanel> m_recordingSavePanel;
     AppDelegateEnvironment m_environment;
     std::unique_ptr<AppDelegate> m_delegate;

@@ -24,6 +24,7 @@ class AudioDevices;
 class CalendarStore;
 struct CaptureDevice;
 class Keychain;
+class SpeechRecognizer;
 class TextRecognizer;
 
 // The sound server's client library (libpulse) and what it brings: the
@@ -64,6 +65,14 @@ inline constexpr const char* fileName = "pierlane_calendar_files.so";
 inline constexpr const char* storeSymbol = "pierlane_create_calendar_store";
 using StoreFactory = CalendarStore* (*)(const QString& folder, std::function<void()> changed);
 } // namespace CalendarFilesModule
+
+// The speech recogniser (PocketSphinx) and its models.
+namespace SpeechRecognizerModule {
+inline constexpr const char* fileName = "pierlane_speech_recognizer.so";
+// A new recogniser, owned by the caller; any thread.
+inline constexpr const char* recognizerSymbol = "pierlane_create_speech_recognizer";
+using RecognizerFactory = SpeechRecognizer* (*)();
+} // namespace SpeechRecognizerModule
 
 // The text recogniser (Tesseract with its English data).
 namespace TextRecognizerModule {

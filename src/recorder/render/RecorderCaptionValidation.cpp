@@ -24,15 +24,6 @@ constexpr double kLatestTime = 86400;
     throw RecorderCaptionException(error);
 }
 
-qsizetype graphemeCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
-
 // What is cut from both ends of a line before it must still hold something:
 // separators and the line-break controls.
 bool isBlank(char32_t c)
@@ -64,11 +55,20 @@ std::optional<std::vector<char32_t>> codePoints(QStringView text)
 
 } // namespace
 
+qsizetype characterCount(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
 void validateText(const QString& text)
 {
     if (text.isEmpty())
         fail(RecorderCaptionError::invalidText);
-    if (text.toUtf8().size() > kMostTextBytes || graphemeCount(text) > kMostCharacters)
+    if (text.toUtf8().size() > kMostTextBytes || characterCount(text) > kMostCharacters)
         fail(RecorderCaptionError::invalidText);
     const auto points = codePoints(text);
     if (!points)

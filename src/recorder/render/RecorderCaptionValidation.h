@@ -24,4 +24,8 @@ void validate(const std::vector<RecorderCaption>& captions);
 // is empty or blank.
 void validateText(const QString& text);
 
+// The characters of `text` as the caption limits count them: extended
+// grapheme clusters.
+qsizetype characterCount(const QString& text);
+
 } // namespace pierlane::RecorderCaptionValidation

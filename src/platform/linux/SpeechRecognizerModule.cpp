@@ -1,0 +1,11 @@
+// The entry of the speech recogniser module: the application loads it the
+// first time captions are generated (ModuleSpeechRecognizer), so that
+// PocketSphinx and its models are mapped only from then on.
+
+#include "platform/BackendModuleEntries.h"
+#include "platform/linux/PocketSphinxSpeechRecognizer.h"
+
+extern "C" Q_DECL_EXPORT pierlane::SpeechRecognizer* pierlane_create_speech_recognizer()
+{
+    return new pierlane::PocketSphinxSpeechRecognizer();
+}
