@@ -65,6 +65,11 @@ void RecordingFileDialogSavePanel::present(const RecordingSavePanelRequest& requ
     dialog->activateWindow();
 }
 
+QFileDialog* RecordingFileDialogSavePanel::dialog() const
+{
+    return m_dialog;
+}
+
 void RecordingFileDialogSavePanel::close()
 {
     if (!m_dialog)

@@ -26,7 +26,7 @@ public:
     void close() override;
 
     // The open dialog, for tests; null when none is open.
-    QFileDialog* dialog() const { return m_dialog; }
+    QFileDialog* dialog() const;
 
     // The chosen file with the request's suffix: a name without it gets it.
     static QString withSuffix(const QString& path, const QString& suffix);
