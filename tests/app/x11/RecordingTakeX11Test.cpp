@@ -5,6 +5,7 @@
 // output plays one tone and whose microphone hears another; ffprobe reads
 // the published file back and ffmpeg decodes both tracks.
 #include "app/ApplicationRoot.h"
+#include "app/x11/RecordingStoreEnvironment.h"
 
 #include "dock/model/DockStore.h"
 #include "platform/memory/MemorySystemDock.h"
@@ -75,14 +76,7 @@ TEST(RecordingTakeX11, ADisplayTakeWithBothSoundsBecomesAnH264FileWithTwoAacTrac
     ASSERT_TRUE(folder.isValid());
     MemoryUserDefaults defaults;
     MemorySystemDock systemDock;
-    DockStoreEnvironment environment;
-    environment.defaults = &defaults;
-    environment.systemDock = &systemDock;
-    environment.screenFrames = backends.screenFrames.get();
-    environment.soundInput = backends.soundInput.get();
-    environment.mediaEncoder = backends.mediaEncoder.get();
-    environment.camera = backends.camera.get();
-    environment.captureDevices = backends.captureDevices.get();
+    DockStoreEnvironment environment = testsupport::recordingStoreEnvironment(backends, defaults, systemDock);
     DockStore store(false, folder.filePath(QStringLiteral("configuration.json")), environment);
     store.recordingOptions().setHideNotch(false);
     store.recordingOptions().setSystemAudio(true);

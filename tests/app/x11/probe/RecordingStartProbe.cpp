@@ -13,6 +13,7 @@
 //   pierlane_recording_start_probe <module folder>
 
 #include "app/ApplicationRoot.h"
+#include "app/x11/RecordingStoreEnvironment.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/PermissionMonitor.h"
 #include "platform/linux/X11ScreenCapture.h"
@@ -51,15 +52,7 @@ int main(int argc, char** argv)
     ApplicationRoot::addRecordingBackends(backends, QString(), {arguments.first()});
     MemoryUserDefaults defaults;
     MemorySystemDock systemDock;
-    DockStoreEnvironment environment;
-    environment.defaults = &defaults;
-    environment.systemDock = &systemDock;
-    environment.screenFrames = backends.screenFrames.get();
-    environment.soundInput = backends.soundInput.get();
-    environment.mediaEncoder = backends.mediaEncoder.get();
-    environment.camera = backends.camera.get();
-    environment.captureDevices = backends.captureDevices.get();
-    environment.recordingSavePanel = backends.recordingSavePanel.get();
+    DockStoreEnvironment environment = testsupport::recordingStoreEnvironment(backends, defaults, systemDock);
     DockStore store(false, folder.filePath(QStringLiteral("configuration.json")), environment);
     store.permissions()->checkScreenCaptureOn(std::make_shared<X11ScreenCapture>());
     // The screen alone: this display has no sound server or camera.
