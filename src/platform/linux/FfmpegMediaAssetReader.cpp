@@ -293,8 +293,22 @@ public:
     // the decoder emptied.
     void seek(int64_t timestamp)
     {
-        if (av_seek_frame(m_input.format(), m_stream->index, timestamp, AVSEEK_FLAG_BACKWARD) < 0)
-            av_seek_frame(m_input.format(), m_stream->index, INT64_MIN / 4, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+        AVFormatContext* format = m_input.format();
+        // A time at or before the track's first picture in an MPEG stream is
+        // read from the file's start: its search by timestamps can land past
+        // the first key frame when there is none before the time. Other seeks
+        // go to the key frame before; failing that, the nearest one, and in
+        // an MPEG stream failing that the first byte.
+        const bool fromStart = m_stream->start_time == AV_NOPTS_VALUE || timestamp <= m_stream->start_time;
+        // Only a plain run of packets resyncs at any byte (a Matroska file
+        // read from its first byte again does not).
+        const char* name = format->iformat->name;
+        const bool byBytes = std::strcmp(name, "mpegts") == 0 || std::strcmp(name, "mpeg") == 0;
+        if (!(fromStart && byBytes && av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) >= 0)
+            && av_seek_frame(format, m_stream->index, timestamp, AVSEEK_FLAG_BACKWARD) < 0
+            && avformat_seek_file(format, m_stream->index, INT64_MIN, timestamp, INT64_MAX, 0) < 0
+            && byBytes)
+            av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE);
         avcodec_flush_buffers(m_codec);
         m_flushed = false;
         m_badPackets = 0;
@@ -360,8 +374,13 @@ public:
                            const MediaVideoReadSettings& settings)
         : m_decoder(asset, track.trackID, AVMEDIA_TYPE_VIDEO)
         , m_settings(settings)
-        , m_end(track.timeRange.end)
     {
+        // A track whose length the file does not say, or only guesses from
+        // its bit rate (a transport stream's), has no end to stop at: the
+        // pictures themselves tell where it ends.
+        if (!track.timeRange.isEmpty()
+            && m_decoder.input().format()->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE)
+            m_end = track.timeRange.end;
         const AVRational rate = m_decoder.stream()->avg_frame_rate;
         m_frameDuration = rate.num > 0 && rate.den > 0 ? MediaTime::fromRational(rate.den, rate.num)
                                                        : MediaTime::fromRational(1, 30);
@@ -438,13 +457,36 @@ private:
             return;
         }
         const int64_t timestamp = m_decoder.timestampOf(target);
-        m_decoder.seek(timestamp);
+        // A demuxer whose seek lands after the picture asked for (past the
+        // key frame before it, so that decoding starts later or not at all)
+        // is sent further back, a second, then two, then four, then to the
+        // start.
+        const AVStream* stream = m_decoder.stream();
+        const int64_t second = std::max<int64_t>(1, unitsIn(MediaTime::fromRational(1, 1), stream->time_base));
+        const int64_t firstPicture = stream->start_time == AV_NOPTS_VALUE ? INT64_MIN : stream->start_time;
+        for (int retry = 0;; ++retry) {
+            const int64_t from = retry == 0 ? timestamp : timestamp - second * (int64_t(1) << (retry - 1));
+            m_decoder.seek(retry == 4 ? INT64_MIN / 4 : from);
+            fill(1);
+            // Nothing decoded at all: landed past the last key frame.
+            if (retry == 4
+                || (!m_queue.empty()
+                    && (m_queue.front().first <= timestamp || m_queue.front().first <= firstPicture)))
+                break;
+            m_queue.clear();
+            m_drained = false;
+            m_lastTimestamp = AV_NOPTS_VALUE;
+        }
         for (;;) {
             fill(2);
             if (m_queue.size() < 2 || m_queue[1].first > timestamp)
                 break;
             m_queue.pop_front();
         }
+        // Past the last picture's time there is nothing to show.
+        if (m_queue.size() == 1 && m_drained
+            && target >= m_decoder.timeOf(m_queue.front().first) + m_frameDuration)
+            m_queue.clear();
         // Only the first frame may be shown at the target when it is later
         // than the target (a time before the track's first picture).
     }
@@ -475,7 +517,7 @@ private:
 
     TrackDecoder m_decoder;
     MediaVideoReadSettings m_settings;
-    MediaTime m_end;
+    MediaTime m_end = MediaTime::invalid();
     MediaTime m_frameDuration;
     QSize m_outputSize;
     SwsContext* m_scaler = nullptr;

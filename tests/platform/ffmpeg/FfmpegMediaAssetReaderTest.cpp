@@ -178,6 +178,23 @@ TEST_F(FfmpegMediaAssetReaderTest, ASeekShowsThePictureOnScreenAtThatTime)
     EXPECT_EQ(later->nextFrame()->presentationTime, MediaTime::fromRational(15, 30));
 }
 
+TEST_F(FfmpegMediaAssetReaderTest, ASeekInATransportStreamShowsThePictureAtThatTimeToo)
+{
+    // Its demuxer searches by timestamps and may land past the key frame.
+    const QString plain = clip("plain.mp4", "320x240", 30, 2, false);
+    const QString path = make("plain.ts", {"-i", plain, "-c", "copy"});
+    const auto asset = reader.loadAsset(path);
+    const MediaTime first = asset->tracks(MediaType::video).at(0).timeRange.start;
+    auto video = reader.openVideo(*asset, 1, MediaTime::fromRational(0, 1));
+    for (const int picture : {45, 0, 31, 59, 15, 30, 1}) {
+        SCOPED_TRACE(picture);
+        video->seek(first + MediaTime::fromRational(picture, 30));
+        const auto frame = video->nextFrame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->presentationTime, first + MediaTime::fromRational(picture, 30));
+    }
+}
+
 TEST_F(FfmpegMediaAssetReaderTest, ARotatedFileKeepsItsPicturesAndSaysHowToTurnThem)
 {
     const QString plain = clip("plain.mp4", "320x240", 30, 1, false);
@@ -336,6 +353,53 @@ TEST_F(FfmpegMediaAssetReaderTest, SoundThatStartsLateIsPrecededBySilenceFromThe
     // Silent from 0.5 s to 1 s, the tone from 1 s on.
     EXPECT_LT(testsupport::rms(samples, 0, 23000), 0.001);
     EXPECT_NEAR(testsupport::rms(samples, 26000, 48000), 0.125 / std::sqrt(2.0), 0.004);
+}
+
+TEST_F(FfmpegMediaAssetReaderTest, OrdinaryContainersBesideMp4AreRead)
+{
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        std::size_t videoTracks;
+        std::size_t audioTracks;
+    };
+    const QStringList picture{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10"};
+    const QStringList tone{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100"};
+    const Case cases[] = {
+        {"clip.mkv", picture + tone + QStringList{"-t", "0.5", "-c:v", "mpeg4", "-c:a", "flac"}, 1, 1},
+        {"clip.webm", picture + QStringList{"-t", "0.5", "-c:v", "libvpx", "-b:v", "100k"}, 1, 0},
+        {"clip.avi", picture + QStringList{"-t", "0.5", "-c:v", "mjpeg"}, 1, 0},
+        {"clip.ts", picture + tone + QStringList{"-t", "0.5", "-c:v", "libx264", "-c:a", "aac"}, 1, 1},
+        {"tone.wav", tone + QStringList{"-t", "0.5"}, 0, 1},
+        {"tone.flac", tone + QStringList{"-t", "0.5"}, 0, 1},
+        {"tone.m4a", tone + QStringList{"-t", "0.5", "-c:a", "aac"}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = make(c.name, c.arguments);
+        std::shared_ptr<const MediaFileAsset> asset;
+        try {
+            asset = reader.loadAsset(path);
+        } catch (const MediaAssetError& error) {
+            FAIL() << error.detail().toStdString();
+        }
+        EXPECT_NEAR(asset->duration().seconds(), 0.5, 0.1);
+        EXPECT_EQ(asset->tracks(MediaType::video).size(), c.videoTracks);
+        EXPECT_EQ(asset->tracks(MediaType::audio).size(), c.audioTracks);
+        if (c.videoTracks) {
+            const auto track = asset->tracks(MediaType::video).at(0);
+            const auto frame = reader.openVideo(*asset, track.trackID, MediaTime::fromRational(0, 1))->nextFrame();
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(frame->image.size(), QSize(64, 48));
+            // The first picture, where the track begins (a transport
+            // stream's pictures start a little after its sound).
+            EXPECT_EQ(frame->presentationTime, track.timeRange.start);
+        }
+        if (c.audioTracks) {
+            const auto track = asset->tracks(MediaType::audio).at(0);
+            EXPECT_TRUE(reader.openAudio(*asset, track.trackID, MediaTime::fromRational(0, 1))->nextBuffer());
+        }
+    }
 }
 
 TEST_F(FfmpegMediaAssetReaderTest, AFileWithoutSoundHasNoAudioTrackToRead)
