@@ -127,7 +127,7 @@ std::optional<QImage> arrow(double height, double scale, double angle)
     return image;
 }
 
-QImage composite(const QImage& frame, const std::vector<RecorderCursorSample>& samples, double t,
+QImage composite(QImage frame, const std::vector<RecorderCursorSample>& samples, double t,
                  const RecorderCursorSettings& settings)
 {
     if (frame.isNull())
@@ -156,12 +156,13 @@ QImage composite(const QImage& frame, const std::vector<RecorderCursorSample>& s
     if (!image)
         return frame;
 
-    QImage out = frame;
+    const double frameHeight = frame.height();
+    QImage out = std::move(frame);
     if (out.format() == QImage::Format_Indexed8 || out.format() == QImage::Format_Mono ||
         out.format() == QImage::Format_MonoLSB)
         out = out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Video points run up from the bottom edge; image rows run down.
-    const QPointF tip(width * p->x(), frame.height() * (1.0 - p->y()));
+    const QPointF tip(width * p->x(), frameHeight * (1.0 - p->y()));
     QPainter painter(&out);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(tip - QPointF(image->width() / 2.0, image->height() / 2.0), *image);

@@ -26,8 +26,9 @@ std::optional<QImage> arrow(double height, double scale, double angle);
 // The frame with the arrow drawn where the samples put the pointer at time
 // t, its tip on the spot; the frame unchanged while the pointer is outside
 // the captured area or when no arrow can be drawn. The arrow is 26 pixels
-// high on a frame 1920 pixels wide at size 1, and never under 10.
-QImage composite(const QImage& frame, const std::vector<RecorderCursorSample>& samples, double t,
+// high on a frame 1920 pixels wide at size 1, and never under 10. A frame
+// handed over with std::move is drawn on in place, without a copy.
+QImage composite(QImage frame, const std::vector<RecorderCursorSample>& samples, double t,
                  const RecorderCursorSettings& settings);
 
 } // namespace pierlane::RecorderDrawnCursor

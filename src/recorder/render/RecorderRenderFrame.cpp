@@ -1,0 +1,495 @@
+#include "recorder/render/RecorderRenderFrame.h"
+
+#include "recorder/capture/RecorderDrawnCursor.h"
+#include "recorder/project/RecorderClickEffect.h"
+#include "recorder/render/RecorderBackgroundMedia.h"
+#include "recorder/render/RecorderBlur.h"
+#include "recorder/render/RecorderCameraBlur.h"
+#include "recorder/render/RecorderPixelSpace.h"
+#include "recorder/render/RecorderRenderLook.h"
+#include "recorder/render/VideoEditService.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pierlane::RecorderRenderFrame {
+
+namespace {
+
+// The most pixels one text box may cover.
+constexpr double largestTextBox = 16777216;
+// The largest click ring, in pixels a side.
+constexpr int largestRing = 2048;
+// The most overlapping caption boxes through which anything still shows.
+constexpr size_t captionsSeenThrough = 6;
+// Text boxes keep this inset on every side.
+constexpr double textInset = 8;
+// Points are pixels: the frame is marked 72 dots an inch.
+constexpr int dotsPerMeterAt72 = 2835;
+
+// Runs one piece of the frame; a piece that fails is left out.
+template <typename Piece> void drawPiece(Piece&& piece)
+{
+    try {
+        piece();
+    } catch (...) {
+    }
+}
+
+QRectF imageRect(const QRectF& lowerLeft, double height)
+{
+    return RecorderPixelSpace::toImage(lowerLeft, height);
+}
+
+// `text` laid out from the top-left of `box` (image rows), wrapping at its
+// width; a line that does not fit whole below the lines before it, and all
+// after it, is not drawn.
+void drawText(QPainter& painter, const QString& text, const QRectF& box, const QFont& font, const QColor& color)
+{
+    QTextLayout layout(text, font, painter.device());
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    double y = 0;
+    int fitting = 0;
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(box.width());
+        if (y + line.height() > box.height())
+            break;
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        ++fitting;
+    }
+    layout.endLayout();
+    painter.setPen(color);
+    for (int i = 0; i < fitting; ++i)
+        layout.lineAt(i).draw(&painter, box.topLeft());
+}
+
+// A text box of `pixels` (whole pixels) with its lower-left corner at
+// `origin` (lower-left pixels): the box clipped, optionally filled, the text
+// in its inset.
+void drawTextBox(QPainter& painter, double frameHeight, QPointF origin, QSize pixels, const QString& text,
+                 const QFont& font, const QColor& textColor, const std::optional<QColor>& fill)
+{
+    const QRectF box = imageRect(QRectF(origin, QSizeF(pixels)), frameHeight);
+    if (!box.intersects(QRectF(0, 0, painter.device()->width(), painter.device()->height())))
+        return;
+    painter.save();
+    painter.setClipRect(box);
+    if (fill)
+        painter.fillRect(box, *fill);
+    const QRectF inset(box.x() + textInset, box.y() + textInset, std::max(pixels.width() - 2 * textInset, 1.0),
+                       std::max(pixels.height() - 2 * textInset, 1.0));
+    drawText(painter, text, inset, font, textColor);
+    painter.restore();
+}
+
+QFont textFont(double pixels)
+{
+    QFont font(QStringLiteral("Helvetica"));
+    font.setPointSizeF(pixels);
+    return font;
+}
+
+// The highlight under the pointer and the rings of its recent clicks, over
+// the recording frame; the frame keeps its size.
+void drawPointerEffects(QImage& frame, const std::vector<RecorderCursorSample>& samples, double t,
+                        const RecorderCursorSettings& cursor)
+{
+    const double ew = frame.width();
+    const double eh = frame.height();
+    const double r = std::max(ew * 0.012 * cursor.size, 5.0);
+    QPainter painter(&frame);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (cursor.highlight) {
+        const std::optional<RecorderCursorSample> p = lastSample(samples, t);
+        if (p && p->visible) {
+            const QRectF disc = imageRect(QRectF(ew * p->x - r, eh * p->y - r, 2 * r, 2 * r), eh);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor::fromRgbF(1.0f, 0.8f, 0.2f, static_cast<float>(std::clamp(cursor.opacity * 0.5, 0.0, 1.0))));
+            painter.drawEllipse(disc);
+        }
+    }
+    if (cursor.clickEmphasis) {
+        const double w0 = 0.28 * r;
+        painter.setBrush(Qt::NoBrush);
+        for (const RecorderClickEffect::Ring& ring : RecorderClickEffect::rings(samples, t)) {
+            const double g = std::isfinite(ring.progress) ? std::clamp(ring.progress, 0.0, 1.0) : 1.0;
+            const double alpha = std::clamp((1 - g) * (1 - g) * 0.7 * cursor.opacity, 0.0, 1.0);
+            if (!(alpha > 0.01))
+                continue;
+            const double lw = std::max((1 - 0.6 * g) * w0, 1.5);
+            const double rr = (0.35 + 2.4 * (1 - std::pow(1 - g, 3))) * r;
+            const double n = std::ceil(2 * (lw + 2 + rr));
+            if (!(n >= 3 && n <= largestRing))
+                continue;
+            QPen pen(QColor::fromRgbF(0.3f, 0.6f, 1.0f, static_cast<float>(alpha)));
+            pen.setWidthF(lw);
+            painter.setPen(pen);
+            const QPointF centre = RecorderPixelSpace::toImage(QPointF(ew * ring.x, eh * ring.y), eh);
+            painter.drawEllipse(centre, rr, rr);
+        }
+    }
+}
+
+QPainterPath roundedRect(const QRectF& rect, double radius)
+{
+    QPainterPath path;
+    if (radius > 0)
+        path.addRoundedRect(rect, radius, radius);
+    else
+        path.addRect(rect);
+    return path;
+}
+
+struct ShadowLayerShape {
+    double alpha = 0;  // 0...1
+    double sigma = 0;  // pixels of blur
+    double offset = 0; // pixels down
+};
+
+// One layer over the whole canvas, worked reduced: for a video too small to
+// be cut into pieces.
+void drawWholeShadowLayer(QPainter& painter, QSize canvas, const QRectF& shape, double radius,
+                          const ShadowLayerShape& layer)
+{
+    const int f = RecorderBlur::reduction(layer.sigma);
+    QImage alpha((canvas.width() + f - 1) / f, (canvas.height() + f - 1) / f, QImage::Format_Alpha8);
+    if (alpha.isNull())
+        return;
+    alpha.fill(0);
+    QPainter shapePainter(&alpha);
+    shapePainter.setRenderHint(QPainter::Antialiasing);
+    shapePainter.scale(1.0 / f, 1.0 / f);
+    shapePainter.fillPath(roundedRect(shape, radius), QColor::fromRgbF(0, 0, 0, static_cast<float>(layer.alpha)));
+    shapePainter.end();
+    const QImage soft = RecorderBlur::gaussian(alpha, layer.sigma / f, RecorderBlur::Edges::transparent);
+    painter.drawImage(QRectF(0, 0, soft.width() * f, soft.height() * f), soft);
+}
+
+// The layers under the video rectangle `video` (image rows). Along a
+// straight side a blurred rounded rectangle only varies across the side, so
+// all layers are blurred once into a small square holding the four corners
+// with the layers' offsets, and the square is stretched over the canvas in
+// eight pieces around the video's flat middle, which the video covers: the
+// cost follows the blur, not the canvas.
+void drawShadowLayers(QPainter& painter, QSize canvas, const QRectF& video, double radius,
+                      const std::vector<ShadowLayerShape>& layers)
+{
+    const double r = std::min(radius, std::min(video.width(), video.height()) / 2);
+    // The fade beyond the edge, and how far in from it a layer is not flat.
+    int margin = 0;
+    int reach = 0;
+    int lowest = 0;
+    for (const ShadowLayerShape& layer : layers) {
+        margin = std::max(margin, static_cast<int>(std::ceil(3 * layer.sigma)) + 1);
+        reach = std::max(reach, static_cast<int>(std::ceil(r + 3 * layer.sigma + layer.offset)) + 1);
+        lowest = std::max(lowest, static_cast<int>(std::ceil(layer.offset)));
+    }
+    if (video.width() < 2 * reach + 1 || video.height() < 2 * reach + 1) {
+        for (const ShadowLayerShape& layer : layers)
+            drawPiece([&] { drawWholeShadowLayer(painter, canvas, video.translated(0, layer.offset), r, layer); });
+        return;
+    }
+    const int side = 2 * (margin + reach) + 1;
+    QImage patch(side, side + lowest, QImage::Format_ARGB32_Premultiplied);
+    if (patch.isNull())
+        return;
+    patch.fill(Qt::transparent);
+    {
+        QPainter patchPainter(&patch);
+        patchPainter.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (const ShadowLayerShape& layer : layers) {
+            drawPiece([&] {
+                const int f = RecorderBlur::reduction(layer.sigma);
+                QImage alpha((patch.width() + f - 1) / f, (patch.height() + f - 1) / f, QImage::Format_Alpha8);
+                if (alpha.isNull())
+                    return;
+                alpha.fill(0);
+                QPainter shapePainter(&alpha);
+                shapePainter.setRenderHint(QPainter::Antialiasing);
+                shapePainter.scale(1.0 / f, 1.0 / f);
+                const QRectF shape(margin, margin + layer.offset, 2 * reach + 1, 2 * reach + 1);
+                shapePainter.fillPath(roundedRect(shape, r), QColor::fromRgbF(0, 0, 0, static_cast<float>(layer.alpha)));
+                shapePainter.end();
+                const QImage soft = RecorderBlur::gaussian(alpha, layer.sigma / f, RecorderBlur::Edges::transparent);
+                patchPainter.drawImage(QRectF(0, 0, soft.width() * f, soft.height() * f), soft);
+            });
+        }
+    }
+    // Source columns and rows: margin and corner, the one flat line, corner
+    // and margin (and, at the bottom, the deepest offset). The pieces go on
+    // whole pixels, so each is a plain copy or a stretch of one flat line:
+    // half a pixel of a soft shadow's place cannot be seen.
+    const int cut = margin + reach;
+    const int sourceX[4] = {0, cut, cut + 1, side};
+    const int sourceY[4] = {0, cut, cut + 1, side + lowest};
+    const int left = static_cast<int>(std::lround(video.left()));
+    const int top = static_cast<int>(std::lround(video.top()));
+    const int right = static_cast<int>(std::lround(video.right()));
+    const int bottom = static_cast<int>(std::lround(video.bottom()));
+    const int targetX[4] = {left - margin, left + reach, right - reach, right + margin};
+    const int targetY[4] = {top - margin, top + reach, bottom - reach, bottom + margin + lowest};
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // What falls under the video, but for its rounded corners, is not drawn.
+    const int hidden = static_cast<int>(std::ceil(r)) + 2;
+    painter.save();
+    painter.setClipRegion(QRegion(0, 0, canvas.width(), canvas.height())
+                              .subtracted(QRegion(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))
+                                                      .adjusted(hidden, hidden, -hidden, -hidden))));
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            if (row == 1 && column == 1)
+                continue; // under the video
+            const QRect target(QPoint(targetX[column], targetY[row]),
+                               QPoint(targetX[column + 1] - 1, targetY[row + 1] - 1));
+            const QRect source(QPoint(sourceX[column], sourceY[row]),
+                               QPoint(sourceX[column + 1] - 1, sourceY[row + 1] - 1));
+            if (!target.isEmpty())
+                painter.drawImage(target, patch, source);
+        }
+    }
+    painter.restore();
+}
+
+// The three shadow layers under the video rectangle `video` (lower-left
+// pixels), each moved down and softer than the one after it.
+void drawShadow(QImage& canvas, const QRectF& video, double radius, double m, double strength)
+{
+    std::vector<ShadowLayerShape> layers;
+    for (const RecorderRenderLook::ShadowLayer& layer : RecorderRenderLook::shadowLayers) {
+        const double a = std::min(layer.alpha * strength, 1.0);
+        if (a > 0.005)
+            layers.push_back(ShadowLayerShape{a, std::max(layer.blur * m, 0.5), layer.offset * m});
+    }
+    if (layers.empty())
+        return;
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    drawShadowLayers(painter, canvas.size(), imageRect(video, canvas.height()), radius, layers);
+}
+
+// The backdrop of a media or blurred background, fitted to the canvas and
+// softened; none for the other backgrounds and while the media is missing.
+std::optional<QImage> backdrop(const QImage& base, double t, const RecorderRenderInstruction& instruction, QSize size)
+{
+    using B = RecorderFrameStyle::Background;
+    const RecorderFrameStyle& style = instruction.options.frameStyle;
+    std::optional<QImage> media;
+    switch (style.background) {
+    case B::solid:
+    case B::gradient: return std::nullopt;
+    case B::image:
+    case B::video:
+        if (instruction.backgroundSource)
+            media = instruction.backgroundSource->frame(t);
+        break;
+    case B::blurred: media = base; break;
+    }
+    if (!media || media->isNull())
+        return std::nullopt;
+    const double b = RecorderBackgroundMedia::blurRadius(style, size.height());
+    if (!(b >= 0.5))
+        return RecorderBackgroundMedia::aspectFill(*media, size);
+    // A wide blur is worked at a reduced size and stretched by the canvas.
+    const int f = RecorderBlur::reduction(b);
+    const QSize reduced((size.width() + f - 1) / f, (size.height() + f - 1) / f);
+    return RecorderBlur::gaussian(RecorderBackgroundMedia::aspectFill(*media, reduced), b / f,
+                                  RecorderBlur::Edges::clamp);
+}
+
+} // namespace
+
+RecorderFrameOptions defaultFraming(VideoEditStyle style)
+{
+    const RecorderRenderColor grey{0.075, 0.08, 0.09};
+    switch (style) {
+    case VideoEditStyle::original: return RecorderFrameOptions{0, 0, grey};
+    case VideoEditStyle::graphite: return RecorderFrameOptions{0.055, 0.0275, grey};
+    }
+    return RecorderFrameOptions{0, 0, grey};
+}
+
+std::optional<RecorderCursorSample> lastSample(const std::vector<RecorderCursorSample>& samples, double time)
+{
+    if (samples.empty() || std::isnan(time))
+        return std::nullopt;
+    const auto after = std::upper_bound(samples.begin(), samples.end(), time,
+                                        [](double t, const RecorderCursorSample& s) { return t < s.time; });
+    if (after == samples.begin())
+        return std::nullopt;
+    return *(after - 1);
+}
+
+QImage image(const QImage& base, double time, const RecorderRenderInstruction& instruction)
+{
+    const QSize size = instruction.outputSize;
+    if (size.isEmpty())
+        return {};
+    try {
+        const RecorderRenderOptions& options = instruction.options;
+        const RecorderFrameStyle& style = options.frameStyle;
+        const double W = size.width();
+        const double H = size.height();
+        const double m = std::min(W, H);
+
+        // 1. Pointer and camera, on the recording frame.
+        QImage frame = base;
+        QRectF crop(QPointF(0, 0), QSizeF(base.size()));
+        if (instruction.motion && !base.isNull()) {
+            const RecordingMotionTrack& motion = *instruction.motion;
+            if (motion.pointerSamples && !motion.pointerSamples->empty()) {
+                if (options.cursor.enabled)
+                    drawPiece([&] {
+                        // A plain copy where the format paints as it is; a
+                        // conversion only for the others.
+                        QImage drawn = base.format() == QImage::Format_RGB32 ||
+                                               base.format() == QImage::Format_ARGB32_Premultiplied
+                                           ? base.copy()
+                                           : base.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                        drawPointerEffects(drawn, *motion.pointerSamples, time, options.cursor);
+                        frame = std::move(drawn);
+                    });
+                if (options.cursor.drawnCursor && motion.sourceCursorHidden.value_or(false))
+                    drawPiece([&] {
+                        frame = RecorderDrawnCursor::composite(std::move(frame), *motion.pointerSamples, time,
+                                                              options.cursor);
+                    });
+            }
+            crop = VideoEditService::motionCrop(crop, motion.value(time));
+        }
+
+        // 2. The frame crop, then 3. and 4. the layout.
+        const QRectF v(crop.x() + crop.width() * style.cropX, crop.y() + crop.height() * style.cropY,
+                       crop.width() * style.cropWidth, crop.height() * style.cropHeight);
+        const RecorderFrameOptions framing = options.framing.value_or(defaultFraming(instruction.style));
+        const double pad = m * framing.padding;
+        const double s = std::min((H - 2 * pad) / v.height(), (W - 2 * pad) / v.width());
+        const QRectF placed(W / 2 - v.width() * s / 2, H / 2 - v.height() * s / 2, v.width() * s, v.height() * s);
+        const bool hasVideo = !frame.isNull() && v.width() > 0 && v.height() > 0 && std::isfinite(s) && s > 0 &&
+                              placed.width() > 0 && placed.height() > 0;
+        const double radius = framing.cornerRadius * m;
+
+        // 7. and 8. The canvas.
+        std::optional<QImage> behind;
+        drawPiece([&] { behind = backdrop(base, time, instruction, size); });
+        // An opaque video covers its rectangle but for the rounded corners.
+        QRect covered;
+        if (hasVideo && !frame.hasAlphaChannel()) {
+            const double inset = std::max(radius, 0.0) + 2;
+            covered = imageRect(placed, H).adjusted(inset, inset, -inset, -inset).toAlignedRect().adjusted(1, 1, -1, -1);
+        }
+        QImage canvas = RecorderRenderLook::background(size, framing.background, style, behind, covered);
+        if (canvas.isNull())
+            return {};
+        canvas.setDotsPerMeterX(dotsPerMeterAt72);
+        canvas.setDotsPerMeterY(dotsPerMeterAt72);
+
+        // 9. The drop shadow, only around a padded video.
+        const double shadow = style.shadow;
+        if (hasVideo && pad > 0 && std::isfinite(shadow) && 2 * shadow > 0 && placed.width() > 1 &&
+            placed.height() > 1)
+            drawShadow(canvas, placed, radius, m, std::min(2 * shadow, 1.0));
+
+        // 5., 6. and 10. The video through its rounded mask, blurred while
+        // the camera moves.
+        if (hasVideo)
+            drawPiece([&] {
+                const QRectF target = imageRect(placed, H);
+                const QRectF source = imageRect(v, frame.height());
+                QImage texture = frame;
+                QTransform mapping = QTransform::fromTranslate(-source.x(), -source.y()) *
+                                     QTransform::fromScale(s, s) * QTransform::fromTranslate(target.x(), target.y());
+                if (instruction.motion) {
+                    const RecorderCameraBlur blur =
+                        RecorderCameraBlur::at(time, *instruction.motion, placed.size());
+                    if (blur.motionRadius > 0 || blur.zoomAmount > 0) {
+                        const QSize pixels(static_cast<int>(std::ceil(target.width())),
+                                           static_cast<int>(std::ceil(target.height())));
+                        // Whole pixels, filled to the edge, so that the blur
+                        // spreads no transparent border into the video.
+                        QImage video(pixels, QImage::Format_ARGB32_Premultiplied);
+                        if (!video.isNull()) {
+                            video.fill(Qt::black);
+                            QPainter scaler(&video);
+                            scaler.setRenderHint(QPainter::SmoothPixmapTransform);
+                            scaler.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), frame, source);
+                            scaler.end();
+                            texture = blur.apply(video);
+                            mapping = QTransform::fromScale(target.width() / pixels.width(),
+                                                            target.height() / pixels.height()) *
+                                      QTransform::fromTranslate(target.x(), target.y());
+                        }
+                    }
+                }
+                QBrush brush(texture);
+                brush.setTransform(mapping);
+                QPainter painter(&canvas);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.fillPath(roundedRect(target, radius), brush);
+            });
+
+        // 11. Annotations and 12. captions, straight into the frame.
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        for (const RecorderAnnotation& annotation : options.annotations) {
+            if (!(annotation.start <= time && time < annotation.end))
+                continue;
+            drawPiece([&] {
+                const double bw = std::max(annotation.width * W, 1.0);
+                const double bh = std::max(annotation.height * H, 1.0);
+                if (!std::isfinite(bw) || !std::isfinite(bh) || std::trunc(bw) * std::trunc(bh) > largestTextBox)
+                    return;
+                const QSize pixels(static_cast<int>(bw), static_cast<int>(bh));
+                const double fontSize = std::max(H * annotation.fontSize, 12.0);
+                if (!std::isfinite(fontSize) || !std::isfinite(annotation.x) || !std::isfinite(annotation.y))
+                    return;
+                drawTextBox(painter, H, QPointF(W * annotation.x - bw / 2, H * annotation.y - bh / 2), pixels,
+                            annotation.text, textFont(fontSize), RecorderRenderLook::color(annotation.color),
+                            std::nullopt);
+            });
+        }
+        const double captionWidth = std::trunc(W * 0.86);
+        const double captionHeight = std::trunc(std::max(H * 0.18, 48.0));
+        if (captionWidth > 0 && captionHeight > 0 && captionWidth * captionHeight <= largestTextBox) {
+            const QFont font = textFont(std::max(H * 0.035, 16.0));
+            const QSize pixels(static_cast<int>(captionWidth), static_cast<int>(captionHeight));
+            // A caption box lets 30 % of what lies under it through: under
+            // six later boxes that is below half a step of 8-bit colour, so
+            // only the last six captions showing are drawn.
+            std::vector<const RecorderCaption*> showing;
+            for (const RecorderCaption& caption : options.captions) {
+                if (caption.start <= time && time < caption.end)
+                    showing.push_back(&caption);
+            }
+            const size_t first = showing.size() > captionsSeenThrough ? showing.size() - captionsSeenThrough : 0;
+            for (size_t k = first; k < showing.size(); ++k) {
+                drawPiece([&] {
+                    drawTextBox(painter, H, QPointF(W * 0.07, H * 0.04), pixels, showing[k]->text, font, Qt::white,
+                                QColor::fromRgbF(0, 0, 0, 0.7f));
+                });
+            }
+        }
+        painter.end();
+        return canvas;
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace pierlane::RecorderRenderFrame
