@@ -83,10 +83,10 @@ namespace pierlane::VideoEditService {
 
 namespace {
 
-constexpr qint32 timescale = MediaTime::renderTimescale;
-// How far a piece may run past its file or the timeline: the rounding of
-// times written in milliseconds and re-read.
-constexpr double reach = 0.001;
+MediaTime renderTime(double seconds)
+{
+    return MediaTime::fromSeconds(seconds, MediaTime::renderTimescale);
+}
 
 std::vector<RecorderRenderCamera> buildCameraTracks(const std::vector<RecorderWebcamSegment>& segments,
                                                     double duration, MediaComposition& composition,
@@ -99,7 +99,8 @@ std::vector<RecorderRenderCamera> buildCameraTracks(const std::vector<RecorderWe
         const std::shared_ptr<const MediaFileAsset> file = reader.loadAsset(segment.sourceURL.toLocalFile());
         const double fileDuration = file->duration().seconds();
         const double length = (segment.sourceEnd - segment.sourceStart) / segment.speed;
-        if (!(segment.sourceEnd <= fileDuration + reach) || !(segment.timelineStart + length <= duration + reach))
+        if (!(segment.sourceEnd <= fileDuration + pieceOverrun)
+            || !(segment.timelineStart + length <= duration + pieceOverrun))
             throw RecorderRenderException(RecorderRenderError::missingWebcam());
         const std::vector<MediaAssetTrack> videos = file->tracks(MediaType::video);
         if (videos.empty())
@@ -113,16 +114,16 @@ std::vector<RecorderRenderCamera> buildCameraTracks(const std::vector<RecorderWe
         MediaCompositionTrack* track = composition.addMutableTrack(MediaType::video);
         if (!track)
             throw RecorderRenderException(RecorderRenderError::missingWebcam());
-        const MediaTime at = MediaTime::fromSeconds(segment.timelineStart, timescale);
-        const MediaTime sourceLength = MediaTime::fromSeconds(segment.sourceEnd - segment.sourceStart, timescale);
+        const MediaTime placedAt = renderTime(segment.timelineStart);
+        const MediaTime sourceLength = renderTime(segment.sourceEnd - segment.sourceStart);
         // A webcam file of no length gives a camera of no length, which no
         // stretch of the render shows; there is nothing to place.
         if (sourceLength.seconds() > 0) {
             track->insertTimeRange(MediaTimeRange::fromStartDuration(
-                                       MediaTime::fromSeconds(segment.sourceStart, timescale), sourceLength),
-                                   file, video.trackID, at);
-            track->scaleTimeRange(MediaTimeRange::fromStartDuration(at, sourceLength),
-                                  MediaTime::fromSeconds(length, timescale));
+                                       renderTime(segment.sourceStart), sourceLength),
+                                   file, video.trackID, placedAt);
+            track->scaleTimeRange(MediaTimeRange::fromStartDuration(placedAt, sourceLength),
+                                  renderTime(length));
         }
         cameras.push_back(RecorderRenderCamera{track->trackID(), segment.timelineStart, segment.timelineStart + length,
                                                video.preferredTransform,

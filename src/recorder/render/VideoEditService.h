@@ -8,12 +8,19 @@
 // blocks while it probes: the editor runs them off the main thread and takes
 // the result back there. Nothing is decoded while building.
 
+#include "platform/MediaVideoComposition.h"
 #include "recorder/capture/RecordingMotionTrack.h"
+#include "recorder/project/RecorderExportSettings.h"
+#include "recorder/render/RecorderBackgroundSource.h"
+#include "recorder/render/RecorderRenderBuild.h"
 #include "recorder/render/RecorderRenderCamera.h"
+#include "recorder/render/VideoEditStyle.h"
 
 #include <QRectF>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace pierlane {
@@ -23,6 +30,10 @@ struct RecorderRenderOptions;
 } // namespace pierlane
 
 namespace pierlane::VideoEditService {
+
+// How far an extra sound region or a webcam piece may run past its file or
+// the timeline: times written in milliseconds and read back.
+inline constexpr double pieceOverrun = 0.001;
 
 // Asked before each webcam piece and each extra audio region; true stops the
 // build with RecordingCancelledException.
@@ -47,5 +58,41 @@ QRectF motionCrop(const QRectF& rect, const RecordingMotionSample& sample);
 std::vector<RecorderRenderCamera> cameraTracks(const RecorderRenderOptions& options, double duration,
                                                MediaComposition& composition, MediaAssetReader& reader,
                                                const Cancelled& cancelled = {});
+
+// The render of an edit over `asset` (the scene timeline's composition, or
+// the source video), laid out by `baseComposition` (the scene timeline's
+// video composition, or null to show the asset's first video track turned
+// upright). The frame is the export settings' output size shaped to the
+// frame style's aspect; the frame rate the settings' or the source's (1...240,
+// 30 when it says none). Each base instruction is cut at the webcam pieces'
+// ends, every piece drawn by our compositor with `style`, the validated
+// options, `motion`, its cameras and the one background source. Extra sound
+// regions are placed at their speed with their volume and fades.
+//
+// Throws RecorderRenderException: invalidOptions for options that fail
+// validation, a region more than 1 ms past its file or the timeline, or a
+// region file without sound; unsupportedComposition for a base instruction
+// that is not a standard one with a layer, or a track the new composition
+// refuses; the webcam pieces' errors (cameraTracks). RecordingException:
+// empty without a video track, invalidDimensions for a source size the
+// settings refuse. The reader's and the composition's MediaAssetError
+// unchanged; RecordingCancelledException before a webcam piece or a region
+// once `cancelled` answers true. Blocking: it probes the region and webcam
+// files and may decode the first picture of a background; run it off the
+// main thread. The caller's asset is never changed.
+RecorderRenderBuild prepare(const std::shared_ptr<const MediaAsset>& asset,
+                            const MediaVideoComposition* baseComposition, VideoEditStyle style,
+                            const RecorderRenderOptions& options, const RecorderExportSettings& settings,
+                            const std::optional<RecordingMotionTrack>& motion, MediaAssetReader& reader,
+                            const RecorderBackgroundSource::VideoOpener& openBackgroundVideo,
+                            const Cancelled& cancelled = {});
+
+// The frame size for an output size and an aspect: the output itself for
+// `source`, else its longer side with the other side shaped to the aspect,
+// rounded down to an even number.
+QSize frameSize(QSizeF output, RecorderFrameStyle::Aspect aspect);
+
+// Frames a second for the settings and the source's nominal rate.
+double frameRate(RecorderExportSettings::FrameRate setting, double nominalRate);
 
 } // namespace pierlane::VideoEditService

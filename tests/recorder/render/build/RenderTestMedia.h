@@ -5,6 +5,7 @@
 // in the render's 60000ths.
 
 #include "platform/memory/MemoryMediaAssetReader.h"
+#include "recorder/capture/RecordingError.h"
 #include "recorder/capture/RecordingFailure.h"
 #include "recorder/project/RecorderRenderError.h"
 
@@ -55,6 +56,7 @@ inline QUrl declare(MemoryMediaAssetReader& reader, const QString& name, const M
 // error, a cancellation, or none.
 struct Failure {
     std::optional<RecorderRenderError::Kind> render;
+    std::optional<RecordingError::Kind> recording;
     std::optional<MediaAssetError::Kind> media;
     bool cancelled = false;
     bool other = false;
@@ -63,9 +65,10 @@ struct Failure {
 };
 
 inline Failure none() { return {}; }
-inline Failure renderError(RecorderRenderError::Kind kind) { return {kind, std::nullopt, false, false}; }
-inline Failure mediaError(MediaAssetError::Kind kind) { return {std::nullopt, kind, false, false}; }
-inline Failure cancellation() { return {std::nullopt, std::nullopt, true, false}; }
+inline Failure renderError(RecorderRenderError::Kind kind) { return {kind, {}, {}, false, false}; }
+inline Failure recordingError(RecordingError::Kind kind) { return {{}, kind, {}, false, false}; }
+inline Failure mediaError(MediaAssetError::Kind kind) { return {{}, {}, kind, false, false}; }
+inline Failure cancellation() { return {{}, {}, {}, true, false}; }
 
 inline Failure failureOf(const std::function<void()>& run)
 {
@@ -73,12 +76,14 @@ inline Failure failureOf(const std::function<void()>& run)
         run();
     } catch (const RecorderRenderException& e) {
         return renderError(e.error().kind);
+    } catch (const RecordingException& e) {
+        return recordingError(e.error().kind);
     } catch (const MediaAssetError& e) {
         return mediaError(e.kind());
     } catch (const RecordingCancelledException&) {
         return cancellation();
     } catch (...) {
-        return {std::nullopt, std::nullopt, false, true};
+        return {{}, {}, {}, false, true};
     }
     return none();
 }
