@@ -10,6 +10,7 @@
 #include "recorder/capture/RecordingFailure.h"
 #include "recorder/project/RecorderRenderError.h"
 #include "recorder/render/RecorderRenderInstruction.h"
+#include "recorder/render/RecorderVideoCompositor.h"
 #include "recorder/render/VideoEditService.h"
 
 #include <QRectF>
@@ -209,7 +210,7 @@ RecorderRenderBuild prepare(const std::shared_ptr<const MediaAsset>& asset,
     RecorderRenderBuild build;
     build.videoComposition.renderSize = frame;
     build.videoComposition.frameDuration = at(1.0 / frameRate(settings.frameRate, video.nominalFrameRate));
-    // SEAM: the compositor that draws through RecorderRenderFrame.
+    build.videoComposition.customVideoCompositor = RecorderVideoCompositor::factory();
 
     const bool direct =
         validated.audioTracks.empty() && !validated.webcamURL && validated.webcamSegments.empty();

@@ -1,5 +1,6 @@
 #include "platform/MediaComposition.h"
 #include "recorder/render/RecorderRenderInstruction.h"
+#include "recorder/render/RecorderVideoCompositor.h"
 #include "recorder/render/VideoEditService.h"
 #include "recorder/render/build/RenderTestMedia.h"
 
@@ -236,6 +237,9 @@ TEST(VideoEditServicePrepare, EveryPieceCarriesTheSameLookOptionsMotionAndBackgr
     const MediaVideoComposition base = baseOf({span(0, 10)}, QSize(1280, 720), fitted);
     p.base = &base;
     const RecorderRenderBuild build = p.build(plainSource());
+    ASSERT_TRUE(build.videoComposition.customVideoCompositor);
+    const std::unique_ptr<MediaVideoCompositor> compositor = build.videoComposition.customVideoCompositor();
+    EXPECT_NE(dynamic_cast<RecorderVideoCompositor*>(compositor.get()), nullptr);
     ASSERT_EQ(build.videoComposition.instructions.size(), 3u);
     for (const auto& instruction : build.videoComposition.instructions) {
         const auto piece = own(instruction);
