@@ -223,17 +223,6 @@ struct Webcam {
         options.webcamURL = url;
         return options;
     }
-    static RecorderWebcamSegment segment(const QUrl& url, double sourceStart, double sourceEnd, double at,
-                                         double speed = 1)
-    {
-        RecorderWebcamSegment s;
-        s.sourceURL = url;
-        s.sourceStart = sourceStart;
-        s.sourceEnd = sourceEnd;
-        s.timelineStart = at;
-        s.speed = speed;
-        return s;
-    }
 };
 
 } // namespace
@@ -266,7 +255,7 @@ TEST(VideoEditServiceCameraTracks, ADisabledWebcamAddsNothing)
     Webcam w;
     const QUrl url = declare(w.reader, "webcam.mp4", videoFile(8));
     RecorderRenderOptions options = w.withFile(url);
-    options.webcamSegments = {Webcam::segment(url, 0, 2, 1)};
+    options.webcamSegments = {webcamPiece(url, 0, 2, 1)};
     options.webcamStyle.enabled = false;
     EXPECT_TRUE(VideoEditService::cameraTracks(options, 6, w.composition, w.reader).empty());
     EXPECT_TRUE(w.composition.compositionTracks().empty());
@@ -278,7 +267,7 @@ TEST(VideoEditServiceCameraTracks, ASegmentAtSpeedPlaysItsSourceRangeFasterAtIts
     Webcam w;
     const QUrl url = declare(w.reader, "webcam.mp4", videoFile(8));
     RecorderRenderOptions options;
-    options.webcamSegments = {Webcam::segment(url, 2, 6, 10, 2), Webcam::segment(url, 0, 1, 12)};
+    options.webcamSegments = {webcamPiece(url, 2, 6, 10, 2), webcamPiece(url, 0, 1, 12)};
     const auto cameras = VideoEditService::cameraTracks(options, 14, w.composition, w.reader);
     ASSERT_EQ(cameras.size(), 2u);
     EXPECT_EQ(cameras[0].start, 10);
@@ -317,7 +306,7 @@ TEST(VideoEditServiceCameraTracks, ASegmentMayRunAMillisecondPastItsFileOrTheTim
         Webcam w;
         const QUrl url = declare(w.reader, "webcam.mp4", videoFile(8));
         RecorderRenderOptions options;
-        options.webcamSegments = {Webcam::segment(url, 2, c.sourceEnd, 10, 2)};
+        options.webcamSegments = {webcamPiece(url, 2, c.sourceEnd, 10, 2)};
         EXPECT_EQ(failureOf([&] { VideoEditService::cameraTracks(options, c.timeline, w.composition, w.reader); }),
                   c.expected)
             << c.name;
@@ -353,7 +342,7 @@ TEST(VideoEditServiceCameraTracks, AWebcamThatCannotServeFailsWithItsSentence)
         MemoryMediaAssetReader reader;
         MediaComposition composition(c.trackLimit);
         RecorderRenderOptions options;
-        options.webcamSegments = {Webcam::segment(c.file(reader), 0, 2, 0)};
+        options.webcamSegments = {webcamPiece(c.file(reader), 0, 2, 0)};
         EXPECT_EQ(failureOf([&] { VideoEditService::cameraTracks(options, 6, composition, reader); }), c.expected)
             << c.name;
         if (c.expected.render) {
@@ -369,7 +358,7 @@ TEST(VideoEditServiceCameraTracks, ACancelledBuildStopsBeforeTheNextPiece)
     Webcam w;
     const QUrl url = declare(w.reader, "webcam.mp4", videoFile(8));
     RecorderRenderOptions options;
-    options.webcamSegments = {Webcam::segment(url, 0, 1, 0), Webcam::segment(url, 1, 2, 1)};
+    options.webcamSegments = {webcamPiece(url, 0, 1, 0), webcamPiece(url, 1, 2, 1)};
     int asked = 0;
     const auto cancelAfterFirst = [&] { return ++asked > 1; };
     EXPECT_EQ(failureOf([&] { VideoEditService::cameraTracks(options, 6, w.composition, w.reader, cancelAfterFirst); }),

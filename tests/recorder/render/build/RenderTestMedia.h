@@ -8,6 +8,7 @@
 #include "recorder/capture/RecordingError.h"
 #include "recorder/capture/RecordingFailure.h"
 #include "recorder/project/RecorderRenderError.h"
+#include "recorder/project/RecorderWebcamPlacement.h"
 
 #include <QUrl>
 
@@ -50,6 +51,18 @@ inline QUrl declare(MemoryMediaAssetReader& reader, const QString& name, const M
     const QString path = QStringLiteral("/synthetic/") + name;
     reader.addFile(path, file);
     return QUrl::fromLocalFile(path);
+}
+
+inline RecorderWebcamSegment webcamPiece(const QUrl& url, double sourceStart, double sourceEnd, double at,
+                                         double speed = 1)
+{
+    RecorderWebcamSegment s;
+    s.sourceURL = url;
+    s.sourceStart = sourceStart;
+    s.sourceEnd = sourceEnd;
+    s.timelineStart = at;
+    s.speed = speed;
+    return s;
 }
 
 // How a build ended: a render error, a recording error, the media layer's

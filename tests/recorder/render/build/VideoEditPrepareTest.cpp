@@ -93,17 +93,6 @@ std::shared_ptr<const RecorderRenderInstruction> own(const std::shared_ptr<const
     return std::dynamic_pointer_cast<const RecorderRenderInstruction>(instruction);
 }
 
-RecorderWebcamSegment webcamPiece(const QUrl& url, double sourceStart, double sourceEnd, double at)
-{
-    RecorderWebcamSegment s;
-    s.sourceURL = url;
-    s.sourceStart = sourceStart;
-    s.sourceEnd = sourceEnd;
-    s.timelineStart = at;
-    s.speed = 1;
-    return s;
-}
-
 RecorderAudioRegion region(const QUrl& url, double sourceStart, double sourceEnd, double start, double speed = 1)
 {
     RecorderAudioRegion r;
