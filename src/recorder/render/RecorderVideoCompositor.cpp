@@ -25,6 +25,10 @@ QImage baseFrame(const QImage& picture, const RecorderRenderInstruction& instruc
     const QSize canvas = instruction.canvas.toSize();
     if (canvas.isEmpty())
         return {};
+    // An upright picture that fills its canvas exactly is its own base: no
+    // copy of a whole frame.
+    if (instruction.transform.isIdentity() && picture.size() == canvas && !picture.hasAlphaChannel())
+        return picture;
     QImage base(canvas, QImage::Format_RGB32);
     if (base.isNull())
         return {};
