@@ -112,9 +112,24 @@ struct MediaTime {
             return invalid();
         qint32 scale = timescale > numerator.timescale ? timescale : numerator.timescale;
         scale = scale > denominator.timescale ? scale : denominator.timescale;
-        // value/ts × n/nts ÷ (d/dts), in units of 1/scale.
-        __int128 top = __int128(value) * numerator.value * denominator.timescale * scale;
-        __int128 bottom = __int128(timescale) * numerator.timescale * denominator.value;
+        // value/ts × n/nts ÷ (d/dts), in units of 1/scale: exact in 128 bits
+        // for render and trim times; host times in nanoseconds can overflow
+        // that, and are then computed in long double (64 bits of mantissa,
+        // well within a nanosecond over centuries).
+        __int128 top = 0;
+        __int128 bottom = 0;
+        const bool overflow = __builtin_mul_overflow(__int128(value), __int128(numerator.value), &top)
+            || __builtin_mul_overflow(top, __int128(denominator.timescale), &top)
+            || __builtin_mul_overflow(top, __int128(scale), &top)
+            || __builtin_mul_overflow(__int128(timescale), __int128(numerator.timescale), &bottom)
+            || __builtin_mul_overflow(bottom, __int128(denominator.value), &bottom);
+        if (overflow) {
+            const long double result = (long double)value / timescale * numerator.value / numerator.timescale
+                / denominator.value * denominator.timescale * scale;
+            if (!(result < 9.2e18L && result > -9.2e18L))
+                return invalid();
+            return {qint64(result >= 0 ? result + 0.5L : result - 0.5L), scale};
+        }
         if (bottom < 0) {
             top = -top;
             bottom = -bottom;

@@ -254,6 +254,12 @@ TEST(MediaTime, ScalingByARatioIsExactToTheFinestUnit)
          MediaTime::fromRational(3, 2)},
         {MediaTime::fromRational(1, 1), MediaTime::fromRational(1, 1), MediaTime::fromRational(0, 1),
          MediaTime::invalid()},
+        // Host times: an hour of nanoseconds at half speed, beyond 128-bit
+        // products.
+        {MediaTime::fromNanoseconds(3'600'000'000'000), MediaTime::fromNanoseconds(2'000'000'000),
+         MediaTime::fromNanoseconds(4'000'000'000), MediaTime::fromNanoseconds(1'800'000'000'000)},
+        {MediaTime::fromNanoseconds(-7'000'000'001), MediaTime::fromNanoseconds(3'000'000'000),
+         MediaTime::fromNanoseconds(1'000'000'000), MediaTime::fromNanoseconds(-21'000'000'003)},
         {MediaTime::invalid(), MediaTime::fromRational(1, 1), MediaTime::fromRational(1, 1), MediaTime::invalid()},
     };
     for (const Case& c : cases) {

@@ -45,6 +45,11 @@ constexpr int badPacketLimit = 200;
 // Sound decoded from this far before a seek target, so the decoder's overlap
 // is warm at the target.
 constexpr double audioPrerollSeconds = 0.1;
+// Channels a sound track may have (the resampler takes up to 64).
+constexpr int maximumChannels = 32;
+// The longest silence one buffer holds where a track's sound has a gap; a
+// longer gap is filled by several.
+constexpr int maximumSilenceSeconds = 10;
 
 // `value` units of `base` as a media time, exact when the base's numerator
 // is 1 (the usual case); invalid when it does not fit.
@@ -106,10 +111,18 @@ bool isListedVideo(const AVStream* stream)
         && p->width > 0 && p->height > 0 && avcodec_find_decoder(p->codec_id);
 }
 
+// Sound rates a file may really have; a header claiming hundreds of
+// megahertz would make the resampler build filters of gigabytes.
+bool isPlayableRate(int rate)
+{
+    return rate >= 1000 && rate <= 384000;
+}
+
 bool isListedAudio(const AVStream* stream)
 {
     const AVCodecParameters* p = stream->codecpar;
-    return p->codec_type == AVMEDIA_TYPE_AUDIO && p->sample_rate > 0 && p->ch_layout.nb_channels > 0
+    return p->codec_type == AVMEDIA_TYPE_AUDIO && isPlayableRate(p->sample_rate)
+        && p->ch_layout.nb_channels > 0 && p->ch_layout.nb_channels <= maximumChannels
         && avcodec_find_decoder(p->codec_id);
 }
 
@@ -215,6 +228,8 @@ public:
             // A few threads: several readers decode at once in an export.
             m_codec->thread_count = std::clamp(QThread::idealThreadCount(), 1, 4);
             m_codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+            // Also for pictures whose size changes in the stream.
+            m_codec->max_pixels = FfmpegMediaAssetReader::maximumPictureArea;
         }
         const int opened = avcodec_open2(m_codec, codec, nullptr);
         if (opened < 0)
@@ -385,8 +400,11 @@ public:
         m_frameDuration = rate.num > 0 && rate.den > 0 ? MediaTime::fromRational(rate.den, rate.num)
                                                        : MediaTime::fromRational(1, 30);
         QSize size = track.naturalSize.toSize();
+        const AVCodecParameters* coded = m_decoder.stream()->codecpar;
         if (size.width() > FfmpegMediaAssetReader::maximumPictureSide
-            || size.height() > FfmpegMediaAssetReader::maximumPictureSide || size.isEmpty())
+            || size.height() > FfmpegMediaAssetReader::maximumPictureSide || size.isEmpty()
+            || qint64(coded->width) * coded->height > FfmpegMediaAssetReader::maximumPictureArea
+            || qint64(size.width()) * size.height() > FfmpegMediaAssetReader::maximumPictureArea)
             throw MediaAssetError(Kind::unreadable, asset.path() + QStringLiteral(": picture too large"));
         if (!settings.maximumSize.isEmpty()
             && (size.width() > settings.maximumSize.width() || size.height() > settings.maximumSize.height()))
@@ -552,15 +570,21 @@ public:
         m_decoder.input().startCall();
         if (m_seekTarget)
             settleSeek();
-        while (!m_finished) {
+        for (;;) {
             std::vector<float> converted;
             qint64 chunkStart = 0;
-            if (!convertNext(converted, chunkStart))
+            if (m_pending) {
+                converted = std::move(m_pending->first);
+                chunkStart = m_pending->second;
+                m_pending.reset();
+            } else if (m_finished) {
+                return std::nullopt;
+            } else if (!convertNext(converted, chunkStart)) {
                 continue;
+            }
             if (auto buffer = deliver(std::move(converted), chunkStart))
                 return buffer;
         }
-        return std::nullopt;
     }
 
     void seek(MediaTime time) override
@@ -577,6 +601,7 @@ private:
         m_finished = false;
         m_drained = false;
         m_streamStart.reset();
+        m_pending.reset();
         swr_free(&m_resampler);
         m_decoder.seek(m_decoder.timestampOf(target - MediaTime::fromSeconds(audioPrerollSeconds, 600)));
     }
@@ -589,7 +614,8 @@ private:
             return true;
         swr_free(&m_resampler);
         av_channel_layout_uninit(&m_inputLayout);
-        if (frame->sample_rate <= 0 || frame->ch_layout.nb_channels <= 0)
+        if (!isPlayableRate(frame->sample_rate) || frame->ch_layout.nb_channels <= 0
+            || frame->ch_layout.nb_channels > maximumChannels)
             return false;
         AVChannelLayout input{};
         if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
@@ -654,14 +680,13 @@ private:
             m_converted = 0;
             m_inputExpected = at.isNumeric() ? at.valueIn(m_inputRate) : 0;
         } else if (at.isNumeric()) {
-            // A jump forward in the timestamps is a gap: fill it with silence
-            // so what follows keeps its time.
+            // A jump forward in the timestamps is a gap: what follows keeps
+            // its time, and the gap is delivered as silence.
             const qint64 inputAt = at.valueIn(m_inputRate);
-            const qint64 gap = inputAt - m_inputExpected;
-            if (gap > qint64(ffmpegAudioGapSeconds * m_inputRate) && gap < qint64(m_inputRate) * 3600)
-                swr_inject_silence(m_resampler, int(std::min<qint64>(gap, INT_MAX / 2)));
-            if (gap > 0)
+            if (inputAt - m_inputExpected > qint64(ffmpegAudioGapSeconds * m_inputRate)) {
+                m_streamStart = at.valueIn(m_rate) - m_converted;
                 m_inputExpected = inputAt;
+            }
         }
         m_inputExpected += frame->nb_samples;
         const int room = swr_get_out_samples(m_resampler, frame->nb_samples);
@@ -687,8 +712,15 @@ private:
         MediaDecodedAudio buffer;
         buffer.presentationTime = MediaTime::fromRational(m_position, m_rate);
         if (chunkStart > m_position) {
-            const qint64 silence = std::min<qint64>(chunkStart - m_position, qint64(m_rate) * 60);
+            const qint64 silence = std::min<qint64>(chunkStart - m_position, qint64(m_rate) * maximumSilenceSeconds);
             buffer.samples.assign(std::size_t(silence) * m_channels, 0.0f);
+            if (silence < chunkStart - m_position) {
+                // More silence to come before this sound: it waits.
+                buffer.frameCount = int(silence);
+                m_position += silence;
+                m_pending.emplace(std::move(converted), chunkStart);
+                return buffer;
+            }
             buffer.samples.insert(buffer.samples.end(), converted.begin(), converted.end());
             buffer.frameCount = int(silence + frames);
             m_position = chunkStart + frames;
@@ -714,6 +746,8 @@ private:
     // The next sample to hand out, in samples of the output rate.
     qint64 m_position = 0;
     std::optional<qint64> m_streamStart;
+    // Converted sound held back behind the silence of a long gap.
+    std::optional<std::pair<std::vector<float>, qint64>> m_pending;
     qint64 m_converted = 0;
     qint64 m_inputExpected = 0;
     bool m_drained = false;

@@ -25,8 +25,10 @@ class FfmpegMediaAssetReader : public MediaAssetReader {
 public:
     // How long one call may wait for the file's data.
     static constexpr int ioTimeoutMilliseconds = 15000;
-    // Pictures larger than this on either side are not decoded.
+    // Pictures larger than this on either side, or in all, are not decoded
+    // (a hostile header could otherwise ask for gigabytes a picture).
     static constexpr int maximumPictureSide = 16384;
+    static constexpr qint64 maximumPictureArea = qint64(8192) * 8192;
 
     FfmpegMediaAssetReader();
 

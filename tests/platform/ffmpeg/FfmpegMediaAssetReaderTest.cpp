@@ -402,6 +402,44 @@ TEST_F(FfmpegMediaAssetReaderTest, OrdinaryContainersBesideMp4AreRead)
     }
 }
 
+TEST_F(FfmpegMediaAssetReaderTest, AGapInTheSoundIsDeliveredAsSilenceInBoundedBuffers)
+{
+    // Half a second of the tone, 12 s of nothing, then the rest of the tone.
+    const QString path = make("gap.mkv", {"-t", "1", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
+                                          "-af", "asetpts='if(gte(T,0.5),PTS+12/TB,PTS)'", "-c:a", "pcm_s16le"});
+    const auto asset = reader.loadAsset(path);
+    EXPECT_NEAR(asset->duration().seconds(), 13.0, 0.03);
+    auto audio = reader.openAudio(*asset, 1, MediaTime::fromRational(0, 1), {48000, 1});
+    std::vector<float> samples;
+    MediaTime expected = MediaTime::fromRational(0, 1);
+    while (auto buffer = audio->nextBuffer()) {
+        EXPECT_EQ(buffer->presentationTime, expected);
+        EXPECT_LE(buffer->frameCount, 48000 * 10 + 4096);
+        expected = expected + MediaTime::fromRational(buffer->frameCount, 48000);
+        samples.insert(samples.end(), buffer->samples.begin(), buffer->samples.end());
+    }
+    ASSERT_NEAR(double(samples.size()) / 48000, 13.0, 0.03);
+    EXPECT_NEAR(testsupport::rms(samples, 0, 20000), 0.125 / std::sqrt(2.0), 0.004);
+    EXPECT_LT(testsupport::rms(samples, 30000, 48000 * 12), 0.001);
+    EXPECT_NEAR(testsupport::rms(samples, 48000 * 12 + 30000, 48000 * 12 + 44000), 0.125 / std::sqrt(2.0), 0.004);
+}
+
+TEST_F(FfmpegMediaAssetReaderTest, APictureTooLargeToDecodeSafelyIsRefusedWithItsSentence)
+{
+    // 8200 x 8200: past 8192 x 8192 pixels in all, though each side is allowed.
+    const QString path = make("huge.mkv", {"-f", "lavfi", "-i", "color=c=red:size=8200x8200:rate=1", "-frames:v",
+                                           "1", "-c:v", "png", "-pix_fmt", "rgb24"});
+    const auto asset = reader.loadAsset(path);
+    EXPECT_EQ(asset->tracks(MediaType::video).at(0).naturalSize, QSizeF(8200, 8200));
+    try {
+        reader.openVideo(*asset, 1, MediaTime::fromRational(0, 1));
+        ADD_FAILURE() << "the picture was decoded";
+    } catch (const MediaAssetError& error) {
+        EXPECT_EQ(error.kind(), MediaAssetError::Kind::unreadable);
+        EXPECT_EQ(error.message(), "The file is not a video or sound file that can be read.");
+    }
+}
+
 TEST_F(FfmpegMediaAssetReaderTest, AFileWithoutSoundHasNoAudioTrackToRead)
 {
     const QString path = clip("silent.mp4", "160x120", 30, 1, false);
@@ -435,8 +473,17 @@ TEST_F(FfmpegMediaAssetReaderTest, BrokenOrHostileFilesGetTheirSentenceNeverACra
     const QString playlist = write("list.m3u8", "#EXTM3U\n#EXTINF:1,\n" + QFile::encodeName(plain) + "\n");
     const QString concat = write("list.ffconcat", "ffconcat version 1.0\nfile '" + QFile::encodeName(plain) + "'\n");
 
+    // A sound header claiming 536,878,912 samples a second.
+    const QString wave = make("tone.wav", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000", "-t", "0.1"});
+    QFile waveFile(wave);
+    ASSERT_TRUE(waveFile.open(QIODevice::ReadOnly));
+    QByteArray absurd = waveFile.readAll();
+    ASSERT_EQ(absurd.mid(24, 4), QByteArray::fromHex("401f0000"));
+    absurd.replace(24, 4, QByteArray::fromHex("40000020"));
+
     using Kind = MediaAssetError::Kind;
     const std::pair<QString, Kind> cases[] = {
+        {write("absurd-rate.wav", absurd), Kind::unreadable},
         {write("cut.mp4", bytes.left(bytes.size() / 3)), Kind::unreadable},
         {write("garbage.mp4", garbage), Kind::unreadable},
         {write("empty.mp4", {}), Kind::unreadable},
