@@ -54,8 +54,16 @@ QImage RecorderCameraBlur::apply(const QImage& image) const
         return image;
     if (image.isNull())
         return image;
-    QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QRectF area(QPointF(0, 0), QSizeF(source.size()));
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+    // Streaks from the centre and a smear of several pixels hide detail
+    // anyway: such blurs run on a picture of half the size, a quarter of the
+    // work and memory, and are stretched back at the end.
+    const bool halve = source.width() >= 64 && source.height() >= 64 && (zoomAmount > 0 || motionRadius >= 4);
+    const double scale = halve ? 0.5 : 1.0;
+    QImage work = halve ? source.scaled(source.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                        : source;
 
     // Each round blends the picture half and half with a copy of itself
     // moved (or enlarged) by half the previous round's amount, so k rounds
@@ -63,15 +71,9 @@ QImage RecorderCameraBlur::apply(const QImage& image) const
     // covers the whole picture (enlarged, or moved over repeated edge
     // pixels), so the edges do not darken.
     if (zoomAmount > 0) {
-        // Streaks from the centre hide detail anyway: the rounds run on a
-        // picture of half the size, each a resampling of the whole of it.
-        const bool halve = source.width() >= 64 && source.height() >= 64;
-        QImage work = halve ? source.scaled(source.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                  .convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                            : source;
-        const QRectF workArea(QPointF(0, 0), QSizeF(work.size()));
-        const double halfDiagonal = std::hypot(workArea.width(), workArea.height()) / 2.0;
-        const double amountHere = halve ? zoomAmount / 2 : zoomAmount;
+        const QRectF area(QPointF(0, 0), QSizeF(work.size()));
+        const double halfDiagonal = std::hypot(area.width(), area.height()) / 2.0;
+        const double amountHere = zoomAmount * scale;
         double amount = std::log1p(amountHere / halfDiagonal); // the widest tap's log scale
         for (int round = 0; round < roundsFor(amountHere); ++round) {
             amount /= 2;
@@ -80,30 +82,24 @@ QImage RecorderCameraBlur::apply(const QImage& image) const
             QPainter painter(&work);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.setOpacity(0.5);
-            const QSizeF size(workArea.width() * s, workArea.height() * s);
-            painter.drawImage(QRectF(workArea.center() - QPointF(size.width() / 2, size.height() / 2), size), before);
-        }
-        if (halve) {
-            QPainter painter(&source);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(area, work);
-        } else {
-            source = work;
+            const QSizeF size(area.width() * s, area.height() * s);
+            painter.drawImage(QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size), before);
         }
     }
     if (motionRadius > 0) {
+        const double radius = motionRadius * scale;
         const QPointF direction = RecorderPixelSpace::imageDirection(motionAngle);
-        // The copies are moved over a margin of repeated edge pixels, wider than
-        // all the rounds' whole-pixel moves together.
-        const int margin = static_cast<int>(std::ceil(motionRadius)) + 8;
-        const int w = source.width();
-        const int h = source.height();
+        // The copies are moved over a margin of repeated edge pixels, wider
+        // than all the rounds' whole-pixel moves together.
+        const int margin = static_cast<int>(std::ceil(radius)) + 8;
+        const int w = work.width();
+        const int h = work.height();
         QImage padded(w + 2 * margin, h + 2 * margin, QImage::Format_ARGB32_Premultiplied);
-        if (padded.isNull())
+        QImage other(padded.size(), padded.format());
+        if (padded.isNull() || other.isNull())
             return source;
         for (int y = 0; y < padded.height(); ++y) {
-            const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(std::clamp(y - margin, 0, h - 1)));
+            const auto* in = reinterpret_cast<const QRgb*>(work.constScanLine(std::clamp(y - margin, 0, h - 1)));
             auto* out = reinterpret_cast<QRgb*>(padded.scanLine(y));
             std::fill(out, out + margin, in[0]);
             std::copy(in, in + w, out + margin);
@@ -112,12 +108,9 @@ QImage RecorderCameraBlur::apply(const QImage& image) const
         // Taps at ±s/2 for s = R, R/2, R/4 ... spread over ±R, each moved by
         // whole pixels (a plain blend, where a fraction would resample the
         // picture); the rounds end where the move would be under a pixel.
-        // Two pictures take turns, so that no round copies one.
-        QImage other(padded.size(), padded.format());
-        if (other.isNull())
-            return source;
-        double span = 2 * motionRadius;
-        for (int round = 0; round < roundsFor(2 * motionRadius); ++round) {
+        // The two pictures take turns, so that no round copies one.
+        double span = 2 * radius;
+        for (int round = 0; round < roundsFor(2 * radius); ++round) {
             span /= 2;
             const QPointF half = direction * (span / 2);
             const QPoint move(static_cast<int>(std::lround(half.x())), static_cast<int>(std::lround(half.y())));
@@ -135,9 +128,21 @@ QImage RecorderCameraBlur::apply(const QImage& image) const
             painter.end();
             std::swap(padded, other);
         }
-        source = padded.copy(margin, margin, w, h);
+        if (!halve)
+            return padded.copy(margin, margin, w, h);
+        work = padded.copy(margin, margin, w, h);
     }
-    return source;
+    if (!halve)
+        return work;
+    QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return source;
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(out.size())), work);
+    painter.end();
+    return out;
 }
 
 } // namespace pierlane

@@ -27,7 +27,8 @@ struct RecorderCameraBlur {
     // the smear is the mean of copies moved along the angle over
     // ±motionRadius, at most 1.5 pixels apart (up to 64 copies, made by
     // doubling in six blends, so the cost stays a few passes over the
-    // picture whatever the radius).
+    // picture whatever the radius). A zoom or a smear of 4 pixels or more
+    // is worked at half the size.
     QImage apply(const QImage& image) const;
 
     friend bool operator==(const RecorderCameraBlur&, const RecorderCameraBlur&) = default;

@@ -161,13 +161,13 @@ struct ShadowLayerShape {
     double offset = 0; // pixels down
 };
 
-// One layer over the whole canvas, worked reduced: for a video too small to
-// be cut into pieces.
-void drawWholeShadowLayer(QPainter& painter, QSize canvas, const QRectF& shape, double radius,
-                          const ShadowLayerShape& layer)
+// One layer drawn over an area of `size` pixels: `shape` (in that area's
+// pixels) filled at the layer's alpha and blurred, worked reduced and
+// stretched back over the area.
+void drawShadowLayer(QPainter& painter, QSize size, const QRectF& shape, double radius, const ShadowLayerShape& layer)
 {
     const int f = RecorderBlur::reduction(layer.sigma);
-    QImage alpha((canvas.width() + f - 1) / f, (canvas.height() + f - 1) / f, QImage::Format_Alpha8);
+    QImage alpha((size.width() + f - 1) / f, (size.height() + f - 1) / f, QImage::Format_Alpha8);
     if (alpha.isNull())
         return;
     alpha.fill(0);
@@ -200,8 +200,9 @@ void drawShadowLayers(QPainter& painter, QSize canvas, const QRectF& video, doub
         lowest = std::max(lowest, static_cast<int>(std::ceil(layer.offset)));
     }
     if (video.width() < 2 * reach + 1 || video.height() < 2 * reach + 1) {
+        // Too small for the pieces: each layer over the whole canvas.
         for (const ShadowLayerShape& layer : layers)
-            drawPiece([&] { drawWholeShadowLayer(painter, canvas, video.translated(0, layer.offset), r, layer); });
+            drawPiece([&] { drawShadowLayer(painter, canvas, video.translated(0, layer.offset), r, layer); });
         return;
     }
     const int side = 2 * (margin + reach) + 1;
@@ -214,19 +215,8 @@ void drawShadowLayers(QPainter& painter, QSize canvas, const QRectF& video, doub
         patchPainter.setRenderHint(QPainter::SmoothPixmapTransform);
         for (const ShadowLayerShape& layer : layers) {
             drawPiece([&] {
-                const int f = RecorderBlur::reduction(layer.sigma);
-                QImage alpha((patch.width() + f - 1) / f, (patch.height() + f - 1) / f, QImage::Format_Alpha8);
-                if (alpha.isNull())
-                    return;
-                alpha.fill(0);
-                QPainter shapePainter(&alpha);
-                shapePainter.setRenderHint(QPainter::Antialiasing);
-                shapePainter.scale(1.0 / f, 1.0 / f);
                 const QRectF shape(margin, margin + layer.offset, 2 * reach + 1, 2 * reach + 1);
-                shapePainter.fillPath(roundedRect(shape, r), QColor::fromRgbF(0, 0, 0, static_cast<float>(layer.alpha)));
-                shapePainter.end();
-                const QImage soft = RecorderBlur::gaussian(alpha, layer.sigma / f, RecorderBlur::Edges::transparent);
-                patchPainter.drawImage(QRectF(0, 0, soft.width() * f, soft.height() * f), soft);
+                drawShadowLayer(patchPainter, patch.size(), shape, r, layer);
             });
         }
     }

@@ -340,30 +340,33 @@ TEST(RecorderCameraBlur, FollowsTheCameraMove)
 
 TEST(RecorderCameraBlur, SmearsAlongThePanOnly)
 {
-    // A vertical edge off the centre, black left of x = 45, white right.
-    QImage edge = filled(60, 40, Qt::black);
-    QPainter(&edge).fillRect(45, 0, 15, 40, Qt::white);
-    struct Case {
-        const char* name;
-        RecorderCameraBlur blur;
-        bool edgeSoftened;
-    };
-    const std::vector<Case> cases{
-        {"none", {}, false},
-        {"across the edge", {6, 0, 0}, true},
-        {"along the edge", {6, std::numbers::pi / 2, 0}, false},
-        {"zoom streaks out from the centre", {0, 0, 10}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QImage out = c.blur.apply(edge);
-        ASSERT_EQ(out.size(), edge.size());
-        const int justLeft = qRed(out.pixel(43, 20));
-        const int justRight = qRed(out.pixel(47, 20));
-        EXPECT_EQ(justLeft > 40 || justRight < 215, c.edgeSoftened) << justLeft << " " << justRight;
-        // Far from the edge nothing changes.
-        EXPECT_LT(qRed(out.pixel(5, 20)), 20);
-        EXPECT_GT(qRed(out.pixel(58, 20)), 235);
+    // A vertical edge off the centre, black left of x = 45 k, white right:
+    // at k = 1 the blur works at full size, at k = 2 at half size.
+    for (const int k : {1, 2}) {
+        QImage edge = filled(60 * k, 40 * k, Qt::black);
+        QPainter(&edge).fillRect(45 * k, 0, 15 * k, 40 * k, Qt::white);
+        struct Case {
+            const char* name;
+            RecorderCameraBlur blur;
+            bool edgeSoftened;
+        };
+        const std::vector<Case> cases{
+            {"none", {}, false},
+            {"across the edge", {6.0 * k, 0, 0}, true},
+            {"along the edge", {6.0 * k, std::numbers::pi / 2, 0}, false},
+            {"zoom streaks out from the centre", {0, 0, 10.0 * k}, true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << k);
+            const QImage out = c.blur.apply(edge);
+            ASSERT_EQ(out.size(), edge.size());
+            const int justLeft = qRed(out.pixel(45 * k - 2 * k, 20 * k));
+            const int justRight = qRed(out.pixel(45 * k + 2 * k, 20 * k));
+            EXPECT_EQ(justLeft > 40 || justRight < 215, c.edgeSoftened) << justLeft << " " << justRight;
+            // Far from the edge nothing changes.
+            EXPECT_LT(qRed(out.pixel(5 * k, 20 * k)), 20);
+            EXPECT_GT(qRed(out.pixel(58 * k, 20 * k)), 235);
+        }
     }
 }
 

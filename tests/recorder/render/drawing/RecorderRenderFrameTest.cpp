@@ -542,3 +542,65 @@ TEST(RecorderRenderFrame, ANarrowVideoCastsItsShadowToo)
     EXPECT_LT(qRed(frame.pixel(160, 164)), qRed(frame.pixel(160, 15)));
     EXPECT_NEAR(qRed(frame.pixel(40, 90)), 204, 1);
 }
+
+TEST(RecorderRenderFrame, OptionsThatNeverPassedValidationStillGiveAFrame)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::function<void(RecorderRenderInstruction&)> spoil;
+    };
+    const std::vector<Case> cases{
+        {"framing not a number", [&](auto& i) { i.options.framing = RecorderFrameOptions{nan, nan, {nan, 2, -1}}; }},
+        {"framing past its range", [&](auto& i) { i.options.framing = RecorderFrameOptions{0.9, inf, {0, 0, 0}}; }},
+        {"crop not a number", [&](auto& i) { i.options.frameStyle.cropX = nan; i.options.frameStyle.cropWidth = nan; }},
+        {"crop of nothing", [&](auto& i) { i.options.frameStyle.cropWidth = 0; i.options.frameStyle.cropHeight = -1; }},
+        {"shadow and blur endless", [&](auto& i) {
+             i.options.framing = RecorderFrameOptions{0.1, 0.1, {0, 0, 0}};
+             i.options.frameStyle.shadow = inf;
+             i.options.frameStyle.blur = inf;
+             i.options.frameStyle.background = RecorderFrameStyle::Background::blurred;
+         }},
+        {"a huge blur", [&](auto& i) {
+             i.options.frameStyle.blur = 1e9;
+             i.options.frameStyle.background = RecorderFrameStyle::Background::blurred;
+         }},
+        {"annotations out of every range", [&](auto& i) {
+             for (const double v : {nan, inf, -inf, 1e12, -5.0}) {
+                 RecorderAnnotation a;
+                 a.start = 0;
+                 a.end = 10;
+                 a.x = v;
+                 a.y = v;
+                 a.width = v;
+                 a.height = v;
+                 a.fontSize = v;
+                 a.color = {v, v, v};
+                 i.options.annotations.push_back(a);
+             }
+         }},
+        {"captions with times not numbers", [&](auto& i) {
+             i.options.captions.push_back(RecorderCaption{QUuid::createUuid(), nan, inf, QStringLiteral("x")});
+             i.options.captions.push_back(RecorderCaption{QUuid::createUuid(), -inf, inf, QStringLiteral("shown")});
+         }},
+        {"a camera and pointer out of the frame", [&](auto& i) {
+             RecordingMotionTrack track;
+             track.samples = {{0, nan, inf, nan}, {1, 1e9, -1e9, 1e9}};
+             track.pointerSamples = std::vector<RecorderCursorSample>{{0, inf, nan, true, true, true}, {nan, 5, 5, true, true, true}};
+             track.sourceCursorHidden = true;
+             i.motion = track;
+             i.options.cursor.enabled = true;
+             i.options.cursor.drawnCursor = true;
+             i.options.cursor.size = nan;
+             i.options.cursor.opacity = inf;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecorderRenderInstruction i = instruction();
+        c.spoil(i);
+        const QImage frame = RecorderRenderFrame::image(filled(320, 180, green), 0.5, i);
+        ASSERT_EQ(frame.size(), QSize(320, 180));
+    }
+}
