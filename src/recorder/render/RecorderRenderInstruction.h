@@ -40,15 +40,25 @@ struct RecorderRenderInstruction final : MediaVideoInstruction {
     // so the pictures handed over always match what is drawn.
     std::vector<MediaTrackID> requiredSourceTrackIDs() const override;
 
-    MediaTrackID trackID = invalidMediaTrackID; // the composition track carrying the recording
-    QTransform transform;                       // lays the recording's picture on the canvas (picture coordinates)
-    QSizeF canvas;                              // where the turned picture lies; uncovered parts are black
-    QSize outputSize;                                   // pixels of the output frame
-    VideoEditStyle style = VideoEditStyle::original;    // chooses the framing when the options carry none
-    RecorderRenderOptions options;                      // validated before the render was built
-    std::optional<RecordingMotionTrack> motion;         // on composition times; none: no pointer, no camera
-    std::vector<RecorderRenderCamera> cameras;          // webcam pieces of the stretch, in drawing order
-    std::shared_ptr<RecorderBackgroundSource> backgroundSource; // the picture or video behind the canvas
+    // The composition track carrying the recording.
+    MediaTrackID trackID = invalidMediaTrackID;
+    // Lays the recording's picture on the canvas (picture coordinates).
+    QTransform transform;
+    // Where the turned picture lies; what it leaves uncovered is black.
+    QSizeF canvas;
+    // Pixels of the output frame.
+    QSize outputSize;
+    // Chooses the framing when the options carry none.
+    VideoEditStyle style = VideoEditStyle::original;
+    // Validated before the render was built.
+    RecorderRenderOptions options;
+    // On composition times; none: no pointer, no camera.
+    std::optional<RecordingMotionTrack> motion;
+    // The webcam pieces of the stretch, in drawing order.
+    std::vector<RecorderRenderCamera> cameras;
+    // The picture or video behind the canvas, shared by all instructions of
+    // one build.
+    std::shared_ptr<RecorderBackgroundSource> backgroundSource;
 
 private:
     MediaTimeRange m_timeRange{MediaTime::invalid(), MediaTime::invalid()};
