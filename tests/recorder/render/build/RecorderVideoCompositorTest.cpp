@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <semaphore>
+#include <thread>
 #include <vector>
 
 using namespace pierlane;
@@ -200,4 +201,26 @@ TEST(RecorderVideoCompositor, RequestsAcceptedBeforeACancellationFinishAsCancell
     EXPECT_EQ(outcomeOf(second).kind, Outcome::Kind::cancelled);
     EXPECT_EQ(outcomeOf(third).kind, Outcome::Kind::cancelled);
     EXPECT_EQ(outcomeOf(fourth).kind, Outcome::Kind::frame);
+}
+
+TEST(RecorderVideoCompositor, ACompositorGoingAwayLeavesNoRequestUnfinished)
+{
+    auto compositor = std::make_unique<RecorderVideoCompositor>();
+    std::binary_semaphore release(0);
+    Pending first = request(instruction(), {{1, filled({160, 90}, Qt::red)}}, [&] { release.acquire(); });
+    compositor->startRequest(first.request);
+    ASSERT_EQ(first.outcome.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    Pending second = request(instruction(), {{1, filled({160, 90}, Qt::red)}});
+    compositor->startRequest(second.request);
+
+    // The destructor waits for the frame being finished, so it runs beside
+    // the release; whether the second request was still pending when the
+    // destructor cancelled is up to the threads, but once it returns the
+    // request has ended one way or the other.
+    std::thread goingAway([&] { compositor.reset(); });
+    release.release();
+    goingAway.join();
+    EXPECT_EQ(outcomeOf(first).kind, Outcome::Kind::frame);
+    ASSERT_EQ(second.outcome.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_NE(outcomeOf(second).kind, Outcome::Kind::error);
 }
