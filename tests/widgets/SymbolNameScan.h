@@ -38,7 +38,7 @@ struct SymbolNameScan {
     static bool otherDottedName(const QString& text)
     {
         static const QRegularExpression others(QStringLiteral(
-            "\\.(desktop|json|plist|pdf|tmp|list|cache|mp4)$"        // file names
+            "\\.(desktop|json|plist|pdf|tmp|list|cache|mp4|wav)$"    // file names
             "|^(com|org|app|local|io|net)\\."                        // reverse-domain identifiers
             "|\\.(com|net|org|me|us|si|ovh|uk|de|in|microsoft)$"     // host names
             "|^weather\\.(latitude|longitude)$"                     // settings keys
