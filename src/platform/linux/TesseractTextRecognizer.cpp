@@ -4,6 +4,8 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <atomic>
 #include <string>
@@ -47,6 +49,10 @@ public:
             return TextRecognitionResult::cancelledResult();
         if (image.isNull() || image.width() < 1 || image.height() < 1)
             return TextRecognitionResult::failure(QStringLiteral("The image is empty."));
+        // The engine's parallel loops stay on this thread: several requests
+        // run side by side already, and spinning helper threads slow every
+        // one of them down on a busy machine.
+        omp_set_num_threads(1);
         QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
         if (m_options.recognitionLevel == TextRecognitionLevel::accurate
             && std::max(grey.width(), grey.height()) < accurateUpscaleBelow)
