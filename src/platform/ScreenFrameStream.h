@@ -83,6 +83,12 @@ struct ScreenStreamConfiguration {
     // drawn in their place. Needs a backend that can read covered windows
     // (ScreenFrameStreams::canExcludeWindows).
     QList<quint32> excludedWindows;
+    // A process whose top-level windows (by their _NET_WM_PID) are left out
+    // the same way, those it maps while the stream runs included; 0: none.
+    qint64 excludedProcess = 0;
+
+    // Whether a display's frames leave any window out.
+    bool excludesWindows() const { return !excludedWindows.isEmpty() || excludedProcess > 0; }
 
     friend bool operator==(const ScreenStreamConfiguration&, const ScreenStreamConfiguration&) = default;
 };

@@ -212,7 +212,7 @@ private:
             m_hasFixes = extensionPresent(probe, "XFIXES");
             m_hasInput = extensionPresent(probe, "XInputExtension");
         }
-        if (!m_configuration.excludedWindows.isEmpty() && !m_composite)
+        if (m_configuration.excludesWindows() && !m_composite)
             return ScreenCaptureError::excludeUnavailableCode;
         const QByteArray local = m_displayName.toLocal8Bit();
         int screenNumber = 0;
@@ -258,7 +258,7 @@ private:
         // left-out one, are in the pixmaps the server keeps once the root's
         // children are redirected. Automatic redirection keeps the screen
         // as it was.
-        if (m_composite && (isWindow() || !m_configuration.excludedWindows.isEmpty()))
+        if (m_composite && (isWindow() || m_configuration.excludesWindows()))
             xcb_composite_redirect_subwindows(m_xcb, m_root, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
 
         if (isWindow()) {
@@ -488,13 +488,14 @@ private:
             if (const auto top = topLevelOf(m_xcb, window))
                 excluded.insert(*top);
         }
-        if (excluded.isEmpty())
+        if (excluded.isEmpty() && m_configuration.excludedProcess <= 0)
             return;
         const auto tree = answer<xcb_query_tree_reply_t>(m_xcb, xcb_query_tree(m_xcb, m_root), xcb_query_tree_reply);
         if (!tree)
             return;
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
         const int count = xcb_query_tree_children_length(tree.get());
+
         struct TopLevel {
             xcb_window_t id;
             QRect rect;
@@ -520,6 +521,25 @@ private:
                                attributes->map_state == XCB_MAP_STATE_VIEWABLE
                                    && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT});
         }
+        if (m_configuration.excludedProcess > 0) {
+            // The process's windows as they are now: a menu or a panel it
+            // opened during the take is left out like the ones it had. A
+            // window names its owner before it is mapped, so the answer for
+            // a shown one is kept.
+            QHash<xcb_window_t, bool> owners;
+            for (const TopLevel& window : windows) {
+                if (!window.shown)
+                    continue;
+                const auto known = m_processWindows.constFind(window.id);
+                const bool ours = known != m_processWindows.cend() ? *known : ownedByProcess(window.id, 0);
+                owners.insert(window.id, ours);
+                if (ours)
+                    excluded.insert(window.id);
+            }
+            m_processWindows = owners;
+        }
+        if (excluded.isEmpty())
+            return;
         for (const TopLevel& left : windows) {
             if (!left.shown || !excluded.contains(left.id))
                 continue;
@@ -538,6 +558,38 @@ private:
                     paintFromPixmap(other.id, other.rect, part, image, area.topLeft());
             }
         }
+    }
+
+    // Whether `window` or a window inside it (a window manager's frame holds
+    // its client) names the left-out process as its owner.
+    bool ownedByProcess(xcb_window_t window, int depth)
+    {
+        if (m_pidAtom == XCB_ATOM_NONE) {
+            static const char name[] = "_NET_WM_PID";
+            const auto atom = answer<xcb_intern_atom_reply_t>(
+                m_xcb, xcb_intern_atom(m_xcb, 0, uint16_t(sizeof(name) - 1), name), xcb_intern_atom_reply);
+            if (!atom)
+                return false;
+            m_pidAtom = atom->atom;
+        }
+        const auto property = answer<xcb_get_property_reply_t>(
+            m_xcb, xcb_get_property(m_xcb, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), xcb_get_property_reply);
+        if (property && property->format == 32 && xcb_get_property_value_length(property.get()) >= 4) {
+            const quint32 pid = *static_cast<const quint32*>(xcb_get_property_value(property.get()));
+            return qint64(pid) == m_configuration.excludedProcess;
+        }
+        if (depth >= 2)
+            return false;
+        const auto tree = answer<xcb_query_tree_reply_t>(m_xcb, xcb_query_tree(m_xcb, window), xcb_query_tree_reply);
+        if (!tree)
+            return false;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const int count = xcb_query_tree_children_length(tree.get());
+        for (int i = 0; i < count; ++i) {
+            if (ownedByProcess(children[i], depth + 1))
+                return true;
+        }
+        return false;
     }
 
     // Reads what arrived; false once the stream must end (its error in
@@ -714,7 +766,7 @@ private:
             return;
         }
         QImage& target = cut ? image : grabbed;
-        if (!isWindow() && !m_configuration.excludedWindows.isEmpty())
+        if (!isWindow() && m_configuration.excludesWindows())
             paintOverExcluded(target, shown);
         if (pointer && !m_cursor.isNull()) {
             QPainter painter(&target);
@@ -769,6 +821,10 @@ private:
 
     xcb_connection_t* m_xcb = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
+    // The root's children seen so far, and whether each belongs to the
+    // left-out process (a window's owner does not change).
+    QHash<xcb_window_t, bool> m_processWindows;
+    xcb_atom_t m_pidAtom = XCB_ATOM_NONE;
     bool m_composite = false;
     bool m_hasShm = false;
     bool m_hasDamage = false;
@@ -914,7 +970,7 @@ std::unique_ptr<ScreenFrameStream> X11ScreenFrameStreams::createStream(const Scr
             return nullptr;
         }
     }
-    if (!configuration.excludedWindows.isEmpty() && !compositeOn(x)) {
+    if (configuration.excludesWindows() && !compositeOn(x)) {
         setError(error, ScreenCaptureError::excludeUnavailableCode);
         return nullptr;
     }

@@ -145,6 +145,9 @@ std::unique_ptr<RecordingCapture> RecordingCapture::prepare(const Services& serv
                 throw RecordingException(RecordingError::privacyUnavailable());
             if (services.ownWindows)
                 configuration.excludedWindows = services.ownWindows();
+            // Windows this process opens during the take (menus, panels)
+            // are left out too.
+            configuration.excludedProcess = services.ownPid;
         }
         contentRect = display->frame;
     }

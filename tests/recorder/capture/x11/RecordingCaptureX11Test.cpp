@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -91,8 +93,10 @@ TEST(RecordingCaptureX11, DisplayAndWindowTakesBecomeH264FilesOfTheFittedSize)
 
 namespace {
 
-// A top-level window filled with red, standing in for one of our windows.
-xcb_window_t redWindow(xcb_connection_t* xcb, const QRect& frame)
+// A top-level window filled with red, standing in for one of our windows;
+// with `pid`, it names that process as its owner before it is mapped, as
+// toolkits do.
+xcb_window_t redWindow(xcb_connection_t* xcb, const QRect& frame, std::optional<quint32> pid = std::nullopt)
 {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data;
     const xcb_window_t window = xcb_generate_id(xcb);
@@ -102,6 +106,14 @@ xcb_window_t redWindow(xcb_connection_t* xcb, const QRect& frame)
     xcb_create_window(xcb, XCB_COPY_FROM_PARENT, window, screen->root, int16_t(frame.x()), int16_t(frame.y()),
                       uint16_t(frame.width()), uint16_t(frame.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    if (pid) {
+        const char name[] = "_NET_WM_PID";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(xcb, xcb_intern_atom(xcb, 0, uint16_t(sizeof(name) - 1), name), nullptr);
+        if (atom)
+            xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, window, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &*pid);
+        std::free(atom);
+    }
     xcb_map_window(xcb, window);
     xcb_flush(xcb);
     return window;
@@ -191,7 +203,11 @@ TEST(RecordingCaptureX11, HideNotchLeavesOurWindowsOutOrRefusesWithoutComposite)
         }
         if (capture) {
             capture->start();
-            QThread::msleep(1500);
+            QThread::msleep(500);
+            // A window of this process that appears during the take: only
+            // its owner's process id says that it is ours.
+            redWindow(xcb, QRect(450, 350, 300, 200), quint32(getpid()));
+            QThread::msleep(1000);
             capture->finish(false);
             const int red = redPixelsAtTheEnd(path, folder.path());
             EXPECT_EQ(red > 10000, test.redRecorded) << red << " red pixels, frames " << testsupport::readFrames(path);
