@@ -373,3 +373,42 @@ TEST(MediaPlayer, AReaderErrorIsTheStatusSentence)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MediaPlayer, APlayerThatFallsBehindSkipsFramesInsteadOfShowingEachLate)
+{
+    Fixture fixture;
+    MediaPlayer player(fixture.reader, fixture.stretch, nullptr, fixture.clock.clock());
+    player.replaceCurrentItem(itemOf(fixture.load("/m/take.mp4", takeFile())));
+    ASSERT_EQ(seekAndWait(player, seconds(0)), std::optional(true));
+    std::vector<int> shown;
+    QObject::connect(&player, &MediaPlayer::currentFrameChanged, [&] { shown.push_back(shownFrame(player)); });
+    player.play();
+    spinFor(50); // the read-ahead fills
+    fixture.clock.advance(1.01);
+    ASSERT_TRUE(waitUntil([&] { return !shown.empty() && shown.back() == 30; }));
+    for (int frame : shown)
+        EXPECT_TRUE(frame <= MediaPlayer::readAheadFrames || frame == 30) << frame;
+}
+
+TEST(MediaPlayer, OtherRatesFollowTheMonotonicClockWithoutSound)
+{
+    Fixture fixture;
+    MemoryAudioOutput output(fixture.clock.clock());
+    MediaPlayer player(fixture.reader, fixture.stretch, &output, fixture.clock.clock());
+    player.replaceCurrentItem(itemOf(fixture.load("/m/take.mp4", takeFile())));
+    ASSERT_EQ(seekAndWait(player, seconds(0)), std::optional(true));
+    int rateChanges = 0;
+    QObject::connect(&player, &MediaPlayer::rateChanged, [&] { ++rateChanges; });
+    player.setRate(2);
+    EXPECT_EQ(player.rate(), 2);
+    fixture.clock.advance(0.5);
+    ASSERT_TRUE(waitUntil([&] { return shownFrame(player) == 30; }));
+    EXPECT_EQ(output.startCount(), 0);
+    player.setRate(-1); // backwards is not played: paused
+    EXPECT_EQ(player.rate(), 0);
+    EXPECT_EQ(rateChanges, 2);
+}
+
+} // namespace
