@@ -39,7 +39,7 @@ private:
     // The module's output once a start reached it: the clock's thread reads
     // it while the writing thread starts and writes.
     std::atomic<AudioOutput*> m_started = nullptr;
-    bool m_missing = false;
+    std::atomic<bool> m_missing = false;
 };
 
 } // namespace pierlane
