@@ -57,20 +57,7 @@ QImage playedFrame(const RecorderRenderBuild& build, MemoryMediaAssetReader& rea
 TEST(RecorderRenderPlayback, TheWebcamShowsItsOwnMomentOnlyWhileItsPieceRuns)
 {
     MemoryMediaAssetReader reader;
-    const QUrl take = declare(reader, "take.mp4", videoFile(10, QSize(320, 180)));
-    const QUrl webcam = declare(reader, "webcam.mp4", videoFile(10, QSize(160, 90)));
-    RecorderRenderOptions options;
-    options.frameStyle.background = RecorderFrameStyle::Background::solid;
-    options.frameStyle.shadow = 0;
-    options.webcamSegments = {webcamPiece(webcam, 4, 7, 2)}; // 2-5 s of the edit shows 4-7 s of the webcam
-    options.webcamPosition = RecorderWebcamPosition::bottomRight;
-    options.webcamSize = 0.25;
-    options.webcamStyle.margin = 0;
-    options.webcamStyle.roundness = 0;
-    options.webcamMirror = false;
-    const RecorderRenderBuild build =
-        VideoEditService::prepare(reader.loadAsset(take.toLocalFile()), nullptr, VideoEditStyle::original, options,
-                                  RecorderExportSettings{}, std::nullopt, reader, {});
+    const RecorderRenderBuild build = webcamCornerBuild(reader);
     ASSERT_EQ(build.videoComposition.renderSize, QSize(320, 180));
     const std::unique_ptr<MediaVideoCompositor> compositor = build.videoComposition.customVideoCompositor();
 

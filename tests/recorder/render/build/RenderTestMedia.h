@@ -9,6 +9,7 @@
 #include "recorder/capture/RecordingFailure.h"
 #include "recorder/project/RecorderRenderError.h"
 #include "recorder/project/RecorderWebcamPlacement.h"
+#include "recorder/render/VideoEditService.h"
 
 #include <QUrl>
 
@@ -63,6 +64,27 @@ inline RecorderWebcamSegment webcamPiece(const QUrl& url, double sourceStart, do
     s.timelineStart = at;
     s.speed = speed;
     return s;
+}
+
+// A 320 × 180 take with a 160 × 90 webcam whose 4-7 s show over 2-5 s of the
+// edit, in the bottom-right quarter-size corner without margin, roundness,
+// mirroring or shadow, on a solid background: the webcam then covers columns
+// 240-320 and rows 135-180 of each frame, pixel for pixel.
+inline RecorderRenderBuild webcamCornerBuild(MemoryMediaAssetReader& reader)
+{
+    const QUrl take = declare(reader, "take.mp4", videoFile(10, QSize(320, 180)));
+    const QUrl webcam = declare(reader, "webcam.mp4", videoFile(10, QSize(160, 90)));
+    RecorderRenderOptions options;
+    options.frameStyle.background = RecorderFrameStyle::Background::solid;
+    options.frameStyle.shadow = 0;
+    options.webcamSegments = {webcamPiece(webcam, 4, 7, 2)};
+    options.webcamPosition = RecorderWebcamPosition::bottomRight;
+    options.webcamSize = 0.25;
+    options.webcamStyle.margin = 0;
+    options.webcamStyle.roundness = 0;
+    options.webcamMirror = false;
+    return VideoEditService::prepare(reader.loadAsset(take.toLocalFile()), nullptr, VideoEditStyle::original, options,
+                                     RecorderExportSettings{}, std::nullopt, reader, {});
 }
 
 // How a build ended: a render error, a recording error, the media layer's

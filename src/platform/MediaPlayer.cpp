@@ -1,0 +1,786 @@
+#include "platform/MediaPlayer.h"
+
+#include "platform/AudioOutput.h"
+#include "platform/MediaAssetReader.h"
+#include "platform/MediaAudioMixer.h"
+#include "platform/MediaComposition.h"
+#include "platform/MediaVideoCompositor.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace pierlane {
+
+namespace {
+
+constexpr int mixSampleRate = 48000;
+constexpr int mixChannels = 2;
+// Sound written ahead of what is heard: enough to ride out a busy moment,
+// little enough that a pause or a seek is heard at once.
+constexpr qint64 audioLeadFrames = mixSampleRate / 10;
+constexpr int audioChunkFrames = 1024;
+constexpr int tickMilliseconds = 5;
+
+const MediaTime zeroTime = MediaTime::fromRational(0, MediaTime::renderTimescale);
+
+// Whole frames of `frame` in `time`, rounded down (times before zero count
+// as zero).
+qint64 frameIndex(MediaTime time, MediaTime frame)
+{
+    if (!time.isNumeric() || !frame.isNumeric() || frame.value <= 0 || time.value <= 0)
+        return 0;
+    return qint64((__int128(time.value) * frame.timescale) / (__int128(time.timescale) * frame.value));
+}
+
+MediaTime frameStart(qint64 index, MediaTime frame)
+{
+    return MediaTime::fromRational(index * frame.value, frame.timescale);
+}
+
+// The standard composing, for compositions without a compositor of their
+// own: the instruction's layers, the first on top, each turned by its
+// transform, over the background colour.
+class StandardCompositor final : public MediaVideoCompositor {
+public:
+    void startRequest(std::shared_ptr<MediaVideoCompositionRequest> request) override
+    {
+        const auto* instruction
+            = dynamic_cast<const MediaVideoCompositionInstruction*>(request->videoCompositionInstruction().get());
+        QImage frame = request->newFrame();
+        if (!instruction) {
+            request->finishWithError(QStringLiteral("The video could not be composed."));
+            return;
+        }
+        QPainter painter(&frame);
+        painter.fillRect(frame.rect(), instruction->backgroundColor());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const auto& layers = instruction->layerInstructions();
+        for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+            const std::optional<QImage> source = request->sourceFrame(layer->trackID());
+            if (!source)
+                continue;
+            painter.setTransform(layer->transform(request->compositionTime()));
+            painter.drawImage(0, 0, *source);
+        }
+        painter.end();
+        request->finish(std::move(frame));
+    }
+    void cancelAllPendingRequests() override {}
+};
+
+// What each track of `asset` shows at `time`: a composition says it; a file
+// shows its own tracks where they lie.
+std::vector<MediaCompositionTrackTime> trackTimes(const std::shared_ptr<const MediaAsset>& asset, MediaTime time)
+{
+    if (const auto* composition = dynamic_cast<const MediaComposition*>(asset.get()))
+        return composition->evaluate(time);
+    std::vector<MediaCompositionTrackTime> times;
+    const auto file = std::dynamic_pointer_cast<const MediaFileAsset>(asset);
+    if (!file)
+        return times;
+    for (const MediaAssetTrack& track : file->tracks()) {
+        MediaCompositionTrackTime entry{track.trackID, track.mediaType, std::nullopt};
+        if (track.timeRange.containsTime(time))
+            entry.shown = MediaCompositionSourceTime{file, track.trackID, time, 0, track.timeRange, 1};
+        times.push_back(entry);
+    }
+    return times;
+}
+
+} // namespace
+
+
+// The item's workers: one thread decodes and composes pictures, one mixes
+// and writes sound. The main thread talks to them through the fields under
+// `mutex`.
+struct MediaPlayer::Pipeline {
+    struct Job {
+        MediaTime time;
+        quint64 seekToken = 0;
+    };
+    // One source track's reader and the pictures around the last time read.
+    struct TrackReader {
+        std::unique_ptr<MediaVideoFrameReader> reader;
+        std::optional<MediaDecodedVideoFrame> current;
+        std::optional<MediaDecodedVideoFrame> next;
+        bool ended = false;
+    };
+
+    Pipeline(const MediaPlayerItem& playerItem, MediaAssetReader& assetReader, MediaAudioTimeStretch& timeStretch,
+             AudioOutput* audioOutput, std::function<void(FrameResult)> deliverFrame)
+        : item(playerItem)
+        , reader(assetReader)
+        , stretch(timeStretch)
+        , output(audioOutput)
+        , deliver(std::move(deliverFrame))
+    {
+        compositor = item.videoComposition.customVideoCompositor ? item.videoComposition.customVideoCompositor()
+                                                                 : nullptr;
+        if (!compositor)
+            compositor = std::make_unique<StandardCompositor>();
+        frame = item.videoComposition.frameDuration.isNumeric() && item.videoComposition.frameDuration.value > 0
+            ? item.videoComposition.frameDuration
+            : MediaTime::fromRational(1, 30);
+        duration = item.asset ? item.asset->duration() : zeroTime;
+        videoThread = std::thread([this] { runVideo(); });
+        if (output)
+            audioThread = std::thread([this] { runAudio(); });
+    }
+
+    ~Pipeline()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        compositor->cancelAllPendingRequests();
+        videoThread.join();
+        if (audioThread.joinable())
+            audioThread.join();
+        if (output && audioStarted)
+            output->stop();
+    }
+
+    // Main thread.
+    void askFrame(MediaTime time, quint64 seekToken)
+    {
+        {
+            std::lock_guard lock(mutex);
+            exact.push_back({time, seekToken});
+        }
+        wake.notify_all();
+    }
+    quint64 startPlaying(MediaTime from, bool withSound, float volume)
+    {
+        {
+            std::lock_guard lock(mutex);
+            ++playRun;
+            playing = true;
+            playNext = frameStart(frameIndex(from, frame), frame);
+            playhead = from;
+            ahead = 0;
+            audioPlaying = withSound;
+            audioFrame = qint64(std::llround(from.seconds() * mixSampleRate));
+            audioVolume = volume;
+            ++audioRun;
+        }
+        audioFailed = false;
+        audioRunning = false;
+        wake.notify_all();
+        return playRun;
+    }
+    void stopPlaying()
+    {
+        {
+            std::lock_guard lock(mutex);
+            playing = false;
+            audioPlaying = false;
+            ++playRun;
+            ++audioRun;
+        }
+        audioRunning = false;
+        wake.notify_all();
+    }
+    void advance(MediaTime time, int consumed)
+    {
+        {
+            std::lock_guard lock(mutex);
+            playhead = time;
+            ahead = std::max(0, ahead - consumed);
+        }
+        wake.notify_all();
+    }
+    void setVolume(float volume)
+    {
+        std::lock_guard lock(mutex);
+        audioVolume = volume;
+    }
+
+    void runVideo()
+    {
+        for (;;) {
+            Job job;
+            quint64 run = 0;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] {
+                    return stopping || !exact.empty() || (playing && ahead < readAheadFrames);
+                });
+                if (stopping)
+                    return;
+                if (!exact.empty()) {
+                    job = exact.front();
+                    exact.pop_front();
+                } else {
+                    // Frames whose moment has passed are not made at all.
+                    const MediaTime due = frameStart(frameIndex(playhead, frame), frame);
+                    if (playNext < due)
+                        playNext = due;
+                    if (playNext >= duration) {
+                        playing = false;
+                        continue;
+                    }
+                    job.time = playNext;
+                    playNext = playNext + frame;
+                    ++ahead;
+                    run = playRun;
+                }
+            }
+            FrameResult result = compose(job.time);
+            result.seekToken = job.seekToken;
+            result.playRun = run;
+            if (!stopping)
+                deliver(std::move(result));
+        }
+    }
+
+    QImage sourcePicture(const MediaCompositionSourceTime& shown)
+    {
+        const auto key = std::make_pair(shown.source->path(), shown.sourceTrackID);
+        TrackReader& track = readers[key];
+        const MediaTime time = shown.sourceTime;
+        const bool far = track.current && (time - track.current->presentationTime).seconds() > 1.0;
+        if (!track.reader || !track.current || time < track.current->presentationTime || far) {
+            if (!track.reader)
+                track.reader = reader.openVideo(*shown.source, shown.sourceTrackID, time);
+            else
+                track.reader->seek(time);
+            track.current = track.reader->nextFrame();
+            track.next.reset();
+            track.ended = !track.current;
+        }
+        while (track.current) {
+            if (!track.next && !track.ended) {
+                track.next = track.reader->nextFrame();
+                track.ended = !track.next;
+            }
+            if (!track.next || track.next->presentationTime > time)
+                break;
+            track.current = std::move(track.next);
+            track.next.reset();
+        }
+        return track.current ? track.current->image : QImage();
+    }
+
+    FrameResult compose(MediaTime time)
+    {
+        FrameResult result;
+        result.time = time;
+        const MediaVideoComposition& composition = item.videoComposition;
+        const auto instruction = composition.instruction(time);
+        if (!instruction) {
+            QImage black(composition.renderSize, QImage::Format_RGB32);
+            black.fill(Qt::black);
+            result.image = black;
+            return result;
+        }
+        std::map<MediaTrackID, QImage> sources;
+        try {
+            const std::vector<MediaCompositionTrackTime> times = trackTimes(item.asset, time);
+            for (MediaTrackID id : instruction->requiredSourceTrackIDs()) {
+                for (const MediaCompositionTrackTime& entry : times) {
+                    if (entry.trackID != id || !entry.shown || entry.mediaType != MediaType::video)
+                        continue;
+                    QImage picture = sourcePicture(*entry.shown);
+                    if (!picture.isNull())
+                        sources.emplace(id, std::move(picture));
+                }
+            }
+        } catch (const MediaAssetError& error) {
+            result.error = error.message();
+            return result;
+        }
+        struct Wait {
+            std::mutex mutex;
+            std::condition_variable done;
+            std::optional<MediaVideoCompositionRequest::Outcome> outcome;
+        };
+        auto wait = std::make_shared<Wait>();
+        auto request = std::make_shared<MediaVideoCompositionRequest>(
+            time, instruction, std::move(sources), composition.renderSize,
+            [wait](MediaVideoCompositionRequest::Outcome outcome) {
+                {
+                    std::lock_guard lock(wait->mutex);
+                    wait->outcome = std::move(outcome);
+                }
+                wait->done.notify_all();
+            });
+        compositor->startRequest(request);
+        std::unique_lock lock(wait->mutex);
+        // A compositor that is slow is waited for, but never past the item.
+        while (!wait->done.wait_for(lock, std::chrono::milliseconds(20), [&] { return wait->outcome.has_value(); })) {
+            if (stopping)
+                return result;
+        }
+        switch (wait->outcome->kind) {
+        case MediaVideoCompositionRequest::Outcome::Kind::frame:
+            result.image = std::move(wait->outcome->frame);
+            break;
+        case MediaVideoCompositionRequest::Outcome::Kind::error:
+            result.error = wait->outcome->error;
+            break;
+        case MediaVideoCompositionRequest::Outcome::Kind::cancelled:
+            break;
+        }
+        return result;
+    }
+
+    void runAudio()
+    {
+        std::unique_ptr<MediaAudioMixer> mixer;
+        quint64 startedRun = 0;
+        for (;;) {
+            qint64 from = 0;
+            float volume = 1;
+            quint64 run = 0;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait_for(lock, std::chrono::milliseconds(tickMilliseconds),
+                              [this] { return stopping || audioPlaying; });
+                if (stopping)
+                    return;
+                if (!audioPlaying) {
+                    if (audioStarted) {
+                        output->stop();
+                        audioStarted = false;
+                    }
+                    continue;
+                }
+                run = audioRun;
+                from = audioFrame;
+                volume = audioVolume;
+            }
+            if (run != startedRun) {
+                startedRun = run;
+                audioStarted = output->start({mixSampleRate, mixChannels});
+                if (!audioStarted) {
+                    audioFailed = true;
+                    std::lock_guard lock(mutex);
+                    audioPlaying = false;
+                    continue;
+                }
+                audioRunning = true;
+            }
+            if (output->writtenFrames() - output->playedFrames() >= audioLeadFrames)
+                continue;
+            std::vector<float> samples;
+            try {
+                if (!mixer)
+                    mixer = std::make_unique<MediaAudioMixer>(item.asset, item.audioMix, reader, stretch,
+                                                              mixSampleRate, mixChannels);
+                samples = mixer->mix(from, audioChunkFrames);
+            } catch (const MediaAssetError&) {
+                // Sound that cannot be read plays as silence; the pictures
+                // say what is wrong.
+                samples.assign(std::size_t(audioChunkFrames) * mixChannels, 0.0f);
+            }
+            for (float& sample : samples)
+                sample *= volume;
+            {
+                std::lock_guard lock(mutex);
+                if (run != audioRun)
+                    continue;
+                audioFrame = from + audioChunkFrames;
+            }
+            output->write(samples.data(), audioChunkFrames);
+        }
+    }
+
+    MediaPlayerItem item;
+    MediaAssetReader& reader;
+    MediaAudioTimeStretch& stretch;
+    AudioOutput* output;
+    std::function<void(FrameResult)> deliver;
+    std::unique_ptr<MediaVideoCompositor> compositor;
+    MediaTime frame;
+    MediaTime duration;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::atomic<bool> stopping = false;
+    std::deque<Job> exact;
+    bool playing = false;
+    quint64 playRun = 0;
+    MediaTime playNext = zeroTime;
+    MediaTime playhead = zeroTime;
+    int ahead = 0;
+
+    bool audioPlaying = false;
+    quint64 audioRun = 0;
+    qint64 audioFrame = 0;
+    float audioVolume = 1;
+    // The sound thread's own.
+    bool audioStarted = false;
+    // Read by the main thread's clock.
+    std::atomic<bool> audioRunning = false;
+    std::atomic<bool> audioFailed = false;
+
+    // The picture thread's own.
+    std::map<std::pair<QString, MediaTrackID>, TrackReader> readers;
+
+    std::thread videoThread;
+    std::thread audioThread;
+};
+
+MediaPlayer::MediaPlayer(MediaAssetReader& reader, MediaAudioTimeStretch& stretch, AudioOutput* output, Clock clock,
+                         QObject* parent)
+    : QObject(parent)
+    , m_reader(reader)
+    , m_stretch(stretch)
+    , m_output(output)
+    , m_clock(std::move(clock))
+{
+    if (!m_clock) {
+        m_clock = [] {
+            return qint64(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count());
+        };
+    }
+    m_ticker.setTimerType(Qt::PreciseTimer);
+    m_ticker.setInterval(tickMilliseconds);
+    connect(&m_ticker, &QTimer::timeout, this, &MediaPlayer::tick);
+}
+
+MediaPlayer::~MediaPlayer()
+{
+    m_pipeline.reset();
+    finishSeeks(false, ~quint64(0));
+}
+
+void MediaPlayer::replaceCurrentItem(std::optional<MediaPlayerItem> item)
+{
+    const bool wasPlaying = m_rate > 0;
+    if (wasPlaying)
+        stopPlaying();
+    finishSeeks(false, ~quint64(0));
+    m_pipeline.reset();
+    m_item = std::move(item);
+    ++m_generation;
+    m_pausedTime = zeroTime;
+    m_forwardEnd = MediaTime::invalid();
+    const Status before = m_status;
+    m_status = Status::unknown;
+    m_error.clear();
+    if (m_item) {
+        const quint64 generation = m_generation;
+        m_pipeline = std::make_shared<Pipeline>(*m_item, m_reader, m_stretch, m_output,
+                                                [this, generation](FrameResult result) {
+                                                    QMetaObject::invokeMethod(
+                                                        this,
+                                                        [this, generation, result = std::move(result)]() mutable {
+                                                            onFrame(generation, std::move(result));
+                                                        },
+                                                        Qt::QueuedConnection);
+                                                });
+        requestFrame(zeroTime, 0);
+        if (wasPlaying)
+            startPlaying();
+    } else {
+        m_frame = QImage();
+        m_frameTime = MediaTime::invalid();
+        emit currentFrameChanged();
+    }
+    if (before != m_status)
+        emit statusChanged();
+}
+
+bool MediaPlayer::hasCurrentItem() const
+{
+    return m_item.has_value();
+}
+
+qint64 MediaPlayer::now() const
+{
+    return m_clock();
+}
+
+MediaTime MediaPlayer::frameDuration() const
+{
+    return m_pipeline ? m_pipeline->frame : MediaTime::fromRational(1, 30);
+}
+
+MediaTime MediaPlayer::snapped(MediaTime time) const
+{
+    const MediaTime frame = frameDuration();
+    const MediaTime length = duration();
+    qint64 index = frameIndex(time, frame);
+    // The last frame is the one that starts before the end.
+    qint64 last = frameIndex(length, frame);
+    if (last > 0 && frameStart(last, frame) >= length)
+        --last;
+    return frameStart(std::clamp<qint64>(index, 0, std::max<qint64>(0, last)), frame);
+}
+
+MediaTime MediaPlayer::duration() const
+{
+    return m_item && m_item->asset ? m_item->asset->duration() : zeroTime;
+}
+
+MediaTime MediaPlayer::playbackEnd() const
+{
+    const MediaTime length = duration();
+    if (m_forwardEnd.isNumeric() && m_forwardEnd < length)
+        return m_forwardEnd;
+    return length;
+}
+
+MediaTime MediaPlayer::currentTime() const
+{
+    if (m_rate <= 0 || !m_pipeline)
+        return m_pausedTime;
+    if (m_audioClock && m_output && !m_pipeline->audioFailed) {
+        const qint64 played = m_pipeline->audioRunning ? m_output->playedFrames() : 0;
+        return m_anchorTime + MediaTime::fromRational(played, mixSampleRate);
+    }
+    // In the render's units, in which every frame of the usual rates starts
+    // exactly (nanoseconds would put 88/30 s a hair before frame 88).
+    const double elapsed = double(now() - m_anchorClock) * m_rate / 1e9;
+    return m_anchorTime + MediaTime::fromSeconds(elapsed, MediaTime::renderTimescale);
+}
+
+void MediaPlayer::setRate(double rate)
+{
+    if (!(rate > 0))
+        rate = 0;
+    if (rate == m_rate)
+        return;
+    if (m_rate > 0)
+        stopPlaying();
+    m_rate = rate;
+    if (m_rate > 0 && m_item) {
+        if (m_pausedTime >= playbackEnd()) {
+            // Playing from the end ends at once.
+            m_rate = 0;
+            emit rateChanged();
+            emit playbackEnded();
+            return;
+        }
+        startPlaying();
+    } else if (m_item) {
+        requestFrame(m_pausedTime, 0);
+    }
+    emit rateChanged();
+    notifyObservers(true);
+}
+
+float MediaPlayer::volume() const
+{
+    return m_volume;
+}
+
+void MediaPlayer::setVolume(float volume)
+{
+    m_volume = volume;
+    if (m_pipeline)
+        m_pipeline->setVolume(volume);
+}
+
+void MediaPlayer::startPlaying()
+{
+    if (!m_pipeline)
+        return;
+    m_anchorTime = m_pausedTime;
+    m_anchorClock = now();
+    m_audioClock = m_output && m_rate == 1;
+    m_ready.clear();
+    m_playRun = m_pipeline->startPlaying(m_anchorTime, m_audioClock, m_volume);
+    m_ticker.start();
+}
+
+void MediaPlayer::stopPlaying()
+{
+    m_pausedTime = currentTime();
+    m_ticker.stop();
+    m_ready.clear();
+    m_playRun = 0;
+    if (m_pipeline)
+        m_pipeline->stopPlaying();
+}
+
+void MediaPlayer::requestFrame(MediaTime time, quint64 seekToken)
+{
+    if (m_pipeline)
+        m_pipeline->askFrame(snapped(time), seekToken);
+}
+
+void MediaPlayer::seek(MediaTime time, SeekCompletion completion)
+{
+    if (!m_item) {
+        if (completion)
+            completion(false);
+        return;
+    }
+    finishSeeks(false, ~quint64(0));
+    const MediaTime length = duration();
+    MediaTime target = time.isNumeric() ? time : zeroTime;
+    if (target < zeroTime)
+        target = zeroTime;
+    if (target > length)
+        target = length;
+    const bool playing = m_rate > 0;
+    if (playing)
+        stopPlaying();
+    m_pausedTime = target;
+    const quint64 token = m_nextSeekToken++;
+    m_seeks.emplace(token, std::move(completion));
+    requestFrame(target, token);
+}
+
+void MediaPlayer::cancelPendingSeeks()
+{
+    finishSeeks(false, ~quint64(0));
+}
+
+void MediaPlayer::finishSeeks(bool finished, quint64 upTo)
+{
+    while (!m_seeks.empty() && m_seeks.begin()->first <= upTo) {
+        SeekCompletion completion = std::move(m_seeks.begin()->second);
+        m_seeks.erase(m_seeks.begin());
+        if (completion)
+            completion(finished);
+    }
+}
+
+void MediaPlayer::step(int count)
+{
+    if (!m_item)
+        return;
+    if (m_rate > 0) {
+        stopPlaying();
+        m_rate = 0;
+        emit rateChanged();
+    }
+    const MediaTime frame = frameDuration();
+    const qint64 index = std::max<qint64>(0, frameIndex(snapped(m_pausedTime), frame) + count);
+    m_pausedTime = snapped(frameStart(index, frame));
+    requestFrame(m_pausedTime, 0);
+    notifyObservers(true);
+}
+
+int MediaPlayer::addPeriodicTimeObserver(MediaTime interval, TimeObserver observer)
+{
+    const int token = m_nextObserver++;
+    if (!interval.isNumeric() || interval.value <= 0)
+        interval = MediaTime::fromRational(1, 30);
+    m_observers.emplace(token, Observer{interval, std::move(observer), -1});
+    return token;
+}
+
+void MediaPlayer::removeTimeObserver(int token)
+{
+    m_observers.erase(token);
+}
+
+void MediaPlayer::notifyObservers(bool jumped)
+{
+    const MediaTime time = currentTime();
+    // A callback may add or remove observers: walk a copy of the tokens.
+    std::vector<int> tokens;
+    for (const auto& [token, observer] : m_observers)
+        tokens.push_back(token);
+    for (int token : tokens) {
+        auto found = m_observers.find(token);
+        if (found == m_observers.end())
+            continue;
+        const qint64 slot = frameIndex(time, found->second.interval);
+        if (!jumped && slot == found->second.lastSlot)
+            continue;
+        found->second.lastSlot = slot;
+        TimeObserver callback = found->second.callback;
+        callback(time);
+    }
+}
+
+void MediaPlayer::tick()
+{
+    if (m_rate <= 0 || !m_pipeline)
+        return;
+    MediaTime time = currentTime();
+    const MediaTime end = playbackEnd();
+    if (time >= end) {
+        stopPlaying();
+        m_pausedTime = end;
+        m_rate = 0;
+        requestFrame(end, 0);
+        emit rateChanged();
+        notifyObservers(true);
+        emit playbackEnded();
+        return;
+    }
+    // The newest frame that is due is shown; older ones are dropped.
+    int consumed = 0;
+    std::optional<FrameResult> due;
+    while (!m_ready.empty() && m_ready.front().time <= time) {
+        due = std::move(m_ready.front());
+        m_ready.pop_front();
+        ++consumed;
+    }
+    m_pipeline->advance(time, consumed);
+    if (due)
+        show(due->time, due->image);
+    notifyObservers(false);
+}
+
+void MediaPlayer::onFrame(quint64 generation, FrameResult result)
+{
+    if (generation != m_generation || !m_pipeline)
+        return;
+    if (!result.error.isEmpty()) {
+        fail(result.error);
+        finishSeeks(false, result.seekToken);
+        return;
+    }
+    if (result.playRun != 0) {
+        if (result.playRun != m_playRun)
+            return;
+        if (!result.image.isNull())
+            m_ready.push_back(std::move(result));
+        else
+            m_pipeline->advance(currentTime(), 1);
+        return;
+    }
+    if (!result.image.isNull())
+        show(result.time, result.image);
+    if (result.seekToken != 0 && m_seeks.count(result.seekToken)) {
+        finishSeeks(true, result.seekToken);
+        notifyObservers(true);
+        if (m_rate > 0 && m_status != Status::failed)
+            startPlaying();
+    }
+}
+
+void MediaPlayer::show(MediaTime time, const QImage& image)
+{
+    m_frame = image;
+    m_frameTime = time;
+    if (m_status == Status::unknown) {
+        m_status = Status::readyToPlay;
+        emit statusChanged();
+    }
+    emit currentFrameChanged();
+}
+
+void MediaPlayer::fail(const QString& sentence)
+{
+    if (m_rate > 0) {
+        stopPlaying();
+        m_rate = 0;
+        emit rateChanged();
+    }
+    const bool changed = m_status != Status::failed || m_error != sentence;
+    m_status = Status::failed;
+    m_error = sentence;
+    if (changed)
+        emit statusChanged();
+}
+
+} // namespace pierlane
