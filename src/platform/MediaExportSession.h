@@ -65,7 +65,9 @@ public:
     void setAudioMix(MediaAudioMix mix) { m_audioMix = std::move(mix); }
 
     // Starts the export on the session's thread; `completion` is called
-    // there when it ends (completed, failed or cancelled). Only once.
+    // there when it ends (completed, failed or cancelled). Only once. The
+    // completion must not destroy the session, whose destructor waits for
+    // that thread.
     void exportAsynchronously(std::function<void()> completion);
     // Any thread: the export stops at the next frame or buffer; a request
     // the compositor has not started is cancelled. Before the start, the

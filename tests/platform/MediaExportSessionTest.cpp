@@ -197,7 +197,33 @@ TEST_P(MediaExportSessionSpeeds, EachFrameShowsTheSourceFrameTheEditMapsItTo)
 INSTANTIATE_TEST_SUITE_P(Speeds, MediaExportSessionSpeeds,
                          testing::Values(SpeedCase{1, 60, {30, 31, 32, 33}, {}},
                                          SpeedCase{2, 30, {30, 32, 34, 36}, {2}},
-                                         SpeedCase{0.5, 120, {30, 30, 31, 31}, {0.5}}));
+                                         SpeedCase{0.5, 120, {30, 30, 31, 31}, {0.5}}),
+                         [](const testing::TestParamInfo<SpeedCase>& info) {
+                             return "speed" + std::to_string(int(info.param.speed * 100)) + "percent";
+                         });
+
+TEST_F(MediaExportSessionTest, EachSegmentIsReadInOrderByOneReader)
+{
+    // 0-1 s of the clip, then 3-4 s: one reader for each segment of each
+    // track, never one per frame.
+    auto composition = std::make_shared<MediaComposition>();
+    for (const MediaType type : {MediaType::video, MediaType::audio}) {
+        MediaCompositionTrack* track = composition->addMutableTrack(type);
+        const MediaTrackID source = clip->tracks(type).front().trackID;
+        track->insertTimeRange(spanOf(0, 1), clip, source, atSeconds(0));
+        track->insertTimeRange(spanOf(3, 1), clip, source, atSeconds(1));
+    }
+    const int opensBefore = reader.openCount();
+    MediaExportSession session(composition, reader, timeStretch, encoder);
+    session.setVideoComposition(standardVideo(*composition));
+    ASSERT_TRUE(run(session));
+    ASSERT_EQ(session.status(), MediaExportSession::Status::completed) << session.errorDescription().toStdString();
+    EXPECT_EQ(reader.openCount() - opensBefore, 4);
+    const std::vector<int> numbers = encodedFrameNumbers();
+    ASSERT_EQ(numbers.size(), 60u);
+    for (int n = 0; n < 60; ++n)
+        EXPECT_EQ(numbers[size_t(n)], n < 30 ? n : 60 + n) << "frame " << n;
+}
 
 TEST_F(MediaExportSessionTest, AFileAssetPlaysWholeWithItsTransform)
 {
