@@ -15,6 +15,9 @@
 #include <cmath>
 #include <functional>
 #include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace pierlane;
 
@@ -47,6 +50,31 @@ public:
 private:
     std::function<void(MediaVideoCompositionRequest&, int)> m_draw;
     int m_count = 0;
+};
+
+// A compositor that never draws: what it holds finishes only when it is
+// told to cancel.
+class StalledCompositor : public MediaVideoCompositor {
+public:
+    void startRequest(std::shared_ptr<MediaVideoCompositionRequest> request) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending.push_back(std::move(request));
+    }
+    void cancelAllPendingRequests() override
+    {
+        std::vector<std::shared_ptr<MediaVideoCompositionRequest>> pending;
+        {
+            std::lock_guard lock(m_mutex);
+            pending.swap(m_pending);
+        }
+        for (const auto& request : pending)
+            request->finishCancelled();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::shared_ptr<MediaVideoCompositionRequest>> m_pending;
 };
 
 class MediaExportSessionTest : public testing::Test {
@@ -275,6 +303,26 @@ TEST_F(MediaExportSessionTest, CancellingMidWayLeavesNoFile)
     const auto record = encoder.lastRecord();
     EXPECT_EQ(record.status, MediaFileWriter::Status::cancelled);
     EXPECT_EQ(record.eventsOf(Kind::appendVideo).size(), 11u);
+}
+
+TEST_F(MediaExportSessionTest, CancellingFromAnotherThreadReachesARequestTheCompositorHolds)
+{
+    auto composition = scene(0, 2, 1);
+    MediaVideoComposition video = standardVideo(*composition);
+    video.customVideoCompositor = [] { return std::make_unique<StalledCompositor>(); };
+    MediaExportSession session(composition, reader, timeStretch, encoder);
+    session.setVideoComposition(video);
+    session.setOutputPath(output);
+    std::promise<void> ended;
+    session.exportAsynchronously([&] { ended.set_value(); });
+    std::future<void> done = ended.get_future();
+    ASSERT_EQ(done.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    EXPECT_EQ(session.status(), MediaExportSession::Status::exporting);
+    std::thread([&session] { session.cancelExport(); }).join();
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(session.status(), MediaExportSession::Status::cancelled);
+    EXPECT_EQ(session.progress(), 0.0);
+    EXPECT_FALSE(QFileInfo::exists(output));
 }
 
 TEST_F(MediaExportSessionTest, CancellingBeforeTheStartEndsCancelledWithoutAWriter)

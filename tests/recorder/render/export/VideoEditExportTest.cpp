@@ -70,6 +70,11 @@ TEST_F(VideoEditExportTest, TheTrimmedEditIsPublishedWithoutReplacingAnything)
     const QImage picture(reinterpret_cast<const uchar*>(event.data.constData()), event.width, event.height,
                          event.width * 4, QImage::Format_RGB32);
     EXPECT_EQ(MemoryMediaAssetReader::frameNumber(picture), 30);
+    // Two seconds of sound beside the pictures.
+    int soundFrames = 0;
+    for (const auto& sound : record.eventsOf(Kind::appendAudio))
+        soundFrames += sound.frameCount;
+    EXPECT_EQ(soundFrames, 96000);
 
     VideoEditExportHandle second;
     EXPECT_EQ(exported({0, 1}, second), QUrl::fromLocalFile(folder.filePath(QStringLiteral("Demo.1.mp4"))));
