@@ -6,9 +6,11 @@
 // through it; the application's backend is FFmpeg in a module of its own
 // (ModuleMediaFileEncoder), tests use MemoryMediaFileEncoder.
 //
-// The file is written as it goes, in self-contained fragments from one key
-// frame to the next, so a take that fails or whose process is killed is still
-// playable up to its last complete fragment.
+// A take's file is written as it goes, in self-contained fragments from one
+// key frame to the next, so a take that fails or whose process is killed is
+// still playable up to its last complete fragment. An export is written
+// whole instead, its index moved before the media when it is finished, so a
+// player or a web page can start it before the whole file has arrived.
 //
 // Order of calls on a writer: add the video track and the audio tracks, start
 // writing, start the session at the first sample's time, append samples in
@@ -127,6 +129,16 @@ public:
     virtual void cancelWriting() = 0;
 };
 
+// How the file is laid out on the disk.
+enum class MediaFileLayout {
+    // Fragments from key frame to key frame behind an empty header: what
+    // reached the disk plays even if the file is never finished (takes).
+    fragmented,
+    // One index for the whole file, placed before the media when the file is
+    // finished: an unfinished file does not play (exports).
+    faststart,
+};
+
 // Makes writers. Any thread; each writer is then used as above.
 class MediaFileEncoder {
 public:
@@ -135,7 +147,14 @@ public:
     // A new writer of an MP4 file at `path`, which is created (mode 0600) and
     // must not exist yet: an existing file or link is never replaced. Null,
     // with the reason in `error` when given, when the file cannot be made.
-    virtual std::unique_ptr<MediaFileWriter> createWriter(const QString& path, QString* error) = 0;
+    virtual std::unique_ptr<MediaFileWriter> createWriter(const QString& path, QString* error,
+                                                          MediaFileLayout layout)
+        = 0;
+    // A fragmented file, as a take writes it.
+    std::unique_ptr<MediaFileWriter> createWriter(const QString& path, QString* error)
+    {
+        return createWriter(path, error, MediaFileLayout::fragmented);
+    }
 };
 
 } // namespace pierlane

@@ -9,7 +9,8 @@ ModuleMediaFileEncoder::ModuleMediaFileEncoder(QStringList folders)
 
 ModuleMediaFileEncoder::~ModuleMediaFileEncoder() = default;
 
-std::unique_ptr<MediaFileWriter> ModuleMediaFileEncoder::createWriter(const QString& path, QString* error)
+std::unique_ptr<MediaFileWriter> ModuleMediaFileEncoder::createWriter(const QString& path, QString* error,
+                                                                      MediaFileLayout layout)
 {
     MediaFileEncoder* encoder = m_encoder.get();
     if (!encoder) {
@@ -18,7 +19,7 @@ std::unique_ptr<MediaFileWriter> ModuleMediaFileEncoder::createWriter(const QStr
             *error = QStringLiteral("No H.264 encoder is available.");
         return nullptr;
     }
-    return encoder->createWriter(path, error);
+    return encoder->createWriter(path, error, layout);
 }
 
 bool ModuleMediaFileEncoder::isLoaded() const

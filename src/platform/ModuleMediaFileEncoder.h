@@ -24,7 +24,9 @@ public:
     ~ModuleMediaFileEncoder() override;
 
     // Any thread, as the interface says.
-    std::unique_ptr<MediaFileWriter> createWriter(const QString& path, QString* error) override;
+    std::unique_ptr<MediaFileWriter> createWriter(const QString& path, QString* error,
+                                                  MediaFileLayout layout) override;
+    using MediaFileEncoder::createWriter;
 
     // Whether the module has been loaded (for checks that nothing is mapped
     // before a take).

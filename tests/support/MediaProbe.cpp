@@ -1,5 +1,6 @@
 #include "support/MediaProbe.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
 
@@ -83,6 +84,32 @@ double frequency(const std::vector<float>& samples, size_t from, size_t to)
             ++crossings;
     }
     return to > from ? crossings * 48000.0 / double(to - from) : 0.0;
+}
+
+std::vector<std::string> topLevelBoxes(const QString& path)
+{
+    QFile file(path);
+    std::vector<std::string> boxes;
+    if (!file.open(QIODevice::ReadOnly))
+        return boxes;
+    const QByteArray data = file.readAll();
+    qint64 at = 0;
+    while (at + 8 <= data.size()) {
+        quint64 size = 0;
+        for (int i = 0; i < 4; ++i)
+            size = (size << 8) | uchar(data[at + i]);
+        // A size of 1 is followed by the real one in 64 bits.
+        if (size == 1 && at + 16 <= data.size()) {
+            size = 0;
+            for (int i = 8; i < 16; ++i)
+                size = (size << 8) | uchar(data[at + i]);
+        }
+        boxes.push_back(data.mid(at + 4, 4).toStdString());
+        if (size < 8)
+            break;
+        at += qint64(size);
+    }
+    return boxes;
 }
 
 } // namespace pierlane::testsupport

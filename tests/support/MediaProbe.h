@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace pierlane::testsupport {
@@ -30,5 +31,9 @@ double rms(const std::vector<float>& samples, std::size_t from, std::size_t to);
 // A tone's frequency in hertz over samples [from, to) at 48000 Hz, from its
 // rising zero crossings.
 double frequency(const std::vector<float>& samples, std::size_t from, std::size_t to);
+
+// The types of an MP4 file's top-level boxes ("ftyp", "moov", "mdat"...), in
+// file order.
+std::vector<std::string> topLevelBoxes(const QString& path);
 
 } // namespace pierlane::testsupport

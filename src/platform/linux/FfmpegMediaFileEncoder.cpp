@@ -112,9 +112,10 @@ struct AudioTrack {
 
 class FfmpegMediaFileWriter : public MediaFileWriter {
 public:
-    FfmpegMediaFileWriter(QString path, OwnedDescriptor fd)
+    FfmpegMediaFileWriter(QString path, OwnedDescriptor fd, MediaFileLayout layout)
         : m_path(std::move(path))
         , m_fd(std::move(fd))
+        , m_layout(layout)
     {
         m_fdNumber = m_fd.get();
     }
@@ -133,8 +134,11 @@ public:
                 *error = QStringLiteral("The MP4 writer is not available.");
             return false;
         }
-        // Written straight on: a fragmented file never seeks back.
-        m_io = ffmpegAttachDescriptorOutput(m_format, &m_fdNumber, ioBufferSize, false);
+        // A fragmented file is written straight on and never seeks back; a
+        // faststart one goes back to its header when finished, and the muxer
+        // reads the file again (by its path) to move the index forward.
+        m_io = ffmpegAttachDescriptorOutput(m_format, &m_fdNumber, ioBufferSize,
+                                            m_layout == MediaFileLayout::faststart);
         if (!m_io) {
             if (error)
                 *error = QStringLiteral("Out of memory.");
@@ -257,12 +261,18 @@ public:
         if (!m_video)
             return fail(QStringLiteral("The file has no video track."), true);
         AVDictionary* options = nullptr;
-        // A fragment from every key frame on, behind an empty header: what
-        // reached the disk plays even when the file is never finished.
-        av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
-        // And at least every second, so the sound of a still screen (which
-        // sends no pictures, so no key frames) reaches the disk too.
-        av_dict_set(&options, "frag_duration", "1000000", 0);
+        if (m_layout == MediaFileLayout::faststart) {
+            av_dict_set(&options, "movflags", "+faststart", 0);
+        } else {
+            // A fragment from every key frame on, behind an empty header:
+            // what reached the disk plays even when the file is never
+            // finished.
+            av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+            // And at least every second, so the sound of a still screen
+            // (which sends no pictures, so no key frames) reaches the disk
+            // too.
+            av_dict_set(&options, "frag_duration", "1000000", 0);
+        }
         const int written = avformat_write_header(m_format, &options);
         av_dict_free(&options);
         if (written < 0)
@@ -779,6 +789,7 @@ private:
 
     QString m_path;
     OwnedDescriptor m_fd;
+    MediaFileLayout m_layout;
     int m_fdNumber = -1;
     AVFormatContext* m_format = nullptr;
     AVIOContext* m_io = nullptr;
@@ -827,7 +838,8 @@ FfmpegMediaFileEncoder::FfmpegMediaFileEncoder()
 
 FfmpegMediaFileEncoder::~FfmpegMediaFileEncoder() = default;
 
-std::unique_ptr<MediaFileWriter> FfmpegMediaFileEncoder::createWriter(const QString& path, QString* error)
+std::unique_ptr<MediaFileWriter> FfmpegMediaFileEncoder::createWriter(const QString& path, QString* error,
+                                                                      MediaFileLayout layout)
 {
     OwnedDescriptor fd(::open(QFile::encodeName(path).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -836,7 +848,7 @@ std::unique_ptr<MediaFileWriter> FfmpegMediaFileEncoder::createWriter(const QStr
             *error = QString::fromLocal8Bit(std::strerror(errno));
         return nullptr;
     }
-    auto writer = std::make_unique<FfmpegMediaFileWriter>(path, std::move(fd));
+    auto writer = std::make_unique<FfmpegMediaFileWriter>(path, std::move(fd), layout);
     if (!writer->open(error))
         return nullptr;
     return writer;

@@ -3,10 +3,12 @@
 // MP4 files through FFmpeg: H.264 from libx264, AAC from FFmpeg's own
 // encoder, pictures turned into BT.709 video-range 4:2:0 by libswscale (and
 // tagged so), sound brought to each track's rate and layout by libswresample.
-// The file is fragmented at every key frame (an empty header, then one
+// A take's file is fragmented at every key frame (an empty header, then one
 // self-contained fragment after another), with a key frame at least every
 // keyFrameIntervalSeconds of media time, so a take whose process dies is
-// playable up to the last whole fragment.
+// playable up to the last whole fragment. An export's file (faststart) has
+// one index, moved before the media when the file is finished; the muxer
+// then reads the file back through its path.
 //
 // A writer converts each picture on the calling thread and hands it to an
 // encoding thread of its own, which encodes, muxes and writes in order; the
@@ -41,7 +43,9 @@ public:
     FfmpegMediaFileEncoder();
     ~FfmpegMediaFileEncoder() override;
 
-    std::unique_ptr<MediaFileWriter> createWriter(const QString& path, QString* error) override;
+    std::unique_ptr<MediaFileWriter> createWriter(const QString& path, QString* error,
+                                                  MediaFileLayout layout) override;
+    using MediaFileEncoder::createWriter;
 };
 
 } // namespace pierlane

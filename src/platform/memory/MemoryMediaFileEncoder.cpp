@@ -284,7 +284,8 @@ void MemoryMediaFileEncoder::setBehaviour(const Behaviour& behaviour)
     m_state->behaviour = behaviour;
 }
 
-std::unique_ptr<MediaFileWriter> MemoryMediaFileEncoder::createWriter(const QString& path, QString* error)
+std::unique_ptr<MediaFileWriter> MemoryMediaFileEncoder::createWriter(const QString& path, QString* error,
+                                                                      MediaFileLayout layout)
 {
     QMutexLocker lock(&m_state->mutex);
     const Behaviour& behaviour = m_state->behaviour;
@@ -305,6 +306,7 @@ std::unique_ptr<MediaFileWriter> MemoryMediaFileEncoder::createWriter(const QStr
     }
     Record record;
     record.path = path;
+    record.layout = layout;
     m_state->records.push_back(record);
     return std::make_unique<MemoryMediaFileWriter>(m_state, m_state->records.size() - 1, std::move(fd));
 }

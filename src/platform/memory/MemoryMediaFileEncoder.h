@@ -103,6 +103,7 @@ public:
     // What one writer was made for and what it took.
     struct Record {
         QString path;
+        MediaFileLayout layout = MediaFileLayout::fragmented;
         std::optional<MediaVideoTrackSettings> video;
         // Of the tracks taken, by id order (id 1 first).
         std::vector<MediaAudioTrackSettings> audio;
@@ -119,7 +120,9 @@ public:
     Behaviour behaviour() const;
     void setBehaviour(const Behaviour& behaviour);
 
-    std::unique_ptr<MediaFileWriter> createWriter(const QString& path, QString* error) override;
+    std::unique_ptr<MediaFileWriter> createWriter(const QString& path, QString* error,
+                                                  MediaFileLayout layout) override;
+    using MediaFileEncoder::createWriter;
 
     // A copy of every writer's record, in the order they were made.
     std::vector<Record> records() const;

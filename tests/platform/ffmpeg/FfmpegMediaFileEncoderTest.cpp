@@ -42,10 +42,10 @@ struct Take {
     std::unique_ptr<MediaFileWriter> writer;
     std::vector<int> tracks;
 
-    Take(int width, int height, int soundTracks)
+    Take(int width, int height, int soundTracks, MediaFileLayout layout = MediaFileLayout::fragmented)
     {
         QString error;
-        writer = encoder.createWriter(path, &error);
+        writer = encoder.createWriter(path, &error, layout);
         if (!writer) {
             ADD_FAILURE() << error.toStdString();
             return;
@@ -348,6 +348,48 @@ TEST(FfmpegMediaFileEncoder, SoundThatStartsLateIsPrecededBySilenceSoItStaysInSt
     EXPECT_GT(rms(samples, 50400, 69600), 0.25) << "the tone from one second";
     EXPECT_LT(rms(samples, 74400, 93600), 0.01) << "the pause stays a pause";
 }
+
+struct LayoutCase {
+    MediaFileLayout layout;
+    // Top-level boxes the finished file has, in order, with repeats of the
+    // same kind folded into one.
+    std::vector<std::string> boxes;
+};
+
+class FfmpegMediaFileEncoderLayouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(FfmpegMediaFileEncoderLayouts, PutTheIndexWhereTheLayoutSays)
+{
+    Take take(160, 120, 1, GetParam().layout);
+    ASSERT_TRUE(take.started());
+    take.writer->startSession(MediaTime::fromSeconds(0));
+    QImage picture(160, 120, QImage::Format_RGB32);
+    std::vector<Tone> tones(1);
+    writeSeconds(*take.writer, 0, 75, picture, tones, take.tracks);
+    take.writer->endSession(MediaTime::fromRational(75, 30));
+    take.writer->markAsFinished(MediaFileWriter::videoTrack);
+    take.writer->markAsFinished(take.tracks[0]);
+    ASSERT_TRUE(take.writer->finishWriting()) << take.writer->errorDescription().toStdString();
+
+    std::vector<std::string> folded;
+    for (const std::string& box : topLevelBoxes(take.path))
+        if (folded.empty() || folded.back() != box)
+            folded.push_back(box);
+    // A fragmented file alternates fragment headers and their media.
+    if (GetParam().layout == MediaFileLayout::fragmented) {
+        ASSERT_GE(folded.size(), 4u);
+        folded.resize(4);
+    }
+    EXPECT_EQ(folded, GetParam().boxes);
+    // Sound and pictures of 2.5 s, behind the AAC priming.
+    const QJsonObject probed = probe(take.path);
+    EXPECT_NEAR(probed.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble(),
+                2.5, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, FfmpegMediaFileEncoderLayouts,
+                         ::testing::Values(LayoutCase{MediaFileLayout::fragmented, {"ftyp", "moov", "moof", "mdat"}},
+                                           LayoutCase{MediaFileLayout::faststart, {"ftyp", "moov", "free", "mdat"}}));
 
 TEST(FfmpegMediaFileEncoder, NeverReplacesAFileOrFollowsALink)
 {

@@ -1,0 +1,502 @@
+#include "platform/MediaExportSession.h"
+
+#include "platform/MediaAssetReader.h"
+#include "platform/MediaAudioTimeStretch.h"
+#include "platform/MediaComposition.h"
+#include "platform/MediaFileWriter.h"
+#include "platform/MediaSample.h"
+#include "platform/MediaVideoCompositor.h"
+
+#include <QFile>
+#include <QPainter>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <map>
+
+namespace pierlane {
+
+namespace {
+
+const QString exportFailed = QStringLiteral("Video export failed.");
+
+// Ends the export with a sentence for the user.
+struct ExportFailure {
+    QString error;
+};
+struct ExportCancelled {};
+
+// The edit as a composition: a file's tracks each play whole, as they are.
+std::shared_ptr<const MediaComposition> compositionOf(const std::shared_ptr<const MediaAsset>& asset)
+{
+    if (auto composition = std::dynamic_pointer_cast<const MediaComposition>(asset))
+        return composition;
+    auto composition = std::make_shared<MediaComposition>();
+    if (!asset)
+        return composition;
+    for (const MediaAssetTrack& track : asset->tracks()) {
+        MediaCompositionTrack* copy = composition->addMutableTrack(track.mediaType, track.trackID);
+        if (!copy)
+            throw ExportFailure{exportFailed};
+        copy->setPreferredTransform(track.preferredTransform);
+        if (!track.timeRange.isEmpty())
+            copy->insertTimeRange(track.timeRange, asset, track.trackID, track.timeRange.start);
+    }
+    return composition;
+}
+
+// The pictures one video track shows, read in order: one reader for each
+// segment the edit reaches, seeking only when the edit goes back.
+class TrackPictures {
+public:
+    explicit TrackPictures(MediaAssetReader& reader)
+        : m_reader(reader)
+    {
+    }
+
+    std::optional<QImage> picture(const MediaCompositionSourceTime& shown)
+    {
+        if (!shown.source)
+            return std::nullopt;
+        if (!m_frames || shown.segmentIndex != m_segment) {
+            m_frames = m_reader.openVideo(*shown.source, shown.sourceTrackID, shown.sourceTime);
+            m_segment = shown.segmentIndex;
+            restart();
+        } else if (shown.sourceTime < m_asked) {
+            m_frames->seek(shown.sourceTime);
+            restart();
+        }
+        m_asked = shown.sourceTime;
+        // A picture belongs to the times from its own on; a millionth of a
+        // second covers the rounding of a scaled segment's times.
+        const double wanted = shown.sourceTime.seconds() + 1e-6;
+        while (m_next && m_next->presentationTime.seconds() <= wanted) {
+            m_current = std::move(m_next);
+            m_next = m_frames->nextFrame();
+        }
+        // Before the first picture the first shows; after the last, the last.
+        if (!m_current && m_next)
+            return m_next->image;
+        if (!m_current)
+            return std::nullopt;
+        return m_current->image;
+    }
+
+private:
+    void restart()
+    {
+        m_current.reset();
+        m_next = m_frames->nextFrame();
+    }
+
+    MediaAssetReader& m_reader;
+    std::unique_ptr<MediaVideoFrameReader> m_frames;
+    int m_segment = -1;
+    MediaTime m_asked = MediaTime::invalid();
+    std::optional<MediaDecodedVideoFrame> m_current;
+    std::optional<MediaDecodedVideoFrame> m_next;
+};
+
+// The sound of one track at the export's rate, sample by sample from the
+// export's start: each segment read in order (and stretched when it plays at
+// another speed), silence where the track plays nothing.
+class TrackSound {
+public:
+    TrackSound(const MediaCompositionTrack& track, MediaTime exportStart, MediaAssetReader& reader,
+               MediaAudioTimeStretch& timeStretch)
+        : m_track(track)
+        , m_start(exportStart)
+        , m_reader(reader)
+        , m_timeStretch(timeStretch)
+    {
+    }
+
+    // Adds frames [from, from + count) of the export, at their volume, to
+    // the interleaved `mix`.
+    void mixInto(float* mix, qint64 from, int count, const MediaAudioMix& audioMix)
+    {
+        qint64 position = from;
+        const qint64 end = from + count;
+        while (position < end) {
+            const MediaTime at = timeOf(position);
+            const std::optional<MediaCompositionSourceTime> shown = m_track.sourceTime(at);
+            if (!shown) {
+                // Silence until the next segment starts.
+                qint64 next = end;
+                for (const MediaCompositionSegment& segment : m_track.segments())
+                    if (!segment.isEmpty() && segment.targetRange.start > at) {
+                        next = std::min(next, std::max(position + 1, frameOf(segment.targetRange.start)));
+                        break;
+                    }
+                position = next;
+                continue;
+            }
+            const qint64 chunkEnd = std::clamp(frameOf(shown->targetRange.end), position + 1, end);
+            const int frames = int(chunkEnd - position);
+            if (shown->segmentIndex != m_segment || position != m_nextPosition)
+                open(*shown);
+            pull(frames);
+            const size_t available = std::min(m_pending.size(), size_t(frames) * channels);
+            for (size_t i = 0; i < available; i += channels) {
+                const qint64 frame = position + qint64(i / channels);
+                const float volume = audioMix.volume(m_track.trackID(), timeOf(frame));
+                for (int channel = 0; channel < channels; ++channel)
+                    mix[(frame - from) * channels + channel] += m_pending[i + size_t(channel)] * volume;
+            }
+            m_pending.erase(m_pending.begin(), m_pending.begin() + qsizetype(available));
+            m_nextPosition = chunkEnd;
+            position = chunkEnd;
+        }
+    }
+
+private:
+    static constexpr int channels = MediaExportSession::channels;
+
+    MediaTime timeOf(qint64 frame) const
+    {
+        return m_start + MediaTime::fromRational(frame, MediaExportSession::sampleRate);
+    }
+    qint64 frameOf(MediaTime time) const
+    {
+        return qint64(std::llround((time - m_start).seconds() * MediaExportSession::sampleRate));
+    }
+
+    void open(const MediaCompositionSourceTime& shown)
+    {
+        MediaAudioReadSettings settings;
+        settings.sampleRate = MediaExportSession::sampleRate;
+        settings.channels = channels;
+        m_sound = m_reader.openAudio(*shown.source, shown.sourceTrackID, shown.sourceTime, settings);
+        m_segment = shown.segmentIndex;
+        m_pending.clear();
+        m_ended = false;
+        m_stretcher.reset();
+        if (std::abs(shown.rate - 1) > 1e-9) {
+            m_stretcher = m_timeStretch.create(MediaExportSession::sampleRate, channels, shown.rate);
+            if (!m_stretcher)
+                throw ExportFailure{QStringLiteral("The sound of a scene cannot be played at its speed.")};
+        }
+    }
+
+    // Reads until `frames` frames are waiting or the source has ended.
+    void pull(int frames)
+    {
+        while (m_pending.size() < size_t(frames) * channels && !m_ended) {
+            std::optional<MediaDecodedAudio> buffer = m_sound->nextBuffer();
+            if (!buffer || buffer->frameCount <= 0) {
+                if (!buffer) {
+                    if (m_stretcher)
+                        append(m_stretcher->finish());
+                    m_ended = true;
+                }
+                continue;
+            }
+            if (m_stretcher)
+                append(m_stretcher->process(buffer->samples.data(), buffer->frameCount));
+            else
+                append(buffer->samples);
+        }
+    }
+
+    void append(const std::vector<float>& samples) { m_pending.insert(m_pending.end(), samples.begin(), samples.end()); }
+
+    const MediaCompositionTrack& m_track;
+    MediaTime m_start;
+    MediaAssetReader& m_reader;
+    MediaAudioTimeStretch& m_timeStretch;
+    std::unique_ptr<MediaAudioReader> m_sound;
+    std::unique_ptr<MediaAudioTimeStretcher> m_stretcher;
+    int m_segment = -1;
+    qint64 m_nextPosition = -1;
+    bool m_ended = false;
+    std::vector<float> m_pending;
+};
+
+// The standard composing: the layers, the first on top, each turned by its
+// transform, over the background colour. Draws at once, on the caller's
+// thread.
+class StandardVideoCompositor : public MediaVideoCompositor {
+public:
+    void startRequest(std::shared_ptr<MediaVideoCompositionRequest> request) override
+    {
+        QImage frame = request->newFrame();
+        const auto* instruction
+            = dynamic_cast<const MediaVideoCompositionInstruction*>(request->videoCompositionInstruction().get());
+        if (instruction) {
+            frame.fill(instruction->backgroundColor());
+            QPainter painter(&frame);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            const auto& layers = instruction->layerInstructions();
+            for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+                const std::optional<QImage> picture = request->sourceFrame(layer->trackID());
+                if (!picture)
+                    continue;
+                painter.setTransform(layer->transform(request->compositionTime()));
+                painter.drawImage(QPointF(0, 0), *picture);
+            }
+        }
+        request->finish(std::move(frame));
+    }
+    void cancelAllPendingRequests() override {}
+};
+
+} // namespace
+
+MediaExportSession::MediaExportSession(std::shared_ptr<const MediaAsset> asset, MediaAssetReader& reader,
+                                       MediaAudioTimeStretch& timeStretch, MediaFileEncoder& encoder)
+    : m_asset(std::move(asset))
+    , m_reader(reader)
+    , m_timeStretch(timeStretch)
+    , m_encoder(encoder)
+{
+}
+
+MediaExportSession::~MediaExportSession()
+{
+    cancelExport();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void MediaExportSession::exportAsynchronously(std::function<void()> completion)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_thread.joinable() || m_status != Status::waiting)
+        return;
+    m_completion = std::move(completion);
+    m_thread = std::thread([this] { run(); });
+}
+
+void MediaExportSession::cancelExport()
+{
+    m_cancelled.store(true);
+}
+
+MediaExportSession::Status MediaExportSession::status() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_status;
+}
+
+QString MediaExportSession::errorDescription() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_error;
+}
+
+void MediaExportSession::end(Status status, const QString& error)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_status = status;
+        m_error = status == Status::failed ? (error.isEmpty() ? exportFailed : error) : QString();
+    }
+    if (m_completion)
+        m_completion();
+}
+
+void MediaExportSession::run()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_status = Status::exporting;
+    }
+    std::unique_ptr<MediaFileWriter> writer;
+    bool madeFile = false;
+    // Stops the writer and takes away the file it made.
+    const auto discard = [&] {
+        if (writer) {
+            writer->cancelWriting();
+            writer.reset();
+        }
+        if (madeFile)
+            QFile::remove(m_outputPath);
+    };
+    const auto checkCancelled = [&] {
+        if (m_cancelled.load())
+            throw ExportCancelled{};
+    };
+    const auto waitUntilReady = [&](int track) {
+        while (!writer->isReadyForMoreMediaData(track)) {
+            checkCancelled();
+            if (writer->status() != MediaFileWriter::Status::writing)
+                throw ExportFailure{writer->errorDescription()};
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+
+    try {
+        checkCancelled();
+        const std::shared_ptr<const MediaComposition> composition = compositionOf(m_asset);
+        const MediaVideoComposition& video = m_videoComposition;
+        const double frameSeconds = video.frameDuration.isNumeric() ? video.frameDuration.seconds() : 0;
+        if (!(frameSeconds > 0) || video.renderSize.width() < 2 || video.renderSize.height() < 2)
+            throw ExportFailure{QStringLiteral("The video has no frame size or frame rate to export.")};
+        const MediaTimeRange whole{MediaTime::fromRational(0, MediaTime::renderTimescale), composition->duration()};
+        const MediaTimeRange range = m_timeRange ? m_timeRange->intersection(whole) : whole;
+        if (range.isEmpty())
+            throw ExportFailure{QStringLiteral("There is nothing to export in the chosen time range.")};
+        const double seconds = range.duration().seconds();
+        const qint64 frameCount = std::max<qint64>(1, qint64(std::ceil(seconds / frameSeconds - 1e-6)));
+        const qint64 soundFrames = qint64(std::llround(seconds * sampleRate));
+
+        QString error;
+        writer = m_encoder.createWriter(m_outputPath, &error, MediaFileLayout::faststart);
+        if (!writer)
+            throw ExportFailure{error.isEmpty() ? QStringLiteral("The output file could not be created.") : error};
+        madeFile = true;
+        MediaVideoTrackSettings videoSettings;
+        videoSettings.width = video.renderSize.width();
+        videoSettings.height = video.renderSize.height();
+        // About a fifth of a bit a pixel: a high quality for screen content.
+        videoSettings.averageBitRate = std::max<qint64>(
+            1'000'000, qint64(double(videoSettings.width) * videoSettings.height * video.frameRate() * 0.2));
+        videoSettings.nominalFrameRate = std::max(1, int(std::lround(video.frameRate())));
+        videoSettings.keyFrameIntervalSeconds = 2;
+        videoSettings.expectsMediaDataInRealTime = false;
+        if (!writer->addVideoTrack(videoSettings))
+            throw ExportFailure{writer->errorDescription()};
+        std::vector<std::unique_ptr<TrackSound>> sounds;
+        for (const auto& track : composition->compositionTracks())
+            if (track->mediaType() == MediaType::audio)
+                sounds.push_back(std::make_unique<TrackSound>(*track, range.start, m_reader, m_timeStretch));
+        std::optional<int> soundTrack;
+        if (!sounds.empty()) {
+            MediaAudioTrackSettings audioSettings;
+            audioSettings.sampleRate = sampleRate;
+            audioSettings.channels = channels;
+            audioSettings.bitRate = 192000;
+            audioSettings.expectsMediaDataInRealTime = false;
+            soundTrack = writer->addAudioTrack(audioSettings);
+            if (!soundTrack)
+                throw ExportFailure{QStringLiteral("The sound could not be encoded.")};
+        }
+        if (!writer->startWriting())
+            throw ExportFailure{writer->errorDescription()};
+        writer->startSession(MediaTime::fromRational(0, MediaTime::renderTimescale));
+
+        std::unique_ptr<MediaVideoCompositor> compositor
+            = video.customVideoCompositor ? video.customVideoCompositor() : nullptr;
+        if (!compositor)
+            compositor = std::make_unique<StandardVideoCompositor>();
+        std::map<MediaTrackID, TrackPictures> pictures;
+        qint64 soundWritten = 0;
+        std::vector<float> mix;
+
+        const auto writeSoundUntil = [&](qint64 until) {
+            until = std::min(until, soundFrames);
+            while (soundTrack && soundWritten < until) {
+                checkCancelled();
+                const int count = int(std::min<qint64>(until - soundWritten, sampleRate / 10));
+                mix.assign(size_t(count) * channels, 0.0f);
+                for (const auto& sound : sounds)
+                    sound->mixInto(mix.data(), soundWritten, count, m_audioMix);
+                for (float& sample : mix)
+                    sample = std::clamp(sample, -1.0f, 1.0f);
+                MediaAudioBuffer buffer;
+                buffer.format = MediaAudioBuffer::SampleFormat::f32;
+                buffer.sampleRate = sampleRate;
+                buffer.channels = channels;
+                buffer.frameCount = count;
+                buffer.data = mix.data();
+                waitUntilReady(*soundTrack);
+                if (!writer->appendAudio(*soundTrack, buffer, MediaTime::fromRational(soundWritten, sampleRate)))
+                    throw ExportFailure{writer->errorDescription()};
+                soundWritten += count;
+            }
+        };
+
+        for (qint64 index = 0; index < frameCount; ++index) {
+            checkCancelled();
+            const MediaTime offset
+                = MediaTime::fromRational(video.frameDuration.value * index, video.frameDuration.timescale);
+            const MediaTime time = range.start + offset;
+            const std::shared_ptr<const MediaVideoInstruction> instruction = video.instruction(time);
+            std::map<MediaTrackID, QImage> sources;
+            if (instruction) {
+                const std::vector<MediaCompositionTrackTime> evaluated = composition->evaluate(time);
+                for (const MediaTrackID trackID : instruction->requiredSourceTrackIDs()) {
+                    const auto shown = std::find_if(evaluated.begin(), evaluated.end(), [&](const auto& track) {
+                        return track.trackID == trackID && track.mediaType == MediaType::video;
+                    });
+                    if (shown == evaluated.end() || !shown->shown)
+                        continue;
+                    auto reader = pictures.try_emplace(trackID, m_reader).first;
+                    if (std::optional<QImage> picture = reader->second.picture(*shown->shown))
+                        sources.emplace(trackID, std::move(*picture));
+                }
+            }
+
+            struct Waiter {
+                std::mutex mutex;
+                std::condition_variable changed;
+                std::optional<MediaVideoCompositionRequest::Outcome> outcome;
+            };
+            auto waiter = std::make_shared<Waiter>();
+            auto request = std::make_shared<MediaVideoCompositionRequest>(
+                time, instruction, std::move(sources), video.renderSize,
+                [waiter](MediaVideoCompositionRequest::Outcome outcome) {
+                    std::lock_guard lock(waiter->mutex);
+                    waiter->outcome = std::move(outcome);
+                    waiter->changed.notify_all();
+                });
+            compositor->startRequest(request);
+            MediaVideoCompositionRequest::Outcome outcome;
+            {
+                std::unique_lock lock(waiter->mutex);
+                bool askedToCancel = false;
+                while (!waiter->outcome) {
+                    if (!askedToCancel && m_cancelled.load()) {
+                        askedToCancel = true;
+                        lock.unlock();
+                        compositor->cancelAllPendingRequests();
+                        lock.lock();
+                        continue;
+                    }
+                    waiter->changed.wait_for(lock, std::chrono::milliseconds(20));
+                }
+                outcome = std::move(*waiter->outcome);
+            }
+            if (outcome.kind == MediaVideoCompositionRequest::Outcome::Kind::cancelled)
+                throw ExportCancelled{};
+            if (outcome.kind == MediaVideoCompositionRequest::Outcome::Kind::error)
+                throw ExportFailure{outcome.error};
+            QImage frame = std::move(outcome.frame);
+            if (frame.size() != video.renderSize)
+                frame = frame.scaled(video.renderSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (frame.format() != QImage::Format_RGB32 && frame.format() != QImage::Format_ARGB32)
+                frame = frame.convertToFormat(QImage::Format_RGB32);
+            waitUntilReady(MediaFileWriter::videoTrack);
+            if (!writer->appendVideo(MediaVideoFrame::fromImage(frame), offset, video.frameDuration))
+                throw ExportFailure{writer->errorDescription()};
+            writeSoundUntil(qint64(std::llround(double(index + 1) * frameSeconds * sampleRate)));
+            m_progress.store(double(index + 1) / double(frameCount));
+        }
+        writeSoundUntil(soundFrames);
+        checkCancelled();
+        writer->endSession(range.duration());
+        writer->markAsFinished(MediaFileWriter::videoTrack);
+        if (soundTrack)
+            writer->markAsFinished(*soundTrack);
+        if (!writer->finishWriting())
+            throw ExportFailure{writer->errorDescription()};
+        writer.reset();
+        end(Status::completed);
+    } catch (const ExportCancelled&) {
+        discard();
+        end(Status::cancelled);
+    } catch (const ExportFailure& failure) {
+        discard();
+        end(Status::failed, failure.error);
+    } catch (const MediaAssetError& error) {
+        discard();
+        end(Status::failed, error.message());
+    } catch (const std::exception& error) {
+        discard();
+        end(Status::failed, QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace pierlane
