@@ -106,6 +106,7 @@ void MediaAudioMixer::mixTrack(Track& track, qint64 firstFrame, int frameCount, 
             if (std::abs(rate - 1) > 1e-9) {
                 track.stretcher = m_stretch.create(m_sampleRate, m_channels, rate);
                 track.silent = !track.stretcher;
+                m_refusedSpeed = m_refusedSpeed || track.silent;
             }
         }
         const int count = int(to - from);

@@ -12,7 +12,8 @@
 // one ended (a seek) reopens them at the new time.
 //
 // Errors: a reader's MediaAssetError leaves mix() unchanged, so the caller
-// can show its sentence. A speed the stretch refuses plays as silence.
+// can show its sentence. A speed the stretch refuses plays as silence, and
+// refusedSpeed() says so.
 //
 // Threads: made on any thread, then used by one thread at a time.
 
@@ -48,6 +49,12 @@ public:
     // no track plays, past the end included.
     std::vector<float> mix(qint64 firstFrame, int frameCount);
 
+    // Whether the asset has sound to mix at all.
+    bool hasTracks() const { return !m_tracks.empty(); }
+    // Whether a segment was silenced because the time stretch refused its
+    // speed.
+    bool refusedSpeed() const { return m_refusedSpeed; }
+
 private:
     struct Track;
 
@@ -61,6 +68,7 @@ private:
     int m_sampleRate;
     int m_channels;
     std::vector<std::unique_ptr<Track>> m_tracks;
+    bool m_refusedSpeed = false;
 };
 
 } // namespace pierlane

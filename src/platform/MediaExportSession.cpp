@@ -1,5 +1,7 @@
 #include "platform/MediaExportSession.h"
 
+#include "platform/MediaAudioMixer.h"
+
 #include "platform/MediaAssetReader.h"
 #include "platform/MediaAudioTimeStretch.h"
 #include "platform/MediaComposition.h"
@@ -97,121 +99,6 @@ private:
     MediaTime m_asked = MediaTime::invalid();
     std::optional<MediaDecodedVideoFrame> m_current;
     std::optional<MediaDecodedVideoFrame> m_next;
-};
-
-// The sound of one track at the export's rate, sample by sample from the
-// export's start: each segment read in order (and stretched when it plays at
-// another speed), silence where the track plays nothing.
-class TrackSound {
-public:
-    TrackSound(const MediaCompositionTrack& track, MediaTime exportStart, MediaAssetReader& reader,
-               MediaAudioTimeStretch& timeStretch)
-        : m_track(track)
-        , m_start(exportStart)
-        , m_reader(reader)
-        , m_timeStretch(timeStretch)
-    {
-    }
-
-    // Adds frames [from, from + count) of the export, at their volume, to
-    // the interleaved `mix`.
-    void mixInto(float* mix, qint64 from, int count, const MediaAudioMix& audioMix)
-    {
-        qint64 position = from;
-        const qint64 end = from + count;
-        while (position < end) {
-            const MediaTime at = timeOf(position);
-            const std::optional<MediaCompositionSourceTime> shown = m_track.sourceTime(at);
-            if (!shown) {
-                // Silence until the next segment starts.
-                qint64 next = end;
-                for (const MediaCompositionSegment& segment : m_track.segments())
-                    if (!segment.isEmpty() && segment.targetRange.start > at) {
-                        next = std::min(next, std::max(position + 1, frameOf(segment.targetRange.start)));
-                        break;
-                    }
-                position = next;
-                continue;
-            }
-            const qint64 chunkEnd = std::clamp(frameOf(shown->targetRange.end), position + 1, end);
-            const int frames = int(chunkEnd - position);
-            if (shown->segmentIndex != m_segment || position != m_nextPosition)
-                open(*shown);
-            pull(frames);
-            const size_t available = std::min(m_pending.size(), size_t(frames) * channels);
-            for (size_t i = 0; i < available; i += channels) {
-                const qint64 frame = position + qint64(i / channels);
-                const float volume = audioMix.volume(m_track.trackID(), timeOf(frame));
-                for (int channel = 0; channel < channels; ++channel)
-                    mix[(frame - from) * channels + channel] += m_pending[i + size_t(channel)] * volume;
-            }
-            m_pending.erase(m_pending.begin(), m_pending.begin() + qsizetype(available));
-            m_nextPosition = chunkEnd;
-            position = chunkEnd;
-        }
-    }
-
-private:
-    static constexpr int channels = MediaExportSession::channels;
-
-    MediaTime timeOf(qint64 frame) const
-    {
-        return m_start + MediaTime::fromRational(frame, MediaExportSession::sampleRate);
-    }
-    qint64 frameOf(MediaTime time) const
-    {
-        return qint64(std::llround((time - m_start).seconds() * MediaExportSession::sampleRate));
-    }
-
-    void open(const MediaCompositionSourceTime& shown)
-    {
-        MediaAudioReadSettings settings;
-        settings.sampleRate = MediaExportSession::sampleRate;
-        settings.channels = channels;
-        m_sound = m_reader.openAudio(*shown.source, shown.sourceTrackID, shown.sourceTime, settings);
-        m_segment = shown.segmentIndex;
-        m_pending.clear();
-        m_ended = false;
-        m_stretcher.reset();
-        if (std::abs(shown.rate - 1) > 1e-9) {
-            m_stretcher = m_timeStretch.create(MediaExportSession::sampleRate, channels, shown.rate);
-            if (!m_stretcher)
-                throw ExportFailure{QStringLiteral("The sound of a scene cannot be played at its speed.")};
-        }
-    }
-
-    // Reads until `frames` frames are waiting or the source has ended.
-    void pull(int frames)
-    {
-        while (m_pending.size() < size_t(frames) * channels && !m_ended) {
-            std::optional<MediaDecodedAudio> buffer = m_sound->nextBuffer();
-            if (!buffer || buffer->frameCount <= 0) {
-                if (!buffer) {
-                    if (m_stretcher)
-                        append(m_stretcher->finish());
-                    m_ended = true;
-                }
-                continue;
-            }
-            if (m_stretcher)
-                append(m_stretcher->process(buffer->samples.data(), buffer->frameCount));
-            else
-                append(buffer->samples);
-        }
-    }
-
-    void append(const std::vector<float>& samples) { m_pending.insert(m_pending.end(), samples.begin(), samples.end()); }
-
-    const MediaCompositionTrack& m_track;
-    MediaTime m_start;
-    MediaAssetReader& m_reader;
-    MediaAudioTimeStretch& m_timeStretch;
-    std::unique_ptr<MediaAudioReader> m_sound;
-    std::unique_ptr<MediaAudioTimeStretcher> m_stretcher;
-    int m_segment = -1;
-    qint64 m_nextPosition = -1;
-    bool m_ended = false;
-    std::vector<float> m_pending;
 };
 
 // The standard composing: the layers, the first on top, each turned by its
@@ -358,12 +245,12 @@ void MediaExportSession::run()
         videoSettings.expectsMediaDataInRealTime = false;
         if (!writer->addVideoTrack(videoSettings))
             throw ExportFailure{writer->errorDescription()};
-        std::vector<std::unique_ptr<TrackSound>> sounds;
-        for (const auto& track : composition->compositionTracks())
-            if (track->mediaType() == MediaType::audio)
-                sounds.push_back(std::make_unique<TrackSound>(*track, range.start, m_reader, m_timeStretch));
+        MediaAudioMixer sound(composition, m_audioMix, m_reader, m_timeStretch, sampleRate, channels);
+        // The mixer counts frames from the asset's start, the export from
+        // the range's.
+        const qint64 soundOrigin = qint64(std::llround(range.start.seconds() * sampleRate));
         std::optional<int> soundTrack;
-        if (!sounds.empty()) {
+        if (sound.hasTracks()) {
             MediaAudioTrackSettings audioSettings;
             audioSettings.sampleRate = sampleRate;
             audioSettings.channels = channels;
@@ -390,9 +277,9 @@ void MediaExportSession::run()
             while (soundTrack && soundWritten < until) {
                 checkCancelled();
                 const int count = int(std::min<qint64>(until - soundWritten, sampleRate / 10));
-                mix.assign(size_t(count) * channels, 0.0f);
-                for (const auto& sound : sounds)
-                    sound->mixInto(mix.data(), soundWritten, count, m_audioMix);
+                mix = sound.mix(soundOrigin + soundWritten, count);
+                if (sound.refusedSpeed())
+                    throw ExportFailure{QStringLiteral("The sound of a scene cannot be played at its speed.")};
                 for (float& sample : mix)
                     sample = std::clamp(sample, -1.0f, 1.0f);
                 MediaAudioBuffer buffer;
