@@ -90,6 +90,8 @@ T3ReplySetupView::T3ReplySetupView(T3ReplyConnector& connector, QWidget* parent)
     column->addWidget(m_formRows);
 
     QObject::connect(m_connect, &QPushButton::clicked, this, &T3ReplySetupView::startConnect);
+    // Return in the address field does what the form's button does.
+    QObject::connect(m_field, &QLineEdit::returnPressed, this, &T3ReplySetupView::startConnect);
     QObject::connect(m_cancel, &QPushButton::clicked, this, &T3ReplySetupView::cancel);
     QObject::connect(disconnectButton, &QPushButton::clicked, this, [this] {
         if (m_connector)

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 using namespace pierlane;
@@ -178,14 +180,24 @@ TEST(T3ReplySetupView, TheErrorRowNamesItselfForAccessibility)
 
 TEST(T3ReplySetupView, TheAddressGoesToTheConnectorAsTyped)
 {
-    Rig rig;
-    T3ReplySetupView view(*rig.connector);
-    SetupFace face(view);
-    face.field()->setText(QStringLiteral(" http://127.0.0.1:3773"));
-    face.connect()->click();
-    // Not trimmed: the connector refuses the leading blank itself.
-    EXPECT_TRUE(rig.host->descriptorCalls.empty());
-    EXPECT_EQ(face.error(), message(T3ReplyError::invalidEndpoint));
+    // Sent with the button, or with Return in the address field.
+    const std::pair<const char*, bool> ways[] = {{"Connect clicked", false}, {"Return pressed", true}};
+    for (const auto& [name, withReturn] : ways) {
+        SCOPED_TRACE(name);
+        Rig rig;
+        T3ReplySetupView view(*rig.connector);
+        SetupFace face(view);
+        face.field()->setText(QStringLiteral(" http://127.0.0.1:3773"));
+        if (withReturn) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(face.field(), &press);
+        } else {
+            face.connect()->click();
+        }
+        // Not trimmed: the connector refuses the leading blank itself.
+        EXPECT_TRUE(rig.host->descriptorCalls.empty());
+        EXPECT_EQ(face.error(), message(T3ReplyError::invalidEndpoint));
+    }
 }
 
 TEST(T3ReplySetupView, DisconnectReturnsToTheForm)
