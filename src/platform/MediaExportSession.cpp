@@ -316,36 +316,9 @@ void MediaExportSession::run()
                 }
             }
 
-            struct Waiter {
-                std::mutex mutex;
-                std::condition_variable changed;
-                std::optional<MediaVideoCompositionRequest::Outcome> outcome;
-            };
-            auto waiter = std::make_shared<Waiter>();
-            auto request = std::make_shared<MediaVideoCompositionRequest>(
-                time, instruction, std::move(sources), video.renderSize,
-                [waiter](MediaVideoCompositionRequest::Outcome outcome) {
-                    std::lock_guard lock(waiter->mutex);
-                    waiter->outcome = std::move(outcome);
-                    waiter->changed.notify_all();
-                });
-            compositor->startRequest(request);
-            MediaVideoCompositionRequest::Outcome outcome;
-            {
-                std::unique_lock lock(waiter->mutex);
-                bool askedToCancel = false;
-                while (!waiter->outcome) {
-                    if (!askedToCancel && m_cancelled.load()) {
-                        askedToCancel = true;
-                        lock.unlock();
-                        compositor->cancelAllPendingRequests();
-                        lock.lock();
-                        continue;
-                    }
-                    waiter->changed.wait_for(lock, std::chrono::milliseconds(20));
-                }
-                outcome = std::move(*waiter->outcome);
-            }
+            const MediaVideoCompositionRequest::Outcome outcome = *composeFrame(
+                *compositor, time, instruction, std::move(sources), video.renderSize,
+                [this] { return m_cancelled.load(); }, MediaCompositionStop::cancelAndWait);
             if (outcome.kind == MediaVideoCompositionRequest::Outcome::Kind::cancelled)
                 throw ExportCancelled{};
             if (outcome.kind == MediaVideoCompositionRequest::Outcome::Kind::error)

@@ -298,34 +298,18 @@ struct MediaPlayer::Pipeline {
             result.error = error.message();
             return result;
         }
-        struct Wait {
-            std::mutex mutex;
-            std::condition_variable done;
-            std::optional<MediaVideoCompositionRequest::Outcome> outcome;
-        };
-        auto wait = std::make_shared<Wait>();
-        auto request = std::make_shared<MediaVideoCompositionRequest>(
-            time, instruction, std::move(sources), composition.renderSize,
-            [wait](MediaVideoCompositionRequest::Outcome outcome) {
-                {
-                    std::lock_guard lock(wait->mutex);
-                    wait->outcome = std::move(outcome);
-                }
-                wait->done.notify_all();
-            });
-        compositor->startRequest(request);
-        std::unique_lock lock(wait->mutex);
         // A compositor that is slow is waited for, but never past the item.
-        while (!wait->done.wait_for(lock, std::chrono::milliseconds(20), [&] { return wait->outcome.has_value(); })) {
-            if (stopping)
-                return result;
-        }
-        switch (wait->outcome->kind) {
+        std::optional<MediaVideoCompositionRequest::Outcome> outcome = composeFrame(
+            *compositor, time, instruction, std::move(sources), composition.renderSize,
+            [this] { return stopping.load(); }, MediaCompositionStop::abandon);
+        if (!outcome)
+            return result;
+        switch (outcome->kind) {
         case MediaVideoCompositionRequest::Outcome::Kind::frame:
-            result.image = std::move(wait->outcome->frame);
+            result.image = std::move(outcome->frame);
             break;
         case MediaVideoCompositionRequest::Outcome::Kind::error:
-            result.error = wait->outcome->error;
+            result.error = outcome->error;
             break;
         case MediaVideoCompositionRequest::Outcome::Kind::cancelled:
             break;

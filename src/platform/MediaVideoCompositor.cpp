@@ -1,5 +1,9 @@
 #include "platform/MediaVideoCompositor.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 namespace pierlane {
 
 MediaVideoCompositionRequest::MediaVideoCompositionRequest(MediaTime compositionTime,
@@ -62,6 +66,43 @@ void MediaVideoCompositionRequest::complete(Outcome outcome)
         return;
     if (m_completion)
         m_completion(std::move(outcome));
+}
+
+std::optional<MediaVideoCompositionRequest::Outcome> composeFrame(
+    MediaVideoCompositor& compositor, MediaTime time, std::shared_ptr<const MediaVideoInstruction> instruction,
+    std::map<MediaTrackID, QImage> sourceFrames, QSize renderSize, const std::function<bool()>& stopped,
+    MediaCompositionStop onStop)
+{
+    // Shared with the completion, which may come after an abandoned wait.
+    struct Wait {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::optional<MediaVideoCompositionRequest::Outcome> outcome;
+    };
+    auto wait = std::make_shared<Wait>();
+    auto request = std::make_shared<MediaVideoCompositionRequest>(
+        time, std::move(instruction), std::move(sourceFrames), renderSize,
+        [wait](MediaVideoCompositionRequest::Outcome outcome) {
+            {
+                std::lock_guard lock(wait->mutex);
+                wait->outcome = std::move(outcome);
+            }
+            wait->done.notify_all();
+        });
+    compositor.startRequest(request);
+    std::unique_lock lock(wait->mutex);
+    bool askedToCancel = false;
+    while (!wait->done.wait_for(lock, std::chrono::milliseconds(20), [&] { return wait->outcome.has_value(); })) {
+        if (askedToCancel || !stopped())
+            continue;
+        if (onStop == MediaCompositionStop::abandon)
+            return std::nullopt;
+        askedToCancel = true;
+        lock.unlock();
+        compositor.cancelAllPendingRequests();
+        lock.lock();
+    }
+    return std::move(*wait->outcome);
 }
 
 } // namespace pierlane

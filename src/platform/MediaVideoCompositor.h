@@ -86,4 +86,18 @@ public:
     virtual void cancelAllPendingRequests() = 0;
 };
 
+// What the caller of a compositor does once `stopped` answers true while it
+// waits: asks the compositor to cancel and waits for the cancelled answer
+// (an export, which must not leave a request behind), or gives up the wait
+// at once (a player moving on; the request finishes unheard).
+enum class MediaCompositionStop { cancelAndWait, abandon };
+
+// Hands a request for one frame to `compositor` and waits on this thread for
+// its outcome; `stopped` is asked about every 20 ms. None only when the wait
+// was abandoned.
+std::optional<MediaVideoCompositionRequest::Outcome> composeFrame(
+    MediaVideoCompositor& compositor, MediaTime time, std::shared_ptr<const MediaVideoInstruction> instruction,
+    std::map<MediaTrackID, QImage> sourceFrames, QSize renderSize, const std::function<bool()>& stopped,
+    MediaCompositionStop onStop);
+
 } // namespace pierlane
