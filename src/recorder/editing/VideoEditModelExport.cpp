@@ -1,0 +1,14 @@
+#include "recorder/editing/VideoEditModel.h"
+
+// Not built yet: each operation of this file does the least (nothing, or
+// the refusal a busy editor gives) until its own work lands here.
+
+namespace pierlane {
+
+void VideoEditModel::chooseExportDestination() {}
+
+void VideoEditModel::exportTo(const QUrl&) {}
+
+void VideoEditModel::revealExport() {}
+
+} // namespace pierlane
