@@ -45,7 +45,7 @@ void VideoEditModel::recordProjectEdit()
 {
     if (m_applyingProject || m_loading || m_exporting || m_clips.empty())
         return;
-    const RecorderProject snapshot = currentProject();
+    RecorderProject snapshot = currentProject();
     try {
         snapshot.validate();
     } catch (const std::exception&) {
@@ -58,15 +58,20 @@ void VideoEditModel::recordProjectEdit()
         return;
     }
     m_projectHistory->record(snapshot);
-    refreshProjectHistory();
-    scheduleRecovery();
+    refreshProjectHistory(snapshot);
+    scheduleRecovery(std::move(snapshot));
 }
 
 void VideoEditModel::refreshProjectHistory()
 {
+    refreshProjectHistory(currentProject());
+}
+
+void VideoEditModel::refreshProjectHistory(const RecorderProject& snapshot)
+{
     publish(m_canUndo, m_projectHistory && m_projectHistory->canUndo());
     publish(m_canRedo, m_projectHistory && m_projectHistory->canRedo());
-    publish(m_hasUnsavedChanges, !m_savedProject || !(currentProject() == *m_savedProject));
+    publish(m_hasUnsavedChanges, !m_savedProject || !(snapshot == *m_savedProject));
 }
 
 void VideoEditModel::undoProjectEdit()
