@@ -436,6 +436,8 @@ private:
     void startRestore(const RecorderProject& project, bool resetHistory, RestoreHooks hooks);
     // Ends every open edit group (the history's too).
     void closeEditGroups();
+    // An undo or a redo: the history's step, then the restore of its project.
+    void stepThroughHistory(std::optional<RecorderProject> (RecorderProjectHistory::*step)());
     // refreshProjectHistory() against a snapshot already taken: one copy
     // of the edit per recorded change.
     void refreshProjectHistory(const RecorderProject& snapshot);

@@ -76,31 +76,29 @@ void VideoEditModel::refreshProjectHistory(const RecorderProject& snapshot)
 
 void VideoEditModel::undoProjectEdit()
 {
-    if (isBusy() || !m_projectHistory)
-        return;
-    closeEditGroups();
-    const RecorderProjectHistory before = *m_projectHistory;
-    const std::optional<RecorderProject> previous = m_projectHistory->undo();
-    if (!previous) {
-        // Closing an open group may have changed what can be undone.
-        refreshProjectHistory();
-        return;
-    }
-    startRestore(*previous, false, {before, {}});
+    stepThroughHistory(&RecorderProjectHistory::undo);
 }
 
 void VideoEditModel::redoProjectEdit()
 {
+    stepThroughHistory(&RecorderProjectHistory::redo);
+}
+
+void VideoEditModel::stepThroughHistory(std::optional<RecorderProject> (RecorderProjectHistory::*step)())
+{
     if (isBusy() || !m_projectHistory)
         return;
     closeEditGroups();
+    // Put back if the restore fails: the history then still names the edit
+    // the editor shows.
     const RecorderProjectHistory before = *m_projectHistory;
-    const std::optional<RecorderProject> next = m_projectHistory->redo();
-    if (!next) {
+    const std::optional<RecorderProject> target = ((*m_projectHistory).*step)();
+    if (!target) {
+        // Closing an open group may have changed what can be undone.
         refreshProjectHistory();
         return;
     }
-    startRestore(*next, false, {before, {}});
+    startRestore(*target, false, {before, {}});
 }
 
 void VideoEditModel::beginEditGroup()
