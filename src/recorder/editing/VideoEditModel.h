@@ -251,6 +251,22 @@ public:
     bool canMoveSelectedScene(int by) const;
     void moveSelectedScene(int by);
 
+    // The edit `project` (on the timeline of its own clips) carried over to
+    // the scene list `to`: every zoom region, caption, annotation and
+    // extra-sound region cut into the pieces of the new timeline that still
+    // show its moments (the first piece keeps its identifier), the trim set
+    // to the whole new timeline and the webcam laid out in segments.
+    // `duration` is the length of the old timeline, which a webcam file
+    // without segments covers.
+    static RecorderProject carriedOverProject(RecorderProject project, const std::vector<RecorderClip>& to,
+                                              double duration);
+    // The webcam of `options` on the timeline of `to`, following the scenes
+    // of `from`: one segment per webcam piece, old scene and new scene that
+    // still show the same source moments, in that order.
+    static std::vector<RecorderWebcamSegment> remapWebcam(const RecorderRenderOptions& options,
+                                                          const std::vector<RecorderClip>& from,
+                                                          const std::vector<RecorderClip>& to, double duration);
+
     // ---- layers and media -------------------------------------------------
 
     // Where a new layer goes, (start, end) in seconds.
@@ -260,6 +276,11 @@ public:
     void chooseMedia(MediaPurpose purpose);
     void setBackgroundMedia(const QUrl& url);
     void importCompanion(const QUrl& url, MediaPurpose purpose);
+
+    // Annotation and caption texts typed in the inspectors hold at most
+    // this many bytes of UTF-8; a longer edit is dropped.
+    static constexpr qsizetype maximumLayerTextBytes = 2048;
+    static bool layerTextFits(const QString& text);
 
     // ---- captions ---------------------------------------------------------
 
@@ -392,7 +413,20 @@ private:
 
     // ---- scenes (private) -------------------------------------------------
 
+    // Where the selected scene is in clips.
+    std::optional<qsizetype> selectedSceneIndex() const;
+    // The sentence a failure shows (its description), and whether it was a
+    // cancellation, which shows nothing.
+    static QString errorText(const std::exception_ptr& error);
+    static bool isCancellation(const std::exception_ptr& error);
+
     // ---- layers, media, captions (private) --------------------------------
+
+    // What importCompanion learns of its file off the main thread.
+    struct CompanionProbe {
+        double length = 0;
+    };
+    void addCompanion(const QUrl& url, MediaPurpose purpose, double length);
 
     // ---- export (private) -------------------------------------------------
 };
