@@ -419,6 +419,12 @@ private:
     // cancellation, which shows nothing.
     static QString errorText(const std::exception_ptr& error);
     static bool isCancellation(const std::exception_ptr& error);
+    // The end of a media file's probe for an append or an import (`failure`
+    // set when it failed): false, touching nothing, when project work made
+    // `token` stale; otherwise the busy state ends, a failure shows its
+    // sentence (a cancellation nothing), and true says the result is to be
+    // used.
+    bool finishMediaTask(const QUuid& token, const std::exception_ptr* failure);
 
     // ---- layers, media, captions (private) --------------------------------
 

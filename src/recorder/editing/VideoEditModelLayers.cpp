@@ -195,15 +195,8 @@ void VideoEditModel::importCompanion(const QUrl& url, MediaPurpose purpose)
             return CompanionProbe{length};
         },
         [this, token, url, purpose](VideoEditTask::Outcome<CompanionProbe> outcome) {
-            if (m_projectGeneration != token)
+            if (!finishMediaTask(token, std::get_if<std::exception_ptr>(&outcome)))
                 return;
-            publish(m_loading, false);
-            m_projectTask.reset();
-            if (const auto* failure = std::get_if<std::exception_ptr>(&outcome)) {
-                if (!isCancellation(*failure))
-                    publish(m_error, errorText(*failure));
-                return;
-            }
             m_authorizedMediaURLs.insert(RecorderProjectPaths::standardized(url));
             try {
                 addCompanion(url, purpose, std::get<CompanionProbe>(outcome).length);

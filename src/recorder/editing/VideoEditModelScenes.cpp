@@ -336,15 +336,8 @@ void VideoEditModel::appendScene(const QUrl& from)
             return scene;
         },
         [this, token, from](VideoEditTask::Outcome<RecorderClip> outcome) {
-            if (m_projectGeneration != token)
+            if (!finishMediaTask(token, std::get_if<std::exception_ptr>(&outcome)))
                 return;
-            publish(m_loading, false);
-            m_projectTask.reset();
-            if (const auto* failure = std::get_if<std::exception_ptr>(&outcome)) {
-                if (!isCancellation(*failure))
-                    publish(m_error, errorText(*failure));
-                return;
-            }
             const RecorderClip scene = std::get<RecorderClip>(outcome);
             m_authorizedMediaURLs.insert(RecorderProjectPaths::standardized(from));
             editScenes([&] {
@@ -354,6 +347,20 @@ void VideoEditModel::appendScene(const QUrl& from)
                 return clips;
             });
         });
+}
+
+bool VideoEditModel::finishMediaTask(const QUuid& token, const std::exception_ptr* failure)
+{
+    if (m_projectGeneration != token)
+        return false;
+    publish(m_loading, false);
+    m_projectTask.reset();
+    if (failure) {
+        if (!isCancellation(*failure))
+            publish(m_error, errorText(*failure));
+        return false;
+    }
+    return true;
 }
 
 bool VideoEditModel::canSplitSelectedScene() const
