@@ -485,10 +485,6 @@ private:
 
     // Where the selected scene is in clips.
     std::optional<qsizetype> selectedSceneIndex() const;
-    // The sentence a failure shows (its description), and whether it was a
-    // cancellation, which shows nothing.
-    static QString errorText(const std::exception_ptr& error);
-    static bool isCancellation(const std::exception_ptr& error);
     // The end of a media file's probe for an append or an import (`failure`
     // set when it failed): false, touching nothing, when project work made
     // `token` stale; otherwise the busy state ends, a failure shows its

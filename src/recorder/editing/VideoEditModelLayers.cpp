@@ -2,6 +2,7 @@
 
 #include "platform/MediaAssetReader.h"
 #include "recorder/capture/RecordingError.h"
+#include "recorder/editing/VideoEditErrors.h"
 #include "recorder/editing/VideoEditPanels.h"
 #include "recorder/project/RecorderProjectPaths.h"
 #include "recorder/project/RecorderRenderError.h"
@@ -201,7 +202,7 @@ void VideoEditModel::importCompanion(const QUrl& url, MediaPurpose purpose)
             try {
                 addCompanion(url, purpose, std::get<CompanionProbe>(outcome).length);
             } catch (...) {
-                publish(m_error, errorText(std::current_exception()));
+                publish(m_error, errorSentence(std::current_exception()));
             }
         });
 }

@@ -1,6 +1,6 @@
 #include "recorder/editing/VideoEditModel.h"
 
-#include "recorder/capture/RecordingFailure.h"
+#include "recorder/editing/VideoEditErrors.h"
 #include "recorder/project/RecorderProjectPaths.h"
 #include "recorder/project/RecorderTimelineError.h"
 #include "recorder/render/RecorderTimeline.h"
@@ -134,28 +134,6 @@ bool within(double value, double low, double high)
 
 } // namespace
 
-QString VideoEditModel::errorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& thrown) {
-        return QString::fromUtf8(thrown.what());
-    } catch (...) {
-        return QString();
-    }
-}
-
-bool VideoEditModel::isCancellation(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const RecordingCancelledException&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 std::vector<RecorderWebcamSegment> VideoEditModel::remapWebcam(const RecorderRenderOptions& options, const Clips& from,
                                                                const Clips& to, double duration)
 {
@@ -253,7 +231,7 @@ void VideoEditModel::editScenes(const std::function<Clips()>& transform)
     try {
         next = transform();
     } catch (...) {
-        publish(m_error, errorText(std::current_exception()));
+        publish(m_error, errorSentence(std::current_exception()));
         return;
     }
     if (next.empty()) {
@@ -269,12 +247,11 @@ void VideoEditModel::editScenes(const std::function<Clips()>& transform)
     try {
         snapshot.validate();
     } catch (...) {
-        publish(m_error, errorText(std::current_exception()));
+        publish(m_error, errorSentence(std::current_exception()));
         return;
     }
-    if (m_projectHistory)
-        m_projectHistory->record(snapshot);
-    restoreProject(snapshot, false);
+    // One undo step, taken back again should the new timeline fail to build.
+    applyProjectEdit(snapshot);
 }
 
 void VideoEditModel::splitScene()
@@ -357,7 +334,7 @@ bool VideoEditModel::finishMediaTask(const QUuid& token, const std::exception_pt
     m_projectTask.reset();
     if (failure) {
         if (!isCancellation(*failure))
-            publish(m_error, errorText(*failure));
+            publish(m_error, errorSentence(*failure));
         return false;
     }
     return true;
