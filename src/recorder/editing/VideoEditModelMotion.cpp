@@ -1,8 +1,8 @@
 #include "recorder/editing/VideoEditModel.h"
 
-#include "foundation/StandardizedPath.h"
 #include "recorder/capture/RecorderMotionProcessor.h"
 #include "recorder/capture/RecordingFailure.h"
+#include "recorder/project/RecorderProjectPaths.h"
 #include "recorder/render/RecorderTextAnalysis.h"
 #include "recorder/render/VideoEditService.h"
 
@@ -39,7 +39,7 @@ QString foundTextMessage(qsizetype count)
 
 // The sentence a failure shows, or none for a cancellation: the user or a
 // newer edit asked for it, and neither wants to read about it.
-std::optional<QString> failureSentence(const std::exception_ptr& thrown)
+std::optional<QString> sentenceUnlessCancelled(const std::exception_ptr& thrown)
 {
     try {
         std::rethrow_exception(thrown);
@@ -48,13 +48,6 @@ std::optional<QString> failureSentence(const std::exception_ptr& thrown)
     } catch (...) {
         return RecordingFailure::classify(std::current_exception(), true).message;
     }
-}
-
-bool sameFile(const QUrl& a, const QUrl& b)
-{
-    if (a == b)
-        return true;
-    return a.isLocalFile() && b.isLocalFile() && standardizedPath(a.toLocalFile()) == standardizedPath(b.toLocalFile());
 }
 
 } // namespace
@@ -111,7 +104,7 @@ void VideoEditModel::startPreviewBuild()
             m_previewTask.reset();
             if (auto* failure = std::get_if<std::exception_ptr>(&outcome)) {
                 // The previous item stays on the player.
-                if (std::optional<QString> sentence = failureSentence(*failure))
+                if (std::optional<QString> sentence = sentenceUnlessCancelled(*failure))
                     publish(m_error, *sentence);
                 return;
             }
@@ -223,7 +216,7 @@ void VideoEditModel::analyzeTextMoments()
                 const qsizetype count = moments->size();
                 publish(m_textMoments, std::move(*moments));
                 publish(m_textAnalysisMessage, count == 0 ? noTextFoundMessage : foundTextMessage(count));
-            } else if (std::optional<QString> sentence = failureSentence(std::get<std::exception_ptr>(outcome))) {
+            } else if (std::optional<QString> sentence = sentenceUnlessCancelled(std::get<std::exception_ptr>(outcome))) {
                 publish(m_textAnalysisMessage, *sentence);
             }
             publish(m_analyzingText, false);
@@ -243,8 +236,9 @@ std::optional<double> VideoEditModel::textMomentTimelineTime(const RecorderTextM
 {
     if (!std::isfinite(moment.time))
         return std::nullopt;
+    const QUrl shownSource = RecorderProjectPaths::standardized(source);
     for (const RecorderTimelineSegment& segment : segments) {
-        if (!sameFile(segment.sourceURL, source) || !(segment.speed > 0))
+        if (!(segment.speed > 0) || RecorderProjectPaths::standardized(segment.sourceURL) != shownSource)
             continue;
         if (moment.time < segment.sourceStart - sceneEdgeTolerance || moment.time > segment.sourceEnd + sceneEdgeTolerance)
             continue;
