@@ -184,17 +184,23 @@ protected:
         moment.text = text;
         return moment;
     }
-    // The style the player's item draws with.
-    std::optional<VideoEditStyle> playerStyle()
+    // The first instruction of the player's item, as the render build made it.
+    const RecorderRenderInstruction* playerInstruction()
     {
         const std::optional<MediaPlayerItem>& item = model().player().currentItem();
         if (!item || item->videoComposition.instructions.empty())
-            return std::nullopt;
-        auto* instruction =
-            dynamic_cast<const RecorderRenderInstruction*>(item->videoComposition.instructions.front().get());
-        if (!instruction)
-            return std::nullopt;
-        return instruction->style;
+            return nullptr;
+        return dynamic_cast<const RecorderRenderInstruction*>(item->videoComposition.instructions.front().get());
+    }
+    std::optional<VideoEditStyle> playerStyle()
+    {
+        const RecorderRenderInstruction* instruction = playerInstruction();
+        return instruction ? std::optional(instruction->style) : std::nullopt;
+    }
+    std::optional<RecordingMotionTrack> playerMotion()
+    {
+        const RecorderRenderInstruction* instruction = playerInstruction();
+        return instruction ? instruction->motion : std::nullopt;
     }
     // An extra sound region over a file of its own: every preview build
     // probes that file once, so the reader counts the builds.
@@ -429,16 +435,57 @@ TEST_F(VideoEditMotionTest, MomentsAreAppliedOnceEachAndAtMostTwelve)
     EXPECT_EQ(model().motionFocusEdits().back().id, thirteenth.id) << "room again after a removal";
 }
 
-TEST_F(VideoEditMotionTest, AMomentIsRefusedWhileTheCameraPathIsComputed)
+TEST_F(VideoEditMotionTest, ABusyEditorLeavesFocusPointsAndScansAlone)
 {
-    loadPlainTake(6, sampleMotion(false, true));
-    scriptLines({2, 0});
-    ASSERT_TRUE(scan());
-    gate.close();
-    model().setZoomRegions({RecorderZoomRegion{QUuid::createUuid(), 1, 2, 0.5, 0.5, 2}});
-    ASSERT_TRUE(model().processingMotion());
-    model().applyTextMoment(model().textMoments().front());
-    EXPECT_TRUE(model().motionFocusEdits().empty());
+    struct Case {
+        const char* name;
+        std::function<void()> makeBusy;
+        std::function<void()> endBusy;
+    };
+    const std::vector<Case> cases{
+        {"a camera path is computed",
+         [&] {
+             gate.close();
+             model().setZoomRegions({RecorderZoomRegion{QUuid::createUuid(), 1, 2, 0.5, 0.5, 2}});
+         },
+         [&] { gate.open(); }},
+        {"a file panel is open",
+         [&] {
+             panels().holdNext();
+             model().chooseMedia(VideoEditModel::MediaPurpose::scene);
+         },
+         [&] { panels().answerHeld(std::nullopt); }},
+    };
+    loadPlainTake(12);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptLines({3, 0, 0, 0});
+        ASSERT_TRUE(scan());
+        const QList<RecorderTextMoment> moments = model().textMoments();
+        model().applyTextMoment(moments[0]);
+        settle();
+        ASSERT_EQ(model().motionFocusEdits().size(), 1u);
+        const std::optional<QString> message = model().textAnalysisMessage();
+
+        c.makeBusy();
+        ASSERT_TRUE(model().isBusy());
+        model().applyTextMoment(moments[1]);
+        model().removeMotionFocus(moments[0].id);
+        EXPECT_EQ(model().motionFocusEdits().size(), 1u);
+        EXPECT_EQ(model().motionFocusEdits().front().id, moments[0].id);
+        const std::size_t recognitions = recognizer.requestedOptions().size();
+        model().analyzeTextMoments();
+        EXPECT_FALSE(model().analyzingText());
+        EXPECT_EQ(recognizer.requestedOptions().size(), recognitions);
+        EXPECT_EQ(model().textMoments(), moments);
+        EXPECT_EQ(model().textAnalysisMessage(), message);
+
+        c.endBusy();
+        settle();
+        model().removeMotionFocus(moments[0].id);
+        EXPECT_TRUE(model().motionFocusEdits().empty()) << "once the editor is idle again";
+        settle();
+    }
 }
 
 TEST_F(VideoEditMotionTest, MomentsGoWhereTheScenesShowThemAndNowhereWhenCutOut)
@@ -582,6 +629,7 @@ TEST_F(VideoEditMotionTest, TheRenderedTrackFollowsTheMotionSwitch)
         settle();
 
         const std::optional<RecordingMotionTrack> track = model().renderMotionTrack();
+        EXPECT_EQ(playerMotion(), track) << "the preview draws the rendered track";
         switch (c.expect) {
         case Case::Expect::none: EXPECT_EQ(track, std::nullopt); break;
         case Case::Expect::computed:
@@ -603,6 +651,27 @@ TEST_F(VideoEditMotionTest, TheRenderedTrackFollowsTheMotionSwitch)
 }
 
 // ---- the preview --------------------------------------------------------------
+
+TEST_F(VideoEditMotionTest, ARebuiltPreviewPausesAndShowsTheSameMoment)
+{
+    loadPlainTake();
+    model().seek(2, false);
+    ASSERT_TRUE(waitFor([&] { return std::abs(model().player().currentTime().seconds() - 2) < 1e-6; }));
+    const MediaVideoInstruction* before = model().player().currentItem()->videoComposition.instructions.front().get();
+    model().togglePlayback();
+    ASSERT_TRUE(model().isPlaying());
+
+    model().setStyle(VideoEditStyle::graphite);
+    EXPECT_FALSE(model().isPlaying()) << "a rebuild pauses at once";
+    settle();
+    ASSERT_TRUE(model().player().hasCurrentItem());
+    EXPECT_NE(model().player().currentItem()->videoComposition.instructions.front().get(), before);
+    EXPECT_EQ(playerStyle(), VideoEditStyle::graphite);
+    EXPECT_FALSE(model().isPlaying());
+    // The player would start the new item at zero.
+    EXPECT_NEAR(model().player().currentTime().seconds(), model().playhead(), 1e-6);
+    EXPECT_GT(model().playhead(), 1.9);
+}
 
 TEST_F(VideoEditMotionTest, AFailedPreviewBuildSaysWhyAndKeepsThePlayersItem)
 {
