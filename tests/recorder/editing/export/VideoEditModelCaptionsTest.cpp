@@ -11,11 +11,10 @@ namespace {
 
 class CaptionModelTest : public ExportModelTest {
 protected:
-    VideoEditModel::Services services() override
+    void SetUp() override
     {
-        VideoEditModel::Services s = ExportModelTest::services();
-        s.captions = &m_captions;
-        return s;
+        ExportModelTest::SetUp();
+        services().captions = &m_captions;
     }
 
     void script(std::vector<SpeechWord> words, bool holds = false)
@@ -28,9 +27,9 @@ protected:
 
     void setCaptions(std::vector<RecorderCaption> captions)
     {
-        RecorderRenderOptions options = m_model->renderOptions();
+        RecorderRenderOptions options = model().renderOptions();
         options.captions = std::move(captions);
-        m_model->setRenderOptions(options);
+        model().setRenderOptions(options);
     }
 
     // The captions' times and texts, ids left out.
@@ -40,10 +39,10 @@ protected:
         QString text;
         friend bool operator==(const Cue&, const Cue&) = default;
     };
-    std::vector<Cue> cues() const
+    std::vector<Cue> cues()
     {
         std::vector<Cue> out;
-        for (const RecorderCaption& c : m_model->renderOptions().captions)
+        for (const RecorderCaption& c : model().renderOptions().captions)
             out.push_back(Cue{c.start, c.end, c.text});
         return out;
     }
@@ -54,18 +53,19 @@ protected:
         return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
     }
     // Imports the file `name` through the open panel and waits for the answer.
-    void import(const QString& name)
+    void importFile(const QString& name)
     {
-        m_panels.answer = QUrl::fromLocalFile(path(name));
-        const size_t before = m_panels.openRequests.size();
-        m_model->importCaptions();
-        ASSERT_EQ(m_panels.openRequests.size(), before + 1);
-        testsupport::spinFor(50);
+        panels().answerNextOpen(QUrl::fromLocalFile(path(name)));
+        const size_t before = openRequests().size();
+        model().importCaptions();
+        ASSERT_EQ(openRequests().size(), before + 1);
+        ASSERT_TRUE(waitUntilIdle());
+        spin(20);
     }
 
     MemorySpeechRecognizer m_recognizer;
-    RecorderCaptionService m_captions{m_reader, m_recognizer, QStringLiteral("Captions come from the speech."),
-                                      m_folder.path()};
+    RecorderCaptionService m_captions{reader(), m_recognizer, QStringLiteral("Captions come from the speech."),
+                                      folder()};
 };
 
 const std::vector<SpeechWord> twoSentences{{QStringLiteral("Hello"), 0.2, 0.3}, {QStringLiteral("world."), 0.6, 0.3},
@@ -75,10 +75,10 @@ TEST_F(CaptionModelTest, GeneratedCaptionsReplaceTheListAndTheFirstIsSelected)
 {
     loadTake();
     script(twoSentences);
-    m_model->generateCaptions();
-    EXPECT_TRUE(m_model->generatingCaptions());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_model->generatingCaptions(); }, 10000));
-    EXPECT_FALSE(m_model->error().has_value());
+    model().generateCaptions();
+    EXPECT_TRUE(model().generatingCaptions());
+    ASSERT_TRUE(waitFor([&] { return !model().generatingCaptions(); }, 10000));
+    EXPECT_FALSE(model().error().has_value());
     const std::vector<Cue> expected{{0.2, 0.9, QStringLiteral("Hello world.")}, {2.0, 2.7, QStringLiteral("Second line")}};
     ASSERT_EQ(cues().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -86,7 +86,7 @@ TEST_F(CaptionModelTest, GeneratedCaptionsReplaceTheListAndTheFirstIsSelected)
         EXPECT_NEAR(cues()[i].end, expected[i].end, 1e-9);
         EXPECT_EQ(cues()[i].text, expected[i].text);
     }
-    EXPECT_EQ(m_model->selectedCaptionID(), m_model->renderOptions().captions.front().id);
+    EXPECT_EQ(model().selectedCaptionID(), model().renderOptions().captions.front().id);
     ASSERT_EQ(m_recognizer.requests().size(), 1u);
     EXPECT_EQ(m_recognizer.requests().front().localeIdentifier, QStringLiteral("en-US"));
 }
@@ -95,13 +95,13 @@ TEST_F(CaptionModelTest, ASecondRequestWhileOneRunsDoesNothing)
 {
     loadTake();
     script(twoSentences, true);
-    m_model->generateCaptions();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m_recognizer.runningTasks() == 1; }, 10000));
-    m_model->generateCaptions();
-    testsupport::spinFor(100);
+    model().generateCaptions();
+    ASSERT_TRUE(waitFor([&] { return m_recognizer.runningTasks() == 1; }, 10000));
+    model().generateCaptions();
+    spin(100);
     EXPECT_EQ(m_recognizer.requests().size(), 1u);
     EXPECT_EQ(m_recognizer.deliver(SpeechRecognitionResult{twoSentences, true, {}}), 1);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_model->generatingCaptions(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !model().generatingCaptions(); }, 10000));
     EXPECT_EQ(cues().size(), 2u);
 }
 
@@ -109,36 +109,36 @@ TEST_F(CaptionModelTest, ACancelledRunIsDroppedAndOnlyTheNextOneApplies)
 {
     loadTake();
     script(twoSentences, true);
-    m_model->generateCaptions();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m_recognizer.runningTasks() == 1; }, 10000));
-    m_model->cancelCaptions();
-    EXPECT_FALSE(m_model->generatingCaptions());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m_recognizer.runningTasks() == 0; }, 10000));
+    model().generateCaptions();
+    ASSERT_TRUE(waitFor([&] { return m_recognizer.runningTasks() == 1; }, 10000));
+    model().cancelCaptions();
+    EXPECT_FALSE(model().generatingCaptions());
+    ASSERT_TRUE(waitFor([&] { return m_recognizer.runningTasks() == 0; }, 10000));
     EXPECT_EQ(m_recognizer.cancelledTasks(), 1);
 
     script({{QStringLiteral("Only"), 1.0, 0.4}, {QStringLiteral("this."), 1.5, 0.4}});
-    m_model->generateCaptions();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_model->generatingCaptions(); }, 10000));
+    model().generateCaptions();
+    ASSERT_TRUE(waitFor([&] { return !model().generatingCaptions(); }, 10000));
     // The first run's words have nobody left to go to.
     EXPECT_EQ(m_recognizer.deliver(SpeechRecognitionResult{twoSentences, true, {}}), 0);
-    testsupport::spinFor(50);
+    spin(50);
     ASSERT_EQ(cues().size(), 1u);
     EXPECT_EQ(cues().front().text, QStringLiteral("Only this."));
-    EXPECT_FALSE(m_model->error().has_value());
+    EXPECT_FALSE(model().error().has_value());
 }
 
 TEST_F(CaptionModelTest, CaptionsEditedDuringARunAreKeptAndTheUserIsTold)
 {
     loadTake();
     script(twoSentences, true);
-    m_model->generateCaptions();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m_recognizer.runningTasks() == 1; }, 10000));
+    model().generateCaptions();
+    ASSERT_TRUE(waitFor([&] { return m_recognizer.runningTasks() == 1; }, 10000));
     const RecorderCaption mine{QUuid::createUuid(), 1.0, 2.0, QStringLiteral("Mine")};
     setCaptions({mine});
     ASSERT_EQ(m_recognizer.deliver(SpeechRecognitionResult{twoSentences, true, {}}), 1);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_model->generatingCaptions(); }, 10000));
-    EXPECT_EQ(m_model->renderOptions().captions, std::vector<RecorderCaption>{mine});
-    EXPECT_EQ(m_model->projectMessage(),
+    ASSERT_TRUE(waitFor([&] { return !model().generatingCaptions(); }, 10000));
+    EXPECT_EQ(model().renderOptions().captions, std::vector<RecorderCaption>{mine});
+    EXPECT_EQ(model().projectMessage(),
               QStringLiteral("Captions changed while generating. Your edits were kept; generate again to replace them."));
 }
 
@@ -147,12 +147,12 @@ TEST_F(CaptionModelTest, ARecognitionFailureShowsItsSentenceAndKeepsTheCaptions)
     loadTake();
     const RecorderCaption mine{QUuid::createUuid(), 1.0, 2.0, QStringLiteral("Mine")};
     setCaptions({mine});
-    m_model->setCaptionLocale(QStringLiteral("fr-FR"));
-    m_model->generateCaptions();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_model->generatingCaptions(); }, 10000));
-    EXPECT_EQ(m_model->error(), QStringLiteral("On-device speech is unavailable for this language on this Mac. Try "
+    model().setCaptionLocale(QStringLiteral("fr-FR"));
+    model().generateCaptions();
+    ASSERT_TRUE(waitFor([&] { return !model().generatingCaptions(); }, 10000));
+    EXPECT_EQ(model().error(), QStringLiteral("On-device speech is unavailable for this language on this Mac. Try "
                                                "another language, add captions, or import SRT."));
-    EXPECT_EQ(m_model->renderOptions().captions, std::vector<RecorderCaption>{mine});
+    EXPECT_EQ(model().renderOptions().captions, std::vector<RecorderCaption>{mine});
 }
 
 TEST_F(CaptionModelTest, WithoutACaptionServiceGenerationSaysItIsUnavailable)
@@ -161,8 +161,8 @@ TEST_F(CaptionModelTest, WithoutACaptionServiceGenerationSaysItIsUnavailable)
     VideoEditModel::Services s = services();
     s.captions = nullptr;
     VideoEditModel bare(s);
-    bare.load(m_model->source().value());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !bare.loading() && bare.duration() > 0; }, 10000));
+    bare.load(model().source().value());
+    ASSERT_TRUE(waitFor([&] { return !bare.loading() && bare.duration() > 0; }, 10000));
     bare.generateCaptions();
     EXPECT_FALSE(bare.generatingCaptions());
     EXPECT_EQ(bare.error(), QStringLiteral("On-device speech is unavailable for this language on this Mac. Try "
@@ -171,9 +171,9 @@ TEST_F(CaptionModelTest, WithoutACaptionServiceGenerationSaysItIsUnavailable)
 
 TEST_F(CaptionModelTest, NothingIsGeneratedBeforeATakeIsOpen)
 {
-    makeModel();
-    m_model->generateCaptions();
-    EXPECT_FALSE(m_model->generatingCaptions());
+    model();
+    model().generateCaptions();
+    EXPECT_FALSE(model().generatingCaptions());
     EXPECT_TRUE(m_recognizer.requests().empty());
 }
 
@@ -212,19 +212,19 @@ TEST_P(CaptionImportLimits, AFileBeyondWhatTheProjectHoldsChangesNothingAndSaysW
     loadTake(QStringLiteral("demo.mov"), 60);
     const RecorderCaption mine{QUuid::createUuid(), 1.0, 2.0, QStringLiteral("Mine")};
     setCaptions({mine});
-    m_model->setSelectedCaptionID(mine.id);
+    model().setSelectedCaptionID(mine.id);
     const QString text = c.euroSigns > 0 ? QString(c.euroSigns, QChar(0x20AC)) : QStringLiteral("Line");
     ASSERT_TRUE(writeText(QStringLiteral("in.srt"), srt(c.count, text)));
-    import(QStringLiteral("in.srt"));
+    importFile(QStringLiteral("in.srt"));
     if (*c.error) {
-        EXPECT_EQ(m_model->error(), QString::fromUtf8(c.error));
-        EXPECT_EQ(m_model->renderOptions().captions, std::vector<RecorderCaption>{mine});
-        EXPECT_EQ(m_model->selectedCaptionID(), mine.id);
+        EXPECT_EQ(model().error(), QString::fromUtf8(c.error));
+        EXPECT_EQ(model().renderOptions().captions, std::vector<RecorderCaption>{mine});
+        EXPECT_EQ(model().selectedCaptionID(), mine.id);
     } else {
-        EXPECT_FALSE(m_model->error().has_value());
-        ASSERT_EQ(m_model->renderOptions().captions.size(), size_t(c.count));
-        EXPECT_EQ(m_model->renderOptions().captions.front().text, text);
-        EXPECT_EQ(m_model->selectedCaptionID(), m_model->renderOptions().captions.front().id);
+        EXPECT_FALSE(model().error().has_value());
+        ASSERT_EQ(model().renderOptions().captions.size(), size_t(c.count));
+        EXPECT_EQ(model().renderOptions().captions.front().text, text);
+        EXPECT_EQ(model().selectedCaptionID(), model().renderOptions().captions.front().id);
     }
 }
 
@@ -246,9 +246,9 @@ TEST_F(CaptionModelTest, ImportKeepsOnlyWhatLiesWithinTheTimelineClippedAtItsEnd
     ASSERT_TRUE(writeText(QStringLiteral("long.srt"), "1\n00:00:01,000 --> 00:00:02,000\nIn\n\n"
                                                       "2\n00:00:03,500 --> 00:00:06,000\nAcross the end\n\n"
                                                       "3\n00:00:05,000 --> 00:00:06,000\nAfter\n"));
-    import(QStringLiteral("long.srt"));
+    importFile(QStringLiteral("long.srt"));
     EXPECT_EQ(cues(), (std::vector<Cue>{{1.0, 2.0, QStringLiteral("In")}, {3.5, 4.0, QStringLiteral("Across the end")}}));
-    const VideoEditPanels::FileRequest& request = m_panels.openRequests.back();
+    const VideoEditPanels::FileRequest& request = openRequests().back();
     EXPECT_EQ(request.mimeTypes, QStringList{QStringLiteral("application/x-subrip")});
 }
 
@@ -258,23 +258,23 @@ TEST_F(CaptionModelTest, AnUnreadableFileShowsTheReadersSentenceAndKeepsTheCapti
     const RecorderCaption mine{QUuid::createUuid(), 1.0, 2.0, QStringLiteral("Mine")};
     setCaptions({mine});
     ASSERT_TRUE(writeText(QStringLiteral("bad.srt"), "not subtitles at all"));
-    import(QStringLiteral("bad.srt"));
-    EXPECT_EQ(m_model->error(),
+    importFile(QStringLiteral("bad.srt"));
+    EXPECT_EQ(model().error(),
               QStringLiteral("This is not valid SRT. Use numbered captions and HH:MM:SS,mmm timestamps."));
-    EXPECT_EQ(m_model->renderOptions().captions, std::vector<RecorderCaption>{mine});
+    EXPECT_EQ(model().renderOptions().captions, std::vector<RecorderCaption>{mine});
 }
 
 TEST_F(CaptionModelTest, ImportStopsARunningGeneration)
 {
     loadTake();
     script(twoSentences, true);
-    m_model->generateCaptions();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m_recognizer.runningTasks() == 1; }, 10000));
+    model().generateCaptions();
+    ASSERT_TRUE(waitFor([&] { return m_recognizer.runningTasks() == 1; }, 10000));
     ASSERT_TRUE(writeText(QStringLiteral("in.srt"), "1\n00:00:01,000 --> 00:00:02,000\nImported\n"));
-    import(QStringLiteral("in.srt"));
-    EXPECT_FALSE(m_model->generatingCaptions());
+    importFile(QStringLiteral("in.srt"));
+    EXPECT_FALSE(model().generatingCaptions());
     EXPECT_EQ(m_recognizer.deliver(SpeechRecognitionResult{twoSentences, true, {}}), 0);
-    testsupport::spinFor(50);
+    spin(50);
     EXPECT_EQ(cues(), (std::vector<Cue>{{1.0, 2.0, QStringLiteral("Imported")}}));
 }
 
@@ -284,16 +284,16 @@ TEST_F(CaptionModelTest, ExportWritesTheCaptionsOfTheTrimCountedFromItsStart)
     setCaptions({{QUuid::createUuid(), 1, 2, QStringLiteral("Before")},
                  {QUuid::createUuid(), 6, 8, QStringLiteral("Inside")},
                  {QUuid::createUuid(), 19, 22, QStringLiteral("Across the end")}});
-    m_model->setTrimStart(5);
-    m_model->setTrimEnd(20);
+    model().setTrimStart(5);
+    model().setTrimEnd(20);
     const QString file = path(QStringLiteral("Out.srt"));
-    m_panels.answer = QUrl::fromLocalFile(file);
-    m_model->exportCaptions();
-    ASSERT_EQ(m_panels.saveRequests.size(), 1u);
-    EXPECT_EQ(m_panels.saveRequests.front().nameFieldValue, QStringLiteral("Captions.srt"));
-    EXPECT_EQ(m_panels.saveRequests.front().mimeTypes, QStringList{QStringLiteral("application/x-subrip")});
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m_model->projectMessage().has_value(); }));
-    EXPECT_EQ(m_model->projectMessage(), QStringLiteral("Captions saved."));
+    panels().answerNextSave(QUrl::fromLocalFile(file));
+    model().exportCaptions();
+    ASSERT_EQ(saveRequests().size(), 1u);
+    EXPECT_EQ(saveRequests().front().nameFieldValue, QStringLiteral("Captions.srt"));
+    EXPECT_EQ(saveRequests().front().mimeTypes, QStringList{QStringLiteral("application/x-subrip")});
+    ASSERT_TRUE(waitFor([&] { return model().projectMessage().has_value(); }));
+    EXPECT_EQ(model().projectMessage(), QStringLiteral("Captions saved."));
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("1\n00:00:01,000 --> 00:00:03,000\nInside\n\n"
@@ -303,43 +303,43 @@ TEST_F(CaptionModelTest, ExportWritesTheCaptionsOfTheTrimCountedFromItsStart)
 TEST_F(CaptionModelTest, ExportWithNoCaptionsShowsNoPanel)
 {
     loadTake();
-    m_model->exportCaptions();
-    EXPECT_TRUE(m_panels.saveRequests.empty());
+    model().exportCaptions();
+    EXPECT_TRUE(saveRequests().empty());
 }
 
 TEST_F(CaptionModelTest, AFailedWriteShowsItsErrorAndNoStatus)
 {
     loadTake();
     setCaptions({{QUuid::createUuid(), 1, 2, QStringLiteral("Line")}});
-    m_panels.answer = QUrl::fromLocalFile(path(QStringLiteral("missing/Out.srt")));
-    m_model->exportCaptions();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m_model->error().has_value(); }));
-    EXPECT_FALSE(m_model->projectMessage().has_value());
+    panels().answerNextSave(QUrl::fromLocalFile(path(QStringLiteral("missing/Out.srt"))));
+    model().exportCaptions();
+    ASSERT_TRUE(waitFor([&] { return model().error().has_value(); }));
+    EXPECT_FALSE(model().projectMessage().has_value());
 }
 
 TEST_F(CaptionModelTest, AnAddedCaptionStartsAtThePlayheadAndIsTheOnlySelection)
 {
     loadTake(); // 4 seconds
-    m_model->setSelectedZoomID(QUuid::createUuid());
-    m_model->setSelectedAnnotationID(QUuid::createUuid());
-    m_model->addCaption();
-    ASSERT_EQ(m_model->renderOptions().captions.size(), 1u);
-    const RecorderCaption& added = m_model->renderOptions().captions.front();
+    model().setSelectedZoomID(QUuid::createUuid());
+    model().setSelectedAnnotationID(QUuid::createUuid());
+    model().addCaption();
+    ASSERT_EQ(model().renderOptions().captions.size(), 1u);
+    const RecorderCaption& added = model().renderOptions().captions.front();
     EXPECT_EQ(added.text, QStringLiteral("Your caption"));
     EXPECT_DOUBLE_EQ(added.start, 0);
     EXPECT_DOUBLE_EQ(added.end, 3);
-    EXPECT_EQ(m_model->selectedCaptionID(), added.id);
-    EXPECT_FALSE(m_model->selectedZoomID().has_value());
-    EXPECT_FALSE(m_model->selectedAnnotationID().has_value());
+    EXPECT_EQ(model().selectedCaptionID(), added.id);
+    EXPECT_FALSE(model().selectedZoomID().has_value());
+    EXPECT_FALSE(model().selectedAnnotationID().has_value());
 
     // One second before the end: a caption of one second.
-    m_model->seek(3, false);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return std::abs(m_model->playhead() - 3) < 1e-6; }));
-    m_model->addCaption();
-    ASSERT_EQ(m_model->renderOptions().captions.size(), 2u);
-    EXPECT_DOUBLE_EQ(m_model->renderOptions().captions.back().start, 3);
-    EXPECT_DOUBLE_EQ(m_model->renderOptions().captions.back().end, 4);
-    EXPECT_EQ(m_model->selectedCaptionID(), m_model->renderOptions().captions.back().id);
+    model().seek(3, false);
+    ASSERT_TRUE(waitFor([&] { return std::abs(model().playhead() - 3) < 1e-6; }));
+    model().addCaption();
+    ASSERT_EQ(model().renderOptions().captions.size(), 2u);
+    EXPECT_DOUBLE_EQ(model().renderOptions().captions.back().start, 3);
+    EXPECT_DOUBLE_EQ(model().renderOptions().captions.back().end, 4);
+    EXPECT_EQ(model().selectedCaptionID(), model().renderOptions().captions.back().id);
 }
 
 TEST_F(CaptionModelTest, AddingStopsAtOneThousandCaptions)
@@ -349,10 +349,10 @@ TEST_F(CaptionModelTest, AddingStopsAtOneThousandCaptions)
     for (int i = 0; i < 999; ++i)
         many.push_back({QUuid::createUuid(), i * 0.05, i * 0.05 + 0.04, QStringLiteral("Line")});
     setCaptions(many);
-    m_model->addCaption();
-    EXPECT_EQ(m_model->renderOptions().captions.size(), 1000u);
-    m_model->addCaption();
-    EXPECT_EQ(m_model->renderOptions().captions.size(), 1000u);
+    model().addCaption();
+    EXPECT_EQ(model().renderOptions().captions.size(), 1000u);
+    model().addCaption();
+    EXPECT_EQ(model().renderOptions().captions.size(), 1000u);
 }
 
 } // namespace

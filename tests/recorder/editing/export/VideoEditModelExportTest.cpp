@@ -33,18 +33,18 @@ class ExportNaming : public ExportModelTest, public ::testing::WithParamInterfac
 TEST_P(ExportNaming, ThePanelProposesTheSourceNameWithEditedAndAnMp4Extension)
 {
     loadTake(QString::fromUtf8(GetParam().source));
-    m_panels.holds = true;
-    m_model->chooseExportDestination();
-    ASSERT_EQ(m_panels.saveRequests.size(), 1u);
-    const VideoEditPanels::FileRequest& request = m_panels.saveRequests.front();
+    panels().holdNext();
+    model().chooseExportDestination();
+    ASSERT_EQ(saveRequests().size(), 1u);
+    const VideoEditPanels::FileRequest& request = saveRequests().front();
     EXPECT_EQ(request.nameFieldValue, QString::fromUtf8(GetParam().proposed));
     EXPECT_EQ(request.title, QStringLiteral("Export edited copy"));
     EXPECT_EQ(request.prompt, QStringLiteral("Export MP4"));
     EXPECT_EQ(request.message, QStringLiteral("The original is never modified. Existing files get a numbered suffix."));
     EXPECT_EQ(request.mimeTypes, QStringList{QStringLiteral("video/mp4")});
     EXPECT_TRUE(request.canCreateDirectories);
-    EXPECT_TRUE(m_model->choosingDestination());
-    EXPECT_TRUE(m_model->isBusy());
+    EXPECT_TRUE(model().choosingDestination());
+    EXPECT_TRUE(model().isBusy());
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ExportNaming,
@@ -57,26 +57,25 @@ TEST_F(ExportModelTest, ConfirmingThePanelExportsToTheChosenFile)
 {
     loadTake();
     const QUrl chosen = QUrl::fromLocalFile(path(QStringLiteral("Chosen.mp4")));
-    m_panels.answer = chosen;
-    m_model->chooseExportDestination();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m_model->exportedURL().has_value(); }, 10000));
-    EXPECT_EQ(*m_model->exportedURL(), chosen);
-    EXPECT_FALSE(m_model->exporting());
-    EXPECT_FALSE(m_model->choosingDestination());
-    EXPECT_FALSE(m_model->error().has_value());
+    panels().answerNextSave(chosen);
+    model().chooseExportDestination();
+    ASSERT_TRUE(waitFor([&] { return model().exportedURL().has_value(); }, 10000));
+    EXPECT_EQ(*model().exportedURL(), chosen);
+    EXPECT_FALSE(model().exporting());
+    EXPECT_FALSE(model().choosingDestination());
+    EXPECT_FALSE(model().error().has_value());
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("Chosen.mp4"), QStringLiteral("demo.mov")}));
 }
 
 TEST_F(ExportModelTest, CancellingThePanelEndsTheChoiceAndStartsNothing)
 {
     loadTake();
-    m_panels.answer = std::nullopt;
-    m_model->chooseExportDestination();
-    EXPECT_TRUE(m_model->choosingDestination());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_model->choosingDestination(); }));
-    testsupport::spinFor(50);
-    EXPECT_FALSE(m_model->exporting());
-    EXPECT_FALSE(m_model->exportedURL().has_value());
+    model().chooseExportDestination();
+    EXPECT_TRUE(model().choosingDestination());
+    ASSERT_TRUE(waitFor([&] { return !model().choosingDestination(); }));
+    spin(50);
+    EXPECT_FALSE(model().exporting());
+    EXPECT_FALSE(model().exportedURL().has_value());
     EXPECT_TRUE(m_encoder.records().empty());
 }
 
@@ -86,8 +85,8 @@ TEST_F(ExportModelTest, WithoutPanelsTheChoiceEndsAsCancelled)
     VideoEditModel::Services s = services();
     s.panels = nullptr;
     VideoEditModel bare(s);
-    bare.load(m_model->source().value());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !bare.loading() && bare.duration() > 0; }, 10000));
+    bare.load(model().source().value());
+    ASSERT_TRUE(waitFor([&] { return !bare.loading() && bare.duration() > 0; }, 10000));
     bare.chooseExportDestination();
     EXPECT_FALSE(bare.choosingDestination());
     EXPECT_FALSE(bare.exporting());
@@ -105,19 +104,19 @@ TEST_P(ExportRefusal, NeitherThePanelNorTheExportStarts)
     size_t writersBefore = 0;
     switch (GetParam()) {
     case Refusal::nothingLoaded:
-        makeModel();
+        model();
         break;
     case Refusal::trimTooShort:
         loadTake();
-        m_model->setTrimStart(1.0);
-        m_model->setTrimEnd(1.05);
-        ASSERT_FALSE(m_model->validTrim());
+        model().setTrimStart(1.0);
+        model().setTrimEnd(1.05);
+        ASSERT_FALSE(model().validTrim());
         break;
     case Refusal::choosingDestination:
         loadTake();
-        m_panels.holds = true;
-        m_model->chooseExportDestination();
-        ASSERT_TRUE(m_model->choosingDestination());
+        panels().holdNext();
+        model().chooseExportDestination();
+        ASSERT_TRUE(model().choosingDestination());
         panelsBefore = 1;
         break;
     case Refusal::exporting: {
@@ -125,22 +124,22 @@ TEST_P(ExportRefusal, NeitherThePanelNorTheExportStarts)
         MemoryMediaFileEncoder::Behaviour held = m_encoder.behaviour();
         held.ready = false;
         m_encoder.setBehaviour(held);
-        m_model->exportTo(QUrl::fromLocalFile(path(QStringLiteral("First.mp4"))));
-        ASSERT_TRUE(m_model->exporting());
-        ASSERT_TRUE(testsupport::waitUntil([&] { return m_encoder.records().size() == 1; }, 10000));
+        model().exportTo(QUrl::fromLocalFile(path(QStringLiteral("First.mp4"))));
+        ASSERT_TRUE(model().exporting());
+        ASSERT_TRUE(waitFor([&] { return m_encoder.records().size() == 1; }, 10000));
         writersBefore = 1;
         break;
     }
     }
-    const bool exportingBefore = m_model->exporting();
-    m_model->chooseExportDestination();
-    m_model->exportTo(destination);
-    testsupport::spinFor(100);
-    EXPECT_EQ(m_panels.saveRequests.size(), panelsBefore);
+    const bool exportingBefore = model().exporting();
+    model().chooseExportDestination();
+    model().exportTo(destination);
+    spin(100);
+    EXPECT_EQ(saveRequests().size(), panelsBefore);
     EXPECT_EQ(m_encoder.records().size(), writersBefore);
-    EXPECT_EQ(m_model->exporting(), exportingBefore);
+    EXPECT_EQ(model().exporting(), exportingBefore);
     EXPECT_FALSE(QFile::exists(destination.toLocalFile()));
-    m_model->close();
+    model().close();
 }
 
 INSTANTIATE_TEST_SUITE_P(States, ExportRefusal,
@@ -155,17 +154,17 @@ TEST_F(ExportModelTest, ATakenNameStaysByteForByteAndTheExportTakesTheNextNumber
     ASSERT_TRUE(writeFile(existing, QByteArrayLiteral("the user's own movie")));
     const QByteArray before = digestOf(existing);
 
-    m_model->exportTo(QUrl::fromLocalFile(existing));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_model->exporting(); }, 10000));
-    ASSERT_FALSE(m_model->error().has_value()) << m_model->error()->toStdString();
-    EXPECT_EQ(m_model->exportedURL(), QUrl::fromLocalFile(path(QStringLiteral("clip.1.mp4"))));
+    model().exportTo(QUrl::fromLocalFile(existing));
+    ASSERT_TRUE(waitFor([&] { return !model().exporting(); }, 10000));
+    ASSERT_FALSE(model().error().has_value()) << model().error()->toStdString();
+    EXPECT_EQ(model().exportedURL(), QUrl::fromLocalFile(path(QStringLiteral("clip.1.mp4"))));
     EXPECT_EQ(digestOf(existing), before);
 
     // Both names are taken now.
     const QByteArray firstExport = digestOf(numberedOne);
-    m_model->exportTo(QUrl::fromLocalFile(existing));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_model->exporting(); }, 10000));
-    EXPECT_EQ(m_model->exportedURL(), QUrl::fromLocalFile(path(QStringLiteral("clip.2.mp4"))));
+    model().exportTo(QUrl::fromLocalFile(existing));
+    ASSERT_TRUE(waitFor([&] { return !model().exporting(); }, 10000));
+    EXPECT_EQ(model().exportedURL(), QUrl::fromLocalFile(path(QStringLiteral("clip.2.mp4"))));
     EXPECT_EQ(digestOf(existing), before);
     EXPECT_EQ(digestOf(numberedOne), firstExport);
     // No staging folder stays behind.
@@ -176,32 +175,32 @@ TEST_F(ExportModelTest, ATakenNameStaysByteForByteAndTheExportTakesTheNextNumber
 TEST_F(ExportModelTest, AnotherExtensionIsPublishedAsMp4)
 {
     loadTake();
-    m_model->exportTo(QUrl::fromLocalFile(path(QStringLiteral("Edited.mov"))));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_model->exporting(); }, 10000));
-    EXPECT_EQ(m_model->exportedURL(), QUrl::fromLocalFile(path(QStringLiteral("Edited.mp4"))));
+    model().exportTo(QUrl::fromLocalFile(path(QStringLiteral("Edited.mov"))));
+    ASSERT_TRUE(waitFor([&] { return !model().exporting(); }, 10000));
+    EXPECT_EQ(model().exportedURL(), QUrl::fromLocalFile(path(QStringLiteral("Edited.mp4"))));
 }
 
 TEST_F(ExportModelTest, WhenEveryNameFailsTheExportSaysItCouldNotSaveAndLeavesNothing)
 {
     loadTake();
     // A destination folder that does not exist: no staging folder can be made.
-    m_model->exportTo(QUrl::fromLocalFile(path(QStringLiteral("missing/Export.mp4"))));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_model->exporting(); }, 10000));
-    EXPECT_EQ(m_model->error(),
+    model().exportTo(QUrl::fromLocalFile(path(QStringLiteral("missing/Export.mp4"))));
+    ASSERT_TRUE(waitFor([&] { return !model().exporting(); }, 10000));
+    EXPECT_EQ(model().error(),
               QStringLiteral("The video could not be saved. Check available disk space and folder access."));
-    EXPECT_FALSE(m_model->exportedURL().has_value());
+    EXPECT_FALSE(model().exportedURL().has_value());
     EXPECT_EQ(entries(), QStringList{QStringLiteral("demo.mov")});
 }
 
 TEST_F(ExportModelTest, AGifFormatFailsAtOnceWithTheMp4OnlySentence)
 {
     loadTake();
-    RecorderExportSettings gif = m_model->exportSettings();
+    RecorderExportSettings gif = model().exportSettings();
     gif.format = RecorderExportSettings::Format::gif;
-    m_model->setExportSettings(gif);
-    m_model->exportTo(QUrl::fromLocalFile(path(QStringLiteral("Export.mp4"))));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_model->exporting(); }, 10000));
-    EXPECT_EQ(m_model->error(), QStringLiteral("GIF export limit: This milestone exports MP4 only."));
+    model().setExportSettings(gif);
+    model().exportTo(QUrl::fromLocalFile(path(QStringLiteral("Export.mp4"))));
+    ASSERT_TRUE(waitFor([&] { return !model().exporting(); }, 10000));
+    EXPECT_EQ(model().error(), QStringLiteral("GIF export limit: This milestone exports MP4 only."));
     EXPECT_TRUE(m_encoder.records().empty());
     EXPECT_EQ(entries(), QStringList{QStringLiteral("demo.mov")});
 }
@@ -212,12 +211,12 @@ TEST_F(ExportModelTest, AFailingSessionShowsItsErrorAndPublishesNothing)
     MemoryMediaFileEncoder::Behaviour failing = m_encoder.behaviour();
     failing.startFailure = QStringLiteral("The disk is full.");
     m_encoder.setBehaviour(failing);
-    m_model->exportTo(QUrl::fromLocalFile(path(QStringLiteral("Export.mp4"))));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_model->exporting(); }, 10000));
-    ASSERT_TRUE(m_model->error().has_value());
-    EXPECT_TRUE(m_model->error()->startsWith(QStringLiteral("Video could not be written: ")))
-        << m_model->error()->toStdString();
-    EXPECT_FALSE(m_model->exportedURL().has_value());
+    model().exportTo(QUrl::fromLocalFile(path(QStringLiteral("Export.mp4"))));
+    ASSERT_TRUE(waitFor([&] { return !model().exporting(); }, 10000));
+    ASSERT_TRUE(model().error().has_value());
+    EXPECT_TRUE(model().error()->startsWith(QStringLiteral("Video could not be written: ")))
+        << model().error()->toStdString();
+    EXPECT_FALSE(model().exportedURL().has_value());
     EXPECT_EQ(entries(), QStringList{QStringLiteral("demo.mov")});
 }
 
@@ -227,8 +226,8 @@ TEST_F(ExportModelTest, WithoutAnEncoderTheExportSaysNoSessionCouldBeMade)
     VideoEditModel::Services s = services();
     s.encoder = nullptr;
     VideoEditModel bare(s);
-    bare.load(m_model->source().value());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !bare.loading() && bare.duration() > 0; }, 10000));
+    bare.load(model().source().value());
+    ASSERT_TRUE(waitFor([&] { return !bare.loading() && bare.duration() > 0; }, 10000));
     bare.exportTo(QUrl::fromLocalFile(path(QStringLiteral("Export.mp4"))));
     EXPECT_EQ(bare.error(), QStringLiteral("Video could not be written: An MP4 export session could not be created."));
     EXPECT_FALSE(bare.exporting());
@@ -246,20 +245,20 @@ TEST_P(ExportStop, ARunningExportLeavesNoErrorNoResultAndNothingBesideTheDestina
     held.ready = false;
     m_encoder.setBehaviour(held);
     const QString destination = path(QStringLiteral("Export.mp4"));
-    m_model->exportTo(QUrl::fromLocalFile(destination));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m_encoder.records().size() == 1; }, 10000));
+    model().exportTo(QUrl::fromLocalFile(destination));
+    ASSERT_TRUE(waitFor([&] { return m_encoder.records().size() == 1; }, 10000));
     // The session is writing into its staging folder beside the destination.
     ASSERT_EQ(entries().size(), 2);
 
     if (GetParam() == Stop::cancelButton)
-        m_model->cancelCurrentWork();
+        model().cancelCurrentWork();
     else
-        m_model->close();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_model->exporting(); }, 10000));
-    m_pool.waitForDone();
-    testsupport::spinFor(50);
-    EXPECT_FALSE(m_model->error().has_value());
-    EXPECT_FALSE(m_model->exportedURL().has_value());
+        model().close();
+    ASSERT_TRUE(waitFor([&] { return !model().exporting(); }, 10000));
+    pool().waitForDone();
+    spin(50);
+    EXPECT_FALSE(model().error().has_value());
+    EXPECT_FALSE(model().exportedURL().has_value());
     EXPECT_EQ(entries(), QStringList{QStringLiteral("demo.mov")});
     EXPECT_FALSE(QFile::exists(destination));
 }
@@ -272,26 +271,26 @@ TEST_F(ExportModelTest, ACancelledExportLeavesTheEditorFreeForTheNext)
     MemoryMediaFileEncoder::Behaviour held = m_encoder.behaviour();
     held.ready = false;
     m_encoder.setBehaviour(held);
-    m_model->exportTo(QUrl::fromLocalFile(path(QStringLiteral("Export.mp4"))));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m_encoder.records().size() == 1; }, 10000));
-    m_model->cancelCurrentWork();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_model->exporting(); }, 10000));
+    model().exportTo(QUrl::fromLocalFile(path(QStringLiteral("Export.mp4"))));
+    ASSERT_TRUE(waitFor([&] { return m_encoder.records().size() == 1; }, 10000));
+    model().cancelCurrentWork();
+    ASSERT_TRUE(waitFor([&] { return !model().exporting(); }, 10000));
 
     held.ready = true;
     m_encoder.setBehaviour(held);
-    m_model->exportTo(QUrl::fromLocalFile(path(QStringLiteral("Export.mp4"))));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_model->exporting(); }, 10000));
-    EXPECT_EQ(m_model->exportedURL(), QUrl::fromLocalFile(path(QStringLiteral("Export.mp4"))));
+    model().exportTo(QUrl::fromLocalFile(path(QStringLiteral("Export.mp4"))));
+    ASSERT_TRUE(waitFor([&] { return !model().exporting(); }, 10000));
+    EXPECT_EQ(model().exportedURL(), QUrl::fromLocalFile(path(QStringLiteral("Export.mp4"))));
 }
 
 TEST_F(ExportModelTest, RevealShowsTheExportedFileAndNothingBeforeThereIsOne)
 {
     loadTake();
-    m_model->revealExport();
+    model().revealExport();
     EXPECT_TRUE(m_reveal.revealed().isEmpty());
-    m_model->exportTo(QUrl::fromLocalFile(path(QStringLiteral("Export.mp4"))));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_model->exporting(); }, 10000));
-    m_model->revealExport();
+    model().exportTo(QUrl::fromLocalFile(path(QStringLiteral("Export.mp4"))));
+    ASSERT_TRUE(waitFor([&] { return !model().exporting(); }, 10000));
+    model().revealExport();
     EXPECT_EQ(m_reveal.revealed(), QStringList{path(QStringLiteral("Export.mp4"))});
 }
 
