@@ -248,7 +248,7 @@ TEST_F(CaptionModelTest, ImportKeepsOnlyWhatLiesWithinTheTimelineClippedAtItsEnd
                                                       "3\n00:00:05,000 --> 00:00:06,000\nAfter\n"));
     importFile(QStringLiteral("long.srt"));
     EXPECT_EQ(cues(), (std::vector<Cue>{{1.0, 2.0, QStringLiteral("In")}, {3.5, 4.0, QStringLiteral("Across the end")}}));
-    const VideoEditPanels::FileRequest& request = openRequests().back();
+    const VideoEditPanels::FileRequest request = openRequests().back();
     EXPECT_EQ(request.mimeTypes, QStringList{QStringLiteral("application/x-subrip")});
 }
 

@@ -36,7 +36,7 @@ TEST_P(ExportNaming, ThePanelProposesTheSourceNameWithEditedAndAnMp4Extension)
     panels().holdNext();
     model().chooseExportDestination();
     ASSERT_EQ(saveRequests().size(), 1u);
-    const VideoEditPanels::FileRequest& request = saveRequests().front();
+    const VideoEditPanels::FileRequest request = saveRequests().front();
     EXPECT_EQ(request.nameFieldValue, QString::fromUtf8(GetParam().proposed));
     EXPECT_EQ(request.title, QStringLiteral("Export edited copy"));
     EXPECT_EQ(request.prompt, QStringLiteral("Export MP4"));
