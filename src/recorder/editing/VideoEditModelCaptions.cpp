@@ -1,6 +1,6 @@
 #include "recorder/editing/VideoEditModel.h"
 
-#include "recorder/capture/RecordingFailure.h"
+#include "recorder/editing/VideoEditErrors.h"
 #include "recorder/editing/VideoEditPanels.h"
 #include "recorder/render/RecorderCaptionError.h"
 #include "recorder/render/RecorderCaptionFile.h"
@@ -26,20 +26,6 @@ QString subtitleType()
 {
     const QMimeType type = QMimeDatabase().mimeTypeForFile(captionsFileName, QMimeDatabase::MatchExtension);
     return type.isValid() && !type.isDefault() ? type.name() : QStringLiteral("text/plain");
-}
-
-// The sentence a failure shows; none for a cancellation.
-std::optional<QString> failureText(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const RecordingCancelledException&) {
-        return std::nullopt;
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return message(RecorderCaptionError::recognitionFailed);
-    }
 }
 
 // Why imported captions cannot become the project's, or none when they
@@ -82,8 +68,8 @@ void VideoEditModel::generateCaptions()
         if (!model || task->isCancelled() || model->m_captionGeneration != token)
             return;
         if (error) {
-            if (const std::optional<QString> text = failureText(error))
-                model->publish(model->m_error, *text);
+            if (!isCancellation(error))
+                model->publish(model->m_error, errorSentence(error));
         } else if (model->m_renderOptions.captions == before) {
             RecorderRenderOptions options = model->m_renderOptions;
             options.captions = std::move(captions);

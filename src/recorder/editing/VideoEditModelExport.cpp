@@ -3,8 +3,8 @@
 #include "platform/FileReveal.h"
 #include "recorder/capture/NoReplacePublish.h"
 #include "recorder/capture/RecordingError.h"
-#include "recorder/capture/RecordingFailure.h"
 #include "recorder/capture/VideoEditTrim.h"
+#include "recorder/editing/VideoEditErrors.h"
 #include "recorder/editing/VideoEditPanels.h"
 #include "recorder/render/VideoEditExport.h"
 
@@ -118,6 +118,8 @@ void VideoEditModel::exportTo(const QUrl& destination)
         } catch (...) {
             outcome = std::current_exception();
         }
+        if (!model)
+            return;
         QMetaObject::invokeMethod(
             model.data(),
             [model, task, token, outcome] {
@@ -136,16 +138,9 @@ void VideoEditModel::finishExport(const std::shared_ptr<VideoEditTask>& task, co
         return;
     if (const QUrl* published = std::get_if<QUrl>(&outcome)) {
         publish(m_exportedURL, *published);
-    } else {
-        try {
-            std::rethrow_exception(std::get<std::exception_ptr>(outcome));
-        } catch (const RecordingCancelledException&) {
-            // The user's Cancel: nothing to say.
-        } catch (const std::exception& failure) {
-            publish(m_error, QString::fromUtf8(failure.what()));
-        } catch (...) {
-            publish(m_error, RecordingError::save().errorDescription());
-        }
+    } else if (const std::exception_ptr failure = std::get<std::exception_ptr>(outcome); !isCancellation(failure)) {
+        // The user's Cancel says nothing.
+        publish(m_error, errorSentence(failure));
     }
     publish(m_exporting, false);
     m_task.reset();
