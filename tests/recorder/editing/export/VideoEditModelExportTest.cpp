@@ -79,6 +79,20 @@ TEST_F(ExportModelTest, CancellingThePanelEndsTheChoiceAndStartsNothing)
     EXPECT_TRUE(m_encoder.records().empty());
 }
 
+TEST_F(ExportModelTest, TheEditorsCancelClosesAnOpenPanelAndStartsNothing)
+{
+    loadTake();
+    panels().holdNext();
+    model().chooseExportDestination();
+    ASSERT_TRUE(panels().isHolding());
+    model().cancelCurrentWork();
+    EXPECT_EQ(panels().cancelCount(), 1);
+    ASSERT_TRUE(waitFor([&] { return !model().choosingDestination(); }));
+    spin(50);
+    EXPECT_FALSE(model().exporting());
+    EXPECT_TRUE(m_encoder.records().empty());
+}
+
 TEST_F(ExportModelTest, WithoutPanelsTheChoiceEndsAsCancelled)
 {
     loadTake();
@@ -93,7 +107,7 @@ TEST_F(ExportModelTest, WithoutPanelsTheChoiceEndsAsCancelled)
 }
 
 // Every state in which neither the panel nor the export may start.
-enum class Refusal { nothingLoaded, trimTooShort, choosingDestination, exporting };
+enum class Refusal { nothingLoaded, trimTooShort, loading, choosingDestination, exporting };
 
 class ExportRefusal : public ExportModelTest, public ::testing::WithParamInterface<Refusal> {};
 
@@ -111,6 +125,11 @@ TEST_P(ExportRefusal, NeitherThePanelNorTheExportStarts)
         model().setTrimStart(1.0);
         model().setTrimEnd(1.05);
         ASSERT_FALSE(model().validTrim());
+        break;
+    case Refusal::loading:
+        loadTake();
+        model().load(addTake(QStringLiteral("other.mov"), Take().lasting(4)));
+        ASSERT_TRUE(model().loading());
         break;
     case Refusal::choosingDestination:
         loadTake();
@@ -143,7 +162,7 @@ TEST_P(ExportRefusal, NeitherThePanelNorTheExportStarts)
 }
 
 INSTANTIATE_TEST_SUITE_P(States, ExportRefusal,
-                         ::testing::Values(Refusal::nothingLoaded, Refusal::trimTooShort,
+                         ::testing::Values(Refusal::nothingLoaded, Refusal::trimTooShort, Refusal::loading,
                                            Refusal::choosingDestination, Refusal::exporting));
 
 TEST_F(ExportModelTest, ATakenNameStaysByteForByteAndTheExportTakesTheNextNumber)
