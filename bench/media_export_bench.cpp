@@ -222,7 +222,7 @@ void BM_EditorExportsAMinuteWithItsLook(benchmark::State& state)
     }
     state.counters["peak_MB"] = peak;
 }
-BENCHMARK(BM_EditorExportsAMinuteWithItsLook)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_EditorExportsAMinuteWithItsLook)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // Runs ffmpeg with `arguments` and waits for it; its own peak resident
 // memory in MB, or a negative number when it failed.
@@ -285,7 +285,7 @@ void BM_FfmpegExportsAMinuteWithTheSameFilters(benchmark::State& state)
     }
     state.counters["peak_MB"] = peak;
 }
-BENCHMARK(BM_FfmpegExportsAMinuteWithTheSameFilters)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_FfmpegExportsAMinuteWithTheSameFilters)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

@@ -191,6 +191,23 @@ TEST_F(ExportModelTest, ATakenNameStaysByteForByteAndTheExportTakesTheNextNumber
                                       QStringLiteral("clip.mp4"), QStringLiteral("demo.mov")}));
 }
 
+TEST_F(ExportModelTest, TheExportRendersOnlyTheTrimmedPartOfTheTimeline)
+{
+    loadTake(); // 4 seconds at 30 pictures a second
+    model().setTrimStart(1);
+    model().setTrimEnd(3);
+    model().exportTo(QUrl::fromLocalFile(path(QStringLiteral("Export.mp4"))));
+    ASSERT_TRUE(waitFor([&] { return !model().exporting(); }, 10000));
+    ASSERT_FALSE(model().error().has_value()) << model().error()->toStdString();
+    const MemoryMediaFileEncoder::Record record = m_encoder.lastRecord();
+    const auto pictures = record.eventsOf(MemoryMediaFileEncoder::Event::Kind::appendVideo);
+    ASSERT_EQ(pictures.size(), 60u);
+    EXPECT_EQ(pictures.front().width, 320);
+    EXPECT_EQ(pictures.front().height, 180);
+    EXPECT_NEAR(pictures.back().time.seconds(), 59.0 / 30, 1e-6);
+    EXPECT_EQ(record.eventsOf(MemoryMediaFileEncoder::Event::Kind::finishWriting).size(), 1u);
+}
+
 TEST_F(ExportModelTest, AnotherExtensionIsPublishedAsMp4)
 {
     loadTake();
