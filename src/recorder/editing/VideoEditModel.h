@@ -37,6 +37,7 @@
 #include "recorder/project/RecorderProjectStore.h"
 #include "recorder/project/RecorderRenderOptions.h"
 #include "recorder/render/RecorderBackgroundSource.h"
+#include "recorder/render/RecorderCaptionService.h"
 #include "recorder/render/RecorderTextMoment.h"
 #include "recorder/render/RecorderTimelineSegment.h"
 #include "recorder/render/VideoEditStyle.h"
@@ -513,6 +514,13 @@ private:
 
     // ---- layers, media, captions (private) --------------------------------
 
+    // The running caption generation (captionTask marks it for the
+    // cancellations); ended runs are released outside their own completion.
+    std::shared_ptr<RecorderCaptionService::Generation> m_captionRun;
+    void releaseCaptionRun();
+    // The captions of an SRT file the user chose, in place of the edit's.
+    void applyImportedCaptions(const QUrl& file);
+
     // What importCompanion learns of its file off the main thread.
     struct CompanionProbe {
         double length = 0;
@@ -520,6 +528,13 @@ private:
     void addCompanion(const QUrl& url, MediaPurpose purpose, double length);
 
     // ---- export (private) -------------------------------------------------
+
+    // Answers of an earlier export panel are ignored.
+    QUuid m_savePanelToken;
+    // "<source name without its extension>-edited.mp4".
+    static QString exportFileName(const QUrl& source);
+    void finishExport(const std::shared_ptr<VideoEditTask>& task, const QUuid& token,
+                      const VideoEditTask::Outcome<QUrl>& outcome);
 };
 
 } // namespace pierlane
