@@ -1,7 +1,7 @@
 #include "recorder/editing/VideoEditModel.h"
 
 #include "recorder/capture/RecorderMotionProcessor.h"
-#include "recorder/capture/RecordingFailure.h"
+#include "recorder/editing/VideoEditErrors.h"
 #include "recorder/project/RecorderProjectPaths.h"
 #include "recorder/render/RecorderTextAnalysis.h"
 #include "recorder/render/VideoEditService.h"
@@ -35,19 +35,6 @@ const QString textScanUnavailableMessage = QStringLiteral("Text recognition is n
 QString foundTextMessage(qsizetype count)
 {
     return QStringLiteral("Found ") + QString::number(count) + QStringLiteral(" text moments in sampled frames.");
-}
-
-// The sentence a failure shows, or none for a cancellation: the user or a
-// newer edit asked for it, and neither wants to read about it.
-std::optional<QString> sentenceUnlessCancelled(const std::exception_ptr& thrown)
-{
-    try {
-        std::rethrow_exception(thrown);
-    } catch (const RecordingCancelledException&) {
-        return std::nullopt;
-    } catch (...) {
-        return RecordingFailure::classify(std::current_exception(), true).message;
-    }
 }
 
 } // namespace
@@ -103,9 +90,10 @@ void VideoEditModel::startPreviewBuild()
                 return;
             m_previewTask.reset();
             if (auto* failure = std::get_if<std::exception_ptr>(&outcome)) {
-                // The previous item stays on the player.
-                if (std::optional<QString> sentence = sentenceUnlessCancelled(*failure))
-                    publish(m_error, *sentence);
+                // The previous item stays on the player; a cancellation
+                // was asked for and says nothing.
+                if (!isCancellation(*failure))
+                    publish(m_error, errorSentence(*failure));
                 return;
             }
             RecorderRenderBuild& result = std::get<RecorderRenderBuild>(outcome);
@@ -216,8 +204,8 @@ void VideoEditModel::analyzeTextMoments()
                 const qsizetype count = moments->size();
                 publish(m_textMoments, std::move(*moments));
                 publish(m_textAnalysisMessage, count == 0 ? noTextFoundMessage : foundTextMessage(count));
-            } else if (std::optional<QString> sentence = sentenceUnlessCancelled(std::get<std::exception_ptr>(outcome))) {
-                publish(m_textAnalysisMessage, *sentence);
+            } else if (const auto& failure = std::get<std::exception_ptr>(outcome); !isCancellation(failure)) {
+                publish(m_textAnalysisMessage, errorSentence(failure));
             }
             publish(m_analyzingText, false);
             m_analysisTask.reset();

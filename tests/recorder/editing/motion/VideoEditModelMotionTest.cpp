@@ -1,6 +1,7 @@
 #include "recorder/editing/VideoEditModelFixture.h"
 #include "recorder/editing/scenes/VideoEditSceneBench.h"
 
+#include "platform/memory/MemoryMediaFileEncoder.h"
 #include "platform/memory/MemoryTextRecognizer.h"
 #include "recorder/render/RecorderRenderInstruction.h"
 #include "recorder/render/RecorderTextAnalysis.h"
@@ -144,6 +145,7 @@ protected:
             return result;
         });
         services().textAnalysis = &analysis;
+        services().encoder = &encoder;
     }
     ~VideoEditMotionTest() override
     {
@@ -215,6 +217,7 @@ protected:
     }
 
     HandLimit limit;
+    MemoryMediaFileEncoder encoder;
     MemoryTextRecognizer recognizer;
     RecorderTextAnalysis analysis{[this](const QString&, const RecorderTextFrameSettings&) {
                                       return std::make_shared<WhiteFrames>();
@@ -441,6 +444,8 @@ TEST_F(VideoEditMotionTest, ABusyEditorLeavesFocusPointsAndScansAlone)
         const char* name;
         std::function<void()> makeBusy;
         std::function<void()> endBusy;
+        // Only an export keeps the reset from emptying the focus points.
+        bool resetRefused;
     };
     const std::vector<Case> cases{
         {"a camera path is computed",
@@ -448,13 +453,25 @@ TEST_F(VideoEditMotionTest, ABusyEditorLeavesFocusPointsAndScansAlone)
              gate.close();
              model().setZoomRegions({RecorderZoomRegion{QUuid::createUuid(), 1, 2, 0.5, 0.5, 2}});
          },
-         [&] { gate.open(); }},
+         [&] { gate.open(); }, false},
         {"a file panel is open",
          [&] {
              panels().holdNext();
              model().chooseMedia(VideoEditModel::MediaPurpose::scene);
          },
-         [&] { panels().answerHeld(std::nullopt); }},
+         [&] { panels().answerHeld(std::nullopt); }, false},
+        {"an export runs",
+         [&] {
+             MemoryMediaFileEncoder::Behaviour stuck = encoder.behaviour();
+             stuck.ready = false;
+             encoder.setBehaviour(stuck);
+             model().exportTo(urlOf(QStringLiteral("Export.mp4")));
+         },
+         [&] {
+             model().cancelCurrentWork();
+             ASSERT_TRUE(waitFor([&] { return !model().exporting(); }, 10000));
+         },
+         true},
     };
     loadPlainTake(12);
     for (const Case& c : cases) {
@@ -479,11 +496,13 @@ TEST_F(VideoEditMotionTest, ABusyEditorLeavesFocusPointsAndScansAlone)
         EXPECT_EQ(recognizer.requestedOptions().size(), recognitions);
         EXPECT_EQ(model().textMoments(), moments);
         EXPECT_EQ(model().textAnalysisMessage(), message);
+        model().resetMotionEdits();
+        EXPECT_EQ(model().motionFocusEdits().size(), c.resetRefused ? 1u : 0u);
 
         c.endBusy();
         settle();
-        model().removeMotionFocus(moments[0].id);
-        EXPECT_TRUE(model().motionFocusEdits().empty()) << "once the editor is idle again";
+        model().resetMotionEdits();
+        EXPECT_TRUE(model().motionFocusEdits().empty());
         settle();
     }
 }
