@@ -238,7 +238,7 @@ TEST(VideoEditProjectFiles, TheQuestionBeforeReplacingUnsavedEdits)
                                                      : std::nullopt);
         int runs = 0;
         editor.model().confirmReplacingProject([&] { ++runs; });
-        ProjectBench::spin(30);
+        ProjectBench::spin(150);
         EXPECT_EQ(runs, c.actionRuns ? 1 : 0);
         if (c.unsaved) {
             ASSERT_FALSE(editor.panels().requests().empty());
@@ -337,8 +337,7 @@ TEST(VideoEditProjectFiles, ACancelledLocatePanelLeavesTheProjectWaiting)
     editor.panels().answerNextOpen(std::nullopt);
     editor.model().chooseOpenProject();
     ASSERT_TRUE(ProjectBench::waitFor([&] { return editor.panels().requests().size() == 2; }));
-    ProjectBench::spin(20);
-    EXPECT_FALSE(editor.model().choosingDestination());
+    EXPECT_TRUE(ProjectBench::waitFor([&] { return !editor.model().choosingDestination(); }));
     EXPECT_EQ(editor.model().source(), std::nullopt);
     // Asked again, the loop goes on where it stopped.
     editor.panels().answerNextOpen(take);
