@@ -1,0 +1,143 @@
+#include "recorder/editor/kit/RecorderIconButton.h"
+
+#include "platform/SystemAppearance.h"
+#include "recorder/editor/kit/RecorderStyle.h"
+#include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QPainter>
+
+#include <mutex>
+
+namespace pierlane {
+
+namespace {
+
+// The button as screen readers see it: a push button, pressable, that says
+// whether it is selected.
+class IconButtonAccessible : public QAccessibleWidget {
+public:
+    explicit IconButtonAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Button)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = static_cast<const RecorderIconButton*>(widget())->selected();
+        return state;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && widget()->isEnabled())
+            static_cast<RecorderIconButton*>(widget())->click();
+    }
+};
+
+QAccessibleInterface* iconButtonAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("pierlane::RecorderIconButton") && object && object->isWidgetType())
+        return new IconButtonAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+RecorderIconButton::RecorderIconButton(SystemAppearance& appearance, const QString& title, const QString& symbol,
+                                       bool selected, std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_appearance(appearance)
+    , m_title(title)
+    , m_symbol(symbol)
+    , m_selected(selected)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { QAccessible::installFactory(iconButtonAccessible); });
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::ArrowCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setToolTip(title);
+    setAccessibleName(title);
+    if (action)
+        connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
+    connect(&m_appearance, &SystemAppearance::settingsChanged, this, qOverload<>(&QWidget::update));
+}
+
+void RecorderIconButton::setSymbol(const QString& symbol)
+{
+    if (m_symbol == symbol)
+        return;
+    m_symbol = symbol;
+    update();
+}
+
+void RecorderIconButton::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    update();
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+QColor RecorderIconButton::background() const
+{
+    // Selected wins over hovered.
+    if (m_selected)
+        return WidgetStyle::withOpacity(RecorderStyle::selection(), 0.12);
+    if (m_hovered)
+        return WidgetStyle::withOpacity(WidgetStyle::primary(m_appearance.dark()), 0.05);
+    return QColor(Qt::transparent);
+}
+
+QColor RecorderIconButton::symbolColor() const
+{
+    return m_selected ? RecorderStyle::selection() : WidgetStyle::secondary(m_appearance.dark());
+}
+
+void RecorderIconButton::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void RecorderIconButton::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void RecorderIconButton::hideEvent(QHideEvent* event)
+{
+    m_hovered = false;
+    QAbstractButton::hideEvent(event);
+}
+
+void RecorderIconButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    const QColor fill = background();
+    if (fill.alpha() > 0) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(bounds, cornerRadius, cornerRadius);
+    }
+    SymbolCatalog::paint(p, bounds, m_symbol, symbolSize, symbolColor());
+}
+
+} // namespace pierlane
