@@ -2,53 +2,13 @@
 
 #include "platform/SystemAppearance.h"
 #include "recorder/editor/kit/RecorderStyle.h"
+#include "widgets/kit/AccessibleSelection.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/WidgetStyle.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QPainter>
 
-#include <mutex>
-
 namespace pierlane {
-
-namespace {
-
-// The button as screen readers see it: a push button, pressable, that says
-// whether it is selected.
-class IconButtonAccessible : public QAccessibleWidget {
-public:
-    explicit IconButtonAccessible(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::Button)
-    {
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.selectable = true;
-        state.selected = static_cast<const RecorderIconButton*>(widget())->selected();
-        return state;
-    }
-
-    QStringList actionNames() const override { return {pressAction()}; }
-
-    void doAction(const QString& name) override
-    {
-        if (name == pressAction() && widget()->isEnabled())
-            static_cast<RecorderIconButton*>(widget())->click();
-    }
-};
-
-QAccessibleInterface* iconButtonAccessible(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("pierlane::RecorderIconButton") && object && object->isWidgetType())
-        return new IconButtonAccessible(static_cast<QWidget*>(object));
-    return nullptr;
-}
-
-} // namespace
 
 RecorderIconButton::RecorderIconButton(SystemAppearance& appearance, const QString& title, const QString& symbol,
                                        bool selected, std::function<void()> action, QWidget* parent)
@@ -58,8 +18,12 @@ RecorderIconButton::RecorderIconButton(SystemAppearance& appearance, const QStri
     , m_symbol(symbol)
     , m_selected(selected)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { QAccessible::installFactory(iconButtonAccessible); });
+    // Screen readers hear a pressable button that says whether it is
+    // selected.
+    exposeSelectionToAccessibility(
+        QString::fromLatin1(staticMetaObject.className()),
+        {QAccessible::Button,
+         [](const QWidget* widget) { return static_cast<const RecorderIconButton*>(widget)->selected(); }, true});
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -85,10 +49,7 @@ void RecorderIconButton::setSelected(bool selected)
         return;
     m_selected = selected;
     update();
-    QAccessible::State changed;
-    changed.selected = true;
-    QAccessibleStateChangeEvent event(this, changed);
-    QAccessible::updateAccessibility(&event);
+    announceSelectionChange(this);
 }
 
 QColor RecorderIconButton::background() const
