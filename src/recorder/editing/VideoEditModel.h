@@ -37,6 +37,7 @@
 #include "recorder/project/RecorderProjectStore.h"
 #include "recorder/project/RecorderRenderOptions.h"
 #include "recorder/render/RecorderBackgroundSource.h"
+#include "recorder/render/RecorderCaptionService.h"
 #include "recorder/render/RecorderTextMoment.h"
 #include "recorder/render/RecorderTimelineSegment.h"
 #include "recorder/render/VideoEditStyle.h"
@@ -215,6 +216,13 @@ public:
     void analyzeTextMoments();
     void cancelTextAnalysis();
     void applyTextMoment(const RecorderTextMoment& moment);
+    // Where the edited timeline shows the source frame a text moment was
+    // found in (the scan reads the recording as recorded): the first scene
+    // that shows it; none when the scenes leave that moment out.
+    std::optional<double> textMomentTimelineTime(const RecorderTextMoment& moment) const;
+    // The same over `segments`, for a moment found in `source`.
+    static std::optional<double> textMomentTimelineTime(const RecorderTextMoment& moment, const QUrl& source,
+                                                        const std::vector<RecorderTimelineSegment>& segments);
 
     // ---- project history --------------------------------------------------
 
@@ -446,6 +454,18 @@ private:
 
     // ---- motion, preview, text moments (private) --------------------------
 
+    // Starts the preview build a burst of updatePreviewStyle() calls asked
+    // for, with the edit as it is now.
+    void startPreviewBuild();
+    // A build is scheduled; m_previewScheduledToken is the generation it was
+    // scheduled under (close() renewing the generation drops it).
+    bool m_previewBuildPending = false;
+    QUuid m_previewScheduledToken;
+    std::chrono::steady_clock::time_point m_previewBuildStarted{};
+    // The text scan's own thread, of low priority: a scan never takes a
+    // thread the preview and the camera path need.
+    std::unique_ptr<QThreadPool> m_scanPool;
+
     // ---- project history (private) ----------------------------------------
 
     // What a restore does besides applying: the history to put back when it
@@ -494,6 +514,13 @@ private:
 
     // ---- layers, media, captions (private) --------------------------------
 
+    // The running caption generation (captionTask marks it for the
+    // cancellations); ended runs are released outside their own completion.
+    std::shared_ptr<RecorderCaptionService::Generation> m_captionRun;
+    void releaseCaptionRun();
+    // The captions of an SRT file the user chose, in place of the edit's.
+    void applyImportedCaptions(const QUrl& file);
+
     // What importCompanion learns of its file off the main thread.
     struct CompanionProbe {
         double length = 0;
@@ -501,6 +528,13 @@ private:
     void addCompanion(const QUrl& url, MediaPurpose purpose, double length);
 
     // ---- export (private) -------------------------------------------------
+
+    // Answers of an earlier export panel are ignored.
+    QUuid m_savePanelToken;
+    // "<source name without its extension>-edited.mp4".
+    static QString exportFileName(const QUrl& source);
+    void finishExport(const std::shared_ptr<VideoEditTask>& task, const QUuid& token,
+                      const VideoEditTask::Outcome<QUrl>& outcome);
 };
 
 } // namespace pierlane
