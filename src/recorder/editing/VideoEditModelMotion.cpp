@@ -37,6 +37,24 @@ QString foundTextMessage(qsizetype count)
     return QStringLiteral("Found ") + QString::number(count) + QStringLiteral(" text moments in sampled frames.");
 }
 
+// Whether a scene plays the recording `source` (standardized).
+bool playsSource(const RecorderTimelineSegment& segment, const QUrl& source)
+{
+    return segment.speed > 0 && RecorderProjectPaths::standardized(segment.sourceURL) == source;
+}
+
+// How far into the recording `source` a text scan must read to reach every
+// moment the scenes show; 0 when no scene plays it.
+double farthestShownTime(const QUrl& source, const std::vector<RecorderTimelineSegment>& segments)
+{
+    const QUrl shown = RecorderProjectPaths::standardized(source);
+    double farthest = 0;
+    for (const RecorderTimelineSegment& segment : segments)
+        if (playsSource(segment, shown) && std::isfinite(segment.sourceEnd))
+            farthest = std::max(farthest, segment.sourceEnd);
+    return farthest;
+}
+
 } // namespace
 
 // ---- the preview -----------------------------------------------------------
@@ -191,8 +209,12 @@ void VideoEditModel::analyzeTextMoments()
         m_scanPool->setMaxThreadCount(1);
         m_scanPool->setThreadPriority(QThread::LowPriority);
     }
+    // The scan reads the recording as recorded. After scene edits the
+    // timeline's length is no measure of it: a trimmed take shows its end
+    // in a short timeline, and the scan must reach that far.
+    const double shown = farthestShownTime(*m_source, m_timelineSegments);
     auto work = [analysis = m_services.textAnalysis, url = *m_source,
-                 duration = m_duration](TaskCancellation& cancellation) {
+                 duration = shown > 0 ? shown : m_duration](TaskCancellation& cancellation) {
         return analysis->analyze(url, duration, &cancellation);
     };
     m_analysisTask = VideoEditTask::start<QList<RecorderTextMoment>>(
@@ -226,7 +248,7 @@ std::optional<double> VideoEditModel::textMomentTimelineTime(const RecorderTextM
         return std::nullopt;
     const QUrl shownSource = RecorderProjectPaths::standardized(source);
     for (const RecorderTimelineSegment& segment : segments) {
-        if (!(segment.speed > 0) || RecorderProjectPaths::standardized(segment.sourceURL) != shownSource)
+        if (!playsSource(segment, shownSource))
             continue;
         if (moment.time < segment.sourceStart - sceneEdgeTolerance || moment.time > segment.sourceEnd + sceneEdgeTolerance)
             continue;

@@ -509,10 +509,11 @@ TEST_F(VideoEditMotionTest, ABusyEditorLeavesFocusPointsAndScansAlone)
 
 TEST_F(VideoEditMotionTest, MomentsGoWhereTheScenesShowThemAndNowhereWhenCutOut)
 {
-    // The take's 0...3 s and 6...12 s: 3...6 s is cut out. The edited
-    // timeline is 9 s long; the scan reads the take at 1.5, 4.5 and 7.5 s.
+    // The take's 0...3 s and 6...12 s: 3...6 s is cut out, and the edited
+    // timeline is 9 s long. The scan reads the take at 1.5, 4.5, 7.5 and
+    // 10.5 s; the last frame shows no text.
     ASSERT_TRUE(openTake(*this, 12, QStringLiteral("take.mp4"), {{0, 3}, {6, 12}}));
-    scriptLines({1, 1, 1});
+    scriptLines({1, 1, 1, 0});
     ASSERT_TRUE(scan());
     ASSERT_EQ(model().textMoments().size(), 3);
     const RecorderTextMoment early = model().textMoments()[0];
@@ -529,6 +530,23 @@ TEST_F(VideoEditMotionTest, MomentsGoWhereTheScenesShowThemAndNowhereWhenCutOut)
     model().applyTextMoment(late);
     ASSERT_EQ(model().motionFocusEdits().size(), 1u);
     EXPECT_DOUBLE_EQ(model().motionFocusEdits().front().time, 4.5) << "on the edited timeline";
+}
+
+TEST_F(VideoEditMotionTest, AScanReadsAsFarIntoTheTakeAsTheScenesShowIt)
+{
+    // Only the take's 6...12 s is kept: a 6-second timeline that shows the
+    // take's end. The scan reads 1.5, 4.5, 7.5 and 10.5 s of the take.
+    ASSERT_TRUE(openTake(*this, 12, QStringLiteral("take.mp4"), {{6, 12}}));
+    ASSERT_DOUBLE_EQ(model().duration(), 6);
+    scriptLines({1, 1, 1, 1});
+    ASSERT_TRUE(scan());
+    ASSERT_EQ(model().textMoments().size(), 4);
+    const std::vector<std::optional<double>> expected{std::nullopt, std::nullopt, 1.5, 4.5};
+    for (qsizetype i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(model().textMoments()[i].time, 1.5 + 3 * double(i));
+        EXPECT_EQ(model().textMomentTimelineTime(model().textMoments()[i]), expected[std::size_t(i)]);
+    }
 }
 
 // ---- focus points and the reset -------------------------------------------
