@@ -548,3 +548,24 @@ TEST(VideoEditProjectFiles, AFailedOrRefusedOpenKeepsTheEditsOwnFile)
         EXPECT_EQ(volumeIn(own), 0.5);
     }
 }
+
+TEST(VideoEditProjectFiles, MediaAuthorizedInThisEditorAreNotAskedForAgainOnRecovery)
+{
+    ProjectBench editor;
+    const QUrl take = editor.addTake(QStringLiteral("media/take.mov"), 10);
+    // A loaded take is the user's own choice.
+    ASSERT_TRUE(editor.loadTake(take));
+    editor.setVolume(0.65);
+    ASSERT_TRUE(editor.model().writeRecoveryNow());
+    editor.setVolume(0.2);
+
+    // Unsaved edits first: the question, answered "Discard Changes".
+    editor.panels().answerNextQuestion(2);
+    editor.model().recoverProject();
+    ASSERT_TRUE(ProjectBench::waitFor([&] { return editor.model().renderOptions().sourceVolume == 0.65; }));
+    ASSERT_TRUE(editor.settle());
+    ASSERT_EQ(editor.panels().requests().size(), 1u);
+    EXPECT_EQ(editor.panels().requests().front().kind, Kind::question) << "no Locate panel";
+    EXPECT_EQ(editor.model().source(), take);
+    EXPECT_EQ(editor.model().projectURL(), std::nullopt);
+}
