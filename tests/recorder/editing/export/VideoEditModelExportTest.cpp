@@ -95,15 +95,11 @@ TEST_F(ExportModelTest, TheEditorsCancelClosesAnOpenPanelAndStartsNothing)
 
 TEST_F(ExportModelTest, WithoutPanelsTheChoiceEndsAsCancelled)
 {
+    services().panels = nullptr;
     loadTake();
-    VideoEditModel::Services s = services();
-    s.panels = nullptr;
-    VideoEditModel bare(s);
-    bare.load(model().source().value());
-    ASSERT_TRUE(waitFor([&] { return !bare.loading() && bare.duration() > 0; }, 10000));
-    bare.chooseExportDestination();
-    EXPECT_FALSE(bare.choosingDestination());
-    EXPECT_FALSE(bare.exporting());
+    model().chooseExportDestination();
+    EXPECT_FALSE(model().choosingDestination());
+    EXPECT_FALSE(model().exporting());
 }
 
 // Every state in which neither the panel nor the export may start.
@@ -258,15 +254,11 @@ TEST_F(ExportModelTest, AFailingSessionShowsItsErrorAndPublishesNothing)
 
 TEST_F(ExportModelTest, WithoutAnEncoderTheExportSaysNoSessionCouldBeMade)
 {
+    services().encoder = nullptr;
     loadTake();
-    VideoEditModel::Services s = services();
-    s.encoder = nullptr;
-    VideoEditModel bare(s);
-    bare.load(model().source().value());
-    ASSERT_TRUE(waitFor([&] { return !bare.loading() && bare.duration() > 0; }, 10000));
-    bare.exportTo(QUrl::fromLocalFile(path(QStringLiteral("Export.mp4"))));
-    EXPECT_EQ(bare.error(), QStringLiteral("Video could not be written: An MP4 export session could not be created."));
-    EXPECT_FALSE(bare.exporting());
+    model().exportTo(QUrl::fromLocalFile(path(QStringLiteral("Export.mp4"))));
+    EXPECT_EQ(model().error(), QStringLiteral("Video could not be written: An MP4 export session could not be created."));
+    EXPECT_FALSE(model().exporting());
 }
 
 // How a running export is stopped.
