@@ -204,6 +204,21 @@ TEST_F(ExportModelTest, TheExportRendersOnlyTheTrimmedPartOfTheTimeline)
     EXPECT_EQ(record.eventsOf(MemoryMediaFileEncoder::Event::Kind::finishWriting).size(), 1u);
 }
 
+TEST_F(ExportModelTest, AfterASceneEditTheExportRendersTheEditedTimeline)
+{
+    loadTake(); // 4 seconds at 30 pictures a second
+    model().setSceneSpeed(model().clips().front().id, 2);
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_DOUBLE_EQ(model().duration(), 2);
+    model().setTrimStart(0);
+    model().setTrimEnd(2);
+    model().exportTo(QUrl::fromLocalFile(path(QStringLiteral("Export.mp4"))));
+    ASSERT_TRUE(waitFor([&] { return !model().exporting(); }, 10000));
+    ASSERT_FALSE(model().error().has_value()) << model().error()->toStdString();
+    // Two seconds of output at the source's rate.
+    EXPECT_EQ(m_encoder.lastRecord().eventsOf(MemoryMediaFileEncoder::Event::Kind::appendVideo).size(), 60u);
+}
+
 TEST_F(ExportModelTest, AnotherExtensionIsPublishedAsMp4)
 {
     loadTake();
