@@ -12,6 +12,13 @@ namespace pierlane::testsupport {
 
 // ffprobe's answer about a file as JSON, or an empty object when it could not
 // read it.
+bool runFfmpeg(const QStringList& arguments)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-loglevel", "error"} + arguments);
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
 QJsonObject probe(const QString& path, const QStringList& sections)
 {
     QProcess ffprobe;

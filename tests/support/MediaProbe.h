@@ -15,6 +15,9 @@
 
 namespace pierlane::testsupport {
 
+// Runs the ffmpeg program (no input, errors only) with `arguments`; true
+// when it ended well within a minute.
+bool runFfmpeg(const QStringList& arguments);
 // ffprobe's answer about `path` as JSON (by default its streams and format).
 QJsonObject probe(const QString& path, const QStringList& sections = {"-show_streams", "-show_format"});
 // The streams of one codec type ("video", "audio") of a probe's answer.

@@ -13,7 +13,6 @@
 #include "support/MediaProbe.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -26,13 +25,6 @@ using namespace pierlane;
 using namespace pierlane::testsupport;
 
 namespace {
-
-bool runFfmpeg(const QStringList& arguments)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-loglevel", "error"} + arguments);
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
-}
 
 // Four seconds of ffmpeg's moving test picture (320 × 240) at `rate` frames
 // a second with a 440 Hz tone, its picture marked as turned by `rotation`
