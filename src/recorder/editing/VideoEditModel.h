@@ -216,6 +216,13 @@ public:
     void analyzeTextMoments();
     void cancelTextAnalysis();
     void applyTextMoment(const RecorderTextMoment& moment);
+    // Where the edited timeline shows the source frame a text moment was
+    // found in (the scan reads the recording as recorded): the first scene
+    // that shows it; none when the scenes leave that moment out.
+    std::optional<double> textMomentTimelineTime(const RecorderTextMoment& moment) const;
+    // The same over `segments`, for a moment found in `source`.
+    static std::optional<double> textMomentTimelineTime(const RecorderTextMoment& moment, const QUrl& source,
+                                                        const std::vector<RecorderTimelineSegment>& segments);
 
     // ---- project history --------------------------------------------------
 
@@ -446,6 +453,18 @@ private:
     void refreshPlayhead();
 
     // ---- motion, preview, text moments (private) --------------------------
+
+    // Starts the preview build a burst of updatePreviewStyle() calls asked
+    // for, with the edit as it is now.
+    void startPreviewBuild();
+    // A build is scheduled; m_previewScheduledToken is the generation it was
+    // scheduled under (close() renewing the generation drops it).
+    bool m_previewBuildPending = false;
+    QUuid m_previewScheduledToken;
+    std::chrono::steady_clock::time_point m_previewBuildStarted{};
+    // The text scan's own thread, of low priority: a scan never takes a
+    // thread the preview and the camera path need.
+    std::unique_ptr<QThreadPool> m_scanPool;
 
     // ---- project history (private) ----------------------------------------
 
