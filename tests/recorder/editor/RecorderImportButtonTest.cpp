@@ -130,8 +130,9 @@ TEST_P(ImportOverUnsavedEdits, TheEditorAsksFirstAndLoadsOnlyWhenAllowed)
     EXPECT_EQ(questions.front().question.message, QStringLiteral("Save changes to this recording?"));
     EXPECT_EQ(questions.front().question.informativeText,
               QStringLiteral("Your original media is safe. Save a project to keep the edits."));
-    EXPECT_EQ(questions.front().question.buttons,
-              (QStringList{QStringLiteral("Save Project"), QStringLiteral("Cancel"), QStringLiteral("Discard Changes")}));
+    const QStringList buttons{QStringLiteral("Save Project"), QStringLiteral("Cancel"),
+                              QStringLiteral("Discard Changes")};
+    EXPECT_EQ(questions.front().question.buttons, buttons);
     EXPECT_EQ(model().source(), std::optional<QUrl>(GetParam().loadsTheChoice ? movie : current));
     if (!GetParam().loadsTheChoice) {
         // The edit is still there.

@@ -4,6 +4,7 @@
 
 #include "platform/memory/MemoryMediaFileEncoder.h"
 #include "recorder/editing/VideoEditModelFixture.h"
+#include "recorder/editor/PrivateTemporaryFolder.h"
 #include "recorder/editor/RecorderPreviewFixture.h"
 
 #include <QDir>
@@ -65,10 +66,7 @@ class PreviewFixtureTest : public testing::Test, protected VideoEditModelFixture
 protected:
     void SetUp() override
     {
-        // The system's temporary folder, for this test only.
         ASSERT_TRUE(m_temporary.isValid());
-        m_oldTemporary = qgetenv("TMPDIR");
-        qputenv("TMPDIR", m_temporary.path().toUtf8());
         ASSERT_EQ(QDir::tempPath(), QDir(m_temporary.path()).canonicalPath());
         services().reader = &m_reader;
         services().encoder = &m_encoder;
@@ -79,7 +77,6 @@ protected:
         m_run.reset();
         m_editor.reset();
         pool().waitForDone();
-        qputenv("TMPDIR", m_oldTemporary);
     }
 
     // Starts a run; `ended` once its completion was called.
@@ -98,13 +95,10 @@ protected:
     {
         return waitFor([&] { return m_completions > 0; }, timeoutMs) && (spin(20), m_completions == 1);
     }
-    QStringList leftInTemporary() const
-    {
-        return QDir(m_temporary.path()).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
-    }
+    QStringList leftInTemporary() const { return m_temporary.entries(); }
 
-    QTemporaryDir m_temporary;
-    QByteArray m_oldTemporary;
+    // The system's temporary folder, for this test only.
+    PrivateTemporaryFolder m_temporary;
     SampleReader m_reader;
     MemoryMediaFileEncoder m_encoder;
     std::unique_ptr<RecorderPreviewFixture> m_run;
@@ -125,12 +119,11 @@ TEST_F(PreviewFixtureTest, ARunWritesTheSampleAndHandsBackATrimmedGraphiteEditor
     // A fresh folder in the temporary folder, named with an upper-case UUID.
     const QStringList left = leftInTemporary();
     ASSERT_EQ(left.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral(
-                                       "^PierLane-Recorder-Preview-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
-                    .match(left.front())
-                    .hasMatch())
-        << left.front().toStdString();
-    const QString file = QDir(m_temporary.path()).filePath(left.front() + QStringLiteral("/A calmer desktop \u2014 sample.mp4"));
+    const QRegularExpression folderName(QStringLiteral(
+        "^PierLane-Recorder-Preview-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    EXPECT_TRUE(folderName.match(left.front()).hasMatch()) << left.front().toStdString();
+    const QString file =
+        QDir(m_temporary.path()).filePath(left.front() + QStringLiteral("/A calmer desktop \u2014 sample.mp4"));
     EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(m_run->folder(), QDir(m_temporary.path()).filePath(left.front()));
 
@@ -183,7 +176,16 @@ TEST_F(PreviewFixtureTest, TwoRunsMakeTwoFolders)
     EXPECT_EQ(leftInTemporary().size(), 2);
 }
 
-enum class Fault { writerRefused, videoTrackRefused, startFails, appendFails, neverReady, finishFails, unreadable, loadNeverEnds };
+enum class Fault {
+    writerRefused,
+    videoTrackRefused,
+    startFails,
+    appendFails,
+    neverReady,
+    finishFails,
+    unreadable,
+    loadNeverEnds,
+};
 
 struct FaultCase {
     const char* name;

@@ -6,6 +6,7 @@
 #include "platform/linux/FfmpegMediaAssetReader.h"
 #include "platform/linux/FfmpegMediaFileEncoder.h"
 #include "recorder/editing/VideoEditModelFixture.h"
+#include "recorder/editor/PrivateTemporaryFolder.h"
 #include "recorder/editor/RecorderPreviewFixture.h"
 #include "support/MediaProbe.h"
 
@@ -24,8 +25,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_temporary.isValid());
-        m_oldTemporary = qgetenv("TMPDIR");
-        qputenv("TMPDIR", m_temporary.path().toUtf8());
         services().reader = &m_reader;
         services().timeStretch = &m_stretch;
         services().encoder = &m_encoder;
@@ -36,11 +35,10 @@ protected:
         m_editor.reset();
         releaseModel();
         pool().waitForDone();
-        qputenv("TMPDIR", m_oldTemporary);
     }
 
-    QTemporaryDir m_temporary;
-    QByteArray m_oldTemporary;
+    // The sample's folder goes in here.
+    PrivateTemporaryFolder m_temporary;
     FfmpegMediaAssetReader m_reader;
     FfmpegAudioTimeStretch m_stretch;
     FfmpegMediaFileEncoder m_encoder;
@@ -73,8 +71,8 @@ TEST_F(PreviewFixtureFile, TheSampleIsASixSecond960By600H264MovieThatTheEditorLo
     EXPECT_EQ(video.value(QStringLiteral("width")).toInt(), 960);
     EXPECT_EQ(video.value(QStringLiteral("height")).toInt(), 600);
     EXPECT_EQ(video.value(QStringLiteral("avg_frame_rate")).toString(), QStringLiteral("30/1"));
-    EXPECT_NEAR(probed.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble(),
-                6.0, 0.001);
+    const QJsonObject format = probed.value(QStringLiteral("format")).toObject();
+    EXPECT_NEAR(format.value(QStringLiteral("duration")).toString().toDouble(), 6.0, 0.001);
     EXPECT_EQ(readFrames(file), 180);
 
     EXPECT_EQ(m_editor->error(), std::nullopt);
