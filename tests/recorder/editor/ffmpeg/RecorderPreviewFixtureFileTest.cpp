@@ -11,6 +11,7 @@
 #include "support/MediaProbe.h"
 
 #include <QDir>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,19 @@ TEST_F(PreviewFixtureFile, TheSampleIsASixSecond960By600H264MovieThatTheEditorLo
     const QJsonObject format = probed.value(QStringLiteral("format")).toObject();
     EXPECT_NEAR(format.value(QStringLiteral("duration")).toString().toDouble(), 6.0, 0.001);
     EXPECT_EQ(readFrames(file), 180);
+
+    // The first and the last picture as decoded: the pointer's arrow just
+    // below its tip, at (650, 174) and (740, 174) from the lower left, in
+    // grey 0.16 on the window's white.
+    for (const auto& [index, tipX] : {std::pair{0, 650}, std::pair{179, 740}}) {
+        const QString still = pathOf(QStringLiteral("frame-%1.png").arg(index));
+        ASSERT_TRUE(runFfmpeg({"-i", file, "-vf", QStringLiteral("select=eq(n\\,%1)").arg(index), "-frames:v", "1",
+                               still}));
+        const QImage picture(still);
+        ASSERT_EQ(picture.size(), QSize(960, 600));
+        EXPECT_NEAR(qGray(picture.pixel(tipX + 2, 599 - 162)), 41, 12) << index;
+        EXPECT_NEAR(qGray(picture.pixel(tipX - 4, 599 - 162)), 255, 12) << index;
+    }
 
     EXPECT_EQ(m_editor->error(), std::nullopt);
     EXPECT_NEAR(m_editor->duration(), 6.0, 0.001);
