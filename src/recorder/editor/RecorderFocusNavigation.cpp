@@ -105,8 +105,11 @@ void RecorderFocusNavigation::followEditor()
 
 void RecorderFocusNavigation::rebuildButtons()
 {
-    for (RecorderCaptureQuietButton* button : m_buttons)
-        delete button;
+    // A new path may come while one of these buttons is still in its click.
+    for (RecorderCaptureQuietButton* button : m_buttons) {
+        button->hide();
+        button->deleteLater();
+    }
     m_buttons.clear();
     QWidget* strip = m_scroll->widget();
     for (const double time : m_moments) {
