@@ -187,6 +187,87 @@ TEST_F(FloatingView, TheMainButtonCancelsStopsOrStartsATake)
     EXPECT_TRUE(waitUntil([&] { return savePanel.presented == 1; }, 5000));
 }
 
+TEST_F(FloatingView, TheRecordButtonWaitsWhileTheEditorIsBusy)
+{
+    select(RecordingSource::Kind::window(42));
+    shown();
+    QAbstractButton* main = button("recorder.floating.action");
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isEnabled());
+    model().load(addTake(QStringLiteral("take.mp4"), test::VideoEditTake().lasting(3)));
+    ASSERT_TRUE(model().loading());
+    EXPECT_FALSE(main->isEnabled());
+    EXPECT_EQ(main->accessibleName(), QStringLiteral("Record video"));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(main->isEnabled());
+}
+
+TEST_F(FloatingView, RecordAsksBeforeATakeWouldReplaceUnsavedEdits)
+{
+    struct Case {
+        const char* name;
+        bool edited;
+        std::optional<int> answer; // the question's button: Save Project, Cancel, Discard Changes
+        bool asked;
+        bool started;
+    };
+    const Case cases[] = {
+        {"nothing unsaved", false, std::nullopt, false, true},
+        {"unsaved, cancelled", true, 1, true, false},
+        {"unsaved, question dismissed", true, std::nullopt, true, false},
+        {"unsaved, changes discarded", true, 2, true, true},
+        // Saving in place first asks where the new project goes; cancelled
+        // there, nothing is saved and no take starts.
+        {"unsaved, saving cancelled", true, 0, true, false},
+    };
+    select(RecordingSource::Kind::window(42));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model().close();
+        ASSERT_TRUE(loadTake(addTake(QStringLiteral("take.mp4"), test::VideoEditTake().lasting(4))));
+        if (c.edited) {
+            RecorderRenderOptions options = model().renderOptions();
+            options.sourceVolume = 0.5;
+            model().setRenderOptions(options);
+        }
+        ASSERT_TRUE(waitUntilIdle());
+        ASSERT_EQ(model().hasUnsavedChanges(), c.edited);
+        const std::size_t requestsBefore = panels().requests().size();
+        const int presentedBefore = savePanel.presented;
+        if (c.edited)
+            panels().answerNextQuestion(c.answer);
+        shown();
+        QAbstractButton* main = button("recorder.floating.action");
+        ASSERT_TRUE(main && main->isEnabled());
+        QTest::mouseClick(main, Qt::LeftButton);
+        // The question answers from the event loop.
+        ASSERT_TRUE(waitUntilIdle());
+        const auto& requests = panels().requests();
+        const bool asked = requests.size() > requestsBefore
+            && requests[requestsBefore].kind == test::ScriptedVideoEditPanels::Kind::question;
+        EXPECT_EQ(asked, c.asked);
+        if (asked) {
+            const VideoEditPanels::Question& question = requests[requestsBefore].question;
+            EXPECT_EQ(question.message, QStringLiteral("Save changes to this recording?"));
+            EXPECT_EQ(question.buttons,
+                      (QStringList{QStringLiteral("Save Project"), QStringLiteral("Cancel"),
+                                   QStringLiteral("Discard Changes")}));
+        }
+        if (c.started) {
+            // The take's checks run, then its save panel opens.
+            EXPECT_TRUE(waitFor([&] { return savePanel.presented - presentedBefore == 1; }));
+        } else {
+            EXPECT_EQ(session->phase(), RecordingPhase::idle) << "no take's checks began";
+            EXPECT_EQ(savePanel.presented, presentedBefore);
+        }
+        // A started take waits in its save panel: cancel it for the next case.
+        if (savePanel.pending)
+            std::exchange(savePanel.pending, nullptr)(std::nullopt);
+        ASSERT_TRUE(waitFor([&] { return session->phase() == RecordingPhase::idle; }));
+        controller->hideControls();
+    }
+}
+
 TEST_F(FloatingView, WideningNamesTheSelectedSource)
 {
     struct Case {
@@ -394,3 +475,31 @@ TEST_F(FloatingView, TheMainButtonIsBlueToRecordAndRedDuringATake)
 }
 
 } // namespace
+
+TEST(RecorderFloatingGrip, SixFaintDotsInTwoColumnsOfThree)
+{
+    RecorderFloatingGrip grip;
+    EXPECT_EQ(grip.size(), QSize(14, 40));
+    EXPECT_EQ(grip.accessibleName(), QStringLiteral("Drag recording controls"));
+    QImage image(grip.size(), QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    grip.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    // The brightness a 1.5-point dot of white at 0.35 leaves on black, summed
+    // over the four pixels around its centre: about 1.77 pixels of 89.
+    const auto around = [&](int x, int y) {
+        int sum = 0;
+        for (int dy : {-1, 0})
+            for (int dx : {-1, 0})
+                sum += qRed(image.pixel(x + dx, y + dy));
+        return sum;
+    };
+    // The grip's middle is 7, 20: dots 2 to either side, 4 above and below.
+    for (const int x : {5, 9})
+        for (const int y : {16, 20, 24}) {
+            EXPECT_GT(around(x, y), 110) << x << "," << y;
+            EXPECT_LT(around(x, y), 210) << x << "," << y;
+        }
+    EXPECT_EQ(around(7, 20), 0) << "between the columns";
+    EXPECT_EQ(around(5, 28), 0) << "below the last dot";
+    EXPECT_EQ(around(2, 20), 0) << "left of the left column";
+}
