@@ -18,12 +18,10 @@
 #include "widgets/OverlayPrivacyController.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QIcon>
+#include <QTest>
 #include <QTextStream>
-#include <QTimer>
 #include <QWindow>
 
 using namespace pierlane;
@@ -61,18 +59,7 @@ int main(int argc, char** argv)
         out << "NOT SHOWN" << Qt::endl;
         return 1;
     }
-    QWindow* window = panel->windowHandle();
-    const auto exposed = [&] { return window && window->isExposed(); };
-    const QDeadlineTimer deadline(15000);
-    QEventLoop waiting;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &waiting, [&] {
-        if (exposed() || deadline.hasExpired())
-            waiting.quit();
-    });
-    poll.start(20);
-    waiting.exec();
-    if (!exposed()) {
+    if (!QTest::qWaitForWindowExposed(panel->windowHandle(), 15000)) {
         out << "NOT MAPPED" << Qt::endl;
         return 1;
     }
