@@ -6,6 +6,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
@@ -480,7 +481,10 @@ TEST(RecorderFloatingGrip, SixFaintDotsInTwoColumnsOfThree)
 {
     RecorderFloatingGrip grip;
     EXPECT_EQ(grip.size(), QSize(14, 40));
-    EXPECT_EQ(grip.accessibleName(), QStringLiteral("Drag recording controls"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&grip);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Graphic);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Drag recording controls"));
     QImage image(grip.size(), QImage::Format_ARGB32);
     image.fill(Qt::black);
     grip.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
