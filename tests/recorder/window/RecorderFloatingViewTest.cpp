@@ -507,3 +507,27 @@ TEST(RecorderFloatingGrip, SixFaintDotsInTwoColumnsOfThree)
     EXPECT_EQ(around(5, 28), 0) << "below the last dot";
     EXPECT_EQ(around(2, 20), 0) << "left of the left column";
 }
+
+TEST_F(FloatingView, TheStripIsADarkPillInsideATransparentMargin)
+{
+    RecorderFloatingPanel& panel = shown();
+    ASSERT_NE(view(), nullptr);
+    // What the panel's translucent window holds, as the screen gets it.
+    const QImage image = panel.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(212, 72));
+    const auto at = [&](int x, int y) { return image.pixelColor(x, y); };
+    // The 4-point margin, and the corner the radius of 22 cuts away.
+    EXPECT_EQ(at(2, 36).alpha(), 0);
+    EXPECT_EQ(at(106, 1).alpha(), 0);
+    EXPECT_EQ(at(6, 6).alpha(), 0);
+    // White 0.12 at the strip's top to 0.065 at its bottom, opaque: 4 points
+    // into the 64-point strip from either end, 0.1166 and 0.0684 of white.
+    const QColor top = at(106, 8);
+    const QColor bottom = at(106, 63);
+    EXPECT_EQ(top.alpha(), 255);
+    EXPECT_NEAR(top.red(), 30, 2);
+    EXPECT_EQ(bottom.alpha(), 255);
+    EXPECT_NEAR(bottom.red(), 17, 2);
+    // The hairline on the strip's edge is lighter than the surface inside it.
+    EXPECT_GT(at(106, 4).red(), at(106, 6).red() + 8);
+}
