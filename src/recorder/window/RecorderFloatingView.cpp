@@ -204,7 +204,12 @@ void RecorderFloatingView::refresh()
     m_main->setToolTip(title);
     m_main->setAccessibleName(title);
     m_main->setEnabled(mainButtonEnabled());
-    m_main->update();
+    // The editor publishes often (the playhead); the face is redrawn only
+    // when it changes.
+    if (const Mark face = mark(); face != m_drawnMark) {
+        m_drawnMark = face;
+        m_main->update();
+    }
     showExtraButtons(m_controller.expanded());
 }
 
