@@ -19,6 +19,10 @@
 //     ASSERT_TRUE(loadTake(take));
 //     model().seek(2, false);
 //
+// Backends of a test's own (services().reader = &ffmpeg) must outlive the
+// model: release it in TearDown() with releaseModel() and
+// pool().waitForDone().
+//
 // The model runs its background work on the bench's own thread pool, so
 // waitUntilIdle() knows when nothing is left running. Everything lives on
 // the test's thread, which must be the application's main thread.
