@@ -9,6 +9,7 @@
 #include "widgets/kit/ElidedLabel.h"
 #include "widgets/kit/PierLaneIcon.h"
 
+#include <QCursor>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -346,6 +347,10 @@ void RecorderFloatingView::enterEvent(QEnterEvent* event)
 void RecorderFloatingView::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
+    // A window that widens or narrows under a still pointer is told the
+    // pointer left and came back: only a pointer really outside counts.
+    if (rect().contains(mapFromGlobal(QCursor::pos())))
+        return;
     m_hovering = false;
     m_controller.setExpanded(m_pinned);
 }

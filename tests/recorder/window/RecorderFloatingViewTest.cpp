@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
@@ -33,13 +34,16 @@ protected:
     QString status() const { return line("recorder.floating.status"); }
     QString detail() const { return line("recorder.floating.detail"); }
 
+    // The pointer comes over the strip's middle, or goes far off.
     void enter()
     {
+        QCursor::setPos(view()->mapToGlobal(QPoint(100, 36)));
         QEnterEvent event(QPointF(100, 36), QPointF(100, 36), QPointF(100, 36));
         QApplication::sendEvent(view(), &event);
     }
     void leave()
     {
+        QCursor::setPos(QPoint(-1000, -1000));
         QEvent event(QEvent::Leave);
         QApplication::sendEvent(view(), &event);
     }
@@ -329,6 +333,22 @@ TEST_F(FloatingView, HoverWidensThePanelAndShowsTheExtraButtons)
     QApplication::processEvents();
     EXPECT_FALSE(button("recorder.floating.open")->isVisible());
     EXPECT_EQ(column->width(), 86);
+}
+
+TEST_F(FloatingView, ALeaveWhileThePointerIsStillOverTheStripKeepsItWide)
+{
+    shown();
+    enter();
+    ASSERT_TRUE(controller->expanded());
+    // The window system reports a leave when the panel moves under the
+    // pointer; the pointer is still over the strip.
+    QCursor::setPos(view()->mapToGlobal(QPoint(40, 36)));
+    QEvent spurious(QEvent::Leave);
+    QApplication::sendEvent(view(), &spurious);
+    EXPECT_TRUE(controller->expanded());
+    EXPECT_TRUE(view()->hovering());
+    leave();
+    EXPECT_FALSE(controller->expanded());
 }
 
 TEST_F(FloatingView, PinningKeepsTheExtraButtonsAfterThePointerLeaves)

@@ -126,6 +126,18 @@ protected:
         return window;
     }
 
+    bool xdotool(const QStringList& arguments) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(server.environment());
+        process.start(QStringLiteral("xdotool"), arguments);
+        return process.waitForFinished(10000) && process.exitCode() == 0;
+    }
+    bool pointAt(const QPoint& point) const
+    {
+        return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
+    }
+
     QList<quint32> excludedWindows() const
     {
         QFile file(folder.filePath(QStringLiteral("excluded")));
@@ -203,15 +215,6 @@ TEST_F(FloatingControlsX11, TheGripDragsThePanel)
     const xcb_window_t panel = *shown;
     const QRect before = x.frame(panel);
     ASSERT_EQ(before, QRect(406, 668, 212, 72));
-    const auto xdotool = [&](const QStringList& arguments) {
-        QProcess process;
-        process.setProcessEnvironment(server.environment());
-        process.start(QStringLiteral("xdotool"), arguments);
-        return process.waitForFinished(10000) && process.exitCode() == 0;
-    };
-    const auto pointAt = [&](const QPoint& point) {
-        return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
-    };
     // The pointer comes in over the strip's middle: the panel widens on its
     // left and the grip moves with its left edge.
     ASSERT_TRUE(pointAt(before.center()));
@@ -232,6 +235,37 @@ TEST_F(FloatingControlsX11, TheGripDragsThePanel)
     ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
     EXPECT_TRUE(waitUntil([&] { return x.frame(panel).topLeft() == wide.topLeft() - QPoint(200, 300); }, 5000))
         << "the panel is at " << x.frame(panel).x() << ", " << x.frame(panel).y();
+}
+
+TEST_F(FloatingControlsX11, HoverWidensAndThePinKeepsItWideAfterThePointerLeaves)
+{
+    X11WindowProbe probe(server, "pierlane_floating_controls_probe", {},
+                         [](QProcessEnvironment& environment) {
+                             environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+                         });
+    const std::optional<xcb_window_t> shown = probe.waitForWindow();
+    ASSERT_TRUE(shown) << "the panel was not mapped";
+    const xcb_window_t panel = *shown;
+    const QRect collapsed(406, 668, 212, 72);
+    ASSERT_EQ(x.frame(panel), collapsed);
+    const QRect expanded(618 - 340, 668, 340, 72);
+
+    // The pin sits at the right end, which stays put: 4 + 10 in from the
+    // right edge, 24 wide.
+    const QPoint pin(618 - 4 - 10 - 12, 668 + 36);
+    ASSERT_TRUE(pointAt(pin));
+    ASSERT_TRUE(waitUntil([&] { return x.frame(panel) == expanded; }, 5000)) << "hovering widens the panel";
+    ASSERT_TRUE(pointAt(QPoint(100, 100)));
+    ASSERT_TRUE(waitUntil([&] { return x.frame(panel) == collapsed; }, 5000)) << "leaving narrows it";
+
+    ASSERT_TRUE(pointAt(pin));
+    ASSERT_TRUE(waitUntil([&] { return x.frame(panel) == expanded; }, 5000));
+    pierlane::testsupport::spinFor(300);
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    pierlane::testsupport::spinFor(300);
+    ASSERT_TRUE(pointAt(QPoint(100, 100)));
+    pierlane::testsupport::spinFor(600);
+    EXPECT_EQ(x.frame(panel), expanded) << "pinned, the panel stays wide";
 }
 
 } // namespace
