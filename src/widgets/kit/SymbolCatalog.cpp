@@ -141,6 +141,15 @@ const QHash<QString, Glyph>& glyphs()
              p.drawPolygon(QPolygonF{at(r, 0.26, 0.08), at(r, 0.26, 0.8), at(r, 0.44, 0.63), at(r, 0.56, 0.9),
                                      at(r, 0.66, 0.85), at(r, 0.54, 0.59), at(r, 0.78, 0.58)});
          }},
+        {QStringLiteral("cursorarrow.motionlines"),
+         [](QPainter& p, const QRectF& r) {
+             // The pointer moved right, with the lines it leaves behind it.
+             p.drawPolygon(QPolygonF{at(r, 0.42, 0.08), at(r, 0.42, 0.8), at(r, 0.6, 0.63), at(r, 0.72, 0.9),
+                                     at(r, 0.82, 0.85), at(r, 0.7, 0.59), at(r, 0.94, 0.58)});
+             p.drawLine(at(r, 0.06, 0.32), at(r, 0.3, 0.32));
+             p.drawLine(at(r, 0.12, 0.48), at(r, 0.3, 0.48));
+             p.drawLine(at(r, 0.06, 0.64), at(r, 0.3, 0.64));
+         }},
         {QStringLiteral("plus"),
          [](QPainter& p, const QRectF& r) {
              p.drawLine(QPointF(r.center().x(), r.top() + r.height() * 0.2),
