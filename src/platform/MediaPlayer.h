@@ -76,6 +76,7 @@ public:
     // forward end time is cleared.
     void replaceCurrentItem(std::optional<MediaPlayerItem> item);
     bool hasCurrentItem() const;
+    const std::optional<MediaPlayerItem>& currentItem() const { return m_item; }
 
     Status status() const { return m_status; }
     // The sentence of what failed (a compositor's or the reader's), empty

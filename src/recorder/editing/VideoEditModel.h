@@ -37,6 +37,7 @@
 #include "recorder/project/RecorderProjectStore.h"
 #include "recorder/project/RecorderRenderOptions.h"
 #include "recorder/render/RecorderBackgroundSource.h"
+#include "recorder/render/RecorderCaptionService.h"
 #include "recorder/render/RecorderTextMoment.h"
 #include "recorder/render/RecorderTimelineSegment.h"
 #include "recorder/render/VideoEditStyle.h"
@@ -57,6 +58,7 @@
 #include <vector>
 
 class QThreadPool;
+class QTimer;
 
 namespace pierlane {
 
@@ -214,6 +216,13 @@ public:
     void analyzeTextMoments();
     void cancelTextAnalysis();
     void applyTextMoment(const RecorderTextMoment& moment);
+    // Where the edited timeline shows the source frame a text moment was
+    // found in (the scan reads the recording as recorded): the first scene
+    // that shows it; none when the scenes leave that moment out.
+    std::optional<double> textMomentTimelineTime(const RecorderTextMoment& moment) const;
+    // The same over `segments`, for a moment found in `source`.
+    static std::optional<double> textMomentTimelineTime(const RecorderTextMoment& moment, const QUrl& source,
+                                                        const std::vector<RecorderTimelineSegment>& segments);
 
     // ---- project history --------------------------------------------------
 
@@ -222,21 +231,42 @@ public:
     void refreshProjectHistory();
     void undoProjectEdit();
     void redoProjectEdit();
+    // Applies `project` (timeline rebuilt off the main thread, fields, camera
+    // path, preview, thumbnails, playhead); with `resetHistory` the history
+    // starts over at it. A restore that fails leaves the edit as it was.
     void restoreProject(const RecorderProject& project, bool resetHistory);
+    // One edit of the whole project (a scene edit): recorded as one undo
+    // step when there is a history, then restored. When the restore fails
+    // (a scene whose media cannot be built) the step is taken back, so the
+    // history keeps naming the edit the editor still shows.
+    void applyProjectEdit(const RecorderProject& project);
     void cancelProjectWork();
     // The edit as it stands, as a project value.
     RecorderProject currentProject() const;
+    // Everything recorded between these two calls becomes one undo step: a
+    // slider's drag, a field's typing. Groups nest; an undo, a redo, a
+    // restore or new project work closes them.
+    void beginEditGroup();
+    void endEditGroup();
 
     // ---- project files: save, open, relink, recovery ---------------------
 
     void confirmReplacingProject(std::function<void()> action);
     void saveProject(bool asCopy, std::function<void(bool saved)> completion = {});
-    void saveProject(const QUrl& url);
+    // Writes the project file; true on success.
+    bool saveProject(const QUrl& url);
     void chooseOpenProject();
     void openProject(const RecorderProject& project, const std::optional<QUrl>& at);
     void relinkNextMedia();
     void scheduleRecovery();
     void recoverProject();
+    // Writes the recovery copy of unsaved edits at once, after any write
+    // already under way, instead of a second after the last change: for a
+    // window that closes now. True when the copy is written or nothing was
+    // unsaved.
+    bool writeRecoveryNow();
+    // The file suffix of project documents ("pierlaneproject").
+    static QString projectFileSuffix();
 
     // ---- scenes -----------------------------------------------------------
 
@@ -251,6 +281,22 @@ public:
     bool canMoveSelectedScene(int by) const;
     void moveSelectedScene(int by);
 
+    // The edit `project` (on the timeline of its own clips) carried over to
+    // the scene list `to`: every zoom region, caption, annotation and
+    // extra-sound region cut into the pieces of the new timeline that still
+    // show its moments (the first piece keeps its identifier), the trim set
+    // to the whole new timeline and the webcam laid out in segments.
+    // `duration` is the length of the old timeline, which a webcam file
+    // without segments covers.
+    static RecorderProject carriedOverProject(RecorderProject project, const std::vector<RecorderClip>& to,
+                                              double duration);
+    // The webcam of `options` on the timeline of `to`, following the scenes
+    // of `from`: one segment per webcam piece, old scene and new scene that
+    // still show the same source moments, in that order.
+    static std::vector<RecorderWebcamSegment> remapWebcam(const RecorderRenderOptions& options,
+                                                          const std::vector<RecorderClip>& from,
+                                                          const std::vector<RecorderClip>& to, double duration);
+
     // ---- layers and media -------------------------------------------------
 
     // Where a new layer goes, (start, end) in seconds.
@@ -260,6 +306,11 @@ public:
     void chooseMedia(MediaPurpose purpose);
     void setBackgroundMedia(const QUrl& url);
     void importCompanion(const QUrl& url, MediaPurpose purpose);
+
+    // Annotation and caption texts typed in the inspectors hold at most
+    // this many bytes of UTF-8; a longer edit is dropped.
+    static constexpr qsizetype maximumLayerTextBytes = 2048;
+    static bool layerTextFits(const QString& text);
 
     // ---- captions ---------------------------------------------------------
 
@@ -379,22 +430,111 @@ private:
 
     // ---- loading (private) ------------------------------------------------
 
+    // The load's steps after each of its waits, on the main thread. Each
+    // first asks loadStopped(): a newer load or close() (a stale token) stops
+    // it silently; a cancelled load (`body`, the task in m_task) ends there.
+    bool loadStopped(const QUuid& token, const std::shared_ptr<VideoEditTask>& body);
+    void takeProbed(const QUuid& token, const std::shared_ptr<VideoEditTask>& body, const QUrl& url,
+                    const std::shared_ptr<const MediaFileAsset>& asset);
+    void takeCompanionsRead(const QUuid& token, const QUrl& url, const std::shared_ptr<const MediaFileAsset>& asset,
+                            std::optional<RecordingMotionTrack> sidecar, const std::optional<QUrl>& webcam);
+    // A failure of the current load: its sentence, and the duration back at
+    // 0 so that the same file may be loaded again.
+    void loadFailed(const QUuid& token, const QString& sentence);
+    // Every way out of a load.
+    void loadEnded(const QUuid& token);
+
     // ---- playback (private) -----------------------------------------------
 
     // Installs the player's observers, which keep playhead and isPlaying.
     void installPlaybackObservation();
+    // The observers' update: the player's time and state, unless a seek is
+    // on its way.
+    void refreshPlayhead();
 
     // ---- motion, preview, text moments (private) --------------------------
 
+    // Starts the preview build a burst of updatePreviewStyle() calls asked
+    // for, with the edit as it is now.
+    void startPreviewBuild();
+    // A build is scheduled; m_previewScheduledToken is the generation it was
+    // scheduled under (close() renewing the generation drops it).
+    bool m_previewBuildPending = false;
+    QUuid m_previewScheduledToken;
+    std::chrono::steady_clock::time_point m_previewBuildStarted{};
+    // The text scan's own thread, of low priority: a scan never takes a
+    // thread the preview and the camera path need.
+    std::unique_ptr<QThreadPool> m_scanPool;
+
     // ---- project history (private) ----------------------------------------
+
+    // What a restore does besides applying: the history to put back when it
+    // fails, and what to do once the project is applied.
+    struct RestoreHooks {
+        std::optional<RecorderProjectHistory> historyOnFailure;
+        std::function<void()> applied;
+    };
+    void startRestore(const RecorderProject& project, bool resetHistory, RestoreHooks hooks);
+    // Ends every open edit group (the history's too).
+    void closeEditGroups();
+    // Edit groups the inspectors have open.
+    int m_editGroupDepth = 0;
 
     // ---- project files (private) ------------------------------------------
 
+    // openProject(), for a document that becomes the edit's file
+    // (`bindsDocument`) or one that opens untitled (the recovery copy).
+    void openProjectDocument(const RecorderProject& project, const std::optional<QUrl>& at, bool bindsDocument);
+    // The pending recovery write: the wait and the write under way.
+    void cancelRecoveryWrite();
+    void startRecoveryWrite();
+    // Removes the recovery copy after a save, behind any write under way;
+    // never the file `keep` names.
+    void clearRecoveryCopy(const QUrl& keep);
+    QList<QUrl> authorizedMediaList() const;
+    void finishChoosing();
+
+    bool m_pendingProjectBindsDocument = true;
+    // The one-second wait after the last change, and the edit it writes.
+    QTimer* m_recoveryTimer = nullptr;
+    std::optional<RecorderProject> m_recoverySnapshot;
+    // Recovery writes and removals, one at a time in order.
+    QThreadPool* m_recoveryWriter = nullptr;
+
     // ---- scenes (private) -------------------------------------------------
+
+    // Where the selected scene is in clips.
+    std::optional<qsizetype> selectedSceneIndex() const;
+    // The end of a media file's probe for an append or an import (`failure`
+    // set when it failed): false, touching nothing, when project work made
+    // `token` stale; otherwise the busy state ends, a failure shows its
+    // sentence (a cancellation nothing), and true says the result is to be
+    // used.
+    bool finishMediaTask(const QUuid& token, const std::exception_ptr* failure);
 
     // ---- layers, media, captions (private) --------------------------------
 
+    // The running caption generation (captionTask marks it for the
+    // cancellations); ended runs are released outside their own completion.
+    std::shared_ptr<RecorderCaptionService::Generation> m_captionRun;
+    void releaseCaptionRun();
+    // The captions of an SRT file the user chose, in place of the edit's.
+    void applyImportedCaptions(const QUrl& file);
+
+    // What importCompanion learns of its file off the main thread.
+    struct CompanionProbe {
+        double length = 0;
+    };
+    void addCompanion(const QUrl& url, MediaPurpose purpose, double length);
+
     // ---- export (private) -------------------------------------------------
+
+    // Answers of an earlier export panel are ignored.
+    QUuid m_savePanelToken;
+    // "<source name without its extension>-edited.mp4".
+    static QString exportFileName(const QUrl& source);
+    void finishExport(const std::shared_ptr<VideoEditTask>& task, const QUuid& token,
+                      const VideoEditTask::Outcome<QUrl>& outcome);
 };
 
 } // namespace pierlane
