@@ -242,7 +242,6 @@ void VideoEditModel::editScenes(const std::function<Clips()>& transform)
         return;
 
     RecorderProject snapshot = currentProject();
-    snapshot.clips = m_clips;
     snapshot = carriedOverProject(std::move(snapshot), next, m_duration);
     try {
         snapshot.validate();

@@ -176,6 +176,51 @@ TEST_F(VideoEditSceneEditTest, ASplitCarriesTheLayersKeepsTheSelectionAndIsOneUn
     EXPECT_EQ(model().trimEnd(), 8);
 }
 
+TEST_F(VideoEditSceneEditTest, ASplitThroughTheModelCarriesEveryLayerKind)
+{
+    loadScene(10);
+    model().seek(2, false);
+    model().importCompanion(addTake(QStringLiteral("music.m4a"), Take().lasting(30).withoutVideo()),
+                            VideoEditModel::MediaPurpose::audio);
+    waitIdle();
+    const QUrl webcam = addTake(QStringLiteral("take-webcam.mp4"), Take().lasting(10).sized(160, 120).silent());
+    model().importCompanion(webcam, VideoEditModel::MediaPurpose::webcam);
+    waitIdle();
+    model().seek(3, false);
+    model().addAnnotation(RecorderAnnotation::Kind::arrow); // 3 ... 6
+    waitIdle();
+    RecorderRenderOptions options = model().renderOptions();
+    options.captions = {RecorderCaption{QUuid::createUuid(), 4, 6, QStringLiteral("Across the cut")}};
+    model().setRenderOptions(options);
+    waitIdle();
+    ASSERT_FALSE(model().error().has_value());
+    ASSERT_EQ(model().renderOptions().audioTracks.size(), 1u);
+
+    splitAt(5);
+
+    const RecorderRenderOptions& carried = model().renderOptions();
+    ASSERT_EQ(carried.audioTracks.size(), 2u);
+    EXPECT_NEAR(carried.audioTracks[0].start, 2, 1e-9);
+    EXPECT_NEAR(carried.audioTracks[0].sourceStart, 0, 1e-9);
+    EXPECT_NEAR(carried.audioTracks[0].sourceEnd, 3, 1e-9);
+    // The second piece goes on where the first stopped.
+    EXPECT_NEAR(carried.audioTracks[1].start, 5, 1e-9);
+    EXPECT_NEAR(carried.audioTracks[1].sourceStart, 3, 1e-9);
+    EXPECT_NEAR(carried.audioTracks[1].sourceEnd, 8, 1e-9);
+    ASSERT_EQ(carried.webcamSegments.size(), 2u);
+    EXPECT_NEAR(carried.webcamSegments[0].sourceEnd, 5, 1e-9);
+    EXPECT_NEAR(carried.webcamSegments[1].sourceStart, 5, 1e-9);
+    EXPECT_NEAR(carried.webcamSegments[1].timelineStart, 5, 1e-9);
+    ASSERT_EQ(carried.annotations.size(), 2u);
+    EXPECT_NEAR(carried.annotations[0].start, 3, 1e-9);
+    EXPECT_NEAR(carried.annotations[0].end, 5, 1e-9);
+    EXPECT_NEAR(carried.annotations[1].start, 5, 1e-9);
+    EXPECT_NEAR(carried.annotations[1].end, 6, 1e-9);
+    ASSERT_EQ(carried.captions.size(), 2u);
+    EXPECT_EQ(carried.captions[1].text, QStringLiteral("Across the cut"));
+    EXPECT_NEAR(carried.captions[1].end, 6, 1e-9);
+}
+
 TEST_F(VideoEditSceneEditTest, RemovingTheSelectedSceneSelectsTheFirst)
 {
     loadThreeScenes();
