@@ -121,6 +121,10 @@ const QHash<QString, Glyph>& glyphs()
              p.setBrush(p.pen().color());
              p.drawPath(crescent(r));
          }},
+        {QStringLiteral("rectangle"),
+         [](QPainter& p, const QRectF& r) {
+             p.drawRoundedRect(QRectF(at(r, 0.06, 0.2), at(r, 0.94, 0.8)), r.width() * 0.08, r.width() * 0.08);
+         }},
         {QStringLiteral("rectangle.on.rectangle.slash"),
          [](QPainter& p, const QRectF& r) {
              // Two windows, one behind the other, struck through.
@@ -292,6 +296,12 @@ const QHash<QString, Glyph>& glyphs()
              p.drawEllipse(disc);
              p.setBrush(p.pen().color());
              p.drawChord(disc, 90 * 16, 180 * 16);
+         }},
+        {QStringLiteral("crop"),
+         [](QPainter& p, const QRectF& r) {
+             // Two corner brackets crossing each other, as a crop frame.
+             p.drawPolyline(QPolygonF{at(r, 0.24, 0.06), at(r, 0.24, 0.76), at(r, 0.94, 0.76)});
+             p.drawPolyline(QPolygonF{at(r, 0.06, 0.24), at(r, 0.76, 0.24), at(r, 0.76, 0.94)});
          }},
         {QStringLiteral("cpu"),
          [](QPainter& p, const QRectF& r) {
@@ -601,6 +611,9 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("doc.richtext"), QStringLiteral("x-office-presentation-symbolic")},
         {QStringLiteral("wand.and.stars"), QStringLiteral("tools-check-spelling-symbolic")},
         {QStringLiteral("captions.bubble"), QStringLiteral("media-view-subtitles-symbolic")},
+        {QStringLiteral("scissors"), QStringLiteral("edit-cut-symbolic")},
+        {QStringLiteral("film"), QStringLiteral("video-x-generic-symbolic")},
+        {QStringLiteral("plus.magnifyingglass"), QStringLiteral("zoom-in-symbolic")},
         {QStringLiteral("square.3.layers.3d"), QStringLiteral("view-paged-symbolic")},
         {QStringLiteral("checkmark.shield"), QStringLiteral("security-high-symbolic")},
         {QStringLiteral("lock.shield"), QStringLiteral("security-low-symbolic")},
