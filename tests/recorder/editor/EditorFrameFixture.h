@@ -14,11 +14,28 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+
 namespace pierlane::test {
 
 class EditorFrameFixture : public VideoEditModelFixture {
 public:
     MemorySystemAppearance& appearance() { return m_appearance; }
+
+    // The view made over the bench's model and appearance (with `rest` of
+    // its arguments) on first use, `size` large and shown.
+    template <class View, class... Rest>
+    View& shown(std::unique_ptr<View>& view, QSize size, Rest&&... rest)
+    {
+        if (!view) {
+            view = std::make_unique<View>(model(), appearance(), std::forward<Rest>(rest)...);
+            view->resize(size);
+            view->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        }
+        return *view;
+    }
 
     // A take of `seconds` at 30 pictures a second, loaded; its URL.
     QUrl loadedTake(double seconds = 6, const QString& name = QStringLiteral("take.mp4"))
@@ -59,8 +76,15 @@ public:
         const QPointF end = start + QPointF(by);
         const QPointF startGlobal = target->mapToGlobal(start);
         const QPointF endGlobal = target->mapToGlobal(end);
+        // Mapped before anything moves: a dragged handle moves with it.
         QMouseEvent press(QEvent::MouseButtonPress, start, startGlobal, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &press);
+        // Halfway first, so that what follows the pointer from where the
+        // drag began is told from what adds up each step.
+        const QPointF half = start + QPointF(by) / 2;
+        QMouseEvent halfway(QEvent::MouseMove, half, target->mapToGlobal(half), Qt::NoButton, Qt::LeftButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(target, &halfway);
         QMouseEvent move(QEvent::MouseMove, end, endGlobal, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &move);
         QMouseEvent release(QEvent::MouseButtonRelease, end, endGlobal, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);

@@ -20,16 +20,7 @@ namespace {
 
 class RecorderEditorTransportTest : public testing::Test, protected test::EditorFrameFixture {
 protected:
-    RecorderEditorTransport& bar()
-    {
-        if (!m_bar) {
-            m_bar = std::make_unique<RecorderEditorTransport>(model(), appearance());
-            m_bar->resize(700, 44);
-            m_bar->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(m_bar.get()));
-        }
-        return *m_bar;
-    }
+    RecorderEditorTransport& bar() { return shown(m_bar, QSize(700, 44)); }
     QAction* item(const QString& title)
     {
         for (QAction* action : bar().addLayerMenu()->actions())

@@ -22,13 +22,8 @@ class RecorderEditorWorkspaceTest : public testing::Test, protected test::Editor
 protected:
     RecorderEditorWorkspace& workspace(bool showsInspector = false, QSize size = QSize(1000, 700))
     {
-        if (!m_workspace) {
-            m_workspace = std::make_unique<RecorderEditorWorkspace>(model(), appearance(), showsInspector, new QWidget);
-            m_workspace->resize(size);
-            m_workspace->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(m_workspace.get()));
-        }
-        return *m_workspace;
+        // The canvas is the host's; any widget stands in for it.
+        return shown(m_workspace, size, showsInspector, m_workspace ? nullptr : new QWidget);
     }
     void click(Tab tab) { QTest::mouseClick(workspace().railButton(tab), Qt::LeftButton); }
     void TearDown() override { m_workspace.reset(); }

@@ -16,16 +16,7 @@ namespace {
 
 class RecorderLayerTimelineTest : public testing::Test, protected test::EditorFrameFixture {
 protected:
-    RecorderLayerTimeline& strip()
-    {
-        if (!m_strip) {
-            m_strip = std::make_unique<RecorderLayerTimeline>(model(), appearance());
-            m_strip->resize(800, 202);
-            m_strip->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(m_strip.get()));
-        }
-        return *m_strip;
-    }
+    RecorderLayerTimeline& strip() { return shown(m_strip, QSize(800, 202)); }
     void TearDown() override { m_strip.reset(); }
 
     std::unique_ptr<RecorderLayerTimeline> m_strip;
@@ -65,6 +56,8 @@ TEST_F(RecorderLayerTimelineTest, ClickingAChipSelectsItsSceneAndGoesToItsStart)
     model().setSelectedClipID(std::nullopt);
     model().addZoomRegion();
     ASSERT_TRUE(model().selectedZoomID().has_value());
+    // The region's camera path is computed before the click.
+    ASSERT_TRUE(waitUntilIdle());
     seekAndWait(0.5);
 
     QTest::mouseClick(strip().chips()[1], Qt::LeftButton);

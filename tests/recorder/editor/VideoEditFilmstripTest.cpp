@@ -23,16 +23,7 @@ namespace {
 class VideoEditFilmstripTest : public testing::Test, protected test::EditorFrameFixture {
 protected:
     // 524 points wide: a strip of 500 between the 12-point sides.
-    VideoEditFilmstrip& strip(int width = 524)
-    {
-        if (!m_strip) {
-            m_strip = std::make_unique<VideoEditFilmstrip>(model(), appearance(), 64);
-            m_strip->resize(width, 96);
-            m_strip->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(m_strip.get()));
-        }
-        return *m_strip;
-    }
+    VideoEditFilmstrip& strip(int width = 524) { return shown(m_strip, QSize(width, 96), 64.0); }
     // A point on the frames at strip position `x`.
     static QPoint onFrames(double x) { return QPoint(12 + int(x), 24 + 32); }
     void TearDown() override { m_strip.reset(); }
