@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QShortcut>
 #include <QSlider>
@@ -53,6 +54,29 @@ TEST_F(RecorderEditorTransportTest, TheSpaceBarWithoutModifiersPlaysAndPauses)
     EXPECT_TRUE(waitFor([&] { return model().isPlaying(); }));
     QTest::keyClick(&bar(), Qt::Key_Space);
     EXPECT_TRUE(waitFor([&] { return !model().isPlaying(); }));
+}
+
+TEST_F(RecorderEditorTransportTest, ATextFieldInTheEditorKeepsItsSpaces)
+{
+    loadedTake(6);
+    // An inspector's field beside the bar in the same window.
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    auto* transport = new RecorderEditorTransport(model(), appearance(), &window);
+    transport->move(0, 40);
+    window.resize(700, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Space);
+    spin(50);
+    EXPECT_EQ(field->text(), QStringLiteral(" "));
+    EXPECT_FALSE(model().isPlaying());
+    // Elsewhere in the window the space plays.
+    transport->playButton()->setFocus();
+    QTest::keyClick(transport->playButton(), Qt::Key_Space);
+    EXPECT_TRUE(waitFor([&] { return model().isPlaying(); }));
 }
 
 TEST_F(RecorderEditorTransportTest, TheTrimEndButtonsJumpToTheTrimAndLeaveThePreviewPaused)
