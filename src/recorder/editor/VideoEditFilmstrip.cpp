@@ -4,7 +4,6 @@
 #include "recorder/editing/VideoEditModel.h"
 #include "recorder/editing/VideoEditTimelineMath.h"
 #include "recorder/editor/kit/RecorderStyle.h"
-#include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/WidgetStyle.h"
 

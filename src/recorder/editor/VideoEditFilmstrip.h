@@ -72,7 +72,6 @@ protected:
 private:
     class Handle;
     class Playhead;
-    friend class Handle;
 
     static QAccessibleInterface* accessibleFor(const QString& className, QObject* object);
     void refresh();
