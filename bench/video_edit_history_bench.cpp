@@ -59,7 +59,9 @@ struct EditorAtTheLimits {
     std::unique_ptr<VideoEditModel> model;
 };
 
-void BM_RecordedEditAtTheLayerLimits(benchmark::State& state)
+// Moves the trim end back and forth once per iteration, inside an edit
+// group when `grouped`.
+void moveTrimEnd(benchmark::State& state, bool grouped)
 {
     ensureBenchApplication("bench_video_edit_history");
     EditorAtTheLimits editor;
@@ -69,27 +71,25 @@ void BM_RecordedEditAtTheLayerLimits(benchmark::State& state)
     }
     const double ends[2] = {editor.project.trimEnd - 1, editor.project.trimEnd - 2};
     int edit = 0;
+    if (grouped)
+        editor.model->beginEditGroup();
     for (auto _ : state)
         editor.model->setTrimEnd(ends[edit++ % 2]);
+    if (grouped)
+        editor.model->endEditGroup();
     if (!editor.model->canUndo())
         state.SkipWithError("no step was recorded");
+}
+
+void BM_RecordedEditAtTheLayerLimits(benchmark::State& state)
+{
+    moveTrimEnd(state, false);
 }
 BENCHMARK(BM_RecordedEditAtTheLayerLimits)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_GroupedEditTickAtTheLayerLimits(benchmark::State& state)
 {
-    ensureBenchApplication("bench_video_edit_history");
-    EditorAtTheLimits editor;
-    if (!editor.ready()) {
-        state.SkipWithError("the project did not open");
-        return;
-    }
-    const double ends[2] = {editor.project.trimEnd - 1, editor.project.trimEnd - 2};
-    int edit = 0;
-    editor.model->beginEditGroup();
-    for (auto _ : state)
-        editor.model->setTrimEnd(ends[edit++ % 2]);
-    editor.model->endEditGroup();
+    moveTrimEnd(state, true);
 }
 BENCHMARK(BM_GroupedEditTickAtTheLayerLimits)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

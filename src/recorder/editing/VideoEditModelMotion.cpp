@@ -1,7 +1,7 @@
 #include "recorder/editing/VideoEditModel.h"
 
 #include "recorder/capture/RecorderMotionProcessor.h"
-#include "recorder/capture/RecordingFailure.h"
+#include "recorder/editing/VideoEditErrors.h"
 #include "recorder/project/RecorderProjectPaths.h"
 #include "recorder/render/RecorderTextAnalysis.h"
 #include "recorder/render/VideoEditService.h"
@@ -37,17 +37,22 @@ QString foundTextMessage(qsizetype count)
     return QStringLiteral("Found ") + QString::number(count) + QStringLiteral(" text moments in sampled frames.");
 }
 
-// The sentence a failure shows, or none for a cancellation: the user or a
-// newer edit asked for it, and neither wants to read about it.
-std::optional<QString> sentenceUnlessCancelled(const std::exception_ptr& thrown)
+// Whether a scene plays the recording `source` (standardized).
+bool playsSource(const RecorderTimelineSegment& segment, const QUrl& source)
 {
-    try {
-        std::rethrow_exception(thrown);
-    } catch (const RecordingCancelledException&) {
-        return std::nullopt;
-    } catch (...) {
-        return RecordingFailure::classify(std::current_exception(), true).message;
-    }
+    return segment.speed > 0 && RecorderProjectPaths::standardized(segment.sourceURL) == source;
+}
+
+// How far into the recording `source` a text scan must read to reach every
+// moment the scenes show; 0 when no scene plays it.
+double farthestShownTime(const QUrl& source, const std::vector<RecorderTimelineSegment>& segments)
+{
+    const QUrl shown = RecorderProjectPaths::standardized(source);
+    double farthest = 0;
+    for (const RecorderTimelineSegment& segment : segments)
+        if (playsSource(segment, shown) && std::isfinite(segment.sourceEnd))
+            farthest = std::max(farthest, segment.sourceEnd);
+    return farthest;
 }
 
 } // namespace
@@ -103,9 +108,10 @@ void VideoEditModel::startPreviewBuild()
                 return;
             m_previewTask.reset();
             if (auto* failure = std::get_if<std::exception_ptr>(&outcome)) {
-                // The previous item stays on the player.
-                if (std::optional<QString> sentence = sentenceUnlessCancelled(*failure))
-                    publish(m_error, *sentence);
+                // The previous item stays on the player; a cancellation
+                // was asked for and says nothing.
+                if (!isCancellation(*failure))
+                    publish(m_error, errorSentence(*failure));
                 return;
             }
             RecorderRenderBuild& result = std::get<RecorderRenderBuild>(outcome);
@@ -203,8 +209,12 @@ void VideoEditModel::analyzeTextMoments()
         m_scanPool->setMaxThreadCount(1);
         m_scanPool->setThreadPriority(QThread::LowPriority);
     }
+    // The scan reads the recording as recorded. After scene edits the
+    // timeline's length is no measure of it: a trimmed take shows its end
+    // in a short timeline, and the scan must reach that far.
+    const double shown = farthestShownTime(*m_source, m_timelineSegments);
     auto work = [analysis = m_services.textAnalysis, url = *m_source,
-                 duration = m_duration](TaskCancellation& cancellation) {
+                 duration = shown > 0 ? shown : m_duration](TaskCancellation& cancellation) {
         return analysis->analyze(url, duration, &cancellation);
     };
     m_analysisTask = VideoEditTask::start<QList<RecorderTextMoment>>(
@@ -216,8 +226,8 @@ void VideoEditModel::analyzeTextMoments()
                 const qsizetype count = moments->size();
                 publish(m_textMoments, std::move(*moments));
                 publish(m_textAnalysisMessage, count == 0 ? noTextFoundMessage : foundTextMessage(count));
-            } else if (std::optional<QString> sentence = sentenceUnlessCancelled(std::get<std::exception_ptr>(outcome))) {
-                publish(m_textAnalysisMessage, *sentence);
+            } else if (const auto& failure = std::get<std::exception_ptr>(outcome); !isCancellation(failure)) {
+                publish(m_textAnalysisMessage, errorSentence(failure));
             }
             publish(m_analyzingText, false);
             m_analysisTask.reset();
@@ -238,7 +248,7 @@ std::optional<double> VideoEditModel::textMomentTimelineTime(const RecorderTextM
         return std::nullopt;
     const QUrl shownSource = RecorderProjectPaths::standardized(source);
     for (const RecorderTimelineSegment& segment : segments) {
-        if (!(segment.speed > 0) || RecorderProjectPaths::standardized(segment.sourceURL) != shownSource)
+        if (!playsSource(segment, shownSource))
             continue;
         if (moment.time < segment.sourceStart - sceneEdgeTolerance || moment.time > segment.sourceEnd + sceneEdgeTolerance)
             continue;

@@ -1,6 +1,7 @@
 #include "recorder/editing/VideoEditModelFixture.h"
 #include "recorder/editing/scenes/VideoEditSceneBench.h"
 
+#include "platform/memory/MemoryMediaFileEncoder.h"
 #include "platform/memory/MemoryTextRecognizer.h"
 #include "recorder/render/RecorderRenderInstruction.h"
 #include "recorder/render/RecorderTextAnalysis.h"
@@ -144,6 +145,7 @@ protected:
             return result;
         });
         services().textAnalysis = &analysis;
+        services().encoder = &encoder;
     }
     ~VideoEditMotionTest() override
     {
@@ -215,6 +217,7 @@ protected:
     }
 
     HandLimit limit;
+    MemoryMediaFileEncoder encoder;
     MemoryTextRecognizer recognizer;
     RecorderTextAnalysis analysis{[this](const QString&, const RecorderTextFrameSettings&) {
                                       return std::make_shared<WhiteFrames>();
@@ -441,6 +444,8 @@ TEST_F(VideoEditMotionTest, ABusyEditorLeavesFocusPointsAndScansAlone)
         const char* name;
         std::function<void()> makeBusy;
         std::function<void()> endBusy;
+        // Only an export keeps the reset from emptying the focus points.
+        bool resetRefused;
     };
     const std::vector<Case> cases{
         {"a camera path is computed",
@@ -448,13 +453,25 @@ TEST_F(VideoEditMotionTest, ABusyEditorLeavesFocusPointsAndScansAlone)
              gate.close();
              model().setZoomRegions({RecorderZoomRegion{QUuid::createUuid(), 1, 2, 0.5, 0.5, 2}});
          },
-         [&] { gate.open(); }},
+         [&] { gate.open(); }, false},
         {"a file panel is open",
          [&] {
              panels().holdNext();
              model().chooseMedia(VideoEditModel::MediaPurpose::scene);
          },
-         [&] { panels().answerHeld(std::nullopt); }},
+         [&] { panels().answerHeld(std::nullopt); }, false},
+        {"an export runs",
+         [&] {
+             MemoryMediaFileEncoder::Behaviour stuck = encoder.behaviour();
+             stuck.ready = false;
+             encoder.setBehaviour(stuck);
+             model().exportTo(urlOf(QStringLiteral("Export.mp4")));
+         },
+         [&] {
+             model().cancelCurrentWork();
+             ASSERT_TRUE(waitFor([&] { return !model().exporting(); }, 10000));
+         },
+         true},
     };
     loadPlainTake(12);
     for (const Case& c : cases) {
@@ -479,21 +496,24 @@ TEST_F(VideoEditMotionTest, ABusyEditorLeavesFocusPointsAndScansAlone)
         EXPECT_EQ(recognizer.requestedOptions().size(), recognitions);
         EXPECT_EQ(model().textMoments(), moments);
         EXPECT_EQ(model().textAnalysisMessage(), message);
+        model().resetMotionEdits();
+        EXPECT_EQ(model().motionFocusEdits().size(), c.resetRefused ? 1u : 0u);
 
         c.endBusy();
         settle();
-        model().removeMotionFocus(moments[0].id);
-        EXPECT_TRUE(model().motionFocusEdits().empty()) << "once the editor is idle again";
+        model().resetMotionEdits();
+        EXPECT_TRUE(model().motionFocusEdits().empty());
         settle();
     }
 }
 
 TEST_F(VideoEditMotionTest, MomentsGoWhereTheScenesShowThemAndNowhereWhenCutOut)
 {
-    // The take's 0...3 s and 6...12 s: 3...6 s is cut out. The edited
-    // timeline is 9 s long; the scan reads the take at 1.5, 4.5 and 7.5 s.
+    // The take's 0...3 s and 6...12 s: 3...6 s is cut out, and the edited
+    // timeline is 9 s long. The scan reads the take at 1.5, 4.5, 7.5 and
+    // 10.5 s; the last frame shows no text.
     ASSERT_TRUE(openTake(*this, 12, QStringLiteral("take.mp4"), {{0, 3}, {6, 12}}));
-    scriptLines({1, 1, 1});
+    scriptLines({1, 1, 1, 0});
     ASSERT_TRUE(scan());
     ASSERT_EQ(model().textMoments().size(), 3);
     const RecorderTextMoment early = model().textMoments()[0];
@@ -510,6 +530,23 @@ TEST_F(VideoEditMotionTest, MomentsGoWhereTheScenesShowThemAndNowhereWhenCutOut)
     model().applyTextMoment(late);
     ASSERT_EQ(model().motionFocusEdits().size(), 1u);
     EXPECT_DOUBLE_EQ(model().motionFocusEdits().front().time, 4.5) << "on the edited timeline";
+}
+
+TEST_F(VideoEditMotionTest, AScanReadsAsFarIntoTheTakeAsTheScenesShowIt)
+{
+    // Only the take's 6...12 s is kept: a 6-second timeline that shows the
+    // take's end. The scan reads 1.5, 4.5, 7.5 and 10.5 s of the take.
+    ASSERT_TRUE(openTake(*this, 12, QStringLiteral("take.mp4"), {{6, 12}}));
+    ASSERT_DOUBLE_EQ(model().duration(), 6);
+    scriptLines({1, 1, 1, 1});
+    ASSERT_TRUE(scan());
+    ASSERT_EQ(model().textMoments().size(), 4);
+    const std::vector<std::optional<double>> expected{std::nullopt, std::nullopt, 1.5, 4.5};
+    for (qsizetype i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(model().textMoments()[i].time, 1.5 + 3 * double(i));
+        EXPECT_EQ(model().textMomentTimelineTime(model().textMoments()[i]), expected[std::size_t(i)]);
+    }
 }
 
 // ---- focus points and the reset -------------------------------------------
