@@ -145,6 +145,14 @@ const QHash<QString, Glyph>& glyphs()
              p.drawPolygon(QPolygonF{at(r, 0.26, 0.08), at(r, 0.26, 0.8), at(r, 0.44, 0.63), at(r, 0.56, 0.9),
                                      at(r, 0.66, 0.85), at(r, 0.54, 0.59), at(r, 0.78, 0.58)});
          }},
+        {QStringLiteral("cursorarrow.motionlines"),
+         [](QPainter& p, const QRectF& r) {
+             // The pointer moved to the right, with two lines trailing it.
+             p.drawPolygon(QPolygonF{at(r, 0.42, 0.08), at(r, 0.42, 0.8), at(r, 0.58, 0.64), at(r, 0.68, 0.9),
+                                     at(r, 0.78, 0.85), at(r, 0.68, 0.6), at(r, 0.9, 0.59)});
+             p.drawLine(at(r, 0.06, 0.36), at(r, 0.3, 0.36));
+             p.drawLine(at(r, 0.12, 0.56), at(r, 0.3, 0.56));
+         }},
         {QStringLiteral("plus"),
          [](QPainter& p, const QRectF& r) {
              p.drawLine(QPointF(r.center().x(), r.top() + r.height() * 0.2),
