@@ -349,6 +349,14 @@ QRectF VideoEditFilmstrip::stripRect() const
     return QRectF(sideMargin, rulerHeight, stripWidth(), m_stripHeight);
 }
 
+QRectF VideoEditFilmstrip::frameRect(qsizetype index, qsizetype count) const
+{
+    const QRectF strip = stripRect();
+    const double n = double(std::max<qsizetype>(count, 1));
+    const double frameWidth = std::max(1.0, (strip.width() - (n - 1)) / n);
+    return QRectF(strip.left() + double(index) * (frameWidth + 1), strip.top(), frameWidth, m_stripHeight);
+}
+
 double VideoEditFilmstrip::hoverLevel(bool isStart) const
 {
     return (isStart ? m_start : m_end)->level();
@@ -506,11 +514,10 @@ void VideoEditFilmstrip::paintEvent(QPaintEvent*)
         SymbolCatalog::paintLabel(p, strip, RecorderStyle::caption(), QStringLiteral("film"), 11,
                                   QStringLiteral("Video"), secondary);
     } else {
-        const double n = double(thumbnails.size());
-        const double frameWidth = std::max(1.0, (w - (n - 1)) / n);
-        double x = strip.left();
-        for (const VideoEditThumbnail& thumbnail : thumbnails) {
-            const QRectF cell(x, strip.top(), frameWidth, m_stripHeight);
+        const qsizetype count = qsizetype(thumbnails.size());
+        for (qsizetype i = 0; i < count; ++i) {
+            const VideoEditThumbnail& thumbnail = thumbnails[size_t(i)];
+            const QRectF cell = frameRect(i, count);
             if (!thumbnail.image.isNull()) {
                 // Scaled to fill the cell, the overflow cut off.
                 const QSizeF filled = QSizeF(thumbnail.image.size()).scaled(cell.size(), Qt::KeepAspectRatioByExpanding);
@@ -521,7 +528,6 @@ void VideoEditFilmstrip::paintEvent(QPaintEvent*)
                 p.drawImage(target, thumbnail.image);
                 p.restore();
             }
-            x += frameWidth + 1;
         }
     }
     p.restore();

@@ -42,6 +42,9 @@ public:
     double stripWidth() const;
     double position(double time) const;
     QRectF stripRect() const;
+    // Where the thumbnail at `index` of `count` is drawn: the strip's width
+    // shared out with a point between neighbours, each at least 1 point.
+    QRectF frameRect(qsizetype index, qsizetype count) const;
 
     // The handles, as the keyboard and screen readers reach them.
     QWidget* startHandle() const;

@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace pierlane {
 namespace {
@@ -134,6 +135,24 @@ TEST_F(RecorderLayerTimelineTest, EarlierAndLaterMoveTheSelectedSceneAndRenumber
     // The last scene cannot go later.
     EXPECT_FALSE(strip().laterButton()->isEnabled());
     EXPECT_TRUE(strip().earlierButton()->isEnabled());
+}
+
+TEST_F(RecorderLayerTimelineTest, ManyScenesScrollSidewaysInTheirRow)
+{
+    loadedTake(6);
+    for (double at : {0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 4.5, 5.0, 5.5}) {
+        model().setSelectedClipID(model().clips().back().id);
+        splitAt(at);
+    }
+    ASSERT_EQ(model().clips().size(), 12u);
+    ASSERT_EQ(strip().chips().size(), 12u);
+    EXPECT_EQ(strip().sceneRow()->height(), 54);
+    // One row of chips, wider than the strip, that scrolls.
+    const int top = strip().chips().front()->y();
+    for (RecorderSceneChip* chip : strip().chips())
+        EXPECT_EQ(chip->y(), top);
+    EXPECT_GT(strip().sceneRow()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(strip().height(), 202);
 }
 
 TEST_F(RecorderLayerTimelineTest, ResetTrimIsOfferedOnlyForATrimmedEdit)

@@ -152,6 +152,34 @@ TEST_F(VideoEditFilmstripTest, GeometryAtTheEdges)
     EXPECT_DOUBLE_EQ(strip(20).stripWidth(), 1);
 }
 
+TEST_F(VideoEditFilmstripTest, TwelveThumbnailsShareTheStripWithAPointBetweenNeighbours)
+{
+    loadedTake(12);
+    ASSERT_TRUE(waitFor([&] { return model().thumbnails().size() == 12; })) << model().thumbnails().size();
+    // 624 wide: a strip of 600, (600 - 11) / 12 points a frame.
+    VideoEditFilmstrip& wide = strip(624);
+    const double each = (600.0 - 11) / 12;
+    EXPECT_NEAR(wide.frameRect(0, 12).width(), each, 1e-9);
+    EXPECT_NEAR(wide.frameRect(0, 12).left(), 12, 1e-9);
+    EXPECT_NEAR(wide.frameRect(11, 12).left(), 12 + 11 * (each + 1), 1e-9);
+    EXPECT_NEAR(wide.frameRect(11, 12).right(), 12 + 600, 1e-9);
+    EXPECT_EQ(wide.frameRect(5, 12).height(), 64);
+    // Each thumbnail is drawn in its cell (the takes' pictures are flat
+    // colours that code their frame number).
+    const QImage drawn = test::drawnOver(wide, Qt::white);
+    for (qsizetype i : {0, 5, 11}) {
+        const QImage& picture = model().thumbnails()[size_t(i)].image;
+        const QColor want = picture.pixelColor(picture.rect().center());
+        const QColor got = drawn.pixelColor(wide.frameRect(i, 12).center().toPoint() + QPoint(0, 12));
+        EXPECT_NEAR(got.red(), want.red(), 4) << i;
+        EXPECT_NEAR(got.green(), want.green(), 4) << i;
+        EXPECT_NEAR(got.blue(), want.blue(), 4) << i;
+    }
+    // On a strip too narrow for them, each is still a point wide.
+    m_strip.reset();
+    EXPECT_EQ(strip(30).frameRect(3, 12).width(), 1);
+}
+
 TEST_F(VideoEditFilmstripTest, TheKeptRangeIsOutlinedAndTheTrimmedPartsShaded)
 {
     loadedTake(50);
