@@ -7,6 +7,7 @@
 #include "recorder/editing/VideoEditModelFixture.h"
 
 #include "platform/SystemAppearance.h"
+#include "platform/memory/MemoryMediaFileEncoder.h"
 #include "recorder/editing/inspectors/RecorderInspectorParts.h"
 #include "recorder/editor/kit/RecorderValueSlider.h"
 
@@ -36,6 +37,32 @@ struct ScopedLocale {
 class InspectorBench : public VideoEditModelFixture {
 public:
     MemorySystemAppearance appearance;
+    MemoryMediaFileEncoder encoder;
+
+    InspectorBench() { services().encoder = &encoder; }
+    ~InspectorBench() override
+    {
+        // The model's work uses the encoder.
+        releaseModel();
+        pool().waitForDone();
+    }
+
+    // Starts an export whose encoder never becomes ready: the model stays
+    // exporting until the test cancels it.
+    void holdExport()
+    {
+        MemoryMediaFileEncoder::Behaviour stuck = encoder.behaviour();
+        stuck.ready = false;
+        encoder.setBehaviour(stuck);
+        model().exportTo(urlOf(QStringLiteral("Export.mp4")));
+        ASSERT_TRUE(model().exporting());
+    }
+    void endExport()
+    {
+        model().cancelCurrentWork();
+        ASSERT_TRUE(waitFor([&] { return !model().exporting(); }));
+        ASSERT_TRUE(waitUntilIdle());
+    }
 
     // The first child of `root` of type T whose text (a button's, a
     // label's, a field's placeholder, a slider's or picker's title) is

@@ -89,6 +89,24 @@ TEST_F(ContextInspectorTest, ALoadDisablesThePanelUntilItEnds)
     EXPECT_TRUE(shadow->slider()->isEnabled());
 }
 
+TEST_F(ContextInspectorTest, AnExportDisablesThePanelUntilItEnds)
+{
+    loadPlainTake();
+    auto panel = inspector(RecorderInspectorTab::camera);
+    QCheckBox* mirror = find<QCheckBox>(*panel, QStringLiteral("Mirror camera"));
+    ASSERT_NE(mirror, nullptr);
+    ASSERT_TRUE(mirror->isEnabled());
+    holdExport();
+    EXPECT_FALSE(panel->scrollArea()->isEnabled());
+    EXPECT_FALSE(mirror->isEnabled());
+    endExport();
+    EXPECT_TRUE(panel->scrollArea()->isEnabled());
+    EXPECT_TRUE(mirror->isEnabled());
+    mirror->click();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_FALSE(model().renderOptions().webcamMirror);
+}
+
 TEST_F(ContextInspectorTest, SwitchingTabsReplacesTheContentAndKeepsTheModel)
 {
     loadPlainTake();

@@ -49,8 +49,10 @@ protected:
     }
     ~MotionInspectorTest() override
     {
+        // The scan's thread uses the analysis below.
         recognizer.cancelAll();
         releaseModel();
+        pool().waitForDone();
     }
 
     void loadMovingTake()
@@ -127,6 +129,30 @@ TEST_F(MotionInspectorTest, TheToggleWritesMotionEnabledAndRestsTheSettings)
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_TRUE(model().motionEnabled());
     EXPECT_TRUE(view->zoomSlider()->isEnabled());
+}
+
+TEST_F(MotionInspectorTest, DuringAnExportTheControlsSpringBack)
+{
+    loadMovingTake();
+    auto view = section();
+    holdExport();
+    // The section stays usable on its own; the model refuses the writes.
+    ASSERT_TRUE(view->enabledToggle()->isEnabled());
+    view->enabledToggle()->click();
+    EXPECT_TRUE(model().motionEnabled());
+    EXPECT_TRUE(view->enabledToggle()->isChecked());
+    view->presetPicker()->segment(0)->click();
+    EXPECT_EQ(model().motionSettings().preset, RecorderMotionPreset::balanced);
+    EXPECT_EQ(view->presetPicker()->current(), 1);
+    QSlider* slider = view->zoomSlider();
+    slider->setSliderDown(true);
+    slider->setValue(slider->maximum());
+    EXPECT_EQ(view->zoomReadout()->text(), QStringLiteral("2.00×"));
+    slider->setSliderDown(false);
+    EXPECT_DOUBLE_EQ(model().motionSettings().zoomStrength, 1.65);
+    EXPECT_EQ(view->zoomReadout()->text(), QStringLiteral("1.65×"));
+    endExport();
+    EXPECT_FALSE(model().canUndo());
 }
 
 TEST_F(MotionInspectorTest, SegmentsWritePresetAndEasingWithTheirDescriptions)
