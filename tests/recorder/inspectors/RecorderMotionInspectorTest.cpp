@@ -1,4 +1,5 @@
 #include "recorder/inspectors/InspectorBench.h"
+#include "recorder/editing/WhiteTextFrames.h"
 
 #include "platform/memory/MemoryTextRecognizer.h"
 #include "recorder/editing/inspectors/RecorderMotionInspector.h"
@@ -13,23 +14,6 @@ using namespace pierlane;
 using namespace pierlane::test;
 
 namespace {
-
-// White frames of a take, each at the time asked.
-class WhiteFrames : public RecorderTextFrameGenerator {
-public:
-    RecorderTextFrame frame(double seconds) override
-    {
-        if (m_cancelled)
-            return {RecorderTextFrame::Status::cancelled, {}, 0};
-        QImage image(64, 36, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        return {RecorderTextFrame::Status::delivered, image, seconds};
-    }
-    void cancelAllRequests() override { m_cancelled = true; }
-
-private:
-    std::atomic<bool> m_cancelled{false};
-};
 
 class MotionInspectorTest : public testing::Test, protected InspectorBench {
 protected:
