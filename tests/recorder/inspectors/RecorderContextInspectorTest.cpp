@@ -123,6 +123,21 @@ TEST_F(ContextInspectorTest, SwitchingTabsReplacesTheContentAndKeepsTheModel)
     EXPECT_EQ(panel->sceneControls(), nullptr);
 }
 
+TEST_F(ContextInspectorTest, EveryTabFitsThePanelsWidth)
+{
+    loadDrawableTake();
+    for (RecorderInspectorTab tab : allCases<RecorderInspectorTab>()) {
+        SCOPED_TRACE(rawValue(tab).toStdString());
+        auto panel = inspector(tab);
+        QCoreApplication::processEvents();
+        EXPECT_LE(panel->scrollArea()->widget()->width(), panel->scrollArea()->viewport()->width());
+        if (RecorderSceneControls* scenes = panel->sceneControls()) {
+            // Fields and sliders in a group take its whole width.
+            EXPECT_EQ(scenes->trimStartField()->width(), scenes->trimGroup()->width());
+        }
+    }
+}
+
 // ---- Background ----------------------------------------------------------------
 
 TEST_F(ContextInspectorTest, TheBackgroundMediaRowsFollowTheFillAndTheFile)
@@ -527,6 +542,12 @@ TEST_F(ContextInspectorTest, TrimFieldsReadAndCommitInTheGermanLocale)
     scenes->trimStartField()->setFocus();
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_DOUBLE_EQ(model().trimEnd(), 4.25);
+
+    // A change of the locale shows the same values in its own form.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QEvent change(QEvent::LocaleChange);
+    QApplication::sendEvent(scenes->trimEndField(), &change);
+    EXPECT_EQ(scenes->trimEndField()->text(), QStringLiteral("4.25"));
 }
 
 TEST(RecorderNumberFieldText, ShowsAndReadsTheLocalesForm)

@@ -40,6 +40,8 @@ const std::vector<Background>& fills()
 QWidget* groupRows(QVBoxLayout*& rows)
 {
     auto* widget = new QWidget;
+    // The group gives its content the full width only when it asks to grow.
+    widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     rows = new QVBoxLayout(widget);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(RecorderControlGroup::spacing);

@@ -122,6 +122,8 @@ InspectorSegments::InspectorSegments(const QString& label, const QStringList& se
         auto* segment = new QPushButton(segments[i], this);
         segment->setCheckable(true);
         segment->setAutoDefault(false);
+        // The segments share the width there is, however long their titles.
+        segment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         m_group->addButton(segment, i);
         m_segments.push_back(segment);
         row->addWidget(segment, 1);

@@ -21,6 +21,8 @@ constexpr int rowSpacing = 12;
 
 QVBoxLayout* rowsOf(QWidget* widget)
 {
+    // A group gives its content the full width only when it asks to grow.
+    widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* rows = new QVBoxLayout(widget);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(rowSpacing);
