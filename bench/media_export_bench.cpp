@@ -18,6 +18,8 @@
 // Run with --benchmark_enable_random_interleaving=true so that both see the
 // same load.
 
+#include "BenchApplication.h"
+
 #include "platform/MediaExportSession.h"
 #include "platform/linux/FfmpegAudioTimeStretch.h"
 #include "platform/linux/FfmpegMediaAssetReader.h"
@@ -200,6 +202,8 @@ double peakMemoryMB()
 
 void BM_EditorExportsAMinuteWithItsLook(benchmark::State& state)
 {
+    // The captions are drawn with the application's fonts.
+    ensureBenchApplication("bench_media_export");
     FfmpegMediaAssetReader reader;
     FfmpegAudioTimeStretch timeStretch;
     FfmpegMediaFileEncoder encoder;

@@ -10,6 +10,13 @@
 
 namespace pierlane::testsupport {
 
+bool runFfmpeg(const QStringList& arguments)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-loglevel", "error"} + arguments);
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
 // ffprobe's answer about a file as JSON, or an empty object when it could not
 // read it.
 QJsonObject probe(const QString& path, const QStringList& sections)
@@ -110,13 +117,6 @@ std::vector<std::string> topLevelBoxes(const QString& path)
         at += qint64(size);
     }
     return boxes;
-}
-
-bool runFfmpeg(const QStringList& arguments)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-loglevel", "error"} + arguments);
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
 }
 
 bool makeTestMovie(const QString& path, QSize size, int rate, double seconds, bool silent, int rotation)

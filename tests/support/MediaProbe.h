@@ -16,6 +16,9 @@
 
 namespace pierlane::testsupport {
 
+// Runs the ffmpeg program (no input, errors only) with `arguments`; true
+// when it ended well within a minute.
+bool runFfmpeg(const QStringList& arguments);
 // ffprobe's answer about `path` as JSON (by default its streams and format).
 QJsonObject probe(const QString& path, const QStringList& sections = {"-show_streams", "-show_format"});
 // The streams of one codec type ("video", "audio") of a probe's answer.
@@ -33,9 +36,6 @@ double rms(const std::vector<float>& samples, std::size_t from, std::size_t to);
 // rising zero crossings.
 double frequency(const std::vector<float>& samples, std::size_t from, std::size_t to);
 
-// Runs the ffmpeg program with `arguments` (quiet, never reading the
-// terminal); true when it ended well within a minute.
-bool runFfmpeg(const QStringList& arguments);
 // `seconds` of ffmpeg's moving test picture (testsrc2) at `size` and `rate`
 // frames a second in H.264, with a 440 Hz tone in AAC unless `silent`,
 // marked as turned by `rotation` degrees (which this ffmpeg writes only when

@@ -477,6 +477,11 @@ private:
     void startRestore(const RecorderProject& project, bool resetHistory, RestoreHooks hooks);
     // Ends every open edit group (the history's too).
     void closeEditGroups();
+    // An undo or a redo: the history's step, then the restore of its project.
+    void stepThroughHistory(std::optional<RecorderProject> (RecorderProjectHistory::*step)());
+    // refreshProjectHistory() against a snapshot already taken: one copy
+    // of the edit per recorded change.
+    void refreshProjectHistory(const RecorderProject& snapshot);
     // Edit groups the inspectors have open.
     int m_editGroupDepth = 0;
 
@@ -488,6 +493,8 @@ private:
     // The pending recovery write: the wait and the write under way.
     void cancelRecoveryWrite();
     void startRecoveryWrite();
+    // scheduleRecovery() of a snapshot already taken.
+    void scheduleRecovery(RecorderProject snapshot);
     // Removes the recovery copy after a save, behind any write under way;
     // never the file `keep` names.
     void clearRecoveryCopy(const QUrl& keep);

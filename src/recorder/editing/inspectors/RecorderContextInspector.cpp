@@ -2,7 +2,10 @@
 
 #include "platform/SystemAppearance.h"
 #include "recorder/editing/VideoEditModel.h"
+#include "recorder/editing/inspectors/RecorderAssistInspector.h"
+#include "recorder/editing/inspectors/RecorderCaptionInspector.h"
 #include "recorder/editing/inspectors/RecorderInspectorParts.h"
+#include "recorder/editing/inspectors/RecorderLayersInspector.h"
 #include "recorder/editing/inspectors/RecorderMotionInspector.h"
 #include "recorder/editing/inspectors/RecorderSceneFields.h"
 #include "recorder/editor/kit/RecorderControlGroup.h"
@@ -56,8 +59,8 @@ void showChecked(QCheckBox* toggle, bool checked)
 
 } // namespace
 
-RecorderContextInspector::RecorderContextInspector(SystemAppearance& appearance, VideoEditModel& model,
-                                                   RecorderInspectorTab tab, QWidget* parent)
+RecorderContextInspector::RecorderContextInspector(VideoEditModel& model, RecorderInspectorTab tab,
+                                                   SystemAppearance& appearance, QWidget* parent)
     : QWidget(parent)
     , m_appearance(appearance)
     , m_model(model)
@@ -143,9 +146,13 @@ void RecorderContextInspector::build()
         buildSettings(content);
         break;
     case RecorderInspectorTab::captions:
+        content->addWidget(new RecorderCaptionInspector(m_model, m_appearance));
+        break;
     case RecorderInspectorTab::layers:
+        content->addWidget(new RecorderLayersInspector(m_model, m_appearance));
+        break;
     case RecorderInspectorTab::assist:
-        // Their inspectors fill these tabs.
+        content->addWidget(new RecorderAssistInspector(m_model, m_appearance));
         break;
     }
     stack->addWidget(m_content);
@@ -252,7 +259,7 @@ void RecorderContextInspector::buildBackground(QVBoxLayout* stack)
 void RecorderContextInspector::buildCursor(QVBoxLayout* stack)
 {
     VideoEditModel& model = m_model;
-    m_motion = new RecorderMotionInspector(m_appearance, model);
+    m_motion = new RecorderMotionInspector(model, m_appearance);
     stack->addWidget(m_motion);
 
     const auto editCursor = [&model](const std::function<void(RecorderCursorSettings&)>& change) {
@@ -413,7 +420,7 @@ void RecorderContextInspector::buildSettings(QVBoxLayout* stack)
 
 void RecorderContextInspector::addSceneControls(QVBoxLayout* stack)
 {
-    m_sceneControls = new RecorderSceneControls(m_appearance, m_model);
+    m_sceneControls = new RecorderSceneControls(m_model, m_appearance);
     stack->addWidget(m_sceneControls);
 }
 

@@ -89,31 +89,9 @@ QVBoxLayout* column(QWidget* widget)
     return stack;
 }
 
-// The 1-point rule above the focus list.
-class Hairline : public QWidget {
-public:
-    Hairline(SystemAppearance& appearance, QWidget* parent) : QWidget(parent), m_appearance(appearance)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setAutoFillBackground(true);
-        connect(&m_appearance, &SystemAppearance::settingsChanged, this, [this] { restyle(); });
-        restyle();
-    }
-
-private:
-    void restyle()
-    {
-        QPalette colours = palette();
-        colours.setColor(QPalette::Window, RecorderStyle::hairline(m_appearance.dark()));
-        setPalette(colours);
-    }
-    SystemAppearance& m_appearance;
-};
-
 } // namespace
 
-RecorderMotionInspector::RecorderMotionInspector(SystemAppearance& appearance, VideoEditModel& model, QWidget* parent)
+RecorderMotionInspector::RecorderMotionInspector(VideoEditModel& model, SystemAppearance& appearance, QWidget* parent)
     : QWidget(parent)
     , m_appearance(appearance)
     , m_model(model)
@@ -194,7 +172,7 @@ RecorderMotionInspector::RecorderMotionInspector(SystemAppearance& appearance, V
 
     m_focusList = new QWidget(m_controls);
     m_focusRows = column(m_focusList);
-    m_focusRows->addWidget(new Hairline(m_appearance, m_focusList));
+    m_focusRows->addWidget(new InspectorHairline(m_appearance, m_focusList));
     m_focusHeading = new QLabel(m_focusList);
     m_focusHeading->setFont(RecorderStyle::heading());
     m_focusRows->addWidget(m_focusHeading);

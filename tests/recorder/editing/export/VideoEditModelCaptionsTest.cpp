@@ -157,21 +157,16 @@ TEST_F(CaptionModelTest, ARecognitionFailureShowsItsSentenceAndKeepsTheCaptions)
 
 TEST_F(CaptionModelTest, WithoutACaptionServiceGenerationSaysItIsUnavailable)
 {
+    services().captions = nullptr;
     loadTake();
-    VideoEditModel::Services s = services();
-    s.captions = nullptr;
-    VideoEditModel bare(s);
-    bare.load(model().source().value());
-    ASSERT_TRUE(waitFor([&] { return !bare.loading() && bare.duration() > 0; }, 10000));
-    bare.generateCaptions();
-    EXPECT_FALSE(bare.generatingCaptions());
-    EXPECT_EQ(bare.error(), QStringLiteral("On-device speech is unavailable for this language on this Mac. Try "
-                                           "another language, add captions, or import SRT."));
+    model().generateCaptions();
+    EXPECT_FALSE(model().generatingCaptions());
+    EXPECT_EQ(model().error(), QStringLiteral("On-device speech is unavailable for this language on this Mac. Try "
+                                              "another language, add captions, or import SRT."));
 }
 
 TEST_F(CaptionModelTest, NothingIsGeneratedBeforeATakeIsOpen)
 {
-    model();
     model().generateCaptions();
     EXPECT_FALSE(model().generatingCaptions());
     EXPECT_TRUE(m_recognizer.requests().empty());

@@ -95,15 +95,11 @@ TEST_F(ExportModelTest, TheEditorsCancelClosesAnOpenPanelAndStartsNothing)
 
 TEST_F(ExportModelTest, WithoutPanelsTheChoiceEndsAsCancelled)
 {
+    services().panels = nullptr;
     loadTake();
-    VideoEditModel::Services s = services();
-    s.panels = nullptr;
-    VideoEditModel bare(s);
-    bare.load(model().source().value());
-    ASSERT_TRUE(waitFor([&] { return !bare.loading() && bare.duration() > 0; }, 10000));
-    bare.chooseExportDestination();
-    EXPECT_FALSE(bare.choosingDestination());
-    EXPECT_FALSE(bare.exporting());
+    model().chooseExportDestination();
+    EXPECT_FALSE(model().choosingDestination());
+    EXPECT_FALSE(model().exporting());
 }
 
 // Every state in which neither the panel nor the export may start.
@@ -208,6 +204,21 @@ TEST_F(ExportModelTest, TheExportRendersOnlyTheTrimmedPartOfTheTimeline)
     EXPECT_EQ(record.eventsOf(MemoryMediaFileEncoder::Event::Kind::finishWriting).size(), 1u);
 }
 
+TEST_F(ExportModelTest, AfterASceneEditTheExportRendersTheEditedTimeline)
+{
+    loadTake(); // 4 seconds at 30 pictures a second
+    model().setSceneSpeed(model().clips().front().id, 2);
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_DOUBLE_EQ(model().duration(), 2);
+    model().setTrimStart(0);
+    model().setTrimEnd(2);
+    model().exportTo(QUrl::fromLocalFile(path(QStringLiteral("Export.mp4"))));
+    ASSERT_TRUE(waitFor([&] { return !model().exporting(); }, 10000));
+    ASSERT_FALSE(model().error().has_value()) << model().error()->toStdString();
+    // Two seconds of output at the source's rate.
+    EXPECT_EQ(m_encoder.lastRecord().eventsOf(MemoryMediaFileEncoder::Event::Kind::appendVideo).size(), 60u);
+}
+
 TEST_F(ExportModelTest, AnotherExtensionIsPublishedAsMp4)
 {
     loadTake();
@@ -258,15 +269,11 @@ TEST_F(ExportModelTest, AFailingSessionShowsItsErrorAndPublishesNothing)
 
 TEST_F(ExportModelTest, WithoutAnEncoderTheExportSaysNoSessionCouldBeMade)
 {
+    services().encoder = nullptr;
     loadTake();
-    VideoEditModel::Services s = services();
-    s.encoder = nullptr;
-    VideoEditModel bare(s);
-    bare.load(model().source().value());
-    ASSERT_TRUE(waitFor([&] { return !bare.loading() && bare.duration() > 0; }, 10000));
-    bare.exportTo(QUrl::fromLocalFile(path(QStringLiteral("Export.mp4"))));
-    EXPECT_EQ(bare.error(), QStringLiteral("Video could not be written: An MP4 export session could not be created."));
-    EXPECT_FALSE(bare.exporting());
+    model().exportTo(QUrl::fromLocalFile(path(QStringLiteral("Export.mp4"))));
+    EXPECT_EQ(model().error(), QStringLiteral("Video could not be written: An MP4 export session could not be created."));
+    EXPECT_FALSE(model().exporting());
 }
 
 // How a running export is stopped.

@@ -408,3 +408,46 @@ TEST(VideoEditHistory, AProjectThatFailsItsCheckIsNotApplied)
     EXPECT_TRUE(editor.model().canUndo());
     EXPECT_TRUE(editor.model().hasUnsavedChanges());
 }
+
+TEST(VideoEditHistory, NothingMovesWhileAnExportRuns)
+{
+    struct Case {
+        const char* name;
+        std::function<void(OpenBench&, const RecorderProject&)> ask;
+    };
+    const Case cases[] = {
+        {"undo", [](OpenBench& e, const RecorderProject&) { e.model().undoProjectEdit(); }},
+        {"a restore", [](OpenBench& e, const RecorderProject& p) { e.model().restoreProject(p, true); }},
+        {"a project edit", [](OpenBench& e, const RecorderProject& p) { e.model().applyProjectEdit(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenBench editor;
+        ASSERT_TRUE(editor.opened);
+        editor.setVolume(0.5);
+        const QUrl other = editor.addTake(QStringLiteral("media/other.mov"), 6);
+        const RecorderProject project = ProjectBench::projectOf({ProjectBench::scene(other, 0, 6)});
+        MemoryMediaFileEncoder::Behaviour held = editor.encoder.behaviour();
+        held.ready = false;
+        editor.encoder.setBehaviour(held);
+        editor.model().exportTo(QUrl::fromLocalFile(editor.pathOf(QStringLiteral("media/export.mp4"))));
+        ASSERT_TRUE(editor.model().exporting());
+
+        c.ask(editor, project);
+        ProjectBench::spin(30);
+        EXPECT_FALSE(editor.model().loading());
+        EXPECT_EQ(editor.model().source(), editor.take);
+        EXPECT_DOUBLE_EQ(volumeOf(editor.model()), 0.5);
+        EXPECT_TRUE(editor.model().canUndo());
+        EXPECT_FALSE(editor.model().canRedo());
+        editor.model().cancelCurrentWork();
+        ASSERT_TRUE(editor.settle());
+        // The history is where the export found it: one undo reaches the
+        // opened edit.
+        editor.model().undoProjectEdit();
+        ASSERT_TRUE(editor.settle());
+        EXPECT_DOUBLE_EQ(volumeOf(editor.model()), 1.0);
+        EXPECT_EQ(editor.model().source(), editor.take);
+        EXPECT_FALSE(editor.model().canUndo());
+    }
+}

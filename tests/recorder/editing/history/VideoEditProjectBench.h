@@ -4,6 +4,7 @@
 // shared bench with a short recovery wait, projects made of its synthetic
 // takes, and the edit these tests make most (the recording's own volume).
 
+#include "platform/memory/MemoryMediaFileEncoder.h"
 #include "recorder/editing/VideoEditModelFixture.h"
 #include "recorder/project/RecorderScratchFolder.h"
 
@@ -16,6 +17,13 @@ public:
     explicit ProjectBench(std::chrono::milliseconds recoveryDelay = std::chrono::milliseconds(60))
     {
         services().recoveryDelay = recoveryDelay;
+        services().encoder = &encoder;
+    }
+    // The model's work uses the encoder: it ends before the encoder does.
+    ~ProjectBench() override
+    {
+        releaseModel();
+        pool().waitForDone();
     }
 
     QString recoveryPath() const { return pathOf(QStringLiteral("Recovery/project.pierlaneproject")); }
@@ -56,7 +64,8 @@ public:
         options.sourceVolume = volume;
         model().setRenderOptions(options);
     }
-    double volume() { return model().renderOptions().sourceVolume; }
+    // The export's encoder: writes small files for real.
+    MemoryMediaFileEncoder encoder;
 };
 
 // A bench with one ten-second take (media/take.mov) open.

@@ -238,7 +238,7 @@ TEST(VideoEditProjectFiles, TheQuestionBeforeReplacingUnsavedEdits)
                                                      : std::nullopt);
         int runs = 0;
         editor.model().confirmReplacingProject([&] { ++runs; });
-        ProjectBench::spin(30);
+        ProjectBench::spin(150);
         EXPECT_EQ(runs, c.actionRuns ? 1 : 0);
         if (c.unsaved) {
             ASSERT_FALSE(editor.panels().requests().empty());
@@ -337,8 +337,7 @@ TEST(VideoEditProjectFiles, ACancelledLocatePanelLeavesTheProjectWaiting)
     editor.panels().answerNextOpen(std::nullopt);
     editor.model().chooseOpenProject();
     ASSERT_TRUE(ProjectBench::waitFor([&] { return editor.panels().requests().size() == 2; }));
-    ProjectBench::spin(20);
-    EXPECT_FALSE(editor.model().choosingDestination());
+    EXPECT_TRUE(ProjectBench::waitFor([&] { return !editor.model().choosingDestination(); }));
     EXPECT_EQ(editor.model().source(), std::nullopt);
     // Asked again, the loop goes on where it stopped.
     editor.panels().answerNextOpen(take);
@@ -470,17 +469,19 @@ TEST(VideoEditProjectFiles, AFileSavedAtTheRecoveryPlaceIsNeverRemovedAsTheCopy)
 }
 
 // An open that fails or is refused leaves the edit bound to the file it had,
-// so a plain save never writes the previous edit over the opened file.
+// so a plain save never writes the previous edit over the opened file; a
+// refusal touches nothing (no message, no panel, no pending project).
 TEST(VideoEditProjectFiles, AFailedOrRefusedOpenKeepsTheEditsOwnFile)
 {
+    enum class Way { unbuildable, panelOpen, exporting };
     struct Case {
         const char* name;
-        bool takeReadable; // the opened project's media can be built
-        bool busy;         // a panel is open when the project arrives
+        Way way;
     };
     const Case cases[] = {
-        {"the timeline cannot be built", false, false},
-        {"the editor is busy", true, true},
+        {"the timeline cannot be built", Way::unbuildable},
+        {"a panel is open", Way::panelOpen},
+        {"an export runs", Way::exporting},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -490,28 +491,51 @@ TEST(VideoEditProjectFiles, AFailedOrRefusedOpenKeepsTheEditsOwnFile)
         ASSERT_TRUE(editor.model().saveProject(QUrl::fromLocalFile(own)));
         editor.setVolume(0.5);
 
+        // The opened project's take lies outside its folder: opening it
+        // would first ask for the take.
         const QUrl other = editor.addTake(QStringLiteral("media/other.mov"), 6);
-        if (!c.takeReadable)
+        if (c.way == Way::unbuildable)
             editor.reader().remove(other.toLocalFile());
         RecorderProject opened = ProjectBench::projectOf({ProjectBench::scene(other, 0, 6)});
         opened.renderOptions.sourceVolume = 0.1;
-        const QString file = editor.pathOf(QStringLiteral("media/opened.pierlaneproject"));
+        QDir().mkpath(editor.pathOf(QStringLiteral("projects")));
+        const QString file = editor.pathOf(QStringLiteral("projects/opened.pierlaneproject"));
         RecorderProjectStore().save(opened, QUrl::fromLocalFile(file));
         const QByteArray openedDigest = digestOf(file);
 
-        if (c.busy) {
+        if (c.way == Way::panelOpen) {
             editor.panels().holdNext();
             editor.model().saveProject(true); // the save-as panel stays open
             ASSERT_TRUE(editor.model().choosingDestination());
-        }
-        editor.model().openProject(*projectIn(file), QUrl::fromLocalFile(file));
-        if (c.busy) {
-            ProjectBench::spin(30);
-            editor.panels().cancel();
-            ASSERT_TRUE(ProjectBench::waitFor([&] { return !editor.model().choosingDestination(); }));
+        } else if (c.way == Way::exporting) {
+            MemoryMediaFileEncoder::Behaviour held = editor.encoder.behaviour();
+            held.ready = false;
+            editor.encoder.setBehaviour(held);
+            editor.model().exportTo(QUrl::fromLocalFile(editor.pathOf(QStringLiteral("media/export.mp4"))));
+            ASSERT_TRUE(editor.model().exporting());
         } else {
+            // Picked in the locate panel.
+            editor.panels().answerNextOpen(other);
+        }
+        const std::size_t requestsBefore = editor.panels().requests().size();
+        const std::optional<QString> messageBefore = editor.model().projectMessage();
+        editor.model().openProject(*projectIn(file), QUrl::fromLocalFile(file));
+        if (c.way == Way::unbuildable) {
             ASSERT_TRUE(editor.settle());
             EXPECT_EQ(editor.model().error(), QStringLiteral("The media file could not be found or opened."));
+        } else {
+            ProjectBench::spin(30);
+            EXPECT_EQ(editor.panels().requests().size(), requestsBefore);
+            EXPECT_EQ(editor.model().projectMessage(), messageBefore);
+            // Nothing waits to be opened once the work ends.
+            if (c.way == Way::panelOpen)
+                editor.panels().cancel();
+            else
+                editor.model().cancelCurrentWork();
+            ASSERT_TRUE(editor.settle());
+            editor.model().relinkNextMedia();
+            ProjectBench::spin(30);
+            EXPECT_EQ(editor.panels().requests().size(), requestsBefore);
         }
         EXPECT_EQ(editor.model().projectURL(), QUrl::fromLocalFile(own));
         EXPECT_DOUBLE_EQ(editor.model().renderOptions().sourceVolume, 0.5);
@@ -523,4 +547,25 @@ TEST(VideoEditProjectFiles, AFailedOrRefusedOpenKeepsTheEditsOwnFile)
         EXPECT_EQ(digestOf(file), openedDigest) << "the opened file is untouched";
         EXPECT_EQ(volumeIn(own), 0.5);
     }
+}
+
+TEST(VideoEditProjectFiles, MediaAuthorizedInThisEditorAreNotAskedForAgainOnRecovery)
+{
+    ProjectBench editor;
+    const QUrl take = editor.addTake(QStringLiteral("media/take.mov"), 10);
+    // A loaded take is the user's own choice.
+    ASSERT_TRUE(editor.loadTake(take));
+    editor.setVolume(0.65);
+    ASSERT_TRUE(editor.model().writeRecoveryNow());
+    editor.setVolume(0.2);
+
+    // Unsaved edits first: the question, answered "Discard Changes".
+    editor.panels().answerNextQuestion(2);
+    editor.model().recoverProject();
+    ASSERT_TRUE(ProjectBench::waitFor([&] { return editor.model().renderOptions().sourceVolume == 0.65; }));
+    ASSERT_TRUE(editor.settle());
+    ASSERT_EQ(editor.panels().requests().size(), 1u);
+    EXPECT_EQ(editor.panels().requests().front().kind, Kind::question) << "no Locate panel";
+    EXPECT_EQ(editor.model().source(), take);
+    EXPECT_EQ(editor.model().projectURL(), std::nullopt);
 }
