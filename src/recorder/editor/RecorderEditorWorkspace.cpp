@@ -2,6 +2,7 @@
 
 #include "platform/SystemAppearance.h"
 #include "recorder/editing/VideoEditModel.h"
+#include "recorder/editing/inspectors/RecorderContextInspector.h"
 #include "recorder/editor/RecorderEditorTransport.h"
 #include "recorder/editor/RecorderLayerTimeline.h"
 #include "recorder/editor/kit/RecorderIconButton.h"
@@ -152,10 +153,12 @@ RecorderEditorWorkspace::RecorderEditorWorkspace(VideoEditModel& model, SystemAp
     m_transport = new RecorderEditorTransport(m_model, m_appearance, m_column);
     column->addWidget(m_transport);
 
-    // The panel; the context inspector goes into its slot.
+    // The panel, showing the context inspector of the chosen tab.
     m_panel = new PanelSurface(m_appearance, this);
-    m_inspectorSlot = new QVBoxLayout(m_panel);
-    m_inspectorSlot->setContentsMargins(0, 0, 0, 0);
+    auto* panel = new QVBoxLayout(m_panel);
+    panel->setContentsMargins(0, 0, 0, 0);
+    m_inspector = new RecorderContextInspector(m_model, m_tab, m_appearance, m_panel);
+    panel->addWidget(m_inspector);
 
     m_scenes = new RecorderLayerTimeline(m_model, m_appearance, this);
 
@@ -228,6 +231,7 @@ void RecorderEditorWorkspace::openTab(RecorderInspectorTab tab)
 {
     if (m_tab != tab) {
         m_tab = tab;
+        m_inspector->setTab(tab);
         refreshRail();
         emit tabChanged(tab);
     }

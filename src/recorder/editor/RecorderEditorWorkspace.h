@@ -3,7 +3,8 @@
 // The frame of the video editor around the canvas the host gives it: a rail
 // of inspector tabs on the leading edge, the chosen tab's inspector panel,
 // the canvas column (aspect and crop controls, the canvas, the transport
-// bar) and, across the bottom, the scene strip. At 820 points and wider the
+// bar) and, across the bottom, the scene strip. The panel holds the context
+// inspector, which shows the chosen tab's controls. At 820 points and wider the
 // panel docks beside the canvas; narrower, it floats over the canvas's
 // leading part. Selecting a zoom region, annotation, caption or sound in the
 // editor brings its tab forward.
@@ -23,10 +24,10 @@
 class QComboBox;
 class QGraphicsDropShadowEffect;
 class QToolButton;
-class QVBoxLayout;
 
 namespace pierlane {
 
+class RecorderContextInspector;
 class RecorderEditorTransport;
 class RecorderIconButton;
 class RecorderLayerTimeline;
@@ -56,11 +57,11 @@ public:
 
     // Wide enough to dock the panel beside the canvas.
     bool isWide() const;
-    // The panel (null when not shown), whether it floats, and where the
-    // inspector's content goes.
+    // The panel (null when not shown), whether it floats, and the context
+    // inspector it shows.
     QWidget* inspectorPanel() const;
     bool inspectorFloats() const;
-    QVBoxLayout* inspectorSlot() const { return m_inspectorSlot; }
+    RecorderContextInspector* inspector() const { return m_inspector; }
 
     QWidget* preview() const { return m_preview; }
     QWidget* canvasColumn() const { return m_column; }
@@ -99,7 +100,7 @@ private:
     std::vector<RecorderIconButton*> m_tabButtons;
     RecorderIconButton* m_shortcuts = nullptr;
     QWidget* m_panel = nullptr;
-    QVBoxLayout* m_inspectorSlot = nullptr;
+    RecorderContextInspector* m_inspector = nullptr;
     QGraphicsDropShadowEffect* m_shadow = nullptr;
     QWidget* m_column = nullptr;
     QWidget* m_controls = nullptr;

@@ -3,6 +3,7 @@
 
 #include "recorder/editor/RecorderEditorWorkspace.h"
 
+#include "recorder/editing/inspectors/RecorderContextInspector.h"
 #include "recorder/editor/EditorFrameFixture.h"
 #include "recorder/editor/RecorderEditorTransport.h"
 #include "recorder/editor/RecorderLayerTimeline.h"
@@ -10,6 +11,7 @@
 
 #include <QComboBox>
 #include <QGraphicsDropShadowEffect>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -75,6 +77,9 @@ TEST_F(RecorderEditorWorkspaceTest, ClickingTheShownTabHidesThePanelAndAnotherTa
     click(Tab::cursor);
     EXPECT_TRUE(workspace().showsInspector());
     EXPECT_EQ(workspace().tab(), Tab::cursor);
+    // The panel shows the chosen tab.
+    EXPECT_EQ(workspace().inspector()->tab(), Tab::cursor);
+    EXPECT_EQ(workspace().inspector()->heading()->text(), QStringLiteral("Cursor"));
     // The host heard each change.
     ASSERT_EQ(written.size(), 3);
     EXPECT_EQ(written[0][0].toBool(), true);
@@ -102,6 +107,8 @@ TEST_F(RecorderEditorWorkspaceTest, ThePanelShownByTheHostBeforeAnyChoiceShowsBa
     RecorderEditorWorkspace& shown = workspace(true);
     EXPECT_EQ(shown.tab(), Tab::frame);
     EXPECT_NE(shown.inspectorPanel(), nullptr);
+    EXPECT_EQ(shown.inspector()->tab(), Tab::frame);
+    EXPECT_EQ(shown.inspector()->heading()->text(), QStringLiteral("Background"));
     EXPECT_TRUE(shown.railButton(Tab::frame)->selected());
     shown.setShowsInspector(false);
     EXPECT_EQ(shown.inspectorPanel(), nullptr);
@@ -130,6 +137,7 @@ TEST_F(RecorderEditorWorkspaceTest, ANewLayerSelectionBringsItsTabForward)
         c.select();
         ASSERT_TRUE(waitUntilIdle());
         EXPECT_EQ(workspace().tab(), c.tab) << c.name;
+        EXPECT_EQ(workspace().inspector()->tab(), c.tab) << c.name;
         EXPECT_TRUE(workspace().showsInspector()) << c.name;
     }
 
