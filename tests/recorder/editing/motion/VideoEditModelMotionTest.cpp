@@ -1,4 +1,5 @@
 #include "recorder/editing/VideoEditModelFixture.h"
+#include "recorder/editing/WhiteTextFrames.h"
 #include "recorder/editing/scenes/VideoEditSceneBench.h"
 
 #include "platform/memory/MemoryMediaFileEncoder.h"
@@ -22,23 +23,6 @@ using namespace pierlane::test;
 namespace {
 
 const QString noText = QStringLiteral("No readable text found in the sampled frames.");
-
-// White frames of a take, each at the time asked.
-class WhiteFrames : public RecorderTextFrameGenerator {
-public:
-    RecorderTextFrame frame(double seconds) override
-    {
-        if (m_cancelled)
-            return {RecorderTextFrame::Status::cancelled, {}, 0};
-        QImage image(64, 36, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        return {RecorderTextFrame::Status::delivered, image, seconds};
-    }
-    void cancelAllRequests() override { m_cancelled = true; }
-
-private:
-    std::atomic<bool> m_cancelled{false};
-};
 
 // A scan's wall-clock limit that only runs out when the test says so.
 class HandLimit {
