@@ -86,7 +86,7 @@ InspectorPicker::InspectorPicker(const QString& label, const QStringList& option
     });
 }
 
-void InspectorPicker::show(int index)
+void InspectorPicker::showOption(int index)
 {
     const QSignalBlocker quiet(m_box);
     m_box->setCurrentIndex(index);
@@ -133,7 +133,7 @@ int InspectorSegments::current() const
     return m_group->checkedId();
 }
 
-void InspectorSegments::show(int index)
+void InspectorSegments::showChosen(int index)
 {
     // An exclusive group keeps one button checked: let go of it to show none.
     m_group->setExclusive(false);

@@ -76,7 +76,7 @@ public:
     QComboBox* box() const { return m_box; }
     QLabel* label() const { return m_label; }
     // Shows option `index` (-1: none) without telling `chosen`.
-    void show(int index);
+    void showOption(int index);
 
 private:
     QLabel* m_label = nullptr;
@@ -95,7 +95,7 @@ public:
     // The chosen segment; -1 when none.
     int current() const;
     // Shows segment `index` chosen (-1: none) without telling `chosen`.
-    void show(int index);
+    void showChosen(int index);
 
 private:
     QButtonGroup* m_group = nullptr;

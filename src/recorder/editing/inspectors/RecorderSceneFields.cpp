@@ -48,21 +48,21 @@ RecorderSceneFields::RecorderSceneFields(const RecorderClip& clip, Apply apply, 
     , m_end(end)
 {
     QVBoxLayout* rows = rowsOf(this);
-    m_startField = new RecorderSecondsField(tr("Source start (seconds)"),
+    m_startField = new RecorderSecondsField(QStringLiteral("Source start (seconds)"),
                                            {[this] { return m_start; },
                                             [this](double value) {
                                                 m_start = value;
                                                 refresh();
                                             }},
                                            this);
-    m_endField = new RecorderSecondsField(tr("Source end (seconds)"),
+    m_endField = new RecorderSecondsField(QStringLiteral("Source end (seconds)"),
                                          {[this] { return m_end; },
                                           [this](double value) {
                                               m_end = value;
                                               refresh();
                                           }},
                                          this);
-    auto* apply_ = new QPushButton(tr("Apply scene trim"), this);
+    auto* apply_ = new QPushButton(QStringLiteral("Apply scene trim"), this);
     apply_->setAutoDefault(false);
     m_apply = apply_;
     rows->addWidget(m_startField);
@@ -121,15 +121,15 @@ RecorderSceneControls::RecorderSceneControls(VideoEditModel& model, SystemAppear
     QVBoxLayout* rows = rowsOf(trimRows);
     VideoEditModel* edited = &m_model;
     m_trimStart = new RecorderSecondsField(
-        tr("Start (seconds)"), {[edited] { return edited->trimStart(); }, [edited](double value) { edited->setTrimStart(value); }},
+        QStringLiteral("Start (seconds)"), {[edited] { return edited->trimStart(); }, [edited](double value) { edited->setTrimStart(value); }},
         trimRows);
     m_trimEnd = new RecorderSecondsField(
-        tr("End (seconds)"), {[edited] { return edited->trimEnd(); }, [edited](double value) { edited->setTrimEnd(value); }},
+        QStringLiteral("End (seconds)"), {[edited] { return edited->trimEnd(); }, [edited](double value) { edited->setTrimEnd(value); }},
         trimRows);
     auto* here = new QHBoxLayout;
     here->setContentsMargins(0, 0, 0, 0);
-    auto* startHere = new QPushButton(tr("Start here"), trimRows);
-    auto* endHere = new QPushButton(tr("End here"), trimRows);
+    auto* startHere = new QPushButton(QStringLiteral("Start here"), trimRows);
+    auto* endHere = new QPushButton(QStringLiteral("End here"), trimRows);
     startHere->setAutoDefault(false);
     endHere->setAutoDefault(false);
     m_startHere = startHere;
@@ -144,7 +144,7 @@ RecorderSceneControls::RecorderSceneControls(VideoEditModel& model, SystemAppear
             [edited] { edited->setTrim(edited->playhead(), true, false); });
     connect(endHere, &QAbstractButton::clicked, this,
             [edited] { edited->setTrim(edited->playhead(), false, false); });
-    m_trimGroup = new RecorderControlGroup(appearance, tr("Export trim"), {}, trimRows, this);
+    m_trimGroup = new RecorderControlGroup(appearance, QStringLiteral("Export trim"), {}, trimRows, this);
     stack->addWidget(m_trimGroup);
 
     m_sceneRows = new QWidget;
@@ -152,7 +152,7 @@ RecorderSceneControls::RecorderSceneControls(VideoEditModel& model, SystemAppear
     QStringList labels;
     for (double speed : speeds())
         labels << speedLabel(speed);
-    m_speed = new InspectorPicker(tr("Speed"), labels,
+    m_speed = new InspectorPicker(QStringLiteral("Speed"), labels,
                                   [this](int index) {
                                       const RecorderClip* scene = selectedScene();
                                       if (scene && index >= 0 && index < int(speeds().size()))
@@ -160,7 +160,7 @@ RecorderSceneControls::RecorderSceneControls(VideoEditModel& model, SystemAppear
                                   },
                                   m_sceneRows);
     sceneRows->addWidget(m_speed);
-    m_sceneGroup = new RecorderControlGroup(appearance, tr("Selected scene"), {}, m_sceneRows, this);
+    m_sceneGroup = new RecorderControlGroup(appearance, QStringLiteral("Selected scene"), {}, m_sceneRows, this);
     stack->addWidget(m_sceneGroup);
 
     refresh();
@@ -226,7 +226,7 @@ void RecorderSceneControls::refresh()
     }
     const auto& options = speeds();
     const auto chosen = std::find(options.begin(), options.end(), scene->speed);
-    m_speed->show(chosen == options.end() ? -1 : int(chosen - options.begin()));
+    m_speed->showOption(chosen == options.end() ? -1 : int(chosen - options.begin()));
 }
 
 } // namespace pierlane
