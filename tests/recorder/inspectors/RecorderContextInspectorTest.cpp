@@ -281,6 +281,42 @@ TEST_F(ContextInspectorTest, AShadowDragIsOneUndoStep)
     EXPECT_EQ(shadow->readout(), QStringLiteral("35%"));
 }
 
+TEST_F(ContextInspectorTest, ADragCutShortEndsItsStep)
+{
+    loadPlainTake();
+    struct Case {
+        const char* name;
+        std::function<void(std::unique_ptr<RecorderContextInspector>&)> cut;
+    };
+    const Case cases[] = {
+        {"the panel closes", [](std::unique_ptr<RecorderContextInspector>& panel) { panel.reset(); }},
+        {"another tab is chosen",
+         [](std::unique_ptr<RecorderContextInspector>& panel) { panel->setTab(RecorderInspectorTab::camera); }},
+    };
+    double shadowBefore = model().renderOptions().frameStyle.shadow;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto panel = inspector(RecorderInspectorTab::frame);
+        QSlider* shadow = find<RecorderValueSlider>(*panel, QStringLiteral("Shadow"))->slider();
+        shadow->setSliderDown(true);
+        shadow->setValue(shadow->value() == shadow->maximum() ? shadow->minimum() : shadow->maximum());
+        ASSERT_TRUE(waitUntilIdle());
+        const double dragged = model().renderOptions().frameStyle.shadow;
+        ASSERT_NE(dragged, shadowBefore);
+        c.cut(panel);
+        model().setStyle(model().style() == VideoEditStyle::original ? VideoEditStyle::graphite
+                                                                      : VideoEditStyle::original);
+        ASSERT_TRUE(waitUntilIdle());
+        const VideoEditStyle styled = model().style();
+        // The style is a step of its own: its undo keeps the dragged shadow.
+        model().undoProjectEdit();
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_NE(model().style(), styled);
+        EXPECT_DOUBLE_EQ(model().renderOptions().frameStyle.shadow, dragged);
+        shadowBefore = dragged;
+    }
+}
+
 TEST_F(ContextInspectorTest, TwoDragsAreTwoSteps)
 {
     loadPlainTake();
@@ -622,6 +658,18 @@ TEST_F(ContextInspectorTest, StartAndEndHereTakeThePlayhead)
     scenes->endHereButton()->click();
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_DOUBLE_EQ(model().trimEnd(), 5);
+}
+
+TEST_F(ContextInspectorTest, StartHereNextToTheEndKeepsATenthOfASecond)
+{
+    loadPlainTake();
+    auto panel = inspector(RecorderInspectorTab::settings);
+    model().seek(5.95, false);
+    ASSERT_TRUE(waitFor([&] { return model().playhead() == 5.95; }));
+    panel->sceneControls()->startHereButton()->click();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(model().trimStart(), std::nextafter(6 - 0.1, 0.0));
+    EXPECT_DOUBLE_EQ(model().trimEnd(), 6);
 }
 
 TEST_F(ContextInspectorTest, BothTabsShowTheSameTrim)

@@ -78,7 +78,13 @@ RecorderContextInspector::RecorderContextInspector(VideoEditModel& model, Record
     connect(&m_model, &VideoEditModel::changed, this, &RecorderContextInspector::refresh);
 }
 
-RecorderContextInspector::~RecorderContextInspector() = default;
+RecorderContextInspector::~RecorderContextInspector()
+{
+    // A slider dragged while the panel goes ends its edit group as it goes,
+    // which the model announces: by then nothing here may answer.
+    disconnect(&m_model, nullptr, this, nullptr);
+    m_refreshers.clear();
+}
 
 void RecorderContextInspector::setTab(RecorderInspectorTab tab)
 {
@@ -111,11 +117,13 @@ double RecorderContextInspector::fractionWritten(double value)
 
 void RecorderContextInspector::build()
 {
+    // The old tab's controls go, with the values typed into them and not
+    // applied; takeWidget() hands it back to be deleted here. A slider of
+    // theirs in a drag ends its edit group as it goes, and the model's
+    // announcement must find nothing of theirs to refresh.
     m_refreshers.clear();
     m_sceneControls = nullptr;
     m_motion = nullptr;
-    // The old tab's controls go, with the values typed into them and not
-    // applied; takeWidget() hands it back to be deleted here.
     delete m_scroll->takeWidget();
 
     m_stack = new QWidget;
