@@ -59,9 +59,7 @@ RecorderAssistInspector::RecorderAssistInspector(VideoEditModel& model, SystemAp
     , m_model(model)
     , m_appearance(appearance)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
+    auto* column = inspectorColumn(spacing, this);
 
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Find a moment"), this);
@@ -126,9 +124,7 @@ RecorderAssistInspector::RecorderAssistInspector(VideoEditModel& model, SystemAp
     m_heading->setFont(RecorderStyle::heading());
     column->addWidget(m_heading);
     m_list = new QWidget(this);
-    m_listColumn = new QVBoxLayout(m_list);
-    m_listColumn->setContentsMargins(0, 0, 0, 0);
-    m_listColumn->setSpacing(rowSpacing);
+    m_listColumn = inspectorColumn(rowSpacing, m_list);
     column->addWidget(m_list);
     column->addStretch(1);
 
@@ -175,12 +171,10 @@ void RecorderAssistInspector::follow()
 
 void RecorderAssistInspector::rebuildRows()
 {
-    // A row may be rebuilt from inside its own button's click: the old rows
-    // go once that click is over.
-    for (const MomentRow& row : m_rows) {
-        row.row->hide();
-        row.row->deleteLater();
-    }
+    std::vector<QWidget*> old;
+    for (const MomentRow& row : m_rows)
+        old.push_back(row.row);
+    retireRows(old);
     m_rows.clear();
 
     for (const RecorderTextMoment& shown : m_model.textMoments()) {

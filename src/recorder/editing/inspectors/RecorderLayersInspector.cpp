@@ -30,9 +30,7 @@ RecorderLayersInspector::RecorderLayersInspector(VideoEditModel& model, SystemAp
     , m_appearance(appearance)
     , m_dragGroup(std::make_unique<RecorderEditGroupHold>(model))
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
+    auto* column = inspectorColumn(spacing, this);
 
     m_addText = borderlessButton(QStringLiteral("Add text at playhead"), std::nullopt, this);
     connect(m_addText, &QPushButton::clicked, this,
@@ -48,9 +46,7 @@ RecorderLayersInspector::RecorderLayersInspector(VideoEditModel& model, SystemAp
     for (QWidget* top : {static_cast<QWidget*>(m_addText), static_cast<QWidget*>(m_importAudio)})
         column->addWidget(top, 0, Qt::AlignLeft);
     column->addWidget(m_volume);
-    m_rowColumn = new QVBoxLayout;
-    m_rowColumn->setContentsMargins(0, 0, 0, 0);
-    m_rowColumn->setSpacing(spacing);
+    m_rowColumn = inspectorColumn(spacing);
     column->addLayout(m_rowColumn);
     column->addStretch(1);
 
@@ -113,13 +109,7 @@ void RecorderLayersInspector::follow()
 
 void RecorderLayersInspector::rebuildRows()
 {
-    // A row may be rebuilt from inside its own button's click: the old rows
-    // go once that click is over.
-    for (QWidget* row : m_rowWidgets) {
-        row->hide();
-        row->deleteLater();
-    }
-    m_rowWidgets.clear();
+    retireRows(std::exchange(m_rowWidgets, {}));
     m_annotations.clear();
     m_audio.clear();
     m_zooms.clear();

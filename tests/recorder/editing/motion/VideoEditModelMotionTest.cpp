@@ -1,3 +1,4 @@
+#include "recorder/editing/ScriptedTextScan.h"
 #include "recorder/editing/VideoEditModelFixture.h"
 #include "recorder/editing/scenes/VideoEditSceneBench.h"
 
@@ -22,23 +23,6 @@ using namespace pierlane::test;
 namespace {
 
 const QString noText = QStringLiteral("No readable text found in the sampled frames.");
-
-// White frames of a take, each at the time asked.
-class WhiteFrames : public RecorderTextFrameGenerator {
-public:
-    RecorderTextFrame frame(double seconds) override
-    {
-        if (m_cancelled)
-            return {RecorderTextFrame::Status::cancelled, {}, 0};
-        QImage image(64, 36, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        return {RecorderTextFrame::Status::delivered, image, seconds};
-    }
-    void cancelAllRequests() override { m_cancelled = true; }
-
-private:
-    std::atomic<bool> m_cancelled{false};
-};
 
 // A scan's wall-clock limit that only runs out when the test says so.
 class HandLimit {
@@ -131,19 +115,6 @@ class VideoEditMotionTest : public testing::Test, protected VideoEditModelFixtur
 protected:
     VideoEditMotionTest()
     {
-        // Each recognition answers the next count of lines ("Line 0",
-        // "Line 1", ... across the whole test), none once they run out.
-        recognizer.setScript([this](const QImage&) {
-            TextRecognitionResult result;
-            const int call = m_calls++;
-            const int lines = call < int(m_linesPerFrame.size()) ? m_linesPerFrame[std::size_t(call)] : 0;
-            for (int i = 0; i < lines; ++i) {
-                const int n = m_lineNumber++;
-                result.observations.append(
-                    {QStringLiteral("Line %1").arg(n), 0.9, QRectF(0.1 + 0.2 * i, 0.2, 0.2, 0.1)});
-            }
-            return result;
-        });
         services().textAnalysis = &analysis;
         services().encoder = &encoder;
     }
@@ -155,11 +126,7 @@ protected:
     }
 
     // Lines the recogniser finds in the frames to come, frame by frame.
-    void scriptLines(std::vector<int> linesPerFrame)
-    {
-        m_linesPerFrame = std::move(linesPerFrame);
-        m_calls = 0;
-    }
+    void scriptLines(std::vector<int> linesPerFrame) { lines.script(std::move(linesPerFrame)); }
     bool scan()
     {
         model().analyzeTextMoments();
@@ -219,17 +186,10 @@ protected:
     HandLimit limit;
     MemoryMediaFileEncoder encoder;
     MemoryTextRecognizer recognizer;
-    RecorderTextAnalysis analysis{[this](const QString&, const RecorderTextFrameSettings&) {
-                                      return std::make_shared<WhiteFrames>();
-                                  },
-                                  recognizer, limit.starter()};
+    ScriptedTextLines lines{recognizer};
+    RecorderTextAnalysis analysis{ScriptedTextLines::whiteFrames(), recognizer, limit.starter()};
     PoolGate gate{pool()};
     QUrl m_take;
-
-private:
-    std::vector<int> m_linesPerFrame;
-    std::atomic<int> m_calls{0};
-    std::atomic<int> m_lineNumber{0};
 };
 
 // ---- text moments on the edited timeline --------------------------------
