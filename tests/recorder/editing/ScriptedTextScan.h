@@ -1,36 +1,19 @@
 #pragma once
 
-// A text scan for tests of the editing model and its views: white frames
-// at the times asked, and a recogniser that finds, frame by frame, as many
-// lines as the test scripts ("Line 0", "Line 1", ... numbered across the
-// whole test, side by side in the frame), none once the script runs out.
+// A text scan for tests of the editing model and its views: a recogniser
+// that finds, frame by frame, as many lines as the test scripts ("Line 0",
+// "Line 1", ... numbered across the whole test, side by side in the frame),
+// none once the script runs out, over white frames.
 
 #include "platform/memory/MemoryTextRecognizer.h"
+#include "recorder/editing/WhiteTextFrames.h"
 #include "recorder/render/RecorderTextAnalysis.h"
-
-#include <QImage>
 
 #include <atomic>
 #include <memory>
 #include <vector>
 
 namespace pierlane::test {
-
-class WhiteTextFrames : public RecorderTextFrameGenerator {
-public:
-    RecorderTextFrame frame(double seconds) override
-    {
-        if (m_cancelled)
-            return {RecorderTextFrame::Status::cancelled, {}, 0};
-        QImage image(64, 36, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        return {RecorderTextFrame::Status::delivered, image, seconds};
-    }
-    void cancelAllRequests() override { m_cancelled = true; }
-
-private:
-    std::atomic<bool> m_cancelled{false};
-};
 
 class ScriptedTextLines {
 public:
@@ -60,7 +43,7 @@ public:
     // Frames of white pictures for a RecorderTextAnalysis.
     static RecorderTextFrameSource whiteFrames()
     {
-        return [](const QString&, const RecorderTextFrameSettings&) { return std::make_shared<WhiteTextFrames>(); };
+        return [](const QString&, const RecorderTextFrameSettings&) { return std::make_shared<WhiteFrames>(); };
     }
 
 private:

@@ -4,7 +4,7 @@
 // jumps that seek without playing to where the edit shows the moment, focus
 // buttons up to twelve focus points, and moments the scenes cut out.
 
-#include "InspectorBench.h"
+#include "InspectorTabBench.h"
 
 #include "recorder/editing/ScriptedTextScan.h"
 #include "recorder/editing/inspectors/RecorderAssistInspector.h"
@@ -19,7 +19,7 @@ using namespace pierlane::test;
 
 namespace {
 
-class AssistInspectorTest : public InspectorBench<RecorderAssistInspector> {
+class AssistInspectorTest : public InspectorTabBench<RecorderAssistInspector> {
 protected:
     AssistInspectorTest() { services().textAnalysis = &analysis; }
     ~AssistInspectorTest() override

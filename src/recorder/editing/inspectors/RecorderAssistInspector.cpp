@@ -4,12 +4,12 @@
 #include "recorder/editing/VideoEditModel.h"
 #include "recorder/editing/inspectors/RecorderInspectorCard.h"
 #include "recorder/editing/inspectors/RecorderInspectorEditing.h"
+#include "recorder/editing/inspectors/RecorderInspectorParts.h"
 #include "recorder/editor/kit/RecorderStyle.h"
 #include "widgets/kit/DeskToolActionStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,44 +20,21 @@ namespace pierlane {
 
 namespace {
 
-// A one-point rule in the hairline colour of the light or dark look.
-class Hairline : public QWidget {
-public:
-    Hairline(SystemAppearance& appearance, QWidget* parent)
-        : QWidget(parent)
-        , m_appearance(appearance)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(&m_appearance, &SystemAppearance::settingsChanged, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect(), RecorderStyle::hairline(m_appearance.dark()));
-    }
-
-private:
-    SystemAppearance& m_appearance;
-};
-
-QLabel* secondaryNote(const QString& text, QWidget* parent)
+// A wrapped secondary note in the caption font.
+QLabel* secondaryNote(SystemAppearance& appearance, const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setFont(RecorderStyle::caption());
-    label->setWordWrap(true);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
+    auto* note = new InspectorNote(appearance, text, parent);
+    note->setFont(RecorderStyle::caption());
+    return note;
 }
 
 } // namespace
 
-RecorderAssistInspector::RecorderAssistInspector(VideoEditModel& model, SystemAppearance& appearance,
+RecorderAssistInspector::RecorderAssistInspector(SystemAppearance& appearance, VideoEditModel& model,
                                                  QWidget* parent)
     : QWidget(parent)
-    , m_model(model)
     , m_appearance(appearance)
+    , m_model(model)
 {
     auto* column = inspectorColumn(spacing, this);
 
@@ -78,8 +55,8 @@ RecorderAssistInspector::RecorderAssistInspector(VideoEditModel& model, SystemAp
     header->addWidget(badge);
     column->addLayout(header);
 
-    column->addWidget(
-        secondaryNote(QStringLiteral("Find text in your recording, jump to it, and bring it into focus."), this));
+    column->addWidget(secondaryNote(
+        m_appearance, QStringLiteral("Find text in your recording, jump to it, and bring it into focus."), this));
 
     m_progress = new QWidget(this);
     auto* progressLine = new QHBoxLayout(m_progress);
@@ -107,18 +84,19 @@ RecorderAssistInspector::RecorderAssistInspector(VideoEditModel& model, SystemAp
     column->addWidget(m_scan, 0, Qt::AlignLeft);
 
     column->addWidget(secondaryNote(
-        QStringLiteral("Scans a small selection of frames when you ask. No model download needed."), this));
-    m_longNote =
-        secondaryNote(QStringLiteral("For this longer video, Assist checks the first five minutes."), this);
+        m_appearance, QStringLiteral("Scans a small selection of frames when you ask. No model download needed."),
+        this));
+    m_longNote = secondaryNote(
+        m_appearance, QStringLiteral("For this longer video, Assist checks the first five minutes."), this);
     column->addWidget(m_longNote);
     m_limitNote = secondaryNote(
-        QStringLiteral("All 12 focus moments are in use. Remove one in Motion to add another."), this);
+        m_appearance, QStringLiteral("All 12 focus moments are in use. Remove one in Motion to add another."), this);
     column->addWidget(m_limitNote);
-    m_status = secondaryNote(QString(), this);
+    m_status = secondaryNote(m_appearance, QString(), this);
     m_status->setObjectName(QStringLiteral("recorder.assist.status"));
     column->addWidget(m_status);
 
-    m_divider = new Hairline(m_appearance, this);
+    m_divider = new InspectorHairline(m_appearance, this);
     column->addWidget(m_divider);
     m_heading = new QLabel(this);
     m_heading->setFont(RecorderStyle::heading());
@@ -197,8 +175,7 @@ void RecorderAssistInspector::rebuildRows()
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(8);
         row.jump = borderlessButton(QString(), RecorderStyle::selection(), card);
-        // The caption face's digits are of one width already.
-        row.jump->setFont(RecorderStyle::caption());
+        row.jump->setFont(inspectorDigitsFont());
         row.jump->setToolTip(QStringLiteral("Jump to this text"));
         connect(row.jump, &QPushButton::clicked, this, [this, id] { jump(id); });
         row.focus = borderlessButton(QString(), RecorderStyle::selection(), card);
