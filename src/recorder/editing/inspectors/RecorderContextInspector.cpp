@@ -59,8 +59,8 @@ void showChecked(QCheckBox* toggle, bool checked)
 
 } // namespace
 
-RecorderContextInspector::RecorderContextInspector(VideoEditModel& model, RecorderInspectorTab tab,
-                                                   SystemAppearance& appearance, QWidget* parent)
+RecorderContextInspector::RecorderContextInspector(SystemAppearance& appearance, VideoEditModel& model,
+                                                   RecorderInspectorTab tab, QWidget* parent)
     : QWidget(parent)
     , m_appearance(appearance)
     , m_model(model)
@@ -154,13 +154,13 @@ void RecorderContextInspector::build()
         buildSettings(content);
         break;
     case RecorderInspectorTab::captions:
-        content->addWidget(new RecorderCaptionInspector(m_model, m_appearance));
+        content->addWidget(new RecorderCaptionInspector(m_appearance, m_model, m_content));
         break;
     case RecorderInspectorTab::layers:
-        content->addWidget(new RecorderLayersInspector(m_model, m_appearance));
+        content->addWidget(new RecorderLayersInspector(m_appearance, m_model, m_content));
         break;
     case RecorderInspectorTab::assist:
-        content->addWidget(new RecorderAssistInspector(m_model, m_appearance));
+        content->addWidget(new RecorderAssistInspector(m_appearance, m_model, m_content));
         break;
     }
     stack->addWidget(m_content);
@@ -272,7 +272,7 @@ void RecorderContextInspector::buildBackground(QVBoxLayout* stack)
 void RecorderContextInspector::buildCursor(QVBoxLayout* stack)
 {
     VideoEditModel& model = m_model;
-    m_motion = new RecorderMotionInspector(model, m_appearance);
+    m_motion = new RecorderMotionInspector(m_appearance, model);
     stack->addWidget(m_motion);
 
     const auto editCursor = [&model](const std::function<void(RecorderCursorSettings&)>& change) {
@@ -433,7 +433,7 @@ void RecorderContextInspector::buildSettings(QVBoxLayout* stack)
 
 void RecorderContextInspector::addSceneControls(QVBoxLayout* stack)
 {
-    m_sceneControls = new RecorderSceneControls(m_model, m_appearance);
+    m_sceneControls = new RecorderSceneControls(m_appearance, m_model);
     stack->addWidget(m_sceneControls);
 }
 

@@ -2,8 +2,7 @@
 
 #include "recorder/editing/VideoEditModel.h"
 #include "recorder/editing/inspectors/RecorderInspectorParts.h"
-#include "recorder/editing/inspectors/RecorderInspectorEditing.h"
-#include "recorder/editing/inspectors/RecorderSecondsField.h"
+#include "recorder/editing/inspectors/RecorderNumberField.h"
 #include "recorder/editor/kit/RecorderControlGroup.h"
 
 #include <QComboBox>
@@ -40,7 +39,7 @@ QString shortest(double value)
 // ---- the selected scene's fields -------------------------------------------
 
 RecorderSceneFields::RecorderSceneFields(const RecorderClip& clip, Apply apply, double start, double end,
-                                         QWidget* parent)
+                                         std::function<void(bool)> editing, QWidget* parent)
     : QWidget(parent)
     , m_clip(clip)
     , m_applyAction(std::move(apply))
@@ -48,20 +47,20 @@ RecorderSceneFields::RecorderSceneFields(const RecorderClip& clip, Apply apply, 
     , m_end(end)
 {
     QVBoxLayout* rows = rowsOf(this);
-    m_startField = new RecorderSecondsField(QStringLiteral("Source start (seconds)"),
+    m_startField = new RecorderNumberField(QStringLiteral("Source start (seconds)"),
                                            {[this] { return m_start; },
                                             [this](double value) {
                                                 m_start = value;
                                                 refresh();
                                             }},
-                                           this);
-    m_endField = new RecorderSecondsField(QStringLiteral("Source end (seconds)"),
+                                           editing, this);
+    m_endField = new RecorderNumberField(QStringLiteral("Source end (seconds)"),
                                          {[this] { return m_end; },
                                           [this](double value) {
                                               m_end = value;
                                               refresh();
                                           }},
-                                         this);
+                                         editing, this);
     auto* apply_ = new QPushButton(QStringLiteral("Apply scene trim"), this);
     apply_->setAutoDefault(false);
     m_apply = apply_;
@@ -109,9 +108,11 @@ void RecorderSceneFields::refresh()
 
 // ---- the two groups ----------------------------------------------------------
 
-RecorderSceneControls::RecorderSceneControls(VideoEditModel& model, SystemAppearance& appearance, QWidget* parent)
+RecorderSceneControls::RecorderSceneControls(SystemAppearance& appearance, VideoEditModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_trimStartEditing(editGroupCallback(model))
+    , m_trimEndEditing(editGroupCallback(model))
 {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -120,12 +121,12 @@ RecorderSceneControls::RecorderSceneControls(VideoEditModel& model, SystemAppear
     auto* trimRows = new QWidget;
     QVBoxLayout* rows = rowsOf(trimRows);
     VideoEditModel* edited = &m_model;
-    m_trimStart = new RecorderSecondsField(
+    m_trimStart = new RecorderNumberField(
         QStringLiteral("Start (seconds)"), {[edited] { return edited->trimStart(); }, [edited](double value) { edited->setTrimStart(value); }},
-        trimRows);
-    m_trimEnd = new RecorderSecondsField(
+        m_trimStartEditing, trimRows);
+    m_trimEnd = new RecorderNumberField(
         QStringLiteral("End (seconds)"), {[edited] { return edited->trimEnd(); }, [edited](double value) { edited->setTrimEnd(value); }},
-        trimRows);
+        m_trimEndEditing, trimRows);
     auto* here = new QHBoxLayout;
     here->setContentsMargins(0, 0, 0, 0);
     auto* startHere = new QPushButton(QStringLiteral("Start here"), trimRows);
@@ -189,7 +190,7 @@ const RecorderClip* RecorderSceneControls::selectedScene() const
     if (!id)
         return nullptr;
     const auto& clips = m_model.clips();
-    const auto scene = findLayer(clips, *id);
+    const auto scene = std::find_if(clips.begin(), clips.end(), [&](const RecorderClip& c) { return c.id == *id; });
     return scene == clips.end() ? nullptr : &*scene;
 }
 
@@ -220,7 +221,7 @@ void RecorderSceneControls::refresh()
         const QUuid id = scene->id;
         m_fields = new RecorderSceneFields(
             *scene, [edited, id](double start, double end) { edited->trimScene(id, start, end); }, scene->start,
-            scene->end, m_sceneRows);
+            scene->end, editGroupCallback(m_model), m_sceneRows);
         m_fieldsKey = key;
         static_cast<QVBoxLayout*>(m_sceneRows->layout())->insertWidget(0, m_fields);
     }
