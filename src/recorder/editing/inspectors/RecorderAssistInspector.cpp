@@ -10,7 +10,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,26 +20,23 @@ namespace pierlane {
 
 namespace {
 
-QLabel* secondaryNote(const QString& text, QWidget* parent)
+// A wrapped secondary note in the caption font.
+QLabel* secondaryNote(SystemAppearance& appearance, const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setFont(RecorderStyle::caption());
-    label->setWordWrap(true);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
+    auto* note = new InspectorNote(appearance, text, parent);
+    note->setFont(RecorderStyle::caption());
+    return note;
 }
 
 } // namespace
 
-RecorderAssistInspector::RecorderAssistInspector(VideoEditModel& model, SystemAppearance& appearance,
+RecorderAssistInspector::RecorderAssistInspector(SystemAppearance& appearance, VideoEditModel& model,
                                                  QWidget* parent)
     : QWidget(parent)
-    , m_model(model)
     , m_appearance(appearance)
+    , m_model(model)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
+    auto* column = inspectorColumn(spacing, this);
 
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Find a moment"), this);
@@ -59,8 +55,8 @@ RecorderAssistInspector::RecorderAssistInspector(VideoEditModel& model, SystemAp
     header->addWidget(badge);
     column->addLayout(header);
 
-    column->addWidget(
-        secondaryNote(QStringLiteral("Find text in your recording, jump to it, and bring it into focus."), this));
+    column->addWidget(secondaryNote(
+        m_appearance, QStringLiteral("Find text in your recording, jump to it, and bring it into focus."), this));
 
     m_progress = new QWidget(this);
     auto* progressLine = new QHBoxLayout(m_progress);
@@ -88,14 +84,15 @@ RecorderAssistInspector::RecorderAssistInspector(VideoEditModel& model, SystemAp
     column->addWidget(m_scan, 0, Qt::AlignLeft);
 
     column->addWidget(secondaryNote(
-        QStringLiteral("Scans a small selection of frames when you ask. No model download needed."), this));
-    m_longNote =
-        secondaryNote(QStringLiteral("For this longer video, Assist checks the first five minutes."), this);
+        m_appearance, QStringLiteral("Scans a small selection of frames when you ask. No model download needed."),
+        this));
+    m_longNote = secondaryNote(
+        m_appearance, QStringLiteral("For this longer video, Assist checks the first five minutes."), this);
     column->addWidget(m_longNote);
     m_limitNote = secondaryNote(
-        QStringLiteral("All 12 focus moments are in use. Remove one in Motion to add another."), this);
+        m_appearance, QStringLiteral("All 12 focus moments are in use. Remove one in Motion to add another."), this);
     column->addWidget(m_limitNote);
-    m_status = secondaryNote(QString(), this);
+    m_status = secondaryNote(m_appearance, QString(), this);
     m_status->setObjectName(QStringLiteral("recorder.assist.status"));
     column->addWidget(m_status);
 
@@ -105,9 +102,7 @@ RecorderAssistInspector::RecorderAssistInspector(VideoEditModel& model, SystemAp
     m_heading->setFont(RecorderStyle::heading());
     column->addWidget(m_heading);
     m_list = new QWidget(this);
-    m_listColumn = new QVBoxLayout(m_list);
-    m_listColumn->setContentsMargins(0, 0, 0, 0);
-    m_listColumn->setSpacing(rowSpacing);
+    m_listColumn = inspectorColumn(rowSpacing, m_list);
     column->addWidget(m_list);
     column->addStretch(1);
 
@@ -154,12 +149,10 @@ void RecorderAssistInspector::follow()
 
 void RecorderAssistInspector::rebuildRows()
 {
-    // A row may be rebuilt from inside its own button's click: the old rows
-    // go once that click is over.
-    for (const MomentRow& row : m_rows) {
-        row.row->hide();
-        row.row->deleteLater();
-    }
+    std::vector<QWidget*> old;
+    for (const MomentRow& row : m_rows)
+        old.push_back(row.row);
+    retireRows(old);
     m_rows.clear();
 
     for (const RecorderTextMoment& shown : m_model.textMoments()) {
@@ -182,8 +175,7 @@ void RecorderAssistInspector::rebuildRows()
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(8);
         row.jump = borderlessButton(QString(), RecorderStyle::selection(), card);
-        // The caption face's digits are of one width already.
-        row.jump->setFont(RecorderStyle::caption());
+        row.jump->setFont(inspectorDigitsFont());
         row.jump->setToolTip(QStringLiteral("Jump to this text"));
         connect(row.jump, &QPushButton::clicked, this, [this, id] { jump(id); });
         row.focus = borderlessButton(QString(), RecorderStyle::selection(), card);
