@@ -1,8 +1,35 @@
 #include "widgets/kit/DeskToolStyle.h"
 
+#include "platform/SystemAppearance.h"
 #include "widgets/kit/NativeTypography.h"
 
+namespace pierlane {
+
+QColor DeskToolAdaptiveColor::resolve(bool darkAppearance) const
+{
+    return DeskToolStyle::rgb(darkAppearance ? dark : light);
+}
+
+QColor DeskToolAdaptiveColor::resolve(const SystemAppearance& appearance) const
+{
+    return resolve(appearance.dark());
+}
+
+} // namespace pierlane
+
 namespace pierlane::DeskToolStyle {
+
+DeskToolAdaptiveColor adaptive(const QString& name, std::uint32_t light, std::uint32_t dark)
+{
+    // Only the two numbers are kept: resolving touches no shared state, so
+    // any thread may resolve the colour.
+    return {adaptivePrefix + name, light, dark};
+}
+
+QColor rgb(std::uint32_t value)
+{
+    return QColor::fromRgb(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
+}
 
 // Each colour is made once (function-local statics are initialised under a
 // once-guard) and copied out afterwards.
@@ -64,6 +91,12 @@ QColor selection()
 QColor hover()
 {
     static const QColor colour = QColor::fromRgbF(1, 1, 1, 0.085f);
+    return colour;
+}
+
+QColor raised()
+{
+    static const QColor colour = QColor::fromRgbF(1, 1, 1, 0.055f);
     return colour;
 }
 

@@ -5,8 +5,43 @@
 
 #include <QColor>
 #include <QFont>
+#include <QString>
+
+#include <cstdint>
+
+namespace pierlane {
+
+class SystemAppearance;
+
+// A named colour that follows the appearance it is drawn in: the dark value
+// under a dark appearance, the light one otherwise (an unknown appearance
+// counts as light). The values are 24-bit sRGB numbers 0xRRGGBB; a top byte
+// is ignored and the colour is always opaque.
+struct DeskToolAdaptiveColor {
+    QString name;
+    std::uint32_t light = 0;
+    std::uint32_t dark = 0;
+
+    QColor resolve(bool darkAppearance) const;
+    // As drawn under `appearance` now.
+    QColor resolve(const SystemAppearance& appearance) const;
+
+    friend bool operator==(const DeskToolAdaptiveColor&, const DeskToolAdaptiveColor&) = default;
+};
+
+} // namespace pierlane
 
 namespace pierlane::DeskToolStyle {
+
+// The prefix of every adaptive colour's name.
+inline const QString adaptivePrefix = QStringLiteral("PierLane.Tool.");
+
+// The colour named adaptivePrefix + `name` that resolves to `dark` under a
+// dark appearance and to `light` otherwise.
+DeskToolAdaptiveColor adaptive(const QString& name, std::uint32_t light, std::uint32_t dark);
+
+// The opaque sRGB colour of 0xRRGGBB; the top byte is ignored.
+QColor rgb(std::uint32_t value);
 
 // The desk-tool accent, sRGB 0.64, 0.89, 0.79.
 QColor accent();
@@ -28,8 +63,10 @@ QColor separator();
 QColor inset();
 // A chosen row: the accent at 0.12.
 QColor selection();
-// A hovered row: white at 0.085.
+// A hovered row, and the hover fill of plain action buttons: white at 0.085.
 QColor hover();
+// The resting fill of plain action buttons: white at 0.055.
+QColor raised();
 // The faint fill of side panes: white at 0.018.
 QColor canvas();
 // The body font: the regular system font at 13 points.

@@ -8,23 +8,13 @@ namespace pierlane::WidgetStyle {
 
 namespace {
 
-// The colour of 0xRRGGBB, opaque.
-QColor rgb(unsigned value)
-{
-    return QColor::fromRgb((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
-}
+using DeskToolStyle::rgb;
 
 // A text colour that follows the appearance: the dark value in a dark
 // appearance, the light one in every other.
-struct Foreground {
-    QColor light;
-    QColor dark;
-    QColor resolve(bool isDark) const { return isDark ? dark : light; }
-};
-
-Foreground foreground(unsigned light, unsigned dark)
+DeskToolAdaptiveColor foreground(unsigned light, unsigned dark)
 {
-    return {rgb(light), rgb(dark)};
+    return {QString(), light, dark};
 }
 
 } // namespace
@@ -58,19 +48,19 @@ QColor hover()
 
 QColor primary(bool dark)
 {
-    static const Foreground colour = foreground(0x151515, 0xF5F5F5);
+    static const DeskToolAdaptiveColor colour = foreground(0x151515, 0xF5F5F5);
     return colour.resolve(dark);
 }
 
 QColor secondary(bool dark)
 {
-    static const Foreground colour = foreground(0x3D3D3D, 0xA3A3A3);
+    static const DeskToolAdaptiveColor colour = foreground(0x3D3D3D, 0xA3A3A3);
     return colour.resolve(dark);
 }
 
 QColor tertiary(bool dark)
 {
-    static const Foreground colour = foreground(0x505050, 0x858585);
+    static const DeskToolAdaptiveColor colour = foreground(0x505050, 0x858585);
     return colour.resolve(dark);
 }
 
