@@ -92,6 +92,7 @@ RecorderView::RecorderView(const RecorderWindowServices& services, QWidget* pare
     m_recordingHint->setWordWrap(true);
     status->addWidget(m_recordingHint);
     m_progress = new QProgressBar(m_status);
+    m_progress->setObjectName(QStringLiteral("recorder.status.progress"));
     m_progress->setRange(0, 0);
     m_progress->setTextVisible(false);
     m_progress->setFixedWidth(160);

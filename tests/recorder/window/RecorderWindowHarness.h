@@ -1,0 +1,142 @@
+#pragma once
+
+// One recorder window over an in-memory session, options and editor
+// backends, with floating controls that log what the window asks of them,
+// a scripted close question, and takes that record nothing but run through
+// the session's real phases (countdown, recording, stopping, ready).
+
+#include "platform/memory/MemoryMediaAssetReader.h"
+#include "platform/memory/MemoryMediaAudioTimeStretch.h"
+#include "platform/memory/MemoryUserDefaults.h"
+#include "recorder/RecorderWindowController.h"
+#include "recorder/capture/RecordingOptions.h"
+#include "recorder/capture/RecordingSession.h"
+#include "recorder/capture/RecordingTakeCapture.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace pierlane::testsupport {
+
+// What the window asked of the floating controls, in order:
+// "show", "hide" and "update:<phase>".
+struct FloatingLog {
+    QStringList calls;
+    int count(const QString& call) const { return int(calls.count(call)); }
+};
+
+class LoggedFloating : public RecorderWindowController::FloatingControls {
+public:
+    explicit LoggedFloating(std::shared_ptr<FloatingLog> log)
+        : m_log(std::move(log))
+    {
+    }
+    void update(RecordingPhase phase) override { m_log->calls << QStringLiteral("update:") + rawValue(phase); }
+    void showControls() override { m_log->calls << QStringLiteral("show"); }
+    void hideControls() override { m_log->calls << QStringLiteral("hide"); }
+
+private:
+    std::shared_ptr<FloatingLog> m_log;
+};
+
+// A take that writes a few bytes into its staged file and finishes at once.
+class WrittenTake : public RecordingTakeCapture {
+public:
+    explicit WrittenTake(QUrl url)
+        : m_url(std::move(url))
+    {
+    }
+    void start() override
+    {
+        QFile file(m_url.toLocalFile());
+        if (file.open(QIODevice::WriteOnly))
+            file.write("frames");
+    }
+    void finish(bool) override {}
+    std::optional<QString> degradedMessage() const override { return std::nullopt; }
+
+private:
+    QUrl m_url;
+};
+
+struct RecorderWindowHarness {
+    MemoryUserDefaults defaults;
+    RecordingOptions options{defaults};
+    std::unique_ptr<RecordingSession> session;
+    MemoryMediaAssetReader reader;
+    MemoryMediaAudioTimeStretch stretch;
+    std::shared_ptr<FloatingLog> floating = std::make_shared<FloatingLog>();
+    // The questions asked, and the button the next one answers with.
+    QList<RecorderWindowController::Question> questions;
+    std::optional<int> answer;
+    std::optional<QRect> screen = QRect(0, 0, 1920, 1080);
+    QList<RecordingSource> sources{{RecordingSource::Kind::display(1), QStringLiteral("Display 1 · 1920 × 1080")}};
+    QTemporaryDir folder;
+    std::unique_ptr<RecorderWindowController> controller;
+
+    explicit RecorderWindowHarness(bool withController = true)
+    {
+        RecordingSession::Services services;
+        services.options = &options;
+        services.availableBytes = [](const QString&) { return std::optional<qint64>(); };
+        services.countdownStep = std::chrono::milliseconds(5);
+        services.tickInterval = std::chrono::milliseconds(2);
+        services.listSources = [this] { return sources; };
+        session = std::make_unique<RecordingSession>(services);
+        if (withController)
+            makeController();
+    }
+
+    ~RecorderWindowHarness()
+    {
+        controller.reset();
+        session.reset();
+    }
+
+    void makeController()
+    {
+        RecorderWindowController::Services services;
+        services.session = session.get();
+        services.options = &options;
+        services.editor.reader = &reader;
+        services.editor.timeStretch = &stretch;
+        services.makeFloating = [log = floating](VideoEditModel&, std::function<void()>) {
+            return std::make_unique<LoggedFloating>(log);
+        };
+        services.ask = [this](QWidget*, const RecorderWindowController::Question& question,
+                              std::function<void(std::optional<int>)> done) {
+            questions.append(question);
+            done(answer);
+        };
+        services.availableGeometry = [this] { return screen; };
+        controller = std::make_unique<RecorderWindowController>(std::move(services));
+    }
+
+    QWidget& window() const { return *controller->window(); }
+
+    // Starts a take with `hideNotch` and waits until it records.
+    bool startTake(bool hideNotch)
+    {
+        options.setHideNotch(hideNotch);
+        const QUrl destination = QUrl::fromLocalFile(folder.filePath(QStringLiteral("Demo.mp4")));
+        const bool begun = session->begin(destination, [](const RecordingTakeRequest& request) {
+            return std::make_unique<WrittenTake>(request.url);
+        });
+        return begun && waitUntil([&] { return session->phase() == RecordingPhase::recording; });
+    }
+
+    // Stops the running take and waits until it is saved.
+    bool finishTake()
+    {
+        session->stop();
+        return waitUntil([&] { return session->phase() == RecordingPhase::ready; });
+    }
+};
+
+} // namespace pierlane::testsupport
