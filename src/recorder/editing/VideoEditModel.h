@@ -379,10 +379,27 @@ private:
 
     // ---- loading (private) ------------------------------------------------
 
+    // The load's steps after each of its waits, on the main thread. Each
+    // first asks loadStopped(): a newer load or close() (a stale token) stops
+    // it silently; a cancelled load (`body`, the task in m_task) ends there.
+    bool loadStopped(const QUuid& token, const std::shared_ptr<VideoEditTask>& body);
+    void takeProbed(const QUuid& token, const std::shared_ptr<VideoEditTask>& body, const QUrl& url,
+                    const std::shared_ptr<const MediaFileAsset>& asset);
+    void takeCompanionsRead(const QUuid& token, const QUrl& url, const std::shared_ptr<const MediaFileAsset>& asset,
+                            std::optional<RecordingMotionTrack> sidecar, const std::optional<QUrl>& webcam);
+    // A failure of the current load: its sentence, and the duration back at
+    // 0 so that the same file may be loaded again.
+    void loadFailed(const QUuid& token, const QString& sentence);
+    // Every way out of a load.
+    void loadEnded(const QUuid& token);
+
     // ---- playback (private) -----------------------------------------------
 
     // Installs the player's observers, which keep playhead and isPlaying.
     void installPlaybackObservation();
+    // The observers' update: the player's time and state, unless a seek is
+    // on its way.
+    void refreshPlayhead();
 
     // ---- motion, preview, text moments (private) --------------------------
 
