@@ -4,6 +4,8 @@
 #include "recorder/editing/VideoEditPanels.h"
 #include "recorder/editing/VideoEditPlaybackObservation.h"
 
+#include <QStandardPaths>
+
 #include <cmath>
 #include <variant>
 
@@ -77,7 +79,10 @@ RecorderMotionSettings VideoEditModel::editorMotionSettings()
 
 RecorderProjectStore VideoEditModel::makeProjectStore(const Services& services)
 {
-    return RecorderProjectStore(services.recoveryURL);
+    // Without a configured place the copy goes to the data folder.
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return RecorderProjectStore(services.recoveryURL,
+                                dataFolder.isEmpty() ? std::nullopt : std::optional<QString>(dataFolder));
 }
 
 VideoEditModel::VideoEditModel(Services services, QObject* parent)

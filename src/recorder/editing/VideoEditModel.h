@@ -57,6 +57,7 @@
 #include <vector>
 
 class QThreadPool;
+class QTimer;
 
 namespace pierlane {
 
@@ -222,21 +223,42 @@ public:
     void refreshProjectHistory();
     void undoProjectEdit();
     void redoProjectEdit();
+    // Applies `project` (timeline rebuilt off the main thread, fields, camera
+    // path, preview, thumbnails, playhead); with `resetHistory` the history
+    // starts over at it. A restore that fails leaves the edit as it was.
     void restoreProject(const RecorderProject& project, bool resetHistory);
+    // One edit of the whole project (a scene edit): recorded as one undo
+    // step when there is a history, then restored. When the restore fails
+    // (a scene whose media cannot be built) the step is taken back, so the
+    // history keeps naming the edit the editor still shows.
+    void applyProjectEdit(const RecorderProject& project);
     void cancelProjectWork();
     // The edit as it stands, as a project value.
     RecorderProject currentProject() const;
+    // Everything recorded between these two calls becomes one undo step: a
+    // slider's drag, a field's typing. Groups nest; an undo, a redo, a
+    // restore or new project work closes them.
+    void beginEditGroup();
+    void endEditGroup();
 
     // ---- project files: save, open, relink, recovery ---------------------
 
     void confirmReplacingProject(std::function<void()> action);
     void saveProject(bool asCopy, std::function<void(bool saved)> completion = {});
-    void saveProject(const QUrl& url);
+    // Writes the project file; true on success.
+    bool saveProject(const QUrl& url);
     void chooseOpenProject();
     void openProject(const RecorderProject& project, const std::optional<QUrl>& at);
     void relinkNextMedia();
     void scheduleRecovery();
     void recoverProject();
+    // Writes the recovery copy of unsaved edits at once, after any write
+    // already under way, instead of a second after the last change: for a
+    // window that closes now. True when the copy is written or nothing was
+    // unsaved.
+    bool writeRecoveryNow();
+    // The file suffix of project documents ("pierlaneproject").
+    static QString projectFileSuffix();
 
     // ---- scenes -----------------------------------------------------------
 
@@ -405,7 +427,38 @@ private:
 
     // ---- project history (private) ----------------------------------------
 
+    // What a restore does besides applying: the history to put back when it
+    // fails, and what to do once the project is applied.
+    struct RestoreHooks {
+        std::optional<RecorderProjectHistory> historyOnFailure;
+        std::function<void()> applied;
+    };
+    void startRestore(const RecorderProject& project, bool resetHistory, RestoreHooks hooks);
+    // Ends every open edit group (the history's too).
+    void closeEditGroups();
+    // Edit groups the inspectors have open.
+    int m_editGroupDepth = 0;
+
     // ---- project files (private) ------------------------------------------
+
+    // openProject(), for a document that becomes the edit's file
+    // (`bindsDocument`) or one that opens untitled (the recovery copy).
+    void openProjectDocument(const RecorderProject& project, const std::optional<QUrl>& at, bool bindsDocument);
+    // The pending recovery write: the wait and the write under way.
+    void cancelRecoveryWrite();
+    void startRecoveryWrite();
+    // Removes the recovery copy after a save, behind any write under way;
+    // never the file `keep` names.
+    void clearRecoveryCopy(const QUrl& keep);
+    QList<QUrl> authorizedMediaList() const;
+    void finishChoosing();
+
+    bool m_pendingProjectBindsDocument = true;
+    // The one-second wait after the last change, and the edit it writes.
+    QTimer* m_recoveryTimer = nullptr;
+    std::optional<RecorderProject> m_recoverySnapshot;
+    // Recovery writes and removals, one at a time in order.
+    QThreadPool* m_recoveryWriter = nullptr;
 
     // ---- scenes (private) -------------------------------------------------
 

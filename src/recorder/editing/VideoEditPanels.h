@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace pierlane {
 
@@ -29,6 +30,10 @@ public:
         // MIME types the panel offers (QMimeDatabase names, a trailing "/*"
         // for a whole family such as "video/*"); empty: any file.
         QStringList mimeTypes;
+        // Types the MIME database has no name for (the project document),
+        // as a description and a file suffix without the dot; offered
+        // beside mimeTypes.
+        QList<std::pair<QString, QString>> fileTypes;
         bool canCreateDirectories = true;
     };
 
