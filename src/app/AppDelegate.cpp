@@ -2,6 +2,7 @@
 
 #include "app/DeskToolsHost.h"
 #include "platform/memory/MemoryMediaAssetReader.h"
+#include "recorder/views/VideoEditFileDialogPanels.h"
 #include "platform/memory/MemoryMediaAudioTimeStretch.h"
 #include "widgets/kit/TextFieldKeyboardHandoff.h"
 #include "dock/view/DockMessageLine.h"
@@ -294,6 +295,15 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         recorder.editor.textAnalysis = m_environment.textAnalysis;
         recorder.editor.panels = m_environment.editorPanels;
         recorder.editor.reveal = m_environment.fileReveal;
+        // The editor's panels and questions are dialogs of the recorder
+        // window; the floating panel gets its window role and stays out of
+        // captures.
+        if (!recorder.editor.panels)
+            recorder.makePanels = [](QWidget* window) -> std::unique_ptr<VideoEditPanels> {
+                return std::make_unique<VideoEditFileDialogPanels>(window);
+            };
+        recorder.floatingPanel.windowRole = m_environment.floatingPanelRole;
+        recorder.floatingPanel.privacy = m_environment.overlayPrivacy;
         m_deskTools = std::make_unique<DeskToolsHost>(std::move(recorder));
     }
     // Screen recording is checked on this session's display, before anything

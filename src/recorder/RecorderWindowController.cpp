@@ -79,7 +79,6 @@ RecorderWindowController::RecorderWindowController(Services services, QObject* p
         m_ownAppearance = std::make_unique<SystemAppearance>();
         m_services.appearance = m_ownAppearance.get();
     }
-    m_editor = std::make_unique<VideoEditModel>(m_services.editor);
 
     // The window: the header row over the root view, on the tool window's
     // backdrop. Closing it only hides it.
@@ -90,6 +89,14 @@ RecorderWindowController::RecorderWindowController(Services services, QObject* p
     window->setMinimumSize(minimumContentSize);
     window->resize(initialContentSize);
     m_window = window;
+
+    // The editor's dialogs belong to this window.
+    VideoEditModel::Services editor = m_services.editor;
+    if (!editor.panels && m_services.makePanels) {
+        m_panels = m_services.makePanels(window);
+        editor.panels = m_panels.get();
+    }
+    m_editor = std::make_unique<VideoEditModel>(editor);
 
     RecorderWindowServices views;
     views.session = m_services.session;
@@ -140,19 +147,45 @@ RecorderWindowController::RecorderWindowController(Services services, QObject* p
 
 RecorderWindowController::~RecorderWindowController()
 {
-    // The views observe the model: they go first.
+    // The floating panel and the views observe the model: they go first.
+    m_floating.reset();
     delete m_window.data();
 }
 
+namespace {
+
+// The floating recording panel as the window drives it.
+class FloatingPanelControls : public RecorderWindowController::FloatingControls {
+public:
+    FloatingPanelControls(RecordingSession& session, VideoEditModel& editor, std::function<void()> openRecorder,
+                          SystemAppearance& appearance, RecorderFloatingController::Services services)
+        : m_controller(session, editor, std::move(openRecorder), appearance, std::move(services))
+    {
+    }
+    void update(RecordingPhase phase) override { m_controller.update(phase); }
+    void showControls() override { m_controller.showControls(); }
+    void hideControls() override { m_controller.hideControls(); }
+
+private:
+    RecorderFloatingController m_controller;
+};
+
+} // namespace
+
 RecorderWindowController::FloatingControls* RecorderWindowController::floating()
 {
-    if (!m_floating && m_services.makeFloating) {
-        QPointer<RecorderWindowController> self(this);
-        m_floating = m_services.makeFloating(*m_editor, [self] {
-            if (self)
-                self->show();
-        });
-    }
+    if (m_floating)
+        return m_floating.get();
+    QPointer<RecorderWindowController> self(this);
+    auto openRecorder = [self] {
+        if (self)
+            self->show();
+    };
+    if (m_services.makeFloating)
+        m_floating = m_services.makeFloating(*m_editor, openRecorder);
+    else
+        m_floating = std::make_unique<FloatingPanelControls>(*m_services.session, *m_editor, openRecorder,
+                                                             *m_services.appearance, m_services.floatingPanel);
     return m_floating.get();
 }
 
@@ -315,8 +348,10 @@ void RecorderWindowController::closeOutsideTake()
             m_window->hide();
         return;
     }
-    // Unsaved edits are saved or given up before the recording closes; a
-    // cancelled question leaves the window open.
+    // Unsaved edits are kept in the recovery copy at once (the pending
+    // write would die with the recording), then saved or given up before
+    // the recording closes; a cancelled question leaves the window open.
+    m_editor->writeRecoveryNow();
     QPointer<RecorderWindowController> self(this);
     m_editor->confirmReplacingProject([self] {
         if (!self)

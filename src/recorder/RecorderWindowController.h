@@ -17,6 +17,9 @@
 #include "platform/CaptureDevices.h"
 #include "recorder/capture/RecordingPhase.h"
 #include "recorder/editing/VideoEditModel.h"
+#include "recorder/editing/VideoEditPanels.h"
+#include "recorder/window/RecorderFloatingController.h"
+#include "recorder/window/RecorderFloatingPanel.h"
 
 #include <QList>
 #include <QObject>
@@ -87,8 +90,16 @@ public:
         // The window's backdrop and Reduce Motion; none: an appearance of
         // the controller's own with every setting off.
         SystemAppearance* appearance = nullptr;
+        // The editor's panels and questions, made over the window once it
+        // exists, when `editor.panels` is not given; none: requests end as
+        // cancelled.
+        std::function<std::unique_ptr<VideoEditPanels>(QWidget* window)> makePanels;
+        // What the floating panel is shown through (its window role, the
+        // capture-privacy registry, the displays and the pointer).
+        RecorderFloatingController::Services floatingPanel;
         // Makes the floating controls, on first use; `openRecorder` brings
-        // this window back. None: no floating controls.
+        // this window back. None: the floating recording panel over
+        // `floatingPanel`.
         std::function<std::unique_ptr<FloatingControls>(VideoEditModel& editor, std::function<void()> openRecorder)>
             makeFloating;
         // Asks the close-during-take question; none: a window-modal message
@@ -149,6 +160,7 @@ private:
 
     Services m_services;
     std::unique_ptr<SystemAppearance> m_ownAppearance;
+    std::unique_ptr<VideoEditPanels> m_panels;
     std::unique_ptr<VideoEditModel> m_editor;
     bool m_didExpandForEditing = false;
     bool m_floatedTake = false;

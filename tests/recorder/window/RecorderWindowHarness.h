@@ -12,6 +12,7 @@
 #include "recorder/capture/RecordingOptions.h"
 #include "recorder/capture/RecordingSession.h"
 #include "recorder/capture/RecordingTakeCapture.h"
+#include "recorder/editing/VideoEditModelFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -71,6 +72,7 @@ struct RecorderWindowHarness {
     std::unique_ptr<RecordingSession> session;
     MemoryMediaAssetReader reader;
     MemoryMediaAudioTimeStretch stretch;
+    test::ScriptedVideoEditPanels panels;
     std::shared_ptr<FloatingLog> floating = std::make_shared<FloatingLog>();
     // The questions asked, and the button the next one answers with.
     QList<RecorderWindowController::Question> questions;
@@ -80,7 +82,16 @@ struct RecorderWindowHarness {
     QTemporaryDir folder;
     std::unique_ptr<RecorderWindowController> controller;
 
-    explicit RecorderWindowHarness(bool withController = true)
+    // Where the editor keeps its recovery copy.
+    QUrl recoveryURL() const { return QUrl::fromLocalFile(folder.filePath(QStringLiteral("recovery.pierlaneproject"))); }
+    // Where the next take is saved.
+    QUrl takeURL(const QString& name = QStringLiteral("Demo.mp4")) const
+    {
+        return QUrl::fromLocalFile(folder.filePath(name));
+    }
+
+    explicit RecorderWindowHarness(bool withController = true, bool loggedFloating = true)
+        : m_loggedFloating(loggedFloating)
     {
         RecordingSession::Services services;
         services.options = &options;
@@ -106,9 +117,13 @@ struct RecorderWindowHarness {
         services.options = &options;
         services.editor.reader = &reader;
         services.editor.timeStretch = &stretch;
-        services.makeFloating = [log = floating](VideoEditModel&, std::function<void()>) {
-            return std::make_unique<LoggedFloating>(log);
-        };
+        services.editor.panels = &panels;
+        services.editor.recoveryURL = recoveryURL();
+        services.editor.recoveryDelay = std::chrono::milliseconds(60'000);
+        if (m_loggedFloating)
+            services.makeFloating = [log = floating](VideoEditModel&, std::function<void()>) {
+                return std::make_unique<LoggedFloating>(log);
+            };
         services.ask = [this](QWidget*, const RecorderWindowController::Question& question,
                               std::function<void(std::optional<int>)> done) {
             questions.append(question);
@@ -120,11 +135,13 @@ struct RecorderWindowHarness {
 
     QWidget& window() const { return *controller->window(); }
 
-    // Starts a take with `hideNotch` and waits until it records.
-    bool startTake(bool hideNotch)
+    // Starts a take with `hideNotch` and waits until it records; the take
+    // saved as `name` reads as a six-second movie.
+    bool startTake(bool hideNotch, const QString& name = QStringLiteral("Demo.mp4"))
     {
         options.setHideNotch(hideNotch);
-        const QUrl destination = QUrl::fromLocalFile(folder.filePath(QStringLiteral("Demo.mp4")));
+        const QUrl destination = takeURL(name);
+        reader.addFile(destination.toLocalFile(), test::VideoEditModelFixture::fileOf(test::VideoEditTake{}));
         const bool begun = session->begin(destination, [](const RecordingTakeRequest& request) {
             return std::make_unique<WrittenTake>(request.url);
         });
@@ -137,6 +154,15 @@ struct RecorderWindowHarness {
         session->stop();
         return waitUntil([&] { return session->phase() == RecordingPhase::ready; });
     }
+
+    // Waits until the editor has loaded what it opened.
+    bool loaded() const
+    {
+        return waitUntil([&] { return controller->editor().source() && !controller->editor().loading(); });
+    }
+
+private:
+    bool m_loggedFloating = true;
 };
 
 } // namespace pierlane::testsupport
