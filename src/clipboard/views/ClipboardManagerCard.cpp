@@ -5,14 +5,13 @@
 #include "clipboard/views/ClipboardDragSource.h"
 #include "clipboard/views/ClipboardManagerThumbnail.h"
 #include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/AccessibleSelection.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/DeskToolStyle.h"
 #include "widgets/kit/LineLimitedLabel.h"
 #include "widgets/kit/NativeSymbol.h"
 #include "widgets/kit/NativeTypography.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -22,8 +21,6 @@
 #include <QPainterPath>
 #include <QUrl>
 #include <QVBoxLayout>
-
-#include <mutex>
 
 namespace pierlane {
 
@@ -71,30 +68,6 @@ protected:
         setMask(QRegion(path.toFillPolygon().toPolygon()));
     }
 };
-
-// One element holding the card's buttons, selected while the card is.
-class CardAccessible : public QAccessibleWidget {
-public:
-    explicit CardAccessible(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::ListItem)
-    {
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.selectable = true;
-        state.selected = static_cast<const ClipboardManagerCard*>(widget())->selected();
-        return state;
-    }
-};
-
-QAccessibleInterface* cardAccessible(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("pierlane::ClipboardManagerCard") && object && object->isWidgetType())
-        return new CardAccessible(static_cast<QWidget*>(object));
-    return nullptr;
-}
 
 } // namespace
 
@@ -163,8 +136,11 @@ ClipboardManagerCard::ClipboardManagerCard(const ClipboardManagerItem& item, boo
     , m_copied(copied)
     , m_decoder(decoder)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { QAccessible::installFactory(cardAccessible); });
+    // One element holding the card's buttons, selected while the card is.
+    exposeSelectionToAccessibility(
+        QString::fromLatin1(staticMetaObject.className()),
+        {QAccessible::ListItem,
+         [](const QWidget* widget) { return static_cast<const ClipboardManagerCard*>(widget)->selected(); }, false});
     setAttribute(Qt::WA_Hover);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 12, 4);
@@ -296,10 +272,7 @@ void ClipboardManagerCard::setSelected(bool selected)
         return;
     m_selected = selected;
     update();
-    QAccessible::State changed;
-    changed.selected = true;
-    QAccessibleStateChangeEvent event(this, changed);
-    QAccessible::updateAccessibility(&event);
+    announceSelectionChange(this);
 }
 
 void ClipboardManagerCard::setCopied(bool copied)

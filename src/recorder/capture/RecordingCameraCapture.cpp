@@ -90,6 +90,7 @@ RecordingCameraCapture::RecordingCameraCapture(CameraCapture& camera, std::funct
     , m_cameras(std::move(cameras))
     , m_encoder(encoder)
     , m_preview(std::move(preview))
+    , m_previewSession(std::make_unique<RecordingCameraPreviewSession>())
     , m_queue(std::make_unique<SerialWorker>())
 {
     m_queue->setObjectName(QStringLiteral("app.pierlane.recorder.camera"));
@@ -102,6 +103,7 @@ RecordingCameraCapture::~RecordingCameraCapture()
     // preview pipeline it may have made is stopped.
     m_queue.reset();
     m_previewStream.reset();
+    m_previewSession->setRunning(false);
 }
 
 RecordingAVDevices::Choice RecordingCameraCapture::choose(const std::optional<QString>& deviceID) const
@@ -120,19 +122,29 @@ void RecordingCameraCapture::startPreview(const std::optional<QString>& deviceID
                 return;
             m_previewStream.reset(); // it ended by itself: the device may be back
         }
-        CameraCapture::FrameSink sink = m_preview ? m_preview : [](const CameraFrame&) {};
+        RecordingCameraPreviewSession* session = m_previewSession.get();
+        CameraCapture::FrameSink sink = [session, preview = m_preview](const CameraFrame& frame) {
+            session->deliver(frame.image);
+            if (preview)
+                preview(frame);
+        };
         std::unique_ptr<CameraStream> fresh = m_camera.open(camera->id, webcamRequest(), std::move(sink), nullptr);
         if (!fresh)
             return;
         // The new camera shows before the old one goes, so the preview has
         // no gap.
+        session->setRunning(true);
         std::swap(m_previewStream, fresh);
     });
 }
 
 void RecordingCameraCapture::stopPreview()
 {
-    m_queue->run([this] { m_previewStream.reset(); });
+    m_queue->run([this] {
+        m_previewStream.reset();
+        // Stopped after the pipeline: no late frame refills the picture.
+        m_previewSession->setRunning(false);
+    });
 }
 
 void RecordingCameraCapture::startRecording(const QString& path, const std::optional<QString>& deviceID)

@@ -18,6 +18,7 @@
 #include "platform/CaptureDevices.h"
 #include "platform/MediaFileWriter.h"
 #include "recorder/capture/RecordingAVDevices.h"
+#include "recorder/capture/RecordingCameraPreviewSession.h"
 
 #include <QImage>
 #include <QList>
@@ -65,6 +66,9 @@ public:
     void startPreview(const std::optional<QString>& deviceID);
     // Stops the preview; returns at once.
     void stopPreview();
+    // What the preview shows, for the views that show it: fed with every
+    // preview frame while the preview runs, emptied when it stops.
+    RecordingCameraPreviewSession& previewSession() const { return *m_previewSession; }
 
     // Records `deviceID` (none, or a camera that is no longer connected:
     // the default camera) into a new webcam file at `path`. When it returns
@@ -101,6 +105,7 @@ private:
     std::function<QList<Camera>()> m_cameras;
     MediaFileEncoder& m_encoder;
     CameraCapture::FrameSink m_preview;
+    std::unique_ptr<RecordingCameraPreviewSession> m_previewSession;
     std::unique_ptr<SerialWorker> m_queue;
 
     // Touched on the camera queue only.

@@ -135,6 +135,12 @@ const QHash<QString, Glyph>& glyphs()
              p.drawPolyline(QPolygonF{at(r, 0.08, 0.5), at(r, 0.08, 0.9), at(r, 0.92, 0.9), at(r, 0.92, 0.5)});
              arrow(p, at(r, 0.5, 0.06), at(r, 0.5, 0.66), r.width() * 0.28);
          }},
+        {QStringLiteral("cursorarrow"),
+         [](QPainter& p, const QRectF& r) {
+             // The pointer: an arrow head leaning left with its short tail.
+             p.drawPolygon(QPolygonF{at(r, 0.26, 0.08), at(r, 0.26, 0.8), at(r, 0.44, 0.63), at(r, 0.56, 0.9),
+                                     at(r, 0.66, 0.85), at(r, 0.54, 0.59), at(r, 0.78, 0.58)});
+         }},
         {QStringLiteral("plus"),
          [](QPainter& p, const QRectF& r) {
              p.drawLine(QPointF(r.center().x(), r.top() + r.height() * 0.2),
@@ -594,6 +600,10 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("square.and.arrow.down"), QStringLiteral("document-save-symbolic")},
         {QStringLiteral("doc.richtext"), QStringLiteral("x-office-presentation-symbolic")},
         {QStringLiteral("wand.and.stars"), QStringLiteral("tools-check-spelling-symbolic")},
+        {QStringLiteral("captions.bubble"), QStringLiteral("media-view-subtitles-symbolic")},
+        {QStringLiteral("square.3.layers.3d"), QStringLiteral("view-paged-symbolic")},
+        {QStringLiteral("checkmark.shield"), QStringLiteral("security-high-symbolic")},
+        {QStringLiteral("lock.shield"), QStringLiteral("security-low-symbolic")},
         {QStringLiteral("arrow.clockwise"), QStringLiteral("view-refresh-symbolic")},
         {QStringLiteral("macwindow"), QStringLiteral("focus-windows-symbolic")},
         {QStringLiteral("minus.rectangle"), QStringLiteral("window-minimize-symbolic")},

@@ -11,24 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "recorder/RecorderWidgetProbe.h"
+
 using namespace pierlane;
 using namespace pierlane::testsupport;
 
 namespace {
 
-QImage drawn(QWidget& widget, const QColor& under)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32);
-    image.fill(under);
-    widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-    return image;
-}
-
-void hover(QWidget& widget)
-{
-    QEnterEvent enter(QPointF(20, 10), QPointF(20, 10), QPointF(20, 10));
-    QApplication::sendEvent(&widget, &enter);
-}
 
 AppearanceSettings settings(bool reduceMotion, bool dark = false)
 {
@@ -81,10 +70,10 @@ TEST(RecorderCaptureQuietButton, FillByState)
         RecorderCaptureQuietButton button(appearance);
         prepare(button, c.enabled);
         if (c.hovered)
-            hover(button);
+            pointerEnters(button, QPointF(20, 10));
         if (c.pressed)
             QTest::mousePress(&button, Qt::LeftButton);
-        expectColour(drawn(button, c.under).pixelColor(100, 20), c.fill);
+        expectColour(drawnOver(button, c.under).pixelColor(100, 20), c.fill);
         // Under Reduce Motion a press never shrinks the button.
         EXPECT_DOUBLE_EQ(button.currentScale(), 1.0);
         if (c.pressed)
@@ -100,9 +89,9 @@ TEST(RecorderCaptureQuietButton, DisabledDrawsTheWholeButtonAtFourTenths)
     button.setLabelPainter([](QPainter& p, const QRectF& r, const QColor&) { p.fillRect(r, Qt::white); },
                            QSize(40, 20));
     prepare(button, true);
-    EXPECT_EQ(drawn(button, Qt::black).pixelColor(100, 20).red(), 255);
+    EXPECT_EQ(drawnOver(button, Qt::black).pixelColor(100, 20).red(), 255);
     button.setEnabled(false);
-    EXPECT_NEAR(drawn(button, Qt::black).pixelColor(100, 20).red(), 102, 2);
+    EXPECT_NEAR(drawnOver(button, Qt::black).pixelColor(100, 20).red(), 102, 2);
 }
 
 TEST(RecorderCaptureQuietButton, PressShrinksHoveredButtonAndAnimates)
@@ -110,12 +99,12 @@ TEST(RecorderCaptureQuietButton, PressShrinksHoveredButtonAndAnimates)
     MemorySystemAppearance appearance;
     RecorderCaptureQuietButton button(appearance);
     prepare(button, true);
-    hover(button);
+    pointerEnters(button, QPointF(20, 10));
     QTest::mousePress(&button, Qt::LeftButton);
     EXPECT_GT(button.currentScale(), 0.985);
     ASSERT_TRUE(waitUntil([&] { return button.currentScale() <= 0.98501; }, 2000));
     ASSERT_TRUE(waitUntil([&] { return button.currentHover() >= 0.9999; }, 2000));
-    expectColour(drawn(button, Qt::white).pixelColor(100, 20), QColor(232, 232, 232));
+    expectColour(drawnOver(button, Qt::white).pixelColor(100, 20), QColor(232, 232, 232));
     QTest::mouseRelease(&button, Qt::LeftButton);
 }
 
@@ -125,12 +114,12 @@ TEST(RecorderCaptureQuietButton, HidingForgetsTheHover)
     appearance.set(settings(true));
     RecorderCaptureQuietButton button(appearance);
     prepare(button, true);
-    hover(button);
+    pointerEnters(button, QPointF(20, 10));
     EXPECT_TRUE(button.hovered());
     button.hide();
     button.show();
     EXPECT_FALSE(button.hovered());
-    expectColour(drawn(button, Qt::white).pixelColor(100, 20), QColor(255, 255, 255));
+    expectColour(drawnOver(button, Qt::white).pixelColor(100, 20), QColor(255, 255, 255));
 }
 
 TEST(RecorderCapturePrimaryButton, FillAndBorderByState)
@@ -154,8 +143,8 @@ TEST(RecorderCapturePrimaryButton, FillAndBorderByState)
         RecorderCapturePrimaryButton button(appearance);
         prepare(button, c.enabled);
         if (c.hovered)
-            hover(button);
-        const QImage image = drawn(button, Qt::black);
+            pointerEnters(button, QPointF(20, 10));
+        const QImage image = drawnOver(button, Qt::black);
         expectColour(image.pixelColor(100, 20), c.fill);
         expectColour(image.pixelColor(0, 20), c.edge, 4);
     }
@@ -169,14 +158,14 @@ TEST(RecorderCapturePrimaryButton, PressShrinksEnabledButtonsOnly)
     QTest::mousePress(&button, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return button.currentScale() <= 0.98501; }, 2000));
     // Shrunk about the centre by 1.5 points a side: the left column is bare.
-    EXPECT_LT(drawn(button, Qt::black).pixelColor(0, 20).blue(), 10);
+    EXPECT_LT(drawnOver(button, Qt::black).pixelColor(0, 20).blue(), 10);
     QTest::mouseRelease(&button, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return button.currentScale() >= 0.99999; }, 2000));
 
     button.setEnabled(false);
     QTest::mousePress(&button, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(button.currentScale(), 1.0);
-    expectColour(drawn(button, Qt::black).pixelColor(0, 20), QColor(21, 35, 84));
+    expectColour(drawnOver(button, Qt::black).pixelColor(0, 20), QColor(21, 35, 84));
     QTest::mouseRelease(&button, Qt::LeftButton);
 }
 
