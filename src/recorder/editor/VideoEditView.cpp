@@ -2,6 +2,8 @@
 
 #include "platform/MediaPlayer.h"
 #include "recorder/editing/VideoEditModel.h"
+#include "platform/SystemAppearance.h"
+#include "recorder/editor/kit/RecorderIconButton.h"
 #include "recorder/editor/kit/RecorderStyle.h"
 #include "widgets/kit/DeskToolStyle.h"
 #include "widgets/kit/ElidedLabel.h"
@@ -127,16 +129,11 @@ private:
     QWidget* m_badge = nullptr;
 };
 
-QToolButton* iconButton(const QString& title, const QString& symbol, QWidget* parent, const char* name)
+QAbstractButton* iconButton(SystemAppearance& appearance, const QString& title, const QString& symbol,
+                            QWidget* parent, const char* name)
 {
-    auto* button = new QToolButton(parent);
+    auto* button = new RecorderIconButton(appearance, title, symbol, false, {}, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(SymbolCatalog::icon(symbol, Qt::white, 15));
-    button->setIconSize(QSize(15, 15));
-    button->setFixedSize(36, 36);
-    button->setAutoRaise(true);
-    button->setToolTip(title);
-    button->setAccessibleName(title);
     return button;
 }
 
@@ -179,11 +176,16 @@ QProgressBar* smallProgress(QWidget* parent)
 
 } // namespace
 
-VideoEditView::VideoEditView(VideoEditModel& model, bool showsAdjustments, QWidget* parent)
+VideoEditView::VideoEditView(VideoEditModel& model, bool showsAdjustments, SystemAppearance* appearance,
+                             QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_showsAdjustments(showsAdjustments)
 {
+    if (!appearance) {
+        m_ownAppearance = std::make_unique<SystemAppearance>();
+        appearance = m_ownAppearance.get();
+    }
     setObjectName(QStringLiteral("recorder.editor"));
     setFont(RecorderStyle::body());
     setFocusPolicy(Qt::StrongFocus);
@@ -225,10 +227,12 @@ VideoEditView::VideoEditView(VideoEditModel& model, bool showsAdjustments, QWidg
     m_project->setMenu(menu);
     bar->addWidget(m_project);
 
-    m_undo = iconButton(QStringLiteral("Undo"), QStringLiteral("arrow.uturn.backward"), toolbar, "recorder.editor.undo");
-    m_redo = iconButton(QStringLiteral("Redo"), QStringLiteral("arrow.uturn.forward"), toolbar, "recorder.editor.redo");
-    connect(m_undo, &QToolButton::clicked, this, [this] { m_model.undoProjectEdit(); });
-    connect(m_redo, &QToolButton::clicked, this, [this] { m_model.redoProjectEdit(); });
+    m_undo = iconButton(*appearance, QStringLiteral("Undo"), QStringLiteral("arrow.uturn.backward"), toolbar,
+                        "recorder.editor.undo");
+    m_redo = iconButton(*appearance, QStringLiteral("Redo"), QStringLiteral("arrow.uturn.forward"), toolbar,
+                        "recorder.editor.redo");
+    connect(m_undo, &QAbstractButton::clicked, this, [this] { m_model.undoProjectEdit(); });
+    connect(m_redo, &QAbstractButton::clicked, this, [this] { m_model.redoProjectEdit(); });
     // The shortcuts run only while their button is enabled.
     auto* undoKey = new QAction(this);
     undoKey->setShortcut(QKeySequence::Undo);

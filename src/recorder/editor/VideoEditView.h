@@ -11,8 +11,10 @@
 #include <QSizeF>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
+class QAbstractButton;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -20,13 +22,17 @@ class QUrl;
 
 namespace pierlane {
 
+class SystemAppearance;
 class VideoEditModel;
 
 class VideoEditView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit VideoEditView(VideoEditModel& model, bool showsAdjustments = false, QWidget* parent = nullptr);
+    // `appearance` gives the controls' Reduce Motion; none: one of the
+    // view's own with every setting off.
+    explicit VideoEditView(VideoEditModel& model, bool showsAdjustments = false, SystemAppearance* appearance = nullptr,
+                           QWidget* parent = nullptr);
     ~VideoEditView() override;
 
     // The video's box for a preview space of `space`: at least 24 points
@@ -57,10 +63,11 @@ protected:
 
 private:
     VideoEditModel& m_model;
+    std::unique_ptr<SystemAppearance> m_ownAppearance;
     bool m_showsAdjustments = false;
     QToolButton* m_project = nullptr;
-    QToolButton* m_undo = nullptr;
-    QToolButton* m_redo = nullptr;
+    QAbstractButton* m_undo = nullptr;
+    QAbstractButton* m_redo = nullptr;
     QLabel* m_title = nullptr;
     QWidget* m_unsaved = nullptr;
     QToolButton* m_inspector = nullptr;

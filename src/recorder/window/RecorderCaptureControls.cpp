@@ -1,6 +1,10 @@
 #include "recorder/window/RecorderCaptureControls.h"
 
 #include "platform/SystemAppearance.h"
+#include "recorder/editor/kit/RecorderCaptureButtonStyle.h"
+#include "recorder/editor/kit/RecorderStyle.h"
+#include "recorder/window/RecorderCameraPreview.h"
+#include "recorder/window/RecorderPermissionView.h"
 #include "recorder/capture/RecordingCameraCapture.h"
 #include "recorder/capture/RecordingOptions.h"
 #include "recorder/capture/RecordingSession.h"
@@ -17,6 +21,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -73,6 +78,11 @@ RecorderCaptureControls::RecorderCaptureControls(const RecorderWindowServices& s
     , m_editorBusy(std::move(editorBusy))
 {
     Q_ASSERT(m_services.session && m_services.options);
+    if (!m_services.appearance) {
+        m_ownAppearance = std::make_unique<SystemAppearance>();
+        m_services.appearance = m_ownAppearance.get();
+    }
+    SystemAppearance& appearance = *m_services.appearance;
     setObjectName(QStringLiteral("recorder.capture"));
     setFont(NativeTypography::systemFont(13));
     auto* root = new QVBoxLayout(this);
@@ -96,14 +106,14 @@ RecorderCaptureControls::RecorderCaptureControls(const RecorderWindowServices& s
     title->setFont(headingFont());
     heading->addWidget(title);
     heading->addStretch(1);
-    m_refresh = new QToolButton(card);
+    auto* refreshButton = new RecorderCaptureQuietButton(appearance, QString(), card);
+    refreshButton->setSymbol(QStringLiteral("arrow.clockwise"), 14);
+    m_refresh = refreshButton;
     m_refresh->setObjectName(QStringLiteral("recorder.capture.refresh"));
     m_refresh->setFixedSize(28, 28);
-    m_refresh->setAutoRaise(true);
-    m_refresh->setIcon(SymbolCatalog::icon(QStringLiteral("arrow.clockwise"), Qt::white, 14));
     m_refresh->setToolTip(QStringLiteral("Refresh displays and windows"));
     m_refresh->setAccessibleName(QStringLiteral("Refresh capture sources"));
-    connect(m_refresh, &QToolButton::clicked, this, [this] { m_services.session->refreshSources(); });
+    connect(m_refresh, &QAbstractButton::clicked, this, [this] { m_services.session->refreshSources(); });
     heading->addWidget(m_refresh);
     cardLayout->addLayout(heading);
 
@@ -225,8 +235,13 @@ RecorderCaptureControls::RecorderCaptureControls(const RecorderWindowServices& s
     m_cameraPreview = new QWidget(m_options);
     m_cameraPreview->setObjectName(QStringLiteral("recorder.capture.cameraPreview"));
     m_cameraPreview->setAccessibleName(QStringLiteral("Camera preview"));
-    m_cameraSlot = new QVBoxLayout(m_cameraPreview);
-    m_cameraSlot->setContentsMargins(0, 0, 0, 0);
+    m_cameraPreview->setFixedSize(160, 90);
+    {
+        auto* slot = new QVBoxLayout(m_cameraPreview);
+        slot->setContentsMargins(0, 0, 0, 0);
+        slot->addWidget(new RecorderCameraPreview(
+            m_services.camera ? &m_services.camera->previewSession() : nullptr, m_cameraPreview));
+    }
     options->addWidget(m_cameraPreview, 0, Qt::AlignHCenter);
     m_scopeNote = secondaryLabel(QString(), m_options);
     m_scopeNote->setObjectName(QStringLiteral("recorder.capture.scopeNote"));
@@ -255,39 +270,37 @@ RecorderCaptureControls::RecorderCaptureControls(const RecorderWindowServices& s
     });
 
     // The start block.
-    m_record = new QPushButton(this);
+    auto* record = new RecorderCapturePrimaryButton(appearance, QString(), this);
+    record->setLabelPainter(
+        [](QPainter& painter, const QRectF& rect, const QColor& ink) {
+            PierLaneIcon::paint(painter, QRectF(rect.left(), rect.center().y() - 9, 18, 18),
+                                QStringLiteral("record.circle"), 18, ink);
+            painter.setPen(ink);
+            painter.setFont(RecorderStyle::heading());
+            painter.drawText(rect.adjusted(28, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Record video"));
+            QColor faded = ink;
+            faded.setAlphaF(faded.alphaF() * 0.65f);
+            painter.setPen(faded);
+            painter.setFont(RecorderStyle::caption());
+            painter.drawText(rect, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("3s"));
+        },
+        QSize(200, 20));
+    m_record = record;
     m_record->setObjectName(QStringLiteral("recorder.capture.record"));
-    m_record->setMinimumHeight(44);
-    m_record->setDefault(true);
-    {
-        auto* row = new QHBoxLayout(m_record);
-        row->setContentsMargins(16, 0, 16, 0);
-        row->setSpacing(10);
-        auto* icon = new PierLaneIcon(QStringLiteral("record.circle"), 18, m_record);
-        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(icon);
-        auto* text = new QLabel(QStringLiteral("Record video"), m_record);
-        text->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(text);
-        row->addStretch(1);
-        auto* countdown = new QLabel(QStringLiteral("3s"), m_record);
-        countdown->setFont(captionFont());
-        QPalette faded = countdown->palette();
-        faded.setColor(QPalette::WindowText, QColor::fromRgbF(1, 1, 1, 0.65f));
-        countdown->setPalette(faded);
-        countdown->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(countdown);
-    }
+    m_record->setContentsMargins(16, 0, 16, 0);
+    m_record->setFixedHeight(44);
+    m_record->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_record->setAccessibleName(QStringLiteral("Record video"));
-    connect(m_record, &QPushButton::clicked, this, [session] { session->chooseDestinationAndStart(); });
+    connect(m_record, &QAbstractButton::clicked, this, [session] { session->chooseDestinationAndStart(); });
     root->addWidget(m_record);
-    m_floating = new QPushButton(SymbolCatalog::icon(QStringLiteral("rectangle.on.rectangle"), Qt::white, 14),
-                                 QStringLiteral("Use floating controls"), this);
+    auto* floating = new RecorderCaptureQuietButton(appearance, QStringLiteral("Use floating controls"), this);
+    floating->setSymbol(QStringLiteral("rectangle.on.rectangle"), 14);
+    m_floating = floating;
     m_floating->setObjectName(QStringLiteral("recorder.capture.floating"));
-    m_floating->setFlat(true);
-    m_floating->setMinimumHeight(28);
+    m_floating->setContentsMargins(10, 0, 10, 0);
+    m_floating->setFixedHeight(28);
     m_floating->setToolTip(QStringLiteral("A draggable recording button. Hover or pin to reveal more controls."));
-    connect(m_floating, &QPushButton::clicked, this, [this] {
+    connect(m_floating, &QAbstractButton::clicked, this, [this] {
         if (m_services.showFloatingControls)
             m_services.showFloatingControls();
     });
@@ -296,10 +309,11 @@ RecorderCaptureControls::RecorderCaptureControls(const RecorderWindowServices& s
     m_summary->setObjectName(QStringLiteral("recorder.capture.summary"));
     root->addWidget(m_summary, 0, Qt::AlignHCenter);
 
-    // The permission row goes into this slot.
-    m_permissionSlot = new QVBoxLayout;
-    m_permissionSlot->setContentsMargins(0, 0, 0, 0);
-    root->addLayout(m_permissionSlot);
+    // The permission row.
+    if (m_services.permission) {
+        m_permission = new RecorderPermissionView(*m_services.permission, appearance, takeInProgress(), this);
+        root->addWidget(m_permission);
+    }
 
     connect(session, &RecordingSession::changed, this, &RecorderCaptureControls::refresh);
     connect(session, &RecordingSession::phaseChanged, this, &RecorderCaptureControls::refresh);
@@ -530,6 +544,8 @@ void RecorderCaptureControls::refresh()
 
     const bool editorBusy = m_editorBusy && m_editorBusy();
     m_record->setEnabled(session.selectedSource().has_value() && !busy && !loading && !editorBusy);
+    if (m_permission)
+        m_permission->setActionsDisabled(busy);
     m_summary->setText(avSummary(options.systemAudio(), options.microphone(), options.camera()));
 }
 

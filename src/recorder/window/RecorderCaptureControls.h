@@ -15,8 +15,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -26,6 +28,9 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace pierlane {
+
+class RecorderPermissionView;
+class SystemAppearance;
 
 class RecorderCaptureControls : public QWidget {
     Q_OBJECT
@@ -48,10 +53,8 @@ public:
     void setCaptureWindow(bool window);
     bool showingOptions() const { return m_showingOptions; }
     void setShowingOptions(bool showing);
-    // A slot under the options for the camera preview and one at the end for
-    // the permission row, for the views that fill them.
-    QVBoxLayout* cameraPreviewSlot() const { return m_cameraSlot; }
-    QVBoxLayout* permissionSlot() const { return m_permissionSlot; }
+    // The permission row; none without a permission to show.
+    RecorderPermissionView* permissionView() const { return m_permission; }
 
     // Re-reads the session and the options.
     void refresh();
@@ -79,7 +82,7 @@ private:
     std::optional<RecordingSource::Kind> m_lastSelection;
 
     QLabel* m_typeIcon = nullptr;
-    QToolButton* m_refresh = nullptr;
+    QAbstractButton* m_refresh = nullptr;
     QButtonGroup* m_type = nullptr;
     QPushButton* m_displayType = nullptr;
     QPushButton* m_windowType = nullptr;
@@ -99,12 +102,12 @@ private:
     QCheckBox* m_camera = nullptr;
     QComboBox* m_cameraDevice = nullptr;
     QWidget* m_cameraPreview = nullptr;
-    QVBoxLayout* m_cameraSlot = nullptr;
     QLabel* m_scopeNote = nullptr;
-    QPushButton* m_record = nullptr;
-    QPushButton* m_floating = nullptr;
+    QAbstractButton* m_record = nullptr;
+    QAbstractButton* m_floating = nullptr;
     QLabel* m_summary = nullptr;
-    QVBoxLayout* m_permissionSlot = nullptr;
+    RecorderPermissionView* m_permission = nullptr;
+    std::unique_ptr<SystemAppearance> m_ownAppearance;
 };
 
 } // namespace pierlane

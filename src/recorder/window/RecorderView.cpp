@@ -144,7 +144,7 @@ RecorderView::RecorderView(const RecorderWindowServices& services, QWidget* pare
     auto* editing = new QVBoxLayout(m_editorFace);
     editing->setContentsMargins(0, 0, 0, 0);
     editing->setSpacing(0);
-    m_editor = new VideoEditView(*m_services.editor, true, m_editorFace);
+    m_editor = new VideoEditView(*m_services.editor, true, m_services.appearance, m_editorFace);
     m_editor->setProperty("nativeToolSurface", true);
     editing->addWidget(m_editor, 1);
     m_focusSlot = new QVBoxLayout;

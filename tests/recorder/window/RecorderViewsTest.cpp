@@ -140,7 +140,7 @@ TEST(RecorderCaptureControls, FindingSourcesThenPickingAType)
     controls.show();
     auto* find = child<QPushButton>(controls, "recorder.capture.find");
     auto* source = child<QComboBox>(controls, "recorder.capture.source");
-    auto* record = child<QPushButton>(controls, "recorder.capture.record");
+    auto* record = child<QAbstractButton>(controls, "recorder.capture.record");
     EXPECT_TRUE(find->isVisible());
     EXPECT_EQ(find->text(), QStringLiteral("Find displays & windows"));
     EXPECT_FALSE(source->isVisible());
@@ -195,7 +195,7 @@ TEST(RecorderCaptureControls, ATypeWithoutSourcesOffersNoneAndCannotRecord)
     EXPECT_EQ(source->itemText(0), QStringLiteral("No available sources"));
     EXPECT_EQ(source->count(), 1);
     EXPECT_EQ(v.h.session->selectedSource(), std::nullopt);
-    EXPECT_FALSE(child<QPushButton>(controls, "recorder.capture.record")->isEnabled());
+    EXPECT_FALSE(child<QAbstractButton>(controls, "recorder.capture.record")->isEnabled());
 }
 
 TEST(RecorderCaptureControls, ABusyEditorOrATakeBlocksRecordingButNotTheFloatingControls)
@@ -206,7 +206,7 @@ TEST(RecorderCaptureControls, ABusyEditorOrATakeBlocksRecordingButNotTheFloating
     controls.show();
     v.h.session->refreshSources();
     ASSERT_TRUE(waitUntil([&] { return !v.h.session->loadingSources(); }));
-    auto* record = child<QPushButton>(controls, "recorder.capture.record");
+    auto* record = child<QAbstractButton>(controls, "recorder.capture.record");
     EXPECT_FALSE(record->isEnabled());
     editorBusy = false;
     controls.refresh();
@@ -214,11 +214,11 @@ TEST(RecorderCaptureControls, ABusyEditorOrATakeBlocksRecordingButNotTheFloating
 
     ASSERT_TRUE(v.h.startTake(true));
     EXPECT_FALSE(record->isEnabled());
-    EXPECT_FALSE(child<QToolButton>(controls, "recorder.capture.refresh")->isEnabled());
+    EXPECT_FALSE(child<QAbstractButton>(controls, "recorder.capture.refresh")->isEnabled());
     EXPECT_FALSE(child<QComboBox>(controls, "recorder.capture.source")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(controls, "recorder.capture.type.window")->isEnabled());
     EXPECT_FALSE(child<QWidget>(controls, "recorder.capture.optionsContent")->isEnabled());
-    auto* floating = child<QPushButton>(controls, "recorder.capture.floating");
+    auto* floating = child<QAbstractButton>(controls, "recorder.capture.floating");
     EXPECT_TRUE(floating->isEnabled());
     QTest::mouseClick(floating, Qt::LeftButton);
     EXPECT_EQ(v.floatingAsked, 1);

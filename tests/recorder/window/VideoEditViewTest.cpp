@@ -70,8 +70,8 @@ TEST(VideoEditView, WithNothingToUndoTheHistoryButtonsAreOffAndTheRestIsOn)
     VideoEditView view(e.model, true);
     view.resize(900, 600);
     view.show();
-    EXPECT_FALSE(editorChild<QToolButton>(view, "recorder.editor.undo")->isEnabled());
-    EXPECT_FALSE(editorChild<QToolButton>(view, "recorder.editor.redo")->isEnabled());
+    EXPECT_FALSE(editorChild<QAbstractButton>(view, "recorder.editor.undo")->isEnabled());
+    EXPECT_FALSE(editorChild<QAbstractButton>(view, "recorder.editor.redo")->isEnabled());
     EXPECT_TRUE(editorChild<QToolButton>(view, "recorder.editor.project")->isEnabled());
     EXPECT_TRUE(editorChild<QToolButton>(view, "editor.adjustments")->isEnabled());
     EXPECT_EQ(editorChild<QLabel>(view, "recorder.editor.title")->text(), QStringLiteral("Untitled"));
