@@ -265,9 +265,14 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.recordingSavePanel = m_environment.recordingSavePanel;
     storeEnvironment.ownWindows = &applicationNativeWindows;
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
+    // Screen recording is checked on this session's display, before anything
+    // reads the permission.
+    if (PermissionMonitor* permissions = m_store->permissions())
+        permissions->checkScreenCaptureOn(m_environment.screenCapture);
     {
-        // The recorder window over the store's recording session, with the
-        // root's media services for its editor.
+        // The recorder window over the store's recording session (and the
+        // permission checked on this display, above), with the root's media
+        // services for its editor.
         if (!m_environment.mediaReader) {
             m_ownMediaReader = std::make_unique<MemoryMediaAssetReader>();
             m_environment.mediaReader = m_ownMediaReader.get();
@@ -306,10 +311,6 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         recorder.floatingPanel.privacy = m_environment.overlayPrivacy;
         m_deskTools = std::make_unique<DeskToolsHost>(std::move(recorder));
     }
-    // Screen recording is checked on this session's display, before anything
-    // reads the permission.
-    if (PermissionMonitor* permissions = m_store->permissions())
-        permissions->checkScreenCaptureOn(m_environment.screenCapture);
     // The views below the shell open the desk tools' windows through the store.
     m_store->deskTools = m_deskTools.get();
     m_store->clipboardThumbnails = m_environment.thumbnailDecoder;

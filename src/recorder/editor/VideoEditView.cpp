@@ -143,7 +143,7 @@ QWidget* feedbackRow(QWidget* parent, const char* name, QHBoxLayout*& content)
     auto* row = new QWidget(parent);
     row->setObjectName(QString::fromLatin1(name));
     row->setAttribute(Qt::WA_StyledBackground);
-    row->setStyleSheet(QStringLiteral("#%1 { background: %2; }")
+    row->setStyleSheet(QStringLiteral("#%1 { background: %2; } #%1 QLabel { color: rgba(255, 255, 255, 140); }")
                            .arg(QString::fromLatin1(name).replace(QLatin1Char('.'), QStringLiteral("\\.")),
                                 RecorderStyle::chrome().resolve(darkLook).name()));
     auto* column = new QVBoxLayout(row);
@@ -197,7 +197,8 @@ VideoEditView::VideoEditView(VideoEditModel& model, bool showsAdjustments, Syste
     auto* toolbar = new QWidget(this);
     toolbar->setObjectName(QStringLiteral("recorder.editor.toolbar"));
     toolbar->setAttribute(Qt::WA_StyledBackground);
-    toolbar->setStyleSheet(QStringLiteral("#recorder\\.editor\\.toolbar { background: %1; border-bottom: 1px solid %2; }")
+    toolbar->setStyleSheet(QStringLiteral("#recorder\\.editor\\.toolbar { background: %1; border-bottom: 1px solid %2; }"
+                                          " #recorder\\.editor\\.toolbar QLabel { color: rgba(255, 255, 255, 240); }")
                                .arg(RecorderStyle::chrome().resolve(darkLook).name(),
                                     RecorderStyle::hairline(darkLook).name(QColor::HexArgb)));
     toolbar->setFixedHeight(44);
@@ -406,6 +407,13 @@ void VideoEditView::hideEvent(QHideEvent* event)
 
 void VideoEditView::keyPressEvent(QKeyEvent* event)
 {
+    // The space bar plays or pauses the preview anywhere in the editor that
+    // does not take typing itself.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        m_model.togglePlayback();
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         if (m_showsAdjustments)
             setShowsAdjustments(false);

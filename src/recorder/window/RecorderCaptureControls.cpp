@@ -69,6 +69,24 @@ std::optional<QString> deviceAt(const QComboBox* picker, int index)
     return id.toString();
 }
 
+// The source card's face: the inset colour in a rounded rectangle with a
+// hairline inside its edge.
+class SourceCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(RecorderStyle::hairline(true), 1));
+        painter.setBrush(RecorderStyle::inset().resolve(true));
+        painter.drawRoundedRect(bounds, 14, 14);
+    }
+};
+
 } // namespace
 
 RecorderCaptureControls::RecorderCaptureControls(const RecorderWindowServices& services,
@@ -90,10 +108,8 @@ RecorderCaptureControls::RecorderCaptureControls(const RecorderWindowServices& s
     root->setSpacing(16);
 
     // The source card.
-    auto* card = new QFrame(this);
+    auto* card = new SourceCard(this);
     card->setObjectName(QStringLiteral("recorder.capture.card"));
-    card->setStyleSheet(QStringLiteral("#recorder\\.capture\\.card { background: #0f0f11; border: 1px solid "
-                                       "rgba(255,255,255,20); border-radius: 14px; }"));
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(16, 16, 16, 16);
     cardLayout->setSpacing(12);
@@ -512,7 +528,8 @@ void RecorderCaptureControls::refresh()
     if (listed)
         fillSources();
     m_source->setEnabled(!busy && !loading);
-    m_find->setText(loading ? QStringLiteral("Finding sources\u2026") : QStringLiteral("Find displays & windows"));
+    // "&&" is a plain ampersand on a button.
+    m_find->setText(loading ? QStringLiteral("Finding sources\u2026") : QStringLiteral("Find displays && windows"));
     m_find->setEnabled(!busy && !loading);
 
     const bool indicatorOn[] = {session.showsCursor(), options.hideNotch(), options.followMouse(), options.autoZoom()};

@@ -142,7 +142,8 @@ TEST(RecorderCaptureControls, FindingSourcesThenPickingAType)
     auto* source = child<QComboBox>(controls, "recorder.capture.source");
     auto* record = child<QAbstractButton>(controls, "recorder.capture.record");
     EXPECT_TRUE(find->isVisible());
-    EXPECT_EQ(find->text(), QStringLiteral("Find displays & windows"));
+    // The button shows "Find displays & windows" (its "&&" is one ampersand).
+    EXPECT_EQ(find->text(), QStringLiteral("Find displays && windows"));
     EXPECT_FALSE(source->isVisible());
     EXPECT_FALSE(record->isEnabled());
 
