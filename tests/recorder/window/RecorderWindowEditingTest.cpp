@@ -3,11 +3,13 @@
 #include "recorder/window/RecorderFloatingPanel.h"
 #include "recorder/window/RecorderHeaderActions.h"
 #include "recorder/window/RecorderCaptureToolbar.h"
+#include "recorder/editor/VideoEditView.h"
 #include "recorder/window/RecorderView.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -214,6 +216,93 @@ TEST(RecorderWindowEditing, TheFloatingPanelShowsDuringAHiddenTakeAndLeavesWithI
     ASSERT_TRUE(h.finishTake());
     EXPECT_FALSE(panels.first()->isVisible());
     EXPECT_TRUE(h.window().isVisible());
+}
+
+TEST(RecorderWindowEditing, TheEditorPagesHistoryButtonsFollowTheEditAndTheBusyModel)
+{
+    EditingWindow h;
+    h.controller->show();
+    ASSERT_TRUE(h.recordAndOpen());
+    QWidget& page = *h.controller->rootView()->editorView();
+    auto* undo = page.findChild<QAbstractButton*>(QStringLiteral("recorder.editor.undo"));
+    auto* redo = page.findChild<QAbstractButton*>(QStringLiteral("recorder.editor.redo"));
+    auto* project = page.findChild<QAbstractButton*>(QStringLiteral("recorder.editor.project"));
+    auto* inspector = page.findChild<QAbstractButton*>(QStringLiteral("editor.adjustments"));
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_TRUE(project->isEnabled());
+    EXPECT_FALSE(page.findChild<QWidget*>(QStringLiteral("recorder.editor.unsaved"))->isVisible());
+
+    ASSERT_TRUE(h.edit());
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_TRUE(page.findChild<QWidget*>(QStringLiteral("recorder.editor.unsaved"))->isVisible());
+    QTest::mouseClick(undo, Qt::LeftButton);
+    // The undone edit is rebuilt in the background; then only Redo is left.
+    EXPECT_TRUE(waitUntil([&] { return redo->isEnabled() && !undo->isEnabled(); }));
+    EXPECT_FALSE(h.controller->editor().hasUnsavedChanges());
+
+    // While a recording loads, the project menu and the history are off;
+    // the inspector toggle stays on. The loading badge lies over the canvas.
+    h.reader.addFile(h.takeURL(QStringLiteral("Other.mp4")).toLocalFile(),
+                     test::VideoEditModelFixture::fileOf(test::VideoEditTake{}));
+    h.controller->editor().load(h.takeURL(QStringLiteral("Other.mp4")));
+    ASSERT_TRUE(h.controller->editor().loading());
+    EXPECT_FALSE(project->isEnabled());
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_TRUE(inspector->isEnabled());
+    EXPECT_TRUE(page.findChild<QWidget*>(QStringLiteral("recorder.preview.loading"))->isVisible());
+    ASSERT_TRUE(h.loaded());
+    EXPECT_FALSE(page.findChild<QWidget*>(QStringLiteral("recorder.preview.loading"))->isVisible());
+    EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("recorder.editor.title"))->text(), QStringLiteral("Other"));
+}
+
+TEST(RecorderWindowEditing, AFailedLoadShowsTheModelsSentenceSelectableInTheFeedbackStrip)
+{
+    EditingWindow h;
+    h.controller->show();
+    ASSERT_TRUE(h.recordAndOpen());
+    const QString broken = h.folder.filePath(QStringLiteral("Broken.mp4"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a movie");
+    }
+    h.reader.addUnreadable(broken);
+    h.controller->editor().load(QUrl::fromLocalFile(broken));
+    ASSERT_TRUE(waitUntil([&] { return !h.controller->editor().loading(); }));
+    ASSERT_TRUE(h.controller->editor().error().has_value());
+    QWidget& page = *h.controller->rootView()->editorView();
+    EXPECT_TRUE(page.findChild<QWidget*>(QStringLiteral("recorder.feedback.error"))->isVisible());
+    auto* text = page.findChild<QLabel*>(QStringLiteral("recorder.feedback.error.text"));
+    EXPECT_EQ(text->text(), *h.controller->editor().error());
+    EXPECT_TRUE(text->wordWrap());
+    EXPECT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_FALSE(page.findChild<QWidget*>(QStringLiteral("recorder.feedback.export"))->isVisible());
+}
+
+TEST(RecorderWindowEditing, TheSpaceBarPlaysAndPausesTheTakeAndTheCanvasShowsItsPicture)
+{
+    EditingWindow h;
+    h.controller->show();
+    ASSERT_TRUE(h.recordAndOpen());
+    VideoEditView& page = *h.controller->rootView()->editorView();
+    QTest::keyClick(&page, Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return h.controller->editor().isPlaying(); }));
+    QTest::keyClick(&page, Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return !h.controller->editor().isPlaying(); }));
+
+    // The canvas draws the player's current picture in the middle of its box.
+    ASSERT_TRUE(waitUntil([&] { return !h.controller->editor().player().currentFrame().isNull(); }));
+    QWidget* preview = page.preview();
+    const QImage shot = preview->grab().toImage();
+    const QImage frame = h.controller->editor().player().currentFrame();
+    const QRgb centre = shot.pixel(shot.width() / 2, shot.height() / 2);
+    const QRgb expected = frame.pixel(frame.width() / 2, frame.height() / 2);
+    EXPECT_NEAR(qRed(centre), qRed(expected), 8);
+    EXPECT_NEAR(qGreen(centre), qGreen(expected), 8);
+    EXPECT_NEAR(qBlue(centre), qBlue(expected), 8);
 }
 
 } // namespace
