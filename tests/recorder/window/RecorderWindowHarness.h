@@ -13,6 +13,7 @@
 #include "recorder/capture/RecordingSession.h"
 #include "recorder/capture/RecordingTakeCapture.h"
 #include "recorder/editing/VideoEditModelFixture.h"
+#include "support/StagedFileCapture.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -44,26 +45,6 @@ public:
 
 private:
     std::shared_ptr<FloatingLog> m_log;
-};
-
-// A take that writes a few bytes into its staged file and finishes at once.
-class WrittenTake : public RecordingTakeCapture {
-public:
-    explicit WrittenTake(QUrl url)
-        : m_url(std::move(url))
-    {
-    }
-    void start() override
-    {
-        QFile file(m_url.toLocalFile());
-        if (file.open(QIODevice::WriteOnly))
-            file.write("frames");
-    }
-    void finish(bool) override {}
-    std::optional<QString> degradedMessage() const override { return std::nullopt; }
-
-private:
-    QUrl m_url;
 };
 
 struct RecorderWindowHarness {
@@ -143,7 +124,7 @@ struct RecorderWindowHarness {
         const QUrl destination = takeURL(name);
         reader.addFile(destination.toLocalFile(), test::VideoEditModelFixture::fileOf(test::VideoEditTake{}));
         const bool begun = session->begin(destination, [](const RecordingTakeRequest& request) {
-            return std::make_unique<WrittenTake>(request.url);
+            return std::make_unique<StagedFileCapture>(request.url);
         });
         return begun && waitUntil([&] { return session->phase() == RecordingPhase::recording; });
     }
