@@ -275,6 +275,8 @@ VideoEditView::VideoEditView(VideoEditModel& model, bool showsAdjustments, Syste
     m_inspector->setAutoRaise(true);
     m_inspector->setCheckable(true);
     m_inspector->setToolTip(QStringLiteral("Toggle inspector"));
+    m_inspector->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; padding: 4px; }"
+                                              " QToolButton:checked { background: rgba(255, 255, 255, 30); }"));
     m_inspector->setAccessibleName(QStringLiteral("Toggle inspector"));
     connect(m_inspector, &QToolButton::clicked, this, [this] { setShowsAdjustments(!m_showsAdjustments); });
     auto* inspectorKey = new QAction(this);

@@ -45,8 +45,8 @@ public:
     bool showsAdjustments() const { return m_showsAdjustments; }
     void setShowsAdjustments(bool shows);
 
-    // Where the editor workspace goes: it takes the canvas from
-    // takePreview() and lays it out with the inspector rail.
+    // Where the editor workspace goes: it moves preview() into its own
+    // layout, beside the inspector rail.
     QVBoxLayout* workspaceSlot() const { return m_workspaceSlot; }
     QWidget* preview() const { return m_preview; }
     // The export menu's place at the toolbar's end.
