@@ -7,13 +7,25 @@
 // RGB and back, as the compositor needs it. The clip is made once by ffmpeg
 // in a temporary folder.
 //
+// The editor's export of a minute of 1080p30 with its whole look (the
+// graphite frame with its shadow, the camera zoomed in, 20 captions, a
+// webcam overlay) through VideoEditService::exportEdit, beside one ffmpeg
+// command doing the same crop, scale, pad, overlay and drawtext with the
+// same x264 preset and bit rate, AAC and +faststart. Counters: peak_MB, the
+// peak resident memory of the exporting process (ours: this process, its
+// high-water mark reset before each run; ffmpeg's: the child's own).
+//
 // Run with --benchmark_enable_random_interleaving=true so that both see the
 // same load.
+
+#include "BenchApplication.h"
 
 #include "platform/MediaExportSession.h"
 #include "platform/linux/FfmpegAudioTimeStretch.h"
 #include "platform/linux/FfmpegMediaAssetReader.h"
 #include "platform/linux/FfmpegMediaFileEncoder.h"
+#include "recorder/project/RecorderRenderOptions.h"
+#include "recorder/render/VideoEditExport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -22,6 +34,11 @@
 #include <benchmark/benchmark.h>
 
 #include <future>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 using namespace pierlane;
 
@@ -36,18 +53,26 @@ QTemporaryDir& folder()
     return dir;
 }
 
+// A clip of ffmpeg's test picture at `size` for `seconds`, with a tone
+// unless `silent`, made once in the temporary folder.
+QString makeClip(const QString& name, const char* size, int seconds, bool silent)
+{
+    const QString file = folder().filePath(name);
+    QStringList arguments{"-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                          QStringLiteral("testsrc2=size=%1:rate=30").arg(QLatin1String(size))};
+    if (!silent)
+        arguments += {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-c:a", "aac"};
+    arguments += {"-t", QString::number(seconds), "-c:v", "libx264", "-preset", "veryfast", "-g", "60", "-pix_fmt",
+                  "yuv420p", file};
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
+    ffmpeg.waitForFinished(600000);
+    return file;
+}
+
 const QString& clip()
 {
-    static const QString path = [] {
-        const QString file = folder().filePath(QStringLiteral("clip.mp4"));
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-f",
-                      "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "10", "-c:v", "libx264", "-preset",
-                      "veryfast", "-g", "60", "-pix_fmt", "yuv420p", "-c:a", "aac", file});
-        ffmpeg.waitForFinished(300000);
-        return file;
-    }();
+    static const QString path = makeClip(QStringLiteral("clip.mp4"), "1920x1080", 10, false);
     return path;
 }
 
@@ -98,6 +123,173 @@ void BM_FfmpegExports(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FfmpegExports)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// ---- the editor's export of a minute with its whole look -------------------
+
+constexpr int editSeconds = 60;
+constexpr int captionCount = 20;
+// The camera holds a 1.25× zoom on the centre: the crop of 1536 × 864 at (192, 108).
+constexpr double cameraZoom = 1.25;
+
+const QString& editTake()
+{
+    static const QString path = makeClip(QStringLiteral("take60.mp4"), "1920x1080", editSeconds, false);
+    return path;
+}
+
+const QString& webcamTake()
+{
+    static const QString path = makeClip(QStringLiteral("webcam60.mp4"), "640x480", editSeconds, true);
+    return path;
+}
+
+QString captionText(int k)
+{
+    return QStringLiteral("Caption %1, what is being said on the screen").arg(k + 1);
+}
+double captionStart(int k)
+{
+    return k * 3.0;
+}
+double captionEnd(int k)
+{
+    return k * 3.0 + 2.5;
+}
+
+RecorderRenderOptions editOptions()
+{
+    RecorderRenderOptions options;
+    options.frameStyle.background = RecorderFrameStyle::Background::gradient;
+    options.frameStyle.shadow = 0.35;
+    options.frameStyle.aspect = RecorderFrameStyle::Aspect::source;
+    for (int k = 0; k < captionCount; ++k)
+        options.captions.push_back({QUuid::createUuid(), captionStart(k), captionEnd(k), captionText(k)});
+    options.webcamURL = QUrl::fromLocalFile(webcamTake());
+    options.webcamSize = 0.22;
+    options.webcamPosition = RecorderWebcamPosition::bottomRight;
+    return options;
+}
+
+RecordingMotionTrack editMotion()
+{
+    RecordingMotionTrack track;
+    for (int t = 0; t <= editSeconds; ++t)
+        track.samples.push_back({double(t), 0.5, 0.5, cameraZoom});
+    return track;
+}
+
+// Forgets this process's peak resident memory, so that the next reading is
+// the peak from now on.
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// This process's peak resident memory since the last reset, in MB.
+double peakMemoryMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void BM_EditorExportsAMinuteWithItsLook(benchmark::State& state)
+{
+    // The captions are drawn with the application's fonts.
+    ensureBenchApplication("bench_media_export");
+    FfmpegMediaAssetReader reader;
+    FfmpegAudioTimeStretch timeStretch;
+    FfmpegMediaFileEncoder encoder;
+    const std::shared_ptr<const MediaAsset> asset = reader.loadAsset(editTake());
+    const RecorderRenderOptions options = editOptions();
+    const RecordingMotionTrack motion = editMotion();
+    double peak = 0;
+    for (auto _ : state) {
+        const QString destination = freshOutput();
+        resetPeakMemory();
+        VideoEditExportHandle handle;
+        try {
+            VideoEditService::exportEdit(asset, QUrl::fromLocalFile(destination), VideoEditTrim{0, double(editSeconds)},
+                                         VideoEditStyle::graphite, motion, nullptr, options, RecorderExportSettings{},
+                                         {reader, timeStretch, encoder, {}}, handle);
+        } catch (const std::exception& failure) {
+            state.SkipWithError(failure.what());
+        }
+        peak = std::max(peak, peakMemoryMB());
+    }
+    state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_EditorExportsAMinuteWithItsLook)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Runs ffmpeg with `arguments` and waits for it; its own peak resident
+// memory in MB, or a negative number when it failed.
+double runFfmpegMeasured(const QStringList& arguments)
+{
+    std::vector<QByteArray> storage{QByteArrayLiteral("ffmpeg")};
+    for (const QString& argument : arguments)
+        storage.push_back(argument.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& argument : storage)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// The same picture by ffmpeg's filters: the zoomed crop scaled into the
+// frame's inset (padding 0.055 of the short side: 59 px), the canvas
+// colour around it, the webcam at 22 % of the width in the bottom-right
+// corner, and each caption drawn while it shows.
+QString ffmpegEditGraph()
+{
+    QString graph = QStringLiteral("[0:v]crop=1536:864:192:108,scale=1802:1014,"
+                                   "pad=1920:1080:59:33:color=0x13141a[base];"
+                                   "[1:v]scale=422:-2[cam];[base][cam]overlay=W-w-77:H-h-43[v0];[v0]");
+    for (int k = 0; k < captionCount; ++k) {
+        if (k > 0)
+            graph += QLatin1Char(',');
+        graph += QStringLiteral("drawtext=font='DejaVu Sans':fontsize=44:fontcolor=white:box=1:"
+                                "boxcolor=black@0.6:boxborderw=18:x=(w-text_w)/2:y=h-160:"
+                                "text='%1':enable='between(t,%2,%3)'")
+                     .arg(captionText(k))
+                     .arg(captionStart(k))
+                     .arg(captionEnd(k));
+    }
+    return graph + QStringLiteral("[v]");
+}
+
+void BM_FfmpegExportsAMinuteWithTheSameFilters(benchmark::State& state)
+{
+    const QString take = editTake();
+    const QString webcam = webcamTake();
+    const qint64 editBitRate = qint64(1920) * 1080 * 30 / 5;
+    double peak = 0;
+    for (auto _ : state) {
+        const double used = runFfmpegMeasured(
+            {"-nostdin", "-v", "error", "-i", take, "-i", webcam, "-filter_complex", ffmpegEditGraph(), "-map", "[v]",
+             "-map", "0:a", "-t", QString::number(editSeconds), "-c:v", "libx264", "-preset", "medium", "-b:v",
+             QString::number(editBitRate), "-bf", "0", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k",
+             "-movflags", "+faststart", freshOutput()});
+        if (used < 0)
+            state.SkipWithError("ffmpeg failed");
+        peak = std::max(peak, used);
+    }
+    state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_FfmpegExportsAMinuteWithTheSameFilters)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 // them again with sorted keys, compact.
 
 #include "BenchApplication.h"
+#include "RecorderProjectAtTheLimits.h"
 
 #include "recorder/project/RecorderProjectCoding.h"
 
@@ -23,57 +24,9 @@ using namespace pierlane;
 
 const QUrl documentURL = QUrl::fromLocalFile(QStringLiteral("/srv/projects/Demo/edit.pierlaneproject"));
 
-QUrl media(const QString& name)
-{
-    return QUrl::fromLocalFile(QStringLiteral("/srv/projects/Demo/Media/") + name);
-}
-
-RecorderProject projectAtTheLimits()
-{
-    RecorderProject project;
-    for (int i = 0; i < 32; ++i)
-        project.clips.push_back(
-            RecorderClip{QUuid::createUuid(), media(QStringLiteral("take %1.mp4").arg(i)), 1.5, 120.25, 1});
-    const double duration = project.duration();
-    project.trimStart = 0.5;
-    project.trimEnd = duration - 0.5;
-    for (int i = 0; i < 32; ++i)
-        project.zoomRegions.push_back(RecorderZoomRegion{QUuid::createUuid(), i * 10.0, i * 10.0 + 4.5, 0.3, 0.7, 1.8});
-    RecorderRenderOptions& options = project.renderOptions;
-    for (int i = 0; i < 1000; ++i)
-        options.captions.push_back(RecorderCaption{QUuid::createUuid(), i * 3.0, i * 3.0 + 2.75,
-                                                   QStringLiteral("Caption %1: the words said at this moment of the take, "
-                                                                  "as the recogniser heard them and the user fixed them.")
-                                                       .arg(i)});
-    for (int i = 0; i < 256; ++i) {
-        RecorderAnnotation annotation;
-        annotation.start = i * 10.0;
-        annotation.end = i * 10.0 + 3;
-        annotation.text = QStringLiteral("Note %1").arg(i);
-        if (i % 8 == 0) {
-            annotation.kind = RecorderAnnotation::Kind::image;
-            annotation.imageURL = media(QStringLiteral("picture %1.png").arg(i));
-        }
-        options.annotations.push_back(annotation);
-    }
-    for (int i = 0; i < 16; ++i) {
-        RecorderAudioRegion audio;
-        audio.id = QUuid::createUuid();
-        audio.sourceURL = media(QStringLiteral("music %1.m4a").arg(i));
-        audio.sourceEnd = 60;
-        audio.start = i * 100.0;
-        options.audioTracks.push_back(audio);
-    }
-    options.webcamURL = media(QStringLiteral("camera.mov"));
-    for (int i = 0; i < 32; ++i)
-        options.webcamSegments.push_back(
-            RecorderWebcamSegment{media(QStringLiteral("camera.mov")), i * 100.0, i * 100.0 + 90, i * 100.0, 1});
-    return project;
-}
-
 const RecorderProject& benchProject()
 {
-    static const RecorderProject project = projectAtTheLimits();
+    static const RecorderProject project = projectAtTheLimits(QStringLiteral("/srv/projects/Demo/Media/"));
     return project;
 }
 

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -104,6 +106,9 @@ struct MediaPlayer::Pipeline {
     struct Job {
         MediaTime time;
         quint64 seekToken = 0;
+        // The main thread's number of the request; later ones are higher.
+        quint64 serial = 0;
+        bool cacheOnly = false;
     };
     // One source track's reader and the pictures around the last time read.
     struct TrackReader {
@@ -150,11 +155,11 @@ struct MediaPlayer::Pipeline {
     }
 
     // Main thread.
-    void askFrame(MediaTime time, quint64 seekToken)
+    void askFrame(MediaTime time, quint64 seekToken, quint64 serial)
     {
         {
             std::lock_guard lock(mutex);
-            exact.push_back({time, seekToken});
+            exact.push_back({time, seekToken, serial, false});
         }
         wake.notify_all();
     }
@@ -164,6 +169,7 @@ struct MediaPlayer::Pipeline {
             std::lock_guard lock(mutex);
             ++playRun;
             playing = true;
+            cacheJobs.clear();
             playNext = frameStart(frameIndex(from, frame), frame);
             playhead = from;
             ahead = 0;
@@ -209,17 +215,27 @@ struct MediaPlayer::Pipeline {
         for (;;) {
             Job job;
             quint64 run = 0;
+            std::vector<quint64> overtaken;
             {
                 std::unique_lock lock(mutex);
                 wake.wait(lock, [this] {
-                    return stopping || !exact.empty() || (playing && ahead < readAheadFrames);
+                    return stopping || !exact.empty() || (playing && ahead < readAheadFrames)
+                        || (!playing && !cacheJobs.empty());
                 });
                 if (stopping)
                     return;
                 if (!exact.empty()) {
-                    job = exact.front();
-                    exact.pop_front();
-                } else {
+                    // Only the newest picture asked for is made: the main
+                    // thread has moved on from the older ones.
+                    job = exact.back();
+                    exact.pop_back();
+                    for (const Job& older : exact) {
+                        if (older.seekToken != 0)
+                            overtaken.push_back(older.seekToken);
+                    }
+                    exact.clear();
+                    cacheJobs.clear();
+                } else if (playing && ahead < readAheadFrames) {
                     // Frames whose moment has passed are not made at all.
                     const MediaTime due = frameStart(frameIndex(playhead, frame), frame);
                     if (playNext < due)
@@ -232,11 +248,38 @@ struct MediaPlayer::Pipeline {
                     playNext = playNext + frame;
                     ++ahead;
                     run = playRun;
+                } else if (!playing && !cacheJobs.empty()) {
+                    job = cacheJobs.front();
+                    cacheJobs.pop_front();
+                } else {
+                    continue;
                 }
+            }
+            for (quint64 token : overtaken) {
+                FrameResult skipped;
+                skipped.seekToken = token;
+                skipped.overtaken = true;
+                if (!stopping)
+                    deliver(std::move(skipped));
             }
             FrameResult result = compose(job.time);
             result.seekToken = job.seekToken;
+            result.serial = job.serial;
             result.playRun = run;
+            result.cacheOnly = job.cacheOnly;
+            if (run == 0 && !job.cacheOnly && result.error.isEmpty()) {
+                // The frames after a landed picture, while nothing else is
+                // asked: the decoder is already there, and a step forward
+                // or a short scrub finds them ready.
+                std::lock_guard lock(mutex);
+                if (exact.empty() && !playing) {
+                    for (int i = 1; i <= cacheAheadFrames; ++i) {
+                        const MediaTime next = frameStart(frameIndex(job.time, frame) + i, frame);
+                        if (next < duration)
+                            cacheJobs.push_back({next, 0, job.serial, true});
+                    }
+                }
+            }
             if (!stopping)
                 deliver(std::move(result));
         }
@@ -391,6 +434,8 @@ struct MediaPlayer::Pipeline {
     std::condition_variable wake;
     std::atomic<bool> stopping = false;
     std::deque<Job> exact;
+    // Frames made for the cache only, after the last exact one.
+    std::deque<Job> cacheJobs;
     bool playing = false;
     quint64 playRun = 0;
     MediaTime playNext = zeroTime;
@@ -449,6 +494,8 @@ void MediaPlayer::replaceCurrentItem(std::optional<MediaPlayerItem> item)
     m_pipeline.reset();
     m_item = std::move(item);
     ++m_generation;
+    m_cache.clear();
+    m_cacheBytes = 0;
     m_pausedTime = zeroTime;
     m_forwardEnd = MediaTime::invalid();
     const Status before = m_status;
@@ -592,8 +639,72 @@ void MediaPlayer::stopPlaying()
 
 void MediaPlayer::requestFrame(MediaTime time, quint64 seekToken)
 {
-    if (m_pipeline)
-        m_pipeline->askFrame(snapped(time), seekToken);
+    if (!m_pipeline)
+        return;
+    ++m_requestSerial;
+    const MediaTime at = snapped(time);
+    // A picture of the cache needs no decoding; a seek's still lands later,
+    // as every seek does.
+    if (const QImage* cached = cachedFrame(at); cached && seekToken == 0) {
+        show(at, *cached);
+        return;
+    }
+    if (const QImage* cached = cachedFrame(at)) {
+        FrameResult hit;
+        hit.time = at;
+        hit.image = *cached;
+        hit.seekToken = seekToken;
+        hit.serial = m_requestSerial;
+        const quint64 generation = m_generation;
+        QMetaObject::invokeMethod(
+            this, [this, generation, hit = std::move(hit)]() mutable { onFrame(generation, std::move(hit)); },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (seekToken != 0)
+        showNearestCached(at);
+    m_pipeline->askFrame(at, seekToken, m_requestSerial);
+}
+
+const QImage* MediaPlayer::cachedFrame(MediaTime time) const
+{
+    const auto found = m_cache.find(frameIndex(time, frameDuration()));
+    return found != m_cache.end() ? &found->second : nullptr;
+}
+
+void MediaPlayer::cacheFrame(MediaTime time, const QImage& image)
+{
+    if (image.isNull())
+        return;
+    const MediaTime frame = frameDuration();
+    const auto [entry, added] = m_cache.try_emplace(frameIndex(time, frame), image);
+    if (!added)
+        return;
+    m_cacheBytes += image.sizeInBytes();
+    // Over the bound, the frame farthest from where the player stands goes.
+    const qint64 here = frameIndex(m_pausedTime, frame);
+    while (m_cacheBytes > frameCacheBytes && m_cache.size() > 1) {
+        const auto first = m_cache.begin();
+        const auto last = std::prev(m_cache.end());
+        const auto victim = here - first->first >= last->first - here ? first : last;
+        m_cacheBytes -= victim->second.sizeInBytes();
+        m_cache.erase(victim);
+    }
+}
+
+void MediaPlayer::showNearestCached(MediaTime time)
+{
+    if (m_cache.empty())
+        return;
+    const MediaTime frame = frameDuration();
+    const qint64 index = frameIndex(time, frame);
+    auto nearest = m_cache.lower_bound(index);
+    if (nearest == m_cache.end()
+        || (nearest != m_cache.begin() && index - std::prev(nearest)->first < nearest->first - index))
+        nearest = std::prev(nearest);
+    const MediaTime at = frameStart(nearest->first, frame);
+    if (std::abs((at - time).seconds()) <= standInSeconds && at != m_frameTime)
+        show(at, nearest->second);
 }
 
 void MediaPlayer::seek(MediaTime time, SeekCompletion completion)
@@ -718,6 +829,15 @@ void MediaPlayer::onFrame(quint64 generation, FrameResult result)
 {
     if (generation != m_generation || !m_pipeline)
         return;
+    if (result.overtaken) {
+        finishSeeks(false, result.seekToken);
+        return;
+    }
+    if (result.cacheOnly) {
+        if (result.error.isEmpty())
+            cacheFrame(result.time, result.image);
+        return;
+    }
     if (!result.error.isEmpty()) {
         fail(result.error);
         finishSeeks(false, result.seekToken);
@@ -730,6 +850,13 @@ void MediaPlayer::onFrame(quint64 generation, FrameResult result)
             m_ready.push_back(std::move(result));
         else
             m_pipeline->advance(currentTime(), 1);
+        return;
+    }
+    cacheFrame(result.time, result.image);
+    // A picture a newer request overtook is not shown: the newer one comes.
+    if (result.serial < m_requestSerial) {
+        if (result.seekToken != 0)
+            finishSeeks(false, result.seekToken);
         return;
     }
     if (!result.image.isNull())

@@ -12,7 +12,12 @@
 // Seeks are exact: the frame shown is the one of the composition at the
 // time asked (on its frame grid), and the seek's completion says whether
 // it got there (false when a later seek, a pause's cancelPendingSeeks() or a
-// new item overtook it). Playing stops at the forward playback end time when
+// new item overtook it). For scrubbing, only the newest of the pictures
+// asked for is made (those it overtook are never decoded), and a bounded
+// cache keeps the frames near the playhead: the frames sought and the few
+// after each (made while nothing else is asked, so a step forward is
+// instant). A seek to a cached frame lands without decoding; any other
+// shows the nearest cached frame at once while the exact one decodes. Playing stops at the forward playback end time when
 // one is set, else at the end of the asset, and then says playbackEnded().
 // Times come to periodic observers on the main thread at their interval
 // while playing, and whenever time jumps (a seek lands, a step, a stop).
@@ -64,6 +69,13 @@ public:
 
     // How many composed frames wait ahead of the playhead while playing.
     static constexpr int readAheadFrames = 3;
+    // How many frames after a landed seek or step are made for the cache.
+    static constexpr int cacheAheadFrames = 3;
+    // The most the frame cache holds, in bytes of its pictures.
+    static constexpr qint64 frameCacheBytes = qint64(256) << 20;
+    // A cached frame this far from a seek's target (or nearer) stands in
+    // for it while the exact one decodes.
+    static constexpr double standInSeconds = 2.0;
 
     // `output` may be null (no sound). The references outlive the player.
     // An empty clock is the steady clock.
@@ -76,6 +88,7 @@ public:
     // forward end time is cleared.
     void replaceCurrentItem(std::optional<MediaPlayerItem> item);
     bool hasCurrentItem() const;
+    const std::optional<MediaPlayerItem>& currentItem() const { return m_item; }
 
     Status status() const { return m_status; }
     // The sentence of what failed (a compositor's or the reader's), empty
@@ -122,6 +135,8 @@ public:
     QImage currentFrame() const { return m_frame; }
     // The composition time of that frame.
     MediaTime currentFrameTime() const { return m_frameTime; }
+    // The bytes of the pictures in the frame cache.
+    qint64 cachedFrameBytes() const { return m_cacheBytes; }
 
 signals:
     void currentFrameChanged();
@@ -139,6 +154,12 @@ private:
         // 0 for a frame asked alone (a seek, a step, a stop); else the
         // playing run it was read ahead for.
         quint64 playRun = 0;
+        // The request it answers (requestFrame()'s count).
+        quint64 serial = 0;
+        // Made only for the cache, after a landed seek.
+        bool cacheOnly = false;
+        // Not made at all: a newer request overtook the one of `seekToken`.
+        bool overtaken = false;
     };
     struct Observer {
         MediaTime interval;
@@ -152,6 +173,11 @@ private:
     void startPlaying();
     void stopPlaying();
     void requestFrame(MediaTime time, quint64 seekToken);
+    // The cache's frame on the grid at `time`, or null.
+    const QImage* cachedFrame(MediaTime time) const;
+    void cacheFrame(MediaTime time, const QImage& image);
+    // Shows the cached frame nearest `time` within standInSeconds, if any.
+    void showNearestCached(MediaTime time);
     void tick();
     void onFrame(quint64 generation, FrameResult result);
     void show(MediaTime time, const QImage& image);
@@ -186,7 +212,14 @@ private:
     quint64 m_playRun = 0;
 
     quint64 m_nextSeekToken = 1;
+    // Counts the pictures asked for alone; a result of an older one is
+    // overtaken.
+    quint64 m_requestSerial = 0;
     std::map<quint64, SeekCompletion> m_seeks;
+
+    // Frames of the current item by their index on its frame grid.
+    std::map<qint64, QImage> m_cache;
+    qint64 m_cacheBytes = 0;
 
     int m_nextObserver = 1;
     std::map<int, Observer> m_observers;

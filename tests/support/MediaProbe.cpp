@@ -10,6 +10,13 @@
 
 namespace pierlane::testsupport {
 
+bool runFfmpeg(const QStringList& arguments)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-loglevel", "error"} + arguments);
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
 // ffprobe's answer about a file as JSON, or an empty object when it could not
 // read it.
 QJsonObject probe(const QString& path, const QStringList& sections)
@@ -110,6 +117,30 @@ std::vector<std::string> topLevelBoxes(const QString& path)
         at += qint64(size);
     }
     return boxes;
+}
+
+bool makeTestMovie(const QString& path, QSize size, int rate, double seconds, bool silent, int rotation)
+{
+    const QString encoded = rotation != 0 ? path + QStringLiteral(".upright.mp4") : path;
+    const QString length = QString::number(seconds);
+    QStringList arguments{"-f", "lavfi", "-i",
+                          QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=%4")
+                              .arg(size.width())
+                              .arg(size.height())
+                              .arg(rate)
+                              .arg(length)};
+    if (!silent)
+        arguments << QStringList{"-f", "lavfi", "-i",
+                                 QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(length),
+                                 "-c:a", "aac"};
+    arguments << QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-shortest", encoded};
+    if (!runFfmpeg(arguments))
+        return false;
+    if (rotation == 0)
+        return true;
+    const bool turned = runFfmpeg(
+        {"-i", encoded, "-c", "copy", "-metadata:s:v:0", QStringLiteral("rotate=%1").arg(rotation), path});
+    return QFile::remove(encoded) && turned;
 }
 
 } // namespace pierlane::testsupport

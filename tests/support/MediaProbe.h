@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,9 @@
 
 namespace pierlane::testsupport {
 
+// Runs the ffmpeg program (no input, errors only) with `arguments`; true
+// when it ended well within a minute.
+bool runFfmpeg(const QStringList& arguments);
 // ffprobe's answer about `path` as JSON (by default its streams and format).
 QJsonObject probe(const QString& path, const QStringList& sections = {"-show_streams", "-show_format"});
 // The streams of one codec type ("video", "audio") of a probe's answer.
@@ -31,6 +35,12 @@ double rms(const std::vector<float>& samples, std::size_t from, std::size_t to);
 // A tone's frequency in hertz over samples [from, to) at 48000 Hz, from its
 // rising zero crossings.
 double frequency(const std::vector<float>& samples, std::size_t from, std::size_t to);
+
+// `seconds` of ffmpeg's moving test picture (testsrc2) at `size` and `rate`
+// frames a second in H.264, with a 440 Hz tone in AAC unless `silent`,
+// marked as turned by `rotation` degrees (which this ffmpeg writes only when
+// it copies a stream, so the picture is encoded first beside `path`).
+bool makeTestMovie(const QString& path, QSize size, int rate, double seconds, bool silent = false, int rotation = 0);
 
 // The types of an MP4 file's top-level boxes ("ftyp", "moov", "mdat"...), in
 // file order.

@@ -37,6 +37,7 @@
 #include "recorder/project/RecorderProjectStore.h"
 #include "recorder/project/RecorderRenderOptions.h"
 #include "recorder/render/RecorderBackgroundSource.h"
+#include "recorder/render/RecorderCaptionService.h"
 #include "recorder/render/RecorderTextMoment.h"
 #include "recorder/render/RecorderTimelineSegment.h"
 #include "recorder/render/VideoEditStyle.h"
@@ -215,6 +216,13 @@ public:
     void analyzeTextMoments();
     void cancelTextAnalysis();
     void applyTextMoment(const RecorderTextMoment& moment);
+    // Where the edited timeline shows the source frame a text moment was
+    // found in (the scan reads the recording as recorded): the first scene
+    // that shows it; none when the scenes leave that moment out.
+    std::optional<double> textMomentTimelineTime(const RecorderTextMoment& moment) const;
+    // The same over `segments`, for a moment found in `source`.
+    static std::optional<double> textMomentTimelineTime(const RecorderTextMoment& moment, const QUrl& source,
+                                                        const std::vector<RecorderTimelineSegment>& segments);
 
     // ---- project history --------------------------------------------------
 
@@ -273,6 +281,22 @@ public:
     bool canMoveSelectedScene(int by) const;
     void moveSelectedScene(int by);
 
+    // The edit `project` (on the timeline of its own clips) carried over to
+    // the scene list `to`: every zoom region, caption, annotation and
+    // extra-sound region cut into the pieces of the new timeline that still
+    // show its moments (the first piece keeps its identifier), the trim set
+    // to the whole new timeline and the webcam laid out in segments.
+    // `duration` is the length of the old timeline, which a webcam file
+    // without segments covers.
+    static RecorderProject carriedOverProject(RecorderProject project, const std::vector<RecorderClip>& to,
+                                              double duration);
+    // The webcam of `options` on the timeline of `to`, following the scenes
+    // of `from`: one segment per webcam piece, old scene and new scene that
+    // still show the same source moments, in that order.
+    static std::vector<RecorderWebcamSegment> remapWebcam(const RecorderRenderOptions& options,
+                                                          const std::vector<RecorderClip>& from,
+                                                          const std::vector<RecorderClip>& to, double duration);
+
     // ---- layers and media -------------------------------------------------
 
     // Where a new layer goes, (start, end) in seconds.
@@ -282,6 +306,11 @@ public:
     void chooseMedia(MediaPurpose purpose);
     void setBackgroundMedia(const QUrl& url);
     void importCompanion(const QUrl& url, MediaPurpose purpose);
+
+    // Annotation and caption texts typed in the inspectors hold at most
+    // this many bytes of UTF-8; a longer edit is dropped.
+    static constexpr qsizetype maximumLayerTextBytes = 2048;
+    static bool layerTextFits(const QString& text);
 
     // ---- captions ---------------------------------------------------------
 
@@ -425,6 +454,18 @@ private:
 
     // ---- motion, preview, text moments (private) --------------------------
 
+    // Starts the preview build a burst of updatePreviewStyle() calls asked
+    // for, with the edit as it is now.
+    void startPreviewBuild();
+    // A build is scheduled; m_previewScheduledToken is the generation it was
+    // scheduled under (close() renewing the generation drops it).
+    bool m_previewBuildPending = false;
+    QUuid m_previewScheduledToken;
+    std::chrono::steady_clock::time_point m_previewBuildStarted{};
+    // The text scan's own thread, of low priority: a scan never takes a
+    // thread the preview and the camera path need.
+    std::unique_ptr<QThreadPool> m_scanPool;
+
     // ---- project history (private) ----------------------------------------
 
     // What a restore does besides applying: the history to put back when it
@@ -436,6 +477,11 @@ private:
     void startRestore(const RecorderProject& project, bool resetHistory, RestoreHooks hooks);
     // Ends every open edit group (the history's too).
     void closeEditGroups();
+    // An undo or a redo: the history's step, then the restore of its project.
+    void stepThroughHistory(std::optional<RecorderProject> (RecorderProjectHistory::*step)());
+    // refreshProjectHistory() against a snapshot already taken: one copy
+    // of the edit per recorded change.
+    void refreshProjectHistory(const RecorderProject& snapshot);
     // Edit groups the inspectors have open.
     int m_editGroupDepth = 0;
 
@@ -447,6 +493,8 @@ private:
     // The pending recovery write: the wait and the write under way.
     void cancelRecoveryWrite();
     void startRecoveryWrite();
+    // scheduleRecovery() of a snapshot already taken.
+    void scheduleRecovery(RecorderProject snapshot);
     // Removes the recovery copy after a save, behind any write under way;
     // never the file `keep` names.
     void clearRecoveryCopy(const QUrl& keep);
@@ -462,9 +510,38 @@ private:
 
     // ---- scenes (private) -------------------------------------------------
 
+    // Where the selected scene is in clips.
+    std::optional<qsizetype> selectedSceneIndex() const;
+    // The end of a media file's probe for an append or an import (`failure`
+    // set when it failed): false, touching nothing, when project work made
+    // `token` stale; otherwise the busy state ends, a failure shows its
+    // sentence (a cancellation nothing), and true says the result is to be
+    // used.
+    bool finishMediaTask(const QUuid& token, const std::exception_ptr* failure);
+
     // ---- layers, media, captions (private) --------------------------------
 
+    // The running caption generation (captionTask marks it for the
+    // cancellations); ended runs are released outside their own completion.
+    std::shared_ptr<RecorderCaptionService::Generation> m_captionRun;
+    void releaseCaptionRun();
+    // The captions of an SRT file the user chose, in place of the edit's.
+    void applyImportedCaptions(const QUrl& file);
+
+    // What importCompanion learns of its file off the main thread.
+    struct CompanionProbe {
+        double length = 0;
+    };
+    void addCompanion(const QUrl& url, MediaPurpose purpose, double length);
+
     // ---- export (private) -------------------------------------------------
+
+    // Answers of an earlier export panel are ignored.
+    QUuid m_savePanelToken;
+    // "<source name without its extension>-edited.mp4".
+    static QString exportFileName(const QUrl& source);
+    void finishExport(const std::shared_ptr<VideoEditTask>& task, const QUuid& token,
+                      const VideoEditTask::Outcome<QUrl>& outcome);
 };
 
 } // namespace pierlane

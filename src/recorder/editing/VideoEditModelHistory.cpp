@@ -45,7 +45,7 @@ void VideoEditModel::recordProjectEdit()
 {
     if (m_applyingProject || m_loading || m_exporting || m_clips.empty())
         return;
-    const RecorderProject snapshot = currentProject();
+    RecorderProject snapshot = currentProject();
     try {
         snapshot.validate();
     } catch (const std::exception&) {
@@ -58,44 +58,47 @@ void VideoEditModel::recordProjectEdit()
         return;
     }
     m_projectHistory->record(snapshot);
-    refreshProjectHistory();
-    scheduleRecovery();
+    refreshProjectHistory(snapshot);
+    scheduleRecovery(std::move(snapshot));
 }
 
 void VideoEditModel::refreshProjectHistory()
 {
+    refreshProjectHistory(currentProject());
+}
+
+void VideoEditModel::refreshProjectHistory(const RecorderProject& snapshot)
+{
     publish(m_canUndo, m_projectHistory && m_projectHistory->canUndo());
     publish(m_canRedo, m_projectHistory && m_projectHistory->canRedo());
-    publish(m_hasUnsavedChanges, !m_savedProject || !(currentProject() == *m_savedProject));
+    publish(m_hasUnsavedChanges, !m_savedProject || !(snapshot == *m_savedProject));
 }
 
 void VideoEditModel::undoProjectEdit()
 {
-    if (isBusy() || !m_projectHistory)
-        return;
-    closeEditGroups();
-    const RecorderProjectHistory before = *m_projectHistory;
-    const std::optional<RecorderProject> previous = m_projectHistory->undo();
-    if (!previous) {
-        // Closing an open group may have changed what can be undone.
-        refreshProjectHistory();
-        return;
-    }
-    startRestore(*previous, false, {before, {}});
+    stepThroughHistory(&RecorderProjectHistory::undo);
 }
 
 void VideoEditModel::redoProjectEdit()
 {
+    stepThroughHistory(&RecorderProjectHistory::redo);
+}
+
+void VideoEditModel::stepThroughHistory(std::optional<RecorderProject> (RecorderProjectHistory::*step)())
+{
     if (isBusy() || !m_projectHistory)
         return;
     closeEditGroups();
+    // Put back if the restore fails: the history then still names the edit
+    // the editor shows.
     const RecorderProjectHistory before = *m_projectHistory;
-    const std::optional<RecorderProject> next = m_projectHistory->redo();
-    if (!next) {
+    const std::optional<RecorderProject> target = ((*m_projectHistory).*step)();
+    if (!target) {
+        // Closing an open group may have changed what can be undone.
         refreshProjectHistory();
         return;
     }
-    startRestore(*next, false, {before, {}});
+    startRestore(*target, false, {before, {}});
 }
 
 void VideoEditModel::beginEditGroup()

@@ -242,14 +242,9 @@ void VideoEditModel::takeCompanionsRead(const QUuid& token, const QUrl& url,
         setRenderOptions(options);
         options.webcamPosition = RecorderWebcamPosition::bottomRight;
         setRenderOptions(options);
-        options.webcamStyle.enabled = true;
+        // The editor's overlay, drawn round when a camera was recorded.
+        options.webcamStyle = editorRenderOptions().webcamStyle;
         options.webcamStyle.roundness = 1.0;
-        options.webcamStyle.shadow = 0.35;
-        options.webcamStyle.margin = 0.04;
-        options.webcamStyle.zoomReactive = true;
-        options.webcamStyle.customPosition = false;
-        options.webcamStyle.x = 0.85;
-        options.webcamStyle.y = 0.15;
         setRenderOptions(std::move(options));
     }
 

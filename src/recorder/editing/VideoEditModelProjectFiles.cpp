@@ -285,8 +285,16 @@ void VideoEditModel::scheduleRecovery()
     cancelRecoveryWrite();
     if (!m_hasUnsavedChanges || m_clips.empty())
         return;
+    scheduleRecovery(currentProject());
+}
+
+void VideoEditModel::scheduleRecovery(RecorderProject snapshot)
+{
+    cancelRecoveryWrite();
+    if (!m_hasUnsavedChanges || m_clips.empty())
+        return;
     // The edit as of this change; the wait only decides when it is written.
-    m_recoverySnapshot = currentProject();
+    m_recoverySnapshot = std::move(snapshot);
     if (!m_recoveryTimer) {
         m_recoveryTimer = new QTimer(this);
         m_recoveryTimer->setSingleShot(true);

@@ -21,6 +21,8 @@ namespace pierlane {
 
 struct RecorderProject {
     static constexpr qsizetype maximumClips = maximumTimelineClips;
+    // The most captions a project holds (its options' own rule allows more).
+    static constexpr qsizetype maximumCaptions = 1000;
 
     qint64 version = 1;             // 1 is the only version
     std::vector<RecorderClip> clips; // in timeline order

@@ -15,7 +15,6 @@ namespace pierlane {
 namespace {
 
 constexpr qsizetype maximumZoomRegions = 32;
-constexpr qsizetype maximumCaptions = 1000;
 constexpr qsizetype maximumAnnotations = 256;
 constexpr double layerTolerance = 1e-6;
 constexpr double minimumTrim = 0.099999;
@@ -76,7 +75,7 @@ void RecorderProject::validate() const
 
     renderOptions.validated();
     const RecorderRenderOptions& options = renderOptions;
-    if (qsizetype(options.captions.size()) > maximumCaptions
+    if (qsizetype(options.captions.size()) > RecorderProject::maximumCaptions
         || qsizetype(options.annotations.size()) > maximumAnnotations)
         throw RecorderProjectError::limit(QStringLiteral("text overlays"));
     if (!distinct(options.captions, [](const RecorderCaption& c) { return c.id; })

@@ -17,7 +17,6 @@ constexpr size_t kMostAudioTracks = 16;
 constexpr size_t kMostAnnotations = 256;
 constexpr size_t kMostCaptions = 2000;
 constexpr size_t kMostWebcamSegments = 32;
-constexpr qsizetype kLongestCaptionBytes = 2048;
 
 template <typename T, typename Encode>
 QJsonArray encodedList(const std::vector<T>& values, Encode encode)
@@ -46,7 +45,7 @@ void decodeList(const QJsonObject& object, const QString& key, std::vector<T>& v
 bool captionFits(const RecorderCaption& caption)
 {
     return std::isfinite(caption.start) && caption.end > caption.start && caption.start >= 0
-        && std::isfinite(caption.end) && caption.text.toUtf8().size() <= kLongestCaptionBytes;
+        && std::isfinite(caption.end) && caption.text.toUtf8().size() <= RecorderRenderOptions::longestCaptionBytes;
 }
 
 // The pieces in order of their start on the timeline, each valid and none

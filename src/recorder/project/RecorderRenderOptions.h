@@ -25,6 +25,9 @@
 namespace pierlane {
 
 struct RecorderRenderOptions {
+    // The most UTF-8 bytes of one caption's text.
+    static constexpr qsizetype longestCaptionBytes = 2048;
+
     // When absent the video is framed by the project's edit style.
     std::optional<RecorderFrameOptions> framing;
     std::vector<RecorderAnnotation> annotations;

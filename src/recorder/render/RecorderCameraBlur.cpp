@@ -48,22 +48,48 @@ RecorderCameraBlur RecorderCameraBlur::at(double time, const RecordingMotionTrac
     return blur;
 }
 
-QImage RecorderCameraBlur::apply(const QImage& image) const
+bool RecorderCameraBlur::isNone() const
 {
-    if (!(motionRadius > 0) && !(zoomAmount > 0))
-        return image;
-    if (image.isNull())
-        return image;
-    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return !(motionRadius > 0) && !(zoomAmount > 0);
+}
 
+QSize RecorderCameraBlur::workingSize(QSize size) const
+{
     // Streaks from the centre and a smear of several pixels hide detail
     // anyway: such blurs run on a picture of half the size, a quarter of the
-    // work and memory, and are stretched back at the end.
-    const bool halve = source.width() >= 64 && source.height() >= 64 && (zoomAmount > 0 || motionRadius >= 4);
-    const double scale = halve ? 0.5 : 1.0;
-    QImage work = halve ? source.scaled(source.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                              .convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                        : source;
+    // work and memory, and are stretched back when drawn.
+    const bool halve = !isNone() && size.width() >= 64 && size.height() >= 64 && (zoomAmount > 0 || motionRadius >= 4);
+    return halve ? size / 2 : size;
+}
+
+QImage RecorderCameraBlur::apply(const QImage& image) const
+{
+    if (isNone() || image.isNull())
+        return image;
+    const QSize working = workingSize(image.size());
+    if (working == image.size())
+        return applyAtScale(image.convertToFormat(QImage::Format_ARGB32_Premultiplied), 1.0);
+    const QImage small = image.scaled(working, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage blurred = applyAtScale(small, static_cast<double>(working.width()) / image.width());
+    QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return image;
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(out.size())), blurred);
+    painter.end();
+    return out;
+}
+
+QImage RecorderCameraBlur::applyAtScale(QImage work, double scale) const
+{
+    if (isNone() || work.isNull())
+        return work;
+    if (work.format() != QImage::Format_ARGB32_Premultiplied)
+        work = work.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage original = work;
 
     // Each round blends the picture half and half with a copy of itself
     // moved (or enlarged) by half the previous round's amount, so k rounds
@@ -75,11 +101,17 @@ QImage RecorderCameraBlur::apply(const QImage& image) const
         const double halfDiagonal = std::hypot(area.width(), area.height()) / 2.0;
         const double amountHere = zoomAmount * scale;
         double amount = std::log1p(amountHere / halfDiagonal); // the widest tap's log scale
+        QImage before(work.size(), work.format());
+        if (before.isNull())
+            return original;
         for (int round = 0; round < roundsFor(amountHere); ++round) {
             amount /= 2;
             const double s = std::exp(amount);
-            const QImage before = work;
+            std::swap(before, work);
             QPainter painter(&work);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(0, 0, before);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.setOpacity(0.5);
             const QSizeF size(area.width() * s, area.height() * s);
@@ -97,7 +129,7 @@ QImage RecorderCameraBlur::apply(const QImage& image) const
         QImage padded(w + 2 * margin, h + 2 * margin, QImage::Format_ARGB32_Premultiplied);
         QImage other(padded.size(), padded.format());
         if (padded.isNull() || other.isNull())
-            return source;
+            return original;
         for (int y = 0; y < padded.height(); ++y) {
             const auto* in = reinterpret_cast<const QRgb*>(work.constScanLine(std::clamp(y - margin, 0, h - 1)));
             auto* out = reinterpret_cast<QRgb*>(padded.scanLine(y));
@@ -128,21 +160,15 @@ QImage RecorderCameraBlur::apply(const QImage& image) const
             painter.end();
             std::swap(padded, other);
         }
-        if (!halve)
-            return padded.copy(margin, margin, w, h);
-        work = padded.copy(margin, margin, w, h);
+        // The picture inside the margin, without copying it out: a view
+        // that keeps the padded picture alive and reads through its rows.
+        auto* kept = new QImage(std::move(padded));
+        const uchar* first = kept->constBits() + static_cast<qsizetype>(margin) * kept->bytesPerLine() +
+                             static_cast<qsizetype>(margin) * 4;
+        return QImage(first, w, h, kept->bytesPerLine(), kept->format(),
+                      [](void* image) { delete static_cast<QImage*>(image); }, kept);
     }
-    if (!halve)
-        return work;
-    QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
-    if (out.isNull())
-        return source;
-    QPainter painter(&out);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(out.size())), work);
-    painter.end();
-    return out;
+    return work;
 }
 
 } // namespace pierlane

@@ -7,6 +7,7 @@
 #include "recorder/capture/RecordingMotionTrack.h"
 
 #include <QImage>
+#include <QSize>
 #include <QSizeF>
 
 namespace pierlane {
@@ -30,6 +31,18 @@ struct RecorderCameraBlur {
     // picture whatever the radius). A zoom or a smear of 4 pixels or more
     // is worked at half the size.
     QImage apply(const QImage& image) const;
+
+    // No blur at all.
+    bool isNone() const;
+    // The size apply() works a picture of `size` at: half of it (rounded
+    // down) for a zoom or a smear of 4 pixels or more on a picture at least
+    // 64 pixels a side, else `size`. A caller that scales its picture anyway
+    // draws it straight at this size and lets its own final draw stretch
+    // the result, saving two whole-picture passes.
+    QSize workingSize(QSize size) const;
+    // The blur of a picture already at its working size, `scale` times the
+    // size it is shown at (0.5 when halved): same size out.
+    QImage applyAtScale(QImage image, double scale) const;
 
     friend bool operator==(const RecorderCameraBlur&, const RecorderCameraBlur&) = default;
 };

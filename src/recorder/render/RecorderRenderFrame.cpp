@@ -407,8 +407,10 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
                     const RecorderCameraBlur blur =
                         RecorderCameraBlur::at(time, *instruction.motion, placed.size());
                     if (blur.motionRadius > 0 || blur.zoomAmount > 0) {
-                        const QSize pixels(static_cast<int>(std::ceil(target.width())),
-                                           static_cast<int>(std::ceil(target.height())));
+                        // Drawn straight at the blur's working size: the
+                        // fill below stretches it to the target anyway.
+                        const QSize pixels = blur.workingSize(QSize(static_cast<int>(std::ceil(target.width())),
+                                                                    static_cast<int>(std::ceil(target.height()))));
                         // Whole pixels, filled to the edge, so that the blur
                         // spreads no transparent border into the video.
                         QImage video(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -418,7 +420,8 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
                             scaler.setRenderHint(QPainter::SmoothPixmapTransform);
                             scaler.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), frame, source);
                             scaler.end();
-                            texture = blur.apply(video);
+                            texture = blur.applyAtScale(std::move(video),
+                                                        pixels.width() / std::ceil(target.width()));
                             mapping = QTransform::fromScale(target.width() / pixels.width(),
                                                             target.height() / pixels.height()) *
                                       QTransform::fromTranslate(target.x(), target.y());

@@ -42,14 +42,8 @@ void RecordingFileDialogSavePanel::present(const RecordingSavePanelRequest& requ
     if (request.directory && request.directory->isLocalFile())
         dialog->setDirectory(request.directory->toLocalFile());
     dialog->selectFile(request.proposedName);
-    if (!request.message.isEmpty()) {
-        // Below the dialog's own rows, across its whole width.
-        auto* message = new QLabel(request.message, dialog);
-        message->setObjectName(QStringLiteral("recordingSavePanelMessage"));
-        message->setWordWrap(true);
-        if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()))
-            grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
-    }
+    if (!request.message.isEmpty())
+        addMessage(dialog, request.message, QStringLiteral("recordingSavePanelMessage"));
     const QString suffix = request.fileSuffix;
     QObject::connect(dialog, &QFileDialog::finished, dialog,
                      [dialog, suffix, completion = std::move(completion)](int result) {
@@ -63,6 +57,15 @@ void RecordingFileDialogSavePanel::present(const RecordingSavePanelRequest& requ
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
+}
+
+void RecordingFileDialogSavePanel::addMessage(QFileDialog* dialog, const QString& text, const QString& objectName)
+{
+    auto* message = new QLabel(text, dialog);
+    message->setObjectName(objectName);
+    message->setWordWrap(true);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()))
+        grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 QFileDialog* RecordingFileDialogSavePanel::dialog() const

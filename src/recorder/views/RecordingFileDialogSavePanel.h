@@ -30,6 +30,9 @@ public:
 
     // The chosen file with the request's suffix: a name without it gets it.
     static QString withSuffix(const QString& path, const QString& suffix);
+    // A line of text below the dialog's own rows, across its whole width,
+    // named `objectName`.
+    static void addMessage(QFileDialog* dialog, const QString& text, const QString& objectName);
 
 private:
     QPointer<QFileDialog> m_dialog;

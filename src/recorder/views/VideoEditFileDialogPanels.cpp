@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QLabel>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPushButton>
@@ -181,14 +179,8 @@ void VideoEditFileDialogPanels::showFileDialog(const FileRequest& request, bool 
         dialog->setDirectory(request.directory->toLocalFile());
     if (saving && !request.nameFieldValue.isEmpty())
         dialog->selectFile(request.nameFieldValue);
-    if (!request.message.isEmpty()) {
-        // Below the dialog's own rows, across its whole width.
-        auto* message = new QLabel(request.message, dialog);
-        message->setObjectName(QStringLiteral("videoEditPanelMessage"));
-        message->setWordWrap(true);
-        if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()))
-            grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
-    }
+    if (!request.message.isEmpty())
+        RecordingFileDialogSavePanel::addMessage(dialog, request.message, QStringLiteral("videoEditPanelMessage"));
     const QStringList accepted = saving ? acceptedSuffixes(request) : QStringList();
     QObject::connect(dialog, &QFileDialog::finished, this,
                      [this, dialog, suffix, accepted, answer = std::move(answer)](int result) {

@@ -253,7 +253,8 @@ TEST(VideoEditStepFallback, APlayerThatCannotStepSeeksOneFrameOfTheSourcesRate)
     VideoEditModelFixture bench;
     // Every picture fails to decode: the player never gets a frame to step
     // from.
-    const QUrl take = bench.addTake(QStringLiteral("broken.mp4"), VideoEditTake().lasting(4).atRate(25).damagedAfter(0));
+    const QUrl take
+        = bench.addTake(QStringLiteral("broken.mp4"), VideoEditTake().lasting(4).atRate(25).damagedAfter(0));
     ASSERT_TRUE(bench.loadTake(take));
     ASSERT_TRUE(bench.waitFor([&] { return bench.model().player().status() == MediaPlayer::Status::failed; }));
     bench.model().stepFrame(1);

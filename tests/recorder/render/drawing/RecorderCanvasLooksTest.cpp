@@ -389,6 +389,15 @@ TEST(VideoEditService, MotionCropStaysInsideTheFrame)
         {"offset frame", QRectF(10, 20, 100, 50), {0, 0.5, 0.5, 2}, QRectF(35, 32.5, 50, 25)},
         {"a zoom that is not a number", frame, {0, 0.5, 0.5, notANumber}, frame},
         {"an empty frame", QRectF(0, 0, 0, 50), {0, 0.5, 0.5, 2}, QRectF(0, 0, 0, 50)},
+        {"a full-HD frame at zoom 1", QRectF(0, 0, 1920, 1080), {0, 0.5, 0.5, 1}, QRectF(0, 0, 1920, 1080)},
+        {"a full-HD frame at zoom 2 towards its origin", QRectF(0, 0, 1920, 1080), {0, 0, 0, 2},
+         QRectF(0, 0, 960, 540)},
+        {"a full-HD frame at zoom 2 towards its far corner", QRectF(0, 0, 1920, 1080), {0, 1, 1, 2},
+         QRectF(960, 540, 960, 540)},
+        {"zoom 4 is zoom 2", QRectF(0, 0, 1920, 1080), {0, 1, 1, 4}, QRectF(960, 540, 960, 540)},
+        // Half the window is a third: the centre is held at (2/3, 1/3).
+        {"zoom 1.5 near a corner", QRectF(0, 0, 1920, 1080), {0, 0.9, 0.1, 1.5}, QRectF(640, 0, 1280, 720)},
+        {"a focus that is not a number", frame, {0, notANumber, 0.5, 2}, frame},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -402,6 +411,10 @@ TEST(VideoEditStyle, RawValues)
     EXPECT_EQ(rawValue(VideoEditStyle::graphite), QStringLiteral("Graphite frame"));
     EXPECT_EQ(fromRawValue<VideoEditStyle>(QStringLiteral("Graphite frame")), VideoEditStyle::graphite);
     EXPECT_EQ(fromRawValue<VideoEditStyle>(QStringLiteral("graphite")), std::nullopt);
+    EXPECT_EQ(fromRawValue<VideoEditStyle>(QStringLiteral("Graphite")), std::nullopt);
+    EXPECT_EQ(fromRawValue<VideoEditStyle>(QStringLiteral("Original")), VideoEditStyle::original);
+    EXPECT_EQ(fromRawValue<VideoEditStyle>(QString()), std::nullopt);
+    EXPECT_EQ(allCases<VideoEditStyle>(), (std::vector<VideoEditStyle>{VideoEditStyle::original, VideoEditStyle::graphite}));
     EXPECT_EQ(allCases<VideoEditStyle>().size(), 2u);
 }
 

@@ -5,40 +5,20 @@
 #include "platform/linux/FfmpegAudioTimeStretch.h"
 #include "platform/linux/FfmpegMediaAssetReader.h"
 #include "recorder/editing/VideoEditModelFixture.h"
-
-#include <QProcess>
+#include "support/MediaProbe.h"
 
 #include <gtest/gtest.h>
 
 using namespace pierlane;
 using namespace pierlane::test;
+using pierlane::testsupport::makeTestMovie;
 
 namespace {
 
-bool runFfmpeg(const QStringList& arguments)
+// Two seconds at 30 frames a second.
+bool makeMovie(const QString& path, QSize size, bool silent = false, int rotation = 0)
 {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-loglevel", "error"} + arguments);
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
-}
-
-// Two seconds of ffmpeg's test picture at `size` and 30 frames a second,
-// with a 440 Hz tone unless `silent`, marked as turned by `rotation` degrees
-// (which this ffmpeg writes only when it copies a stream).
-bool makeMovie(const QString& path, const QString& size, bool silent = false, int rotation = 0)
-{
-    const QString encoded = rotation != 0 ? path + QStringLiteral(".upright.mp4") : path;
-    QStringList arguments{"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1:rate=30:duration=2").arg(size)};
-    if (!silent)
-        arguments << QStringList{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2", "-c:a", "aac"};
-    arguments << QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-shortest", encoded};
-    if (!runFfmpeg(arguments))
-        return false;
-    if (rotation == 0)
-        return true;
-    const bool turned = runFfmpeg(
-        {"-i", encoded, "-c", "copy", "-metadata:s:v:0", QStringLiteral("rotate=%1").arg(rotation), path});
-    return QFile::remove(encoded) && turned;
+    return makeTestMovie(path, size, 30, 2, silent, rotation);
 }
 
 class VideoEditLoadFile : public testing::Test, protected VideoEditModelFixture {
@@ -64,8 +44,8 @@ protected:
 TEST_F(VideoEditLoadFile, AnMp4LoadsWithItsSidecarWebcamPictureAndThumbnails)
 {
     const QString path = pathOf(QStringLiteral("take.mp4"));
-    ASSERT_TRUE(makeMovie(path, QStringLiteral("320x240")));
-    ASSERT_TRUE(makeMovie(pathOf(QStringLiteral("take-webcam.mp4")), QStringLiteral("160x120"), true));
+    ASSERT_TRUE(makeMovie(path, QSize(320, 240)));
+    ASSERT_TRUE(makeMovie(pathOf(QStringLiteral("take-webcam.mp4")), QSize(160, 120), true));
     const QUrl take = QUrl::fromLocalFile(path);
     writeSidecar(take, sampleMotion(true, true));
 
@@ -112,7 +92,7 @@ TEST_F(VideoEditLoadFile, AnMp4LoadsWithItsSidecarWebcamPictureAndThumbnails)
 TEST_F(VideoEditLoadFile, ATurnedMp4IsShownUpright)
 {
     const QString path = pathOf(QStringLiteral("phone.mp4"));
-    ASSERT_TRUE(makeMovie(path, QStringLiteral("320x240"), false, 90));
+    ASSERT_TRUE(makeMovie(path, QSize(320, 240), false, 90));
     ASSERT_TRUE(loadTake(QUrl::fromLocalFile(path), 30000));
     EXPECT_EQ(model().videoSize(), QSizeF(240, 320));
     ASSERT_TRUE(waitFor([&] { return !model().player().currentFrame().isNull(); }, 10000));

@@ -12,8 +12,6 @@
 #include "recorder/render/timeline/TimelineTestValues.h"
 #include "support/MediaProbe.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,28 +25,12 @@ using namespace pierlane::testsupport;
 
 namespace {
 
-bool runFfmpeg(const QStringList& arguments)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-loglevel", "error"} + arguments);
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
-}
-
 // Four seconds of ffmpeg's moving test picture (320 × 240) at `rate` frames
 // a second with a 440 Hz tone, its picture marked as turned by `rotation`
-// degrees (which this ffmpeg writes only when it copies a stream).
+// degrees.
 bool makeFixture(const QString& path, int rate, int rotation)
 {
-    const QString encoded = rotation != 0 ? path + QStringLiteral(".upright.mp4") : path;
-    if (!runFfmpeg({"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=320x240:rate=%1:duration=4").arg(rate), "-f",
-                    "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=4", "-c:v", "libx264", "-pix_fmt",
-                    "yuv420p", "-c:a", "aac", "-shortest", encoded}))
-        return false;
-    if (rotation == 0)
-        return true;
-    const bool turned = runFfmpeg(
-        {"-i", encoded, "-c", "copy", "-metadata:s:v:0", QStringLiteral("rotate=%1").arg(rotation), path});
-    return QFile::remove(encoded) && turned;
+    return makeTestMovie(path, QSize(320, 240), rate, 4, false, rotation);
 }
 
 struct Scene {

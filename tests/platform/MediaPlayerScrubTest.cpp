@@ -1,0 +1,210 @@
+// Scrubbing the preview player: only the newest picture asked for is made,
+// frames near the playhead are kept in a bounded cache, a seek to a cached
+// frame lands without composing anything, and any other seek shows the
+// nearest cached frame while the exact one is made.
+
+#include "platform/MediaPlayer.h"
+
+#include "platform/MediaVideoCompositor.h"
+#include "platform/memory/MemoryMediaAssetReader.h"
+#include "platform/memory/MemoryMediaAudioTimeStretch.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+using namespace pierlane;
+using pierlane::testsupport::spinFor;
+using pierlane::testsupport::waitUntil;
+
+namespace {
+
+MediaTime scrubTime(qint64 value, qint32 scale = 1)
+{
+    return MediaTime::fromRational(value, scale);
+}
+
+// Draws the first source picture as it is and counts the frames it made.
+class FrameCountingCompositor final : public MediaVideoCompositor {
+public:
+    explicit FrameCountingCompositor(std::shared_ptr<std::atomic<int>> made)
+        : m_made(std::move(made))
+    {
+    }
+    void startRequest(std::shared_ptr<MediaVideoCompositionRequest> request) override
+    {
+        ++*m_made;
+        QImage frame = request->newFrame();
+        const std::vector<MediaTrackID> tracks = request->sourceTrackIDs();
+        if (!tracks.empty())
+            frame = request->sourceFrame(tracks.front())->convertToFormat(frame.format()).scaled(frame.size());
+        request->finish(std::move(frame));
+    }
+    void cancelAllPendingRequests() override {}
+
+private:
+    std::shared_ptr<std::atomic<int>> m_made;
+};
+
+struct ScrubBench {
+    MemoryMediaAssetReader reader;
+    MemoryMediaAudioTimeStretch stretch;
+    std::shared_ptr<std::atomic<int>> made = std::make_shared<std::atomic<int>>(0);
+
+    // Ten seconds at 30 pictures a second of `size`.
+    MediaPlayerItem item(QSize size = QSize(64, 36))
+    {
+        MemoryMediaAssetReader::File file;
+        file.duration = scrubTime(10);
+        file.video = MemoryMediaAssetReader::Video{size, scrubTime(1, 30), {}, 0};
+        reader.addFile(QStringLiteral("/m/take.mp4"), file);
+        const auto asset = reader.loadAsset(QStringLiteral("/m/take.mp4"));
+        auto instruction = std::make_shared<MediaVideoCompositionInstruction>();
+        instruction->setTimeRange({scrubTime(0), asset->duration()});
+        instruction->setLayerInstructions({MediaVideoCompositionLayerInstruction(1)});
+        MediaPlayerItem made;
+        made.asset = asset;
+        made.videoComposition.renderSize = size;
+        made.videoComposition.frameDuration = scrubTime(1, 30);
+        made.videoComposition.instructions = {instruction};
+        made.videoComposition.customVideoCompositor = [counter = this->made] {
+            return std::make_unique<FrameCountingCompositor>(counter);
+        };
+        return made;
+    }
+};
+
+// Until the worker has made nothing new for a while.
+void settleWorker(const ScrubBench& bench)
+{
+    int last = -1;
+    while (last != bench.made->load()) {
+        last = bench.made->load();
+        spinFor(80);
+    }
+}
+
+int frameShown(const MediaPlayer& player)
+{
+    return MemoryMediaAssetReader::frameNumber(player.currentFrame());
+}
+
+std::optional<bool> seekLanding(MediaPlayer& player, MediaTime time)
+{
+    std::optional<bool> finished;
+    player.seek(time, [&](bool done) { finished = done; });
+    waitUntil([&] { return finished.has_value(); });
+    return finished;
+}
+
+} // namespace
+
+TEST(MediaPlayerScrub, OnlyTheNewestOfManySeeksIsMade)
+{
+    ScrubBench bench;
+    MediaPlayer player(bench.reader, bench.stretch, nullptr);
+    player.replaceCurrentItem(bench.item());
+    ASSERT_TRUE(waitUntil([&] { return frameShown(player) == 0; }));
+    settleWorker(bench);
+    const int before = bench.made->load();
+
+    std::vector<std::optional<bool>> finished(60);
+    for (int i = 0; i < 60; ++i)
+        player.seek(scrubTime(i * 5, 30), [&finished, i](bool done) { finished[std::size_t(i)] = done; });
+    ASSERT_TRUE(waitUntil([&] { return finished.back().has_value(); }));
+    spinFor(100);
+    EXPECT_EQ(finished.back(), std::optional<bool>(true));
+    for (int i = 0; i < 59; ++i)
+        EXPECT_EQ(finished[std::size_t(i)], std::optional<bool>(false)) << "seek " << i;
+    EXPECT_EQ(frameShown(player), 59 * 5);
+    // The last seek, the few frames after it, and at most the one picture
+    // the worker had begun before the others arrived.
+    EXPECT_LE(bench.made->load() - before, 1 + 1 + MediaPlayer::cacheAheadFrames + MediaPlayer::cacheAheadFrames);
+}
+
+TEST(MediaPlayerScrub, ASeekBackToASeenFrameLandsWithoutComposing)
+{
+    ScrubBench bench;
+    MediaPlayer player(bench.reader, bench.stretch, nullptr);
+    player.replaceCurrentItem(bench.item());
+    ASSERT_EQ(seekLanding(player, scrubTime(2)), std::optional<bool>(true));
+    ASSERT_EQ(seekLanding(player, scrubTime(6)), std::optional<bool>(true));
+    settleWorker(bench);
+    const int before = bench.made->load();
+    EXPECT_EQ(seekLanding(player, scrubTime(2)), std::optional<bool>(true));
+    EXPECT_EQ(frameShown(player), 60);
+    EXPECT_EQ(player.currentFrameTime(), scrubTime(2));
+    spinFor(50);
+    EXPECT_EQ(bench.made->load(), before);
+}
+
+TEST(MediaPlayerScrub, StepsForwardAfterASeekAreReadyAtOnce)
+{
+    ScrubBench bench;
+    MediaPlayer player(bench.reader, bench.stretch, nullptr);
+    player.replaceCurrentItem(bench.item());
+    ASSERT_EQ(seekLanding(player, scrubTime(3)), std::optional<bool>(true));
+    // The frames after it are made while nothing else is asked.
+    settleWorker(bench);
+    for (int step = 1; step <= MediaPlayer::cacheAheadFrames; ++step) {
+        player.step(1);
+        // Shown within the call: nothing to wait for.
+        EXPECT_EQ(frameShown(player), 90 + step);
+    }
+}
+
+TEST(MediaPlayerScrub, ASeekShowsTheNearestCachedFrameUntilTheExactOneIsMade)
+{
+    ScrubBench bench;
+    MediaPlayer player(bench.reader, bench.stretch, nullptr);
+    player.replaceCurrentItem(bench.item());
+    ASSERT_EQ(seekLanding(player, scrubTime(3)), std::optional<bool>(true));
+    settleWorker(bench);
+    // 3.5 s is frame 105; the cache holds 90 to 93.
+    std::optional<bool> finished;
+    player.seek(scrubTime(7, 2), [&](bool done) { finished = done; });
+    EXPECT_EQ(frameShown(player), 90 + MediaPlayer::cacheAheadFrames);
+    ASSERT_TRUE(waitUntil([&] { return finished.has_value(); }));
+    EXPECT_EQ(finished, std::optional<bool>(true));
+    EXPECT_EQ(frameShown(player), 105);
+    // Nothing cached near 9 s: the frame stays until the exact one comes.
+    player.seek(scrubTime(9));
+    EXPECT_EQ(frameShown(player), 105);
+    ASSERT_TRUE(waitUntil([&] { return frameShown(player) == 270; }));
+}
+
+TEST(MediaPlayerScrub, TheCacheStaysWithinItsBound)
+{
+    ScrubBench bench;
+    MediaPlayer player(bench.reader, bench.stretch, nullptr);
+    // 1920 × 1080 pictures of four bytes a pixel.
+    player.replaceCurrentItem(bench.item(QSize(1920, 1080)));
+    const qint64 frameBytes = qint64(1920) * 1080 * 4;
+    qint64 most = 0;
+    for (int i = 0; i < 24; ++i) {
+        ASSERT_EQ(seekLanding(player, scrubTime(i * 12, 30)), std::optional<bool>(true));
+        settleWorker(bench);
+        most = std::max(most, player.cachedFrameBytes());
+    }
+    EXPECT_LE(most, qint64(256) * 1024 * 1024);
+    // It was full: more frames were seen than it holds.
+    EXPECT_GT(most, qint64(256) * 1024 * 1024 - 2 * frameBytes);
+    // The newest place is among those kept.
+    const int before = bench.made->load();
+    EXPECT_EQ(seekLanding(player, scrubTime(23 * 12, 30)), std::optional<bool>(true));
+    EXPECT_EQ(bench.made->load(), before);
+}
+
+TEST(MediaPlayerScrub, ANewItemStartsWithAnEmptyCache)
+{
+    ScrubBench bench;
+    MediaPlayer player(bench.reader, bench.stretch, nullptr);
+    player.replaceCurrentItem(bench.item());
+    ASSERT_EQ(seekLanding(player, scrubTime(2)), std::optional<bool>(true));
+    ASSERT_GT(player.cachedFrameBytes(), 0);
+    player.replaceCurrentItem(std::nullopt);
+    EXPECT_EQ(player.cachedFrameBytes(), 0);
+}
