@@ -1,11 +1,26 @@
 #include "recorder/window/RecorderFloatingPanel.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
 
 namespace pierlane {
+
+namespace {
+
+// Screen readers meet the grip as a picture with its label: it has no
+// action of its own to offer (the window manager does the moving).
+QAccessibleInterface* gripAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(RecorderFloatingGrip::staticMetaObject.className()) && object
+        && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+    return nullptr;
+}
+
+} // namespace
 
 RecorderFloatingPanel::RecorderFloatingPanel(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -72,6 +87,11 @@ void RecorderFloatingPanel::closeEvent(QCloseEvent* event)
 RecorderFloatingGrip::RecorderFloatingGrip(QWidget* parent)
     : QWidget(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(gripAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setAccessibleName(accessibilityLabel());
     setFixedSize(14, 40);
     setCursor(Qt::OpenHandCursor);

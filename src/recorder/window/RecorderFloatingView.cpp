@@ -9,6 +9,7 @@
 #include "widgets/kit/ElidedLabel.h"
 #include "widgets/kit/PierLaneIcon.h"
 
+#include <QCursor>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -204,7 +205,12 @@ void RecorderFloatingView::refresh()
     m_main->setToolTip(title);
     m_main->setAccessibleName(title);
     m_main->setEnabled(mainButtonEnabled());
-    m_main->update();
+    // The editor publishes often (the playhead); the face is redrawn only
+    // when it changes.
+    if (const Mark face = mark(); face != m_drawnMark) {
+        m_drawnMark = face;
+        m_main->update();
+    }
     showExtraButtons(m_controller.expanded());
 }
 
@@ -341,6 +347,10 @@ void RecorderFloatingView::enterEvent(QEnterEvent* event)
 void RecorderFloatingView::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
+    // A window that widens or narrows under a still pointer is told the
+    // pointer left and came back: only a pointer really outside counts.
+    if (rect().contains(mapFromGlobal(QCursor::pos())))
+        return;
     m_hovering = false;
     m_controller.setExpanded(m_pinned);
 }

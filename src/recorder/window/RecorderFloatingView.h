@@ -68,6 +68,7 @@ private:
     bool m_hovering = false;
     bool m_pinned = false;
     bool m_extraShown = false;
+    Mark m_drawnMark = Mark::record;
 
     RecorderFloatingGrip* m_grip = nullptr;
     RecorderCaptureQuietButton* m_open = nullptr;

@@ -1,19 +1,19 @@
 #pragma once
 
-// The floating recording controls over a session, an editor and the system
-// readers of the test's own: two displays (a 1440 × 900 main one with a
+// The floating recording controls over a session, the editing model's test
+// bench (its editor, with panels the test scripts) and system readers of the
+// test's own: two displays (a 1440 × 900 main one with a
 // 25-point bar at the top, and a 1920 × 1080 one to its right with a 40-point
 // bar at the bottom), a pointer the test places, and a save panel that holds
 // every request.
 
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryFloatingPanelRole.h"
-#include "platform/memory/MemoryMediaAssetReader.h"
-#include "platform/memory/MemoryMediaAudioTimeStretch.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "recorder/capture/RecordingSavePanel.h"
 #include "recorder/capture/RecordingSession.h"
 #include "recorder/editing/VideoEditModel.h"
+#include "recorder/editing/VideoEditModelFixture.h"
 #include "recorder/window/RecorderFloatingController.h"
 #include "recorder/window/RecorderFloatingPanel.h"
 #include "recorder/window/RecorderFloatingView.h"
@@ -40,7 +40,7 @@ public:
     std::function<void(std::optional<QUrl>)> pending;
 };
 
-class FloatingFixture : public testing::Test {
+class FloatingFixture : public testing::Test, protected test::VideoEditModelFixture {
 protected:
     using Screen = RecorderFloatingController::Screen;
 
@@ -50,10 +50,7 @@ protected:
         sessionServices.savePanel = &savePanel;
         sessionServices.screenAccessAllowed = [] { return true; };
         session = std::make_unique<RecordingSession>(sessionServices);
-        VideoEditModel::Services editorServices;
-        editorServices.reader = &reader;
-        editorServices.timeStretch = &stretch;
-        editor = std::make_unique<VideoEditModel>(editorServices);
+        editor = &model();
         setReduceMotion(true);
         RecorderFloatingController::Services services;
         services.windowRole = &role;
@@ -96,11 +93,9 @@ protected:
 
     bool panelShown() const { return controller->panel() && controller->panel()->isVisible(); }
 
-    MemoryMediaAssetReader reader;
-    MemoryMediaAudioTimeStretch stretch;
     HeldTakeSavePanel savePanel;
     std::unique_ptr<RecordingSession> session;
-    std::unique_ptr<VideoEditModel> editor;
+    VideoEditModel* editor = nullptr;
     MemorySystemAppearance appearance;
     MemoryFloatingPanelRole role;
     MemoryUserDefaults defaults;

@@ -6,6 +6,8 @@
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
@@ -32,13 +34,16 @@ protected:
     QString status() const { return line("recorder.floating.status"); }
     QString detail() const { return line("recorder.floating.detail"); }
 
+    // The pointer comes over the strip's middle, or goes far off.
     void enter()
     {
+        QCursor::setPos(view()->mapToGlobal(QPoint(100, 36)));
         QEnterEvent event(QPointF(100, 36), QPointF(100, 36), QPointF(100, 36));
         QApplication::sendEvent(view(), &event);
     }
     void leave()
     {
+        QCursor::setPos(QPoint(-1000, -1000));
         QEvent event(QEvent::Leave);
         QApplication::sendEvent(view(), &event);
     }
@@ -187,6 +192,87 @@ TEST_F(FloatingView, TheMainButtonCancelsStopsOrStartsATake)
     EXPECT_TRUE(waitUntil([&] { return savePanel.presented == 1; }, 5000));
 }
 
+TEST_F(FloatingView, TheRecordButtonWaitsWhileTheEditorIsBusy)
+{
+    select(RecordingSource::Kind::window(42));
+    shown();
+    QAbstractButton* main = button("recorder.floating.action");
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isEnabled());
+    model().load(addTake(QStringLiteral("take.mp4"), test::VideoEditTake().lasting(3)));
+    ASSERT_TRUE(model().loading());
+    EXPECT_FALSE(main->isEnabled());
+    EXPECT_EQ(main->accessibleName(), QStringLiteral("Record video"));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(main->isEnabled());
+}
+
+TEST_F(FloatingView, RecordAsksBeforeATakeWouldReplaceUnsavedEdits)
+{
+    struct Case {
+        const char* name;
+        bool edited;
+        std::optional<int> answer; // the question's button: Save Project, Cancel, Discard Changes
+        bool asked;
+        bool started;
+    };
+    const Case cases[] = {
+        {"nothing unsaved", false, std::nullopt, false, true},
+        {"unsaved, cancelled", true, 1, true, false},
+        {"unsaved, question dismissed", true, std::nullopt, true, false},
+        {"unsaved, changes discarded", true, 2, true, true},
+        // Saving in place first asks where the new project goes; cancelled
+        // there, nothing is saved and no take starts.
+        {"unsaved, saving cancelled", true, 0, true, false},
+    };
+    select(RecordingSource::Kind::window(42));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model().close();
+        ASSERT_TRUE(loadTake(addTake(QStringLiteral("take.mp4"), test::VideoEditTake().lasting(4))));
+        if (c.edited) {
+            RecorderRenderOptions options = model().renderOptions();
+            options.sourceVolume = 0.5;
+            model().setRenderOptions(options);
+        }
+        ASSERT_TRUE(waitUntilIdle());
+        ASSERT_EQ(model().hasUnsavedChanges(), c.edited);
+        const std::size_t requestsBefore = panels().requests().size();
+        const int presentedBefore = savePanel.presented;
+        if (c.edited)
+            panels().answerNextQuestion(c.answer);
+        shown();
+        QAbstractButton* main = button("recorder.floating.action");
+        ASSERT_TRUE(main && main->isEnabled());
+        QTest::mouseClick(main, Qt::LeftButton);
+        // The question answers from the event loop.
+        ASSERT_TRUE(waitUntilIdle());
+        const auto& requests = panels().requests();
+        const bool asked = requests.size() > requestsBefore
+            && requests[requestsBefore].kind == test::ScriptedVideoEditPanels::Kind::question;
+        EXPECT_EQ(asked, c.asked);
+        if (asked) {
+            const VideoEditPanels::Question& question = requests[requestsBefore].question;
+            EXPECT_EQ(question.message, QStringLiteral("Save changes to this recording?"));
+            EXPECT_EQ(question.buttons,
+                      (QStringList{QStringLiteral("Save Project"), QStringLiteral("Cancel"),
+                                   QStringLiteral("Discard Changes")}));
+        }
+        if (c.started) {
+            // The take's checks run, then its save panel opens.
+            EXPECT_TRUE(waitFor([&] { return savePanel.presented - presentedBefore == 1; }));
+        } else {
+            EXPECT_EQ(session->phase(), RecordingPhase::idle) << "no take's checks began";
+            EXPECT_EQ(savePanel.presented, presentedBefore);
+        }
+        // A started take waits in its save panel: cancel it for the next case.
+        if (savePanel.pending)
+            std::exchange(savePanel.pending, nullptr)(std::nullopt);
+        ASSERT_TRUE(waitFor([&] { return session->phase() == RecordingPhase::idle; }));
+        controller->hideControls();
+    }
+}
+
 TEST_F(FloatingView, WideningNamesTheSelectedSource)
 {
     struct Case {
@@ -247,6 +333,22 @@ TEST_F(FloatingView, HoverWidensThePanelAndShowsTheExtraButtons)
     QApplication::processEvents();
     EXPECT_FALSE(button("recorder.floating.open")->isVisible());
     EXPECT_EQ(column->width(), 86);
+}
+
+TEST_F(FloatingView, ALeaveWhileThePointerIsStillOverTheStripKeepsItWide)
+{
+    shown();
+    enter();
+    ASSERT_TRUE(controller->expanded());
+    // The window system reports a leave when the panel moves under the
+    // pointer; the pointer is still over the strip.
+    QCursor::setPos(view()->mapToGlobal(QPoint(40, 36)));
+    QEvent spurious(QEvent::Leave);
+    QApplication::sendEvent(view(), &spurious);
+    EXPECT_TRUE(controller->expanded());
+    EXPECT_TRUE(view()->hovering());
+    leave();
+    EXPECT_FALSE(controller->expanded());
 }
 
 TEST_F(FloatingView, PinningKeepsTheExtraButtonsAfterThePointerLeaves)
@@ -394,3 +496,58 @@ TEST_F(FloatingView, TheMainButtonIsBlueToRecordAndRedDuringATake)
 }
 
 } // namespace
+
+TEST(RecorderFloatingGrip, SixFaintDotsInTwoColumnsOfThree)
+{
+    RecorderFloatingGrip grip;
+    EXPECT_EQ(grip.size(), QSize(14, 40));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&grip);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Graphic);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Drag recording controls"));
+    QImage image(grip.size(), QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    grip.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    // The brightness a 1.5-point dot of white at 0.35 leaves on black, summed
+    // over the four pixels around its centre: about 1.77 pixels of 89.
+    const auto around = [&](int x, int y) {
+        int sum = 0;
+        for (int dy : {-1, 0})
+            for (int dx : {-1, 0})
+                sum += qRed(image.pixel(x + dx, y + dy));
+        return sum;
+    };
+    // The grip's middle is 7, 20: dots 2 to either side, 4 above and below.
+    for (const int x : {5, 9})
+        for (const int y : {16, 20, 24}) {
+            EXPECT_GT(around(x, y), 110) << x << "," << y;
+            EXPECT_LT(around(x, y), 210) << x << "," << y;
+        }
+    EXPECT_EQ(around(7, 20), 0) << "between the columns";
+    EXPECT_EQ(around(5, 28), 0) << "below the last dot";
+    EXPECT_EQ(around(2, 20), 0) << "left of the left column";
+}
+
+TEST_F(FloatingView, TheStripIsADarkPillInsideATransparentMargin)
+{
+    RecorderFloatingPanel& panel = shown();
+    ASSERT_NE(view(), nullptr);
+    // What the panel's translucent window holds, as the screen gets it.
+    const QImage image = panel.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(212, 72));
+    const auto at = [&](int x, int y) { return image.pixelColor(x, y); };
+    // The 4-point margin, and the corner the radius of 22 cuts away.
+    EXPECT_EQ(at(2, 36).alpha(), 0);
+    EXPECT_EQ(at(106, 1).alpha(), 0);
+    EXPECT_EQ(at(6, 6).alpha(), 0);
+    // White 0.12 at the strip's top to 0.065 at its bottom, opaque: 4 points
+    // into the 64-point strip from either end, 0.1166 and 0.0684 of white.
+    const QColor top = at(106, 8);
+    const QColor bottom = at(106, 63);
+    EXPECT_EQ(top.alpha(), 255);
+    EXPECT_NEAR(top.red(), 30, 2);
+    EXPECT_EQ(bottom.alpha(), 255);
+    EXPECT_NEAR(bottom.red(), 17, 2);
+    // The hairline on the strip's edge is lighter than the surface inside it.
+    EXPECT_GT(at(106, 4).red(), at(106, 6).red() + 8);
+}
