@@ -102,6 +102,7 @@ RecorderWindowController::RecorderWindowController(Services services, QObject* p
     views.session = m_services.session;
     views.options = m_services.options;
     views.editor = m_editor.get();
+    views.panels = editor.panels;
     views.permission = m_services.permission;
     views.camera = m_services.camera;
     views.microphones = m_services.microphones;

@@ -2,6 +2,7 @@
 
 #include "platform/MediaPlayer.h"
 #include "recorder/editing/VideoEditModel.h"
+#include "recorder/editor/RecorderExportButton.h"
 #include "platform/SystemAppearance.h"
 #include "recorder/editor/kit/RecorderIconButton.h"
 #include "recorder/editor/kit/RecorderStyle.h"
@@ -285,9 +286,7 @@ VideoEditView::VideoEditView(VideoEditModel& model, bool showsAdjustments, Syste
     connect(inspectorKey, &QAction::triggered, this, [this] { setShowsAdjustments(!m_showsAdjustments); });
     addAction(inspectorKey);
     bar->addWidget(m_inspector);
-    m_exportSlot = new QVBoxLayout;
-    m_exportSlot->setContentsMargins(0, 0, 0, 0);
-    bar->addLayout(m_exportSlot);
+    bar->addWidget(new RecorderExportButton(m_model, toolbar));
     root->addWidget(toolbar);
 
     // The workspace's place; until the workspace takes it, the canvas fills

@@ -2,7 +2,7 @@
 
 // The editor page over the window's editing model: the preview toolbar
 // (project menu, undo and redo, the title with its unsaved-edits mark, the
-// inspector toggle and the export menu's place), the workspace area with the
+// inspector toggle and the export menu), the workspace area with the
 // preview canvas, and the feedback rows of running work and outcomes. Apart
 // from whether the inspector is shown it keeps no state: every control calls
 // the model, and everything shown is read from the model on each change.
@@ -49,8 +49,6 @@ public:
     // layout, beside the inspector rail.
     QVBoxLayout* workspaceSlot() const { return m_workspaceSlot; }
     QWidget* preview() const { return m_preview; }
-    // The export menu's place at the toolbar's end.
-    QVBoxLayout* exportSlot() const { return m_exportSlot; }
 
     void refresh();
 
@@ -71,7 +69,6 @@ private:
     QLabel* m_title = nullptr;
     QWidget* m_unsaved = nullptr;
     QToolButton* m_inspector = nullptr;
-    QVBoxLayout* m_exportSlot = nullptr;
     QVBoxLayout* m_workspaceSlot = nullptr;
     QWidget* m_preview = nullptr;
     QWidget* m_motionRow = nullptr;

@@ -2,6 +2,9 @@
 
 #include "recorder/capture/RecordingSession.h"
 #include "recorder/editing/VideoEditModel.h"
+#include "platform/SystemAppearance.h"
+#include "recorder/editor/RecorderFocusNavigation.h"
+#include "recorder/editor/RecorderImportButton.h"
 #include "recorder/editor/VideoEditView.h"
 #include "recorder/editor/kit/RecorderStyle.h"
 #include "recorder/window/RecorderCaptureControls.h"
@@ -48,6 +51,10 @@ RecorderView::RecorderView(const RecorderWindowServices& services, QWidget* pare
     , m_services(services)
 {
     Q_ASSERT(m_services.session && m_services.editor);
+    if (!m_services.appearance) {
+        m_ownAppearance = std::make_unique<SystemAppearance>();
+        m_services.appearance = m_ownAppearance.get();
+    }
     setObjectName(QStringLiteral("recorder.root"));
     setFont(NativeTypography::systemFont(13));
     auto* root = new QVBoxLayout(this);
@@ -128,8 +135,7 @@ RecorderView::RecorderView(const RecorderWindowServices& services, QWidget* pare
     VideoEditModel* editor = m_services.editor;
     m_capture = new RecorderCaptureControls(m_services, [editor] { return editor->isBusy(); }, column);
     stack->addWidget(m_capture);
-    m_importSlot = new QVBoxLayout;
-    stack->addLayout(m_importSlot);
+    stack->addWidget(new RecorderImportButton(*editor, m_services.panels, *m_services.appearance, column));
     stack->addStretch(1);
     centred->addStretch(1);
     centred->addWidget(column, 100);
@@ -147,8 +153,7 @@ RecorderView::RecorderView(const RecorderWindowServices& services, QWidget* pare
     m_editor = new VideoEditView(*m_services.editor, true, m_services.appearance, m_editorFace);
     m_editor->setProperty("nativeToolSurface", true);
     editing->addWidget(m_editor, 1);
-    m_focusSlot = new QVBoxLayout;
-    editing->addLayout(m_focusSlot);
+    editing->addWidget(new RecorderFocusNavigation(*m_services.editor, *m_services.appearance, m_editorFace));
     m_faces->addWidget(m_editorFace);
 
     // The session's last error.

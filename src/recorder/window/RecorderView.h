@@ -8,14 +8,16 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
 class QProgressBar;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace pierlane {
 
 class RecorderCaptureControls;
+class SystemAppearance;
 class VideoEditView;
 
 class RecorderView : public QWidget {
@@ -30,10 +32,6 @@ public:
     Face face() const;
     RecorderCaptureControls* captureControls() const { return m_capture; }
     VideoEditView* editorView() const { return m_editor; }
-    // Under the capture controls, for the import button; under the editor,
-    // for the focus navigation.
-    QVBoxLayout* importSlot() const { return m_importSlot; }
-    QVBoxLayout* focusNavigationSlot() const { return m_focusSlot; }
 
     // The hints of the recording face.
     static QString recordingHint(bool hidesOverlaysForTake);
@@ -54,10 +52,10 @@ private:
     QLabel* m_statusText = nullptr;
     QWidget* m_captureFace = nullptr;
     RecorderCaptureControls* m_capture = nullptr;
-    QVBoxLayout* m_importSlot = nullptr;
+
     QWidget* m_editorFace = nullptr;
     VideoEditView* m_editor = nullptr;
-    QVBoxLayout* m_focusSlot = nullptr;
+    std::unique_ptr<SystemAppearance> m_ownAppearance;
     QWidget* m_errorRow = nullptr;
     QLabel* m_error = nullptr;
 };

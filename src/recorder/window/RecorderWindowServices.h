@@ -20,11 +20,15 @@ class RecordingSession;
 class ScreenCapturePermission;
 class SystemAppearance;
 class VideoEditModel;
+class VideoEditPanels;
 
 struct RecorderWindowServices {
     RecordingSession* session = nullptr;
     RecordingOptions* options = nullptr;
     VideoEditModel* editor = nullptr;
+    // The editor's panels, for the import button's open panel; none: it
+    // chooses nothing.
+    VideoEditPanels* panels = nullptr;
     // The session's screen-recording permission; none: no permission row.
     ScreenCapturePermission* permission = nullptr;
     // The webcam whose preview the options show; none: no preview.
