@@ -8,6 +8,7 @@
 #include "recorder/capture/RecordingCameraCapture.h"
 #include "recorder/capture/RecordingOptions.h"
 #include "recorder/capture/RecordingSession.h"
+#include "recorder/editing/VideoEditModel.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/PierLaneIcon.h"
 #include "widgets/kit/SymbolCatalog.h"
@@ -342,6 +343,9 @@ RecorderCaptureControls::RecorderCaptureControls(const RecorderWindowServices& s
     connect(store, &RecordingOptions::cameraDeviceIDChanged, this, &RecorderCaptureControls::refresh);
     connect(store, &RecordingOptions::cameraChanged, this, &RecorderCaptureControls::syncPreview);
     connect(store, &RecordingOptions::cameraDeviceIDChanged, this, &RecorderCaptureControls::syncPreview);
+    // The editor's busy state blocks a take: its changes re-read the view.
+    if (m_services.editor)
+        connect(m_services.editor, &VideoEditModel::changed, this, &RecorderCaptureControls::refresh);
     m_lastSelection = session->selectedSource();
     refresh();
 }

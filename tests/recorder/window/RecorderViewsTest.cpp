@@ -226,6 +226,28 @@ TEST(RecorderCaptureControls, ABusyEditorOrATakeBlocksRecordingButNotTheFloating
     ASSERT_TRUE(v.h.finishTake());
 }
 
+TEST(RecorderCaptureControls, AnEditorThatStartsLoadingBlocksRecordingAtOnce)
+{
+    Views v;
+    VideoEditModel* editor = &v.editor;
+    RecorderCaptureControls controls(v.services(), [editor] { return editor->isBusy(); });
+    controls.show();
+    v.h.session->refreshSources();
+    ASSERT_TRUE(waitUntil([&] { return !v.h.session->loadingSources(); }));
+    auto* record = child<QAbstractButton>(controls, "recorder.capture.record");
+    EXPECT_TRUE(record->isEnabled());
+    const QUrl take = v.h.takeURL(QStringLiteral("Open.mp4"));
+    v.h.reader.addFile(take.toLocalFile(), test::VideoEditModelFixture::fileOf(test::VideoEditTake{}));
+    QFile placeholder(take.toLocalFile());
+    ASSERT_TRUE(placeholder.open(QIODevice::WriteOnly));
+    placeholder.close();
+    v.editor.load(take);
+    ASSERT_TRUE(v.editor.loading());
+    EXPECT_FALSE(record->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !v.editor.loading(); }));
+    EXPECT_TRUE(record->isEnabled());
+}
+
 TEST(RecorderHeaderActions, TheStopButtonCancelsUntilTheTakeRecordsAndIsOffWhileStopping)
 {
     Views v;
