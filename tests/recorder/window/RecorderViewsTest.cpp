@@ -1,5 +1,8 @@
 #include "RecorderWindowHarness.h"
 
+#include "platform/memory/MemoryCameraCapture.h"
+#include "platform/memory/MemoryMediaFileEncoder.h"
+#include "recorder/capture/RecordingCameraCapture.h"
 #include "recorder/editing/VideoEditModel.h"
 #include "recorder/window/RecorderCaptureControls.h"
 #include "recorder/window/RecorderHeaderActions.h"
@@ -246,6 +249,81 @@ TEST(RecorderCaptureControls, AnEditorThatStartsLoadingBlocksRecordingAtOnce)
     EXPECT_FALSE(record->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !v.editor.loading(); }));
     EXPECT_TRUE(record->isEnabled());
+}
+
+TEST(RecorderCaptureControls, TheDevicePickersListTheDevicesAndWriteTheChoice)
+{
+    Views v;
+    RecorderWindowServices services = v.services();
+    services.microphones = [] {
+        return QList<CaptureDevice>{{QStringLiteral("mic-a"), QStringLiteral("Desk mic")},
+                                    {QStringLiteral("mic-b"), QStringLiteral("Headset")}};
+    };
+    services.cameras = [] { return QList<CaptureDevice>{{QStringLiteral("/dev/video0"), QStringLiteral("Webcam")}}; };
+    RecorderCaptureControls controls(services, {});
+    controls.setShowingOptions(true);
+    controls.show();
+    auto* microphone = child<QComboBox>(controls, "recorder.capture.microphoneDevice");
+    auto* camera = child<QComboBox>(controls, "recorder.capture.cameraDevice");
+    EXPECT_FALSE(microphone->isVisible());
+    EXPECT_FALSE(camera->isVisible());
+    EXPECT_FALSE(child<QWidget>(controls, "recorder.capture.cameraPreview")->isVisible());
+
+    v.h.options.setMicrophone(true);
+    ASSERT_TRUE(microphone->isVisible());
+    ASSERT_EQ(microphone->count(), 3);
+    EXPECT_EQ(microphone->itemText(0), QStringLiteral("System default"));
+    EXPECT_EQ(microphone->itemText(1), QStringLiteral("Desk mic"));
+    EXPECT_EQ(microphone->itemText(2), QStringLiteral("Headset"));
+    EXPECT_EQ(microphone->currentIndex(), 0);
+    microphone->setCurrentIndex(2);
+    emit microphone->activated(2);
+    EXPECT_EQ(v.h.options.microphoneDeviceID(), QStringLiteral("mic-b"));
+    EXPECT_EQ(microphone->currentIndex(), 2);
+    emit microphone->activated(0);
+    EXPECT_EQ(v.h.options.microphoneDeviceID(), std::nullopt);
+
+    v.h.options.setCamera(true);
+    ASSERT_TRUE(camera->isVisible());
+    EXPECT_TRUE(child<QWidget>(controls, "recorder.capture.cameraPreview")->isVisible());
+    EXPECT_EQ(child<QWidget>(controls, "recorder.capture.cameraPreview")->size(), QSize(160, 90));
+    ASSERT_EQ(camera->count(), 2);
+    emit camera->activated(1);
+    EXPECT_EQ(v.h.options.cameraDeviceID(), QStringLiteral("/dev/video0"));
+}
+
+TEST(RecorderCaptureControls, TheCameraPreviewRunsWhileTheCameraOptionIsOnAndTheViewIsShown)
+{
+    Views v;
+    MemoryCameraCapture camera;
+    camera.setDevices({QStringLiteral("/dev/video0"), QStringLiteral("/dev/video1")});
+    MemoryMediaFileEncoder encoder;
+    RecordingCameraCapture webcam(
+        camera,
+        [] {
+            return QList<CaptureDevice>{{QStringLiteral("/dev/video0"), QStringLiteral("Built-in")},
+                                        {QStringLiteral("/dev/video1"), QStringLiteral("External")}};
+        },
+        encoder);
+    RecorderWindowServices services = v.services();
+    services.camera = &webcam;
+    v.h.options.setCamera(true);
+    auto controls = std::make_unique<RecorderCaptureControls>(services, std::function<bool()>{});
+    EXPECT_EQ(camera.running(), 0) << "nothing runs before the view is shown";
+    controls->show();
+    ASSERT_TRUE(waitUntil([&] { return camera.running() == 1; }));
+    EXPECT_EQ(camera.opens().last().device, QStringLiteral("/dev/video0"));
+    // Another camera takes the preview's place.
+    v.h.options.setCameraDeviceID(QStringLiteral("/dev/video1"));
+    ASSERT_TRUE(waitUntil([&] { return camera.opens().last().device == QStringLiteral("/dev/video1"); }));
+    ASSERT_TRUE(waitUntil([&] { return camera.running() == 1; }));
+    v.h.options.setCamera(false);
+    ASSERT_TRUE(waitUntil([&] { return camera.running() == 0; }));
+    v.h.options.setCamera(true);
+    ASSERT_TRUE(waitUntil([&] { return camera.running() == 1; }));
+    controls->hide();
+    EXPECT_TRUE(waitUntil([&] { return camera.running() == 0; }));
+    controls.reset();
 }
 
 TEST(RecorderHeaderActions, TheStopButtonCancelsUntilTheTakeRecordsAndIsOffWhileStopping)
