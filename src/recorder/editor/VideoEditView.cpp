@@ -36,13 +36,6 @@ const QColor editorSecondaryInk = QColor::fromRgbF(1, 1, 1, 0.55f);
 // The editor's surfaces are drawn in the dark look of the tool window.
 constexpr bool darkLook = true;
 
-QString baseName(const QUrl& url)
-{
-    const QString name = QFileInfo(url.path()).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.left(dot) : name;
-}
-
 // The model's player drawn into the box the preview leaves for it: the
 // current frame over black, which shows alone until the first frame. The
 // player stays the model's; this view only reads its picture.
@@ -236,22 +229,18 @@ VideoEditView::VideoEditView(VideoEditModel& model, bool showsAdjustments, Syste
     connect(m_undo, &QAbstractButton::clicked, this, [this] { m_model.undoProjectEdit(); });
     connect(m_redo, &QAbstractButton::clicked, this, [this] { m_model.redoProjectEdit(); });
     // The shortcuts run only while their button is enabled.
-    auto* undoKey = new QAction(this);
-    undoKey->setShortcut(QKeySequence::Undo);
-    undoKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(undoKey, &QAction::triggered, m_undo, [this] {
-        if (m_undo->isEnabled())
-            m_model.undoProjectEdit();
-    });
-    addAction(undoKey);
-    auto* redoKey = new QAction(this);
-    redoKey->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-    redoKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(redoKey, &QAction::triggered, m_redo, [this] {
-        if (m_redo->isEnabled())
-            m_model.redoProjectEdit();
-    });
-    addAction(redoKey);
+    auto historyKey = [this](const QKeySequence& keys, QAbstractButton* button, void (VideoEditModel::*step)()) {
+        auto* key = new QAction(this);
+        key->setShortcut(keys);
+        key->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(key, &QAction::triggered, button, [this, button, step] {
+            if (button->isEnabled())
+                (m_model.*step)();
+        });
+        addAction(key);
+    };
+    historyKey(QKeySequence::Undo, m_undo, &VideoEditModel::undoProjectEdit);
+    historyKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), m_redo, &VideoEditModel::redoProjectEdit);
     bar->addWidget(m_undo);
     bar->addWidget(m_redo);
     bar->addStretch(1);
@@ -299,16 +288,18 @@ VideoEditView::VideoEditView(VideoEditModel& model, bool showsAdjustments, Syste
 
     // The feedback rows, in their fixed order.
     QHBoxLayout* content = nullptr;
-    m_motionRow = feedbackRow(this, "recorder.feedback.motion", content);
-    content->addWidget(smallProgress(m_motionRow));
-    content->addWidget(new QLabel(QStringLiteral("Smoothing camera motion\u2026"), m_motionRow));
-    content->addStretch(1);
+    // A running operation: a small spinner and what runs.
+    auto progressRow = [this, &content](const char* name, const QString& text) {
+        QWidget* row = feedbackRow(this, name, content);
+        content->addWidget(smallProgress(row));
+        content->addWidget(new QLabel(text, row));
+        content->addStretch(1);
+        return row;
+    };
+    m_motionRow = progressRow("recorder.feedback.motion", QStringLiteral("Smoothing camera motion\u2026"));
     root->addWidget(m_motionRow);
 
-    m_exportRow = feedbackRow(this, "recorder.feedback.export", content);
-    content->addWidget(smallProgress(m_exportRow));
-    content->addWidget(new QLabel(QStringLiteral("Exporting your video\u2026"), m_exportRow));
-    content->addStretch(1);
+    m_exportRow = progressRow("recorder.feedback.export", QStringLiteral("Exporting your video\u2026"));
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_exportRow);
     cancel->setObjectName(QStringLiteral("recorder.feedback.cancel"));
     connect(cancel, &QPushButton::clicked, this, [this] { m_model.cancelCurrentWork(); });
@@ -355,6 +346,13 @@ QSizeF VideoEditView::previewBox(QSizeF space, double aspectRatio)
     const double availableHeight = std::max(space.height() - 32, 1.0);
     const double width = std::min(aspectRatio * availableHeight, availableWidth);
     return QSizeF(width, width / aspectRatio);
+}
+
+QString VideoEditView::baseName(const QUrl& url)
+{
+    const QString name = QFileInfo(url.path()).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
 }
 
 QString VideoEditView::title(const std::optional<QUrl>& projectURL, const std::optional<QUrl>& source)

@@ -38,6 +38,9 @@ public:
     // The video's box for a preview space of `space`: at least 24 points
     // free left and right and 16 above and below, never under 1 point.
     static QSizeF previewBox(QSizeF space, double aspectRatio);
+    // A file's name without its last extension ("take.final.mp4" gives
+    // "take.final").
+    static QString baseName(const QUrl& url);
     // The toolbar's title: the project's file name without its extension,
     // else the source's, else "Untitled".
     static QString title(const std::optional<QUrl>& projectURL, const std::optional<QUrl>& source);

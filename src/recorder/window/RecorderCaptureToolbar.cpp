@@ -2,9 +2,9 @@
 
 #include "recorder/capture/RecordingSession.h"
 #include "recorder/editing/VideoEditModel.h"
+#include "recorder/editor/VideoEditView.h"
 #include "recorder/window/RecorderHeaderActions.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 
 namespace pierlane {
@@ -31,9 +31,7 @@ QString RecorderCaptureToolbar::title(const std::optional<QUrl>& source, Recordi
 {
     if (RecordingSession::isBusy(phase) || !source)
         return QStringLiteral("Recorder");
-    const QString name = QFileInfo(source->path()).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.left(dot) : name;
+    return VideoEditView::baseName(*source);
 }
 
 RecorderHeaderActions* RecorderCaptureToolbar::actions() const
