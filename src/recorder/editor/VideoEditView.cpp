@@ -2,6 +2,7 @@
 
 #include "platform/MediaPlayer.h"
 #include "recorder/editing/VideoEditModel.h"
+#include "recorder/editor/RecorderEditorWorkspace.h"
 #include "recorder/editor/RecorderExportButton.h"
 #include "platform/SystemAppearance.h"
 #include "recorder/editor/kit/RecorderIconButton.h"
@@ -278,12 +279,15 @@ VideoEditView::VideoEditView(VideoEditModel& model, bool showsAdjustments, Syste
     bar->addWidget(new RecorderExportButton(m_model, toolbar));
     root->addWidget(toolbar);
 
-    // The workspace's place; until the workspace takes it, the canvas fills
-    // it alone.
+    // The workspace: the canvas with the inspector rail and panel, the
+    // transport bar and the scene strip.
     m_workspaceSlot = new QVBoxLayout;
     m_workspaceSlot->setContentsMargins(0, 0, 0, 0);
     m_preview = new RecorderPlayerView(m_model, this);
-    m_workspaceSlot->addWidget(m_preview, 1);
+    m_workspace = new RecorderEditorWorkspace(m_model, *appearance, m_showsAdjustments, m_preview, this);
+    connect(m_workspace, &RecorderEditorWorkspace::showsInspectorChanged, this,
+            [this](bool shows) { setShowsAdjustments(shows); });
+    m_workspaceSlot->addWidget(m_workspace, 1);
     root->addLayout(m_workspaceSlot, 1);
 
     // The feedback rows, in their fixed order.
@@ -370,6 +374,7 @@ void VideoEditView::setShowsAdjustments(bool shows)
         return;
     m_showsAdjustments = shows;
     m_inspector->setChecked(shows);
+    m_workspace->setShowsInspector(shows);
     emit showsAdjustmentsChanged(shows);
 }
 
@@ -406,13 +411,6 @@ void VideoEditView::hideEvent(QHideEvent* event)
 
 void VideoEditView::keyPressEvent(QKeyEvent* event)
 {
-    // The space bar plays or pauses the preview anywhere in the editor that
-    // does not take typing itself.
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        m_model.togglePlayback();
-        event->accept();
-        return;
-    }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         if (m_showsAdjustments)
             setShowsAdjustments(false);

@@ -22,6 +22,7 @@ class QUrl;
 
 namespace pierlane {
 
+class RecorderEditorWorkspace;
 class SystemAppearance;
 class VideoEditModel;
 
@@ -48,9 +49,10 @@ public:
     bool showsAdjustments() const { return m_showsAdjustments; }
     void setShowsAdjustments(bool shows);
 
-    // Where the editor workspace goes: it moves preview() into its own
-    // layout, beside the inspector rail.
+    // The editor workspace, which holds preview() beside the inspector rail
+    // (the space bar is its transport bar's).
     QVBoxLayout* workspaceSlot() const { return m_workspaceSlot; }
+    RecorderEditorWorkspace* workspace() const { return m_workspace; }
     QWidget* preview() const { return m_preview; }
 
     void refresh();
@@ -73,6 +75,7 @@ private:
     QWidget* m_unsaved = nullptr;
     QToolButton* m_inspector = nullptr;
     QVBoxLayout* m_workspaceSlot = nullptr;
+    RecorderEditorWorkspace* m_workspace = nullptr;
     QWidget* m_preview = nullptr;
     QWidget* m_motionRow = nullptr;
     QWidget* m_exportRow = nullptr;
