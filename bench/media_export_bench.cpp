@@ -13,7 +13,8 @@
 // command doing the same crop, scale, pad, overlay and drawtext with the
 // same x264 preset and bit rate, AAC and +faststart. Counters: peak_MB, the
 // peak resident memory of the exporting process (ours: this process, its
-// high-water mark reset before each run; ffmpeg's: the child's own).
+// high-water mark reset before each run; ffmpeg's: the child's own, read
+// while it runs).
 //
 // Run with --benchmark_enable_random_interleaving=true so that both see the
 // same load.
@@ -33,10 +34,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <future>
+#include <thread>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -187,10 +190,11 @@ void resetPeakMemory()
         clear.write("5");
 }
 
-// This process's peak resident memory since the last reset, in MB.
-double peakMemoryMB()
+// The peak resident memory of process `pid` so far, in MB (0 when it is
+// gone).
+double peakMemoryMBOf(pid_t pid)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
@@ -222,14 +226,16 @@ void BM_EditorExportsAMinuteWithItsLook(benchmark::State& state)
         } catch (const std::exception& failure) {
             state.SkipWithError(failure.what());
         }
-        peak = std::max(peak, peakMemoryMB());
+        peak = std::max(peak, peakMemoryMBOf(getpid()));
     }
     state.counters["peak_MB"] = peak;
 }
 BENCHMARK(BM_EditorExportsAMinuteWithItsLook)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // Runs ffmpeg with `arguments` and waits for it; its own peak resident
-// memory in MB, or a negative number when it failed.
+// memory in MB, or a negative number when it failed. The peak is read from
+// the running child every 10 ms (the kernel's figure for a child started
+// from this process would count this process's memory too).
 double runFfmpegMeasured(const QStringList& arguments)
 {
     std::vector<QByteArray> storage{QByteArrayLiteral("ffmpeg")};
@@ -242,11 +248,20 @@ double runFfmpegMeasured(const QStringList& arguments)
     pid_t child = 0;
     if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0)
         return -1;
+    double peak = 0;
     int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    for (;;) {
+        peak = std::max(peak, peakMemoryMBOf(child));
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            break;
+        if (ended < 0)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
-    return double(usage.ru_maxrss) / 1024.0;
+    return peak;
 }
 
 // The same picture by ffmpeg's filters: the zoomed crop scaled into the

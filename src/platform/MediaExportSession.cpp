@@ -11,11 +11,13 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <map>
 
 namespace pierlane {
@@ -264,10 +266,19 @@ void MediaExportSession::run()
             throw ExportFailure{writer->errorDescription()};
         writer->startSession(MediaTime::fromRational(0, MediaTime::renderTimescale));
 
-        std::unique_ptr<MediaVideoCompositor> compositor
-            = video.customVideoCompositor ? video.customVideoCompositor() : nullptr;
-        if (!compositor)
-            compositor = std::make_unique<StandardVideoCompositor>();
+        // Several frames draw at once, each on a compositor of its own (a
+        // compositor draws its requests one after another), while this
+        // thread reads the pictures of the next ones and writes the finished
+        // ones in order.
+        const int depth = std::clamp(QThread::idealThreadCount() / 2, 2, 4);
+        std::vector<std::unique_ptr<MediaVideoCompositor>> compositors;
+        for (int k = 0; k < depth; ++k) {
+            std::unique_ptr<MediaVideoCompositor> compositor
+                = video.customVideoCompositor ? video.customVideoCompositor() : nullptr;
+            if (!compositor)
+                compositor = std::make_unique<StandardVideoCompositor>();
+            compositors.push_back(std::move(compositor));
+        }
         std::map<MediaTrackID, TrackPictures> pictures;
         qint64 soundWritten = 0;
         std::vector<float> mix;
@@ -295,11 +306,11 @@ void MediaExportSession::run()
             }
         };
 
-        for (qint64 index = 0; index < frameCount; ++index) {
-            checkCancelled();
-            const MediaTime offset
-                = MediaTime::fromRational(video.frameDuration.value * index, video.frameDuration.timescale);
-            const MediaTime time = range.start + offset;
+        const auto frameOffset = [&](qint64 index) {
+            return MediaTime::fromRational(video.frameDuration.value * index, video.frameDuration.timescale);
+        };
+        const auto startFrame = [&](qint64 index) {
+            const MediaTime time = range.start + frameOffset(index);
             const std::shared_ptr<const MediaVideoInstruction> instruction = video.instruction(time);
             std::map<MediaTrackID, QImage> sources;
             if (instruction) {
@@ -315,10 +326,25 @@ void MediaExportSession::run()
                         sources.emplace(trackID, std::move(*picture));
                 }
             }
+            return MediaPendingComposition::start(*compositors[std::size_t(index % depth)], time, instruction,
+                                                  std::move(sources), video.renderSize);
+        };
+        // Frames drawing, oldest first; left behind by a failure or a
+        // cancellation, their compositors cancel and wait for them.
+        std::deque<MediaPendingComposition> drawing;
+        qint64 started = 0;
 
-            const MediaVideoCompositionRequest::Outcome outcome = *composeFrame(
-                *compositor, time, instruction, std::move(sources), video.renderSize,
-                [this] { return m_cancelled.load(); }, MediaCompositionStop::cancelAndWait);
+        for (qint64 index = 0; index < frameCount; ++index) {
+            while (started < frameCount && started - index < depth) {
+                checkCancelled();
+                drawing.push_back(startFrame(started));
+                ++started;
+            }
+            const MediaTime offset = frameOffset(index);
+            MediaPendingComposition pending = std::move(drawing.front());
+            drawing.pop_front();
+            const MediaVideoCompositionRequest::Outcome outcome
+                = *pending.wait([this] { return m_cancelled.load(); }, MediaCompositionStop::cancelAndWait);
             if (outcome.kind == MediaVideoCompositionRequest::Outcome::Kind::cancelled)
                 throw ExportCancelled{};
             if (outcome.kind == MediaVideoCompositionRequest::Outcome::Kind::error)

@@ -17,7 +17,8 @@
 // cache keeps the frames near the playhead: the frames sought and the few
 // after each (made while nothing else is asked, so a step forward is
 // instant). A seek to a cached frame lands without decoding; any other
-// shows the nearest cached frame at once while the exact one decodes. Playing stops at the forward playback end time when
+// shows the nearest cached frame (within standInSeconds) at once while the
+// exact one decodes. Playing stops at the forward playback end time when
 // one is set, else at the end of the asset, and then says playbackEnded().
 // Times come to periodic observers on the main thread at their interval
 // while playing, and whenever time jumps (a seek lands, a step, a stop).

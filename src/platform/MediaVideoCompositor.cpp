@@ -68,41 +68,60 @@ void MediaVideoCompositionRequest::complete(Outcome outcome)
         m_completion(std::move(outcome));
 }
 
-std::optional<MediaVideoCompositionRequest::Outcome> composeFrame(
-    MediaVideoCompositor& compositor, MediaTime time, std::shared_ptr<const MediaVideoInstruction> instruction,
-    std::map<MediaTrackID, QImage> sourceFrames, QSize renderSize, const std::function<bool()>& stopped,
-    MediaCompositionStop onStop)
+struct MediaPendingComposition::Wait {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<MediaVideoCompositionRequest::Outcome> outcome;
+};
+
+MediaPendingComposition MediaPendingComposition::start(MediaVideoCompositor& compositor, MediaTime time,
+                                                       std::shared_ptr<const MediaVideoInstruction> instruction,
+                                                       std::map<MediaTrackID, QImage> sourceFrames,
+                                                       QSize renderSize)
 {
+    MediaPendingComposition pending;
+    pending.m_compositor = &compositor;
     // Shared with the completion, which may come after an abandoned wait.
-    struct Wait {
-        std::mutex mutex;
-        std::condition_variable done;
-        std::optional<MediaVideoCompositionRequest::Outcome> outcome;
-    };
-    auto wait = std::make_shared<Wait>();
+    pending.m_wait = std::make_shared<Wait>();
     auto request = std::make_shared<MediaVideoCompositionRequest>(
         time, std::move(instruction), std::move(sourceFrames), renderSize,
-        [wait](MediaVideoCompositionRequest::Outcome outcome) {
+        [wait = pending.m_wait](MediaVideoCompositionRequest::Outcome outcome) {
             {
                 std::lock_guard lock(wait->mutex);
                 wait->outcome = std::move(outcome);
             }
             wait->done.notify_all();
         });
-    compositor.startRequest(request);
-    std::unique_lock lock(wait->mutex);
+    compositor.startRequest(std::move(request));
+    return pending;
+}
+
+std::optional<MediaVideoCompositionRequest::Outcome> MediaPendingComposition::wait(
+    const std::function<bool()>& stopped, MediaCompositionStop onStop)
+{
+    std::unique_lock lock(m_wait->mutex);
     bool askedToCancel = false;
-    while (!wait->done.wait_for(lock, std::chrono::milliseconds(20), [&] { return wait->outcome.has_value(); })) {
+    while (!m_wait->done.wait_for(lock, std::chrono::milliseconds(20), [&] { return m_wait->outcome.has_value(); })) {
         if (askedToCancel || !stopped())
             continue;
         if (onStop == MediaCompositionStop::abandon)
             return std::nullopt;
         askedToCancel = true;
         lock.unlock();
-        compositor.cancelAllPendingRequests();
+        m_compositor->cancelAllPendingRequests();
         lock.lock();
     }
-    return std::move(*wait->outcome);
+    return std::move(*m_wait->outcome);
+}
+
+std::optional<MediaVideoCompositionRequest::Outcome> composeFrame(
+    MediaVideoCompositor& compositor, MediaTime time, std::shared_ptr<const MediaVideoInstruction> instruction,
+    std::map<MediaTrackID, QImage> sourceFrames, QSize renderSize, const std::function<bool()>& stopped,
+    MediaCompositionStop onStop)
+{
+    return MediaPendingComposition::start(compositor, time, std::move(instruction), std::move(sourceFrames),
+                                          renderSize)
+        .wait(stopped, onStop);
 }
 
 } // namespace pierlane

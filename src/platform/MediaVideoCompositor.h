@@ -92,6 +92,24 @@ public:
 // at once (a player moving on; the request finishes unheard).
 enum class MediaCompositionStop { cancelAndWait, abandon };
 
+// One frame handed to a compositor and not yet waited for, so that a caller
+// can keep several frames drawing while it reads and writes others.
+class MediaPendingComposition {
+public:
+    static MediaPendingComposition start(MediaVideoCompositor& compositor, MediaTime time,
+                                         std::shared_ptr<const MediaVideoInstruction> instruction,
+                                         std::map<MediaTrackID, QImage> sourceFrames, QSize renderSize);
+    // Waits on this thread for the outcome; `stopped` is asked about every
+    // 20 ms. None only when the wait was abandoned. Once.
+    std::optional<MediaVideoCompositionRequest::Outcome> wait(const std::function<bool()>& stopped,
+                                                              MediaCompositionStop onStop);
+
+private:
+    struct Wait;
+    MediaVideoCompositor* m_compositor = nullptr;
+    std::shared_ptr<Wait> m_wait;
+};
+
 // Hands a request for one frame to `compositor` and waits on this thread for
 // its outcome; `stopped` is asked about every 20 ms. None only when the wait
 // was abandoned.

@@ -94,6 +94,13 @@ void OverlayPrivacyController::registerWindow(QWidget* window, bool notch)
     }
 }
 
+void OverlayPrivacyController::registerExcludedWindow(QWidget* window)
+{
+    if (window && !contains(m_excludedWindows, window))
+        m_excludedWindows.append(window);
+    registerWindow(window);
+}
+
 bool OverlayPrivacyController::isRegistered(const QWidget* window) const
 {
     return window && contains(m_windows, window);
@@ -175,7 +182,7 @@ void OverlayPrivacyController::applySharing(QWidget* window, bool inheritedExclu
     if (ancestors.contains(window))
         return; // a transient-parent loop: every window in it is already done
     // Read the settings only as far as needed, in this order.
-    const bool excluded = inheritedExclusion || m_preferCaptureExclusion
+    const bool excluded = inheritedExclusion || contains(m_excludedWindows, window) || m_preferCaptureExclusion
         || (m_hideNotchFromCapture && isNotchWindow(window));
     window->setProperty(sharingTypeProperty,
                         sharingTypeText(excluded ? WindowSharingType::none : WindowSharingType::readOnly));
@@ -223,6 +230,7 @@ void OverlayPrivacyController::prune()
 {
     m_windows.removeAll(QPointer<QWidget>());
     m_notchWindows.removeAll(QPointer<QWidget>());
+    m_excludedWindows.removeAll(QPointer<QWidget>());
 }
 
 } // namespace pierlane

@@ -67,6 +67,10 @@ public:
     // nothing, except that `notch` true marks an earlier plain registration
     // as a notch window.
     void registerWindow(QWidget* window, bool notch = false);
+    // Registers a window that is left out of captures whatever the settings
+    // (the recorder's floating controls, which a take must never show), as
+    // registerWindow otherwise.
+    void registerExcludedWindow(QWidget* window);
 
     bool isRegistered(const QWidget* window) const;
     bool isNotchWindow(const QWidget* window) const;
@@ -108,6 +112,7 @@ private:
     bool m_preferCaptureExclusion = false;
     QList<QPointer<QWidget>> m_windows;
     QList<QPointer<QWidget>> m_notchWindows;
+    QList<QPointer<QWidget>> m_excludedWindows;
 };
 
 } // namespace pierlane

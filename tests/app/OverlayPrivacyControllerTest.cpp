@@ -413,3 +413,34 @@ TEST_F(OverlayPrivacyTest, OurCapturesLeaveOutTheNativeWindowsSharedWithNoOne)
         EXPECT_EQ(dockGrandchild->internalWinId(), WId(0));
     }
 }
+
+TEST_F(OverlayPrivacyTest, AWindowRegisteredAsExcludedStaysOutOfCapturesWhateverTheSettings)
+{
+    OverlayPrivacyController registry(defaults);
+    registry.registerExcludedWindow(dock.get());
+    registry.registerWindow(notch.get(), true);
+    registry.registerExcludedWindow(nullptr);
+    EXPECT_EQ(registry.windows(), (QList<QWidget*>{dock.get(), notch.get()}));
+    struct Case {
+        bool hideNotch;
+        bool preferExclusion;
+        WindowSharingType notchType;
+    };
+    const Case cases[] = {{false, false, readOnly}, {true, false, none}, {false, true, none}, {false, false, readOnly}};
+    for (const Case& c : cases) {
+        registry.setHideNotchFromCapture(c.hideNotch);
+        registry.setPreferCaptureExclusion(c.preferExclusion);
+        // The excluded window and its child windows, at any depth.
+        EXPECT_EQ(typeOf(dock.get()), none);
+        EXPECT_EQ(typeOf(dockChild), none);
+        EXPECT_EQ(typeOf(dockGrandchild), none);
+        EXPECT_EQ(typeOf(notch.get()), c.notchType);
+    }
+    dock->winId();
+    EXPECT_TRUE(registry.sharingNoneNativeWindows().contains(quint32(dock->winId())));
+    EXPECT_FALSE(registry.sharingNoneNativeWindows().contains(quint32(notch->winId())));
+    // Registered again as an ordinary window, it stays excluded.
+    registry.registerWindow(dock.get());
+    EXPECT_EQ(typeOf(dock.get()), none);
+    EXPECT_EQ(registry.registeredWindowCount(), 2);
+}

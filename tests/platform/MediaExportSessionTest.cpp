@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -288,9 +290,12 @@ TEST_F(MediaExportSessionTest, CancellingMidWayLeavesNoFile)
     auto composition = scene(0, 4, 1);
     MediaVideoComposition video = standardVideo(*composition);
     MediaExportSession session(composition, reader, timeStretch, encoder);
-    video.customVideoCompositor = [&session] {
-        return std::make_unique<ScriptedCompositor>([&session](MediaVideoCompositionRequest& request, int index) {
-            if (index == 10)
+    // The export draws several frames at once on compositors of their own:
+    // the frames are counted across all of them, in the order asked.
+    std::atomic<int> asked{0};
+    video.customVideoCompositor = [&session, &asked] {
+        return std::make_unique<ScriptedCompositor>([&session, &asked](MediaVideoCompositionRequest& request, int) {
+            if (asked++ == 10)
                 session.cancelExport();
             request.finish(request.newFrame());
         });
@@ -302,7 +307,10 @@ TEST_F(MediaExportSessionTest, CancellingMidWayLeavesNoFile)
     EXPECT_FALSE(QFileInfo::exists(output));
     const auto record = encoder.lastRecord();
     EXPECT_EQ(record.status, MediaFileWriter::Status::cancelled);
-    EXPECT_EQ(record.eventsOf(Kind::appendVideo).size(), 11u);
+    // Nothing after the frame that was drawing when the cancel came; frames
+    // drawn ahead of the writer are dropped.
+    EXPECT_GE(record.eventsOf(Kind::appendVideo).size(), 1u);
+    EXPECT_LE(record.eventsOf(Kind::appendVideo).size(), 11u);
 }
 
 TEST_F(MediaExportSessionTest, CancellingFromAnotherThreadReachesARequestTheCompositorHolds)

@@ -44,6 +44,7 @@ struct SymbolNameScan {
             "|^weather\\.(latitude|longitude)$"                     // settings keys
             "|^recording\\.[a-z]"                                   // the recorder's settings keys
             "|^clipboard\\."                                        // the clipboard screens' identifiers
+            "|^recorder\\."                                         // the recorder's identifiers
             "|^message\\.dispatch$"));                              // the agent host's command type
         return others.match(text).hasMatch();
     }

@@ -154,6 +154,7 @@ void pick(bool on)
     open(QStringLiteral("org.example.App"), QStringLiteral("report.pdf"), QStringLiteral("example.com"));
     read(QStringLiteral("mimeapps.list"), QStringLiteral("mimeinfo.cache"));
     stage(QStringLiteral("video.mp4"), QStringLiteral("recording.camera"));
+    button->setObjectName(QStringLiteral("recorder.floating.pin"));
     setMode("plain"); // "commented.out"
     /* "also.commented" */
     item.setProperty("symbol", name);

@@ -1040,7 +1040,11 @@ void RecordingSession::systemWillSleep()
 
 void RecordingSession::shutdown(std::function<void(bool)> done)
 {
+    const bool began = !m_shuttingDown;
     m_shuttingDown = true;
+    // Published: the record controls turn off and the floating ones go.
+    if (began)
+        emit changed();
     if (done)
         m_shutdownWaiters.append(std::move(done));
     if (m_shutdownInFlight)
@@ -1090,15 +1094,43 @@ void RecordingSession::resumeAfterCancelledTermination()
 {
     if (isBusy(m_phase))
         return;
+    const bool wasShuttingDown = m_shuttingDown;
     m_shuttingDown = false;
     m_shutdownInFlight = false;
     m_shutdownWaiters.clear();
+    if (wasShuttingDown)
+        emit changed();
 }
 
 void RecordingSession::setStateForTesting(RecordingPhase phase, std::optional<QString> error)
 {
     m_error = std::move(error);
     setPhase(phase);
+    emit changed();
+}
+
+void RecordingSession::setCountdownForTesting(std::optional<int> countdown)
+{
+    m_countdown = countdown;
+    emit changed();
+}
+
+void RecordingSession::setElapsedSecondsForTesting(double seconds)
+{
+    m_elapsedSeconds = seconds;
+    emit changed();
+}
+
+void RecordingSession::setHidesOverlaysForTakeForTesting(bool hides)
+{
+    m_hidesOverlaysForTake = hides;
+    emit changed();
+}
+
+void RecordingSession::setSourcesForTesting(QList<RecordingSource> sources, bool loading)
+{
+    m_sources = std::move(sources);
+    m_loadingSources = loading;
     emit changed();
 }
 

@@ -244,6 +244,12 @@ public:
     // that was not started by begin() saves it (ready) or fails (failed)
     // when shutting down.
     void setStateForTesting(RecordingPhase phase, std::optional<QString> error = std::nullopt);
+    // For tests of the views: the values a take and a refresh publish along
+    // the way, each published as they are.
+    void setCountdownForTesting(std::optional<int> countdown);
+    void setElapsedSecondsForTesting(double seconds);
+    void setHidesOverlaysForTakeForTesting(bool hides);
+    void setSourcesForTesting(QList<RecordingSource> sources, bool loading);
     void setTakeSavesForTesting(bool saves) { m_takeSaves = saves; }
     // A take that never finishes: shutdown() does not answer.
     void setShutdownHangsForTesting(bool hangs) { m_shutdownHangs = hangs; }

@@ -172,6 +172,9 @@ public:
     // The preview player; made once, never replaced.
     MediaPlayer& player() { return *m_player; }
     const MediaPlayer& player() const { return *m_player; }
+    // The scenes laid end to end on the edited timeline (unpublished: it
+    // changes with clips).
+    const std::vector<RecorderTimelineSegment>& timelineSegments() const { return m_timelineSegments; }
 
     // The source's width over its height; 1.6 without a picture.
     double aspectRatio() const;

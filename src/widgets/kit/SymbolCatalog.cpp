@@ -121,6 +121,10 @@ const QHash<QString, Glyph>& glyphs()
              p.setBrush(p.pen().color());
              p.drawPath(crescent(r));
          }},
+        {QStringLiteral("rectangle"),
+         [](QPainter& p, const QRectF& r) {
+             p.drawRoundedRect(QRectF(at(r, 0.06, 0.2), at(r, 0.94, 0.8)), r.width() * 0.08, r.width() * 0.08);
+         }},
         {QStringLiteral("rectangle.on.rectangle.slash"),
          [](QPainter& p, const QRectF& r) {
              // Two windows, one behind the other, struck through.
@@ -140,6 +144,14 @@ const QHash<QString, Glyph>& glyphs()
              // The pointer: an arrow head leaning left with its short tail.
              p.drawPolygon(QPolygonF{at(r, 0.26, 0.08), at(r, 0.26, 0.8), at(r, 0.44, 0.63), at(r, 0.56, 0.9),
                                      at(r, 0.66, 0.85), at(r, 0.54, 0.59), at(r, 0.78, 0.58)});
+         }},
+        {QStringLiteral("cursorarrow.motionlines"),
+         [](QPainter& p, const QRectF& r) {
+             // The pointer moved to the right, with two lines trailing it.
+             p.drawPolygon(QPolygonF{at(r, 0.42, 0.08), at(r, 0.42, 0.8), at(r, 0.58, 0.64), at(r, 0.68, 0.9),
+                                     at(r, 0.78, 0.85), at(r, 0.68, 0.6), at(r, 0.9, 0.59)});
+             p.drawLine(at(r, 0.06, 0.36), at(r, 0.3, 0.36));
+             p.drawLine(at(r, 0.12, 0.56), at(r, 0.3, 0.56));
          }},
         {QStringLiteral("plus"),
          [](QPainter& p, const QRectF& r) {
@@ -292,6 +304,12 @@ const QHash<QString, Glyph>& glyphs()
              p.drawEllipse(disc);
              p.setBrush(p.pen().color());
              p.drawChord(disc, 90 * 16, 180 * 16);
+         }},
+        {QStringLiteral("crop"),
+         [](QPainter& p, const QRectF& r) {
+             // Two corner brackets crossing each other, as a crop frame.
+             p.drawPolyline(QPolygonF{at(r, 0.24, 0.06), at(r, 0.24, 0.76), at(r, 0.94, 0.76)});
+             p.drawPolyline(QPolygonF{at(r, 0.06, 0.24), at(r, 0.76, 0.24), at(r, 0.76, 0.94)});
          }},
         {QStringLiteral("cpu"),
          [](QPainter& p, const QRectF& r) {
@@ -601,6 +619,9 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("doc.richtext"), QStringLiteral("x-office-presentation-symbolic")},
         {QStringLiteral("wand.and.stars"), QStringLiteral("tools-check-spelling-symbolic")},
         {QStringLiteral("captions.bubble"), QStringLiteral("media-view-subtitles-symbolic")},
+        {QStringLiteral("scissors"), QStringLiteral("edit-cut-symbolic")},
+        {QStringLiteral("film"), QStringLiteral("video-x-generic-symbolic")},
+        {QStringLiteral("plus.magnifyingglass"), QStringLiteral("zoom-in-symbolic")},
         {QStringLiteral("square.3.layers.3d"), QStringLiteral("view-paged-symbolic")},
         {QStringLiteral("checkmark.shield"), QStringLiteral("security-high-symbolic")},
         {QStringLiteral("lock.shield"), QStringLiteral("security-low-symbolic")},

@@ -103,4 +103,22 @@ TEST(RecordingSessionTest, ResumeAfterCancelledTerminationOnlyOutsideATake)
     }
 }
 
+TEST(RecordingSessionTest, TheStartAndTheCancelOfAQuitArePublished)
+{
+    RecordingSession session;
+    session.setShutdownHangsForTesting(true);
+    QList<bool> heard;
+    QObject::connect(&session, &RecordingSession::changed, [&] { heard.append(session.isShuttingDown()); });
+    session.shutdown({});
+    EXPECT_EQ(heard, QList<bool>{true});
+    // A second request changes nothing and says nothing.
+    session.shutdown({});
+    EXPECT_EQ(heard, QList<bool>{true});
+    session.resumeAfterCancelledTermination();
+    EXPECT_EQ(heard, (QList<bool>{true, false}));
+    // Nothing to resume: nothing said.
+    session.resumeAfterCancelledTermination();
+    EXPECT_EQ(heard, (QList<bool>{true, false}));
+}
+
 } // namespace

@@ -1,7 +1,10 @@
-#include "recorder/inspectors/InspectorBench.h"
+#include "recorder/inspectors/InspectorControls.h"
 
+#include "recorder/editing/inspectors/RecorderAssistInspector.h"
+#include "recorder/editing/inspectors/RecorderCaptionInspector.h"
 #include "recorder/editing/inspectors/RecorderContextInspector.h"
-#include "recorder/editing/inspectors/RecorderNumberField.h"
+#include "recorder/editing/inspectors/RecorderLayersInspector.h"
+#include "recorder/editing/inspectors/RecorderSecondsField.h"
 #include "recorder/editing/inspectors/RecorderMotionInspector.h"
 #include "recorder/editing/inspectors/RecorderSceneFields.h"
 #include "recorder/editor/kit/RecorderControlGroup.h"
@@ -19,7 +22,7 @@ namespace {
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 
-class ContextInspectorTest : public testing::Test, protected InspectorBench {
+class ContextInspectorTest : public testing::Test, protected InspectorModelBench {
 protected:
     // A take of 6 s with a camera path whose system pointer was left out
     // and sampled, loaded.
@@ -36,7 +39,7 @@ protected:
     }
     std::unique_ptr<RecorderContextInspector> inspector(RecorderInspectorTab tab)
     {
-        auto panel = std::make_unique<RecorderContextInspector>(appearance, model(), tab);
+        auto panel = std::make_unique<RecorderContextInspector>(model(), tab, appearance);
         panel->resize(264, 900);
         panel->show();
         return panel;
@@ -72,6 +75,23 @@ TEST_F(ContextInspectorTest, NothingLoadedDisablesEveryTabButKeepsItsHeading)
         for (QAbstractButton* button : panel->findChildren<QAbstractButton*>())
             EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
     }
+}
+
+TEST_F(ContextInspectorTest, CaptionsLayersAndIntelligenceShowTheirInspectors)
+{
+    loadPlainTake();
+    auto captions = inspector(RecorderInspectorTab::captions);
+    auto layers = inspector(RecorderInspectorTab::layers);
+    auto assist = inspector(RecorderInspectorTab::assist);
+    EXPECT_NE(captions->content()->findChild<RecorderCaptionInspector*>(), nullptr);
+    EXPECT_NE(layers->content()->findChild<RecorderLayersInspector*>(), nullptr);
+    EXPECT_NE(assist->content()->findChild<RecorderAssistInspector*>(), nullptr);
+    EXPECT_EQ(captions->content()->findChild<RecorderLayersInspector*>(), nullptr);
+    // Switching hands the tab to the next one's inspector.
+    captions->setTab(RecorderInspectorTab::layers);
+    EXPECT_EQ(captions->content()->findChild<RecorderCaptionInspector*>(), nullptr);
+    EXPECT_NE(captions->content()->findChild<RecorderLayersInspector*>(), nullptr);
+    EXPECT_EQ(captions->heading()->text(), QStringLiteral("Layers"));
 }
 
 TEST_F(ContextInspectorTest, ALoadDisablesThePanelUntilItEnds)
@@ -550,7 +570,7 @@ TEST_F(ContextInspectorTest, TrimFieldsReadAndCommitInTheGermanLocale)
     EXPECT_EQ(scenes->trimEndField()->text(), QStringLiteral("4.25"));
 }
 
-TEST(RecorderNumberFieldText, ShowsAndReadsTheLocalesForm)
+TEST(RecorderSecondsFieldText, ShowsAndReadsTheLocalesForm)
 {
     const QLocale german(QLocale::German, QLocale::Germany);
     const QLocale english(QLocale::English, QLocale::UnitedStates);
@@ -561,14 +581,14 @@ TEST(RecorderNumberFieldText, ShowsAndReadsTheLocalesForm)
     };
     for (const Row& row : {Row{1.5, "1,5", "1.5"}, Row{0, "0", "0"}, Row{604800, "604800", "604800"},
                            Row{0.1, "0,1", "0.1"}, Row{-2.25, "-2,25", "-2.25"}}) {
-        EXPECT_EQ(RecorderNumberField::format(row.value, german), QString::fromUtf8(row.germanText));
-        EXPECT_EQ(RecorderNumberField::format(row.value, english), QString::fromUtf8(row.englishText));
-        EXPECT_EQ(RecorderNumberField::parse(QString::fromUtf8(row.germanText), german), row.value);
-        EXPECT_EQ(RecorderNumberField::parse(QString::fromUtf8(row.englishText), english), row.value);
+        EXPECT_EQ(RecorderSecondsField::shownText(row.value, german), QString::fromUtf8(row.germanText));
+        EXPECT_EQ(RecorderSecondsField::shownText(row.value, english), QString::fromUtf8(row.englishText));
+        EXPECT_EQ(RecorderSecondsField::typedValue(QString::fromUtf8(row.germanText), german), row.value);
+        EXPECT_EQ(RecorderSecondsField::typedValue(QString::fromUtf8(row.englishText), english), row.value);
     }
-    EXPECT_EQ(RecorderNumberField::parse(QStringLiteral("abc"), german), std::nullopt);
-    EXPECT_EQ(RecorderNumberField::parse(QString(), german), std::nullopt);
-    EXPECT_EQ(RecorderNumberField::parse(QStringLiteral("inf"), english), std::nullopt);
+    EXPECT_EQ(RecorderSecondsField::typedValue(QStringLiteral("abc"), german), std::nullopt);
+    EXPECT_EQ(RecorderSecondsField::typedValue(QString(), german), std::nullopt);
+    EXPECT_EQ(RecorderSecondsField::typedValue(QStringLiteral("inf"), english), std::nullopt);
 }
 
 TEST_F(ContextInspectorTest, AFieldsTypingIsOneStepAndUndoShowsTheOldValue)
@@ -735,7 +755,7 @@ TEST_F(ContextInspectorTest, TheSpeedPickerSetsTheSelectedScenesSpeed)
     EXPECT_EQ(speed->box()->currentText(), QStringLiteral("2.00×"));
     const RecorderClip& scene = *std::find_if(model().clips().begin(), model().clips().end(),
                                               [&](const RecorderClip& c) { return c.id == selected; });
-    EXPECT_EQ(scenes->sceneFields()->endField()->text(), RecorderNumberField::format(scene.end, QLocale()));
+    EXPECT_EQ(scenes->sceneFields()->endField()->text(), RecorderSecondsField::shownText(scene.end, QLocale()));
 
     // A speed that is none of the options shows none.
     model().setSceneSpeed(selected, 3);

@@ -4,12 +4,12 @@
 // text stays within 2,048 bytes of UTF-8, a drag or a spell of typing is
 // one undo step, and removals drop only their own layer.
 
-#include "InspectorTabBench.h"
+#include "InspectorBench.h"
 
+#include "recorder/editing/inspectors/RecorderElidedLabel.h"
 #include "recorder/editing/inspectors/RecorderLayerTextField.h"
 #include "recorder/editing/inspectors/RecorderLayersInspector.h"
 #include "recorder/editor/kit/RecorderValueSlider.h"
-#include "widgets/kit/ElidedLabel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -32,7 +32,7 @@ RecorderAnnotation annotation(Kind kind, double start, const QString& text)
     return made;
 }
 
-class LayersInspectorTest : public InspectorTabBench<RecorderLayersInspector> {
+class LayersInspectorTest : public InspectorBench<RecorderLayersInspector> {
 protected:
     void addLayers(std::vector<RecorderAnnotation> annotations, std::vector<RecorderAudioRegion> audio = {},
                    std::vector<RecorderZoomRegion> zooms = {})
@@ -114,11 +114,9 @@ TEST_F(LayersInspectorTest, RowsFollowTheModelInItsOrderWhateverChangesIt)
     EXPECT_EQ(tab().annotationRows()[0].text->toPlainText(), QStringLiteral("Look"));
     EXPECT_EQ(tab().annotationRows()[1].text->placeholderText(), QStringLiteral("Text"));
     ASSERT_EQ(tab().audioRows().size(), 1u);
-    const ElidedLabel* name = tab().audioRows()[0].name;
-    EXPECT_EQ(name->text(), QStringLiteral("a-sound-file-with-a-very-long-name-indeed.m4a"));
-    // One line, narrower than the name, and its Remove button stays in the panel.
-    EXPECT_LT(name->width(), name->fontMetrics().horizontalAdvance(name->text()));
-    EXPECT_LT(name->height(), 2 * name->fontMetrics().lineSpacing());
+    EXPECT_EQ(tab().audioRows()[0].name->fullText(), QStringLiteral("a-sound-file-with-a-very-long-name-indeed.m4a"));
+    // One truncated line, and its Remove button stays in the panel.
+    EXPECT_NE(tab().audioRows()[0].name->text(), tab().audioRows()[0].name->fullText());
     EXPECT_TRUE(shown(tab().audioRows()[0].remove));
     EXPECT_LE(tab().audioRows()[0].remove->geometry().right(), tab().width());
     ASSERT_EQ(tab().zoomRows().size(), 1u);

@@ -1,4 +1,4 @@
-#include "recorder/inspectors/InspectorBench.h"
+#include "recorder/inspectors/InspectorControls.h"
 #include "recorder/editing/WhiteTextFrames.h"
 
 #include "platform/memory/MemoryTextRecognizer.h"
@@ -15,7 +15,7 @@ using namespace pierlane::test;
 
 namespace {
 
-class MotionInspectorTest : public testing::Test, protected InspectorBench {
+class MotionInspectorTest : public testing::Test, protected InspectorModelBench {
 protected:
     MotionInspectorTest()
     {
@@ -48,7 +48,7 @@ protected:
     }
     std::unique_ptr<RecorderMotionInspector> section()
     {
-        auto view = std::make_unique<RecorderMotionInspector>(appearance, model());
+        auto view = std::make_unique<RecorderMotionInspector>(model(), appearance);
         view->resize(232, 900);
         view->show();
         return view;

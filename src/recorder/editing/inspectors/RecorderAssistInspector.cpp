@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,23 +21,26 @@ namespace pierlane {
 
 namespace {
 
-// A wrapped secondary note in the caption font.
-QLabel* secondaryNote(SystemAppearance& appearance, const QString& text, QWidget* parent)
+QLabel* secondaryNote(const QString& text, QWidget* parent)
 {
-    auto* note = new InspectorNote(appearance, text, parent);
-    note->setFont(RecorderStyle::caption());
-    return note;
+    auto* label = new QLabel(text, parent);
+    label->setFont(RecorderStyle::caption());
+    label->setWordWrap(true);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
 }
 
 } // namespace
 
-RecorderAssistInspector::RecorderAssistInspector(SystemAppearance& appearance, VideoEditModel& model,
+RecorderAssistInspector::RecorderAssistInspector(VideoEditModel& model, SystemAppearance& appearance,
                                                  QWidget* parent)
     : QWidget(parent)
-    , m_appearance(appearance)
     , m_model(model)
+    , m_appearance(appearance)
 {
-    auto* column = inspectorColumn(spacing, this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
 
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Find a moment"), this);
@@ -55,8 +59,8 @@ RecorderAssistInspector::RecorderAssistInspector(SystemAppearance& appearance, V
     header->addWidget(badge);
     column->addLayout(header);
 
-    column->addWidget(secondaryNote(
-        m_appearance, QStringLiteral("Find text in your recording, jump to it, and bring it into focus."), this));
+    column->addWidget(
+        secondaryNote(QStringLiteral("Find text in your recording, jump to it, and bring it into focus."), this));
 
     m_progress = new QWidget(this);
     auto* progressLine = new QHBoxLayout(m_progress);
@@ -84,15 +88,14 @@ RecorderAssistInspector::RecorderAssistInspector(SystemAppearance& appearance, V
     column->addWidget(m_scan, 0, Qt::AlignLeft);
 
     column->addWidget(secondaryNote(
-        m_appearance, QStringLiteral("Scans a small selection of frames when you ask. No model download needed."),
-        this));
-    m_longNote = secondaryNote(
-        m_appearance, QStringLiteral("For this longer video, Assist checks the first five minutes."), this);
+        QStringLiteral("Scans a small selection of frames when you ask. No model download needed."), this));
+    m_longNote =
+        secondaryNote(QStringLiteral("For this longer video, Assist checks the first five minutes."), this);
     column->addWidget(m_longNote);
     m_limitNote = secondaryNote(
-        m_appearance, QStringLiteral("All 12 focus moments are in use. Remove one in Motion to add another."), this);
+        QStringLiteral("All 12 focus moments are in use. Remove one in Motion to add another."), this);
     column->addWidget(m_limitNote);
-    m_status = secondaryNote(m_appearance, QString(), this);
+    m_status = secondaryNote(QString(), this);
     m_status->setObjectName(QStringLiteral("recorder.assist.status"));
     column->addWidget(m_status);
 
@@ -102,7 +105,9 @@ RecorderAssistInspector::RecorderAssistInspector(SystemAppearance& appearance, V
     m_heading->setFont(RecorderStyle::heading());
     column->addWidget(m_heading);
     m_list = new QWidget(this);
-    m_listColumn = inspectorColumn(rowSpacing, m_list);
+    m_listColumn = new QVBoxLayout(m_list);
+    m_listColumn->setContentsMargins(0, 0, 0, 0);
+    m_listColumn->setSpacing(rowSpacing);
     column->addWidget(m_list);
     column->addStretch(1);
 
@@ -149,10 +154,12 @@ void RecorderAssistInspector::follow()
 
 void RecorderAssistInspector::rebuildRows()
 {
-    std::vector<QWidget*> old;
-    for (const MomentRow& row : m_rows)
-        old.push_back(row.row);
-    retireRows(old);
+    // A row may be rebuilt from inside its own button's click: the old rows
+    // go once that click is over.
+    for (const MomentRow& row : m_rows) {
+        row.row->hide();
+        row.row->deleteLater();
+    }
     m_rows.clear();
 
     for (const RecorderTextMoment& shown : m_model.textMoments()) {
@@ -175,7 +182,8 @@ void RecorderAssistInspector::rebuildRows()
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(8);
         row.jump = borderlessButton(QString(), RecorderStyle::selection(), card);
-        row.jump->setFont(inspectorDigitsFont());
+        // The caption face's digits are of one width already.
+        row.jump->setFont(RecorderStyle::caption());
         row.jump->setToolTip(QStringLiteral("Jump to this text"));
         connect(row.jump, &QPushButton::clicked, this, [this, id] { jump(id); });
         row.focus = borderlessButton(QString(), RecorderStyle::selection(), card);

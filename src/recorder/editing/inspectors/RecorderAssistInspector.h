@@ -46,7 +46,7 @@ public:
     };
 
     // `model` and `appearance` outlive the tab.
-    RecorderAssistInspector(SystemAppearance& appearance, VideoEditModel& model, QWidget* parent = nullptr);
+    RecorderAssistInspector(VideoEditModel& model, SystemAppearance& appearance, QWidget* parent = nullptr);
     ~RecorderAssistInspector() override;
 
     DeskToolActionButton* scanButton() const { return m_scan; }
@@ -71,8 +71,8 @@ private:
     std::optional<RecorderTextMoment> moment(const QUuid& id) const;
     bool added(const QUuid& id) const;
 
-    SystemAppearance& m_appearance;
     VideoEditModel& m_model;
+    SystemAppearance& m_appearance;
     QWidget* m_progress = nullptr;
     QPushButton* m_cancel = nullptr;
     DeskToolActionButton* m_scan = nullptr;

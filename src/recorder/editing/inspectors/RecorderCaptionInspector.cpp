@@ -5,8 +5,7 @@
 #include "recorder/editing/inspectors/RecorderInspectorCard.h"
 #include "recorder/editing/inspectors/RecorderInspectorEditing.h"
 #include "recorder/editing/inspectors/RecorderLayerTextField.h"
-#include "recorder/editing/inspectors/RecorderInspectorParts.h"
-#include "recorder/editing/inspectors/RecorderNumberField.h"
+#include "recorder/editing/inspectors/RecorderSecondsField.h"
 #include "recorder/editor/kit/RecorderStyle.h"
 
 #include <QHBoxLayout>
@@ -26,13 +25,15 @@ const QString generatingTitle = QStringLiteral("Generating\u2026");
 
 } // namespace
 
-RecorderCaptionInspector::RecorderCaptionInspector(SystemAppearance& appearance, VideoEditModel& model,
+RecorderCaptionInspector::RecorderCaptionInspector(VideoEditModel& model, SystemAppearance& appearance,
                                                    QWidget* parent)
     : QWidget(parent)
-    , m_appearance(appearance)
     , m_model(model)
+    , m_appearance(appearance)
 {
-    auto* column = inspectorColumn(spacing, this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
 
     m_locale = new QLineEdit(this);
     m_locale->setPlaceholderText(QStringLiteral("Recognition locale"));
@@ -50,9 +51,11 @@ RecorderCaptionInspector::RecorderCaptionInspector(SystemAppearance& appearance,
     generateRow->addStretch(1);
     column->addLayout(generateRow);
 
-    column->addWidget(new InspectorNote(
-        m_appearance,
-        QStringLiteral("Speech recognition starts only when requested. Review the result before exporting."), this));
+    auto* note = new QLabel(
+        QStringLiteral("Speech recognition starts only when requested. Review the result before exporting."), this);
+    note->setWordWrap(true);
+    note->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(note);
 
     auto* fileRow = new QHBoxLayout;
     m_import = borderlessButton(QStringLiteral("Import SRT\u2026"), std::nullopt, this);
@@ -68,7 +71,9 @@ RecorderCaptionInspector::RecorderCaptionInspector(SystemAppearance& appearance,
     connect(m_add, &QPushButton::clicked, this, [this] { m_model.addCaption(); });
     column->addWidget(m_add, 0, Qt::AlignLeft);
 
-    m_cardColumn = inspectorColumn(spacing);
+    m_cardColumn = new QVBoxLayout;
+    m_cardColumn->setContentsMargins(0, 0, 0, 0);
+    m_cardColumn->setSpacing(spacing);
     column->addLayout(m_cardColumn);
     column->addStretch(1);
 
@@ -77,15 +82,7 @@ RecorderCaptionInspector::RecorderCaptionInspector(SystemAppearance& appearance,
     follow();
 }
 
-RecorderCaptionInspector::~RecorderCaptionInspector()
-{
-    // A time field that has the focus commits when it loses it: never into
-    // this tab while it goes.
-    for (const Card& card : m_cards) {
-        card.start->blockSignals(true);
-        card.end->blockSignals(true);
-    }
-}
+RecorderCaptionInspector::~RecorderCaptionInspector() = default;
 
 std::vector<QUuid> RecorderCaptionInspector::captionIDs() const
 {
@@ -120,10 +117,12 @@ void RecorderCaptionInspector::follow()
 
 void RecorderCaptionInspector::rebuildCards()
 {
-    std::vector<QWidget*> old;
-    for (const Card& card : m_cards)
-        old.push_back(card.card);
-    retireRows(old);
+    // A card may be rebuilt from inside its own button's click: the old
+    // cards go once that click is over.
+    for (const Card& card : m_cards) {
+        card.card->hide();
+        card.card->deleteLater();
+    }
     m_cards.clear();
     m_shownIDs = captionIDs();
 
@@ -144,15 +143,14 @@ void RecorderCaptionInspector::rebuildCards()
                                                 [this, id](const QString& text) { setCaptionText(id, text); }},
                                                RecorderLayerTextField::Lines::many, frame);
         auto* times = new QHBoxLayout;
-        // A typed time is one write at its commit: no group to hold.
-        card.start = new RecorderNumberField(QStringLiteral("Start"),
-                                             {[this, id] { return time(id, true); },
-                                              [this, id](double value) { setTime(id, true, value); }},
-                                             {}, frame);
-        card.end = new RecorderNumberField(QStringLiteral("End"),
-                                           {[this, id] { return time(id, false); },
-                                            [this, id](double value) { setTime(id, false, value); }},
-                                           {}, frame);
+        card.start = new RecorderSecondsField(QStringLiteral("Start"),
+                                              {[this, id] { return time(id, true); },
+                                               [this, id](double value) { setTime(id, true, value); }},
+                                              frame);
+        card.end = new RecorderSecondsField(QStringLiteral("End"),
+                                            {[this, id] { return time(id, false); },
+                                             [this, id](double value) { setTime(id, false, value); }},
+                                            frame);
         times->addWidget(new QLabel(QStringLiteral("Start"), frame));
         times->addWidget(card.start, 1);
         times->addWidget(new QLabel(QStringLiteral("End"), frame));

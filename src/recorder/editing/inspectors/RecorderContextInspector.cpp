@@ -59,8 +59,8 @@ void showChecked(QCheckBox* toggle, bool checked)
 
 } // namespace
 
-RecorderContextInspector::RecorderContextInspector(SystemAppearance& appearance, VideoEditModel& model,
-                                                   RecorderInspectorTab tab, QWidget* parent)
+RecorderContextInspector::RecorderContextInspector(VideoEditModel& model, RecorderInspectorTab tab,
+                                                   SystemAppearance& appearance, QWidget* parent)
     : QWidget(parent)
     , m_appearance(appearance)
     , m_model(model)
@@ -146,13 +146,13 @@ void RecorderContextInspector::build()
         buildSettings(content);
         break;
     case RecorderInspectorTab::captions:
-        content->addWidget(new RecorderCaptionInspector(m_appearance, m_model, m_content));
+        content->addWidget(new RecorderCaptionInspector(m_model, m_appearance));
         break;
     case RecorderInspectorTab::layers:
-        content->addWidget(new RecorderLayersInspector(m_appearance, m_model, m_content));
+        content->addWidget(new RecorderLayersInspector(m_model, m_appearance));
         break;
     case RecorderInspectorTab::assist:
-        content->addWidget(new RecorderAssistInspector(m_appearance, m_model, m_content));
+        content->addWidget(new RecorderAssistInspector(m_model, m_appearance));
         break;
     }
     stack->addWidget(m_content);
@@ -259,7 +259,7 @@ void RecorderContextInspector::buildBackground(QVBoxLayout* stack)
 void RecorderContextInspector::buildCursor(QVBoxLayout* stack)
 {
     VideoEditModel& model = m_model;
-    m_motion = new RecorderMotionInspector(m_appearance, model);
+    m_motion = new RecorderMotionInspector(model, m_appearance);
     stack->addWidget(m_motion);
 
     const auto editCursor = [&model](const std::function<void(RecorderCursorSettings&)>& change) {
@@ -420,7 +420,7 @@ void RecorderContextInspector::buildSettings(QVBoxLayout* stack)
 
 void RecorderContextInspector::addSceneControls(QVBoxLayout* stack)
 {
-    m_sceneControls = new RecorderSceneControls(m_appearance, m_model);
+    m_sceneControls = new RecorderSceneControls(m_model, m_appearance);
     stack->addWidget(m_sceneControls);
 }
 

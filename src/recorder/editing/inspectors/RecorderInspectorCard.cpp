@@ -5,7 +5,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QVBoxLayout>
 
 namespace pierlane {
 
@@ -43,22 +42,6 @@ QPushButton* borderlessButton(const QString& text, std::optional<QColor> tint, Q
         button->setPalette(palette);
     }
     return button;
-}
-
-QVBoxLayout* inspectorColumn(int spacing, QWidget* owner)
-{
-    auto* column = owner ? new QVBoxLayout(owner) : new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    return column;
-}
-
-void retireRows(const std::vector<QWidget*>& rows)
-{
-    for (QWidget* row : rows) {
-        row->hide();
-        row->deleteLater();
-    }
 }
 
 } // namespace pierlane

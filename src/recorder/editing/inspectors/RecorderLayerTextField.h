@@ -11,9 +11,11 @@
 #include <QPlainTextEdit>
 
 #include <functional>
+#include <memory>
 
 namespace pierlane {
 
+class RecorderEditGroupHold;
 class VideoEditModel;
 
 class RecorderLayerTextField : public QPlainTextEdit {
@@ -35,7 +37,7 @@ public:
     // Shows the stored text when it differs from the field's; writes nothing.
     void refresh();
     // An edit group of this field is open.
-    bool typing() const { return m_typing; }
+    bool typing() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -53,8 +55,7 @@ private:
     Binding m_text;
     Lines m_lines;
     bool m_refreshing = false;
-    std::function<void(bool)> m_typingGroup;
-    bool m_typing = false;
+    std::unique_ptr<RecorderEditGroupHold> m_typing;
 };
 
 } // namespace pierlane

@@ -1,13 +1,12 @@
 #include "recorder/editing/inspectors/RecorderLayersInspector.h"
 
 #include "recorder/editing/VideoEditModel.h"
+#include "recorder/editing/inspectors/RecorderElidedLabel.h"
 #include "recorder/editing/inspectors/RecorderInspectorCard.h"
 #include "recorder/editing/inspectors/RecorderInspectorEditing.h"
-#include "recorder/editing/inspectors/RecorderInspectorParts.h"
 #include "recorder/editing/inspectors/RecorderLayerTextField.h"
 #include "recorder/editor/kit/RecorderStyle.h"
 #include "recorder/editor/kit/RecorderValueSlider.h"
-#include "widgets/kit/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,13 +23,16 @@ const QString middleDot = QStringLiteral(" \u00B7 ");
 
 } // namespace
 
-RecorderLayersInspector::RecorderLayersInspector(SystemAppearance& appearance, VideoEditModel& model,
+RecorderLayersInspector::RecorderLayersInspector(VideoEditModel& model, SystemAppearance& appearance,
                                                  QWidget* parent)
     : QWidget(parent)
-    , m_appearance(appearance)
     , m_model(model)
+    , m_appearance(appearance)
+    , m_dragGroup(std::make_unique<RecorderEditGroupHold>(model))
 {
-    auto* column = inspectorColumn(spacing, this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
 
     m_addText = borderlessButton(QStringLiteral("Add text at playhead"), std::nullopt, this);
     connect(m_addText, &QPushButton::clicked, this,
@@ -41,12 +43,14 @@ RecorderLayersInspector::RecorderLayersInspector(SystemAppearance& appearance, V
     m_volume = new RecorderValueSlider(
         m_appearance, QStringLiteral("Source volume"),
         {[this] { return m_model.renderOptions().sourceVolume; }, [this](double v) { setSourceVolume(v); }},
-        {0, 2}, QStringLiteral("%"), 100, editGroupCallback(m_model), this);
+        {0, 2}, QStringLiteral("%"), 100, [this](bool editing) { m_dragGroup->held(editing); }, this);
 
     for (QWidget* top : {static_cast<QWidget*>(m_addText), static_cast<QWidget*>(m_importAudio)})
         column->addWidget(top, 0, Qt::AlignLeft);
     column->addWidget(m_volume);
-    m_rowColumn = inspectorColumn(spacing);
+    m_rowColumn = new QVBoxLayout;
+    m_rowColumn->setContentsMargins(0, 0, 0, 0);
+    m_rowColumn->setSpacing(spacing);
     column->addLayout(m_rowColumn);
     column->addStretch(1);
 
@@ -102,14 +106,20 @@ void RecorderLayersInspector::follow()
         m_annotations[i].text->refresh();
     }
     for (std::size_t i = 0; i < m_audio.size(); ++i)
-        m_audio[i].name->setText(options.audioTracks[i].sourceURL.fileName());
+        m_audio[i].name->setFullText(options.audioTracks[i].sourceURL.fileName());
     for (std::size_t i = 0; i < m_zooms.size(); ++i)
         m_zooms[i].select->setText(zoomLabel(m_model.zoomRegions()[i].start));
 }
 
 void RecorderLayersInspector::rebuildRows()
 {
-    retireRows(std::exchange(m_rowWidgets, {}));
+    // A row may be rebuilt from inside its own button's click: the old rows
+    // go once that click is over.
+    for (QWidget* row : m_rowWidgets) {
+        row->hide();
+        row->deleteLater();
+    }
+    m_rowWidgets.clear();
     m_annotations.clear();
     m_audio.clear();
     m_zooms.clear();
@@ -142,9 +152,8 @@ void RecorderLayersInspector::rebuildRows()
         auto* row = new QWidget(this);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        AudioRow shown{id, new ElidedLabel(Qt::ElideRight, row),
+        AudioRow shown{id, new RecorderElidedLabel(region.sourceURL.fileName(), row),
                        borderlessButton(QStringLiteral("Remove"), std::nullopt, row)};
-        shown.name->setText(region.sourceURL.fileName());
         connect(shown.remove, &QPushButton::clicked, this, [this, id] { removeAudio(id); });
         line->addWidget(shown.name, 1);
         line->addWidget(shown.remove, 0);

@@ -16,7 +16,7 @@
 #include <QUuid>
 #include <QWidget>
 
-#include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -25,7 +25,8 @@ class QVBoxLayout;
 
 namespace pierlane {
 
-class ElidedLabel;
+class RecorderEditGroupHold;
+class RecorderElidedLabel;
 class RecorderLayerTextField;
 class RecorderValueSlider;
 class SystemAppearance;
@@ -44,7 +45,7 @@ public:
     };
     struct AudioRow {
         QUuid id;
-        ElidedLabel* name = nullptr;
+        RecorderElidedLabel* name = nullptr;
         QPushButton* remove = nullptr;
     };
     struct ZoomRow {
@@ -54,7 +55,7 @@ public:
     };
 
     // `model` and `appearance` outlive the tab.
-    RecorderLayersInspector(SystemAppearance& appearance, VideoEditModel& model, QWidget* parent = nullptr);
+    RecorderLayersInspector(VideoEditModel& model, SystemAppearance& appearance, QWidget* parent = nullptr);
     ~RecorderLayersInspector() override;
 
     QPushButton* addTextButton() const { return m_addText; }
@@ -83,8 +84,8 @@ private:
     // The layers' ids in list order, which decide the rows.
     std::vector<QUuid> layerIDs() const;
 
-    SystemAppearance& m_appearance;
     VideoEditModel& m_model;
+    SystemAppearance& m_appearance;
     QPushButton* m_addText = nullptr;
     QPushButton* m_importAudio = nullptr;
     RecorderValueSlider* m_volume = nullptr;
@@ -94,6 +95,8 @@ private:
     std::vector<AudioRow> m_audio;
     std::vector<ZoomRow> m_zooms;
     std::vector<QUuid> m_shownIDs;
+    // The slider's drag is one undo step.
+    std::unique_ptr<RecorderEditGroupHold> m_dragGroup;
 };
 
 } // namespace pierlane

@@ -91,7 +91,7 @@ QVBoxLayout* column(QWidget* widget)
 
 } // namespace
 
-RecorderMotionInspector::RecorderMotionInspector(SystemAppearance& appearance, VideoEditModel& model, QWidget* parent)
+RecorderMotionInspector::RecorderMotionInspector(VideoEditModel& model, SystemAppearance& appearance, QWidget* parent)
     : QWidget(parent)
     , m_appearance(appearance)
     , m_model(model)

@@ -2,7 +2,8 @@
 
 #include "recorder/editing/VideoEditModel.h"
 #include "recorder/editing/inspectors/RecorderInspectorParts.h"
-#include "recorder/editing/inspectors/RecorderNumberField.h"
+#include "recorder/editing/inspectors/RecorderInspectorEditing.h"
+#include "recorder/editing/inspectors/RecorderSecondsField.h"
 #include "recorder/editor/kit/RecorderControlGroup.h"
 
 #include <QComboBox>
@@ -39,7 +40,7 @@ QString shortest(double value)
 // ---- the selected scene's fields -------------------------------------------
 
 RecorderSceneFields::RecorderSceneFields(const RecorderClip& clip, Apply apply, double start, double end,
-                                         std::function<void(bool)> editing, QWidget* parent)
+                                         QWidget* parent)
     : QWidget(parent)
     , m_clip(clip)
     , m_applyAction(std::move(apply))
@@ -47,20 +48,20 @@ RecorderSceneFields::RecorderSceneFields(const RecorderClip& clip, Apply apply, 
     , m_end(end)
 {
     QVBoxLayout* rows = rowsOf(this);
-    m_startField = new RecorderNumberField(tr("Source start (seconds)"),
+    m_startField = new RecorderSecondsField(tr("Source start (seconds)"),
                                            {[this] { return m_start; },
                                             [this](double value) {
                                                 m_start = value;
                                                 refresh();
                                             }},
-                                           editing, this);
-    m_endField = new RecorderNumberField(tr("Source end (seconds)"),
+                                           this);
+    m_endField = new RecorderSecondsField(tr("Source end (seconds)"),
                                          {[this] { return m_end; },
                                           [this](double value) {
                                               m_end = value;
                                               refresh();
                                           }},
-                                         editing, this);
+                                         this);
     auto* apply_ = new QPushButton(tr("Apply scene trim"), this);
     apply_->setAutoDefault(false);
     m_apply = apply_;
@@ -108,11 +109,9 @@ void RecorderSceneFields::refresh()
 
 // ---- the two groups ----------------------------------------------------------
 
-RecorderSceneControls::RecorderSceneControls(SystemAppearance& appearance, VideoEditModel& model, QWidget* parent)
+RecorderSceneControls::RecorderSceneControls(VideoEditModel& model, SystemAppearance& appearance, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_trimStartEditing(editGroupCallback(model))
-    , m_trimEndEditing(editGroupCallback(model))
 {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -121,12 +120,12 @@ RecorderSceneControls::RecorderSceneControls(SystemAppearance& appearance, Video
     auto* trimRows = new QWidget;
     QVBoxLayout* rows = rowsOf(trimRows);
     VideoEditModel* edited = &m_model;
-    m_trimStart = new RecorderNumberField(
+    m_trimStart = new RecorderSecondsField(
         tr("Start (seconds)"), {[edited] { return edited->trimStart(); }, [edited](double value) { edited->setTrimStart(value); }},
-        m_trimStartEditing, trimRows);
-    m_trimEnd = new RecorderNumberField(
+        trimRows);
+    m_trimEnd = new RecorderSecondsField(
         tr("End (seconds)"), {[edited] { return edited->trimEnd(); }, [edited](double value) { edited->setTrimEnd(value); }},
-        m_trimEndEditing, trimRows);
+        trimRows);
     auto* here = new QHBoxLayout;
     here->setContentsMargins(0, 0, 0, 0);
     auto* startHere = new QPushButton(tr("Start here"), trimRows);
@@ -190,7 +189,7 @@ const RecorderClip* RecorderSceneControls::selectedScene() const
     if (!id)
         return nullptr;
     const auto& clips = m_model.clips();
-    const auto scene = std::find_if(clips.begin(), clips.end(), [&](const RecorderClip& c) { return c.id == *id; });
+    const auto scene = findLayer(clips, *id);
     return scene == clips.end() ? nullptr : &*scene;
 }
 
@@ -221,7 +220,7 @@ void RecorderSceneControls::refresh()
         const QUuid id = scene->id;
         m_fields = new RecorderSceneFields(
             *scene, [edited, id](double start, double end) { edited->trimScene(id, start, end); }, scene->start,
-            scene->end, editGroupCallback(m_model), m_sceneRows);
+            scene->end, m_sceneRows);
         m_fieldsKey = key;
         static_cast<QVBoxLayout*>(m_sceneRows->layout())->insertWidget(0, m_fields);
     }
