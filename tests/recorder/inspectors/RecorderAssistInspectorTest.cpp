@@ -6,17 +6,14 @@
 
 #include "InspectorBench.h"
 
-#include "platform/memory/MemoryTextRecognizer.h"
-#include "recorder/editing/WhiteTextFrames.h"
+#include "recorder/editing/ScriptedTextScan.h"
 #include "recorder/editing/inspectors/RecorderAssistInspector.h"
 #include "recorder/editing/scenes/VideoEditSceneBench.h"
-#include "recorder/render/RecorderTextAnalysis.h"
 #include "widgets/kit/DeskToolActionStyle.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
-
-#include <atomic>
 
 using namespace pierlane;
 using namespace pierlane::test;
@@ -25,47 +22,20 @@ namespace {
 
 class AssistInspectorTest : public InspectorBench<RecorderAssistInspector> {
 protected:
-    AssistInspectorTest()
-    {
-        // Each recognition answers the next count of lines ("Line 0",
-        // "Line 1", ... across the whole test), none once they run out.
-        recognizer.setScript([this](const QImage&) {
-            TextRecognitionResult result;
-            const int call = m_calls++;
-            const int lines = call < int(m_linesPerFrame.size()) ? m_linesPerFrame[std::size_t(call)] : 0;
-            for (int i = 0; i < lines; ++i) {
-                const int n = m_lineNumber++;
-                result.observations.append(
-                    {QStringLiteral("Line %1").arg(n), 0.9, QRectF(0.05 + 0.1 * i, 0.2, 0.08, 0.1)});
-            }
-            return result;
-        });
-        services().textAnalysis = &analysis;
-    }
+    AssistInspectorTest() { services().textAnalysis = &analysis; }
     ~AssistInspectorTest() override
     {
         recognizer.cancelAll();
         releaseModel();
     }
 
-    void scriptLines(std::vector<int> linesPerFrame)
-    {
-        m_linesPerFrame = std::move(linesPerFrame);
-        m_calls = 0;
-    }
+    void scriptLines(std::vector<int> linesPerFrame) { lines.script(std::move(linesPerFrame)); }
     // Presses the scan button and waits for the scan's end.
     void scan()
     {
         click(tab().scanButton());
         ASSERT_TRUE(waitFor([this] { return !model().analyzingText(); }));
         ASSERT_TRUE(waitUntilIdle());
-    }
-    std::vector<QString> rowTexts()
-    {
-        std::vector<QString> texts;
-        for (const auto& row : tab().momentRows())
-            texts.push_back(row.text->text());
-        return texts;
     }
     std::vector<QString> focusLabels()
     {
@@ -76,15 +46,9 @@ protected:
     }
 
     MemoryTextRecognizer recognizer;
-    RecorderTextAnalysis analysis{[](const QString&, const RecorderTextFrameSettings&) {
-                                      return std::make_shared<WhiteFrames>();
-                                  },
-                                  recognizer};
+    ScriptedTextLines lines{recognizer};
+    RecorderTextAnalysis analysis{ScriptedTextLines::whiteFrames(), recognizer};
 
-private:
-    std::vector<int> m_linesPerFrame;
-    std::atomic<int> m_calls{0};
-    std::atomic<int> m_lineNumber{0};
 };
 
 } // namespace
@@ -134,11 +98,12 @@ TEST_F(AssistInspectorTest, AScanShowsItsProgressThenTheMomentsInTheModelsOrder)
     show();
     // The scan reads the take at 1.5, 4.5, 7.5 and 10.5 s.
     scriptLines({1, 0, 2, 0});
-    recognizer.setHoldsUntilCancelled(false);
     click(tab().scanButton());
     ASSERT_TRUE(model().analyzingText());
     EXPECT_TRUE(shown(tab().progressRow()));
     EXPECT_FALSE(shown(tab().scanButton()));
+    // Indeterminate: it runs while the scan goes on.
+    EXPECT_EQ(tab().progressIndicator()->maximum(), 0);
     ASSERT_TRUE(waitFor([this] { return !model().analyzingText(); }));
     ASSERT_TRUE(waitUntilIdle());
 
@@ -169,6 +134,16 @@ TEST_F(AssistInspectorTest, AScanShowsItsProgressThenTheMomentsInTheModelsOrder)
     EXPECT_EQ(tab().statusLabel()->text(), QStringLiteral("No readable text found in the sampled frames."));
     EXPECT_FALSE(shown(tab().listHeading()));
     EXPECT_TRUE(tab().momentRows().empty());
+}
+
+TEST_F(AssistInspectorTest, UnderReduceMotionTheProgressIndicatorRests)
+{
+    show();
+    EXPECT_EQ(tab().progressIndicator()->maximum(), 0) << "running";
+    m_appearance.set({false, true, false, false});
+    EXPECT_GT(tab().progressIndicator()->maximum(), 0) << "a resting bar";
+    m_appearance.set({});
+    EXPECT_EQ(tab().progressIndicator()->maximum(), 0);
 }
 
 TEST_F(AssistInspectorTest, CancelEndsTheScanWithNoListAndNoStatus)

@@ -6,10 +6,10 @@
 
 #include "InspectorBench.h"
 
-#include "recorder/editing/inspectors/RecorderElidedLabel.h"
 #include "recorder/editing/inspectors/RecorderLayerTextField.h"
 #include "recorder/editing/inspectors/RecorderLayersInspector.h"
 #include "recorder/editor/kit/RecorderValueSlider.h"
+#include "widgets/kit/ElidedLabel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -114,9 +114,11 @@ TEST_F(LayersInspectorTest, RowsFollowTheModelInItsOrderWhateverChangesIt)
     EXPECT_EQ(tab().annotationRows()[0].text->toPlainText(), QStringLiteral("Look"));
     EXPECT_EQ(tab().annotationRows()[1].text->placeholderText(), QStringLiteral("Text"));
     ASSERT_EQ(tab().audioRows().size(), 1u);
-    EXPECT_EQ(tab().audioRows()[0].name->fullText(), QStringLiteral("a-sound-file-with-a-very-long-name-indeed.m4a"));
-    // One truncated line, and its Remove button stays in the panel.
-    EXPECT_NE(tab().audioRows()[0].name->text(), tab().audioRows()[0].name->fullText());
+    const ElidedLabel* name = tab().audioRows()[0].name;
+    EXPECT_EQ(name->text(), QStringLiteral("a-sound-file-with-a-very-long-name-indeed.m4a"));
+    // One line, narrower than the name, and its Remove button stays in the panel.
+    EXPECT_LT(name->width(), name->fontMetrics().horizontalAdvance(name->text()));
+    EXPECT_LT(name->height(), 2 * name->fontMetrics().lineSpacing());
     EXPECT_TRUE(shown(tab().audioRows()[0].remove));
     EXPECT_LE(tab().audioRows()[0].remove->geometry().right(), tab().width());
     ASSERT_EQ(tab().zoomRows().size(), 1u);

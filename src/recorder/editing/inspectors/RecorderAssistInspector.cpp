@@ -38,9 +38,7 @@ RecorderAssistInspector::RecorderAssistInspector(VideoEditModel& model, SystemAp
     , m_model(model)
     , m_appearance(appearance)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
+    auto* column = inspectorColumn(spacing, this);
 
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Find a moment"), this);
@@ -66,16 +64,19 @@ RecorderAssistInspector::RecorderAssistInspector(VideoEditModel& model, SystemAp
     auto* progressLine = new QHBoxLayout(m_progress);
     progressLine->setContentsMargins(0, 0, 0, 0);
     progressLine->setSpacing(8);
-    auto* spinner = new QProgressBar(m_progress);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(32, 8);
+    m_spinner = new QProgressBar(m_progress);
+    m_spinner->setTextVisible(false);
+    m_spinner->setFixedSize(32, 8);
+    // Under Reduce Motion the indicator rests instead of running.
+    const auto settle = [this] { m_spinner->setRange(0, m_appearance.reduceMotion() ? 1 : 0); };
+    connect(&m_appearance, &SystemAppearance::settingsChanged, m_spinner, settle);
+    settle();
     auto* finding = new QLabel(QStringLiteral("Finding text\u2026"), m_progress);
     finding->setFont(RecorderStyle::caption());
     m_cancel = new QPushButton(QStringLiteral("Cancel"), m_progress);
     m_cancel->setFont(RecorderStyle::caption());
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_model.cancelTextAnalysis(); });
-    progressLine->addWidget(spinner);
+    progressLine->addWidget(m_spinner);
     progressLine->addWidget(finding);
     progressLine->addStretch(1);
     progressLine->addWidget(m_cancel);
@@ -105,9 +106,7 @@ RecorderAssistInspector::RecorderAssistInspector(VideoEditModel& model, SystemAp
     m_heading->setFont(RecorderStyle::heading());
     column->addWidget(m_heading);
     m_list = new QWidget(this);
-    m_listColumn = new QVBoxLayout(m_list);
-    m_listColumn->setContentsMargins(0, 0, 0, 0);
-    m_listColumn->setSpacing(rowSpacing);
+    m_listColumn = inspectorColumn(rowSpacing, m_list);
     column->addWidget(m_list);
     column->addStretch(1);
 
@@ -154,12 +153,10 @@ void RecorderAssistInspector::follow()
 
 void RecorderAssistInspector::rebuildRows()
 {
-    // A row may be rebuilt from inside its own button's click: the old rows
-    // go once that click is over.
-    for (const MomentRow& row : m_rows) {
-        row.row->hide();
-        row.row->deleteLater();
-    }
+    std::vector<QWidget*> old;
+    for (const MomentRow& row : m_rows)
+        old.push_back(row.row);
+    retireRows(old);
     m_rows.clear();
 
     for (const RecorderTextMoment& shown : m_model.textMoments()) {

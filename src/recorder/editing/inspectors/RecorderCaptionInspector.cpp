@@ -31,9 +31,7 @@ RecorderCaptionInspector::RecorderCaptionInspector(VideoEditModel& model, System
     , m_model(model)
     , m_appearance(appearance)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
+    auto* column = inspectorColumn(spacing, this);
 
     m_locale = new QLineEdit(this);
     m_locale->setPlaceholderText(QStringLiteral("Recognition locale"));
@@ -71,9 +69,7 @@ RecorderCaptionInspector::RecorderCaptionInspector(VideoEditModel& model, System
     connect(m_add, &QPushButton::clicked, this, [this] { m_model.addCaption(); });
     column->addWidget(m_add, 0, Qt::AlignLeft);
 
-    m_cardColumn = new QVBoxLayout;
-    m_cardColumn->setContentsMargins(0, 0, 0, 0);
-    m_cardColumn->setSpacing(spacing);
+    m_cardColumn = inspectorColumn(spacing);
     column->addLayout(m_cardColumn);
     column->addStretch(1);
 
@@ -117,12 +113,10 @@ void RecorderCaptionInspector::follow()
 
 void RecorderCaptionInspector::rebuildCards()
 {
-    // A card may be rebuilt from inside its own button's click: the old
-    // cards go once that click is over.
-    for (const Card& card : m_cards) {
-        card.card->hide();
-        card.card->deleteLater();
-    }
+    std::vector<QWidget*> old;
+    for (const Card& card : m_cards)
+        old.push_back(card.card);
+    retireRows(old);
     m_cards.clear();
     m_shownIDs = captionIDs();
 

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 namespace pierlane {
 
@@ -42,6 +43,22 @@ QPushButton* borderlessButton(const QString& text, std::optional<QColor> tint, Q
         button->setPalette(palette);
     }
     return button;
+}
+
+QVBoxLayout* inspectorColumn(int spacing, QWidget* owner)
+{
+    auto* column = owner ? new QVBoxLayout(owner) : new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
+void retireRows(const std::vector<QWidget*>& rows)
+{
+    for (QWidget* row : rows) {
+        row->hide();
+        row->deleteLater();
+    }
 }
 
 } // namespace pierlane

@@ -1,14 +1,18 @@
 #pragma once
 
-// The pieces the layer lists of the inspectors share: a card (an inset
-// rounded well, 8 points round, with or without a hairline border, that
-// holds a row's controls) and the borderless text button of the rows.
+// The pieces the inspector tabs and their layer lists share: a card (an
+// inset rounded well, 8 points round, with or without a hairline border,
+// that holds a row's controls), the borderless text button of the rows, the
+// tabs' columns, and the way rows made from the model are replaced.
 
 #include <QColor>
 #include <QPushButton>
 #include <QWidget>
 
 #include <optional>
+#include <vector>
+
+class QVBoxLayout;
 
 namespace pierlane {
 
@@ -34,5 +38,12 @@ private:
 // A flat text button, in `tint` when one is given.
 QPushButton* borderlessButton(const QString& text, std::optional<QColor> tint = std::nullopt,
                               QWidget* parent = nullptr);
+
+// A vertical stack without margins, laying out `owner` when one is given.
+QVBoxLayout* inspectorColumn(int spacing, QWidget* owner = nullptr);
+
+// Takes rows off screen at once and deletes them once the event under way
+// is over: a row may be replaced from inside a click of its own button.
+void retireRows(const std::vector<QWidget*>& rows);
 
 } // namespace pierlane

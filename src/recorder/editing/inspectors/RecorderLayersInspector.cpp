@@ -1,12 +1,12 @@
 #include "recorder/editing/inspectors/RecorderLayersInspector.h"
 
 #include "recorder/editing/VideoEditModel.h"
-#include "recorder/editing/inspectors/RecorderElidedLabel.h"
 #include "recorder/editing/inspectors/RecorderInspectorCard.h"
 #include "recorder/editing/inspectors/RecorderInspectorEditing.h"
 #include "recorder/editing/inspectors/RecorderLayerTextField.h"
 #include "recorder/editor/kit/RecorderStyle.h"
 #include "recorder/editor/kit/RecorderValueSlider.h"
+#include "widgets/kit/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,9 +30,7 @@ RecorderLayersInspector::RecorderLayersInspector(VideoEditModel& model, SystemAp
     , m_appearance(appearance)
     , m_dragGroup(std::make_unique<RecorderEditGroupHold>(model))
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
+    auto* column = inspectorColumn(spacing, this);
 
     m_addText = borderlessButton(QStringLiteral("Add text at playhead"), std::nullopt, this);
     connect(m_addText, &QPushButton::clicked, this,
@@ -48,9 +46,7 @@ RecorderLayersInspector::RecorderLayersInspector(VideoEditModel& model, SystemAp
     for (QWidget* top : {static_cast<QWidget*>(m_addText), static_cast<QWidget*>(m_importAudio)})
         column->addWidget(top, 0, Qt::AlignLeft);
     column->addWidget(m_volume);
-    m_rowColumn = new QVBoxLayout;
-    m_rowColumn->setContentsMargins(0, 0, 0, 0);
-    m_rowColumn->setSpacing(spacing);
+    m_rowColumn = inspectorColumn(spacing);
     column->addLayout(m_rowColumn);
     column->addStretch(1);
 
@@ -106,20 +102,14 @@ void RecorderLayersInspector::follow()
         m_annotations[i].text->refresh();
     }
     for (std::size_t i = 0; i < m_audio.size(); ++i)
-        m_audio[i].name->setFullText(options.audioTracks[i].sourceURL.fileName());
+        m_audio[i].name->setText(options.audioTracks[i].sourceURL.fileName());
     for (std::size_t i = 0; i < m_zooms.size(); ++i)
         m_zooms[i].select->setText(zoomLabel(m_model.zoomRegions()[i].start));
 }
 
 void RecorderLayersInspector::rebuildRows()
 {
-    // A row may be rebuilt from inside its own button's click: the old rows
-    // go once that click is over.
-    for (QWidget* row : m_rowWidgets) {
-        row->hide();
-        row->deleteLater();
-    }
-    m_rowWidgets.clear();
+    retireRows(std::exchange(m_rowWidgets, {}));
     m_annotations.clear();
     m_audio.clear();
     m_zooms.clear();
@@ -152,8 +142,9 @@ void RecorderLayersInspector::rebuildRows()
         auto* row = new QWidget(this);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        AudioRow shown{id, new RecorderElidedLabel(region.sourceURL.fileName(), row),
+        AudioRow shown{id, new ElidedLabel(Qt::ElideRight, row),
                        borderlessButton(QStringLiteral("Remove"), std::nullopt, row)};
+        shown.name->setText(region.sourceURL.fileName());
         connect(shown.remove, &QPushButton::clicked, this, [this, id] { removeAudio(id); });
         line->addWidget(shown.name, 1);
         line->addWidget(shown.remove, 0);

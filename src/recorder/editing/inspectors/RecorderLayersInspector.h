@@ -26,7 +26,7 @@ class QVBoxLayout;
 namespace pierlane {
 
 class RecorderEditGroupHold;
-class RecorderElidedLabel;
+class ElidedLabel;
 class RecorderLayerTextField;
 class RecorderValueSlider;
 class SystemAppearance;
@@ -45,7 +45,7 @@ public:
     };
     struct AudioRow {
         QUuid id;
-        RecorderElidedLabel* name = nullptr;
+        ElidedLabel* name = nullptr;
         QPushButton* remove = nullptr;
     };
     struct ZoomRow {

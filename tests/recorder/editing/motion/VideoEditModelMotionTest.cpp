@@ -1,5 +1,5 @@
+#include "recorder/editing/ScriptedTextScan.h"
 #include "recorder/editing/VideoEditModelFixture.h"
-#include "recorder/editing/WhiteTextFrames.h"
 #include "recorder/editing/scenes/VideoEditSceneBench.h"
 
 #include "platform/memory/MemoryMediaFileEncoder.h"
@@ -11,7 +11,6 @@
 
 #include <QElapsedTimer>
 
-#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <limits>
@@ -115,19 +114,6 @@ class VideoEditMotionTest : public testing::Test, protected VideoEditModelFixtur
 protected:
     VideoEditMotionTest()
     {
-        // Each recognition answers the next count of lines ("Line 0",
-        // "Line 1", ... across the whole test), none once they run out.
-        recognizer.setScript([this](const QImage&) {
-            TextRecognitionResult result;
-            const int call = m_calls++;
-            const int lines = call < int(m_linesPerFrame.size()) ? m_linesPerFrame[std::size_t(call)] : 0;
-            for (int i = 0; i < lines; ++i) {
-                const int n = m_lineNumber++;
-                result.observations.append(
-                    {QStringLiteral("Line %1").arg(n), 0.9, QRectF(0.1 + 0.2 * i, 0.2, 0.2, 0.1)});
-            }
-            return result;
-        });
         services().textAnalysis = &analysis;
         services().encoder = &encoder;
     }
@@ -139,11 +125,7 @@ protected:
     }
 
     // Lines the recogniser finds in the frames to come, frame by frame.
-    void scriptLines(std::vector<int> linesPerFrame)
-    {
-        m_linesPerFrame = std::move(linesPerFrame);
-        m_calls = 0;
-    }
+    void scriptLines(std::vector<int> linesPerFrame) { lines.script(std::move(linesPerFrame)); }
     bool scan()
     {
         model().analyzeTextMoments();
@@ -203,17 +185,10 @@ protected:
     HandLimit limit;
     MemoryMediaFileEncoder encoder;
     MemoryTextRecognizer recognizer;
-    RecorderTextAnalysis analysis{[this](const QString&, const RecorderTextFrameSettings&) {
-                                      return std::make_shared<WhiteFrames>();
-                                  },
-                                  recognizer, limit.starter()};
+    ScriptedTextLines lines{recognizer};
+    RecorderTextAnalysis analysis{ScriptedTextLines::whiteFrames(), recognizer, limit.starter()};
     PoolGate gate{pool()};
     QUrl m_take;
-
-private:
-    std::vector<int> m_linesPerFrame;
-    std::atomic<int> m_calls{0};
-    std::atomic<int> m_lineNumber{0};
 };
 
 // ---- text moments on the edited timeline --------------------------------
