@@ -1,6 +1,9 @@
 #include "app/AppDelegate.h"
 
 #include "app/DeskToolsHost.h"
+#include "platform/memory/MemoryMediaAssetReader.h"
+#include "recorder/views/VideoEditFileDialogPanels.h"
+#include "platform/memory/MemoryMediaAudioTimeStretch.h"
 #include "widgets/kit/TextFieldKeyboardHandoff.h"
 #include "dock/view/DockMessageLine.h"
 #include "app/FeatureSettingsPages.h"
@@ -261,12 +264,53 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.makePointerSampler = m_environment.makePointerSampler;
     storeEnvironment.recordingSavePanel = m_environment.recordingSavePanel;
     storeEnvironment.ownWindows = &applicationNativeWindows;
-    m_deskTools = std::make_unique<DeskToolsHost>();
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     // Screen recording is checked on this session's display, before anything
     // reads the permission.
     if (PermissionMonitor* permissions = m_store->permissions())
         permissions->checkScreenCaptureOn(m_environment.screenCapture);
+    {
+        // The recorder window over the store's recording session (and the
+        // permission checked on this display, above), with the root's media
+        // services for its editor.
+        if (!m_environment.mediaReader) {
+            m_ownMediaReader = std::make_unique<MemoryMediaAssetReader>();
+            m_environment.mediaReader = m_ownMediaReader.get();
+        }
+        if (!m_environment.audioTimeStretch) {
+            m_ownAudioTimeStretch = std::make_unique<MemoryMediaAudioTimeStretch>();
+            m_environment.audioTimeStretch = m_ownAudioTimeStretch.get();
+        }
+        RecorderWindowController::Services recorder;
+        recorder.session = &m_store->recording();
+        recorder.options = &m_store->recordingOptions();
+        recorder.camera = &m_store->recordingCamera();
+        if (PermissionMonitor* permissions = m_store->permissions())
+            recorder.permission = permissions->screenCapture();
+        if (CaptureDevices* devices = m_environment.captureDevices) {
+            recorder.microphones = [devices] { return devices->microphones(); };
+            recorder.cameras = [devices] { return devices->cameras(); };
+        }
+        recorder.appearance = m_environment.appearance;
+        recorder.editor.reader = m_environment.mediaReader;
+        recorder.editor.timeStretch = m_environment.audioTimeStretch;
+        recorder.editor.audioOutput = m_environment.audioOutput;
+        recorder.editor.encoder = m_environment.mediaEncoder;
+        recorder.editor.captions = m_environment.captionService;
+        recorder.editor.textAnalysis = m_environment.textAnalysis;
+        recorder.editor.panels = m_environment.editorPanels;
+        recorder.editor.reveal = m_environment.fileReveal;
+        // The editor's panels and questions are dialogs of the recorder
+        // window; the floating panel gets its window role and stays out of
+        // captures.
+        if (!recorder.editor.panels)
+            recorder.makePanels = [](QWidget* window) -> std::unique_ptr<VideoEditPanels> {
+                return std::make_unique<VideoEditFileDialogPanels>(window);
+            };
+        recorder.floatingPanel.windowRole = m_environment.floatingPanelRole;
+        recorder.floatingPanel.privacy = m_environment.overlayPrivacy;
+        m_deskTools = std::make_unique<DeskToolsHost>(std::move(recorder));
+    }
     // The views below the shell open the desk tools' windows through the store.
     m_store->deskTools = m_deskTools.get();
     m_store->clipboardThumbnails = m_environment.thumbnailDecoder;
@@ -359,6 +403,10 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
 
 AppDelegate::~AppDelegate()
 {
+    // The recorder window observes the store's session and camera: it goes
+    // before them.
+    if (m_deskTools)
+        m_deskTools->releaseRecorder();
     for (const QMetaObject::Connection& connection : std::as_const(m_subscriptions))
         disconnect(connection);
     // The windows belong to no parent; they go with the delegate.

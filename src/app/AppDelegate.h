@@ -67,6 +67,12 @@ class DesktopWindowPresentation;
 class DockMenuTracker;
 class DockMotionTrace;
 class DockStore;
+class AudioOutput;
+class MediaAssetReader;
+class MediaAudioTimeStretch;
+class RecorderCaptionService;
+class RecorderTextAnalysis;
+class VideoEditPanels;
 class DockVisibilityController;
 class GlobalHotKeys;
 class HostStatistics;
@@ -217,6 +223,17 @@ struct AppDelegateEnvironment {
     // file dialog, outliving the delegate); absent: such a start ends as
     // cancelled.
     RecordingSavePanel* recordingSavePanel = nullptr;
+    // What the recorder window's editor reads, plays, stretches, captions,
+    // scans and asks through (the application root's, outliving the
+    // delegate). Without a reader or a time stretch the delegate makes
+    // in-memory ones; every other absent one leaves its feature unavailable
+    // (no panels: file panels and questions end as cancelled).
+    MediaAssetReader* mediaReader = nullptr;
+    MediaAudioTimeStretch* audioTimeStretch = nullptr;
+    AudioOutput* audioOutput = nullptr;
+    RecorderCaptionService* captionService = nullptr;
+    const RecorderTextAnalysis* textAnalysis = nullptr;
+    VideoEditPanels* editorPanels = nullptr;
     // The program started in its media helper mode to follow the players
     // (this program itself); absent: no helper runs and nothing is playing.
     // A test program started in that mode would run its own tests instead.
@@ -411,6 +428,8 @@ private:
     // Kept when the environment hands in no privacy registry.
     std::unique_ptr<OverlayPrivacyController> m_ownOverlayPrivacy;
     std::unique_ptr<PermissionSettingsHandoff> m_ownPermissionHandoff;
+    std::unique_ptr<MediaAssetReader> m_ownMediaReader;
+    std::unique_ptr<MediaAudioTimeStretch> m_ownAudioTimeStretch;
 
     // Fields in the order the delegate builds them. The desk tools' windows
     // outlive the store that opens them.

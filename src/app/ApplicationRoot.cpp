@@ -26,7 +26,13 @@
 #include "platform/CameraCapture.h"
 #include "platform/CaptureDevices.h"
 #include "platform/MediaFileWriter.h"
+#include "platform/AudioOutput.h"
+#include "platform/MediaAssetReader.h"
+#include "platform/MediaAudioTimeStretch.h"
+#include "platform/ModuleAudioOutput.h"
 #include "platform/ModuleCameraCapture.h"
+#include "platform/ModuleMediaAssetReader.h"
+#include "platform/ModuleMediaAudioTimeStretch.h"
 #include "platform/ModuleCaptureSources.h"
 #include "platform/ModuleMediaFileEncoder.h"
 #include "platform/ModuleSoundInput.h"
@@ -37,6 +43,8 @@
 #include "platform/linux/LinuxCaptureDevices.h"
 #include "platform/linux/X11PointerSampler.h"
 #include "platform/linux/X11ScreenFrameStream.h"
+#include "recorder/render/RecorderCaptionService.h"
+#include "recorder/render/RecorderTextAnalysis.h"
 #include "recorder/views/RecordingFileDialogSavePanel.h"
 #include "platform/DefaultApplications.h"
 #include "platform/DockWindowRole.h"
@@ -104,6 +112,11 @@ std::shared_ptr<T3ReplyConnector> makeAgentHostConnector(Keychain& keychain, con
                                               std::make_shared<T3ReplyKeychain>(keychain), std::move(routing),
                                               std::move(dispatch), std::move(clock));
 }
+
+// Why the editor listens to a recording's speech, which a caption run must
+// be able to say.
+const QString captionUsageDescription =
+    QStringLiteral("PierLane turns the speech in your recordings into captions on this computer.");
 
 } // namespace
 
@@ -223,6 +236,11 @@ void ApplicationRoot::addRecordingBackends(Backends& backends, const std::option
             return sources.sources(server, deadline);
         });
     backends.recordingSavePanel = std::make_unique<RecordingFileDialogSavePanel>();
+    // The editor reads and plays through the media module, its sound
+    // through the sound server's module; each is loaded on first use.
+    backends.mediaReader = std::make_unique<ModuleMediaAssetReader>(moduleFolders);
+    backends.audioTimeStretch = std::make_unique<ModuleMediaAudioTimeStretch>(moduleFolders);
+    backends.audioOutput = std::make_unique<ModuleAudioOutput>(moduleFolders);
 }
 
 ApplicationRoot::ApplicationRoot(Backends backends)
@@ -263,6 +281,9 @@ ApplicationRoot::ApplicationRoot(Backends backends)
               ? std::move(backends.speechRecognizer)
               : std::make_unique<MemorySpeechRecognizer>(MemorySpeechRecognizer::Script{{}, false, {}, false}))
     , m_recordingSavePanel(std::move(backends.recordingSavePanel))
+    , m_mediaReader(std::move(backends.mediaReader))
+    , m_audioTimeStretch(std::move(backends.audioTimeStretch))
+    , m_audioOutput(std::move(backends.audioOutput))
     , m_environment(std::move(backends.delegate))
 {
     Q_ASSERT(backends.systemDockOperations);
@@ -303,6 +324,18 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_environment.textRecognizer = m_textRecognizer.get();
     m_environment.makePointerSampler = m_makePointerSampler;
     m_environment.recordingSavePanel = m_recordingSavePanel.get();
+    if (m_mediaReader) {
+        m_captionService = std::make_unique<RecorderCaptionService>(
+            *m_mediaReader, *m_speechRecognizer, captionUsageDescription, QDir::tempPath());
+        if (m_textRecognizer)
+            m_textAnalysis =
+                std::make_unique<RecorderTextAnalysis>(readerTextFrames(*m_mediaReader), *m_textRecognizer);
+    }
+    m_environment.mediaReader = m_mediaReader.get();
+    m_environment.audioTimeStretch = m_audioTimeStretch.get();
+    m_environment.audioOutput = m_audioOutput.get();
+    m_environment.captionService = m_captionService.get();
+    m_environment.textAnalysis = m_textAnalysis.get();
 }
 
 ApplicationRoot::~ApplicationRoot()

@@ -21,6 +21,11 @@
 namespace pierlane {
 
 class AgentBotAvatarCache;
+class AudioOutput;
+class MediaAssetReader;
+class MediaAudioTimeStretch;
+class RecorderCaptionService;
+class RecorderTextAnalysis;
 class CameraCapture;
 class CaptureDevices;
 class PointerSampler;
@@ -135,6 +140,13 @@ public:
         // Asks where a take started from the recorder window is saved;
         // absent: such a start ends as cancelled.
         std::unique_ptr<RecordingSavePanel> recordingSavePanel;
+        // What the recorder's editor opens and plays recordings through: the
+        // media reader, the sound's time stretch and the sound output. Each
+        // absent one is the delegate's in-memory stand-in (none for the
+        // output: a silent preview).
+        std::unique_ptr<MediaAssetReader> mediaReader;
+        std::unique_ptr<MediaAudioTimeStretch> audioTimeStretch;
+        std::unique_ptr<AudioOutput> audioOutput;
     };
 
     // The session's real backends and services, for the normal launch. Call
@@ -225,6 +237,14 @@ private:
     std::function<std::unique_ptr<PointerSampler>()> m_makePointerSampler;
     std::unique_ptr<SpeechRecognizer> m_speechRecognizer;
     std::unique_ptr<RecordingSavePanel> m_recordingSavePanel;
+    std::unique_ptr<MediaAssetReader> m_mediaReader;
+    std::unique_ptr<MediaAudioTimeStretch> m_audioTimeStretch;
+    std::unique_ptr<AudioOutput> m_audioOutput;
+    // The editor's captions over the reader and the speech recogniser, and
+    // its text scan over the reader and the text recogniser (none without
+    // one, or without a reader).
+    std::unique_ptr<RecorderCaptionService> m_captionService;
+    std::unique_ptr<RecorderTextAnalysis> m_textAnalysis;
     AppDelegateEnvironment m_environment;
     std::unique_ptr<AppDelegate> m_delegate;
 };

@@ -11,8 +11,8 @@
 
 namespace pierlane {
 
-DeskToolsHost::DeskToolsHost()
-    : m_recorder(std::make_unique<RecorderWindowController>())
+DeskToolsHost::DeskToolsHost(RecorderWindowController::Services recorder)
+    : m_recorder(std::make_unique<RecorderWindowController>(std::move(recorder)))
     , m_textRecognition(std::make_unique<OCRWindowController>())
     , m_localUtilities(std::make_unique<LocalUtilityWindowController>())
     , m_pdfWorkbench(std::make_unique<PDFWorkbenchWindowController>())
@@ -28,7 +28,13 @@ DeskToolsHost::~DeskToolsHost() = default;
 
 void DeskToolsHost::showRecorder()
 {
-    m_recorder->show();
+    if (m_recorder)
+        m_recorder->show();
+}
+
+void DeskToolsHost::releaseRecorder()
+{
+    m_recorder.reset();
 }
 
 void DeskToolsHost::showTextRecognition()

@@ -7,6 +7,7 @@
 // accessors.
 
 #include "dock/model/DeskTools.h"
+#include "recorder/RecorderWindowController.h"
 
 #include <QList>
 #include <QUrl>
@@ -21,12 +22,12 @@ class LocalUtilityWindowController;
 class OCRWindowController;
 class PDFWorkbenchWindowController;
 class PresentationPDFWindowController;
-class RecorderWindowController;
 class TeleprompterWindowController;
 
 class DeskToolsHost final : public DeskTools {
 public:
-    DeskToolsHost();
+    // `recorder`: what the recorder window and its editor work with.
+    explicit DeskToolsHost(RecorderWindowController::Services recorder);
     ~DeskToolsHost() override;
 
     DeskToolsHost(const DeskToolsHost&) = delete;
@@ -45,6 +46,9 @@ public:
     void showPresentationPDF(const QList<QUrl>& urls);
 
     RecorderWindowController& recorder() const { return *m_recorder; }
+    // Closes the recorder window and its controller ahead of the services it
+    // observes (the session, the camera); showRecorder() then does nothing.
+    void releaseRecorder();
     OCRWindowController& textRecognition() const { return *m_textRecognition; }
     LocalUtilityWindowController& localUtilities() const { return *m_localUtilities; }
     PDFWorkbenchWindowController& pdfWorkbench() const { return *m_pdfWorkbench; }

@@ -15,6 +15,7 @@
 #include "recorder/capture/RecordingTakeCapture.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "widgets/OverlayPrivacyController.h"
+#include "support/StagedFileCapture.h"
 
 #include <QImage>
 #include <QFile>
@@ -31,6 +32,7 @@
 
 using namespace pierlane;
 using pierlane::testsupport::DockStoreFixture;
+using pierlane::testsupport::StagedFileCapture;
 using pierlane::testsupport::waitUntil;
 
 namespace {
@@ -465,30 +467,6 @@ TEST_F(NotchSurfaceFixture, RestingClickInsideTheOutlineExpands)
     QTest::mouseClick(compact, Qt::LeftButton, Qt::NoModifier, QPoint(0, compact->height() - 1));
     EXPECT_EQ(expands, 1);
 }
-
-namespace {
-
-// A take's capture that writes its staged file as it starts, so that the
-// take can be saved.
-class StagedFileCapture : public RecordingTakeCapture {
-public:
-    explicit StagedFileCapture(QUrl url)
-        : m_url(std::move(url))
-    {
-    }
-    void start() override
-    {
-        QFile file(m_url.toLocalFile());
-        if (file.open(QIODevice::WriteOnly))
-            file.write("frames");
-    }
-    void finish(bool) override {}
-
-private:
-    QUrl m_url;
-};
-
-} // namespace
 
 TEST_F(NotchSurfaceFixture, RestingNotchCountsDownAndTimesTheSessionsTake)
 {

@@ -157,7 +157,7 @@ RecorderEditorWorkspace::RecorderEditorWorkspace(VideoEditModel& model, SystemAp
     m_panel = new PanelSurface(m_appearance, this);
     auto* panel = new QVBoxLayout(m_panel);
     panel->setContentsMargins(0, 0, 0, 0);
-    m_inspector = new RecorderContextInspector(m_model, m_tab, m_appearance, m_panel);
+    m_inspector = new RecorderContextInspector(m_appearance, m_model, m_tab, m_panel);
     panel->addWidget(m_inspector);
 
     m_scenes = new RecorderLayerTimeline(m_model, m_appearance, this);

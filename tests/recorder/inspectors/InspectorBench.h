@@ -1,109 +1,136 @@
 #pragma once
 
-// What the inspector tabs' tests share: the editing model's bench, a window
-// that shows one tab over it, and the user's gestures on its controls.
+// The inspectors' test bench: the editing model's bench with an appearance
+// and ways to find the inspectors' controls by what the user reads on them,
+// to type into a field and to drag a slider with the mouse.
+
+#include "recorder/editing/VideoEditModelFixture.h"
 
 #include "platform/SystemAppearance.h"
-#include "recorder/editing/VideoEditModelFixture.h"
+#include "platform/memory/MemoryMediaFileEncoder.h"
+#include "recorder/editing/inspectors/RecorderInspectorParts.h"
+#include "recorder/editor/kit/RecorderValueSlider.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QKeyEvent>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QScrollArea>
+#include <QLocale>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace pierlane::test {
 
-template <class Tab>
-class InspectorBench : public testing::Test, protected VideoEditModelFixture {
-protected:
-    void TearDown() override
+// Sets the default locale for one scope.
+struct ScopedLocale {
+    explicit ScopedLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~ScopedLocale() { QLocale::setDefault(m_old); }
+    QLocale m_old;
+};
+
+class InspectorBench : public VideoEditModelFixture {
+public:
+    MemorySystemAppearance appearance;
+    MemoryMediaFileEncoder encoder;
+
+    InspectorBench() { services().encoder = &encoder; }
+    ~InspectorBench() override
     {
-        m_window.reset();
+        // The model's work uses the encoder.
         releaseModel();
         pool().waitForDone();
     }
 
-    // Loads a plain take of `seconds` (with sound unless `silent`).
-    void openTake(double seconds = 6, bool silent = false)
+    // Starts an export whose encoder never becomes ready: the model stays
+    // exporting until the test cancels it.
+    void holdExport()
     {
-        Take take = Take().lasting(seconds);
-        if (silent)
-            take = take.silent();
-        ASSERT_TRUE(loadTake(addTake(QStringLiteral("take.mp4"), take)));
+        MemoryMediaFileEncoder::Behaviour stuck = encoder.behaviour();
+        stuck.ready = false;
+        encoder.setBehaviour(stuck);
+        model().exportTo(urlOf(QStringLiteral("Export.mp4")));
+        ASSERT_TRUE(model().exporting());
+    }
+    void endExport()
+    {
+        model().cancelCurrentWork();
+        ASSERT_TRUE(waitFor([&] { return !model().exporting(); }));
         ASSERT_TRUE(waitUntilIdle());
     }
-    // Shows the tab in a window of the inspector panel's width.
-    Tab& show()
-    {
-        m_window = std::make_unique<QWidget>();
-        auto* column = new QVBoxLayout(m_window.get());
-        m_tab = new Tab(model(), m_appearance, m_window.get());
-        column->addWidget(m_tab);
-        m_window->resize(264, 900);
-        m_window->show();
-        // Focus comes and goes only in the active window.
-        m_window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-        return *m_tab;
-    }
-    Tab& tab() { return *m_tab; }
-    bool shown(const QWidget* widget) const { return widget && widget->isVisibleTo(m_window.get()); }
 
-    // The user's click, with the events it causes delivered.
-    static void click(QAbstractButton* button)
+    // The first child of `root` of type T whose text (a button's, a
+    // label's, a field's placeholder, a slider's or picker's title) is
+    // `text`; none when there is none.
+    template <class T>
+    static T* find(QWidget& root, const QString& text)
     {
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
-    // Typing into a field that got the focus, a key for each character
-    // (letters beyond ASCII too), then leaving it.
-    static void type(QWidget* field, const QString& text)
-    {
-        ASSERT_NE(field, nullptr);
-        field->setFocus(Qt::OtherFocusReason);
-        for (const QChar character : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
-            QApplication::sendEvent(field, &press);
-            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
-            QApplication::sendEvent(field, &release);
+        for (T* child : root.findChildren<T*>()) {
+            if (textOf(child) == text)
+                return child;
         }
+        return nullptr;
     }
-    static void leave(QWidget* field)
+    template <class T>
+    static bool shows(QWidget& root, const QString& text)
     {
-        field->clearFocus();
-        QCoreApplication::processEvents();
-    }
-    // Replaces a number field's text as the user would and presses Return.
-    static void enter(QLineEdit* field, const QString& text)
-    {
-        field->setFocus(Qt::OtherFocusReason);
-        field->selectAll();
-        type(field, text);
-        QTest::keyClick(field, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
-    // Undo of the last step, waited for.
-    void undo()
-    {
-        ASSERT_TRUE(model().canUndo());
-        model().undoProjectEdit();
-        ASSERT_TRUE(waitUntilIdle());
+        T* child = find<T>(root, text);
+        return child && child->isVisibleTo(&root);
     }
 
-    MemorySystemAppearance m_appearance;
-    std::unique_ptr<QWidget> m_window;
-    Tab* m_tab = nullptr;
+    // Types `text` into `field` as a user does, then presses Return.
+    static void typeAndReturn(QLineEdit& field, const QString& text)
+    {
+        field.setFocus();
+        field.selectAll();
+        QTest::keyClicks(&field, text);
+        QTest::keyClick(&field, Qt::Key_Return);
+    }
+
+    // Drags the slider's handle with the mouse from where it is by `dx`
+    // pixels, in `steps` moves, then lets go.
+    static void drag(QSlider& slider, int dx, int steps)
+    {
+        QStyleOptionSlider option;
+        option.initFrom(&slider);
+        option.orientation = slider.orientation();
+        option.minimum = slider.minimum();
+        option.maximum = slider.maximum();
+        option.sliderPosition = slider.sliderPosition();
+        option.sliderValue = slider.value();
+        option.subControls = QStyle::SC_All;
+        const QRect handle = slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider);
+        QPoint at = handle.center();
+        QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, at);
+        for (int i = 1; i <= steps; ++i) {
+            const QPoint to = at + QPoint(dx * i / steps, 0);
+            QMouseEvent move(QEvent::MouseMove, to, slider.mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(&slider, &move);
+        }
+        QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, at + QPoint(dx, 0));
+    }
+
+private:
+    static QString textOf(QWidget* widget)
+    {
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            return button->text();
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            return label->text();
+        if (auto* field = qobject_cast<QLineEdit*>(widget))
+            return field->placeholderText();
+        if (auto* slider = qobject_cast<RecorderValueSlider*>(widget))
+            return slider->title();
+        if (auto* picker = qobject_cast<InspectorPicker*>(widget))
+            return picker->label()->text();
+        return widget->accessibleName();
+    }
 };
 
 } // namespace pierlane::test

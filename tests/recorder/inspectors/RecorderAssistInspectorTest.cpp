@@ -4,7 +4,7 @@
 // jumps that seek without playing to where the edit shows the moment, focus
 // buttons up to twelve focus points, and moments the scenes cut out.
 
-#include "InspectorBench.h"
+#include "InspectorTabBench.h"
 
 #include "recorder/editing/ScriptedTextScan.h"
 #include "recorder/editing/inspectors/RecorderAssistInspector.h"
@@ -12,7 +12,6 @@
 #include "widgets/kit/DeskToolActionStyle.h"
 
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 
 using namespace pierlane;
@@ -20,7 +19,7 @@ using namespace pierlane::test;
 
 namespace {
 
-class AssistInspectorTest : public InspectorBench<RecorderAssistInspector> {
+class AssistInspectorTest : public InspectorTabBench<RecorderAssistInspector> {
 protected:
     AssistInspectorTest() { services().textAnalysis = &analysis; }
     ~AssistInspectorTest() override
@@ -48,7 +47,6 @@ protected:
     MemoryTextRecognizer recognizer;
     ScriptedTextLines lines{recognizer};
     RecorderTextAnalysis analysis{ScriptedTextLines::whiteFrames(), recognizer};
-
 };
 
 } // namespace
@@ -102,8 +100,6 @@ TEST_F(AssistInspectorTest, AScanShowsItsProgressThenTheMomentsInTheModelsOrder)
     ASSERT_TRUE(model().analyzingText());
     EXPECT_TRUE(shown(tab().progressRow()));
     EXPECT_FALSE(shown(tab().scanButton()));
-    // Indeterminate: it runs while the scan goes on.
-    EXPECT_EQ(tab().progressIndicator()->maximum(), 0);
     ASSERT_TRUE(waitFor([this] { return !model().analyzingText(); }));
     ASSERT_TRUE(waitUntilIdle());
 
@@ -134,16 +130,6 @@ TEST_F(AssistInspectorTest, AScanShowsItsProgressThenTheMomentsInTheModelsOrder)
     EXPECT_EQ(tab().statusLabel()->text(), QStringLiteral("No readable text found in the sampled frames."));
     EXPECT_FALSE(shown(tab().listHeading()));
     EXPECT_TRUE(tab().momentRows().empty());
-}
-
-TEST_F(AssistInspectorTest, UnderReduceMotionTheProgressIndicatorRests)
-{
-    show();
-    EXPECT_EQ(tab().progressIndicator()->maximum(), 0) << "running";
-    m_appearance.set({false, true, false, false});
-    EXPECT_GT(tab().progressIndicator()->maximum(), 0) << "a resting bar";
-    m_appearance.set({});
-    EXPECT_EQ(tab().progressIndicator()->maximum(), 0);
 }
 
 TEST_F(AssistInspectorTest, CancelEndsTheScanWithNoListAndNoStatus)

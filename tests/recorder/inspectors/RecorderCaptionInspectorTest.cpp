@@ -5,12 +5,12 @@
 // the user's locale and kept within the caption's rules, and removals drop
 // only their caption.
 
-#include "InspectorBench.h"
+#include "InspectorTabBench.h"
 
 #include "platform/memory/MemorySpeechRecognizer.h"
 #include "recorder/editing/inspectors/RecorderCaptionInspector.h"
 #include "recorder/editing/inspectors/RecorderLayerTextField.h"
-#include "recorder/editing/inspectors/RecorderSecondsField.h"
+#include "recorder/editing/inspectors/RecorderNumberField.h"
 #include "recorder/render/RecorderCaptionService.h"
 
 #include <QLineEdit>
@@ -24,17 +24,7 @@ using namespace pierlane::test;
 
 namespace {
 
-// The default locale for one test, put back after it.
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(m_before); }
-
-private:
-    QLocale m_before;
-};
-
-class CaptionInspectorTest : public InspectorBench<RecorderCaptionInspector> {
+class CaptionInspectorTest : public InspectorTabBench<RecorderCaptionInspector> {
 protected:
     CaptionInspectorTest() { services().captions = &m_captions; }
     ~CaptionInspectorTest() override { releaseModel(); }
@@ -233,18 +223,18 @@ TEST(CaptionInspectorRetiming, EachTimeIsCheckedOnItsOwn)
 
 TEST_F(CaptionInspectorTest, TimesAreShownAndTypedWithTheGermanDecimalComma)
 {
-    const LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    const ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
     openTake(8);
     setCaptions({caption(2.5, 3, QStringLiteral("Zwei"))});
     show();
-    RecorderSecondsField* start = tab().cards()[0].start;
-    RecorderSecondsField* end = tab().cards()[0].end;
+    RecorderNumberField* start = tab().cards()[0].start;
+    RecorderNumberField* end = tab().cards()[0].end;
     EXPECT_EQ(start->text(), QStringLiteral("2,5"));
     EXPECT_EQ(end->text(), QStringLiteral("3"));
 
     struct Step {
         const char* name;
-        RecorderSecondsField* field;
+        RecorderNumberField* field;
         QString typed;
         double start;
         double end;

@@ -1,10 +1,7 @@
-#include "recorder/inspectors/InspectorControls.h"
+#include "recorder/inspectors/InspectorBench.h"
 
-#include "recorder/editing/inspectors/RecorderAssistInspector.h"
-#include "recorder/editing/inspectors/RecorderCaptionInspector.h"
 #include "recorder/editing/inspectors/RecorderContextInspector.h"
-#include "recorder/editing/inspectors/RecorderLayersInspector.h"
-#include "recorder/editing/inspectors/RecorderSecondsField.h"
+#include "recorder/editing/inspectors/RecorderNumberField.h"
 #include "recorder/editing/inspectors/RecorderMotionInspector.h"
 #include "recorder/editing/inspectors/RecorderSceneFields.h"
 #include "recorder/editor/kit/RecorderControlGroup.h"
@@ -22,7 +19,7 @@ namespace {
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 
-class ContextInspectorTest : public testing::Test, protected InspectorModelBench {
+class ContextInspectorTest : public testing::Test, protected InspectorBench {
 protected:
     // A take of 6 s with a camera path whose system pointer was left out
     // and sampled, loaded.
@@ -39,7 +36,7 @@ protected:
     }
     std::unique_ptr<RecorderContextInspector> inspector(RecorderInspectorTab tab)
     {
-        auto panel = std::make_unique<RecorderContextInspector>(model(), tab, appearance);
+        auto panel = std::make_unique<RecorderContextInspector>(appearance, model(), tab);
         panel->resize(264, 900);
         panel->show();
         return panel;
@@ -75,23 +72,6 @@ TEST_F(ContextInspectorTest, NothingLoadedDisablesEveryTabButKeepsItsHeading)
         for (QAbstractButton* button : panel->findChildren<QAbstractButton*>())
             EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
     }
-}
-
-TEST_F(ContextInspectorTest, CaptionsLayersAndIntelligenceShowTheirInspectors)
-{
-    loadPlainTake();
-    auto captions = inspector(RecorderInspectorTab::captions);
-    auto layers = inspector(RecorderInspectorTab::layers);
-    auto assist = inspector(RecorderInspectorTab::assist);
-    EXPECT_NE(captions->content()->findChild<RecorderCaptionInspector*>(), nullptr);
-    EXPECT_NE(layers->content()->findChild<RecorderLayersInspector*>(), nullptr);
-    EXPECT_NE(assist->content()->findChild<RecorderAssistInspector*>(), nullptr);
-    EXPECT_EQ(captions->content()->findChild<RecorderLayersInspector*>(), nullptr);
-    // Switching hands the tab to the next one's inspector.
-    captions->setTab(RecorderInspectorTab::layers);
-    EXPECT_EQ(captions->content()->findChild<RecorderCaptionInspector*>(), nullptr);
-    EXPECT_NE(captions->content()->findChild<RecorderLayersInspector*>(), nullptr);
-    EXPECT_EQ(captions->heading()->text(), QStringLiteral("Layers"));
 }
 
 TEST_F(ContextInspectorTest, ALoadDisablesThePanelUntilItEnds)
@@ -279,6 +259,42 @@ TEST_F(ContextInspectorTest, AShadowDragIsOneUndoStep)
     EXPECT_DOUBLE_EQ(model().renderOptions().frameStyle.shadow, 0.35);
     EXPECT_FALSE(model().canUndo());
     EXPECT_EQ(shadow->readout(), QStringLiteral("35%"));
+}
+
+TEST_F(ContextInspectorTest, ADragCutShortEndsItsStep)
+{
+    loadPlainTake();
+    struct Case {
+        const char* name;
+        std::function<void(std::unique_ptr<RecorderContextInspector>&)> cut;
+    };
+    const Case cases[] = {
+        {"the panel closes", [](std::unique_ptr<RecorderContextInspector>& panel) { panel.reset(); }},
+        {"another tab is chosen",
+         [](std::unique_ptr<RecorderContextInspector>& panel) { panel->setTab(RecorderInspectorTab::camera); }},
+    };
+    double shadowBefore = model().renderOptions().frameStyle.shadow;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto panel = inspector(RecorderInspectorTab::frame);
+        QSlider* shadow = find<RecorderValueSlider>(*panel, QStringLiteral("Shadow"))->slider();
+        shadow->setSliderDown(true);
+        shadow->setValue(shadow->value() == shadow->maximum() ? shadow->minimum() : shadow->maximum());
+        ASSERT_TRUE(waitUntilIdle());
+        const double dragged = model().renderOptions().frameStyle.shadow;
+        ASSERT_NE(dragged, shadowBefore);
+        c.cut(panel);
+        model().setStyle(model().style() == VideoEditStyle::original ? VideoEditStyle::graphite
+                                                                      : VideoEditStyle::original);
+        ASSERT_TRUE(waitUntilIdle());
+        const VideoEditStyle styled = model().style();
+        // The style is a step of its own: its undo keeps the dragged shadow.
+        model().undoProjectEdit();
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_NE(model().style(), styled);
+        EXPECT_DOUBLE_EQ(model().renderOptions().frameStyle.shadow, dragged);
+        shadowBefore = dragged;
+    }
 }
 
 TEST_F(ContextInspectorTest, TwoDragsAreTwoSteps)
@@ -570,7 +586,7 @@ TEST_F(ContextInspectorTest, TrimFieldsReadAndCommitInTheGermanLocale)
     EXPECT_EQ(scenes->trimEndField()->text(), QStringLiteral("4.25"));
 }
 
-TEST(RecorderSecondsFieldText, ShowsAndReadsTheLocalesForm)
+TEST(RecorderNumberFieldText, ShowsAndReadsTheLocalesForm)
 {
     const QLocale german(QLocale::German, QLocale::Germany);
     const QLocale english(QLocale::English, QLocale::UnitedStates);
@@ -581,14 +597,14 @@ TEST(RecorderSecondsFieldText, ShowsAndReadsTheLocalesForm)
     };
     for (const Row& row : {Row{1.5, "1,5", "1.5"}, Row{0, "0", "0"}, Row{604800, "604800", "604800"},
                            Row{0.1, "0,1", "0.1"}, Row{-2.25, "-2,25", "-2.25"}}) {
-        EXPECT_EQ(RecorderSecondsField::shownText(row.value, german), QString::fromUtf8(row.germanText));
-        EXPECT_EQ(RecorderSecondsField::shownText(row.value, english), QString::fromUtf8(row.englishText));
-        EXPECT_EQ(RecorderSecondsField::typedValue(QString::fromUtf8(row.germanText), german), row.value);
-        EXPECT_EQ(RecorderSecondsField::typedValue(QString::fromUtf8(row.englishText), english), row.value);
+        EXPECT_EQ(RecorderNumberField::format(row.value, german), QString::fromUtf8(row.germanText));
+        EXPECT_EQ(RecorderNumberField::format(row.value, english), QString::fromUtf8(row.englishText));
+        EXPECT_EQ(RecorderNumberField::parse(QString::fromUtf8(row.germanText), german), row.value);
+        EXPECT_EQ(RecorderNumberField::parse(QString::fromUtf8(row.englishText), english), row.value);
     }
-    EXPECT_EQ(RecorderSecondsField::typedValue(QStringLiteral("abc"), german), std::nullopt);
-    EXPECT_EQ(RecorderSecondsField::typedValue(QString(), german), std::nullopt);
-    EXPECT_EQ(RecorderSecondsField::typedValue(QStringLiteral("inf"), english), std::nullopt);
+    EXPECT_EQ(RecorderNumberField::parse(QStringLiteral("abc"), german), std::nullopt);
+    EXPECT_EQ(RecorderNumberField::parse(QString(), german), std::nullopt);
+    EXPECT_EQ(RecorderNumberField::parse(QStringLiteral("inf"), english), std::nullopt);
 }
 
 TEST_F(ContextInspectorTest, AFieldsTypingIsOneStepAndUndoShowsTheOldValue)
@@ -622,6 +638,18 @@ TEST_F(ContextInspectorTest, StartAndEndHereTakeThePlayhead)
     scenes->endHereButton()->click();
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_DOUBLE_EQ(model().trimEnd(), 5);
+}
+
+TEST_F(ContextInspectorTest, StartHereNextToTheEndKeepsATenthOfASecond)
+{
+    loadPlainTake();
+    auto panel = inspector(RecorderInspectorTab::settings);
+    model().seek(5.95, false);
+    ASSERT_TRUE(waitFor([&] { return model().playhead() == 5.95; }));
+    panel->sceneControls()->startHereButton()->click();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(model().trimStart(), std::nextafter(6 - 0.1, 0.0));
+    EXPECT_DOUBLE_EQ(model().trimEnd(), 6);
 }
 
 TEST_F(ContextInspectorTest, BothTabsShowTheSameTrim)
@@ -755,7 +783,7 @@ TEST_F(ContextInspectorTest, TheSpeedPickerSetsTheSelectedScenesSpeed)
     EXPECT_EQ(speed->box()->currentText(), QStringLiteral("2.00×"));
     const RecorderClip& scene = *std::find_if(model().clips().begin(), model().clips().end(),
                                               [&](const RecorderClip& c) { return c.id == selected; });
-    EXPECT_EQ(scenes->sceneFields()->endField()->text(), RecorderSecondsField::shownText(scene.end, QLocale()));
+    EXPECT_EQ(scenes->sceneFields()->endField()->text(), RecorderNumberField::format(scene.end, QLocale()));
 
     // A speed that is none of the options shows none.
     model().setSceneSpeed(selected, 3);

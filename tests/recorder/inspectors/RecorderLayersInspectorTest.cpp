@@ -4,7 +4,7 @@
 // text stays within 2,048 bytes of UTF-8, a drag or a spell of typing is
 // one undo step, and removals drop only their own layer.
 
-#include "InspectorBench.h"
+#include "InspectorTabBench.h"
 
 #include "recorder/editing/inspectors/RecorderLayerTextField.h"
 #include "recorder/editing/inspectors/RecorderLayersInspector.h"
@@ -32,7 +32,7 @@ RecorderAnnotation annotation(Kind kind, double start, const QString& text)
     return made;
 }
 
-class LayersInspectorTest : public InspectorBench<RecorderLayersInspector> {
+class LayersInspectorTest : public InspectorTabBench<RecorderLayersInspector> {
 protected:
     void addLayers(std::vector<RecorderAnnotation> annotations, std::vector<RecorderAudioRegion> audio = {},
                    std::vector<RecorderZoomRegion> zooms = {})

@@ -1,4 +1,4 @@
-#include "recorder/inspectors/InspectorControls.h"
+#include "recorder/inspectors/InspectorBench.h"
 #include "recorder/editing/WhiteTextFrames.h"
 
 #include "platform/memory/MemoryTextRecognizer.h"
@@ -15,7 +15,7 @@ using namespace pierlane::test;
 
 namespace {
 
-class MotionInspectorTest : public testing::Test, protected InspectorModelBench {
+class MotionInspectorTest : public testing::Test, protected InspectorBench {
 protected:
     MotionInspectorTest()
     {
@@ -48,7 +48,7 @@ protected:
     }
     std::unique_ptr<RecorderMotionInspector> section()
     {
-        auto view = std::make_unique<RecorderMotionInspector>(model(), appearance);
+        auto view = std::make_unique<RecorderMotionInspector>(appearance, model());
         view->resize(232, 900);
         view->show();
         return view;

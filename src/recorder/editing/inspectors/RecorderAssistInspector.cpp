@@ -10,7 +10,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,22 +20,21 @@ namespace pierlane {
 
 namespace {
 
-QLabel* secondaryNote(const QString& text, QWidget* parent)
+// A wrapped secondary note in the caption font.
+QLabel* secondaryNote(SystemAppearance& appearance, const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setFont(RecorderStyle::caption());
-    label->setWordWrap(true);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
+    auto* note = new InspectorNote(appearance, text, parent);
+    note->setFont(RecorderStyle::caption());
+    return note;
 }
 
 } // namespace
 
-RecorderAssistInspector::RecorderAssistInspector(VideoEditModel& model, SystemAppearance& appearance,
+RecorderAssistInspector::RecorderAssistInspector(SystemAppearance& appearance, VideoEditModel& model,
                                                  QWidget* parent)
     : QWidget(parent)
-    , m_model(model)
     , m_appearance(appearance)
+    , m_model(model)
 {
     auto* column = inspectorColumn(spacing, this);
 
@@ -57,26 +55,23 @@ RecorderAssistInspector::RecorderAssistInspector(VideoEditModel& model, SystemAp
     header->addWidget(badge);
     column->addLayout(header);
 
-    column->addWidget(
-        secondaryNote(QStringLiteral("Find text in your recording, jump to it, and bring it into focus."), this));
+    column->addWidget(secondaryNote(
+        m_appearance, QStringLiteral("Find text in your recording, jump to it, and bring it into focus."), this));
 
     m_progress = new QWidget(this);
     auto* progressLine = new QHBoxLayout(m_progress);
     progressLine->setContentsMargins(0, 0, 0, 0);
     progressLine->setSpacing(8);
-    m_spinner = new QProgressBar(m_progress);
-    m_spinner->setTextVisible(false);
-    m_spinner->setFixedSize(32, 8);
-    // Under Reduce Motion the indicator rests instead of running.
-    const auto settle = [this] { m_spinner->setRange(0, m_appearance.reduceMotion() ? 1 : 0); };
-    connect(&m_appearance, &SystemAppearance::settingsChanged, m_spinner, settle);
-    settle();
+    auto* spinner = new QProgressBar(m_progress);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(32, 8);
     auto* finding = new QLabel(QStringLiteral("Finding text\u2026"), m_progress);
     finding->setFont(RecorderStyle::caption());
     m_cancel = new QPushButton(QStringLiteral("Cancel"), m_progress);
     m_cancel->setFont(RecorderStyle::caption());
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_model.cancelTextAnalysis(); });
-    progressLine->addWidget(m_spinner);
+    progressLine->addWidget(spinner);
     progressLine->addWidget(finding);
     progressLine->addStretch(1);
     progressLine->addWidget(m_cancel);
@@ -89,14 +84,15 @@ RecorderAssistInspector::RecorderAssistInspector(VideoEditModel& model, SystemAp
     column->addWidget(m_scan, 0, Qt::AlignLeft);
 
     column->addWidget(secondaryNote(
-        QStringLiteral("Scans a small selection of frames when you ask. No model download needed."), this));
-    m_longNote =
-        secondaryNote(QStringLiteral("For this longer video, Assist checks the first five minutes."), this);
+        m_appearance, QStringLiteral("Scans a small selection of frames when you ask. No model download needed."),
+        this));
+    m_longNote = secondaryNote(
+        m_appearance, QStringLiteral("For this longer video, Assist checks the first five minutes."), this);
     column->addWidget(m_longNote);
     m_limitNote = secondaryNote(
-        QStringLiteral("All 12 focus moments are in use. Remove one in Motion to add another."), this);
+        m_appearance, QStringLiteral("All 12 focus moments are in use. Remove one in Motion to add another."), this);
     column->addWidget(m_limitNote);
-    m_status = secondaryNote(QString(), this);
+    m_status = secondaryNote(m_appearance, QString(), this);
     m_status->setObjectName(QStringLiteral("recorder.assist.status"));
     column->addWidget(m_status);
 
@@ -179,8 +175,7 @@ void RecorderAssistInspector::rebuildRows()
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(8);
         row.jump = borderlessButton(QString(), RecorderStyle::selection(), card);
-        // The caption face's digits are of one width already.
-        row.jump->setFont(RecorderStyle::caption());
+        row.jump->setFont(inspectorDigitsFont());
         row.jump->setToolTip(QStringLiteral("Jump to this text"));
         connect(row.jump, &QPushButton::clicked, this, [this, id] { jump(id); });
         row.focus = borderlessButton(QString(), RecorderStyle::selection(), card);

@@ -17,7 +17,6 @@
 #include <vector>
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
@@ -47,13 +46,11 @@ public:
     };
 
     // `model` and `appearance` outlive the tab.
-    RecorderAssistInspector(VideoEditModel& model, SystemAppearance& appearance, QWidget* parent = nullptr);
+    RecorderAssistInspector(SystemAppearance& appearance, VideoEditModel& model, QWidget* parent = nullptr);
     ~RecorderAssistInspector() override;
 
     DeskToolActionButton* scanButton() const { return m_scan; }
     QWidget* progressRow() const { return m_progress; }
-    // Runs while it waits, unless Reduce Motion is on.
-    QProgressBar* progressIndicator() const { return m_spinner; }
     QPushButton* cancelButton() const { return m_cancel; }
     QLabel* longVideoNote() const { return m_longNote; }
     QLabel* limitNote() const { return m_limitNote; }
@@ -74,10 +71,9 @@ private:
     std::optional<RecorderTextMoment> moment(const QUuid& id) const;
     bool added(const QUuid& id) const;
 
-    VideoEditModel& m_model;
     SystemAppearance& m_appearance;
+    VideoEditModel& m_model;
     QWidget* m_progress = nullptr;
-    QProgressBar* m_spinner = nullptr;
     QPushButton* m_cancel = nullptr;
     DeskToolActionButton* m_scan = nullptr;
     QLabel* m_longNote = nullptr;

@@ -5,7 +5,8 @@
 #include "recorder/editing/inspectors/RecorderInspectorCard.h"
 #include "recorder/editing/inspectors/RecorderInspectorEditing.h"
 #include "recorder/editing/inspectors/RecorderLayerTextField.h"
-#include "recorder/editing/inspectors/RecorderSecondsField.h"
+#include "recorder/editing/inspectors/RecorderInspectorParts.h"
+#include "recorder/editing/inspectors/RecorderNumberField.h"
 #include "recorder/editor/kit/RecorderStyle.h"
 
 #include <QHBoxLayout>
@@ -25,11 +26,11 @@ const QString generatingTitle = QStringLiteral("Generating\u2026");
 
 } // namespace
 
-RecorderCaptionInspector::RecorderCaptionInspector(VideoEditModel& model, SystemAppearance& appearance,
+RecorderCaptionInspector::RecorderCaptionInspector(SystemAppearance& appearance, VideoEditModel& model,
                                                    QWidget* parent)
     : QWidget(parent)
-    , m_model(model)
     , m_appearance(appearance)
+    , m_model(model)
 {
     auto* column = inspectorColumn(spacing, this);
 
@@ -49,11 +50,9 @@ RecorderCaptionInspector::RecorderCaptionInspector(VideoEditModel& model, System
     generateRow->addStretch(1);
     column->addLayout(generateRow);
 
-    auto* note = new QLabel(
-        QStringLiteral("Speech recognition starts only when requested. Review the result before exporting."), this);
-    note->setWordWrap(true);
-    note->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(note);
+    column->addWidget(new InspectorNote(
+        m_appearance,
+        QStringLiteral("Speech recognition starts only when requested. Review the result before exporting."), this));
 
     auto* fileRow = new QHBoxLayout;
     m_import = borderlessButton(QStringLiteral("Import SRT\u2026"), std::nullopt, this);
@@ -78,7 +77,15 @@ RecorderCaptionInspector::RecorderCaptionInspector(VideoEditModel& model, System
     follow();
 }
 
-RecorderCaptionInspector::~RecorderCaptionInspector() = default;
+RecorderCaptionInspector::~RecorderCaptionInspector()
+{
+    // A time field that has the focus commits when it loses it: never into
+    // this tab while it goes.
+    for (const Card& card : m_cards) {
+        card.start->blockSignals(true);
+        card.end->blockSignals(true);
+    }
+}
 
 std::vector<QUuid> RecorderCaptionInspector::captionIDs() const
 {
@@ -137,14 +144,15 @@ void RecorderCaptionInspector::rebuildCards()
                                                 [this, id](const QString& text) { setCaptionText(id, text); }},
                                                RecorderLayerTextField::Lines::many, frame);
         auto* times = new QHBoxLayout;
-        card.start = new RecorderSecondsField(QStringLiteral("Start"),
-                                              {[this, id] { return time(id, true); },
-                                               [this, id](double value) { setTime(id, true, value); }},
-                                              frame);
-        card.end = new RecorderSecondsField(QStringLiteral("End"),
-                                            {[this, id] { return time(id, false); },
-                                             [this, id](double value) { setTime(id, false, value); }},
-                                            frame);
+        // A typed time is one write at its commit: no group to hold.
+        card.start = new RecorderNumberField(QStringLiteral("Start"),
+                                             {[this, id] { return time(id, true); },
+                                              [this, id](double value) { setTime(id, true, value); }},
+                                             {}, frame);
+        card.end = new RecorderNumberField(QStringLiteral("End"),
+                                           {[this, id] { return time(id, false); },
+                                            [this, id](double value) { setTime(id, false, value); }},
+                                           {}, frame);
         times->addWidget(new QLabel(QStringLiteral("Start"), frame));
         times->addWidget(card.start, 1);
         times->addWidget(new QLabel(QStringLiteral("End"), frame));

@@ -26,7 +26,7 @@ namespace pierlane {
 
 
 class RecorderLayerTextField;
-class RecorderSecondsField;
+class RecorderNumberField;
 class SystemAppearance;
 class VideoEditModel;
 
@@ -42,13 +42,13 @@ public:
         QWidget* card = nullptr;
         QPushButton* select = nullptr;
         RecorderLayerTextField* text = nullptr;
-        RecorderSecondsField* start = nullptr;
-        RecorderSecondsField* end = nullptr;
+        RecorderNumberField* start = nullptr;
+        RecorderNumberField* end = nullptr;
         QPushButton* remove = nullptr;
     };
 
     // `model` and `appearance` outlive the tab.
-    RecorderCaptionInspector(VideoEditModel& model, SystemAppearance& appearance, QWidget* parent = nullptr);
+    RecorderCaptionInspector(SystemAppearance& appearance, VideoEditModel& model, QWidget* parent = nullptr);
     ~RecorderCaptionInspector() override;
 
     QLineEdit* localeField() const { return m_locale; }
@@ -79,8 +79,8 @@ private:
     void setTime(const QUuid& id, bool isStart, double value);
     std::vector<QUuid> captionIDs() const;
 
-    VideoEditModel& m_model;
     SystemAppearance& m_appearance;
+    VideoEditModel& m_model;
     QLineEdit* m_locale = nullptr;
     QPushButton* m_generate = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -59,8 +59,8 @@ void showChecked(QCheckBox* toggle, bool checked)
 
 } // namespace
 
-RecorderContextInspector::RecorderContextInspector(VideoEditModel& model, RecorderInspectorTab tab,
-                                                   SystemAppearance& appearance, QWidget* parent)
+RecorderContextInspector::RecorderContextInspector(SystemAppearance& appearance, VideoEditModel& model,
+                                                   RecorderInspectorTab tab, QWidget* parent)
     : QWidget(parent)
     , m_appearance(appearance)
     , m_model(model)
@@ -78,7 +78,13 @@ RecorderContextInspector::RecorderContextInspector(VideoEditModel& model, Record
     connect(&m_model, &VideoEditModel::changed, this, &RecorderContextInspector::refresh);
 }
 
-RecorderContextInspector::~RecorderContextInspector() = default;
+RecorderContextInspector::~RecorderContextInspector()
+{
+    // A slider dragged while the panel goes ends its edit group as it goes,
+    // which the model announces: by then nothing here may answer.
+    disconnect(&m_model, nullptr, this, nullptr);
+    m_refreshers.clear();
+}
 
 void RecorderContextInspector::setTab(RecorderInspectorTab tab)
 {
@@ -111,11 +117,13 @@ double RecorderContextInspector::fractionWritten(double value)
 
 void RecorderContextInspector::build()
 {
+    // The old tab's controls go, with the values typed into them and not
+    // applied; takeWidget() hands it back to be deleted here. A slider of
+    // theirs in a drag ends its edit group as it goes, and the model's
+    // announcement must find nothing of theirs to refresh.
     m_refreshers.clear();
     m_sceneControls = nullptr;
     m_motion = nullptr;
-    // The old tab's controls go, with the values typed into them and not
-    // applied; takeWidget() hands it back to be deleted here.
     delete m_scroll->takeWidget();
 
     m_stack = new QWidget;
@@ -146,13 +154,13 @@ void RecorderContextInspector::build()
         buildSettings(content);
         break;
     case RecorderInspectorTab::captions:
-        content->addWidget(new RecorderCaptionInspector(m_model, m_appearance));
+        content->addWidget(new RecorderCaptionInspector(m_appearance, m_model, m_content));
         break;
     case RecorderInspectorTab::layers:
-        content->addWidget(new RecorderLayersInspector(m_model, m_appearance));
+        content->addWidget(new RecorderLayersInspector(m_appearance, m_model, m_content));
         break;
     case RecorderInspectorTab::assist:
-        content->addWidget(new RecorderAssistInspector(m_model, m_appearance));
+        content->addWidget(new RecorderAssistInspector(m_appearance, m_model, m_content));
         break;
     }
     stack->addWidget(m_content);
@@ -175,17 +183,17 @@ void RecorderContextInspector::refresh()
 void RecorderContextInspector::buildBackground(QVBoxLayout* stack)
 {
     VideoEditModel& model = m_model;
-    auto* frame = new InspectorPicker(tr("Frame"), {tr("Original"), tr("Graphite frame")}, [&model](int index) {
+    auto* frame = new InspectorPicker(QStringLiteral("Frame"), {QStringLiteral("Original"), QStringLiteral("Graphite frame")}, [&model](int index) {
         model.setStyle(index == 1 ? VideoEditStyle::graphite : VideoEditStyle::original);
     });
     stack->addWidget(frame);
-    m_refreshers.push_back([frame, &model] { frame->show(model.style() == VideoEditStyle::graphite ? 1 : 0); });
+    m_refreshers.push_back([frame, &model] { frame->showOption(model.style() == VideoEditStyle::graphite ? 1 : 0); });
     stack->addWidget(new InspectorNote(
-        m_appearance, tr("Original preserves the source. Graphite adds padding and rounded corners.")));
+        m_appearance, QStringLiteral("Original preserves the source. Graphite adds padding and rounded corners.")));
 
     QVBoxLayout* rows = nullptr;
     QWidget* background = groupRows(rows);
-    auto* fill = new InspectorPicker(tr("Fill"), {tr("Gradient"), tr("Solid"), tr("Blurred"), tr("Image"), tr("Video")},
+    auto* fill = new InspectorPicker(QStringLiteral("Fill"), {QStringLiteral("Gradient"), QStringLiteral("Solid"), QStringLiteral("Blurred"), QStringLiteral("Image"), QStringLiteral("Video")},
                                      [&model](int index) {
                                          RecorderRenderOptions options = model.renderOptions();
                                          options.frameStyle.background = fills()[size_t(index)];
@@ -198,12 +206,17 @@ void RecorderContextInspector::buildBackground(QVBoxLayout* stack)
     connect(choose, &QAbstractButton::clicked, this,
             [&model] { model.chooseMedia(VideoEditModel::MediaPurpose::background); });
     auto* fileName = new ElidedLabel(Qt::ElideMiddle);
-    QPalette secondary = fileName->palette();
-    secondary.setColor(QPalette::WindowText, WidgetStyle::secondary(m_appearance.dark()));
-    fileName->setPalette(secondary);
-    auto* noFile = new InspectorNote(m_appearance, tr("No file chosen. The gradient is used until you pick one."));
+    SystemAppearance& appearance = m_appearance;
+    const auto tint = [fileName, &appearance] {
+        QPalette secondary = fileName->palette();
+        secondary.setColor(QPalette::WindowText, WidgetStyle::secondary(appearance.dark()));
+        fileName->setPalette(secondary);
+    };
+    tint();
+    connect(&m_appearance, &SystemAppearance::settingsChanged, fileName, tint);
+    auto* noFile = new InspectorNote(m_appearance, QStringLiteral("No file chosen. The gradient is used until you pick one."));
     auto* blur = new RecorderValueSlider(
-        m_appearance, tr("Blur"),
+        m_appearance, QStringLiteral("Blur"),
         {[&model] { return model.renderOptions().frameStyle.blur; },
          [&model](double value) {
              RecorderRenderOptions options = model.renderOptions();
@@ -211,7 +224,7 @@ void RecorderContextInspector::buildBackground(QVBoxLayout* stack)
              model.setRenderOptions(options);
          }},
         {0, 40}, QStringLiteral(" px"), 1, editGroupCallback(model));
-    auto* blurNote = new InspectorNote(m_appearance, tr("Blurs the recording itself. At 0 a soft default blur is used."));
+    auto* blurNote = new InspectorNote(m_appearance, QStringLiteral("Blurs the recording itself. At 0 a soft default blur is used."));
     rows->addWidget(choose, 0, Qt::AlignLeft);
     rows->addWidget(fileName);
     rows->addWidget(noFile);
@@ -219,7 +232,7 @@ void RecorderContextInspector::buildBackground(QVBoxLayout* stack)
     rows->addWidget(blurNote);
 
     auto* shadow = new RecorderValueSlider(
-        m_appearance, tr("Shadow"),
+        m_appearance, QStringLiteral("Shadow"),
         {[&model] { return model.renderOptions().frameStyle.shadow; },
          [&model](double value) {
              RecorderRenderOptions options = model.renderOptions();
@@ -228,17 +241,17 @@ void RecorderContextInspector::buildBackground(QVBoxLayout* stack)
          }},
         {0, 1}, QStringLiteral("%"), 100, editGroupCallback(model));
     rows->addWidget(shadow);
-    stack->addWidget(new RecorderControlGroup(m_appearance, tr("Background"), {}, background));
+    stack->addWidget(new RecorderControlGroup(m_appearance, QStringLiteral("Background"), {}, background));
 
     m_refreshers.push_back([=, &model] {
         const RecorderFrameStyle& style = model.renderOptions().frameStyle;
-        fill->show(indexIn(fills(), style.background));
+        fill->showOption(indexIn(fills(), style.background));
         const bool file = style.background == Background::image || style.background == Background::video;
         choose->setVisible(file);
         if (style.mediaURL)
-            choose->setText(tr("Replace file…"));
+            choose->setText(QStringLiteral("Replace file…"));
         else
-            choose->setText(style.background == Background::image ? tr("Choose image…") : tr("Choose video…"));
+            choose->setText(style.background == Background::image ? QStringLiteral("Choose image…") : QStringLiteral("Choose video…"));
         fileName->setVisible(file && style.mediaURL.has_value());
         if (style.mediaURL)
             fileName->setText(QFileInfo(style.mediaURL->path()).fileName());
@@ -250,7 +263,7 @@ void RecorderContextInspector::buildBackground(QVBoxLayout* stack)
     });
 
     stack->addWidget(new InspectorNote(
-        m_appearance, tr("Backgrounds and shadow show on Graphite, where the video sits on a padded canvas.")));
+        m_appearance, QStringLiteral("Backgrounds and shadow show on Graphite, where the video sits on a padded canvas.")));
     addSceneControls(stack);
 }
 
@@ -259,7 +272,7 @@ void RecorderContextInspector::buildBackground(QVBoxLayout* stack)
 void RecorderContextInspector::buildCursor(QVBoxLayout* stack)
 {
     VideoEditModel& model = m_model;
-    m_motion = new RecorderMotionInspector(model, m_appearance);
+    m_motion = new RecorderMotionInspector(m_appearance, model);
     stack->addWidget(m_motion);
 
     const auto editCursor = [&model](const std::function<void(RecorderCursorSettings&)>& change) {
@@ -285,37 +298,37 @@ void RecorderContextInspector::buildCursor(QVBoxLayout* stack)
             range, suffix, multiplier, editGroupCallback(model));
     };
 
-    QCheckBox* highlight = toggle(tr("Highlight pointer"), &RecorderCursorSettings::enabled);
-    QCheckBox* ripple = toggle(tr("Click ripple"), &RecorderCursorSettings::clickEmphasis);
-    RecorderValueSlider* size = slider(tr("Pointer size"), &RecorderCursorSettings::size, {0.5, 3},
+    QCheckBox* highlight = toggle(QStringLiteral("Highlight pointer"), &RecorderCursorSettings::enabled);
+    QCheckBox* ripple = toggle(QStringLiteral("Click ripple"), &RecorderCursorSettings::clickEmphasis);
+    RecorderValueSlider* size = slider(QStringLiteral("Pointer size"), &RecorderCursorSettings::size, {0.5, 3},
                                        RecorderValueSlider::timesSuffix, 1, &pointerSizeWritten);
     stack->addWidget(highlight);
     stack->addWidget(ripple);
     stack->addWidget(size);
     stack->addWidget(new InspectorNote(
-        m_appearance, tr("Requires saved pointer metadata; imported video cannot recover a pointer trace.")));
+        m_appearance, QStringLiteral("Requires saved pointer metadata; imported video cannot recover a pointer trace.")));
 
     QVBoxLayout* rows = nullptr;
     QWidget* drawn = groupRows(rows);
-    QCheckBox* crisp = toggle(tr("Draw crisp pointer"), &RecorderCursorSettings::drawnCursor);
-    QCheckBox* bounce = toggle(tr("Click bounce"), &RecorderCursorSettings::clickBounce);
-    RecorderValueSlider* smoothing = slider(tr("Smoothing"), &RecorderCursorSettings::smoothing, {0, 1},
+    QCheckBox* crisp = toggle(QStringLiteral("Draw crisp pointer"), &RecorderCursorSettings::drawnCursor);
+    QCheckBox* bounce = toggle(QStringLiteral("Click bounce"), &RecorderCursorSettings::clickBounce);
+    RecorderValueSlider* smoothing = slider(QStringLiteral("Smoothing"), &RecorderCursorSettings::smoothing, {0, 1},
                                             QStringLiteral("%"), 100, &fractionWritten);
-    QCheckBox* sway = toggle(tr("Sway with movement"), &RecorderCursorSettings::sway);
-    RecorderValueSlider* swayStrength = slider(tr("Sway"), &RecorderCursorSettings::swayStrength, {0, 1},
+    QCheckBox* sway = toggle(QStringLiteral("Sway with movement"), &RecorderCursorSettings::sway);
+    RecorderValueSlider* swayStrength = slider(QStringLiteral("Sway"), &RecorderCursorSettings::swayStrength, {0, 1},
                                                QStringLiteral("%"), 100, &fractionWritten);
     rows->addWidget(crisp);
     rows->addWidget(bounce);
     rows->addWidget(smoothing);
     rows->addWidget(sway);
     rows->addWidget(swayStrength);
-    stack->addWidget(new RecorderControlGroup(m_appearance, tr("Drawn pointer"), {}, drawn));
+    stack->addWidget(new RecorderControlGroup(m_appearance, QStringLiteral("Drawn pointer"), {}, drawn));
 
     auto* unavailable = new InspectorNote(
-        m_appearance, tr("Available for takes recorded with Draw pointer in editor, which leaves the system pointer "
+        m_appearance, QStringLiteral("Available for takes recorded with Draw pointer in editor, which leaves the system pointer "
                          "out of the video. Other takes already show their pointer."));
     stack->addWidget(unavailable);
-    auto* zoom = new QPushButton(tr("Add zoom at playhead"));
+    auto* zoom = new QPushButton(QStringLiteral("Add zoom at playhead"));
     zoom->setAutoDefault(false);
     connect(zoom, &QAbstractButton::clicked, this, [&model] { model.addZoomRegion(); });
     stack->addWidget(zoom, 0, Qt::AlignLeft);
@@ -353,14 +366,14 @@ void RecorderContextInspector::buildCamera(QVBoxLayout* stack)
     };
     stack->addWidget(new InspectorNote(
         m_appearance,
-        tr("Import a camera companion aligned at timeline start. Shorter footage ends when its source ends.")));
-    auto* import = new QPushButton(tr("Import camera video…"));
+        QStringLiteral("Import a camera companion aligned at timeline start. Shorter footage ends when its source ends.")));
+    auto* import = new QPushButton(QStringLiteral("Import camera video…"));
     import->setAutoDefault(false);
     connect(import, &QAbstractButton::clicked, this,
             [&model] { model.chooseMedia(VideoEditModel::MediaPurpose::webcam); });
     stack->addWidget(import, 0, Qt::AlignLeft);
 
-    auto* show = new QCheckBox(tr("Show camera"));
+    auto* show = new QCheckBox(QStringLiteral("Show camera"));
     connect(show, &QCheckBox::clicked, this,
             [editOptions](bool on) { editOptions([&](RecorderRenderOptions& o) { o.webcamStyle.enabled = on; }); });
     stack->addWidget(show);
@@ -369,7 +382,7 @@ void RecorderContextInspector::buildCamera(QVBoxLayout* stack)
     QStringList labels;
     for (RecorderWebcamPosition position : positions)
         labels << rawValue(position);
-    auto* position = new InspectorPicker(tr("Position"), labels, [editOptions](int index) {
+    auto* position = new InspectorPicker(QStringLiteral("Position"), labels, [editOptions](int index) {
         editOptions([&](RecorderRenderOptions& o) {
             o.webcamPosition = allCases<RecorderWebcamPosition>()[size_t(index)];
         });
@@ -377,13 +390,13 @@ void RecorderContextInspector::buildCamera(QVBoxLayout* stack)
     stack->addWidget(position);
 
     auto* size = new RecorderValueSlider(
-        m_appearance, tr("Size"),
+        m_appearance, QStringLiteral("Size"),
         {[&model] { return model.renderOptions().webcamSize; },
          [editOptions](double value) { editOptions([&](RecorderRenderOptions& o) { o.webcamSize = value; }); }},
         {0.1, 0.5}, QStringLiteral("%"), 100, editGroupCallback(model));
     stack->addWidget(size);
 
-    auto* mirror = new QCheckBox(tr("Mirror camera"));
+    auto* mirror = new QCheckBox(QStringLiteral("Mirror camera"));
     connect(mirror, &QCheckBox::clicked, this,
             [editOptions](bool on) { editOptions([&](RecorderRenderOptions& o) { o.webcamMirror = on; }); });
     stack->addWidget(mirror);
@@ -391,7 +404,7 @@ void RecorderContextInspector::buildCamera(QVBoxLayout* stack)
     m_refreshers.push_back([=, &model] {
         const RecorderRenderOptions& options = model.renderOptions();
         showChecked(show, options.webcamStyle.enabled);
-        position->show(indexIn(allCases<RecorderWebcamPosition>(), options.webcamPosition));
+        position->showOption(indexIn(allCases<RecorderWebcamPosition>(), options.webcamPosition));
         size->refresh();
         showChecked(mirror, options.webcamMirror);
     });
@@ -404,23 +417,23 @@ void RecorderContextInspector::buildSettings(QVBoxLayout* stack)
     const auto keys = [](const QKeySequence& sequence) { return sequence.toString(QKeySequence::NativeText); };
     const QString separator = QStringLiteral(" · ");
     const QStringList lines{
-        tr("Space") + separator + tr("Play / pause"),
-        keys(QKeySequence(Qt::CTRL | Qt::Key_S)) + separator + tr("Save project"),
-        keys(QKeySequence(Qt::CTRL | Qt::Key_O)) + separator + tr("Open project"),
-        keys(QKeySequence(Qt::CTRL | Qt::Key_Z)) + separator + tr("Undo"),
-        keys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)) + separator + tr("Redo"),
+        QStringLiteral("Space") + separator + QStringLiteral("Play / pause"),
+        keys(QKeySequence(Qt::CTRL | Qt::Key_S)) + separator + QStringLiteral("Save project"),
+        keys(QKeySequence(Qt::CTRL | Qt::Key_O)) + separator + QStringLiteral("Open project"),
+        keys(QKeySequence(Qt::CTRL | Qt::Key_Z)) + separator + QStringLiteral("Undo"),
+        keys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)) + separator + QStringLiteral("Redo"),
     };
     auto* shortcuts = new QLabel(lines.join(QLatin1Char('\n')));
     shortcuts->setTextFormat(Qt::PlainText);
     stack->addWidget(shortcuts);
     stack->addWidget(new InspectorNote(
-        m_appearance, tr("Projects keep media references, not copies. Keep original sources beside the project.")));
+        m_appearance, QStringLiteral("Projects keep media references, not copies. Keep original sources beside the project.")));
     addSceneControls(stack);
 }
 
 void RecorderContextInspector::addSceneControls(QVBoxLayout* stack)
 {
-    m_sceneControls = new RecorderSceneControls(m_model, m_appearance);
+    m_sceneControls = new RecorderSceneControls(m_appearance, m_model);
     stack->addWidget(m_sceneControls);
 }
 

@@ -10,8 +10,7 @@
 // keyboard shortcuts, a note on project files, the trim and scene controls.
 //
 // Every control writes straight into the model and shows what the model
-// holds after each of its changes; the panel keeps no value of its own
-// (the tabs' own inspectors keep theirs while they stay on screen).
+// holds after each of its changes; the panel keeps no value of its own.
 // While the model is busy or has nothing loaded the whole panel is
 // disabled. A slider's drag and a field's typing are one undo step each.
 
@@ -39,8 +38,8 @@ class VideoEditModel;
 class RecorderContextInspector : public QWidget {
     Q_OBJECT
 public:
-    // `model` and `appearance` outlive the panel.
-    RecorderContextInspector(VideoEditModel& model, RecorderInspectorTab tab, SystemAppearance& appearance,
+    // `appearance` and `model` outlive the panel.
+    RecorderContextInspector(SystemAppearance& appearance, VideoEditModel& model, RecorderInspectorTab tab,
                              QWidget* parent = nullptr);
     ~RecorderContextInspector() override;
 

@@ -1,7 +1,7 @@
 #include "recorder/editing/inspectors/RecorderInspectorParts.h"
 
 #include "platform/SystemAppearance.h"
-#include "recorder/editing/inspectors/RecorderInspectorEditing.h"
+#include "recorder/editing/VideoEditModel.h"
 #include "recorder/editor/kit/RecorderStyle.h"
 #include "widgets/kit/WidgetStyle.h"
 
@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -18,10 +17,38 @@
 
 namespace pierlane {
 
+namespace {
+
+// One control's open group.
+class HeldEditGroup {
+public:
+    explicit HeldEditGroup(VideoEditModel& model) : m_model(model) {}
+    ~HeldEditGroup() { set(false); }
+    HeldEditGroup(const HeldEditGroup&) = delete;
+    HeldEditGroup& operator=(const HeldEditGroup&) = delete;
+
+    void set(bool open)
+    {
+        if (open == m_open)
+            return;
+        m_open = open;
+        if (open)
+            m_model.beginEditGroup();
+        else
+            m_model.endEditGroup();
+    }
+
+private:
+    VideoEditModel& m_model;
+    bool m_open = false;
+};
+
+} // namespace
+
 std::function<void(bool)> editGroupCallback(VideoEditModel& model)
 {
-    auto hold = std::make_shared<RecorderEditGroupHold>(model);
-    return [hold](bool open) { hold->held(open); };
+    auto held = std::make_shared<HeldEditGroup>(model);
+    return [held](bool open) { held->set(open); };
 }
 
 QFont inspectorDigitsFont()
@@ -33,6 +60,24 @@ QFont inspectorDigitsFont()
     else
         digits.setPointSizeF(caption.pointSizeF());
     return digits;
+}
+
+InspectorHairline::InspectorHairline(SystemAppearance& appearance, QWidget* parent)
+    : QWidget(parent)
+    , m_appearance(appearance)
+{
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAutoFillBackground(true);
+    connect(&m_appearance, &SystemAppearance::settingsChanged, this, &InspectorHairline::restyle);
+    restyle();
+}
+
+void InspectorHairline::restyle()
+{
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, RecorderStyle::hairline(m_appearance.dark()));
+    setPalette(colours);
 }
 
 InspectorNote::InspectorNote(SystemAppearance& appearance, const QString& text, QWidget* parent)
@@ -50,20 +95,6 @@ void InspectorNote::restyle()
     QPalette colours = palette();
     colours.setColor(QPalette::WindowText, WidgetStyle::secondary(m_appearance.dark()));
     setPalette(colours);
-}
-
-InspectorHairline::InspectorHairline(SystemAppearance& appearance, QWidget* parent)
-    : QWidget(parent)
-    , m_appearance(appearance)
-{
-    setFixedHeight(1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(&m_appearance, &SystemAppearance::settingsChanged, this, qOverload<>(&QWidget::update));
-}
-
-void InspectorHairline::paintEvent(QPaintEvent*)
-{
-    QPainter(this).fillRect(rect(), RecorderStyle::hairline(m_appearance.dark()));
 }
 
 InspectorPicker::InspectorPicker(const QString& label, const QStringList& options, std::function<void(int)> chosen,
@@ -86,7 +117,7 @@ InspectorPicker::InspectorPicker(const QString& label, const QStringList& option
     });
 }
 
-void InspectorPicker::show(int index)
+void InspectorPicker::showOption(int index)
 {
     const QSignalBlocker quiet(m_box);
     m_box->setCurrentIndex(index);
@@ -133,7 +164,7 @@ int InspectorSegments::current() const
     return m_group->checkedId();
 }
 
-void InspectorSegments::show(int index)
+void InspectorSegments::showChosen(int index)
 {
     // An exclusive group keeps one button checked: let go of it to show none.
     m_group->setExclusive(false);

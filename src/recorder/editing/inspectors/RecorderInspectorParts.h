@@ -1,8 +1,9 @@
 #pragma once
 
-// Small pieces of the inspectors: the wrapped secondary note, the hairline
-// rule, a labelled pop-up picker, a segmented picker, and a slider's edit
-// group.
+// The small pieces every inspector is built of: the hairline rule, the
+// wrapped secondary note, a labelled pop-up picker, a segmented picker, and
+// the edit group a control holds open while the user drags or types, so
+// that one gesture becomes one undo step.
 
 #include <QFont>
 #include <QLabel>
@@ -21,10 +22,11 @@ namespace pierlane {
 class SystemAppearance;
 class VideoEditModel;
 
-// The editing callback of one control (true when the user starts to drag,
-// false when the drag ends) holding one edit group of `model` open in
-// between, so the drag becomes one undo step: a RecorderEditGroupHold that
-// the callback's copies share, so a control taken off screen mid-drag
+// The editing callback of one control (true when the user starts to drag
+// or type, false when the gesture ends) holding one edit group of `model`
+// open in between, so the gesture becomes one undo step. Ending twice, or
+// ending a group never begun, does nothing; the group also ends when the
+// last copy of the callback goes, so a control taken off screen mid-drag
 // never leaves later edits inside its step. The model outlives the control.
 std::function<void(bool)> editGroupCallback(VideoEditModel& model);
 
@@ -40,6 +42,18 @@ int indexIn(const std::vector<T>& order, const T& value)
     return found == order.end() ? -1 : int(found - order.begin());
 }
 
+// A one-point rule across the width in the hairline colour of the light or
+// dark look.
+class InspectorHairline : public QWidget {
+    Q_OBJECT
+public:
+    InspectorHairline(SystemAppearance& appearance, QWidget* parent = nullptr);
+
+private:
+    void restyle();
+    SystemAppearance& m_appearance;
+};
+
 // Wrapped text in the secondary colour of the light or dark look.
 class InspectorNote : public QLabel {
     Q_OBJECT
@@ -48,20 +62,6 @@ public:
 
 private:
     void restyle();
-    SystemAppearance& m_appearance;
-};
-
-// A one-point rule in the hairline colour of the light or dark look, as
-// wide as it is given.
-class InspectorHairline : public QWidget {
-    Q_OBJECT
-public:
-    InspectorHairline(SystemAppearance& appearance, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
     SystemAppearance& m_appearance;
 };
 
@@ -76,7 +76,7 @@ public:
     QComboBox* box() const { return m_box; }
     QLabel* label() const { return m_label; }
     // Shows option `index` (-1: none) without telling `chosen`.
-    void show(int index);
+    void showOption(int index);
 
 private:
     QLabel* m_label = nullptr;
@@ -95,7 +95,7 @@ public:
     // The chosen segment; -1 when none.
     int current() const;
     // Shows segment `index` chosen (-1: none) without telling `chosen`.
-    void show(int index);
+    void showChosen(int index);
 
 private:
     QButtonGroup* m_group = nullptr;

@@ -1,7 +1,7 @@
 #include "recorder/editing/inspectors/RecorderLayerTextField.h"
 
 #include "recorder/editing/VideoEditModel.h"
-#include "recorder/editing/inspectors/RecorderInspectorEditing.h"
+#include "recorder/editing/inspectors/RecorderInspectorParts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
@@ -18,7 +18,7 @@ RecorderLayerTextField::RecorderLayerTextField(VideoEditModel& model, const QStr
     : QPlainTextEdit(parent)
     , m_text(std::move(text))
     , m_lines(lines)
-    , m_typing(std::make_unique<RecorderEditGroupHold>(model))
+    , m_typingGroup(editGroupCallback(model))
 {
     setPlaceholderText(placeholder);
     setTabChangesFocus(true);
@@ -68,16 +68,19 @@ void RecorderLayerTextField::edited()
         showStored();
         return;
     }
-    m_typing->held(true);
+    if (!std::exchange(m_typing, true))
+        m_typingGroup(true);
     m_text.set(text);
     // The model may have kept something else (an export under way puts the
     // old value back).
     refresh();
 }
 
-void RecorderLayerTextField::endTyping() { m_typing->held(false); }
-
-bool RecorderLayerTextField::typing() const { return m_typing->isOpen(); }
+void RecorderLayerTextField::endTyping()
+{
+    if (std::exchange(m_typing, false))
+        m_typingGroup(false);
+}
 
 void RecorderLayerTextField::keyPressEvent(QKeyEvent* event)
 {

@@ -11,11 +11,9 @@
 #include <QPlainTextEdit>
 
 #include <functional>
-#include <memory>
 
 namespace pierlane {
 
-class RecorderEditGroupHold;
 class VideoEditModel;
 
 class RecorderLayerTextField : public QPlainTextEdit {
@@ -37,7 +35,7 @@ public:
     // Shows the stored text when it differs from the field's; writes nothing.
     void refresh();
     // An edit group of this field is open.
-    bool typing() const;
+    bool typing() const { return m_typing; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -55,7 +53,8 @@ private:
     Binding m_text;
     Lines m_lines;
     bool m_refreshing = false;
-    std::unique_ptr<RecorderEditGroupHold> m_typing;
+    std::function<void(bool)> m_typingGroup;
+    bool m_typing = false;
 };
 
 } // namespace pierlane

@@ -3,6 +3,7 @@
 #include "recorder/editing/VideoEditModel.h"
 #include "recorder/editing/inspectors/RecorderInspectorCard.h"
 #include "recorder/editing/inspectors/RecorderInspectorEditing.h"
+#include "recorder/editing/inspectors/RecorderInspectorParts.h"
 #include "recorder/editing/inspectors/RecorderLayerTextField.h"
 #include "recorder/editor/kit/RecorderStyle.h"
 #include "recorder/editor/kit/RecorderValueSlider.h"
@@ -23,12 +24,11 @@ const QString middleDot = QStringLiteral(" \u00B7 ");
 
 } // namespace
 
-RecorderLayersInspector::RecorderLayersInspector(VideoEditModel& model, SystemAppearance& appearance,
+RecorderLayersInspector::RecorderLayersInspector(SystemAppearance& appearance, VideoEditModel& model,
                                                  QWidget* parent)
     : QWidget(parent)
-    , m_model(model)
     , m_appearance(appearance)
-    , m_dragGroup(std::make_unique<RecorderEditGroupHold>(model))
+    , m_model(model)
 {
     auto* column = inspectorColumn(spacing, this);
 
@@ -41,7 +41,7 @@ RecorderLayersInspector::RecorderLayersInspector(VideoEditModel& model, SystemAp
     m_volume = new RecorderValueSlider(
         m_appearance, QStringLiteral("Source volume"),
         {[this] { return m_model.renderOptions().sourceVolume; }, [this](double v) { setSourceVolume(v); }},
-        {0, 2}, QStringLiteral("%"), 100, [this](bool editing) { m_dragGroup->held(editing); }, this);
+        {0, 2}, QStringLiteral("%"), 100, editGroupCallback(m_model), this);
 
     for (QWidget* top : {static_cast<QWidget*>(m_addText), static_cast<QWidget*>(m_importAudio)})
         column->addWidget(top, 0, Qt::AlignLeft);

@@ -16,7 +16,7 @@
 #include <QUuid>
 #include <QWidget>
 
-#include <memory>
+#include <functional>
 #include <vector>
 
 class QLabel;
@@ -25,7 +25,6 @@ class QVBoxLayout;
 
 namespace pierlane {
 
-class RecorderEditGroupHold;
 class ElidedLabel;
 class RecorderLayerTextField;
 class RecorderValueSlider;
@@ -55,7 +54,7 @@ public:
     };
 
     // `model` and `appearance` outlive the tab.
-    RecorderLayersInspector(VideoEditModel& model, SystemAppearance& appearance, QWidget* parent = nullptr);
+    RecorderLayersInspector(SystemAppearance& appearance, VideoEditModel& model, QWidget* parent = nullptr);
     ~RecorderLayersInspector() override;
 
     QPushButton* addTextButton() const { return m_addText; }
@@ -84,8 +83,8 @@ private:
     // The layers' ids in list order, which decide the rows.
     std::vector<QUuid> layerIDs() const;
 
-    VideoEditModel& m_model;
     SystemAppearance& m_appearance;
+    VideoEditModel& m_model;
     QPushButton* m_addText = nullptr;
     QPushButton* m_importAudio = nullptr;
     RecorderValueSlider* m_volume = nullptr;
@@ -95,8 +94,6 @@ private:
     std::vector<AudioRow> m_audio;
     std::vector<ZoomRow> m_zooms;
     std::vector<QUuid> m_shownIDs;
-    // The slider's drag is one undo step.
-    std::unique_ptr<RecorderEditGroupHold> m_dragGroup;
 };
 
 } // namespace pierlane

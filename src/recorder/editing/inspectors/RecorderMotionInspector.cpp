@@ -45,11 +45,11 @@ QString describe(RecorderMotionPreset preset)
 {
     switch (preset) {
     case RecorderMotionPreset::gentle:
-        return QObject::tr("Slow, settled movement for a walkthrough.");
+        return QStringLiteral("Slow, settled movement for a walkthrough.");
     case RecorderMotionPreset::balanced:
-        return QObject::tr("Smooth movement that keeps pace with your actions.");
+        return QStringLiteral("Smooth movement that keeps pace with your actions.");
     case RecorderMotionPreset::quick:
-        return QObject::tr("A faster response for short, focused demonstrations.");
+        return QStringLiteral("A faster response for short, focused demonstrations.");
     }
     return {};
 }
@@ -58,13 +58,13 @@ QString describe(RecorderZoomEasing easing)
 {
     switch (easing) {
     case RecorderZoomEasing::smooth:
-        return QObject::tr("Even ease in and out.");
+        return QStringLiteral("Even ease in and out.");
     case RecorderZoomEasing::snappy:
-        return QObject::tr("Fast launch, soft landing.");
+        return QStringLiteral("Fast launch, soft landing.");
     case RecorderZoomEasing::cinematic:
-        return QObject::tr("Slow, deliberate push.");
+        return QStringLiteral("Slow, deliberate push.");
     case RecorderZoomEasing::linear:
-        return QObject::tr("Constant speed, mechanical.");
+        return QStringLiteral("Constant speed, mechanical.");
     }
     return {};
 }
@@ -91,27 +91,27 @@ QVBoxLayout* column(QWidget* widget)
 
 } // namespace
 
-RecorderMotionInspector::RecorderMotionInspector(VideoEditModel& model, SystemAppearance& appearance, QWidget* parent)
+RecorderMotionInspector::RecorderMotionInspector(SystemAppearance& appearance, VideoEditModel& model, QWidget* parent)
     : QWidget(parent)
     , m_appearance(appearance)
     , m_model(model)
 {
     QVBoxLayout* stack = column(this);
-    m_heading = new QLabel(tr("Camera motion"), this);
+    m_heading = new QLabel(QStringLiteral("Camera motion"), this);
     m_heading->setFont(RecorderStyle::section());
     stack->addWidget(m_heading);
 
     // ---- with a camera path -------------------------------------------------
     m_controls = new QWidget(this);
     QVBoxLayout* controls = column(m_controls);
-    m_enabled = new QCheckBox(tr("Use camera motion"), m_controls);
+    m_enabled = new QCheckBox(QStringLiteral("Use camera motion"), m_controls);
     m_enabled->setObjectName(QStringLiteral("recorder.motion.enabled"));
     connect(m_enabled, &QCheckBox::clicked, this, [this](bool on) { m_model.setMotionEnabled(on); });
     controls->addWidget(m_enabled);
 
     m_settings = new QWidget(m_controls);
     QVBoxLayout* settings = column(m_settings);
-    m_preset = new InspectorSegments(tr("Movement"), {tr("Gentle"), tr("Balanced"), tr("Quick")},
+    m_preset = new InspectorSegments(QStringLiteral("Movement"), {QStringLiteral("Gentle"), QStringLiteral("Balanced"), QStringLiteral("Quick")},
                                      [this](int index) {
                                          RecorderMotionSettings changed = m_model.motionSettings();
                                          changed.preset = presets()[size_t(index)];
@@ -120,7 +120,7 @@ RecorderMotionInspector::RecorderMotionInspector(VideoEditModel& model, SystemAp
                                      m_settings);
     m_preset->setObjectName(QStringLiteral("recorder.motion.preset"));
     m_presetText = new InspectorNote(m_appearance, QString(), m_settings);
-    m_easing = new InspectorSegments(tr("Zoom easing"), {tr("Smooth"), tr("Snappy"), tr("Cinematic"), tr("Linear")},
+    m_easing = new InspectorSegments(QStringLiteral("Zoom easing"), {QStringLiteral("Smooth"), QStringLiteral("Snappy"), QStringLiteral("Cinematic"), QStringLiteral("Linear")},
                                      [this](int index) {
                                          RecorderMotionSettings changed = m_model.motionSettings();
                                          changed.easing = easings()[size_t(index)];
@@ -132,7 +132,7 @@ RecorderMotionInspector::RecorderMotionInspector(VideoEditModel& model, SystemAp
 
     auto* zoomRow = new QHBoxLayout;
     zoomRow->setContentsMargins(0, 0, 0, 0);
-    zoomRow->addWidget(new QLabel(tr("Maximum zoom"), m_settings));
+    zoomRow->addWidget(new QLabel(QStringLiteral("Maximum zoom"), m_settings));
     zoomRow->addStretch(1);
     m_zoomReadout = new QLabel(m_settings);
     const QFont digits = inspectorDigitsFont();
@@ -143,7 +143,7 @@ RecorderMotionInspector::RecorderMotionInspector(VideoEditModel& model, SystemAp
     m_zoomSlider->setRange(0, zoomPositions);
     m_zoomSlider->setSingleStep(1);
     m_zoomSlider->setPageStep(4);
-    m_zoomSlider->setAccessibleName(tr("Maximum camera zoom"));
+    m_zoomSlider->setAccessibleName(QStringLiteral("Maximum camera zoom"));
     m_zoomSlider->setObjectName(QStringLiteral("recorder.motion.zoom"));
     connect(m_zoomSlider, &QSlider::valueChanged, this, [this](int position) {
         showZoom(zoomAt(position));
@@ -159,11 +159,11 @@ RecorderMotionInspector::RecorderMotionInspector(VideoEditModel& model, SystemAp
     settings->addWidget(m_easingText);
     settings->addLayout(zoomRow);
     settings->addWidget(m_zoomSlider);
-    settings->addWidget(new InspectorNote(m_appearance, tr("1× keeps the full frame. Higher values bring the action closer."),
+    settings->addWidget(new InspectorNote(m_appearance, QStringLiteral("1× keeps the full frame. Higher values bring the action closer."),
                                           m_settings));
     controls->addWidget(m_settings);
 
-    auto* reset = new RecorderCaptureQuietButton(m_appearance, tr("Reset motion edits"), m_controls);
+    auto* reset = new RecorderCaptureQuietButton(m_appearance, QStringLiteral("Reset motion edits"), m_controls);
     reset->setContentsMargins(8, 4, 8, 4);
     reset->setObjectName(QStringLiteral("recorder.motion.reset"));
     m_reset = reset;
@@ -179,22 +179,22 @@ RecorderMotionInspector::RecorderMotionInspector(VideoEditModel& model, SystemAp
     controls->addWidget(m_focusList);
 
     controls->addWidget(new InspectorNote(
-        m_appearance, tr("Changes appear in your preview and exported copy. Your original recording stays intact."),
+        m_appearance, QStringLiteral("Changes appear in your preview and exported copy. Your original recording stays intact."),
         m_controls));
     controls->addWidget(new InspectorNote(
-        m_appearance, tr("Export before closing or starting another recording to keep these edits."), m_controls));
+        m_appearance, QStringLiteral("Export before closing or starting another recording to keep these edits."), m_controls));
     stack->addWidget(m_controls);
 
     // ---- without one ----------------------------------------------------------
     m_explanation = new QWidget(this);
     QVBoxLayout* explanation = column(m_explanation);
-    auto* none = new QLabel(tr("This video has no saved camera movement."), m_explanation);
+    auto* none = new QLabel(QStringLiteral("This video has no saved camera movement."), m_explanation);
     none->setFont(RecorderStyle::body());
     none->setWordWrap(true);
     explanation->addWidget(none);
     explanation->addWidget(new InspectorNote(
         m_appearance,
-        tr("Turn on automatic zoom when recording, or use Assist to find a text moment and add focus."),
+        QStringLiteral("Turn on automatic zoom when recording, or use Assist to find a text moment and add focus."),
         m_explanation));
     stack->addWidget(m_explanation);
 
@@ -219,7 +219,7 @@ void RecorderMotionInspector::showZoom(double zoom)
 {
     m_zoom = zoom;
     m_zoomReadout->setText(zoomText(zoom));
-    m_zoomSlider->setAccessibleDescription(QString::number(zoom, 'f', 2) + tr(" times"));
+    m_zoomSlider->setAccessibleDescription(QString::number(zoom, 'f', 2) + QStringLiteral(" times"));
     const QSignalBlocker quiet(m_zoomSlider);
     m_zoomSlider->setValue(zoomPosition(committedZoom(zoom)));
 }
@@ -243,10 +243,10 @@ void RecorderMotionInspector::refresh()
     m_enabled->setChecked(m_model.motionEnabled());
     m_settings->setEnabled(m_model.motionEnabled());
     const RecorderMotionSettings& settings = m_model.motionSettings();
-    m_preset->show(indexIn(presets(), settings.preset));
-    m_easing->show(indexIn(easings(), settings.easing));
+    m_preset->showChosen(indexIn(presets(), settings.preset));
+    m_easing->showChosen(indexIn(easings(), settings.easing));
     m_presetText->setText(describe(settings.preset));
-    m_easingText->setText(describe(settings.easing) + tr(" Applies to manual zoom regions and added focus."));
+    m_easingText->setText(describe(settings.easing) + QStringLiteral(" Applies to manual zoom regions and added focus."));
     if (settings.zoomStrength != m_modelZoom) {
         m_modelZoom = settings.zoomStrength;
         if (!m_zoomSlider->isSliderDown())
@@ -266,7 +266,7 @@ void RecorderMotionInspector::rebuildFocusRows()
     if (shown == m_shownFocus)
         return;
     m_shownFocus = std::move(shown);
-    m_focusHeading->setText(tr("Added focus · ") + QString::number(qulonglong(edits.size())));
+    m_focusHeading->setText(QStringLiteral("Added focus · ") + QString::number(qulonglong(edits.size())));
 
     // A row's own button may be what brought us here: the old rows go once
     // its signal is over.
@@ -287,11 +287,11 @@ void RecorderMotionInspector::rebuildFocusRows()
         jump->setFlat(true);
         jump->setAutoDefault(false);
         jump->setFont(digits);
-        jump->setToolTip(tr("Jump to this focus"));
-        auto* remove = new QPushButton(tr("Remove"), row);
+        jump->setToolTip(QStringLiteral("Jump to this focus"));
+        auto* remove = new QPushButton(QStringLiteral("Remove"), row);
         remove->setFlat(true);
         remove->setAutoDefault(false);
-        remove->setAccessibleName(tr("Remove focus at ") + time);
+        remove->setAccessibleName(QStringLiteral("Remove focus at ") + time);
         line->addWidget(jump);
         line->addStretch(1);
         line->addWidget(remove);

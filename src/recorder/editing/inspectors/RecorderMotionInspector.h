@@ -33,8 +33,8 @@ public:
     static constexpr double initialZoom = 1.65;
     static constexpr double zoomStep = 0.05;
 
-    // `model` and `appearance` outlive the section.
-    RecorderMotionInspector(VideoEditModel& model, SystemAppearance& appearance, QWidget* parent = nullptr);
+    // `appearance` and `model` outlive the section.
+    RecorderMotionInspector(SystemAppearance& appearance, VideoEditModel& model, QWidget* parent = nullptr);
 
     // Shows the model's values; follows the model's changes by itself.
     void refresh();

@@ -2,8 +2,7 @@
 
 #include "recorder/editing/VideoEditModel.h"
 #include "recorder/editing/inspectors/RecorderInspectorParts.h"
-#include "recorder/editing/inspectors/RecorderInspectorEditing.h"
-#include "recorder/editing/inspectors/RecorderSecondsField.h"
+#include "recorder/editing/inspectors/RecorderNumberField.h"
 #include "recorder/editor/kit/RecorderControlGroup.h"
 
 #include <QComboBox>
@@ -40,7 +39,7 @@ QString shortest(double value)
 // ---- the selected scene's fields -------------------------------------------
 
 RecorderSceneFields::RecorderSceneFields(const RecorderClip& clip, Apply apply, double start, double end,
-                                         QWidget* parent)
+                                         std::function<void(bool)> editing, QWidget* parent)
     : QWidget(parent)
     , m_clip(clip)
     , m_applyAction(std::move(apply))
@@ -48,21 +47,21 @@ RecorderSceneFields::RecorderSceneFields(const RecorderClip& clip, Apply apply, 
     , m_end(end)
 {
     QVBoxLayout* rows = rowsOf(this);
-    m_startField = new RecorderSecondsField(tr("Source start (seconds)"),
+    m_startField = new RecorderNumberField(QStringLiteral("Source start (seconds)"),
                                            {[this] { return m_start; },
                                             [this](double value) {
                                                 m_start = value;
                                                 refresh();
                                             }},
-                                           this);
-    m_endField = new RecorderSecondsField(tr("Source end (seconds)"),
+                                           editing, this);
+    m_endField = new RecorderNumberField(QStringLiteral("Source end (seconds)"),
                                          {[this] { return m_end; },
                                           [this](double value) {
                                               m_end = value;
                                               refresh();
                                           }},
-                                         this);
-    auto* apply_ = new QPushButton(tr("Apply scene trim"), this);
+                                         editing, this);
+    auto* apply_ = new QPushButton(QStringLiteral("Apply scene trim"), this);
     apply_->setAutoDefault(false);
     m_apply = apply_;
     rows->addWidget(m_startField);
@@ -109,9 +108,11 @@ void RecorderSceneFields::refresh()
 
 // ---- the two groups ----------------------------------------------------------
 
-RecorderSceneControls::RecorderSceneControls(VideoEditModel& model, SystemAppearance& appearance, QWidget* parent)
+RecorderSceneControls::RecorderSceneControls(SystemAppearance& appearance, VideoEditModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_trimStartEditing(editGroupCallback(model))
+    , m_trimEndEditing(editGroupCallback(model))
 {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -120,16 +121,16 @@ RecorderSceneControls::RecorderSceneControls(VideoEditModel& model, SystemAppear
     auto* trimRows = new QWidget;
     QVBoxLayout* rows = rowsOf(trimRows);
     VideoEditModel* edited = &m_model;
-    m_trimStart = new RecorderSecondsField(
-        tr("Start (seconds)"), {[edited] { return edited->trimStart(); }, [edited](double value) { edited->setTrimStart(value); }},
-        trimRows);
-    m_trimEnd = new RecorderSecondsField(
-        tr("End (seconds)"), {[edited] { return edited->trimEnd(); }, [edited](double value) { edited->setTrimEnd(value); }},
-        trimRows);
+    m_trimStart = new RecorderNumberField(
+        QStringLiteral("Start (seconds)"), {[edited] { return edited->trimStart(); }, [edited](double value) { edited->setTrimStart(value); }},
+        m_trimStartEditing, trimRows);
+    m_trimEnd = new RecorderNumberField(
+        QStringLiteral("End (seconds)"), {[edited] { return edited->trimEnd(); }, [edited](double value) { edited->setTrimEnd(value); }},
+        m_trimEndEditing, trimRows);
     auto* here = new QHBoxLayout;
     here->setContentsMargins(0, 0, 0, 0);
-    auto* startHere = new QPushButton(tr("Start here"), trimRows);
-    auto* endHere = new QPushButton(tr("End here"), trimRows);
+    auto* startHere = new QPushButton(QStringLiteral("Start here"), trimRows);
+    auto* endHere = new QPushButton(QStringLiteral("End here"), trimRows);
     startHere->setAutoDefault(false);
     endHere->setAutoDefault(false);
     m_startHere = startHere;
@@ -144,7 +145,7 @@ RecorderSceneControls::RecorderSceneControls(VideoEditModel& model, SystemAppear
             [edited] { edited->setTrim(edited->playhead(), true, false); });
     connect(endHere, &QAbstractButton::clicked, this,
             [edited] { edited->setTrim(edited->playhead(), false, false); });
-    m_trimGroup = new RecorderControlGroup(appearance, tr("Export trim"), {}, trimRows, this);
+    m_trimGroup = new RecorderControlGroup(appearance, QStringLiteral("Export trim"), {}, trimRows, this);
     stack->addWidget(m_trimGroup);
 
     m_sceneRows = new QWidget;
@@ -152,7 +153,7 @@ RecorderSceneControls::RecorderSceneControls(VideoEditModel& model, SystemAppear
     QStringList labels;
     for (double speed : speeds())
         labels << speedLabel(speed);
-    m_speed = new InspectorPicker(tr("Speed"), labels,
+    m_speed = new InspectorPicker(QStringLiteral("Speed"), labels,
                                   [this](int index) {
                                       const RecorderClip* scene = selectedScene();
                                       if (scene && index >= 0 && index < int(speeds().size()))
@@ -160,7 +161,7 @@ RecorderSceneControls::RecorderSceneControls(VideoEditModel& model, SystemAppear
                                   },
                                   m_sceneRows);
     sceneRows->addWidget(m_speed);
-    m_sceneGroup = new RecorderControlGroup(appearance, tr("Selected scene"), {}, m_sceneRows, this);
+    m_sceneGroup = new RecorderControlGroup(appearance, QStringLiteral("Selected scene"), {}, m_sceneRows, this);
     stack->addWidget(m_sceneGroup);
 
     refresh();
@@ -189,7 +190,7 @@ const RecorderClip* RecorderSceneControls::selectedScene() const
     if (!id)
         return nullptr;
     const auto& clips = m_model.clips();
-    const auto scene = findLayer(clips, *id);
+    const auto scene = std::find_if(clips.begin(), clips.end(), [&](const RecorderClip& c) { return c.id == *id; });
     return scene == clips.end() ? nullptr : &*scene;
 }
 
@@ -220,13 +221,13 @@ void RecorderSceneControls::refresh()
         const QUuid id = scene->id;
         m_fields = new RecorderSceneFields(
             *scene, [edited, id](double start, double end) { edited->trimScene(id, start, end); }, scene->start,
-            scene->end, m_sceneRows);
+            scene->end, editGroupCallback(m_model), m_sceneRows);
         m_fieldsKey = key;
         static_cast<QVBoxLayout*>(m_sceneRows->layout())->insertWidget(0, m_fields);
     }
     const auto& options = speeds();
     const auto chosen = std::find(options.begin(), options.end(), scene->speed);
-    m_speed->show(chosen == options.end() ? -1 : int(chosen - options.begin()));
+    m_speed->showOption(chosen == options.end() ? -1 : int(chosen - options.begin()));
 }
 
 } // namespace pierlane

@@ -21,7 +21,7 @@ namespace pierlane {
 
 class InspectorPicker;
 class RecorderControlGroup;
-class RecorderSecondsField;
+class RecorderNumberField;
 class SystemAppearance;
 class VideoEditModel;
 
@@ -32,14 +32,15 @@ class RecorderSceneFields : public QWidget {
 public:
     using Apply = std::function<void(double start, double end)>;
 
-    RecorderSceneFields(const RecorderClip& clip, Apply apply, double start, double end, QWidget* parent = nullptr);
+    RecorderSceneFields(const RecorderClip& clip, Apply apply, double start, double end,
+                        std::function<void(bool)> editing, QWidget* parent = nullptr);
     ~RecorderSceneFields() override;
 
     const RecorderClip& clip() const { return m_clip; }
     double start() const { return m_start; }
     double end() const { return m_end; }
-    RecorderSecondsField* startField() const { return m_startField; }
-    RecorderSecondsField* endField() const { return m_endField; }
+    RecorderNumberField* startField() const { return m_startField; }
+    RecorderNumberField* endField() const { return m_endField; }
     QAbstractButton* applyButton() const { return m_apply; }
 
     // The scene's identity: its id, start, end and speed, each in its
@@ -55,24 +56,24 @@ private:
     Apply m_applyAction;
     double m_start = 0;
     double m_end = 0;
-    RecorderSecondsField* m_startField = nullptr;
-    RecorderSecondsField* m_endField = nullptr;
+    RecorderNumberField* m_startField = nullptr;
+    RecorderNumberField* m_endField = nullptr;
     QAbstractButton* m_apply = nullptr;
 };
 
 class RecorderSceneControls : public QWidget {
     Q_OBJECT
 public:
-    // `model` and `appearance` outlive the controls.
-    RecorderSceneControls(VideoEditModel& model, SystemAppearance& appearance, QWidget* parent = nullptr);
+    // `appearance` and `model` outlive the controls.
+    RecorderSceneControls(SystemAppearance& appearance, VideoEditModel& model, QWidget* parent = nullptr);
     ~RecorderSceneControls() override;
 
     // Shows the model's values; the owner calls it on every model change.
     void refresh();
 
     RecorderControlGroup* trimGroup() const { return m_trimGroup; }
-    RecorderSecondsField* trimStartField() const { return m_trimStart; }
-    RecorderSecondsField* trimEndField() const { return m_trimEnd; }
+    RecorderNumberField* trimStartField() const { return m_trimStart; }
+    RecorderNumberField* trimEndField() const { return m_trimEnd; }
     QAbstractButton* startHereButton() const { return m_startHere; }
     QAbstractButton* endHereButton() const { return m_endHere; }
     // Shown only while a scene is selected.
@@ -93,8 +94,8 @@ private:
 
     VideoEditModel& m_model;
     RecorderControlGroup* m_trimGroup = nullptr;
-    RecorderSecondsField* m_trimStart = nullptr;
-    RecorderSecondsField* m_trimEnd = nullptr;
+    RecorderNumberField* m_trimStart = nullptr;
+    RecorderNumberField* m_trimEnd = nullptr;
     QAbstractButton* m_startHere = nullptr;
     QAbstractButton* m_endHere = nullptr;
     RecorderControlGroup* m_sceneGroup = nullptr;
@@ -102,6 +103,9 @@ private:
     RecorderSceneFields* m_fields = nullptr;
     QString m_fieldsKey;
     InspectorPicker* m_speed = nullptr;
+    // Each field's typing is one step.
+    std::function<void(bool)> m_trimStartEditing;
+    std::function<void(bool)> m_trimEndEditing;
 };
 
 } // namespace pierlane

@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <limits>

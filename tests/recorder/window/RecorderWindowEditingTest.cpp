@@ -1,0 +1,309 @@
+#include "RecorderWindowHarness.h"
+
+#include "recorder/window/RecorderFloatingPanel.h"
+#include "recorder/window/RecorderHeaderActions.h"
+#include "recorder/window/RecorderCaptureToolbar.h"
+#include "recorder/editor/VideoEditView.h"
+#include "recorder/window/RecorderView.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace pierlane {
+namespace {
+
+using testsupport::RecorderWindowHarness;
+using testsupport::waitUntil;
+
+const QString saveQuestion = QStringLiteral("Save changes to this recording?");
+constexpr int cancelButton = 1;
+constexpr int discardButton = 2;
+
+// The harness with a take recorded, saved and open in the editor.
+struct EditingWindow : RecorderWindowHarness {
+    explicit EditingWindow(bool loggedFloating = true)
+        : RecorderWindowHarness(true, loggedFloating)
+    {
+    }
+    bool recordAndOpen(const QString& name = QStringLiteral("Demo.mp4"))
+    {
+        return startTake(true, name) && finishTake() && loaded();
+    }
+    // An edit the history records: the trim start moved.
+    bool edit()
+    {
+        controller->editor().setTrim(1.0, true, false);
+        return controller->editor().hasUnsavedChanges();
+    }
+    int questionsAsked(const QString& message) const
+    {
+        int asked = 0;
+        for (const auto& request : panels.requests())
+            asked += request.question.message == message ? 1 : 0;
+        return asked;
+    }
+};
+
+TEST(RecorderWindowEditing, ASavedTakeOpensInTheEditorAndTheWindowGrowsOnlyOnce)
+{
+    EditingWindow h;
+    h.controller->show();
+    ASSERT_TRUE(h.recordAndOpen());
+    EXPECT_EQ(h.controller->editor().source(), h.takeURL());
+    EXPECT_EQ(h.controller->lastOpenedVideo(), h.takeURL());
+    EXPECT_TRUE(h.controller->didExpandForEditing());
+    EXPECT_TRUE(h.window().isVisible());
+    ASSERT_TRUE(waitUntil([&] { return h.window().size() == QSize(1120, 720); }));
+    EXPECT_EQ(h.window().minimumSize(), QSize(640, 480));
+    // Centred on the screen's usable area.
+    EXPECT_EQ(h.window().geometry().center(), QRect(0, 0, 1920, 1080).center());
+    EXPECT_EQ(h.controller->rootView()->face(), RecorderView::Face::editor);
+    EXPECT_EQ(h.window().windowTitle(), QStringLiteral("Demo"));
+    EXPECT_EQ(h.controller->toolbar()->actions()->width(), 236);
+
+    // The user's size stays through the next take.
+    h.window().resize(900, 700);
+    ASSERT_TRUE(h.recordAndOpen(QStringLiteral("Second.mp4")));
+    EXPECT_EQ(h.controller->editor().source(), h.takeURL(QStringLiteral("Second.mp4")));
+    testsupport::spinFor(350);
+    EXPECT_EQ(h.window().size(), QSize(900, 700));
+}
+
+TEST(RecorderWindowEditing, ATakeSavedBeforeTheWindowExistsOpensAndGrowsBeforeItAppears)
+{
+    EditingWindow h;
+    h.controller.reset();
+    ASSERT_TRUE(h.startTake(true));
+    ASSERT_TRUE(h.finishTake());
+    h.makeController();
+    EXPECT_EQ(h.controller->editor().source(), h.takeURL());
+    EXPECT_FALSE(h.window().isVisible());
+    EXPECT_EQ(h.window().size(), QSize(1120, 720));
+}
+
+TEST(RecorderWindowEditing, ShowKeepsWhatIsOpenAndReopensTheLastVideoAfterAClose)
+{
+    EditingWindow h;
+    h.controller->show();
+    ASSERT_TRUE(h.recordAndOpen());
+    const std::vector<RecorderClip> clips = h.controller->editor().clips();
+    h.controller->show();
+    EXPECT_FALSE(h.controller->editor().loading()) << "an open recording is not loaded again";
+    EXPECT_EQ(h.controller->editor().clips(), clips);
+
+    h.window().close();
+    EXPECT_FALSE(h.window().isVisible());
+    EXPECT_EQ(h.controller->editor().source(), std::nullopt);
+    h.controller->show();
+    EXPECT_EQ(h.controller->editor().source(), h.takeURL());
+    ASSERT_TRUE(h.loaded());
+}
+
+TEST(RecorderWindowEditing, ClosingWithUnsavedEditsKeepsARecoveryCopyAndAsksFirst)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        bool closed;
+    };
+    for (const Case c : {Case{"Cancel", cancelButton, false}, Case{"Discard Changes", discardButton, true}}) {
+        SCOPED_TRACE(c.name);
+        EditingWindow h;
+        h.controller->show();
+        ASSERT_TRUE(h.recordAndOpen());
+        ASSERT_TRUE(h.edit());
+        ASSERT_FALSE(QFileInfo::exists(h.recoveryURL().toLocalFile()));
+        h.panels.answerNextQuestion(c.answer);
+        h.window().close();
+        // The copy is on disk before the question is even answered.
+        EXPECT_TRUE(QFileInfo::exists(h.recoveryURL().toLocalFile()));
+        EXPECT_EQ(h.questionsAsked(saveQuestion), 1);
+        testsupport::spinFor(20);
+        EXPECT_EQ(h.window().isVisible(), !c.closed);
+        EXPECT_EQ(h.controller->editor().source().has_value(), !c.closed);
+    }
+}
+
+TEST(RecorderWindowEditing, NewRecordingAsksBeforeAnotherTakeCanReplaceUnsavedEdits)
+{
+    struct Case {
+        const char* name;
+        bool edited;
+        std::optional<int> answer;
+        bool popoverOpens;
+    };
+    const Case cases[] = {
+        {"nothing unsaved", false, std::nullopt, true},
+        {"unsaved, Cancel", true, cancelButton, false},
+        {"unsaved, Discard Changes", true, discardButton, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditingWindow h;
+        h.controller->show();
+        ASSERT_TRUE(h.recordAndOpen());
+        if (c.edited) {
+            ASSERT_TRUE(h.edit());
+        }
+        if (c.answer)
+            h.panels.answerNextQuestion(*c.answer);
+        RecorderHeaderActions& actions = *h.controller->toolbar()->actions();
+        auto* newRecording = actions.findChild<QPushButton*>(QStringLiteral("recorder.header.new"));
+        ASSERT_TRUE(newRecording->isVisible());
+        EXPECT_TRUE(newRecording->isEnabled());
+        QTest::mouseClick(newRecording, Qt::LeftButton);
+        testsupport::spinFor(20);
+        EXPECT_EQ(h.questionsAsked(saveQuestion), c.edited ? 1 : 0);
+        EXPECT_EQ(actions.showingCapture(), c.popoverOpens);
+        if (c.popoverOpens) {
+            ASSERT_NE(actions.capturePopover(), nullptr);
+            EXPECT_EQ(actions.capturePopover()->size(), QSize(360, 336));
+        }
+    }
+}
+
+TEST(RecorderWindowEditing, ATakeStartingFromThePopoverClosesItAndNarrowsTheHeader)
+{
+    EditingWindow h;
+    h.controller->show();
+    ASSERT_TRUE(h.recordAndOpen());
+    RecorderHeaderActions* actions = h.controller->toolbar()->actions();
+    actions->setShowingCapture(true);
+    ASSERT_TRUE(h.startTake(true, QStringLiteral("Next.mp4")));
+    // The header was made anew for the take, narrow, with its popover gone.
+    EXPECT_EQ(h.controller->toolbar()->actions()->width(), 148);
+    EXPECT_FALSE(h.controller->toolbar()->actions()->showingCapture());
+    EXPECT_EQ(h.window().windowTitle(), QStringLiteral("Recorder"));
+    EXPECT_TRUE(h.window().windowFilePath().isEmpty());
+    ASSERT_TRUE(h.finishTake());
+    ASSERT_TRUE(h.loaded());
+    EXPECT_EQ(h.window().windowTitle(), QStringLiteral("Next"));
+}
+
+TEST(RecorderWindowEditing, ExportIsOfferedOnceATrimValidates)
+{
+    EditingWindow h;
+    h.controller->show();
+    ASSERT_TRUE(h.recordAndOpen());
+    RecorderHeaderActions& actions = *h.controller->toolbar()->actions();
+    auto* exportButton = actions.findChild<QPushButton*>(QStringLiteral("recorder.header.export"));
+    ASSERT_TRUE(exportButton->isVisible());
+    EXPECT_TRUE(h.controller->editor().validTrim());
+    EXPECT_TRUE(exportButton->isEnabled());
+    EXPECT_EQ(exportButton->toolTip(), QStringLiteral("Export an MP4 copy without changing the original"));
+}
+
+TEST(RecorderWindowEditing, TheFloatingPanelShowsDuringAHiddenTakeAndLeavesWithIt)
+{
+    EditingWindow h(false);
+    h.controller->show();
+    ASSERT_TRUE(h.startTake(true));
+    auto* floating = h.controller->floating();
+    ASSERT_NE(floating, nullptr);
+    EXPECT_FALSE(h.window().isVisible());
+    QList<RecorderFloatingPanel*> panels;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<RecorderFloatingPanel*>(top))
+            panels << p;
+    ASSERT_EQ(panels.size(), 1);
+    EXPECT_TRUE(panels.first()->isVisible());
+    ASSERT_TRUE(h.finishTake());
+    EXPECT_FALSE(panels.first()->isVisible());
+    EXPECT_TRUE(h.window().isVisible());
+}
+
+TEST(RecorderWindowEditing, TheEditorPagesHistoryButtonsFollowTheEditAndTheBusyModel)
+{
+    EditingWindow h;
+    h.controller->show();
+    ASSERT_TRUE(h.recordAndOpen());
+    QWidget& page = *h.controller->rootView()->editorView();
+    auto* undo = page.findChild<QAbstractButton*>(QStringLiteral("recorder.editor.undo"));
+    auto* redo = page.findChild<QAbstractButton*>(QStringLiteral("recorder.editor.redo"));
+    auto* project = page.findChild<QAbstractButton*>(QStringLiteral("recorder.editor.project"));
+    auto* inspector = page.findChild<QAbstractButton*>(QStringLiteral("editor.adjustments"));
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_TRUE(project->isEnabled());
+    EXPECT_FALSE(page.findChild<QWidget*>(QStringLiteral("recorder.editor.unsaved"))->isVisible());
+
+    ASSERT_TRUE(h.edit());
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_TRUE(page.findChild<QWidget*>(QStringLiteral("recorder.editor.unsaved"))->isVisible());
+    QTest::mouseClick(undo, Qt::LeftButton);
+    // The undone edit is rebuilt in the background; then only Redo is left.
+    EXPECT_TRUE(waitUntil([&] { return redo->isEnabled() && !undo->isEnabled(); }));
+    EXPECT_FALSE(h.controller->editor().hasUnsavedChanges());
+
+    // While a recording loads, the project menu and the history are off;
+    // the inspector toggle stays on. The loading badge lies over the canvas.
+    h.reader.addFile(h.takeURL(QStringLiteral("Other.mp4")).toLocalFile(),
+                     test::VideoEditModelFixture::fileOf(test::VideoEditTake{}));
+    h.controller->editor().load(h.takeURL(QStringLiteral("Other.mp4")));
+    ASSERT_TRUE(h.controller->editor().loading());
+    EXPECT_FALSE(project->isEnabled());
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_TRUE(inspector->isEnabled());
+    EXPECT_TRUE(page.findChild<QWidget*>(QStringLiteral("recorder.preview.loading"))->isVisible());
+    ASSERT_TRUE(h.loaded());
+    EXPECT_FALSE(page.findChild<QWidget*>(QStringLiteral("recorder.preview.loading"))->isVisible());
+    EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("recorder.editor.title"))->text(), QStringLiteral("Other"));
+}
+
+TEST(RecorderWindowEditing, AFailedLoadShowsTheModelsSentenceSelectableInTheFeedbackStrip)
+{
+    EditingWindow h;
+    h.controller->show();
+    ASSERT_TRUE(h.recordAndOpen());
+    const QString broken = h.folder.filePath(QStringLiteral("Broken.mp4"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a movie");
+    }
+    h.reader.addUnreadable(broken);
+    h.controller->editor().load(QUrl::fromLocalFile(broken));
+    ASSERT_TRUE(waitUntil([&] { return !h.controller->editor().loading(); }));
+    ASSERT_TRUE(h.controller->editor().error().has_value());
+    QWidget& page = *h.controller->rootView()->editorView();
+    EXPECT_TRUE(page.findChild<QWidget*>(QStringLiteral("recorder.feedback.error"))->isVisible());
+    auto* text = page.findChild<QLabel*>(QStringLiteral("recorder.feedback.error.text"));
+    EXPECT_EQ(text->text(), *h.controller->editor().error());
+    EXPECT_TRUE(text->wordWrap());
+    EXPECT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_FALSE(page.findChild<QWidget*>(QStringLiteral("recorder.feedback.export"))->isVisible());
+}
+
+TEST(RecorderWindowEditing, TheSpaceBarPlaysAndPausesTheTakeAndTheCanvasShowsItsPicture)
+{
+    EditingWindow h;
+    h.controller->show();
+    ASSERT_TRUE(h.recordAndOpen());
+    VideoEditView& page = *h.controller->rootView()->editorView();
+    QTest::keyClick(&page, Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return h.controller->editor().isPlaying(); }));
+    QTest::keyClick(&page, Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return !h.controller->editor().isPlaying(); }));
+
+    // The canvas draws the player's current picture in the middle of its box.
+    ASSERT_TRUE(waitUntil([&] { return !h.controller->editor().player().currentFrame().isNull(); }));
+    QWidget* preview = page.preview();
+    const QImage shot = preview->grab().toImage();
+    const QImage frame = h.controller->editor().player().currentFrame();
+    const QRgb centre = shot.pixel(shot.width() / 2, shot.height() / 2);
+    const QRgb expected = frame.pixel(frame.width() / 2, frame.height() / 2);
+    EXPECT_NEAR(qRed(centre), qRed(expected), 8);
+    EXPECT_NEAR(qGreen(centre), qGreen(expected), 8);
+    EXPECT_NEAR(qBlue(centre), qBlue(expected), 8);
+}
+
+} // namespace
+} // namespace pierlane
