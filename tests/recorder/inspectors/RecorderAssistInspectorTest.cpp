@@ -12,6 +12,7 @@
 #include "widgets/kit/DeskToolActionStyle.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 
 using namespace pierlane;
@@ -100,6 +101,8 @@ TEST_F(AssistInspectorTest, AScanShowsItsProgressThenTheMomentsInTheModelsOrder)
     ASSERT_TRUE(model().analyzingText());
     EXPECT_TRUE(shown(tab().progressRow()));
     EXPECT_FALSE(shown(tab().scanButton()));
+    // Indeterminate: it runs while the scan goes on.
+    EXPECT_EQ(tab().progressIndicator()->maximum(), 0);
     ASSERT_TRUE(waitFor([this] { return !model().analyzingText(); }));
     ASSERT_TRUE(waitUntilIdle());
 
@@ -130,6 +133,16 @@ TEST_F(AssistInspectorTest, AScanShowsItsProgressThenTheMomentsInTheModelsOrder)
     EXPECT_EQ(tab().statusLabel()->text(), QStringLiteral("No readable text found in the sampled frames."));
     EXPECT_FALSE(shown(tab().listHeading()));
     EXPECT_TRUE(tab().momentRows().empty());
+}
+
+TEST_F(AssistInspectorTest, UnderReduceMotionTheProgressIndicatorRests)
+{
+    show();
+    EXPECT_EQ(tab().progressIndicator()->maximum(), 0) << "running";
+    appearance.set({false, true, false, false});
+    EXPECT_GT(tab().progressIndicator()->maximum(), 0) << "a resting bar";
+    appearance.set({});
+    EXPECT_EQ(tab().progressIndicator()->maximum(), 0);
 }
 
 TEST_F(AssistInspectorTest, CancelEndsTheScanWithNoListAndNoStatus)

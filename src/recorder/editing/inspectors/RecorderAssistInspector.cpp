@@ -62,16 +62,19 @@ RecorderAssistInspector::RecorderAssistInspector(SystemAppearance& appearance, V
     auto* progressLine = new QHBoxLayout(m_progress);
     progressLine->setContentsMargins(0, 0, 0, 0);
     progressLine->setSpacing(8);
-    auto* spinner = new QProgressBar(m_progress);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(32, 8);
+    m_spinner = new QProgressBar(m_progress);
+    m_spinner->setTextVisible(false);
+    m_spinner->setFixedSize(32, 8);
+    // Under Reduce Motion the indicator rests instead of running.
+    const auto settle = [this] { m_spinner->setRange(0, m_appearance.reduceMotion() ? 1 : 0); };
+    connect(&m_appearance, &SystemAppearance::settingsChanged, m_spinner, settle);
+    settle();
     auto* finding = new QLabel(QStringLiteral("Finding text\u2026"), m_progress);
     finding->setFont(RecorderStyle::caption());
     m_cancel = new QPushButton(QStringLiteral("Cancel"), m_progress);
     m_cancel->setFont(RecorderStyle::caption());
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_model.cancelTextAnalysis(); });
-    progressLine->addWidget(spinner);
+    progressLine->addWidget(m_spinner);
     progressLine->addWidget(finding);
     progressLine->addStretch(1);
     progressLine->addWidget(m_cancel);

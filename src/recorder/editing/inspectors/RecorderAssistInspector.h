@@ -17,6 +17,7 @@
 #include <vector>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
@@ -51,6 +52,8 @@ public:
 
     DeskToolActionButton* scanButton() const { return m_scan; }
     QWidget* progressRow() const { return m_progress; }
+    // Runs while it waits, unless Reduce Motion is on.
+    QProgressBar* progressIndicator() const { return m_spinner; }
     QPushButton* cancelButton() const { return m_cancel; }
     QLabel* longVideoNote() const { return m_longNote; }
     QLabel* limitNote() const { return m_limitNote; }
@@ -74,6 +77,7 @@ private:
     SystemAppearance& m_appearance;
     VideoEditModel& m_model;
     QWidget* m_progress = nullptr;
+    QProgressBar* m_spinner = nullptr;
     QPushButton* m_cancel = nullptr;
     DeskToolActionButton* m_scan = nullptr;
     QLabel* m_longNote = nullptr;
