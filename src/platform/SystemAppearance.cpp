@@ -15,4 +15,15 @@ void SystemAppearance::publish(const AppearanceSettings& settings)
     emit settingsChanged(m_settings);
 }
 
+DarkSystemAppearance::DarkSystemAppearance(const SystemAppearance& source, QObject* parent)
+    : SystemAppearance(parent)
+{
+    const auto follow = [this](AppearanceSettings settings) {
+        settings.dark = true;
+        publish(settings);
+    };
+    follow(source.settings());
+    connect(&source, &SystemAppearance::settingsChanged, this, follow);
+}
+
 } // namespace pierlane

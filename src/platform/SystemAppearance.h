@@ -55,6 +55,16 @@ public:
     void set(const AppearanceSettings& settings) { publish(settings); }
 };
 
+// Another appearance's accessibility settings with the dark look, followed
+// as they change: for a window whose appearance is dark whatever the
+// system's (the tool windows), so that what follows the appearance inside
+// it resolves dark too. `source` outlives it.
+class DarkSystemAppearance : public SystemAppearance {
+    Q_OBJECT
+public:
+    explicit DarkSystemAppearance(const SystemAppearance& source, QObject* parent = nullptr);
+};
+
 // The session's source: the settings portal on the session bus.
 std::unique_ptr<SystemAppearance> makeSessionAppearance();
 

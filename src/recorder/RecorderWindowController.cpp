@@ -79,6 +79,9 @@ RecorderWindowController::RecorderWindowController(Services services, QObject* p
         m_ownAppearance = std::make_unique<SystemAppearance>();
         m_services.appearance = m_ownAppearance.get();
     }
+    // The window is dark whatever the system's look (as every tool window):
+    // what inside it follows the appearance resolves dark.
+    m_windowAppearance = std::make_unique<DarkSystemAppearance>(*m_services.appearance);
 
     // The window: the header row over the root view, on the tool window's
     // backdrop. Closing it only hides it.
@@ -107,7 +110,7 @@ RecorderWindowController::RecorderWindowController(Services services, QObject* p
     views.camera = m_services.camera;
     views.microphones = m_services.microphones;
     views.cameras = m_services.cameras;
-    views.appearance = m_services.appearance;
+    views.appearance = m_windowAppearance.get();
     QPointer<RecorderWindowController> self(this);
     views.showFloatingControls = [self] {
         if (self)
@@ -121,7 +124,7 @@ RecorderWindowController::RecorderWindowController(Services services, QObject* p
     column->addWidget(m_toolbar);
     m_root = new RecorderView(views, content);
     column->addWidget(m_root, 1);
-    NotchToolWindow::install(content, window, *m_services.appearance);
+    NotchToolWindow::install(content, window, *m_windowAppearance);
     window->installEventFilter(this);
 
     // Centred on its screen.
@@ -186,7 +189,7 @@ RecorderWindowController::FloatingControls* RecorderWindowController::floating()
         m_floating = m_services.makeFloating(*m_editor, openRecorder);
     else
         m_floating = std::make_unique<FloatingPanelControls>(*m_services.session, *m_editor, openRecorder,
-                                                             *m_services.appearance, m_services.floatingPanel);
+                                                             *m_windowAppearance, m_services.floatingPanel);
     return m_floating.get();
 }
 

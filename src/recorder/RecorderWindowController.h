@@ -160,6 +160,7 @@ private:
 
     Services m_services;
     std::unique_ptr<SystemAppearance> m_ownAppearance;
+    std::unique_ptr<SystemAppearance> m_windowAppearance;
     std::unique_ptr<VideoEditPanels> m_panels;
     std::unique_ptr<VideoEditModel> m_editor;
     bool m_didExpandForEditing = false;
