@@ -602,6 +602,11 @@ TEST(RecorderNumberFieldText, ShowsAndReadsTheLocalesForm)
         EXPECT_EQ(RecorderNumberField::parse(QString::fromUtf8(row.germanText), german), row.value);
         EXPECT_EQ(RecorderNumberField::parse(QString::fromUtf8(row.englishText), english), row.value);
     }
+    // A take's length in seconds reads to the millisecond, not to the last
+    // binary digit.
+    EXPECT_EQ(RecorderNumberField::format(4.353877777777778, english), QStringLiteral("4.354"));
+    EXPECT_EQ(RecorderNumberField::format(4.353877777777778, german), QStringLiteral("4,354"));
+    EXPECT_EQ(RecorderNumberField::format(2.0004, english), QStringLiteral("2"));
     EXPECT_EQ(RecorderNumberField::parse(QStringLiteral("abc"), german), std::nullopt);
     EXPECT_EQ(RecorderNumberField::parse(QString(), german), std::nullopt);
     EXPECT_EQ(RecorderNumberField::parse(QStringLiteral("inf"), english), std::nullopt);

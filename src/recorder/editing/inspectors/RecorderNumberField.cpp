@@ -28,7 +28,19 @@ QString RecorderNumberField::format(double value, const QLocale& locale)
 {
     QLocale plain = locale;
     plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
-    return plain.toString(value, 'f', QLocale::FloatingPointShortest);
+    // The locale's decimal form with at most three fraction digits, as a
+    // time or a length reads: 4.353877777 shows as 4.354. Only typed text is
+    // ever written back, so the rounding never changes the value.
+    QString text = plain.toString(value, 'f', 3);
+    const QString point = plain.decimalPoint();
+    if (text.contains(point)) {
+        const QString zero = plain.zeroDigit();
+        while (text.endsWith(zero))
+            text.chop(zero.size());
+        if (text.endsWith(point))
+            text.chop(point.size());
+    }
+    return text;
 }
 
 std::optional<double> RecorderNumberField::parse(const QString& text, const QLocale& locale)

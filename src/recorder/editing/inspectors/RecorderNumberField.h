@@ -32,8 +32,8 @@ public:
     void refresh();
     bool typing() const { return m_typing; }
 
-    // The value as the field shows it in `locale`: its shortest exact
-    // decimal form, without group separators.
+    // The value as the field shows it in `locale`: its decimal form with at
+    // most three fraction digits, no trailing zeros and no group separators.
     static QString format(double value, const QLocale& locale);
     // A finite number typed in `locale`; none for anything else.
     static std::optional<double> parse(const QString& text, const QLocale& locale);
