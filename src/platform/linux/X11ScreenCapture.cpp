@@ -148,17 +148,7 @@ QList<ScreenWindow> X11ScreenCapture::dockPanelWindows(ScreenCaptureError* error
 
 QImage X11ScreenCapture::grabScreen(ScreenCaptureError* error)
 {
-    quint32 root = 0;
-    {
-        const X11ShortConnection display(m_displayName);
-        if (!display.isOpen()) {
-            if (error)
-                *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
-            return {};
-        }
-        root = display.root();
-    }
-    return grabWindow(root, error);
+    return grabRootArea({}, error);
 }
 
 QImage X11ScreenCapture::grabWindow(quint32 window, ScreenCaptureError* error)
@@ -168,6 +158,16 @@ QImage X11ScreenCapture::grabWindow(quint32 window, ScreenCaptureError* error)
 
 QImage X11ScreenCapture::grabScreenArea(const QRect& area, ScreenCaptureError* error)
 {
+    if (area.isEmpty()) {
+        if (error)
+            *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::grabFailedCode};
+        return {};
+    }
+    return grabRootArea(area, error);
+}
+
+QImage X11ScreenCapture::grabRootArea(const QRect& area, ScreenCaptureError* error)
+{
     quint32 root = 0;
     {
         const X11ShortConnection display(m_displayName);
@@ -177,11 +177,6 @@ QImage X11ScreenCapture::grabScreenArea(const QRect& area, ScreenCaptureError* e
             return {};
         }
         root = display.root();
-    }
-    if (area.isEmpty()) {
-        if (error)
-            *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::grabFailedCode};
-        return {};
     }
     return grabWindowArea(root, area, error);
 }

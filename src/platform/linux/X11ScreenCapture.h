@@ -37,6 +37,8 @@ public:
     QList<ScreenMonitor> monitors(ScreenCaptureError* error = nullptr) override;
 
 private:
+    // `area` of the default screen's root window (all of it when null).
+    QImage grabRootArea(const QRect& area, ScreenCaptureError* error);
     // `area` of `window`, or the whole window when `area` is null.
     QImage grabWindowArea(quint32 window, const QRect& area, ScreenCaptureError* error);
 
