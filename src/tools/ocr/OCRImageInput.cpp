@@ -122,6 +122,10 @@ OCROutcome<QImage> decode(const QByteArray& data, const OCRLimits& limits, const
     QImage image = reader.read();
     if (image.isNull())
         return OCRError::malformedImage;
+    // A reader may hand back another size than its header declared (a GIF
+    // frame larger than its screen); the cap holds whatever it returns.
+    if (std::max(image.width(), image.height()) > cap)
+        image = image.scaled(QSize(int(cap), int(cap)), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         return OCRError::malformedImage;

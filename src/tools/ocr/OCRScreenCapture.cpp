@@ -18,11 +18,12 @@ OCRError captureError(const ScreenCaptureError& error)
     return error.isUserDeclined() ? OCRError::screenPermission : OCRError::captureFailed;
 }
 
+// Qt keeps a scaled screen's top-left corner at its device-pixel position
+// and divides only its size.
 QRect nativeFrame(const QScreen& screen)
 {
     const QRect frame = screen.geometry();
-    const double ratio = screen.devicePixelRatio();
-    return QRectF(QPointF(frame.topLeft()) * ratio, QSizeF(frame.size()) * ratio).toAlignedRect();
+    return QRect(frame.topLeft(), (QSizeF(frame.size()) * screen.devicePixelRatio()).toSize());
 }
 
 } // namespace

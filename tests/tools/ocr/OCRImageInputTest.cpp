@@ -224,6 +224,22 @@ TEST(OCRImageInput, APhotographOf24MegapixelsIsReducedTo2896OnItsLongerSide)
     EXPECT_LE(image.height(), 1'931);
 }
 
+TEST(OCRImageInput, AGifFrameLargerThanItsDeclaredScreenStillComesOutWithinTheCap)
+{
+    // A 1×2817 screen whose one frame says otherwise: the reader does not
+    // return the size the header declared.
+    const QByteArray gif = QByteArray::fromHex("4749463839610100010b80000000fd21f900002c00000100010000000000004e");
+    OCRLimits limits = standardLimits();
+    limits.decodedBytes = 8 * 256 * 256; // a cap of 256
+    const OCROutcome<QImage> decoded = OCRImageInput::decode(gif, limits);
+    if (const QImage* image = std::get_if<QImage>(&decoded)) {
+        EXPECT_LE(image->width(), 256);
+        EXPECT_LE(image->height(), 256);
+    } else {
+        EXPECT_TRUE(std::holds_alternative<OCRError>(decoded));
+    }
+}
+
 TEST(OCRImageInput, ACancelledDecodeStopsBeforeDecodingPixels)
 {
     TaskCancellation cancellation;
