@@ -3,7 +3,8 @@
 // Text recognition through the Tesseract backend built as a loadable module:
 // Tesseract and its trained data are mapped the first time a request is
 // made, never by a process that reads no text. Without the module every
-// request fails with "Text recognition is not available.".
+// request fails with "Text recognition is not available.". Making one sets
+// OMP_THREAD_LIMIT to 1 unless it is set, so make it before other threads.
 
 #include "platform/BackendModule.h"
 #include "platform/TextRecognizer.h"

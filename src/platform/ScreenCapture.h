@@ -44,6 +44,16 @@ struct ScreenWindow {
     friend bool operator==(const ScreenWindow&, const ScreenWindow&) = default;
 };
 
+// One monitor of the screen as the capture backend knows it.
+struct ScreenMonitor {
+    // Stable while the monitor is present (on X11 RandR's monitor name atom;
+    // 0 for a screen without monitors).
+    quint32 id = 0;
+    QRect frame; // in device pixels, screen coordinates
+
+    friend bool operator==(const ScreenMonitor&, const ScreenMonitor&) = default;
+};
+
 class ScreenCapture {
 public:
     virtual ~ScreenCapture() = default;
@@ -71,6 +81,29 @@ public:
     {
         if (error)
             *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::grabFailedCode};
+        return {};
+    }
+    // The part `area` (device pixels, screen coordinates) of the screen as
+    // one still image; refused like grabScreen when it cannot be made or
+    // `area` leaves the screen.
+    virtual QImage grabScreenArea(const QRect& area, ScreenCaptureError* error = nullptr)
+    {
+        const QImage screen = grabScreen(error);
+        if (screen.isNull())
+            return {};
+        if (area.isEmpty() || !screen.rect().contains(area)) {
+            if (error)
+                *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::grabFailedCode};
+            return {};
+        }
+        return screen.copy(area);
+    }
+    // The monitors of the screen in the system's order; empty, with the
+    // reason in `error` when given, when the screen cannot be read.
+    virtual QList<ScreenMonitor> monitors(ScreenCaptureError* error = nullptr)
+    {
+        if (error)
+            *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
         return {};
     }
 };

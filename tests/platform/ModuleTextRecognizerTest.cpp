@@ -34,6 +34,34 @@ QImage wordPicture(const QString& word)
     return image;
 }
 
+TEST(ModuleTextRecognizer, LimitsTheRecognitionThreadsToOneUnlessALimitIsSet)
+{
+    const QByteArray before = qgetenv("OMP_THREAD_LIMIT");
+    const bool wasSet = qEnvironmentVariableIsSet("OMP_THREAD_LIMIT");
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> given;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"unset", std::nullopt, "1"},
+        {"empty", QByteArray(), "1"},
+        {"the user's limit", QByteArray("3"), "3"},
+    };
+    for (const Case& c : cases) {
+        if (c.given)
+            qputenv("OMP_THREAD_LIMIT", *c.given);
+        else
+            qunsetenv("OMP_THREAD_LIMIT");
+        ModuleTextRecognizer recognizer({recognizerModuleFolder()});
+        EXPECT_EQ(qgetenv("OMP_THREAD_LIMIT"), c.expected) << c.name;
+    }
+    if (wasSet)
+        qputenv("OMP_THREAD_LIMIT", before);
+    else
+        qunsetenv("OMP_THREAD_LIMIT");
+}
+
 TEST(ModuleTextRecognizer, LoadsNothingBeforeTheFirstRequest)
 {
     ModuleTextRecognizer recognizer({recognizerModuleFolder()});

@@ -1,6 +1,7 @@
 #include "platform/linux/X11ScreenCapture.h"
 
 #include "platform/DockWindowRole.h"
+#include "platform/linux/X11Monitors.h"
 #include "platform/linux/X11ShortConnection.h"
 #include "platform/linux/X11WindowFacts.h"
 
@@ -147,6 +148,26 @@ QList<ScreenWindow> X11ScreenCapture::dockPanelWindows(ScreenCaptureError* error
 
 QImage X11ScreenCapture::grabScreen(ScreenCaptureError* error)
 {
+    return grabRootArea({}, error);
+}
+
+QImage X11ScreenCapture::grabWindow(quint32 window, ScreenCaptureError* error)
+{
+    return grabWindowArea(window, {}, error);
+}
+
+QImage X11ScreenCapture::grabScreenArea(const QRect& area, ScreenCaptureError* error)
+{
+    if (area.isEmpty()) {
+        if (error)
+            *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::grabFailedCode};
+        return {};
+    }
+    return grabRootArea(area, error);
+}
+
+QImage X11ScreenCapture::grabRootArea(const QRect& area, ScreenCaptureError* error)
+{
     quint32 root = 0;
     {
         const X11ShortConnection display(m_displayName);
@@ -157,10 +178,24 @@ QImage X11ScreenCapture::grabScreen(ScreenCaptureError* error)
         }
         root = display.root();
     }
-    return grabWindow(root, error);
+    return grabWindowArea(root, area, error);
 }
 
-QImage X11ScreenCapture::grabWindow(quint32 window, ScreenCaptureError* error)
+QList<ScreenMonitor> X11ScreenCapture::monitors(ScreenCaptureError* error)
+{
+    const std::optional<QList<X11Monitors::Monitor>> found = X11Monitors::ofDefaultScreen(m_displayName);
+    if (!found) {
+        if (error)
+            *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
+        return {};
+    }
+    QList<ScreenMonitor> monitors;
+    for (const X11Monitors::Monitor& monitor : *found)
+        monitors.append({monitor.id, monitor.frame});
+    return monitors;
+}
+
+QImage X11ScreenCapture::grabWindowArea(quint32 window, const QRect& area, ScreenCaptureError* error)
 {
     const X11ShortConnection display(m_displayName);
     if (!display.isOpen()) {
@@ -178,14 +213,20 @@ QImage X11ScreenCapture::grabWindow(quint32 window, ScreenCaptureError* error)
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
     if (!geometry)
         return refuse();
-    const int width = geometry->width;
-    const int height = geometry->height;
+    const QRect whole(0, 0, geometry->width, geometry->height);
     std::free(geometry);
+    const QRect part = area.isNull() ? whole : area;
+    // The server refuses a get_image that leaves the window.
+    if (part.isEmpty() || !whole.contains(part))
+        return refuse();
+    const int width = part.width();
+    const int height = part.height();
 
     const xcb_setup_t* setup = xcb_get_setup(connection);
     xcb_get_image_reply_t* reply = xcb_get_image_reply(
         connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(width), uint16_t(height), ~0u),
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(part.x()), int16_t(part.y()),
+                      uint16_t(width), uint16_t(height), ~0u),
         nullptr);
     if (!reply)
         return refuse();

@@ -30,7 +30,18 @@ public:
     // grabWindow of the default screen's root window.
     QImage grabScreen(ScreenCaptureError* error = nullptr) override;
 
+    // xcb_get_image of that part of the root window alone, so a capture of
+    // one monitor reads no other.
+    QImage grabScreenArea(const QRect& area, ScreenCaptureError* error = nullptr) override;
+    // RandR's active monitors (X11Monitors), in pixels.
+    QList<ScreenMonitor> monitors(ScreenCaptureError* error = nullptr) override;
+
 private:
+    // `area` of the default screen's root window (all of it when null).
+    QImage grabRootArea(const QRect& area, ScreenCaptureError* error);
+    // `area` of `window`, or the whole window when `area` is null.
+    QImage grabWindowArea(quint32 window, const QRect& area, ScreenCaptureError* error);
+
     QString m_displayName;
 };
 

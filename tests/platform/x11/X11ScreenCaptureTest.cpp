@@ -48,3 +48,40 @@ TEST(X11ScreenCapture, GrabsTheWholeScreenAsOneStill)
     EXPECT_TRUE(absent.grabScreen(&error).isNull());
     EXPECT_EQ(error, (ScreenCaptureError{ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode}));
 }
+
+TEST(X11ScreenCapture, GrabsOnePartOfTheScreenAndNamesItsMonitor)
+{
+    XServer server(XServer::WindowManager::none, {QStringLiteral("640x400x24")});
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    X11ScreenCapture capture(server.display());
+
+    const QList<ScreenMonitor> monitors = capture.monitors();
+    ASSERT_EQ(monitors.size(), 1);
+    EXPECT_EQ(monitors[0].frame, QRect(0, 0, 640, 400));
+
+    struct Case {
+        const char* name;
+        QRect area;
+        QSize expected; // empty: refused as a failed grab
+    };
+    const Case cases[] = {
+        {"inside", QRect(10, 20, 30, 40), QSize(30, 40)},
+        {"the whole screen", QRect(0, 0, 640, 400), QSize(640, 400)},
+        {"the bottom-right pixel", QRect(639, 399, 1, 1), QSize(1, 1)},
+        {"past the right edge", QRect(620, 0, 40, 10), QSize()},
+        {"above the screen", QRect(0, -5, 10, 10), QSize()},
+        {"empty", QRect(5, 5, 0, 10), QSize()},
+    };
+    for (const Case& c : cases) {
+        ScreenCaptureError error{QStringLiteral("untouched"), 99};
+        const QImage part = capture.grabScreenArea(c.area, &error);
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(part.isNull()) << c.name;
+            EXPECT_EQ(error, (ScreenCaptureError{ScreenCaptureError::platformDomain, ScreenCaptureError::grabFailedCode}))
+                << c.name;
+        } else {
+            EXPECT_EQ(part.size(), c.expected) << c.name;
+            EXPECT_EQ(error, (ScreenCaptureError{QStringLiteral("untouched"), 99})) << c.name;
+        }
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// Turning a selection (a whole display or a dragged area across displays)
+// into one still image and recognising it. Each display's part is grabbed at
+// the output density (native, lowered only to keep the longer side within
+// 4,096 pixels) and drawn once into a white canvas the size of the whole
+// selection, so where no display is the picture is white.
+//
+// Our own tool window and selector panels are not left out by title here:
+// whoever starts a capture withdraws them, and waits until they are
+// unmapped, before calling recognize().
+
+#include "tools/ocr/OCRDisplayTarget.h"
+#include "tools/ocr/OCRService.h"
+
+#include <QImage>
+#include <QSet>
+
+#include <memory>
+
+namespace pierlane {
+
+class ScreenCapture;
+
+// Where the pictures of the displays come from.
+class OCRCaptureSource {
+public:
+    virtual ~OCRCaptureSource() = default;
+    // The displays now, in the system's order. Main thread.
+    virtual QList<OCRDisplayTarget> currentDisplays() = 0;
+    // The displays that can be captured now; screenPermission or
+    // captureFailed when none can. Any thread.
+    virtual OCROutcome<QSet<quint32>> availableDisplayIDs() = 0;
+    // The area `source` of `display`, in points from the display's top-left
+    // corner, at `output` pixels. Any thread.
+    virtual OCROutcome<QImage> grab(const OCRDisplayTarget& display, const QRectF& source, OCRPixelSize output) = 0;
+};
+
+// The screens Qt knows, each named by the capture backend's monitor whose
+// pixel frame it covers; pictures from the backend's screen grab.
+class ScreenOCRCaptureSource : public OCRCaptureSource {
+public:
+    explicit ScreenOCRCaptureSource(ScreenCapture& capture);
+
+    QList<OCRDisplayTarget> currentDisplays() override;
+    OCROutcome<QSet<quint32>> availableDisplayIDs() override;
+    OCROutcome<QImage> grab(const OCRDisplayTarget& display, const QRectF& source, OCRPixelSize output) override;
+
+private:
+    ScreenCapture& m_capture;
+};
+
+class OCRScreenCapture {
+public:
+    OCRScreenCapture(OCRCaptureSource& source, OCRService& service);
+
+    // Reads the displays (main thread), then composes and recognises on the
+    // recognition worker with the standard limits; `deliver` runs on the
+    // service's thread.
+    void recognize(const OCRScreenSelection& selection, OCRService::Progress progress,
+                   std::shared_ptr<TaskCancellation> cancellation, OCRService::Deliver deliver);
+
+    // The composed picture of `selection`, checked against the displays
+    // `current` and those `source` offers. Any thread.
+    static OCROutcome<QImage> compose(const OCRScreenSelection& selection, const QList<OCRDisplayTarget>& current,
+                                      OCRCaptureSource& source, const TaskCancellation* cancellation = nullptr);
+
+private:
+    OCRCaptureSource& m_source;
+    OCRService& m_service;
+};
+
+} // namespace pierlane

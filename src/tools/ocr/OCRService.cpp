@@ -1,0 +1,130 @@
+#include "tools/ocr/OCRService.h"
+
+#include "tools/ocr/OCRImageInput.h"
+#include "tools/ocr/OCRTextLines.h"
+
+namespace pierlane {
+
+OCRService::OCRService(TextRecognizer& recognizer, QObject* parent)
+    : QObject(parent)
+    , m_recognizer(recognizer)
+{
+    m_worker.begin();
+}
+
+OCRService::~OCRService() = default;
+
+void OCRService::recognize(const QUrl& url, const OCRLimits& limits, Progress progress,
+                           std::shared_ptr<TaskCancellation> cancellation, Deliver deliver)
+{
+    submit([this, url, limits, progress = std::move(progress)](TaskCancellation& token) {
+        return recognizeFileNow(url, limits, progress, &token);
+    }, std::move(cancellation), std::move(deliver));
+}
+
+void OCRService::recognize(const QImage& image, const OCRLimits& limits, Progress progress,
+                           std::shared_ptr<TaskCancellation> cancellation, Deliver deliver)
+{
+    submit([this, image, limits, progress = std::move(progress)](TaskCancellation& token) {
+        return recognizeImageNow(image, limits, progress, &token);
+    }, std::move(cancellation), std::move(deliver));
+}
+
+void OCRService::recognize(Produce produce, const OCRLimits& limits, Progress progress,
+                           std::shared_ptr<TaskCancellation> cancellation, Deliver deliver)
+{
+    submit([this, produce = std::move(produce), limits, progress = std::move(progress)](
+               TaskCancellation& token) -> OCROutcome<OCRResult> {
+        OCROutcome<QImage> image = produce(token);
+        if (auto stop = stopOf<OCRResult>(image))
+            return *stop;
+        return recognizeImageNow(std::get<QImage>(image), limits, progress, &token);
+    }, std::move(cancellation), std::move(deliver));
+}
+
+void OCRService::submit(std::function<OCROutcome<OCRResult>(TaskCancellation&)> job,
+                        std::shared_ptr<TaskCancellation> cancellation, Deliver deliver)
+{
+    if (!cancellation)
+        cancellation = std::make_shared<TaskCancellation>();
+    if (cancellation->isCancelled()) {
+        QMetaObject::invokeMethod(
+            this, [deliver = std::move(deliver)] { deliver(OCRCancelled{}); }, Qt::QueuedConnection);
+        return;
+    }
+    // The job holds the token alive while it runs; a result that finished
+    // after its caller gave up is dropped for the cancellation.
+    m_worker.submit([job = std::move(job), cancellation] { return job(*cancellation); },
+                    [deliver = std::move(deliver), cancellation](OCROutcome<OCRResult> outcome) {
+                        if (cancellation->isCancelled())
+                            outcome = OCRCancelled{};
+                        deliver(std::move(outcome));
+                    });
+}
+
+OCROutcome<OCRResult> OCRService::recognizeFileNow(const QUrl& url, const OCRLimits& limits,
+                                                   const Progress& progress, TaskCancellation* cancellation)
+{
+    if (OCRImageInput::cancelled(cancellation))
+        return OCRCancelled{};
+    if (auto error = limits.validate(1, 1))
+        return *error;
+    if (progress)
+        progress(OCRStage::reading);
+    OCROutcome<QByteArray> bytes = OCRImageInput::read(url, limits.inputBytes, cancellation);
+    if (auto stop = stopOf<OCRResult>(bytes))
+        return *stop;
+    OCROutcome<QImage> image = OCRImageInput::decode(std::get<QByteArray>(bytes), limits, cancellation);
+    if (auto stop = stopOf<OCRResult>(image))
+        return *stop;
+    return recognizeImageNow(std::get<QImage>(image), limits, progress, cancellation);
+}
+
+OCROutcome<OCRResult> OCRService::recognizeImageNow(const QImage& image, const OCRLimits& limits,
+                                                    const Progress& progress, TaskCancellation* cancellation)
+{
+    if (OCRImageInput::cancelled(cancellation))
+        return OCRCancelled{};
+    if (image.isNull())
+        return OCRError::imageTooLarge;
+    if (auto error = limits.validate(image.width(), image.height()))
+        return *error;
+    if (std::max(image.width(), image.height()) > limits.recognitionDimension)
+        return OCRError::imageTooLarge;
+    if (qint64(image.bytesPerLine()) > limits.decodedBytes / image.height())
+        return OCRError::imageTooLarge;
+    if (progress)
+        progress(OCRStage::recognizing);
+
+    const std::shared_ptr<TextRecognitionRequest> request =
+        m_recognizer.createRequest({TextRecognitionLevel::accurate, true, 0});
+    TextRecognitionResult recognized;
+    {
+        // The recogniser stops at its next chance once the caller gives up.
+        TaskCancellation::Registration forward;
+        if (cancellation)
+            forward = cancellation->onCancel([request] { request->cancel(); });
+        recognized = request->perform(image);
+    }
+    if (OCRImageInput::cancelled(cancellation) || recognized.status == TextRecognitionResult::Status::cancelled)
+        return OCRCancelled{};
+    if (recognized.status == TextRecognitionResult::Status::failed)
+        return OCRError::recognitionFailed;
+    QStringList lines;
+    lines.reserve(recognized.observations.size());
+    for (const TextObservation& observation : recognized.observations)
+        lines.append(observation.text);
+    OCROutcome<QString> text = OCRTextLines::join(lines, limits.textBytes);
+    if (auto* error = std::get_if<OCRError>(&text))
+        return *error;
+    if (OCRImageInput::cancelled(cancellation))
+        return OCRCancelled{};
+    return OCRResult{std::get<QString>(text), image.width(), image.height()};
+}
+
+void OCRService::waitForDone()
+{
+    m_worker.waitForDone();
+}
+
+} // namespace pierlane

@@ -1,0 +1,71 @@
+#pragma once
+
+// Recognising the text of one image: a local image file (dropped on or chosen
+// in the text-recognition window) or an image already in memory (a screen
+// capture). Every step where memory or time could grow is checked against
+// OCRLimits first. All blocking work runs on the one recognition worker, one
+// request after another; the composition root owns the one service and hands
+// it to the model and the screen capture.
+//
+// The recogniser is the TextRecognizer the root chose (Tesseract in its
+// module, which keeps its loaded engine between requests).
+
+#include "foundation/SerialWorker.h"
+#include "foundation/TaskCancellation.h"
+#include "platform/TextRecognizer.h"
+#include "tools/ocr/OCRValues.h"
+
+#include <QImage>
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace pierlane {
+
+class OCRService : public QObject {
+    Q_OBJECT
+public:
+    // Called on the worker's thread with each stage as it begins.
+    using Progress = std::function<void(OCRStage)>;
+    using Deliver = std::function<void(OCROutcome<OCRResult>)>;
+
+    explicit OCRService(TextRecognizer& recognizer, QObject* parent = nullptr);
+    ~OCRService() override;
+
+    // Reads, decodes and recognises the image file `url` on the worker, then
+    // calls `deliver` on this object's thread. Cancelling `cancellation`
+    // stops the request at its next checkpoint (a running recognition at the
+    // recogniser's next chance) and delivers OCRCancelled; a result that
+    // arrives after the cancellation is dropped for it.
+    void recognize(const QUrl& url, const OCRLimits& limits, Progress progress,
+                   std::shared_ptr<TaskCancellation> cancellation, Deliver deliver);
+    // The same for an image in memory; reports only `recognizing`.
+    void recognize(const QImage& image, const OCRLimits& limits, Progress progress,
+                   std::shared_ptr<TaskCancellation> cancellation, Deliver deliver);
+
+    // Makes the image on the worker (a screen capture composing its parts),
+    // then recognises it as above.
+    using Produce = std::function<OCROutcome<QImage>(TaskCancellation&)>;
+    void recognize(Produce produce, const OCRLimits& limits, Progress progress,
+                   std::shared_ptr<TaskCancellation> cancellation, Deliver deliver);
+
+    // The worker's side of the two requests, blocking the calling thread.
+    OCROutcome<OCRResult> recognizeFileNow(const QUrl& url, const OCRLimits& limits, const Progress& progress,
+                                           TaskCancellation* cancellation);
+    OCROutcome<OCRResult> recognizeImageNow(const QImage& image, const OCRLimits& limits, const Progress& progress,
+                                            TaskCancellation* cancellation);
+
+    // Blocks until every request sent so far has finished.
+    void waitForDone();
+
+private:
+    void submit(std::function<OCROutcome<OCRResult>(TaskCancellation&)> job,
+                std::shared_ptr<TaskCancellation> cancellation, Deliver deliver);
+
+    TextRecognizer& m_recognizer;
+    SerialWorker m_worker;
+};
+
+} // namespace pierlane

@@ -1,0 +1,172 @@
+#include "tools/ocr/OCRService.h"
+#include "tools/ocr/OCRTestValues.h"
+
+#include "platform/memory/MemoryTextRecognizer.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace pierlane;
+using namespace pierlane::ocrtest;
+
+namespace {
+
+TextRecognitionResult linesResult(const QStringList& lines)
+{
+    TextRecognitionResult result;
+    for (const QString& line : lines)
+        result.observations.append({line, 0.9, QRectF(0, 0, 1, 0.1)});
+    return result;
+}
+
+class Stages {
+public:
+    OCRService::Progress function()
+    {
+        return [this](OCRStage stage) {
+            std::lock_guard lock(m_mutex);
+            m_stages.append(stage);
+        };
+    }
+    QList<OCRStage> seen() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_stages;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QList<OCRStage> m_stages;
+};
+
+// Waits on the event loop for the service's answer.
+std::optional<OCROutcome<OCRResult>> awaitDelivery(std::optional<OCROutcome<OCRResult>>& slot)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!slot && timer.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return slot;
+}
+
+TEST(OCRService, RecognisesAnImageInMemoryWithItsLinesJoinedAndItsSize)
+{
+    MemoryTextRecognizer recognizer;
+    recognizer.setScript([](const QImage&) { return linesResult({"a", "b"}); });
+    OCRService service(recognizer);
+    Stages stages;
+    const OCROutcome<OCRResult> outcome =
+        service.recognizeImageNow(picture(4'096, 100), standardLimits(), stages.function(), nullptr);
+    EXPECT_EQ(outcome, (OCROutcome<OCRResult>(OCRResult{QStringLiteral("a\nb"), 4'096, 100})));
+    EXPECT_EQ(stages.seen(), QList<OCRStage>{OCRStage::recognizing});
+    ASSERT_EQ(recognizer.requestedOptions().size(), 1u);
+    EXPECT_EQ(recognizer.requestedOptions()[0].recognitionLevel, TextRecognitionLevel::accurate);
+    EXPECT_TRUE(recognizer.requestedOptions()[0].usesLanguageCorrection);
+    EXPECT_EQ(recognizer.requestedOptions()[0].minimumTextHeight, 0);
+}
+
+TEST(OCRService, ImageRequestsAreCheckedBeforeAnyRecognition)
+{
+    OCRLimits tinyText = standardLimits();
+    tinyText.textBytes = 3;
+    OCRLimits invalid = standardLimits();
+    invalid.inputBytes = 0;
+    struct Case {
+        const char* name;
+        QImage image;
+        OCRLimits limits;
+        TextRecognitionResult recognized;
+        OCROutcome<OCRResult> expected;
+        bool recognises;
+    };
+    const Case cases[] = {
+        {"4,097 wide", picture(4'097, 100), standardLimits(), linesResult({"a"}), OCRError::imageTooLarge, false},
+        {"a null image", QImage(), standardLimits(), linesResult({"a"}), OCRError::imageTooLarge, false},
+        {"invalid limits", picture(10, 10), invalid, linesResult({"a"}), OCRError::invalidLimits, false},
+        {"no text", picture(10, 10), standardLimits(), linesResult({}), OCRResult{QString(), 10, 10}, true},
+        {"the recogniser fails", picture(10, 10), standardLimits(),
+         TextRecognitionResult::failure(QStringLiteral("broken")), OCRError::recognitionFailed, true},
+        {"too much text", picture(10, 10), tinyText, linesResult({"ab", "c"}), OCRError::textTooLarge, true},
+    };
+    for (const Case& c : cases) {
+        MemoryTextRecognizer recognizer;
+        recognizer.setScript([&c](const QImage&) { return c.recognized; });
+        OCRService service(recognizer);
+        EXPECT_EQ(service.recognizeImageNow(c.image, c.limits, {}, nullptr), c.expected) << c.name;
+        EXPECT_EQ(recognizer.performedImages().size(), c.recognises ? 1u : 0u) << c.name;
+    }
+}
+
+TEST(OCRService, AFileIsReadDecodedAndRecognisedAtItsReducedSize)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("tall.png");
+    ASSERT_TRUE(picture(100, 4'000).save(path, "PNG"));
+    MemoryTextRecognizer recognizer;
+    recognizer.setScript([](const QImage&) { return linesResult({"line"}); });
+    OCRService service(recognizer);
+    Stages stages;
+    const OCROutcome<OCRResult> outcome =
+        service.recognizeFileNow(QUrl::fromLocalFile(path), standardLimits(), stages.function(), nullptr);
+    EXPECT_EQ(outcome, (OCROutcome<OCRResult>(OCRResult{QStringLiteral("line"), 72, 2'896})));
+    EXPECT_EQ(stages.seen(), (QList<OCRStage>{OCRStage::reading, OCRStage::recognizing}));
+}
+
+TEST(OCRService, AnAsynchronousRequestDeliversOnTheServicesThread)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    MemoryTextRecognizer recognizer;
+    OCRService service(recognizer);
+    std::optional<OCROutcome<OCRResult>> delivered;
+    QThread* deliveredOn = nullptr;
+    service.recognize(QUrl::fromLocalFile(folder.filePath("missing.png")), standardLimits(), {}, nullptr,
+                      [&](OCROutcome<OCRResult> outcome) {
+                          deliveredOn = QThread::currentThread();
+                          delivered = std::move(outcome);
+                      });
+    ASSERT_TRUE(awaitDelivery(delivered));
+    EXPECT_EQ(*delivered, (OCROutcome<OCRResult>(OCRError::unreadableImage)));
+    EXPECT_EQ(deliveredOn, QThread::currentThread());
+}
+
+TEST(OCRService, CancellingARunningRecognitionDeliversTheCancellationAndNoText)
+{
+    MemoryTextRecognizer recognizer;
+    recognizer.setScript([](const QImage&) { return linesResult({"late"}); });
+    recognizer.setHoldsUntilCancelled(true);
+    OCRService service(recognizer);
+    auto cancellation = std::make_shared<TaskCancellation>();
+    std::optional<OCROutcome<OCRResult>> delivered;
+    service.recognize(picture(20, 20), standardLimits(), {}, cancellation,
+                      [&](OCROutcome<OCRResult> outcome) { delivered = std::move(outcome); });
+    ASSERT_TRUE(recognizer.waitUntilHeld(5'000));
+    cancellation->cancel();
+    ASSERT_TRUE(awaitDelivery(delivered));
+    EXPECT_EQ(*delivered, (OCROutcome<OCRResult>(OCRCancelled{})));
+    EXPECT_EQ(recognizer.cancelledRequests(), 1);
+}
+
+TEST(OCRService, ARequestCancelledBeforeItStartsDoesNoWork)
+{
+    MemoryTextRecognizer recognizer;
+    OCRService service(recognizer);
+    auto cancellation = std::make_shared<TaskCancellation>();
+    cancellation->cancel();
+    std::optional<OCROutcome<OCRResult>> delivered;
+    service.recognize(picture(20, 20), standardLimits(), {}, cancellation,
+                      [&](OCROutcome<OCRResult> outcome) { delivered = std::move(outcome); });
+    ASSERT_TRUE(awaitDelivery(delivered));
+    EXPECT_EQ(*delivered, (OCROutcome<OCRResult>(OCRCancelled{})));
+    EXPECT_TRUE(recognizer.performedImages().empty());
+}
+
+} // namespace
