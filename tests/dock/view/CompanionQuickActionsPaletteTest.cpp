@@ -13,6 +13,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -63,6 +64,9 @@ struct PaletteHarness {
                          });
     }
 
+    // The palette goes first: closing, it still reports to the lists below.
+    ~PaletteHarness() { delete presentation; }
+
     CompanionQuickActionsPopover& open()
     {
         presentation->setPresented(true);
@@ -89,7 +93,7 @@ struct PaletteHarness {
     DockStore* store = nullptr;
     RecordingDeskTools tools;
     QWidget anchor;
-    CompanionQuickActionsPresentation* presentation = nullptr;
+    QPointer<CompanionQuickActionsPresentation> presentation;
     QStringList opened;
     QStringList chosen;
     QStringList visibility;
