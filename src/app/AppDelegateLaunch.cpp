@@ -26,6 +26,8 @@
 #include "music/NowPlayingService.h"
 #include "dock/visibility/DockMenuTracker.h"
 #include "notch/NotchPanelController.h"
+#include "notch/NotchSurface.h"
+#include "app/NotchQuickActions.h"
 #include "dock/model/NotchPreferences.h"
 #include "onboarding/OnboardingStageWindow.h"
 #include "dock/model/PermissionMonitor.h"
@@ -228,6 +230,11 @@ void AppDelegate::applicationDidFinishLaunching()
         m_notch = std::make_unique<NotchPanelController>(*m_store, *m_dock, m_store->notchPreferences(),
                                                          overlayPrivacy(), nullptr, NotchFrameAnimator(),
                                                          std::move(notchEnvironment));
+        if (NotchSurface* surface = m_notch->surface()) {
+            surface->setNavigationMade([store = m_store.get(), privacy = &overlayPrivacy()](NotchNavigation& bar) {
+                attachNotchQuickActions(bar, *store, *privacy);
+            });
+        }
         // The dock's, the widgets' and the notch items' menus: while one is
         // open the notch neither collapses nor takes the pointer's events.
         const QPointer<NotchPanelController> notch(m_notch.get());

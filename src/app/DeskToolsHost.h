@@ -42,8 +42,7 @@ public:
     void showTeleprompter(bool models) override;
     void showClipboardHistory() override;
     void showFileShelf(DockStore* store) override;
-    // The presentation export window for the files; only the shell opens it.
-    void showPresentationPDF(const QList<QUrl>& urls);
+    void showPresentationPDF(const QList<QUrl>& urls) override;
 
     RecorderWindowController& recorder() const { return *m_recorder; }
     // Closes the recorder window and its controller ahead of the services it

@@ -519,6 +519,13 @@ void NotchSurface::applyFeedbackLook()
     notchSetReveal(m_feedback, m_feedbackPresence, scale);
 }
 
+void NotchSurface::setNavigationMade(std::function<void(NotchNavigation& navigation)> made)
+{
+    m_navigationMade = std::move(made);
+    if (m_navigationMade && m_navigation)
+        m_navigationMade(*m_navigation);
+}
+
 void NotchSurface::syncNavigation(double, double e1, bool reduce)
 {
     const bool wanted = m_presentation.contentVisible() || m_presentation.expanded();
@@ -547,6 +554,8 @@ void NotchSurface::syncNavigation(double, double e1, bool reduce)
             m_privacy, this);
         m_navigationKey = key;
         ++m_navigationBuilds;
+        if (m_navigationMade)
+            m_navigationMade(*m_navigation);
     } else if (!(key == m_navigationKey)) {
         m_navigation->setActivity(key.activity);
         m_navigation->setLayout(layout);

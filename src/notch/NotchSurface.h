@@ -101,6 +101,10 @@ public:
     // Hands the keyboard to the notch's window while a tab's text field asks
     // for it; none: Qt activates the window.
     std::function<void(QWidget* window)> takeKeyboard;
+    // Called with each tab bar the surface makes (and at once with the one it
+    // has): the shell attaches the quick-actions palette, which lives above
+    // the notch, through it.
+    void setNavigationMade(std::function<void(NotchNavigation& navigation)> made);
 
     // ---- What is shown now ----
     // The rectangle the outline is drawn in (widget coordinates).
@@ -155,6 +159,7 @@ private:
     std::function<void()> m_expand;
     std::function<void()> m_expandAgents;
     std::function<void()> m_collapse;
+    std::function<void(NotchNavigation&)> m_navigationMade;
     QPointer<SystemAppearance> m_appearance;
     std::function<bool()> m_activeAgentSessions;
 

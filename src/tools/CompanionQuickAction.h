@@ -2,6 +2,8 @@
 
 // The quick actions that the companion palette offers: each brings a notch
 // tab to the front or opens a tool window. The raw value is the case name.
+// The search, the arrow-key moves and the routing of a chosen action live
+// here too, so that the dock's and the notch's palettes behave alike.
 
 #include "dock/model/NotchActivity.h"
 
@@ -11,6 +13,8 @@
 #include <vector>
 
 namespace pierlane {
+
+class DockStore;
 
 enum class CompanionQuickAction {
     music, events, mirror, recording, usage, script, ocr, recorder, pdf, utilities, converter, editScript,
@@ -32,5 +36,25 @@ bool opensWindow(CompanionQuickAction action);
 std::optional<NotchActivity> activity(CompanionQuickAction action);
 // Every action but buddy, routines and askWendo, in catalogue order.
 std::vector<CompanionQuickAction> availableQuickActions();
+
+// The offered actions for a search text, in display order: every white-space
+// separated word must occur in the action's title, detail or search words,
+// ignoring case, accents and full-width forms under no locale's rules; the
+// actions whose title begins with the words (joined by single spaces) come
+// first. A text without words gives every offered action.
+std::vector<CompanionQuickAction> matching(const QString& query);
+// The selection after one arrow-key step in `list`: from none (or an action
+// not in the list) a step up gives the last action and a step down the
+// first; otherwise it moves one place and stops at either end. Only the sign
+// of `offset` counts. An empty list gives none.
+std::optional<CompanionQuickAction> moved(std::optional<CompanionQuickAction> current, int offset,
+                                          const std::vector<CompanionQuickAction>& list);
+// Carries the action out for the store: a notch action through the store's
+// companion open handler (the dock's music hand-over for music from the
+// dock), a window action through the store's desk tools, the converter by
+// asking the dock to reveal it. A window action from the notch then asks the
+// notch to collapse. False when it was refused: the companion cannot be used
+// now, the action is hidden, or the notch could not be opened.
+bool perform(CompanionQuickAction action, DockStore& store, CompanionQuickActionsOrigin origin);
 
 } // namespace pierlane

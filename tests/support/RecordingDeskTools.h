@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QUrl>
 #include <QStringList>
 
 #include <functional>
@@ -18,9 +19,11 @@ class RecordingDeskTools final : public DeskTools {
 public:
     // One entry a request, in order: "recorder", "textRecognition",
     // "fullScreenText", "selectedAreaText", "localUtilities", "pdfWorkbench",
-    // "teleprompter", "teleprompterModels", "clipboardHistory", "fileShelf".
+    // "presentationPDF", "teleprompter", "teleprompterModels", "clipboardHistory", "fileShelf".
     QStringList calls;
     QList<DockStore*> shelfStores;
+    // The files of each presentation export request.
+    QList<QList<QUrl>> presentationUrls;
     std::function<void(DockStore*)> onFileShelf;
 
     void showRecorder() override { calls.append(QStringLiteral("recorder")); }
@@ -29,6 +32,11 @@ public:
     void captureSelectedAreaText() override { calls.append(QStringLiteral("selectedAreaText")); }
     void showLocalUtilities() override { calls.append(QStringLiteral("localUtilities")); }
     void showPDFWorkbench() override { calls.append(QStringLiteral("pdfWorkbench")); }
+    void showPresentationPDF(const QList<QUrl>& urls) override
+    {
+        calls.append(QStringLiteral("presentationPDF"));
+        presentationUrls.append(urls);
+    }
     void showTeleprompter(bool models) override
     {
         calls.append(models ? QStringLiteral("teleprompterModels") : QStringLiteral("teleprompter"));

@@ -6,6 +6,9 @@
 // implements it over the window controllers it owns and installs it on its
 // store. A store without one (a preview, a test) opens nothing.
 
+#include <QList>
+#include <QUrl>
+
 namespace pierlane {
 
 class DockStore;
@@ -22,6 +25,9 @@ public:
     virtual void captureSelectedAreaText() = 0;
     virtual void showLocalUtilities() = 0;
     virtual void showPDFWorkbench() = 0;
+    // The presentation export window, with the files added (none for an
+    // empty list).
+    virtual void showPresentationPDF(const QList<QUrl>& urls) = 0;
     // The script editor, with the voice-model list open when `models` is set.
     virtual void showTeleprompter(bool models) = 0;
     virtual void showClipboardHistory() = 0;

@@ -1,99 +1,168 @@
 #include "dock/view/CompanionQuickActionsPresentation.h"
 
-#include "widgets/kit/SymbolCatalog.h"
+#include "dock/model/DockStore.h"
+#include "dock/view/CompanionQuickActionsPopover.h"
+#include "platform/AppNotifications.h"
+#include "platform/SystemAppearance.h"
+#include "widgets/OverlayPrivacyController.h"
 
 #include <QEvent>
-#include <QListWidget>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace pierlane {
 
 CompanionQuickActionsPresentation::CompanionQuickActionsPresentation(
     DockStore* store, CompanionQuickActionsOrigin origin, QWidget* anchor,
-    std::function<void(CompanionQuickAction)> selected)
+    std::function<void(CompanionQuickAction)> selected, OverlayPrivacyController* privacy)
     : QObject(anchor)
     , m_store(store)
     , m_origin(origin)
     , m_anchor(anchor)
     , m_selected(std::move(selected))
+    , m_privacy(privacy)
 {
+    if (m_store) {
+        connect(&m_store->notifications(), &AppNotifications::posted, this, [this](const QString& name) {
+            // From any sender: the desktop changed, or the system is about to
+            // show a permission prompt that must not be covered.
+            if (name == NotificationName::spaceTransition || name == NotificationName::permissionFocusBegan)
+                setPresented(false);
+        });
+    }
+    if (m_privacy) {
+        connect(m_privacy, &OverlayPrivacyController::presentationModeChanged, this, [this](bool on) {
+            if (on)
+                setPresented(false);
+        });
+    }
+    if (anchor)
+        anchor->installEventFilter(this);
 }
 
 CompanionQuickActionsPresentation::~CompanionQuickActionsPresentation()
 {
-    delete m_palette;
+    // The view the palette hangs on is going: a palette still shown closes
+    // and says so.
+    if (m_presented) {
+        m_presented = false;
+        announce(false);
+    }
+    delete m_popup;
 }
 
-void CompanionQuickActionsPresentation::buildPalette()
+bool CompanionQuickActionsPresentation::dark() const
 {
-    m_palette = new QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint);
-    m_palette->setObjectName(QStringLiteral("companion-quick-actions"));
-    m_palette->setAttribute(Qt::WA_DeleteOnClose, false);
-    QPalette dark = m_palette->palette();
-    dark.setColor(QPalette::Window, QColor(30, 30, 32));
-    dark.setColor(QPalette::Base, QColor(30, 30, 32));
-    dark.setColor(QPalette::Text, QColor(255, 255, 255, 240));
-    dark.setColor(QPalette::WindowText, QColor(255, 255, 255, 240));
-    dark.setColor(QPalette::Highlight, QColor(255, 255, 255, 30));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    m_palette->setPalette(dark);
+    if (m_origin == CompanionQuickActionsOrigin::notch)
+        return true;
+    return m_store && m_store->appearance().dark();
+}
 
-    auto* layout = new QVBoxLayout(m_palette);
-    layout->setContentsMargins(6, 6, 6, 6);
-    m_list = new QListWidget(m_palette);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setIconSize(QSize(14, 14));
-    for (CompanionQuickAction action : availableQuickActions()) {
-        auto* item = new QListWidgetItem(SymbolCatalog::icon(symbol(action), Qt::white, 14), title(action), m_list);
-        item->setToolTip(detail(action));
-        item->setData(Qt::UserRole, rawValue(action));
-    }
-    m_list->setFixedSize(260, m_list->sizeHintForRow(0) * m_list->count() + 4);
-    layout->addWidget(m_list);
-
-    connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        if (const auto action = fromRawValue<CompanionQuickAction>(item->data(Qt::UserRole).toString()))
-            choose(*action);
-    });
-    connect(m_list, &QListWidget::itemClicked, m_list, &QListWidget::itemActivated);
-    m_palette->installEventFilter(this);
+void CompanionQuickActionsPresentation::announce(bool open)
+{
+    if (!m_store)
+        return;
+    m_store->notifications().post(
+        NotificationName::companionQuickActionsVisibility, QVariant::fromValue(static_cast<QObject*>(m_store)),
+        {{QStringLiteral("open"), open},
+         {QStringLiteral("origin"),
+          m_origin == CompanionQuickActionsOrigin::notch ? QStringLiteral("notch") : QStringLiteral("dock")}});
 }
 
 void CompanionQuickActionsPresentation::setPresented(bool presented)
 {
     if (presented == m_presented)
         return;
+    // A palette cannot be shown without the store it acts for.
+    if (presented && !m_store)
+        return;
     m_presented = presented;
-    if (presented) {
-        if (!m_palette)
-            buildPalette();
-        if (m_anchor)
-            m_palette->move(m_anchor->mapToGlobal(QPoint(0, m_anchor->height() + 4)));
-        m_palette->show();
-    } else if (m_palette) {
-        m_palette->hide();
-    }
-    emit isPresentedChanged(m_presented);
+    if (!presented)
+        closePopup();
+    announce(presented);
+    emit isPresentedChanged(presented);
+    // Opened after the announcement: in presentation mode the registry
+    // withdraws the popup the moment it is shown, which closes the palette
+    // again and announces that in turn.
+    if (presented)
+        open();
 }
 
-void CompanionQuickActionsPresentation::choose(CompanionQuickAction action)
+void CompanionQuickActionsPresentation::open()
 {
-    // The selection may close the view the palette is attached to, and this
-    // presentation with it: close first, then report.
-    const auto selected = m_selected;
-    setPresented(false);
-    if (selected)
-        selected(action);
+    delete m_popup;
+    m_popup = new QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+    m_popup->setObjectName(QStringLiteral("PierLane.CompanionQuickActions"));
+    m_popup->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(m_popup);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPointer<CompanionQuickActionsPresentation> self(this);
+    m_palette = new CompanionQuickActionsPopover(
+        *m_store, m_origin, dark(),
+        [self] {
+            if (self)
+                self->setPresented(false);
+        },
+        [self](CompanionQuickAction action) {
+            if (!self)
+                return;
+            const auto selected = self->m_selected;
+            self->setPresented(false);
+            if (selected)
+                selected(action);
+        },
+        m_popup);
+    layout->addWidget(m_palette);
+    m_popup->adjustSize();
+    place();
+    m_popup->installEventFilter(this);
+    m_popup->show();
+    if (m_privacy)
+        m_privacy->registerWindow(m_popup);
+}
+
+void CompanionQuickActionsPresentation::closePopup()
+{
+    if (!m_popup)
+        return;
+    m_popup->removeEventFilter(this);
+    m_popup->hide();
+    // The palette may be the sender of the close: it goes once control is
+    // back in the event loop.
+    m_popup->deleteLater();
+    m_popup = nullptr;
+    m_palette = nullptr;
+}
+
+void CompanionQuickActionsPresentation::place()
+{
+    if (!m_anchor || !m_popup)
+        return;
+    const QSize size = m_popup->sizeHint();
+    const QPoint topLeft = m_anchor->mapToGlobal(QPoint(0, 0));
+    // The notch's palette hangs below the control, the dock's stands on it.
+    const bool below = m_origin == CompanionQuickActionsOrigin::notch;
+    QPoint at(topLeft.x() + (m_anchor->width() - size.width()) / 2,
+              below ? topLeft.y() + m_anchor->height() + 4 : topLeft.y() - size.height() - 4);
+    if (const QScreen* screen = m_anchor->screen()) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width() + 1)));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - size.height() + 1)));
+    }
+    m_popup->move(at);
 }
 
 bool CompanionQuickActionsPresentation::eventFilter(QObject* watched, QEvent* event)
 {
-    // A click outside closes the popup: the palette is then no longer presented.
-    if (watched == m_palette && event->type() == QEvent::Hide && m_presented) {
-        m_presented = false;
-        emit isPresentedChanged(false);
-    }
+    // A click outside closes the popup; presentation mode withdraws it; the
+    // view it hangs on hides: the palette is then no longer presented.
+    const bool hidden = event->type() == QEvent::Hide;
+    if (hidden && m_presented && (watched == m_popup || watched == m_anchor))
+        setPresented(false);
     return QObject::eventFilter(watched, event);
 }
 

@@ -34,15 +34,6 @@ QColor controlWhite(double opacity)
     return QColor::fromRgbF(1, 1, 1, float(opacity));
 }
 
-// Adds `amount` to each colour channel, as a brightness adjustment does.
-QColor brightened(const QColor& colour, double amount)
-{
-    if (amount <= 0)
-        return colour;
-    auto up = [amount](float c) { return float(std::min(1.0, c + amount)); };
-    return QColor::fromRgbF(up(colour.redF()), up(colour.greenF()), up(colour.blueF()), colour.alphaF());
-}
-
 // The named image among the application's resources, if there is one, or
 // the system's named template image of that name (the symbol catalog draws
 // those from the desktop's icon theme).
@@ -294,15 +285,15 @@ void CircularControl::paintPicture(QPainter& p, const Picture& picture) const
     p.translate(-frame.center());
 
     p.setPen(Qt::NoPen);
-    p.setBrush(brightened(WidgetStyle::mix(rest.fill, hovered.fill, hover), brightness));
+    p.setBrush(WidgetStyle::brightened(WidgetStyle::mix(rest.fill, hovered.fill, hover), brightness));
     p.drawEllipse(frame);
 
     const double edgeWidth = rest.edgeWidth;
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(brightened(WidgetStyle::mix(rest.edge, hovered.edge, hover), brightness), edgeWidth));
+    p.setPen(QPen(WidgetStyle::brightened(WidgetStyle::mix(rest.edge, hovered.edge, hover), brightness), edgeWidth));
     p.drawEllipse(frame.adjusted(edgeWidth / 2, edgeWidth / 2, -edgeWidth / 2, -edgeWidth / 2));
 
-    const QColor ink = brightened(rest.glyph, brightness);
+    const QColor ink = WidgetStyle::brightened(rest.glyph, brightness);
     if (!m_templateGlyph.isNull()) {
         const QSizeF box = templateFrame();
         const QRectF glyphFrame(frame.center().x() - box.width() / 2, frame.center().y() - box.height() / 2,

@@ -125,6 +125,14 @@ double radius(double height, double dockHeight, double dockRadius)
     return std::min(std::max(r, 0.0), std::max(height / 2, 0.0));
 }
 
+QColor brightened(const QColor& colour, double amount)
+{
+    if (!(amount > 0))
+        return colour;
+    auto up = [amount](float c) { return float(std::min(1.0, c + amount)); };
+    return QColor::fromRgbF(up(colour.redF()), up(colour.greenF()), up(colour.blueF()), colour.alphaF());
+}
+
 QColor withOpacity(QColor colour, double opacity)
 {
     opacity = std::isnan(opacity) ? 0 : std::clamp(opacity, 0.0, 1.0);

@@ -59,5 +59,8 @@ QColor withOpacity(QColor colour, double opacity);
 // The colour `t` of the way from `from` to `to`, every channel and the
 // opacity alike; `t` is clamped to 0...1.
 QColor mix(const QColor& from, const QColor& to, double t);
+// `colour` with `amount` added to each colour channel (each at most 1), as a
+// brightness adjustment does; the opacity is kept. No change for 0 or less.
+QColor brightened(const QColor& colour, double amount);
 
 } // namespace pierlane::WidgetStyle

@@ -7,6 +7,7 @@
 #include "dock/model/NotchPreferences.h"
 #include "platform/PermissionFocusSession.h"
 #include "widgets/kit/CompanionControlStyle.h"
+#include "dock/view/CompanionQuickActionsPopover.h"
 #include "dock/view/CompanionQuickActionsPresentation.h"
 #include "support/RecordingDeskTools.h"
 #include "tools/views/FileShelfWindowController.h"
@@ -524,6 +525,8 @@ TEST(DockProfilesPopover, CompanionMenuItemAsksTheNotchToOpen)
 TEST(DockProfilesPopover, QuickActionsButtonPresentsThePaletteAndAChoiceCloses)
 {
     PopoverHarness h;
+    testsupport::RecordingDeskTools tools;
+    h.store->deskTools = &tools;
     h.popover->show();
     CompanionButton* button = h.popover->quickActionsButton();
     EXPECT_EQ(button->text(), QStringLiteral("Quick actions…"));
@@ -535,13 +538,14 @@ TEST(DockProfilesPopover, QuickActionsButtonPresentsThePaletteAndAChoiceCloses)
     CompanionQuickActionsPresentation* presentation = h.popover->quickActions();
     EXPECT_EQ(presentation->origin(), CompanionQuickActionsOrigin::dock);
     ASSERT_NE(presentation->palette(), nullptr);
-    EXPECT_TRUE(presentation->palette()->isVisible());
-    EXPECT_EQ(presentation->list()->count(), int(availableQuickActions().size()));
+    EXPECT_TRUE(presentation->popup()->isVisible());
+    EXPECT_EQ(presentation->palette()->rows().size(), 13);
     EXPECT_EQ(h.closes, 0);
 
-    presentation->choose(CompanionQuickAction::pdf);
+    presentation->palette()->choose(CompanionQuickAction::pdf);
     EXPECT_FALSE(h.popover->quickActionsOpen());
-    EXPECT_FALSE(presentation->palette()->isVisible());
+    EXPECT_EQ(presentation->popup(), nullptr);
+    EXPECT_EQ(tools.calls, QStringList{"pdfWorkbench"});
     EXPECT_EQ(h.closes, 1);
 }
 
