@@ -155,6 +155,12 @@ void LocalUtilityModel::invalidate()
     update(m_status, kReady);
 }
 
+void LocalUtilityModel::cancelKeepingInputs()
+{
+    invalidate();
+    update(m_status, QStringLiteral("Cancelled. Inputs are unchanged."));
+}
+
 void LocalUtilityModel::setError(const std::optional<QString>& error)
 {
     update(m_error, error);

@@ -88,6 +88,9 @@ public:
     void chooseSource(LocalUtilityPanelHost& host);
     void saveResult(LocalUtilityPanelHost& host);
     void invalidate();
+    // The window's Cancel and close: invalidate(), then the status says the
+    // inputs stayed as they were.
+    void cancelKeepingInputs();
 
     // For the window: the error line and the status line.
     void setError(const std::optional<QString>& error);
