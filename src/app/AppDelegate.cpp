@@ -309,7 +309,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
             };
         recorder.floatingPanel.windowRole = m_environment.floatingPanelRole;
         recorder.floatingPanel.privacy = m_environment.overlayPrivacy;
-        m_deskTools = std::make_unique<DeskToolsHost>(std::move(recorder));
+        m_deskTools = std::make_unique<DeskToolsHost>(
+            std::move(recorder), m_environment.appearance, m_environment.pasteboard);
     }
     // The views below the shell open the desk tools' windows through the store.
     m_store->deskTools = m_deskTools.get();

@@ -103,6 +103,7 @@ class SettingsNavigation;
 class SettingsPageRegistry;
 class Spaces;
 class StatusMenu;
+class Pasteboard;
 class SystemAppearance;
 class SystemDock;
 class StatusWindowRole;
@@ -186,6 +187,9 @@ struct AppDelegateEnvironment {
     // The application root's source of dark or light and the accessibility
     // settings; absent: the store keeps an in-memory one.
     SystemAppearance* appearance = nullptr;
+    // The session's CLIPBOARD the desk tools copy their results to;
+    // absent: each tool copies into a clipboard of this process only.
+    Pasteboard* pasteboard = nullptr;
     std::shared_ptr<GlobalHotKeys> hotKeys;           // the X11 hot keys, or none available
     std::shared_ptr<LoginItem> loginItem;             // the XDG autostart entry
     // The system Dock's preferences domain the Default profile mirrors (the

@@ -293,6 +293,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_environment.notifications = m_notifications.get();
     m_environment.defaults = m_defaults.get();
     m_environment.appearance = m_appearance.get();
+    m_environment.pasteboard = m_clipboardPasteboard.get();
     m_environment.systemDock = m_systemDock.get();
     m_environment.defaultApplications = m_defaultApplications.get();
     m_environment.workspace = m_workspace.get();

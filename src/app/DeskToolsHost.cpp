@@ -3,7 +3,7 @@
 #include "clipboard/views/ClipboardManagerWindowController.h"
 #include "recorder/RecorderWindowController.h"
 #include "tools/views/FileShelfWindowController.h"
-#include "tools/LocalUtilityWindowController.h"
+#include "tools/views/LocalUtilityWindowController.h"
 #include "tools/OCRWindowController.h"
 #include "tools/PDFWorkbenchWindowController.h"
 #include "tools/PresentationPDFWindowController.h"
@@ -11,10 +11,11 @@
 
 namespace pierlane {
 
-DeskToolsHost::DeskToolsHost(RecorderWindowController::Services recorder)
+DeskToolsHost::DeskToolsHost(
+    RecorderWindowController::Services recorder, SystemAppearance* appearance, Pasteboard* pasteboard)
     : m_recorder(std::make_unique<RecorderWindowController>(std::move(recorder)))
     , m_textRecognition(std::make_unique<OCRWindowController>())
-    , m_localUtilities(std::make_unique<LocalUtilityWindowController>())
+    , m_localUtilities(std::make_unique<LocalUtilityWindowController>(appearance, pasteboard))
     , m_pdfWorkbench(std::make_unique<PDFWorkbenchWindowController>())
     , m_teleprompter(std::make_unique<TeleprompterWindowController>())
     , m_presentationPDF(std::make_unique<PresentationPDFWindowController>())

@@ -20,14 +20,20 @@ class ClipboardManagerWindowController;
 class FileShelfWindowController;
 class LocalUtilityWindowController;
 class OCRWindowController;
+class Pasteboard;
 class PDFWorkbenchWindowController;
 class PresentationPDFWindowController;
+class SystemAppearance;
 class TeleprompterWindowController;
 
 class DeskToolsHost final : public DeskTools {
 public:
-    // `recorder`: what the recorder window and its editor work with.
-    explicit DeskToolsHost(RecorderWindowController::Services recorder);
+    // `recorder`: what the recorder window and its editor work with. The
+    // tools draw with `appearance` and copy to `pasteboard` (the session's
+    // CLIPBOARD); both outlive the host, and without them each tool keeps an
+    // in-memory one.
+    explicit DeskToolsHost(RecorderWindowController::Services recorder, SystemAppearance* appearance = nullptr,
+        Pasteboard* pasteboard = nullptr);
     ~DeskToolsHost() override;
 
     DeskToolsHost(const DeskToolsHost&) = delete;

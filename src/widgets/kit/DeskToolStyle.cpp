@@ -100,6 +100,12 @@ QColor raised()
     return colour;
 }
 
+QColor sidebar()
+{
+    static const QColor colour = QColor::fromRgbF(0, 0, 0, 0.18f);
+    return colour;
+}
+
 QColor canvas()
 {
     static const QColor colour = QColor::fromRgbF(1, 1, 1, 0.018f);

@@ -61,6 +61,8 @@ QColor primary();
 QColor separator();
 // The fill of inset fields: black at 0.2.
 QColor inset();
+// Side and input panes: black at 0.18.
+QColor sidebar();
 // A chosen row: the accent at 0.12.
 QColor selection();
 // A hovered row, and the hover fill of plain action buttons: white at 0.085.

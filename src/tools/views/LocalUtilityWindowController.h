@@ -1,0 +1,59 @@
+#pragma once
+
+// The Local utilities window: one window and one model for the life of the
+// process. Closing the window hides it and cancels the model's work; the
+// next show() brings back the same window with the same inputs.
+
+#include <QObject>
+
+#include <memory>
+
+class QWidget;
+
+namespace pierlane {
+
+class LocalUtilityModel;
+class LocalUtilityView;
+class Pasteboard;
+class SystemAppearance;
+
+class LocalUtilityWindowController : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int initialWidth = 900;
+    static constexpr int initialHeight = 620;
+    static constexpr int minimumWidth = 500;
+    static constexpr int minimumHeight = 460;
+
+    // `appearance` and `pasteboard` (the session's CLIPBOARD) outlive the
+    // controller; without them the window follows a default appearance and
+    // copies into a clipboard of this process only.
+    explicit LocalUtilityWindowController(SystemAppearance* appearance = nullptr, Pasteboard* pasteboard = nullptr,
+        QObject* parent = nullptr);
+    ~LocalUtilityWindowController() override;
+
+    // Shows the window, creating it on the first call, and brings it to the front.
+    void show();
+
+    LocalUtilityModel& model() const { return *m_model; }
+    // The window once shown; none before.
+    QWidget* window() const { return m_window.get(); }
+    LocalUtilityView* view() const { return m_view; }
+
+private:
+    class Panels;
+    class Window;
+    void windowWillClose();
+
+    std::unique_ptr<SystemAppearance> m_ownAppearance;
+    std::unique_ptr<Pasteboard> m_ownPasteboard;
+    SystemAppearance* m_appearance;
+    Pasteboard* m_pasteboard;
+    std::unique_ptr<LocalUtilityModel> m_model;
+    std::unique_ptr<Panels> m_panels;
+    std::unique_ptr<QWidget> m_window;
+    LocalUtilityView* m_view = nullptr;
+};
+
+} // namespace pierlane

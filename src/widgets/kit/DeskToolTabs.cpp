@@ -1,0 +1,83 @@
+#include "widgets/kit/DeskToolTabs.h"
+
+#include "widgets/kit/DeskToolStyle.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace pierlane {
+
+DeskToolTab::DeskToolTab(const QString& title, QWidget* parent)
+    : CompanionButton(CompanionControlStyle{true, Qt::white, 0, std::nullopt}, parent)
+{
+    setText(title);
+    setAccessibleName(title);
+    setLabelPadding(10);
+    setFixedHeight(32);
+    setSelected(false);
+}
+
+void DeskToolTab::setSelected(bool selected)
+{
+    m_selected = selected;
+    QFont font = this->font();
+    font.setPointSizeF(12);
+    font.setWeight(selected ? QFont::Medium : QFont::Normal);
+    setFont(font);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::ButtonText, selected ? QColor(255, 255, 255, 217) : QColor(255, 255, 255, 140));
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::ButtonText));
+    setPalette(palette);
+    // The selected tab alone carries the selected trait.
+    setCheckable(true);
+    setChecked(selected);
+    updateGeometry();
+    update();
+}
+
+void DeskToolTab::paintEvent(QPaintEvent* event)
+{
+    CompanionButton::paintEvent(event);
+    if (!m_selected)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bar(underlineInset, height() - underlineHeight, width() - 2 * underlineInset, underlineHeight);
+    QPainterPath capsule;
+    capsule.addRoundedRect(bar, underlineHeight / 2, underlineHeight / 2);
+    painter.fillPath(capsule, DeskToolStyle::accent());
+}
+
+DeskToolTabs::DeskToolTabs(const QStringList& titles, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    for (int i = 0; i < titles.size(); ++i) {
+        auto* tab = new DeskToolTab(titles[i], this);
+        // A click reports the tab; the selection is the owner's to set, so a
+        // click never toggles the look on its own.
+        connect(tab, &QAbstractButton::clicked, this, [this, i] {
+            setCurrentIndex(m_current);
+            emit tabClicked(i);
+        });
+        row->addWidget(tab);
+        m_tabs.append(tab);
+    }
+}
+
+void DeskToolTabs::setCurrentIndex(int index)
+{
+    m_current = index;
+    for (int i = 0; i < m_tabs.size(); ++i)
+        m_tabs[i]->setSelected(i == index);
+}
+
+DeskToolTab* DeskToolTabs::tab(int index) const
+{
+    return index >= 0 && index < m_tabs.size() ? m_tabs[index] : nullptr;
+}
+
+} // namespace pierlane
