@@ -620,6 +620,8 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("wand.and.stars"), QStringLiteral("tools-check-spelling-symbolic")},
         {QStringLiteral("captions.bubble"), QStringLiteral("media-view-subtitles-symbolic")},
         {QStringLiteral("scissors"), QStringLiteral("edit-cut-symbolic")},
+        {QStringLiteral("info.circle"), QStringLiteral("dialog-information-symbolic")},
+        {QStringLiteral("checkmark.circle"), QStringLiteral("emblem-ok-symbolic")},
         {QStringLiteral("film"), QStringLiteral("video-x-generic-symbolic")},
         {QStringLiteral("plus.magnifyingglass"), QStringLiteral("zoom-in-symbolic")},
         {QStringLiteral("square.3.layers.3d"), QStringLiteral("view-paged-symbolic")},
