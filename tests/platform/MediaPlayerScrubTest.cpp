@@ -142,6 +142,31 @@ struct ScrubBench {
 };
 
 // Until the worker has made nothing new for a while.
+void settleWorker(const ScrubBench& bench);
+
+// A player of the bench's item whose pictures pass a gate.
+struct GatedScrub {
+    ScrubBench bench;
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    MediaPlayer player{bench.reader, bench.stretch, nullptr};
+
+    // Shows frame 0, lets the frames after it be cached and closes the gate.
+    bool standAtTheStart()
+    {
+        MediaPlayerItem item = bench.item();
+        item.videoComposition.customVideoCompositor = [gate = gate, made = bench.made] {
+            return std::make_unique<GatedCompositor>(gate, made);
+        };
+        player.replaceCurrentItem(item);
+        if (!waitUntil([&] { return MemoryMediaAssetReader::frameNumber(player.currentFrame()) == 0; }))
+            return false;
+        settleWorker(bench);
+        gate->close();
+        return true;
+    }
+};
+
+
 void settleWorker(const ScrubBench& bench)
 {
     int last = -1;
@@ -291,30 +316,23 @@ TEST(MediaPlayerScrub, APictureOvertakenWhileMadeStandsInWhenNearTheNewerSeek)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScrubBench bench;
-        auto gate = std::make_shared<Gate>();
-        MediaPlayerItem item = bench.item();
-        item.videoComposition.customVideoCompositor = [gate, made = bench.made] {
-            return std::make_unique<GatedCompositor>(gate, made);
-        };
-        MediaPlayer player(bench.reader, bench.stretch, nullptr);
-        player.replaceCurrentItem(item);
-        ASSERT_TRUE(waitUntil([&] { return frameShown(player) == 0; }));
-        settleWorker(bench);
-        gate->close();
+        GatedScrub scrub;
+        ASSERT_TRUE(scrub.standAtTheStart());
+        MediaPlayer& player = scrub.player;
+        Gate& gate = *scrub.gate;
         std::optional<bool> overtaken;
         player.seek(scrubTime(2), [&](bool done) { overtaken = done; });
-        ASSERT_TRUE(waitUntil([&] { return gate->waiting() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return gate.waiting() == 1; }));
         std::optional<bool> newest;
         player.seek(c.newer, [&](bool done) { newest = done; });
         EXPECT_EQ(overtaken, std::optional<bool>(false));
-        gate->letOneThrough();
+        gate.letOneThrough();
         // The newer picture waits at the gate while the overtaken one lands.
-        ASSERT_TRUE(waitUntil([&] { return gate->waiting() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return gate.waiting() == 1; }));
         spinFor(50);
         EXPECT_EQ(frameShown(player), c.shownMeanwhile);
         EXPECT_FALSE(newest.has_value());
-        gate->open();
+        gate.open();
         ASSERT_TRUE(waitUntil([&] { return newest.has_value(); }));
         EXPECT_EQ(newest, std::optional<bool>(true));
         EXPECT_EQ(frameShown(player), c.newerFrame);
@@ -323,24 +341,17 @@ TEST(MediaPlayerScrub, APictureOvertakenWhileMadeStandsInWhenNearTheNewerSeek)
 
 TEST(MediaPlayerScrub, AnOvertakenPictureNeverReplacesANewerOneAlreadyShown)
 {
-    ScrubBench bench;
-    auto gate = std::make_shared<Gate>();
-    MediaPlayerItem item = bench.item();
-    item.videoComposition.customVideoCompositor = [gate, made = bench.made] {
-        return std::make_unique<GatedCompositor>(gate, made);
-    };
-    MediaPlayer player(bench.reader, bench.stretch, nullptr);
-    player.replaceCurrentItem(item);
-    ASSERT_TRUE(waitUntil([&] { return frameShown(player) == 0; }));
-    settleWorker(bench);
-    gate->close();
+    GatedScrub scrub;
+    ASSERT_TRUE(scrub.standAtTheStart());
+    MediaPlayer& player = scrub.player;
+    Gate& gate = *scrub.gate;
     player.seek(scrubTime(2));
-    ASSERT_TRUE(waitUntil([&] { return gate->waiting() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return gate.waiting() == 1; }));
     // Frame 2 is cached: its seek lands while frame 60 is still being made.
     ASSERT_EQ(seekLanding(player, scrubTime(2, 30)), std::optional<bool>(true));
     EXPECT_EQ(frameShown(player), 2);
-    gate->open();
-    settleWorker(bench);
+    gate.open();
+    settleWorker(scrub.bench);
     EXPECT_EQ(frameShown(player), 2);
     EXPECT_EQ(player.currentFrameTime(), scrubTime(2, 30));
 }
