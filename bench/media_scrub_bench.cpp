@@ -1,14 +1,18 @@
-// Scrubbing the preview player over a 2-minute 1920x1080 H.264 clip at 30
-// frames a second (a key frame every 2 s), read by the FFmpeg reader: a drag
+// Scrubbing the preview player over a 10-minute 1920x1080 H.264 take at 30
+// frames a second written as the recorder writes one (veryfast, no B frames,
+// a key frame every second, a fragment from every key frame on), read by
+// the FFmpeg reader: a drag
 // of the playhead, one move every 16 ms (a pointer at 60 Hz), 24 moves of
 // 0.2 s forward and the same 24 back, and frame steps after a landed seek.
 // Counters: how many moves showed a frame of their new place (within 0.1 s
 // of it) within 33 ms, of all and of those on the way back, the 95th percentile of that wait (a move that never
 // showed one counts as 2 s), the wait for the exact frame once the drag
-// stops; for steps, the 95th percentile of the wait for the next and the
-// previous frame. Each iteration starts with a fresh item (nothing cached)
-// at a random place. The clip is made once by ffmpeg in a temporary folder
-// (or named by PIERLANE_SCRUB_CLIP).
+// stops, and the most the frame cache held; for steps, the 95th percentile
+// of the wait for the next and the previous frame. Each iteration starts
+// with a fresh item (nothing cached) at a random place. The peer: ffmpeg
+// making the exact frame at a random time (`-ss t -frames:v 1`), a process
+// a seek. The clip is made once by ffmpeg in a temporary folder (or named
+// by PIERLANE_SCRUB_CLIP).
 //
 // Run with --benchmark_enable_random_interleaving=true beside the build to
 // compare with, so that both see the same load.
@@ -36,7 +40,7 @@ using namespace pierlane;
 
 namespace {
 
-constexpr double clipSeconds = 120;
+constexpr double clipSeconds = 600;
 constexpr int moves = 24;
 constexpr double moveSeconds = 0.2;
 constexpr int moveIntervalMs = 16;
@@ -56,9 +60,11 @@ const QString& clip()
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral("ffmpeg"),
                      {"-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-t",
-                      QString::number(clipSeconds), "-c:v", "libx264", "-preset", "veryfast", "-g", "60", "-pix_fmt",
-                      "yuv420p", file});
-        ffmpeg.waitForFinished(600000);
+                      QString::number(clipSeconds), "-c:v", "libx264", "-preset", "veryfast", "-g", "30", "-bf", "0",
+                      "-b:v", "10M", "-pix_fmt", "yuv420p", "-colorspace", "bt709", "-color_primaries", "bt709",
+                      "-color_trc", "bt709", "-movflags", "frag_keyframe+empty_moov+default_base_moof",
+                      "-frag_duration", "1000000", file});
+        ffmpeg.waitForFinished(1800000);
         return file;
     }();
     return path;
@@ -138,6 +144,7 @@ void BM_PlayerScrubDrag(benchmark::State& state)
     int fast = 0;
     int fastBack = 0;
     int total = 0;
+    qint64 cachePeak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const double from = start(random);
@@ -160,6 +167,7 @@ void BM_PlayerScrubDrag(benchmark::State& state)
         const auto connection = QObject::connect(&bench.player, &MediaPlayer::currentFrameChanged, [&] {
             const double shown = bench.player.currentFrameTime().seconds();
             const qint64 now = clock.nsecsElapsed();
+            cachePeak = std::max(cachePeak, bench.player.cachedFrameBytes());
             for (std::size_t i = 0; i < targets.size(); ++i) {
                 if (askedAt[i] >= 0 && shownAfter[i] < 0 && std::abs(shown - targets[i]) <= nearSeconds)
                     shownAfter[i] = double(now - askedAt[i]) / 1e6;
@@ -179,6 +187,7 @@ void BM_PlayerScrubDrag(benchmark::State& state)
         waitFor([&] { return landed.has_value(); });
         exactWaits.push_back(double(clock.nsecsElapsed() - stopped) / 1e6);
         QObject::disconnect(connection);
+        cachePeak = std::max(cachePeak, bench.player.cachedFrameBytes());
         for (std::size_t i = 0; i < shownAfter.size(); ++i) {
             const double wait = shownAfter[i];
             waits.push_back(wait < 0 ? missedMs : wait);
@@ -193,6 +202,7 @@ void BM_PlayerScrubDrag(benchmark::State& state)
     state.counters["back_within_33ms_pct"] = total ? 100.0 * fastBack / (total / 2) : 0;
     state.counters["new_place_p95_ms"] = percentile95(waits);
     state.counters["exact_after_drag_p95_ms"] = percentile95(exactWaits);
+    state.counters["frame_cache_peak_MB"] = double(cachePeak) / (1 << 20);
 }
 BENCHMARK(BM_PlayerScrubDrag)->Unit(benchmark::kMillisecond)->Iterations(12);
 
@@ -232,6 +242,32 @@ void BM_PlayerFrameStep(benchmark::State& state)
     state.counters["step_back_p95_ms"] = percentile95(backward);
 }
 BENCHMARK(BM_PlayerFrameStep)->Unit(benchmark::kMillisecond)->Iterations(12);
+
+// The peer: one ffmpeg process per exact frame, its output thrown into a
+// temporary folder.
+void BM_FfmpegExactSeekPeer(benchmark::State& state)
+{
+    const QString source = clip();
+    QTemporaryDir output;
+    std::mt19937 random(13);
+    std::uniform_real_distribution<double> at(1, clipSeconds - 1);
+    std::vector<double> seeks;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-nostdin", "-v", "error", "-y", "-ss", QString::number(at(random), 'f', 3), "-i", source,
+                      "-frames:v", "1", output.filePath(QStringLiteral("frame.png"))});
+        if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
+            state.SkipWithError("ffmpeg made no frame");
+            return;
+        }
+        seeks.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    state.counters["peer_exact_seek_p95_ms"] = percentile95(seeks);
+}
+BENCHMARK(BM_FfmpegExactSeekPeer)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace
 

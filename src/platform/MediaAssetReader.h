@@ -41,6 +41,12 @@ struct MediaVideoReadSettings {
     // Not empty: pictures larger than this on either side are scaled down,
     // keeping their proportions, to fit inside it. Empty: the natural size.
     QSize maximumSize;
+    // Not zero: the decoded pictures (before conversion) passed or read
+    // since the last seek back to a key frame are kept, the latest up to
+    // this many bytes, so that a seek back among them decodes nothing again
+    // (a scrub back and forth over a second stays among them). A backend
+    // whose seeks cost nothing may ignore it.
+    qint64 keptDecodedBytes = 0;
 };
 
 // Pictures of one video track in presentation order, in the track's own

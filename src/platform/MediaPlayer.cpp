@@ -29,6 +29,10 @@ constexpr int mixChannels = 2;
 constexpr qint64 audioLeadFrames = mixSampleRate / 10;
 constexpr int audioChunkFrames = 1024;
 constexpr int tickMilliseconds = 5;
+// The frames after a landed picture are made once nothing new was asked for
+// this long: a drag asks every 16 ms or so, and a cache frame being made
+// would hold up its next move.
+constexpr auto cacheAheadQuiet = std::chrono::milliseconds(25);
 
 const MediaTime zeroTime = MediaTime::fromRational(0, MediaTime::renderTimescale);
 
@@ -55,11 +59,15 @@ public:
     {
         const auto* instruction
             = dynamic_cast<const MediaVideoCompositionInstruction*>(request->videoCompositionInstruction().get());
-        QImage frame = request->newFrame();
         if (!instruction) {
             request->finishWithError(QStringLiteral("The video could not be composed."));
             return;
         }
+        if (std::optional<QImage> whole = wholeSource(*request, *instruction)) {
+            request->finish(std::move(*whole));
+            return;
+        }
+        QImage frame = request->newFrame();
         QPainter painter(&frame);
         painter.fillRect(frame.rect(), instruction->backgroundColor());
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -75,6 +83,21 @@ public:
         request->finish(std::move(frame));
     }
     void cancelAllPendingRequests() override {}
+
+private:
+    // A single unturned layer whose opaque picture fills the frame is the
+    // frame, pixel for pixel: it is passed on without drawing it again.
+    static std::optional<QImage> wholeSource(const MediaVideoCompositionRequest& request,
+                                             const MediaVideoCompositionInstruction& instruction)
+    {
+        const auto& layers = instruction.layerInstructions();
+        if (layers.size() != 1 || !layers.front().transform(request.compositionTime()).isIdentity())
+            return std::nullopt;
+        std::optional<QImage> source = request.sourceFrame(layers.front().trackID());
+        if (!source || source->format() != QImage::Format_RGB32 || source->size() != request.renderSize())
+            return std::nullopt;
+        return source;
+    }
 };
 
 // What each track of `asset` shows at `time`: a composition says it; a file
@@ -218,10 +241,14 @@ struct MediaPlayer::Pipeline {
             std::vector<quint64> overtaken;
             {
                 std::unique_lock lock(mutex);
-                wake.wait(lock, [this] {
-                    return stopping || !exact.empty() || (playing && ahead < readAheadFrames)
-                        || (!playing && !cacheJobs.empty());
-                });
+                while (!stopping && exact.empty() && !(playing && ahead < readAheadFrames)) {
+                    if (playing || cacheJobs.empty())
+                        wake.wait(lock);
+                    else if (std::chrono::steady_clock::now() < cacheNotBefore)
+                        wake.wait_until(lock, cacheNotBefore);
+                    else
+                        break;
+                }
                 if (stopping)
                     return;
                 if (!exact.empty()) {
@@ -273,6 +300,7 @@ struct MediaPlayer::Pipeline {
                 // or a short scrub finds them ready.
                 std::lock_guard lock(mutex);
                 if (exact.empty() && !playing) {
+                    cacheNotBefore = std::chrono::steady_clock::now() + cacheAheadQuiet;
                     for (int i = 1; i <= cacheAheadFrames; ++i) {
                         const MediaTime next = frameStart(frameIndex(job.time, frame) + i, frame);
                         if (next < duration)
@@ -285,15 +313,32 @@ struct MediaPlayer::Pipeline {
         }
     }
 
+    // Whether `time` lies past the picture after the current one, so that
+    // reading the pictures one by one would convert pictures never shown:
+    // the reader's seek gets there without (it decodes on from where it
+    // stands when that is quicker than going back to a key frame).
+    static bool pastNext(const TrackReader& track, MediaTime time)
+    {
+        const MediaDecodedVideoFrame& last = track.next ? *track.next : *track.current;
+        if (!last.duration.isNumeric() || last.duration.value <= 0)
+            return (time - last.presentationTime).seconds() > 1.0;
+        // Without the next picture yet, the current one's length stands in
+        // for the next one's.
+        const MediaTime end = last.presentationTime + last.duration;
+        return track.next ? time >= end : time >= end + last.duration;
+    }
+
     QImage sourcePicture(const MediaCompositionSourceTime& shown)
     {
         const auto key = std::make_pair(shown.source->path(), shown.sourceTrackID);
         TrackReader& track = readers[key];
         const MediaTime time = shown.sourceTime;
-        const bool far = track.current && (time - track.current->presentationTime).seconds() > 1.0;
-        if (!track.reader || !track.current || time < track.current->presentationTime || far) {
-            if (!track.reader)
-                track.reader = reader.openVideo(*shown.source, shown.sourceTrackID, time);
+        if (!track.reader || !track.current || time < track.current->presentationTime || pastNext(track, time)) {
+            if (!track.reader) {
+                MediaVideoReadSettings settings;
+                settings.keptDecodedBytes = keptDecodedBytes;
+                track.reader = reader.openVideo(*shown.source, shown.sourceTrackID, time, settings);
+            }
             else
                 track.reader->seek(time);
             track.current = track.reader->nextFrame();
@@ -434,8 +479,10 @@ struct MediaPlayer::Pipeline {
     std::condition_variable wake;
     std::atomic<bool> stopping = false;
     std::deque<Job> exact;
-    // Frames made for the cache only, after the last exact one.
+    // Frames made for the cache only, after the last exact one, from
+    // cacheNotBefore on.
     std::deque<Job> cacheJobs;
+    std::chrono::steady_clock::time_point cacheNotBefore;
     bool playing = false;
     quint64 playRun = 0;
     MediaTime playNext = zeroTime;
@@ -643,9 +690,11 @@ void MediaPlayer::requestFrame(MediaTime time, quint64 seekToken)
         return;
     ++m_requestSerial;
     const MediaTime at = snapped(time);
+    m_requestedTime = at;
     // A picture of the cache needs no decoding; a seek's still lands later,
     // as every seek does.
     if (const QImage* cached = cachedFrame(at); cached && seekToken == 0) {
+        m_shownSerial = m_requestSerial;
         show(at, *cached);
         return;
     }
@@ -853,12 +902,21 @@ void MediaPlayer::onFrame(quint64 generation, FrameResult result)
         return;
     }
     cacheFrame(result.time, result.image);
-    // A picture a newer request overtook is not shown: the newer one comes.
+    // A picture a newer request overtook lands nowhere: the newer one comes.
+    // While it decodes, the overtaken picture stands in for it when it is
+    // near and nothing newer is shown yet: a drag shows the places it
+    // passes instead of the frame it started from.
     if (result.serial < m_requestSerial) {
         if (result.seekToken != 0)
             finishSeeks(false, result.seekToken);
+        if (!result.image.isNull() && m_rate <= 0 && result.serial > m_shownSerial
+            && std::abs((result.time - m_requestedTime).seconds()) <= standInSeconds) {
+            m_shownSerial = result.serial;
+            show(result.time, result.image);
+        }
         return;
     }
+    m_shownSerial = result.serial;
     if (!result.image.isNull())
         show(result.time, result.image);
     if (result.seekToken != 0 && m_seeks.count(result.seekToken)) {

@@ -18,7 +18,8 @@
 // after each (made while nothing else is asked, so a step forward is
 // instant). A seek to a cached frame lands without decoding; any other
 // shows the nearest cached frame (within standInSeconds) at once while the
-// exact one decodes. Playing stops at the forward playback end time when
+// exact one decodes, and so does a picture that was being made when a newer
+// request overtook it (the places a drag passes show on the way). Playing stops at the forward playback end time when
 // one is set, else at the end of the asset, and then says playbackEnded().
 // Times come to periodic observers on the main thread at their interval
 // while playing, and whenever time jumps (a seek lands, a step, a stop).
@@ -74,6 +75,10 @@ public:
     static constexpr int cacheAheadFrames = 3;
     // The most the frame cache holds, in bytes of its pictures.
     static constexpr qint64 frameCacheBytes = qint64(256) << 20;
+    // The decoded pictures each source reader keeps for seeks back among
+    // them (about a second of 1080p 4:2:0: the pictures back to the key
+    // frame of a take).
+    static constexpr qint64 keptDecodedBytes = qint64(96) << 20;
     // A cached frame this far from a seek's target (or nearer) stands in
     // for it while the exact one decodes.
     static constexpr double standInSeconds = 2.0;
@@ -217,6 +222,10 @@ private:
     // overtaken.
     quint64 m_requestSerial = 0;
     std::map<quint64, SeekCompletion> m_seeks;
+    // The request whose own picture is shown (a stand-in of the cache does
+    // not count), and where the newest request asked to be.
+    quint64 m_shownSerial = 0;
+    MediaTime m_requestedTime = MediaTime::invalid();
 
     // Frames of the current item by their index on its frame grid.
     std::map<qint64, QImage> m_cache;

@@ -1,7 +1,8 @@
 // Scrubbing the preview player: only the newest picture asked for is made,
 // frames near the playhead are kept in a bounded cache, a seek to a cached
 // frame lands without composing anything, and any other seek shows the
-// nearest cached frame while the exact one is made.
+// nearest cached frame while the exact one is made, or the picture a newer
+// seek overtook while it was being made, when it is near the newer one.
 
 #include "platform/MediaPlayer.h"
 
@@ -13,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 using namespace pierlane;
@@ -49,6 +53,66 @@ private:
     std::shared_ptr<std::atomic<int>> m_made;
 };
 
+// Lets pictures be composed one at a time while closed.
+class Gate {
+public:
+    void pass()
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_waiting;
+        m_changed.wait(lock, [this] { return m_permits > 0; });
+        --m_waiting;
+        if (m_permits != INT_MAX)
+            --m_permits;
+    }
+    void close() { set(0); }
+    void open() { set(INT_MAX); }
+    void letOneThrough()
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_permits;
+        m_changed.notify_all();
+    }
+    int waiting()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_waiting;
+    }
+
+private:
+    void set(int permits)
+    {
+        std::lock_guard lock(m_mutex);
+        m_permits = permits;
+        m_changed.notify_all();
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_permits = INT_MAX;
+    int m_waiting = 0;
+};
+
+// Counts and draws as FrameCountingCompositor, each picture once the gate
+// lets it through.
+class GatedCompositor final : public MediaVideoCompositor {
+public:
+    GatedCompositor(std::shared_ptr<Gate> gate, std::shared_ptr<std::atomic<int>> made)
+        : m_gate(std::move(gate))
+        , m_inner(std::move(made))
+    {
+    }
+    void startRequest(std::shared_ptr<MediaVideoCompositionRequest> request) override
+    {
+        m_gate->pass();
+        m_inner.startRequest(std::move(request));
+    }
+    void cancelAllPendingRequests() override { m_gate->open(); }
+
+private:
+    std::shared_ptr<Gate> m_gate;
+    FrameCountingCompositor m_inner;
+};
+
 struct ScrubBench {
     MemoryMediaAssetReader reader;
     MemoryMediaAudioTimeStretch stretch;
@@ -78,6 +142,31 @@ struct ScrubBench {
 };
 
 // Until the worker has made nothing new for a while.
+void settleWorker(const ScrubBench& bench);
+
+// A player of the bench's item whose pictures pass a gate.
+struct GatedScrub {
+    ScrubBench bench;
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    MediaPlayer player{bench.reader, bench.stretch, nullptr};
+
+    // Shows frame 0, lets the frames after it be cached and closes the gate.
+    bool standAtTheStart()
+    {
+        MediaPlayerItem item = bench.item();
+        item.videoComposition.customVideoCompositor = [gate = gate, made = bench.made] {
+            return std::make_unique<GatedCompositor>(gate, made);
+        };
+        player.replaceCurrentItem(item);
+        if (!waitUntil([&] { return MemoryMediaAssetReader::frameNumber(player.currentFrame()) == 0; }))
+            return false;
+        settleWorker(bench);
+        gate->close();
+        return true;
+    }
+};
+
+
 void settleWorker(const ScrubBench& bench)
 {
     int last = -1;
@@ -207,4 +296,62 @@ TEST(MediaPlayerScrub, ANewItemStartsWithAnEmptyCache)
     ASSERT_GT(player.cachedFrameBytes(), 0);
     player.replaceCurrentItem(std::nullopt);
     EXPECT_EQ(player.cachedFrameBytes(), 0);
+}
+
+TEST(MediaPlayerScrub, APictureOvertakenWhileMadeStandsInWhenNearTheNewerSeek)
+{
+    struct Case {
+        const char* name;
+        MediaTime newer;
+        int newerFrame;
+        // What shows once the overtaken picture (frame 60, at 2 s) is made.
+        int shownMeanwhile;
+    };
+    const Case cases[] = {
+        // Half a second on: the overtaken picture is near, and shows.
+        {"near", scrubTime(5, 2), 75, 60},
+        // Six seconds on: it is not; the cache's stand-in for 2 s (frame 3,
+        // cached after the first picture) stays.
+        {"far", scrubTime(8), 240, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GatedScrub scrub;
+        ASSERT_TRUE(scrub.standAtTheStart());
+        MediaPlayer& player = scrub.player;
+        Gate& gate = *scrub.gate;
+        std::optional<bool> overtaken;
+        player.seek(scrubTime(2), [&](bool done) { overtaken = done; });
+        ASSERT_TRUE(waitUntil([&] { return gate.waiting() == 1; }));
+        std::optional<bool> newest;
+        player.seek(c.newer, [&](bool done) { newest = done; });
+        EXPECT_EQ(overtaken, std::optional<bool>(false));
+        gate.letOneThrough();
+        // The newer picture waits at the gate while the overtaken one lands.
+        ASSERT_TRUE(waitUntil([&] { return gate.waiting() == 1; }));
+        spinFor(50);
+        EXPECT_EQ(frameShown(player), c.shownMeanwhile);
+        EXPECT_FALSE(newest.has_value());
+        gate.open();
+        ASSERT_TRUE(waitUntil([&] { return newest.has_value(); }));
+        EXPECT_EQ(newest, std::optional<bool>(true));
+        EXPECT_EQ(frameShown(player), c.newerFrame);
+    }
+}
+
+TEST(MediaPlayerScrub, AnOvertakenPictureNeverReplacesANewerOneAlreadyShown)
+{
+    GatedScrub scrub;
+    ASSERT_TRUE(scrub.standAtTheStart());
+    MediaPlayer& player = scrub.player;
+    Gate& gate = *scrub.gate;
+    player.seek(scrubTime(2));
+    ASSERT_TRUE(waitUntil([&] { return gate.waiting() == 1; }));
+    // Frame 2 is cached: its seek lands while frame 60 is still being made.
+    ASSERT_EQ(seekLanding(player, scrubTime(2, 30)), std::optional<bool>(true));
+    EXPECT_EQ(frameShown(player), 2);
+    gate.open();
+    settleWorker(scrub.bench);
+    EXPECT_EQ(frameShown(player), 2);
+    EXPECT_EQ(player.currentFrameTime(), scrubTime(2, 30));
 }

@@ -26,6 +26,7 @@ extern "C" {
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace pierlane {
@@ -329,6 +330,19 @@ public:
         m_badPackets = 0;
     }
 
+    // The timestamp of the last key frame at or before `timestamp` that the
+    // demuxer's index knows, if it knows one.
+    std::optional<int64_t> indexedKeyFrameAtOrBefore(int64_t timestamp) const
+    {
+        const int found = av_index_search_timestamp(m_stream, timestamp, AVSEEK_FLAG_BACKWARD);
+        if (found < 0)
+            return std::nullopt;
+        const AVIndexEntry* entry = avformat_index_get_entry(m_stream, found);
+        if (!entry || !(entry->flags & AVINDEX_KEYFRAME))
+            return std::nullopt;
+        return entry->timestamp;
+    }
+
     static int64_t timestampOfFrame(const AVFrame* frame)
     {
         return frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
@@ -426,16 +440,16 @@ public:
             m_ended = true;
             return std::nullopt;
         }
-        FramePointer frame = std::move(m_queue.front().second);
         const int64_t timestamp = m_queue.front().first;
-        m_queue.pop_front();
+        const QImage image = picture(m_queue.front().second.get());
+        keepFront();
         const MediaTime at = m_decoder.timeOf(timestamp);
         MediaTime duration = m_frameDuration;
         if (!m_queue.empty() && m_queue.front().first > timestamp)
             duration = m_decoder.timeOf(m_queue.front().first) - at;
         else if (m_queue.empty() && m_end.isNumeric() && at < m_end)
             duration = m_end - at;
-        return MediaDecodedVideoFrame{picture(frame.get()), at, duration};
+        return MediaDecodedVideoFrame{image, at, duration};
     }
 
     void seek(MediaTime time) override
@@ -462,11 +476,42 @@ private:
         }
     }
 
+    // Whether the picture at `timestamp` is reached sooner by decoding on
+    // from where the decoder stands than by seeking: the target is not
+    // behind the next picture, and within a second of it (a take has a key
+    // frame every second), with no key frame between them that the index
+    // knows (the one a seek would go back to is not past the next picture).
+    // A file fragmented as it is written indexes only what was read, so
+    // the distance bounds what an unknown key frame could cost.
+    bool decodesForwardTo(int64_t timestamp) const
+    {
+        if (m_queue.empty() || m_queue.front().first > timestamp)
+            return false;
+        const int64_t next = m_queue.front().first;
+        const AVStream* stream = m_decoder.stream();
+        if (timestamp - next > std::max<int64_t>(1, unitsIn(MediaTime::fromRational(1, 1), stream->time_base)))
+            return false;
+        const std::optional<int64_t> key = m_decoder.indexedKeyFrameAtOrBefore(timestamp);
+        return !key || *key <= next;
+    }
+
     // The picture shown at the target: the last decoded at or before it.
+    // Pictures passed on the way are never converted.
     void settleSeek()
     {
         const MediaTime target = *m_seekTarget;
         m_seekTarget.reset();
+        if (!(m_end.isNumeric() && target >= m_end)) {
+            const int64_t wanted = m_decoder.timestampOf(target);
+            if (backAmongKept(wanted))
+                return;
+            if (decodesForwardTo(wanted)) {
+                skipTo(target);
+                return;
+            }
+        }
+        m_kept.clear();
+        m_keptBytes = 0;
         m_queue.clear();
         m_drained = false;
         m_lastTimestamp = AV_NOPTS_VALUE;
@@ -495,18 +540,68 @@ private:
             m_drained = false;
             m_lastTimestamp = AV_NOPTS_VALUE;
         }
+        skipTo(target);
+        // Only the first frame may be shown at the target when it is later
+        // than the target (a time before the track's first picture).
+    }
+
+    // A seek back to a kept picture: the kept ones from the one shown at
+    // `timestamp` on wait again in front of the decoded ones, in order.
+    bool backAmongKept(int64_t timestamp)
+    {
+        if (m_kept.empty() || m_kept.front().first > timestamp
+            || (!m_queue.empty() && m_queue.front().first <= timestamp))
+            return false;
+        for (bool shown = false; !shown;) {
+            shown = m_kept.back().first <= timestamp;
+            m_keptBytes -= bytesOf(m_kept.back().second.get());
+            m_queue.push_front(std::move(m_kept.back()));
+            m_kept.pop_back();
+        }
+        return true;
+    }
+
+    // The front decoded picture is done with: kept while the settings
+    // allow, the oldest kept ones going first.
+    void keepFront()
+    {
+        if (m_settings.keptDecodedBytes <= 0) {
+            m_queue.pop_front();
+            return;
+        }
+        m_keptBytes += bytesOf(m_queue.front().second.get());
+        m_kept.push_back(std::move(m_queue.front()));
+        m_queue.pop_front();
+        while (!m_kept.empty() && m_keptBytes > m_settings.keptDecodedBytes) {
+            m_keptBytes -= bytesOf(m_kept.front().second.get());
+            m_kept.pop_front();
+        }
+    }
+
+    static qint64 bytesOf(const AVFrame* frame)
+    {
+        qint64 bytes = 0;
+        for (const AVBufferRef* buffer : frame->buf) {
+            if (buffer)
+                bytes += qint64(buffer->size);
+        }
+        return bytes;
+    }
+
+    // Drops the decoded pictures before the one shown at `target`.
+    void skipTo(MediaTime target)
+    {
+        const int64_t timestamp = m_decoder.timestampOf(target);
         for (;;) {
             fill(2);
             if (m_queue.size() < 2 || m_queue[1].first > timestamp)
                 break;
-            m_queue.pop_front();
+            keepFront();
         }
         // Past the last picture's time there is nothing to show.
         if (m_queue.size() == 1 && m_drained
             && target >= m_decoder.timeOf(m_queue.front().first) + m_frameDuration)
             m_queue.clear();
-        // Only the first frame may be shown at the target when it is later
-        // than the target (a time before the track's first picture).
     }
 
     QImage picture(const AVFrame* frame)
@@ -540,6 +635,10 @@ private:
     QSize m_outputSize;
     SwsContext* m_scaler = nullptr;
     std::deque<std::pair<int64_t, FramePointer>> m_queue;
+    // Pictures done with, in order, up to the settings' bytes; they and the
+    // queue are one run of pictures without a gap.
+    std::deque<std::pair<int64_t, FramePointer>> m_kept;
+    qint64 m_keptBytes = 0;
     std::optional<MediaTime> m_seekTarget;
     int64_t m_lastTimestamp = AV_NOPTS_VALUE;
     bool m_drained = false;

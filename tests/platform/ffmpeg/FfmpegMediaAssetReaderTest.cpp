@@ -178,6 +178,51 @@ TEST_F(FfmpegMediaAssetReaderTest, ASeekShowsThePictureOnScreenAtThatTime)
     EXPECT_EQ(later->nextFrame()->presentationTime, MediaTime::fromRational(15, 30));
 }
 
+TEST_F(FfmpegMediaAssetReaderTest, ScrubbingSeeksOnOrBackAmongKeptPicturesShowTheSamePicturesAsAFreshReader)
+{
+    // Key frames at 0, 1 and 2 s. The seeks go on within a second, across a
+    // key frame, back among the pictures passed and back past them, with
+    // and without pictures kept; each shows the picture a reader opened at
+    // that time shows, and the one after it follows.
+    const QString path = clip("scrub.mp4", "320x240", 30, 3, false);
+    const auto asset = reader.loadAsset(path);
+    struct Step {
+        MediaTime time;
+        int frame; // -1: nothing
+    };
+    const Step steps[] = {
+        {MediaTime::fromRational(1, 2), 15},   {MediaTime::fromRational(7, 10), 21},
+        {MediaTime::fromRational(3, 5), 18},   {MediaTime::fromRational(6, 5), 36},
+        {MediaTime::fromRational(19, 20), 28}, {MediaTime::fromRational(19, 10), 57},
+        {MediaTime::fromRational(11, 10), 33}, {MediaTime::fromRational(1, 30), 1},
+        {MediaTime::fromRational(59, 20), 88}, {MediaTime::fromRational(0, 1), 0},
+        {MediaTime::fromRational(3, 1), -1},   {MediaTime::fromRational(89, 30), 89},
+    };
+    for (const qint64 kept : {qint64(0), qint64(64) << 20, qint64(200) << 10}) {
+        SCOPED_TRACE(kept);
+        MediaVideoReadSettings settings;
+        settings.keptDecodedBytes = kept;
+        auto video = reader.openVideo(*asset, 1, MediaTime::fromRational(0, 1), settings);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.time.seconds());
+            video->seek(step.time);
+            const auto frame = video->nextFrame();
+            ASSERT_EQ(frame.has_value(), step.frame >= 0);
+            if (!frame)
+                continue;
+            EXPECT_EQ(frame->presentationTime, MediaTime::fromRational(step.frame, 30));
+            const auto fresh = reader.openVideo(*asset, 1, step.time)->nextFrame();
+            ASSERT_TRUE(fresh);
+            EXPECT_TRUE(frame->image == fresh->image);
+            const auto next = video->nextFrame();
+            ASSERT_EQ(next.has_value(), step.frame < 89);
+            if (next) {
+                EXPECT_EQ(next->presentationTime, MediaTime::fromRational(step.frame + 1, 30));
+            }
+        }
+    }
+}
+
 TEST_F(FfmpegMediaAssetReaderTest, ASeekInATransportStreamShowsThePictureAtThatTimeToo)
 {
     // Its demuxer searches by timestamps and may land past the key frame.
