@@ -11,11 +11,11 @@
 
 #include "recorder/editing/VideoEditPanels.h"
 
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 
-class QFileDialog;
-class QMessageBox;
 class QWidget;
 
 namespace pierlane {
