@@ -28,12 +28,12 @@
 #include <QSize>
 #include <QStringList>
 #include <QUrl>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QWidget;
 
 namespace pierlane {
 

@@ -6,12 +6,13 @@
 // running. It starts and stops nothing: the capture controls run the
 // preview.
 
+#include "recorder/capture/RecordingCameraPreviewSession.h"
+
 #include <QPointer>
 #include <QWidget>
 
 namespace pierlane {
 
-class RecordingCameraPreviewSession;
 
 class RecorderCameraPreview : public QWidget {
     Q_OBJECT

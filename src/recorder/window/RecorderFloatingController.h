@@ -16,6 +16,7 @@
 // Main thread only.
 
 #include "recorder/capture/RecordingPhase.h"
+#include "recorder/window/RecorderFloatingPanel.h"
 
 #include <QList>
 #include <QObject>
@@ -32,7 +33,6 @@ namespace pierlane {
 
 class FloatingPanelRole;
 class OverlayPrivacyController;
-class RecorderFloatingPanel;
 class RecordingSession;
 class SystemAppearance;
 class VideoEditModel;

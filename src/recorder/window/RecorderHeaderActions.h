@@ -7,10 +7,10 @@
 
 #include "recorder/window/RecorderWindowServices.h"
 
+#include <QFrame>
 #include <QPointer>
 #include <QWidget>
 
-class QFrame;
 class QHBoxLayout;
 class QPushButton;
 class QToolButton;
