@@ -60,6 +60,7 @@ void VideoEditModel::chooseExportDestination()
     VideoEditPanels::FileRequest request;
     request.title = QStringLiteral("Export edited copy");
     request.prompt = QStringLiteral("Export MP4");
+    request.neverReplaces = true;
     request.message = QStringLiteral("The original is never modified. Existing files get a numbered suffix.");
     request.nameFieldValue = exportFileName(*m_source);
     request.mimeTypes = QStringList{mp4Type};

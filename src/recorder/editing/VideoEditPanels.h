@@ -35,6 +35,9 @@ public:
         // beside mimeTypes.
         QList<std::pair<QString, QString>> fileTypes;
         bool canCreateDirectories = true;
+        // Save panels: the caller never replaces the file chosen (a taken
+        // name gets a numbered one), so no replace question is asked.
+        bool neverReplaces = false;
     };
 
     struct Question {

@@ -32,6 +32,9 @@ void RecordingFileDialogSavePanel::present(const RecordingSavePanelRequest& requ
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::ReadOnly, !request.canCreateDirectories);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
+    // A take never replaces a file (a taken name gets the next number), so
+    // the dialog must not ask whether to replace one.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setLabelText(QFileDialog::Accept, request.prompt);
     if (!request.fileSuffix.isEmpty()) {

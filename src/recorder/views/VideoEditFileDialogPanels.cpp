@@ -166,6 +166,9 @@ void VideoEditFileDialogPanels::showFileDialog(const FileRequest& request, bool 
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::ReadOnly, !request.canCreateDirectories);
     dialog->setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // An export never replaces a file (a taken name gets the next number):
+    // asking whether to replace one would tell the user something false.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, saving && request.neverReplaces);
     dialog->setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!request.prompt.isEmpty())
         dialog->setLabelText(QFileDialog::Accept, request.prompt);

@@ -322,8 +322,16 @@ TEST(RecordingCameraCapture, ThePreviewKeepsItsCameraSwapsForAnotherAndLetsGoBef
     std::atomic<int> previewFrames {0};
     MemoryMediaFileEncoder encoder;
     RecordingCameraCapture capture(camera, webcamTestCameras, encoder, [&](const CameraFrame&) { ++previewFrames; });
-    // A preview change runs on the camera queue: wait for its frames.
-    auto settle = [&] {
+    // A preview change runs on the camera queue, and the old preview's
+    // frames keep coming until it has: wait (a while at most) for the
+    // camera the step expects and for frames after it.
+    auto settle = [&](qsizetype opens, const QString& showing) {
+        for (int waited = 0; waited < 4000; waited += 5) {
+            if (camera.opens().size() == opens && camera.opens().last().device == showing)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        previewFrames = 0;
         for (int waited = 0; waited < 2000; waited += 5) {
             if (previewFrames > 0)
                 break;
@@ -346,8 +354,7 @@ TEST(RecordingCameraCapture, ThePreviewKeepsItsCameraSwapsForAnotherAndLetsGoBef
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         capture.startPreview(step.deviceID);
-        previewFrames = 0;
-        settle();
+        settle(step.opens, step.showing);
         EXPECT_GT(previewFrames.load(), 0);
         EXPECT_EQ(camera.opens().size(), step.opens);
         EXPECT_EQ(camera.opens().last().device, step.showing);

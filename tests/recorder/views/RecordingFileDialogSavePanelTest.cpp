@@ -57,6 +57,8 @@ TEST(RecordingFileDialogSavePanel, ShowsTheTakesRequestInAFreeStandingDialog)
     EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
     EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_FALSE(dialog->testOption(QFileDialog::ReadOnly));
+    // A taken name gets the next number, so nothing is asked about replacing.
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("Start countdown"));
     EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("MPEG-4 movie (*.mp4)")});

@@ -88,9 +88,20 @@ TEST(VideoEditFileDialogPanels, TheSavePanelIsAttachedToTheWindowAndSaysWhatTheR
     auto* message = dialog->findChild<QLabel*>(QStringLiteral("videoEditPanelMessage"));
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text(), QStringLiteral("Keep source media beside this project for portability."));
+    // A project saved over another replaces it: the dialog asks first.
+    EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(answers.count, 0);
     panels.cancel();
     EXPECT_TRUE(waitUntil([&] { return answers.count == 1; }));
+
+    // An export lands beside a taken name, never over it: no question.
+    VideoEditPanels::FileRequest exportRequest = projectRequest(folder.path());
+    exportRequest.neverReplaces = true;
+    panels.chooseSaveFile(exportRequest, answers.record());
+    ASSERT_NE(shownDialog<QFileDialog>(), nullptr);
+    EXPECT_TRUE(shownDialog<QFileDialog>()->testOption(QFileDialog::DontConfirmOverwrite));
+    panels.cancel();
+    EXPECT_TRUE(waitUntil([&] { return answers.count == 2; }));
 }
 
 TEST(VideoEditFileDialogPanels, ASavedNameGetsTheTypesSuffixAndTheAnswerComesAfterTheClick)

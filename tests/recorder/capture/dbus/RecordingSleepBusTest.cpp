@@ -90,6 +90,10 @@ TEST(RecordingSleepBus, ASleepDuringATakeWaitsForTheTakeToBeSavedAndThenLetsGo)
     ASSERT_TRUE(logind.prepareForSleep(true));
     ASSERT_TRUE(waitUntil([&] { return !RecordingSession::isBusy(session.phase()); }, 20000));
     EXPECT_EQ(session.phase(), RecordingPhase::ready);
+    // The ticker may tell the take's time once more before the sleep notice
+    // comes through the bus.
+    while (!statuses.isEmpty() && statuses.first().startsWith(QStringLiteral("Recording ")))
+        statuses.removeFirst();
     // Said while the take is finished, then the saved take's sentence.
     EXPECT_EQ(statuses, (QStringList{QStringLiteral("Finishing original video…"),
                                      QStringLiteral("Stopped for sleep. Recording will not resume automatically."),

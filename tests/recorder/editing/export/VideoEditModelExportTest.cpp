@@ -43,6 +43,9 @@ TEST_P(ExportNaming, ThePanelProposesTheSourceNameWithEditedAndAnMp4Extension)
     EXPECT_EQ(request.message, QStringLiteral("The original is never modified. Existing files get a numbered suffix."));
     EXPECT_EQ(request.mimeTypes, QStringList{QStringLiteral("video/mp4")});
     EXPECT_TRUE(request.canCreateDirectories);
+    // Existing files get a numbered suffix: the panel is not to ask about
+    // replacing one.
+    EXPECT_TRUE(request.neverReplaces);
     EXPECT_TRUE(model().choosingDestination());
     EXPECT_TRUE(model().isBusy());
 }
