@@ -53,6 +53,8 @@ void NotchToolWindow::configure(QWidget* window)
         palette.setColor(group, QPalette::WindowText, ink);
         palette.setColor(group, QPalette::Text, ink);
         palette.setColor(group, QPalette::ButtonText, ink);
+        // Hints and secondary labels: dimmed ink, legible on the dark fade.
+        palette.setColor(group, QPalette::PlaceholderText, QColor::fromRgbF(1, 1, 1, 0.45f));
     }
     window->setPalette(palette);
     // The fade is the background; the window fills nothing of its own.

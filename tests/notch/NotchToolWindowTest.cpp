@@ -193,6 +193,10 @@ TEST(NotchToolWindow, ConfigureMakesADarkToolWindowOnce)
     EXPECT_EQ(window.palette().color(QPalette::Window), NotchToolWindow::background());
     EXPECT_EQ(window.palette().color(QPalette::Text), NotchToolWindow::ink());
     EXPECT_EQ(window.palette().color(QPalette::Disabled, QPalette::Text), QColor::fromRgbF(1, 1, 1, 0.4f));
+    // Hints and secondary labels stay legible on the dark fade: light, not
+    // the system palette's dark grey.
+    EXPECT_GT(window.palette().color(QPalette::PlaceholderText).lightnessF(), 0.9);
+    EXPECT_GT(window.palette().color(QPalette::PlaceholderText).alphaF(), 0.3);
 
     const QPalette palette = window.palette();
     NotchToolWindow::configure(&window);
