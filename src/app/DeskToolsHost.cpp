@@ -9,6 +9,8 @@
 #include "tools/PresentationPDFWindowController.h"
 #include "tools/TeleprompterWindowController.h"
 
+#include <QMessageBox>
+
 namespace pierlane {
 
 DeskToolsHost::DeskToolsHost(
@@ -38,19 +40,36 @@ void DeskToolsHost::releaseRecorder()
     m_recorder.reset();
 }
 
+void DeskToolsHost::sayNotAvailable(const QString& tool)
+{
+    // One note, reused, not modal: the tool's window is not built yet, and
+    // asking for it must not look like nothing happened.
+    if (!m_notAvailable) {
+        m_notAvailable = std::make_unique<QMessageBox>(QMessageBox::Information, QStringLiteral("PierLane"), QString(),
+                                                       QMessageBox::Ok);
+        m_notAvailable->setWindowModality(Qt::NonModal);
+    }
+    m_notAvailable->setText(tool + QStringLiteral(" is not available yet."));
+    m_notAvailable->show();
+    m_notAvailable->raise();
+}
+
 void DeskToolsHost::showTextRecognition()
 {
     m_textRecognition->show();
+    sayNotAvailable(QStringLiteral("Text recognition"));
 }
 
 void DeskToolsHost::captureFullScreenText()
 {
     m_textRecognition->captureFullScreen();
+    sayNotAvailable(QStringLiteral("Text recognition"));
 }
 
 void DeskToolsHost::captureSelectedAreaText()
 {
     m_textRecognition->captureSelectedArea();
+    sayNotAvailable(QStringLiteral("Text recognition"));
 }
 
 void DeskToolsHost::showLocalUtilities()
@@ -61,11 +80,13 @@ void DeskToolsHost::showLocalUtilities()
 void DeskToolsHost::showPDFWorkbench()
 {
     m_pdfWorkbench->show();
+    sayNotAvailable(QStringLiteral("The PDF workbench"));
 }
 
 void DeskToolsHost::showTeleprompter(bool models)
 {
     m_teleprompter->show(models);
+    sayNotAvailable(QStringLiteral("The script reader"));
 }
 
 void DeskToolsHost::showClipboardHistory()
@@ -87,6 +108,7 @@ void DeskToolsHost::showFileShelf(DockStore* store)
 void DeskToolsHost::showPresentationPDF(const QList<QUrl>& urls)
 {
     m_presentationPDF->show(urls);
+    sayNotAvailable(QStringLiteral("Presentation export"));
 }
 
 } // namespace pierlane

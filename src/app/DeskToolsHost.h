@@ -14,6 +14,8 @@
 
 #include <memory>
 
+class QMessageBox;
+
 namespace pierlane {
 
 class ClipboardManagerWindowController;
@@ -66,6 +68,9 @@ public:
     FileShelfWindowController& fileShelf() const { return *m_fileShelf; }
 
 private:
+    // The tools whose windows are not built yet say so in a note.
+    void sayNotAvailable(const QString& tool);
+
     std::unique_ptr<RecorderWindowController> m_recorder;
     std::unique_ptr<OCRWindowController> m_textRecognition;
     std::unique_ptr<LocalUtilityWindowController> m_localUtilities;
@@ -74,6 +79,7 @@ private:
     std::unique_ptr<PresentationPDFWindowController> m_presentationPDF;
     std::unique_ptr<ClipboardManagerWindowController> m_clipboardHistory;
     std::unique_ptr<FileShelfWindowController> m_fileShelf;
+    std::unique_ptr<QMessageBox> m_notAvailable;
 };
 
 } // namespace pierlane

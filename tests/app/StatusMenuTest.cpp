@@ -12,7 +12,9 @@
 #include "tools/OCRHotKey.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
@@ -488,6 +490,44 @@ TEST_F(StatusMenuShellTest, EachTextCaptureRequestReachesItsOwnCapture)
         EXPECT_EQ(ocr.selectedAreaCaptureCount() - areas, c.areas);
         EXPECT_EQ(ocr.showCount(), shows) << "a capture request does not open the window";
     }
+}
+
+TEST_F(StatusMenuShellTest, AToolWhoseWindowIsNotBuiltSaysSoInOneNote)
+{
+    AppDelegate& delegate = launch();
+    const auto notes = [] {
+        QList<QMessageBox*> shown;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                shown.append(box);
+        return shown;
+    };
+    ASSERT_TRUE(notes().isEmpty());
+    struct Case {
+        const char* name;
+        std::function<void()> request;
+        const char* text;
+    };
+    const std::vector<Case> cases{
+        {"PDF workbench", [&] { delegate.deskTools().showPDFWorkbench(); }, "The PDF workbench is not available yet."},
+        {"text recognition", [&] { delegate.deskTools().showTextRecognition(); },
+         "Text recognition is not available yet."},
+        {"script reader", [&] { delegate.deskTools().showTeleprompter(false); },
+         "The script reader is not available yet."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.request();
+        const QList<QMessageBox*> shown = notes();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown.front()->text(), QString::fromUtf8(c.text));
+        EXPECT_FALSE(shown.front()->isModal());
+    }
+    // The recorder and Local utilities are built: they open their windows,
+    // no note.
+    notes().front()->hide();
+    delegate.deskTools().showLocalUtilities();
+    EXPECT_TRUE(notes().isEmpty());
 }
 
 } // namespace
