@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -187,7 +188,11 @@ TEST(TesseractTextRecognizer, CancellingARunningRequestStopsIt)
 
     auto request = recognizer.createRequest({});
     auto running = std::async(std::launch::async, [&] { return request->perform(page); });
-    std::this_thread::sleep_for(wholeTime / 4);
+    // Early in the run whatever the load: a quarter of the first run's time,
+    // but no more than a tenth of a second, so that a run the machine lets
+    // go faster than the first is still under way.
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(wholeTime / 4, std::chrono::milliseconds(100)));
     const auto cancelAt = std::chrono::steady_clock::now();
     request->cancel();
     const TextRecognitionResult result = running.get();
