@@ -8,7 +8,7 @@
 
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryMediaFileEncoder.h"
-#include "recorder/editing/inspectors/RecorderInspectorParts.h"
+#include "recorder/editing/inspectors/RecorderInspectorControls.h"
 #include "recorder/editor/kit/RecorderValueSlider.h"
 
 #include <QAbstractButton>

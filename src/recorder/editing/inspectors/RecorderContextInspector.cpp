@@ -4,7 +4,7 @@
 #include "recorder/editing/VideoEditModel.h"
 #include "recorder/editing/inspectors/RecorderAssistInspector.h"
 #include "recorder/editing/inspectors/RecorderCaptionInspector.h"
-#include "recorder/editing/inspectors/RecorderInspectorParts.h"
+#include "recorder/editing/inspectors/RecorderInspectorControls.h"
 #include "recorder/editing/inspectors/RecorderLayersInspector.h"
 #include "recorder/editing/inspectors/RecorderMotionInspector.h"
 #include "recorder/editing/inspectors/RecorderSceneFields.h"

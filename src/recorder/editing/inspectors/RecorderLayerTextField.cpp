@@ -1,7 +1,7 @@
 #include "recorder/editing/inspectors/RecorderLayerTextField.h"
 
 #include "recorder/editing/VideoEditModel.h"
-#include "recorder/editing/inspectors/RecorderInspectorParts.h"
+#include "recorder/editing/inspectors/RecorderInspectorControls.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 #include "recorder/editing/VideoEditModel.h"
 #include "recorder/editing/inspectors/RecorderInspectorCard.h"
 #include "recorder/editing/inspectors/RecorderInspectorEditing.h"
-#include "recorder/editing/inspectors/RecorderInspectorParts.h"
+#include "recorder/editing/inspectors/RecorderInspectorControls.h"
 #include "recorder/editing/inspectors/RecorderLayerTextField.h"
 #include "recorder/editor/kit/RecorderStyle.h"
 #include "recorder/editor/kit/RecorderValueSlider.h"

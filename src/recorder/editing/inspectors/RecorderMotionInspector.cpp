@@ -2,7 +2,7 @@
 
 #include "platform/SystemAppearance.h"
 #include "recorder/editing/VideoEditModel.h"
-#include "recorder/editing/inspectors/RecorderInspectorParts.h"
+#include "recorder/editing/inspectors/RecorderInspectorControls.h"
 #include "recorder/editor/kit/RecorderCaptureButtonStyle.h"
 #include "recorder/editor/kit/RecorderStyle.h"
 

@@ -1,7 +1,7 @@
 #include "recorder/editing/inspectors/RecorderSceneFields.h"
 
 #include "recorder/editing/VideoEditModel.h"
-#include "recorder/editing/inspectors/RecorderInspectorParts.h"
+#include "recorder/editing/inspectors/RecorderInspectorControls.h"
 #include "recorder/editing/inspectors/RecorderNumberField.h"
 #include "recorder/editor/kit/RecorderControlGroup.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The small pieces every inspector is built of: the hairline rule, the
+// The small controls every inspector is built of: the hairline rule, the
 // wrapped secondary note, a labelled pop-up picker, a segmented picker, and
 // the edit group a control holds open while the user drags or types, so
 // that one gesture becomes one undo step.

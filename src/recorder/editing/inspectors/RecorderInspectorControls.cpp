@@ -1,4 +1,4 @@
-#include "recorder/editing/inspectors/RecorderInspectorParts.h"
+#include "recorder/editing/inspectors/RecorderInspectorControls.h"
 
 #include "platform/SystemAppearance.h"
 #include "recorder/editing/VideoEditModel.h"
