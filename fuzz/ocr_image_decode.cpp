@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // The first byte picks a smaller decoded budget, so that the cap is
     // reached by small inputs too; the rest is the file.
-    OCRLimits limits = OCRLimits::standard();
+    OCRLimits limits;
     limits.decodedBytes = 8 * (1 + qint64(data[0])) * (1 + qint64(data[0]));
     const QByteArray bytes = fuzz::inputBytes(data + 1, size - 1);
     const OCROutcome<QImage> decoded = OCRImageInput::decode(bytes, limits);

@@ -32,7 +32,7 @@ OCROutcome<QByteArray> read(const QUrl& url, qint64 limit, const TaskCancellatio
 {
     if (!url.isLocalFile())
         return OCRError::localImageRequired;
-    if (limit < 1 || limit > OCRLimits::standard().inputBytes)
+    if (limit < 1 || limit > OCRLimits{}.inputBytes)
         return OCRError::invalidLimits;
     const QByteArray path = url.toLocalFile().toLocal8Bit();
     if (path.isEmpty())

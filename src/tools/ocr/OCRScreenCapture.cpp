@@ -99,7 +99,7 @@ void OCRScreenCapture::recognize(const OCRScreenSelection& selection, OCRService
     OCRCaptureSource* source = &m_source;
     m_service.recognize(
         [selection, current, source](TaskCancellation& token) { return compose(selection, current, *source, &token); },
-        OCRLimits::standard(), std::move(progress), std::move(cancellation), std::move(deliver));
+        OCRLimits{}, std::move(progress), std::move(cancellation), std::move(deliver));
 }
 
 OCROutcome<QImage> OCRScreenCapture::compose(const OCRScreenSelection& selection,

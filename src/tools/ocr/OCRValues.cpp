@@ -44,14 +44,9 @@ const QList<OCRError>& allOCRErrors()
     return all;
 }
 
-OCRLimits OCRLimits::standard()
-{
-    return {33'554'432, 32'768, 24'000'000, 4'096, 67'108'864, 2'097'152};
-}
-
 std::optional<OCRError> OCRLimits::validate(qint64 width, qint64 height) const
 {
-    const OCRLimits upper = standard();
+    const OCRLimits upper;
     const auto inRange = [](qint64 value, qint64 top) { return value >= 1 && value <= top; };
     if (!inRange(inputBytes, upper.inputBytes) || !inRange(sourceDimension, upper.sourceDimension)
         || !inRange(sourcePixels, upper.sourcePixels) || !inRange(recognitionDimension, upper.recognitionDimension)

@@ -59,15 +59,14 @@ std::optional<OCROutcome<To>> stopOf(const OCROutcome<From>& outcome)
 }
 
 struct OCRLimits {
-    qint64 inputBytes = 0;
-    qint64 sourceDimension = 0;
-    qint64 sourcePixels = 0;
-    qint64 recognitionDimension = 0;
-    qint64 decodedBytes = 0;
-    qint64 textBytes = 0;
-
-    // The one set every caller passes: the upper end of every accepted range.
-    static OCRLimits standard();
+    // A value made without arguments holds the one set every caller
+    // passes: the upper end of every accepted range.
+    qint64 inputBytes = 33'554'432;
+    qint64 sourceDimension = 32'768;
+    qint64 sourcePixels = 24'000'000;
+    qint64 recognitionDimension = 4'096;
+    qint64 decodedBytes = 67'108'864;
+    qint64 textBytes = 2'097'152;
 
     // Nothing when the limits are in range and a `width` × `height` image
     // fits them; otherwise why not. Pass 1 × 1 to check the limits alone.

@@ -10,7 +10,7 @@ namespace {
 
 TEST(OCRLimits, TheStandardSetIsTheUpperEndOfEveryRange)
 {
-    EXPECT_EQ(OCRLimits::standard(), standardLimits());
+    EXPECT_EQ(OCRLimits{}, standardLimits());
 }
 
 TEST(OCRLimits, AnyFieldOutOfItsRangeMakesTheLimitsInvalidWhateverTheSize)
