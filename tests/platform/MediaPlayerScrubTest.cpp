@@ -193,25 +193,32 @@ std::optional<bool> seekLanding(MediaPlayer& player, MediaTime time)
 
 TEST(MediaPlayerScrub, OnlyTheNewestOfManySeeksIsMade)
 {
-    ScrubBench bench;
-    MediaPlayer player(bench.reader, bench.stretch, nullptr);
-    player.replaceCurrentItem(bench.item());
-    ASSERT_TRUE(waitUntil([&] { return frameShown(player) == 0; }));
-    settleWorker(bench);
-    const int before = bench.made->load();
+    GatedScrub scrub;
+    ASSERT_TRUE(scrub.standAtTheStart());
+    MediaPlayer& player = scrub.player;
+    Gate& gate = *scrub.gate;
+    const int before = scrub.bench.made->load();
 
+    // The worker is held inside the second seek's picture while the other
+    // seeks arrive, however the threads are scheduled.
     std::vector<std::optional<bool>> finished(60);
-    for (int i = 0; i < 60; ++i)
+    const auto seekTo = [&](int i) {
         player.seek(scrubTime(i * 5, 30), [&finished, i](bool done) { finished[std::size_t(i)] = done; });
+    };
+    seekTo(0);
+    seekTo(1);
+    ASSERT_TRUE(waitUntil([&] { return gate.waiting() == 1; }));
+    for (int i = 2; i < 60; ++i)
+        seekTo(i);
+    gate.open();
     ASSERT_TRUE(waitUntil([&] { return finished.back().has_value(); }));
-    spinFor(100);
+    settleWorker(scrub.bench);
     EXPECT_EQ(finished.back(), std::optional<bool>(true));
     for (int i = 0; i < 59; ++i)
         EXPECT_EQ(finished[std::size_t(i)], std::optional<bool>(false)) << "seek " << i;
     EXPECT_EQ(frameShown(player), 59 * 5);
-    // The last seek, the few frames after it, and at most the one picture
-    // the worker had begun before the others arrived.
-    EXPECT_LE(bench.made->load() - before, 1 + 1 + MediaPlayer::cacheAheadFrames + MediaPlayer::cacheAheadFrames);
+    // The held picture, the last seek's and the few frames after it.
+    EXPECT_LE(scrub.bench.made->load() - before, 1 + 1 + MediaPlayer::cacheAheadFrames);
 }
 
 TEST(MediaPlayerScrub, ASeekBackToASeenFrameLandsWithoutComposing)
