@@ -112,6 +112,18 @@ QColor canvas()
     return colour;
 }
 
+QColor primaryLabel()
+{
+    static const QColor colour(255, 255, 255, 217);
+    return colour;
+}
+
+QColor secondaryLabel()
+{
+    static const QColor colour(255, 255, 255, 140);
+    return colour;
+}
+
 QFont body()
 {
     return NativeTypography::systemFont(13);

@@ -71,6 +71,11 @@ QColor hover();
 QColor raised();
 // The faint fill of side panes: white at 0.018.
 QColor canvas();
+// The system's label colours in the tool windows' dark appearance, for
+// controls the desk tools draw in the system's styles rather than their own
+// tokens (the tabs, the panel toggle): white at 0.85 and at 0.55.
+QColor primaryLabel();
+QColor secondaryLabel();
 // The body font: the regular system font at 13 points.
 QFont body();
 // Headings: the system font at 13 points, semibold.

@@ -9,7 +9,7 @@
 namespace pierlane {
 
 DeskToolTab::DeskToolTab(const QString& title, QWidget* parent)
-    : CompanionButton(CompanionControlStyle{true, Qt::white, 0, std::nullopt}, parent)
+    : CompanionButton(CompanionControlStyle{true, DeskToolStyle::primaryLabel(), 0, std::nullopt}, parent)
 {
     setText(title);
     setAccessibleName(title);
@@ -26,7 +26,7 @@ void DeskToolTab::setSelected(bool selected)
     font.setWeight(selected ? QFont::Medium : QFont::Normal);
     setFont(font);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::ButtonText, selected ? QColor(255, 255, 255, 217) : QColor(255, 255, 255, 140));
+    palette.setColor(QPalette::ButtonText, selected ? DeskToolStyle::primaryLabel() : DeskToolStyle::secondaryLabel());
     palette.setColor(QPalette::WindowText, palette.color(QPalette::ButtonText));
     setPalette(palette);
     // The selected tab alone carries the selected trait.
