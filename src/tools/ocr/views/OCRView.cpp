@@ -161,9 +161,7 @@ QWidget* OCRView::buildEditor()
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setAutoFillBackground(false);
     m_editor->viewport()->setAutoFillBackground(false);
-    QFont font = m_editor->font();
-    font.setPointSizeF(15);
-    font.setWeight(QFont::Normal);
+    const QFont font = NativeTypography::systemFont(15);
     m_editor->setFont(font);
     m_editor->document()->setDefaultFont(font);
     m_editor->document()->setDocumentMargin(20);

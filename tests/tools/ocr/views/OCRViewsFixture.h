@@ -1,0 +1,166 @@
+#pragma once
+
+// A text-recognition model over in-memory stand-ins that the test answers:
+// every recognition, panel and write waits until the test delivers it, so
+// the views can be looked at in each state the model passes through.
+
+#include "platform/AppNotifications.h"
+#include "platform/PermissionSettingsHandoff.h"
+#include "platform/ScreenCapturePermission.h"
+#include "platform/SystemAppearance.h"
+#include "platform/memory/MemoryPasteboard.h"
+#include "tools/ocr/OCRModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace pierlane::ocrviews {
+
+inline void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+inline bool waitUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5'000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+struct Recognition {
+    QUrl url;
+    OCRModel::Progress progress;
+    OCRModel::Deliver deliver;
+};
+
+class Panels : public OCRFilePanels {
+public:
+    struct Shown {
+        QString title;
+        QString proposedName;
+        Chosen chosen;
+        bool closed = false;
+    };
+
+    std::unique_ptr<OCRFilePanel> chooseImage(const QString& title, Chosen chosen) override
+    {
+        return show(title, {}, std::move(chosen));
+    }
+    std::unique_ptr<OCRFilePanel> chooseSaveDestination(const QString& title, const QString& proposedName,
+                                                        Chosen chosen) override
+    {
+        return show(title, proposedName, std::move(chosen));
+    }
+
+    QList<std::shared_ptr<Shown>> shown;
+
+private:
+    class Handle : public OCRFilePanel {
+    public:
+        explicit Handle(std::shared_ptr<Shown> shown)
+            : m_shown(std::move(shown))
+        {
+        }
+        void close() override
+        {
+            m_shown->closed = true;
+            m_shown->chosen(std::nullopt);
+        }
+
+    private:
+        std::shared_ptr<Shown> m_shown;
+    };
+
+    std::unique_ptr<OCRFilePanel> show(const QString& title, const QString& proposedName, Chosen chosen)
+    {
+        auto entry = std::make_shared<Shown>(Shown{title, proposedName, std::move(chosen)});
+        shown.append(entry);
+        return std::make_unique<Handle>(entry);
+    }
+};
+
+struct Fixture {
+    MemorySystemAppearance appearance; // light: the window must stay dark anyway
+    AppNotifications notifications;
+    PermissionSettingsHandoff handoff; // no settings provider: nothing opens here
+    // The quick check says no; access counts as allowed once a capture or a
+    // verification proved it.
+    bool preflight = false;
+    int verifications = 0;
+    std::function<void(std::optional<ScreenCaptureError>)> pendingVerification;
+    ScreenCapturePermission permission{
+        handoff, notifications, [this](std::function<void(bool)> answer) { answer(preflight); },
+        [this](std::function<void(std::optional<ScreenCaptureError>)> done) {
+            ++verifications;
+            pendingVerification = std::move(done);
+        }};
+    MemoryPasteboard pasteboard;
+    Panels panels;
+    QList<Recognition> recognitions;
+    std::function<void(bool)> pendingWrite;
+    int captures = 0;
+    std::unique_ptr<OCRModel> model;
+
+    Fixture()
+    {
+        OCRModel::Operations operations;
+        operations.recognizer = [this](const QUrl& url, OCRModel::Progress progress, OCRModel::Cancellation,
+                                       OCRModel::Deliver deliver) {
+            recognitions.append({url, std::move(progress), std::move(deliver)});
+        };
+        operations.writeText = [this](const QUrl&, const QByteArray&, std::function<void(bool)> done) {
+            pendingWrite = std::move(done);
+        };
+        model = std::make_unique<OCRModel>(permission, pasteboard, panels, std::move(operations));
+        permission.recordCaptureAccess(true);
+    }
+
+    std::function<void()> captureAction()
+    {
+        return [this] { ++captures; };
+    }
+
+    static QUrl file(const QString& name) { return QUrl::fromLocalFile(QStringLiteral("/pictures/") + name); }
+
+    // A file recognition under way, waiting for its result.
+    Recognition& recognising(const QString& name = QStringLiteral("receipt.png"))
+    {
+        model->accept({file(name)});
+        waitUntil([this] { return !recognitions.isEmpty(); });
+        return recognitions.last();
+    }
+
+    // A finished recognition of a 640 × 480 image.
+    void recognised(const QString& text, const QString& name = QStringLiteral("receipt.png"))
+    {
+        const qsizetype before = recognitions.size();
+        model->accept({file(name)});
+        waitUntil([&] { return recognitions.size() > before; });
+        recognitions.last().deliver(OCRResult{text, 640, 480});
+        waitUntil([this] { return !model->isBusy(); });
+    }
+
+    void failed(OCRError error)
+    {
+        recognising().deliver(error);
+        waitUntil([this] { return !model->isBusy(); });
+    }
+
+    // The text written to its destination is under way.
+    void saving()
+    {
+        model->saveText();
+        panels.shown.last()->chosen(QUrl::fromLocalFile(QStringLiteral("/documents/recognized-text.txt")));
+        waitUntil([this] { return model->isSaving(); });
+    }
+};
+
+} // namespace pierlane::ocrviews
