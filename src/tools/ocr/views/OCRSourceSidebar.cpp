@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 
 namespace pierlane {
@@ -128,6 +129,7 @@ OCRSourceSidebar::OCRSourceSidebar(OCRModel& model, ScreenCapturePermission& per
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
+    DeskToolParts::setThinScrollBar(m_scroll->verticalScrollBar(), QColor(255, 255, 255, 64));
     outer->addWidget(m_scroll);
 
     auto* content = new QWidget(m_scroll);
@@ -155,6 +157,7 @@ OCRSourceSidebar::OCRSourceSidebar(OCRModel& model, ScreenCapturePermission& per
     m_dimensions = new QLabel(m_box);
     m_dimensions->setTextFormat(Qt::PlainText);
     m_dimensions->setFont(DeskToolStyle::caption());
+    m_dimensions->setWordWrap(true);
     DeskToolParts::setTextColour(m_dimensions, DeskToolStyle::secondary());
     names->addWidget(m_dimensions);
     header->addLayout(names, 1);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -167,6 +168,7 @@ QWidget* OCRView::buildEditor()
     m_editor->document()->setDocumentMargin(20);
     m_editor->setAccessibleName(QStringLiteral("Recognized text, editable"));
     m_editor->setTabChangesFocus(true);
+    DeskToolParts::setThinScrollBar(m_editor->verticalScrollBar(), QColor(255, 255, 255, 64));
     connect(m_editor, &QTextEdit::textChanged, this, &OCRView::editorEdited);
     stack->addWidget(m_editor);
 

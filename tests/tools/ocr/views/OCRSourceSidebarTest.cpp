@@ -25,7 +25,6 @@ using namespace pierlane::ocrviews;
 
 namespace {
 
-const QString ellipsis = QString(QChar(0x2026));
 
 struct SidebarFixture : Fixture {
     OCRSourceSidebar sidebar{*model, permission, captureAction()};

@@ -20,6 +20,8 @@
 
 namespace pierlane::ocrviews {
 
+inline const QString ellipsis = QString(QChar(0x2026));
+
 inline void settle()
 {
     for (int i = 0; i < 5; ++i)
@@ -133,18 +135,16 @@ struct Fixture {
     // A file recognition under way, waiting for its result.
     Recognition& recognising(const QString& name = QStringLiteral("receipt.png"))
     {
+        const qsizetype before = recognitions.size();
         model->accept({file(name)});
-        waitUntil([this] { return !recognitions.isEmpty(); });
+        waitUntil([&] { return recognitions.size() > before; });
         return recognitions.last();
     }
 
     // A finished recognition of a 640 × 480 image.
     void recognised(const QString& text, const QString& name = QStringLiteral("receipt.png"))
     {
-        const qsizetype before = recognitions.size();
-        model->accept({file(name)});
-        waitUntil([&] { return recognitions.size() > before; });
-        recognitions.last().deliver(OCRResult{text, 640, 480});
+        recognising(name).deliver(OCRResult{text, 640, 480});
         waitUntil([this] { return !model->isBusy(); });
     }
 
