@@ -63,6 +63,14 @@ protected:
         painter.drawRoundedRect(card, 8, 8);
     }
 
+    void hideEvent(QHideEvent* event) override
+    {
+        // A drag that was over the box when the panel went away never
+        // leaves it: the box starts plain when it shows again.
+        QWidget::hideEvent(event);
+        setDropTarget(false);
+    }
+
     void dragEnterEvent(QDragEnterEvent* event) override
     {
         if (!carriesFiles(event->mimeData())) {

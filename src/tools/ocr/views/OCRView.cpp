@@ -3,6 +3,7 @@
 #include "platform/ScreenCapturePermission.h"
 #include "tools/ocr/OCRModel.h"
 #include "tools/ocr/views/OCRSourceSidebar.h"
+#include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/DeskToolActionStyle.h"
 #include "widgets/kit/DeskToolBackdrop.h"
@@ -87,9 +88,9 @@ void OCRView::build(SystemAppearance& appearance, std::function<void()> capture)
         palette.setColor(QPalette::HighlightedText, Qt::black);
         setPalette(palette);
     }
-    auto* backdrop = new DeskToolBackdrop(appearance, this);
-    backdrop->setObjectName(QStringLiteral("backdrop"));
-    backdrop->lower();
+    m_backdrop = new DeskToolBackdrop(appearance, this);
+    m_backdrop->setObjectName(QStringLiteral("backdrop"));
+    m_backdrop->lower();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -175,7 +176,7 @@ QWidget* OCRView::buildEditor()
     // Over the editor while there is no text; clicks go through to it.
     m_placeholder = new QWidget(m_editorArea);
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_placeholder->installEventFilter(this);
+    hideFromAccessibility(m_placeholder);
     auto* lines = new QVBoxLayout(m_placeholder);
     lines->setContentsMargins(24, 24, 24, 24);
     lines->setSpacing(12);
@@ -257,6 +258,12 @@ void OCRView::exitCommand()
         m_model.cancel();
     else
         setShowsSource(false);
+}
+
+void OCRView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_backdrop->setGeometry(rect());
 }
 
 bool OCRView::eventFilter(QObject* watched, QEvent* event)

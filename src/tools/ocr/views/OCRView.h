@@ -72,6 +72,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void build(SystemAppearance& appearance, std::function<void()> capture);
@@ -84,6 +85,7 @@ private:
     OCRModel& m_model;
     ScreenCapturePermission& m_permission;
     bool m_showsSource = true;
+    QWidget* m_backdrop = nullptr;
     DeskToolPanelToggle* m_toggle = nullptr;
     QLabel* m_title = nullptr;
     CompanionButton* m_save = nullptr;

@@ -225,6 +225,11 @@ TEST(OCRSourceSidebar, TheImageBoxTakesADroppedFileAndLightsUpWhileItHovers)
     QDragLeaveEvent leave;
     QApplication::sendEvent(box, &leave);
     EXPECT_FALSE(f.sidebar.dropTarget());
+    // A panel hidden under a hovering drag shows plain again.
+    dragEnters(box, image);
+    f.sidebar.hide();
+    f.sidebar.show();
+    EXPECT_FALSE(f.sidebar.dropTarget());
 
     dragEnters(box, image);
     EXPECT_TRUE(drops(box, image));

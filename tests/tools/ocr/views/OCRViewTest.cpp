@@ -348,6 +348,13 @@ TEST(OCRView, StaysDarkUnderALightSystemAppearance)
         const QColor colour = image.pixelColor(at);
         EXPECT_LT(colour.lightness(), 40) << at.x() << "," << at.y() << " " << colour.name().toStdString();
     }
+    // The tool backdrop lies behind the whole view: black, thinning towards
+    // the bottom, where over white it lets 16 % through.
+    QImage layers(f.view.size(), QImage::Format_ARGB32_Premultiplied);
+    layers.fill(Qt::white);
+    f.view.render(&layers, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_LT(layers.pixelColor(QPoint(400, 0)).lightness(), 8);
+    EXPECT_NEAR(layers.pixelColor(QPoint(400, 559)).red(), 41, 6);
     // The title is drawn light on it.
     QLabel* title = f.view.titleLabel();
     EXPECT_GT(title->palette().color(QPalette::WindowText).lightness(), 200);
