@@ -186,7 +186,7 @@ QWidget* OCRView::buildEditor()
     lines->addWidget(symbol, 0, Qt::AlignHCenter);
     m_placeholderTitle = new QLabel(m_placeholder);
     m_placeholderTitle->setTextFormat(Qt::PlainText);
-    m_placeholderTitle->setFont(NativeTypography::systemFont(20, QFont::Medium));
+    m_placeholderTitle->setFont(DeskToolStyle::title());
     m_placeholderTitle->setAlignment(Qt::AlignHCenter);
     m_placeholderTitle->setWordWrap(true);
     lines->addWidget(m_placeholderTitle);
