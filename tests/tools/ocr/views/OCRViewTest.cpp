@@ -277,11 +277,14 @@ TEST(OCRView, TheActionRow)
     EXPECT_GE(f.view.saveButton()->height(), 28);
 
     // Toggling the panel from the row.
+    EXPECT_EQ(f.view.sourceToggle()->accessibleName(), QStringLiteral("Hide source"));
     QTest::mouseClick(f.view.sourceToggle(), Qt::LeftButton);
     EXPECT_FALSE(f.view.showsSource());
     EXPECT_FALSE(f.view.workspace()->panelPresented());
+    EXPECT_EQ(f.view.sourceToggle()->accessibleName(), QStringLiteral("Show source"));
     QTest::mouseClick(f.view.sourceToggle(), Qt::LeftButton);
     EXPECT_TRUE(f.view.showsSource());
+    EXPECT_TRUE(f.view.workspace()->panelPresented());
 
     // Copy is the prominent accent button: its fill beside the label.
     f.recognised(QStringLiteral("Total 12.40"));
