@@ -4,6 +4,7 @@
 #include "tools/ocr/OCRModel.h"
 #include "tools/ocr/views/OCRSourceSidebar.h"
 #include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/ActivitySpinner.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/DeskToolActionStyle.h"
 #include "widgets/kit/DeskToolBackdrop.h"
@@ -17,7 +18,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextBlock>
@@ -145,7 +145,7 @@ void OCRView::build(SystemAppearance& appearance, std::function<void()> capture)
     connect(m_workspace, &DeskToolWorkspace::panelPresentedWritten, this, &OCRView::setShowsSource);
     column->addWidget(m_workspace, 1);
     column->addWidget(horizontalRule(this));
-    column->addWidget(buildStatusArea());
+    column->addWidget(buildStatusArea(appearance));
 
     // Escape where no control takes it.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -202,7 +202,7 @@ QWidget* OCRView::buildEditor()
     return m_editorArea;
 }
 
-QWidget* OCRView::buildStatusArea()
+QWidget* OCRView::buildStatusArea(SystemAppearance& appearance)
 {
     auto* area = new QWidget(this);
     area->setFont(DeskToolStyle::caption());
@@ -226,10 +226,9 @@ QWidget* OCRView::buildStatusArea()
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    m_progress = new QProgressBar(area);
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedSize(16, 16);
+    m_progress = new ActivitySpinner(appearance, area);
+    m_progress->setFixedSize(14, 14);
+    DeskToolParts::setTextColour(m_progress, DeskToolStyle::secondary());
     row->addWidget(m_progress, 0, Qt::AlignVCenter);
     m_message = DeskToolParts::wrappingLabel(QString(), area);
     DeskToolParts::setTextColour(m_message, DeskToolStyle::secondary());

@@ -4,6 +4,7 @@
 
 #include "tools/ocr/views/OCRSourceSidebar.h"
 #include "tools/ocr/views/OCRView.h"
+#include "widgets/kit/ActivitySpinner.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/DeskToolActionStyle.h"
 #include "widgets/kit/DeskToolWorkspace.h"
@@ -12,7 +13,6 @@
 #include "OCRViewsFixture.h"
 
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
