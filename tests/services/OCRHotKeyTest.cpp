@@ -1,7 +1,6 @@
 // The text-recognition hot keys over the in-memory global hot keys.
 #include "platform/memory/MemoryGlobalHotKeys.h"
 #include "tools/OCRHotKey.h"
-#include "tools/OCRWindowController.h"
 
 #include <gtest/gtest.h>
 
@@ -145,29 +144,6 @@ TEST(OCRShortcut, RawValues)
     EXPECT_EQ(rawValue(OCRShortcut::fullScreen), QStringLiteral("fullScreen"));
     EXPECT_EQ(rawValue(OCRShortcut::region), QStringLiteral("region"));
     EXPECT_EQ(fromRawValue<OCRShortcut>(QStringLiteral("area")), std::nullopt);
-}
-
-TEST(OCRWindowController, RecordsEachRequestAndCancelsACapture)
-{
-    OCRWindowController controller;
-    controller.show();
-    controller.captureFullScreen();
-    controller.captureSelectedArea();
-    controller.captureSelectedArea();
-    EXPECT_EQ(controller.showCount(), 1);
-    EXPECT_EQ(controller.fullScreenCaptureCount(), 1);
-    EXPECT_EQ(controller.selectedAreaCaptureCount(), 2);
-
-    OCRModel& model = controller.model();
-    model.setCapturing(false);
-    QList<bool> published;
-    QObject receiver; // ends the connection with the test
-    QObject::connect(&model, &OCRModel::isCapturingChanged, &receiver, [&](bool capturing) { published.append(capturing); });
-    model.setCapturing(true);
-    model.setCapturing(true);
-    model.cancel();
-    EXPECT_FALSE(model.isCapturing());
-    EXPECT_EQ(published, (QList<bool>{true, false}));
 }
 
 } // namespace

@@ -299,6 +299,20 @@ OCRModel::Operation OCRModel::shortcutCapture(Operation recognise)
     };
 }
 
+OCRModel::Operation OCRModel::afterWithdrawal(Operation capture)
+{
+    const QPointer<OCRModel> self(this);
+    return [self, capture = std::move(capture)](Progress progress, Cancellation cancellation, Deliver deliver) {
+        if (!self || !self->m_beforeCapture)
+            return capture(std::move(progress), std::move(cancellation), std::move(deliver));
+        self->m_beforeCapture([capture, progress, cancellation, deliver] {
+            if (cancellation->isCancelled())
+                return deliver(OCRCancelled{});
+            capture(progress, cancellation, deliver);
+        });
+    };
+}
+
 bool OCRModel::accept(const QList<QUrl>& urls)
 {
     if (m_isBusy)
@@ -393,11 +407,11 @@ void OCRModel::captureRegion()
     setSourceName(screenRegionName);
     setCapturing(true);
     RegionRecognizer recognise = m_operations.regionRecognizer;
-    start([recognise](Progress progress, Cancellation cancellation, Deliver deliver) {
+    start(afterWithdrawal([recognise](Progress progress, Cancellation cancellation, Deliver deliver) {
         if (!recognise)
             return deliver(OCRError::captureFailed);
         recognise(std::move(progress), std::move(cancellation), std::move(deliver));
-    });
+    }));
     setMessage(QStringLiteral("Select a screen region. Press Escape to cancel."));
 }
 
@@ -409,11 +423,11 @@ void OCRModel::captureRegionFromShortcut()
     setSourceName(screenRegionName);
     setCapturing(true);
     RegionRecognizer recognise = m_operations.regionRecognizer;
-    start(shortcutCapture([recognise](Progress progress, Cancellation cancellation, Deliver deliver) {
+    start(shortcutCapture(afterWithdrawal([recognise](Progress progress, Cancellation cancellation, Deliver deliver) {
         if (!recognise)
             return deliver(OCRError::captureFailed);
         recognise(std::move(progress), std::move(cancellation), std::move(deliver));
-    }));
+    })));
     setMessage(QStringLiteral("Select an area to copy its text. Escape cancels."));
 }
 
@@ -425,11 +439,12 @@ void OCRModel::captureFullScreen(const OCRDisplayTarget& display)
     setSourceName(display.name);
     setCapturing(true);
     DisplayRecognizer recognise = m_operations.displayRecognizer;
-    start(shortcutCapture([recognise, display](Progress progress, Cancellation cancellation, Deliver deliver) {
-        if (!recognise)
-            return deliver(OCRError::captureFailed);
-        recognise(display, std::move(progress), std::move(cancellation), std::move(deliver));
-    }));
+    start(shortcutCapture(
+        afterWithdrawal([recognise, display](Progress progress, Cancellation cancellation, Deliver deliver) {
+            if (!recognise)
+                return deliver(OCRError::captureFailed);
+            recognise(display, std::move(progress), std::move(cancellation), std::move(deliver));
+        })));
     setMessage(QStringLiteral("Capturing display text on this Mac\u2026"));
 }
 

@@ -146,6 +146,11 @@ public:
     // Called after every screen capture ends, whichever way; the window
     // controller decides then what follows.
     void setOnCaptureFinished(std::function<void()> action) { m_onCaptureFinished = std::move(action); }
+    // Called before a screen capture looks at the screen, with what to run
+    // once our own windows are off it; set by the window controller, which
+    // withdraws its window for the capture.
+    using Ready = std::function<void()>;
+    void setBeforeCapture(std::function<void(Ready ready)> step) { m_beforeCapture = std::move(step); }
 
     // Recognises one local image file; false (and the local-image sentence
     // for anything but one file URL) when nothing started.
@@ -183,6 +188,7 @@ private:
     void fail(const QUuid& token, const std::variant<OCRError, OCRCancelled>& failure);
     void finish(const QUuid& token);
     Operation shortcutCapture(Operation recognise);
+    Operation afterWithdrawal(Operation capture);
 
     void setSourceName(const std::optional<QString>& value);
     void setDimensions(const std::optional<QString>& value);
@@ -212,6 +218,7 @@ private:
     bool m_isSaving = false;
     bool m_hasResult = false;
     std::function<void()> m_onCaptureFinished;
+    std::function<void(Ready)> m_beforeCapture;
     // The running recognition's cancellation; a write has none.
     Cancellation m_task;
     // The drop whose file URL is still being read.
