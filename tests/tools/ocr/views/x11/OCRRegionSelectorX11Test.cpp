@@ -229,6 +229,11 @@ TEST(OCRRegionSelectorX11, EveryEndingGivesTheGrabsBackAndAsksThePreviousWindowB
         if (c.steps.isEmpty())
             probe.command("cancel");
         EXPECT_EQ(probe.nextLine(), c.ending);
+        // The answer came after the panel was off the screen: a capture
+        // started from it cannot show the panel.
+        QByteArray state;
+        run(server, QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::fromLatin1(presented.mid(10))}, &state);
+        EXPECT_FALSE(state.contains("IsViewable")) << state.constData();
 
         EXPECT_TRUE(waitUntil([&] { return rival.canGrabPointer(); }, 5000));
         EXPECT_TRUE(rival.canGrabKeyboard());
