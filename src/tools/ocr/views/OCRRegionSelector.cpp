@@ -209,6 +209,17 @@ void OCRRegionSelector::watchDisplays()
     m_session->watches.append(connect(app, &QGuiApplication::screenAdded, this, changed));
     m_session->watches.append(connect(app, &QGuiApplication::screenRemoved, this, changed));
     m_session->watches.append(connect(app, &QGuiApplication::primaryScreenChanged, this, changed));
+    // Only a loss of the focus counts that follows having it: when the
+    // selection starts from another application's hot-key press, the panel
+    // taking the keyboard first makes us active.
+    bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    m_session->watches.append(connect(app, &QGuiApplication::applicationStateChanged, this,
+                                      [this, active](Qt::ApplicationState state) mutable {
+                                          if (state == Qt::ApplicationActive)
+                                              active = true;
+                                          else if (active)
+                                              handle({OCRSelectorInput::deactivated, QCursor::pos()});
+                                      }));
     for (QScreen* screen : QGuiApplication::screens())
         m_session->watches.append(connect(screen, &QScreen::geometryChanged, this, changed));
 }

@@ -6,8 +6,9 @@
 // pointer takes the pointer and the keyboard with X grabs, so every press,
 // drag and key of the whole desktop comes to us while the selection is up,
 // whichever panel the pointer is over. Escape, a right click, a click or a
-// drag under 2 points, a change of the displays and the caller's
-// cancellation end it as cancelled; an area on no display, no display at
+// drag under 2 points, a change of the displays, another application's
+// window taking the focus and the caller's cancellation end it as
+// cancelled; an area on no display, no display at
 // all or a grab another client holds end it as captureFailed.
 //
 // Every ending, whichever way, first gives the grabs back, then gives the

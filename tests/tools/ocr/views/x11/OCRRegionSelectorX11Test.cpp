@@ -195,6 +195,9 @@ TEST(OCRRegionSelectorX11, EveryEndingGivesTheGrabsBackAndAsksThePreviousWindowB
         const char* name;
         QStringList steps; // xdotool command lines, in order
         QByteArray ending;
+        // Whether the window that was active before is asked back: not when
+        // the user gave the focus to a window meanwhile.
+        bool asksBack = true;
     };
     const std::vector<Case> cases{
         {"a drag from the left display onto the right one",
@@ -214,6 +217,7 @@ TEST(OCRRegionSelectorX11, EveryEndingGivesTheGrabsBackAndAsksThePreviousWindowB
           QStringLiteral("mouseup 1")},
          "CANCELLED"},
         {"the caller cancels", {}, "CANCELLED"},
+        {"another window takes the focus", {QStringLiteral("windowfocus %1").arg(other)}, "CANCELLED", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,14 +243,16 @@ TEST(OCRRegionSelectorX11, EveryEndingGivesTheGrabsBackAndAsksThePreviousWindowB
         EXPECT_TRUE(rival.canGrabKeyboard());
         // The window manager was asked to make the other app's window
         // active again (after the panel had asked for itself).
-        std::vector<xcb_window_t> asked;
-        waitUntil([&] {
-            for (xcb_window_t window : rival.activationRequests())
-                asked.push_back(window);
-            return !asked.empty() && asked.back() == other;
-        }, 5000);
-        ASSERT_FALSE(asked.empty());
-        EXPECT_EQ(asked.back(), other);
+        if (c.asksBack) {
+            std::vector<xcb_window_t> asked;
+            waitUntil([&] {
+                for (xcb_window_t window : rival.activationRequests())
+                    asked.push_back(window);
+                return !asked.empty() && asked.back() == other;
+            }, 5000);
+            ASSERT_FALSE(asked.empty());
+            EXPECT_EQ(asked.back(), other);
+        }
         EXPECT_TRUE(client.waitUntilHandled([&] { return activeWindow(server) == other; }))
             << "active: " << activeWindow(server);
     }
