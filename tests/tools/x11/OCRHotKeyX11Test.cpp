@@ -7,8 +7,6 @@
 #include "support/TestEnvironment.h"
 #include "tools/OCRHotKey.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -28,10 +26,7 @@ constexpr quint32 keysymTwo = 0x32; // XK_2
 
 bool pressKeys(const XServer& server, const QString& keys)
 {
-    QProcess process;
-    process.setProcessEnvironment(server.environment());
-    process.start(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return server.xdotool({QStringLiteral("key"), keys});
 }
 
 // Another X client: tries the same passive grab of Ctrl+Shift+<digit> on the

@@ -70,28 +70,11 @@ private:
     QByteArray m_output;
 };
 
-bool run(const XServer& server, const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
-{
-    QProcess process;
-    process.setProcessEnvironment(server.environment());
-    process.start(program, arguments);
-    const bool ok = process.waitForFinished(15000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
-    if (output)
-        *output = process.readAllStandardOutput();
-    return ok;
-}
-
-bool xdotool(const XServer& server, const QString& line)
-{
-    return run(server, QStringLiteral("xdotool"), line.split(QLatin1Char(' ')));
-}
-
 // _NET_ACTIVE_WINDOW of the root window, as xprop reads it.
 quint32 activeWindow(const XServer& server)
 {
     QByteArray output;
-    if (!run(server, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")}, &output))
+    if (!server.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")}, &output))
         return 0;
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("window id # (0x[0-9a-fA-F]+)")).match(QString::fromLatin1(output));
@@ -229,14 +212,14 @@ TEST(OCRRegionSelectorX11, EveryEndingGivesTheGrabsBackAndAsksThePreviousWindowB
         EXPECT_FALSE(rival.canGrabKeyboard());
 
         for (const QString& step : c.steps)
-            ASSERT_TRUE(xdotool(server, step)) << qPrintable(step);
+            ASSERT_TRUE(server.xdotool(step.split(QLatin1Char(' ')))) << qPrintable(step);
         if (c.steps.isEmpty())
             probe.command("cancel");
         EXPECT_EQ(probe.nextLine(), c.ending);
         // The answer came after the panel was off the screen: a capture
         // started from it cannot show the panel.
         QByteArray state;
-        run(server, QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::fromLatin1(presented.mid(10))}, &state);
+        server.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::fromLatin1(presented.mid(10))}, &state);
         EXPECT_FALSE(state.contains("IsViewable")) << state.constData();
 
         EXPECT_TRUE(waitUntil([&] { return rival.canGrabPointer(); }, 5000));
