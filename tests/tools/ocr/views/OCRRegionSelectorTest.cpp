@@ -19,6 +19,8 @@
 #include <vector>
 
 using namespace pierlane;
+using pierlane::testsupport::spinFor;
+using pierlane::testsupport::waitUntil;
 
 namespace region_selector_test {
 
@@ -218,19 +220,22 @@ TEST(OCRRegionSelector, EachEndingThroughThePanelsAnswersOnceAndLeavesNothingBeh
         ASSERT_EQ(panels.size(), 2);
         QList<QPointer<OCRSelectionView>> watched{panels[0], panels[1]};
         c.steps(panels[0], panels[1]);
-
-        ASSERT_EQ(h.answers.outcomes.size(), 1u);
-        expectEnding(h.answers.outcomes[0], c.ending, c.rect);
-        EXPECT_EQ(finished, 1);
-        EXPECT_FALSE(h.selector.isSelecting());
+        // Given back at once, withdrawn at once, answered from the loop.
         EXPECT_EQ(h.releases, (QList<QWidget*>{panels[0]}));
         EXPECT_EQ(h.focus.givenBack(), 1);
         EXPECT_FALSE(watched[0]->isVisible());
         EXPECT_FALSE(watched[1]->isVisible());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(h.answers.outcomes.empty());
+
+        ASSERT_TRUE(waitUntil([&] { return !h.answers.outcomes.empty(); }, 5000));
+        ASSERT_EQ(h.answers.outcomes.size(), 1u);
+        expectEnding(h.answers.outcomes[0], c.ending, c.rect);
+        EXPECT_EQ(finished, 1);
+        EXPECT_FALSE(h.selector.isSelecting());
+        EXPECT_EQ(h.releases.size(), 1);
         EXPECT_TRUE(watched[0].isNull());
         EXPECT_TRUE(watched[1].isNull());
-        // Later events change nothing.
+        spinFor(50);
         EXPECT_EQ(h.answers.outcomes.size(), 1u);
     }
 }
@@ -242,7 +247,7 @@ TEST(OCRRegionSelector, TheCallersCancellationFromAnotherThreadEndsIt)
     h.selector.select(cancellation, h.answers.chosen());
     ASSERT_TRUE(h.selector.isSelecting());
     std::thread([cancellation] { cancellation->cancel(); }).join();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !h.answers.outcomes.empty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !h.answers.outcomes.empty(); }, 5000));
     ASSERT_EQ(h.answers.outcomes.size(), 1u);
     expectEnding(h.answers.outcomes[0], Ending::cancelled);
     EXPECT_FALSE(h.selector.isSelecting());
@@ -288,7 +293,7 @@ TEST(OCRRegionSelector, WhatEndsItBeforeTheUserCanDragIsAnsweredFromTheEventLoop
         EXPECT_EQ(h.grabs.size(), c.grabbed);
         // Nothing was grabbed, so nothing is given back.
         EXPECT_TRUE(h.releases.isEmpty());
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !h.answers.outcomes.empty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !h.answers.outcomes.empty(); }, 5000));
         ASSERT_EQ(h.answers.outcomes.size(), 1u);
         expectEnding(h.answers.outcomes[0], c.ending);
     }
@@ -302,6 +307,7 @@ TEST(OCRRegionSelector, ANewSelectionCancelsTheRunningOneAndDestroyingTheSelecto
         Harness h;
         h.selector.select(nullptr, first.chosen());
         h.selector.select(nullptr, second.chosen());
+        ASSERT_TRUE(waitUntil([&] { return !first.outcomes.empty(); }, 5000));
         ASSERT_EQ(first.outcomes.size(), 1u);
         expectEnding(first.outcomes[0], Ending::cancelled);
         EXPECT_TRUE(second.outcomes.empty());
