@@ -21,19 +21,18 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
-using namespace pierlane::ocrviews;
 
 namespace {
 
 
-struct SidebarFixture : Fixture {
+struct SidebarFixture : ocrviews::Fixture {
     OCRSourceSidebar sidebar{*model, permission, captureAction()};
 
     SidebarFixture()
     {
         sidebar.resize(224, 700);
         sidebar.show();
-        settle();
+        ocrviews::settle();
     }
 
     OCRPermissionDetails* details() const { return sidebar.permissionDetails(); }
@@ -94,7 +93,7 @@ TEST(OCRSourceSidebar, ShowsEachStateOfTheModelAndTheAccess)
     const QString allowed = QStringLiteral("Screen access allowed");
     const QString required = QStringLiteral("Screen access required");
     const QString verify = QStringLiteral("Verify");
-    const QString checking = QStringLiteral("Checking") + ellipsis;
+    const QString checking = QStringLiteral("Checking") + ocrviews::ellipsis;
     const QString pixels = QString::fromUtf8("640 \u00d7 480 processed pixels");
     const QList<Row> rows{
         {"no image yet, idle, access confirmed", [](SidebarFixture&) {}, QStringLiteral("Drop an image"),
@@ -123,20 +122,20 @@ TEST(OCRSourceSidebar, ShowsEachStateOfTheModelAndTheAccess)
         SCOPED_TRACE(row.state);
         SidebarFixture f;
         row.enter(f);
-        settle();
+        ocrviews::settle();
         EXPECT_EQ(f.sidebar.nameLabel()->text(), row.name);
         EXPECT_EQ(f.sidebar.dimensionsLabel()->isVisibleTo(&f.sidebar), row.dimensions.has_value());
         if (row.dimensions) {
             EXPECT_EQ(f.sidebar.dimensionsLabel()->text(), *row.dimensions);
         }
-        EXPECT_EQ(f.sidebar.chooseButton()->text(), QStringLiteral("Choose image") + ellipsis);
+        EXPECT_EQ(f.sidebar.chooseButton()->text(), QStringLiteral("Choose image") + ocrviews::ellipsis);
         EXPECT_EQ(f.sidebar.chooseButton()->isEnabled(), row.choose);
-        EXPECT_EQ(f.sidebar.captureButton()->text(), QStringLiteral("Capture region") + ellipsis);
+        EXPECT_EQ(f.sidebar.captureButton()->text(), QStringLiteral("Capture region") + ocrviews::ellipsis);
         EXPECT_EQ(f.sidebar.captureButton()->isEnabled(), row.capture);
         EXPECT_EQ(f.details()->group()->title(), row.accessTitle);
         EXPECT_EQ(f.details()->verifyButton()->text(), row.verifyTitle);
         EXPECT_EQ(f.details()->verifyButton()->isEnabled(), row.verify);
-        EXPECT_EQ(f.details()->settingsButton()->text(), QStringLiteral("Settings") + ellipsis);
+        EXPECT_EQ(f.details()->settingsButton()->text(), QStringLiteral("Settings") + ocrviews::ellipsis);
         EXPECT_EQ(f.details()->settingsButton()->isEnabled(), row.settings);
     }
 }
@@ -156,7 +155,7 @@ TEST(OCRSourceSidebar, TheImageNameTakesTwoLinesCutInTheMiddleWithTheWholeNameAs
                                                        label->maximumLines(), Qt::ElideMiddle);
     ASSERT_EQ(lines.size(), 2);
     const QString shown = lines.join(QString());
-    EXPECT_TRUE(shown.contains(ellipsis)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(ocrviews::ellipsis)) << shown.toStdString();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("scanned-"))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("page-3.png"))) << shown.toStdString();
     // The label is as tall as its two lines.
@@ -171,12 +170,12 @@ TEST(OCRSourceSidebar, ChooseImageAndItsShortcutOpenThePanelUnlessTheModelIsBusy
     QTest::mouseClick(f.sidebar.chooseButton(), Qt::LeftButton);
     ASSERT_EQ(f.panels.shown.size(), 1);
     EXPECT_EQ(f.panels.shown[0]->title, QStringLiteral("Choose an image for text recognition"));
-    EXPECT_EQ(f.model->message(), QStringLiteral("Choosing image") + ellipsis);
+    EXPECT_EQ(f.model->message(), QStringLiteral("Choosing image") + ocrviews::ellipsis);
     // While that panel is open the model is busy: the shortcut does nothing.
     QTest::keyClick(&f.sidebar, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(f.panels.shown.size(), 1);
     f.panels.shown[0]->chosen(std::nullopt);
-    settle();
+    ocrviews::settle();
     ASSERT_FALSE(f.model->isBusy());
     QTest::keyClick(&f.sidebar, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(f.panels.shown.size(), 2);
@@ -189,7 +188,7 @@ TEST(OCRSourceSidebar, CaptureRegionRunsTheWindowsCaptureOnlyWithAccess)
     QTest::mouseClick(f.sidebar.captureButton(), Qt::LeftButton);
     EXPECT_EQ(f.captures, 1);
     f.permission.recordCaptureAccess(false);
-    settle();
+    ocrviews::settle();
     QTest::mouseClick(f.sidebar.captureButton(), Qt::LeftButton);
     EXPECT_EQ(f.captures, 1);
     // An image still works without screen access.
@@ -213,7 +212,7 @@ TEST(OCRSourceSidebar, TheImageBoxTakesADroppedFileAndLightsUpWhileItHovers)
     EXPECT_FALSE(f.model->isBusy());
 
     QMimeData image;
-    image.setUrls({Fixture::file(QStringLiteral("poster.png"))});
+    image.setUrls({ocrviews::Fixture::file(QStringLiteral("poster.png"))});
     EXPECT_TRUE(dragEnters(box, image));
     EXPECT_TRUE(f.sidebar.dropTarget());
     // Hovering: the accent's faint fill and an accent border.
@@ -236,8 +235,8 @@ TEST(OCRSourceSidebar, TheImageBoxTakesADroppedFileAndLightsUpWhileItHovers)
     EXPECT_FALSE(f.sidebar.dropTarget());
     // The model reads the drop, then recognises the file.
     EXPECT_TRUE(f.model->isBusy());
-    ASSERT_TRUE(waitUntil([&] { return !f.recognitions.isEmpty(); }));
-    EXPECT_EQ(f.recognitions[0].url, Fixture::file(QStringLiteral("poster.png")));
+    ASSERT_TRUE(ocrviews::waitUntil([&] { return !f.recognitions.isEmpty(); }));
+    EXPECT_EQ(f.recognitions[0].url, ocrviews::Fixture::file(QStringLiteral("poster.png")));
 
     // While busy a drop still reaches the model, which refuses it.
     dragEnters(box, image);
@@ -261,15 +260,15 @@ TEST(OCRSourceSidebar, PermissionDetailsVerifyOpenSettingsAndShowTheDetailSenten
 
     QTest::mouseClick(f.details()->verifyButton(), Qt::LeftButton);
     EXPECT_EQ(f.verifications, 1);
-    EXPECT_EQ(f.details()->verifyButton()->text(), QStringLiteral("Checking") + ellipsis);
+    EXPECT_EQ(f.details()->verifyButton()->text(), QStringLiteral("Checking") + ocrviews::ellipsis);
     f.pendingVerification(std::nullopt);
-    settle();
+    ocrviews::settle();
     EXPECT_EQ(f.details()->verifyButton()->text(), QStringLiteral("Verify"));
 
     // This desktop has no settings pane to open: the failure sentence shows,
     // selectable so that it can be copied.
     QTest::mouseClick(f.details()->settingsButton(), Qt::LeftButton);
-    settle();
+    ocrviews::settle();
     QLabel* detail = f.details()->detailLabel();
     EXPECT_TRUE(detail->isVisibleTo(&f.sidebar));
     EXPECT_EQ(detail->text(), QStringLiteral("System Settings could not open. Try again."));
@@ -281,20 +280,20 @@ TEST(OCRSourceSidebar, PermissionDetailsRefreshWhenShownAndWhenTheApplicationCom
     SidebarFixture f;
     // Access was refused; the settings then allowed it.
     f.permission.recordCaptureAccess(false);
-    settle();
+    ocrviews::settle();
     ASSERT_EQ(f.details()->group()->title(), QStringLiteral("Screen access required"));
     f.preflight = true;
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    ASSERT_TRUE(waitUntil([&] { return f.permission.allowed(); }));
+    ASSERT_TRUE(ocrviews::waitUntil([&] { return f.permission.allowed(); }));
     EXPECT_EQ(f.details()->group()->title(), QStringLiteral("Screen access allowed"));
     EXPECT_TRUE(f.sidebar.captureButton()->isEnabled());
 
     f.permission.recordCaptureAccess(false);
     f.sidebar.hide();
-    settle();
+    ocrviews::settle();
     ASSERT_FALSE(f.permission.allowed());
     f.sidebar.show();
-    ASSERT_TRUE(waitUntil([&] { return f.permission.allowed(); }));
+    ASSERT_TRUE(ocrviews::waitUntil([&] { return f.permission.allowed(); }));
     EXPECT_TRUE(f.sidebar.captureButton()->isEnabled());
 }
 

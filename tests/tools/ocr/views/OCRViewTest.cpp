@@ -21,14 +21,13 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
-using namespace pierlane::ocrviews;
 
 namespace {
 
 const QString idleMessage = QStringLiteral("Choose or drop an image to extract its text.");
 const QString cancelledMessage = QString::fromUtf8("Cancelled. Choose an image when you\u2019re ready.");
 
-struct ViewFixture : Fixture {
+struct ViewFixture : ocrviews::Fixture {
     OCRView view{*model, permission, captureAction(), appearance};
 
     explicit ViewFixture(QSize size = QSize(800, 560))
@@ -37,7 +36,7 @@ struct ViewFixture : Fixture {
         view.show();
         view.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
-        settle();
+        ocrviews::settle();
     }
 
     bool shown(QWidget* widget) const { return widget->isVisibleTo(&view); }
@@ -96,13 +95,13 @@ TEST(OCRView, ShowsEachStateOfTheModel)
     const QList<Row> rows{
         {"fresh window", [](ViewFixture&) {}, {true, invite, inviteLine, false, idleMessage, {}, false, false}},
         {"reading an image", [](ViewFixture& f) { f.recognising(); },
-         {false, invite, inviteLine, false, QStringLiteral("Reading image") + ellipsis, {}, true, true}},
+         {false, invite, inviteLine, false, QStringLiteral("Reading image") + ocrviews::ellipsis, {}, true, true}},
         {"recognising the text",
          [](ViewFixture& f) {
              f.recognising().progress(OCRStage::recognizing);
-             settle();
+             ocrviews::settle();
          },
-         {false, invite, inviteLine, false, QStringLiteral("Recognizing text on this Mac") + ellipsis, {}, true,
+         {false, invite, inviteLine, false, QStringLiteral("Recognizing text on this Mac") + ocrviews::ellipsis, {}, true,
           true}},
         {"text found", [](ViewFixture& f) { f.recognised(QStringLiteral("Total 12.40")); },
          {true, {}, {}, true, QStringLiteral("Text is ready to review and edit."), {}, false, false}},
@@ -125,19 +124,19 @@ TEST(OCRView, ShowsEachStateOfTheModel)
              f.recognised(QStringLiteral("Total 12.40"));
              f.model->saveText();
          },
-         {false, {}, {}, false, QStringLiteral("Choosing where to save") + ellipsis, {}, true, true}},
+         {false, {}, {}, false, QStringLiteral("Choosing where to save") + ocrviews::ellipsis, {}, true, true}},
         {"saving",
          [](ViewFixture& f) {
              f.recognised(QStringLiteral("Total 12.40"));
              f.saving();
          },
-         {false, {}, {}, false, QStringLiteral("Saving text") + ellipsis, {}, true, false}},
+         {false, {}, {}, false, QStringLiteral("Saving text") + ocrviews::ellipsis, {}, true, false}},
         {"saved",
          [](ViewFixture& f) {
              f.recognised(QStringLiteral("Total 12.40"));
              f.saving();
              f.pendingWrite(true);
-             settle();
+             ocrviews::settle();
          },
          {true, {}, {}, true, QStringLiteral("Text saved."), {}, false, false}},
         {"a failed save: error and message together",
@@ -145,7 +144,7 @@ TEST(OCRView, ShowsEachStateOfTheModel)
              f.recognised(QStringLiteral("Total 12.40"));
              f.saving();
              f.pendingWrite(false);
-             settle();
+             ocrviews::settle();
          },
          {true, {}, {}, true, QStringLiteral("Save did not finish."), message(OCRError::saveFailed), false, false}},
     };
@@ -153,7 +152,7 @@ TEST(OCRView, ShowsEachStateOfTheModel)
         SCOPED_TRACE(row.state);
         ViewFixture f;
         row.enter(f);
-        settle();
+        ocrviews::settle();
         expectShown(f, row.shown);
     }
 }
@@ -201,7 +200,7 @@ TEST(OCRView, CopySaveAndCancelCallTheModel)
               QStringLiteral("Total 12.40"));
     EXPECT_EQ(f.view.messageLabel()->text(), QStringLiteral("Text copied."));
 
-    EXPECT_EQ(f.view.saveButton()->text(), QStringLiteral("Save") + ellipsis);
+    EXPECT_EQ(f.view.saveButton()->text(), QStringLiteral("Save") + ocrviews::ellipsis);
     QTest::mouseClick(f.view.saveButton(), Qt::LeftButton);
     ASSERT_EQ(f.panels.shown.size(), 1);
     EXPECT_EQ(f.panels.shown[0]->proposedName, QStringLiteral("recognized-text.txt"));
@@ -232,7 +231,7 @@ TEST(OCRView, KeyboardShortcuts)
     // Escape while idle hides the source panel; again changes nothing.
     QTest::keyClick(&f.view, Qt::Key_Escape);
     EXPECT_FALSE(f.view.showsSource());
-    EXPECT_TRUE(waitUntil([&] { return !f.shown(f.view.workspace()->panelColumn()); }));
+    EXPECT_TRUE(ocrviews::waitUntil([&] { return !f.shown(f.view.workspace()->panelColumn()); }));
     QTest::keyClick(&f.view, Qt::Key_Escape);
     EXPECT_FALSE(f.view.showsSource());
     EXPECT_EQ(f.model->message(), cancelledMessage);
@@ -255,7 +254,7 @@ TEST(OCRView, EscapeWhileSavingStillAsksTheModelWhichKeepsWriting)
     EXPECT_TRUE(f.model->isSaving());
     EXPECT_TRUE(f.view.showsSource());
     f.pendingWrite(true);
-    settle();
+    ocrviews::settle();
     EXPECT_EQ(f.view.messageLabel()->text(), QStringLiteral("Text saved."));
 }
 
@@ -306,7 +305,7 @@ TEST(OCRView, TheSourcePanelSitsBesideTheEditorOrFloatsOverItByWidth)
         ViewFixture f(QSize(c.width, 560));
         QWidget* panel = f.view.sidebar();
         QWidget* editorArea = f.view.editor()->parentWidget();
-        ASSERT_TRUE(waitUntil([&] { return !f.view.workspace()->isSliding(); }));
+        ASSERT_TRUE(ocrviews::waitUntil([&] { return !f.view.workspace()->isSliding(); }));
         const QRect panelRect(panel->mapTo(&f.view, QPoint()), panel->size());
         const QRect editorRect(editorArea->mapTo(&f.view, QPoint()), editorArea->size());
         EXPECT_EQ(panelRect.left(), 0);
@@ -336,7 +335,7 @@ TEST(OCRView, AFloatingPanelIsDismissedByAClickOnTheDimmedEditor)
     QTest::mouseClick(dismiss, Qt::LeftButton, Qt::NoModifier, QPoint(dismiss->width() - 10, dismiss->height() / 2));
     EXPECT_FALSE(f.view.showsSource());
     EXPECT_FALSE(f.view.sourceToggle()->isPresented());
-    ASSERT_TRUE(waitUntil([&] { return !f.view.workspace()->isSliding(); }));
+    ASSERT_TRUE(ocrviews::waitUntil([&] { return !f.view.workspace()->isSliding(); }));
     EXPECT_TRUE(f.view.editor()->isEnabled());
 }
 
