@@ -2,12 +2,14 @@
 // model, editing the text, the actions and shortcuts, the exit command, and
 // the source panel beside or over the editor by the window's width.
 
+#include "tools/ocr/views/OCRPermissionDetails.h"
 #include "tools/ocr/views/OCRSourceSidebar.h"
 #include "tools/ocr/views/OCRView.h"
 #include "widgets/kit/ActivitySpinner.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/DeskToolActionStyle.h"
 #include "widgets/kit/DeskToolWorkspace.h"
+#include "widgets/kit/DisclosureGroup.h"
 #include "widgets/kit/SymbolCatalog.h"
 
 #include "OCRViewsFixture.h"
@@ -368,4 +370,29 @@ TEST(OCRView, EverySymbolTheWindowShowsIsDrawn)
                                "exclamationmark.triangle", "photo", "folder", "viewfinder"}) {
         EXPECT_FALSE(SymbolCatalog::pixmap(QString::fromLatin1(symbol), 16, Qt::white).isNull()) << symbol;
     }
+}
+
+TEST(OCRView, PicturesWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("PIERLANE_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "PIERLANE_SCREENSHOT_DIR not set";
+    ViewFixture f;
+    const auto save = [&](const char* name) {
+        ocrviews::waitUntil([&] { return !f.view.workspace()->isSliding(); });
+        ocrviews::settle();
+        EXPECT_TRUE(f.view.grab().save(folder + QStringLiteral("/text-recognition-%1.png").arg(QLatin1String(name))));
+    };
+    save("fresh");
+    f.recognised(QStringLiteral("Invoice 2041\nTotal 12.40 EUR\nThank you for your order."),
+                 QStringLiteral("scanned-invoice-from-the-quarterly-supplier-meeting-page-3.png"));
+    f.view.sidebar()->permissionDetails()->group()->setExpanded(true);
+    f.view.sidebar()->detailsGroup()->setExpanded(true);
+    save("result");
+    f.failed(OCRError::malformedImage);
+    save("error");
+    f.recognising();
+    save("busy");
+    f.view.resize(580, 560);
+    save("narrow");
 }
