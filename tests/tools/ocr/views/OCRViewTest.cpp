@@ -26,8 +26,8 @@ using namespace pierlane;
 
 namespace {
 
-const QString idleMessage = QStringLiteral("Choose or drop an image to extract its text.");
-const QString cancelledMessage = QString::fromUtf8("Cancelled. Choose an image when you\u2019re ready.");
+using ocrtest::cancelledMessage;
+using ocrtest::idleMessage;
 
 struct ViewFixture : ocrviews::Fixture {
     OCRView view{*model, permission, captureAction(), appearance};

@@ -10,9 +10,9 @@
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryPasteboard.h"
 #include "tools/ocr/OCRModel.h"
+#include "tools/ocr/OCRModelFixture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QUrl>
 
 #include <functional>
@@ -22,72 +22,11 @@ namespace pierlane::ocrviews {
 
 inline const QString ellipsis = QString(QChar(0x2026));
 
-inline void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents);
-}
-
-inline bool waitUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5'000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-struct Recognition {
-    QUrl url;
-    OCRModel::Progress progress;
-    OCRModel::Deliver deliver;
-};
-
-class Panels : public OCRFilePanels {
-public:
-    struct Shown {
-        QString title;
-        QString proposedName;
-        Chosen chosen;
-        bool closed = false;
-    };
-
-    std::unique_ptr<OCRFilePanel> chooseImage(const QString& title, Chosen chosen) override
-    {
-        return show(title, {}, std::move(chosen));
-    }
-    std::unique_ptr<OCRFilePanel> chooseSaveDestination(const QString& title, const QString& proposedName,
-                                                        Chosen chosen) override
-    {
-        return show(title, proposedName, std::move(chosen));
-    }
-
-    QList<std::shared_ptr<Shown>> shown;
-
-private:
-    class Handle : public OCRFilePanel {
-    public:
-        explicit Handle(std::shared_ptr<Shown> shown)
-            : m_shown(std::move(shown))
-        {
-        }
-        void close() override
-        {
-            m_shown->closed = true;
-            m_shown->chosen(std::nullopt);
-        }
-
-    private:
-        std::shared_ptr<Shown> m_shown;
-    };
-
-    std::unique_ptr<OCRFilePanel> show(const QString& title, const QString& proposedName, Chosen chosen)
-    {
-        auto entry = std::make_shared<Shown>(Shown{title, proposedName, std::move(chosen)});
-        shown.append(entry);
-        return std::make_unique<Handle>(entry);
-    }
-};
+// The model's own test stand-ins: the panels and the event-loop helpers.
+using ocrtest::Panels;
+using ocrtest::Request;
+using ocrtest::settle;
+using ocrtest::waitUntil;
 
 struct Fixture {
     MemorySystemAppearance appearance; // light: the window must stay dark anyway
@@ -106,7 +45,7 @@ struct Fixture {
         }};
     MemoryPasteboard pasteboard;
     Panels panels;
-    QList<Recognition> recognitions;
+    QList<Request> recognitions;
     std::function<void(bool)> pendingWrite;
     int captures = 0;
     std::unique_ptr<OCRModel> model;
@@ -114,9 +53,9 @@ struct Fixture {
     Fixture()
     {
         OCRModel::Operations operations;
-        operations.recognizer = [this](const QUrl& url, OCRModel::Progress progress, OCRModel::Cancellation,
-                                       OCRModel::Deliver deliver) {
-            recognitions.append({url, std::move(progress), std::move(deliver)});
+        operations.recognizer = [this](const QUrl& url, OCRModel::Progress progress,
+                                       OCRModel::Cancellation cancellation, OCRModel::Deliver deliver) {
+            recognitions.append({url, std::nullopt, std::move(progress), std::move(cancellation), std::move(deliver)});
         };
         operations.writeText = [this](const QUrl&, const QByteArray&, std::function<void(bool)> done) {
             pendingWrite = std::move(done);
@@ -133,7 +72,7 @@ struct Fixture {
     static QUrl file(const QString& name) { return QUrl::fromLocalFile(QStringLiteral("/pictures/") + name); }
 
     // A file recognition under way, waiting for its result.
-    Recognition& recognising(const QString& name = QStringLiteral("receipt.png"))
+    Request& recognising(const QString& name = QStringLiteral("receipt.png"))
     {
         const qsizetype before = recognitions.size();
         model->accept({file(name)});
