@@ -396,3 +396,23 @@ TEST(OCRView, PicturesWhenAsked)
     f.view.resize(580, 560);
     save("narrow");
 }
+
+TEST(OCRView, TheStatusAreaGrowsToShowItsWholeText)
+{
+    // In the narrowest window the longest sentence takes more than one line;
+    // the area grows rather than cutting it.
+    ViewFixture f(QSize(360, 440));
+    f.failed(OCRError::imageTooLarge);
+    ocrviews::settle();
+    QLabel* error = f.view.errorLabel();
+    ASSERT_TRUE(f.shown(f.view.errorRow()));
+    const int lineSpacing = error->fontMetrics().lineSpacing();
+    EXPECT_GE(error->height(), 2 * lineSpacing);
+    EXPECT_GE(error->height(), error->heightForWidth(error->width()));
+    // The message still shows in full below it, inside the window.
+    QLabel* message = f.view.messageLabel();
+    const QRect messageRect(message->mapTo(&f.view, QPoint()), message->size());
+    EXPECT_GT(messageRect.top(), error->mapTo(&f.view, QPoint()).y() + error->height() - 1);
+    EXPECT_LE(messageRect.bottom(), f.view.height() - 9);
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+}
