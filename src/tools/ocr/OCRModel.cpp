@@ -395,6 +395,15 @@ void OCRModel::chooseSource()
         });
 }
 
+OCRModel::Operation OCRModel::regionCapture() const
+{
+    return [recognise = m_operations.regionRecognizer](Progress progress, Cancellation cancellation, Deliver deliver) {
+        if (!recognise)
+            return deliver(OCRError::captureFailed);
+        recognise(std::move(progress), std::move(cancellation), std::move(deliver));
+    };
+}
+
 void OCRModel::captureRegion()
 {
     if (m_isBusy)
@@ -406,12 +415,7 @@ void OCRModel::captureRegion()
     const OCRModelChangeBatch batch(*this);
     setSourceName(screenRegionName);
     setCapturing(true);
-    RegionRecognizer recognise = m_operations.regionRecognizer;
-    start(afterWithdrawal([recognise](Progress progress, Cancellation cancellation, Deliver deliver) {
-        if (!recognise)
-            return deliver(OCRError::captureFailed);
-        recognise(std::move(progress), std::move(cancellation), std::move(deliver));
-    }));
+    start(afterWithdrawal(regionCapture()));
     setMessage(QStringLiteral("Select a screen region. Press Escape to cancel."));
 }
 
@@ -422,12 +426,7 @@ void OCRModel::captureRegionFromShortcut()
     const OCRModelChangeBatch batch(*this);
     setSourceName(screenRegionName);
     setCapturing(true);
-    RegionRecognizer recognise = m_operations.regionRecognizer;
-    start(shortcutCapture(afterWithdrawal([recognise](Progress progress, Cancellation cancellation, Deliver deliver) {
-        if (!recognise)
-            return deliver(OCRError::captureFailed);
-        recognise(std::move(progress), std::move(cancellation), std::move(deliver));
-    })));
+    start(shortcutCapture(afterWithdrawal(regionCapture())));
     setMessage(QStringLiteral("Select an area to copy its text. Escape cancels."));
 }
 

@@ -189,6 +189,7 @@ private:
     void finish(const QUuid& token);
     Operation shortcutCapture(Operation recognise);
     Operation afterWithdrawal(Operation capture);
+    Operation regionCapture() const;
 
     void setSourceName(const std::optional<QString>& value);
     void setDimensions(const std::optional<QString>& value);
