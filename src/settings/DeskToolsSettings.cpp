@@ -8,6 +8,7 @@
 #include "tools/views/FileConversionPanel.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "widgets/SettingsPageRegistry.h"
+#include "widgets/kit/DeskToolStyle.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/SettingsSection.h"
 #include "widgets/kit/SettingsStyle.h"
@@ -21,6 +22,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -49,6 +51,16 @@ void showValue(SettingsToggle* control, bool value)
 {
     const QSignalBlocker quiet(control);
     control->setChecked(value);
+}
+
+// A colour as a style sheet writes it.
+QString styleColour(const QColor& colour)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alphaF(), 0, 'f', 3);
 }
 
 QLabel* secondaryText(const QString& text, QWidget* parent)
@@ -95,17 +107,29 @@ DeskToolsSettings::DeskToolsSettings(DockStore& store, NotchPreferences& notch, 
     segments->setSpacing(0);
     segments->addStretch(1);
     auto* group = new QButtonGroup(picker);
-    const auto segment = [&](const QString& title, const QString& value) {
-        auto* button = new QPushButton(title, picker);
-        button->setCheckable(true);
+    // Drawn as two joined segments; to a screen reader they are a pair of
+    // radio buttons, the shown one checked.
+    picker->setStyleSheet(
+        QStringLiteral("QRadioButton { color: %1; background: %2; border: 1px solid %3; padding: 4px 14px; }"
+                       "QRadioButton:checked { color: black; background: %4; border-color: %4; }"
+                       "QRadioButton:hover:!checked { background: %5; }"
+                       "QRadioButton::indicator { width: 0px; height: 0px; }"
+                       "QRadioButton#first { border-top-left-radius: 7px; border-bottom-left-radius: 7px; }"
+                       "QRadioButton#last { border-top-right-radius: 7px; border-bottom-right-radius: 7px; }")
+            .arg(styleColour(DeskToolStyle::primary()), styleColour(DeskToolStyle::raised()),
+                 styleColour(SettingsStyle::border()), styleColour(DeskToolStyle::accent()),
+                 styleColour(DeskToolStyle::hover())));
+    const auto segment = [&](const QString& title, const QString& value, const QString& position) {
+        auto* button = new QRadioButton(title, picker);
+        button->setObjectName(position);
         button->setChecked(value == m_tool);
         group->addButton(button);
         segments->addWidget(button);
-        connect(button, &QPushButton::clicked, this, [this, value] { setTool(value); });
+        connect(button, &QRadioButton::clicked, this, [this, value] { setTool(value); });
         return button;
     };
-    m_toolsSegment = segment(QStringLiteral("Desk tools"), toolsSegment);
-    m_converterSegment = segment(QStringLiteral("File converter"), converterSegment);
+    m_toolsSegment = segment(QStringLiteral("Desk tools"), toolsSegment, QStringLiteral("first"));
+    m_converterSegment = segment(QStringLiteral("File converter"), converterSegment, QStringLiteral("last"));
     segments->addStretch(1);
     stack->addWidget(picker);
 

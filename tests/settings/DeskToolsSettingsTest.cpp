@@ -17,6 +17,7 @@
 #include "widgets/kit/SettingsToggle.h"
 #include "widgets/kit/SymbolCatalog.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -141,6 +142,17 @@ TEST(DeskToolsSettings, TheConverterSegmentShowsTheStoresConverterAndANewPageSta
     EXPECT_EQ(converter->text(), QStringLiteral("File converter"));
     EXPECT_TRUE(page.page->toolsView()->isVisible());
     EXPECT_FALSE(page.page->converter()->isVisible());
+    // A screen reader hears the picker as two radio buttons, the shown one checked.
+    struct Segment {
+        QAbstractButton* button;
+        bool checked;
+    };
+    for (const Segment& segment : {Segment{tools, true}, Segment{converter, false}}) {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(segment.button);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->role(), QAccessible::RadioButton);
+        EXPECT_EQ(bool(element->state().checked), segment.checked) << segment.button->text().toStdString();
+    }
 
     QTest::mouseClick(converter, Qt::LeftButton);
     EXPECT_EQ(page.page->tool(), QStringLiteral("converter"));
@@ -151,8 +163,11 @@ TEST(DeskToolsSettings, TheConverterSegmentShowsTheStoresConverterAndANewPageSta
     EXPECT_FALSE(panel->dropHighlighted());
     EXPECT_EQ(panel->model(), page.store.conversion());
 
+    EXPECT_FALSE(tools->isChecked());
     QTest::mouseClick(tools, Qt::LeftButton);
     EXPECT_EQ(page.page->tool(), QStringLiteral("tools"));
+    EXPECT_TRUE(tools->isChecked());
+    EXPECT_FALSE(converter->isChecked());
     // The same converter, kept while the other segment shows.
     EXPECT_EQ(page.page->converter(), panel);
 

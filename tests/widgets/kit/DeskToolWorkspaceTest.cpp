@@ -348,3 +348,35 @@ TEST(DeskToolWorkspace, ContentUnderAnOverlaidPanelDoesNotShowThroughIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DeskToolWorkspace, ThePanelsBackdropTurnsOpaqueUnderReduceTransparency)
+{
+    struct Row {
+        bool reduceTransparency;
+        int bottomGrey; // the panel's lowest row, over a white window
+    };
+    // Black at 0.84 over white leaves 0.16 of it; opaque black leaves none.
+    const Row rows[] = {{false, 41}, {true, 0}};
+    for (const Row& row : rows) {
+        MemorySystemAppearance appearance;
+        AppearanceSettings settings;
+        settings.reduceTransparency = row.reduceTransparency;
+        appearance.set(settings);
+        DeskToolWorkspace workspace(appearance, true, DeskToolWorkspace::Edge::trailing, 300, 400, true, new QWidget,
+                                    new QWidget);
+        workspace.setAutoFillBackground(true);
+        QPalette white = workspace.palette();
+        white.setColor(QPalette::Window, Qt::white);
+        workspace.setPalette(white);
+        workspace.resize(900, 400);
+        workspace.show();
+        const QImage picture = workspace.grab().toImage();
+        const QColor bottom = picture.pixelColor(750, 399);
+        EXPECT_NEAR(bottom.red(), row.bottomGrey, 4) << row.reduceTransparency;
+        EXPECT_NEAR(bottom.green(), row.bottomGrey, 4) << row.reduceTransparency;
+    }
+}
+
+} // namespace
