@@ -132,14 +132,12 @@ void OCRRegionSelector::select(std::shared_ptr<TaskCancellation> cancellation, C
     const quint64 id = session->id;
     m_session = std::move(session);
 
-    const auto endAtOnce = [this](OCROutcome<OCRScreenSelection> outcome) { finish(std::move(outcome)); };
-
     if (m_session->cancellation && m_session->cancellation->isCancelled()) {
-        endAtOnce(OCRCancelled{});
+        finish(OCRCancelled{});
         return;
     }
     if (displays.isEmpty()) {
-        endAtOnce(OCRError::captureFailed);
+        finish(OCRError::captureFailed);
         return;
     }
 
@@ -152,10 +150,10 @@ void OCRRegionSelector::select(std::shared_ptr<TaskCancellation> cancellation, C
             OCROutcome<QImage> picture =
                 m_displays.grab(display, QRectF(QPointF(0, 0), display.frame.size()),
                                 OCRScreenSelection::pixelSize(display.frame.size(), display.scale));
-            if (QImage* image = std::get_if<QImage>(&picture))
-                backdrop = std::move(*image);
-            else
-                backdrop = QImage(); // drawn as the dimming alone, never as a hole to a stale screen
+            // Without a picture the panel stays opaque and shows the dimming
+            // alone: a see-through window would show whatever it last drew.
+            QImage* image = std::get_if<QImage>(&picture);
+            backdrop = image ? std::move(*image) : QImage();
         }
         auto* panel = new OCRSelectionView(display, std::move(backdrop));
         panel->installEventFilter(this);
@@ -175,7 +173,7 @@ void OCRRegionSelector::select(std::shared_ptr<TaskCancellation> cancellation, C
     if (QWindow* window = keyPanel->windowHandle(); window && m_keyboardFocus.take(*window, 0))
         m_session->focused = window;
     if (!m_grab || !m_grab(*keyPanel)) {
-        endAtOnce(OCRError::captureFailed);
+        finish(OCRError::captureFailed);
         return;
     }
     m_session->grabbed = true;

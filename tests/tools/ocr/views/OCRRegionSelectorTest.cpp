@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,14 @@ TEST(OCRRegionSelector, EachEndingThroughThePanelsAnswersOnceAndLeavesNothingBeh
              release(g, QPointF(1300, 780));
          },
          Ending::failed, {}},
+        {"a display was added", [](QWidget*, QWidget*) { emit qGuiApp->screenAdded(QGuiApplication::primaryScreen()); },
+         Ending::cancelled, {}},
+        {"a display moved while dragging",
+         [](QWidget* g, QWidget*) {
+             press(g, QPointF(10, 10));
+             emit QGuiApplication::primaryScreen()->geometryChanged(QRect(0, 0, 640, 480));
+         },
+         Ending::cancelled, {}},
         {"events reaching the other panel count the same",
          [](QWidget* g, QWidget* o) {
              press(o, QPointF(1500, 500));

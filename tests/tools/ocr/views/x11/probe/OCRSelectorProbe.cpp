@@ -16,6 +16,7 @@
 #include "tools/ocr/views/OCRSelectionView.h"
 
 #include <QApplication>
+#include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -43,11 +44,16 @@ public:
                  QStringLiteral("Right"), 1}};
     }
     OCROutcome<QSet<quint32>> availableDisplayIDs() override { return QSet<quint32>{1, 2}; }
-    OCROutcome<QImage> grab(const OCRDisplayTarget&, const QRectF&, OCRPixelSize output) override
+    // The screen as it is, through Qt's own grab of the root window.
+    OCROutcome<QImage> grab(const OCRDisplayTarget& display, const QRectF& source, OCRPixelSize output) override
     {
-        QImage image(int(output.width), int(output.height), QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        return image;
+        const QRect area = source.translated(display.frame.topLeft()).toRect();
+        const QImage picture = QGuiApplication::primaryScreen()
+                                   ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                   .toImage();
+        if (picture.isNull())
+            return OCRError::captureFailed;
+        return picture.scaled(int(output.width), int(output.height));
     }
 
 private:
