@@ -8,8 +8,9 @@
 
 namespace pierlane {
 
-PDFWorkbenchService::PDFWorkbenchService(const PdfDocumentEngine& engine)
+PDFWorkbenchService::PDFWorkbenchService(const PdfDocumentEngine& engine, PdfPageRenderer& renderer)
     : m_engine(engine)
+    , m_renderer(renderer)
 {
 }
 

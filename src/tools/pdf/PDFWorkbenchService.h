@@ -1,8 +1,8 @@
 #pragma once
 
 // The PDF work of one workbench, off the main thread: building and
-// publishing the new PDF from an ordered list of pages, and the model's
-// imports. All of it runs on the service's own worker, one request at a
+// publishing the new PDF from an ordered list of pages, drawing page
+// previews, and the model's imports. All of it runs on the service's own worker, one request at a
 // time, so an import, an export and the previews of one model never
 // overlap. The bytes come from the sources held in memory; the original
 // files are never opened here and never written.
@@ -14,6 +14,7 @@
 #include "foundation/SerialWorker.h"
 #include "foundation/TaskCancellation.h"
 #include "platform/PdfDocumentEngine.h"
+#include "platform/PdfPageRenderer.h"
 #include "tools/pdf/PDFWorkbenchValues.h"
 
 #include <QList>
@@ -21,13 +22,15 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace pierlane {
 
 class PDFWorkbenchService {
 public:
-    explicit PDFWorkbenchService(const PdfDocumentEngine& engine);
+    // `engine` reads and builds documents, `renderer` draws the previews.
+    PDFWorkbenchService(const PdfDocumentEngine& engine, PdfPageRenderer& renderer);
     // Drops the requests that have not started and waits for the running one.
     ~PDFWorkbenchService();
 
@@ -59,6 +62,21 @@ public:
                      PDFWorkbenchLimits limits, std::shared_ptr<TaskCancellation> cancellation,
                      ExportDelivery deliver);
 
+    // The side of a preview, in pixels, and of the area the page is fitted
+    // into, centred, with white around it.
+    static constexpr int thumbnailSide = 176;
+    static constexpr int thumbnailArea = 168;
+
+    // A PNG of thumbnailSide square pixels showing `page` of `source` as it
+    // will be exported (turned by its rotation), fitted into the central
+    // thumbnailArea over white. Blocks. Previews of one source in a row
+    // parse it once.
+    PDFWorkbenchOutcome<QByteArray> thumbnailNow(const PDFWorkbenchPage& page, const PDFWorkbenchSource& source,
+                                                 const TaskCancellation* cancellation = nullptr);
+    using ThumbnailDelivery = std::function<void(PDFWorkbenchOutcome<QByteArray>)>;
+    void thumbnail(PDFWorkbenchPage page, PDFWorkbenchSource source, std::shared_ptr<TaskCancellation> cancellation,
+                   ThumbnailDelivery deliver);
+
     // Runs `job` on the worker in turn with the service's own requests, and
     // `deliver` with its result on the thread that made the service.
     template <typename Job, typename Deliver>
@@ -73,7 +91,19 @@ public:
     void waitForDone();
 
 private:
+    // The source whose previews were drawn last, opened for its structure
+    // and for drawing.
+    struct PreviewSource {
+        QUuid id;
+        std::unique_ptr<PdfSourceDocument> structure;
+        std::unique_ptr<PdfPageDocument> pages;
+    };
+    PDFWorkbenchOutcome<PreviewSource*> previewSource(const PDFWorkbenchSource& source);
+
     const PdfDocumentEngine& m_engine;
+    PdfPageRenderer& m_renderer;
+    std::mutex m_previewMutex;
+    std::unique_ptr<PreviewSource> m_preview;
     SerialWorker m_worker;
 };
 

@@ -2,10 +2,12 @@
 #include "tools/pdf/PDFWorkbenchService.h"
 
 #include "platform/memory/MemoryPdfDocumentEngine.h"
+#include "platform/memory/MemoryPdfPageRenderer.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -56,7 +58,8 @@ protected:
 
     QTemporaryDir m_dir;
     MemoryPdfDocumentEngine m_engine;
-    PDFWorkbenchService m_service{m_engine};
+    MemoryPdfPageRenderer m_renderer;
+    PDFWorkbenchService m_service{m_engine, m_renderer};
 };
 
 TEST(PDFWorkbenchAcceptanceTest, DocumentsNeedPagesAndNoEncryption)
@@ -290,6 +293,112 @@ TEST_F(PDFWorkbenchServiceTest, ExportOnTheWorkerDeliversTheDestination)
     ASSERT_EQ(failureOf(*delivered), std::nullopt);
     EXPECT_EQ(std::get<QUrl>(*delivered), url(QStringLiteral("one.pdf")));
     EXPECT_EQ(exported(QStringLiteral("one.pdf")), QStringList{"s2@0"});
+}
+
+class PDFWorkbenchThumbnailTest : public PDFWorkbenchServiceTest {
+protected:
+    // A source of US Letter pages in `colours` whose structure and drawing
+    // agree; `rotation` is every page's own.
+    PDFWorkbenchSource colouredSource(const QList<QColor>& colours, int rotation = 0)
+    {
+        const MemoryPdfFile file = MemoryPdfDocumentEngine::letterPages(QStringLiteral("c"), int(colours.size()), rotation);
+        const PDFWorkbenchSource source = sourceOf(file);
+        MemoryPdfPageRenderer::Document drawing;
+        const QSizeF shown = rotation % 180 ? QSizeF(792, 612) : QSizeF(612, 792);
+        for (const QColor& colour : colours)
+            drawing.pages.append({shown, rotation, colour});
+        m_renderer.addDocument(source.data, drawing);
+        return source;
+    }
+    QImage preview(const PDFWorkbenchPage& page, const PDFWorkbenchSource& source)
+    {
+        const auto outcome = m_service.thumbnailNow(page, source);
+        EXPECT_EQ(failureOf(outcome), std::nullopt);
+        if (!std::holds_alternative<QByteArray>(outcome))
+            return {};
+        const QByteArray& png = std::get<QByteArray>(outcome);
+        EXPECT_TRUE(png.startsWith("\x89PNG"));
+        return QImage::fromData(png, "PNG");
+    }
+    // Which of the probe points show the page's colour rather than white.
+    static QString covered(const QImage& image, QColor colour)
+    {
+        // Left margin, left of a portrait page, centre, top margin, above a
+        // landscape page, right of a portrait page.
+        const QPoint probes[] = {{2, 88}, {12, 88}, {88, 88}, {88, 2}, {88, 12}, {164, 88}};
+        QString seen;
+        for (QPoint probe : probes)
+            seen += image.pixelColor(probe).rgb() == colour.rgb() ? u'x' : u'.';
+        return seen;
+    }
+};
+
+TEST_F(PDFWorkbenchThumbnailTest, PreviewFitsThePageTurnedAsItWillBeExported)
+{
+    const PDFWorkbenchSource source = colouredSource({Qt::red});
+    const QImage upright = preview(pageOf(source, 0, 0), source);
+    ASSERT_EQ(upright.size(), QSize(176, 176));
+    EXPECT_EQ(covered(upright, Qt::red), QStringLiteral("..x.x."));
+    EXPECT_EQ(upright.pixelColor(2, 2).rgb(), QColor(Qt::white).rgb());
+    const QImage quarter = preview(pageOf(source, 0, 90), source);
+    EXPECT_EQ(covered(quarter, Qt::red), QStringLiteral(".xx..x"));
+}
+
+TEST_F(PDFWorkbenchThumbnailTest, APageTurnedInItsFileIsTurnedOnlyByTheDifference)
+{
+    // The file already turns the page a quarter: asked for 90 it shows as the
+    // renderer draws it, asked for 0 it is turned back.
+    const PDFWorkbenchSource source = colouredSource({Qt::blue}, 90);
+    EXPECT_EQ(covered(preview(pageOf(source, 0, 90), source), Qt::blue), QStringLiteral(".xx..x"));
+    EXPECT_EQ(covered(preview(pageOf(source, 0, 0), source), Qt::blue), QStringLiteral("..x.x."));
+}
+
+TEST_F(PDFWorkbenchThumbnailTest, PreviewsOfOneSourceParseItOnce)
+{
+    const PDFWorkbenchSource source = colouredSource({Qt::red, Qt::green, Qt::blue});
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(preview(pageOf(source, i), source).pixelColor(88, 88).rgb(), colours[i].rgb()) << i;
+    EXPECT_EQ(m_renderer.openCount(), 1);
+    EXPECT_EQ(m_engine.openCount(), 1);
+}
+
+TEST_F(PDFWorkbenchThumbnailTest, PreviewFailuresAreReported)
+{
+    const PDFWorkbenchSource source = colouredSource({Qt::red});
+    MemoryPdfFile wideFile = MemoryPdfDocumentEngine::letterPages(QStringLiteral("w"), 1);
+    wideFile.pages[0].geometry.mediaBox = QRectF(0, 0, 30'000, 792);
+    const PDFWorkbenchSource wide = sourceOf(wideFile);
+    m_renderer.addDocument(wide.data, {{{QSizeF(30'000, 792), 0, Qt::red}}, false});
+    // Structure the engine reads but the renderer cannot draw.
+    const PDFWorkbenchSource undrawable = sourceOf(MemoryPdfDocumentEngine::letterPages(QStringLiteral("u"), 1));
+    struct Case {
+        const char* what;
+        PDFWorkbenchPage page;
+        PDFWorkbenchSource source;
+        PDFWorkbenchError error;
+    } cases[] = {
+        {"an index past the last page", pageOf(source, 1), source, PDFWorkbenchError::missingPage},
+        {"a page 30,000 points wide", pageOf(wide, 0), wide, PDFWorkbenchError::malformed},
+        {"a source the renderer cannot read", pageOf(undrawable, 0), undrawable, PDFWorkbenchError::malformed},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(failureOf(m_service.thumbnailNow(c.page, c.source)), c.error) << c.what;
+    TaskCancellation cancellation;
+    cancellation.cancel();
+    EXPECT_TRUE(std::holds_alternative<PDFWorkbenchCancelled>(m_service.thumbnailNow(pageOf(source, 0), source, &cancellation)));
+}
+
+TEST_F(PDFWorkbenchThumbnailTest, PreviewOnTheWorkerIsDelivered)
+{
+    const PDFWorkbenchSource source = colouredSource({Qt::green});
+    std::optional<PDFWorkbenchOutcome<QByteArray>> delivered;
+    m_service.thumbnail(pageOf(source, 0), source, std::make_shared<TaskCancellation>(),
+                        [&](PDFWorkbenchOutcome<QByteArray> outcome) { delivered = outcome; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delivered.has_value(); }));
+    ASSERT_TRUE(std::holds_alternative<QByteArray>(*delivered));
+    EXPECT_EQ(QImage::fromData(std::get<QByteArray>(*delivered), "PNG").pixelColor(88, 88).rgb(),
+              QColor(Qt::green).rgb());
 }
 
 class PDFWorkbenchImportTest : public PDFWorkbenchServiceTest {

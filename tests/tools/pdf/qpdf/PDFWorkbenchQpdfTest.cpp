@@ -1,11 +1,12 @@
 // The workbench over qpdf with real files: sources drawn by Qt's PDF writer
 // and changed by the qpdf tool (turned, encrypted), exports checked by
 // qpdf --check, qpdf --json (pages and their /Rotate) and pdftotext (the
-// order of the pages' words), all in a temporary folder of the test's own.
+// order of the pages' words), previews drawn by Poppler, all in a temporary folder of the test's own.
 
 #include "tools/pdf/PDFWorkbenchImport.h"
 #include "tools/pdf/PDFWorkbenchService.h"
 
+#include "platform/linux/PopplerPdfPageRenderer.h"
 #include "platform/linux/QpdfDocumentEngine.h"
 
 #include <QDir>
@@ -126,7 +127,8 @@ protected:
 
     QTemporaryDir m_dir;
     QpdfDocumentEngine m_engine;
-    PDFWorkbenchService m_service{m_engine};
+    PopplerPdfPageRenderer m_renderer;
+    PDFWorkbenchService m_service{m_engine, m_renderer};
 };
 
 TEST_F(PDFWorkbenchQpdfTest, ImportReadsPagesWithTheirOwnRotation)
@@ -280,6 +282,51 @@ TEST_F(PDFWorkbenchQpdfTest, InheritedRotationIsThePagesOwn)
               std::nullopt);
     EXPECT_TRUE(checks(QStringLiteral("out.pdf")));
     EXPECT_EQ(rotations(QStringLiteral("out.pdf")), (QList<qint64>{0, 180}));
+}
+
+TEST_F(PDFWorkbenchQpdfTest, PreviewShowsThePageTurnedAsItWillBeExported)
+{
+    // A page whose top half is black.
+    {
+        QPdfWriter writer(path(QStringLiteral("top.pdf")));
+        writer.setPageSize(QPageSize(QPageSize::Letter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        painter.fillRect(QRect(0, 0, writer.width(), writer.height() / 2), Qt::black);
+    }
+    const PDFWorkbenchImported sources = imported({url(QStringLiteral("top.pdf"))});
+    ASSERT_EQ(sources.pages.size(), 1);
+    const auto dark = [](const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 64; };
+    // Which half of the preview's central area is the darkest.
+    const auto darkestHalf = [&](const QImage& image) {
+        int up = 0, right = 0, down = 0, left = 0;
+        for (int y = 4; y < 172; ++y) {
+            for (int x = 4; x < 172; ++x) {
+                if (!dark(image, x, y))
+                    continue;
+                (y < 88 ? up : down) += 1;
+                (x < 88 ? left : right) += 1;
+            }
+        }
+        const int most = std::max({up, right, down, left});
+        return most == up ? "up" : most == right ? "right" : most == down ? "down" : "left";
+    };
+    PDFWorkbenchPage page = sources.pages[0];
+    const std::pair<qint64, const char*> cases[] = {{0, "up"}, {90, "right"}, {180, "down"}, {270, "left"}};
+    for (const auto& [rotation, side] : cases) {
+        page.rotation = rotation;
+        const auto outcome = m_service.thumbnailNow(page, sources.sources[0]);
+        ASSERT_TRUE(std::holds_alternative<QByteArray>(outcome)) << rotation;
+        const QImage image = QImage::fromData(std::get<QByteArray>(outcome), "PNG");
+        ASSERT_EQ(image.size(), QSize(176, 176));
+        EXPECT_STREQ(darkestHalf(image), side) << rotation;
+        // The 4-pixel margin stays white all round.
+        for (int i = 0; i < 176; ++i) {
+            for (int m : {0, 3, 172, 175}) {
+                ASSERT_FALSE(dark(image, i, m) || dark(image, m, i)) << rotation << " at " << i << "," << m;
+            }
+        }
+    }
 }
 
 } // namespace
