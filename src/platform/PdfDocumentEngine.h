@@ -30,7 +30,13 @@ struct PdfPageGeometry {
     // it.
     double rotation = 0;
 
-    friend bool operator==(const PdfPageGeometry&, const PdfPageGeometry&) = default;
+    // Spelt out: the qpdf backend's fuzz build compiles this header as C++17
+    // (see fuzz/CMakeLists.txt).
+    friend bool operator==(const PdfPageGeometry& a, const PdfPageGeometry& b)
+    {
+        return a.mediaBox == b.mediaBox && a.cropBox == b.cropBox && a.rotation == b.rotation;
+    }
+    friend bool operator!=(const PdfPageGeometry& a, const PdfPageGeometry& b) { return !(a == b); }
 };
 
 class PdfSourceDocument {

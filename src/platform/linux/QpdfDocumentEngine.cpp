@@ -4,7 +4,6 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
@@ -50,14 +49,20 @@ public:
         if (index < 0 || index >= pageCount())
             return std::nullopt;
         try {
-            QPDFPageObjectHelper helper(m_pages[size_t(index)]);
-            // Both boxes and the rotation may be inherited from the page tree.
-            const std::optional<QRectF> media = rectangleOf(helper.getMediaBox());
-            const std::optional<QRectF> crop = rectangleOf(helper.getCropBox());
-            if (!media || !crop)
+            // The page tree's inherited attributes were pushed onto the pages
+            // when the document was opened, so what the page dictionary holds
+            // is exactly what a copy of it carries: a box reached only through
+            // a broken /Parent chain does not count.
+            QPDFObjectHandle dictionary = m_pages[size_t(index)];
+            const std::optional<QRectF> media = rectangleOf(dictionary.getKey("/MediaBox"));
+            if (!media)
+                return std::nullopt;
+            QPDFObjectHandle cropBox = dictionary.getKey("/CropBox");
+            const std::optional<QRectF> crop = cropBox.isNull() ? media : rectangleOf(cropBox);
+            if (!crop)
                 return std::nullopt;
             PdfPageGeometry geometry{*media, *crop, 0};
-            QPDFObjectHandle rotate = helper.getAttribute("/Rotate", false);
+            QPDFObjectHandle rotate = dictionary.getKey("/Rotate");
             if (rotate.isNumber())
                 geometry.rotation = rotate.getNumericValue();
             else if (!rotate.isNull())
@@ -165,6 +170,9 @@ PdfDocumentEngine::Opened QpdfDocumentEngine::open(const QByteArray& bytes) cons
     qpdf->setSuppressWarnings(true);
     try {
         qpdf->processMemoryFile("source.pdf", bytes.constData(), size_t(bytes.size()));
+        // Copying a page pushes these down anyway; done once here, each page
+        // reads as it will be copied.
+        qpdf->pushInheritedAttributesToPage();
         std::vector<QPDFObjectHandle> pages = qpdf->getAllPages();
         return {OpenStatus::opened, std::make_unique<QpdfSourceDocument>(bytes, std::move(qpdf), std::move(pages))};
     } catch (const QPDFExc& failure) {

@@ -241,12 +241,21 @@ TEST_F(PDFWorkbenchQpdfTest, ImportRefusesWhatIsNotAPlainLocalPdf)
                               "2 0 obj <</Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 30000 500]>> endobj\n"
                               "3 0 obj <</Type /Page /Parent 2 0 R>> endobj\n"
                               "trailer <</Root 1 0 R>>\n%%EOF\n");
+    // The second page names the first as its parent and has a media box only
+    // through it: a copy of it would have none.
+    const QUrl orphan = written(QStringLiteral("orphan.pdf"),
+                                "%PDF-1.4\n1 0 obj <</Type /Catalog /Pages 2 0 R>> endobj\n"
+                                "2 0 obj <</Type /Pages /Kids [3 0 R 4 0 R] /Count 2>> endobj\n"
+                                "3 0 obj <</Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]>> endobj\n"
+                                "4 0 obj <</Type /Page /Parent 3 0 R>> endobj\n"
+                                "trailer <</Root 1 0 R>>\n%%EOF\n");
 
     struct Case {
         const char* what;
         QUrl url;
         PDFWorkbenchError error;
     } cases[] = {
+        {"a media box only through a page named as parent", orphan, PDFWorkbenchError::malformed},
         {"encrypted with an empty password", emptyPassword, PDFWorkbenchError::encrypted},
         {"encrypted with a password", password, PDFWorkbenchError::encrypted},
         {"encrypted with AES-128 and an empty password", aes128, PDFWorkbenchError::encrypted},
