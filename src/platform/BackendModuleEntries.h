@@ -3,7 +3,8 @@
 // What the backend modules export (see BackendModule.h): each module's file
 // name and its C functions with their types. The application's proxies
 // (ModuleAudioDevices, ModuleCaptureSources, ModuleKeychain,
-// ModuleCalendarStore, ModuleTextRecognizer, ModulePdfPageRenderer) resolve them; the modules' entry
+// ModuleCalendarStore, ModuleTextRecognizer, ModulePdfPageRenderer,
+// ModulePdfDocumentEngine) resolve them; the modules' entry
 // files in platform/linux define them.
 //
 // Objects cross the boundary only as the plain interfaces. Where a backend
@@ -24,6 +25,7 @@ class AudioDevices;
 class CalendarStore;
 struct CaptureDevice;
 class Keychain;
+class PdfDocumentEngine;
 class PdfPageRenderer;
 class SpeechRecognizer;
 class TextRecognizer;
@@ -90,5 +92,13 @@ inline constexpr const char* fileName = "pierlane_pdf_pages.so";
 inline constexpr const char* rendererSymbol = "pierlane_create_pdf_page_renderer";
 using RendererFactory = PdfPageRenderer* (*)();
 } // namespace PdfPageRendererModule
+
+// The PDF structure engine (qpdf).
+namespace PdfDocumentEngineModule {
+inline constexpr const char* fileName = "pierlane_pdf_structure.so";
+// A new engine, owned by the caller; any thread.
+inline constexpr const char* engineSymbol = "pierlane_create_pdf_document_engine";
+using EngineFactory = PdfDocumentEngine* (*)();
+} // namespace PdfDocumentEngineModule
 
 } // namespace pierlane

@@ -117,19 +117,15 @@ QString rawValue(PDFWorkbenchAction action)
     return {};
 }
 
-std::optional<PDFWorkbenchAction> pdfWorkbenchActionFromRawValue(const QString& raw)
+template <> std::optional<PDFWorkbenchAction> fromRawValue<PDFWorkbenchAction>(const QString& raw)
 {
-    for (PDFWorkbenchAction action : allPDFWorkbenchActions()) {
-        if (rawValue(action) == raw)
-            return action;
-    }
-    return std::nullopt;
+    return caseWithRawValue<PDFWorkbenchAction>(raw);
 }
 
-const QList<PDFWorkbenchAction>& allPDFWorkbenchActions()
+template <> const std::vector<PDFWorkbenchAction>& allCases<PDFWorkbenchAction>()
 {
-    static const QList<PDFWorkbenchAction> all{PDFWorkbenchAction::arrange, PDFWorkbenchAction::extract,
-                                               PDFWorkbenchAction::rotate};
+    static const std::vector<PDFWorkbenchAction> all{PDFWorkbenchAction::arrange, PDFWorkbenchAction::extract,
+                                                     PDFWorkbenchAction::rotate};
     return all;
 }
 

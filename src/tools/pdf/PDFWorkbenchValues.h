@@ -7,6 +7,8 @@
 // buttons. Nothing here touches files, threads or a PDF library; safe to
 // create and copy on any thread.
 
+#include "foundation/RawValue.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -122,7 +124,7 @@ enum class PDFWorkbenchAction {
 };
 
 QString rawValue(PDFWorkbenchAction action);
-std::optional<PDFWorkbenchAction> pdfWorkbenchActionFromRawValue(const QString& raw);
-const QList<PDFWorkbenchAction>& allPDFWorkbenchActions();
+template <> std::optional<PDFWorkbenchAction> fromRawValue<PDFWorkbenchAction>(const QString& raw);
+template <> const std::vector<PDFWorkbenchAction>& allCases<PDFWorkbenchAction>();
 
 } // namespace pierlane

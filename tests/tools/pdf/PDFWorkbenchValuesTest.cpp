@@ -172,16 +172,16 @@ TEST(PDFWorkbenchValuesTest, RotationsReduceIntoOneTurn)
 
 TEST(PDFWorkbenchValuesTest, ActionsHaveExactRawValues)
 {
-    EXPECT_EQ(allPDFWorkbenchActions(),
-              (QList<PDFWorkbenchAction>{PDFWorkbenchAction::arrange, PDFWorkbenchAction::extract,
-                                         PDFWorkbenchAction::rotate}));
+    EXPECT_EQ(allCases<PDFWorkbenchAction>(),
+              (std::vector<PDFWorkbenchAction>{PDFWorkbenchAction::arrange, PDFWorkbenchAction::extract,
+                                               PDFWorkbenchAction::rotate}));
     const std::pair<const char*, std::optional<PDFWorkbenchAction>> cases[] = {
         {"arrange", PDFWorkbenchAction::arrange}, {"extract", PDFWorkbenchAction::extract},
         {"rotate", PDFWorkbenchAction::rotate},   {"Arrange", std::nullopt},
         {"", std::nullopt},                       {"merge", std::nullopt},
     };
     for (const auto& [raw, expected] : cases) {
-        EXPECT_EQ(pdfWorkbenchActionFromRawValue(QString::fromLatin1(raw)), expected) << raw;
+        EXPECT_EQ(fromRawValue<PDFWorkbenchAction>(QString::fromLatin1(raw)), expected) << raw;
         if (expected) {
             EXPECT_EQ(rawValue(*expected), QString::fromLatin1(raw));
         }
