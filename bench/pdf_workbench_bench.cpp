@@ -1,6 +1,8 @@
 // The PDF workbench's export of 500 pages beside the qpdf tool doing the
 // same (`qpdf --empty --pages ... -- out.pdf`): a merge of five files of 100
-// pages each, and an extract of every other page of a 1000-page file. Ours
+// pages each (light, and heavy with a picture on every page), and an extract
+// of every other page of a 1000-page file; and the light merge with its
+// import, the whole way from the files. Ours
 // works from sources already in memory (read once at import); the tool reads
 // the files from the page cache and starts a process, as a user would run
 // it. Also our export's peak memory beyond the sources and the output
@@ -18,6 +20,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -36,27 +39,39 @@ PDFWorkbenchLimits benchLimits()
     return limits;
 }
 
-void drawPages(const QString& path, int first, int count)
+// Pages of text and line art; with `photo`, each page also carries a
+// picture of noise that no compression shrinks (the heavy sources).
+void drawPages(const QString& path, int first, int count, bool photo = false)
 {
     QPdfWriter writer(path);
     writer.setPageSize(QPageSize(QPageSize::A4));
     QPainter painter(&writer);
+    QImage noise(320, 320, QImage::Format_RGB32);
+    QRandomGenerator generator{quint32(first)};
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             writer.newPage();
         painter.drawText(QRect(0, 0, writer.width(), writer.height() / 4), Qt::AlignCenter,
                          QStringLiteral("Page %1 of the benchmark's sources").arg(first + i));
         painter.drawRect(QRect(writer.width() / 8, writer.height() / 3, writer.width() / 2, writer.height() / 3));
+        if (photo) {
+            for (int y = 0; y < noise.height(); ++y)
+                generator.fillRange(reinterpret_cast<quint32*>(noise.scanLine(y)), noise.width());
+            painter.drawImage(QRect(writer.width() / 4, writer.height() / 2, writer.width() / 2, writer.width() / 2),
+                              noise);
+        }
     }
 }
 
 struct Fixture {
     QTemporaryDir folder;
     QStringList fiveFiles;
+    QStringList fiveHeavyFiles;
     QString thousandPages;
     QpdfDocumentEngine engine;
     MemoryPdfPageRenderer renderer;
     PDFWorkbenchImported five;
+    PDFWorkbenchImported fiveHeavy;
     PDFWorkbenchImported thousand;
     int outputs = 0;
 
@@ -69,6 +84,13 @@ struct Fixture {
             drawPages(fiveFiles.last(), f * 100 + 1, 100);
             urls.append(QUrl::fromLocalFile(fiveFiles.last()));
         }
+        QList<QUrl> heavyUrls;
+        for (int f = 0; f < 5; ++f) {
+            fiveHeavyFiles.append(folder.filePath(QStringLiteral("heavy%1.pdf").arg(f)));
+            drawPages(fiveHeavyFiles.last(), f * 100 + 1, 100, true);
+            heavyUrls.append(QUrl::fromLocalFile(fiveHeavyFiles.last()));
+        }
+        fiveHeavy = std::get<PDFWorkbenchImported>(importPDFs(engine, heavyUrls, {}, benchLimits()));
         thousandPages = folder.filePath(QStringLiteral("thousand.pdf"));
         drawPages(thousandPages, 1, 1000);
         five = std::get<PDFWorkbenchImported>(importPDFs(engine, urls, {}, benchLimits()));
@@ -159,6 +181,46 @@ void BM_QpdfToolMerge500(benchmark::State& state)
     runTool(state, fixture().fiveFiles);
 }
 BENCHMARK(BM_QpdfToolMerge500)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// The whole way from the files: import (read, parse, check every page),
+// then the export, as the tool goes from the files too.
+void BM_WorkbenchImportAndMerge500(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    PDFWorkbenchService service(f.engine, f.renderer);
+    QList<QUrl> urls;
+    for (const QString& file : std::as_const(f.fiveFiles))
+        urls.append(QUrl::fromLocalFile(file));
+    for (auto _ : state) {
+        const QString out = f.nextOutput();
+        const auto imported = importPDFs(f.engine, urls, {}, benchLimits());
+        const auto* sources = std::get_if<PDFWorkbenchImported>(&imported);
+        if (!sources || failureOf(service.exportNow(sources->pages, sources->sources, QUrl::fromLocalFile(out),
+                                                    benchLimits())))
+            state.SkipWithError("import or export failed");
+        state.PauseTiming();
+        QFile::remove(out);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WorkbenchImportAndMerge500)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void BM_WorkbenchMergeHeavy500(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    qint64 sourceBytes = 0;
+    for (const PDFWorkbenchSource& source : std::as_const(f.fiveHeavy.sources))
+        sourceBytes += source.data.size();
+    exportPages(state, f.fiveHeavy.pages, f.fiveHeavy);
+    state.counters["sourcesMiB"] = double(sourceBytes) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_WorkbenchMergeHeavy500)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void BM_QpdfToolMergeHeavy500(benchmark::State& state)
+{
+    runTool(state, fixture().fiveHeavyFiles);
+}
+BENCHMARK(BM_QpdfToolMergeHeavy500)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 void BM_WorkbenchExtract500Of1000(benchmark::State& state)
 {

@@ -138,7 +138,15 @@ public:
 
     std::optional<QByteArray> serialize() override
     {
+        // The output is rarely larger than the sources its pages came from:
+        // room for that much is asked for at once, so the bytes are not
+        // copied again and again as they grow (room never written to is
+        // never made resident).
         QByteArray bytes;
+        qint64 expected = 65'536;
+        for (const QByteArray& source : m_sourceBytes)
+            expected += source.size();
+        bytes.reserve(qsizetype(std::min<qint64>(expected, std::numeric_limits<qsizetype>::max() / 2)));
         try {
             ByteArrayPipeline output(bytes);
             QPDFWriter writer(m_qpdf);
