@@ -74,6 +74,29 @@ TEST_F(PDFWorkbenchIOTest, ReadTakesOnlyRegularLocalFilesWithinTheLimit)
     }
 }
 
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+TEST_F(PDFWorkbenchIOTest, NoReadOrPublishLeavesADescriptorOpen)
+{
+    write(QStringLiteral("a.pdf"), QByteArray(3 * PDFWorkbenchIO::chunkBytes, 'a'));
+    write(QStringLiteral("taken.pdf"), "taken");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder.pdf")));
+    TaskCancellation cancelled;
+    cancelled.cancel();
+    const int before = openDescriptors();
+    PDFWorkbenchIO::read(url(QStringLiteral("a.pdf")), 1'000'000);
+    PDFWorkbenchIO::read(url(QStringLiteral("a.pdf")), 1'000'000, &cancelled);
+    PDFWorkbenchIO::read(url(QStringLiteral("a.pdf")), 100);
+    PDFWorkbenchIO::read(url(QStringLiteral("folder.pdf")), 100);
+    PDFWorkbenchIO::publish("new", url(QStringLiteral("taken.pdf")), 100);
+    PDFWorkbenchIO::publish("new", url(QStringLiteral("new.pdf")), 100);
+    PDFWorkbenchIO::publish("new", url(QStringLiteral("cancelled.pdf")), 100, &cancelled);
+    EXPECT_EQ(openDescriptors(), before);
+}
+
 TEST_F(PDFWorkbenchIOTest, ReadOfAFileLargerThanOneChunkKeepsEveryByte)
 {
     QByteArray bytes(3 * PDFWorkbenchIO::chunkBytes + 17, Qt::Uninitialized);
