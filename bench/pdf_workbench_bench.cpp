@@ -2,7 +2,7 @@
 // same (`qpdf --empty --pages ... -- out.pdf`): a merge of five files of 100
 // pages each (light, and heavy with a picture on every page), and an extract
 // of every other page of a 1000-page file; and the light merge with its
-// import, the whole way from the files. Ours
+// import, the whole way from the files. Also page previews beside pdftoppm. Ours
 // works from sources already in memory (read once at import); the tool reads
 // the files from the page cache and starts a process, as a user would run
 // it. Also our export's peak memory beyond the sources and the output
@@ -11,6 +11,7 @@
 
 #include "BenchApplication.h"
 
+#include "platform/linux/PopplerPdfPageRenderer.h"
 #include "platform/linux/QpdfDocumentEngine.h"
 #include "platform/memory/MemoryPdfPageRenderer.h"
 #include "tools/pdf/PDFWorkbenchImport.h"
@@ -233,6 +234,55 @@ void BM_QpdfToolExtract500Of1000(benchmark::State& state)
     runTool(state, {fixture().thousandPages, QStringLiteral("1-z:odd")});
 }
 BENCHMARK(BM_QpdfToolExtract500Of1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// Previews drawn by Poppler: the first page of the 1000-page file from a
+// fresh service (the file parsed for it), and pages 1 to 500 in a row
+// (parsed once), beside pdftoppm drawing the same 500 pages at 176 pixels.
+void BM_WorkbenchFirstThumbnailOf1000(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    PopplerPdfPageRenderer poppler;
+    for (auto _ : state) {
+        PDFWorkbenchService service(f.engine, poppler);
+        if (failureOf(service.thumbnailNow(f.thousand.pages[0], f.thousand.sources[0])))
+            state.SkipWithError("preview failed");
+    }
+}
+BENCHMARK(BM_WorkbenchFirstThumbnailOf1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void BM_WorkbenchThumbnails500(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    PopplerPdfPageRenderer poppler;
+    for (auto _ : state) {
+        PDFWorkbenchService service(f.engine, poppler);
+        for (int i = 0; i < 500; ++i) {
+            if (failureOf(service.thumbnailNow(f.thousand.pages[i], f.thousand.sources[0])))
+                state.SkipWithError("preview failed");
+        }
+    }
+    state.counters["pages/s"] = benchmark::Counter(500.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WorkbenchThumbnails500)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void BM_PdftoppmThumbnails500(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        QTemporaryDir pictures(f.folder.filePath(QStringLiteral("pictures-XXXXXX")));
+        QProcess process;
+        process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-scale-to"), QStringLiteral("176"),
+                                                   QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                   QStringLiteral("500"), f.thousandPages, pictures.filePath(QStringLiteral("p"))});
+        if (!process.waitForFinished(120'000) || process.exitCode() != 0)
+            state.SkipWithError("pdftoppm failed");
+        state.PauseTiming();
+        pictures.remove();
+        state.ResumeTiming();
+    }
+    state.counters["pages/s"] = benchmark::Counter(500.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PdftoppmThumbnails500)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 } // namespace
 
