@@ -14,6 +14,13 @@
 
 namespace pierlane {
 
+namespace {
+
+// Qt's PNG writer turns quality into zlib's level (100: none, 0: the most).
+constexpr int kPngQuality = 80;
+
+} // namespace
+
 PDFWorkbenchOutcome<PDFWorkbenchService::PreviewSource*> PDFWorkbenchService::previewSource(
     const PDFWorkbenchSource& source)
 {
@@ -80,7 +87,9 @@ PDFWorkbenchOutcome<QByteArray> PDFWorkbenchService::thumbnailNow(const PDFWorkb
     if (turn != 0)
         drawn = drawn.transformed(QTransform().rotate(double(turn)));
 
-    QImage canvas(thumbnailSide, thumbnailSide, QImage::Format_ARGB32_Premultiplied);
+    // Opaque: the preview is white where the page is not, so the PNG needs
+    // no alpha channel (smaller, and faster to encode and decode).
+    QImage canvas(thumbnailSide, thumbnailSide, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     {
         const int margin = (thumbnailSide - thumbnailArea) / 2;
@@ -93,7 +102,9 @@ PDFWorkbenchOutcome<QByteArray> PDFWorkbenchService::thumbnailNow(const PDFWorkb
         return PDFWorkbenchCancelled{};
     QByteArray png;
     QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !canvas.save(&buffer, "PNG") || png.isEmpty())
+    // Light compression: a preview lives in memory for the session, where a
+    // few more bytes cost less than the time of squeezing them out.
+    if (!buffer.open(QIODevice::WriteOnly) || !canvas.save(&buffer, "PNG", kPngQuality) || png.isEmpty())
         return PDFWorkbenchError::malformed;
     return png;
 }
