@@ -3,7 +3,8 @@
 // What the backend modules export (see BackendModule.h): each module's file
 // name and its C functions with their types. The application's proxies
 // (ModuleAudioDevices, ModuleCaptureSources, ModuleKeychain,
-// ModuleCalendarStore, ModuleTextRecognizer) resolve them; the modules' entry
+// ModuleCalendarStore, ModuleTextRecognizer, ModulePdfPageRenderer,
+// ModulePdfDocumentEngine) resolve them; the modules' entry
 // files in platform/linux define them.
 //
 // Objects cross the boundary only as the plain interfaces. Where a backend
@@ -24,6 +25,8 @@ class AudioDevices;
 class CalendarStore;
 struct CaptureDevice;
 class Keychain;
+class PdfDocumentEngine;
+class PdfPageRenderer;
 class SpeechRecognizer;
 class TextRecognizer;
 
@@ -81,5 +84,21 @@ inline constexpr const char* fileName = "pierlane_text_recognizer.so";
 inline constexpr const char* recognizerSymbol = "pierlane_create_text_recognizer";
 using RecognizerFactory = TextRecognizer* (*)();
 } // namespace TextRecognizerModule
+
+// The PDF page renderer (Poppler).
+namespace PdfPageRendererModule {
+inline constexpr const char* fileName = "pierlane_pdf_pages.so";
+// A new renderer, owned by the caller; any thread.
+inline constexpr const char* rendererSymbol = "pierlane_create_pdf_page_renderer";
+using RendererFactory = PdfPageRenderer* (*)();
+} // namespace PdfPageRendererModule
+
+// The PDF structure engine (qpdf).
+namespace PdfDocumentEngineModule {
+inline constexpr const char* fileName = "pierlane_pdf_structure.so";
+// A new engine, owned by the caller; any thread.
+inline constexpr const char* engineSymbol = "pierlane_create_pdf_document_engine";
+using EngineFactory = PdfDocumentEngine* (*)();
+} // namespace PdfDocumentEngineModule
 
 } // namespace pierlane

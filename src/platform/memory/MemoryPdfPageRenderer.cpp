@@ -1,0 +1,73 @@
+#include "platform/memory/MemoryPdfPageRenderer.h"
+
+#include "foundation/TaskCancellation.h"
+
+namespace pierlane {
+
+namespace {
+
+class MemoryPdfDocument : public PdfPageDocument {
+public:
+    explicit MemoryPdfDocument(MemoryPdfPageRenderer::Document document)
+        : m_document(std::move(document))
+    {
+    }
+
+    int pageCount() const override { return int(m_document.pages.size()); }
+
+    QSizeF pageSize(int index) const override
+    {
+        if (index < 0 || index >= pageCount())
+            return {};
+        return m_document.pages.at(index).size;
+    }
+
+    int pageRotation(int index) const override
+    {
+        if (index < 0 || index >= pageCount())
+            return 0;
+        return m_document.pages.at(index).rotation;
+    }
+
+    QImage render(int index, QSize pixels, const TaskCancellation* cancellation) override
+    {
+        if (index < 0 || index >= pageCount() || pixels.isEmpty() || (cancellation && cancellation->isCancelled()))
+            return {};
+        QImage image(pixels, QImage::Format_RGB32);
+        if (image.isNull())
+            return {};
+        image.fill(m_document.pages.at(index).colour.rgb());
+        return image;
+    }
+
+private:
+    MemoryPdfPageRenderer::Document m_document;
+};
+
+} // namespace
+
+void MemoryPdfPageRenderer::addDocument(const QByteArray& data, Document document)
+{
+    std::lock_guard lock(m_mutex);
+    m_documents.insert(data, std::move(document));
+}
+
+PdfOpenResult MemoryPdfPageRenderer::open(const QByteArray& data)
+{
+    std::lock_guard lock(m_mutex);
+    ++m_opens;
+    const auto found = m_documents.constFind(data);
+    if (found == m_documents.constEnd())
+        return {PdfOpenResult::Status::malformed, nullptr};
+    if (found->encrypted)
+        return {PdfOpenResult::Status::encrypted, nullptr};
+    return {PdfOpenResult::Status::opened, std::make_unique<MemoryPdfDocument>(*found)};
+}
+
+int MemoryPdfPageRenderer::openCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_opens;
+}
+
+} // namespace pierlane
