@@ -1,0 +1,126 @@
+// The Tools page in the launched shell: its rows reach the shell's own desk
+// tools (a built tool opens its window, one not built yet says so in its
+// note), and its notch buttons switch the notch on and ask it for a tab.
+
+#include "app/ShellDelegateFixture.h"
+
+#include "app/DeskToolsHost.h"
+#include "dock/model/DockStore.h"
+#include "dock/model/NotchPreferences.h"
+#include "platform/AppNotifications.h"
+#include "settings/DeskToolsSettings.h"
+#include "tools/OCRWindowController.h"
+#include "tools/views/LocalUtilityWindowController.h"
+#include "widgets/kit/SettingsToggle.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <optional>
+
+using namespace pierlane;
+using namespace pierlane::testsupport;
+
+namespace {
+
+class DeskToolsSettingsShellTest : public ShellDelegateFixture {
+protected:
+    // The Tools page of the shell's settings window, opened as the store opens it.
+    DeskToolsSettings* toolsPage(AppDelegate& delegate)
+    {
+        delegate.store().showSettings(SettingsPage::tools);
+        // The window is shown once the desktop is known to be an ordinary one.
+        DeskToolsSettings* page = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            page = delegate.editor() ? delegate.editor()->findChild<DeskToolsSettings*>() : nullptr;
+            return page != nullptr;
+        }, 3000);
+        return shown ? page : nullptr;
+    }
+
+    static QPushButton* openButton(DeskToolsSettings& page, const QString& title)
+    {
+        for (const DeskToolsSettings::ToolRow& row : page.toolRows()) {
+            if (row.title == title)
+                return row.open;
+        }
+        return nullptr;
+    }
+
+    static QStringList notes()
+    {
+        QStringList shown;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                shown.append(box->text());
+        }
+        return shown;
+    }
+};
+
+TEST_F(DeskToolsSettingsShellTest, EachRowReachesTheShellsTool)
+{
+    AppDelegate& delegate = launch();
+    DeskToolsSettings* page = toolsPage(delegate);
+    ASSERT_NE(page, nullptr);
+    DeskToolsHost& host = delegate.deskTools();
+    OCRWindowController& ocr = host.textRecognition();
+    struct Row {
+        const char* title;
+        // The note shown; none: no note. The captures run the recognition
+        // controller's own course, which is not this page's to judge.
+        std::optional<const char*> note;
+        std::function<bool()> opened;
+    };
+    const Row rows[] = {
+        {"Local utilities", "",
+         [&] { return host.localUtilities().window() && host.localUtilities().window()->isVisible(); }},
+        {"Text from an image or region", "Text recognition is not available yet.", [] { return true; }},
+        {"PDF workbench", "The PDF workbench is not available yet.", [] { return true; }},
+        {"Teleprompter", "The script reader is not available yet.", [] { return true; }},
+        {"Copy text from screen", std::nullopt, [&] { return ocr.fullScreenCaptureCount() == 1; }},
+        {"Copy text from area", std::nullopt, [&] { return ocr.selectedAreaCaptureCount() == 1; }},
+    };
+    for (const Row& row : rows) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMessageBox*>(widget))
+                widget->hide();
+        }
+        QPushButton* open = openButton(*page, QString::fromUtf8(row.title));
+        ASSERT_NE(open, nullptr) << row.title;
+        open->click();
+        EXPECT_TRUE(row.opened()) << row.title;
+        if (row.note) {
+            const QString note = QString::fromUtf8(*row.note);
+            EXPECT_EQ(notes(), note.isEmpty() ? QStringList() : QStringList{note}) << row.title;
+        }
+    }
+}
+
+TEST_F(DeskToolsSettingsShellTest, MusicSwitchesTheNotchOnAndAsksForItsMusicTab)
+{
+    AppDelegate& delegate = launch();
+    DeskToolsSettings* page = toolsPage(delegate);
+    ASSERT_NE(page, nullptr);
+    NotchPreferences& notch = delegate.store().notchPreferences();
+    notch.setEnabled(false);
+    EXPECT_FALSE(page->openNotchButton()->isEnabled());
+    QSignalSpy posted(&delegate.store().notifications(), &AppNotifications::posted);
+    QPushButton* music = page->featureButtons().front();
+    ASSERT_EQ(music->text(), QStringLiteral("Music"));
+    music->click();
+    EXPECT_TRUE(notch.enabled());
+    EXPECT_TRUE(page->notchEnabledToggle()->isChecked());
+    bool asked = false;
+    for (const QList<QVariant>& post : std::as_const(posted)) {
+        if (post.at(0).toString() == QStringLiteral("PierLane.openNotch"))
+            asked = post.at(2).toMap().value(QStringLiteral("activity")).toString() == QStringLiteral("Music");
+    }
+    EXPECT_TRUE(asked);
+}
+
+} // namespace
