@@ -88,7 +88,7 @@
 #include "settings/DeskToolsSettings.h"
 #include "settings/SettingsNavigation.h"
 #include "tools/OCRHotKey.h"
-#include "tools/OCRWindowController.h"
+#include "tools/ocr/views/OCRWindowController.h"
 #include "widgets/utility/UtilityKit.h"
 
 #include <QApplication>
@@ -311,8 +311,17 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
             };
         recorder.floatingPanel.windowRole = m_environment.floatingPanelRole;
         recorder.floatingPanel.privacy = m_environment.overlayPrivacy;
+        TextRecognitionServices textRecognition;
+        textRecognition.service = m_environment.ocrService;
+        textRecognition.screen = m_environment.screenCapture;
+        textRecognition.notifications = m_environment.notifications;
+        textRecognition.handoff = m_environment.permissionHandoff;
+        textRecognition.session = m_environment.loginSession;
+        textRecognition.privacy = m_environment.overlayPrivacy;
+        textRecognition.keyboardFocus = m_environment.keyboardFocus;
+        textRecognition.compositing = m_environment.compositing;
         m_deskTools = std::make_unique<DeskToolsHost>(
-            std::move(recorder), m_environment.appearance, m_environment.pasteboard);
+            std::move(recorder), m_environment.appearance, m_environment.pasteboard, std::move(textRecognition));
     }
     // The views below the shell open the desk tools' windows through the store.
     m_store->deskTools = m_deskTools.get();
@@ -557,11 +566,7 @@ void AppDelegate::applicationWillTerminate()
     }
     // 3. Text recognition forgets a pending capture.
     step(QStringLiteral("shutdown text recognition"));
-    OCRWindowController& ocr = m_deskTools->textRecognition();
-    ocr.shortcutClipboardChange = std::nullopt;
-    ocr.restoreAfterCapture = false;
-    if (ocr.model().isCapturing())
-        ocr.model().cancel();
+    m_deskTools->textRecognition().cancelCapture();
     // 4. The system Dock mirror.
     step(QStringLiteral("shutdown system dock mirror"));
     m_nativeDockMirror->stop();

@@ -79,6 +79,7 @@
 #include "support/FeedbackDiagnostics.h"
 #include "support/UpdateService.h"
 #include "widgets/personal/QuickNoteStore.h"
+#include "tools/ocr/OCRService.h"
 #include "widgets/OverlayPrivacyController.h"
 
 #include <QGuiApplication>
@@ -323,6 +324,11 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_environment.camera = m_camera.get();
     m_environment.captureDevices = m_captureDevices.get();
     m_environment.textRecognizer = m_textRecognizer.get();
+    // Text recognition's one service: every file and screen read goes
+    // through its worker, one after another.
+    if (m_textRecognizer)
+        m_ocrService = std::make_unique<OCRService>(*m_textRecognizer);
+    m_environment.ocrService = m_ocrService.get();
     m_environment.makePointerSampler = m_makePointerSampler;
     m_environment.recordingSavePanel = m_recordingSavePanel.get();
     if (m_mediaReader) {

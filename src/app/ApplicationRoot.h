@@ -34,6 +34,7 @@ class MediaFileEncoder;
 class ScreenFrameStreams;
 class SoundInput;
 class SpeechRecognizer;
+class OCRService;
 class TextRecognizer;
 class AppNotifications;
 class AppWindowAccess;
@@ -234,6 +235,7 @@ private:
     std::unique_ptr<CameraCapture> m_camera;
     std::unique_ptr<CaptureDevices> m_captureDevices;
     std::unique_ptr<TextRecognizer> m_textRecognizer;
+    std::unique_ptr<OCRService> m_ocrService;
     std::function<std::unique_ptr<PointerSampler>()> m_makePointerSampler;
     std::unique_ptr<SpeechRecognizer> m_speechRecognizer;
     std::unique_ptr<RecordingSavePanel> m_recordingSavePanel;

@@ -466,9 +466,11 @@ SystemControlAnswer<quint32> LinuxSystemControls::inhibitIdle(const QString& rea
         }
     }
     if (!hold->cookie) {
-        // logind keeps an idle inhibitor while its descriptor is open.
+        // logind keeps an idle inhibitor while its descriptor is open; the
+        // descriptor outlives the connection it came over.
+        const SystemControlsSystemBus system(m_endpoints.systemBusAddress, m_connectionName);
         const QDBusMessage call = LogindInhibitor::call(QStringLiteral("idle"), reason, QStringLiteral("block"));
-        hold->descriptor = LogindInhibitor::lock(QDBusConnection::systemBus().call(call, QDBus::Block, kBusCallMs));
+        hold->descriptor = LogindInhibitor::lock(system.bus.call(call, QDBus::Block, kBusCallMs));
     }
     if (!hold->cookie && !hold->descriptor.isOpen())
         return SystemControlAnswer<quint32>::unavailable();

@@ -4,6 +4,7 @@
 #include "platform/linux/LinuxSystemControls.h"
 
 #include "app/dbus/PrivateSessionBus.h"
+#include "support/DbusMockService.h"
 #include "support/TestEnvironment.h"
 
 #include <QDBusConnection>
@@ -144,6 +145,48 @@ TEST(LinuxSystemControlsDBusTest, withoutAnInhibitorServiceNoHoldIsClaimed)
     ScopedEnvironment noSystemBus("DBUS_SYSTEM_BUS_ADDRESS", QByteArray("unix:path=/nonexistent/pierlane-test-bus"));
     LinuxSystemControls controls(LinuxSystemControls::Programs{}, onSessionBus(bus.address()));
     EXPECT_EQ(controls.inhibitIdle(QStringLiteral("PierLane Stay Awake")).outcome, SystemControlOutcome::unavailable);
+}
+
+TEST(LinuxSystemControlsDBusTest, withoutAScreenSaverTheHoldIsALogindInhibitorOnTheGivenSystemBus)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    pierlane::testsupport::DbusMockService logind(bus, QStringLiteral("logind"), true);
+    ASSERT_TRUE(logind.ready(bus, QStringLiteral("org.freedesktop.login1")))
+        << "python3-dbusmock is needed (scripts/setup installs it)";
+    // The process's own system bus is out of reach: only the given one can
+    // answer.
+    ScopedEnvironment noSystemBus("DBUS_SYSTEM_BUS_ADDRESS", QByteArray("unix:path=/nonexistent/pierlane-test-bus"));
+    LinuxSystemControls controls(LinuxSystemControls::Programs{}, {QString(), QString(), bus.address(), bus.address()});
+
+    const QString reader = QStringLiteral("inhibitor-reader");
+    QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), reader);
+    const auto inhibitors = [&] {
+        const QDBusMessage answer = connection.call(
+            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                                           QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("ListInhibitors")),
+            QDBus::Block, 10000);
+        QStringList found;
+        const QDBusArgument list = answer.arguments().value(0).value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            QString what, who, why, mode;
+            uint user = 0, process = 0;
+            list.beginStructure();
+            list >> what >> who >> why >> mode >> user >> process;
+            list.endStructure();
+            found << QStringList{what, who, why, mode}.join(QLatin1Char(' '));
+        }
+        list.endArray();
+        return found;
+    };
+
+    const SystemControlAnswer<quint32> hold = controls.inhibitIdle(QStringLiteral("PierLane Stay Awake"));
+    ASSERT_TRUE(hold.isDone());
+    EXPECT_EQ(inhibitors(), QStringList{QStringLiteral("idle PierLane PierLane Stay Awake block")});
+    EXPECT_EQ(controls.releaseIdle(*hold.value), SystemControlOutcome::done);
+    EXPECT_TRUE(pierlane::testsupport::waitUntil([&] { return inhibitors().isEmpty(); }, 10000)) << inhibitors().join(u',').toStdString();
+    QDBusConnection::disconnectFromBus(reader);
 }
 
 #include "LinuxSystemControlsDBusTest.moc"
