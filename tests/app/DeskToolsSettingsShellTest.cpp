@@ -1,6 +1,7 @@
 // The Tools page in the launched shell: its rows reach the shell's own desk
-// tools (a built tool opens its window, one not built yet says so in its
-// note), and its notch buttons switch the notch on and ask it for a tab.
+// tools (a built tool opens its window or starts its capture, one not built
+// yet says so in its note), and its notch buttons switch the notch on and
+// ask it for a tab.
 
 #include "app/ShellDelegateFixture.h"
 
@@ -9,7 +10,8 @@
 #include "dock/model/NotchPreferences.h"
 #include "platform/AppNotifications.h"
 #include "settings/DeskToolsSettings.h"
-#include "tools/OCRWindowController.h"
+#include "tools/ocr/OCRModel.h"
+#include "tools/ocr/views/OCRWindowController.h"
 #include "tools/views/LocalUtilityWindowController.h"
 #include "widgets/kit/SettingsToggle.h"
 
@@ -20,7 +22,6 @@
 #include <QTest>
 
 #include <functional>
-#include <optional>
 
 using namespace pierlane;
 using namespace pierlane::testsupport;
@@ -69,35 +70,39 @@ TEST_F(DeskToolsSettingsShellTest, EachRowReachesTheShellsTool)
     ASSERT_NE(page, nullptr);
     DeskToolsHost& host = delegate.deskTools();
     OCRWindowController& ocr = host.textRecognition();
+    const auto shown = [](QWidget* window) { return window && window->isVisible(); };
     struct Row {
         const char* title;
-        // The note shown; none: no note. The captures run the recognition
-        // controller's own course, which is not this page's to judge.
-        std::optional<const char*> note;
-        std::function<bool()> opened;
+        const char* note; // empty: no note
+        std::function<bool()> reached;
     };
     const Row rows[] = {
-        {"Local utilities", "",
-         [&] { return host.localUtilities().window() && host.localUtilities().window()->isVisible(); }},
-        {"Text from an image or region", "Text recognition is not available yet.", [] { return true; }},
+        {"Local utilities", "", [&] { return shown(host.localUtilities().window()); }},
+        {"Text from an image or region", "", [&] { return shown(ocr.window()); }},
         {"PDF workbench", "The PDF workbench is not available yet.", [] { return true; }},
         {"Teleprompter", "The script reader is not available yet.", [] { return true; }},
-        {"Copy text from screen", std::nullopt, [&] { return ocr.fullScreenCaptureCount() == 1; }},
-        {"Copy text from area", std::nullopt, [&] { return ocr.selectedAreaCaptureCount() == 1; }},
+        // A capture starts without the window. This shell has no screen
+        // backend, so there is no display under the pointer for the
+        // display capture to read: it does nothing.
+        {"Copy text from area", "", [&] {
+             const bool capturing = ocr.model().isCapturing()
+                 && ocr.model().sourceName() == QStringLiteral("Screen region");
+             ocr.cancelCapture();
+             return capturing;
+         }},
+        {"Copy text from screen", "", [&] { return !ocr.model().isBusy(); }},
     };
     for (const Row& row : rows) {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QMessageBox*>(widget))
+            if (qobject_cast<QMessageBox*>(widget) || widget == ocr.window())
                 widget->hide();
         }
         QPushButton* open = openButton(*page, QString::fromUtf8(row.title));
         ASSERT_NE(open, nullptr) << row.title;
         open->click();
-        EXPECT_TRUE(row.opened()) << row.title;
-        if (row.note) {
-            const QString note = QString::fromUtf8(*row.note);
-            EXPECT_EQ(notes(), note.isEmpty() ? QStringList() : QStringList{note}) << row.title;
-        }
+        EXPECT_TRUE(row.reached()) << row.title;
+        const QString note = QString::fromUtf8(row.note);
+        EXPECT_EQ(notes(), note.isEmpty() ? QStringList() : QStringList{note}) << row.title;
     }
 }
 
