@@ -143,7 +143,7 @@ void LocalUtilityView::build()
     QStringList titles;
     for (LocalUtilityTool tool : LocalUtilityTools::allCases())
         titles << texts(tool).tab;
-    m_tabs = new DeskToolTabs(titles, header);
+    m_tabs = new DeskToolTabs(m_appearance, titles, header);
     connect(m_tabs, &DeskToolTabs::tabClicked, this,
         [this](int index) { m_model.setTool(LocalUtilityTools::allCases().at(index)); });
     headerRow->addWidget(m_tabs);

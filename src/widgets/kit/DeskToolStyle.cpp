@@ -31,8 +31,9 @@ QColor rgb(std::uint32_t value)
     return QColor::fromRgb(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
 }
 
-// Each colour is made once (function-local statics are initialised under a
-// once-guard) and copied out afterwards.
+// Each colour and font is made once, on first use (function-local statics
+// are initialised under a once-guard), and copied out afterwards; a font is
+// first asked for once the application exists.
 
 QColor accent()
 {
@@ -135,22 +136,26 @@ QColor secondaryLabel()
 
 QFont title()
 {
-    return NativeTypography::systemFont(20, QFont::Medium);
+    static const QFont font = NativeTypography::systemFont(20, QFont::Medium);
+    return font;
 }
 
 QFont body()
 {
-    return NativeTypography::systemFont(13);
+    static const QFont font = NativeTypography::systemFont(13);
+    return font;
 }
 
 QFont heading()
 {
-    return NativeTypography::systemFont(13, QFont::DemiBold);
+    static const QFont font = NativeTypography::systemFont(13, QFont::DemiBold);
+    return font;
 }
 
 QFont caption()
 {
-    return NativeTypography::systemFont(11);
+    static const QFont font = NativeTypography::systemFont(11);
+    return font;
 }
 
 } // namespace pierlane::DeskToolStyle

@@ -108,6 +108,14 @@ private:
     double m_fade = 1;
 };
 
+// The layout runs on every step of a slide: the element is swapped only
+// when hiding really changes.
+void followAccessibility(QWidget* widget, bool hidden)
+{
+    if (isHiddenFromAccessibility(widget) != hidden)
+        setHiddenFromAccessibility(widget, hidden);
+}
+
 } // namespace
 
 DeskToolWorkspace::Layout DeskToolWorkspace::layout(int width, bool presented, int panelWidth,
@@ -244,7 +252,7 @@ void DeskToolWorkspace::relayout()
             contentRect.setLeft(area.left() + inset);
         m_content->setGeometry(contentRect);
         m_content->setEnabled(!target.floating);
-        setHiddenFromAccessibility(m_content, target.floating);
+        followAccessibility(m_content, target.floating);
     }
 
     auto* dimming = static_cast<DimmingButton*>(m_dismiss);
@@ -272,7 +280,7 @@ void DeskToolWorkspace::relayout()
     m_column->setVisible(visible);
     m_column->setEnabled(m_presented);
     if (m_panel)
-        setHiddenFromAccessibility(m_column, !m_presented);
+        followAccessibility(m_column, !m_presented);
     if (shown < 1) {
         auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_column->graphicsEffect());
         if (!effect) {
