@@ -47,6 +47,10 @@ struct MediaVideoReadSettings {
     // (a scrub back and forth over a second stays among them). A backend
     // whose seeks cost nothing may ignore it.
     qint64 keptDecodedBytes = 0;
+    // Not zero: the threads a backend may decode with. Zero: its own
+    // choice, a few, since an export has several readers decoding at once;
+    // the one reader a scrub waits on is better served by more.
+    int decoderThreads = 0;
 };
 
 // Pictures of one video track in presentation order, in the track's own

@@ -7,6 +7,7 @@
 #include "platform/MediaVideoCompositor.h"
 
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +36,14 @@ constexpr int tickMilliseconds = 5;
 constexpr auto cacheAheadQuiet = std::chrono::milliseconds(25);
 
 const MediaTime zeroTime = MediaTime::fromRational(0, MediaTime::renderTimescale);
+
+// A drag asks for pictures faster than one thread decodes them (a move of
+// a fifth of a second every 16 ms is six pictures): the player's readers
+// decode with more threads than an export's, which runs several at once.
+int scrubDecoderThreads()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 8);
+}
 
 // Whole frames of `frame` in `time`, rounded down (times before zero count
 // as zero).
@@ -328,6 +337,13 @@ struct MediaPlayer::Pipeline {
         return track.next ? time >= end : time >= end + last.duration;
     }
 
+    // Whether `picture` is still the one shown at `time` (not before it).
+    static bool covers(const MediaDecodedVideoFrame& picture, MediaTime time)
+    {
+        return picture.duration.isNumeric() && picture.duration.value > 0 && picture.presentationTime <= time
+            && time < picture.presentationTime + picture.duration;
+    }
+
     QImage sourcePicture(const MediaCompositionSourceTime& shown)
     {
         const auto key = std::make_pair(shown.source->path(), shown.sourceTrackID);
@@ -337,6 +353,7 @@ struct MediaPlayer::Pipeline {
             if (!track.reader) {
                 MediaVideoReadSettings settings;
                 settings.keptDecodedBytes = keptDecodedBytes;
+                settings.decoderThreads = scrubDecoderThreads();
                 track.reader = reader.openVideo(*shown.source, shown.sourceTrackID, time, settings);
             }
             else
@@ -346,6 +363,11 @@ struct MediaPlayer::Pipeline {
             track.ended = !track.current;
         }
         while (track.current) {
+            // The picture shown covers the time: the one after it is not
+            // read (and converted) until a later time needs it, so a seek
+            // makes only its own picture.
+            if (covers(*track.current, time))
+                break;
             if (!track.next && !track.ended) {
                 track.next = track.reader->nextFrame();
                 track.ended = !track.next;

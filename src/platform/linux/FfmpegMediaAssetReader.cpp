@@ -51,6 +51,9 @@ constexpr int maximumChannels = 32;
 // The longest silence one buffer holds where a track's sound has a gap; a
 // longer gap is filled by several.
 constexpr int maximumSilenceSeconds = 10;
+// The most threads one decoder is given, whatever it asks (each holds a
+// picture in flight).
+constexpr int maximumDecoderThreads = 16;
 
 // `value` units of `base` as a media time, exact when the base's numerator
 // is 1 (the usual case); invalid when it does not fit.
@@ -209,7 +212,7 @@ struct PacketDeleter {
 // seeking. Shared by the video and the sound readers.
 class TrackDecoder {
 public:
-    TrackDecoder(const MediaFileAsset& asset, MediaTrackID trackID, AVMediaType type)
+    TrackDecoder(const MediaFileAsset& asset, MediaTrackID trackID, AVMediaType type, int threads = 0)
         : m_input(asset.path())
     {
         AVFormatContext* format = m_input.format();
@@ -226,8 +229,10 @@ public:
             throw MediaAssetError(Kind::unreadable, asset.path() + QStringLiteral(": no decoder"));
         m_codec->pkt_timebase = m_stream->time_base;
         if (type == AVMEDIA_TYPE_VIDEO) {
-            // A few threads: several readers decode at once in an export.
-            m_codec->thread_count = std::clamp(QThread::idealThreadCount(), 1, 4);
+            // A few threads unless asked: several readers decode at once in
+            // an export.
+            m_codec->thread_count = threads > 0 ? std::min(threads, maximumDecoderThreads)
+                                                : std::clamp(QThread::idealThreadCount(), 1, 4);
             m_codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
             // Also for pictures whose size changes in the stream.
             m_codec->max_pixels = FfmpegMediaAssetReader::maximumPictureArea;
@@ -401,7 +406,7 @@ class FfmpegVideoFrameReader : public MediaVideoFrameReader {
 public:
     FfmpegVideoFrameReader(const MediaFileAsset& asset, const MediaAssetTrack& track, MediaTime start,
                            const MediaVideoReadSettings& settings)
-        : m_decoder(asset, track.trackID, AVMEDIA_TYPE_VIDEO)
+        : m_decoder(asset, track.trackID, AVMEDIA_TYPE_VIDEO, settings.decoderThreads)
         , m_settings(settings)
     {
         // A track whose length the file does not say, or only guesses from
