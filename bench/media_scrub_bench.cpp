@@ -7,7 +7,8 @@
 // Counters: how many moves showed a frame of their new place (within 0.1 s
 // of it) within 33 ms, of all and of those on the way back, the 95th percentile of that wait (a move that never
 // showed one counts as 2 s), the wait for the exact frame once the drag
-// stops, and the most the frame cache held; for steps, the 95th percentile
+// stops, the most the frame cache held and the most it and the reader's
+// kept pictures held together; for steps, the 95th percentile
 // of the wait for the next and the previous frame. Each iteration starts
 // with a fresh item (nothing cached) at a random place. The peer: ffmpeg
 // making the exact frame at a random time (`-ss t -frames:v 1`), a process
@@ -145,6 +146,7 @@ void BM_PlayerScrubDrag(benchmark::State& state)
     int fastBack = 0;
     int total = 0;
     qint64 cachePeak = 0;
+    qint64 heldPeak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const double from = start(random);
@@ -168,6 +170,7 @@ void BM_PlayerScrubDrag(benchmark::State& state)
             const double shown = bench.player.currentFrameTime().seconds();
             const qint64 now = clock.nsecsElapsed();
             cachePeak = std::max(cachePeak, bench.player.cachedFrameBytes());
+            heldPeak = std::max(heldPeak, bench.player.cachedFrameBytes() + bench.player.decodedPictureBytes());
             for (std::size_t i = 0; i < targets.size(); ++i) {
                 if (askedAt[i] >= 0 && shownAfter[i] < 0 && std::abs(shown - targets[i]) <= nearSeconds)
                     shownAfter[i] = double(now - askedAt[i]) / 1e6;
@@ -188,6 +191,7 @@ void BM_PlayerScrubDrag(benchmark::State& state)
         exactWaits.push_back(double(clock.nsecsElapsed() - stopped) / 1e6);
         QObject::disconnect(connection);
         cachePeak = std::max(cachePeak, bench.player.cachedFrameBytes());
+        heldPeak = std::max(heldPeak, bench.player.cachedFrameBytes() + bench.player.decodedPictureBytes());
         for (std::size_t i = 0; i < shownAfter.size(); ++i) {
             const double wait = shownAfter[i];
             waits.push_back(wait < 0 ? missedMs : wait);
@@ -203,6 +207,7 @@ void BM_PlayerScrubDrag(benchmark::State& state)
     state.counters["new_place_p95_ms"] = percentile95(waits);
     state.counters["exact_after_drag_p95_ms"] = percentile95(exactWaits);
     state.counters["frame_cache_peak_MB"] = double(cachePeak) / (1 << 20);
+    state.counters["cache_and_kept_peak_MB"] = double(heldPeak) / (1 << 20);
 }
 BENCHMARK(BM_PlayerScrubDrag)->Unit(benchmark::kMillisecond)->Iterations(12);
 

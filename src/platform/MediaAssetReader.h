@@ -22,6 +22,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,6 +52,13 @@ struct MediaVideoReadSettings {
     // choice, a few, since an export has several readers decoding at once;
     // the one reader a scrub waits on is better served by more.
     int decoderThreads = 0;
+    // Set: asked between the pictures a seek decodes on its way to its
+    // target (a backend that passes none need not ask). True stops the seek
+    // there: nextFrame() returns none at once without ending the track, and
+    // the next call goes on towards the target (or a newer seek's) from the
+    // picture reached, so a scrub that has moved on wastes nothing on a
+    // place it left. Called on the reader's thread.
+    std::function<bool()> interrupted = {};
 };
 
 // Pictures of one video track in presentation order, in the track's own
@@ -65,6 +73,9 @@ public:
     // whose presentation time is at or before it (the first picture for a
     // time before it; none for a time at or after the track's end).
     virtual void seek(MediaTime time) = 0;
+    // The bytes of the decoded pictures it holds for later calls (kept for
+    // seeks back, decoded ahead), which count against a player's memory.
+    virtual qint64 heldBytes() const { return 0; }
 };
 
 struct MediaAudioReadSettings {

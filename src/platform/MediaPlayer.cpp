@@ -34,6 +34,27 @@ constexpr int tickMilliseconds = 5;
 // this long: a drag asks every 16 ms or so, and a cache frame being made
 // would hold up its next move.
 constexpr auto cacheAheadQuiet = std::chrono::milliseconds(25);
+// A newer request this far on from the picture being decoded is reached
+// by decoding on (a take has a key frame every second), and the picture on
+// the way shows meanwhile; one farther on, or behind, abandons it.
+const MediaTime onTheWay = MediaTime::fromRational(1, 1);
+
+// Thrown out of a picture's decoding that a newer request overtook.
+struct Abandoned {};
+
+// An opaque frame as the cache keeps it, at three bytes a pixel instead of
+// four: a third more places a drag passed stay for its way back. Made on
+// the picture thread.
+QImage compacted(const QImage& image)
+{
+    return image.format() == QImage::Format_RGB32 ? image.convertToFormat(QImage::Format_RGB888) : image;
+}
+
+// A cached frame as it is shown.
+QImage expanded(const QImage& image)
+{
+    return image.format() == QImage::Format_RGB888 ? image.convertToFormat(QImage::Format_RGB32) : image;
+}
 
 const MediaTime zeroTime = MediaTime::fromRational(0, MediaTime::renderTimescale);
 
@@ -298,7 +319,30 @@ struct MediaPlayer::Pipeline {
                 if (!stopping)
                     deliver(std::move(skipped));
             }
+            {
+                std::lock_guard lock(mutex);
+                working = job;
+                workingPlays = run != 0;
+            }
             FrameResult result = compose(job.time);
+            heldPeak = std::max(heldPeak.load(), heldBytes());
+            if (result.overtaken) {
+                // Abandoned for a newer request: the seek it answered is
+                // overtaken; a frame made for the cache or a playing run
+                // that has moved on is not missed.
+                if (job.seekToken != 0 && !stopping) {
+                    FrameResult skipped;
+                    skipped.seekToken = job.seekToken;
+                    skipped.overtaken = true;
+                    deliver(std::move(skipped));
+                } else if (run != 0 && !stopping) {
+                    FrameResult skipped;
+                    skipped.time = job.time;
+                    skipped.playRun = run;
+                    deliver(std::move(skipped));
+                }
+                continue;
+            }
             result.seekToken = job.seekToken;
             result.serial = job.serial;
             result.playRun = run;
@@ -316,6 +360,11 @@ struct MediaPlayer::Pipeline {
                             cacheJobs.push_back({next, 0, job.serial, true});
                     }
                 }
+            }
+            if (run == 0 && result.error.isEmpty()) {
+                result.cacheImage = compacted(result.image);
+                if (result.cacheOnly)
+                    result.image = QImage();
             }
             if (!stopping)
                 deliver(std::move(result));
@@ -337,6 +386,34 @@ struct MediaPlayer::Pipeline {
         return track.next ? time >= end : time >= end + last.duration;
     }
 
+    // Whether the picture being made is no longer wanted: a newer request
+    // asks for a place that decoding on would not pass soon. A frame for
+    // the cache or a playing run gives way to any request. Asked by the
+    // readers between the pictures a seek decodes.
+    bool overtakenElsewhere()
+    {
+        if (stopping)
+            return true;
+        std::lock_guard lock(mutex);
+        if (exact.empty())
+            return false;
+        if (working.cacheOnly || workingPlays)
+            return true;
+        const MediaTime newer = exact.back().time;
+        return newer < working.time || newer - working.time > onTheWay;
+    }
+
+    // The bytes of the decoded pictures the readers hold.
+    qint64 heldBytes() const
+    {
+        qint64 bytes = 0;
+        for (const auto& [key, track] : readers) {
+            if (track.reader)
+                bytes += track.reader->heldBytes();
+        }
+        return bytes;
+    }
+
     // Whether `picture` is still the one shown at `time` (not before it).
     static bool covers(const MediaDecodedVideoFrame& picture, MediaTime time)
     {
@@ -354,12 +431,17 @@ struct MediaPlayer::Pipeline {
                 MediaVideoReadSettings settings;
                 settings.keptDecodedBytes = keptDecodedBytes;
                 settings.decoderThreads = scrubDecoderThreads();
+                settings.interrupted = [this] { return overtakenElsewhere(); };
                 track.reader = reader.openVideo(*shown.source, shown.sourceTrackID, time, settings);
             }
             else
                 track.reader->seek(time);
             track.current = track.reader->nextFrame();
             track.next.reset();
+            // None after a seek is the end, or the seek was interrupted on
+            // its way; it then goes on from where it stopped if asked again.
+            if (!track.current && overtakenElsewhere())
+                throw Abandoned{};
             track.ended = !track.current;
         }
         while (track.current) {
@@ -406,6 +488,9 @@ struct MediaPlayer::Pipeline {
             }
         } catch (const MediaAssetError& error) {
             result.error = error.message();
+            return result;
+        } catch (const Abandoned&) {
+            result.overtaken = true;
             return result;
         }
         // A compositor that is slow is waited for, but never past the item.
@@ -505,6 +590,11 @@ struct MediaPlayer::Pipeline {
     // cacheNotBefore on.
     std::deque<Job> cacheJobs;
     std::chrono::steady_clock::time_point cacheNotBefore;
+    // The job the picture thread works on (written by it under `mutex`).
+    Job working;
+    bool workingPlays = false;
+    // The most the readers held after a picture.
+    std::atomic<qint64> heldPeak = 0;
     bool playing = false;
     quint64 playRun = 0;
     MediaTime playNext = zeroTime;
@@ -717,13 +807,13 @@ void MediaPlayer::requestFrame(MediaTime time, quint64 seekToken)
     // as every seek does.
     if (const QImage* cached = cachedFrame(at); cached && seekToken == 0) {
         m_shownSerial = m_requestSerial;
-        show(at, *cached);
+        show(at, expanded(*cached));
         return;
     }
     if (const QImage* cached = cachedFrame(at)) {
         FrameResult hit;
         hit.time = at;
-        hit.image = *cached;
+        hit.image = expanded(*cached);
         hit.seekToken = seekToken;
         hit.serial = m_requestSerial;
         const quint64 generation = m_generation;
@@ -754,13 +844,19 @@ void MediaPlayer::cacheFrame(MediaTime time, const QImage& image)
     m_cacheBytes += image.sizeInBytes();
     // Over the bound, the frame farthest from where the player stands goes.
     const qint64 here = frameIndex(m_pausedTime, frame);
-    while (m_cacheBytes > frameCacheBytes && m_cache.size() > 1) {
+    const qint64 bound = frameCacheBytes - decodedPictureBytes();
+    while (m_cacheBytes > bound && m_cache.size() > 1) {
         const auto first = m_cache.begin();
         const auto last = std::prev(m_cache.end());
         const auto victim = here - first->first >= last->first - here ? first : last;
         m_cacheBytes -= victim->second.sizeInBytes();
         m_cache.erase(victim);
     }
+}
+
+qint64 MediaPlayer::decodedPictureBytes() const
+{
+    return m_pipeline ? m_pipeline->heldPeak.load() : 0;
 }
 
 void MediaPlayer::showNearestCached(MediaTime time)
@@ -775,7 +871,7 @@ void MediaPlayer::showNearestCached(MediaTime time)
         nearest = std::prev(nearest);
     const MediaTime at = frameStart(nearest->first, frame);
     if (std::abs((at - time).seconds()) <= standInSeconds && at != m_frameTime)
-        show(at, nearest->second);
+        show(at, expanded(nearest->second));
 }
 
 void MediaPlayer::seek(MediaTime time, SeekCompletion completion)
@@ -906,7 +1002,7 @@ void MediaPlayer::onFrame(quint64 generation, FrameResult result)
     }
     if (result.cacheOnly) {
         if (result.error.isEmpty())
-            cacheFrame(result.time, result.image);
+            cacheFrame(result.time, result.cacheImage);
         return;
     }
     if (!result.error.isEmpty()) {
@@ -923,7 +1019,7 @@ void MediaPlayer::onFrame(quint64 generation, FrameResult result)
             m_pipeline->advance(currentTime(), 1);
         return;
     }
-    cacheFrame(result.time, result.image);
+    cacheFrame(result.time, result.cacheImage);
     // A picture a newer request overtook lands nowhere: the newer one comes.
     // While it decodes, the overtaken picture stands in for it when it is
     // near and nothing newer is shown yet: a drag shows the places it

@@ -436,8 +436,8 @@ public:
     std::optional<MediaDecodedVideoFrame> nextFrame() override
     {
         m_decoder.input().startCall();
-        if (m_seekTarget)
-            settleSeek();
+        if (m_seekTarget && !settleSeek())
+            return std::nullopt;
         if (m_ended)
             return std::nullopt;
         fill(2);
@@ -461,6 +461,14 @@ public:
     {
         m_seekTarget = time.isNumeric() ? time : MediaTime::fromRational(0, 1);
         m_ended = false;
+    }
+
+    qint64 heldBytes() const override
+    {
+        qint64 bytes = m_keptBytes;
+        for (const auto& [timestamp, frame] : m_queue)
+            bytes += bytesOf(frame.get());
+        return bytes;
     }
 
 private:
@@ -501,19 +509,18 @@ private:
     }
 
     // The picture shown at the target: the last decoded at or before it.
-    // Pictures passed on the way are never converted.
-    void settleSeek()
+    // Pictures passed on the way are never converted. False: interrupted
+    // on the way.
+    bool settleSeek()
     {
         const MediaTime target = *m_seekTarget;
         m_seekTarget.reset();
         if (!(m_end.isNumeric() && target >= m_end)) {
             const int64_t wanted = m_decoder.timestampOf(target);
             if (backAmongKept(wanted))
-                return;
-            if (decodesForwardTo(wanted)) {
-                skipTo(target);
-                return;
-            }
+                return true;
+            if (decodesForwardTo(wanted))
+                return skipTo(target);
         }
         m_kept.clear();
         m_keptBytes = 0;
@@ -522,7 +529,7 @@ private:
         m_lastTimestamp = AV_NOPTS_VALUE;
         if (m_end.isNumeric() && target >= m_end) {
             m_ended = true;
-            return;
+            return true;
         }
         const int64_t timestamp = m_decoder.timestampOf(target);
         // A demuxer whose seek lands after the picture asked for (past the
@@ -545,9 +552,9 @@ private:
             m_drained = false;
             m_lastTimestamp = AV_NOPTS_VALUE;
         }
-        skipTo(target);
         // Only the first frame may be shown at the target when it is later
         // than the target (a time before the track's first picture).
+        return skipTo(target);
     }
 
     // A seek back to a kept picture: the kept ones from the one shown at
@@ -593,11 +600,17 @@ private:
         return bytes;
     }
 
-    // Drops the decoded pictures before the one shown at `target`.
-    void skipTo(MediaTime target)
+    // Drops the decoded pictures before the one shown at `target`; false
+    // when the settings' interruption stopped it first (the seek to
+    // `target` then waits to go on).
+    bool skipTo(MediaTime target)
     {
         const int64_t timestamp = m_decoder.timestampOf(target);
         for (;;) {
+            if (m_queue.size() < 2 && !m_drained && m_settings.interrupted && m_settings.interrupted()) {
+                m_seekTarget = target;
+                return false;
+            }
             fill(2);
             if (m_queue.size() < 2 || m_queue[1].first > timestamp)
                 break;
@@ -607,6 +620,7 @@ private:
         if (m_queue.size() == 1 && m_drained
             && target >= m_decoder.timeOf(m_queue.front().first) + m_frameDuration)
             m_queue.clear();
+        return true;
     }
 
     QImage picture(const AVFrame* frame)
