@@ -9,7 +9,8 @@
 // showed one counts as 2 s), the wait for the exact frame once the drag
 // stops, the most the frame cache held and the most it and the reader's
 // kept pictures held together; for steps, the 95th percentile
-// of the wait for the next and the previous frame. Each iteration starts
+// of the wait for the next and the previous frame, and for the previous
+// frame right after a seek landed. Each iteration starts
 // with a fresh item (nothing cached) at a random place. The peer: ffmpeg
 // making the exact frame at a random time (`-ss t -frames:v 1`), a process
 // a seek. The clip is made once by ffmpeg in a temporary folder (or named
@@ -247,6 +248,40 @@ void BM_PlayerFrameStep(benchmark::State& state)
     state.counters["step_back_p95_ms"] = percentile95(backward);
 }
 BENCHMARK(BM_PlayerFrameStep)->Unit(benchmark::kMillisecond)->Iterations(12);
+
+// Frame steps back from a place a seek just landed on, where only the
+// pictures the reader kept on its way there are at hand.
+void BM_PlayerFrameStepBackFromASeek(benchmark::State& state)
+{
+    ensureBenchApplication("bench_media_scrub");
+    Player bench;
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> start(2, clipSeconds - 2);
+    std::vector<double> backward;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!bench.restart(start(random))) {
+            state.SkipWithError("the first seek did not land");
+            break;
+        }
+        spin(100);
+        state.ResumeTiming();
+        for (int i = 0; i < 6; ++i) {
+            const MediaTime before = bench.player.currentFrameTime();
+            QElapsedTimer clock;
+            clock.start();
+            bench.player.step(-1);
+            if (!waitFor([&] { return bench.player.currentFrameTime() != before; })) {
+                state.SkipWithError("a step showed nothing");
+                return;
+            }
+            backward.push_back(double(clock.nsecsElapsed()) / 1e6);
+            spin(30);
+        }
+    }
+    state.counters["step_back_after_seek_p95_ms"] = percentile95(backward);
+}
+BENCHMARK(BM_PlayerFrameStepBackFromASeek)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 // The peer: one ffmpeg process per exact frame, its output thrown into a
 // temporary folder.

@@ -81,10 +81,11 @@ public:
     // hold take together, in bytes of their pictures.
     static constexpr qint64 frameCacheBytes = qint64(256) << 20;
     // The decoded pictures each source reader keeps for seeks back among
-    // them: eight of 1080p 4:2:0, for frame steps back from a seek. The
-    // frame cache keeps the places a drag showed, which the way back
-    // passes again: every byte kept here is one it does not have.
-    static constexpr qint64 keptDecodedBytes = qint64(24) << 20;
+    // them: sixteen of 1080p 4:2:0, for a dozen frame steps back from a
+    // seek beside the frames cached after it. The frame cache keeps the
+    // places a drag showed, which its way back passes again: every byte
+    // kept here is one the cache does not have.
+    static constexpr qint64 keptDecodedBytes = qint64(48) << 20;
     // A cached frame this far from a seek's target (or nearer) stands in
     // for it while the exact one decodes.
     static constexpr double standInSeconds = 2.0;
