@@ -212,73 +212,67 @@ void BM_PlayerScrubDrag(benchmark::State& state)
 }
 BENCHMARK(BM_PlayerScrubDrag)->Unit(benchmark::kMillisecond)->Iterations(12);
 
-void BM_PlayerFrameStep(benchmark::State& state)
+// Milliseconds until a step by `direction` shows its frame (none: it never
+// did), then a pause: a user steps at key-repeat speed at most.
+std::optional<double> stepWait(MediaPlayer& player, int direction)
+{
+    const MediaTime before = player.currentFrameTime();
+    QElapsedTimer clock;
+    clock.start();
+    player.step(direction);
+    if (!waitFor([&] { return player.currentFrameTime() != before; }))
+        return std::nullopt;
+    const double wait = double(clock.nsecsElapsed()) / 1e6;
+    spin(30);
+    return wait;
+}
+
+// Each iteration: a fresh item at a random place, then a step by each of
+// `directions`; the waits go to `forward` and `backward`.
+void stepAfterASeek(benchmark::State& state, unsigned seed, const std::vector<int>& directions,
+                    std::vector<double>& forward, std::vector<double>& backward)
 {
     ensureBenchApplication("bench_media_scrub");
     Player bench;
-    std::mt19937 random(11);
+    std::mt19937 random(seed);
     std::uniform_real_distribution<double> start(2, clipSeconds - 2);
-    std::vector<double> forward;
-    std::vector<double> backward;
     for (auto _ : state) {
         state.PauseTiming();
         if (!bench.restart(start(random))) {
             state.SkipWithError("the first seek did not land");
-            break;
+            return;
         }
         spin(100);
         state.ResumeTiming();
-        for (int direction : {1, -1}) {
-            for (int i = 0; i < 6; ++i) {
-                const MediaTime before = bench.player.currentFrameTime();
-                QElapsedTimer clock;
-                clock.start();
-                bench.player.step(direction);
-                if (!waitFor([&] { return bench.player.currentFrameTime() != before; })) {
-                    state.SkipWithError("a step showed nothing");
-                    return;
-                }
-                (direction > 0 ? forward : backward).push_back(double(clock.nsecsElapsed()) / 1e6);
-                // A user steps at key-repeat speed at most.
-                spin(30);
+        for (int direction : directions) {
+            const std::optional<double> wait = stepWait(bench.player, direction);
+            if (!wait) {
+                state.SkipWithError("a step showed nothing");
+                return;
             }
+            (direction > 0 ? forward : backward).push_back(*wait);
         }
     }
+}
+
+// Six steps on, then six back over the frames they showed.
+void BM_PlayerFrameStep(benchmark::State& state)
+{
+    std::vector<double> forward;
+    std::vector<double> backward;
+    stepAfterASeek(state, 11, {1, 1, 1, 1, 1, 1, -1, -1, -1, -1, -1, -1}, forward, backward);
     state.counters["step_forward_p95_ms"] = percentile95(forward);
     state.counters["step_back_p95_ms"] = percentile95(backward);
 }
 BENCHMARK(BM_PlayerFrameStep)->Unit(benchmark::kMillisecond)->Iterations(12);
 
-// Frame steps back from a place a seek just landed on, where only the
+// Six steps back from a place a seek just landed on, where only the
 // pictures the reader kept on its way there are at hand.
 void BM_PlayerFrameStepBackFromASeek(benchmark::State& state)
 {
-    ensureBenchApplication("bench_media_scrub");
-    Player bench;
-    std::mt19937 random(17);
-    std::uniform_real_distribution<double> start(2, clipSeconds - 2);
+    std::vector<double> forward;
     std::vector<double> backward;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!bench.restart(start(random))) {
-            state.SkipWithError("the first seek did not land");
-            break;
-        }
-        spin(100);
-        state.ResumeTiming();
-        for (int i = 0; i < 6; ++i) {
-            const MediaTime before = bench.player.currentFrameTime();
-            QElapsedTimer clock;
-            clock.start();
-            bench.player.step(-1);
-            if (!waitFor([&] { return bench.player.currentFrameTime() != before; })) {
-                state.SkipWithError("a step showed nothing");
-                return;
-            }
-            backward.push_back(double(clock.nsecsElapsed()) / 1e6);
-            spin(30);
-        }
-    }
+    stepAfterASeek(state, 17, {-1, -1, -1, -1, -1, -1}, forward, backward);
     state.counters["step_back_after_seek_p95_ms"] = percentile95(backward);
 }
 BENCHMARK(BM_PlayerFrameStepBackFromASeek)->Unit(benchmark::kMillisecond)->Iterations(12);

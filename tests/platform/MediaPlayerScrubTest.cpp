@@ -148,6 +148,10 @@ struct ScrubBench {
 // Until the worker has made nothing new for a while.
 void settleWorker(const ScrubBench& bench);
 
+// Gives `player` the item, waits for frame 0 and the frames cached after it,
+// and closes the gate.
+bool standAtTheStart(MediaPlayer& player, const ScrubBench& bench, Gate& gate, MediaPlayerItem item);
+
 // A player of the bench's item whose pictures pass a gate.
 struct GatedScrub {
     ScrubBench bench;
@@ -161,12 +165,7 @@ struct GatedScrub {
         item.videoComposition.customVideoCompositor = [gate = gate, made = bench.made] {
             return std::make_unique<GatedCompositor>(gate, made);
         };
-        player.replaceCurrentItem(item);
-        if (!waitUntil([&] { return MemoryMediaAssetReader::frameNumber(player.currentFrame()) == 0; }))
-            return false;
-        settleWorker(bench);
-        gate->close();
-        return true;
+        return ::standAtTheStart(player, bench, *gate, item);
     }
 };
 
@@ -183,6 +182,16 @@ void settleWorker(const ScrubBench& bench)
 int frameShown(const MediaPlayer& player)
 {
     return MemoryMediaAssetReader::frameNumber(player.currentFrame());
+}
+
+bool standAtTheStart(MediaPlayer& player, const ScrubBench& bench, Gate& gate, MediaPlayerItem item)
+{
+    player.replaceCurrentItem(item);
+    if (!waitUntil([&] { return frameShown(player) == 0; }))
+        return false;
+    settleWorker(bench);
+    gate.close();
+    return true;
 }
 
 std::optional<bool> seekLanding(MediaPlayer& player, MediaTime time)
@@ -391,12 +400,7 @@ struct DecodeGatedScrub {
     // Shows frame 0, lets the frames after it be cached and closes the gate.
     bool standAtTheStart()
     {
-        player.replaceCurrentItem(takeItem());
-        if (!waitUntil([&] { return frameShown(player) == 0; }))
-            return false;
-        settleWorker(bench);
-        gate->close();
-        return true;
+        return ::standAtTheStart(player, bench, *gate, takeItem());
     }
 
     bool wasDecoded(int frame) const
