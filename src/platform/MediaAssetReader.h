@@ -59,6 +59,12 @@ struct MediaVideoReadSettings {
     // picture reached, so a scrub that has moved on wastes nothing on a
     // place it left. Called on the reader's thread.
     std::function<bool()> interrupted = {};
+    // Set: a seek that goes back to a key frame more than keyFrameLead
+    // pictures before its target hands that picture here (converted as
+    // nextFrame() would) before decoding on, so that a player shows where
+    // it is going at once. Called on the reader's thread.
+    std::function<void(const MediaDecodedVideoFrame& keyFrame)> keyFrameReached = {};
+    static constexpr int keyFrameLead = 4;
 };
 
 // Pictures of one video track in presentation order, in the track's own

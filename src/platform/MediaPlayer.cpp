@@ -403,6 +403,44 @@ struct MediaPlayer::Pipeline {
         return newer < working.time || newer - working.time > onTheWay;
     }
 
+    // Composes the key frame a far seek went back to at the composition
+    // time it shows at, and hands it on as a stand-in for the picture the
+    // seek decodes on to; nothing when the scene it belongs to starts after
+    // it, or when no frame of the composition's grid shows it.
+    void offerStandIn(const MediaDecodedVideoFrame& key)
+    {
+        if (!standIn || stopping || key.image.isNull())
+            return;
+        const MediaCompositionSourceTime& shown = *standIn->shown;
+        const double rate = shown.rate > 0 ? shown.rate : 1;
+        const MediaTime at = standIn->time
+            - MediaTime::fromSeconds((shown.sourceTime - key.presentationTime).seconds() / rate,
+                                     MediaTime::renderTimescale);
+        if (at < shown.targetRange.start || at < zeroTime)
+            return;
+        qint64 index = frameIndex(at, frame);
+        if (frameStart(index, frame) < at)
+            ++index;
+        const MediaTime shownAt = frameStart(index, frame);
+        if ((shownAt - at).seconds() * rate >= key.duration.seconds() || shownAt >= standIn->time)
+            return;
+        const auto instruction = item.videoComposition.instruction(shownAt);
+        if (!instruction)
+            return;
+        std::optional<MediaVideoCompositionRequest::Outcome> outcome = composeFrame(
+            *compositor, shownAt, instruction, {{standIn->trackID, key.image}}, item.videoComposition.renderSize,
+            [this] { return stopping.load(); }, MediaCompositionStop::abandon);
+        if (!outcome || outcome->kind != MediaVideoCompositionRequest::Outcome::Kind::frame || stopping)
+            return;
+        FrameResult result;
+        result.time = shownAt;
+        result.image = std::move(outcome->frame);
+        result.cacheImage = compacted(result.image);
+        result.serial = working.serial;
+        result.standIn = true;
+        deliver(std::move(result));
+    }
+
     // The bytes of the decoded pictures the readers hold.
     qint64 heldBytes() const
     {
@@ -432,6 +470,7 @@ struct MediaPlayer::Pipeline {
                 settings.keptDecodedBytes = keptDecodedBytes;
                 settings.decoderThreads = scrubDecoderThreads();
                 settings.interrupted = [this] { return overtakenElsewhere(); };
+                settings.keyFrameReached = [this](const MediaDecodedVideoFrame& key) { offerStandIn(key); };
                 track.reader = reader.openVideo(*shown.source, shown.sourceTrackID, time, settings);
             }
             else
@@ -481,15 +520,22 @@ struct MediaPlayer::Pipeline {
                 for (const MediaCompositionTrackTime& entry : times) {
                     if (entry.trackID != id || !entry.shown || entry.mediaType != MediaType::video)
                         continue;
+                    // A far seek of a picture made of this one source shows
+                    // the key frame it goes back to while it decodes on.
+                    if (instruction->requiredSourceTrackIDs().size() == 1 && !working.cacheOnly && !workingPlays)
+                        standIn = StandIn{time, id, &*entry.shown};
                     QImage picture = sourcePicture(*entry.shown);
+                    standIn.reset();
                     if (!picture.isNull())
                         sources.emplace(id, std::move(picture));
                 }
             }
         } catch (const MediaAssetError& error) {
+            standIn.reset();
             result.error = error.message();
             return result;
         } catch (const Abandoned&) {
+            standIn.reset();
             result.overtaken = true;
             return result;
         }
@@ -592,6 +638,14 @@ struct MediaPlayer::Pipeline {
     std::chrono::steady_clock::time_point cacheNotBefore;
     // The job the picture thread works on (written by it under `mutex`).
     Job working;
+    // While a picture of one source is decoded for `working`: what a key
+    // frame on its way would stand in for.
+    struct StandIn {
+        MediaTime time;
+        MediaTrackID trackID;
+        const MediaCompositionSourceTime* shown;
+    };
+    std::optional<StandIn> standIn;
     bool workingPlays = false;
     // The most the readers held after a picture.
     std::atomic<qint64> heldPeak = 0;
@@ -1008,6 +1062,19 @@ void MediaPlayer::onFrame(quint64 generation, FrameResult result)
     if (!result.error.isEmpty()) {
         fail(result.error);
         finishSeeks(false, result.seekToken);
+        return;
+    }
+    if (result.standIn) {
+        // The key frame a far seek went back to, while it decodes on: a frame
+        // of the composition like any other, shown when it is nearer the
+        // place asked for than the frame shown.
+        cacheFrame(result.time, result.cacheImage);
+        const auto distance = [this](MediaTime time) { return std::abs((time - m_requestedTime).seconds()); };
+        if (result.serial == m_requestSerial && m_rate <= 0
+            && (!m_frameTime.isNumeric() || distance(result.time) < distance(m_frameTime))) {
+            m_shownSerial = result.serial;
+            show(result.time, result.image);
+        }
         return;
     }
     if (result.playRun != 0) {

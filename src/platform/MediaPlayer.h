@@ -21,7 +21,9 @@
 // exact one decodes, and so does a picture that was being made when a newer
 // request overtook it (the places a drag passes show on the way). A decode
 // that a newer request elsewhere overtakes (behind it, or farther on than
-// decoding on would reach soon) is abandoned between two pictures. The
+// decoding on would reach soon) is abandoned between two pictures, and one
+// that goes back to a key frame far before its place shows that key frame
+// (at its own time) while it decodes on. The
 // frame cache and the decoded pictures the readers keep share one bound.
 // Playing stops at the forward playback end time when one is set, else at
 // the end of the asset, and then says playbackEnded().
@@ -179,6 +181,8 @@ private:
         // Not made at all: a newer request overtook the one of `seekToken`
         // before or while its picture was decoded.
         bool overtaken = false;
+        // The key frame a far seek went back to, made on its way.
+        bool standIn = false;
     };
     struct Observer {
         MediaTime interval;

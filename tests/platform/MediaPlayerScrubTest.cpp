@@ -473,3 +473,45 @@ TEST(MediaPlayerScrub, TheFrameCacheAndTheReadersKeptPicturesShareTheBound)
     // Full: no room left for another frame.
     EXPECT_GT(most, qint64(256) * 1024 * 1024 - 2 * frameBytes);
 }
+
+TEST(MediaPlayerScrub, AFarSeekShowsTheKeyFrameItGoesBackToAtItsOwnTimeBeforeTheExactOne)
+{
+    struct Case {
+        const char* name;
+        MediaTime time;
+        int exactFrame;
+        // What shows while the pictures after the key frame at frame 30
+        // decode, and at what time.
+        int shownMeanwhile;
+        MediaTime shownTime;
+    };
+    const Case cases[] = {
+        // 27 pictures past the key frame: it shows at once.
+        {"far past its key frame", scrubTime(19, 10), 57, 30, scrubTime(1)},
+        // Three past it: decoding on is as quick; the cache's nearest frame
+        // (frame 3, cached after the first picture) stays.
+        {"just past its key frame", scrubTime(11, 10), 33, 3, scrubTime(3, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodeGatedScrub scrub;
+        ASSERT_TRUE(scrub.standAtTheStart());
+        MediaPlayer& player = scrub.player;
+        Gate& gate = *scrub.gate;
+        std::optional<bool> finished;
+        player.seek(c.time, [&](bool done) { finished = done; });
+        ASSERT_TRUE(waitUntil([&] { return gate.waiting() == 1; }));
+        gate.letOneThrough();
+        // The key frame is decoded; the next picture waits at the gate.
+        ASSERT_TRUE(waitUntil([&] { return scrub.wasDecoded(30) && gate.waiting() == 1; }));
+        spinFor(50);
+        EXPECT_EQ(frameShown(player), c.shownMeanwhile);
+        EXPECT_EQ(player.currentFrameTime(), c.shownTime);
+        EXPECT_FALSE(finished.has_value());
+        gate.open();
+        ASSERT_TRUE(waitUntil([&] { return finished.has_value(); }));
+        EXPECT_EQ(finished, std::optional<bool>(true));
+        EXPECT_EQ(frameShown(player), c.exactFrame);
+        EXPECT_EQ(player.currentFrameTime(), MediaTime::fromRational(c.exactFrame, 30));
+    }
+}

@@ -552,9 +552,24 @@ private:
             m_drained = false;
             m_lastTimestamp = AV_NOPTS_VALUE;
         }
+        offerKeyFrame(timestamp);
         // Only the first frame may be shown at the target when it is later
         // than the target (a time before the track's first picture).
         return skipTo(target);
+    }
+
+    // The picture a seek went back to, to the settings' keyFrameReached,
+    // when the target lies more than keyFrameLead pictures past it.
+    void offerKeyFrame(int64_t timestamp)
+    {
+        if (!m_settings.keyFrameReached || m_queue.empty())
+            return;
+        const int64_t key = m_queue.front().first;
+        const int64_t pictureUnits = std::max<int64_t>(1, unitsIn(m_frameDuration, m_decoder.stream()->time_base));
+        if (key > timestamp || timestamp - key <= MediaVideoReadSettings::keyFrameLead * pictureUnits)
+            return;
+        m_settings.keyFrameReached(
+            MediaDecodedVideoFrame{picture(m_queue.front().second.get()), m_decoder.timeOf(key), m_frameDuration});
     }
 
     // A seek back to a kept picture: the kept ones from the one shown at

@@ -51,15 +51,7 @@ public:
         if (!decodeTo(m_next))
             return std::nullopt;
         m_seeking = false;
-        const qint64 n = m_next++;
-        const MediaTime step = m_video.frameDuration;
-        const MediaTime at = MediaTime::fromRational(n, 1).scaled(step, MediaTime::fromRational(1, 1));
-        MediaTime length = step;
-        if (duration() < at + step)
-            length = duration() - at;
-        if (m_damagedFrom && at >= *m_damagedFrom)
-            throw MediaAssetError(MediaAssetError::Kind::damaged, QStringLiteral("synthetic damage"));
-        return MediaDecodedVideoFrame{picture(int(n)), at, length};
+        return frameAt(m_next++);
     }
 
     void seek(MediaTime time) override
@@ -78,6 +70,18 @@ public:
     }
 
 private:
+    MediaDecodedVideoFrame frameAt(qint64 n) const
+    {
+        const MediaTime step = m_video.frameDuration;
+        const MediaTime at = MediaTime::fromRational(n, 1).scaled(step, MediaTime::fromRational(1, 1));
+        MediaTime length = step;
+        if (duration() < at + step)
+            length = duration() - at;
+        if (m_damagedFrom && at >= *m_damagedFrom)
+            throw MediaAssetError(MediaAssetError::Kind::damaged, QStringLiteral("synthetic damage"));
+        return MediaDecodedVideoFrame{picture(int(n)), at, length};
+    }
+
     qint64 pictureBytes() const { return qint64(m_video.size.width()) * m_video.size.height() * 3 / 2; }
 
     // Decodes picture `n` as a decoder would, from the last decoded one or
@@ -108,6 +112,9 @@ private:
                 m_hook(int(i));
             m_decoded = i;
             m_keptFrom = std::max(m_keptFrom, m_decoded - kept + 1);
+            if (i == key && from == key && n - key > MediaVideoReadSettings::keyFrameLead && m_seeking
+                && m_settings.keyFrameReached)
+                m_settings.keyFrameReached(frameAt(key));
         }
         return true;
     }
