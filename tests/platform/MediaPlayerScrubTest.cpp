@@ -184,6 +184,14 @@ int frameShown(const MediaPlayer& player)
     return MemoryMediaAssetReader::frameNumber(player.currentFrame());
 }
 
+// Seeks to `time` (its completion lands in `finished`) and waits until its
+// picture is held at the gate.
+bool seekHeldAtTheGate(MediaPlayer& player, Gate& gate, MediaTime time, std::optional<bool>& finished)
+{
+    player.seek(time, [&finished](bool done) { finished = done; });
+    return waitUntil([&] { return gate.waiting() == 1; });
+}
+
 bool standAtTheStart(MediaPlayer& player, const ScrubBench& bench, Gate& gate, MediaPlayerItem item)
 {
     player.replaceCurrentItem(item);
@@ -341,8 +349,7 @@ TEST(MediaPlayerScrub, APictureOvertakenWhileMadeStandsInWhenNearTheNewerSeek)
         MediaPlayer& player = scrub.player;
         Gate& gate = *scrub.gate;
         std::optional<bool> overtaken;
-        player.seek(scrubTime(2), [&](bool done) { overtaken = done; });
-        ASSERT_TRUE(waitUntil([&] { return gate.waiting() == 1; }));
+        ASSERT_TRUE(seekHeldAtTheGate(player, gate, scrubTime(2), overtaken));
         std::optional<bool> newest;
         player.seek(c.newer, [&](bool done) { newest = done; });
         EXPECT_EQ(overtaken, std::optional<bool>(false));
@@ -438,9 +445,8 @@ TEST(MediaPlayerScrub, ADecodeANewerSeekElsewhereOvertakesIsAbandonedBetweenPict
         MediaPlayer& player = scrub.player;
         Gate& gate = *scrub.gate;
         std::optional<bool> first;
-        player.seek(scrubTime(19, 10), [&](bool done) { first = done; });
         // Held at the key frame before 1.9 s.
-        ASSERT_TRUE(waitUntil([&] { return gate.waiting() == 1; }));
+        ASSERT_TRUE(seekHeldAtTheGate(player, gate, scrubTime(19, 10), first));
         std::optional<bool> newest;
         player.seek(c.newer, [&](bool done) { newest = done; });
         gate.open();
@@ -499,8 +505,7 @@ TEST(MediaPlayerScrub, AFarSeekShowsTheKeyFrameItGoesBackToAtItsOwnTimeBeforeThe
         MediaPlayer& player = scrub.player;
         Gate& gate = *scrub.gate;
         std::optional<bool> finished;
-        player.seek(c.time, [&](bool done) { finished = done; });
-        ASSERT_TRUE(waitUntil([&] { return gate.waiting() == 1; }));
+        ASSERT_TRUE(seekHeldAtTheGate(player, gate, c.time, finished));
         gate.letOneThrough();
         // The key frame is decoded; the next picture waits at the gate.
         ASSERT_TRUE(waitUntil([&] { return scrub.wasDecoded(30) && gate.waiting() == 1; }));
