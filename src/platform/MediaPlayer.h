@@ -15,18 +15,18 @@
 // new item overtook it). For scrubbing, only the newest of the pictures
 // asked for is made (those it overtook are never decoded), and a bounded
 // cache keeps the frames near the playhead (opaque ones at three bytes a
-// pixel): the frames sought and the few after each (made while nothing else is asked, so a step forward is
-// instant). A seek to a cached frame lands without decoding; any other
-// shows the nearest cached frame (within standInSeconds) at once while the
-// exact one decodes, and so does a picture that was being made when a newer
-// request overtook it (the places a drag passes show on the way). A decode
-// that a newer request elsewhere overtakes (behind it, or farther on than
-// decoding on would reach soon) is abandoned between two pictures, and one
-// that goes back to a key frame far before its place shows that key frame
-// (at its own time) while it decodes on. The
-// frame cache and the decoded pictures the readers keep share one bound.
-// Playing stops at the forward playback end time when one is set, else at
-// the end of the asset, and then says playbackEnded().
+// pixel): the frames sought and the few after each (made while nothing
+// else is asked, so a step forward is instant). A seek to a cached frame
+// lands without decoding; any other shows the nearest cached frame (within
+// standInSeconds) at once while the exact one decodes, and so does a
+// picture that was being made when a newer request overtook it (the places
+// a drag passes show on the way). A decode that a newer request elsewhere
+// overtakes (behind it, or farther on than decoding on would reach soon) is
+// abandoned between two pictures, and one that goes back to a key frame far
+// before its place shows that key frame (at its own time) while it decodes
+// on. The frame cache and the decoded pictures the readers keep share one
+// bound. Playing stops at the forward playback end time when one is set,
+// else at the end of the asset, and then says playbackEnded().
 // Times come to periodic observers on the main thread at their interval
 // while playing, and whenever time jumps (a seek lands, a step, a stop).
 //
