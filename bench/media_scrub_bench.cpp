@@ -7,8 +7,10 @@
 // Counters: how many moves showed a frame of their new place (within 0.1 s
 // of it) within 33 ms, of all and of those on the way back, the 95th percentile of that wait (a move that never
 // showed one counts as 2 s), the wait for the exact frame once the drag
-// stops, and the most the frame cache held; for steps, the 95th percentile
-// of the wait for the next and the previous frame. Each iteration starts
+// stops, the most the frame cache held and the most it and the reader's
+// kept pictures held together; for steps, the 95th percentile
+// of the wait for the next and the previous frame, and for the previous
+// frame right after a seek landed. Each iteration starts
 // with a fresh item (nothing cached) at a random place. The peer: ffmpeg
 // making the exact frame at a random time (`-ss t -frames:v 1`), a process
 // a seek. The clip is made once by ffmpeg in a temporary folder (or named
@@ -145,6 +147,7 @@ void BM_PlayerScrubDrag(benchmark::State& state)
     int fastBack = 0;
     int total = 0;
     qint64 cachePeak = 0;
+    qint64 heldPeak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const double from = start(random);
@@ -168,6 +171,7 @@ void BM_PlayerScrubDrag(benchmark::State& state)
             const double shown = bench.player.currentFrameTime().seconds();
             const qint64 now = clock.nsecsElapsed();
             cachePeak = std::max(cachePeak, bench.player.cachedFrameBytes());
+            heldPeak = std::max(heldPeak, bench.player.cachedFrameBytes() + bench.player.decodedPictureBytes());
             for (std::size_t i = 0; i < targets.size(); ++i) {
                 if (askedAt[i] >= 0 && shownAfter[i] < 0 && std::abs(shown - targets[i]) <= nearSeconds)
                     shownAfter[i] = double(now - askedAt[i]) / 1e6;
@@ -188,6 +192,7 @@ void BM_PlayerScrubDrag(benchmark::State& state)
         exactWaits.push_back(double(clock.nsecsElapsed() - stopped) / 1e6);
         QObject::disconnect(connection);
         cachePeak = std::max(cachePeak, bench.player.cachedFrameBytes());
+        heldPeak = std::max(heldPeak, bench.player.cachedFrameBytes() + bench.player.decodedPictureBytes());
         for (std::size_t i = 0; i < shownAfter.size(); ++i) {
             const double wait = shownAfter[i];
             waits.push_back(wait < 0 ? missedMs : wait);
@@ -203,45 +208,74 @@ void BM_PlayerScrubDrag(benchmark::State& state)
     state.counters["new_place_p95_ms"] = percentile95(waits);
     state.counters["exact_after_drag_p95_ms"] = percentile95(exactWaits);
     state.counters["frame_cache_peak_MB"] = double(cachePeak) / (1 << 20);
+    state.counters["cache_and_kept_peak_MB"] = double(heldPeak) / (1 << 20);
 }
 BENCHMARK(BM_PlayerScrubDrag)->Unit(benchmark::kMillisecond)->Iterations(12);
 
-void BM_PlayerFrameStep(benchmark::State& state)
+// Milliseconds until a step by `direction` shows its frame (none: it never
+// did), then a pause: a user steps at key-repeat speed at most.
+std::optional<double> stepWait(MediaPlayer& player, int direction)
+{
+    const MediaTime before = player.currentFrameTime();
+    QElapsedTimer clock;
+    clock.start();
+    player.step(direction);
+    if (!waitFor([&] { return player.currentFrameTime() != before; }))
+        return std::nullopt;
+    const double wait = double(clock.nsecsElapsed()) / 1e6;
+    spin(30);
+    return wait;
+}
+
+// Each iteration: a fresh item at a random place, then a step by each of
+// `directions`; the waits go to `forward` and `backward`.
+void stepAfterASeek(benchmark::State& state, unsigned seed, const std::vector<int>& directions,
+                    std::vector<double>& forward, std::vector<double>& backward)
 {
     ensureBenchApplication("bench_media_scrub");
     Player bench;
-    std::mt19937 random(11);
+    std::mt19937 random(seed);
     std::uniform_real_distribution<double> start(2, clipSeconds - 2);
-    std::vector<double> forward;
-    std::vector<double> backward;
     for (auto _ : state) {
         state.PauseTiming();
         if (!bench.restart(start(random))) {
             state.SkipWithError("the first seek did not land");
-            break;
+            return;
         }
         spin(100);
         state.ResumeTiming();
-        for (int direction : {1, -1}) {
-            for (int i = 0; i < 6; ++i) {
-                const MediaTime before = bench.player.currentFrameTime();
-                QElapsedTimer clock;
-                clock.start();
-                bench.player.step(direction);
-                if (!waitFor([&] { return bench.player.currentFrameTime() != before; })) {
-                    state.SkipWithError("a step showed nothing");
-                    return;
-                }
-                (direction > 0 ? forward : backward).push_back(double(clock.nsecsElapsed()) / 1e6);
-                // A user steps at key-repeat speed at most.
-                spin(30);
+        for (int direction : directions) {
+            const std::optional<double> wait = stepWait(bench.player, direction);
+            if (!wait) {
+                state.SkipWithError("a step showed nothing");
+                return;
             }
+            (direction > 0 ? forward : backward).push_back(*wait);
         }
     }
+}
+
+// Six steps on, then six back over the frames they showed.
+void BM_PlayerFrameStep(benchmark::State& state)
+{
+    std::vector<double> forward;
+    std::vector<double> backward;
+    stepAfterASeek(state, 11, {1, 1, 1, 1, 1, 1, -1, -1, -1, -1, -1, -1}, forward, backward);
     state.counters["step_forward_p95_ms"] = percentile95(forward);
     state.counters["step_back_p95_ms"] = percentile95(backward);
 }
 BENCHMARK(BM_PlayerFrameStep)->Unit(benchmark::kMillisecond)->Iterations(12);
+
+// Six steps back from a place a seek just landed on, where only the
+// pictures the reader kept on its way there are at hand.
+void BM_PlayerFrameStepBackFromASeek(benchmark::State& state)
+{
+    std::vector<double> forward;
+    std::vector<double> backward;
+    stepAfterASeek(state, 17, {-1, -1, -1, -1, -1, -1}, forward, backward);
+    state.counters["step_back_after_seek_p95_ms"] = percentile95(backward);
+}
+BENCHMARK(BM_PlayerFrameStepBackFromASeek)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 // The peer: one ffmpeg process per exact frame, its output thrown into a
 // temporary folder.

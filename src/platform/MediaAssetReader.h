@@ -22,6 +22,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -47,6 +48,23 @@ struct MediaVideoReadSettings {
     // (a scrub back and forth over a second stays among them). A backend
     // whose seeks cost nothing may ignore it.
     qint64 keptDecodedBytes = 0;
+    // Not zero: the threads a backend may decode with. Zero: its own
+    // choice, a few, since an export has several readers decoding at once;
+    // the one reader a scrub waits on is better served by more.
+    int decoderThreads = 0;
+    // Set: asked between the pictures a seek decodes on its way to its
+    // target (a backend that passes none need not ask). True stops the seek
+    // there: nextFrame() returns none at once without ending the track, and
+    // the next call goes on towards the target (or a newer seek's) from the
+    // picture reached, so a scrub that has moved on wastes nothing on a
+    // place it left. Called on the reader's thread.
+    std::function<bool()> interrupted = {};
+    // Set: a seek that goes back to a key frame more than keyFrameLead
+    // pictures before its target hands that picture here (converted as
+    // nextFrame() would) before decoding on, so that a player shows where
+    // it is going at once. Called on the reader's thread.
+    std::function<void(const MediaDecodedVideoFrame& keyFrame)> keyFrameReached = {};
+    static constexpr int keyFrameLead = 4;
 };
 
 // Pictures of one video track in presentation order, in the track's own
@@ -61,6 +79,9 @@ public:
     // whose presentation time is at or before it (the first picture for a
     // time before it; none for a time at or after the track's end).
     virtual void seek(MediaTime time) = 0;
+    // The bytes of the decoded pictures it holds for later calls (kept for
+    // seeks back, decoded ahead), which count against a player's memory.
+    virtual qint64 heldBytes() const { return 0; }
 };
 
 struct MediaAudioReadSettings {

@@ -7,6 +7,7 @@
 #include "platform/MediaVideoCompositor.h"
 
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -33,8 +34,37 @@ constexpr int tickMilliseconds = 5;
 // this long: a drag asks every 16 ms or so, and a cache frame being made
 // would hold up its next move.
 constexpr auto cacheAheadQuiet = std::chrono::milliseconds(25);
+// A newer request this far on from the picture being decoded is reached
+// by decoding on (a take has a key frame every second), and the picture on
+// the way shows meanwhile; one farther on, or behind, abandons it.
+const MediaTime onTheWay = MediaTime::fromRational(1, 1);
+
+// Thrown out of a picture's decoding that a newer request overtook.
+struct Abandoned {};
+
+// An opaque frame as the cache keeps it, at three bytes a pixel instead of
+// four: a third more places a drag passed stay for its way back. Made on
+// the picture thread.
+QImage compacted(const QImage& image)
+{
+    return image.format() == QImage::Format_RGB32 ? image.convertToFormat(QImage::Format_RGB888) : image;
+}
+
+// A cached frame as it is shown.
+QImage expanded(const QImage& image)
+{
+    return image.format() == QImage::Format_RGB888 ? image.convertToFormat(QImage::Format_RGB32) : image;
+}
 
 const MediaTime zeroTime = MediaTime::fromRational(0, MediaTime::renderTimescale);
+
+// A drag asks for pictures faster than one thread decodes them (a move of
+// a fifth of a second every 16 ms is six pictures): the player's readers
+// decode with more threads than an export's, which runs several at once.
+int scrubDecoderThreads()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 8);
+}
 
 // Whole frames of `frame` in `time`, rounded down (times before zero count
 // as zero).
@@ -289,7 +319,30 @@ struct MediaPlayer::Pipeline {
                 if (!stopping)
                     deliver(std::move(skipped));
             }
+            {
+                std::lock_guard lock(mutex);
+                working = job;
+                workingPlays = run != 0;
+            }
             FrameResult result = compose(job.time);
+            heldPeak = std::max(heldPeak.load(), heldBytes());
+            if (result.overtaken) {
+                // Abandoned for a newer request: the seek it answered is
+                // overtaken; a frame made for the cache or a playing run
+                // that has moved on is not missed.
+                if (job.seekToken != 0 && !stopping) {
+                    FrameResult skipped;
+                    skipped.seekToken = job.seekToken;
+                    skipped.overtaken = true;
+                    deliver(std::move(skipped));
+                } else if (run != 0 && !stopping) {
+                    FrameResult skipped;
+                    skipped.time = job.time;
+                    skipped.playRun = run;
+                    deliver(std::move(skipped));
+                }
+                continue;
+            }
             result.seekToken = job.seekToken;
             result.serial = job.serial;
             result.playRun = run;
@@ -307,6 +360,11 @@ struct MediaPlayer::Pipeline {
                             cacheJobs.push_back({next, 0, job.serial, true});
                     }
                 }
+            }
+            if (run == 0 && result.error.isEmpty()) {
+                result.cacheImage = compacted(result.image);
+                if (result.cacheOnly)
+                    result.image = QImage();
             }
             if (!stopping)
                 deliver(std::move(result));
@@ -328,6 +386,79 @@ struct MediaPlayer::Pipeline {
         return track.next ? time >= end : time >= end + last.duration;
     }
 
+    // Whether the picture being made is no longer wanted: a newer request
+    // asks for a place that decoding on would not pass soon. A frame for
+    // the cache or a playing run gives way to any request. Asked by the
+    // readers between the pictures a seek decodes.
+    bool overtakenElsewhere()
+    {
+        if (stopping)
+            return true;
+        std::lock_guard lock(mutex);
+        if (exact.empty())
+            return false;
+        if (working.cacheOnly || workingPlays)
+            return true;
+        const MediaTime newer = exact.back().time;
+        return newer < working.time || newer - working.time > onTheWay;
+    }
+
+    // Composes the key frame a far seek went back to at the composition
+    // time it shows at, and hands it on as a stand-in for the picture the
+    // seek decodes on to; nothing when the scene it belongs to starts after
+    // it, or when no frame of the composition's grid shows it.
+    void offerStandIn(const MediaDecodedVideoFrame& key)
+    {
+        if (!standIn || stopping || key.image.isNull())
+            return;
+        const MediaCompositionSourceTime& shown = *standIn->shown;
+        const double rate = shown.rate > 0 ? shown.rate : 1;
+        const MediaTime at = standIn->time
+            - MediaTime::fromSeconds((shown.sourceTime - key.presentationTime).seconds() / rate,
+                                     MediaTime::renderTimescale);
+        if (at < shown.targetRange.start || at < zeroTime)
+            return;
+        qint64 index = frameIndex(at, frame);
+        if (frameStart(index, frame) < at)
+            ++index;
+        const MediaTime shownAt = frameStart(index, frame);
+        if ((shownAt - at).seconds() * rate >= key.duration.seconds() || shownAt >= standIn->time)
+            return;
+        const auto instruction = item.videoComposition.instruction(shownAt);
+        if (!instruction)
+            return;
+        std::optional<MediaVideoCompositionRequest::Outcome> outcome = composeFrame(
+            *compositor, shownAt, instruction, {{standIn->trackID, key.image}}, item.videoComposition.renderSize,
+            [this] { return stopping.load(); }, MediaCompositionStop::abandon);
+        if (!outcome || outcome->kind != MediaVideoCompositionRequest::Outcome::Kind::frame || stopping)
+            return;
+        FrameResult result;
+        result.time = shownAt;
+        result.image = std::move(outcome->frame);
+        result.cacheImage = compacted(result.image);
+        result.serial = working.serial;
+        result.standIn = true;
+        deliver(std::move(result));
+    }
+
+    // The bytes of the decoded pictures the readers hold.
+    qint64 heldBytes() const
+    {
+        qint64 bytes = 0;
+        for (const auto& [key, track] : readers) {
+            if (track.reader)
+                bytes += track.reader->heldBytes();
+        }
+        return bytes;
+    }
+
+    // Whether `picture` is still the one shown at `time` (not before it).
+    static bool covers(const MediaDecodedVideoFrame& picture, MediaTime time)
+    {
+        return picture.duration.isNumeric() && picture.duration.value > 0 && picture.presentationTime <= time
+            && time < picture.presentationTime + picture.duration;
+    }
+
     QImage sourcePicture(const MediaCompositionSourceTime& shown)
     {
         const auto key = std::make_pair(shown.source->path(), shown.sourceTrackID);
@@ -337,15 +468,27 @@ struct MediaPlayer::Pipeline {
             if (!track.reader) {
                 MediaVideoReadSettings settings;
                 settings.keptDecodedBytes = keptDecodedBytes;
+                settings.decoderThreads = scrubDecoderThreads();
+                settings.interrupted = [this] { return overtakenElsewhere(); };
+                settings.keyFrameReached = [this](const MediaDecodedVideoFrame& key) { offerStandIn(key); };
                 track.reader = reader.openVideo(*shown.source, shown.sourceTrackID, time, settings);
             }
             else
                 track.reader->seek(time);
             track.current = track.reader->nextFrame();
             track.next.reset();
+            // None after a seek is the end, or the seek was interrupted on
+            // its way; it then goes on from where it stopped if asked again.
+            if (!track.current && overtakenElsewhere())
+                throw Abandoned{};
             track.ended = !track.current;
         }
         while (track.current) {
+            // The picture shown covers the time: the one after it is not
+            // read (and converted) until a later time needs it, so a seek
+            // makes only its own picture.
+            if (covers(*track.current, time))
+                break;
             if (!track.next && !track.ended) {
                 track.next = track.reader->nextFrame();
                 track.ended = !track.next;
@@ -377,13 +520,23 @@ struct MediaPlayer::Pipeline {
                 for (const MediaCompositionTrackTime& entry : times) {
                     if (entry.trackID != id || !entry.shown || entry.mediaType != MediaType::video)
                         continue;
+                    // A far seek of a picture made of this one source shows
+                    // the key frame it goes back to while it decodes on.
+                    if (instruction->requiredSourceTrackIDs().size() == 1 && !working.cacheOnly && !workingPlays)
+                        standIn = StandIn{time, id, &*entry.shown};
                     QImage picture = sourcePicture(*entry.shown);
+                    standIn.reset();
                     if (!picture.isNull())
                         sources.emplace(id, std::move(picture));
                 }
             }
         } catch (const MediaAssetError& error) {
+            standIn.reset();
             result.error = error.message();
+            return result;
+        } catch (const Abandoned&) {
+            standIn.reset();
+            result.overtaken = true;
             return result;
         }
         // A compositor that is slow is waited for, but never past the item.
@@ -483,6 +636,19 @@ struct MediaPlayer::Pipeline {
     // cacheNotBefore on.
     std::deque<Job> cacheJobs;
     std::chrono::steady_clock::time_point cacheNotBefore;
+    // The job the picture thread works on (written by it under `mutex`).
+    Job working;
+    // While a picture of one source is decoded for `working`: what a key
+    // frame on its way would stand in for.
+    struct StandIn {
+        MediaTime time;
+        MediaTrackID trackID;
+        const MediaCompositionSourceTime* shown;
+    };
+    std::optional<StandIn> standIn;
+    bool workingPlays = false;
+    // The most the readers held after a picture.
+    std::atomic<qint64> heldPeak = 0;
     bool playing = false;
     quint64 playRun = 0;
     MediaTime playNext = zeroTime;
@@ -695,13 +861,13 @@ void MediaPlayer::requestFrame(MediaTime time, quint64 seekToken)
     // as every seek does.
     if (const QImage* cached = cachedFrame(at); cached && seekToken == 0) {
         m_shownSerial = m_requestSerial;
-        show(at, *cached);
+        show(at, expanded(*cached));
         return;
     }
     if (const QImage* cached = cachedFrame(at)) {
         FrameResult hit;
         hit.time = at;
-        hit.image = *cached;
+        hit.image = expanded(*cached);
         hit.seekToken = seekToken;
         hit.serial = m_requestSerial;
         const quint64 generation = m_generation;
@@ -732,13 +898,19 @@ void MediaPlayer::cacheFrame(MediaTime time, const QImage& image)
     m_cacheBytes += image.sizeInBytes();
     // Over the bound, the frame farthest from where the player stands goes.
     const qint64 here = frameIndex(m_pausedTime, frame);
-    while (m_cacheBytes > frameCacheBytes && m_cache.size() > 1) {
+    const qint64 bound = frameCacheBytes - decodedPictureBytes();
+    while (m_cacheBytes > bound && m_cache.size() > 1) {
         const auto first = m_cache.begin();
         const auto last = std::prev(m_cache.end());
         const auto victim = here - first->first >= last->first - here ? first : last;
         m_cacheBytes -= victim->second.sizeInBytes();
         m_cache.erase(victim);
     }
+}
+
+qint64 MediaPlayer::decodedPictureBytes() const
+{
+    return m_pipeline ? m_pipeline->heldPeak.load() : 0;
 }
 
 void MediaPlayer::showNearestCached(MediaTime time)
@@ -753,7 +925,7 @@ void MediaPlayer::showNearestCached(MediaTime time)
         nearest = std::prev(nearest);
     const MediaTime at = frameStart(nearest->first, frame);
     if (std::abs((at - time).seconds()) <= standInSeconds && at != m_frameTime)
-        show(at, nearest->second);
+        show(at, expanded(nearest->second));
 }
 
 void MediaPlayer::seek(MediaTime time, SeekCompletion completion)
@@ -884,12 +1056,25 @@ void MediaPlayer::onFrame(quint64 generation, FrameResult result)
     }
     if (result.cacheOnly) {
         if (result.error.isEmpty())
-            cacheFrame(result.time, result.image);
+            cacheFrame(result.time, result.cacheImage);
         return;
     }
     if (!result.error.isEmpty()) {
         fail(result.error);
         finishSeeks(false, result.seekToken);
+        return;
+    }
+    if (result.standIn) {
+        // The key frame a far seek went back to, while it decodes on: a frame
+        // of the composition like any other, shown when it is nearer the
+        // place asked for than the frame shown.
+        cacheFrame(result.time, result.cacheImage);
+        const auto distance = [this](MediaTime time) { return std::abs((time - m_requestedTime).seconds()); };
+        if (result.serial == m_requestSerial && m_rate <= 0
+            && (!m_frameTime.isNumeric() || distance(result.time) < distance(m_frameTime))) {
+            m_shownSerial = result.serial;
+            show(result.time, result.image);
+        }
         return;
     }
     if (result.playRun != 0) {
@@ -901,7 +1086,7 @@ void MediaPlayer::onFrame(quint64 generation, FrameResult result)
             m_pipeline->advance(currentTime(), 1);
         return;
     }
-    cacheFrame(result.time, result.image);
+    cacheFrame(result.time, result.cacheImage);
     // A picture a newer request overtook lands nowhere: the newer one comes.
     // While it decodes, the overtaken picture stands in for it when it is
     // near and nothing newer is shown yet: a drag shows the places it

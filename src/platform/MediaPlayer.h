@@ -14,13 +14,19 @@
 // it got there (false when a later seek, a pause's cancelPendingSeeks() or a
 // new item overtook it). For scrubbing, only the newest of the pictures
 // asked for is made (those it overtook are never decoded), and a bounded
-// cache keeps the frames near the playhead: the frames sought and the few
-// after each (made while nothing else is asked, so a step forward is
-// instant). A seek to a cached frame lands without decoding; any other
-// shows the nearest cached frame (within standInSeconds) at once while the
-// exact one decodes, and so does a picture that was being made when a newer
-// request overtook it (the places a drag passes show on the way). Playing stops at the forward playback end time when
-// one is set, else at the end of the asset, and then says playbackEnded().
+// cache keeps the frames near the playhead (opaque ones at three bytes a
+// pixel): the frames sought and the few after each (made while nothing
+// else is asked, so a step forward is instant). A seek to a cached frame
+// lands without decoding; any other shows the nearest cached frame (within
+// standInSeconds) at once while the exact one decodes, and so does a
+// picture that was being made when a newer request overtook it (the places
+// a drag passes show on the way). A decode that a newer request elsewhere
+// overtakes (behind it, or farther on than decoding on would reach soon) is
+// abandoned between two pictures, and one that goes back to a key frame far
+// before its place shows that key frame (at its own time) while it decodes
+// on. The frame cache and the decoded pictures the readers keep share one
+// bound. Playing stops at the forward playback end time when one is set,
+// else at the end of the asset, and then says playbackEnded().
 // Times come to periodic observers on the main thread at their interval
 // while playing, and whenever time jumps (a seek lands, a step, a stop).
 //
@@ -73,12 +79,15 @@ public:
     static constexpr int readAheadFrames = 3;
     // How many frames after a landed seek or step are made for the cache.
     static constexpr int cacheAheadFrames = 3;
-    // The most the frame cache holds, in bytes of its pictures.
+    // The most the frame cache and the decoded pictures the item's readers
+    // hold take together, in bytes of their pictures.
     static constexpr qint64 frameCacheBytes = qint64(256) << 20;
     // The decoded pictures each source reader keeps for seeks back among
-    // them (about a second of 1080p 4:2:0: the pictures back to the key
-    // frame of a take).
-    static constexpr qint64 keptDecodedBytes = qint64(96) << 20;
+    // them: sixteen of 1080p 4:2:0, for a dozen frame steps back from a
+    // seek beside the frames cached after it. The frame cache keeps the
+    // places a drag showed, which its way back passes again: every byte
+    // kept here is one the cache does not have.
+    static constexpr qint64 keptDecodedBytes = qint64(48) << 20;
     // A cached frame this far from a seek's target (or nearer) stands in
     // for it while the exact one decodes.
     static constexpr double standInSeconds = 2.0;
@@ -143,6 +152,9 @@ public:
     MediaTime currentFrameTime() const { return m_frameTime; }
     // The bytes of the pictures in the frame cache.
     qint64 cachedFrameBytes() const { return m_cacheBytes; }
+    // The bytes of the decoded pictures the item's readers hold (the most
+    // they held since the item came): the frame cache leaves room for them.
+    qint64 decodedPictureBytes() const;
 
 signals:
     void currentFrameChanged();
@@ -155,6 +167,8 @@ private:
     struct FrameResult {
         MediaTime time = MediaTime::invalid();
         QImage image;
+        // The picture as the cache keeps it (frames asked alone).
+        QImage cacheImage;
         QString error;
         quint64 seekToken = 0;
         // 0 for a frame asked alone (a seek, a step, a stop); else the
@@ -164,8 +178,11 @@ private:
         quint64 serial = 0;
         // Made only for the cache, after a landed seek.
         bool cacheOnly = false;
-        // Not made at all: a newer request overtook the one of `seekToken`.
+        // Not made at all: a newer request overtook the one of `seekToken`
+        // before or while its picture was decoded.
         bool overtaken = false;
+        // The key frame a far seek went back to, made on its way.
+        bool standIn = false;
     };
     struct Observer {
         MediaTime interval;

@@ -2,7 +2,9 @@
 // frames near the playhead are kept in a bounded cache, a seek to a cached
 // frame lands without composing anything, and any other seek shows the
 // nearest cached frame while the exact one is made, or the picture a newer
-// seek overtook while it was being made, when it is near the newer one.
+// seek overtook while it was being made, when it is near the newer one; a
+// decode that a newer seek elsewhere overtakes is abandoned, and the cache
+// leaves room for the pictures the reader keeps.
 
 #include "platform/MediaPlayer.h"
 
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <condition_variable>
@@ -118,12 +121,13 @@ struct ScrubBench {
     MemoryMediaAudioTimeStretch stretch;
     std::shared_ptr<std::atomic<int>> made = std::make_shared<std::atomic<int>>(0);
 
-    // Ten seconds at 30 pictures a second of `size`.
-    MediaPlayerItem item(QSize size = QSize(64, 36))
+    // Ten seconds at 30 pictures a second of `size`, with a key frame
+    // every `keyFrameInterval` pictures (0: seeks cost nothing).
+    MediaPlayerItem item(QSize size = QSize(64, 36), int keyFrameInterval = 0)
     {
         MemoryMediaAssetReader::File file;
         file.duration = scrubTime(10);
-        file.video = MemoryMediaAssetReader::Video{size, scrubTime(1, 30), {}, 0};
+        file.video = MemoryMediaAssetReader::Video{size, scrubTime(1, 30), {}, 0, keyFrameInterval};
         reader.addFile(QStringLiteral("/m/take.mp4"), file);
         const auto asset = reader.loadAsset(QStringLiteral("/m/take.mp4"));
         auto instruction = std::make_shared<MediaVideoCompositionInstruction>();
@@ -144,6 +148,10 @@ struct ScrubBench {
 // Until the worker has made nothing new for a while.
 void settleWorker(const ScrubBench& bench);
 
+// Gives `player` the item, waits for frame 0 and the frames cached after it,
+// and closes the gate.
+bool standAtTheStart(MediaPlayer& player, const ScrubBench& bench, Gate& gate, MediaPlayerItem item);
+
 // A player of the bench's item whose pictures pass a gate.
 struct GatedScrub {
     ScrubBench bench;
@@ -157,12 +165,7 @@ struct GatedScrub {
         item.videoComposition.customVideoCompositor = [gate = gate, made = bench.made] {
             return std::make_unique<GatedCompositor>(gate, made);
         };
-        player.replaceCurrentItem(item);
-        if (!waitUntil([&] { return MemoryMediaAssetReader::frameNumber(player.currentFrame()) == 0; }))
-            return false;
-        settleWorker(bench);
-        gate->close();
-        return true;
+        return ::standAtTheStart(player, bench, *gate, item);
     }
 };
 
@@ -179,6 +182,24 @@ void settleWorker(const ScrubBench& bench)
 int frameShown(const MediaPlayer& player)
 {
     return MemoryMediaAssetReader::frameNumber(player.currentFrame());
+}
+
+// Seeks to `time` (its completion lands in `finished`) and waits until its
+// picture is held at the gate.
+bool seekHeldAtTheGate(MediaPlayer& player, Gate& gate, MediaTime time, std::optional<bool>& finished)
+{
+    player.seek(time, [&finished](bool done) { finished = done; });
+    return waitUntil([&] { return gate.waiting() == 1; });
+}
+
+bool standAtTheStart(MediaPlayer& player, const ScrubBench& bench, Gate& gate, MediaPlayerItem item)
+{
+    player.replaceCurrentItem(item);
+    if (!waitUntil([&] { return frameShown(player) == 0; }))
+        return false;
+    settleWorker(bench);
+    gate.close();
+    return true;
 }
 
 std::optional<bool> seekLanding(MediaPlayer& player, MediaTime time)
@@ -328,8 +349,7 @@ TEST(MediaPlayerScrub, APictureOvertakenWhileMadeStandsInWhenNearTheNewerSeek)
         MediaPlayer& player = scrub.player;
         Gate& gate = *scrub.gate;
         std::optional<bool> overtaken;
-        player.seek(scrubTime(2), [&](bool done) { overtaken = done; });
-        ASSERT_TRUE(waitUntil([&] { return gate.waiting() == 1; }));
+        ASSERT_TRUE(seekHeldAtTheGate(player, gate, scrubTime(2), overtaken));
         std::optional<bool> newest;
         player.seek(c.newer, [&](bool done) { newest = done; });
         EXPECT_EQ(overtaken, std::optional<bool>(false));
@@ -361,4 +381,142 @@ TEST(MediaPlayerScrub, AnOvertakenPictureNeverReplacesANewerOneAlreadyShown)
     settleWorker(scrub.bench);
     EXPECT_EQ(frameShown(player), 2);
     EXPECT_EQ(player.currentFrameTime(), scrubTime(2, 30));
+}
+
+namespace {
+
+// A player of a take with a key frame every second whose reader decodes
+// each picture once the gate lets it through, noting the pictures decoded.
+struct DecodeGatedScrub {
+    ScrubBench bench;
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
+    std::shared_ptr<std::vector<int>> decoded = std::make_shared<std::vector<int>>();
+    MediaPlayer player{bench.reader, bench.stretch, nullptr};
+
+    MediaPlayerItem takeItem(QSize size = QSize(64, 36))
+    {
+        bench.reader.setDecodeHook([gate = gate, mutex = mutex, decoded = decoded](int frame) {
+            gate->pass();
+            std::lock_guard lock(*mutex);
+            decoded->push_back(frame);
+        });
+        return bench.item(size, 30);
+    }
+
+    // Shows frame 0, lets the frames after it be cached and closes the gate.
+    bool standAtTheStart()
+    {
+        return ::standAtTheStart(player, bench, *gate, takeItem());
+    }
+
+    bool wasDecoded(int frame) const
+    {
+        std::lock_guard lock(*mutex);
+        return std::find(decoded->begin(), decoded->end(), frame) != decoded->end();
+    }
+};
+
+} // namespace
+
+TEST(MediaPlayerScrub, ADecodeANewerSeekElsewhereOvertakesIsAbandonedBetweenPictures)
+{
+    struct Case {
+        const char* name;
+        MediaTime newer;
+        int newerFrame;
+        // Whether the first seek's picture (frame 57, decoded on from the
+        // key frame at frame 30) is still made.
+        bool firstMade;
+    };
+    const Case cases[] = {
+        // Six seconds on: decoding on would not get there soon.
+        {"far on", scrubTime(8), 240, false},
+        // Behind it.
+        {"behind", scrubTime(1, 2), 15, false},
+        // A fifth of a second on: decoding on passes the first picture on
+        // its way, and it is made.
+        {"on the way", scrubTime(21, 10), 63, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodeGatedScrub scrub;
+        ASSERT_TRUE(scrub.standAtTheStart());
+        MediaPlayer& player = scrub.player;
+        Gate& gate = *scrub.gate;
+        std::optional<bool> first;
+        // Held at the key frame before 1.9 s.
+        ASSERT_TRUE(seekHeldAtTheGate(player, gate, scrubTime(19, 10), first));
+        std::optional<bool> newest;
+        player.seek(c.newer, [&](bool done) { newest = done; });
+        gate.open();
+        ASSERT_TRUE(waitUntil([&] { return newest.has_value(); }));
+        EXPECT_EQ(first, std::optional<bool>(false));
+        EXPECT_EQ(newest, std::optional<bool>(true));
+        EXPECT_EQ(frameShown(player), c.newerFrame);
+        EXPECT_TRUE(scrub.wasDecoded(30));
+        EXPECT_EQ(scrub.wasDecoded(56), c.firstMade);
+        EXPECT_EQ(scrub.wasDecoded(57), c.firstMade);
+    }
+}
+
+TEST(MediaPlayerScrub, TheFrameCacheAndTheReadersKeptPicturesShareTheBound)
+{
+    DecodeGatedScrub scrub;
+    MediaPlayer& player = scrub.player;
+    player.replaceCurrentItem(scrub.takeItem(QSize(1920, 1080)));
+    const qint64 frameBytes = qint64(1920) * 1080 * 4;
+    qint64 most = 0;
+    for (int i = 0; i < 24; ++i) {
+        ASSERT_EQ(seekLanding(player, scrubTime(i * 12, 30)), std::optional<bool>(true));
+        settleWorker(scrub.bench);
+        most = std::max(most, player.cachedFrameBytes() + player.decodedPictureBytes());
+    }
+    // The reader keeps the pictures it decoded since the key frame: 1.5
+    // bytes a pixel each.
+    EXPECT_GE(player.decodedPictureBytes(), qint64(1920) * 1080 * 3 / 2 * 4);
+    EXPECT_LE(most, qint64(256) * 1024 * 1024);
+    // Full: no room left for another frame.
+    EXPECT_GT(most, qint64(256) * 1024 * 1024 - 2 * frameBytes);
+}
+
+TEST(MediaPlayerScrub, AFarSeekShowsTheKeyFrameItGoesBackToAtItsOwnTimeBeforeTheExactOne)
+{
+    struct Case {
+        const char* name;
+        MediaTime time;
+        int exactFrame;
+        // What shows while the pictures after the key frame at frame 30
+        // decode, and at what time.
+        int shownMeanwhile;
+        MediaTime shownTime;
+    };
+    const Case cases[] = {
+        // 27 pictures past the key frame: it shows at once.
+        {"far past its key frame", scrubTime(19, 10), 57, 30, scrubTime(1)},
+        // Three past it: decoding on is as quick; the cache's nearest frame
+        // (frame 3, cached after the first picture) stays.
+        {"just past its key frame", scrubTime(11, 10), 33, 3, scrubTime(3, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodeGatedScrub scrub;
+        ASSERT_TRUE(scrub.standAtTheStart());
+        MediaPlayer& player = scrub.player;
+        Gate& gate = *scrub.gate;
+        std::optional<bool> finished;
+        ASSERT_TRUE(seekHeldAtTheGate(player, gate, c.time, finished));
+        gate.letOneThrough();
+        // The key frame is decoded; the next picture waits at the gate.
+        ASSERT_TRUE(waitUntil([&] { return scrub.wasDecoded(30) && gate.waiting() == 1; }));
+        spinFor(50);
+        EXPECT_EQ(frameShown(player), c.shownMeanwhile);
+        EXPECT_EQ(player.currentFrameTime(), c.shownTime);
+        EXPECT_FALSE(finished.has_value());
+        gate.open();
+        ASSERT_TRUE(waitUntil([&] { return finished.has_value(); }));
+        EXPECT_EQ(finished, std::optional<bool>(true));
+        EXPECT_EQ(frameShown(player), c.exactFrame);
+        EXPECT_EQ(player.currentFrameTime(), MediaTime::fromRational(c.exactFrame, 30));
+    }
 }

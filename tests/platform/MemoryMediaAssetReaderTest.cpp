@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace pierlane;
 
@@ -85,6 +86,62 @@ TEST(MemoryMediaAssetReader, VideoFramesCarryTheirNumberAndSeekShowsTheFrameAtAT
     }
     EXPECT_EQ(count, 30);
     EXPECT_THROW(reader.openVideo(*asset, 2, MediaTime::fromRational(0, 1)), MediaAssetError);
+}
+
+TEST(MemoryMediaAssetReader, WithKeyFramesASeekDecodesOnOrFromItsKeyFrameAndKeepsWhatItPassed)
+{
+    // A key frame every ten pictures; four pictures of 40 × 20 at 1.5 bytes
+    // a pixel are kept.
+    MemoryMediaAssetReader reader;
+    MemoryMediaAssetReader::File file;
+    file.duration = MediaTime::fromRational(2, 1);
+    file.video = MemoryMediaAssetReader::Video{QSize(40, 20), MediaTime::fromRational(1, 30), {}, 0, 10};
+    reader.addFile("/m/take.mp4", file);
+    std::vector<int> decoded;
+    reader.setDecodeHook([&](int frame) { decoded.push_back(frame); });
+    const auto asset = reader.loadAsset("/m/take.mp4");
+    MediaVideoReadSettings settings;
+    settings.keptDecodedBytes = 4 * 40 * 20 * 3 / 2;
+    auto video = reader.openVideo(*asset, 1, MediaTime::fromRational(0, 1), settings);
+    ASSERT_TRUE(video->nextFrame());
+    struct Step {
+        const char* name;
+        int target;
+        std::vector<int> decodes;
+    };
+    const Step steps[] = {
+        {"on within the group", 3, {1, 2, 3}},
+        {"across a key frame", 14, {10, 11, 12, 13, 14}},
+        {"back among the kept", 11, {}},
+        {"back past the kept", 10, {10}},
+        {"on to the next group's start", 20, {20}},
+        {"back to another group", 5, {0, 1, 2, 3, 4, 5}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        decoded.clear();
+        video->seek(MediaTime::fromRational(step.target, 30));
+        const auto frame = video->nextFrame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(MemoryMediaAssetReader::frameNumber(frame->image), step.target);
+        EXPECT_EQ(decoded, step.decodes);
+    }
+    EXPECT_EQ(video->heldBytes(), 4 * 40 * 20 * 3 / 2);
+
+    // Interrupted on its way after two pictures: nothing is handed out, and
+    // the next call goes on from there.
+    int asked = 0;
+    settings.interrupted = [&] { return ++asked > 2; };
+    auto interrupted = reader.openVideo(*asset, 1, MediaTime::fromRational(7, 30), settings);
+    decoded.clear();
+    EXPECT_FALSE(interrupted->nextFrame().has_value());
+    EXPECT_EQ(decoded, (std::vector<int>{0, 1}));
+    // The reader asks through its copy of the settings: no longer stop.
+    asked = -100;
+    const auto frame = interrupted->nextFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(MemoryMediaAssetReader::frameNumber(frame->image), 7);
+    EXPECT_EQ(decoded, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
 TEST(MemoryMediaAssetReader, SoundIsTheToneAtTheAskedRateFromTheStart)

@@ -51,6 +51,9 @@ constexpr int maximumChannels = 32;
 // The longest silence one buffer holds where a track's sound has a gap; a
 // longer gap is filled by several.
 constexpr int maximumSilenceSeconds = 10;
+// The most threads one decoder is given, whatever it asks (each holds a
+// picture in flight).
+constexpr int maximumDecoderThreads = 16;
 
 // `value` units of `base` as a media time, exact when the base's numerator
 // is 1 (the usual case); invalid when it does not fit.
@@ -209,7 +212,7 @@ struct PacketDeleter {
 // seeking. Shared by the video and the sound readers.
 class TrackDecoder {
 public:
-    TrackDecoder(const MediaFileAsset& asset, MediaTrackID trackID, AVMediaType type)
+    TrackDecoder(const MediaFileAsset& asset, MediaTrackID trackID, AVMediaType type, int threads = 0)
         : m_input(asset.path())
     {
         AVFormatContext* format = m_input.format();
@@ -226,8 +229,10 @@ public:
             throw MediaAssetError(Kind::unreadable, asset.path() + QStringLiteral(": no decoder"));
         m_codec->pkt_timebase = m_stream->time_base;
         if (type == AVMEDIA_TYPE_VIDEO) {
-            // A few threads: several readers decode at once in an export.
-            m_codec->thread_count = std::clamp(QThread::idealThreadCount(), 1, 4);
+            // A few threads unless asked: several readers decode at once in
+            // an export.
+            m_codec->thread_count = threads > 0 ? std::min(threads, maximumDecoderThreads)
+                                                : std::clamp(QThread::idealThreadCount(), 1, 4);
             m_codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
             // Also for pictures whose size changes in the stream.
             m_codec->max_pixels = FfmpegMediaAssetReader::maximumPictureArea;
@@ -401,7 +406,7 @@ class FfmpegVideoFrameReader : public MediaVideoFrameReader {
 public:
     FfmpegVideoFrameReader(const MediaFileAsset& asset, const MediaAssetTrack& track, MediaTime start,
                            const MediaVideoReadSettings& settings)
-        : m_decoder(asset, track.trackID, AVMEDIA_TYPE_VIDEO)
+        : m_decoder(asset, track.trackID, AVMEDIA_TYPE_VIDEO, settings.decoderThreads)
         , m_settings(settings)
     {
         // A track whose length the file does not say, or only guesses from
@@ -431,8 +436,8 @@ public:
     std::optional<MediaDecodedVideoFrame> nextFrame() override
     {
         m_decoder.input().startCall();
-        if (m_seekTarget)
-            settleSeek();
+        if (m_seekTarget && !settleSeek())
+            return std::nullopt;
         if (m_ended)
             return std::nullopt;
         fill(2);
@@ -456,6 +461,14 @@ public:
     {
         m_seekTarget = time.isNumeric() ? time : MediaTime::fromRational(0, 1);
         m_ended = false;
+    }
+
+    qint64 heldBytes() const override
+    {
+        qint64 bytes = m_keptBytes;
+        for (const auto& [timestamp, frame] : m_queue)
+            bytes += bytesOf(frame.get());
+        return bytes;
     }
 
 private:
@@ -496,19 +509,18 @@ private:
     }
 
     // The picture shown at the target: the last decoded at or before it.
-    // Pictures passed on the way are never converted.
-    void settleSeek()
+    // Pictures passed on the way are never converted. False: interrupted
+    // on the way.
+    bool settleSeek()
     {
         const MediaTime target = *m_seekTarget;
         m_seekTarget.reset();
         if (!(m_end.isNumeric() && target >= m_end)) {
             const int64_t wanted = m_decoder.timestampOf(target);
             if (backAmongKept(wanted))
-                return;
-            if (decodesForwardTo(wanted)) {
-                skipTo(target);
-                return;
-            }
+                return true;
+            if (decodesForwardTo(wanted))
+                return skipTo(target);
         }
         m_kept.clear();
         m_keptBytes = 0;
@@ -517,7 +529,7 @@ private:
         m_lastTimestamp = AV_NOPTS_VALUE;
         if (m_end.isNumeric() && target >= m_end) {
             m_ended = true;
-            return;
+            return true;
         }
         const int64_t timestamp = m_decoder.timestampOf(target);
         // A demuxer whose seek lands after the picture asked for (past the
@@ -540,9 +552,24 @@ private:
             m_drained = false;
             m_lastTimestamp = AV_NOPTS_VALUE;
         }
-        skipTo(target);
+        offerKeyFrame(timestamp);
         // Only the first frame may be shown at the target when it is later
         // than the target (a time before the track's first picture).
+        return skipTo(target);
+    }
+
+    // The picture a seek went back to, to the settings' keyFrameReached,
+    // when the target lies more than keyFrameLead pictures past it.
+    void offerKeyFrame(int64_t timestamp)
+    {
+        if (!m_settings.keyFrameReached || m_queue.empty())
+            return;
+        const int64_t key = m_queue.front().first;
+        const int64_t pictureUnits = std::max<int64_t>(1, unitsIn(m_frameDuration, m_decoder.stream()->time_base));
+        if (key > timestamp || timestamp - key <= MediaVideoReadSettings::keyFrameLead * pictureUnits)
+            return;
+        m_settings.keyFrameReached(
+            MediaDecodedVideoFrame{picture(m_queue.front().second.get()), m_decoder.timeOf(key), m_frameDuration});
     }
 
     // A seek back to a kept picture: the kept ones from the one shown at
@@ -588,11 +615,17 @@ private:
         return bytes;
     }
 
-    // Drops the decoded pictures before the one shown at `target`.
-    void skipTo(MediaTime target)
+    // Drops the decoded pictures before the one shown at `target`; false
+    // when the settings' interruption stopped it first (the seek to
+    // `target` then waits to go on).
+    bool skipTo(MediaTime target)
     {
         const int64_t timestamp = m_decoder.timestampOf(target);
         for (;;) {
+            if (m_queue.size() < 2 && !m_drained && m_settings.interrupted && m_settings.interrupted()) {
+                m_seekTarget = target;
+                return false;
+            }
             fill(2);
             if (m_queue.size() < 2 || m_queue[1].first > timestamp)
                 break;
@@ -602,6 +635,7 @@ private:
         if (m_queue.size() == 1 && m_drained
             && target >= m_decoder.timeOf(m_queue.front().first) + m_frameDuration)
             m_queue.clear();
+        return true;
     }
 
     QImage picture(const AVFrame* frame)

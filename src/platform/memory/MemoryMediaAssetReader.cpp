@@ -32,12 +32,14 @@ qint64 pictureCount(MediaTime length, MediaTime step)
 class SyntheticVideoReader : public MediaVideoFrameReader {
 public:
     SyntheticVideoReader(MemoryMediaAssetReader::Video video, MediaTime duration, MediaVideoReadSettings settings,
-                         MediaTime start, std::optional<MediaTime> damagedFrom)
+                         MediaTime start, std::optional<MediaTime> damagedFrom,
+                         MemoryMediaAssetReader::DecodeHook hook)
         : m_video(video)
         , m_duration(duration)
         , m_damagedFrom(damagedFrom)
         , m_settings(settings)
         , m_count(std::max<qint64>(0, pictureCount(duration, video.frameDuration)))
+        , m_hook(std::move(hook))
     {
         seek(start);
     }
@@ -46,7 +48,30 @@ public:
     {
         if (m_next >= m_count)
             return std::nullopt;
-        const qint64 n = m_next++;
+        if (!decodeTo(m_next))
+            return std::nullopt;
+        m_seeking = false;
+        return frameAt(m_next++);
+    }
+
+    void seek(MediaTime time) override
+    {
+        m_next = time.isNumeric() ? std::clamp<qint64>(stepsIn(time, m_video.frameDuration), 0, m_count) : 0;
+        if (time.isNumeric() && time >= m_duration)
+            m_next = m_count;
+        m_seeking = true;
+    }
+
+    qint64 heldBytes() const override
+    {
+        if (m_video.keyFrameInterval <= 0 || m_decoded < 0)
+            return 0;
+        return (m_decoded - m_keptFrom + 1) * pictureBytes();
+    }
+
+private:
+    MediaDecodedVideoFrame frameAt(qint64 n) const
+    {
         const MediaTime step = m_video.frameDuration;
         const MediaTime at = MediaTime::fromRational(n, 1).scaled(step, MediaTime::fromRational(1, 1));
         MediaTime length = step;
@@ -57,14 +82,43 @@ public:
         return MediaDecodedVideoFrame{picture(int(n)), at, length};
     }
 
-    void seek(MediaTime time) override
+    qint64 pictureBytes() const { return qint64(m_video.size.width()) * m_video.size.height() * 3 / 2; }
+
+    // Decodes picture `n` as a decoder would, from the last decoded one or
+    // from its key frame; false when the interruption stopped a seek on its
+    // way (the seek then waits to go on).
+    bool decodeTo(qint64 n)
     {
-        m_next = time.isNumeric() ? std::clamp<qint64>(stepsIn(time, m_video.frameDuration), 0, m_count) : 0;
-        if (time.isNumeric() && time >= m_duration)
-            m_next = m_count;
+        const int interval = m_video.keyFrameInterval;
+        if (interval <= 0) {
+            if (m_hook)
+                m_hook(int(n));
+            return true;
+        }
+        if (m_decoded >= 0 && n >= m_keptFrom && n <= m_decoded)
+            return true;
+        const qint64 key = n - n % interval;
+        qint64 from = m_decoded + 1;
+        if (m_decoded < 0 || n <= m_decoded || key > m_decoded + 1) {
+            from = key;
+            m_keptFrom = key;
+            m_decoded = key - 1;
+        }
+        const qint64 kept = std::max<qint64>(1, m_settings.keptDecodedBytes / pictureBytes());
+        for (qint64 i = from; i <= n; ++i) {
+            if (i < n && m_seeking && m_settings.interrupted && m_settings.interrupted())
+                return false;
+            if (m_hook)
+                m_hook(int(i));
+            m_decoded = i;
+            m_keptFrom = std::max(m_keptFrom, m_decoded - kept + 1);
+            if (i == key && from == key && n - key > MediaVideoReadSettings::keyFrameLead && m_seeking
+                && m_settings.keyFrameReached)
+                m_settings.keyFrameReached(frameAt(key));
+        }
+        return true;
     }
 
-private:
     MediaTime duration() const { return m_duration; }
 
     QImage picture(int n) const
@@ -87,6 +141,12 @@ private:
     MediaVideoReadSettings m_settings;
     qint64 m_count;
     qint64 m_next = 0;
+    MemoryMediaAssetReader::DecodeHook m_hook;
+    // With key frames: the run of decoded pictures kept, and whether the
+    // next picture is a seek's.
+    qint64 m_keptFrom = 0;
+    qint64 m_decoded = -1;
+    bool m_seeking = false;
 };
 
 class SyntheticAudioReader : public MediaAudioReader {
@@ -171,6 +231,12 @@ void MemoryMediaAssetReader::addUnreadable(const QString& path)
     m_files[path] = std::nullopt;
 }
 
+void MemoryMediaAssetReader::setDecodeHook(DecodeHook hook)
+{
+    QMutexLocker lock(&m_mutex);
+    m_decodeHook = std::move(hook);
+}
+
 void MemoryMediaAssetReader::remove(const QString& path)
 {
     QMutexLocker lock(&m_mutex);
@@ -248,7 +314,13 @@ std::unique_ptr<MediaVideoFrameReader> MemoryMediaAssetReader::openVideo(const M
         QMutexLocker lock(&m_mutex);
         ++m_opens;
     }
-    return std::make_unique<SyntheticVideoReader>(*file.video, file.duration, settings, start, file.damagedFrom);
+    DecodeHook hook;
+    {
+        QMutexLocker lock(&m_mutex);
+        hook = m_decodeHook;
+    }
+    return std::make_unique<SyntheticVideoReader>(*file.video, file.duration, settings, start, file.damagedFrom,
+                                                  std::move(hook));
 }
 
 std::unique_ptr<MediaAudioReader> MemoryMediaAssetReader::openAudio(const MediaFileAsset& asset, MediaTrackID trackID,

@@ -18,6 +18,7 @@
 
 #include <QMutex>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -32,6 +33,16 @@ public:
         QTransform preferredTransform;
         // 0: the rate the frame duration gives.
         double nominalFrameRate = 0;
+        // 0: every picture stands alone, and a seek costs nothing. Else a
+        // key frame every this many pictures, as a take has: a seek decodes
+        // on from the picture last decoded, or from the key frame at or
+        // before its target when one lies between, passing every picture
+        // on the way (asking the settings' interruption before each), and
+        // the pictures passed or handed out are kept, the latest up to the
+        // settings' bytes at 1.5 bytes a pixel (4:2:0), so that a seek back
+        // among them decodes nothing. A seek that goes back to a key frame
+        // hands it to the settings' keyFrameReached as the interface says.
+        int keyFrameInterval = 0;
     };
     struct Audio {
         int sampleRate = 48000;
@@ -58,6 +69,11 @@ public:
     // The tone's value at `seconds`.
     static float toneSample(const Audio& audio, double seconds);
 
+    // Called on the reader's thread with the number of every picture a
+    // video reader opened afterwards decodes (a test may hold it there).
+    using DecodeHook = std::function<void(int frameNumber)>;
+    void setDecodeHook(DecodeHook hook);
+
     // Declares (or replaces) the file at `path`.
     void addFile(const QString& path, const File& file);
     // A path that opens but is not media.
@@ -82,6 +98,7 @@ private:
     std::map<QString, std::optional<File>> m_files;
     int m_loads = 0;
     int m_opens = 0;
+    DecodeHook m_decodeHook;
 };
 
 } // namespace pierlane

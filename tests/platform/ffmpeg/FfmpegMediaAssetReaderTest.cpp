@@ -223,6 +223,92 @@ TEST_F(FfmpegMediaAssetReaderTest, ScrubbingSeeksOnOrBackAmongKeptPicturesShowTh
     }
 }
 
+TEST_F(FfmpegMediaAssetReaderTest, AnInterruptedSeekStopsOnItsWayAndGoesOnToTheSamePicture)
+{
+    // Key frames at 0 and 1 s. The seek to 1.9 s decodes on from the key
+    // frame at 1 s; it is interrupted after `allowed` of the questions
+    // asked on its way, then asked for again, or a seek elsewhere follows.
+    const QString path = clip("interrupted.mp4", "320x240", 30, 2, false);
+    const auto asset = reader.loadAsset(path);
+    struct Case {
+        const char* name;
+        int allowed;
+        MediaTime then;
+        int thenFrame;
+    };
+    const Case cases[] = {
+        {"at once, then the same place", 0, MediaTime::fromRational(19, 10), 57},
+        {"on the way, then the same place", 10, MediaTime::fromRational(19, 10), 57},
+        {"on the way, then back", 10, MediaTime::fromRational(1, 2), 15},
+        {"on the way, then on", 10, MediaTime::fromRational(39, 20), 58},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        bool interrupting = false;
+        MediaVideoReadSettings settings;
+        settings.keptDecodedBytes = qint64(64) << 20;
+        settings.interrupted = [&] { return interrupting && ++asked > c.allowed; };
+        auto video = reader.openVideo(*asset, 1, MediaTime::fromRational(0, 1), settings);
+        ASSERT_TRUE(video->nextFrame());
+        interrupting = true;
+        video->seek(MediaTime::fromRational(19, 10));
+        EXPECT_FALSE(video->nextFrame().has_value());
+        EXPECT_GT(asked, c.allowed);
+        interrupting = false;
+        if (c.then != MediaTime::fromRational(19, 10))
+            video->seek(c.then);
+        const auto frame = video->nextFrame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->presentationTime, MediaTime::fromRational(c.thenFrame, 30));
+        const auto fresh = reader.openVideo(*asset, 1, c.then)->nextFrame();
+        ASSERT_TRUE(fresh);
+        EXPECT_TRUE(frame->image == fresh->image);
+        const auto next = video->nextFrame();
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->presentationTime, MediaTime::fromRational(c.thenFrame + 1, 30));
+    }
+}
+
+TEST_F(FfmpegMediaAssetReaderTest, ASeekFarPastItsKeyFrameHandsTheKeyFrameOnFirst)
+{
+    // Key frames at 0 and 1 s; the reader stands at the start.
+    const QString path = clip("keyframes.mp4", "320x240", 30, 2, false);
+    const auto asset = reader.loadAsset(path);
+    struct Case {
+        const char* name;
+        MediaTime time;
+        // The key frame handed on, or -1.
+        int keyFrame;
+    };
+    const Case cases[] = {
+        {"27 pictures past its key frame", MediaTime::fromRational(19, 10), 30},
+        {"3 pictures past it", MediaTime::fromRational(11, 10), -1},
+        {"on the key frame", MediaTime::fromRational(1, 1), -1},
+        // Decoded on from where the reader stands, with no key frame sought.
+        {"on within the group", MediaTime::fromRational(2, 3), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<MediaDecodedVideoFrame> handed;
+        MediaVideoReadSettings settings;
+        settings.keyFrameReached = [&](const MediaDecodedVideoFrame& key) { handed.push_back(key); };
+        auto video = reader.openVideo(*asset, 1, MediaTime::fromRational(0, 1), settings);
+        ASSERT_TRUE(video->nextFrame());
+        handed.clear();
+        video->seek(c.time);
+        const auto frame = video->nextFrame();
+        ASSERT_TRUE(frame);
+        ASSERT_EQ(handed.size(), c.keyFrame >= 0 ? 1u : 0u);
+        if (c.keyFrame < 0)
+            continue;
+        EXPECT_EQ(handed.front().presentationTime, MediaTime::fromRational(c.keyFrame, 30));
+        const auto fresh = reader.openVideo(*asset, 1, MediaTime::fromRational(c.keyFrame, 30))->nextFrame();
+        ASSERT_TRUE(fresh);
+        EXPECT_TRUE(handed.front().image == fresh->image);
+    }
+}
+
 TEST_F(FfmpegMediaAssetReaderTest, ASeekInATransportStreamShowsThePictureAtThatTimeToo)
 {
     // Its demuxer searches by timestamps and may land past the key frame.
