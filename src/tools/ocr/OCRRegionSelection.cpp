@@ -24,6 +24,7 @@ bool OCRRegionSelection::handle(const OCRSelectorEvent& event)
         return true;
     case OCRSelectorInput::rightDown:
     case OCRSelectorInput::displaysChanged:
+    case OCRSelectorInput::deactivated:
         finish(OCRCancelled{});
         return true;
     case OCRSelectorInput::leftDown:

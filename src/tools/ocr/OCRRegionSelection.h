@@ -23,9 +23,10 @@ enum class OCRSelectorInput {
     leftUp,
     rightDown,
     keyDown,
-    // The arrangement of displays changed, or the selection lost the
-    // pointer or the keyboard to someone else.
+    // The arrangement of displays changed.
     displaysChanged,
+    // Another application's window took the keyboard focus.
+    deactivated,
 };
 
 struct OCRSelectorEvent {
@@ -44,8 +45,8 @@ public:
 
     // Answers whether the event is taken (no window of ours sees it then):
     // every key press and every button event while the selection is open;
-    // nothing once it has ended. Escape, the right button and a change of
-    // displays end it as cancelled; the left button's release ends it with
+    // nothing once it has ended. Escape, the right button, a change of
+    // displays and the application losing the focus end it as cancelled; the left button's release ends it with
     // the dragged area, a cancellation for a click or a drag under 2 points,
     // or captureFailed for an area on no display.
     bool handle(const OCRSelectorEvent& event);

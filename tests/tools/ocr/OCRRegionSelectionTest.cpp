@@ -21,6 +21,7 @@ OCRSelectorEvent up(double x, double y) { return {OCRSelectorInput::leftUp, QPoi
 OCRSelectorEvent key(int k) { return {OCRSelectorInput::keyDown, QPointF(5, 5), k}; }
 OCRSelectorEvent rightClick() { return {OCRSelectorInput::rightDown, QPointF(5, 5)}; }
 OCRSelectorEvent displaysChanged() { return {OCRSelectorInput::displaysChanged, QPointF()}; }
+OCRSelectorEvent deactivated() { return {OCRSelectorInput::deactivated, QPointF()}; }
 
 enum class Ending { stillOpen, selected, cancelled, failed };
 
@@ -58,6 +59,8 @@ TEST(OCRRegionSelection, EachInputSequenceEndsAsTheSelectorMust)
         {"a second press starts over", {left, right}, {down(10, 10), drag(50, 50), down(100, 100), up(200, 150)},
          Ending::selected, QRectF(100, 100, 100, 50)},
         {"the displays changed", {left, right}, {down(10, 10), displaysChanged()}, Ending::cancelled, {}},
+        {"another application took the focus", {left, right}, {down(10, 10), drag(200, 200), deactivated()},
+         Ending::cancelled, {}},
         {"only the first ending counts", {left, right}, {key(Qt::Key_Escape), down(10, 10), up(300, 300)},
          Ending::cancelled, {}},
     };

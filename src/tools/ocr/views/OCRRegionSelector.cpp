@@ -5,10 +5,12 @@
 #include "tools/ocr/views/OCRSelectionView.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -33,7 +35,22 @@ struct OCRRegionSelector::Session {
     QPointer<QWindow> focused;
     bool grabbed = false;
     QList<QMetaObject::Connection> watches;
+    // Once ended: when, and whether the answer may come before the panels
+    // were confirmed gone (nothing of the screen is taken after it).
+    QElapsedTimer ended;
 };
+
+namespace {
+
+// How long an ending waits for the window system to confirm the panels
+// unmapped before it answers all the same.
+constexpr int unmapWaitMs = 1000;
+// A compositor draws the screen without the panels one frame after they
+// went; a frame at 30 Hz and then some.
+constexpr int compositorFrameMs = 50;
+constexpr int unmapPollMs = 5;
+
+} // namespace
 
 OCRRegionSelector::OCRRegionSelector(OCRCaptureSource& displays, WindowKeyboardFocus& keyboardFocus,
                                      std::function<bool()> composited, QObject* parent)
@@ -57,6 +74,7 @@ OCRRegionSelector::OCRRegionSelector(OCRCaptureSource& displays, WindowKeyboardF
 OCRRegionSelector::~OCRRegionSelector()
 {
     finish(OCRCancelled{});
+    answerEnded(true);
 }
 
 bool OCRRegionSelector::grabWithQt(QWidget& panel)
@@ -114,25 +132,12 @@ void OCRRegionSelector::select(std::shared_ptr<TaskCancellation> cancellation, C
     const quint64 id = session->id;
     m_session = std::move(session);
 
-    // An ending before the panels could take the user's input is answered
-    // from the event loop, never from inside this call.
-    const auto endAtOnce = [this](OCROutcome<OCRScreenSelection> outcome) {
-        Chosen answer = std::exchange(m_session->chosen, {});
-        finish(std::move(outcome));
-        QMetaObject::invokeMethod(
-            this, [answer = std::move(answer), outcome]() mutable {
-                if (answer)
-                    answer(std::move(outcome));
-            },
-            Qt::QueuedConnection);
-    };
-
     if (m_session->cancellation && m_session->cancellation->isCancelled()) {
-        endAtOnce(OCRCancelled{});
+        finish(OCRCancelled{});
         return;
     }
     if (displays.isEmpty()) {
-        endAtOnce(OCRError::captureFailed);
+        finish(OCRError::captureFailed);
         return;
     }
 
@@ -145,10 +150,10 @@ void OCRRegionSelector::select(std::shared_ptr<TaskCancellation> cancellation, C
             OCROutcome<QImage> picture =
                 m_displays.grab(display, QRectF(QPointF(0, 0), display.frame.size()),
                                 OCRScreenSelection::pixelSize(display.frame.size(), display.scale));
-            if (QImage* image = std::get_if<QImage>(&picture))
-                backdrop = std::move(*image);
-            else
-                backdrop = QImage(); // drawn as the dimming alone, never as a hole to a stale screen
+            // Without a picture the panel stays opaque and shows the dimming
+            // alone: a see-through window would show whatever it last drew.
+            QImage* image = std::get_if<QImage>(&picture);
+            backdrop = image ? std::move(*image) : QImage();
         }
         auto* panel = new OCRSelectionView(display, std::move(backdrop));
         panel->installEventFilter(this);
@@ -168,7 +173,7 @@ void OCRRegionSelector::select(std::shared_ptr<TaskCancellation> cancellation, C
     if (QWindow* window = keyPanel->windowHandle(); window && m_keyboardFocus.take(*window, 0))
         m_session->focused = window;
     if (!m_grab || !m_grab(*keyPanel)) {
-        endAtOnce(OCRError::captureFailed);
+        finish(OCRError::captureFailed);
         return;
     }
     m_session->grabbed = true;
@@ -202,6 +207,17 @@ void OCRRegionSelector::watchDisplays()
     m_session->watches.append(connect(app, &QGuiApplication::screenAdded, this, changed));
     m_session->watches.append(connect(app, &QGuiApplication::screenRemoved, this, changed));
     m_session->watches.append(connect(app, &QGuiApplication::primaryScreenChanged, this, changed));
+    // Only a loss of the focus counts that follows having it: when the
+    // selection starts from another application's hot-key press, the panel
+    // taking the keyboard first makes us active.
+    bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    m_session->watches.append(connect(app, &QGuiApplication::applicationStateChanged, this,
+                                      [this, active](Qt::ApplicationState state) mutable {
+                                          if (state == Qt::ApplicationActive)
+                                              active = true;
+                                          else if (active)
+                                              handle({OCRSelectorInput::deactivated, QCursor::pos()});
+                                      }));
     for (QScreen* screen : QGuiApplication::screens())
         m_session->watches.append(connect(screen, &QScreen::geometryChanged, this, changed));
 }
@@ -289,12 +305,50 @@ void OCRRegionSelector::finish(OCROutcome<OCRScreenSelection> outcome)
             continue;
         panel->removeEventFilter(this);
         panel->hide();
-        // The panel may be inside its own event's delivery right now.
-        panel->deleteLater();
     }
-    emit finished();
-    if (session->chosen)
-        session->chosen(*session->selection.outcome());
+    session->ended.start();
+    m_ended.push_back(std::move(session));
+    // The panel may be inside its own event's delivery right now, and the
+    // caller inside select(): the answer comes from the event loop.
+    QTimer::singleShot(0, this, [this] { answerEnded(false); });
+}
+
+void OCRRegionSelector::answerEnded(bool now)
+{
+    const bool composited = !m_composited || m_composited();
+    std::vector<std::unique_ptr<Session>> ready;
+    bool waiting = false;
+    for (auto it = m_ended.begin(); it != m_ended.end();) {
+        Session& session = **it;
+        // Hidden but still exposed: the window system has not yet told us
+        // the panel is off the screen.
+        const bool unmapped = std::none_of(session.panels.begin(), session.panels.end(),
+                                           [](const QPointer<OCRSelectionView>& panel) {
+                                               return panel && panel->windowHandle()
+                                                   && panel->windowHandle()->isExposed();
+                                           });
+        const qint64 waited = session.ended.elapsed();
+        const bool drawn = !composited || waited >= compositorFrameMs;
+        if (now || (unmapped && drawn) || waited >= unmapWaitMs) {
+            ready.push_back(std::move(*it));
+            it = m_ended.erase(it);
+        } else {
+            waiting = true;
+            ++it;
+        }
+    }
+    if (waiting && !now)
+        QTimer::singleShot(unmapPollMs, this, [this] { answerEnded(false); });
+    // A caller may let the selector go from inside its answer.
+    const QPointer<OCRRegionSelector> self(this);
+    for (std::unique_ptr<Session>& session : ready) {
+        for (const QPointer<OCRSelectionView>& panel : session->panels)
+            delete panel.data();
+        if (self)
+            emit finished();
+        if (session->chosen)
+            session->chosen(*session->selection.outcome());
+    }
 }
 
 } // namespace pierlane

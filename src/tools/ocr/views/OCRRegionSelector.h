@@ -6,14 +6,18 @@
 // pointer takes the pointer and the keyboard with X grabs, so every press,
 // drag and key of the whole desktop comes to us while the selection is up,
 // whichever panel the pointer is over. Escape, a right click, a click or a
-// drag under 2 points, a change of the displays and the caller's
-// cancellation end it as cancelled; an area on no display, no display at
+// drag under 2 points, a change of the displays, another application's
+// window taking the focus and the caller's cancellation end it as
+// cancelled; an area on no display, no display at
 // all or a grab another client holds end it as captureFailed.
 //
 // Every ending, whichever way, first gives the grabs back, then gives the
 // keyboard back to the window that was active before (asked of the window
 // manager through _NET_ACTIVE_WINDOW, by the keyboard hand-off), then
-// withdraws the panels, and only then answers the caller. Main thread.
+// withdraws the panels, and answers the caller only once the window system
+// has confirmed every panel unmapped (and, under a compositor, a frame
+// later), so that a capture started from the answer never shows them.
+// Main thread.
 
 #include "foundation/TaskCancellation.h"
 #include "tools/ocr/OCRDisplayTarget.h"
@@ -28,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -55,13 +60,15 @@ public:
     OCRRegionSelector(OCRCaptureSource& displays, WindowKeyboardFocus& keyboardFocus,
                       std::function<bool()> composited, InputGrab grab, InputRelease release,
                       QObject* parent = nullptr);
-    // Ends a running selection as cancelled.
+    // Ends a running selection as cancelled and answers at once, as do
+    // endings still waiting for their panels to go.
     ~OCRRegionSelector() override;
 
-    // Puts the panels up and answers `chosen` once, on the main thread, with
-    // the user's area or how the selection ended. Cancelling `cancellation`
-    // (from any thread) ends it as cancelled. A selection still running is
-    // cancelled first.
+    // Puts the panels up and answers `chosen` once, on the main thread and
+    // always from the event loop (never inside this call or inside the
+    // event that ended it), with the user's area or how the selection ended.
+    // Cancelling `cancellation` (from any thread) ends it as cancelled. A
+    // selection still running is cancelled first.
     void select(std::shared_ptr<TaskCancellation> cancellation, Chosen chosen);
     // Ends the running selection as cancelled; nothing when none runs.
     void cancel();
@@ -79,8 +86,8 @@ public:
 signals:
     // The panels are up and hold the pointer and the keyboard.
     void presented();
-    // The selection ended and its panels are gone; emitted before `chosen`
-    // is answered.
+    // The selection ended and its panels are confirmed gone; emitted right
+    // before `chosen` is answered.
     void finished();
 
 protected:
@@ -92,6 +99,9 @@ private:
     void handle(const OCRSelectorEvent& event);
     void finish(OCROutcome<OCRScreenSelection> outcome);
     void watchDisplays();
+    // Answers the ended sessions whose panels are unmapped (or have waited
+    // long enough); with `now`, every one at once.
+    void answerEnded(bool now);
 
     OCRCaptureSource& m_displays;
     WindowKeyboardFocus& m_keyboardFocus;
@@ -99,6 +109,8 @@ private:
     InputGrab m_grab;
     InputRelease m_release;
     std::unique_ptr<Session> m_session;
+    // Ended, waiting for their panels to be unmapped before answering.
+    std::vector<std::unique_ptr<Session>> m_ended;
     quint64 m_nextSession = 1;
 };
 
