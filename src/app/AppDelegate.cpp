@@ -32,6 +32,7 @@
 #include "music/NowPlayingService.h"
 #include "dock/visibility/DockMenuTracker.h"
 #include "notch/NotchPanelController.h"
+#include "notch/NotchActions.h"
 #include "onboarding/OnboardingStageWindow.h"
 #include "dock/model/PermissionMonitor.h"
 #include "platform/PermissionSettingsHandoff.h"
@@ -84,6 +85,7 @@
 #include "recorder/capture/RecordingSession.h"
 #include "support/UpdateService.h"
 #include "dock/model/NotchPreferences.h"
+#include "settings/DeskToolsSettings.h"
 #include "settings/SettingsNavigation.h"
 #include "tools/OCRHotKey.h"
 #include "tools/ocr/views/OCRWindowController.h"
@@ -407,6 +409,10 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     m_editorNavigation = std::make_unique<SettingsNavigation>();
     m_settingsPages = std::make_unique<SettingsPageRegistry>();
     registerFeatureSettingsPages(*m_settingsPages, *m_environment.systemDock, m_store->notchPreferences());
+    // The Tools page opens the notch's tabs as the notch's own actions do.
+    DeskToolsSettings::registerPage(*m_settingsPages, *m_environment.overlayPrivacy, [this](NotchActivity activity) {
+        NotchActions::open(activity, m_store->notchPreferences(), *m_environment.notifications);
+    });
     // 9. The customizer edits the active profile's widgets unless told otherwise.
     m_contentEditorPage = SettingsPage::widgets;
 }

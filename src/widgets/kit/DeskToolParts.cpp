@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QPalette>
+#include <QScrollBar>
 #include <QWidget>
 
 namespace pierlane::DeskToolParts {
@@ -34,6 +35,20 @@ QWidget* rule(QWidget* parent)
     palette.setColor(QPalette::Window, DeskToolStyle::separator());
     line->setPalette(palette);
     return line;
+}
+
+void setThinScrollBar(QScrollBar* bar, const QColor& ink)
+{
+    bar->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(QStringLiteral("rgba(%1, %2, %3, %4)")
+                     .arg(ink.red())
+                     .arg(ink.green())
+                     .arg(ink.blue())
+                     .arg(ink.alpha())));
 }
 
 CompanionButton* plainButton(const QString& title, const QString& symbol, QWidget* parent)

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QLabel;
+class QScrollBar;
 class QWidget;
 
 namespace pierlane {
@@ -22,6 +23,9 @@ void setTextColour(QWidget* widget, const QColor& colour);
 QLabel* wrappingLabel(const QString& text, QWidget* parent);
 // A hairline in the separator colour; the caller gives it its thickness.
 QWidget* rule(QWidget* parent);
+// Draws `bar` as a thin bar in `ink` without the desktop style's light
+// trough, the look of scroll indicators over dark panes.
+void setThinScrollBar(QScrollBar* bar, const QColor& ink);
 // A companion-style button with the hover surface in the primary colour,
 // 8 points of padding and at least 28 points high, with an optional symbol.
 CompanionButton* plainButton(const QString& title, const QString& symbol, QWidget* parent);

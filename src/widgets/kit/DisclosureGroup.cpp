@@ -14,12 +14,12 @@ DisclosureGroup::DisclosureGroup(const QString& title, QWidget* content, int con
     column->setSpacing(contentSpacing);
     m_title = new QToolButton(this);
     m_title->setAutoRaise(true);
-    m_title->setCheckable(true);
     m_title->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_title->setArrowType(Qt::RightArrow);
     m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setTitle(title);
-    connect(m_title, &QToolButton::toggled, this, &DisclosureGroup::setExpanded);
+    // Not a checkable button: a checked one would be drawn pressed in.
+    connect(m_title, &QToolButton::clicked, this, [this] { setExpanded(!m_expanded); });
     column->addWidget(m_title, 0, Qt::AlignLeft);
     if (m_content) {
         m_content->setParent(this);
@@ -47,7 +47,6 @@ void DisclosureGroup::setExpanded(bool expanded)
     if (m_expanded == expanded)
         return;
     m_expanded = expanded;
-    m_title->setChecked(expanded);
     m_title->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     if (m_content)
         m_content->setVisible(expanded);

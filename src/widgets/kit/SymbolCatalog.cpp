@@ -620,6 +620,8 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("questionmark.circle.fill"), QStringLiteral("dialog-question-symbolic")},
         {QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("text-x-generic-symbolic")},
         {QStringLiteral("text.viewfinder"), QStringLiteral("scanner-symbolic")},
+        {QStringLiteral("viewfinder"), QStringLiteral("zoom-fit-best-symbolic")},
+        {QStringLiteral("doc.on.clipboard"), QStringLiteral("edit-paste-symbolic")},
         {QStringLiteral("rectangle.inset.filled.and.person.filled"), QStringLiteral("camera-web-symbolic")},
         {QStringLiteral("wrench.and.screwdriver"), QStringLiteral("applications-engineering-symbolic")},
         {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("view-refresh-symbolic")},

@@ -195,37 +195,37 @@ TEST(DeskToolWorkspace, ShowingAndHidingSlideUnlessReduceMotionIsOn)
     }
 }
 
-TEST(DeskToolWorkspace, TheUncoveredStripDismissesTheFloatingPanel)
+TEST(DeskToolWorkspace, AClickBesideThePanelDismissesItWhereItFloatsAndReachesTheContentWhereItDocks)
 {
-    MemorySystemAppearance appearance;
-    auto* content = new QPushButton;
-    auto* panel = new QWidget;
-    DeskToolWorkspace workspace(appearance, true, DeskToolWorkspace::Edge::trailing, 300, 400, true, content, panel);
-    workspace.resize(200, 300);
-    workspace.show();
-    QSignalSpy clicked(content, &QPushButton::clicked);
-    QSignalSpy written(&workspace, &DeskToolWorkspace::panelPresentedWritten);
-    QWidget* hit = workspace.childAt(20, 150);
-    ASSERT_EQ(hit, workspace.dismissButton());
-    QTest::mouseClick(hit, Qt::LeftButton, {}, QPoint(20, 150));
-    ASSERT_EQ(written.size(), 1);
-    EXPECT_FALSE(written.at(0).at(0).toBool());
-    EXPECT_EQ(clicked.size(), 0);
-    EXPECT_EQ(workspace.dismissButton()->objectName(), QStringLiteral("workspace.dismiss-panel"));
-}
-
-TEST(DeskToolWorkspace, DockedThereIsNoDimmingAndTheContentTakesClicks)
-{
-    MemorySystemAppearance appearance;
-    auto* content = new QPushButton;
-    auto* panel = new QWidget;
-    DeskToolWorkspace workspace(appearance, true, DeskToolWorkspace::Edge::trailing, 300, 400, true, content, panel);
-    workspace.resize(800, 300);
-    workspace.show();
-    QSignalSpy clicked(content, &QPushButton::clicked);
-    EXPECT_EQ(workspace.childAt(20, 150), content);
-    QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(20, 150));
-    EXPECT_EQ(clicked.size(), 1);
+    struct Row {
+        const char* name;
+        int width;
+        bool dismisses; // otherwise the content takes the click
+    };
+    // At 200 the panel floats and only the 44-point strip is uncovered.
+    const Row rows[] = {{"floating", 200, true}, {"docked", 800, false}};
+    for (const Row& row : rows) {
+        MemorySystemAppearance appearance;
+        auto* content = new QPushButton;
+        auto* panel = new QWidget;
+        DeskToolWorkspace workspace(appearance, true, DeskToolWorkspace::Edge::trailing, 300, 400, true, content,
+                                    panel);
+        workspace.resize(row.width, 300);
+        workspace.show();
+        QSignalSpy clicked(content, &QPushButton::clicked);
+        QSignalSpy written(&workspace, &DeskToolWorkspace::panelPresentedWritten);
+        QWidget* hit = workspace.childAt(20, 150);
+        ASSERT_EQ(hit, row.dismisses ? static_cast<QWidget*>(workspace.dismissButton()) : content) << row.name;
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&workspace, QPoint(20, 150)));
+        EXPECT_EQ(written.size(), row.dismisses ? 1 : 0) << row.name;
+        if (row.dismisses) {
+            EXPECT_FALSE(written.at(0).at(0).toBool());
+        }
+        EXPECT_EQ(clicked.size(), row.dismisses ? 0 : 1) << row.name;
+        EXPECT_EQ(workspace.dismissButton()->isVisible(), row.dismisses) << row.name;
+    }
+    DeskToolWorkspace named(true, DeskToolWorkspace::Edge::trailing, 300, 400, true, new QWidget, new QWidget);
+    EXPECT_EQ(named.dismissButton()->objectName(), QStringLiteral("workspace.dismiss-panel"));
 }
 
 TEST(DeskToolPanelToggle, AnnouncesShowOrHideWithItsValueAndTooltip)
@@ -344,6 +344,38 @@ TEST(DeskToolWorkspace, ContentUnderAnOverlaidPanelDoesNotShowThroughIt)
         // Read in the panel's lower part, where the panel draws nothing: the
         // content's red would tint it; the window's own dark is grey.
         EXPECT_LE(bottom.red(), bottom.green() + 8) << row.name << ": " << bottom.name().toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DeskToolWorkspace, ThePanelsBackdropTurnsOpaqueUnderReduceTransparency)
+{
+    struct Row {
+        bool reduceTransparency;
+        int bottomGrey; // the panel's lowest row, over a white window
+    };
+    // Black at 0.84 over white leaves 0.16 of it; opaque black leaves none.
+    const Row rows[] = {{false, 41}, {true, 0}};
+    for (const Row& row : rows) {
+        MemorySystemAppearance appearance;
+        AppearanceSettings settings;
+        settings.reduceTransparency = row.reduceTransparency;
+        appearance.set(settings);
+        DeskToolWorkspace workspace(appearance, true, DeskToolWorkspace::Edge::trailing, 300, 400, true, new QWidget,
+                                    new QWidget);
+        workspace.setAutoFillBackground(true);
+        QPalette white = workspace.palette();
+        white.setColor(QPalette::Window, Qt::white);
+        workspace.setPalette(white);
+        workspace.resize(900, 400);
+        workspace.show();
+        const QImage picture = workspace.grab().toImage();
+        const QColor bottom = picture.pixelColor(750, 399);
+        EXPECT_NEAR(bottom.red(), row.bottomGrey, 4) << row.reduceTransparency;
+        EXPECT_NEAR(bottom.green(), row.bottomGrey, 4) << row.reduceTransparency;
     }
 }
 

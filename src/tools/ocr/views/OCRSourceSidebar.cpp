@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 
 namespace pierlane {
@@ -60,6 +61,14 @@ protected:
         painter.setPen(QPen(m_dropTarget ? DeskToolStyle::accent() : DeskToolStyle::separator(), 1));
         painter.setBrush(m_dropTarget ? DeskToolStyle::selection() : DeskToolStyle::raised());
         painter.drawRoundedRect(card, 8, 8);
+    }
+
+    void hideEvent(QHideEvent* event) override
+    {
+        // A drag that was over the box when the panel went away never
+        // leaves it: the box starts plain when it shows again.
+        QWidget::hideEvent(event);
+        setDropTarget(false);
     }
 
     void dragEnterEvent(QDragEnterEvent* event) override
@@ -128,6 +137,7 @@ OCRSourceSidebar::OCRSourceSidebar(OCRModel& model, ScreenCapturePermission& per
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
+    DeskToolParts::setThinScrollBar(m_scroll->verticalScrollBar(), QColor(255, 255, 255, 64));
     outer->addWidget(m_scroll);
 
     auto* content = new QWidget(m_scroll);
@@ -155,6 +165,7 @@ OCRSourceSidebar::OCRSourceSidebar(OCRModel& model, ScreenCapturePermission& per
     m_dimensions = new QLabel(m_box);
     m_dimensions->setTextFormat(Qt::PlainText);
     m_dimensions->setFont(DeskToolStyle::caption());
+    m_dimensions->setWordWrap(true);
     DeskToolParts::setTextColour(m_dimensions, DeskToolStyle::secondary());
     names->addWidget(m_dimensions);
     header->addLayout(names, 1);

@@ -3,6 +3,8 @@
 #include "platform/ScreenCapturePermission.h"
 #include "tools/ocr/OCRModel.h"
 #include "tools/ocr/views/OCRSourceSidebar.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/ActivitySpinner.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/DeskToolActionStyle.h"
 #include "widgets/kit/DeskToolBackdrop.h"
@@ -16,7 +18,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -86,9 +88,9 @@ void OCRView::build(SystemAppearance& appearance, std::function<void()> capture)
         palette.setColor(QPalette::HighlightedText, Qt::black);
         setPalette(palette);
     }
-    auto* backdrop = new DeskToolBackdrop(appearance, this);
-    backdrop->setObjectName(QStringLiteral("backdrop"));
-    backdrop->lower();
+    m_backdrop = new DeskToolBackdrop(appearance, this);
+    m_backdrop->setObjectName(QStringLiteral("backdrop"));
+    m_backdrop->lower();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -143,7 +145,7 @@ void OCRView::build(SystemAppearance& appearance, std::function<void()> capture)
     connect(m_workspace, &DeskToolWorkspace::panelPresentedWritten, this, &OCRView::setShowsSource);
     column->addWidget(m_workspace, 1);
     column->addWidget(horizontalRule(this));
-    column->addWidget(buildStatusArea());
+    column->addWidget(buildStatusArea(appearance));
 
     // Escape where no control takes it.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -161,21 +163,20 @@ QWidget* OCRView::buildEditor()
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setAutoFillBackground(false);
     m_editor->viewport()->setAutoFillBackground(false);
-    QFont font = m_editor->font();
-    font.setPointSizeF(15);
-    font.setWeight(QFont::Normal);
+    const QFont font = NativeTypography::systemFont(15);
     m_editor->setFont(font);
     m_editor->document()->setDefaultFont(font);
     m_editor->document()->setDocumentMargin(20);
     m_editor->setAccessibleName(QStringLiteral("Recognized text, editable"));
     m_editor->setTabChangesFocus(true);
+    DeskToolParts::setThinScrollBar(m_editor->verticalScrollBar(), QColor(255, 255, 255, 64));
     connect(m_editor, &QTextEdit::textChanged, this, &OCRView::editorEdited);
     stack->addWidget(m_editor);
 
     // Over the editor while there is no text; clicks go through to it.
     m_placeholder = new QWidget(m_editorArea);
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_placeholder->installEventFilter(this);
+    hideFromAccessibility(m_placeholder);
     auto* lines = new QVBoxLayout(m_placeholder);
     lines->setContentsMargins(24, 24, 24, 24);
     lines->setSpacing(12);
@@ -185,7 +186,7 @@ QWidget* OCRView::buildEditor()
     lines->addWidget(symbol, 0, Qt::AlignHCenter);
     m_placeholderTitle = new QLabel(m_placeholder);
     m_placeholderTitle->setTextFormat(Qt::PlainText);
-    m_placeholderTitle->setFont(NativeTypography::systemFont(20, QFont::Medium));
+    m_placeholderTitle->setFont(DeskToolStyle::title());
     m_placeholderTitle->setAlignment(Qt::AlignHCenter);
     m_placeholderTitle->setWordWrap(true);
     lines->addWidget(m_placeholderTitle);
@@ -201,7 +202,7 @@ QWidget* OCRView::buildEditor()
     return m_editorArea;
 }
 
-QWidget* OCRView::buildStatusArea()
+QWidget* OCRView::buildStatusArea(SystemAppearance& appearance)
 {
     auto* area = new QWidget(this);
     area->setFont(DeskToolStyle::caption());
@@ -225,10 +226,9 @@ QWidget* OCRView::buildStatusArea()
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    m_progress = new QProgressBar(area);
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedSize(16, 16);
+    m_progress = new ActivitySpinner(appearance, area);
+    m_progress->setFixedSize(14, 14);
+    DeskToolParts::setTextColour(m_progress, DeskToolStyle::secondary());
     row->addWidget(m_progress, 0, Qt::AlignVCenter);
     m_message = DeskToolParts::wrappingLabel(QString(), area);
     DeskToolParts::setTextColour(m_message, DeskToolStyle::secondary());
@@ -257,6 +257,12 @@ void OCRView::exitCommand()
         m_model.cancel();
     else
         setShowsSource(false);
+}
+
+void OCRView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_backdrop->setGeometry(rect());
 }
 
 bool OCRView::eventFilter(QObject* watched, QEvent* event)

@@ -15,11 +15,11 @@
 #include <functional>
 
 class QLabel;
-class QProgressBar;
 class QTextEdit;
 
 namespace pierlane {
 
+class ActivitySpinner;
 class CompanionButton;
 class DeskToolActionButton;
 class DeskToolPanelToggle;
@@ -64,7 +64,7 @@ public:
     QWidget* errorRow() const { return m_errorRow; }
     QLabel* errorLabel() const { return m_error; }
     QLabel* messageLabel() const { return m_message; }
-    QProgressBar* progressIndicator() const { return m_progress; }
+    ActivitySpinner* progressIndicator() const { return m_progress; }
     CompanionButton* cancelButton() const { return m_cancel; }
 
 signals:
@@ -72,11 +72,12 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void build(SystemAppearance& appearance, std::function<void()> capture);
     QWidget* buildEditor();
-    QWidget* buildStatusArea();
+    QWidget* buildStatusArea(SystemAppearance& appearance);
     void refresh();
     void editorEdited();
     void applyLineSpacing();
@@ -84,6 +85,7 @@ private:
     OCRModel& m_model;
     ScreenCapturePermission& m_permission;
     bool m_showsSource = true;
+    QWidget* m_backdrop = nullptr;
     DeskToolPanelToggle* m_toggle = nullptr;
     QLabel* m_title = nullptr;
     CompanionButton* m_save = nullptr;
@@ -98,7 +100,7 @@ private:
     QWidget* m_errorRow = nullptr;
     QLabel* m_error = nullptr;
     QLabel* m_message = nullptr;
-    QProgressBar* m_progress = nullptr;
+    ActivitySpinner* m_progress = nullptr;
     CompanionButton* m_cancel = nullptr;
     bool m_writingEditor = false;
 };
