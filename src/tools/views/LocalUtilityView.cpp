@@ -64,6 +64,17 @@ using DeskToolParts::rule;
 using DeskToolParts::setTextColour;
 using DeskToolParts::wrappingLabel;
 
+// The fields the user types into sit dark in the dark window: their text is
+// the window's light primary ink, so their base must be the inset fill, not
+// the desktop style's light one, or what is typed cannot be seen.
+void setInsetField(QWidget* field)
+{
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, DeskToolStyle::inset());
+    palette.setColor(QPalette::PlaceholderText, DeskToolStyle::secondary());
+    field->setPalette(palette);
+}
+
 CompanionButton* plainButton(const QString& title, QWidget* parent)
 {
     return DeskToolParts::plainButton(title, QString(), parent);
@@ -218,6 +229,7 @@ void LocalUtilityView::build()
     m_digest->setPlaceholderText(QStringLiteral("Expected SHA-256 (optional)"));
     m_digest->setFont(monospaced(12));
     m_digest->setAccessibleName(QStringLiteral("Expected SHA-256 digest, optional"));
+    setInsetField(m_digest);
     connect(m_digest, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_model.setExpectedDigest(text);
         refresh();
@@ -261,12 +273,7 @@ void LocalUtilityView::build()
     m_editor->setFont(monospaced(13));
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setTabChangesFocus(true);
-    {
-        QPalette palette = m_editor->palette();
-        palette.setColor(QPalette::Base, DeskToolStyle::inset());
-        palette.setColor(QPalette::PlaceholderText, DeskToolStyle::secondary());
-        m_editor->setPalette(palette);
-    }
+    setInsetField(m_editor);
     m_editor->document()->setDocumentMargin(8);
     // The editor would take Command-Return as a line break: it runs instead.
     m_editor->installEventFilter(this);

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace pierlane;
 
 namespace {
@@ -219,6 +221,40 @@ TEST_F(LocalUtilityWindowTest, ChecksumEndToEndAndClosing)
     EXPECT_EQ(model.source(), QUrl::fromLocalFile(path));
     EXPECT_EQ(digest->text().size(), 64);
     EXPECT_EQ(controller.view()->statusIcon(), QStringLiteral("info.circle"));
+}
+
+// What is typed into the window's fields shows: the ink stands out from the
+// field's fill as the window draws it (the window's white ink on the desktop
+// style's white base did not).
+TEST_F(LocalUtilityWindowTest, TypedTextStandsOutInEveryField)
+{
+    LocalUtilityWindowController controller(&appearance, &pasteboard);
+    controller.show();
+    QWidget* window = controller.window();
+    LocalUtilityModel& model = controller.model();
+    QWidget* digest = window->findChild<QLineEdit*>();
+    QWidget* input = editor(window);
+    ASSERT_NE(digest, nullptr);
+    ASSERT_NE(input, nullptr);
+    const struct {
+        LocalUtilityTool tool;
+        QWidget* field;
+    } cases[] = {
+        {LocalUtilityTool::checksum, digest},
+        {LocalUtilityTool::base64, input},
+    };
+    for (const auto& c : cases) {
+        model.setTool(c.tool);
+        QTest::qWait(20);
+        ASSERT_TRUE(c.field->isVisible()) << LocalUtilityTools::rawValue(c.tool).toStdString();
+        QTest::keyClicks(c.field, QStringLiteral("MMMM"));
+        // The field's fill as the window shows it, far right of the typed
+        // characters, against the ink they are drawn in.
+        const QImage shown = window->grab(QRect(c.field->mapTo(window, QPoint()), c.field->size())).toImage();
+        const QColor fill = shown.pixelColor(shown.width() - 16, shown.height() / 2);
+        const int contrast = std::abs(qGray(fill.rgb()) - qGray(c.field->palette().color(QPalette::Text).rgb()));
+        EXPECT_GE(contrast, 100) << LocalUtilityTools::rawValue(c.tool).toStdString();
+    }
 }
 
 // Saves the window in use when PIERLANE_SCREENSHOT_DIR names a folder.
