@@ -12,6 +12,7 @@
 // every line the program reads is a line we read. BM_WarmRead is one read
 // on an engine already loaded, as the application's worker keeps it.
 
+#include "MeasuredChild.h"
 #include "platform/linux/TesseractTextRecognizer.h"
 
 #include <QCoreApplication>
@@ -25,21 +26,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 using namespace pierlane;
 
@@ -92,52 +86,6 @@ Pictures& pictures()
     return made;
 }
 
-struct ChildRun {
-    bool ok = false;
-    std::string output;
-    double seconds = 0;
-    double peakMegabytes = 0;
-};
-
-// Runs `argv` with its output in a pipe; its own peak resident size from wait4.
-ChildRun runChild(const std::vector<std::string>& arguments)
-{
-    ChildRun run;
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    if (spawned != 0) {
-        close(pipeEnds[0]);
-        return run;
-    }
-    char buffer[4096];
-    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        run.output.append(buffer, size_t(got));
-    close(pipeEnds[0]);
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child)
-        return run;
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
-}
-
 QStringList nonBlankLines(const std::string& text)
 {
     QStringList kept;
@@ -149,14 +97,14 @@ QStringList nonBlankLines(const std::string& text)
 
 std::string self;
 
-ChildRun ours(int which)
+MeasuredChild ours(int which)
 {
-    return runChild({self, "--recognize", pictures().path(which).toStdString()});
+    return runMeasuredChild({self, "--recognize", pictures().path(which).toStdString()}, true);
 }
 
-ChildRun program(int which)
+MeasuredChild program(int which)
 {
-    return runChild({"tesseract", pictures().path(which).toStdString(), "-"});
+    return runMeasuredChild({"tesseract", pictures().path(which).toStdString(), "-"}, true);
 }
 
 // Each iteration reads the picture with ours, then with the program, so
@@ -168,14 +116,14 @@ void BM_SideBySide(benchmark::State& state)
     double oursPeak = 0, programPeak = 0;
     bool same = true;
     for (auto _ : state) {
-        const ChildRun mine = ours(which);
-        const ChildRun theirs = program(which);
-        if (!mine.ok || !theirs.ok) {
+        const MeasuredChild mine = ours(which);
+        const MeasuredChild theirs = program(which);
+        if (!mine.exitedZero || !theirs.exitedZero) {
             state.SkipWithError("a recognition failed");
             break;
         }
-        oursSeconds.push_back(mine.seconds);
-        programSeconds.push_back(theirs.seconds);
+        oursSeconds.push_back(mine.wallSeconds);
+        programSeconds.push_back(theirs.wallSeconds);
         oursPeak = std::max(oursPeak, mine.peakMegabytes);
         programPeak = std::max(programPeak, theirs.peakMegabytes);
         const QStringList reference = nonBlankLines(theirs.output);

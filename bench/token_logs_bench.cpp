@@ -20,6 +20,7 @@
 #include "agents/TokenUsageAnalytics.h"
 #include "agents/TokenUsageDiscovery.h"
 #include "agents/TokenUsageLogReader.h"
+#include "MeasuredChild.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -36,10 +37,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <unordered_set>
 #include <variant>
@@ -47,7 +46,6 @@
 
 #include <benchmark/benchmark.h>
 
-extern char** environ;
 
 using namespace pierlane;
 
@@ -321,45 +319,17 @@ std::string ownExecutable()
 ChildRun runReading(const std::string& reading, const std::string& tree, std::string program = {})
 {
     ChildRun run;
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     if (program.empty())
         program = ownExecutable();
-    std::vector<std::string> arguments{program, childFlag, reading, tree};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const auto started = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    if (spawned != 0) {
-        close(pipeEnds[0]);
-        return run;
-    }
-    QByteArray output;
-    char buffer[4096];
-    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, qsizetype(got));
-    close(pipeEnds[0]);
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child)
-        return run;
-    run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-                   + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    run.peakMegabytes = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    // The program's full path: runMeasuredChild looks a bare name up on PATH.
+    const MeasuredChild child = runMeasuredChild({program, childFlag, reading, tree});
+    const QByteArray output = QByteArray::fromStdString(child.output);
+    run.wallSeconds = child.wallSeconds;
+    run.cpuSeconds = child.cpuSeconds;
+    run.peakMegabytes = child.peakMegabytes;
     run.answer = QJsonDocument::fromJson(output.trimmed()).object();
     run.startMegabytes = run.answer[QLatin1String("startKilobytes")].toDouble() / 1024.0;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !run.answer.isEmpty();
+    run.ok = child.exitedZero && !run.answer.isEmpty();
     return run;
 }
 
