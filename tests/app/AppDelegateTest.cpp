@@ -3,6 +3,9 @@
 
 #include "app/AppDelegate.h"
 #include "app/support/TestApplication.h"
+#include "app/DeskToolsHost.h"
+#include "tools/ocr/OCRModel.h"
+#include "tools/ocr/views/OCRWindowController.h"
 
 #include "widgets/OverlayPrivacyController.h"
 #include "app/StatusMenu.h"
@@ -272,6 +275,24 @@ TEST_F(AppDelegateTest, QuitRestoresTheSystemDockThenShutsDownInOrder)
     // The shutdown runs once.
     delegate.applicationWillTerminate();
     EXPECT_EQ(stepsFrom(QStringLiteral("shutdown")), shutdown);
+}
+
+TEST_F(AppDelegateTest, QuitCancelsATextCaptureThatIsUnderWay)
+{
+    AppDelegate& delegate = make();
+    delegate.applicationDidFinishLaunching();
+    OCRWindowController& ocr = delegate.deskTools().textRecognition();
+    delegate.deskTools().captureSelectedAreaText();
+    ASSERT_TRUE(ocr.model().isCapturing());
+    ASSERT_TRUE(ocr.shortcutClipboardChange().has_value());
+
+    // The shutdown itself, while the capture still runs.
+    delegate.applicationWillTerminate();
+    EXPECT_FALSE(ocr.model().isCapturing());
+    EXPECT_EQ(ocr.shortcutClipboardChange(), std::nullopt);
+    EXPECT_EQ(ocr.model().message(), QString::fromUtf8("Cancelled. Choose an image when you\u2019re ready."));
+    spinFor(50);
+    EXPECT_EQ(ocr.window(), nullptr) << "a capture cancelled by the quit brings no window";
 }
 
 TEST_F(AppDelegateTest, QuitBeforeTheStartUpTaskCancelsItAndThePendingHandoff)

@@ -2,7 +2,7 @@
 
 #include "tools/ocr/OCRModelFixture.h"
 
-#include "platform/SessionState.h"
+#include "platform/memory/MemorySessionState.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -17,20 +17,13 @@ namespace {
 const QString copiedName = QStringLiteral("PierLane.ocrScreenTextCopied");
 const QString feedbackName = QStringLiteral("PierLane.ocrFeedback");
 
-// A login session whose conditions the test sets.
-class TestSession : public SessionState {
-public:
-    using SessionState::noticeSleep;
-    using SessionState::publish;
-};
-
 struct Posted {
     QString name;
     QVariantMap userInfo;
 };
 
 struct ControllerFixture : Fixture {
-    TestSession session;
+    MemorySessionState session;
     std::optional<OCRDisplayTarget> pointerDisplay = display();
     std::function<void()> captureAction;
     QList<Posted> posted;
@@ -302,13 +295,13 @@ TEST(OCRWindowController, ALockSleepOrLostSeatCancelsACaptureAndKeepsTheWindowHi
 {
     struct Case {
         const char* name;
-        std::function<void(TestSession&)> happen;
+        std::function<void(MemorySessionState&)> happen;
     };
     const QList<Case> cases = {
-        {"the screen locks", [](TestSession& s) { s.publish({false, false, true, true}); }},
-        {"the machine goes to sleep", [](TestSession& s) { s.noticeSleep(true); }},
-        {"the displays sleep", [](TestSession& s) { s.publish({false, true, true, false}); }},
-        {"another session takes the seat", [](TestSession& s) { s.publish({false, false, false, false}); }},
+        {"the screen locks", [](MemorySessionState& s) { s.set({false, false, true, true}); }},
+        {"the machine goes to sleep", [](MemorySessionState& s) { s.announceSleep(true); }},
+        {"the displays sleep", [](MemorySessionState& s) { s.set({false, true, true, false}); }},
+        {"another session takes the seat", [](MemorySessionState& s) { s.set({false, false, false, false}); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
