@@ -1,15 +1,11 @@
 #include "tools/ocr/OCRImageInput.h"
 
-#include "foundation/FileDescriptor.h"
+#include "foundation/SafeFileRead.h"
 
 #include <QBuffer>
 #include <QImageReader>
 
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace pierlane::OCRImageInput {
 
@@ -34,40 +30,23 @@ OCROutcome<QByteArray> read(const QUrl& url, qint64 limit, const TaskCancellatio
         return OCRError::localImageRequired;
     if (limit < 1 || limit > OCRLimits{}.inputBytes)
         return OCRError::invalidLimits;
-    const QByteArray path = url.toLocalFile().toLocal8Bit();
-    if (path.isEmpty())
-        return OCRError::unreadableImage;
-    const OwnedDescriptor fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.isOpen())
-        return OCRError::unreadableImage;
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return OCRError::localImageRequired;
-    if (status.st_size <= 0)
-        return OCRError::malformedImage;
-    if (status.st_size > limit)
-        return OCRError::imageTooLarge;
-
     QByteArray bytes;
-    bytes.reserve(qsizetype(status.st_size));
-    QByteArray chunk(qsizetype(chunkBytes), Qt::Uninitialized);
-    for (;;) {
-        if (cancelled(cancellation))
-            return OCRCancelled{};
-        const ssize_t n = ::read(fd.get(), chunk.data(), size_t(chunk.size()));
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return OCRError::unreadableImage;
-        }
-        // The file may have grown since its size was taken.
-        if (qint64(n) > limit - qint64(bytes.size()))
-            return OCRError::imageTooLarge;
-        bytes.append(chunk.constData(), qsizetype(n));
+    switch (SafeFileRead::readBounded(url.toLocalFile(), limit, bytes, cancellation)) {
+    case SafeFileRead::BoundedRead::read:
+        return bytes;
+    case SafeFileRead::BoundedRead::notRegular:
+        return OCRError::localImageRequired;
+    case SafeFileRead::BoundedRead::empty:
+        return OCRError::malformedImage;
+    case SafeFileRead::BoundedRead::tooLarge:
+        return OCRError::imageTooLarge;
+    case SafeFileRead::BoundedRead::cancelled:
+        return OCRCancelled{};
+    case SafeFileRead::BoundedRead::unopenable:
+    case SafeFileRead::BoundedRead::failed:
+        break;
     }
-    return bytes;
+    return OCRError::unreadableImage;
 }
 
 qint64 sizeCap(const OCRLimits& limits)

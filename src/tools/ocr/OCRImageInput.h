@@ -5,6 +5,7 @@
 // and ask `cancellation` (when given) at their checkpoints. Images decode
 // only through Qt's image readers; no other decoder sees outside bytes.
 
+#include "foundation/SafeFileRead.h"
 #include "foundation/TaskCancellation.h"
 #include "tools/ocr/OCRValues.h"
 
@@ -21,7 +22,7 @@ inline bool cancelled(const TaskCancellation* cancellation)
 }
 
 // Bytes read per chunk; cancellation is asked before each.
-inline constexpr qint64 chunkBytes = 65'536;
+inline constexpr qint64 chunkBytes = SafeFileRead::boundedReadChunk;
 
 // The bytes of the regular file `url` names, at most `limit` of them. The
 // last path component is never followed when it is a link, and opening never
