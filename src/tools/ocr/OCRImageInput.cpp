@@ -2,27 +2,10 @@
 
 #include "foundation/SafeFileRead.h"
 
-#include <QBuffer>
-#include <QImageReader>
 
 #include <cmath>
 
 namespace pierlane::OCRImageInput {
-
-namespace {
-
-// A JPEG whose end-of-image marker is missing was cut short: its decoder
-// fills the missing rows with grey instead of failing, and recognising half a
-// picture would pass for a result.
-bool jpegIsComplete(const QByteArray& data)
-{
-    qsizetype end = data.size();
-    while (end > 0 && data.at(end - 1) == '\0')
-        --end;
-    return end >= 2 && uchar(data.at(end - 2)) == 0xFF && uchar(data.at(end - 1)) == 0xD9;
-}
-
-} // namespace
 
 OCROutcome<QByteArray> read(const QUrl& url, qint64 limit, const TaskCancellation* cancellation)
 {
@@ -57,23 +40,25 @@ qint64 sizeCap(const OCRLimits& limits)
 
 OCROutcome<QImage> decode(const QByteArray& data, const OCRLimits& limits, const TaskCancellation* cancellation)
 {
+    // Qt's plugins alone: callers that hold the platform's codecs pass the
+    // front that has them.
+    return decode(ImageCodecs(), data, limits, cancellation);
+}
+
+OCROutcome<QImage> decode(const ImageCodecs& codecs, const QByteArray& data, const OCRLimits& limits,
+                          const TaskCancellation* cancellation)
+{
     if (auto error = limits.validate(1, 1))
         return *error;
     if (data.size() > limits.inputBytes)
         return OCRError::imageTooLarge;
-    QByteArray bytes = data;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    if (!reader.canRead())
+    const auto probed = codecs.probe(data);
+    const ImageCodecs::Probe* probe = std::get_if<ImageCodecs::Probe>(&probed);
+    if (!probe)
         return OCRError::malformedImage;
-    const QByteArray format = reader.format();
-    // Animations and multi-page files say how many images they hold; a
-    // reader that cannot count answers 0 and holds one.
-    if (reader.imageCount() > 1)
+    if (probe->imageCount > 1)
         return OCRError::multipleImages;
-    const QSize declared = reader.size();
+    const QSize declared = probe->size;
     if (!declared.isValid())
         return OCRError::malformedImage;
     if (declared.width() <= 0 || declared.height() <= 0 || declared.width() > limits.sourceDimension
@@ -84,28 +69,12 @@ OCROutcome<QImage> decode(const QByteArray& data, const OCRLimits& limits, const
     const qint64 cap = sizeCap(limits);
     if (cap < 1)
         return OCRError::imageTooLarge;
-    if (format == "jpeg" && !jpegIsComplete(data))
-        return OCRError::malformedImage;
     if (cancelled(cancellation))
         return OCRCancelled{};
 
-    const qint64 longer = std::max(declared.width(), declared.height());
-    if (longer > cap) {
-        const double factor = double(cap) / double(longer);
-        const auto side = [factor, cap](int pixels) {
-            return int(std::clamp<qint64>(qint64(std::floor(pixels * factor)), 1, cap));
-        };
-        reader.setScaledSize(QSize(side(declared.width()), side(declared.height())));
-    }
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull())
-        return OCRError::malformedImage;
-    // A reader may hand back another size than its header declared (a GIF
-    // frame larger than its screen); the cap holds whatever it returns.
-    if (std::max(image.width(), image.height()) > cap)
-        image = image.scaled(QSize(int(cap), int(cap)), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QImage image = codecs.decode(data, *probe, int(cap), cancellation);
+    if (cancelled(cancellation))
+        return OCRCancelled{};
     if (image.isNull())
         return OCRError::malformedImage;
     if (image.width() == 0 || image.height() == 0
