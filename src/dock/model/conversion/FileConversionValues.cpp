@@ -1,5 +1,7 @@
 #include "dock/model/conversion/FileConversionValues.h"
 
+#include "dock/model/conversion/ImageCodecs.h"
+
 #include <QStringList>
 
 namespace pierlane {
@@ -166,6 +168,11 @@ QList<FileConversionCapability> FileConversionCapability::supported(const QSet<Q
             capabilities.append({format, readers.contains(mimeType(format)), writers.contains(mimeType(format))});
     }
     return capabilities;
+}
+
+QList<FileConversionCapability> FileConversionCapability::current(const ImageCodecs& codecs)
+{
+    return supported(codecs.readableTypes(), codecs.writableTypes());
 }
 
 QString FileConversionCapability::sourceSummary(const QList<FileConversionCapability>& capabilities)

@@ -20,6 +20,8 @@
 
 namespace pierlane {
 
+class ImageCodecs;
+
 // In the order of every list of formats.
 enum class FileConversionFormat {
     png,
@@ -134,6 +136,9 @@ struct FileConversionCapability {
     // written whatever the sets hold (its pages are drawn and written apart
     // from the image codecs).
     static QList<FileConversionCapability> supported(const QSet<QString>& readers, const QSet<QString>& writers);
+    // What this machine's codecs (the image front `codecs`) read and write
+    // now: supported() over the types they list, asked anew on every call.
+    static QList<FileConversionCapability> current(const ImageCodecs& codecs);
     // The titles of the readable formats in format order, joined by ", ".
     static QString sourceSummary(const QList<FileConversionCapability>& capabilities);
 };

@@ -16,7 +16,7 @@ namespace pierlane {
 
 namespace {
 
-bool cancelled(const TaskCancellation* cancellation)
+bool givenUp(const TaskCancellation* cancellation)
 {
     return cancellation && cancellation->isCancelled();
 }
@@ -166,7 +166,7 @@ std::variant<ImageCodecs::Probe, ImageCodecs::ProbeFailure> ImageCodecs::probe(c
         return ProbeFailure::unsupported;
     if (const ImageCodec* codec = readerFor(type)) {
         const std::optional<ImageCodecProbe> declared = codec->probe(data);
-        if (!declared)
+        if (!declared || !declared->size.isValid())
             return ProbeFailure::malformed;
         return Probe{type, std::max(declared->imageCount, 1), declared->size};
     }
@@ -180,6 +180,8 @@ std::variant<ImageCodecs::Probe, ImageCodecs::ProbeFailure> ImageCodecs::probe(c
     if (!reader.canRead())
         return ProbeFailure::malformed;
     QSize size = reader.size();
+    if (!size.isValid())
+        return ProbeFailure::malformed;
     if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
         size.transpose();
     // Animations and multi-page files say how many images they hold; a
@@ -190,12 +192,12 @@ std::variant<ImageCodecs::Probe, ImageCodecs::ProbeFailure> ImageCodecs::probe(c
 QImage ImageCodecs::decode(const QByteArray& data, const Probe& probe, int maxSide,
                            const TaskCancellation* cancellation) const
 {
-    if (cancelled(cancellation))
+    if (givenUp(cancellation))
         return {};
     if (const ImageCodec* codec = readerFor(probe.type))
         return thirtyTwoBit(withinSide(codec->decode(data, cancellation), maxSide));
     const QByteArray format = qtFormat(probe.type);
-    if (format.isEmpty() || (format == "jpeg" && !jpegIsComplete(data)))
+    if (format.isEmpty() || (probe.type == QLatin1String("image/jpeg") && !jpegIsComplete(data)))
         return {};
     QByteArray bytes = data;
     QBuffer buffer(&bytes);
@@ -215,7 +217,7 @@ QImage ImageCodecs::decode(const QByteArray& data, const Probe& probe, int maxSi
     }
     reader.setAutoTransform(true);
     QImage image = reader.read();
-    if (image.isNull() || cancelled(cancellation))
+    if (image.isNull() || givenUp(cancellation))
         return {};
     // A reader may hand back another size than its header declared (a GIF
     // frame larger than its screen); the side holds whatever it returns.
@@ -225,7 +227,7 @@ QImage ImageCodecs::decode(const QByteArray& data, const Probe& probe, int maxSi
 bool ImageCodecs::encode(const QImage& image, const QString& type, int quality, QIODevice* device,
                          const TaskCancellation* cancellation) const
 {
-    if (image.isNull() || !device || cancelled(cancellation))
+    if (image.isNull() || !device || givenUp(cancellation))
         return false;
     if (const ImageCodec* codec = writerFor(type))
         return codec->encode(image, quality, device, cancellation);
@@ -233,9 +235,9 @@ bool ImageCodecs::encode(const QImage& image, const QString& type, int quality, 
     if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
         return false;
     QImageWriter writer(device, format);
-    if (format == "jpeg" || format == "webp")
+    if (type == QLatin1String("image/jpeg") || type == QLatin1String("image/webp"))
         writer.setQuality(std::clamp(quality, 0, 100));
-    return writer.write(image) && !cancelled(cancellation);
+    return writer.write(image) && !givenUp(cancellation);
 }
 
 } // namespace pierlane

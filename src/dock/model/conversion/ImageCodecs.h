@@ -51,7 +51,7 @@ public:
     enum class ProbeFailure {
         // No readable image type.
         unsupported,
-        // The type is readable but the header is not.
+        // The type is readable but the header is not, or declares no size.
         malformed,
     };
     struct Probe {
@@ -59,8 +59,8 @@ public:
         // The images the file holds; at least 1.
         int imageCount = 1;
         // The first image's size as declared, its orientation applied
-        // where the header says; may be empty or invalid for a hostile
-        // header (the caller refuses it).
+        // where the header says; may be empty or huge for a hostile
+        // header (the caller checks it against its limits).
         QSize size;
     };
     std::variant<Probe, ProbeFailure> probe(const QByteArray& data) const;
