@@ -83,6 +83,36 @@ OPJ_BOOL seekMemory(OPJ_OFF_T position, void* user)
     return OPJ_TRUE;
 }
 
+OPJ_SIZE_T writeDevice(void* buffer, OPJ_SIZE_T count, void* user)
+{
+    auto* device = static_cast<QIODevice*>(user);
+    return device->write(static_cast<const char*>(buffer), qint64(count)) == qint64(count) ? count : OPJ_SIZE_T(-1);
+}
+
+OPJ_OFF_T skipDevice(OPJ_OFF_T count, void* user)
+{
+    auto* device = static_cast<QIODevice*>(user);
+    return device->seek(device->pos() + count) ? count : -1;
+}
+
+OPJ_BOOL seekDevice(OPJ_OFF_T position, void* user)
+{
+    return static_cast<QIODevice*>(user)->seek(position) ? OPJ_TRUE : OPJ_FALSE;
+}
+
+// Writing straight to a device that can seek back.
+Stream deviceStream(QIODevice* device)
+{
+    Stream stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_FALSE));
+    if (!stream)
+        return stream;
+    opj_stream_set_user_data(stream.get(), device, nullptr);
+    opj_stream_set_write_function(stream.get(), &writeDevice);
+    opj_stream_set_skip_function(stream.get(), &skipDevice);
+    opj_stream_set_seek_function(stream.get(), &seekDevice);
+    return stream;
+}
+
 Stream memoryStream(MemoryCursor* cursor, bool input)
 {
     Stream stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, input ? OPJ_TRUE : OPJ_FALSE));
@@ -312,6 +342,13 @@ bool OpenJpegImageCodec::encode(const QImage& image, int, QIODevice* device,
     settings.numresolution = levels;
     if (!opj_setup_encoder(codec.get(), &settings, picture.get()))
         return false;
+    if (!device->isSequential()) {
+        const Stream stream = deviceStream(device);
+        return stream && opj_start_compress(codec.get(), picture.get(), stream.get())
+            && opj_encode(codec.get(), stream.get()) && opj_end_compress(codec.get(), stream.get())
+            && !cancelled(cancellation);
+    }
+    // A device that cannot seek gets the file whole once it is made.
     QByteArray encoded;
     MemoryCursor cursor{&encoded, 0};
     const Stream stream = memoryStream(&cursor, false);

@@ -5,7 +5,8 @@
 // to 8 bits, subsampled components spread over the full grid); writing JP2
 // files, reversibly (the pixels come back exactly), RGBA where the image
 // has an alpha channel. OpenJPEG seeks back to fill in the container's box
-// lengths, so a file is gathered in memory and then written out in chunks.
+// lengths: a device that can seek is written as the file is made, one that
+// cannot gets the file gathered in memory first.
 
 #include "platform/ImageCodec.h"
 

@@ -56,7 +56,39 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 };
 
+// A device that only takes bytes in order, like a pipe.
+class SequentialDevice : public QIODevice {
+public:
+    SequentialDevice() { open(QIODevice::WriteOnly); }
+    bool isSequential() const override { return true; }
+    QByteArray bytes;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 n) override
+    {
+        bytes.append(data, qsizetype(n));
+        return n;
+    }
+};
+
 } // namespace
+
+TEST(ImageCodecs, EveryCodecWritesToADeviceThatCannotSeek)
+{
+    const HeifImageCodec heif;
+    const OpenJpegImageCodec jpeg2000;
+    const GifImageWriter gif;
+    for (const ImageCodec* codec : {static_cast<const ImageCodec*>(&heif), static_cast<const ImageCodec*>(&jpeg2000),
+                                    static_cast<const ImageCodec*>(&gif)}) {
+        SequentialDevice device;
+        ASSERT_TRUE(codec->encode(sample(), 90, &device)) << codec->mimeType().toStdString();
+        QBuffer seekable;
+        seekable.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(codec->encode(sample(), 90, &seekable)) << codec->mimeType().toStdString();
+        EXPECT_EQ(device.bytes, seekable.data()) << codec->mimeType().toStdString();
+    }
+}
 
 TEST(ImageCodecs, HeicAndJpeg2000RoundTripKeepingSizeColoursAndTransparency)
 {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -14,19 +15,38 @@
 
 namespace pierlane {
 
+// Encoders that fill in lengths after the data (TIFF's directory, a PDF's
+// cross-reference offsets are written forward, but libtiff seeks back) need
+// a device they can seek on; every write still goes through the bounded
+// write at the device's position, and reads come from the file itself.
 class FileConversionOutput::Device : public QIODevice {
 public:
     explicit Device(FileConversionOutput* output)
         : m_output(output)
     {
-        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        open(QIODevice::ReadWrite | QIODevice::Unbuffered);
     }
 
-    bool isSequential() const override { return true; }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_output->m_count; }
 
 protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 n) override { return m_output->write(data, n) == n ? n : -1; }
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 available = std::min(maxSize, m_output->m_count - pos());
+        if (available <= 0)
+            return 0;
+        for (;;) {
+            const ssize_t n = ::pread(m_output->m_fd, data, size_t(available), off_t(pos()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            return n < 0 ? -1 : qint64(n);
+        }
+    }
+    qint64 writeData(const char* data, qint64 n) override
+    {
+        return m_output->write(data, n, pos()) == n ? n : -1;
+    }
 
 private:
     FileConversionOutput* m_output;
@@ -68,11 +88,11 @@ bool FileConversionOutput::isCancelled() const
     return m_cancellation && m_cancellation->isCancelled();
 }
 
-qint64 FileConversionOutput::write(const char* data, qint64 n)
+qint64 FileConversionOutput::write(const char* data, qint64 n, qint64 offset)
 {
     if (isCancelled())
         return 0;
-    if (n > m_limit - m_count) {
+    if (offset < 0 || offset > m_limit || n > m_limit - offset) {
         m_exceededLimit = true;
         return 0;
     }
@@ -80,7 +100,7 @@ qint64 FileConversionOutput::write(const char* data, qint64 n)
     while (written < n) {
         if (isCancelled())
             return written;
-        const ssize_t step = ::write(m_fd, data + written, size_t(n - written));
+        const ssize_t step = ::pwrite(m_fd, data + written, size_t(n - written), off_t(offset + written));
         if (step < 0 && errno == EINTR)
             continue;
         if (step <= 0) {
@@ -89,13 +109,13 @@ qint64 FileConversionOutput::write(const char* data, qint64 n)
         }
         written += step;
     }
-    m_count += n;
+    m_count = std::max(m_count, offset + n);
     return n;
 }
 
 FileConversionOutput::Done FileConversionOutput::append(const QByteArray& data)
 {
-    const qint64 written = write(data.constData(), data.size());
+    const qint64 written = write(data.constData(), data.size(), m_count);
     if (isCancelled())
         return FileConversionCancelled{};
     if (written != data.size() || m_failed || m_exceededLimit)

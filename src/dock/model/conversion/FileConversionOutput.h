@@ -45,10 +45,12 @@ public:
     // work was given up.
     Done append(const QByteArray& data);
 
-    // A device for encoders that write as they go: each write goes through
-    // the same bounded write and fails whole (answers -1) when it was
-    // refused. Encoders do not tell a short write apart, so their caller
-    // reads exceededLimit() and failed() afterwards. Owned by the writer.
+    // A device for encoders that write as they go, open for reading and
+    // writing and seekable (some encoders go back to fill in offsets): each
+    // write goes through the same bounded write at the device's position
+    // and fails whole (answers -1) when it was refused. Encoders do not tell
+    // a short write apart, so their caller reads exceededLimit() and
+    // failed() afterwards. Owned by the writer.
     QIODevice* device();
 
     // Flushes the file to disk and gives it the preferred name `preferred`
@@ -61,7 +63,8 @@ public:
 
     QString temporaryPath() const { return m_temporary; }
     qint64 limit() const { return m_limit; }
-    // Bytes of the write requests that completed.
+    // The file's extent: the end of the furthest write request that
+    // completed (appends only: the bytes they wrote).
     qint64 count() const { return m_count; }
     // Set once a request was refused because it would pass the limit.
     bool exceededLimit() const { return m_exceededLimit; }
@@ -73,9 +76,10 @@ private:
 
     FileConversionOutput(int fd, QString temporary, qint64 limit, const TaskCancellation* cancellation);
     bool isCancelled() const;
-    // The bounded write: all `n` bytes or, with a flag set or the work
-    // given up, fewer; `count` grows only by whole requests.
-    qint64 write(const char* data, qint64 n);
+    // The bounded write of `n` bytes at `offset`: all of them or, with a
+    // flag set or the work given up, fewer. Nothing may reach past `limit`;
+    // `count` (the file's extent) grows only by whole requests.
+    qint64 write(const char* data, qint64 n, qint64 offset);
 
     int m_fd = -1;
     QString m_temporary;

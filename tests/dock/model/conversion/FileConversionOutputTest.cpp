@@ -247,16 +247,26 @@ TEST_F(ConversionFiles, TheEncoderDeviceWritesThroughTheSameCap)
     ASSERT_TRUE(output);
     QIODevice* device = output->device();
     ASSERT_TRUE(device->isWritable());
+    EXPECT_FALSE(device->isSequential());
     EXPECT_EQ(device->write("12345"), 5);
     EXPECT_EQ(device->write("678"), 3);
     EXPECT_FALSE(output->exceededLimit());
     EXPECT_EQ(device->write("9"), -1);
     EXPECT_TRUE(output->exceededLimit());
     EXPECT_EQ(output->count(), 8);
+    // Going back to fill in what an encoder left open is no growth.
+    ASSERT_TRUE(device->seek(2));
+    EXPECT_EQ(device->write("ab"), 2);
+    EXPECT_EQ(output->count(), 8);
+    ASSERT_TRUE(device->seek(0));
+    EXPECT_EQ(device->read(4), QByteArray("12ab"));
+    // Beyond the cap, even where it starts inside the file.
+    ASSERT_TRUE(device->seek(7));
+    EXPECT_EQ(device->write("xy"), -1);
     const auto published = output->publish(path(QStringLiteral("device.bin")));
     ASSERT_TRUE(std::holds_alternative<QString>(published));
     output.reset();
-    EXPECT_EQ(contents(QStringLiteral("device.bin")), QByteArray("12345678"));
+    EXPECT_EQ(contents(QStringLiteral("device.bin")), QByteArray("12ab5678"));
 }
 
 TEST_F(ConversionFiles, TheReaderTakesOnlyOneLocalRegularFileWithinTheLimit)
