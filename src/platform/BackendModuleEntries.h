@@ -3,7 +3,8 @@
 // What the backend modules export (see BackendModule.h): each module's file
 // name and its C functions with their types. The application's proxies
 // (ModuleAudioDevices, ModuleCaptureSources, ModuleKeychain,
-// ModuleCalendarStore, ModuleTextRecognizer, ModulePdfPageRenderer) resolve them; the modules' entry
+// ModuleCalendarStore, ModuleTextRecognizer, ModulePdfPageRenderer,
+// ModuleImageCodec) resolve them; the modules' entry
 // files in platform/linux define them.
 //
 // Objects cross the boundary only as the plain interfaces. Where a backend
@@ -23,6 +24,7 @@ namespace pierlane {
 class AudioDevices;
 class CalendarStore;
 struct CaptureDevice;
+class ImageCodec;
 class Keychain;
 class PdfPageRenderer;
 class SpeechRecognizer;
@@ -90,5 +92,16 @@ inline constexpr const char* fileName = "pierlane_pdf_pages.so";
 inline constexpr const char* rendererSymbol = "pierlane_create_pdf_page_renderer";
 using RendererFactory = PdfPageRenderer* (*)();
 } // namespace PdfPageRendererModule
+
+// The image codecs beyond Qt's plugins: libheif (with its HEVC coders),
+// OpenJPEG and giflib. Each factory makes a new codec owned by the caller;
+// any thread.
+namespace ImageCodecsModule {
+inline constexpr const char* fileName = "pierlane_image_codecs.so";
+inline constexpr const char* heifSymbol = "pierlane_create_heif_codec";
+inline constexpr const char* jpeg2000Symbol = "pierlane_create_jpeg2000_codec";
+inline constexpr const char* gifWriterSymbol = "pierlane_create_gif_writer";
+using CodecFactory = ImageCodec* (*)();
+} // namespace ImageCodecsModule
 
 } // namespace pierlane

@@ -13,11 +13,6 @@ namespace pierlane {
 
 namespace {
 
-bool cancelled(const TaskCancellation* cancellation)
-{
-    return cancellation && cancellation->isCancelled();
-}
-
 int writeToDevice(GifFileType* file, const GifByteType* data, int size)
 {
     auto* device = static_cast<QIODevice*>(file->UserData);
@@ -103,7 +98,7 @@ QImage GifImageWriter::decode(const QByteArray&, const TaskCancellation*) const
 
 bool GifImageWriter::encode(const QImage& image, int, QIODevice* device, const TaskCancellation* cancellation) const
 {
-    if (image.isNull() || !device || image.width() > 65'535 || image.height() > 65'535 || cancelled(cancellation))
+    if (image.isNull() || !device || image.width() > 65'535 || image.height() > 65'535 || wasCancelled(cancellation))
         return false;
     const QImage source = image.convertToFormat(QImage::Format_RGB32);
     if (source.isNull())
@@ -115,7 +110,7 @@ bool GifImageWriter::encode(const QImage& image, int, QIODevice* device, const T
         if (!quantized(source, colours, indices))
             return false;
     }
-    if (cancelled(cancellation))
+    if (wasCancelled(cancellation))
         return false;
     int error = 0;
     GifFileType* file = EGifOpen(device, &writeToDevice, &error);
@@ -125,7 +120,7 @@ bool GifImageWriter::encode(const QImage& image, int, QIODevice* device, const T
     bool written = map && EGifPutScreenDesc(file, source.width(), source.height(), 8, 0, map) == GIF_OK
         && EGifPutImageDesc(file, 0, 0, source.width(), source.height(), false, nullptr) == GIF_OK;
     for (int y = 0; written && y < source.height(); ++y) {
-        if ((y & 63) == 0 && cancelled(cancellation))
+        if ((y & 63) == 0 && wasCancelled(cancellation))
             written = false;
         else
             written = EGifPutLine(file, indices.data() + qsizetype(y) * source.width(), source.width()) == GIF_OK;
@@ -133,7 +128,7 @@ bool GifImageWriter::encode(const QImage& image, int, QIODevice* device, const T
     const bool closed = EGifCloseFile(file, &error) == GIF_OK;
     if (map)
         GifFreeMapObject(map);
-    return written && closed && !cancelled(cancellation);
+    return written && closed && !wasCancelled(cancellation);
 }
 
 } // namespace pierlane

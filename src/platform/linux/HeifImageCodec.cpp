@@ -14,11 +14,6 @@ namespace pierlane {
 
 namespace {
 
-bool cancelled(const TaskCancellation* cancellation)
-{
-    return cancellation && cancellation->isCancelled();
-}
-
 struct ContextFree {
     void operator()(heif_context* context) const { heif_context_free(context); }
 };
@@ -114,7 +109,7 @@ std::optional<ImageCodecProbe> HeifImageCodec::probe(const QByteArray& data) con
 
 QImage HeifImageCodec::decode(const QByteArray& data, const TaskCancellation* cancellation) const
 {
-    if (cancelled(cancellation))
+    if (wasCancelled(cancellation))
         return {};
     const OpenFile file = openFile(data);
     if (!file.primary)
@@ -131,7 +126,7 @@ QImage HeifImageCodec::decode(const QByteArray& data, const TaskCancellation* ca
         != heif_error_Ok)
         return {};
     const Image picture(decoded);
-    if (cancelled(cancellation))
+    if (wasCancelled(cancellation))
         return {};
     const int width = heif_image_get_width(picture.get(), heif_channel_interleaved);
     const int height = heif_image_get_height(picture.get(), heif_channel_interleaved);
@@ -151,7 +146,7 @@ QImage HeifImageCodec::decode(const QByteArray& data, const TaskCancellation* ca
 bool HeifImageCodec::encode(const QImage& image, int quality, QIODevice* device,
                             const TaskCancellation* cancellation) const
 {
-    if (image.isNull() || !device || cancelled(cancellation))
+    if (image.isNull() || !device || wasCancelled(cancellation))
         return false;
     const bool alpha = image.hasAlphaChannel();
     const QImage source = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
@@ -182,7 +177,7 @@ bool HeifImageCodec::encode(const QImage& image, int quality, QIODevice* device,
     const int rowBytes = source.width() * (alpha ? 4 : 3);
     for (int y = 0; y < source.height(); ++y)
         std::memcpy(plane + qsizetype(y) * stride, source.constScanLine(y), size_t(rowBytes));
-    if (cancelled(cancellation))
+    if (wasCancelled(cancellation))
         return false;
     std::unique_ptr<heif_encoding_options, decltype(&heif_encoding_options_free)> options(
         heif_encoding_options_alloc(), &heif_encoding_options_free);
@@ -191,10 +186,10 @@ bool HeifImageCodec::encode(const QImage& image, int quality, QIODevice* device,
         != heif_error_Ok)
         return false;
     heif_image_handle_release(handle);
-    if (cancelled(cancellation))
+    if (wasCancelled(cancellation))
         return false;
     heif_writer writer{1, &writeToDevice};
-    return heif_context_write(context.get(), &writer, device).code == heif_error_Ok && !cancelled(cancellation);
+    return heif_context_write(context.get(), &writer, device).code == heif_error_Ok && !wasCancelled(cancellation);
 }
 
 } // namespace pierlane

@@ -14,11 +14,6 @@ namespace pierlane {
 
 namespace {
 
-bool cancelled(const TaskCancellation* cancellation)
-{
-    return cancellation && cancellation->isCancelled();
-}
-
 void ignoreMessage(const char*, void*) {}
 
 struct CodecDestroy {
@@ -219,14 +214,14 @@ std::optional<ImageCodecProbe> OpenJpegImageCodec::probe(const QByteArray& data)
 
 QImage OpenJpegImageCodec::decode(const QByteArray& data, const TaskCancellation* cancellation) const
 {
-    if (cancelled(cancellation))
+    if (wasCancelled(cancellation))
         return {};
     OpenFile file;
     if (!openFile(data, file))
         return {};
     opj_codec_set_threads(file.codec.get(), 1);
     if (!opj_decode(file.codec.get(), file.stream.get(), file.image.get())
-        || !opj_end_decompress(file.codec.get(), file.stream.get()) || cancelled(cancellation))
+        || !opj_end_decompress(file.codec.get(), file.stream.get()) || wasCancelled(cancellation))
         return {};
     const opj_image_t& decoded = *file.image;
     const int width = int(decoded.x1 - decoded.x0);
@@ -252,7 +247,7 @@ QImage OpenJpegImageCodec::decode(const QByteArray& data, const TaskCancellation
         return eightBits(component, component.data[qsizetype(cy) * component.w + cx]);
     };
     for (int y = 0; y < height; ++y) {
-        if ((y & 63) == 0 && cancelled(cancellation))
+        if ((y & 63) == 0 && wasCancelled(cancellation))
             return {};
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
@@ -283,7 +278,7 @@ QImage OpenJpegImageCodec::decode(const QByteArray& data, const TaskCancellation
 bool OpenJpegImageCodec::encode(const QImage& image, int, QIODevice* device,
                                 const TaskCancellation* cancellation) const
 {
-    if (image.isNull() || !device || cancelled(cancellation))
+    if (image.isNull() || !device || wasCancelled(cancellation))
         return false;
     const bool alpha = image.hasAlphaChannel();
     const QImage source = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -322,7 +317,7 @@ bool OpenJpegImageCodec::encode(const QImage& image, int, QIODevice* device,
                 picture->comps[3].data[base + x] = qAlpha(row[x]);
         }
     }
-    if (cancelled(cancellation))
+    if (wasCancelled(cancellation))
         return false;
     Codec codec(opj_create_compress(OPJ_CODEC_JP2));
     if (!codec)
@@ -346,7 +341,7 @@ bool OpenJpegImageCodec::encode(const QImage& image, int, QIODevice* device,
         const Stream stream = deviceStream(device);
         return stream && opj_start_compress(codec.get(), picture.get(), stream.get())
             && opj_encode(codec.get(), stream.get()) && opj_end_compress(codec.get(), stream.get())
-            && !cancelled(cancellation);
+            && !wasCancelled(cancellation);
     }
     // A device that cannot seek gets the file whole once it is made.
     QByteArray encoded;
@@ -357,13 +352,13 @@ bool OpenJpegImageCodec::encode(const QImage& image, int, QIODevice* device,
         return false;
     constexpr qsizetype chunk = 65'536;
     for (qsizetype at = 0; at < encoded.size(); at += chunk) {
-        if (cancelled(cancellation))
+        if (wasCancelled(cancellation))
             return false;
         const qsizetype n = std::min(chunk, encoded.size() - at);
         if (device->write(encoded.constData() + at, n) != n)
             return false;
     }
-    return !cancelled(cancellation);
+    return !wasCancelled(cancellation);
 }
 
 } // namespace pierlane

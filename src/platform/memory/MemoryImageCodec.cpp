@@ -47,7 +47,7 @@ QImage MemoryImageCodec::decode(const QByteArray& data, const TaskCancellation* 
 {
     std::lock_guard lock(m_mutex);
     const auto found = m_images.constFind(data);
-    if (!m_canRead || found == m_images.constEnd() || (cancellation && cancellation->isCancelled()))
+    if (!m_canRead || found == m_images.constEnd() || wasCancelled(cancellation))
         return {};
     return found->image.convertToFormat(found->image.hasAlphaChannel() ? QImage::Format_ARGB32
                                                                        : QImage::Format_RGB32);
@@ -60,7 +60,7 @@ bool MemoryImageCodec::encode(const QImage& image, int quality, QIODevice* devic
         std::lock_guard lock(m_mutex);
         m_qualities.append(quality);
     }
-    if (!m_canWrite || image.isNull() || !device || (cancellation && cancellation->isCancelled()))
+    if (!m_canWrite || image.isNull() || !device || wasCancelled(cancellation))
         return false;
     const QByteArray header = "memory-image " + QByteArray::number(image.width()) + "x"
         + QByteArray::number(image.height());

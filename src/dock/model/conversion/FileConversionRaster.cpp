@@ -55,13 +55,13 @@ FileConversionOutcome<FileConversionDecoded> decode(const QByteArray& data, cons
         return FileConversionError::malformedImage;
     if (auto error = limits.check(probe.size.width(), probe.size.height()))
         return *error;
-    if (conversionCancelled(cancellation))
+    if (wasCancelled(cancellation))
         return FileConversionCancelled{};
     reportStage(progress, FileConversionStage::decoding);
-    if (conversionCancelled(cancellation))
+    if (wasCancelled(cancellation))
         return FileConversionCancelled{};
     QImage image = codecs.decode(data, probe, 0, cancellation);
-    if (conversionCancelled(cancellation))
+    if (wasCancelled(cancellation))
         return FileConversionCancelled{};
     if (image.isNull())
         return FileConversionError::malformedImage;
@@ -93,7 +93,7 @@ FileConversionOutcome<QImage> decode(const QByteArray& data, const FileConversio
                                      PdfPageRenderer& pdfPages, const FileConversionProgress& progress,
                                      const TaskCancellation* cancellation)
 {
-    if (conversionCancelled(cancellation))
+    if (wasCancelled(cancellation))
         return FileConversionCancelled{};
     PdfOpenResult opened = pdfPages.open(data);
     if (opened.status == PdfOpenResult::Status::encrypted)
@@ -109,13 +109,13 @@ FileConversionOutcome<QImage> decode(const QByteArray& data, const FileConversio
         return FileConversionError::pixelLimit;
     if (auto error = limits.check(pixels.width(), pixels.height()))
         return *error;
-    if (conversionCancelled(cancellation))
+    if (wasCancelled(cancellation))
         return FileConversionCancelled{};
     reportStage(progress, FileConversionStage::decoding);
-    if (conversionCancelled(cancellation))
+    if (wasCancelled(cancellation))
         return FileConversionCancelled{};
     QImage page = opened.document->render(0, pixels, cancellation);
-    if (conversionCancelled(cancellation))
+    if (wasCancelled(cancellation))
         return FileConversionCancelled{};
     if (page.isNull())
         return FileConversionError::malformedImage;
@@ -127,7 +127,7 @@ FileConversionOutcome<std::monostate> encode(const QImage& image, FileConversion
 {
     if (image.isNull())
         return FileConversionError::encodeFailed;
-    if (conversionCancelled(cancellation))
+    if (wasCancelled(cancellation))
         return FileConversionCancelled{};
     {
         QPdfWriter writer(output.device());
@@ -146,7 +146,7 @@ FileConversionOutcome<std::monostate> encode(const QImage& image, FileConversion
         painter.drawImage(QRect(0, 0, image.width(), image.height()), image);
         painter.end();
     }
-    if (conversionCancelled(cancellation))
+    if (wasCancelled(cancellation))
         return FileConversionCancelled{};
     if (output.exceededLimit())
         return FileConversionError::outputLimit;

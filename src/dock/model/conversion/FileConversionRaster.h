@@ -29,12 +29,7 @@ class PdfPageRenderer;
 // Told each stage of a conversion, on the worker's thread.
 using FileConversionProgress = std::function<void(FileConversionStage)>;
 
-// The steps' two checkpoints: whether the work was given up (never without
-// a cancellation), and telling a stage to whoever listens.
-inline bool conversionCancelled(const TaskCancellation* cancellation)
-{
-    return cancellation && cancellation->isCancelled();
-}
+// Tells a stage to whoever listens.
 inline void reportStage(const FileConversionProgress& progress, FileConversionStage stage)
 {
     if (progress)

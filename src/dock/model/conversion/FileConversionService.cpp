@@ -59,7 +59,7 @@ QFuture<FileConversionService::Outcome> FileConversionService::convert(FileConve
     auto promise = std::make_shared<QPromise<Outcome>>();
     QFuture<Outcome> future = promise->future();
     promise->start();
-    if (conversionCancelled(cancellation.get())) {
+    if (wasCancelled(cancellation.get())) {
         promise->addResult(Outcome(FileConversionCancelled{}));
         promise->finish();
         return future;
@@ -80,7 +80,7 @@ FileConversionService::Outcome FileConversionService::convertNow(const FileConve
                                                                  const FileConversionProgress& progress,
                                                                  const TaskCancellation* cancellation) const
 {
-    if (conversionCancelled(cancellation))
+    if (wasCancelled(cancellation))
         return FileConversionCancelled{};
     if (!request.limits.isValid())
         return FileConversionError::invalidLimits;
@@ -104,7 +104,7 @@ FileConversionService::Outcome FileConversionService::convertNow(const FileConve
     // The source's bytes are done with before the bitmaps grow.
     bytes = QByteArray();
     const FileConversionDecoded& source = std::get<FileConversionDecoded>(decoded);
-    if (conversionCancelled(cancellation))
+    if (wasCancelled(cancellation))
         return FileConversionCancelled{};
     FileConversionOutcome<QImage> raster = rasterize(source.image, flattensTransparency(request.format));
     if (auto stop = stopOf<FileConversionResult>(raster))
@@ -112,7 +112,7 @@ FileConversionService::Outcome FileConversionService::convertNow(const FileConve
     const QImage& image = std::get<QImage>(raster);
 
     reportStage(progress, FileConversionStage::encoding);
-    if (conversionCancelled(cancellation))
+    if (wasCancelled(cancellation))
         return FileConversionCancelled{};
     FileConversionOutcome<QString> preferred = FileConversionIO::preferredOutput(request);
     if (auto stop = stopOf<FileConversionResult>(preferred))
@@ -128,7 +128,7 @@ FileConversionService::Outcome FileConversionService::convertNow(const FileConve
     FileConversionOutcome<std::monostate> encoded = encode(image, request.format, *output, cancellation);
     if (auto stop = stopOf<FileConversionResult>(encoded))
         return *stop;
-    if (conversionCancelled(cancellation))
+    if (wasCancelled(cancellation))
         return FileConversionCancelled{};
 
     reportStage(progress, FileConversionStage::saving);
@@ -157,14 +157,14 @@ FileConversionOutcome<std::monostate> FileConversionService::encode(const QImage
                                                                     FileConversionOutput& output,
                                                                     const TaskCancellation* cancellation) const
 {
-    if (conversionCancelled(cancellation))
+    if (wasCancelled(cancellation))
         return FileConversionCancelled{};
     if (format == FileConversionFormat::pdf)
         return FileConversionPDF::encode(image, output, cancellation);
     if (!m_codecs.writableTypes().contains(mimeType(format)))
         return FileConversionError::unavailableDestination;
     const bool written = m_codecs.encode(image, mimeType(format), lossyQuality, output.device(), cancellation);
-    if (conversionCancelled(cancellation))
+    if (wasCancelled(cancellation))
         return FileConversionCancelled{};
     if (output.exceededLimit())
         return FileConversionError::outputLimit;

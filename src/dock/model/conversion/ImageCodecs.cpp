@@ -16,11 +16,6 @@ namespace pierlane {
 
 namespace {
 
-bool givenUp(const TaskCancellation* cancellation)
-{
-    return cancellation && cancellation->isCancelled();
-}
-
 bool startsWith(const QByteArray& data, const char* signature, qsizetype size, qsizetype at = 0)
 {
     return data.size() >= at + size && std::memcmp(data.constData() + at, signature, size_t(size)) == 0;
@@ -192,7 +187,7 @@ std::variant<ImageCodecs::Probe, ImageCodecs::ProbeFailure> ImageCodecs::probe(c
 QImage ImageCodecs::decode(const QByteArray& data, const Probe& probe, int maxSide,
                            const TaskCancellation* cancellation) const
 {
-    if (givenUp(cancellation))
+    if (wasCancelled(cancellation))
         return {};
     if (const ImageCodec* codec = readerFor(probe.type))
         return thirtyTwoBit(withinSide(codec->decode(data, cancellation), maxSide));
@@ -217,7 +212,7 @@ QImage ImageCodecs::decode(const QByteArray& data, const Probe& probe, int maxSi
     }
     reader.setAutoTransform(true);
     QImage image = reader.read();
-    if (image.isNull() || givenUp(cancellation))
+    if (image.isNull() || wasCancelled(cancellation))
         return {};
     // A reader may hand back another size than its header declared (a GIF
     // frame larger than its screen); the side holds whatever it returns.
@@ -227,7 +222,7 @@ QImage ImageCodecs::decode(const QByteArray& data, const Probe& probe, int maxSi
 bool ImageCodecs::encode(const QImage& image, const QString& type, int quality, QIODevice* device,
                          const TaskCancellation* cancellation) const
 {
-    if (image.isNull() || !device || givenUp(cancellation))
+    if (image.isNull() || !device || wasCancelled(cancellation))
         return false;
     if (const ImageCodec* codec = writerFor(type))
         return codec->encode(image, quality, device, cancellation);
@@ -237,7 +232,7 @@ bool ImageCodecs::encode(const QImage& image, const QString& type, int quality, 
     QImageWriter writer(device, format);
     if (type == QLatin1String("image/jpeg") || type == QLatin1String("image/webp"))
         writer.setQuality(std::clamp(quality, 0, 100));
-    return writer.write(image) && !givenUp(cancellation);
+    return writer.write(image) && !wasCancelled(cancellation);
 }
 
 } // namespace pierlane
