@@ -93,15 +93,15 @@ inline constexpr const char* rendererSymbol = "pierlane_create_pdf_page_renderer
 using RendererFactory = PdfPageRenderer* (*)();
 } // namespace PdfPageRendererModule
 
-// The image codecs beyond Qt's plugins: libheif (with its HEVC coders),
-// OpenJPEG and giflib. Each factory makes a new codec owned by the caller;
-// any thread.
-namespace ImageCodecsModule {
-inline constexpr const char* fileName = "pierlane_image_codecs.so";
-inline constexpr const char* heifSymbol = "pierlane_create_heif_codec";
-inline constexpr const char* jpeg2000Symbol = "pierlane_create_jpeg2000_codec";
-inline constexpr const char* gifWriterSymbol = "pierlane_create_gif_writer";
+// The image codecs beyond Qt's plugins, one module per system library:
+// libheif (with its HEVC coders), OpenJPEG and giflib. Each exports the same
+// factory, which makes a new codec owned by the caller; any thread.
+namespace ImageCodecModules {
+inline constexpr const char* heifFileName = "pierlane_heif_codec.so";
+inline constexpr const char* jpeg2000FileName = "pierlane_jpeg2000_codec.so";
+inline constexpr const char* gifWriterFileName = "pierlane_gif_writer.so";
+inline constexpr const char* codecSymbol = "pierlane_create_image_codec";
 using CodecFactory = ImageCodec* (*)();
-} // namespace ImageCodecsModule
+} // namespace ImageCodecModules
 
 } // namespace pierlane

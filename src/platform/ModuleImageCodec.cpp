@@ -4,9 +4,9 @@
 
 namespace pierlane {
 
-ModuleImageCodec::ModuleImageCodec(QString mimeType, const char* symbol, QStringList folders)
+ModuleImageCodec::ModuleImageCodec(QString mimeType, const QString& fileName, QStringList folders)
     : m_mimeType(std::move(mimeType))
-    , m_codec(QString::fromLatin1(ImageCodecsModule::fileName), symbol, std::move(folders))
+    , m_codec(fileName, ImageCodecModules::codecSymbol, std::move(folders))
 {
 }
 
@@ -15,12 +15,13 @@ ModuleImageCodec::~ModuleImageCodec() = default;
 std::vector<std::unique_ptr<ImageCodec>> ModuleImageCodec::all(const QStringList& folders)
 {
     std::vector<std::unique_ptr<ImageCodec>> codecs;
-    codecs.push_back(
-        std::make_unique<ModuleImageCodec>(QStringLiteral("image/heif"), ImageCodecsModule::heifSymbol, folders));
-    codecs.push_back(
-        std::make_unique<ModuleImageCodec>(QStringLiteral("image/jp2"), ImageCodecsModule::jpeg2000Symbol, folders));
-    codecs.push_back(
-        std::make_unique<ModuleImageCodec>(QStringLiteral("image/gif"), ImageCodecsModule::gifWriterSymbol, folders));
+    const auto add = [&](const char* mimeType, const char* fileName) {
+        codecs.push_back(
+            std::make_unique<ModuleImageCodec>(QString::fromLatin1(mimeType), QString::fromLatin1(fileName), folders));
+    };
+    add("image/heif", ImageCodecModules::heifFileName);
+    add("image/jp2", ImageCodecModules::jpeg2000FileName);
+    add("image/gif", ImageCodecModules::gifWriterFileName);
     return codecs;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// One of the image codecs of the codecs module (HEIC, JPEG 2000, GIF
-// writing): the module and its system libraries are mapped the first time
-// the codec is asked what it can do or given bytes, never by a process that
+// One of the image codecs built as loadable modules (HEIC, JPEG 2000, GIF
+// writing): the module and its system library are mapped the first time the
+// codec is asked what it can do or given bytes, never by a process that
 // converts nothing. Without the module the codec reads and writes nothing,
 // so the converter does not offer its format.
 
@@ -16,13 +16,13 @@ namespace pierlane {
 
 class ModuleImageCodec : public ImageCodec {
 public:
-    // The codec the module's factory `symbol` makes (one of
-    // ImageCodecsModule's), for MIME type `mimeType`. Empty `folders`: the
-    // running executable's folder.
-    ModuleImageCodec(QString mimeType, const char* symbol, QStringList folders = {});
+    // The codec of the module `fileName` (one of ImageCodecModules'), for
+    // MIME type `mimeType`. Empty `folders`: the running executable's
+    // folder.
+    ModuleImageCodec(QString mimeType, const QString& fileName, QStringList folders = {});
     ~ModuleImageCodec() override;
 
-    // The three codecs of the module, HEIC, JPEG 2000 and the GIF writer.
+    // The three codecs, HEIC, JPEG 2000 and the GIF writer.
     static std::vector<std::unique_ptr<ImageCodec>> all(const QStringList& folders = {});
 
     QString mimeType() const override;

@@ -15,21 +15,22 @@ namespace {
 
 QString codecsModuleFolder()
 {
-    return QFileInfo(testsupport::buildPath("pierlane_image_codecs")).absolutePath();
+    return QFileInfo(testsupport::buildPath("pierlane_heif_codec")).absolutePath();
 }
 
 } // namespace
 
 TEST(ModuleImageCodec, LoadsNothingUntilTheCodecIsAskedWhatItCanDo)
 {
-    ModuleImageCodec heif(QStringLiteral("image/heif"), ImageCodecsModule::heifSymbol, {codecsModuleFolder()});
+    ModuleImageCodec heif(QStringLiteral("image/heif"), QString::fromLatin1(ImageCodecModules::heifFileName),
+                          {codecsModuleFolder()});
     EXPECT_EQ(heif.mimeType(), QStringLiteral("image/heif"));
     EXPECT_FALSE(heif.isLoaded());
     EXPECT_TRUE(heif.canWrite());
     EXPECT_TRUE(heif.isLoaded());
 }
 
-TEST(ModuleImageCodec, TheModulesThreeCodecsWriteWhatTheyReadBackOrQtReads)
+TEST(ModuleImageCodec, TheThreeCodecsWriteWhatTheyReadBackOrQtReads)
 {
     const std::vector<std::unique_ptr<ImageCodec>> codecs = ModuleImageCodec::all({codecsModuleFolder()});
     ASSERT_EQ(codecs.size(), 3u);
@@ -66,7 +67,8 @@ TEST(ModuleImageCodec, WithoutTheModuleACodecNeitherReadsNorWrites)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    ModuleImageCodec module(QStringLiteral("image/heif"), ImageCodecsModule::heifSymbol, {folder.path()});
+    ModuleImageCodec module(QStringLiteral("image/heif"), QString::fromLatin1(ImageCodecModules::heifFileName),
+                            {folder.path()});
     const ImageCodec& heif = module;
     EXPECT_FALSE(heif.canRead());
     EXPECT_FALSE(heif.canWrite());

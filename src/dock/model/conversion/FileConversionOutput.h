@@ -70,6 +70,17 @@ public:
     bool exceededLimit() const { return m_exceededLimit; }
     // Set once the system refused a write or wrote nothing.
     bool failed() const { return m_failed; }
+    // What an encoder that wrote through device() ended with, as the
+    // converter reports it: outputLimit once the cap refused a write, else
+    // saveFailed once a write failed, else nothing.
+    std::optional<FileConversionError> encoderWriteFailure() const
+    {
+        if (m_exceededLimit)
+            return FileConversionError::outputLimit;
+        if (m_failed)
+            return FileConversionError::saveFailed;
+        return std::nullopt;
+    }
 
 private:
     class Device;

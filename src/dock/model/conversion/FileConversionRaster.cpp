@@ -17,6 +17,16 @@ namespace {
 
 constexpr qsizetype pdfMarkerWindow = 1'024;
 
+// Once the declared size passed: decoding is reported between two looks at
+// the cancellation. False when the work was given up.
+bool beginDecoding(const FileConversionProgress& progress, const TaskCancellation* cancellation)
+{
+    if (wasCancelled(cancellation))
+        return false;
+    reportStage(progress, FileConversionStage::decoding);
+    return !wasCancelled(cancellation);
+}
+
 } // namespace
 
 namespace FileConversionRaster {
@@ -55,10 +65,7 @@ FileConversionOutcome<FileConversionDecoded> decode(const QByteArray& data, cons
         return FileConversionError::malformedImage;
     if (auto error = limits.check(probe.size.width(), probe.size.height()))
         return *error;
-    if (wasCancelled(cancellation))
-        return FileConversionCancelled{};
-    reportStage(progress, FileConversionStage::decoding);
-    if (wasCancelled(cancellation))
+    if (!beginDecoding(progress, cancellation))
         return FileConversionCancelled{};
     QImage image = codecs.decode(data, probe, 0, cancellation);
     if (wasCancelled(cancellation))
@@ -109,10 +116,7 @@ FileConversionOutcome<QImage> decode(const QByteArray& data, const FileConversio
         return FileConversionError::pixelLimit;
     if (auto error = limits.check(pixels.width(), pixels.height()))
         return *error;
-    if (wasCancelled(cancellation))
-        return FileConversionCancelled{};
-    reportStage(progress, FileConversionStage::decoding);
-    if (wasCancelled(cancellation))
+    if (!beginDecoding(progress, cancellation))
         return FileConversionCancelled{};
     QImage page = opened.document->render(0, pixels, cancellation);
     if (wasCancelled(cancellation))
@@ -140,18 +144,14 @@ FileConversionOutcome<std::monostate> encode(const QImage& image, FileConversion
             return FileConversionError::encodeFailed;
         QPainter painter;
         if (!painter.begin(&writer))
-            return output.exceededLimit() ? FileConversionError::outputLimit
-                 : output.failed()        ? FileConversionError::saveFailed
-                                          : FileConversionError::encodeFailed;
+            return output.encoderWriteFailure().value_or(FileConversionError::encodeFailed);
         painter.drawImage(QRect(0, 0, image.width(), image.height()), image);
         painter.end();
     }
     if (wasCancelled(cancellation))
         return FileConversionCancelled{};
-    if (output.exceededLimit())
-        return FileConversionError::outputLimit;
-    if (output.failed())
-        return FileConversionError::saveFailed;
+    if (auto failure = output.encoderWriteFailure())
+        return *failure;
     return std::monostate{};
 }
 

@@ -166,10 +166,8 @@ FileConversionOutcome<std::monostate> FileConversionService::encode(const QImage
     const bool written = m_codecs.encode(image, mimeType(format), lossyQuality, output.device(), cancellation);
     if (wasCancelled(cancellation))
         return FileConversionCancelled{};
-    if (output.exceededLimit())
-        return FileConversionError::outputLimit;
-    if (output.failed())
-        return FileConversionError::saveFailed;
+    if (auto failure = output.encoderWriteFailure())
+        return *failure;
     if (!written)
         return FileConversionError::encodeFailed;
     return std::monostate{};

@@ -73,6 +73,21 @@ inline QByteArray pngClaiming(const QByteArray& png, quint32 width, quint32 heig
     return bytes;
 }
 
+// A JPEG of a 60 × 20 picture stored as it is, with the orientation tag
+// saying it shows turned by 90 degrees: upright it is 20 × 60.
+inline QByteArray sidewaysJpeg()
+{
+    QImage wide(60, 20, QImage::Format_RGB32);
+    wide.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    EXPECT_TRUE(writer.write(wide));
+    return bytes;
+}
+
 // Two 1 × 1 frames: an animation.
 inline QByteArray twoFrameGif()
 {

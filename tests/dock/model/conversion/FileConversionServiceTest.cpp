@@ -124,17 +124,7 @@ TEST_F(Conversion, APngWithTransparencyIsFlattenedOverWhiteOnlyForFormatsWithout
 
 TEST_F(Conversion, AnImageStoredSidewaysIsWrittenUprightWithItsSidesSwapped)
 {
-    QImage wide(60, 20, QImage::Format_RGB32);
-    wide.fill(Qt::white);
-    QByteArray turned;
-    {
-        QBuffer buffer(&turned);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpeg");
-        writer.setTransformation(QImageIOHandler::TransformationRotate90);
-        ASSERT_TRUE(writer.write(wide));
-    }
-    put(QStringLiteral("portrait.jpg"), turned);
+    put(QStringLiteral("portrait.jpg"), sidewaysJpeg());
     FileConversionService service(m_codecs, m_pages);
     const Outcome outcome = service.convertNow(intoFolder(QStringLiteral("portrait.jpg"), FileConversionFormat::png));
     ASSERT_TRUE(std::holds_alternative<FileConversionResult>(outcome));

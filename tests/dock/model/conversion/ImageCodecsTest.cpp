@@ -134,16 +134,7 @@ TEST(ImageCodecs, ThePlatformsCodecsAddTheirTypesAndAreAskedBeforeQt)
 TEST(ImageCodecs, DecodingAppliesTheOrientationAndHoldsTheLongerSide)
 {
     const ImageCodecs codecs;
-    QImage wide(60, 20, QImage::Format_RGB32);
-    wide.fill(Qt::white);
-    QByteArray turned;
-    {
-        QBuffer buffer(&turned);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpeg");
-        writer.setTransformation(QImageIOHandler::TransformationRotate90);
-        ASSERT_TRUE(writer.write(wide));
-    }
+    const QByteArray turned = sidewaysJpeg();
     struct Case {
         const char* name;
         QByteArray data;
