@@ -125,7 +125,7 @@ QImage HeifImageCodec::decode(const QByteArray& data, const TaskCancellation* ca
             .code
         != heif_error_Ok)
         return {};
-    const Image picture(decoded);
+    Image picture(decoded);
     if (wasCancelled(cancellation))
         return {};
     const int width = heif_image_get_width(picture.get(), heif_channel_interleaved);
@@ -134,13 +134,14 @@ QImage HeifImageCodec::decode(const QByteArray& data, const TaskCancellation* ca
     const uint8_t* plane = heif_image_get_plane_readonly(picture.get(), heif_channel_interleaved, &stride);
     if (!plane || width <= 0 || height <= 0)
         return {};
-    QImage image(width, height, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    if (image.isNull())
+    // The decoded plane is read in place (released with the picture over
+    // it), so that the pixels are copied once, into the format returned.
+    heif_image* owner = picture.release();
+    const QImage view(plane, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888,
+                      [](void* image) { heif_image_release(static_cast<heif_image*>(image)); }, owner);
+    if (view.isNull())
         return {};
-    const int rowBytes = width * (alpha ? 4 : 3);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), plane + qsizetype(y) * stride, size_t(rowBytes));
-    return image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    return view.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
 bool HeifImageCodec::encode(const QImage& image, int quality, QIODevice* device,
