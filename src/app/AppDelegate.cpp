@@ -32,6 +32,7 @@
 #include "music/NowPlayingService.h"
 #include "dock/visibility/DockMenuTracker.h"
 #include "notch/NotchPanelController.h"
+#include "notch/NotchActions.h"
 #include "onboarding/OnboardingStageWindow.h"
 #include "dock/model/PermissionMonitor.h"
 #include "platform/PermissionSettingsHandoff.h"
@@ -84,9 +85,10 @@
 #include "recorder/capture/RecordingSession.h"
 #include "support/UpdateService.h"
 #include "dock/model/NotchPreferences.h"
+#include "settings/DeskToolsSettings.h"
 #include "settings/SettingsNavigation.h"
 #include "tools/OCRHotKey.h"
-#include "tools/OCRWindowController.h"
+#include "tools/ocr/views/OCRWindowController.h"
 #include "widgets/utility/UtilityKit.h"
 
 #include <QApplication>
@@ -309,8 +311,17 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
             };
         recorder.floatingPanel.windowRole = m_environment.floatingPanelRole;
         recorder.floatingPanel.privacy = m_environment.overlayPrivacy;
+        TextRecognitionServices textRecognition;
+        textRecognition.service = m_environment.ocrService;
+        textRecognition.screen = m_environment.screenCapture;
+        textRecognition.notifications = m_environment.notifications;
+        textRecognition.handoff = m_environment.permissionHandoff;
+        textRecognition.session = m_environment.loginSession;
+        textRecognition.privacy = m_environment.overlayPrivacy;
+        textRecognition.keyboardFocus = m_environment.keyboardFocus;
+        textRecognition.compositing = m_environment.compositing;
         m_deskTools = std::make_unique<DeskToolsHost>(
-            std::move(recorder), m_environment.appearance, m_environment.pasteboard);
+            std::move(recorder), m_environment.appearance, m_environment.pasteboard, std::move(textRecognition));
     }
     // The views below the shell open the desk tools' windows through the store.
     m_store->deskTools = m_deskTools.get();
@@ -398,6 +409,10 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     m_editorNavigation = std::make_unique<SettingsNavigation>();
     m_settingsPages = std::make_unique<SettingsPageRegistry>();
     registerFeatureSettingsPages(*m_settingsPages, *m_environment.systemDock, m_store->notchPreferences());
+    // The Tools page opens the notch's tabs as the notch's own actions do.
+    DeskToolsSettings::registerPage(*m_settingsPages, *m_environment.overlayPrivacy, [this](NotchActivity activity) {
+        NotchActions::open(activity, m_store->notchPreferences(), *m_environment.notifications);
+    });
     // 9. The customizer edits the active profile's widgets unless told otherwise.
     m_contentEditorPage = SettingsPage::widgets;
 }
@@ -551,11 +566,7 @@ void AppDelegate::applicationWillTerminate()
     }
     // 3. Text recognition forgets a pending capture.
     step(QStringLiteral("shutdown text recognition"));
-    OCRWindowController& ocr = m_deskTools->textRecognition();
-    ocr.shortcutClipboardChange = std::nullopt;
-    ocr.restoreAfterCapture = false;
-    if (ocr.model().isCapturing())
-        ocr.model().cancel();
+    m_deskTools->textRecognition().cancelCapture();
     // 4. The system Dock mirror.
     step(QStringLiteral("shutdown system dock mirror"));
     m_nativeDockMirror->stop();

@@ -46,6 +46,7 @@ class RecordingSavePanel;
 class MediaFileEncoder;
 class ScreenFrameStreams;
 class SoundInput;
+class OCRService;
 class TextRecognizer;
 class AgentReplyConnector;
 class AgentBotAvatarCache;
@@ -220,6 +221,10 @@ struct AppDelegateEnvironment {
     // What reads the text on screen in a recording's frames (the
     // application root's); absent: none is read.
     TextRecognizer* textRecognizer = nullptr;
+    // The one recognition service text recognition reads files and screen
+    // captures with (the application root's, over that recogniser);
+    // absent: the text-recognition window reads nothing.
+    OCRService* ocrService = nullptr;
     // A fresh reader of the pointer for each take; absent: takes record no
     // pointer motion.
     std::function<std::unique_ptr<PointerSampler>()> makePointerSampler;

@@ -84,6 +84,7 @@
 #include "support/FeedbackDiagnostics.h"
 #include "support/UpdateService.h"
 #include "widgets/personal/QuickNoteStore.h"
+#include "tools/ocr/OCRService.h"
 #include "widgets/OverlayPrivacyController.h"
 
 #include <QGuiApplication>
@@ -284,6 +285,8 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_mediaEncoder(std::move(backends.mediaEncoder))
     , m_camera(std::move(backends.camera))
     , m_captureDevices(std::move(backends.captureDevices))
+    , m_imageCodecList(std::move(backends.imageCodecs))
+    , m_pdfPages(backends.pdfPages ? std::move(backends.pdfPages) : std::make_unique<MemoryPdfPageRenderer>())
     , m_textRecognizer(std::move(backends.textRecognizer))
     , m_makePointerSampler(std::move(backends.makePointerSampler))
     , m_speechRecognizer(backends.speechRecognizer
@@ -293,8 +296,6 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_mediaReader(std::move(backends.mediaReader))
     , m_audioTimeStretch(std::move(backends.audioTimeStretch))
     , m_audioOutput(std::move(backends.audioOutput))
-    , m_imageCodecList(std::move(backends.imageCodecs))
-    , m_pdfPages(backends.pdfPages ? std::move(backends.pdfPages) : std::make_unique<MemoryPdfPageRenderer>())
     , m_environment(std::move(backends.delegate))
 {
     QList<const ImageCodec*> codecs;
@@ -339,6 +340,11 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_environment.camera = m_camera.get();
     m_environment.captureDevices = m_captureDevices.get();
     m_environment.textRecognizer = m_textRecognizer.get();
+    // Text recognition's one service: every file and screen read goes
+    // through its worker, one after another.
+    if (m_textRecognizer)
+        m_ocrService = std::make_unique<OCRService>(*m_textRecognizer, *m_imageCodecs);
+    m_environment.ocrService = m_ocrService.get();
     m_environment.makePointerSampler = m_makePointerSampler;
     m_environment.recordingSavePanel = m_recordingSavePanel.get();
     if (m_mediaReader) {

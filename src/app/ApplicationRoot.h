@@ -35,6 +35,7 @@ class MediaFileEncoder;
 class ScreenFrameStreams;
 class SoundInput;
 class SpeechRecognizer;
+class OCRService;
 class TextRecognizer;
 class FileConversionService;
 class ImageCodec;
@@ -250,17 +251,20 @@ private:
     std::unique_ptr<MediaFileEncoder> m_mediaEncoder;
     std::unique_ptr<CameraCapture> m_camera;
     std::unique_ptr<CaptureDevices> m_captureDevices;
+    // The image front and the PDF pages outlive the services that decode
+    // through them (the conversion service, text recognition's).
+    std::vector<std::unique_ptr<ImageCodec>> m_imageCodecList;
+    std::unique_ptr<PdfPageRenderer> m_pdfPages;
+    std::unique_ptr<ImageCodecs> m_imageCodecs;
+    std::unique_ptr<FileConversionService> m_conversion;
     std::unique_ptr<TextRecognizer> m_textRecognizer;
+    std::unique_ptr<OCRService> m_ocrService;
     std::function<std::unique_ptr<PointerSampler>()> m_makePointerSampler;
     std::unique_ptr<SpeechRecognizer> m_speechRecognizer;
     std::unique_ptr<RecordingSavePanel> m_recordingSavePanel;
     std::unique_ptr<MediaAssetReader> m_mediaReader;
     std::unique_ptr<MediaAudioTimeStretch> m_audioTimeStretch;
     std::unique_ptr<AudioOutput> m_audioOutput;
-    std::vector<std::unique_ptr<ImageCodec>> m_imageCodecList;
-    std::unique_ptr<PdfPageRenderer> m_pdfPages;
-    std::unique_ptr<ImageCodecs> m_imageCodecs;
-    std::unique_ptr<FileConversionService> m_conversion;
     // The editor's captions over the reader and the speech recogniser, and
     // its text scan over the reader and the text recogniser (none without
     // one, or without a reader).

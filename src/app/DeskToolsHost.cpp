@@ -4,25 +4,134 @@
 #include "recorder/RecorderWindowController.h"
 #include "tools/views/FileShelfWindowController.h"
 #include "tools/views/LocalUtilityWindowController.h"
-#include "tools/OCRWindowController.h"
 #include "tools/PDFWorkbenchWindowController.h"
 #include "tools/PresentationPDFWindowController.h"
 #include "tools/TeleprompterWindowController.h"
 
+#include "platform/AppNotifications.h"
+#include "platform/PermissionSettingsHandoff.h"
+#include "platform/ScreenCapturePermission.h"
+#include "platform/SystemAppearance.h"
+#include "platform/memory/MemoryPasteboard.h"
+#include "tools/ocr/OCRModel.h"
+#include "tools/ocr/OCRScreenCapture.h"
+#include "platform/WindowCompositing.h"
+#include "tools/ocr/views/OCRFileDialogPanels.h"
+#include "tools/ocr/views/OCRRegionSelector.h"
+#include "tools/ocr/views/OCRView.h"
+#include "tools/ocr/views/OCRWindowController.h"
+#include "widgets/OverlayPrivacyController.h"
+
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace pierlane {
 
-DeskToolsHost::DeskToolsHost(
-    RecorderWindowController::Services recorder, SystemAppearance* appearance, Pasteboard* pasteboard)
+DeskToolsHost::DeskToolsHost(RecorderWindowController::Services recorder, SystemAppearance* appearance,
+    Pasteboard* pasteboard, TextRecognitionServices textRecognition)
     : m_recorder(std::make_unique<RecorderWindowController>(std::move(recorder)))
-    , m_textRecognition(std::make_unique<OCRWindowController>())
     , m_localUtilities(std::make_unique<LocalUtilityWindowController>(appearance, pasteboard))
     , m_pdfWorkbench(std::make_unique<PDFWorkbenchWindowController>())
     , m_teleprompter(std::make_unique<TeleprompterWindowController>())
     , m_presentationPDF(std::make_unique<PresentationPDFWindowController>())
     , m_fileShelf(std::make_unique<FileShelfWindowController>())
 {
+    if (!textRecognition.appearance)
+        textRecognition.appearance = appearance;
+    buildTextRecognition(std::move(textRecognition), pasteboard);
+}
+
+void DeskToolsHost::buildTextRecognition(TextRecognitionServices services, Pasteboard* pasteboard)
+{
+    if (!services.notifications) {
+        m_ownNotifications = std::make_unique<AppNotifications>();
+        services.notifications = m_ownNotifications.get();
+    }
+    if (!services.handoff) {
+        m_ownHandoff = std::make_unique<PermissionSettingsHandoff>();
+        services.handoff = m_ownHandoff.get();
+    }
+    if (!pasteboard) {
+        m_ownPasteboard = std::make_unique<MemoryPasteboard>();
+        pasteboard = m_ownPasteboard.get();
+    }
+    if (!services.appearance) {
+        m_ownAppearance = std::make_unique<MemorySystemAppearance>();
+        services.appearance = m_ownAppearance.get();
+    }
+    if (services.screen) {
+        m_ocrPermission =
+            std::make_unique<ScreenCapturePermission>(*services.handoff, *services.notifications, services.screen);
+        m_ocrCaptureSource = std::make_unique<ScreenOCRCaptureSource>(*services.screen);
+    } else {
+        // No display: nothing can be captured, and the window says so.
+        m_ocrPermission = std::make_unique<ScreenCapturePermission>(
+            *services.handoff, *services.notifications, [](std::function<void(bool)> answer) { answer(false); },
+            [](std::function<void(std::optional<ScreenCaptureError>)> done) {
+                done(ScreenCaptureError{ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode});
+            });
+    }
+
+    OCRModel::Operations operations;
+    if (services.service) {
+        operations.recognizer = OCRModel::serviceRecognizer(*services.service);
+        if (m_ocrCaptureSource) {
+            m_ocrScreenCapture = std::make_unique<OCRScreenCapture>(*m_ocrCaptureSource, *services.service);
+            operations.displayRecognizer = OCRModel::screenRecognizer(*m_ocrScreenCapture);
+            if (services.keyboardFocus) {
+                m_ocrKeyboardFocus = services.keyboardFocus;
+                WindowCompositing* compositing = services.compositing;
+                m_ocrSelector = std::make_unique<OCRRegionSelector>(*m_ocrCaptureSource, *m_ocrKeyboardFocus,
+                    [compositing] { return compositing && compositing->compositorRunning(); });
+                OCRRegionSelector* selector = m_ocrSelector.get();
+                operations.regionRecognizer = OCRModel::regionRecognizer(*m_ocrScreenCapture,
+                    [selector](OCRModel::Cancellation cancellation,
+                        std::function<void(OCROutcome<OCRScreenSelection>)> chosen) {
+                        selector->select(std::move(cancellation), std::move(chosen));
+                    });
+            }
+        }
+    }
+    operations.screenAccess = OCRModel::permissionAccess(*m_ocrPermission);
+    operations.writeText = OCRModel::newFileWriter();
+    OverlayPrivacyController* privacy = services.privacy;
+    if (privacy)
+        operations.presentationMode = [privacy] { return privacy->presentationMode(); };
+    m_ocrPanels = std::make_unique<OCRFileDialogPanels>();
+    m_ocrModel = std::make_unique<OCRModel>(*m_ocrPermission, *pasteboard, *m_ocrPanels, std::move(operations));
+
+    OCRWindowController::Environment environment;
+    environment.pasteboard = pasteboard;
+    environment.notifications = services.notifications;
+    environment.session = services.session;
+    if (privacy) {
+        environment.presentationMode = [privacy] { return privacy->presentationMode(); };
+        environment.registerWindow = [privacy](QWidget* window) { privacy->registerWindow(window); };
+    }
+    if (OCRCaptureSource* source = m_ocrCaptureSource.get()) {
+        environment.displayUnderPointer = [source]() -> std::optional<OCRDisplayTarget> {
+            const QList<OCRDisplayTarget> displays = source->currentDisplays();
+            std::optional<quint32> mainID;
+            if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+                for (const OCRDisplayTarget& display : displays) {
+                    if (display.name == primary->name())
+                        mainID = display.id;
+                }
+            }
+            return OCRDisplayTarget::select(displays, QCursor::pos(), mainID);
+        };
+    }
+    SystemAppearance* appearance = services.appearance;
+    ScreenCapturePermission* permission = m_ocrPermission.get();
+    environment.makeContent = [appearance, permission](OCRModel& model, std::function<void()> capture) {
+        return new OCRView(model, *permission, std::move(capture), *appearance, true);
+    };
+    m_textRecognition = std::make_unique<OCRWindowController>(*m_ocrModel, std::move(environment));
+    if (privacy)
+        QObject::connect(privacy, &OverlayPrivacyController::presentationModeChanged, m_textRecognition.get(),
+                         &OCRWindowController::presentationModeChanged);
 }
 
 // The controllers go in the reverse order of their making: the File shelf's
@@ -57,19 +166,16 @@ void DeskToolsHost::sayNotAvailable(const QString& tool)
 void DeskToolsHost::showTextRecognition()
 {
     m_textRecognition->show();
-    sayNotAvailable(QStringLiteral("Text recognition"));
 }
 
 void DeskToolsHost::captureFullScreenText()
 {
     m_textRecognition->captureFullScreen();
-    sayNotAvailable(QStringLiteral("Text recognition"));
 }
 
 void DeskToolsHost::captureSelectedAreaText()
 {
     m_textRecognition->captureSelectedArea();
-    sayNotAvailable(QStringLiteral("Text recognition"));
 }
 
 void DeskToolsHost::showLocalUtilities()

@@ -18,15 +18,49 @@ class QMessageBox;
 
 namespace pierlane {
 
+class AppNotifications;
 class ClipboardManagerWindowController;
 class FileShelfWindowController;
 class LocalUtilityWindowController;
+class OCRCaptureSource;
+class OCRFilePanels;
+class OCRModel;
+class OCRRegionSelector;
+class OCRScreenCapture;
+class OCRService;
 class OCRWindowController;
+class OverlayPrivacyController;
 class Pasteboard;
+class PermissionSettingsHandoff;
+class ScreenCapture;
+class ScreenCapturePermission;
+class SessionState;
+class WindowCompositing;
+class WindowKeyboardFocus;
 class PDFWorkbenchWindowController;
 class PresentationPDFWindowController;
 class SystemAppearance;
 class TeleprompterWindowController;
+
+// What text recognition works with, all outliving the host. Each absent
+// one leaves its part out: no service reads no image, no screen captures
+// nothing, no session cancels no capture on a lock, no registry keeps no
+// window out of captures; without notifications or a settings hand-off the
+// host keeps its own.
+struct TextRecognitionServices {
+    OCRService* service = nullptr;
+    std::shared_ptr<ScreenCapture> screen;
+    AppNotifications* notifications = nullptr;
+    PermissionSettingsHandoff* handoff = nullptr;
+    SessionState* session = nullptr;
+    OverlayPrivacyController* privacy = nullptr;
+    SystemAppearance* appearance = nullptr;
+    // What the area selector hands the keyboard back through and whether a
+    // compositor draws (its panels then dim the live screen); without the
+    // first no area can be dragged.
+    std::shared_ptr<WindowKeyboardFocus> keyboardFocus;
+    WindowCompositing* compositing = nullptr;
+};
 
 class DeskToolsHost final : public DeskTools {
 public:
@@ -35,7 +69,7 @@ public:
     // CLIPBOARD); both outlive the host, and without them each tool keeps an
     // in-memory one.
     explicit DeskToolsHost(RecorderWindowController::Services recorder, SystemAppearance* appearance = nullptr,
-        Pasteboard* pasteboard = nullptr);
+        Pasteboard* pasteboard = nullptr, TextRecognitionServices textRecognition = {});
     ~DeskToolsHost() override;
 
     DeskToolsHost(const DeskToolsHost&) = delete;
@@ -71,7 +105,21 @@ private:
     // The tools whose windows are not built yet say so in a note.
     void sayNotAvailable(const QString& tool);
 
+    void buildTextRecognition(TextRecognitionServices services, Pasteboard* pasteboard);
+
     std::unique_ptr<RecorderWindowController> m_recorder;
+    // Text recognition, in the order it is built.
+    std::unique_ptr<AppNotifications> m_ownNotifications;
+    std::unique_ptr<PermissionSettingsHandoff> m_ownHandoff;
+    std::unique_ptr<Pasteboard> m_ownPasteboard;
+    std::unique_ptr<SystemAppearance> m_ownAppearance;
+    std::unique_ptr<ScreenCapturePermission> m_ocrPermission;
+    std::unique_ptr<OCRCaptureSource> m_ocrCaptureSource;
+    std::unique_ptr<OCRScreenCapture> m_ocrScreenCapture;
+    std::shared_ptr<WindowKeyboardFocus> m_ocrKeyboardFocus;
+    std::unique_ptr<OCRRegionSelector> m_ocrSelector;
+    std::unique_ptr<OCRFilePanels> m_ocrPanels;
+    std::unique_ptr<OCRModel> m_ocrModel;
     std::unique_ptr<OCRWindowController> m_textRecognition;
     std::unique_ptr<LocalUtilityWindowController> m_localUtilities;
     std::unique_ptr<PDFWorkbenchWindowController> m_pdfWorkbench;

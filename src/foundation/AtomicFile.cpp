@@ -140,9 +140,11 @@ FileStatus moveWithoutReplacing(const QString& from, const QString& to, const ch
 
 } // namespace
 
-namespace AtomicFile {
+namespace {
 
-FileStatus write(const QString& path, const QByteArray& bytes)
+// write() and writeNew(): the same private temporary file, given its final
+// name by a rename that replaces or by one that never does.
+FileStatus writeThroughTemporary(const QString& path, const QByteArray& bytes, bool replace)
 {
     const QFileInfo target(path);
     const QString folder = target.absolutePath();
@@ -183,12 +185,37 @@ FileStatus write(const QString& path, const QByteArray& bytes)
         return abandon(QStringLiteral("write"), error);
     if (::fsync(fd) != 0)
         return abandon(QStringLiteral("flush"), errno);
-    if (::rename(tempPath.constData(), native(path).constData()) != 0)
-        return abandon(QStringLiteral("replace"), errno);
+    if (replace) {
+        if (::rename(tempPath.constData(), native(path).constData()) != 0)
+            return abandon(QStringLiteral("replace"), errno);
+    } else {
+        error = renameNoReplace(QFile::decodeName(tempPath), path);
+        if (error == EEXIST) {
+            ::unlink(tempPath.constData());
+            ::close(fd);
+            return FileStatus::failure(QStringLiteral("%1 already exists").arg(path), true);
+        }
+        if (error != 0)
+            return abandon(QStringLiteral("create"), error);
+    }
     // The content reached the disk with fsync above; closing only lets go of
     // the descriptor and its lock, and the file already has its final name.
     ::close(fd);
     return finishWithFolderSync(path);
+}
+
+} // namespace
+
+namespace AtomicFile {
+
+FileStatus write(const QString& path, const QByteArray& bytes)
+{
+    return writeThroughTemporary(path, bytes, true);
+}
+
+FileStatus writeNew(const QString& path, const QByteArray& bytes)
+{
+    return writeThroughTemporary(path, bytes, false);
 }
 
 bool isTemporaryName(const QString& fileName)

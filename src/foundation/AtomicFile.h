@@ -32,6 +32,9 @@ namespace AtomicFile {
 // digits) and stays under an exclusive lock (flock) of its writer until it
 // has its final name.
 FileStatus write(const QString& path, const QByteArray& bytes);
+// The same for a file that must not exist yet: an existing `path` (a link
+// included) fails with alreadyExists set and is left as it is.
+FileStatus writeNew(const QString& path, const QByteArray& bytes);
 
 // Whether `fileName` (a name without folder) has the form of write()'s
 // temporary files: ".<name>.pierlane-" followed by six letters or digits.

@@ -4,7 +4,7 @@
 // name and its C functions with their types. The application's proxies
 // (ModuleAudioDevices, ModuleCaptureSources, ModuleKeychain,
 // ModuleCalendarStore, ModuleTextRecognizer, ModulePdfPageRenderer,
-// ModuleImageCodec) resolve them; the modules' entry
+// ModuleImageCodec, ModulePdfDocumentEngine) resolve them; the modules' entry
 // files in platform/linux define them.
 //
 // Objects cross the boundary only as the plain interfaces. Where a backend
@@ -26,6 +26,7 @@ class CalendarStore;
 struct CaptureDevice;
 class ImageCodec;
 class Keychain;
+class PdfDocumentEngine;
 class PdfPageRenderer;
 class SpeechRecognizer;
 class TextRecognizer;
@@ -103,5 +104,13 @@ inline constexpr const char* gifWriterFileName = "pierlane_gif_writer.so";
 inline constexpr const char* codecSymbol = "pierlane_create_image_codec";
 using CodecFactory = ImageCodec* (*)();
 } // namespace ImageCodecModules
+
+// The PDF structure engine (qpdf).
+namespace PdfDocumentEngineModule {
+inline constexpr const char* fileName = "pierlane_pdf_structure.so";
+// A new engine, owned by the caller; any thread.
+inline constexpr const char* engineSymbol = "pierlane_create_pdf_document_engine";
+using EngineFactory = PdfDocumentEngine* (*)();
+} // namespace PdfDocumentEngineModule
 
 } // namespace pierlane

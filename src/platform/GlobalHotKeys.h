@@ -29,6 +29,10 @@ QString message(GlobalHotKeyError error);
 struct GlobalHotKeyRegistration {
     std::optional<quint32> id;              // set on success
     std::optional<GlobalHotKeyError> error; // set on failure
+    // The window system's own code for a failure, for the sentences that
+    // report one: the X protocol error of a refused grab (BadAccess is 10),
+    // xcb's error of a connection that cannot be used; 0 where it gave none.
+    int status = 0;
 
     bool ok() const { return id.has_value(); }
     bool operator==(const GlobalHotKeyRegistration&) const = default;

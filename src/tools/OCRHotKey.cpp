@@ -38,7 +38,6 @@ OCRHotKey::OCRHotKey(OCRShortcut shortcut, std::function<void()> action, GlobalH
 OCRHotKey::~OCRHotKey()
 {
     unregisterHotKey();
-    removeHandler();
 }
 
 QKeyCombination OCRHotKey::keyCombination(OCRShortcut shortcut)
@@ -57,10 +56,18 @@ bool OCRHotKey::registerHotKey()
 {
     if (m_hotKey)
         return true;
-    GlobalHotKeyRegistration registration{std::nullopt, GlobalHotKeyError::noDisplay}; // the backend is gone
+    m_registrationError.reset();
+    // The key as the user presses it here, in the words of the menu's own
+    // shortcut text.
+    const QString key = QKeySequence(keyCombination(m_shortcut)).toString(QKeySequence::NativeText);
+
+    // Without the backend, or a display to hear the presses from, there is
+    // nowhere to install the handler.
+    GlobalHotKeyRegistration registration{std::nullopt, GlobalHotKeyError::noDisplay};
     if (m_hotKeys) {
         if (!m_handler) {
             m_handler = QObject::connect(m_hotKeys.data(), &GlobalHotKeys::activated, m_hotKeys.data(), [this](quint32 id) {
+                // Another key's press is left to its own handler.
                 if (m_hotKey == id && m_action)
                     m_action();
             });
@@ -69,30 +76,36 @@ bool OCRHotKey::registerHotKey()
     }
     if (registration.ok()) {
         m_hotKey = registration.id;
-        m_registrationError.reset();
         return true;
     }
 
-    const QString key = QKeySequence(keyCombination(m_shortcut)).toString(QKeySequence::NativeText);
-    QString reason;
-    switch (registration.error.value_or(GlobalHotKeyError::keyInUse)) {
-    case GlobalHotKeyError::keyInUse: reason = QStringLiteral("%1 is in use by another app.").arg(key); break;
-    case GlobalHotKeyError::noDisplay:
-        reason = QStringLiteral("%1 cannot work as a global shortcut without an X11 display.").arg(key);
+    switch (registration.error.value_or(GlobalHotKeyError::unknownKey)) {
+    case GlobalHotKeyError::keyInUse:
+        m_registrationError = QStringLiteral("%1 is already used by another app. Use %2 in the menu.")
+                                  .arg(key, menuItemTitle(m_shortcut));
         break;
-    case GlobalHotKeyError::unknownKey: reason = QStringLiteral("%1 is not on this keyboard.").arg(key); break;
+    case GlobalHotKeyError::noDisplay:
+        m_registrationError =
+            QStringLiteral("The %1 shortcut could not be installed (%2).").arg(key, QString::number(registration.status));
+        break;
+    case GlobalHotKeyError::unknownKey:
+        m_registrationError =
+            QStringLiteral("The %1 shortcut could not be registered (%2).").arg(key, QString::number(registration.status));
+        break;
     }
-    m_registrationError = QStringLiteral("%1 Use “%2” in the PierLane menu instead.").arg(reason, menuItemTitle(m_shortcut));
+    // Neither half is left behind.
+    unregisterHotKey();
     return false;
 }
 
 void OCRHotKey::unregisterHotKey()
 {
-    if (!m_hotKey)
-        return;
-    if (m_hotKeys)
-        m_hotKeys->unregisterHotKey(*m_hotKey);
-    m_hotKey.reset();
+    if (m_hotKey) {
+        if (m_hotKeys)
+            m_hotKeys->unregisterHotKey(*m_hotKey);
+        m_hotKey.reset();
+    }
+    removeHandler();
 }
 
 void OCRHotKey::removeHandler()

@@ -1,9 +1,11 @@
 #pragma once
 
 // One global text-recognition hot key: Ctrl+Shift+1 recognises the screen,
-// Ctrl+Shift+2 a dragged area. Registering claims the combination system-wide
-// through the platform's global hot keys; when that is refused, the reason is
-// kept as a sentence for the menu item that does the same thing.
+// Ctrl+Shift+2 a dragged area. Registering installs the press handler and
+// claims the combination system-wide through the platform's global hot keys;
+// either both hold afterwards or neither does, and then the reason is kept
+// as a sentence for the menu item that does the same thing. A failed
+// registration is not retried by itself. Main thread only.
 
 #include "foundation/RawValue.h"
 #include "platform/GlobalHotKeys.h"
@@ -43,11 +45,16 @@ public:
     const std::function<void()>& action() const { return m_action; }
 
     // Installs the press handler (once) and registers the combination; true
-    // on success (and when it is registered already). On failure answers
-    // false and keeps the reason in registrationError().
+    // on success (and when it is registered already, without asking again).
+    // On failure answers false, leaves neither the handler nor the
+    // combination behind and keeps the reason in registrationError().
     bool registerHotKey();
-    // A sentence naming the shortcut and the menu item to use instead; set by
-    // a failed registration, cleared by a successful one.
+    // Why the last registration failed, a sentence for the menu item's
+    // tooltip: "Ctrl+Shift+1 is already used by another app. Use Copy text
+    // from screen in the menu." when another client holds the combination,
+    // otherwise that the shortcut could not be installed (no display to
+    // listen on) or registered, with the window system's code. None after a
+    // success and before any attempt.
     const std::optional<QString>& registrationError() const { return m_registrationError; }
 
     // The registration of the combination, while one is held.
@@ -55,9 +62,12 @@ public:
     // Whether the press handler is installed.
     bool hasHandler() const { return bool(m_handler); }
 
-    // Gives the combination back and clears hotKey(); nothing when none is held.
+    // Gives the combination back and clears hotKey(), then removes the press
+    // handler; each step does nothing when there is nothing to undo. The
+    // quit sequence and the destructor call it; registerHotKey() may claim
+    // the combination again afterwards.
     void unregisterHotKey();
-    // Removes the press handler; nothing when none is installed.
+    // Removes the press handler alone; nothing when none is installed.
     void removeHandler();
 
 private:

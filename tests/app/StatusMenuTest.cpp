@@ -4,7 +4,8 @@
 #include "app/DeskToolsHost.h"
 #include "app/StatusButton.h"
 #include "app/ShellDelegateFixture.h"
-#include "tools/OCRWindowController.h"
+#include "tools/ocr/OCRModel.h"
+#include "tools/ocr/views/OCRWindowController.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"
 #include "platform/memory/MemoryLoginItem.h"
 #include "platform/memory/MemoryUserDefaults.h"
@@ -463,7 +464,7 @@ TEST(StatusMenuToggles, StayAwakeMarkFollowsTheStateReadAfterwards)
 
 class StatusMenuShellTest : public pierlane::testsupport::ShellDelegateFixture {};
 
-TEST_F(StatusMenuShellTest, EachTextCaptureRequestReachesItsOwnCapture)
+TEST_F(StatusMenuShellTest, EachAreaCaptureRequestStartsTheAreaCaptureWithoutTheWindow)
 {
     AppDelegate& delegate = launch();
     ASSERT_NE(delegate.status(), nullptr);
@@ -471,24 +472,31 @@ TEST_F(StatusMenuShellTest, EachTextCaptureRequestReachesItsOwnCapture)
     struct Case {
         const char* name;
         std::function<void()> request;
-        int screens;
-        int areas;
     };
+    // The display capture needs a display under the pointer, which this
+    // shell without a screen backend has not: its request does nothing.
     const std::vector<Case> cases{
-        {"Ctrl+Shift+1", [this] { EXPECT_TRUE(m_hotKeys->press(ctrlShift1)); }, 1, 0},
-        {"Ctrl+Shift+2", [this] { EXPECT_TRUE(m_hotKeys->press(ctrlShift2)); }, 0, 1},
-        {"Copy text from screen", [&] { delegate.status()->screenTextItem()->trigger(); }, 1, 0},
-        {"Copy text from area…", [&] { delegate.status()->areaTextItem()->trigger(); }, 0, 1},
+        {"Ctrl+Shift+2", [this] { EXPECT_TRUE(m_hotKeys->press(ctrlShift2)); }},
+        {"Copy text from area\u2026", [&] { delegate.status()->areaTextItem()->trigger(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int screens = ocr.fullScreenCaptureCount();
-        const int areas = ocr.selectedAreaCaptureCount();
-        const int shows = ocr.showCount();
         c.request();
-        EXPECT_EQ(ocr.fullScreenCaptureCount() - screens, c.screens);
-        EXPECT_EQ(ocr.selectedAreaCaptureCount() - areas, c.areas);
-        EXPECT_EQ(ocr.showCount(), shows) << "a capture request does not open the window";
+        EXPECT_TRUE(ocr.model().isCapturing());
+        EXPECT_EQ(ocr.model().message(), QStringLiteral("Select an area to copy its text. Escape cancels."));
+        EXPECT_EQ(ocr.model().sourceName(), QStringLiteral("Screen region"));
+        EXPECT_EQ(ocr.window(), nullptr) << "a capture request does not open the window";
+        ocr.cancelCapture();
+        EXPECT_FALSE(ocr.model().isCapturing());
+    }
+    for (const Case& c : std::vector<Case>{
+             {"Ctrl+Shift+1", [this] { EXPECT_TRUE(m_hotKeys->press(ctrlShift1)); }},
+             {"Copy text from screen", [&] { delegate.status()->screenTextItem()->trigger(); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        c.request();
+        EXPECT_FALSE(ocr.model().isBusy());
+        EXPECT_EQ(ocr.window(), nullptr);
     }
 }
 
@@ -510,8 +518,6 @@ TEST_F(StatusMenuShellTest, AToolWhoseWindowIsNotBuiltSaysSoInOneNote)
     };
     const std::vector<Case> cases{
         {"PDF workbench", [&] { delegate.deskTools().showPDFWorkbench(); }, "The PDF workbench is not available yet."},
-        {"text recognition", [&] { delegate.deskTools().showTextRecognition(); },
-         "Text recognition is not available yet."},
         {"script reader", [&] { delegate.deskTools().showTeleprompter(false); },
          "The script reader is not available yet."},
     };
@@ -523,11 +529,14 @@ TEST_F(StatusMenuShellTest, AToolWhoseWindowIsNotBuiltSaysSoInOneNote)
         EXPECT_EQ(shown.front()->text(), QString::fromUtf8(c.text));
         EXPECT_FALSE(shown.front()->isModal());
     }
-    // The recorder and Local utilities are built: they open their windows,
-    // no note.
+    // The recorder, Local utilities and text recognition are built: they
+    // open their windows, no note.
     notes().front()->hide();
     delegate.deskTools().showLocalUtilities();
+    delegate.deskTools().showTextRecognition();
     EXPECT_TRUE(notes().isEmpty());
+    ASSERT_NE(delegate.deskTools().textRecognition().window(), nullptr);
+    EXPECT_EQ(delegate.deskTools().textRecognition().window()->windowTitle(), QStringLiteral("Extract Text"));
 }
 
 } // namespace

@@ -159,6 +159,45 @@ TEST(AtomicFile, PublishNoReplaceNeverReplaces)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("fresh"))));
 }
 
+TEST(AtomicFile, WriteNewMakesANewFileAndNeverReplacesWhatIsThere)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fresh = dir.filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(AtomicFile::writeNew(fresh, "first").ok());
+    EXPECT_EQ(readAll(fresh), QByteArray("first"));
+
+    const QString linkTarget = dir.filePath(QStringLiteral("target.txt"));
+    writePlain(linkTarget, "behind the link");
+    const QString link = dir.filePath(QStringLiteral("link.txt"));
+    ASSERT_TRUE(QFile::link(linkTarget, link));
+    const QString dangling = dir.filePath(QStringLiteral("dangling.txt"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere")), dangling));
+
+    struct Case {
+        const char* name;
+        QString path;
+    };
+    const Case cases[] = {
+        {"an existing file", fresh},
+        {"a link to a file", link},
+        {"a dangling link", dangling},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileStatus refused = AtomicFile::writeNew(c.path, "second");
+        EXPECT_FALSE(refused.ok());
+        EXPECT_TRUE(refused.alreadyExists);
+    }
+    EXPECT_EQ(readAll(fresh), QByteArray("first"));
+    EXPECT_EQ(readAll(linkTarget), QByteArray("behind the link"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    // No temporary file is left behind by the refusals.
+    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("dangling.txt"), QStringLiteral("link.txt"),
+                                                QStringLiteral("notes.txt"), QStringLiteral("target.txt")}));
+}
+
 TEST(AtomicFile, MoveAsideMovesFilesAndFoldersWithoutReplacing)
 {
     QTemporaryDir dir;

@@ -1,9 +1,10 @@
 // The text-recognition hot keys over the in-memory global hot keys.
 #include "platform/memory/MemoryGlobalHotKeys.h"
 #include "tools/OCRHotKey.h"
-#include "tools/OCRWindowController.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace pierlane;
 
@@ -41,36 +42,71 @@ TEST(OCRHotKey, EachShortcutClaimsItsCombinationAndRunsItsActionOnEveryPress)
     EXPECT_EQ(keys.attempts().size(), 2);
 }
 
-TEST(OCRHotKey, ARefusedRegistrationExplainsItselfAndPointsToTheMenuItem)
+TEST(OCRHotKey, ARefusedRegistrationExplainsItselfAndLeavesNothingBehind)
 {
     struct Case {
         OCRShortcut shortcut;
         GlobalHotKeyError error;
+        int status;
         QString expected;
     };
     const std::vector<Case> cases{
-        {OCRShortcut::fullScreen, GlobalHotKeyError::keyInUse,
-         QStringLiteral("Ctrl+Shift+1 is in use by another app. Use “Copy text from screen” in the PierLane menu instead.")},
-        {OCRShortcut::region, GlobalHotKeyError::keyInUse,
-         QStringLiteral("Ctrl+Shift+2 is in use by another app. Use “Copy text from area…” in the PierLane menu instead.")},
-        {OCRShortcut::fullScreen, GlobalHotKeyError::noDisplay,
-         QStringLiteral("Ctrl+Shift+1 cannot work as a global shortcut without an X11 display. Use “Copy text from "
-                        "screen” in the PierLane menu instead.")},
-        {OCRShortcut::region, GlobalHotKeyError::unknownKey,
-         QStringLiteral("Ctrl+Shift+2 is not on this keyboard. Use “Copy text from area…” in the PierLane menu instead.")},
+        {OCRShortcut::fullScreen, GlobalHotKeyError::keyInUse, 10,
+         QStringLiteral("Ctrl+Shift+1 is already used by another app. Use Copy text from screen in the menu.")},
+        {OCRShortcut::region, GlobalHotKeyError::keyInUse, 10,
+         QStringLiteral("Ctrl+Shift+2 is already used by another app. Use Copy text from area… in the menu.")},
+        {OCRShortcut::fullScreen, GlobalHotKeyError::noDisplay, 0,
+         QStringLiteral("The Ctrl+Shift+1 shortcut could not be installed (0).")},
+        {OCRShortcut::region, GlobalHotKeyError::noDisplay, 1,
+         QStringLiteral("The Ctrl+Shift+2 shortcut could not be installed (1).")},
+        {OCRShortcut::region, GlobalHotKeyError::unknownKey, 0,
+         QStringLiteral("The Ctrl+Shift+2 shortcut could not be registered (0).")},
+        {OCRShortcut::fullScreen, GlobalHotKeyError::unknownKey, 2,
+         QStringLiteral("The Ctrl+Shift+1 shortcut could not be registered (2).")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
         MemoryGlobalHotKeys keys;
-        keys.refuse(OCRHotKey::keyCombination(c.shortcut), c.error);
+        keys.refuse(OCRHotKey::keyCombination(c.shortcut), c.error, c.status);
         int runs = 0;
         OCRHotKey hotKey(c.shortcut, [&] { ++runs; }, keys);
         EXPECT_FALSE(hotKey.registerHotKey());
         EXPECT_EQ(hotKey.registrationError(), c.expected);
+        // Neither the combination nor the handler is left.
         EXPECT_FALSE(hotKey.hotKey().has_value());
+        EXPECT_FALSE(hotKey.hasHandler());
         EXPECT_FALSE(keys.press(OCRHotKey::keyCombination(c.shortcut)));
         EXPECT_EQ(runs, 0);
     }
+}
+
+TEST(OCRHotKey, TheOtherKeyIsUnaffectedByARefusal)
+{
+    MemoryGlobalHotKeys keys;
+    keys.refuse(ctrlShift1, GlobalHotKeyError::keyInUse);
+    int screenRuns = 0;
+    int areaRuns = 0;
+    OCRHotKey screen(OCRShortcut::fullScreen, [&] { ++screenRuns; }, keys);
+    OCRHotKey area(OCRShortcut::region, [&] { ++areaRuns; }, keys);
+    EXPECT_FALSE(screen.registerHotKey());
+    EXPECT_TRUE(area.registerHotKey());
+    EXPECT_EQ(area.registrationError(), std::nullopt);
+    keys.press(ctrlShift2);
+    EXPECT_EQ(areaRuns, 1);
+    EXPECT_EQ(screenRuns, 0);
+}
+
+TEST(OCRHotKey, WithoutItsBackendTheShortcutCannotBeInstalled)
+{
+    int runs = 0;
+    std::unique_ptr<OCRHotKey> screen;
+    {
+        MemoryGlobalHotKeys keys;
+        screen = std::make_unique<OCRHotKey>(OCRShortcut::fullScreen, [&] { ++runs; }, keys);
+    }
+    EXPECT_FALSE(screen->registerHotKey());
+    EXPECT_EQ(screen->registrationError(), QStringLiteral("The Ctrl+Shift+1 shortcut could not be installed (0)."));
+    EXPECT_FALSE(screen->hasHandler());
 }
 
 TEST(OCRHotKey, ALaterSuccessClearsTheError)
@@ -90,7 +126,7 @@ TEST(OCRHotKey, ALaterSuccessClearsTheError)
     EXPECT_EQ(runs, 1);
 }
 
-TEST(OCRHotKey, TheQuitStepsGiveTheKeyBackAndRemoveTheHandler)
+TEST(OCRHotKey, TheQuitStepGivesTheKeyBackAndRemovesTheHandler)
 {
     MemoryGlobalHotKeys keys;
     int runs = 0;
@@ -100,20 +136,20 @@ TEST(OCRHotKey, TheQuitStepsGiveTheKeyBackAndRemoveTheHandler)
 
     screen.unregisterHotKey();
     EXPECT_FALSE(screen.hotKey().has_value());
+    EXPECT_FALSE(screen.hasHandler());
     EXPECT_TRUE(keys.registeredKeys().isEmpty());
     EXPECT_EQ(keys.unregistrations(), QList<quint32>{id});
-    // The handler is still installed until removed; a stray activation of
-    // the old id runs nothing because the key is no longer ours.
-    EXPECT_TRUE(screen.hasHandler());
+    // A stray activation of the old id runs nothing.
     emit keys.activated(id);
     EXPECT_EQ(runs, 0);
 
-    screen.removeHandler();
-    EXPECT_FALSE(screen.hasHandler());
-    // Both steps are safe to repeat.
+    // Safe to repeat; the key can be claimed again afterwards.
     screen.unregisterHotKey();
     screen.removeHandler();
-    EXPECT_EQ(keys.unregistrations().size(), 1);
+    EXPECT_EQ(keys.unregistrations(), QList<quint32>{id});
+    ASSERT_TRUE(screen.registerHotKey());
+    keys.press(ctrlShift1);
+    EXPECT_EQ(runs, 1);
 }
 
 TEST(OCRHotKey, ARemovedHandlerRunsNothingEvenWhileTheKeyIsHeld)
@@ -145,29 +181,6 @@ TEST(OCRShortcut, RawValues)
     EXPECT_EQ(rawValue(OCRShortcut::fullScreen), QStringLiteral("fullScreen"));
     EXPECT_EQ(rawValue(OCRShortcut::region), QStringLiteral("region"));
     EXPECT_EQ(fromRawValue<OCRShortcut>(QStringLiteral("area")), std::nullopt);
-}
-
-TEST(OCRWindowController, RecordsEachRequestAndCancelsACapture)
-{
-    OCRWindowController controller;
-    controller.show();
-    controller.captureFullScreen();
-    controller.captureSelectedArea();
-    controller.captureSelectedArea();
-    EXPECT_EQ(controller.showCount(), 1);
-    EXPECT_EQ(controller.fullScreenCaptureCount(), 1);
-    EXPECT_EQ(controller.selectedAreaCaptureCount(), 2);
-
-    OCRModel& model = controller.model();
-    model.setCapturing(false);
-    QList<bool> published;
-    QObject receiver; // ends the connection with the test
-    QObject::connect(&model, &OCRModel::isCapturingChanged, &receiver, [&](bool capturing) { published.append(capturing); });
-    model.setCapturing(true);
-    model.setCapturing(true);
-    model.cancel();
-    EXPECT_FALSE(model.isCapturing());
-    EXPECT_EQ(published, (QList<bool>{true, false}));
 }
 
 } // namespace

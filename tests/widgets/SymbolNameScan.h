@@ -45,6 +45,7 @@ struct SymbolNameScan {
             "|^recording\\.[a-z]"                                   // the recorder's settings keys
             "|^clipboard\\."                                        // the clipboard screens' identifiers
             "|^recorder\\."                                         // the recorder's identifiers
+            "|^(ocr|pdf)\\."                                        // text recognition's and the PDF workbench's identifiers
             "|^editor\\.adjustments$"                               // the editor's inspector toggle
             "|^message\\.dispatch$"));                              // the agent host's command type
         return others.match(text).hasMatch();

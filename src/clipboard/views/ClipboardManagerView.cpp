@@ -387,8 +387,11 @@ void ClipboardManagerView::buildWorkspace(QVBoxLayout* root)
     });
     m_library->addWidget(m_scroll);
 
-    m_workspace = new DeskToolWorkspace(false, DeskToolWorkspace::Edge::trailing, 290, 430, true, m_library, nullptr,
-                                        this);
+    // The details panel slides unless the system asks for reduced motion.
+    m_workspace = m_environment.appearance
+        ? new DeskToolWorkspace(*m_environment.appearance, false, DeskToolWorkspace::Edge::trailing, 290, 430, true,
+                                m_library, nullptr, this)
+        : new DeskToolWorkspace(false, DeskToolWorkspace::Edge::trailing, 290, 430, true, m_library, nullptr, this);
     connect(m_workspace, &DeskToolWorkspace::panelPresentedWritten, this,
             &ClipboardManagerView::setDetailsPresented);
     root->addWidget(m_workspace, 1);

@@ -4,6 +4,7 @@
 #include "dock/model/DockStore.h"
 #include "foundation/Animation.h"
 #include "platform/SystemAppearance.h"
+#include "widgets/kit/DeskToolParts.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/WidgetStyle.h"
@@ -287,12 +288,8 @@ CompanionQuickActionsPopover::CompanionQuickActionsPopover(DockStore& store, Com
     m_scroll->setFocusPolicy(Qt::NoFocus);
     // A thin overlay-like bar in the palette's own ink, not the desktop
     // style's light trough.
-    m_scroll->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px; }"
-                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-            .arg(dark ? QStringLiteral("rgba(255, 255, 255, 64)") : QStringLiteral("rgba(0, 0, 0, 64)")));
+    DeskToolParts::setThinScrollBar(m_scroll->verticalScrollBar(),
+                                    dark ? QColor(255, 255, 255, 64) : QColor(0, 0, 0, 64));
     m_list = new QWidget;
     m_list->setObjectName(QStringLiteral("companion-quick-actions-list"));
     m_listLayout = new QVBoxLayout(m_list);

@@ -28,7 +28,7 @@
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
-#include "dock/view/FileConversionPanel.h"
+#include "tools/views/FileConversionPanel.h"
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/LayerOpacity.h"
 #include "widgets/kit/WidgetStyle.h"

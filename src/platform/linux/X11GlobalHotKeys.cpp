@@ -134,8 +134,10 @@ quint32 X11GlobalHotKeys::keysymForKey(Qt::Key key)
 
 GlobalHotKeyRegistration X11GlobalHotKeys::registerHotKey(QKeyCombination key)
 {
-    if (!m_connection || xcb_connection_has_error(m_connection->xcb))
+    if (!m_connection)
         return {std::nullopt, GlobalHotKeyError::noDisplay};
+    if (const int broken = xcb_connection_has_error(m_connection->xcb))
+        return {std::nullopt, GlobalHotKeyError::noDisplay, broken};
 
     Grab grab;
     grab.modifiers = modifierMask(key.keyboardModifiers());
@@ -166,10 +168,13 @@ GlobalHotKeyRegistration X11GlobalHotKeys::registerHotKey(QKeyCombination key)
         }
     }
     std::optional<GlobalHotKeyError> failure;
+    int status = 0;
     for (const xcb_void_cookie_t& cookie : cookies) {
         if (xcb_generic_error_t* error = xcb_request_check(xcb, cookie)) {
-            if (!failure)
+            if (!failure) {
                 failure = error->error_code == badAccess ? GlobalHotKeyError::keyInUse : GlobalHotKeyError::unknownKey;
+                status = error->error_code;
+            }
             std::free(error);
         }
     }
@@ -178,7 +183,7 @@ GlobalHotKeyRegistration X11GlobalHotKeys::registerHotKey(QKeyCombination key)
         // another client holds does nothing.
         ungrab(grab);
         xcb_flush(xcb);
-        return {std::nullopt, failure};
+        return {std::nullopt, failure, status};
     }
 
     grab.id = m_nextId++;

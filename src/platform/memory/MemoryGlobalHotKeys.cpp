@@ -8,7 +8,7 @@ GlobalHotKeyRegistration MemoryGlobalHotKeys::registerHotKey(QKeyCombination key
 {
     m_attempts.append(key);
     if (const auto refused = m_refused.constFind(key.toCombined()); refused != m_refused.constEnd())
-        return {std::nullopt, *refused};
+        return {std::nullopt, refused->error, refused->status};
     if (std::any_of(m_held.begin(), m_held.end(), [&](const Held& held) { return held.key == key; }))
         return {std::nullopt, GlobalHotKeyError::keyInUse};
     const quint32 id = m_nextId++;

@@ -18,8 +18,12 @@ public:
     GlobalHotKeyRegistration registerHotKey(QKeyCombination key) override;
     void unregisterHotKey(quint32 id) override;
 
-    // Registrations of `key` fail with `error` from now on.
-    void refuse(QKeyCombination key, GlobalHotKeyError error) { m_refused.insert(key.toCombined(), error); }
+    // Registrations of `key` fail with `error` (and the window system's
+    // `status`) from now on.
+    void refuse(QKeyCombination key, GlobalHotKeyError error, int status = 0)
+    {
+        m_refused.insert(key.toCombined(), {error, status});
+    }
 
     // Emits `activated` for the registration holding `key`, as a key press
     // would; answers whether one held it.
@@ -37,7 +41,12 @@ private:
         QKeyCombination key;
     };
 
-    QHash<int, GlobalHotKeyError> m_refused;
+    struct Refusal {
+        GlobalHotKeyError error;
+        int status;
+    };
+
+    QHash<int, Refusal> m_refused;
     QList<Held> m_held;
     QList<QKeyCombination> m_attempts;
     QList<quint32> m_unregistrations;

@@ -5,6 +5,7 @@
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/DeskToolActionStyle.h"
 #include "widgets/kit/DeskToolBackdrop.h"
+#include "widgets/kit/DeskToolParts.h"
 #include "widgets/kit/DeskToolStyle.h"
 #include "widgets/kit/DeskToolTabs.h"
 #include "widgets/kit/NativeSymbol.h"
@@ -59,11 +60,13 @@ ToolTexts texts(LocalUtilityTool tool)
     return {};
 }
 
+using DeskToolParts::rule;
+using DeskToolParts::setTextColour;
+using DeskToolParts::wrappingLabel;
+
 CompanionButton* plainButton(const QString& title, QWidget* parent)
 {
-    auto* button = new CompanionButton(CompanionControlStyle{true, DeskToolStyle::primary(), 8, 28}, parent);
-    button->setText(title);
-    return button;
+    return DeskToolParts::plainButton(title, QString(), parent);
 }
 
 QFont monospaced(double size)
@@ -71,32 +74,6 @@ QFont monospaced(double size)
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(size);
     return font;
-}
-
-void setTextColour(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
-}
-
-QLabel* wrappingLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
-QWidget* rule(QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, DeskToolStyle::separator());
-    line->setPalette(palette);
-    return line;
 }
 
 // A widget that fills itself with one colour, rounded or not.

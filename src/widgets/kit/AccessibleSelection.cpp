@@ -32,6 +32,13 @@ public:
         return state;
     }
 
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value && m_selection.value)
+            return m_selection.value(widget());
+        return QAccessibleWidget::text(kind);
+    }
+
     QStringList actionNames() const override
     {
         return m_selection.pressable ? QStringList{pressAction()} : QAccessibleWidget::actionNames();

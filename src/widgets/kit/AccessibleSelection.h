@@ -21,6 +21,8 @@ struct AccessibleSelection {
     std::function<bool(const QWidget*)> selected;
     // The press action clicks the widget (a QAbstractButton).
     bool pressable = false;
+    // The element's value text, where it has one (a toggle's "Shown").
+    std::function<QString(const QWidget*)> value = {};
 };
 
 // Gives every widget whose class name is `className` (with its namespace, as

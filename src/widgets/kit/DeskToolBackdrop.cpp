@@ -1,6 +1,7 @@
 #include "widgets/kit/DeskToolBackdrop.h"
 
 #include "platform/SystemAppearance.h"
+#include "widgets/kit/DeskToolStyle.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -28,10 +29,10 @@ void DeskToolBackdrop::setReduceTransparency(bool reduce)
 void DeskToolBackdrop::paint(QPainter& painter, const QRectF& rect, bool reduceTransparency)
 {
     QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
-    const auto last = static_cast<double>(backdropOpacities.size() - 1);
-    for (std::size_t index = 0; index < backdropOpacities.size(); ++index) {
+    const auto last = static_cast<double>(DeskToolStyle::backdropOpacities.size() - 1);
+    for (std::size_t index = 0; index < DeskToolStyle::backdropOpacities.size(); ++index) {
         QColor black(Qt::black);
-        black.setAlphaF(static_cast<float>(reduceTransparency ? 1.0 : backdropOpacities[index]));
+        black.setAlphaF(static_cast<float>(reduceTransparency ? 1.0 : DeskToolStyle::backdropOpacities[index]));
         gradient.setColorAt(static_cast<double>(index) / last, black);
     }
     painter.fillRect(rect, gradient);

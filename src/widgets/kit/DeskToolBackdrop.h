@@ -6,8 +6,6 @@
 
 #include <QWidget>
 
-#include <array>
-
 class QPainter;
 class QRectF;
 
@@ -18,9 +16,6 @@ class SystemAppearance;
 class DeskToolBackdrop : public QWidget {
     Q_OBJECT
 public:
-    // The six stop opacities of the gradient, top to bottom.
-    static constexpr std::array<double, 6> backdropOpacities{1.0, 0.99, 0.97, 0.93, 0.88, 0.84};
-
     // Starts from, and follows, the Reduce Transparency setting of
     // `appearance`, which outlives the backdrop.
     explicit DeskToolBackdrop(SystemAppearance& appearance, QWidget* parent = nullptr);

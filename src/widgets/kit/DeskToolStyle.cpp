@@ -63,9 +63,15 @@ QColor error()
     return colour;
 }
 
+QColor background()
+{
+    static const QColor colour = QColor::fromRgbF(0.055f, 0.055f, 0.055f);
+    return colour;
+}
+
 QColor primary()
 {
-    static const QColor colour = QColor::fromRgbF(1, 1, 1, 0.85f);
+    static const QColor colour = QColor::fromRgbF(1, 1, 1, 0.94f);
     return colour;
 }
 
@@ -83,8 +89,11 @@ QColor inset()
 
 QColor selection()
 {
-    QColor colour = accent();
-    colour.setAlphaF(0.12f);
+    static const QColor colour = [] {
+        QColor made = accent();
+        made.setAlphaF(0.12f);
+        return made;
+    }();
     return colour;
 }
 
@@ -110,6 +119,23 @@ QColor canvas()
 {
     static const QColor colour = QColor::fromRgbF(1, 1, 1, 0.018f);
     return colour;
+}
+
+QColor primaryLabel()
+{
+    static const QColor colour(255, 255, 255, 217);
+    return colour;
+}
+
+QColor secondaryLabel()
+{
+    static const QColor colour(255, 255, 255, 140);
+    return colour;
+}
+
+QFont title()
+{
+    return NativeTypography::systemFont(20, QFont::Medium);
 }
 
 QFont body()

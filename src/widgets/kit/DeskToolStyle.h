@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 namespace pierlane {
@@ -54,8 +55,14 @@ QColor warning();
 // sRGB 1.0, 0.48, 0.49.
 QColor error();
 
-// The tool windows run in the dark appearance; these are its tokens.
-// The primary text colour: white at 0.85.
+// The stop opacities of the window backdrop's black, top to bottom.
+inline constexpr std::array<double, 6> backdropOpacities{1.0, 0.99, 0.97, 0.93, 0.88, 0.84};
+
+// The tool windows are drawn for a dark surface; these are its tokens, plain
+// sRGB colours that do not change with the appearance.
+// Opaque backgrounds (the editor's loading badge): grey 0.055.
+QColor background();
+// Main text, and the text of plain action buttons: white at 0.94.
 QColor primary();
 // Hairlines between regions: white at 0.07.
 QColor separator();
@@ -71,6 +78,13 @@ QColor hover();
 QColor raised();
 // The faint fill of side panes: white at 0.018.
 QColor canvas();
+// The system's label colours in the tool windows' dark appearance, for
+// controls the desk tools draw in the system's styles rather than their own
+// tokens (the tabs, the panel toggle): white at 0.85 and at 0.55.
+QColor primaryLabel();
+QColor secondaryLabel();
+// Titles: the system font at 20 points, medium.
+QFont title();
 // The body font: the regular system font at 13 points.
 QFont body();
 // Headings: the system font at 13 points, semibold.

@@ -1,6 +1,8 @@
 #include "widgets/kit/DeskToolTabs.h"
 
+#include "widgets/kit/AccessibleSelection.h"
 #include "widgets/kit/DeskToolStyle.h"
+#include "widgets/kit/NativeTypography.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -8,9 +10,34 @@
 
 namespace pierlane {
 
-DeskToolTab::DeskToolTab(const QString& title, QWidget* parent)
-    : CompanionButton(CompanionControlStyle{true, Qt::white, 0, std::nullopt}, parent)
+namespace {
+
+CompanionControlStyle tabStyle()
 {
+    return CompanionControlStyle{true, DeskToolStyle::primaryLabel(), 0, std::nullopt};
+}
+
+} // namespace
+
+DeskToolTab::DeskToolTab(SystemAppearance& appearance, const QString& title, QWidget* parent)
+    : CompanionButton(appearance, tabStyle(), parent)
+{
+    build(title);
+}
+
+DeskToolTab::DeskToolTab(const QString& title, QWidget* parent)
+    : CompanionButton(tabStyle(), parent)
+{
+    build(title);
+}
+
+void DeskToolTab::build(const QString& title)
+{
+    exposeSelectionToAccessibility(
+        QString::fromLatin1(staticMetaObject.className()),
+        AccessibleSelection{QAccessible::PageTab,
+                            [](const QWidget* widget) { return static_cast<const DeskToolTab*>(widget)->isSelected(); },
+                            true});
     setText(title);
     setAccessibleName(title);
     setLabelPadding(10);
@@ -20,13 +47,11 @@ DeskToolTab::DeskToolTab(const QString& title, QWidget* parent)
 
 void DeskToolTab::setSelected(bool selected)
 {
+    const bool changed = m_selected != selected;
     m_selected = selected;
-    QFont font = this->font();
-    font.setPointSizeF(12);
-    font.setWeight(selected ? QFont::Medium : QFont::Normal);
-    setFont(font);
+    setFont(NativeTypography::systemFont(12, selected ? QFont::Medium : QFont::Normal));
     QPalette palette = this->palette();
-    palette.setColor(QPalette::ButtonText, selected ? QColor(255, 255, 255, 217) : QColor(255, 255, 255, 140));
+    palette.setColor(QPalette::ButtonText, selected ? DeskToolStyle::primaryLabel() : DeskToolStyle::secondaryLabel());
     palette.setColor(QPalette::WindowText, palette.color(QPalette::ButtonText));
     setPalette(palette);
     // The selected tab alone carries the selected trait.
@@ -34,6 +59,8 @@ void DeskToolTab::setSelected(bool selected)
     setChecked(selected);
     updateGeometry();
     update();
+    if (changed)
+        announceSelectionChange(this);
 }
 
 void DeskToolTab::paintEvent(QPaintEvent* event)
@@ -49,14 +76,25 @@ void DeskToolTab::paintEvent(QPaintEvent* event)
     painter.fillPath(capsule, DeskToolStyle::accent());
 }
 
+DeskToolTabs::DeskToolTabs(SystemAppearance& appearance, const QStringList& titles, QWidget* parent)
+    : QWidget(parent)
+{
+    build(titles, &appearance);
+}
+
 DeskToolTabs::DeskToolTabs(const QStringList& titles, QWidget* parent)
     : QWidget(parent)
+{
+    build(titles, nullptr);
+}
+
+void DeskToolTabs::build(const QStringList& titles, SystemAppearance* appearance)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     for (int i = 0; i < titles.size(); ++i) {
-        auto* tab = new DeskToolTab(titles[i], this);
+        auto* tab = appearance ? new DeskToolTab(*appearance, titles[i], this) : new DeskToolTab(titles[i], this);
         // A click reports the tab; the selection is the owner's to set, so a
         // click never toggles the look on its own.
         connect(tab, &QAbstractButton::clicked, this, [this, i] {

@@ -5,6 +5,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace pierlane {
 
@@ -36,21 +37,9 @@ QString onOneLine(const QString& text)
     return joined;
 }
 
-} // namespace
-
-LineLimitedLabel::LineLimitedLabel(int maximumLines, QWidget* parent)
-    : QLabel(parent)
-    , m_maximumLines(std::max(1, maximumLines))
-{
-    // Clip texts and names are shown as they are: never read as markup.
-    setTextFormat(Qt::PlainText);
-    setWordWrap(false);
-    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-}
-
-QStringList LineLimitedLabel::fitted(const QString& text, const QFont& font, int width, int maximumLines)
+// The text wrapped at `width`, the last of `maximumLines` lines cut at its
+// end when text is left over.
+QStringList wrappedLines(const QString& text, const QFont& font, int width, int maximumLines)
 {
     QStringList lines;
     if (text.isEmpty() || maximumLines < 1)
@@ -92,10 +81,65 @@ QStringList LineLimitedLabel::fitted(const QString& text, const QFont& font, int
     return lines;
 }
 
+// The text with its middle given up for "…" where it needs more than
+// `maximumLines` lines: as much of its start and its end, the end no longer
+// than the start, as the lines hold.
+QStringList middleElidedLines(const QString& text, const QFont& font, int width, int maximumLines)
+{
+    const int unbounded = std::numeric_limits<int>::max();
+    const QStringList whole = wrappedLines(text, font, width, unbounded);
+    if (whole.size() <= maximumLines)
+        return whole;
+    const QString joined = onOneLine(text);
+    const QString ellipsis(QChar(0x2026));
+    const auto shortened = [&](qsizetype kept) {
+        return joined.left(kept - kept / 2) + ellipsis + joined.right(kept / 2);
+    };
+    // The most characters kept that still fit, by halving.
+    qsizetype fits = 0;
+    qsizetype tooMany = joined.size();
+    while (tooMany - fits > 1) {
+        const qsizetype kept = (fits + tooMany) / 2;
+        if (wrappedLines(shortened(kept), font, width, unbounded).size() <= maximumLines)
+            fits = kept;
+        else
+            tooMany = kept;
+    }
+    return wrappedLines(shortened(fits), font, width, maximumLines);
+}
+
+} // namespace
+
+LineLimitedLabel::LineLimitedLabel(int maximumLines, QWidget* parent)
+    : LineLimitedLabel(maximumLines, Qt::ElideRight, parent)
+{
+}
+
+LineLimitedLabel::LineLimitedLabel(int maximumLines, Qt::TextElideMode mode, QWidget* parent)
+    : QLabel(parent)
+    , m_maximumLines(std::max(1, maximumLines))
+    , m_mode(mode == Qt::ElideMiddle ? Qt::ElideMiddle : Qt::ElideRight)
+{
+    // Clip texts and names are shown as they are: never read as markup.
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QStringList LineLimitedLabel::fitted(const QString& text, const QFont& font, int width, int maximumLines,
+                                     Qt::TextElideMode mode)
+{
+    if (mode == Qt::ElideMiddle && maximumLines >= 1)
+        return middleElidedLines(text, font, std::max(width, 1), maximumLines);
+    return wrappedLines(text, font, width, maximumLines);
+}
+
 int LineLimitedLabel::heightForWidth(int width) const
 {
     const int count = int(fitted(text(), font(), width - contentsMargins().left() - contentsMargins().right(),
-                                 m_maximumLines)
+                                 m_maximumLines, m_mode)
                               .size());
     return std::max(1, count) * fontMetrics().lineSpacing() + contentsMargins().top() + contentsMargins().bottom();
 }
@@ -115,7 +159,7 @@ void LineLimitedLabel::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(foregroundRole()));
     const QRect area = contentsRect();
     const int lineSpacing = fontMetrics().lineSpacing();
-    const QStringList lines = fitted(text(), font(), area.width(), m_maximumLines);
+    const QStringList lines = fitted(text(), font(), area.width(), m_maximumLines, m_mode);
     int top = area.top() + std::max(0, (area.height() - int(lines.size()) * lineSpacing) / 2);
     for (const QString& line : lines) {
         painter.drawText(QRect(area.left(), top, area.width(), lineSpacing),

@@ -133,6 +133,15 @@ const QHash<QString, Glyph>& glyphs()
              p.drawRoundedRect(QRectF(at(r, 0.08, 0.3), at(r, 0.7, 0.78)), r.width() * 0.05, r.width() * 0.05);
              p.drawLine(at(r, 0.06, 0.06), at(r, 0.94, 0.94));
          }},
+        {QStringLiteral("viewfinder"),
+         [](QPainter& p, const QRectF& r) {
+             // The four corners of a frame around what is to be read.
+             const double leg = 0.28;
+             p.drawPolyline(QPolygonF{at(r, 0.08, 0.08 + leg), at(r, 0.08, 0.08), at(r, 0.08 + leg, 0.08)});
+             p.drawPolyline(QPolygonF{at(r, 0.92 - leg, 0.08), at(r, 0.92, 0.08), at(r, 0.92, 0.08 + leg)});
+             p.drawPolyline(QPolygonF{at(r, 0.92, 0.92 - leg), at(r, 0.92, 0.92), at(r, 0.92 - leg, 0.92)});
+             p.drawPolyline(QPolygonF{at(r, 0.08 + leg, 0.92), at(r, 0.08, 0.92), at(r, 0.08, 0.92 - leg)});
+         }},
         {QStringLiteral("tray.and.arrow.down"),
          [](QPainter& p, const QRectF& r) {
              // An open tray with an arrow coming down into it.
@@ -611,6 +620,8 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("questionmark.circle.fill"), QStringLiteral("dialog-question-symbolic")},
         {QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("text-x-generic-symbolic")},
         {QStringLiteral("text.viewfinder"), QStringLiteral("scanner-symbolic")},
+        {QStringLiteral("viewfinder"), QStringLiteral("zoom-fit-best-symbolic")},
+        {QStringLiteral("doc.on.clipboard"), QStringLiteral("edit-paste-symbolic")},
         {QStringLiteral("rectangle.inset.filled.and.person.filled"), QStringLiteral("camera-web-symbolic")},
         {QStringLiteral("wrench.and.screwdriver"), QStringLiteral("applications-engineering-symbolic")},
         {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("view-refresh-symbolic")},

@@ -147,12 +147,28 @@ public:
         return env;
     }
 
+    // Runs an X client program (xdotool, xprop, xwininfo ...) on the
+    // display; true when it exits with 0. `output` receives its standard
+    // output.
+    bool run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(program, arguments);
+        const bool ok = process.waitForFinished(15000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+        if (output)
+            *output = process.readAllStandardOutput();
+        return ok;
+    }
+
+    // xdotool with `arguments` ("key", "ctrl+shift+1"), as input from a
+    // separate client would come.
+    bool xdotool(const QStringList& arguments) const { return run(QStringLiteral("xdotool"), arguments); }
+
     bool setDesktop(int desktop) const
     {
-        QProcess xdotool;
-        xdotool.setProcessEnvironment(environment());
-        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("set_desktop"), QString::number(desktop)});
-        return xdotool.waitForFinished(10000) && xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+        return xdotool({QStringLiteral("set_desktop"), QString::number(desktop)});
     }
 
 private:

@@ -183,3 +183,65 @@ TEST(DeskToolActionStyle, HoverFadesInOverTime)
     ASSERT_TRUE(waitUntil([&] { return button.currentHover() >= 0.9999; }, 2000));
     EXPECT_NEAR(fillAt(drawn(button)).red(), 22, 2);
 }
+
+TEST(DeskToolActionStyle, ProminentButtonsShareTheBorderPressAndDisabledLook)
+{
+    struct Case {
+        const char* name;
+        bool increasedContrast;
+        bool enabled;
+        bool pressed;
+        double opacity;
+        double border;
+    };
+    const Case cases[] = {
+        {"at rest", false, true, false, 1.0, 0.09},
+        {"pressed", false, true, true, 0.86, 0.09},
+        {"disabled", false, false, false, 0.5, 0.09},
+        {"disabled and pressed", false, false, true, 0.5, 0.09},
+        {"increased contrast", true, true, false, 1.0, 0.5},
+    };
+    for (const Case& c : cases) {
+        for (const bool prominent : {false, true}) {
+            const DeskToolActionStyle style{prominent};
+            EXPECT_NEAR(style.opacity(c.pressed ? 1 : 0, c.enabled), c.opacity, 1e-9) << c.name << prominent;
+            EXPECT_NEAR(style.border(c.increasedContrast).alphaF(), c.border, 0.003) << c.name << prominent;
+            EXPECT_EQ(style.border(c.increasedContrast).rgb() & 0xFFFFFF, 0xFFFFFFu) << c.name << prominent;
+        }
+    }
+    EXPECT_EQ(DeskToolActionStyle{true}.textColor(), QColor(Qt::black));
+    EXPECT_EQ(DeskToolActionStyle{false}.textColor(), DeskToolStyle::primary());
+}
+
+TEST(DeskToolActionStyle, TheWholePillTakesClicksButNotTheCornersOutsideIt)
+{
+    struct Case {
+        const char* name;
+        QPoint at; // from the top left; negative counts from the far edge
+        bool clicks;
+    };
+    const Case cases[] = {
+        {"centre", QPoint(-1000, -1000), true},
+        {"left padding", QPoint(3, 16), true},
+        {"top padding", QPoint(30, 2), true},
+        // (0, 0) would mean the centre to QTest.
+        {"top-left corner", QPoint(1, 1), false},
+        {"bottom-right corner", QPoint(-1, -1), false},
+    };
+    MemorySystemAppearance appearance;
+    appearance.set(settings(true));
+    for (const Case& c : cases) {
+        DeskToolActionButton button(appearance, QStringLiteral("Merge pages"));
+        button.resize(button.sizeHint());
+        button.show();
+        QPoint at = c.at;
+        if (at == QPoint(-1000, -1000))
+            at = button.rect().center();
+        else if (at.x() < 0)
+            at = QPoint(button.width() + at.x(), button.height() + at.y());
+        int clicked = 0;
+        QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicked; });
+        QTest::mouseClick(&button, Qt::LeftButton, {}, at);
+        EXPECT_EQ(clicked == 1, c.clicks) << c.name;
+    }
+}

@@ -87,4 +87,52 @@ TEST(LineLimitedLabelTest, TakesTheHeightOfTheLinesItShowsAndKeepsTheWholeText)
     EXPECT_EQ(title.textFormat(), Qt::PlainText);
 }
 
+TEST(LineLimitedLabelTest, AMiddleElidedTextKeepsItsStartAndItsEnd)
+{
+    // A long file name on two lines keeps its beginning and its extension.
+    const QFont font = testFont();
+    const QFontMetrics metrics(font);
+    const QString ellipsis(QChar(0x2026));
+    const QString name = QStringLiteral("quarterly-report-scan-of-the-signed-contract-pages-with-annotations-final-v7.png");
+    const int narrow = metrics.horizontalAdvance(QStringLiteral("quarterly-report-scan"));
+    const QStringList lines = LineLimitedLabel::fitted(name, font, narrow, 2, Qt::ElideMiddle);
+    ASSERT_EQ(lines.size(), 2);
+    const QString shown = lines.join(QString());
+    ASSERT_EQ(shown.count(ellipsis), 1) << shown.toStdString();
+    const QString start = shown.section(ellipsis, 0, 0);
+    const QString end = shown.section(ellipsis, 1, 1);
+    EXPECT_TRUE(name.startsWith(start)) << shown.toStdString();
+    EXPECT_TRUE(name.endsWith(end)) << shown.toStdString();
+    EXPECT_TRUE(end.endsWith(QStringLiteral(".png"))) << shown.toStdString();
+    // Nearly as much as two lines hold: the start takes most of a line.
+    EXPECT_GT(start.size(), 10);
+    EXPECT_LE(end.size(), start.size());
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), narrow) << line.toStdString();
+
+    // What fits is shown whole, on as many lines as it needs.
+    struct Case {
+        const char* name;
+        QString text;
+        int lines;
+    };
+    const int spaced = metrics.horizontalAdvance(QStringLiteral("quarterly report scan "));
+    const QList<Case> whole{
+        {"one line", QStringLiteral("scan.png"), 1},
+        {"two lines", QStringLiteral("quarterly report scan signed.png"), 2},
+    };
+    for (const Case& c : whole) {
+        const QStringList fitted = LineLimitedLabel::fitted(c.text, font, spaced, 2, Qt::ElideMiddle);
+        EXPECT_EQ(fitted.size(), c.lines) << c.name;
+        EXPECT_EQ(fitted.join(QString()), c.text) << c.name;
+    }
+
+    // The label itself draws the cut text but keeps the whole one.
+    LineLimitedLabel label(2, Qt::ElideMiddle);
+    label.setFont(font);
+    label.setText(name);
+    EXPECT_EQ(label.text(), name);
+    EXPECT_EQ(label.heightForWidth(narrow), 2 * metrics.lineSpacing());
+}
+
 } // namespace

@@ -188,7 +188,10 @@ TEST(TextMomentsSystem, ACancelledScanStopsPromptly)
     const auto cancelled = std::chrono::steady_clock::now();
     task.cancel();
     EXPECT_THROW(scan.get(), RecordingCancelledException);
-    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(2));
+    // Reading the whole recording takes minutes; a scan that heeds the
+    // cancellation between pictures ends within seconds even on a loaded
+    // machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(10));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-#include "dock/view/FileConversionPanel.h"
+#include "tools/views/FileConversionPanel.h"
 
 #include "dock/model/FileConversionModel.h"
+#include "widgets/kit/DeskToolStyle.h"
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QPainter>
@@ -20,6 +21,14 @@ FileConversionModel* FileConversionPanel::model() const
     return m_model;
 }
 
+void FileConversionPanel::setDropHighlighted(bool highlighted)
+{
+    if (m_dropHighlighted == highlighted)
+        return;
+    m_dropHighlighted = highlighted;
+    update();
+}
+
 QSize FileConversionPanel::sizeHint() const
 {
     return QSize(standaloneWidth, standaloneHeight);
@@ -29,6 +38,10 @@ void FileConversionPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), WidgetStyle::surface());
+    if (m_dropHighlighted) {
+        painter.setPen(QPen(DeskToolStyle::accent(), 2));
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
 }
 
 } // namespace pierlane

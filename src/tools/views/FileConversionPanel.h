@@ -1,7 +1,9 @@
 #pragma once
 
-// The file converter's view over a conversion model: embedded in the notch
-// and the file shelf, or in its own stand-alone layout (the dock's popover).
+// The file converter's view over a conversion model: embedded in the notch,
+// the file shelf and the Tools settings page, or in its own stand-alone
+// layout (the dock's popover). It sits with the desk tools' views, below the
+// dock's views and the settings window, so that both can show it.
 // The conversions themselves are not built yet: it draws its dark panel at
 // the layout's size.
 
@@ -22,6 +24,9 @@ public:
 
     FileConversionModel* model() const;
     bool embedded() const { return m_embedded; }
+    // Whether the panel shows files dragged over it; off when it is made.
+    bool dropHighlighted() const { return m_dropHighlighted; }
+    void setDropHighlighted(bool highlighted);
     QSize sizeHint() const override;
 
 protected:
@@ -30,6 +35,7 @@ protected:
 private:
     QPointer<FileConversionModel> m_model;
     bool m_embedded;
+    bool m_dropHighlighted = false;
 };
 
 } // namespace pierlane

@@ -1,0 +1,289 @@
+// The PDF workbench's export of 500 pages beside the qpdf tool doing the
+// same (`qpdf --empty --pages ... -- out.pdf`): a merge of five files of 100
+// pages each (light, and heavy with a picture on every page), and an extract
+// of every other page of a 1000-page file; and the light merge with its
+// import, the whole way from the files. Also page previews beside pdftoppm. Ours
+// works from sources already in memory (read once at import); the tool reads
+// the files from the page cache and starts a process, as a user would run
+// it. Also our export's peak memory beyond the sources and the output
+// (counter extraMiB). The page limit is raised to 1000 for the run; the
+// files are drawn by Qt's PDF writer into a temporary folder.
+
+#include "BenchApplication.h"
+
+#include "platform/linux/PopplerPdfPageRenderer.h"
+#include "platform/linux/QpdfDocumentEngine.h"
+#include "platform/memory/MemoryPdfPageRenderer.h"
+#include "tools/pdf/PDFWorkbenchImport.h"
+#include "tools/pdf/PDFWorkbenchService.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <malloc.h>
+
+using namespace pierlane;
+
+namespace {
+
+PDFWorkbenchLimits benchLimits()
+{
+    PDFWorkbenchLimits limits;
+    limits.pages = 1000;
+    return limits;
+}
+
+// Pages of text and line art; with `photo`, each page also carries a
+// picture of noise that no compression shrinks (the heavy sources).
+void drawPages(const QString& path, int first, int count, bool photo = false)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&writer);
+    QImage noise(320, 320, QImage::Format_RGB32);
+    QRandomGenerator generator{quint32(first)};
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            writer.newPage();
+        painter.drawText(QRect(0, 0, writer.width(), writer.height() / 4), Qt::AlignCenter,
+                         QStringLiteral("Page %1 of the benchmark's sources").arg(first + i));
+        painter.drawRect(QRect(writer.width() / 8, writer.height() / 3, writer.width() / 2, writer.height() / 3));
+        if (photo) {
+            for (int y = 0; y < noise.height(); ++y)
+                generator.fillRange(reinterpret_cast<quint32*>(noise.scanLine(y)), noise.width());
+            painter.drawImage(QRect(writer.width() / 4, writer.height() / 2, writer.width() / 2, writer.width() / 2),
+                              noise);
+        }
+    }
+}
+
+struct Fixture {
+    QTemporaryDir folder;
+    QStringList fiveFiles;
+    QStringList fiveHeavyFiles;
+    QString thousandPages;
+    QpdfDocumentEngine engine;
+    MemoryPdfPageRenderer renderer;
+    PDFWorkbenchImported five;
+    PDFWorkbenchImported fiveHeavy;
+    PDFWorkbenchImported thousand;
+    int outputs = 0;
+
+    Fixture()
+    {
+        ensureBenchApplication("bench_pdf_workbench");
+        QList<QUrl> urls;
+        for (int f = 0; f < 5; ++f) {
+            fiveFiles.append(folder.filePath(QStringLiteral("part%1.pdf").arg(f)));
+            drawPages(fiveFiles.last(), f * 100 + 1, 100);
+            urls.append(QUrl::fromLocalFile(fiveFiles.last()));
+        }
+        QList<QUrl> heavyUrls;
+        for (int f = 0; f < 5; ++f) {
+            fiveHeavyFiles.append(folder.filePath(QStringLiteral("heavy%1.pdf").arg(f)));
+            drawPages(fiveHeavyFiles.last(), f * 100 + 1, 100, true);
+            heavyUrls.append(QUrl::fromLocalFile(fiveHeavyFiles.last()));
+        }
+        fiveHeavy = std::get<PDFWorkbenchImported>(importPDFs(engine, heavyUrls, {}, benchLimits()));
+        thousandPages = folder.filePath(QStringLiteral("thousand.pdf"));
+        drawPages(thousandPages, 1, 1000);
+        five = std::get<PDFWorkbenchImported>(importPDFs(engine, urls, {}, benchLimits()));
+        thousand = std::get<PDFWorkbenchImported>(
+            importPDFs(engine, {QUrl::fromLocalFile(thousandPages)}, {}, benchLimits()));
+    }
+    QString nextOutput() { return folder.filePath(QStringLiteral("out%1.pdf").arg(outputs++)); }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+QList<PDFWorkbenchPage> everyOther(const QList<PDFWorkbenchPage>& pages)
+{
+    QList<PDFWorkbenchPage> chosen;
+    for (qsizetype i = 0; i < pages.size(); i += 2)
+        chosen.append(pages[i]);
+    return chosen;
+}
+
+qint64 statusKiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0)
+            return std::stoll(line.substr(prefix.size()));
+    }
+    return -1;
+}
+
+void exportPages(benchmark::State& state, const QList<PDFWorkbenchPage>& pages, const PDFWorkbenchImported& sources)
+{
+    Fixture& f = fixture();
+    PDFWorkbenchService service(f.engine, f.renderer);
+    for (auto _ : state) {
+        const QString out = f.nextOutput();
+        const auto outcome = service.exportNow(pages, sources.sources, QUrl::fromLocalFile(out), benchLimits());
+        if (failureOf(outcome))
+            state.SkipWithError("export failed");
+        state.PauseTiming();
+        QFile::remove(out);
+        state.ResumeTiming();
+    }
+    // One more export with the free heap handed back and the peak resident
+    // size reset first: how far above what it started with (the sources
+    // held) it went, less the output it had to hold.
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const qint64 before = statusKiB("VmRSS");
+    const QString out = f.nextOutput();
+    service.exportNow(pages, sources.sources, QUrl::fromLocalFile(out), benchLimits());
+    const qint64 peak = statusKiB("VmHWM");
+    const qint64 output = QFile(out).size();
+    QFile::remove(out);
+    state.counters["extraMiB"] = double(peak - before) / 1024.0 - double(output) / (1024.0 * 1024.0);
+    state.counters["outputMiB"] = double(output) / (1024.0 * 1024.0);
+}
+
+void runTool(benchmark::State& state, const QStringList& pagesArguments)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        const QString out = f.nextOutput();
+        QProcess process;
+        process.start(QStringLiteral("qpdf"), QStringList{QStringLiteral("--empty"), QStringLiteral("--pages")}
+                                                  + pagesArguments + QStringList{QStringLiteral("--"), out});
+        if (!process.waitForFinished(60'000) || process.exitCode() != 0)
+            state.SkipWithError("qpdf failed");
+        state.PauseTiming();
+        QFile::remove(out);
+        state.ResumeTiming();
+    }
+}
+
+void BM_WorkbenchMerge500(benchmark::State& state)
+{
+    exportPages(state, fixture().five.pages, fixture().five);
+}
+BENCHMARK(BM_WorkbenchMerge500)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void BM_QpdfToolMerge500(benchmark::State& state)
+{
+    runTool(state, fixture().fiveFiles);
+}
+BENCHMARK(BM_QpdfToolMerge500)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// The whole way from the files: import (read, parse, check every page),
+// then the export, as the tool goes from the files too.
+void BM_WorkbenchImportAndMerge500(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    PDFWorkbenchService service(f.engine, f.renderer);
+    QList<QUrl> urls;
+    for (const QString& file : std::as_const(f.fiveFiles))
+        urls.append(QUrl::fromLocalFile(file));
+    for (auto _ : state) {
+        const QString out = f.nextOutput();
+        const auto imported = importPDFs(f.engine, urls, {}, benchLimits());
+        const auto* sources = std::get_if<PDFWorkbenchImported>(&imported);
+        if (!sources || failureOf(service.exportNow(sources->pages, sources->sources, QUrl::fromLocalFile(out),
+                                                    benchLimits())))
+            state.SkipWithError("import or export failed");
+        state.PauseTiming();
+        QFile::remove(out);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WorkbenchImportAndMerge500)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void BM_WorkbenchMergeHeavy500(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    qint64 sourceBytes = 0;
+    for (const PDFWorkbenchSource& source : std::as_const(f.fiveHeavy.sources))
+        sourceBytes += source.data.size();
+    exportPages(state, f.fiveHeavy.pages, f.fiveHeavy);
+    state.counters["sourcesMiB"] = double(sourceBytes) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_WorkbenchMergeHeavy500)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void BM_QpdfToolMergeHeavy500(benchmark::State& state)
+{
+    runTool(state, fixture().fiveHeavyFiles);
+}
+BENCHMARK(BM_QpdfToolMergeHeavy500)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void BM_WorkbenchExtract500Of1000(benchmark::State& state)
+{
+    exportPages(state, everyOther(fixture().thousand.pages), fixture().thousand);
+}
+BENCHMARK(BM_WorkbenchExtract500Of1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void BM_QpdfToolExtract500Of1000(benchmark::State& state)
+{
+    runTool(state, {fixture().thousandPages, QStringLiteral("1-z:odd")});
+}
+BENCHMARK(BM_QpdfToolExtract500Of1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// Previews drawn by Poppler: the first page of the 1000-page file from a
+// fresh service (the file parsed for it), and pages 1 to 500 in a row
+// (parsed once), beside pdftoppm drawing the same 500 pages at 176 pixels.
+void BM_WorkbenchFirstThumbnailOf1000(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    PopplerPdfPageRenderer poppler;
+    for (auto _ : state) {
+        PDFWorkbenchService service(f.engine, poppler);
+        if (failureOf(service.thumbnailNow(f.thousand.pages[0], f.thousand.sources[0])))
+            state.SkipWithError("preview failed");
+    }
+}
+BENCHMARK(BM_WorkbenchFirstThumbnailOf1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void BM_WorkbenchThumbnails500(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    PopplerPdfPageRenderer poppler;
+    for (auto _ : state) {
+        PDFWorkbenchService service(f.engine, poppler);
+        for (int i = 0; i < 500; ++i) {
+            if (failureOf(service.thumbnailNow(f.thousand.pages[i], f.thousand.sources[0])))
+                state.SkipWithError("preview failed");
+        }
+    }
+    state.counters["pages/s"] = benchmark::Counter(500.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WorkbenchThumbnails500)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void BM_PdftoppmThumbnails500(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        QTemporaryDir pictures(f.folder.filePath(QStringLiteral("pictures-XXXXXX")));
+        QProcess process;
+        process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-scale-to"), QStringLiteral("176"),
+                                                   QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                   QStringLiteral("500"), f.thousandPages, pictures.filePath(QStringLiteral("p"))});
+        if (!process.waitForFinished(120'000) || process.exitCode() != 0)
+            state.SkipWithError("pdftoppm failed");
+        state.PauseTiming();
+        pictures.remove();
+        state.ResumeTiming();
+    }
+    state.counters["pages/s"] = benchmark::Counter(500.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PdftoppmThumbnails500)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+} // namespace
+
+BENCHMARK_MAIN();

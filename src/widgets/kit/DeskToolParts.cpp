@@ -1,0 +1,63 @@
+#include "widgets/kit/DeskToolParts.h"
+
+#include "widgets/kit/CompanionControlStyle.h"
+#include "widgets/kit/DeskToolStyle.h"
+
+#include <QLabel>
+#include <QPalette>
+#include <QScrollBar>
+#include <QWidget>
+
+namespace pierlane::DeskToolParts {
+
+void setTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(palette);
+}
+
+QLabel* wrappingLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+QWidget* rule(QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, DeskToolStyle::separator());
+    line->setPalette(palette);
+    return line;
+}
+
+void setThinScrollBar(QScrollBar* bar, const QColor& ink)
+{
+    bar->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(QStringLiteral("rgba(%1, %2, %3, %4)")
+                     .arg(ink.red())
+                     .arg(ink.green())
+                     .arg(ink.blue())
+                     .arg(ink.alpha())));
+}
+
+CompanionButton* plainButton(const QString& title, const QString& symbol, QWidget* parent)
+{
+    auto* button = new CompanionButton(CompanionControlStyle{true, DeskToolStyle::primary(), 8, 28}, parent);
+    button->setText(title);
+    if (!symbol.isEmpty())
+        button->setSymbol(symbol);
+    return button;
+}
+
+} // namespace pierlane::DeskToolParts

@@ -1,0 +1,35 @@
+#pragma once
+
+// The small pieces the desk tool windows are put together from: text in a
+// given colour, wrapping labels, hairline rules, and the plain companion
+// buttons of their rows and side panels.
+
+#include <QColor>
+#include <QString>
+
+class QLabel;
+class QScrollBar;
+class QWidget;
+
+namespace pierlane {
+
+class CompanionButton;
+
+namespace DeskToolParts {
+
+// Gives `widget` (and what inherits its palette) text drawn in `colour`.
+void setTextColour(QWidget* widget, const QColor& colour);
+// A plain-text label that wraps onto as many lines as it needs.
+QLabel* wrappingLabel(const QString& text, QWidget* parent);
+// A hairline in the separator colour; the caller gives it its thickness.
+QWidget* rule(QWidget* parent);
+// Draws `bar` as a thin bar in `ink` without the desktop style's light
+// trough, the look of scroll indicators over dark panes.
+void setThinScrollBar(QScrollBar* bar, const QColor& ink);
+// A companion-style button with the hover surface in the primary colour,
+// 8 points of padding and at least 28 points high, with an optional symbol.
+CompanionButton* plainButton(const QString& title, const QString& symbol, QWidget* parent);
+
+} // namespace DeskToolParts
+
+} // namespace pierlane
