@@ -104,15 +104,15 @@ QFont textFont(double pixels)
     return font;
 }
 
-// The highlight under the pointer and the rings of its recent clicks, over
-// the recording frame; the frame keeps its size.
-void drawPointerEffects(QImage& frame, const std::vector<RecorderCursorSample>& samples, double t,
+// The highlight under the pointer and the rings of its recent clicks, drawn
+// by `painter` in the pixels of a recording frame of `frame` size.
+void drawPointerEffects(QPainter& painter, QSizeF frame, const std::vector<RecorderCursorSample>& samples, double t,
                         const RecorderCursorSettings& cursor)
 {
     const double ew = frame.width();
     const double eh = frame.height();
     const double r = std::max(ew * 0.012 * cursor.size, 5.0);
-    QPainter painter(&frame);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (cursor.highlight) {
         const std::optional<RecorderCursorSample> p = lastSample(samples, t);
@@ -143,6 +143,7 @@ void drawPointerEffects(QImage& frame, const std::vector<RecorderCursorSample>& 
             painter.drawEllipse(centre, rr, rr);
         }
     }
+    painter.restore();
 }
 
 QPainterPath roundedRect(const QRectF& rect, double radius)
@@ -336,31 +337,32 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
         const double H = size.height();
         const double m = std::min(W, H);
 
-        // 1. Pointer and camera, on the recording frame.
-        QImage frame = base;
+        // The pointer is drawn later, by the painter that lays the recording
+        // down, in the recording's pixels: no copy of the whole recording
+        // frame to draw a few small shapes on.
+        const QImage& frame = base;
         QRectF crop(QPointF(0, 0), QSizeF(base.size()));
+        const std::vector<RecorderCursorSample>* pointer = nullptr;
+        bool effects = false;
+        bool arrow = false;
         if (instruction.motion && !base.isNull()) {
             const RecordingMotionTrack& motion = *instruction.motion;
             if (motion.pointerSamples && !motion.pointerSamples->empty()) {
-                if (options.cursor.enabled)
-                    drawPiece([&] {
-                        // A plain copy where the format paints as it is; a
-                        // conversion only for the others.
-                        QImage drawn = base.format() == QImage::Format_RGB32 ||
-                                               base.format() == QImage::Format_ARGB32_Premultiplied
-                                           ? base.copy()
-                                           : base.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-                        drawPointerEffects(drawn, *motion.pointerSamples, time, options.cursor);
-                        frame = std::move(drawn);
-                    });
-                if (options.cursor.drawnCursor && motion.sourceCursorHidden.value_or(false))
-                    drawPiece([&] {
-                        frame = RecorderDrawnCursor::composite(std::move(frame), *motion.pointerSamples, time,
-                                                              options.cursor);
-                    });
+                pointer = &*motion.pointerSamples;
+                effects = options.cursor.enabled;
+                arrow = options.cursor.drawnCursor && motion.sourceCursorHidden.value_or(false);
             }
             crop = VideoEditService::motionCrop(crop, motion.value(time));
         }
+        // `painter` maps the recording's pixels to where they are shown.
+        const auto drawPointer = [&](QPainter& painter) {
+            if (effects)
+                drawPiece([&] { drawPointerEffects(painter, QSizeF(base.size()), *pointer, time, options.cursor); });
+            if (arrow)
+                drawPiece([&] {
+                    RecorderDrawnCursor::draw(painter, QSizeF(base.size()), *pointer, time, options.cursor);
+                });
+        };
 
         // 2. The frame crop, then 3. and 4. the layout.
         const QRectF v(crop.x() + crop.width() * style.cropX, crop.y() + crop.height() * style.cropY,
@@ -401,6 +403,7 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
                 const QRectF target = imageRect(placed, H);
                 const QRectF source = imageRect(v, frame.height());
                 QImage texture = frame;
+                bool pointerDrawn = false;
                 QTransform mapping = QTransform::fromTranslate(-source.x(), -source.y()) *
                                      QTransform::fromScale(s, s) * QTransform::fromTranslate(target.x(), target.y());
                 if (instruction.motion) {
@@ -419,9 +422,19 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
                             QPainter scaler(&video);
                             scaler.setRenderHint(QPainter::SmoothPixmapTransform);
                             scaler.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), frame, source);
+                            // The pointer goes under the blur, as it moves
+                            // with the picture.
+                            scaler.setTransform(QTransform::fromTranslate(-source.x(), -source.y()) *
+                                                QTransform::fromScale(pixels.width() / source.width(),
+                                                                      pixels.height() / source.height()));
+                            drawPointer(scaler);
+                            pointerDrawn = true;
                             scaler.end();
                             texture = blur.applyAtScale(std::move(video),
                                                         pixels.width() / std::ceil(target.width()));
+                            // Opaque from edge to edge: said so, the fill
+                            // below copies its pixels instead of blending.
+                            texture.reinterpretAsFormat(QImage::Format_RGB32);
                             mapping = QTransform::fromScale(target.width() / pixels.width(),
                                                             target.height() / pixels.height()) *
                                       QTransform::fromTranslate(target.x(), target.y());
@@ -433,7 +446,13 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
                 QPainter painter(&canvas);
                 painter.setRenderHint(QPainter::Antialiasing);
                 painter.setRenderHint(QPainter::SmoothPixmapTransform);
-                painter.fillPath(roundedRect(target, radius), brush);
+                const QPainterPath shown = roundedRect(target, radius);
+                painter.fillPath(shown, brush);
+                if (!pointerDrawn && (effects || arrow)) {
+                    painter.setClipPath(shown);
+                    painter.setTransform(mapping);
+                    drawPointer(painter);
+                }
             });
 
         // 11. Annotations and 12. captions, straight into the frame.

@@ -342,6 +342,44 @@ TEST(RecorderRenderFrame, PointerIsDrawnOnlyWithACameraTrack)
     }
 }
 
+TEST(RecorderRenderFrame, PointerHighlightLandsWhereTheRecordingIsShown)
+{
+    // A 640 x 360 recording on a 640 x 360 frame padded by 36 pixels, the
+    // camera zoomed in twice on the centre: the crop (160, 90) 320 x 180 is
+    // shown 1.6 times enlarged at (64, 36). The pointer at (0.6, 0.5) of the
+    // recording, pixel (384, 180), is shown at (422.4, 180).
+    auto yellowish = [](QRgb p) { return qRed(p) > 100 && qRed(p) > qBlue(p) + 50 && qGreen(p) > qBlue(p) + 40; };
+    RecordingMotionTrack still;
+    still.samples = {{0, 0.5, 0.5, 2}, {1, 0.5, 0.5, 2}};
+    // Through the centre at 0.1 s, fast enough for a smear worked at half size.
+    RecordingMotionTrack panning;
+    panning.samples = {{0, 0.4, 0.5, 2}, {0.2, 0.6, 0.5, 2}};
+    struct Case {
+        const char* name;
+        RecordingMotionTrack track;
+    };
+    const std::vector<Case> cases{{"camera holding still", still}, {"camera panning", panning}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecorderRenderInstruction i = instruction(QSize(640, 360));
+        i.options.framing = framing(0.1, 0, {0, 0, 0});
+        i.options.cursor.enabled = true;
+        i.options.cursor.highlight = true;
+        i.options.cursor.drawnCursor = false;
+        i.options.cursor.clickBounce = false;
+        RecordingMotionTrack track = c.track;
+        track.pointerSamples =
+            std::vector<RecorderCursorSample>{{0, 0.6, 0.5, true, false, false}, {1, 0.6, 0.5, true, false, false}};
+        i.motion = track;
+        const QImage frame = RecorderRenderFrame::image(filled(640, 360, QColor(40, 40, 40)), 0.1, i);
+        EXPECT_GT(countPixels(frame, QRect(418, 176, 9, 9), yellowish), 60);
+        // Not at the pointer's place in the recording's own pixels, nor at
+        // the centre of the frame.
+        EXPECT_EQ(countPixels(frame, QRect(380, 176, 9, 9), yellowish), 0);
+        EXPECT_EQ(countPixels(frame, QRect(316, 176, 9, 9), yellowish), 0);
+    }
+}
+
 TEST(RecorderRenderFrame, AnnotationTextStaysInItsBox)
 {
     struct Case {
