@@ -12,7 +12,6 @@
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegion>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -181,6 +180,25 @@ void drawShadowLayer(QPainter& painter, QSize size, const QRectF& shape, double 
     painter.drawImage(QRectF(0, 0, soft.width() * f, soft.height() * f), soft);
 }
 
+// The parts of `rect` outside `hole`: up to four rectangles, none empty.
+std::vector<QRect> outside(const QRect& rect, const QRect& hole)
+{
+    const QRect inside = rect.intersected(hole);
+    if (inside.isEmpty())
+        return rect.isEmpty() ? std::vector<QRect>{} : std::vector<QRect>{rect};
+    const std::vector<QRect> parts{
+        QRect(QPoint(rect.left(), rect.top()), QPoint(rect.right(), inside.top() - 1)),
+        QRect(QPoint(rect.left(), inside.bottom() + 1), QPoint(rect.right(), rect.bottom())),
+        QRect(QPoint(rect.left(), inside.top()), QPoint(inside.left() - 1, inside.bottom())),
+        QRect(QPoint(inside.right() + 1, inside.top()), QPoint(rect.right(), inside.bottom())),
+    };
+    std::vector<QRect> kept;
+    for (const QRect& part : parts)
+        if (!part.isEmpty())
+            kept.push_back(part);
+    return kept;
+}
+
 // The layers under the video rectangle `video` (image rows). Along a
 // straight side a blurred rounded rectangle only varies across the side, so
 // all layers are blurred once into a small square holding the four corners
@@ -235,12 +253,12 @@ void drawShadowLayers(QPainter& painter, QSize canvas, const QRectF& video, doub
     const int targetX[4] = {left - margin, left + reach, right - reach, right + margin};
     const int targetY[4] = {top - margin, top + reach, bottom - reach, bottom + margin + lowest};
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    // What falls under the video, but for its rounded corners, is not drawn.
+    // What falls under the video, but for its rounded corners, is not drawn:
+    // each piece is cut round that hole into plain rectangles, which draw as
+    // straight copies and stretches where a clip with a hole in it would
+    // send every row through the slow path.
     const int hidden = static_cast<int>(std::ceil(r)) + 2;
-    painter.save();
-    painter.setClipRegion(QRegion(0, 0, canvas.width(), canvas.height())
-                              .subtracted(QRegion(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))
-                                                      .adjusted(hidden, hidden, -hidden, -hidden))));
+    const QRect hole = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).adjusted(hidden, hidden, -hidden, -hidden);
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             if (row == 1 && column == 1)
@@ -249,11 +267,17 @@ void drawShadowLayers(QPainter& painter, QSize canvas, const QRectF& video, doub
                                QPoint(targetX[column + 1] - 1, targetY[row + 1] - 1));
             const QRect source(QPoint(sourceX[column], sourceY[row]),
                                QPoint(sourceX[column + 1] - 1, sourceY[row + 1] - 1));
-            if (!target.isEmpty())
-                painter.drawImage(target, patch, source);
+            for (const QRect& part : outside(target, hole)) {
+                // Along each side a piece is either copied pixel for pixel
+                // or stretched from one line of the square.
+                const int x = source.width() == target.width() ? source.x() + part.x() - target.x() : source.x();
+                const int y = source.height() == target.height() ? source.y() + part.y() - target.y() : source.y();
+                const int w = source.width() == target.width() ? part.width() : source.width();
+                const int h = source.height() == target.height() ? part.height() : source.height();
+                painter.drawImage(part, patch, QRect(x, y, w, h));
+            }
         }
     }
-    painter.restore();
 }
 
 // The three shadow layers under the video rectangle `video` (lower-left
