@@ -81,6 +81,8 @@ RecorderRenderInstruction composedInstruction(bool panning, bool blurredBackdrop
     motion.pointerSamples = pointer;
     motion.sourceCursorHidden = true;
     instruction.motion = motion;
+    // As the render build makes it for every render.
+    instruction.frameCache = std::make_shared<RecorderFrameCache>();
     return instruction;
 }
 

@@ -5,6 +5,7 @@
 #include "recorder/render/RecorderBackgroundMedia.h"
 #include "recorder/render/RecorderBlur.h"
 #include "recorder/render/RecorderCameraBlur.h"
+#include "recorder/render/RecorderFrameCache.h"
 #include "recorder/render/RecorderPixelSpace.h"
 #include "recorder/render/RecorderRenderLook.h"
 #include "recorder/render/VideoEditService.h"
@@ -180,6 +181,27 @@ void drawShadowLayer(QPainter& painter, QSize size, const QRectF& shape, double 
     painter.drawImage(QRectF(0, 0, soft.width() * f, soft.height() * f), soft);
 }
 
+// The square of side `side` (and `lowest` rows more) holding the layers'
+// corners: each layer's rounded square of side 2 reach + 1 and corner `r`,
+// `margin` in from the edges and moved down by its offset, blurred.
+QImage shadowSquare(int side, int lowest, int margin, int reach, double r, const std::vector<ShadowLayerShape>& layers)
+{
+    QImage patch(side, side + lowest, QImage::Format_ARGB32_Premultiplied);
+    if (patch.isNull())
+        return patch;
+    patch.fill(Qt::transparent);
+    QPainter patchPainter(&patch);
+    patchPainter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const ShadowLayerShape& layer : layers) {
+        drawPiece([&] {
+            const QRectF shape(margin, margin + layer.offset, 2 * reach + 1, 2 * reach + 1);
+            drawShadowLayer(patchPainter, patch.size(), shape, r, layer);
+        });
+    }
+    patchPainter.end();
+    return patch;
+}
+
 // The parts of `rect` outside `hole`: up to four rectangles, none empty.
 std::vector<QRect> outside(const QRect& rect, const QRect& hole)
 {
@@ -204,9 +226,10 @@ std::vector<QRect> outside(const QRect& rect, const QRect& hole)
 // all layers are blurred once into a small square holding the four corners
 // with the layers' offsets, and the square is stretched over the canvas in
 // eight pieces around the video's flat middle, which the video covers: the
-// cost follows the blur, not the canvas.
+// cost follows the blur, not the canvas. The square is the same in every
+// frame of one framing, so a render's `cache` keeps it.
 void drawShadowLayers(QPainter& painter, QSize canvas, const QRectF& video, double radius,
-                      const std::vector<ShadowLayerShape>& layers)
+                      const std::vector<ShadowLayerShape>& layers, RecorderFrameCache* cache)
 {
     const double r = std::min(radius, std::min(video.width(), video.height()) / 2);
     // The fade beyond the edge, and how far in from it a layer is not flat.
@@ -225,20 +248,29 @@ void drawShadowLayers(QPainter& painter, QSize canvas, const QRectF& video, doub
         return;
     }
     const int side = 2 * (margin + reach) + 1;
-    QImage patch(side, side + lowest, QImage::Format_ARGB32_Premultiplied);
+    const auto makeSquare = [&] { return shadowSquare(side, lowest, margin, reach, r, layers); };
+    QImage patch;
+    if (cache) {
+        // Everything the square depends on; the same framing on the same
+        // output size gives the same square in every frame.
+        QByteArray key("shadow");
+        const auto add = [&](auto value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+        add(side);
+        add(lowest);
+        add(margin);
+        add(reach);
+        add(r);
+        for (const ShadowLayerShape& layer : layers) {
+            add(layer.alpha);
+            add(layer.sigma);
+            add(layer.offset);
+        }
+        patch = cache->picture(key, makeSquare);
+    } else {
+        patch = makeSquare();
+    }
     if (patch.isNull())
         return;
-    patch.fill(Qt::transparent);
-    {
-        QPainter patchPainter(&patch);
-        patchPainter.setRenderHint(QPainter::SmoothPixmapTransform);
-        for (const ShadowLayerShape& layer : layers) {
-            drawPiece([&] {
-                const QRectF shape(margin, margin + layer.offset, 2 * reach + 1, 2 * reach + 1);
-                drawShadowLayer(patchPainter, patch.size(), shape, r, layer);
-            });
-        }
-    }
     // Source columns and rows: margin and corner, the one flat line, corner
     // and margin (and, at the bottom, the deepest offset). The pieces go on
     // whole pixels, so each is a plain copy or a stretch of one flat line:
@@ -282,7 +314,8 @@ void drawShadowLayers(QPainter& painter, QSize canvas, const QRectF& video, doub
 
 // The three shadow layers under the video rectangle `video` (lower-left
 // pixels), each moved down and softer than the one after it.
-void drawShadow(QImage& canvas, const QRectF& video, double radius, double m, double strength)
+void drawShadow(QImage& canvas, const QRectF& video, double radius, double m, double strength,
+                RecorderFrameCache* cache)
 {
     std::vector<ShadowLayerShape> layers;
     for (const RecorderRenderLook::ShadowLayer& layer : RecorderRenderLook::shadowLayers) {
@@ -294,7 +327,7 @@ void drawShadow(QImage& canvas, const QRectF& video, double radius, double m, do
         return;
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    drawShadowLayers(painter, canvas.size(), imageRect(video, canvas.height()), radius, layers);
+    drawShadowLayers(painter, canvas.size(), imageRect(video, canvas.height()), radius, layers, cache);
 }
 
 // The backdrop of a media or blurred background, fitted to the canvas and
@@ -418,7 +451,7 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
         const double shadow = style.shadow;
         if (hasVideo && pad > 0 && std::isfinite(shadow) && 2 * shadow > 0 && placed.width() > 1 &&
             placed.height() > 1)
-            drawShadow(canvas, placed, radius, m, std::min(2 * shadow, 1.0));
+            drawShadow(canvas, placed, radius, m, std::min(2 * shadow, 1.0), instruction.frameCache.get());
 
         // 5., 6. and 10. The video through its rounded mask, blurred while
         // the camera moves.

@@ -217,6 +217,38 @@ TEST(RecorderRenderFrame, ShadowDarkensUnderThePaddedVideoAndFades)
     }
 }
 
+TEST(RecorderRenderFrame, ARendersFrameCacheChangesNoPixel)
+{
+    // Framings drawn one after another with one cache between them, as the
+    // frames of a render share it: each differs from the one before in one
+    // thing the shadow depends on, so a picture kept for another framing
+    // would show.
+    struct Case {
+        const char* name;
+        QSize size;
+        double shadow, cornerRadius;
+    };
+    const std::vector<Case> cases{
+        {"a full shadow", QSize(320, 180), 0.5, 0.05},
+        {"the same again", QSize(320, 180), 0.5, 0.05},
+        {"a weaker shadow", QSize(320, 180), 0.2, 0.05},
+        {"rounder corners", QSize(320, 180), 0.2, 0.1},
+        {"a larger frame", QSize(480, 270), 0.2, 0.1},
+        {"the first again", QSize(320, 180), 0.5, 0.05},
+    };
+    const auto cache = std::make_shared<RecorderFrameCache>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecorderRenderInstruction i = instruction(c.size);
+        i.options.framing = framing(0.1, c.cornerRadius, {0.8, 0.8, 0.8});
+        i.options.frameStyle.shadow = c.shadow;
+        const QImage base = filled(c.size.width(), c.size.height(), Qt::black);
+        const QImage alone = RecorderRenderFrame::image(base, 0, i);
+        i.frameCache = cache;
+        EXPECT_EQ(RecorderRenderFrame::image(base, 0, i), alone);
+    }
+}
+
 TEST(RecorderRenderFrame, CropFollowsTheCamera)
 {
     struct Case {
