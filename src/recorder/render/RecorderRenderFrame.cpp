@@ -555,6 +555,9 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
             }
         }
         painter.end();
+        // Every pixel is opaque: said so, the encoder takes the frame as it
+        // is instead of converting a copy of it.
+        canvas.reinterpretAsFormat(QImage::Format_RGB32);
         return canvas;
     } catch (...) {
         return {};
