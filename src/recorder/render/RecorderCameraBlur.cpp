@@ -23,15 +23,16 @@ int roundsFor(double pixels)
 // `in` moved by +move and by -move, per 8-bit channel (premultiplied
 // channels stay at most their alpha). The strip a move leaves bare keeps
 // `out`'s old pixels; callers keep it in a margin they cut off. Whole rows
-// of 32-bit pixels in one plain loop, which the compiler vectorises.
-void meanOfMoved(const QImage& in, QImage& out, QPoint move, bool roundUp)
+// of 32-bit pixels in one plain loop, which the compiler vectorises. False,
+// and `out` untouched, for a move that leaves no pixel both taps.
+bool meanOfMoved(const QImage& in, QImage& out, QPoint move, bool roundUp)
 {
     const int w = in.width();
     const int h = in.height();
     const int mx = std::abs(move.x());
     const int my = std::abs(move.y());
     if (2 * mx >= w || 2 * my >= h)
-        return;
+        return false;
     const int sx = move.x();
     const int sy = move.y();
     for (int y = my; y < h - my; ++y) {
@@ -52,6 +53,7 @@ void meanOfMoved(const QImage& in, QImage& out, QPoint move, bool roundUp)
             }
         }
     }
+    return true;
 }
 
 } // namespace
@@ -191,7 +193,8 @@ QImage RecorderCameraBlur::applyAtScale(QImage work, double scale) const
                 break;
             // Rounding up and down by turns keeps the rounds from brightening
             // or darkening the picture.
-            meanOfMoved(padded, other, move, round % 2 == 1);
+            if (!meanOfMoved(padded, other, move, round % 2 == 1))
+                break;
             std::swap(padded, other);
         }
         // The picture inside the margin, without copying it out: a view

@@ -49,6 +49,13 @@ RecorderFrameOptions framing(double padding, double cornerRadius, RecorderRender
     return RecorderFrameOptions{padding, cornerRadius, color};
 }
 
+RecordingMotionTrack camera(std::vector<RecordingMotionSample> samples)
+{
+    RecordingMotionTrack track;
+    track.samples = std::move(samples);
+    return track;
+}
+
 bool bright(QRgb p)
 {
     return qRed(p) > 128 && qGreen(p) > 128 && qBlue(p) > 128;
@@ -295,10 +302,8 @@ TEST(RecorderRenderFrame, VideoBlursWhileTheCameraMovesOnly)
         for (int x = 4; x < 320; x += 8)
             painter.fillRect(x, 0, 4, 180, Qt::white);
     }
-    RecordingMotionTrack panning;
-    panning.samples = {{0, 0.3, 0.5, 2}, {0.2, 0.7, 0.5, 2}};
-    RecordingMotionTrack still;
-    still.samples = {{0, 0.5, 0.5, 2}, {1, 0.5, 0.5, 2}};
+    const RecordingMotionTrack panning = camera({{0, 0.3, 0.5, 2}, {0.2, 0.7, 0.5, 2}});
+    const RecordingMotionTrack still = camera({{0, 0.5, 0.5, 2}, {1, 0.5, 0.5, 2}});
     struct Case {
         const char* name;
         std::optional<RecordingMotionTrack> motion;
@@ -381,16 +386,15 @@ TEST(RecorderRenderFrame, PointerHighlightLandsWhereTheRecordingIsShown)
     // shown 1.6 times enlarged at (64, 36). The pointer at (0.6, 0.5) of the
     // recording, pixel (384, 180), is shown at (422.4, 180).
     auto yellowish = [](QRgb p) { return qRed(p) > 100 && qRed(p) > qBlue(p) + 50 && qGreen(p) > qBlue(p) + 40; };
-    RecordingMotionTrack still;
-    still.samples = {{0, 0.5, 0.5, 2}, {1, 0.5, 0.5, 2}};
-    // Through the centre at 0.1 s, fast enough for a smear worked at half size.
-    RecordingMotionTrack panning;
-    panning.samples = {{0, 0.4, 0.5, 2}, {0.2, 0.6, 0.5, 2}};
     struct Case {
         const char* name;
         RecordingMotionTrack track;
     };
-    const std::vector<Case> cases{{"camera holding still", still}, {"camera panning", panning}};
+    const std::vector<Case> cases{
+        {"camera holding still", camera({{0, 0.5, 0.5, 2}, {1, 0.5, 0.5, 2}})},
+        // Through the centre at 0.1 s, fast enough for a smear worked at half size.
+        {"camera panning", camera({{0, 0.4, 0.5, 2}, {0.2, 0.6, 0.5, 2}})},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecorderRenderInstruction i = instruction(QSize(640, 360));
