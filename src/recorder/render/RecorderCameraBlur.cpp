@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <vector>
 
 namespace pierlane {
 
@@ -19,41 +19,82 @@ int roundsFor(double pixels)
     return std::clamp(static_cast<int>(std::ceil(std::log2(std::max(pixels, 1.0) / 1.5))), 1, 6);
 }
 
-// Each pixel of `out` where both taps fall inside `in` becomes the mean of
-// `in` moved by +move and by -move, per 8-bit channel (premultiplied
-// channels stay at most their alpha). The strip a move leaves bare keeps
-// `out`'s old pixels; callers keep it in a margin they cut off. Whole rows
-// of 32-bit pixels in one plain loop, which the compiler vectorises. False,
-// and `out` untouched, for a move that leaves no pixel both taps.
-bool meanOfMoved(const QImage& in, QImage& out, QPoint move, bool roundUp)
+// `out` (the size of `in`) becomes the mean of `in` over ±radius pixels
+// along `direction` (a unit step in image rows) through each pixel: taps
+// one pixel apart along the direction's major axis, on the digital line of
+// its slope through the pixel, the two outermost weighted by the radius's
+// fraction, so that the smear grows smoothly with the radius. Running sums
+// along each line visit every pixel once whatever the radius. Near the
+// edges of `in` the segment is cut short: callers keep a margin wider than
+// the radius and cut it off.
+void boxAlong(const QImage& in, QImage& out, QPointF direction, double radius)
 {
-    const int w = in.width();
-    const int h = in.height();
-    const int mx = std::abs(move.x());
-    const int my = std::abs(move.y());
-    if (2 * mx >= w || 2 * my >= h)
-        return false;
-    const int sx = move.x();
-    const int sy = move.y();
-    for (int y = my; y < h - my; ++y) {
-        const auto* ahead = reinterpret_cast<const quint32*>(in.constScanLine(y - sy));
-        const auto* behind = reinterpret_cast<const quint32*>(in.constScanLine(y + sy));
-        auto* row = reinterpret_cast<quint32*>(out.scanLine(y));
-        if (roundUp) {
-            for (int x = mx; x < w - mx; ++x) {
-                const quint32 a = ahead[x - sx];
-                const quint32 b = behind[x + sx];
-                row[x] = (a | b) - (((a ^ b) & 0xfefefefeu) >> 1);
-            }
-        } else {
-            for (int x = mx; x < w - mx; ++x) {
-                const quint32 a = ahead[x - sx];
-                const quint32 b = behind[x + sx];
-                row[x] = (a & b) + (((a ^ b) & 0xfefefefeu) >> 1);
+    const bool alongRows = std::fabs(direction.x()) >= std::fabs(direction.y());
+    const double slope = alongRows ? direction.y() / direction.x() : direction.x() / direction.y();
+    const int major = alongRows ? in.width() : in.height();
+    const int minor = alongRows ? in.height() : in.width();
+    // The reach in steps of the major axis: a diagonal smear takes fewer.
+    const double reach = radius * std::max(std::fabs(direction.x()), std::fabs(direction.y()));
+    const int n = static_cast<int>(std::floor(reach));
+    const quint64 end = static_cast<quint64>(std::lround((reach - n) * 256));
+    // Sums in 256ths: full taps weigh 256, the outermost two `end`; the mean
+    // is a multiply by the reciprocal of the total weight.
+    const quint64 total = 256 * static_cast<quint64>(2 * n + 1) + 2 * end;
+    const quint64 reciprocal = ((quint64(1) << 40) + total / 2) / total;
+    std::vector<int> offset(static_cast<size_t>(major));
+    for (int i = 0; i < major; ++i)
+        offset[static_cast<size_t>(i)] = static_cast<int>(std::lround(slope * i));
+    const auto [low, high] = std::minmax_element(offset.begin(), offset.end());
+    const auto pixel = [&](const QImage& image, int i, int j) {
+        return alongRows ? reinterpret_cast<const quint32*>(image.constScanLine(j)) + i
+                         : reinterpret_cast<const quint32*>(image.constScanLine(i)) + j;
+    };
+    const auto target = [&](int i, int j) {
+        return alongRows ? reinterpret_cast<quint32*>(out.scanLine(j)) + i
+                         : reinterpret_cast<quint32*>(out.scanLine(i)) + j;
+    };
+    std::vector<quint32> line(static_cast<size_t>(major));
+    for (int c = -*high; c < minor - *low; ++c) {
+        // The line's stretch inside the picture: one run, as the offsets
+        // only grow or only shrink.
+        int first = -1;
+        int last = -1;
+        for (int i = 0; i < major; ++i) {
+            const int j = c + offset[static_cast<size_t>(i)];
+            if (j >= 0 && j < minor) {
+                if (first < 0)
+                    first = i;
+                last = i;
+                line[static_cast<size_t>(i)] = *pixel(in, i, j);
             }
         }
+        if (first < 0)
+            continue;
+        const auto value = [&](int i) -> quint32 {
+            return i >= first && i <= last ? line[static_cast<size_t>(i)] : 0u;
+        };
+        quint64 sum[4] = {};
+        for (int k = first - n; k <= first + n; ++k) {
+            const quint32 v = value(k);
+            for (int b = 0; b < 4; ++b)
+                sum[b] += (v >> (8 * b)) & 0xffu;
+        }
+        for (int i = first; i <= last; ++i) {
+            const quint32 before = value(i - n - 1);
+            const quint32 after = value(i + n + 1);
+            quint32 mean = 0;
+            for (int b = 0; b < 4; ++b) {
+                const quint64 ends = ((before >> (8 * b)) & 0xffu) + ((after >> (8 * b)) & 0xffu);
+                const quint64 weighted = 256 * sum[b] + end * ends;
+                const quint64 channel = std::min<quint64>((weighted * reciprocal + (quint64(1) << 39)) >> 40, 255);
+                mean |= static_cast<quint32>(channel) << (8 * b);
+            }
+            *target(i, c + offset[static_cast<size_t>(i)]) = mean;
+            const quint32 leaving = value(i - n);
+            for (int b = 0; b < 4; ++b)
+                sum[b] = sum[b] + ((after >> (8 * b)) & 0xffu) - ((leaving >> (8 * b)) & 0xffu);
+        }
     }
-    return true;
 }
 
 } // namespace
@@ -160,8 +201,8 @@ QImage RecorderCameraBlur::applyAtScale(QImage work, double scale) const
     if (motionRadius > 0) {
         const double radius = motionRadius * scale;
         const QPointF direction = RecorderPixelSpace::imageDirection(motionAngle);
-        // The copies are moved over a margin of repeated edge pixels, wider
-        // than all the rounds' whole-pixel moves together.
+        // The smear runs over a margin of repeated edge pixels, wider than
+        // its reach.
         const int margin = static_cast<int>(std::ceil(radius)) + 8;
         const int w = work.width();
         const int h = work.height();
@@ -176,27 +217,11 @@ QImage RecorderCameraBlur::applyAtScale(QImage work, double scale) const
             std::copy(in, in + w, out + margin);
             std::fill(out + margin + w, out + padded.width(), in[w - 1]);
         }
-        // The bare strips of the first rounds start as the padded picture,
-        // so nothing uninitialised is ever read.
-        std::memcpy(other.bits(), padded.constBits(), static_cast<size_t>(padded.sizeInBytes()));
-        // Taps at ±s/2 for s = R, R/2, R/4 ... spread over ±R, each moved by
-        // whole pixels (a plain mean of two pixels, where a fraction would
-        // resample the picture); the rounds end where the move would be
-        // under a pixel. The two pictures take turns, so that no round
-        // copies one.
-        double span = 2 * radius;
-        for (int round = 0; round < roundsFor(2 * radius); ++round) {
-            span /= 2;
-            const QPointF half = direction * (span / 2);
-            const QPoint move(static_cast<int>(std::lround(half.x())), static_cast<int>(std::lround(half.y())));
-            if (move.isNull())
-                break;
-            // Rounding up and down by turns keeps the rounds from brightening
-            // or darkening the picture.
-            if (!meanOfMoved(padded, other, move, round % 2 == 1))
-                break;
-            std::swap(padded, other);
-        }
+        // One pass of running sums: a box of ±R along the pan, its taps a
+        // pixel apart, so a thin line is spread evenly and never into a
+        // comb of copies.
+        boxAlong(padded, other, direction, radius);
+        std::swap(padded, other);
         // The picture inside the margin, without copying it out: a view
         // that keeps the padded picture alive and reads through its rows.
         auto* kept = new QImage(std::move(padded));
