@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace pierlane {
@@ -45,54 +46,56 @@ void boxAlong(const QImage& in, QImage& out, QPointF direction, double radius)
     for (int i = 0; i < major; ++i)
         offset[static_cast<size_t>(i)] = static_cast<int>(std::lround(slope * i));
     const auto [low, high] = std::minmax_element(offset.begin(), offset.end());
-    const auto pixel = [&](const QImage& image, int i, int j) {
-        return alongRows ? reinterpret_cast<const quint32*>(image.constScanLine(j)) + i
-                         : reinterpret_cast<const quint32*>(image.constScanLine(i)) + j;
-    };
-    const auto target = [&](int i, int j) {
-        return alongRows ? reinterpret_cast<quint32*>(out.scanLine(j)) + i
-                         : reinterpret_cast<quint32*>(out.scanLine(i)) + j;
-    };
-    std::vector<quint32> line(static_cast<size_t>(major));
+    // Steps in 32-bit pixels along the major and the minor axis.
+    const qsizetype row = in.bytesPerLine() / 4;
+    const qsizetype majorStep = alongRows ? 1 : row;
+    const qsizetype minorStep = alongRows ? row : 1;
+    const quint32* source = reinterpret_cast<const quint32*>(in.constBits());
+    quint32* target = reinterpret_cast<quint32*>(out.bits());
+    // The line's pixels with n + 1 empty ones either side, so that the sums
+    // need no test at the ends.
+    std::vector<quint32> line(static_cast<size_t>(major + 2 * n + 2), 0u);
+    quint32* values = line.data() + n + 1;
+    const bool rising = offset.back() >= offset.front();
     for (int c = -*high; c < minor - *low; ++c) {
         // The line's stretch inside the picture: one run, as the offsets
         // only grow or only shrink.
-        int first = -1;
-        int last = -1;
-        for (int i = 0; i < major; ++i) {
-            const int j = c + offset[static_cast<size_t>(i)];
-            if (j >= 0 && j < minor) {
-                if (first < 0)
-                    first = i;
-                last = i;
-                line[static_cast<size_t>(i)] = *pixel(in, i, j);
-            }
+        int first = 0;
+        int last = major - 1;
+        if (rising) {
+            first = static_cast<int>(std::lower_bound(offset.begin(), offset.end(), -c) - offset.begin());
+            last = static_cast<int>(std::lower_bound(offset.begin(), offset.end(), minor - c) - offset.begin()) - 1;
+        } else {
+            first = static_cast<int>(std::lower_bound(offset.begin(), offset.end(), minor - c - 1,
+                                                      std::greater<int>()) - offset.begin());
+            last = static_cast<int>(std::lower_bound(offset.begin(), offset.end(), -c - 1, std::greater<int>()) -
+                                    offset.begin()) - 1;
         }
-        if (first < 0)
+        if (first > last)
             continue;
-        const auto value = [&](int i) -> quint32 {
-            return i >= first && i <= last ? line[static_cast<size_t>(i)] : 0u;
-        };
-        quint64 sum[4] = {};
-        for (int k = first - n; k <= first + n; ++k) {
-            const quint32 v = value(k);
+        for (int k = first - n - 1; k < first; ++k)
+            values[k] = 0;
+        for (int k = first; k <= last; ++k)
+            values[k] = source[k * majorStep + (c + offset[static_cast<size_t>(k)]) * minorStep];
+        for (int k = last + 1; k <= last + n + 1; ++k)
+            values[k] = 0;
+        quint32 sum[4] = {};
+        for (int k = first - n; k <= first + n; ++k)
             for (int b = 0; b < 4; ++b)
-                sum[b] += (v >> (8 * b)) & 0xffu;
-        }
+                sum[b] += (values[k] >> (8 * b)) & 0xffu;
         for (int i = first; i <= last; ++i) {
-            const quint32 before = value(i - n - 1);
-            const quint32 after = value(i + n + 1);
+            const quint32 before = values[i - n - 1];
+            const quint32 after = values[i + n + 1];
+            const quint32 leaving = values[i - n];
             quint32 mean = 0;
             for (int b = 0; b < 4; ++b) {
-                const quint64 ends = ((before >> (8 * b)) & 0xffu) + ((after >> (8 * b)) & 0xffu);
-                const quint64 weighted = 256 * sum[b] + end * ends;
-                const quint64 channel = std::min<quint64>((weighted * reciprocal + (quint64(1) << 39)) >> 40, 255);
-                mean |= static_cast<quint32>(channel) << (8 * b);
+                const quint32 a = (after >> (8 * b)) & 0xffu;
+                const quint64 weighted = 256 * quint64(sum[b]) + end * (((before >> (8 * b)) & 0xffu) + a);
+                mean |= static_cast<quint32>(std::min<quint64>((weighted * reciprocal + (quint64(1) << 39)) >> 40, 255))
+                        << (8 * b);
+                sum[b] = sum[b] + a - ((leaving >> (8 * b)) & 0xffu);
             }
-            *target(i, c + offset[static_cast<size_t>(i)]) = mean;
-            const quint32 leaving = value(i - n);
-            for (int b = 0; b < 4; ++b)
-                sum[b] = sum[b] + ((after >> (8 * b)) & 0xffu) - ((leaving >> (8 * b)) & 0xffu);
+            target[i * majorStep + (c + offset[static_cast<size_t>(i)]) * minorStep] = mean;
         }
     }
 }
