@@ -6,8 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <vector>
+#include <cstring>
 
 namespace pierlane {
 
@@ -20,84 +19,41 @@ int roundsFor(double pixels)
     return std::clamp(static_cast<int>(std::ceil(std::log2(std::max(pixels, 1.0) / 1.5))), 1, 6);
 }
 
-// `out` (the size of `in`) becomes the mean of `in` over ±radius pixels
-// along `direction` (a unit step in image rows) through each pixel: taps
-// one pixel apart along the direction's major axis, on the digital line of
-// its slope through the pixel, the two outermost weighted by the radius's
-// fraction, so that the smear grows smoothly with the radius. Running sums
-// along each line visit every pixel once whatever the radius. Near the
-// edges of `in` the segment is cut short: callers keep a margin wider than
-// the radius and cut it off.
-void boxAlong(const QImage& in, QImage& out, QPointF direction, double radius)
+// Each pixel of `out` where both taps fall inside `in` becomes the mean of
+// `in` moved by +move and by -move, per 8-bit channel (premultiplied
+// channels stay at most their alpha). The strip a move leaves bare keeps
+// `out`'s old pixels; callers keep it in a margin they cut off. Whole rows
+// of 32-bit pixels in one plain loop, which the compiler vectorises. False,
+// and `out` untouched, for a move that leaves no pixel both taps.
+bool meanOfMoved(const QImage& in, QImage& out, QPoint move, bool roundUp)
 {
-    const bool alongRows = std::fabs(direction.x()) >= std::fabs(direction.y());
-    const double slope = alongRows ? direction.y() / direction.x() : direction.x() / direction.y();
-    const int major = alongRows ? in.width() : in.height();
-    const int minor = alongRows ? in.height() : in.width();
-    // The reach in steps of the major axis: a diagonal smear takes fewer.
-    const double reach = radius * std::max(std::fabs(direction.x()), std::fabs(direction.y()));
-    const int n = static_cast<int>(std::floor(reach));
-    const quint64 end = static_cast<quint64>(std::lround((reach - n) * 256));
-    // Sums in 256ths: full taps weigh 256, the outermost two `end`; the mean
-    // is a multiply by the reciprocal of the total weight.
-    const quint64 total = 256 * static_cast<quint64>(2 * n + 1) + 2 * end;
-    const quint64 reciprocal = ((quint64(1) << 40) + total / 2) / total;
-    std::vector<int> offset(static_cast<size_t>(major));
-    for (int i = 0; i < major; ++i)
-        offset[static_cast<size_t>(i)] = static_cast<int>(std::lround(slope * i));
-    const auto [low, high] = std::minmax_element(offset.begin(), offset.end());
-    // Steps in 32-bit pixels along the major and the minor axis.
-    const qsizetype row = in.bytesPerLine() / 4;
-    const qsizetype majorStep = alongRows ? 1 : row;
-    const qsizetype minorStep = alongRows ? row : 1;
-    const quint32* source = reinterpret_cast<const quint32*>(in.constBits());
-    quint32* target = reinterpret_cast<quint32*>(out.bits());
-    // The line's pixels with n + 1 empty ones either side, so that the sums
-    // need no test at the ends.
-    std::vector<quint32> line(static_cast<size_t>(major + 2 * n + 2), 0u);
-    quint32* values = line.data() + n + 1;
-    const bool rising = offset.back() >= offset.front();
-    for (int c = -*high; c < minor - *low; ++c) {
-        // The line's stretch inside the picture: one run, as the offsets
-        // only grow or only shrink.
-        int first = 0;
-        int last = major - 1;
-        if (rising) {
-            first = static_cast<int>(std::lower_bound(offset.begin(), offset.end(), -c) - offset.begin());
-            last = static_cast<int>(std::lower_bound(offset.begin(), offset.end(), minor - c) - offset.begin()) - 1;
-        } else {
-            first = static_cast<int>(std::lower_bound(offset.begin(), offset.end(), minor - c - 1,
-                                                      std::greater<int>()) - offset.begin());
-            last = static_cast<int>(std::lower_bound(offset.begin(), offset.end(), -c - 1, std::greater<int>()) -
-                                    offset.begin()) - 1;
-        }
-        if (first > last)
-            continue;
-        for (int k = first - n - 1; k < first; ++k)
-            values[k] = 0;
-        for (int k = first; k <= last; ++k)
-            values[k] = source[k * majorStep + (c + offset[static_cast<size_t>(k)]) * minorStep];
-        for (int k = last + 1; k <= last + n + 1; ++k)
-            values[k] = 0;
-        quint32 sum[4] = {};
-        for (int k = first - n; k <= first + n; ++k)
-            for (int b = 0; b < 4; ++b)
-                sum[b] += (values[k] >> (8 * b)) & 0xffu;
-        for (int i = first; i <= last; ++i) {
-            const quint32 before = values[i - n - 1];
-            const quint32 after = values[i + n + 1];
-            const quint32 leaving = values[i - n];
-            quint32 mean = 0;
-            for (int b = 0; b < 4; ++b) {
-                const quint32 a = (after >> (8 * b)) & 0xffu;
-                const quint64 weighted = 256 * quint64(sum[b]) + end * (((before >> (8 * b)) & 0xffu) + a);
-                mean |= static_cast<quint32>(std::min<quint64>((weighted * reciprocal + (quint64(1) << 39)) >> 40, 255))
-                        << (8 * b);
-                sum[b] = sum[b] + a - ((leaving >> (8 * b)) & 0xffu);
+    const int w = in.width();
+    const int h = in.height();
+    const int mx = std::abs(move.x());
+    const int my = std::abs(move.y());
+    if (2 * mx >= w || 2 * my >= h)
+        return false;
+    const int sx = move.x();
+    const int sy = move.y();
+    for (int y = my; y < h - my; ++y) {
+        const auto* ahead = reinterpret_cast<const quint32*>(in.constScanLine(y - sy));
+        const auto* behind = reinterpret_cast<const quint32*>(in.constScanLine(y + sy));
+        auto* row = reinterpret_cast<quint32*>(out.scanLine(y));
+        if (roundUp) {
+            for (int x = mx; x < w - mx; ++x) {
+                const quint32 a = ahead[x - sx];
+                const quint32 b = behind[x + sx];
+                row[x] = (a | b) - (((a ^ b) & 0xfefefefeu) >> 1);
             }
-            target[i * majorStep + (c + offset[static_cast<size_t>(i)]) * minorStep] = mean;
+        } else {
+            for (int x = mx; x < w - mx; ++x) {
+                const quint32 a = ahead[x - sx];
+                const quint32 b = behind[x + sx];
+                row[x] = (a & b) + (((a ^ b) & 0xfefefefeu) >> 1);
+            }
         }
     }
+    return true;
 }
 
 } // namespace
@@ -204,8 +160,8 @@ QImage RecorderCameraBlur::applyAtScale(QImage work, double scale) const
     if (motionRadius > 0) {
         const double radius = motionRadius * scale;
         const QPointF direction = RecorderPixelSpace::imageDirection(motionAngle);
-        // The smear runs over a margin of repeated edge pixels, wider than
-        // its reach.
+        // The copies are moved over a margin of repeated edge pixels, wider
+        // than all the rounds' whole-pixel moves together.
         const int margin = static_cast<int>(std::ceil(radius)) + 8;
         const int w = work.width();
         const int h = work.height();
@@ -220,11 +176,27 @@ QImage RecorderCameraBlur::applyAtScale(QImage work, double scale) const
             std::copy(in, in + w, out + margin);
             std::fill(out + margin + w, out + padded.width(), in[w - 1]);
         }
-        // One pass of running sums: a box of ±R along the pan, its taps a
-        // pixel apart, so a thin line is spread evenly and never into a
-        // comb of copies.
-        boxAlong(padded, other, direction, radius);
-        std::swap(padded, other);
+        // The bare strips of the first rounds start as the padded picture,
+        // so nothing uninitialised is ever read.
+        std::memcpy(other.bits(), padded.constBits(), static_cast<size_t>(padded.sizeInBytes()));
+        // Taps at ±s/2 for s = R, R/2, R/4 ... spread over ±R, each moved by
+        // whole pixels (a plain mean of two pixels, where a fraction would
+        // resample the picture); the rounds end where the move would be
+        // under a pixel. The two pictures take turns, so that no round
+        // copies one.
+        double span = 2 * radius;
+        for (int round = 0; round < roundsFor(2 * radius); ++round) {
+            span /= 2;
+            const QPointF half = direction * (span / 2);
+            const QPoint move(static_cast<int>(std::lround(half.x())), static_cast<int>(std::lround(half.y())));
+            if (move.isNull())
+                break;
+            // Rounding up and down by turns keeps the rounds from brightening
+            // or darkening the picture.
+            if (!meanOfMoved(padded, other, move, round % 2 == 1))
+                break;
+            std::swap(padded, other);
+        }
         // The picture inside the margin, without copying it out: a view
         // that keeps the padded picture alive and reads through its rows.
         auto* kept = new QImage(std::move(padded));

@@ -25,10 +25,11 @@ struct RecorderCameraBlur {
 
     // `image` blurred, same size. The zoom streaks are the mean of copies
     // enlarged about the centre by up to `zoomAmount` pixels at the corners;
-    // the smear is the mean over ±motionRadius along the angle, its taps a
-    // pixel apart (running sums, so the cost is one pass over the picture
-    // whatever the radius). A zoom or a smear of 4 pixels or more is worked
-    // at half the size.
+    // the smear is the mean of copies moved along the angle over
+    // ±motionRadius, at most 1.5 pixels apart (up to 64 copies, made by
+    // doubling in six blends, so the cost stays a few passes over the
+    // picture whatever the radius). A zoom or a smear of 4 pixels or more
+    // is worked at half the size.
     QImage apply(const QImage& image) const;
 
     // No blur at all.
