@@ -54,8 +54,10 @@ RecorderRenderInstruction composedInstruction(bool panning, bool blurredBackdrop
     options.frameStyle.shadow = 0.35;
     for (int k = 0; k < 20; ++k) {
         RecorderAnnotation annotation;
+        // Showing through both the still frames (from 10 s on) and the
+        // panning one (at 1000.05 s).
         annotation.start = 0;
-        annotation.end = 1000;
+        annotation.end = 2000;
         annotation.text = QStringLiteral("Annotation %1: what this part of the screen shows").arg(k);
         annotation.x = 0.15 + 0.7 * (k % 5) / 4.0;
         annotation.y = 0.2 + 0.6 * (k / 5) / 3.0;
@@ -64,7 +66,7 @@ RecorderRenderInstruction composedInstruction(bool panning, bool blurredBackdrop
     }
     for (int k = 0; k < 20; ++k)
         options.captions.push_back(RecorderCaption{
-            QUuid::createUuid(), 0, 1000,
+            QUuid::createUuid(), 0, 2000,
             QStringLiteral("Caption %1: the words said at this moment of the take, as the recogniser heard them.").arg(k)});
     options.cursor.enabled = true;
     options.cursor.drawnCursor = true;
@@ -79,6 +81,8 @@ RecorderRenderInstruction composedInstruction(bool panning, bool blurredBackdrop
     motion.pointerSamples = pointer;
     motion.sourceCursorHidden = true;
     instruction.motion = motion;
+    // As the render build makes it for every render.
+    instruction.frameCache = std::make_shared<RecorderFrameCache>();
     return instruction;
 }
 

@@ -17,6 +17,8 @@
 #include "clipboard/ClipboardManagerService.h"
 #include "clipboard/ClipboardManagerThumbnailDecoder.h"
 #include "dock/apps/DockMotionTrace.h"
+#include "dock/model/conversion/FileConversionService.h"
+#include "dock/model/conversion/ImageCodecs.h"
 #include "dock/model/NotchPreferences.h"
 #include "dock/model/TeleprompterModel.h"
 #include "dock/visibility/SystemDockManager.h"
@@ -34,6 +36,8 @@
 #include "platform/ModuleMediaAssetReader.h"
 #include "platform/ModuleMediaAudioTimeStretch.h"
 #include "platform/ModuleCaptureSources.h"
+#include "platform/ModuleImageCodec.h"
+#include "platform/ModulePdfPageRenderer.h"
 #include "platform/ModuleMediaFileEncoder.h"
 #include "platform/ModuleSoundInput.h"
 #include "platform/ModuleSpeechRecognizer.h"
@@ -70,6 +74,7 @@
 #include "platform/memory/MemoryAppWindowAccess.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "platform/memory/MemoryFloatingPanelRole.h"
+#include "platform/memory/MemoryPdfPageRenderer.h"
 #include "platform/memory/MemorySpeechRecognizer.h"
 #include "platform/memory/MemoryWindowCompositing.h"
 #include "platform/memory/MemoryWorkspace.h"
@@ -138,6 +143,10 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     backends.delegate.agentActivityReader =
         CombinedAgentActivityReader::forHome(QDir::homePath(), TokenUsageDiscovery::processEnvironment());
     backends.teleprompter = std::make_unique<TeleprompterModel>(*backends.defaults);
+    // libheif, OpenJPEG, giflib and Poppler are mapped by the first
+    // conversion or PDF page that needs them.
+    backends.imageCodecs = ModuleImageCodec::all();
+    backends.pdfPages = std::make_unique<ModulePdfPageRenderer>();
     backends.overlayPrivacy = std::make_unique<OverlayPrivacyController>(*backends.defaults,
                                                                          backends.teleprompter.get());
     // The file manager on the session bus, and the dock's role, which reads
@@ -276,6 +285,8 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_mediaEncoder(std::move(backends.mediaEncoder))
     , m_camera(std::move(backends.camera))
     , m_captureDevices(std::move(backends.captureDevices))
+    , m_imageCodecList(std::move(backends.imageCodecs))
+    , m_pdfPages(backends.pdfPages ? std::move(backends.pdfPages) : std::make_unique<MemoryPdfPageRenderer>())
     , m_textRecognizer(std::move(backends.textRecognizer))
     , m_makePointerSampler(std::move(backends.makePointerSampler))
     , m_speechRecognizer(backends.speechRecognizer
@@ -287,6 +298,11 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_audioOutput(std::move(backends.audioOutput))
     , m_environment(std::move(backends.delegate))
 {
+    QList<const ImageCodec*> codecs;
+    for (const std::unique_ptr<ImageCodec>& codec : m_imageCodecList)
+        codecs.append(codec.get());
+    m_imageCodecs = std::make_unique<ImageCodecs>(codecs);
+    m_conversion = std::make_unique<FileConversionService>(*m_imageCodecs, *m_pdfPages);
     Q_ASSERT(backends.systemDockOperations);
     m_systemDock = std::make_unique<SystemDockManager>(std::move(backends.systemDockOperations));
     m_motionTrace = std::make_unique<DockMotionTrace>(m_feedbackLog.get(), m_environment.arguments);
@@ -327,7 +343,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     // Text recognition's one service: every file and screen read goes
     // through its worker, one after another.
     if (m_textRecognizer)
-        m_ocrService = std::make_unique<OCRService>(*m_textRecognizer);
+        m_ocrService = std::make_unique<OCRService>(*m_textRecognizer, *m_imageCodecs);
     m_environment.ocrService = m_ocrService.get();
     m_environment.makePointerSampler = m_makePointerSampler;
     m_environment.recordingSavePanel = m_recordingSavePanel.get();

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 #include <optional>
 
 namespace pierlane {
@@ -36,6 +37,10 @@ class SoundInput;
 class SpeechRecognizer;
 class OCRService;
 class TextRecognizer;
+class FileConversionService;
+class ImageCodec;
+class ImageCodecs;
+class PdfPageRenderer;
 class AppNotifications;
 class AppWindowAccess;
 class DefaultApplications;
@@ -148,6 +153,12 @@ public:
         std::unique_ptr<MediaAssetReader> mediaReader;
         std::unique_ptr<MediaAudioTimeStretch> audioTimeStretch;
         std::unique_ptr<AudioOutput> audioOutput;
+        // The image codecs beyond Qt's plugins (HEIC, JPEG 2000, GIF
+        // writing) that the one image front asks first, and what draws PDF
+        // pages for the converter and the workbench. Absent: Qt's plugins
+        // alone, and a renderer that knows no PDF (each one malformed).
+        std::vector<std::unique_ptr<ImageCodec>> imageCodecs;
+        std::unique_ptr<PdfPageRenderer> pdfPages;
     };
 
     // The session's real backends and services, for the normal launch. Call
@@ -191,6 +202,12 @@ public:
     QuickNoteStore& quickNotes() const { return *m_quickNotes; }
     SpeechRecognizer& speechRecognizer() const { return *m_speechRecognizer; }
     TeleprompterModel& teleprompter() const { return *m_teleprompter; }
+    // The one image front (decoding for the converter and text recognition,
+    // encoding for the converter), the PDF pages, and the one conversion
+    // service every surface and workflow queues its copies on.
+    const ImageCodecs& imageCodecs() const { return *m_imageCodecs; }
+    PdfPageRenderer& pdfPages() const { return *m_pdfPages; }
+    FileConversionService& conversion() const { return *m_conversion; }
 
     // The backends and services the delegate is built over.
     AppDelegateEnvironment& delegateEnvironment() { return m_environment; }
@@ -234,6 +251,12 @@ private:
     std::unique_ptr<MediaFileEncoder> m_mediaEncoder;
     std::unique_ptr<CameraCapture> m_camera;
     std::unique_ptr<CaptureDevices> m_captureDevices;
+    // The image front and the PDF pages outlive the services that decode
+    // through them (the conversion service, text recognition's).
+    std::vector<std::unique_ptr<ImageCodec>> m_imageCodecList;
+    std::unique_ptr<PdfPageRenderer> m_pdfPages;
+    std::unique_ptr<ImageCodecs> m_imageCodecs;
+    std::unique_ptr<FileConversionService> m_conversion;
     std::unique_ptr<TextRecognizer> m_textRecognizer;
     std::unique_ptr<OCRService> m_ocrService;
     std::function<std::unique_ptr<PointerSampler>()> m_makePointerSampler;

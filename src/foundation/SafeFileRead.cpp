@@ -1,6 +1,7 @@
 #include "foundation/SafeFileRead.h"
 
 #include "foundation/FileDescriptor.h"
+#include "foundation/TaskCancellation.h"
 
 #include <QFile>
 
@@ -73,6 +74,46 @@ DescriptorRead readToEnd(int fd, qint64 maxBytes, qint64 expectedSize, QByteArra
         if (bytes.size() + count > maxBytes)
             return DescriptorRead::tooLarge;
         bytes.append(buffer, count);
+    }
+}
+
+BoundedRead readBounded(const QString& path, qint64 limit, QByteArray& bytes, const TaskCancellation* cancellation)
+{
+    bytes.clear();
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty())
+        return BoundedRead::unopenable;
+    const OwnedDescriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.isOpen())
+        return BoundedRead::unopenable;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return BoundedRead::notRegular;
+    if (info.st_size <= 0)
+        return BoundedRead::empty;
+    if (info.st_size > limit)
+        return BoundedRead::tooLarge;
+    bytes.reserve(qsizetype(info.st_size));
+    QByteArray chunk(qsizetype(boundedReadChunk), '\0');
+    for (;;) {
+        if (cancellation && cancellation->isCancelled()) {
+            bytes.clear();
+            return BoundedRead::cancelled;
+        }
+        const ssize_t n = ::read(fd.get(), chunk.data(), size_t(chunk.size()));
+        if (n == 0)
+            return BoundedRead::read;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            bytes.clear();
+            return BoundedRead::failed;
+        }
+        if (qint64(n) > limit - qint64(bytes.size())) {
+            bytes.clear();
+            return BoundedRead::tooLarge;
+        }
+        bytes.append(chunk.constData(), qsizetype(n));
     }
 }
 

@@ -10,6 +10,10 @@
 
 #include <optional>
 
+namespace pierlane {
+class TaskCancellation;
+}
+
 namespace pierlane::SafeFileRead {
 
 inline constexpr qint64 oneMebibyte = 1024 * 1024;
@@ -30,5 +34,29 @@ enum class DescriptorRead {
 // 16 KiB, repeating interrupted reads, and stops before `bytes` would hold
 // more than `maxBytes`. `expectedSize` only reserves room.
 DescriptorRead readToEnd(int fd, qint64 maxBytes, qint64 expectedSize, QByteArray& bytes, int& error);
+
+// How a bounded read of one outside file ended, for callers that answer
+// each case with a sentence of their own.
+enum class BoundedRead {
+    read,       // every byte is in `bytes`
+    unopenable, // missing, not permitted, or a symbolic link at the final name
+    notRegular, // a folder, FIFO, device or socket, or the descriptor could not be examined
+    empty,      // a regular file of no bytes
+    tooLarge,   // larger than the limit, at the start or while reading
+    failed,     // a read failed
+    cancelled,  // given up between two chunks
+};
+
+// Bytes read per chunk by readBounded; cancellation is asked before each.
+inline constexpr qint64 boundedReadChunk = 65'536;
+
+// The whole regular file at `path`, of 1 to `limit` bytes, into `bytes`:
+// opened read-only, without waiting and without following a symbolic link
+// at the final name; its kind and size taken from the open descriptor (so it
+// cannot be swapped between the check and the read); read in chunks of
+// boundedReadChunk with `cancellation` (when given) asked before each and
+// the total held under the limit (the file may grow meanwhile).
+BoundedRead readBounded(const QString& path, qint64 limit, QByteArray& bytes,
+                        const TaskCancellation* cancellation = nullptr);
 
 } // namespace pierlane::SafeFileRead

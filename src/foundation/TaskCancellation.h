@@ -58,4 +58,11 @@ private:
     std::map<int, std::function<void()>> m_handlers;
 };
 
+// Whether the work `cancellation` follows was given up; never without one.
+// For steps that take an optional cancellation.
+inline bool wasCancelled(const TaskCancellation* cancellation)
+{
+    return cancellation && cancellation->isCancelled();
+}
+
 } // namespace pierlane

@@ -4,7 +4,7 @@
 // name and its C functions with their types. The application's proxies
 // (ModuleAudioDevices, ModuleCaptureSources, ModuleKeychain,
 // ModuleCalendarStore, ModuleTextRecognizer, ModulePdfPageRenderer,
-// ModulePdfDocumentEngine) resolve them; the modules' entry
+// ModuleImageCodec, ModulePdfDocumentEngine) resolve them; the modules' entry
 // files in platform/linux define them.
 //
 // Objects cross the boundary only as the plain interfaces. Where a backend
@@ -24,6 +24,7 @@ namespace pierlane {
 class AudioDevices;
 class CalendarStore;
 struct CaptureDevice;
+class ImageCodec;
 class Keychain;
 class PdfDocumentEngine;
 class PdfPageRenderer;
@@ -92,6 +93,17 @@ inline constexpr const char* fileName = "pierlane_pdf_pages.so";
 inline constexpr const char* rendererSymbol = "pierlane_create_pdf_page_renderer";
 using RendererFactory = PdfPageRenderer* (*)();
 } // namespace PdfPageRendererModule
+
+// The image codecs beyond Qt's plugins, one module per system library:
+// libheif (with its HEVC coders), OpenJPEG and giflib. Each exports the same
+// factory, which makes a new codec owned by the caller; any thread.
+namespace ImageCodecModules {
+inline constexpr const char* heifFileName = "pierlane_heif_codec.so";
+inline constexpr const char* jpeg2000FileName = "pierlane_jpeg2000_codec.so";
+inline constexpr const char* gifWriterFileName = "pierlane_gif_writer.so";
+inline constexpr const char* codecSymbol = "pierlane_create_image_codec";
+using CodecFactory = ImageCodec* (*)();
+} // namespace ImageCodecModules
 
 // The PDF structure engine (qpdf).
 namespace PdfDocumentEngineModule {

@@ -1,4 +1,5 @@
 #include "foundation/SafeFileRead.h"
+#include "foundation/TaskCancellation.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,4 +83,63 @@ TEST(SafeFileRead, ReadsOnlySmallRegularFiles)
         }
         EXPECT_EQ(error.isEmpty(), c.expected.has_value()) << error.toStdString();
     }
+}
+
+TEST(SafeFileRead, ABoundedReadTellsWhyItRefused)
+{
+    using R = SafeFileRead::BoundedRead;
+    const QByteArray exact(100'000, 'b');
+    struct Case {
+        const char* name;
+        std::function<QString(const QString& folder)> make;
+        R expected;
+    };
+    const Case cases[] = {
+        {"exactly the limit, over two chunks",
+         [&](const QString& f) { return writeFile(f, QStringLiteral("exact"), exact); }, R::read},
+        {"one byte over", [&](const QString& f) { return writeFile(f, QStringLiteral("over"), exact + 'x'); },
+         R::tooLarge},
+        {"empty", [](const QString& f) { return writeFile(f, QStringLiteral("empty"), {}); }, R::empty},
+        {"missing", [](const QString& f) { return f + QStringLiteral("/absent"); }, R::unopenable},
+        {"no name", [](const QString&) { return QString(); }, R::unopenable},
+        {"symbolic link",
+         [&](const QString& f) {
+             QFile::link(writeFile(f, QStringLiteral("target"), exact), f + QStringLiteral("/link"));
+             return f + QStringLiteral("/link");
+         },
+         R::unopenable},
+        {"folder",
+         [](const QString& f) {
+             QDir(f).mkpath(QStringLiteral("folder"));
+             return f + QStringLiteral("/folder");
+         },
+         R::notRegular},
+        {"fifo without a writer",
+         [](const QString& f) {
+             const QString path = f + QStringLiteral("/fifo");
+             ::mkfifo(QFile::encodeName(path).constData(), 0600);
+             return path;
+         },
+         R::notRegular},
+        {"character device", [](const QString&) { return QStringLiteral("/dev/null"); }, R::notRegular},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QByteArray bytes("left over");
+        EXPECT_EQ(SafeFileRead::readBounded(c.make(dir.path()), 100'000, bytes), c.expected) << c.name;
+        EXPECT_EQ(bytes, c.expected == R::read ? exact : QByteArray()) << c.name;
+    }
+}
+
+TEST(SafeFileRead, AGivenUpBoundedReadStopsBeforeItsFirstChunk)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = writeFile(dir.path(), QStringLiteral("file"), QByteArray(10, 'a'));
+    TaskCancellation cancellation;
+    cancellation.cancel();
+    QByteArray bytes;
+    EXPECT_EQ(SafeFileRead::readBounded(path, 100, bytes, &cancellation), SafeFileRead::BoundedRead::cancelled);
+    EXPECT_TRUE(bytes.isEmpty());
 }

@@ -16,8 +16,7 @@ void ignorePopplerMessage(const QString&, const QVariant&) {}
 
 bool shouldAbort(const QVariant& payload)
 {
-    const auto* cancellation = reinterpret_cast<const TaskCancellation*>(payload.value<quintptr>());
-    return cancellation && cancellation->isCancelled();
+    return wasCancelled(reinterpret_cast<const TaskCancellation*>(payload.value<quintptr>()));
 }
 
 class PopplerPdfDocument : public PdfPageDocument {
@@ -66,7 +65,7 @@ public:
 
     QImage render(int index, QSize pixels, const TaskCancellation* cancellation) override
     {
-        if (pixels.isEmpty() || (cancellation && cancellation->isCancelled()))
+        if (pixels.isEmpty() || wasCancelled(cancellation))
             return {};
         const std::unique_ptr<Poppler::Page> page = pageAt(index);
         const QSizeF points = pageSize(index);
@@ -77,7 +76,7 @@ public:
         QImage image = page->renderToImage(xres, yres, 0, 0, pixels.width(), pixels.height(), Poppler::Page::Rotate0,
                                            nullptr, nullptr, &shouldAbort,
                                            QVariant::fromValue(reinterpret_cast<quintptr>(cancellation)));
-        if (image.isNull() || (cancellation && cancellation->isCancelled()))
+        if (image.isNull() || wasCancelled(cancellation))
             return {};
         if (image.size() != pixels)
             image = image.copy(QRect(QPoint(0, 0), pixels));

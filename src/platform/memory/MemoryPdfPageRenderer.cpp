@@ -31,7 +31,7 @@ public:
 
     QImage render(int index, QSize pixels, const TaskCancellation* cancellation) override
     {
-        if (index < 0 || index >= pageCount() || pixels.isEmpty() || (cancellation && cancellation->isCancelled()))
+        if (index < 0 || index >= pageCount() || pixels.isEmpty() || wasCancelled(cancellation))
             return {};
         QImage image(pixels, QImage::Format_RGB32);
         if (image.isNull())

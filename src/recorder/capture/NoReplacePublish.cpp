@@ -15,11 +15,6 @@
 
 namespace pierlane::NoReplacePublish {
 
-int hardLink(const QString& source, const QString& target)
-{
-    return ::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData());
-}
-
 void copyExclusively(const QString& source, const QString& target)
 {
     const FileStatus status = AtomicFile::copyExclusively(source, target);
@@ -27,32 +22,6 @@ void copyExclusively(const QString& source, const QString& target)
         throw Exists();
     if (!status)
         throw RecordingException(RecordingError::save());
-}
-
-QString pathExtension(const QString& fileName)
-{
-    const QString name = fileName.section(QLatin1Char('/'), -1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0 || dot == name.size() - 1)
-        return {};
-    return name.mid(dot + 1);
-}
-
-QString withoutPathExtension(const QString& path)
-{
-    const QString extension = pathExtension(path);
-    if (extension.isEmpty())
-        return path;
-    return path.left(path.size() - extension.size() - 1);
-}
-
-QString numberedCandidate(const QString& preferred, int number)
-{
-    if (number == 0)
-        return preferred;
-    const QString extension = pathExtension(preferred);
-    const QString stem = withoutPathExtension(preferred) + QLatin1Char('.') + QString::number(number);
-    return extension.isEmpty() ? stem : stem + QLatin1Char('.') + extension;
 }
 
 QString publish(const QString& source, const QString& preferred, const Linker& linker, const Cancelled& cancelled)
@@ -64,29 +33,28 @@ QString publish(const QString& source, const QString& preferred, const Linker& l
     struct stat info {};
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 1 || ::fsync(file.get()) != 0)
         throw RecordingException(RecordingError::save());
-    for (int number = 0; number <= highestNumber; ++number) {
-        if (cancelled && cancelled())
-            throw RecordingCancelledException();
-        const QString candidate = numberedCandidate(preferred, number);
+    // Where the folder takes no hard link, an exclusive copy stands in; a
+    // name taken either way moves on to the next.
+    const auto linkOrCopy = [&linker](const QString& from, const QString& to) {
         errno = 0;
-        if (linker(source, candidate) == 0) {
-            // The new name must outlive a crash as the data does. The data is
-            // already flushed and named; a folder that will not flush leaves
-            // the take published all the same.
-            AtomicFile::syncFolder(QFileInfo(candidate).absolutePath());
-            return candidate;
-        }
+        if (linker(from, to) == 0)
+            return 0;
         if (errno == EEXIST)
-            continue;
+            return -1;
         try {
-            copyExclusively(source, candidate);
+            copyExclusively(from, to);
         } catch (const Exists&) {
-            continue;
+            errno = EEXIST;
+            return -1;
         }
-        AtomicFile::syncFolder(QFileInfo(candidate).absolutePath());
-        return candidate;
-    }
-    throw RecordingException(RecordingError::save());
+        return 0;
+    };
+    const NumberedPublish::Outcome outcome = NumberedPublish::publish(source, preferred, linkOrCopy, cancelled);
+    if (outcome.status == NumberedPublish::Outcome::Status::cancelled)
+        throw RecordingCancelledException();
+    if (outcome.status != NumberedPublish::Outcome::Status::published)
+        throw RecordingException(RecordingError::save());
+    return outcome.path;
 }
 
 } // namespace pierlane::NoReplacePublish

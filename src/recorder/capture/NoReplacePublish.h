@@ -6,6 +6,8 @@
 // ("Demo.mp4", "Demo.1.mp4", ... "Demo.9999.mp4"). The take's video, its
 // webcam file and its pointer-motion sidecar are all published this way.
 
+#include "foundation/NumberedPublish.h"
+
 #include <QString>
 
 #include <exception>
@@ -13,17 +15,16 @@
 
 namespace pierlane::NoReplacePublish {
 
-// The first attempt at a name: 0 when `target` now names the data of
-// `source`, anything else with errno set (EEXIST: the name is taken).
-using Linker = std::function<int(const QString& source, const QString& target)>;
-// Whether the work that publishes was cancelled; checked before each name.
-using Cancelled = std::function<bool()>;
-
-inline constexpr int highestNumber = 9999;
-
-// The system's link(): a second name for `source` at `target`. It never
-// replaces; an existing `target` (a link included) fails with EEXIST.
-int hardLink(const QString& source, const QString& target);
+// The names and the numbered attempts are the shared publisher's
+// (NumberedPublish); the take adds its checks of the file and a copy where
+// the folder takes no hard link.
+using NumberedPublish::Cancelled;
+using NumberedPublish::hardLink;
+using NumberedPublish::highestNumber;
+using NumberedPublish::Linker;
+using NumberedPublish::numberedCandidate;
+using NumberedPublish::pathExtension;
+using NumberedPublish::withoutPathExtension;
 
 // The chosen name is taken.
 class Exists : public std::exception {
@@ -35,16 +36,6 @@ public:
 // Throws Exists when `target` is taken and RecordingException(save) for any
 // other failure; a partial copy never stays at `target`.
 void copyExclusively(const QString& source, const QString& target);
-
-// Candidate `number` for `preferred`: itself for 0, otherwise the name
-// without its extension, a dot, the number, a dot and the extension.
-QString numberedCandidate(const QString& preferred, int number);
-
-// The extension of a file name as paths count it: what follows the last dot,
-// unless that dot starts the name or ends it. Empty when there is none.
-QString pathExtension(const QString& fileName);
-// `path` without its extension and the dot before it.
-QString withoutPathExtension(const QString& path);
 
 // Publishes the regular, non-empty file `source` (a symbolic link there is
 // refused) under `preferred` or its first free numbered variant and answers

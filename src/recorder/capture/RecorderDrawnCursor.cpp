@@ -127,14 +127,14 @@ std::optional<QImage> arrow(double height, double scale, double angle)
     return image;
 }
 
-QImage composite(QImage frame, const std::vector<RecorderCursorSample>& samples, double t,
-                 const RecorderCursorSettings& settings)
+void draw(QPainter& painter, QSizeF frame, const std::vector<RecorderCursorSample>& samples, double t,
+          const RecorderCursorSettings& settings)
 {
-    if (frame.isNull())
-        return frame;
+    if (frame.isEmpty())
+        return;
     const std::optional<QPointF> p = RecorderCursorPath::smoothed(samples, t, settings.smoothing);
     if (!p)
-        return frame;
+        return;
     const double width = frame.width();
     const double scale = settings.clickBounce ? RecorderCursorPath::bounceScale(samples, t) : 1.0;
 
@@ -154,18 +154,27 @@ QImage composite(QImage frame, const std::vector<RecorderCursorSample>& samples,
     const double height = std::max(width / 1920.0 * 26.0 * settings.size, 10.0);
     const std::optional<QImage> image = arrow(height, scale, angle);
     if (!image)
-        return frame;
+        return;
 
-    const double frameHeight = frame.height();
+    // Video points run up from the bottom edge; image rows run down.
+    const QPointF tip(width * p->x(), frame.height() * (1.0 - p->y()));
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(tip - QPointF(image->width() / 2.0, image->height() / 2.0), *image);
+    painter.restore();
+}
+
+QImage composite(QImage frame, const std::vector<RecorderCursorSample>& samples, double t,
+                 const RecorderCursorSettings& settings)
+{
+    if (frame.isNull() || !RecorderCursorPath::smoothed(samples, t, settings.smoothing))
+        return frame;
     QImage out = std::move(frame);
     if (out.format() == QImage::Format_Indexed8 || out.format() == QImage::Format_Mono ||
         out.format() == QImage::Format_MonoLSB)
         out = out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    // Video points run up from the bottom edge; image rows run down.
-    const QPointF tip(width * p->x(), frameHeight * (1.0 - p->y()));
     QPainter painter(&out);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(tip - QPointF(image->width() / 2.0, image->height() / 2.0), *image);
+    draw(painter, QSizeF(out.size()), samples, t, settings);
     painter.end();
     return out;
 }

@@ -9,9 +9,12 @@
 #include "recorder/capture/RecorderCursorSettings.h"
 
 #include <QImage>
+#include <QSizeF>
 
 #include <optional>
 #include <vector>
+
+class QPainter;
 
 namespace pierlane::RecorderDrawnCursor {
 
@@ -30,5 +33,11 @@ std::optional<QImage> arrow(double height, double scale, double angle);
 // handed over with std::move is drawn on in place, without a copy.
 QImage composite(QImage frame, const std::vector<RecorderCursorSample>& samples, double t,
                  const RecorderCursorSettings& settings);
+
+// The same arrow drawn by `painter` over a frame of `frame` pixels, in that
+// frame's pixels (image rows): a caller whose painter maps the frame onto
+// another picture draws the arrow there, without a copy of the frame.
+void draw(QPainter& painter, QSizeF frame, const std::vector<RecorderCursorSample>& samples, double t,
+          const RecorderCursorSettings& settings);
 
 } // namespace pierlane::RecorderDrawnCursor

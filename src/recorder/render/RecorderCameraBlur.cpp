@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace pierlane {
 
@@ -16,6 +17,43 @@ namespace {
 int roundsFor(double pixels)
 {
     return std::clamp(static_cast<int>(std::ceil(std::log2(std::max(pixels, 1.0) / 1.5))), 1, 6);
+}
+
+// Each pixel of `out` where both taps fall inside `in` becomes the mean of
+// `in` moved by +move and by -move, per 8-bit channel (premultiplied
+// channels stay at most their alpha). The strip a move leaves bare keeps
+// `out`'s old pixels; callers keep it in a margin they cut off. Whole rows
+// of 32-bit pixels in one plain loop, which the compiler vectorises. False,
+// and `out` untouched, for a move that leaves no pixel both taps.
+bool meanOfMoved(const QImage& in, QImage& out, QPoint move, bool roundUp)
+{
+    const int w = in.width();
+    const int h = in.height();
+    const int mx = std::abs(move.x());
+    const int my = std::abs(move.y());
+    if (2 * mx >= w || 2 * my >= h)
+        return false;
+    const int sx = move.x();
+    const int sy = move.y();
+    for (int y = my; y < h - my; ++y) {
+        const auto* ahead = reinterpret_cast<const quint32*>(in.constScanLine(y - sy));
+        const auto* behind = reinterpret_cast<const quint32*>(in.constScanLine(y + sy));
+        auto* row = reinterpret_cast<quint32*>(out.scanLine(y));
+        if (roundUp) {
+            for (int x = mx; x < w - mx; ++x) {
+                const quint32 a = ahead[x - sx];
+                const quint32 b = behind[x + sx];
+                row[x] = (a | b) - (((a ^ b) & 0xfefefefeu) >> 1);
+            }
+        } else {
+            for (int x = mx; x < w - mx; ++x) {
+                const quint32 a = ahead[x - sx];
+                const quint32 b = behind[x + sx];
+                row[x] = (a & b) + (((a ^ b) & 0xfefefefeu) >> 1);
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -89,7 +127,8 @@ QImage RecorderCameraBlur::applyAtScale(QImage work, double scale) const
         return work;
     if (work.format() != QImage::Format_ARGB32_Premultiplied)
         work = work.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage original = work;
+    // No second reference to `work` is kept: the rounds paint on it, and a
+    // shared picture would be copied whole by the first painter.
 
     // Each round blends the picture half and half with a copy of itself
     // moved (or enlarged) by half the previous round's amount, so k rounds
@@ -103,7 +142,7 @@ QImage RecorderCameraBlur::applyAtScale(QImage work, double scale) const
         double amount = std::log1p(amountHere / halfDiagonal); // the widest tap's log scale
         QImage before(work.size(), work.format());
         if (before.isNull())
-            return original;
+            return work;
         for (int round = 0; round < roundsFor(amountHere); ++round) {
             amount /= 2;
             const double s = std::exp(amount);
@@ -129,7 +168,7 @@ QImage RecorderCameraBlur::applyAtScale(QImage work, double scale) const
         QImage padded(w + 2 * margin, h + 2 * margin, QImage::Format_ARGB32_Premultiplied);
         QImage other(padded.size(), padded.format());
         if (padded.isNull() || other.isNull())
-            return original;
+            return work;
         for (int y = 0; y < padded.height(); ++y) {
             const auto* in = reinterpret_cast<const QRgb*>(work.constScanLine(std::clamp(y - margin, 0, h - 1)));
             auto* out = reinterpret_cast<QRgb*>(padded.scanLine(y));
@@ -137,10 +176,14 @@ QImage RecorderCameraBlur::applyAtScale(QImage work, double scale) const
             std::copy(in, in + w, out + margin);
             std::fill(out + margin + w, out + padded.width(), in[w - 1]);
         }
+        // The bare strips of the first rounds start as the padded picture,
+        // so nothing uninitialised is ever read.
+        std::memcpy(other.bits(), padded.constBits(), static_cast<size_t>(padded.sizeInBytes()));
         // Taps at ±s/2 for s = R, R/2, R/4 ... spread over ±R, each moved by
-        // whole pixels (a plain blend, where a fraction would resample the
-        // picture); the rounds end where the move would be under a pixel.
-        // The two pictures take turns, so that no round copies one.
+        // whole pixels (a plain mean of two pixels, where a fraction would
+        // resample the picture); the rounds end where the move would be
+        // under a pixel. The two pictures take turns, so that no round
+        // copies one.
         double span = 2 * radius;
         for (int round = 0; round < roundsFor(2 * radius); ++round) {
             span /= 2;
@@ -148,16 +191,10 @@ QImage RecorderCameraBlur::applyAtScale(QImage work, double scale) const
             const QPoint move(static_cast<int>(std::lround(half.x())), static_cast<int>(std::lround(half.y())));
             if (move.isNull())
                 break;
-            // The strip a move leaves bare keeps the other picture's old
-            // pixels; all moves together stay within the margin, which is
-            // cut off at the end.
-            QPainter painter(&other);
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(-move, padded);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            painter.setOpacity(0.5);
-            painter.drawImage(move, padded);
-            painter.end();
+            // Rounding up and down by turns keeps the rounds from brightening
+            // or darkening the picture.
+            if (!meanOfMoved(padded, other, move, round % 2 == 1))
+                break;
             std::swap(padded, other);
         }
         // The picture inside the margin, without copying it out: a view

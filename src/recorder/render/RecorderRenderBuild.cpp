@@ -232,6 +232,7 @@ RecorderRenderBuild prepare(const std::shared_ptr<const MediaAsset>& asset,
     common.options = validated;
     common.motion = motion;
     common.backgroundSource = background;
+    common.frameCache = std::make_shared<RecorderFrameCache>();
     for (const std::shared_ptr<const MediaVideoInstruction>& base : baseInstructions)
         appendPieces(base, cameras, common, build.videoComposition.instructions);
 

@@ -5,6 +5,7 @@
 #include "recorder/render/RecorderBackgroundMedia.h"
 #include "recorder/render/RecorderBlur.h"
 #include "recorder/render/RecorderCameraBlur.h"
+#include "recorder/render/RecorderFrameCache.h"
 #include "recorder/render/RecorderPixelSpace.h"
 #include "recorder/render/RecorderRenderLook.h"
 #include "recorder/render/VideoEditService.h"
@@ -12,7 +13,6 @@
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegion>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -104,15 +104,15 @@ QFont textFont(double pixels)
     return font;
 }
 
-// The highlight under the pointer and the rings of its recent clicks, over
-// the recording frame; the frame keeps its size.
-void drawPointerEffects(QImage& frame, const std::vector<RecorderCursorSample>& samples, double t,
+// The highlight under the pointer and the rings of its recent clicks, drawn
+// by `painter` in the pixels of a recording frame of `frame` size.
+void drawPointerEffects(QPainter& painter, QSizeF frame, const std::vector<RecorderCursorSample>& samples, double t,
                         const RecorderCursorSettings& cursor)
 {
     const double ew = frame.width();
     const double eh = frame.height();
     const double r = std::max(ew * 0.012 * cursor.size, 5.0);
-    QPainter painter(&frame);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (cursor.highlight) {
         const std::optional<RecorderCursorSample> p = lastSample(samples, t);
@@ -143,6 +143,7 @@ void drawPointerEffects(QImage& frame, const std::vector<RecorderCursorSample>& 
             painter.drawEllipse(centre, rr, rr);
         }
     }
+    painter.restore();
 }
 
 QPainterPath roundedRect(const QRectF& rect, double radius)
@@ -180,14 +181,55 @@ void drawShadowLayer(QPainter& painter, QSize size, const QRectF& shape, double 
     painter.drawImage(QRectF(0, 0, soft.width() * f, soft.height() * f), soft);
 }
 
+// The square of side `side` (and `lowest` rows more) holding the layers'
+// corners: each layer's rounded square of side 2 reach + 1 and corner `r`,
+// `margin` in from the edges and moved down by its offset, blurred.
+QImage shadowSquare(int side, int lowest, int margin, int reach, double r, const std::vector<ShadowLayerShape>& layers)
+{
+    QImage patch(side, side + lowest, QImage::Format_ARGB32_Premultiplied);
+    if (patch.isNull())
+        return patch;
+    patch.fill(Qt::transparent);
+    QPainter patchPainter(&patch);
+    patchPainter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const ShadowLayerShape& layer : layers) {
+        drawPiece([&] {
+            const QRectF shape(margin, margin + layer.offset, 2 * reach + 1, 2 * reach + 1);
+            drawShadowLayer(patchPainter, patch.size(), shape, r, layer);
+        });
+    }
+    patchPainter.end();
+    return patch;
+}
+
+// The parts of `rect` outside `hole`: up to four rectangles, none empty.
+std::vector<QRect> outside(const QRect& rect, const QRect& hole)
+{
+    const QRect inside = rect.intersected(hole);
+    if (inside.isEmpty())
+        return rect.isEmpty() ? std::vector<QRect>{} : std::vector<QRect>{rect};
+    const std::vector<QRect> parts{
+        QRect(QPoint(rect.left(), rect.top()), QPoint(rect.right(), inside.top() - 1)),
+        QRect(QPoint(rect.left(), inside.bottom() + 1), QPoint(rect.right(), rect.bottom())),
+        QRect(QPoint(rect.left(), inside.top()), QPoint(inside.left() - 1, inside.bottom())),
+        QRect(QPoint(inside.right() + 1, inside.top()), QPoint(rect.right(), inside.bottom())),
+    };
+    std::vector<QRect> kept;
+    for (const QRect& part : parts)
+        if (!part.isEmpty())
+            kept.push_back(part);
+    return kept;
+}
+
 // The layers under the video rectangle `video` (image rows). Along a
 // straight side a blurred rounded rectangle only varies across the side, so
 // all layers are blurred once into a small square holding the four corners
 // with the layers' offsets, and the square is stretched over the canvas in
 // eight pieces around the video's flat middle, which the video covers: the
-// cost follows the blur, not the canvas.
+// cost follows the blur, not the canvas. The square is the same in every
+// frame of one framing, so a render's `cache` keeps it.
 void drawShadowLayers(QPainter& painter, QSize canvas, const QRectF& video, double radius,
-                      const std::vector<ShadowLayerShape>& layers)
+                      const std::vector<ShadowLayerShape>& layers, RecorderFrameCache* cache)
 {
     const double r = std::min(radius, std::min(video.width(), video.height()) / 2);
     // The fade beyond the edge, and how far in from it a layer is not flat.
@@ -206,20 +248,29 @@ void drawShadowLayers(QPainter& painter, QSize canvas, const QRectF& video, doub
         return;
     }
     const int side = 2 * (margin + reach) + 1;
-    QImage patch(side, side + lowest, QImage::Format_ARGB32_Premultiplied);
+    const auto makeSquare = [&] { return shadowSquare(side, lowest, margin, reach, r, layers); };
+    QImage patch;
+    if (cache) {
+        // Everything the square depends on; the same framing on the same
+        // output size gives the same square in every frame.
+        QByteArray key("shadow");
+        const auto add = [&](auto value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+        add(side);
+        add(lowest);
+        add(margin);
+        add(reach);
+        add(r);
+        for (const ShadowLayerShape& layer : layers) {
+            add(layer.alpha);
+            add(layer.sigma);
+            add(layer.offset);
+        }
+        patch = cache->picture(key, makeSquare);
+    } else {
+        patch = makeSquare();
+    }
     if (patch.isNull())
         return;
-    patch.fill(Qt::transparent);
-    {
-        QPainter patchPainter(&patch);
-        patchPainter.setRenderHint(QPainter::SmoothPixmapTransform);
-        for (const ShadowLayerShape& layer : layers) {
-            drawPiece([&] {
-                const QRectF shape(margin, margin + layer.offset, 2 * reach + 1, 2 * reach + 1);
-                drawShadowLayer(patchPainter, patch.size(), shape, r, layer);
-            });
-        }
-    }
     // Source columns and rows: margin and corner, the one flat line, corner
     // and margin (and, at the bottom, the deepest offset). The pieces go on
     // whole pixels, so each is a plain copy or a stretch of one flat line:
@@ -234,12 +285,12 @@ void drawShadowLayers(QPainter& painter, QSize canvas, const QRectF& video, doub
     const int targetX[4] = {left - margin, left + reach, right - reach, right + margin};
     const int targetY[4] = {top - margin, top + reach, bottom - reach, bottom + margin + lowest};
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    // What falls under the video, but for its rounded corners, is not drawn.
+    // What falls under the video, but for its rounded corners, is not drawn:
+    // each piece is cut round that hole into plain rectangles, which draw as
+    // straight copies and stretches where a clip with a hole in it would
+    // send every row through the slow path.
     const int hidden = static_cast<int>(std::ceil(r)) + 2;
-    painter.save();
-    painter.setClipRegion(QRegion(0, 0, canvas.width(), canvas.height())
-                              .subtracted(QRegion(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))
-                                                      .adjusted(hidden, hidden, -hidden, -hidden))));
+    const QRect hole = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).adjusted(hidden, hidden, -hidden, -hidden);
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             if (row == 1 && column == 1)
@@ -248,16 +299,23 @@ void drawShadowLayers(QPainter& painter, QSize canvas, const QRectF& video, doub
                                QPoint(targetX[column + 1] - 1, targetY[row + 1] - 1));
             const QRect source(QPoint(sourceX[column], sourceY[row]),
                                QPoint(sourceX[column + 1] - 1, sourceY[row + 1] - 1));
-            if (!target.isEmpty())
-                painter.drawImage(target, patch, source);
+            for (const QRect& part : outside(target, hole)) {
+                // Along each side a piece is either copied pixel for pixel
+                // or stretched from one line of the square.
+                const int x = source.width() == target.width() ? source.x() + part.x() - target.x() : source.x();
+                const int y = source.height() == target.height() ? source.y() + part.y() - target.y() : source.y();
+                const int w = source.width() == target.width() ? part.width() : source.width();
+                const int h = source.height() == target.height() ? part.height() : source.height();
+                painter.drawImage(part, patch, QRect(x, y, w, h));
+            }
         }
     }
-    painter.restore();
 }
 
 // The three shadow layers under the video rectangle `video` (lower-left
 // pixels), each moved down and softer than the one after it.
-void drawShadow(QImage& canvas, const QRectF& video, double radius, double m, double strength)
+void drawShadow(QImage& canvas, const QRectF& video, double radius, double m, double strength,
+                RecorderFrameCache* cache)
 {
     std::vector<ShadowLayerShape> layers;
     for (const RecorderRenderLook::ShadowLayer& layer : RecorderRenderLook::shadowLayers) {
@@ -269,7 +327,7 @@ void drawShadow(QImage& canvas, const QRectF& video, double radius, double m, do
         return;
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    drawShadowLayers(painter, canvas.size(), imageRect(video, canvas.height()), radius, layers);
+    drawShadowLayers(painter, canvas.size(), imageRect(video, canvas.height()), radius, layers, cache);
 }
 
 // The backdrop of a media or blurred background, fitted to the canvas and
@@ -336,31 +394,32 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
         const double H = size.height();
         const double m = std::min(W, H);
 
-        // 1. Pointer and camera, on the recording frame.
-        QImage frame = base;
+        // The pointer is drawn later, by the painter that lays the recording
+        // down, in the recording's pixels: no copy of the whole recording
+        // frame to draw a few small shapes on.
+        const QImage& frame = base;
         QRectF crop(QPointF(0, 0), QSizeF(base.size()));
+        const std::vector<RecorderCursorSample>* pointer = nullptr;
+        bool effects = false;
+        bool arrow = false;
         if (instruction.motion && !base.isNull()) {
             const RecordingMotionTrack& motion = *instruction.motion;
             if (motion.pointerSamples && !motion.pointerSamples->empty()) {
-                if (options.cursor.enabled)
-                    drawPiece([&] {
-                        // A plain copy where the format paints as it is; a
-                        // conversion only for the others.
-                        QImage drawn = base.format() == QImage::Format_RGB32 ||
-                                               base.format() == QImage::Format_ARGB32_Premultiplied
-                                           ? base.copy()
-                                           : base.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-                        drawPointerEffects(drawn, *motion.pointerSamples, time, options.cursor);
-                        frame = std::move(drawn);
-                    });
-                if (options.cursor.drawnCursor && motion.sourceCursorHidden.value_or(false))
-                    drawPiece([&] {
-                        frame = RecorderDrawnCursor::composite(std::move(frame), *motion.pointerSamples, time,
-                                                              options.cursor);
-                    });
+                pointer = &*motion.pointerSamples;
+                effects = options.cursor.enabled;
+                arrow = options.cursor.drawnCursor && motion.sourceCursorHidden.value_or(false);
             }
             crop = VideoEditService::motionCrop(crop, motion.value(time));
         }
+        // `painter` maps the recording's pixels to where they are shown.
+        const auto drawPointer = [&](QPainter& painter) {
+            if (effects)
+                drawPiece([&] { drawPointerEffects(painter, QSizeF(base.size()), *pointer, time, options.cursor); });
+            if (arrow)
+                drawPiece([&] {
+                    RecorderDrawnCursor::draw(painter, QSizeF(base.size()), *pointer, time, options.cursor);
+                });
+        };
 
         // 2. The frame crop, then 3. and 4. the layout.
         const QRectF v(crop.x() + crop.width() * style.cropX, crop.y() + crop.height() * style.cropY,
@@ -392,7 +451,7 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
         const double shadow = style.shadow;
         if (hasVideo && pad > 0 && std::isfinite(shadow) && 2 * shadow > 0 && placed.width() > 1 &&
             placed.height() > 1)
-            drawShadow(canvas, placed, radius, m, std::min(2 * shadow, 1.0));
+            drawShadow(canvas, placed, radius, m, std::min(2 * shadow, 1.0), instruction.frameCache.get());
 
         // 5., 6. and 10. The video through its rounded mask, blurred while
         // the camera moves.
@@ -401,6 +460,7 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
                 const QRectF target = imageRect(placed, H);
                 const QRectF source = imageRect(v, frame.height());
                 QImage texture = frame;
+                bool pointerDrawn = false;
                 QTransform mapping = QTransform::fromTranslate(-source.x(), -source.y()) *
                                      QTransform::fromScale(s, s) * QTransform::fromTranslate(target.x(), target.y());
                 if (instruction.motion) {
@@ -419,9 +479,19 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
                             QPainter scaler(&video);
                             scaler.setRenderHint(QPainter::SmoothPixmapTransform);
                             scaler.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), frame, source);
+                            // The pointer goes under the blur, as it moves
+                            // with the picture.
+                            scaler.setTransform(QTransform::fromTranslate(-source.x(), -source.y()) *
+                                                QTransform::fromScale(pixels.width() / source.width(),
+                                                                      pixels.height() / source.height()));
+                            drawPointer(scaler);
+                            pointerDrawn = true;
                             scaler.end();
                             texture = blur.applyAtScale(std::move(video),
                                                         pixels.width() / std::ceil(target.width()));
+                            // Opaque from edge to edge: said so, the fill
+                            // below copies its pixels instead of blending.
+                            texture.reinterpretAsFormat(QImage::Format_RGB32);
                             mapping = QTransform::fromScale(target.width() / pixels.width(),
                                                             target.height() / pixels.height()) *
                                       QTransform::fromTranslate(target.x(), target.y());
@@ -433,7 +503,13 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
                 QPainter painter(&canvas);
                 painter.setRenderHint(QPainter::Antialiasing);
                 painter.setRenderHint(QPainter::SmoothPixmapTransform);
-                painter.fillPath(roundedRect(target, radius), brush);
+                const QPainterPath shown = roundedRect(target, radius);
+                painter.fillPath(shown, brush);
+                if (!pointerDrawn && (effects || arrow)) {
+                    painter.setClipPath(shown);
+                    painter.setTransform(mapping);
+                    drawPointer(painter);
+                }
             });
 
         // 11. Annotations and 12. captions, straight into the frame.
@@ -479,6 +555,9 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
             }
         }
         painter.end();
+        // Every pixel is opaque: said so, the encoder takes the frame as it
+        // is instead of converting a copy of it.
+        canvas.reinterpretAsFormat(QImage::Format_RGB32);
         return canvas;
     } catch (...) {
         return {};

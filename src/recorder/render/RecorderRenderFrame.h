@@ -26,7 +26,7 @@
 namespace pierlane::RecorderRenderFrame {
 
 // The output frame at composition time `time`: an opaque picture of the
-// instruction's output size (Format_ARGB32_Premultiplied); a null image when
+// instruction's output size (Format_RGB32); a null image when
 // that size is empty or the frame cannot be allocated. `base` is the
 // recording frame on its canvas.
 QImage image(const QImage& base, double time, const RecorderRenderInstruction& instruction);

@@ -14,6 +14,7 @@
 #include "recorder/capture/RecordingMotionTrack.h"
 #include "recorder/project/RecorderRenderOptions.h"
 #include "recorder/render/RecorderBackgroundSource.h"
+#include "recorder/render/RecorderFrameCache.h"
 #include "recorder/render/RecorderRenderCamera.h"
 #include "recorder/render/VideoEditStyle.h"
 
@@ -59,6 +60,9 @@ struct RecorderRenderInstruction final : MediaVideoInstruction {
     // The picture or video behind the canvas, shared by all instructions of
     // one build.
     std::shared_ptr<RecorderBackgroundSource> backgroundSource;
+    // The pictures every frame draws alike, shared by all instructions of
+    // one build; none: each frame makes its own.
+    std::shared_ptr<RecorderFrameCache> frameCache;
 
 private:
     MediaTimeRange m_timeRange{MediaTime::invalid(), MediaTime::invalid()};

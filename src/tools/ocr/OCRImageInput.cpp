@@ -1,32 +1,11 @@
 #include "tools/ocr/OCRImageInput.h"
 
-#include "foundation/FileDescriptor.h"
+#include "foundation/SafeFileRead.h"
 
-#include <QBuffer>
-#include <QImageReader>
 
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace pierlane::OCRImageInput {
-
-namespace {
-
-// A JPEG whose end-of-image marker is missing was cut short: its decoder
-// fills the missing rows with grey instead of failing, and recognising half a
-// picture would pass for a result.
-bool jpegIsComplete(const QByteArray& data)
-{
-    qsizetype end = data.size();
-    while (end > 0 && data.at(end - 1) == '\0')
-        --end;
-    return end >= 2 && uchar(data.at(end - 2)) == 0xFF && uchar(data.at(end - 1)) == 0xD9;
-}
-
-} // namespace
 
 OCROutcome<QByteArray> read(const QUrl& url, qint64 limit, const TaskCancellation* cancellation)
 {
@@ -34,40 +13,23 @@ OCROutcome<QByteArray> read(const QUrl& url, qint64 limit, const TaskCancellatio
         return OCRError::localImageRequired;
     if (limit < 1 || limit > OCRLimits{}.inputBytes)
         return OCRError::invalidLimits;
-    const QByteArray path = url.toLocalFile().toLocal8Bit();
-    if (path.isEmpty())
-        return OCRError::unreadableImage;
-    const OwnedDescriptor fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.isOpen())
-        return OCRError::unreadableImage;
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return OCRError::localImageRequired;
-    if (status.st_size <= 0)
-        return OCRError::malformedImage;
-    if (status.st_size > limit)
-        return OCRError::imageTooLarge;
-
     QByteArray bytes;
-    bytes.reserve(qsizetype(status.st_size));
-    QByteArray chunk(qsizetype(chunkBytes), Qt::Uninitialized);
-    for (;;) {
-        if (cancelled(cancellation))
-            return OCRCancelled{};
-        const ssize_t n = ::read(fd.get(), chunk.data(), size_t(chunk.size()));
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return OCRError::unreadableImage;
-        }
-        // The file may have grown since its size was taken.
-        if (qint64(n) > limit - qint64(bytes.size()))
-            return OCRError::imageTooLarge;
-        bytes.append(chunk.constData(), qsizetype(n));
+    switch (SafeFileRead::readBounded(url.toLocalFile(), limit, bytes, cancellation)) {
+    case SafeFileRead::BoundedRead::read:
+        return bytes;
+    case SafeFileRead::BoundedRead::notRegular:
+        return OCRError::localImageRequired;
+    case SafeFileRead::BoundedRead::empty:
+        return OCRError::malformedImage;
+    case SafeFileRead::BoundedRead::tooLarge:
+        return OCRError::imageTooLarge;
+    case SafeFileRead::BoundedRead::cancelled:
+        return OCRCancelled{};
+    case SafeFileRead::BoundedRead::unopenable:
+    case SafeFileRead::BoundedRead::failed:
+        break;
     }
-    return bytes;
+    return OCRError::unreadableImage;
 }
 
 qint64 sizeCap(const OCRLimits& limits)
@@ -78,23 +40,25 @@ qint64 sizeCap(const OCRLimits& limits)
 
 OCROutcome<QImage> decode(const QByteArray& data, const OCRLimits& limits, const TaskCancellation* cancellation)
 {
+    // Qt's plugins alone: callers that hold the platform's codecs pass the
+    // front that has them.
+    return decode(ImageCodecs(), data, limits, cancellation);
+}
+
+OCROutcome<QImage> decode(const ImageCodecs& codecs, const QByteArray& data, const OCRLimits& limits,
+                          const TaskCancellation* cancellation)
+{
     if (auto error = limits.validate(1, 1))
         return *error;
     if (data.size() > limits.inputBytes)
         return OCRError::imageTooLarge;
-    QByteArray bytes = data;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    if (!reader.canRead())
+    const auto probed = codecs.probe(data);
+    const ImageCodecs::Probe* probe = std::get_if<ImageCodecs::Probe>(&probed);
+    if (!probe)
         return OCRError::malformedImage;
-    const QByteArray format = reader.format();
-    // Animations and multi-page files say how many images they hold; a
-    // reader that cannot count answers 0 and holds one.
-    if (reader.imageCount() > 1)
+    if (probe->imageCount > 1)
         return OCRError::multipleImages;
-    const QSize declared = reader.size();
+    const QSize declared = probe->size;
     if (!declared.isValid())
         return OCRError::malformedImage;
     if (declared.width() <= 0 || declared.height() <= 0 || declared.width() > limits.sourceDimension
@@ -105,28 +69,12 @@ OCROutcome<QImage> decode(const QByteArray& data, const OCRLimits& limits, const
     const qint64 cap = sizeCap(limits);
     if (cap < 1)
         return OCRError::imageTooLarge;
-    if (format == "jpeg" && !jpegIsComplete(data))
-        return OCRError::malformedImage;
     if (cancelled(cancellation))
         return OCRCancelled{};
 
-    const qint64 longer = std::max(declared.width(), declared.height());
-    if (longer > cap) {
-        const double factor = double(cap) / double(longer);
-        const auto side = [factor, cap](int pixels) {
-            return int(std::clamp<qint64>(qint64(std::floor(pixels * factor)), 1, cap));
-        };
-        reader.setScaledSize(QSize(side(declared.width()), side(declared.height())));
-    }
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull())
-        return OCRError::malformedImage;
-    // A reader may hand back another size than its header declared (a GIF
-    // frame larger than its screen); the cap holds whatever it returns.
-    if (std::max(image.width(), image.height()) > cap)
-        image = image.scaled(QSize(int(cap), int(cap)), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QImage image = codecs.decode(data, *probe, int(cap), cancellation);
+    if (cancelled(cancellation))
+        return OCRCancelled{};
     if (image.isNull())
         return OCRError::malformedImage;
     if (image.width() == 0 || image.height() == 0

@@ -3,8 +3,11 @@
 // Getting an image to recognise from outside: a bounded read of one local
 // file and a capped decode of its bytes. Both run on the recognition worker
 // and ask `cancellation` (when given) at their checkpoints. Images decode
-// only through Qt's image readers; no other decoder sees outside bytes.
+// only through the converter's image front (ImageCodecs), which takes a
+// file's type from its signature; no other decoder sees outside bytes.
 
+#include "dock/model/conversion/ImageCodecs.h"
+#include "foundation/SafeFileRead.h"
 #include "foundation/TaskCancellation.h"
 #include "tools/ocr/OCRValues.h"
 
@@ -21,7 +24,7 @@ inline bool cancelled(const TaskCancellation* cancellation)
 }
 
 // Bytes read per chunk; cancellation is asked before each.
-inline constexpr qint64 chunkBytes = 65'536;
+inline constexpr qint64 chunkBytes = SafeFileRead::boundedReadChunk;
 
 // The bytes of the regular file `url` names, at most `limit` of them. The
 // last path component is never followed when it is a link, and opening never
@@ -32,8 +35,12 @@ OCROutcome<QByteArray> read(const QUrl& url, qint64 limit, const TaskCancellatio
 // recognitionDimension and √(decodedBytes ÷ 8); 0 when none fits.
 qint64 sizeCap(const OCRLimits& limits);
 
-// One still image decoded from `data`, its orientation applied, its longer
-// side no larger than sizeCap(limits), in a 32-bit format.
+// One still image decoded from `data` through `codecs` (the one image
+// front the converter shares), its orientation applied, its longer side no
+// larger than sizeCap(limits), in a 32-bit format. Without `codecs`, Qt's
+// image plugins alone.
+OCROutcome<QImage> decode(const ImageCodecs& codecs, const QByteArray& data, const OCRLimits& limits,
+                          const TaskCancellation* cancellation = nullptr);
 OCROutcome<QImage> decode(const QByteArray& data, const OCRLimits& limits,
                           const TaskCancellation* cancellation = nullptr);
 

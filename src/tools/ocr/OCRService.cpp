@@ -12,6 +12,12 @@ OCRService::OCRService(TextRecognizer& recognizer, QObject* parent)
     m_worker.begin();
 }
 
+OCRService::OCRService(TextRecognizer& recognizer, const ImageCodecs& codecs, QObject* parent)
+    : OCRService(recognizer, parent)
+{
+    m_codecs = &codecs;
+}
+
 OCRService::~OCRService() = default;
 
 void OCRService::recognize(const QUrl& url, const OCRLimits& limits, Progress progress,
@@ -74,7 +80,9 @@ OCROutcome<OCRResult> OCRService::recognizeFileNow(const QUrl& url, const OCRLim
     OCROutcome<QByteArray> bytes = OCRImageInput::read(url, limits.inputBytes, cancellation);
     if (auto stop = stopOf<OCRResult>(bytes))
         return *stop;
-    OCROutcome<QImage> image = OCRImageInput::decode(std::get<QByteArray>(bytes), limits, cancellation);
+    OCROutcome<QImage> image = m_codecs
+        ? OCRImageInput::decode(*m_codecs, std::get<QByteArray>(bytes), limits, cancellation)
+        : OCRImageInput::decode(std::get<QByteArray>(bytes), limits, cancellation);
     if (auto stop = stopOf<OCRResult>(image))
         return *stop;
     return recognizeImageNow(std::get<QImage>(image), limits, progress, cancellation);

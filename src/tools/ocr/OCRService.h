@@ -24,6 +24,8 @@
 
 namespace pierlane {
 
+class ImageCodecs;
+
 class OCRService : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +34,10 @@ public:
     using Deliver = std::function<void(OCROutcome<OCRResult>)>;
 
     explicit OCRService(TextRecognizer& recognizer, QObject* parent = nullptr);
+    // Image files decode through `codecs`, the image front the converter
+    // shares (with the platform's HEIC and JPEG 2000 codecs); without it,
+    // through Qt's image plugins alone. `codecs` outlives the service.
+    OCRService(TextRecognizer& recognizer, const ImageCodecs& codecs, QObject* parent = nullptr);
     ~OCRService() override;
 
     // Reads, decodes and recognises the image file `url` on the worker, then
@@ -65,6 +71,7 @@ private:
                 std::shared_ptr<TaskCancellation> cancellation, Deliver deliver);
 
     TextRecognizer& m_recognizer;
+    const ImageCodecs* m_codecs = nullptr;
     SerialWorker m_worker;
 };
 

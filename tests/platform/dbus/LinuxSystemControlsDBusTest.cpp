@@ -7,7 +7,9 @@
 #include "support/DbusMockService.h"
 #include "support/TestEnvironment.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QMap>
 #include <QThread>
 

@@ -1,6 +1,8 @@
 #include "tools/ocr/OCRService.h"
 #include "tools/ocr/OCRTestValues.h"
 
+#include "dock/model/conversion/ImageCodecs.h"
+#include "platform/memory/MemoryImageCodec.h"
 #include "platform/memory/MemoryTextRecognizer.h"
 
 #include <QBuffer>
@@ -170,3 +172,31 @@ TEST(OCRService, ARequestCancelledBeforeItStartsDoesNoWork)
 }
 
 } // namespace
+
+TEST(OCRService, AnImageFileDecodesThroughTheImageFrontItWasGiven)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray heic("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24);
+    QFile file(folder.filePath(QStringLiteral("photo.heic")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(heic);
+    file.close();
+    MemoryImageCodec heif(QStringLiteral("image/heif"));
+    heif.addImage(heic, picture(120, 80));
+    const ImageCodecs codecs({&heif});
+    MemoryTextRecognizer recognizer;
+    QSize seen;
+    recognizer.setScript([&seen](const QImage& image) {
+        seen = image.size();
+        return linesResult({"read"});
+    });
+    const QUrl url = QUrl::fromLocalFile(file.fileName());
+    OCRService withCodecs(recognizer, codecs);
+    EXPECT_EQ(withCodecs.recognizeFileNow(url, standardLimits(), {}, nullptr),
+              (OCROutcome<OCRResult>(OCRResult{QStringLiteral("read"), 120, 80})));
+    EXPECT_EQ(seen, QSize(120, 80));
+    OCRService qtOnly(recognizer);
+    EXPECT_EQ(qtOnly.recognizeFileNow(url, standardLimits(), {}, nullptr),
+              (OCROutcome<OCRResult>(OCRError::malformedImage)));
+}

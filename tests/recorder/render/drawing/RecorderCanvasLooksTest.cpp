@@ -370,6 +370,55 @@ TEST(RecorderCameraBlur, SmearsAlongThePanOnly)
     }
 }
 
+TEST(RecorderCameraBlur, SpreadsALineEvenlyOverThePanAndKeepsItsLight)
+{
+    // A white line one pixel wide down the middle (x = 30) of a black picture
+    // small enough to be worked at full size. A smear of 6 pixels across it
+    // spreads the line's light over ±6 pixels of every row, none of it lost
+    // and none beyond; a smear along the line leaves it as it is.
+    QImage line = filled(60, 40, Qt::black);
+    QPainter(&line).fillRect(30, 0, 1, 40, Qt::white);
+    struct Case {
+        const char* name;
+        double angle;
+        bool spread;
+    };
+    const std::vector<Case> cases{
+        {"across the line, to the right", 0, true},
+        {"across the line, to the left", std::numbers::pi, true},
+        {"along the line", std::numbers::pi / 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage out = RecorderCameraBlur{6, c.angle, 0}.apply(line);
+        ASSERT_EQ(out.size(), line.size());
+        for (const int y : {3, 20, 36}) {
+            SCOPED_TRACE(y);
+            int light = 0;
+            int lit = 0;
+            int brightest = 0;
+            for (int x = 0; x < out.width(); ++x) {
+                const int red = qRed(out.pixel(x, y));
+                light += red;
+                lit += red > 0 ? 1 : 0;
+                brightest = std::max(brightest, red);
+            }
+            EXPECT_NEAR(light, 255, 12);
+            if (c.spread) {
+                EXPECT_GE(lit, 7);
+                // At most a quarter of the light stays on any one pixel.
+                EXPECT_LE(brightest, 64);
+                // Nothing beyond the smear's reach.
+                for (const int x : {0, 23, 37, 59})
+                    EXPECT_EQ(qRed(out.pixel(x, y)), 0) << x;
+            } else {
+                EXPECT_EQ(lit, 1);
+                EXPECT_EQ(qRed(out.pixel(30, y)), 255);
+            }
+        }
+    }
+}
+
 TEST(VideoEditService, MotionCropStaysInsideTheFrame)
 {
     const QRectF frame(0, 0, 100, 50);

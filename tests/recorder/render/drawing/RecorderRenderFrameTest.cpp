@@ -49,6 +49,13 @@ RecorderFrameOptions framing(double padding, double cornerRadius, RecorderRender
     return RecorderFrameOptions{padding, cornerRadius, color};
 }
 
+RecordingMotionTrack camera(std::vector<RecordingMotionSample> samples)
+{
+    RecordingMotionTrack track;
+    track.samples = std::move(samples);
+    return track;
+}
+
 bool bright(QRgb p)
 {
     return qRed(p) > 128 && qGreen(p) > 128 && qBlue(p) > 128;
@@ -217,6 +224,38 @@ TEST(RecorderRenderFrame, ShadowDarkensUnderThePaddedVideoAndFades)
     }
 }
 
+TEST(RecorderRenderFrame, ARendersFrameCacheChangesNoPixel)
+{
+    // Framings drawn one after another with one cache between them, as the
+    // frames of a render share it: each differs from the one before in one
+    // thing the shadow depends on, so a picture kept for another framing
+    // would show.
+    struct Case {
+        const char* name;
+        QSize size;
+        double shadow, cornerRadius;
+    };
+    const std::vector<Case> cases{
+        {"a full shadow", QSize(320, 180), 0.5, 0.05},
+        {"the same again", QSize(320, 180), 0.5, 0.05},
+        {"a weaker shadow", QSize(320, 180), 0.2, 0.05},
+        {"rounder corners", QSize(320, 180), 0.2, 0.1},
+        {"a larger frame", QSize(480, 270), 0.2, 0.1},
+        {"the first again", QSize(320, 180), 0.5, 0.05},
+    };
+    const auto cache = std::make_shared<RecorderFrameCache>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecorderRenderInstruction i = instruction(c.size);
+        i.options.framing = framing(0.1, c.cornerRadius, {0.8, 0.8, 0.8});
+        i.options.frameStyle.shadow = c.shadow;
+        const QImage base = filled(c.size.width(), c.size.height(), Qt::black);
+        const QImage alone = RecorderRenderFrame::image(base, 0, i);
+        i.frameCache = cache;
+        EXPECT_EQ(RecorderRenderFrame::image(base, 0, i), alone);
+    }
+}
+
 TEST(RecorderRenderFrame, CropFollowsTheCamera)
 {
     struct Case {
@@ -263,10 +302,8 @@ TEST(RecorderRenderFrame, VideoBlursWhileTheCameraMovesOnly)
         for (int x = 4; x < 320; x += 8)
             painter.fillRect(x, 0, 4, 180, Qt::white);
     }
-    RecordingMotionTrack panning;
-    panning.samples = {{0, 0.3, 0.5, 2}, {0.2, 0.7, 0.5, 2}};
-    RecordingMotionTrack still;
-    still.samples = {{0, 0.5, 0.5, 2}, {1, 0.5, 0.5, 2}};
+    const RecordingMotionTrack panning = camera({{0, 0.3, 0.5, 2}, {0.2, 0.7, 0.5, 2}});
+    const RecordingMotionTrack still = camera({{0, 0.5, 0.5, 2}, {1, 0.5, 0.5, 2}});
     struct Case {
         const char* name;
         std::optional<RecordingMotionTrack> motion;
@@ -339,6 +376,43 @@ TEST(RecorderRenderFrame, PointerIsDrawnOnlyWithACameraTrack)
         // The ring is about 7 pixels from the click at 0.1 seconds.
         EXPECT_EQ(countPixels(frame, QRect(150, 80, 21, 21), bluish) > 10, c.ringShown);
         EXPECT_FALSE(bluish(frame.pixel(160, 90)));
+    }
+}
+
+TEST(RecorderRenderFrame, PointerHighlightLandsWhereTheRecordingIsShown)
+{
+    // A 640 x 360 recording on a 640 x 360 frame padded by 36 pixels, the
+    // camera zoomed in twice on the centre: the crop (160, 90) 320 x 180 is
+    // shown 1.6 times enlarged at (64, 36). The pointer at (0.6, 0.5) of the
+    // recording, pixel (384, 180), is shown at (422.4, 180).
+    auto yellowish = [](QRgb p) { return qRed(p) > 100 && qRed(p) > qBlue(p) + 50 && qGreen(p) > qBlue(p) + 40; };
+    struct Case {
+        const char* name;
+        RecordingMotionTrack track;
+    };
+    const std::vector<Case> cases{
+        {"camera holding still", camera({{0, 0.5, 0.5, 2}, {1, 0.5, 0.5, 2}})},
+        // Through the centre at 0.1 s, fast enough for a smear worked at half size.
+        {"camera panning", camera({{0, 0.4, 0.5, 2}, {0.2, 0.6, 0.5, 2}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecorderRenderInstruction i = instruction(QSize(640, 360));
+        i.options.framing = framing(0.1, 0, {0, 0, 0});
+        i.options.cursor.enabled = true;
+        i.options.cursor.highlight = true;
+        i.options.cursor.drawnCursor = false;
+        i.options.cursor.clickBounce = false;
+        RecordingMotionTrack track = c.track;
+        track.pointerSamples =
+            std::vector<RecorderCursorSample>{{0, 0.6, 0.5, true, false, false}, {1, 0.6, 0.5, true, false, false}};
+        i.motion = track;
+        const QImage frame = RecorderRenderFrame::image(filled(640, 360, QColor(40, 40, 40)), 0.1, i);
+        EXPECT_GT(countPixels(frame, QRect(418, 176, 9, 9), yellowish), 60);
+        // Not at the pointer's place in the recording's own pixels, nor at
+        // the centre of the frame.
+        EXPECT_EQ(countPixels(frame, QRect(380, 176, 9, 9), yellowish), 0);
+        EXPECT_EQ(countPixels(frame, QRect(316, 176, 9, 9), yellowish), 0);
     }
 }
 

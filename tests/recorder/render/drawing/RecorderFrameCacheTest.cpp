@@ -1,0 +1,66 @@
+#include "recorder/render/RecorderFrameCache.h"
+
+#include "FrameProbes.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+using namespace pierlane;
+using namespace pierlane::frameprobes;
+
+namespace {
+
+// Asks the cache for each key in turn; a key's picture is one pixel whose
+// red is the key's letter, so a picture kept for another key shows. Returns
+// the keys that were made.
+QStringList ask(RecorderFrameCache& cache, const QStringList& keys, const QStringList& made = {})
+{
+    QStringList making = made;
+    for (const QString& key : keys) {
+        const QImage picture = cache.picture(key.toUtf8(), [&] {
+            making.append(key);
+            return filled(1, 1, QColor(key.at(0).unicode(), 0, 0));
+        });
+        EXPECT_EQ(qRed(picture.pixel(0, 0)), key.at(0).unicode()) << key.toStdString();
+    }
+    return making;
+}
+
+} // namespace
+
+TEST(RecorderFrameCache, MakesEachPictureOnceWhileItIsAmongTheLastEight)
+{
+    struct Case {
+        const char* name;
+        QStringList first, then;
+        QStringList madeThen;
+    };
+    const QStringList eight{"a", "b", "c", "d", "e", "f", "g", "h"};
+    const std::vector<Case> cases{
+        {"the same key again", {"a"}, {"a"}, {}},
+        {"another key", {"a"}, {"b"}, {"b"}},
+        {"eight keys are all kept", eight, eight, {}},
+        {"a ninth pushes out the oldest", eight + QStringList{"i"}, {"b", "a"}, {"a"}},
+        {"a key asked for again is kept longest", eight + QStringList{"a", "i"}, {"a", "b"}, {"b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecorderFrameCache cache;
+        ask(cache, c.first);
+        EXPECT_EQ(ask(cache, c.then), c.madeThen);
+    }
+}
+
+TEST(RecorderFrameCache, ANullPictureIsNotKept)
+{
+    RecorderFrameCache cache;
+    int made = 0;
+    const auto nothing = [&] {
+        ++made;
+        return QImage();
+    };
+    EXPECT_TRUE(cache.picture("shadow", nothing).isNull());
+    EXPECT_TRUE(cache.picture("shadow", nothing).isNull());
+    EXPECT_EQ(made, 2);
+}
