@@ -81,16 +81,27 @@ double rms(const std::vector<float>& samples, size_t from, size_t to)
     return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
 }
 
-// The tone's frequency from its rising zero crossings over a stretch.
+// The tone's frequency from the median spacing of its rising zero crossings
+// over a stretch: a gap the sound server left under load (a run of silence)
+// shifts a count of crossings but not the typical period between them.
 double frequency(const std::vector<float>& samples, size_t from, size_t to)
 {
     to = std::min(to, samples.size());
-    int crossings = 0;
+    std::vector<double> crossings;
     for (size_t i = from + 1; i < to; ++i) {
-        if (samples[i - 1] < 0 && samples[i] >= 0)
-            ++crossings;
+        if (samples[i - 1] < 0 && samples[i] >= 0) {
+            const double rise = double(samples[i]) - double(samples[i - 1]);
+            crossings.push_back(double(i - 1) + (rise > 0 ? -double(samples[i - 1]) / rise : 0.0));
+        }
     }
-    return to > from ? crossings * 48000.0 / double(to - from) : 0.0;
+    if (crossings.size() < 3)
+        return 0.0;
+    std::vector<double> periods;
+    for (size_t i = 1; i < crossings.size(); ++i)
+        periods.push_back(crossings[i] - crossings[i - 1]);
+    std::nth_element(periods.begin(), periods.begin() + std::ptrdiff_t(periods.size() / 2), periods.end());
+    const double period = periods[periods.size() / 2];
+    return period > 0 ? 48000.0 / period : 0.0;
 }
 
 std::vector<std::string> topLevelBoxes(const QString& path)
