@@ -207,9 +207,14 @@ QWidget* PDFWorkbenchView::makeEntryScreen()
         auto* button = new PDFWorkbenchButton(m_appearance, QString(), false, entry);
         button->setObjectName(QStringLiteral("pdf.action.") + rawValue(action));
         button->setAccessibleName(PDFWorkbenchWorkspace::title(action));
-        button->setMinimumHeight(35 + 14);
+        // As wide as the column, the label row at least 35 high inside the
+        // button's padding.
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setFixedHeight(35 + 14);
         auto* label = new QHBoxLayout(button);
-        label->setContentsMargins(12, 7, 12, 7);
+        // The button's own padding (12 at the sides, 7 above and below)
+        // holds the row.
+        label->setContentsMargins(0, 0, 0, 0);
         label->setSpacing(12);
         PierLaneIcon* glyph = PDFWorkbenchStyle::icon(PDFWorkbenchWorkspace::symbol(action), 17, PDFWorkbenchStyle::accent(), button);
         glyph->setFixedWidth(24);
@@ -238,6 +243,7 @@ QWidget* PDFWorkbenchView::makeEntryScreen()
     column->addSpacing(4);
     m_add = new PDFWorkbenchButton(m_appearance, tr("Add PDFs…"), true, entry);
     m_add->setSymbol(QStringLiteral("plus"));
+    m_add->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_add, &QAbstractButton::clicked, this, [this] { m_callbacks.importFiles(); });
     column->addWidget(m_add);
     auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), entry);

@@ -209,9 +209,16 @@ PDFWorkbenchWorkspace::PDFWorkbenchWorkspace(PDFWorkbenchModel& model, PDFWorkbe
         m_list->setDragDropMode(QAbstractItemView::NoDragDrop);
         m_list->setContextMenuPolicy(Qt::NoContextMenu);
         m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"
-                                             "QListWidget::item { padding: 3px 6px; border-radius: 8px; }"
-                                             "QListWidget::item:selected { background: rgba(163, 227, 201, 56); }"));
+        // The bed shows through; a selected row is tinted with the accent.
+        QPalette listPalette = m_list->palette();
+        listPalette.setColor(QPalette::Base, Qt::transparent);
+        QColor tint = PDFWorkbenchStyle::accent();
+        tint.setAlphaF(0.22f);
+        listPalette.setColor(QPalette::Highlight, tint);
+        listPalette.setColor(QPalette::HighlightedText, Qt::white);
+        listPalette.setColor(QPalette::Text, Qt::white);
+        m_list->setPalette(listPalette);
+        m_list->viewport()->setAutoFillBackground(false);
         m_list->setAccessibleName(tr("PDF pages in output order"));
         m_list->setToolTip(tr("Pages export top to bottom. Command-click or Shift-click to select multiple pages."));
         connect(m_list, &QListWidget::itemSelectionChanged, this, &PDFWorkbenchWorkspace::listSelectionChanged);
@@ -223,6 +230,7 @@ PDFWorkbenchWorkspace::PDFWorkbenchWorkspace(PDFWorkbenchModel& model, PDFWorkbe
 
     m_exportButton = new PDFWorkbenchButton(appearance, QString(), true, this);
     m_exportButton->setMinimumHeight(24);
+    m_exportButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_exportButton->setToolTip(tr("Export selected pages in the order shown as a new PDF"));
     connect(m_exportButton, &QAbstractButton::clicked, this, [this] { m_export(); });
     body->addWidget(m_exportButton);
@@ -338,7 +346,9 @@ void PDFWorkbenchWorkspace::syncList()
             auto* item = new QListWidgetItem(m_list);
             item->setData(Qt::UserRole, page.id);
             auto* row = new PDFWorkbenchPageRow(m_model, page, i + 1);
-            item->setSizeHint(QSize(0, 60));
+            // The row and its insets: 3 above and below, 6 at the sides.
+            row->setContentsMargins(6, 3, 6, 3);
+            item->setSizeHint(QSize(0, 66));
             m_list->setItemWidget(item, row);
         }
     } else {
