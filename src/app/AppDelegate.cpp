@@ -320,8 +320,12 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         textRecognition.privacy = m_environment.overlayPrivacy;
         textRecognition.keyboardFocus = m_environment.keyboardFocus;
         textRecognition.compositing = m_environment.compositing;
-        m_deskTools = std::make_unique<DeskToolsHost>(
-            std::move(recorder), m_environment.appearance, m_environment.pasteboard, std::move(textRecognition));
+        PDFWorkbenchServices pdfWorkbench;
+        pdfWorkbench.engine = m_environment.pdfEngine;
+        pdfWorkbench.renderer = m_environment.pdfRenderer;
+        pdfWorkbench.reveal = m_environment.fileReveal;
+        m_deskTools = std::make_unique<DeskToolsHost>(std::move(recorder), m_environment.appearance,
+            m_environment.pasteboard, std::move(textRecognition), std::move(pdfWorkbench));
     }
     // The views below the shell open the desk tools' windows through the store.
     m_store->deskTools = m_deskTools.get();

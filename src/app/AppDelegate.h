@@ -40,6 +40,8 @@ namespace pierlane {
 
 class AgentActivityReading;
 class CameraCapture;
+class PdfDocumentEngine;
+class PdfPageRenderer;
 class CaptureDevices;
 class PointerSampler;
 class RecordingSavePanel;
@@ -225,6 +227,10 @@ struct AppDelegateEnvironment {
     // captures with (the application root's, over that recogniser);
     // absent: the text-recognition window reads nothing.
     OCRService* ocrService = nullptr;
+    // What the PDF workbench reads and draws PDFs with (the application
+    // root's); absent: the workbench keeps in-memory ones that read no PDF.
+    PdfDocumentEngine* pdfEngine = nullptr;
+    PdfPageRenderer* pdfRenderer = nullptr;
     // A fresh reader of the pointer for each take; absent: takes record no
     // pointer motion.
     std::function<std::unique_ptr<PointerSampler>()> makePointerSampler;

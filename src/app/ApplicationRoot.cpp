@@ -42,6 +42,10 @@
 #include "platform/ModuleSoundInput.h"
 #include "platform/ModuleSpeechRecognizer.h"
 #include "platform/ModuleTextRecognizer.h"
+#include "platform/ModulePdfDocumentEngine.h"
+#include "platform/ModulePdfPageRenderer.h"
+#include "platform/memory/MemoryPdfDocumentEngine.h"
+#include "platform/memory/MemoryPdfPageRenderer.h"
 #include "platform/ScreenFrameStream.h"
 #include "platform/SoundInput.h"
 #include "platform/linux/LinuxCaptureDevices.h"
@@ -241,6 +245,9 @@ void ApplicationRoot::addRecordingBackends(Backends& backends, const std::option
     backends.speechRecognizer = std::make_unique<ModuleSpeechRecognizer>(moduleFolders);
     // Tesseract and its data are mapped by the first text scan.
     backends.textRecognizer = std::make_unique<ModuleTextRecognizer>(moduleFolders);
+    // qpdf and Poppler are mapped by the first PDF the workbench reads.
+    backends.pdfEngine = std::make_unique<ModulePdfDocumentEngine>(moduleFolders);
+    backends.pdfRenderer = std::make_unique<ModulePdfPageRenderer>(moduleFolders);
     backends.captureDevices = std::make_unique<LinuxCaptureDevices>(
         [sources = ModuleCaptureSources(moduleFolders)](const QString& server, std::chrono::milliseconds deadline) {
             return sources.sources(server, deadline);
@@ -292,6 +299,8 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_speechRecognizer(backends.speechRecognizer
               ? std::move(backends.speechRecognizer)
               : std::make_unique<MemorySpeechRecognizer>(MemorySpeechRecognizer::Script{{}, false, {}, false}))
+    , m_pdfEngine(backends.pdfEngine ? std::move(backends.pdfEngine) : std::make_unique<MemoryPdfDocumentEngine>())
+    , m_pdfRenderer(backends.pdfRenderer ? std::move(backends.pdfRenderer) : std::make_unique<MemoryPdfPageRenderer>())
     , m_recordingSavePanel(std::move(backends.recordingSavePanel))
     , m_mediaReader(std::move(backends.mediaReader))
     , m_audioTimeStretch(std::move(backends.audioTimeStretch))
@@ -345,6 +354,8 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     if (m_textRecognizer)
         m_ocrService = std::make_unique<OCRService>(*m_textRecognizer, *m_imageCodecs);
     m_environment.ocrService = m_ocrService.get();
+    m_environment.pdfEngine = m_pdfEngine.get();
+    m_environment.pdfRenderer = m_pdfRenderer.get();
     m_environment.makePointerSampler = m_makePointerSampler;
     m_environment.recordingSavePanel = m_recordingSavePanel.get();
     if (m_mediaReader) {

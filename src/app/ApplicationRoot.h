@@ -23,6 +23,8 @@ namespace pierlane {
 
 class AgentBotAvatarCache;
 class AudioOutput;
+class PdfDocumentEngine;
+class PdfPageRenderer;
 class MediaAssetReader;
 class MediaAudioTimeStretch;
 class RecorderCaptionService;
@@ -143,6 +145,10 @@ public:
         // What the editor's generated captions hear speech through; absent:
         // an in-memory recogniser that knows no language.
         std::unique_ptr<SpeechRecognizer> speechRecognizer;
+        // What the PDF workbench reads, assembles and draws PDFs with; each
+        // absent one is the in-memory stand-in that reads no real PDF.
+        std::unique_ptr<PdfDocumentEngine> pdfEngine;
+        std::unique_ptr<PdfPageRenderer> pdfRenderer;
         // Asks where a take started from the recorder window is saved;
         // absent: such a start ends as cancelled.
         std::unique_ptr<RecordingSavePanel> recordingSavePanel;
@@ -261,6 +267,8 @@ private:
     std::unique_ptr<OCRService> m_ocrService;
     std::function<std::unique_ptr<PointerSampler>()> m_makePointerSampler;
     std::unique_ptr<SpeechRecognizer> m_speechRecognizer;
+    std::unique_ptr<PdfDocumentEngine> m_pdfEngine;
+    std::unique_ptr<PdfPageRenderer> m_pdfRenderer;
     std::unique_ptr<RecordingSavePanel> m_recordingSavePanel;
     std::unique_ptr<MediaAssetReader> m_mediaReader;
     std::unique_ptr<MediaAudioTimeStretch> m_audioTimeStretch;

@@ -4,7 +4,6 @@
 #include "recorder/RecorderWindowController.h"
 #include "tools/views/FileShelfWindowController.h"
 #include "tools/views/LocalUtilityWindowController.h"
-#include "tools/PDFWorkbenchWindowController.h"
 #include "tools/PresentationPDFWindowController.h"
 #include "tools/TeleprompterWindowController.h"
 
@@ -20,6 +19,11 @@
 #include "tools/ocr/views/OCRRegionSelector.h"
 #include "tools/ocr/views/OCRView.h"
 #include "tools/ocr/views/OCRWindowController.h"
+#include "platform/memory/MemoryPdfDocumentEngine.h"
+#include "platform/memory/MemoryPdfPageRenderer.h"
+#include "tools/pdf/PDFWorkbenchModel.h"
+#include "tools/pdf/views/PDFWorkbenchPanels.h"
+#include "tools/pdf/views/PDFWorkbenchWindowController.h"
 #include "widgets/OverlayPrivacyController.h"
 
 #include <QCursor>
@@ -30,17 +34,44 @@
 namespace pierlane {
 
 DeskToolsHost::DeskToolsHost(RecorderWindowController::Services recorder, SystemAppearance* appearance,
-    Pasteboard* pasteboard, TextRecognitionServices textRecognition)
+    Pasteboard* pasteboard, TextRecognitionServices textRecognition, PDFWorkbenchServices pdfWorkbench)
     : m_recorder(std::make_unique<RecorderWindowController>(std::move(recorder)))
     , m_localUtilities(std::make_unique<LocalUtilityWindowController>(appearance, pasteboard))
-    , m_pdfWorkbench(std::make_unique<PDFWorkbenchWindowController>())
     , m_teleprompter(std::make_unique<TeleprompterWindowController>())
     , m_presentationPDF(std::make_unique<PresentationPDFWindowController>())
     , m_fileShelf(std::make_unique<FileShelfWindowController>())
 {
     if (!textRecognition.appearance)
         textRecognition.appearance = appearance;
+    OverlayPrivacyController* privacy = textRecognition.privacy;
     buildTextRecognition(std::move(textRecognition), pasteboard);
+    // Text recognition made an appearance of its own when none was given.
+    buildPDFWorkbench(pdfWorkbench, appearance ? appearance : m_ownAppearance.get(), privacy);
+}
+
+void DeskToolsHost::buildPDFWorkbench(PDFWorkbenchServices services, SystemAppearance* appearance,
+                                      OverlayPrivacyController* privacy)
+{
+    if (!services.engine) {
+        m_ownPdfEngine = std::make_unique<MemoryPdfDocumentEngine>();
+        services.engine = m_ownPdfEngine.get();
+    }
+    if (!services.renderer) {
+        m_ownPdfRenderer = std::make_unique<MemoryPdfPageRenderer>();
+        services.renderer = m_ownPdfRenderer.get();
+    }
+    if (!services.panels) {
+        m_ownPdfPanels = std::make_unique<PDFWorkbenchFileDialogPanels>();
+        services.panels = m_ownPdfPanels.get();
+    }
+    m_pdfModel = std::make_unique<PDFWorkbenchModel>(*services.engine, *services.renderer);
+    PDFWorkbenchWindowController::Environment environment;
+    environment.appearance = appearance;
+    environment.panels = services.panels;
+    environment.reveal = services.reveal;
+    if (privacy)
+        environment.presentationMode = [privacy] { return privacy->presentationMode(); };
+    m_pdfWorkbench = std::make_unique<PDFWorkbenchWindowController>(*m_pdfModel, std::move(environment));
 }
 
 void DeskToolsHost::buildTextRecognition(TextRecognitionServices services, Pasteboard* pasteboard)
@@ -186,7 +217,6 @@ void DeskToolsHost::showLocalUtilities()
 void DeskToolsHost::showPDFWorkbench()
 {
     m_pdfWorkbench->show();
-    sayNotAvailable(QStringLiteral("The PDF workbench"));
 }
 
 void DeskToolsHost::showTeleprompter(bool models)

@@ -37,6 +37,11 @@ class ScreenCapturePermission;
 class SessionState;
 class WindowCompositing;
 class WindowKeyboardFocus;
+class FileReveal;
+class PdfDocumentEngine;
+class PdfPageRenderer;
+class PDFWorkbenchModel;
+class PDFWorkbenchPanels;
 class PDFWorkbenchWindowController;
 class PresentationPDFWindowController;
 class SystemAppearance;
@@ -62,6 +67,17 @@ struct TextRecognitionServices {
     WindowCompositing* compositing = nullptr;
 };
 
+// What the PDF workbench works with, all outliving the host. Without an
+// engine or renderer the host keeps in-memory ones that read no real PDF;
+// without `reveal` "Show in Finder" shows nothing; without `panels` the
+// desktop's file dialogs.
+struct PDFWorkbenchServices {
+    PdfDocumentEngine* engine = nullptr;
+    PdfPageRenderer* renderer = nullptr;
+    FileReveal* reveal = nullptr;
+    PDFWorkbenchPanels* panels = nullptr;
+};
+
 class DeskToolsHost final : public DeskTools {
 public:
     // `recorder`: what the recorder window and its editor work with. The
@@ -69,7 +85,8 @@ public:
     // CLIPBOARD); both outlive the host, and without them each tool keeps an
     // in-memory one.
     explicit DeskToolsHost(RecorderWindowController::Services recorder, SystemAppearance* appearance = nullptr,
-        Pasteboard* pasteboard = nullptr, TextRecognitionServices textRecognition = {});
+        Pasteboard* pasteboard = nullptr, TextRecognitionServices textRecognition = {},
+        PDFWorkbenchServices pdfWorkbench = {});
     ~DeskToolsHost() override;
 
     DeskToolsHost(const DeskToolsHost&) = delete;
@@ -106,6 +123,8 @@ private:
     void sayNotAvailable(const QString& tool);
 
     void buildTextRecognition(TextRecognitionServices services, Pasteboard* pasteboard);
+    void buildPDFWorkbench(PDFWorkbenchServices services, SystemAppearance* appearance,
+                           OverlayPrivacyController* privacy);
 
     std::unique_ptr<RecorderWindowController> m_recorder;
     // Text recognition, in the order it is built.
@@ -122,6 +141,11 @@ private:
     std::unique_ptr<OCRModel> m_ocrModel;
     std::unique_ptr<OCRWindowController> m_textRecognition;
     std::unique_ptr<LocalUtilityWindowController> m_localUtilities;
+    // The PDF workbench, in the order it is built.
+    std::unique_ptr<PdfDocumentEngine> m_ownPdfEngine;
+    std::unique_ptr<PdfPageRenderer> m_ownPdfRenderer;
+    std::unique_ptr<PDFWorkbenchPanels> m_ownPdfPanels;
+    std::unique_ptr<PDFWorkbenchModel> m_pdfModel;
     std::unique_ptr<PDFWorkbenchWindowController> m_pdfWorkbench;
     std::unique_ptr<TeleprompterWindowController> m_teleprompter;
     std::unique_ptr<PresentationPDFWindowController> m_presentationPDF;

@@ -6,6 +6,7 @@
 #include "app/ShellDelegateFixture.h"
 
 #include "app/DeskToolsHost.h"
+#include "tools/pdf/views/PDFWorkbenchWindowController.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchPreferences.h"
 #include "platform/AppNotifications.h"
@@ -79,7 +80,7 @@ TEST_F(DeskToolsSettingsShellTest, EachRowReachesTheShellsTool)
     const Row rows[] = {
         {"Local utilities", "", [&] { return shown(host.localUtilities().window()); }},
         {"Text from an image or region", "", [&] { return shown(ocr.window()); }},
-        {"PDF workbench", "The PDF workbench is not available yet.", [] { return true; }},
+        {"PDF workbench", "", [&] { return shown(host.pdfWorkbench().window()); }},
         {"Teleprompter", "The script reader is not available yet.", [] { return true; }},
         // A capture starts without the window. This shell has no screen
         // backend, so there is no display under the pointer for the
@@ -94,7 +95,7 @@ TEST_F(DeskToolsSettingsShellTest, EachRowReachesTheShellsTool)
     };
     for (const Row& row : rows) {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QMessageBox*>(widget) || widget == ocr.window())
+            if (qobject_cast<QMessageBox*>(widget) || widget == ocr.window() || widget == host.pdfWorkbench().window())
                 widget->hide();
         }
         QPushButton* open = openButton(*page, QString::fromUtf8(row.title));

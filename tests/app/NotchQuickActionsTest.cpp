@@ -8,7 +8,7 @@
 #include "notch/NotchNavigation.h"
 #include "notch/NotchPanelController.h"
 #include "notch/NotchSurface.h"
-#include "tools/PDFWorkbenchWindowController.h"
+#include "tools/pdf/views/PDFWorkbenchWindowController.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -91,7 +91,8 @@ TEST_F(NotchQuickActionsTest, AWindowActionFromTheNotchOpensItsToolAndCollapsesT
     EXPECT_TRUE(navigation->quickActionsOpen());
     QTest::keyClicks(presentation->palette()->searchField()->lineEdit(), QStringLiteral("workbench"));
     QTest::keyClick(presentation->palette()->searchField()->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(delegate.deskTools().pdfWorkbench().showCount(), 1);
+    ASSERT_NE(delegate.deskTools().pdfWorkbench().window(), nullptr);
+    EXPECT_TRUE(delegate.deskTools().pdfWorkbench().window()->isVisible());
     EXPECT_FALSE(delegate.notch()->quickActionsOpen());
     for (int turn = 0; turn < 50 && delegate.store().notchExpanded(); ++turn)
         QTest::qWait(20);

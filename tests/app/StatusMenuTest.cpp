@@ -517,7 +517,6 @@ TEST_F(StatusMenuShellTest, AToolWhoseWindowIsNotBuiltSaysSoInOneNote)
         const char* text;
     };
     const std::vector<Case> cases{
-        {"PDF workbench", [&] { delegate.deskTools().showPDFWorkbench(); }, "The PDF workbench is not available yet."},
         {"script reader", [&] { delegate.deskTools().showTeleprompter(false); },
          "The script reader is not available yet."},
     };
@@ -529,12 +528,15 @@ TEST_F(StatusMenuShellTest, AToolWhoseWindowIsNotBuiltSaysSoInOneNote)
         EXPECT_EQ(shown.front()->text(), QString::fromUtf8(c.text));
         EXPECT_FALSE(shown.front()->isModal());
     }
-    // The recorder, Local utilities and text recognition are built: they
-    // open their windows, no note.
+    // The recorder, Local utilities, text recognition and the PDF workbench
+    // are built: they open their windows, no note.
     notes().front()->hide();
     delegate.deskTools().showLocalUtilities();
     delegate.deskTools().showTextRecognition();
+    delegate.deskTools().showPDFWorkbench();
     EXPECT_TRUE(notes().isEmpty());
+    ASSERT_NE(delegate.deskTools().pdfWorkbench().window(), nullptr);
+    EXPECT_EQ(delegate.deskTools().pdfWorkbench().window()->windowTitle(), QStringLiteral("PDF Workbench"));
     ASSERT_NE(delegate.deskTools().textRecognition().window(), nullptr);
     EXPECT_EQ(delegate.deskTools().textRecognition().window()->windowTitle(), QStringLiteral("Extract Text"));
 }

@@ -70,6 +70,8 @@ public:
     void cancelOperation(const QString& status);
     void removeSelected();
     void clear();
+    // The error alert went away, however it was dismissed.
+    void dismissError() { setErrorMessage(std::nullopt); }
     // Stops the running operation; pages and sources stay for the next
     // opening, and the stopped operation reports nothing.
     void windowClosed();
