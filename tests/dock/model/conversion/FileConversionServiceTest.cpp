@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -435,7 +437,8 @@ TEST_F(Conversion, ThePlatformsCodecsWriteTheFormatsQtCannot)
         ASSERT_TRUE(bytes.startsWith("memory-image 40x30")) << c.name;
         // The pixel at (35, 15), right of the red half, as ARGB32 bytes.
         const qsizetype at = QByteArray("memory-image 40x30").size() + (15 * 40 + 35) * 4;
-        const QRgb right = *reinterpret_cast<const QRgb*>(bytes.constData() + at);
+        QRgb right = 0;
+        std::memcpy(&right, bytes.constData() + at, sizeof right);
         EXPECT_EQ(qAlpha(right), c.alpha ? 0 : 255) << c.name;
     }
     EXPECT_EQ(heif.encodedQualities(), QList<int>{90});

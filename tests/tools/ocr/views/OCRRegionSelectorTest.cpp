@@ -56,6 +56,9 @@ struct Answers {
 
 class Harness {
 public:
+    // Before the selector: a selection still running when the harness goes
+    // is answered from the selector's destructor.
+    Answers answers;
     StillDisplays displays;
     MemoryWindowKeyboardFocus focus;
     bool grantGrab = true;
@@ -67,7 +70,6 @@ public:
                                    return grantGrab;
                                },
                                [this](QWidget& panel) { releases.append(&panel); }};
-    Answers answers;
 };
 
 void mouse(QWidget* panel, QEvent::Type type, Qt::MouseButton button, QPointF global)
