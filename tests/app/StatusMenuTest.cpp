@@ -6,6 +6,7 @@
 #include "app/ShellDelegateFixture.h"
 #include "tools/ocr/OCRModel.h"
 #include "tools/ocr/views/OCRWindowController.h"
+#include "tools/pdf/views/PDFWorkbenchWindowController.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"
 #include "platform/memory/MemoryLoginItem.h"
 #include "platform/memory/MemoryUserDefaults.h"
