@@ -1,11 +1,14 @@
 // The Local utilities' SHA-256 of a 256 MiB file (the largest it reads)
 // beside coreutils' sha256sum of the same file, both from the page cache;
-// and the text tools at their 256 KiB input limit.
+// and the text tools at their 256 KiB input limit. Qt's SHA-256 over the
+// same bytes already in memory shows how much of the checksum is the hash
+// itself rather than the reads around it.
 
 #include "tools/desk/LocalUtilityFileIO.h"
 #include "tools/desk/LocalUtilityService.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -65,6 +68,20 @@ void BM_Sha256sumOf256MiB(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * LocalUtilityLimits::fileBytes);
 }
 BENCHMARK(BM_Sha256sumOf256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+void BM_QtSha256InMemory256MiB(benchmark::State& state)
+{
+    QFile file(bigFile().path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no file");
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_QtSha256InMemory256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 void BM_Base64At256KiB(benchmark::State& state)
 {

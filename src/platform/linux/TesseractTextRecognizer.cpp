@@ -54,9 +54,15 @@ public:
         // one of them down on a busy machine.
         omp_set_num_threads(1);
         QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+        int resolution = screenResolution;
         if (m_options.recognitionLevel == TextRecognitionLevel::accurate
-            && std::max(grey.width(), grey.height()) < accurateUpscaleBelow)
+            && std::max(grey.width(), grey.height()) < accurateUpscaleBelow) {
             grey = grey.scaled(grey.width() * 2, grey.height() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            // The doubled picture has twice the pixels per inch: said so,
+            // the engine finds lines on a copy at its usual scale rather
+            // than on one as large as the doubled picture.
+            resolution *= 2;
+        }
 
         QString error;
         std::unique_ptr<Engine> engine = m_owner.borrow(m_options.usesLanguageCorrection, &error);
@@ -65,7 +71,7 @@ public:
         tesseract::TessBaseAPI& api = *engine->api;
         api.SetPageSegMode(tesseract::PSM_AUTO);
         api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
-        api.SetSourceResolution(screenResolution);
+        api.SetSourceResolution(resolution);
 
         tesseract::ETEXT_DESC monitor;
         monitor.cancel = [](void* request, int) { return static_cast<Request*>(request)->m_cancelled.load(); };
