@@ -4,6 +4,7 @@
 #include "notch/tabs/views/NotchFilesContent.h"
 #include "tools/FileShelfDrop.h"
 #include "widgets/kit/DeskToolBackdrop.h"
+#include "widgets/kit/DeskToolParts.h"
 #include "widgets/kit/DeskToolStyle.h"
 
 #include <QDragEnterEvent>
@@ -22,13 +23,11 @@ namespace {
 
 QLabel* secondaryLine(const QString& text, int pointSize, QWidget* parent)
 {
-    auto* line = new QLabel(text, parent);
+    auto* line = DeskToolParts::wrappingLabel(text, parent);
     QFont font = line->font();
     font.setPointSize(pointSize);
     line->setFont(font);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, DeskToolStyle::secondary());
-    line->setPalette(palette);
+    DeskToolParts::setTextColour(line, DeskToolStyle::secondary());
     return line;
 }
 
@@ -64,7 +63,9 @@ FileShelfWindowContent::FileShelfWindowContent(DockStore* store, QWidget* parent
     stack->setSpacing(12);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(secondaryLine(QStringLiteral("Shared with your notch"), 12, this));
+    QLabel* title = secondaryLine(QStringLiteral("Shared with your notch"), 12, this);
+    title->setWordWrap(false);
+    header->addWidget(title);
     header->addStretch(1);
     m_add = new QPushButton(QStringLiteral("Add files\u2026"), this);
     header->addWidget(m_add);
@@ -79,14 +80,12 @@ FileShelfWindowContent::FileShelfWindowContent(DockStore* store, QWidget* parent
     stack->addWidget(m_files, 1);
 
     m_refusals = secondaryLine(QString(), 11, this);
-    m_refusals->setWordWrap(true);
     m_refusals->hide();
     stack->addWidget(m_refusals);
 
     auto* hint = secondaryLine(QStringLiteral("Drag a file out to use it. Removing a reference keeps the original."),
                                11, this);
     hint->setAlignment(Qt::AlignHCenter);
-    hint->setWordWrap(true);
     stack->addWidget(hint);
 
     // A later change of the shelf (a pick, a removal) makes the last drop's

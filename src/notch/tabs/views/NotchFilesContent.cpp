@@ -1,6 +1,7 @@
 #include "notch/tabs/views/NotchFilesContent.h"
 
 #include "dock/model/DockStore.h"
+#include "widgets/kit/DeskToolParts.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -25,14 +26,6 @@ QLabel* label(const QString& text, int pointSize, bool medium, QWidget* parent)
     return result;
 }
 
-void colour(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
-}
-
 // White at 66 %, the notch's secondary text.
 QColor secondary()
 {
@@ -47,7 +40,7 @@ NotchFilesContent::NotchFilesContent(DockStore* store, QWidget* parent)
 {
     setObjectName(QStringLiteral("PierLane.Notch.Files"));
     setAccessibleName(QStringLiteral("PierLane.Notch.Files"));
-    colour(this, Qt::white);
+    DeskToolParts::setTextColour(this, Qt::white);
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -64,7 +57,7 @@ NotchFilesContent::NotchFilesContent(DockStore* store, QWidget* parent)
     QFont clearFont = m_clear->font();
     clearFont.setPointSize(10);
     m_clear->setFont(clearFont);
-    colour(m_clear, secondary());
+    DeskToolParts::setTextColour(m_clear, secondary());
     header->addWidget(m_clear);
     stack->addLayout(header);
 
@@ -78,7 +71,7 @@ NotchFilesContent::NotchFilesContent(DockStore* store, QWidget* parent)
         line->setAlignment(Qt::AlignCenter);
         emptyStack->addWidget(line);
     }
-    colour(emptyStack->itemAt(2)->widget(), secondary());
+    DeskToolParts::setTextColour(emptyStack->itemAt(2)->widget(), secondary());
     emptyStack->addStretch(1);
     m_middle->addWidget(empty);
     m_list = new QListWidget(m_middle);
@@ -90,7 +83,7 @@ NotchFilesContent::NotchFilesContent(DockStore* store, QWidget* parent)
     QFont errorFont = m_errorLabel->font();
     errorFont.setPointSize(10);
     m_errorLabel->setFont(errorFont);
-    colour(m_errorLabel, QColor(255, 149, 0));
+    DeskToolParts::setTextColour(m_errorLabel, QColor(255, 149, 0));
     m_errorLabel->hide();
     stack->addWidget(m_errorLabel);
 
