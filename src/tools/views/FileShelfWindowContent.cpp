@@ -54,7 +54,9 @@ FileShelfWindowContent::FileShelfWindowContent(DockStore* store, QWidget* parent
         palette.setColor(role, Qt::white);
     palette.setColor(QPalette::Window, Qt::black);
     palette.setColor(QPalette::Base, QColor::fromRgbF(0, 0, 0, 0));
-    palette.setColor(QPalette::Button, DeskToolStyle::raised());
+    // An opaque dark grey: the desktop style fills buttons from this colour
+    // and would turn a translucent one light under white text.
+    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3c));
     palette.setColor(QPalette::Highlight, DeskToolStyle::accent());
     setPalette(palette);
 

@@ -229,6 +229,9 @@ TEST_F(FileShelfWindowTest, AlwaysDark)
     EXPECT_LT(corner.lightness(), 50);
     const QColor bottom = image.pixelColor(2, image.height() - 3);
     EXPECT_LT(bottom.lightness(), 50);
+    // White button text needs a dark button under it.
+    const QImage button = content->addButton()->grab().toImage();
+    EXPECT_LT(button.pixelColor(5, button.height() / 2).lightness(), 110);
 }
 
 TEST_F(FileShelfWindowTest, RegistersTheWindowOnceWhenItIsMade)
