@@ -44,6 +44,8 @@ DeskToolsHost::DeskToolsHost(RecorderWindowController::Services recorder, System
     if (!textRecognition.appearance)
         textRecognition.appearance = appearance;
     OverlayPrivacyController* privacy = textRecognition.privacy;
+    if (privacy)
+        m_fileShelf->registerWindow = [privacy](QWidget* window) { privacy->registerWindow(window); };
     buildTextRecognition(std::move(textRecognition), pasteboard);
     // Text recognition made an appearance of its own when none was given.
     buildPDFWorkbench(pdfWorkbench, appearance ? appearance : m_ownAppearance.get(), privacy);

@@ -1,10 +1,11 @@
 #include "tools/views/FileShelfWindowController.h"
 
 #include "dock/model/DockStore.h"
+#include "notch/tabs/views/NotchFilesContent.h"
+#include "tools/views/FileShelfWindowContent.h"
 
-#include <QFileInfo>
-#include <QLabel>
-#include <QListWidget>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -20,42 +21,50 @@ FileShelfWindowController::~FileShelfWindowController()
     delete m_window;
 }
 
+QListWidget* FileShelfWindowController::list() const
+{
+    return m_content ? m_content->files()->list() : nullptr;
+}
+
+void FileShelfWindowController::makeWindow()
+{
+    m_window = new QWidget;
+    m_window->setObjectName(QStringLiteral("PierLane.SharedFileShelf"));
+    m_window->setWindowTitle(QStringLiteral("File shelf"));
+    m_window->setMinimumSize(380, 320);
+    m_window->resize(520, 520);
+    auto* layout = new QVBoxLayout(m_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), m_window->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        m_window->move(frame.topLeft());
+    }
+    if (registerWindow)
+        registerWindow(m_window);
+}
+
 void FileShelfWindowController::show(DockStore* store)
 {
-    if (!m_window) {
-        m_window = new QWidget;
-        m_window->setObjectName(QStringLiteral("file-shelf-window"));
-        m_window->setWindowTitle(QStringLiteral("File shelf"));
-        auto* layout = new QVBoxLayout(m_window);
-        m_list = new QListWidget(m_window);
-        layout->addWidget(m_list);
-        m_window->resize(420, 320);
-    }
-    if (store != m_store) {
-        disconnect(m_shelfConnection);
+    if (!store || store->isPreview())
+        return;
+    if (store->presentationMode && store->presentationMode())
+        return;
+    if (!m_window)
+        makeWindow();
+    // The content belongs to one store; the app has one, but a caller with
+    // another gets a view of its own shelf.
+    if (!m_content || store != m_store) {
+        delete m_content;
         m_store = store;
-        if (store)
-            m_shelfConnection = connect(store, &DockStore::shelfChanged, this, &FileShelfWindowController::reload);
+        m_content = new FileShelfWindowContent(store, m_window);
+        m_window->layout()->addWidget(m_content);
     }
-    reload();
+    if (m_window->isMinimized())
+        m_window->showNormal();
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
-}
-
-void FileShelfWindowController::reload()
-{
-    if (!m_list)
-        return;
-    m_list->clear();
-    if (!m_store)
-        return;
-    for (const QUrl& url : m_store->shelf()) {
-        const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
-        auto* item = new QListWidgetItem(QFileInfo(path).fileName(), m_list);
-        item->setToolTip(path);
-        item->setData(Qt::UserRole, url);
-    }
 }
 
 } // namespace pierlane

@@ -1,18 +1,21 @@
 #pragma once
 
-// The File shelf window: lists the files on a store's shelf and follows the
-// shelf while it is open.
+// The File shelf window: the store's shelf in an ordinary window of its own,
+// made by the first show and kept (only hidden) when closed.
 
 #include <QObject>
 #include "dock/model/DockStore.h"
 
 #include <QPointer>
 
+#include <functional>
+
 class QListWidget;
 class QWidget;
 
 namespace pierlane {
 
+class FileShelfWindowContent;
 
 class FileShelfWindowController : public QObject {
     Q_OBJECT
@@ -21,21 +24,26 @@ public:
     explicit FileShelfWindowController(QObject* parent = nullptr);
     ~FileShelfWindowController() override;
 
-    // Shows the window for the store's shelf (creates it on first use) and
-    // brings it forward.
+    // Shows the window for the store's shelf (makes it on first use),
+    // restores it when minimised and brings it forward. Nothing for a preview
+    // store or in presentation mode.
     void show(DockStore* store);
 
+    // Called once with the window when it is made, so that it follows the
+    // user's choice of leaving the application's windows out of captures.
+    std::function<void(QWidget* window)> registerWindow;
+
     QWidget* window() const { return m_window; }
-    QListWidget* list() const { return m_list; }
+    FileShelfWindowContent* content() const { return m_content; }
+    QListWidget* list() const;
     DockStore* store() const { return m_store; }
 
 private:
-    void reload();
+    void makeWindow();
 
     QPointer<DockStore> m_store;
-    QMetaObject::Connection m_shelfConnection;
     QWidget* m_window = nullptr;
-    QListWidget* m_list = nullptr;
+    FileShelfWindowContent* m_content = nullptr;
 };
 
 } // namespace pierlane
