@@ -3,7 +3,7 @@
 // temporary folder.
 
 #include "dock/model/FileConversionModel.h"
-#include "dock/model/FileConversionPanels.h"
+#include "dock/model/ScriptedConversionPanels.h"
 #include "dock/model/conversion/FileConversionService.h"
 #include "dock/model/conversion/ImageCodecs.h"
 #include "platform/memory/MemoryFileReveal.h"
@@ -26,35 +26,6 @@ using namespace pierlane;
 using namespace pierlane::testsupport;
 
 namespace {
-
-// Panels that keep what they were asked and answer when the test says.
-class ScriptedPanels : public FileConversionPanels {
-public:
-    void presentOpen(const FileConversionOpenPanelRequest& request, Completion completion) override
-    {
-        openRequests.append(request);
-        pending = std::move(completion);
-    }
-    void presentSave(const FileConversionSavePanelRequest& request, Completion completion) override
-    {
-        saveRequests.append(request);
-        pending = std::move(completion);
-    }
-    void cancel() override { answer(std::nullopt); }
-
-    void answer(std::optional<QUrl> chosen)
-    {
-        if (!pending)
-            return;
-        Completion completion = std::move(pending);
-        pending = nullptr;
-        completion(std::move(chosen));
-    }
-
-    QList<FileConversionOpenPanelRequest> openRequests;
-    QList<FileConversionSavePanelRequest> saveRequests;
-    Completion pending;
-};
 
 QByteArray png(QSize size = QSize(40, 30))
 {
@@ -91,7 +62,7 @@ protected:
     ImageCodecs m_codecs;
     MemoryPdfPageRenderer m_pages;
     FileConversionService m_service;
-    ScriptedPanels m_panels;
+    ScriptedConversionPanels m_panels;
     MemoryFileReveal m_reveal;
     FileConversionModel m_model;
 };
