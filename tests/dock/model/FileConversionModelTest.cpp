@@ -4,6 +4,7 @@
 
 #include "dock/model/FileConversionModel.h"
 #include "dock/model/ScriptedConversionPanels.h"
+#include "dock/model/conversion/ConversionTestImages.h"
 #include "dock/model/conversion/FileConversionService.h"
 #include "dock/model/conversion/ImageCodecs.h"
 #include "platform/memory/MemoryFileReveal.h"
@@ -29,13 +30,7 @@ namespace {
 
 QByteArray png(QSize size = QSize(40, 30))
 {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(QColor(20, 120, 220, 128));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return conversiontest::encoded(conversiontest::halfTransparent(size), "PNG");
 }
 
 class ConversionModel : public ::testing::Test {

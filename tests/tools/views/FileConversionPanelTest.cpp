@@ -7,6 +7,7 @@
 
 #include "dock/model/FileConversionModel.h"
 #include "dock/model/ScriptedConversionPanels.h"
+#include "dock/model/conversion/ConversionTestImages.h"
 #include "dock/model/conversion/FileConversionService.h"
 #include "dock/model/conversion/ImageCodecs.h"
 #include "platform/SystemAppearance.h"
@@ -55,13 +56,7 @@ bool isAccent(const QColor& color)
 
 QByteArray png()
 {
-    QImage image(QSize(24, 16), QImage::Format_ARGB32);
-    image.fill(QColor(200, 40, 40));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return conversiontest::encoded(conversiontest::halfTransparent(QSize(24, 16)), "PNG");
 }
 
 class ConversionPanel : public ::testing::Test {
