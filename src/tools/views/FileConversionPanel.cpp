@@ -330,9 +330,11 @@ void FileConversionPanel::build()
 
     auto* output = new QVBoxLayout;
     output->setSpacing(6);
-    auto* formatRow = new QHBoxLayout;
+    auto* formatRow = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_formatRow = formatRow;
     formatRow->setSpacing(12);
-    formatRow->addWidget(styledText(tr("Format"), DeskToolStyle::body(), DeskToolStyle::primary(), m_column));
+    m_formatLabel = styledText(tr("Format"), DeskToolStyle::body(), DeskToolStyle::primary(), m_column);
+    formatRow->addWidget(m_formatLabel);
     formatRow->addStretch(1);
     m_picker = new QComboBox(m_column);
     m_picker->setObjectName(QStringLiteral("formatPicker"));
@@ -346,7 +348,7 @@ void FileConversionPanel::build()
         if (m_model && format)
             m_model->setFormat(*format);
     });
-    formatRow->addWidget(m_picker);
+    formatRow->addWidget(m_picker, 0, Qt::AlignLeft);
     output->addLayout(formatRow);
     m_note = styledText(QString(), DeskToolStyle::caption(), DeskToolStyle::secondary(), m_column);
     m_note->setObjectName(QStringLiteral("formatNote"));
@@ -389,7 +391,8 @@ void FileConversionPanel::build()
     statusRow->addLayout(statusTexts, 1);
     statusAndActions->addWidget(m_status);
 
-    auto* actions = new QHBoxLayout;
+    auto* actions = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_actions = actions;
     actions->setSpacing(12);
     auto* secondary = new QHBoxLayout;
     secondary->setSpacing(10);
@@ -421,7 +424,7 @@ void FileConversionPanel::build()
         if (m_model)
             m_model->chooseDestination();
     });
-    actions->addWidget(m_convert);
+    actions->addWidget(m_convert, 0, Qt::AlignRight);
     statusAndActions->addLayout(actions);
     column->addLayout(statusAndActions);
     column->addWidget(divider(m_column));
@@ -445,6 +448,7 @@ void FileConversionPanel::build()
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    m_column->installEventFilter(this);
     if (m_embedded) {
         m_scroll = new QScrollArea(this);
         m_scroll->setFrameShape(QFrame::NoFrame);
@@ -452,6 +456,9 @@ void FileConversionPanel::build()
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_scroll->viewport()->setAutoFillBackground(false);
         m_column->setAutoFillBackground(false);
+        // The column takes the viewport's width however narrow, so that its
+        // rows stack instead of scrolling sideways.
+        m_column->setMinimumWidth(1);
         m_scroll->setWidget(m_column);
         outer->addWidget(m_scroll);
     } else {
@@ -544,11 +551,41 @@ void FileConversionPanel::refresh()
     m_cancel->setEnabled(!cancelling);
     m_reveal->setVisible(bool(output));
     m_convert->setEnabled(source && !busy);
+    relayout();
     update();
+}
+
+void FileConversionPanel::relayout()
+{
+    // In a narrow surface the picker goes under its caption and Convert
+    // under the secondary buttons, at the trailing edge.
+    const int room = m_column->width() - 40;
+    const bool formatFits = room >= m_formatLabel->sizeHint().width() + 12 + m_picker->width();
+    m_formatRow->setDirection(formatFits ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_formatRow->setSpacing(formatFits ? 12 : 8);
+    int secondaryWidth = 0;
+    for (QWidget* button : {static_cast<QWidget*>(m_cancel), static_cast<QWidget*>(m_reveal)})
+        if (!button->isHidden())
+            secondaryWidth += button->sizeHint().width() + 10;
+    const bool actionsFit = room >= secondaryWidth + 12 + m_convert->sizeHint().width();
+    m_actions->setDirection(actionsFit ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_actions->setSpacing(actionsFit ? 12 : 10);
+}
+
+bool FileConversionPanel::isFormatRowStacked() const
+{
+    return m_formatRow->direction() == QBoxLayout::TopToBottom;
+}
+
+bool FileConversionPanel::areActionsStacked() const
+{
+    return m_actions->direction() == QBoxLayout::TopToBottom;
 }
 
 bool FileConversionPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_column && event->type() == QEvent::Resize)
+        relayout();
     if (watched != m_well)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -116,6 +117,10 @@ public:
     CompanionButton* revealButton() const { return m_reveal; }
     QPushButton* convertButton() const { return m_convert; }
     DisclosureGroup* details() const { return m_details; }
+    // Whether the surface is too narrow for the format row or the actions
+    // on one line.
+    bool isFormatRowStacked() const;
+    bool areActionsStacked() const;
 
     QSize sizeHint() const override;
 
@@ -127,6 +132,7 @@ private:
     void build();
     void refresh();
     void fillPicker();
+    void relayout();
 
     QPointer<FileConversionModel> m_model;
     bool m_embedded;
@@ -137,6 +143,9 @@ private:
     QScrollArea* m_scroll = nullptr;
     FileConversionDropWell* m_well = nullptr;
     QComboBox* m_picker = nullptr;
+    QLabel* m_formatLabel = nullptr;
+    QBoxLayout* m_formatRow = nullptr;
+    QBoxLayout* m_actions = nullptr;
     QLabel* m_note = nullptr;
     QWidget* m_status = nullptr;
     ActivitySpinner* m_spinner = nullptr;

@@ -299,4 +299,29 @@ TEST_F(ConversionPanel, IncreaseContrastThickensTheBorderInTheSecondaryColour)
     EXPECT_TRUE(isAccent(m_panel.dropWell()->borderColor()));
 }
 
+TEST_F(ConversionPanel, ANarrowSurfaceStacksTheFormatRowAndTheActions)
+{
+    // With the save panel up, Cancel stands beside Convert & Save….
+    ASSERT_TRUE(m_model.accept({put(QStringLiteral("photo.png"))}));
+    m_model.chooseDestination();
+    FileConversionPanel panel(&m_model, true, m_appearance);
+    panel.resize(400, 600);
+    panel.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(panel.isFormatRowStacked());
+    EXPECT_FALSE(panel.areActionsStacked());
+    const int wideX = panel.formatPicker()->x();
+
+    panel.resize(190, 600);
+    QApplication::processEvents();
+    EXPECT_TRUE(panel.isFormatRowStacked());
+    EXPECT_TRUE(panel.areActionsStacked());
+    // Stacked, the picker starts at the column's leading padding.
+    EXPECT_EQ(panel.formatPicker()->x(), 20);
+    EXPECT_GT(wideX, 20);
+    // Convert & Save… goes alone under Cancel.
+    EXPECT_GT(panel.convertButton()->y(), panel.cancelButton()->y());
+    m_model.cancel();
+}
+
 } // namespace
