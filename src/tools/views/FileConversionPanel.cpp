@@ -62,13 +62,13 @@ QString formatNote(FileConversionFormat format)
 
 namespace {
 
+void setTextColor(QWidget* widget, const QColor& color);
+
 QLabel* styledText(const QString& content, const QFont& font, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(content, parent);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    setTextColor(label, color);
     return label;
 }
 
@@ -77,6 +77,9 @@ void setTextColor(QWidget* widget, const QColor& color)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
+    // Inside a button a child draws in the button's text role, which it
+    // inherits as its foreground.
+    palette.setColor(QPalette::ButtonText, color);
     widget->setPalette(palette);
 }
 
@@ -413,7 +416,8 @@ void FileConversionPanel::build()
     secondary->addWidget(m_reveal);
     actions->addLayout(secondary);
     actions->addStretch(1);
-    m_convert = new QPushButton(tr("Convert & Save…"), m_column);
+    // The ampersand doubled: a single one would mark a mnemonic and vanish.
+    m_convert = new QPushButton(tr("Convert && Save…"), m_column);
     m_convert->setObjectName(QStringLiteral("convertButton"));
     m_convert->setDefault(true);
     QPalette prominent = m_convert->palette();

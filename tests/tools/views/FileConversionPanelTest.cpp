@@ -17,6 +17,7 @@
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/DisclosureGroup.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
@@ -131,7 +132,10 @@ TEST_F(ConversionPanel, AsCreatedItInvitesADropAndOffersNothingToDo)
     EXPECT_EQ(well->toolTip(), QStringLiteral("Choose one supported still image or single-page PDF"));
     EXPECT_FALSE(m_panel.statusRow()->isVisible());
     EXPECT_FALSE(m_panel.convertButton()->isEnabled());
-    EXPECT_EQ(m_panel.convertButton()->text(), QStringLiteral("Convert & Save…"));
+    QAccessibleInterface* convert = QAccessible::queryAccessibleInterface(m_panel.convertButton());
+    ASSERT_NE(convert, nullptr);
+    EXPECT_EQ(convert->text(QAccessible::Name), QStringLiteral("Convert & Save…"));
+    EXPECT_TRUE(well->isEnabled());
     EXPECT_FALSE(m_panel.cancelButton()->isVisible());
     EXPECT_FALSE(m_panel.revealButton()->isVisible());
     EXPECT_FALSE(m_panel.details()->isExpanded());
@@ -280,6 +284,14 @@ TEST_F(ConversionPanel, AHoveringFileDrawsTheAccentBorderAndFill)
     EXPECT_NEAR(border.green(), 227, 3);
     EXPECT_NEAR(border.blue(), 201, 3);
     EXPECT_GT(std::abs(at(resting, top).green() - 227), 60);
+    // The title is drawn light on the dark well, never in a dark button
+    // text colour.
+    int brightest = 0;
+    const QRect title = QRect(well->mapTo(&m_panel, QPoint(0, 0)), well->size());
+    for (int y = title.top(); y < title.bottom(); ++y)
+        for (int x = title.left(); x < title.right(); ++x)
+            brightest = std::max(brightest, at(resting, QPoint(x, y)).lightness());
+    EXPECT_GT(brightest, 180);
     // Inside, the accent at 8 % lifts the dark backdrop towards green.
     EXPECT_GT(at(targeted, inside).green(), at(resting, inside).green());
 
