@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include <memory>
 #include <utility>
 
 namespace pierlane {
@@ -57,7 +58,12 @@ void FileConversionFileDialogs::show(QFileDialog* dialog, Completion completion)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::NonModal);
     QObject::connect(dialog, &QFileDialog::finished, dialog,
-                     [dialog, completion = std::move(completion)](int result) {
+                     [dialog, answered = std::make_shared<bool>(false),
+                      completion = std::move(completion)](int result) {
+                         // A dialog rejected again before it is deleted
+                         // answers once only.
+                         if (std::exchange(*answered, true))
+                             return;
                          std::optional<QUrl> chosen;
                          const QStringList files = dialog->selectedFiles();
                          if (result == QDialog::Accepted && !files.isEmpty() && !files.first().isEmpty())
@@ -72,9 +78,10 @@ void FileConversionFileDialogs::show(QFileDialog* dialog, Completion completion)
 
 void FileConversionFileDialogs::cancel()
 {
-    // The dialog answers nothing through its own rejection.
-    if (m_dialog)
-        m_dialog->reject();
+    // The dialog answers nothing through its own rejection; it is deleted
+    // later, so it is let go of now.
+    if (QFileDialog* dialog = std::exchange(m_dialog, nullptr))
+        dialog->reject();
 }
 
 void FileConversionFileDialogs::dismiss()
