@@ -265,6 +265,9 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.captureDevices = m_environment.captureDevices;
     storeEnvironment.makePointerSampler = m_environment.makePointerSampler;
     storeEnvironment.recordingSavePanel = m_environment.recordingSavePanel;
+    storeEnvironment.conversionService = m_environment.conversionService;
+    storeEnvironment.imageCodecs = m_environment.imageCodecs;
+    storeEnvironment.conversionPanels = m_environment.conversionPanels;
     storeEnvironment.ownWindows = &applicationNativeWindows;
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     // Screen recording is checked on this session's display, before anything

@@ -38,6 +38,10 @@ class QWidget;
 
 namespace pierlane {
 
+class FileConversionPanels;
+class FileConversionService;
+class ImageCodecs;
+
 class AgentActivityReading;
 class CameraCapture;
 class PdfDocumentEngine;
@@ -238,6 +242,11 @@ struct AppDelegateEnvironment {
     // file dialog, outliving the delegate); absent: such a start ends as
     // cancelled.
     RecordingSavePanel* recordingSavePanel = nullptr;
+    // The converter's service, image front and file panels (the root's);
+    // absent: conversions fail as unavailable and no panel is shown.
+    FileConversionService* conversionService = nullptr;
+    const ImageCodecs* imageCodecs = nullptr;
+    FileConversionPanels* conversionPanels = nullptr;
     // What the recorder window's editor reads, plays, stretches, captions,
     // scans and asks through (the application root's, outliving the
     // delegate). Without a reader or a time stretch the delegate makes

@@ -54,6 +54,7 @@
 #include "recorder/render/RecorderCaptionService.h"
 #include "recorder/render/RecorderTextAnalysis.h"
 #include "recorder/views/RecordingFileDialogSavePanel.h"
+#include "tools/views/FileConversionFileDialogs.h"
 #include "platform/DefaultApplications.h"
 #include "platform/DockWindowRole.h"
 #include "platform/FileReveal.h"
@@ -253,6 +254,7 @@ void ApplicationRoot::addRecordingBackends(Backends& backends, const std::option
             return sources.sources(server, deadline);
         });
     backends.recordingSavePanel = std::make_unique<RecordingFileDialogSavePanel>();
+    backends.conversionPanels = std::make_unique<FileConversionFileDialogs>();
     // The editor reads and plays through the media module, its sound
     // through the sound server's module; each is loaded on first use.
     backends.mediaReader = std::make_unique<ModuleMediaAssetReader>(moduleFolders);
@@ -302,6 +304,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_pdfEngine(backends.pdfEngine ? std::move(backends.pdfEngine) : std::make_unique<MemoryPdfDocumentEngine>())
     , m_pdfRenderer(backends.pdfRenderer ? std::move(backends.pdfRenderer) : std::make_unique<MemoryPdfPageRenderer>())
     , m_recordingSavePanel(std::move(backends.recordingSavePanel))
+    , m_conversionPanels(std::move(backends.conversionPanels))
     , m_mediaReader(std::move(backends.mediaReader))
     , m_audioTimeStretch(std::move(backends.audioTimeStretch))
     , m_audioOutput(std::move(backends.audioOutput))
@@ -358,6 +361,9 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_environment.pdfRenderer = m_pdfRenderer.get();
     m_environment.makePointerSampler = m_makePointerSampler;
     m_environment.recordingSavePanel = m_recordingSavePanel.get();
+    m_environment.conversionService = m_conversion.get();
+    m_environment.imageCodecs = m_imageCodecs.get();
+    m_environment.conversionPanels = m_conversionPanels.get();
     if (m_mediaReader) {
         m_captionService = std::make_unique<RecorderCaptionService>(
             *m_mediaReader, *m_speechRecognizer, captionUsageDescription, QDir::tempPath());

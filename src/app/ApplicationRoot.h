@@ -40,6 +40,7 @@ class SpeechRecognizer;
 class OCRService;
 class TextRecognizer;
 class FileConversionService;
+class FileConversionPanels;
 class ImageCodec;
 class ImageCodecs;
 class PdfPageRenderer;
@@ -152,6 +153,8 @@ public:
         // Asks where a take started from the recorder window is saved;
         // absent: such a start ends as cancelled.
         std::unique_ptr<RecordingSavePanel> recordingSavePanel;
+        // The converter's open and save panels; absent: none is shown.
+        std::unique_ptr<FileConversionPanels> conversionPanels;
         // What the recorder's editor opens and plays recordings through: the
         // media reader, the sound's time stretch and the sound output. Each
         // absent one is the delegate's in-memory stand-in (none for the
@@ -270,6 +273,7 @@ private:
     std::unique_ptr<PdfDocumentEngine> m_pdfEngine;
     std::unique_ptr<PdfPageRenderer> m_pdfRenderer;
     std::unique_ptr<RecordingSavePanel> m_recordingSavePanel;
+    std::unique_ptr<FileConversionPanels> m_conversionPanels;
     std::unique_ptr<MediaAssetReader> m_mediaReader;
     std::unique_ptr<MediaAudioTimeStretch> m_audioTimeStretch;
     std::unique_ptr<AudioOutput> m_audioOutput;

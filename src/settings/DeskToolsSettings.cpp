@@ -137,8 +137,7 @@ DeskToolsSettings::DeskToolsSettings(DockStore& store, NotchPreferences& notch, 
     // its state lives in the store's model anyway.
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(buildTools());
-    m_converter = new FileConversionPanel(store.conversion(), true, m_stack);
-    m_converter->setDropHighlighted(false);
+    m_converter = new FileConversionPanel(store.conversion(), true, store.appearance(), m_stack);
     m_stack->addWidget(m_converter);
     stack->addWidget(m_stack, 1);
     setTool(toolsSegment);

@@ -155,7 +155,9 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_agentActivity = std::make_unique<AgentActivityService>(std::move(agentActivityReader),
                                                              *m_environment.agentAvatars, agentPollingInterval,
                                                              std::make_unique<AgentReplyService>(m_environment.agentReplyConnector, false));
-    m_conversion = std::make_unique<FileConversionModel>();
+    m_conversion = std::make_unique<FileConversionModel>(FileConversionModel::Services{
+        m_environment.conversionService, m_environment.imageCodecs, m_environment.conversionPanels,
+        m_environment.fileReveal});
     m_documentExport = std::make_unique<NotchDocumentExport>();
     m_webSearch = std::make_unique<WebSearchService>(m_preview ? nullptr : m_defaults);
     m_surfacePreferences = std::make_unique<DockSurfacePreferences>(m_preview ? nullptr : m_defaults);

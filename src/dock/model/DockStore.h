@@ -68,6 +68,9 @@ class DockSurfacePreferences;
 class DockThemeObserver;
 class DownloadsService;
 class FileConversionModel;
+class FileConversionPanels;
+class FileConversionService;
+class ImageCodecs;
 class FocusService;
 class DeskTools;
 class ClipboardManagerThumbnailDecoder;
@@ -253,6 +256,13 @@ struct DockStoreEnvironment {
     // application makes, outliving the store); absent: such a start ends as
     // cancelled.
     RecordingSavePanel* recordingSavePanel = nullptr;
+    // The converter's service, the image front whose formats it offers and
+    // the file panels it asks through (the application root's, outliving
+    // the store); absent: every conversion fails as an unavailable encoder
+    // and no panel is shown.
+    FileConversionService* conversionService = nullptr;
+    const ImageCodecs* imageCodecs = nullptr;
+    FileConversionPanels* conversionPanels = nullptr;
 };
 
 class DockStore : public QObject {

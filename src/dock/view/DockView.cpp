@@ -630,7 +630,7 @@ void DockView::syncConverter()
     }
     if (m_converterPopover)
         return;
-    auto* panel = new FileConversionPanel(m_store->conversion(), false);
+    auto* panel = new FileConversionPanel(m_store->conversion(), false, m_store->appearance());
     auto* window = new DockPopoverWindow(panel, [this] {
         m_converterPopover = nullptr;
         if (m_store)

@@ -644,6 +644,8 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("minus"), QStringLiteral("list-remove-symbolic")},
         {QStringLiteral("minus.circle"), QStringLiteral("list-remove-symbolic")},
         {QStringLiteral("doc.badge.plus"), QStringLiteral("document-new-symbolic")},
+        {QStringLiteral("arrow.triangle.2.circlepath.document"), QStringLiteral("view-refresh-symbolic")},
+        {QStringLiteral("arrow.down.document"), QStringLiteral("document-save-symbolic")},
         {QStringLiteral("chevron.down"), QStringLiteral("go-down-symbolic")},
         {QStringLiteral("xmark"), QStringLiteral("window-close-symbolic")},
         {QStringLiteral("arrow.up.to.line"), QStringLiteral("go-top-symbolic")},
