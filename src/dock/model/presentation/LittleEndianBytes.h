@@ -4,19 +4,18 @@
 // whose bounds the caller has already checked.
 
 #include <QByteArray>
+#include <QtEndian>
 
 namespace pierlane::presentation {
 
 inline quint16 u16(const QByteArray& data, qint64 offset)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData()) + offset;
-    return quint16(bytes[0] | (bytes[1] << 8));
+    return qFromLittleEndian<quint16>(data.constData() + offset);
 }
 
 inline quint32 u32(const QByteArray& data, qint64 offset)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData()) + offset;
-    return quint32(bytes[0]) | (quint32(bytes[1]) << 8) | (quint32(bytes[2]) << 16) | (quint32(bytes[3]) << 24);
+    return qFromLittleEndian<quint32>(data.constData() + offset);
 }
 
 } // namespace pierlane::presentation
