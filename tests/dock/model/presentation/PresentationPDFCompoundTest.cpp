@@ -91,6 +91,20 @@ TEST(PresentationPDFCompound, ReadRules)
              put32(f.bytes, 68, 4000);
          },
          PresentationPDFError::malformed},
+        {"one DIFAT sector, whatever it points to",
+         twoStreams,
+         [](CompoundFile& f) {
+             put32(f.bytes, 68, f.appendDifatSector(12345));
+             put32(f.bytes, 72, 1);
+         },
+         std::nullopt},
+        {"a DIFAT sector naming itself as the next",
+         twoStreams,
+         [](CompoundFile& f) {
+             put32(f.bytes, 68, f.appendDifatSector());
+             put32(f.bytes, 72, 2);
+         },
+         PresentationPDFError::malformed},
         {"directory chain pointing back to itself",
          twoStreams, [](CompoundFile& f) { put32(f.bytes, f.fatOffset(f.directorySector), f.directorySector); },
          PresentationPDFError::malformed},

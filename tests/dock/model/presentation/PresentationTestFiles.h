@@ -62,6 +62,7 @@ struct ZipMember {
     std::optional<quint16> localMethod;
     std::optional<QByteArray> localName;
     std::optional<quint32> uncompressedSize;
+    std::optional<quint32> crc;
     quint16 diskStart = 0;
 };
 
@@ -90,7 +91,7 @@ struct ZipArchive {
         for (qsizetype i = 0; i < members.size(); ++i) {
             const ZipMember& m = members[i];
             out += le32(0x02014B50) + le16(20) + le16(20) + le16(m.flags) + le16(m.method) + le16(0) + le16(0)
-                + le32(crc32Of(m.data)) + le32(quint32(m.data.size()))
+                + le32(m.crc.value_or(crc32Of(m.data))) + le32(quint32(m.data.size()))
                 + le32(m.uncompressedSize.value_or(quint32(m.data.size()))) + le16(quint32(m.name.size())) + le16(0)
                 + le16(0) + le16(m.diskStart) + le16(0) + le32(0) + le32(quint32(localOffsets[i])) + m.name;
         }
@@ -140,6 +141,17 @@ struct CompoundFile {
 
     qsizetype fatOffset(quint32 sector) const { return sectorSize + 4 * qsizetype(sector); }
     qsizetype sectorOffset(quint32 sector) const { return (qsizetype(sector) + 1) * sectorSize; }
+
+    // Appends one extra allocation (DIFAT) sector listing no FAT sector and
+    // naming `next` (or itself) as the one after it; returns its number.
+    quint32 appendDifatSector(std::optional<quint32> next = {})
+    {
+        const auto sector = quint32(bytes.size() / sectorSize - 1);
+        QByteArray difat(sectorSize, char(0xFF));
+        put32(difat, sectorSize - 4, next.value_or(sector));
+        bytes += difat;
+        return sector;
+    }
 };
 
 struct CompoundBuilder {
