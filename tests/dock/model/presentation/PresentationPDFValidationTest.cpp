@@ -1,6 +1,7 @@
 #include "dock/model/presentation/PresentationPDFValidation.h"
 
 #include "dock/model/presentation/PresentationTestFiles.h"
+#include "foundation/TaskCancellation.h"
 
 #include <gtest/gtest.h>
 
@@ -159,4 +160,18 @@ TEST(PresentationPDFValidation, FrontRules)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(PresentationPDFValidation::validate(c.bytes, c.extension, nullptr), c.expected);
     }
+}
+
+TEST(PresentationPDFValidation, ACancelledRecordWalkStopsWhileAnUncancelledOneRunsToItsEnd)
+{
+    const QByteArray document = pptRecord(0x03E8, atoms(10), true);
+    TaskCancellation running;
+    int budget = 100;
+    EXPECT_EQ(PresentationPDFValidation::checkRecords(document, 0, document.size(), 0, budget, &running), std::nullopt);
+    // The container and its ten atoms.
+    EXPECT_EQ(budget, 89);
+    TaskCancellation cancelled;
+    cancelled.cancel();
+    EXPECT_EQ(PresentationPDFValidation::validate(pptFile(document).build().bytes, "ppt", &cancelled),
+              PresentationPDFError::cancelled);
 }
