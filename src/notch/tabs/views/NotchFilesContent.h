@@ -6,6 +6,8 @@
 // last file action; the cards, the detail view and the collection strip come
 // later.
 
+#include "dock/model/DockStore.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -18,8 +20,6 @@ class QPushButton;
 class QStackedWidget;
 
 namespace pierlane {
-
-class DockStore;
 
 class NotchFilesContent : public QWidget {
     Q_OBJECT
