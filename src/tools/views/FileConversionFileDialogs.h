@@ -10,7 +10,7 @@
 
 #include <QPointer>
 
-class QFileDialog;
+#include <QFileDialog>
 
 namespace pierlane {
 

@@ -4,6 +4,8 @@
 // files view over the same shelf, a line naming what the last drop left out,
 // a hint, and a drop target over the whole window.
 
+#include "dock/model/DockStore.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -13,7 +15,6 @@ class QPushButton;
 
 namespace pierlane {
 
-class DockStore;
 class NotchFilesContent;
 struct FileShelfDropResult;
 
