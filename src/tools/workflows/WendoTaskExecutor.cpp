@@ -1,0 +1,317 @@
+#include "tools/workflows/WendoTaskExecutor.h"
+
+#include "dock/model/conversion/FileConversionService.h"
+#include "foundation/TaskCancellation.h"
+#include "tools/pdf/PDFWorkbenchIO.h"
+#include "tools/pdf/PDFWorkbenchService.h"
+#include "widgets/utility/UtilityProcess.h"
+#include "widgets/utility/UtilityText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pierlane {
+
+namespace WendoTaskExecution {
+
+FileConversionLimits imageLimits()
+{
+    return FileConversionLimits{67'108'864, 134'217'728, 24'000'000, 16'384, 100'663'296};
+}
+
+PDFWorkbenchLimits combineLimits()
+{
+    return PDFWorkbenchLimits{12, 300, 33'554'432, 134'217'728, 201'326'592};
+}
+
+namespace {
+
+bool nameIsTaken(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+} // namespace
+
+QString combinedPath(const QString& folder)
+{
+    const QDir dir(folder);
+    QString candidate = dir.filePath(QStringLiteral("Combined.pdf"));
+    for (int n = 2; n <= highestCombinedNumber && nameIsTaken(candidate); ++n)
+        candidate = dir.filePath(QStringLiteral("Combined (%1).pdf").arg(n));
+    return candidate;
+}
+
+QString presentationDestination(const QString& folder, const QUrl& source)
+{
+    const QString stem = QFileInfo(source.fileName()).completeBaseName();
+    return QDir(folder).filePath(utilityText::firstCharacters(stem, presentationStemCharacters) +
+                                 QStringLiteral("-converted.pdf"));
+}
+
+std::optional<FileIdentity> identify(const QString& path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return FileIdentity{status.st_dev, status.st_ino};
+}
+
+bool removeIfSame(const QString& path, const FileIdentity& identity)
+{
+    const QFileInfo info(path);
+    // The name is looked at and removed within one opened folder, so a
+    // folder swapped along the path in between cannot redirect the removal.
+    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const QByteArray name = QFile::encodeName(info.fileName());
+    struct stat status {};
+    bool removed = false;
+    if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
+        status.st_dev == identity.device && status.st_ino == identity.inode)
+        removed = ::unlinkat(folder, name.constData(), 0) == 0;
+    ::close(folder);
+    return removed;
+}
+
+} // namespace WendoTaskExecution
+
+namespace {
+
+// The local path of a file URL whatever its host spelling ("localhost"
+// included).
+QString localPath(const QUrl& url)
+{
+    QUrl local = url;
+    local.setHost(QString());
+    return local.toLocalFile();
+}
+
+bool isWritableFolder(const QString& path)
+{
+    struct stat status {};
+    const QByteArray native = QFile::encodeName(path);
+    return ::stat(native.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           ::access(native.constData(), W_OK | X_OK) == 0;
+}
+
+std::optional<FileConversionFormat> formatOf(WendoTaskStep::Operation operation)
+{
+    switch (operation) {
+    case WendoTaskStep::Operation::convertPNG:
+        return FileConversionFormat::png;
+    case WendoTaskStep::Operation::convertJPEG:
+        return FileConversionFormat::jpeg;
+    case WendoTaskStep::Operation::convertPDF:
+        return FileConversionFormat::pdf;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+WendoTaskExecutor::ImageConversion WendoTaskExecutor::conversionThrough(FileConversionService& service)
+{
+    return [&service](const FileConversionRequest& request, const std::shared_ptr<TaskCancellation>& cancellation) {
+        QFuture<FileConversionService::Outcome> outcome = service.convert(request, {}, cancellation);
+        return outcome.result();
+    };
+}
+
+WendoTaskExecutor::WendoTaskExecutor(WendoTaskFiles& files, Services services)
+    : m_files(files), m_services(std::move(services))
+{
+}
+
+WendoTaskExecutor::Done WendoTaskExecutor::run(const WendoTaskPlan& plan, const QUrl& folder,
+                                               const EventHandler& event,
+                                               const std::shared_ptr<TaskCancellation>& cancellation) const
+{
+    WendoTaskOutcome<WendoTaskPlan> derived =
+        WendoTaskPolicy::plan(plan.recipe, plan.files, m_services.capabilities);
+    if (auto stop = stopOf<std::monostate>(derived))
+        return *stop;
+    if (std::get<WendoTaskPlan>(derived) != plan)
+        return WendoTaskError::invalidPlan;
+
+    if (!WendoTaskFiles::isLocalFileURL(folder) || !isWritableFolder(localPath(folder)))
+        return WendoTaskError::destination;
+    // The folder as a plain local file URL, whatever host spelling it came with.
+    const QUrl output = QUrl::fromLocalFile(localPath(folder));
+
+    QList<QUrl> selected;
+    for (const WendoTaskFile& file : plan.files)
+        selected.append(file.url);
+    WendoTaskFiles::Inspection inspected = m_files.inspect(selected, cancellation).result();
+    if (auto stop = stopOf<std::monostate>(inspected))
+        return *stop;
+    if (std::get<QList<WendoTaskFile>>(inspected) != plan.files)
+        return WendoTaskError::changedFile;
+
+    QList<QUrl> prior;
+    for (const WendoTaskStep& step : plan.steps) {
+        if (wasCancelled(cancellation.get()))
+            return WendoTaskCancelled{};
+        const QList<QUrl> inputs = step.input == WendoTaskStep::Input::selectedURLs ? selected : prior;
+        if (inputs.isEmpty() || inputs.size() > WendoTaskLimits::files)
+            return WendoTaskError::invalidPlan;
+        event(WendoTaskExecutionEvent::statusLine(step.title));
+        Written written = [&]() -> Written {
+            if (auto format = formatOf(step.operation))
+                return convertImages(step, *format, inputs, output, event, cancellation);
+            if (step.operation == WendoTaskStep::Operation::combinePDF)
+                return combine(inputs, output, event, cancellation);
+            return exportPresentations(inputs, output, event, cancellation);
+        }();
+        if (auto stop = stopOf<std::monostate>(written))
+            return *stop;
+        prior = std::get<QList<QUrl>>(std::move(written));
+    }
+    return std::monostate{};
+}
+
+WendoTaskExecutor::Written WendoTaskExecutor::convertImages(const WendoTaskStep& step, FileConversionFormat format,
+                                                            const QList<QUrl>& inputs, const QUrl& folder,
+                                                            const EventHandler& event,
+                                                            const std::shared_ptr<TaskCancellation>& cancellation) const
+{
+    QList<QUrl> written;
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        if (wasCancelled(cancellation.get()))
+            return WendoTaskCancelled{};
+        event(WendoTaskExecutionEvent::statusLine(
+            QStringLiteral("%1 \u00B7 %2 of %3").arg(step.title).arg(i + 1).arg(inputs.size())));
+        const FileConversionRequest request{inputs[i], format, FileConversionRequest::Destination::directory(folder),
+                                            WendoTaskExecution::imageLimits()};
+        WendoTaskOutcome<FileConversionResult> converted =
+            workflowOutcome(m_services.convertImage(request, cancellation));
+        if (auto stop = stopOf<QList<QUrl>>(converted))
+            return *stop;
+        const QUrl url = std::get<FileConversionResult>(converted).output;
+        if (auto stop = stopOf<QList<QUrl>>(report(url, format, event, cancellation.get())))
+            return *stop;
+        written.append(url);
+    }
+    return written;
+}
+
+WendoTaskExecutor::Written WendoTaskExecutor::combine(const QList<QUrl>& inputs, const QUrl& folder,
+                                                      const EventHandler& event,
+                                                      const std::shared_ptr<TaskCancellation>& cancellation) const
+{
+    const PDFWorkbenchLimits limits = WendoTaskExecution::combineLimits();
+    if (inputs.isEmpty() || inputs.size() > limits.files)
+        return PDFWorkbenchError::fileLimit;
+    const PdfDocumentEngine& engine = *m_services.pdfEngine;
+    // The step's own exporter; the run is already off the main thread, so
+    // the step is carried out here, on the run's thread, one file after
+    // another.
+    PDFWorkbenchService workbench(engine, *m_services.pdfRenderer);
+    QList<PDFWorkbenchSource> sources;
+    QList<PDFWorkbenchPage> pages;
+    qint64 total = 0;
+    for (const QUrl& input : inputs) {
+        if (wasCancelled(cancellation.get()))
+            return WendoTaskCancelled{};
+        WendoTaskOutcome<QByteArray> read =
+            workflowOutcome(PDFWorkbenchIO::read(input, limits.fileBytes, cancellation.get()));
+        if (auto stop = stopOf<QList<QUrl>>(read))
+            return *stop;
+        QByteArray data = std::get<QByteArray>(std::move(read));
+        if (data.size() > limits.totalBytes - total)
+            return PDFWorkbenchError::byteLimit;
+        total += data.size();
+        WendoTaskOutcome<std::unique_ptr<PdfSourceDocument>> opened =
+            workflowOutcome(PDFWorkbenchService::document(engine, data));
+        if (auto stop = stopOf<QList<QUrl>>(opened))
+            return *stop;
+        const PdfSourceDocument& document = *std::get<std::unique_ptr<PdfSourceDocument>>(opened);
+        if (document.pageCount() > limits.pages - pages.size())
+            return PDFWorkbenchError::pageLimit;
+        const PDFWorkbenchSource source{QUuid::createUuid(), input, std::move(data)};
+        for (qint64 j = 0; j < document.pageCount(); ++j) {
+            if (wasCancelled(cancellation.get()))
+                return WendoTaskCancelled{};
+            const std::optional<PdfPageGeometry> page = document.page(j);
+            if (!page)
+                return PDFWorkbenchError::malformed;
+            if (auto error = PDFWorkbenchService::validate(*page))
+                return *error;
+            pages.append(PDFWorkbenchPage{QUuid::createUuid(), source.id, input.fileName(), j,
+                                          normalizedRotation(qint64(page->rotation))});
+        }
+        sources.append(source);
+    }
+    if (wasCancelled(cancellation.get()))
+        return WendoTaskCancelled{};
+    const QUrl destination = QUrl::fromLocalFile(WendoTaskExecution::combinedPath(folder.toLocalFile()));
+    WendoTaskOutcome<QUrl> exported =
+        workflowOutcome(workbench.exportNow(pages, sources, destination, limits, cancellation.get()));
+    if (auto stop = stopOf<QList<QUrl>>(exported))
+        return *stop;
+    const QUrl url = std::get<QUrl>(exported);
+    if (auto stop = stopOf<QList<QUrl>>(report(url, FileConversionFormat::pdf, event, cancellation.get())))
+        return *stop;
+    return QList<QUrl>{url};
+}
+
+WendoTaskExecutor::Written
+WendoTaskExecutor::exportPresentations(const QList<QUrl>& inputs, const QUrl& folder, const EventHandler& event,
+                                       const std::shared_ptr<TaskCancellation>& cancellation) const
+{
+    QList<QUrl> written;
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        if (wasCancelled(cancellation.get()))
+            return WendoTaskCancelled{};
+        event(WendoTaskExecutionEvent::statusLine(
+            QStringLiteral("Exporting presentation %1 of %2").arg(i + 1).arg(inputs.size())));
+        const QUrl destination =
+            QUrl::fromLocalFile(WendoTaskExecution::presentationDestination(folder.toLocalFile(), inputs[i]));
+        // A token of its own for this export, pulled when the run is given up.
+        auto token = std::make_shared<UtilityProcessCancellation>();
+        TaskCancellation::Registration tie;
+        if (cancellation)
+            tie = cancellation->onCancel([token] { token->cancel(); });
+        const PresentationResult<QUrl> exported = m_services.exportPresentation(inputs[i], destination, token);
+        tie = {};
+        if (wasCancelled(cancellation.get()))
+            return WendoTaskCancelled{};
+        if (const auto* error = std::get_if<PresentationPDFError>(&exported))
+            return *error;
+        const QUrl url = std::get<QUrl>(exported);
+        if (auto stop = stopOf<QList<QUrl>>(report(url, FileConversionFormat::pdf, event, cancellation.get())))
+            return *stop;
+        written.append(url);
+    }
+    return written;
+}
+
+WendoTaskExecutor::Done WendoTaskExecutor::report(const QUrl& url, FileConversionFormat format,
+                                                  const EventHandler& event,
+                                                  const TaskCancellation* cancellation) const
+{
+    // Which file the writer just left under that name, so that a failed
+    // check removes that file and never one put there since.
+    const QString path = url.toLocalFile();
+    const std::optional<WendoTaskExecution::FileIdentity> published = WendoTaskExecution::identify(path);
+    Done checked = m_files.validateOutput(url, format, cancellation);
+    if (!std::holds_alternative<std::monostate>(checked)) {
+        if (published && !std::holds_alternative<WendoTaskCancelled>(checked))
+            WendoTaskExecution::removeIfSame(path, *published);
+        return checked;
+    }
+    event(WendoTaskExecutionEvent::savedOutput(WendoTaskResult{url, title(format)}));
+    return std::monostate{};
+}
+
+} // namespace pierlane

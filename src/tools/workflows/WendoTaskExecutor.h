@@ -1,0 +1,133 @@
+#pragma once
+
+// Runs a reviewed workflow plan into an output folder. It first proves that
+// nothing changed since the review (the plan derived again, the folder, the
+// inputs inspected again), then carries out the steps in order: images
+// through the converter, PDFs combined by the workbench's exporter,
+// presentations through the presentation exporter. Every file it wrote is
+// read back and checked before it is reported; a file that fails the check
+// is removed again when it is still the very file (device and inode) this
+// run published, so no unchecked output stays under a normal name. Nothing
+// is ever replaced; the first failure or a cancellation ends the run.
+//
+// run() blocks on the calling thread (never the main thread) and calls the
+// event handler there, one event at a time and in order.
+
+#include "tools/workflows/WendoTaskFiles.h"
+#include "tools/workflows/WendoTaskPolicy.h"
+#include "tools/workflows/WendoTaskValues.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <sys/types.h>
+
+namespace pierlane {
+
+class FileConversionService;
+class PdfDocumentEngine;
+class PdfPageRenderer;
+class TaskCancellation;
+class UtilityProcessCancellation;
+
+// One line of progress, or one file written that passed the check.
+struct WendoTaskExecutionEvent {
+    enum class Kind { status, output };
+    Kind kind = Kind::status;
+    QString status;
+    WendoTaskResult output;
+
+    static WendoTaskExecutionEvent statusLine(QString text) { return {Kind::status, std::move(text), {}}; }
+    static WendoTaskExecutionEvent savedOutput(WendoTaskResult result) { return {Kind::output, {}, std::move(result)}; }
+
+    friend bool operator==(const WendoTaskExecutionEvent&, const WendoTaskExecutionEvent&) = default;
+};
+
+namespace WendoTaskExecution {
+// The converter limits every image request carries: those of the converter
+// window.
+FileConversionLimits imageLimits();
+// What a combine step's export may hold.
+PDFWorkbenchLimits combineLimits();
+inline constexpr int highestCombinedNumber = 1'000;
+inline constexpr int presentationStemCharacters = 100;
+
+// "Combined.pdf" in `folder`, else the first of "Combined (2).pdf" ...
+// "Combined (1000).pdf" that nothing (not even a dangling link) holds; the
+// last one when every name is taken, so that the exporter refuses it.
+QString combinedPath(const QString& folder);
+// Where a presentation's PDF is suggested: its name without the
+// extension, cut to its first 100 characters, then "-converted.pdf".
+QString presentationDestination(const QString& folder, const QUrl& source);
+
+// Which file a name held when it was looked at.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+// The regular file named `path` (a link is not followed); nothing for
+// anything else.
+std::optional<FileIdentity> identify(const QString& path);
+// Removes the name `path` when it still names the regular file `identity`;
+// a name that now holds another file, a link or nothing stays as it is.
+// Whether the name was removed.
+bool removeIfSame(const QString& path, const FileIdentity& identity);
+} // namespace WendoTaskExecution
+
+class WendoTaskExecutor {
+public:
+    using Done = WendoTaskOutcome<std::monostate>;
+    // Called on the run's thread; the run goes on when it returns.
+    using EventHandler = std::function<void(const WendoTaskExecutionEvent&)>;
+    // One image converted as `request` asks; the converter's own outcome.
+    using ImageConversion = std::function<FileConversionOutcome<FileConversionResult>(
+        const FileConversionRequest& request, const std::shared_ptr<TaskCancellation>& cancellation)>;
+    // One presentation exported to a PDF suggested at `destination`; the
+    // URL actually written (the suggestion or a numbered sibling of it).
+    // Cancelling `cancellation` stops the export and its helper process.
+    using PresentationExport = std::function<PresentationResult<QUrl>(
+        const QUrl& source, const QUrl& destination, const std::shared_ptr<UtilityProcessCancellation>& cancellation)>;
+
+    struct Services {
+        ImageConversion convertImage;
+        // Open and build the PDFs a combine step reads and writes.
+        const PdfDocumentEngine* pdfEngine = nullptr;
+        PdfPageRenderer* pdfRenderer = nullptr;
+        PresentationExport exportPresentation;
+        // What this machine's converter can write, for deriving the plan.
+        WendoTaskPolicy::Capabilities capabilities;
+    };
+
+    // The process-wide converter's queue, waited for.
+    static ImageConversion conversionThrough(FileConversionService& service);
+
+    // `files` inspects the inputs again and checks the outputs; it outlives
+    // the executor.
+    WendoTaskExecutor(WendoTaskFiles& files, Services services);
+
+    Done run(const WendoTaskPlan& plan, const QUrl& folder, const EventHandler& event,
+             const std::shared_ptr<TaskCancellation>& cancellation = nullptr) const;
+
+private:
+    using Written = WendoTaskOutcome<QList<QUrl>>;
+    Written convertImages(const WendoTaskStep& step, FileConversionFormat format, const QList<QUrl>& inputs,
+                          const QUrl& folder, const EventHandler& event,
+                          const std::shared_ptr<TaskCancellation>& cancellation) const;
+    Written combine(const QList<QUrl>& inputs, const QUrl& folder, const EventHandler& event,
+                    const std::shared_ptr<TaskCancellation>& cancellation) const;
+    Written exportPresentations(const QList<QUrl>& inputs, const QUrl& folder, const EventHandler& event,
+                                const std::shared_ptr<TaskCancellation>& cancellation) const;
+    // Checks the file just written at `url` and reports it.
+    Done report(const QUrl& url, FileConversionFormat format, const EventHandler& event,
+                const TaskCancellation* cancellation) const;
+
+    WendoTaskFiles& m_files;
+    Services m_services;
+};
+
+} // namespace pierlane
