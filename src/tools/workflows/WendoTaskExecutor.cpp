@@ -87,15 +87,6 @@ bool removeIfSame(const QString& path, const FileIdentity& identity)
 
 namespace {
 
-// The local path of a file URL whatever its host spelling ("localhost"
-// included).
-QString localPath(const QUrl& url)
-{
-    QUrl local = url;
-    local.setHost(QString());
-    return local.toLocalFile();
-}
-
 bool isWritableFolder(const QString& path)
 {
     struct stat status {};
@@ -144,10 +135,10 @@ WendoTaskExecutor::Done WendoTaskExecutor::run(const WendoTaskPlan& plan, const 
     if (std::get<WendoTaskPlan>(derived) != plan)
         return WendoTaskError::invalidPlan;
 
-    if (!WendoTaskFiles::isLocalFileURL(folder) || !isWritableFolder(localPath(folder)))
+    if (!WendoTaskFiles::isLocalFileURL(folder) || !isWritableFolder(WendoTaskFiles::localPath(folder)))
         return WendoTaskError::destination;
     // The folder as a plain local file URL, whatever host spelling it came with.
-    const QUrl output = QUrl::fromLocalFile(localPath(folder));
+    const QUrl output = QUrl::fromLocalFile(WendoTaskFiles::localPath(folder));
 
     QList<QUrl> selected;
     for (const WendoTaskFile& file : plan.files)

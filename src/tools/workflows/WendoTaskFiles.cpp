@@ -21,7 +21,7 @@ namespace {
 QString standardized(const QUrl& url)
 {
     if (WendoTaskFiles::isLocalFileURL(url))
-        return QStringLiteral("file:") + standardizedPath(url.toLocalFile());
+        return QStringLiteral("file:") + standardizedPath(WendoTaskFiles::localPath(url));
     return url.adjusted(QUrl::NormalizePathSegments).toString();
 }
 
@@ -45,6 +45,13 @@ bool WendoTaskFiles::isLocalFileURL(const QUrl& url)
 {
     return url.scheme() == QLatin1String("file") &&
            (url.host().isEmpty() || url.host() == QLatin1String("localhost"));
+}
+
+QString WendoTaskFiles::localPath(const QUrl& url)
+{
+    QUrl local = url;
+    local.setHost(QString());
+    return local.toLocalFile();
 }
 
 WendoTaskFiles::WendoTaskFiles(const ImageCodecs& codecs, const PdfDocumentEngine& engine)
@@ -109,7 +116,8 @@ WendoTaskOutcome<WendoTaskFile> WendoTaskFiles::classify(const QUrl& url, qint64
                                                          const TaskCancellation* cancellation) const
 {
     WendoTaskOutcome<QByteArray> read =
-        workflowOutcome(FileConversionIO::read(url, WendoTaskLimits::fileBytes, cancellation));
+        workflowOutcome(FileConversionIO::read(QUrl::fromLocalFile(localPath(url)), WendoTaskLimits::fileBytes,
+                                               cancellation));
     if (auto stop = stopOf<WendoTaskFile>(read))
         return *stop;
     const QByteArray& data = std::get<QByteArray>(read);

@@ -60,6 +60,8 @@ public:
 
     // A file URL naming this machine: no host, an empty one or "localhost".
     static bool isLocalFileURL(const QUrl& url);
+    // The local path of such a URL, whichever way its host is spelt.
+    static QString localPath(const QUrl& url);
 
     // inspectNow on the worker, behind the inspections before it.
     QFuture<Inspection> inspect(QList<QUrl> urls, std::shared_ptr<TaskCancellation> cancellation = nullptr);

@@ -174,6 +174,9 @@ std::variant<ImageCodecs::Probe, ImageCodecs::ProbeFailure> ImageCodecs::probe(c
     QImageReader reader(&buffer, format);
     if (!reader.canRead())
         return ProbeFailure::malformed;
+    // Counted before the size is asked: Qt's TIFF reader answers 1 for a
+    // file of several pages once it has read the first page's header.
+    const int imageCount = reader.imageCount();
     QSize size = reader.size();
     if (!size.isValid())
         return ProbeFailure::malformed;
@@ -181,7 +184,7 @@ std::variant<ImageCodecs::Probe, ImageCodecs::ProbeFailure> ImageCodecs::probe(c
         size.transpose();
     // Animations and multi-page files say how many images they hold; a
     // reader that cannot count answers 0 and holds one.
-    return Probe{type, std::max(reader.imageCount(), 1), size};
+    return Probe{type, std::max(imageCount, 1), size};
 }
 
 QImage ImageCodecs::decode(const QByteArray& data, const Probe& probe, int maxSide,

@@ -4,6 +4,7 @@
 // writers so that each test knows exactly what a source holds.
 
 #include <QBuffer>
+#include <QtEndian>
 #include <QImageWriter>
 #include <QImage>
 #include <QPainter>
@@ -97,6 +98,40 @@ inline QByteArray twoFrameGif()
     gif += frame;
     gif += char(0x3B);
     return gif;
+}
+
+// A baseline TIFF of `pages` 1 × 1 grey pages, one image file directory
+// each, chained in order.
+inline QByteArray greyTiff(int pages)
+{
+    const auto u16 = [](quint16 v) {
+        v = qToLittleEndian(v);
+        return QByteArray(reinterpret_cast<const char*>(&v), 2);
+    };
+    const auto u32 = [](quint32 v) {
+        v = qToLittleEndian(v);
+        return QByteArray(reinterpret_cast<const char*>(&v), 4);
+    };
+    const auto entry = [&](quint16 tag, quint16 type, quint32 value) {
+        const QByteArray field = type == 3 ? u16(quint16(value)) + QByteArray(2, '\0') : u32(value);
+        return u16(tag) + u16(type) + u32(1) + field;
+    };
+    // Header, then per page: its directory (2 + 8 × 12 + 4 bytes) and its
+    // one pixel, padded to an even offset.
+    constexpr quint32 directoryBytes = 2 + 8 * 12 + 4;
+    QByteArray tiff = QByteArray("II") + u16(42) + u32(8);
+    for (int page = 0; page < pages; ++page) {
+        const quint32 directory = quint32(tiff.size());
+        const quint32 pixel = directory + directoryBytes;
+        const quint32 next = page + 1 < pages ? pixel + 2 : 0;
+        tiff += u16(8);
+        tiff += entry(256, 3, 1) + entry(257, 3, 1) + entry(258, 3, 8) + entry(259, 3, 1) + entry(262, 3, 1) +
+                entry(273, 4, pixel) + entry(278, 3, 1) + entry(279, 4, 1);
+        tiff += u32(next);
+        tiff += char(0x80);
+        tiff += char(0);
+    }
+    return tiff;
 }
 
 } // namespace pierlane::conversiontest

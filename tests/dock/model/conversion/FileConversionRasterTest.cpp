@@ -99,6 +99,7 @@ TEST(FileConversionRaster, EachBadSourceGetsItsFailure)
         {"a truncated PNG", png.left(png.size() - 20), {}, FileConversionError::malformedImage},
         {"a truncated JPEG", jpeg.left(jpeg.size() / 2), {}, FileConversionError::malformedImage},
         {"an animated GIF", twoFrameGif(), {}, FileConversionError::multipleImages},
+        {"a TIFF of two pages", greyTiff(2), {}, FileConversionError::multipleImages},
         {"a header claiming 16,385 × 1", pngClaiming(png, 16'385, 1), {}, FileConversionError::pixelLimit},
         {"a header claiming 16,384 × 1,465", pngClaiming(png, 16'384, 1'465), {}, FileConversionError::pixelLimit},
         {"a header claiming 0 × 10", pngClaiming(png, 0, 10), {}, FileConversionError::malformedImage},

@@ -83,6 +83,8 @@ TEST(ImageCodecs, TheHeaderGivesTheCountAndSizeBeforeAnyPixelIsDecoded)
         {"a hostile header", pngClaiming(png, 60'000, 50'000),
          ImageCodecs::Probe{QStringLiteral("image/png"), 1, QSize(60'000, 50'000)}},
         {"an animation", twoFrameGif(), ImageCodecs::Probe{QStringLiteral("image/gif"), 2, QSize(1, 1)}},
+        {"a TIFF of one page", greyTiff(1), ImageCodecs::Probe{QStringLiteral("image/tiff"), 1, QSize(1, 1)}},
+        {"a TIFF of two pages", greyTiff(2), ImageCodecs::Probe{QStringLiteral("image/tiff"), 2, QSize(1, 1)}},
         {"HEIC without a HEIC codec", boxed("heic"), Failure::unsupported},
         {"text", QByteArray("plain words, no picture"), Failure::unsupported},
         {"a PNG signature and nothing more", png.left(8), Failure::malformed},
