@@ -131,8 +131,8 @@ public:
                                 "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
                                 "3 0 obj << /Type /Page /Parent 2 0 R " +
                                 pageEntries + " >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
-        written(QStringLiteral("raw-") + name, text);
-        return qpdf(QStringLiteral("raw-") + name, {}, name);
+        written(name + QStringLiteral(".raw"), text);
+        return qpdf(name + QStringLiteral(".raw"), {}, name);
     }
 
     // The page count qpdf reads in the file.
