@@ -171,29 +171,45 @@ WendoTaskExecutor::Done WendoTaskExecutor::run(const WendoTaskPlan& plan, const 
     return std::monostate{};
 }
 
+WendoTaskExecutor::Written WendoTaskExecutor::eachInput(const QList<QUrl>& inputs, FileConversionFormat format,
+                                                        const std::function<QString(qsizetype, qsizetype)>& statusText,
+                                                        const std::function<WendoTaskOutcome<QUrl>(const QUrl&)>& write,
+                                                        const EventHandler& event,
+                                                        const TaskCancellation* cancellation) const
+{
+    QList<QUrl> written;
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        if (wasCancelled(cancellation))
+            return WendoTaskCancelled{};
+        event(WendoTaskExecutionEvent::statusLine(statusText(i + 1, inputs.size())));
+        WendoTaskOutcome<QUrl> url = write(inputs[i]);
+        if (auto stop = stopOf<QList<QUrl>>(url))
+            return *stop;
+        if (auto stop = stopOf<QList<QUrl>>(report(std::get<QUrl>(url), format, event, cancellation)))
+            return *stop;
+        written.append(std::get<QUrl>(url));
+    }
+    return written;
+}
+
 WendoTaskExecutor::Written WendoTaskExecutor::convertImages(const WendoTaskStep& step, FileConversionFormat format,
                                                             const QList<QUrl>& inputs, const QUrl& folder,
                                                             const EventHandler& event,
                                                             const std::shared_ptr<TaskCancellation>& cancellation) const
 {
-    QList<QUrl> written;
-    for (qsizetype i = 0; i < inputs.size(); ++i) {
-        if (wasCancelled(cancellation.get()))
-            return WendoTaskCancelled{};
-        event(WendoTaskExecutionEvent::statusLine(
-            QStringLiteral("%1 \u00B7 %2 of %3").arg(step.title).arg(i + 1).arg(inputs.size())));
-        const FileConversionRequest request{inputs[i], format, FileConversionRequest::Destination::directory(folder),
+    const auto statusText = [&step](qsizetype i, qsizetype n) {
+        return step.title + QStringLiteral(" \u00B7 %1 of %2").arg(i).arg(n);
+    };
+    const auto convert = [&](const QUrl& input) -> WendoTaskOutcome<QUrl> {
+        const FileConversionRequest request{input, format, FileConversionRequest::Destination::directory(folder),
                                             WendoTaskExecution::imageLimits()};
         WendoTaskOutcome<FileConversionResult> converted =
             workflowOutcome(m_services.convertImage(request, cancellation));
-        if (auto stop = stopOf<QList<QUrl>>(converted))
+        if (auto stop = stopOf<QUrl>(converted))
             return *stop;
-        const QUrl url = std::get<FileConversionResult>(converted).output;
-        if (auto stop = stopOf<QList<QUrl>>(report(url, format, event, cancellation.get())))
-            return *stop;
-        written.append(url);
-    }
-    return written;
+        return std::get<FileConversionResult>(converted).output;
+    };
+    return eachInput(inputs, format, statusText, convert, event, cancellation.get());
 }
 
 WendoTaskExecutor::Written WendoTaskExecutor::combine(const QList<QUrl>& inputs, const QUrl& folder,
@@ -260,31 +276,26 @@ WendoTaskExecutor::Written
 WendoTaskExecutor::exportPresentations(const QList<QUrl>& inputs, const QUrl& folder, const EventHandler& event,
                                        const std::shared_ptr<TaskCancellation>& cancellation) const
 {
-    QList<QUrl> written;
-    for (qsizetype i = 0; i < inputs.size(); ++i) {
-        if (wasCancelled(cancellation.get()))
-            return WendoTaskCancelled{};
-        event(WendoTaskExecutionEvent::statusLine(
-            QStringLiteral("Exporting presentation %1 of %2").arg(i + 1).arg(inputs.size())));
+    const auto statusText = [](qsizetype i, qsizetype n) {
+        return QStringLiteral("Exporting presentation %1 of %2").arg(i).arg(n);
+    };
+    const auto exportOne = [&](const QUrl& input) -> WendoTaskOutcome<QUrl> {
         const QUrl destination =
-            QUrl::fromLocalFile(WendoTaskExecution::presentationDestination(folder.toLocalFile(), inputs[i]));
+            QUrl::fromLocalFile(WendoTaskExecution::presentationDestination(folder.toLocalFile(), input));
         // A token of its own for this export, pulled when the run is given up.
         auto token = std::make_shared<UtilityProcessCancellation>();
         TaskCancellation::Registration tie;
         if (cancellation)
             tie = cancellation->onCancel([token] { token->cancel(); });
-        const PresentationResult<QUrl> exported = m_services.exportPresentation(inputs[i], destination, token);
+        const PresentationResult<QUrl> exported = m_services.exportPresentation(input, destination, token);
         tie = {};
         if (wasCancelled(cancellation.get()))
             return WendoTaskCancelled{};
         if (const auto* error = std::get_if<PresentationPDFError>(&exported))
             return *error;
-        const QUrl url = std::get<QUrl>(exported);
-        if (auto stop = stopOf<QList<QUrl>>(report(url, FileConversionFormat::pdf, event, cancellation.get())))
-            return *stop;
-        written.append(url);
-    }
-    return written;
+        return std::get<QUrl>(exported);
+    };
+    return eachInput(inputs, FileConversionFormat::pdf, statusText, exportOne, event, cancellation.get());
 }
 
 WendoTaskExecutor::Done WendoTaskExecutor::report(const QUrl& url, FileConversionFormat format,

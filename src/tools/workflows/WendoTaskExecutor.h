@@ -115,6 +115,12 @@ public:
 
 private:
     using Written = WendoTaskOutcome<QList<QUrl>>;
+    // For each input in order: the cancellation asked, the status line
+    // `statusText(i, n)` sent (i from 1), the file written and reported.
+    Written eachInput(const QList<QUrl>& inputs, FileConversionFormat format,
+                      const std::function<QString(qsizetype, qsizetype)>& statusText,
+                      const std::function<WendoTaskOutcome<QUrl>(const QUrl&)>& write, const EventHandler& event,
+                      const TaskCancellation* cancellation) const;
     Written convertImages(const WendoTaskStep& step, FileConversionFormat format, const QList<QUrl>& inputs,
                           const QUrl& folder, const EventHandler& event,
                           const std::shared_ptr<TaskCancellation>& cancellation) const;

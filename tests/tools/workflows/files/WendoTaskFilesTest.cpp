@@ -111,7 +111,7 @@ TEST_F(WendoTaskFilesTest, FilesAreRecordedWithKindFormatPagesAndSize)
 TEST_F(WendoTaskFilesTest, AnImageHoldingThePDFMarkerStaysAnImage)
 {
     const QByteArray png = m_folder.contents(m_folder.picture(QStringLiteral("plain.png")).fileName());
-    const QByteArray marked = withChunk(png, "tEXt", QByteArray("Comment\0%PDF-1.7 0 obj", 22));
+    const QByteArray marked = conversiontest::withTextChunk(png, "%PDF-1.7 0 obj");
     ASSERT_NE(marked.left(1024).indexOf("%PDF-"), -1);
     const QUrl url = m_folder.written(QStringLiteral("marked.png"), marked);
     EXPECT_EQ(record(url), (WendoTaskFile{url, WendoTaskFileKind::image, QStringLiteral("PNG"), 1, marked.size()}));
@@ -339,10 +339,8 @@ TEST_F(WendoTaskFilesTest, ImagesMustBeOneStillPictureOfAllowedSize)
     const QUrl tooWide = blank(QStringLiteral("too-wide.png"), 16'385, 2);
     const QUrl tooHigh = blank(QStringLiteral("too-high.png"), 2, 16'385);
     // A header that declares no pixels.
-    QByteArray zero = m_folder.contents(m_folder.picture(QStringLiteral("z.png")).fileName());
-    zero.replace(16, 8, QByteArray(8, '\0'));
-    // The header chunk's checksum (over its type and data) made right again.
-    zero.replace(29, 4, bigEndian(crc32(zero.mid(12, 17))));
+    const QByteArray zero = conversiontest::pngClaiming(
+        m_folder.contents(m_folder.picture(QStringLiteral("z.png")).fileName()), 0, 10);
     const QUrl zeroSize = m_folder.written(QStringLiteral("zero.png"), zero);
 
     struct Case {

@@ -4,6 +4,8 @@
 // test's own: pictures by ImageMagick, PDFs by Qt's PDF writer and reshaped
 // by the qpdf tool, a few PDFs written by hand where a page must be odd.
 
+#include "dock/model/conversion/ConversionTestImages.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -31,25 +33,6 @@ inline ToolRun runTool(const QString& program, const QStringList& arguments)
     if (!process.waitForFinished(120'000))
         return {};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput()};
-}
-
-inline quint32 crc32(const QByteArray& data)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (char c : data) {
-        crc ^= uchar(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-inline QByteArray bigEndian(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = char((value >> (24 - 8 * i)) & 0xFF);
-    return bytes;
 }
 
 class WorkflowFolder {
@@ -166,8 +149,7 @@ private:
 // header chunk (which ends at byte 33).
 inline QByteArray withChunk(const QByteArray& png, const QByteArray& type, const QByteArray& data)
 {
-    const QByteArray chunk = bigEndian(quint32(data.size())) + type + data + bigEndian(crc32(type + data));
-    return png.left(33) + chunk + png.mid(33);
+    return png.left(33) + conversiontest::pngChunk(type, data) + png.mid(33);
 }
 
 } // namespace pierlane::workflowtest
