@@ -185,7 +185,7 @@ WendoTaskExecutor::Written WendoTaskExecutor::eachInput(const QList<QUrl>& input
         WendoTaskOutcome<QUrl> url = write(inputs[i]);
         if (auto stop = stopOf<QList<QUrl>>(url))
             return *stop;
-        if (auto stop = stopOf<QList<QUrl>>(report(std::get<QUrl>(url), format, event, cancellation)))
+        if (auto stop = stopOf<QList<QUrl>>(report(std::get<QUrl>(url), format, event)))
             return *stop;
         written.append(std::get<QUrl>(url));
     }
@@ -267,7 +267,7 @@ WendoTaskExecutor::Written WendoTaskExecutor::combine(const QList<QUrl>& inputs,
     if (auto stop = stopOf<QList<QUrl>>(exported))
         return *stop;
     const QUrl url = std::get<QUrl>(exported);
-    if (auto stop = stopOf<QList<QUrl>>(report(url, FileConversionFormat::pdf, event, cancellation.get())))
+    if (auto stop = stopOf<QList<QUrl>>(report(url, FileConversionFormat::pdf, event)))
         return *stop;
     return QList<QUrl>{url};
 }
@@ -299,16 +299,17 @@ WendoTaskExecutor::exportPresentations(const QList<QUrl>& inputs, const QUrl& fo
 }
 
 WendoTaskExecutor::Done WendoTaskExecutor::report(const QUrl& url, FileConversionFormat format,
-                                                  const EventHandler& event,
-                                                  const TaskCancellation* cancellation) const
+                                                  const EventHandler& event) const
 {
     // Which file the writer just left under that name, so that a failed
     // check removes that file and never one put there since.
     const QString path = url.toLocalFile();
     const std::optional<WendoTaskExecution::FileIdentity> published = WendoTaskExecution::identify(path);
-    Done checked = m_files.validateOutput(url, format, cancellation);
+    // Not given up halfway: a file that was published is either checked and
+    // listed or removed, never left unchecked under its name.
+    Done checked = m_files.validateOutput(url, format);
     if (!std::holds_alternative<std::monostate>(checked)) {
-        if (published && !std::holds_alternative<WendoTaskCancelled>(checked))
+        if (published)
             WendoTaskExecution::removeIfSame(path, *published);
         return checked;
     }

@@ -128,9 +128,9 @@ private:
                     const std::shared_ptr<TaskCancellation>& cancellation) const;
     Written exportPresentations(const QList<QUrl>& inputs, const QUrl& folder, const EventHandler& event,
                                 const std::shared_ptr<TaskCancellation>& cancellation) const;
-    // Checks the file just written at `url` and reports it.
-    Done report(const QUrl& url, FileConversionFormat format, const EventHandler& event,
-                const TaskCancellation* cancellation) const;
+    // Checks the file just written at `url` to its end and reports it, or
+    // removes it when it fails the check.
+    Done report(const QUrl& url, FileConversionFormat format, const EventHandler& event) const;
 
     WendoTaskFiles& m_files;
     Services m_services;

@@ -511,19 +511,32 @@ TEST_F(WendoTaskExecutorTest, ACancellationStopsBeforeTheNextFile)
     };
     const WendoTaskExecutor executor(m_files, s);
     EXPECT_TRUE(std::holds_alternative<WendoTaskCancelled>(runWith(executor, plan, outFolder(), cancellation)));
-    ASSERT_GE(events.size(), 4);
-    const QList<Event> start = {
+    // The second copy was published before the request was seen: it is
+    // checked and listed; the third image gets no status line and no file.
+    const QList<Event> expected = {
         status(QStringLiteral("Convert 5 images to PNG")),
         status(QString::fromUtf8("Convert 5 images to PNG \xC2\xB7 1 of 5")),
         saved(out(QStringLiteral("1-converted.png")), "PNG"),
         status(QString::fromUtf8("Convert 5 images to PNG \xC2\xB7 2 of 5")),
+        saved(out(QStringLiteral("2-converted.png")), "PNG"),
     };
-    EXPECT_EQ(events.mid(0, 4), start);
-    // Nothing of the third image: no status line and no file.
-    for (const Event& event : events)
-        EXPECT_FALSE(event.status.contains(QStringLiteral("3 of 5")));
-    EXPECT_FALSE(m_folder.entries(QStringLiteral("out")).contains(QStringLiteral("3-converted.png")));
-    EXPECT_TRUE(m_folder.entries(QStringLiteral("out")).contains(QStringLiteral("1-converted.png")));
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(m_folder.entries(QStringLiteral("out")),
+              (QStringList{QStringLiteral("1-converted.png"), QStringLiteral("2-converted.png")}));
+
+    // A converter that notices the request itself publishes nothing.
+    events.clear();
+    QDir(m_folder.path(QStringLiteral("out"))).removeRecursively();
+    auto second = std::make_shared<TaskCancellation>();
+    s.convertImage = [&](const FileConversionRequest& request, const std::shared_ptr<TaskCancellation>& token) {
+        if (request.source == images[1])
+            second->cancel();
+        return real(request, token);
+    };
+    const WendoTaskExecutor noticing(m_files, s);
+    EXPECT_TRUE(std::holds_alternative<WendoTaskCancelled>(runWith(noticing, plan, outFolder(), second)));
+    EXPECT_EQ(events, expected.mid(0, 4));
+    EXPECT_EQ(m_folder.entries(QStringLiteral("out")), QStringList{QStringLiteral("1-converted.png")});
 
     // Cancelled before it starts: nothing is inspected or written.
     events.clear();
