@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <QPromise>
+#include <QThreadPool>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,12 +24,14 @@ namespace WendoTaskExecution {
 
 FileConversionLimits imageLimits()
 {
-    return FileConversionLimits{67'108'864, 134'217'728, 24'000'000, 16'384, 100'663'296};
+    // The converter window's own set.
+    return FileConversionLimits{};
 }
 
 PDFWorkbenchLimits combineLimits()
 {
-    return PDFWorkbenchLimits{12, 300, 33'554'432, 134'217'728, 201'326'592};
+    // The workbench's own set.
+    return PDFWorkbenchLimits{};
 }
 
 namespace {
@@ -122,6 +126,20 @@ WendoTaskExecutor::ImageConversion WendoTaskExecutor::conversionThrough(FileConv
 WendoTaskExecutor::WendoTaskExecutor(WendoTaskFiles& files, Services services)
     : m_files(files), m_services(std::move(services))
 {
+}
+
+QFuture<WendoTaskExecutor::Done> WendoTaskExecutor::start(WendoTaskPlan plan, QUrl folder, EventHandler event,
+                                                         std::shared_ptr<TaskCancellation> cancellation) const
+{
+    auto promise = std::make_shared<QPromise<Done>>();
+    QFuture<Done> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([executor = *this, promise, plan = std::move(plan), folder = std::move(folder),
+                                          event = std::move(event), cancellation = std::move(cancellation)] {
+        promise->addResult(executor.run(plan, folder, event, cancellation));
+        promise->finish();
+    });
+    return future;
 }
 
 WendoTaskExecutor::Done WendoTaskExecutor::run(const WendoTaskPlan& plan, const QUrl& folder,

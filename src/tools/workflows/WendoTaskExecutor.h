@@ -17,6 +17,7 @@
 #include "tools/workflows/WendoTaskPolicy.h"
 #include "tools/workflows/WendoTaskValues.h"
 
+#include <QFuture>
 #include <QString>
 #include <QUrl>
 
@@ -110,8 +111,15 @@ public:
     // the executor.
     WendoTaskExecutor(WendoTaskFiles& files, Services services);
 
+    // The run, in order: the plan derived again and compared with
+    // `plan`, the folder checked, the inputs inspected again and compared,
+    // then each step. Ends at the first failure or at the cancellation.
     Done run(const WendoTaskPlan& plan, const QUrl& folder, const EventHandler& event,
              const std::shared_ptr<TaskCancellation>& cancellation = nullptr) const;
+    // run() on the shared background pool; the inspector and the services
+    // must outlive it. `event` is called on the pool's thread.
+    QFuture<Done> start(WendoTaskPlan plan, QUrl folder, EventHandler event,
+                        std::shared_ptr<TaskCancellation> cancellation = nullptr) const;
 
 private:
     using Written = WendoTaskOutcome<QList<QUrl>>;

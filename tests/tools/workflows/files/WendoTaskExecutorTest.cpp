@@ -16,7 +16,11 @@
 #include "platform/memory/MemoryPdfPageRenderer.h"
 #include "widgets/utility/UtilityProcess.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QThread>
+
+#include <mutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -570,4 +574,44 @@ TEST_F(WendoTaskExecutorTest, ACancellationReachesThePresentationExport)
         status(QStringLiteral("Exporting presentation 1 of 2")),
     };
     EXPECT_EQ(events, expected);
+}
+
+TEST_F(WendoTaskExecutorTest, TheFixedLimitsAreTheConvertersAndTheWorkbenchs)
+{
+    const FileConversionLimits image = WendoTaskExecution::imageLimits();
+    EXPECT_EQ(image.inputBytes, 67'108'864);
+    EXPECT_EQ(image.outputBytes, 134'217'728);
+    EXPECT_EQ(image.pixels, 24'000'000);
+    EXPECT_EQ(image.dimension, 16'384);
+    EXPECT_EQ(image.decodedBytes, 100'663'296);
+    const PDFWorkbenchLimits combine = WendoTaskExecution::combineLimits();
+    EXPECT_EQ(combine.files, 12);
+    EXPECT_EQ(combine.pages, 300);
+    EXPECT_EQ(combine.fileBytes, 33'554'432);
+    EXPECT_EQ(combine.totalBytes, 134'217'728);
+    EXPECT_EQ(combine.outputBytes, 201'326'592);
+}
+
+TEST_F(WendoTaskExecutorTest, ARunStartedInTheBackgroundIsAwaited)
+{
+    const QUrl a = m_folder.picture(QStringLiteral("in/a.png"));
+    const WendoTaskExecutor executor(m_files, services());
+    QList<Event> seen;
+    std::mutex mutex;
+    bool offMainThread = true;
+    QFuture<Done> running = executor.start(reviewed(WendoTaskRecipe::imagesJPEG, {a}), outFolder(),
+                                           [&](const Event& event) {
+                                               const std::lock_guard lock(mutex);
+                                               offMainThread = offMainThread && QThread::currentThread() != qApp->thread();
+                                               seen.append(event);
+                                           });
+    EXPECT_EQ(running.result(), completed);
+    const std::lock_guard lock(mutex);
+    EXPECT_TRUE(offMainThread);
+    const QList<Event> expected = {
+        status(QStringLiteral("Convert 1 image to JPEG")),
+        status(QString::fromUtf8("Convert 1 image to JPEG \xC2\xB7 1 of 1")),
+        saved(out(QStringLiteral("a-converted.jpg")), "JPEG"),
+    };
+    EXPECT_EQ(seen, expected);
 }
