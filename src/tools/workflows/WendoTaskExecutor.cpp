@@ -297,6 +297,9 @@ WendoTaskExecutor::exportPresentations(const QList<QUrl>& inputs, const QUrl& fo
     const auto statusText = [](qsizetype i, qsizetype n) {
         return QStringLiteral("Exporting presentation %1 of %2").arg(i).arg(n);
     };
+    // Until the composition root hands one in, presentations cannot be exported.
+    if (!m_services.exportPresentation)
+        return PresentationPDFError::unavailable;
     const auto exportOne = [&](const QUrl& input) -> WendoTaskOutcome<QUrl> {
         const QUrl destination =
             QUrl::fromLocalFile(WendoTaskExecution::presentationDestination(folder.toLocalFile(), input));
@@ -307,10 +310,13 @@ WendoTaskExecutor::exportPresentations(const QList<QUrl>& inputs, const QUrl& fo
             tie = cancellation->onCancel([token] { token->cancel(); });
         const PresentationResult<QUrl> exported = m_services.exportPresentation(input, destination, token);
         tie = {};
-        if (wasCancelled(cancellation.get()))
-            return WendoTaskCancelled{};
-        if (const auto* error = std::get_if<PresentationPDFError>(&exported))
+        // A PDF the exporter published is checked and listed even when the
+        // request came meanwhile; its refusal is the cancellation then.
+        if (const auto* error = std::get_if<PresentationPDFError>(&exported)) {
+            if (wasCancelled(cancellation.get()))
+                return WendoTaskCancelled{};
             return *error;
+        }
         return std::get<QUrl>(exported);
     };
     return eachInput(inputs, FileConversionFormat::pdf, statusText, exportOne, event, cancellation.get());

@@ -310,6 +310,13 @@ TEST_F(WendoTaskExecutorTest, AnExportersFailureOrItsOwnNameIsPassedOn)
     };
     EXPECT_EQ(run(plan, outFolder()), Done(PresentationPDFError::timedOut));
     EXPECT_EQ(events.size(), 2);
+
+    // No exporter handed in.
+    events.clear();
+    WendoTaskExecutor::Services without = services();
+    without.exportPresentation = {};
+    EXPECT_EQ(runWith(WendoTaskExecutor(m_files, without), plan, outFolder()), Done(PresentationPDFError::unavailable));
+    EXPECT_EQ(events, QList<Event>{status(QStringLiteral("Export 1 presentation to PDF"))});
 }
 
 TEST_F(WendoTaskExecutorTest, TheReviewIsCheckedAgainBeforeAnythingIsWritten)
@@ -574,6 +581,23 @@ TEST_F(WendoTaskExecutorTest, ACancellationReachesThePresentationExport)
         status(QStringLiteral("Exporting presentation 1 of 2")),
     };
     EXPECT_EQ(events, expected);
+
+    // The request comes as the exporter finishes its PDF: that PDF is
+    // checked and listed, the second presentation is not started.
+    events.clear();
+    auto late = std::make_shared<TaskCancellation>();
+    int exports = 0;
+    exportPresentation = [&](const QUrl&, const QUrl& destination,
+                             const std::shared_ptr<UtilityProcessCancellation>&) -> PresentationResult<QUrl> {
+        ++exports;
+        QFile::copy(m_folder.path(QStringLiteral("page.pdf")), destination.toLocalFile());
+        late->cancel();
+        return destination;
+    };
+    EXPECT_TRUE(std::holds_alternative<WendoTaskCancelled>(
+        run(reviewed(WendoTaskRecipe::presentationsPDF, {first, second}), outFolder(), late)));
+    EXPECT_EQ(exports, 1);
+    EXPECT_EQ(events, (QList<Event>{expected[0], expected[1], saved(out(QStringLiteral("one-converted.pdf")), "PDF")}));
 }
 
 TEST_F(WendoTaskExecutorTest, TheFixedLimitsAreTheConvertersAndTheWorkbenchs)
