@@ -4,13 +4,15 @@
 
 #include "dock/model/presentation/PresentationPDFValidation.h"
 
+#include "dock/model/presentation/PresentationOfficeFiles.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace pierlane;
+using namespace pierlane::test;
 
 namespace {
 
@@ -28,18 +30,6 @@ const char* const flatDeck = R"(<?xml version="1.0" encoding="UTF-8"?>
 </office:presentation></office:body></office:document>
 )";
 
-QByteArray converted(const QTemporaryDir& folder, const QString& format)
-{
-    QProcess soffice;
-    soffice.start("soffice", {"-env:UserInstallation=file://" + folder.filePath("profile"), "--headless", "--norestore",
-                              "--nolockcheck", "--convert-to", format, "--outdir", folder.path(),
-                              folder.filePath("deck.fodp")});
-    if (!soffice.waitForFinished(120000))
-        soffice.kill();
-    QFile file(folder.filePath("deck." + format));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 TEST(PresentationPDFOfficeFiles, FilesWrittenByLibreOffice)
@@ -50,8 +40,8 @@ TEST(PresentationPDFOfficeFiles, FilesWrittenByLibreOffice)
     ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
     deck.write(flatDeck);
     deck.close();
-    const QByteArray ppt = converted(folder, "ppt");
-    const QByteArray pptx = converted(folder, "pptx");
+    const QByteArray ppt = officeConverted(folder, "deck.fodp", "ppt");
+    const QByteArray pptx = officeConverted(folder, "deck.fodp", "pptx");
     ASSERT_FALSE(ppt.isEmpty());
     ASSERT_FALSE(pptx.isEmpty());
     struct Case {
