@@ -11,6 +11,21 @@
 
 namespace pierlane::test {
 
+// A flat ODP presentation of `pages` (draw:page elements), text boxes
+// included.
+inline QByteArray flatPresentation(const QByteArray& pages)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2"
+ office:mimetype="application/vnd.oasis.opendocument.presentation">
+<office:body><office:presentation>
+)" + pages
+        + "\n</office:presentation></office:body></office:document>\n";
+}
+
 // The bytes of `input` (a file name in `folder`) converted to `format`
 // ("pptx", "txt:Text"), or nothing when soffice did not make them.
 inline QByteArray officeConverted(const QTemporaryDir& folder, const QString& input, const QString& format)

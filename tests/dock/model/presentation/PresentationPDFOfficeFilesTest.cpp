@@ -16,19 +16,11 @@ using namespace pierlane::test;
 
 namespace {
 
-const char* const flatDeck = R"(<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
- xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
- xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
- xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2"
- office:mimetype="application/vnd.oasis.opendocument.presentation">
-<office:body><office:presentation>
-<draw:page draw:name="one"><draw:frame svg:x="2cm" svg:y="2cm" svg:width="10cm" svg:height="3cm">
+const QByteArray flatDeck = flatPresentation(
+    R"(<draw:page draw:name="one"><draw:frame svg:x="2cm" svg:y="2cm" svg:width="10cm" svg:height="3cm">
 <draw:text-box><text:p>First slide</text:p></draw:text-box></draw:frame></draw:page>
 <draw:page draw:name="two"><draw:frame svg:x="2cm" svg:y="2cm" svg:width="10cm" svg:height="3cm">
-<draw:text-box><text:p>Second slide</text:p></draw:text-box></draw:frame></draw:page>
-</office:presentation></office:body></office:document>
-)";
+<draw:text-box><text:p>Second slide</text:p></draw:text-box></draw:frame></draw:page>)");
 
 } // namespace
 

@@ -32,10 +32,7 @@ struct DeckSlide {
 
 QByteArray slideXml(const QByteArray& paragraphs)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-           "<p:sld xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-           "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld><p:spTree><p:sp><p:txBody>"
-        + paragraphs + "</p:txBody></p:sp></p:spTree></p:cSld></p:sld>";
+    return slidePartXml("<p:sp><p:txBody>" + paragraphs + "</p:txBody></p:sp>");
 }
 
 QByteArray textParagraph(const QByteArray& text)

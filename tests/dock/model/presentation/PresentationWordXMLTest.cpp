@@ -1,5 +1,7 @@
 #include "dock/model/presentation/PresentationWordXML.h"
 
+#include "dock/model/presentation/PresentationTestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -20,10 +22,7 @@ std::optional<PresentationWordXML> parsed(const QString& text, Mode mode)
 
 QString slide(const QString& body)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-           "<p:sld xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-           "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld><p:spTree>"
-        + body + "</p:spTree></p:cSld></p:sld>";
+    return QString::fromUtf8(test::slidePartXml(body.toUtf8()));
 }
 
 QString relationships(const QString& body)
