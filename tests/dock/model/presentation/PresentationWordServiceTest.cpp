@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -547,5 +548,41 @@ TEST_F(PresentationWordServiceTest, QueuedConversionsRunInOrderAndReportOnce)
     EXPECT_EQ(outcomes[1], PresentationWordOutcome(destination("out/Outline.1.docx")));
     EXPECT_EQ(outcomes[2], PresentationWordOutcome(PresentationFailure(PresentationPDFError::cancelled)));
     EXPECT_EQ(documentParagraphs(destination("out/Outline.1.docx").toLocalFile()), expectedOutline({{"two", "", ""}}));
+    EXPECT_EQ(leftInTemporaryFolder(), QStringList{});
+}
+
+TEST_F(PresentationWordServiceTest, PrivateCopyLivesInAnOwnerOnlyFolderWhileItRuns)
+{
+    const QByteArray deck = deckOf({slideXml(textParagraph("x"))}).bytes();
+    QStringList seen;
+    QFile::Permissions permissions;
+    QByteArray copy;
+    PresentationWordService::Settings settings = m_settings;
+    // The clock is first read once the copy is written and checked.
+    settings.clock = [&] {
+        if (seen.isEmpty()) {
+            seen = leftInTemporaryFolder();
+            if (seen.size() == 1) {
+                const QString folder = QDir(m_settings.temporaryFolder).filePath(seen.first());
+                permissions = QFileInfo(folder).permissions();
+                QFile file(folder + "/slides.pptx");
+                if (file.open(QIODevice::ReadOnly))
+                    copy = file.readAll();
+            }
+        }
+        return 0.0;
+    };
+    TaskCancellation cancellation;
+    const PresentationWordOutcome outcome
+        = PresentationWordService::perform(write("deck.pptx", deck), destination(), cancellation, settings);
+    ASSERT_TRUE(std::holds_alternative<QUrl>(outcome));
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^PierLane-Word-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
+                    .match(seen.first())
+                    .hasMatch())
+        << seen.first().toStdString();
+    EXPECT_EQ(permissions, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
+                               | QFile::ExeUser);
+    EXPECT_EQ(copy, deck);
     EXPECT_EQ(leftInTemporaryFolder(), QStringList{});
 }

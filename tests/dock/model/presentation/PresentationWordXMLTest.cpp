@@ -84,6 +84,9 @@ TEST(PresentationWordXML, SlideTextByParagraph)
          "<s xmlns:d=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><d:p><d:r><d:t>no</d:t></d:r></d:p></s>",
          ""},
         {"a line break inside a run stays", slide("<a:p><a:r><a:t>a\nb</a:t></a:r></a:p>"), "a\nb\n"},
+        {"a declared encoding does not decode the text again",
+         QString::fromUtf8("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><a:p><a:t>caf\u00E9</a:t></a:p></r>"),
+         QString::fromUtf8("caf\u00E9\n")},
         {"a paragraph ending in a break adds none",
          slide("<a:p><a:r><a:t>end\n</a:t></a:r></a:p>"), "end\n"},
     };
