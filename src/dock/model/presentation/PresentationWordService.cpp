@@ -156,7 +156,8 @@ PresentationResult<PresentationWordOutline> outlineOf(const PackageParts& parts,
         // The cap is on the slides' text; headings and breaks do not count.
         if (outline.length() + text.size() >= PresentationWordService::maximumDocumentCharacters)
             return PresentationPDFError::tooLarge;
-        outline.append(QStringLiteral("Slide ") + QString::number(index + 1) + QLatin1Char('\n'), PresentationWordOutline::Style::heading);
+        outline.append(QStringLiteral("Slide ") + QString::number(index + 1) + QLatin1Char('\n'),
+                       PresentationWordOutline::Style::heading);
         outline.append(text + QStringLiteral("\n\n"), PresentationWordOutline::Style::body);
     }
     if (cancellation.isCancelled())
@@ -234,7 +235,8 @@ PresentationWordOutcome PresentationWordService::perform(const QUrl& source, con
     auto outline = outlineOf(parts, cancellation);
     if (const auto* error = std::get_if<PresentationPDFError>(&outline))
         return failureOf(*error);
-    const std::optional<QByteArray> document = PresentationWordDocument::docx(std::get<PresentationWordOutline>(outline));
+    const std::optional<QByteArray> document
+        = PresentationWordDocument::docx(std::get<PresentationWordOutline>(outline));
     if (!document)
         return PresentationOtherFailure{};
 

@@ -78,17 +78,20 @@ bool PresentationWordXML::started(QStringView name, const QXmlStreamAttributes& 
         }
         return true;
     case Mode::relationships: {
-        if (name != u"Relationship" || !attributes.hasAttribute(QLatin1String("Id")) || !attributes.hasAttribute(QLatin1String("Target"))
-            || !attributes.hasAttribute(QLatin1String("Type")))
+        const QLatin1String id("Id");
+        const QLatin1String target("Target");
+        const QLatin1String type("Type");
+        if (name != u"Relationship" || !attributes.hasAttribute(id) || !attributes.hasAttribute(target)
+            || !attributes.hasAttribute(type))
             return true;
-        const QStringView target = attributes.value(QLatin1String("Target"));
+        const QStringView path = attributes.value(target);
         // Only a slide of this package, named below its slides folder, with
         // nothing that could climb out of it or name another scheme.
-        if (!attributes.value(QLatin1String("Type")).endsWith(u"/slide") || attributes.value(QLatin1String("TargetMode")) == u"External"
-            || !target.startsWith(u"slides/") || target.contains(u"..") || target.contains(u':')
-            || target.contains(u'\\'))
+        if (!attributes.value(type).endsWith(u"/slide")
+            || attributes.value(QLatin1String("TargetMode")) == u"External" || !path.startsWith(u"slides/")
+            || path.contains(u"..") || path.contains(u':') || path.contains(u'\\'))
             return true;
-        m_relationships.insert(attributes.value(QLatin1String("Id")).toString(), QStringLiteral("ppt/") + target.toString());
+        m_relationships.insert(attributes.value(id).toString(), QStringLiteral("ppt/") + path.toString());
         return true;
     }
     }

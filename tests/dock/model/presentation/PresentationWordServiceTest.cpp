@@ -397,8 +397,9 @@ TEST_F(PresentationWordServiceTest, SlideCountLimits)
         const auto paragraphs = documentParagraphs(target.toLocalFile());
         ASSERT_TRUE(paragraphs.has_value());
         ASSERT_EQ(paragraphs->size(), 4 * c.slides);
-        EXPECT_EQ(paragraphs->at(4 * (c.slides - 1)), (DocumentParagraph{"Heading1", "Slide " + QString::number(c.slides)}));
-        EXPECT_EQ(paragraphs->at(4 * (c.slides - 1) + 1), (DocumentParagraph{"Normal", "s" + QString::number(c.slides)}));
+        const QString last = QString::number(c.slides);
+        EXPECT_EQ(paragraphs->at(4 * (c.slides - 1)), (DocumentParagraph{"Heading1", "Slide " + last}));
+        EXPECT_EQ(paragraphs->at(4 * (c.slides - 1) + 1), (DocumentParagraph{"Normal", "s" + last}));
     }
 }
 
@@ -419,10 +420,10 @@ TEST_F(PresentationWordServiceTest, DocumentTextLimit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray full = slideXml(textParagraph(QByteArray(249'999, 'a')));
+        const QByteArray last = slideXml(textParagraph(QByteArray(c.lastLetters, 'b')));
         QTemporaryDir out;
         const PresentationWordOutcome outcome
-            = convert(write("deck.pptx", deckOf({full, full, full, slideXml(textParagraph(QByteArray(c.lastLetters, 'b')))})
-                                             .bytes()),
+            = convert(write("deck.pptx", deckOf({full, full, full, last}).bytes()),
                       QUrl::fromLocalFile(out.filePath("Outline.docx")));
         if (c.failure)
             EXPECT_EQ(failureIn(outcome), *c.failure);
@@ -463,7 +464,8 @@ TEST_F(PresentationWordServiceTest, OutputAndWorkFolderFailures)
         PresentationWordService::Settings settings = m_settings;
         settings.temporaryFolder = c.temporaryFolder;
         TaskCancellation cancellation;
-        const PresentationWordOutcome outcome = PresentationWordService::perform(deck, c.target, cancellation, settings);
+        const PresentationWordOutcome outcome
+            = PresentationWordService::perform(deck, c.target, cancellation, settings);
         EXPECT_EQ(failureIn(outcome), PresentationFailure(PresentationOtherFailure{}));
         EXPECT_EQ(leftInTemporaryFolder(), QStringList{});
         EXPECT_EQ(outputFolder(), QStringList{});
