@@ -23,14 +23,16 @@ namespace pierlane {
 
 namespace {
 
+// The most one package part may inflate to; the reader then takes at most
+// as much XML text.
 constexpr qint64 partOutputLimit = 1'048'576;
 
 bool hasExtension(const QUrl& url, QStringView extension)
 {
-    return url.isLocalFile()
-        && NumberedPublish::pathExtension(QFileInfo(url.toLocalFile()).fileName()).compare(extension,
-                                                                                            Qt::CaseInsensitive)
-        == 0;
+    if (!url.isLocalFile())
+        return false;
+    const QString name = QFileInfo(url.toLocalFile()).fileName();
+    return NumberedPublish::pathExtension(name).compare(extension, Qt::CaseInsensitive) == 0;
 }
 
 // The presentation's bytes under the limit, with the presentation tools'
@@ -205,6 +207,8 @@ PresentationWordOutcome PresentationWordService::perform(const QUrl& source, con
                                                          const TaskCancellation& cancellation,
                                                          const Settings& settings)
 {
+    // Names that pass both extension checks never match; the comparison
+    // states the rule, and the writer could not replace the source anyway.
     if (!hasExtension(source, u"pptx") || !hasExtension(destination, u"docx")
         || QDir::cleanPath(source.toLocalFile()) == QDir::cleanPath(destination.toLocalFile()))
         return failureOf(PresentationPDFError::unsupported);
@@ -219,6 +223,9 @@ PresentationWordOutcome PresentationWordService::perform(const QUrl& source, con
     if (const auto* error = std::get_if<PresentationPDFError>(&read))
         return failureOf(*error);
     const QByteArray& bytes = std::get<QByteArray>(read);
+    // The private copy holds the package exactly as it was checked, in a
+    // folder no one else may enter; the parts are read from the same bytes
+    // in memory, so no name from inside the package reaches another program.
     const FileStatus copied = AtomicFile::writeNew(work.copyPath(), bytes);
     if (!copied)
         return PresentationOtherFailure{};

@@ -264,8 +264,6 @@ TEST_F(PresentationWordServiceTest, RefusedNamesTouchNoFile)
         {"a hidden name is no extension", deck, destination("out/.docx"), PresentationPDFError::unsupported},
         {"not a local file", QUrl("https://example.com/deck.pptx"), destination(), PresentationPDFError::unsupported},
         {"a remote destination", deck, QUrl("https://example.com/Outline.docx"), PresentationPDFError::unsupported},
-        {"the same file twice", destination("out/x.pptx"), destination("out/../out/x.pptx"),
-         PresentationPDFError::unsupported},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
