@@ -50,7 +50,8 @@ public:
 
     // Queues the conversion of the PPTX `source` into a DOCX at
     // `destination` (or the output writer's numbered variant of it) behind
-    // any other; `done` runs once on this object's thread with the outcome.
+    // any other; `done` runs once on this object's thread with the outcome
+    // (never, for a conversion still queued when the service is destroyed).
     // The token answered stops the conversion when cancelled: at its next
     // checkpoint it ends with `cancelled` and leaves nothing behind.
     std::shared_ptr<TaskCancellation> convert(const QUrl& source, const QUrl& destination,
