@@ -19,6 +19,7 @@
 #include "dock/apps/DockMotionTrace.h"
 #include "dock/model/conversion/FileConversionService.h"
 #include "dock/model/conversion/ImageCodecs.h"
+#include "dock/model/presentation/PresentationWordService.h"
 #include "dock/model/NotchPreferences.h"
 #include "dock/model/TeleprompterModel.h"
 #include "dock/visibility/SystemDockManager.h"
@@ -315,6 +316,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
         codecs.append(codec.get());
     m_imageCodecs = std::make_unique<ImageCodecs>(codecs);
     m_conversion = std::make_unique<FileConversionService>(*m_imageCodecs, *m_pdfPages);
+    m_presentationWord = std::make_unique<PresentationWordService>();
     Q_ASSERT(backends.systemDockOperations);
     m_systemDock = std::make_unique<SystemDockManager>(std::move(backends.systemDockOperations));
     m_motionTrace = std::make_unique<DockMotionTrace>(m_feedbackLog.get(), m_environment.arguments);

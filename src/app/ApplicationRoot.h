@@ -40,6 +40,7 @@ class SpeechRecognizer;
 class OCRService;
 class TextRecognizer;
 class FileConversionService;
+class PresentationWordService;
 class FileConversionPanels;
 class ImageCodec;
 class ImageCodecs;
@@ -217,6 +218,9 @@ public:
     const ImageCodecs& imageCodecs() const { return *m_imageCodecs; }
     PdfPageRenderer& pdfPages() const { return *m_pdfPages; }
     FileConversionService& conversion() const { return *m_conversion; }
+    // The one queue that turns a presentation's slide text into a Word
+    // outline, for the notch shelf's export.
+    PresentationWordService& presentationWord() const { return *m_presentationWord; }
 
     // The backends and services the delegate is built over.
     AppDelegateEnvironment& delegateEnvironment() { return m_environment; }
@@ -266,6 +270,7 @@ private:
     std::unique_ptr<PdfPageRenderer> m_pdfPages;
     std::unique_ptr<ImageCodecs> m_imageCodecs;
     std::unique_ptr<FileConversionService> m_conversion;
+    std::unique_ptr<PresentationWordService> m_presentationWord;
     std::unique_ptr<TextRecognizer> m_textRecognizer;
     std::unique_ptr<OCRService> m_ocrService;
     std::function<std::unique_ptr<PointerSampler>()> m_makePointerSampler;

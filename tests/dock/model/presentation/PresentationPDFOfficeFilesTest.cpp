@@ -4,41 +4,23 @@
 
 #include "dock/model/presentation/PresentationPDFValidation.h"
 
+#include "dock/model/presentation/PresentationOfficeFiles.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace pierlane;
+using namespace pierlane::test;
 
 namespace {
 
-const char* const flatDeck = R"(<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
- xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
- xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
- xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2"
- office:mimetype="application/vnd.oasis.opendocument.presentation">
-<office:body><office:presentation>
-<draw:page draw:name="one"><draw:frame svg:x="2cm" svg:y="2cm" svg:width="10cm" svg:height="3cm">
+const QByteArray flatDeck = flatPresentation(
+    R"(<draw:page draw:name="one"><draw:frame svg:x="2cm" svg:y="2cm" svg:width="10cm" svg:height="3cm">
 <draw:text-box><text:p>First slide</text:p></draw:text-box></draw:frame></draw:page>
 <draw:page draw:name="two"><draw:frame svg:x="2cm" svg:y="2cm" svg:width="10cm" svg:height="3cm">
-<draw:text-box><text:p>Second slide</text:p></draw:text-box></draw:frame></draw:page>
-</office:presentation></office:body></office:document>
-)";
-
-QByteArray converted(const QTemporaryDir& folder, const QString& format)
-{
-    QProcess soffice;
-    soffice.start("soffice", {"-env:UserInstallation=file://" + folder.filePath("profile"), "--headless", "--norestore",
-                              "--nolockcheck", "--convert-to", format, "--outdir", folder.path(),
-                              folder.filePath("deck.fodp")});
-    if (!soffice.waitForFinished(120000))
-        soffice.kill();
-    QFile file(folder.filePath("deck." + format));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+<draw:text-box><text:p>Second slide</text:p></draw:text-box></draw:frame></draw:page>)");
 
 } // namespace
 
@@ -50,8 +32,8 @@ TEST(PresentationPDFOfficeFiles, FilesWrittenByLibreOffice)
     ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
     deck.write(flatDeck);
     deck.close();
-    const QByteArray ppt = converted(folder, "ppt");
-    const QByteArray pptx = converted(folder, "pptx");
+    const QByteArray ppt = officeConverted(folder, "deck.fodp", "ppt");
+    const QByteArray pptx = officeConverted(folder, "deck.fodp", "pptx");
     ASSERT_FALSE(ppt.isEmpty());
     ASSERT_FALSE(pptx.isEmpty());
     struct Case {

@@ -118,6 +118,15 @@ inline QByteArray presentationContentTypes()
            "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml\"/></Types>";
 }
 
+// A slide part around `shapes` (what goes inside the shape tree).
+inline QByteArray slidePartXml(const QByteArray& shapes)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+           "<p:sld xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+           "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld><p:spTree>"
+        + shapes + "</p:spTree></p:cSld></p:sld>";
+}
+
 // A compound file: a header, one FAT sector (sector 0), the streams' chains
 // (small ones in the mini stream), the mini FAT and the directory last.
 struct CompoundEntry {
