@@ -1,9 +1,13 @@
 // The Local utilities' SHA-256 of a 256 MiB file (the largest it reads)
 // beside coreutils' sha256sum of the same file, both from the page cache;
-// and the text tools at their 256 KiB input limit. Qt's SHA-256 over the
-// same bytes already in memory shows how much of the checksum is the hash
-// itself rather than the reads around it.
+// and the text tools at their 256 KiB input limit. The checksum hashes with
+// the application's digests (OpenSSL's libcrypto) and, for contrast, with
+// Qt's own; each SHA-256 over the same bytes already in memory shows how
+// much of the checksum is the hash itself rather than the reads around it.
+// Goal: the checksum with OpenSSL within 1.2 times sha256sum's time.
 
+#include "platform/QtMessageDigests.h"
+#include "platform/linux/OpenSslMessageDigests.h"
 #include "tools/desk/LocalUtilityFileIO.h"
 #include "tools/desk/LocalUtilityService.h"
 
@@ -44,18 +48,31 @@ BigFile& bigFile()
     return file;
 }
 
-void BM_ChecksumOf256MiB(benchmark::State& state)
+void checksumOf256MiB(benchmark::State& state, MessageDigests& digests)
 {
     const QUrl url = QUrl::fromLocalFile(bigFile().path);
     for (auto _ : state) {
-        const LocalUtilityOutcome outcome = LocalUtilityFileIO::checksum(url, {}, LocalUtilityLimits::fileBytes);
+        const LocalUtilityOutcome outcome = LocalUtilityFileIO::checksum(url, {}, LocalUtilityLimits::fileBytes, digests);
         if (!outcome.ok())
             state.SkipWithError("checksum failed");
         benchmark::DoNotOptimize(outcome);
     }
     state.SetBytesProcessed(state.iterations() * LocalUtilityLimits::fileBytes);
 }
+
+void BM_ChecksumOf256MiB(benchmark::State& state)
+{
+    OpenSslMessageDigests digests;
+    checksumOf256MiB(state, digests);
+}
 BENCHMARK(BM_ChecksumOf256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+void BM_ChecksumWithQtOf256MiB(benchmark::State& state)
+{
+    QtMessageDigests digests;
+    checksumOf256MiB(state, digests);
+}
+BENCHMARK(BM_ChecksumWithQtOf256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 void BM_Sha256sumOf256MiB(benchmark::State& state)
 {
@@ -82,6 +99,24 @@ void BM_QtSha256InMemory256MiB(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_QtSha256InMemory256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+void BM_OpenSslSha256InMemory256MiB(benchmark::State& state)
+{
+    QFile file(bigFile().path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no file");
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    OpenSslMessageDigests digests;
+    for (auto _ : state) {
+        const std::unique_ptr<MessageDigest> digest = digests.createSha256();
+        digest->addData(bytes.constData(), bytes.size());
+        benchmark::DoNotOptimize(digest->result());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_OpenSslSha256InMemory256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 void BM_Base64At256KiB(benchmark::State& state)
 {
