@@ -12,7 +12,6 @@
 #include "tools/desk/LocalUtilityService.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -86,7 +85,8 @@ void BM_Sha256sumOf256MiB(benchmark::State& state)
 }
 BENCHMARK(BM_Sha256sumOf256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
-void BM_QtSha256InMemory256MiB(benchmark::State& state)
+// The hash alone over the file's bytes already in memory.
+void sha256InMemory256MiB(benchmark::State& state, MessageDigests& digests)
 {
     QFile file(bigFile().path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -94,27 +94,25 @@ void BM_QtSha256InMemory256MiB(benchmark::State& state)
         return;
     }
     const QByteArray bytes = file.readAll();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
-    state.SetBytesProcessed(state.iterations() * bytes.size());
-}
-BENCHMARK(BM_QtSha256InMemory256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-
-void BM_OpenSslSha256InMemory256MiB(benchmark::State& state)
-{
-    QFile file(bigFile().path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        state.SkipWithError("no file");
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    OpenSslMessageDigests digests;
     for (auto _ : state) {
         const std::unique_ptr<MessageDigest> digest = digests.createSha256();
         digest->addData(bytes.constData(), bytes.size());
         benchmark::DoNotOptimize(digest->result());
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void BM_QtSha256InMemory256MiB(benchmark::State& state)
+{
+    QtMessageDigests digests;
+    sha256InMemory256MiB(state, digests);
+}
+BENCHMARK(BM_QtSha256InMemory256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+void BM_OpenSslSha256InMemory256MiB(benchmark::State& state)
+{
+    OpenSslMessageDigests digests;
+    sha256InMemory256MiB(state, digests);
 }
 BENCHMARK(BM_OpenSslSha256InMemory256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
