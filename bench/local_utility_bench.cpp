@@ -1,14 +1,17 @@
 // The Local utilities' SHA-256 of a 256 MiB file (the largest it reads)
 // beside coreutils' sha256sum of the same file, both from the page cache;
-// and the text tools at their 256 KiB input limit. Qt's SHA-256 over the
-// same bytes already in memory shows how much of the checksum is the hash
-// itself rather than the reads around it.
+// and the text tools at their 256 KiB input limit. The checksum hashes with
+// the application's digests (OpenSSL's libcrypto) and, for contrast, with
+// Qt's own; each SHA-256 over the same bytes already in memory shows how
+// much of the checksum is the hash itself rather than the reads around it.
+// Goal: the checksum with OpenSSL within 1.2 times sha256sum's time.
 
+#include "platform/QtMessageDigests.h"
+#include "platform/linux/OpenSslMessageDigests.h"
 #include "tools/desk/LocalUtilityFileIO.h"
 #include "tools/desk/LocalUtilityService.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -44,18 +47,31 @@ BigFile& bigFile()
     return file;
 }
 
-void BM_ChecksumOf256MiB(benchmark::State& state)
+void checksumOf256MiB(benchmark::State& state, MessageDigests& digests)
 {
     const QUrl url = QUrl::fromLocalFile(bigFile().path);
     for (auto _ : state) {
-        const LocalUtilityOutcome outcome = LocalUtilityFileIO::checksum(url, {}, LocalUtilityLimits::fileBytes);
+        const LocalUtilityOutcome outcome = LocalUtilityFileIO::checksum(url, {}, LocalUtilityLimits::fileBytes, digests);
         if (!outcome.ok())
             state.SkipWithError("checksum failed");
         benchmark::DoNotOptimize(outcome);
     }
     state.SetBytesProcessed(state.iterations() * LocalUtilityLimits::fileBytes);
 }
+
+void BM_ChecksumOf256MiB(benchmark::State& state)
+{
+    OpenSslMessageDigests digests;
+    checksumOf256MiB(state, digests);
+}
 BENCHMARK(BM_ChecksumOf256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+void BM_ChecksumWithQtOf256MiB(benchmark::State& state)
+{
+    QtMessageDigests digests;
+    checksumOf256MiB(state, digests);
+}
+BENCHMARK(BM_ChecksumWithQtOf256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 void BM_Sha256sumOf256MiB(benchmark::State& state)
 {
@@ -69,7 +85,8 @@ void BM_Sha256sumOf256MiB(benchmark::State& state)
 }
 BENCHMARK(BM_Sha256sumOf256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
-void BM_QtSha256InMemory256MiB(benchmark::State& state)
+// The hash alone over the file's bytes already in memory.
+void sha256InMemory256MiB(benchmark::State& state, MessageDigests& digests)
 {
     QFile file(bigFile().path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -77,11 +94,27 @@ void BM_QtSha256InMemory256MiB(benchmark::State& state)
         return;
     }
     const QByteArray bytes = file.readAll();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+    for (auto _ : state) {
+        const std::unique_ptr<MessageDigest> digest = digests.createSha256();
+        digest->addData(bytes.constData(), bytes.size());
+        benchmark::DoNotOptimize(digest->result());
+    }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
+
+void BM_QtSha256InMemory256MiB(benchmark::State& state)
+{
+    QtMessageDigests digests;
+    sha256InMemory256MiB(state, digests);
+}
 BENCHMARK(BM_QtSha256InMemory256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+void BM_OpenSslSha256InMemory256MiB(benchmark::State& state)
+{
+    OpenSslMessageDigests digests;
+    sha256InMemory256MiB(state, digests);
+}
+BENCHMARK(BM_OpenSslSha256InMemory256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 void BM_Base64At256KiB(benchmark::State& state)
 {

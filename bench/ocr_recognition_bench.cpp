@@ -7,16 +7,30 @@
 // Each side runs in a child process per read, started cold, so that wall
 // time and peak memory (the child's own maximum resident size) compare the
 // same work: loading the English data and reading the picture. Ours is
-// this program re-run with --recognize. Counters: the medians ours_s and
-// tesseract_s, the peaks ours_MB and tesseract_MB, and same_text, 1 when
-// every line the program reads is a line we read. BM_WarmRead is one read
-// on an engine already loaded, as the application's worker keeps it.
+// this program re-run with --recognize, which reads the PNG file as the
+// text-recognition window does (OCRService: the file read, Qt's decode,
+// the recogniser module loaded on first use). Counters: the medians ours_s
+// and tesseract_s, the peaks ours_MB and tesseract_MB, and same_text, 1 when
+// every line the program reads is a line we read.
+//
+// The program is a whole process; our recognition runs inside the
+// application, whose Qt is loaded before any text is read. So the child
+// also reports its resident size just before the recogniser module loads
+// (ours_baseline_MB: Qt and the process around it), how far its peak rises
+// above that (ours_above_MB: the file, the decoded picture and the
+// recogniser with its data) and the median time from there to the text
+// (ours_read_s): what a first recognition adds to the running
+// application. Those two are the figures the goal compares with the
+// program's whole peak and time. BM_WarmRead is one read on an engine
+// already loaded, as the application's worker keeps it.
 
 #include "MeasuredChild.h"
-#include "platform/linux/TesseractTextRecognizer.h"
+#include "platform/ModuleTextRecognizer.h"
+#include "tools/ocr/OCRService.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -29,6 +43,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,13 +101,55 @@ Pictures& pictures()
     return made;
 }
 
+// The child's own line: "#child <resident before the module> <peak>
+// <microseconds from there to the text>", the sizes in kilobytes.
+const char memoryMark[] = "#child ";
+
 QStringList nonBlankLines(const std::string& text)
 {
     QStringList kept;
     for (const QString& line : QString::fromStdString(text).split(QLatin1Char('\n')))
-        if (!line.trimmed().isEmpty())
+        if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1String(memoryMark)))
             kept << line.trimmed();
     return kept;
+}
+
+struct ChildFigures {
+    double baselineMegabytes = 0;
+    double peakMegabytes = 0;
+    double readSeconds = 0;
+};
+
+ChildFigures childFigures(const std::string& text)
+{
+    for (const QString& line : QString::fromStdString(text).split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String(memoryMark)))
+            continue;
+        const QStringList fields = line.mid(int(std::strlen(memoryMark))).split(QLatin1Char(' '));
+        if (fields.size() == 3)
+            return {fields[0].toDouble() / 1024.0, fields[1].toDouble() / 1024.0, fields[2].toDouble() / 1e6};
+    }
+    return {};
+}
+
+// The kilobytes of `field` ("VmRSS", "VmHWM") in /proc/self/status.
+long statusKilobytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// Where the build puts the recogniser module: beside the application, one
+// folder up from this program's.
+QString moduleFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../src");
 }
 
 std::string self;
@@ -112,8 +169,8 @@ MeasuredChild program(int which)
 void BM_SideBySide(benchmark::State& state)
 {
     const int which = int(state.range(0));
-    std::vector<double> oursSeconds, programSeconds;
-    double oursPeak = 0, programPeak = 0;
+    std::vector<double> oursSeconds, programSeconds, readSeconds;
+    double oursPeak = 0, programPeak = 0, oursBaseline = 0, oursAbove = 0;
     bool same = true;
     for (auto _ : state) {
         const MeasuredChild mine = ours(which);
@@ -125,6 +182,10 @@ void BM_SideBySide(benchmark::State& state)
         oursSeconds.push_back(mine.wallSeconds);
         programSeconds.push_back(theirs.wallSeconds);
         oursPeak = std::max(oursPeak, mine.peakMegabytes);
+        const ChildFigures figures = childFigures(mine.output);
+        oursBaseline = std::max(oursBaseline, figures.baselineMegabytes);
+        oursAbove = std::max(oursAbove, figures.peakMegabytes - figures.baselineMegabytes);
+        readSeconds.push_back(figures.readSeconds);
         programPeak = std::max(programPeak, theirs.peakMegabytes);
         const QStringList reference = nonBlankLines(theirs.output);
         const QStringList read = nonBlankLines(mine.output);
@@ -139,8 +200,11 @@ void BM_SideBySide(benchmark::State& state)
         return values[values.size() / 2];
     };
     state.counters["ours_s"] = median(oursSeconds);
+    state.counters["ours_read_s"] = median(readSeconds);
     state.counters["tesseract_s"] = median(programSeconds);
     state.counters["ours_MB"] = oursPeak;
+    state.counters["ours_baseline_MB"] = oursBaseline;
+    state.counters["ours_above_MB"] = oursAbove;
     state.counters["tesseract_MB"] = programPeak;
     state.counters["same_text"] = same ? 1 : 0;
 }
@@ -148,7 +212,7 @@ BENCHMARK(BM_SideBySide)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseReal
 
 void BM_WarmRead(benchmark::State& state)
 {
-    static TesseractTextRecognizer recognizer;
+    static ModuleTextRecognizer recognizer({moduleFolder()});
     const QImage image(pictures().path(int(state.range(0))));
     recognizer.createRequest(toolOptions)->perform(image); // loads the engine
     for (auto _ : state) {
@@ -160,16 +224,22 @@ void BM_WarmRead(benchmark::State& state)
 }
 BENCHMARK(BM_WarmRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
 
-// One cold read as the application makes it, its lines on standard output.
+// One cold read of a file as the text-recognition window makes it, its
+// lines on standard output, then the memory line.
 int recognize(const char* path)
 {
-    const QImage image(QString::fromLocal8Bit(path));
-    TesseractTextRecognizer recognizer;
-    const TextRecognitionResult result = recognizer.createRequest(toolOptions)->perform(image);
-    if (result.status != TextRecognitionResult::Status::succeeded)
+    ModuleTextRecognizer recognizer({moduleFolder()});
+    OCRService service(recognizer);
+    const long baseline = statusKilobytes("VmRSS");
+    const auto started = std::chrono::steady_clock::now();
+    const OCROutcome<OCRResult> outcome =
+        service.recognizeFileNow(QUrl::fromLocalFile(QString::fromLocal8Bit(path)), OCRLimits{}, {}, nullptr);
+    const auto read = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    const auto* result = std::get_if<OCRResult>(&outcome);
+    if (!result || !recognizer.isLoaded())
         return 1;
-    for (const TextObservation& line : result.observations)
-        std::printf("%s\n", line.text.toUtf8().constData());
+    std::printf("%s\n%s%ld %ld %lld\n", result->text.toUtf8().constData(), memoryMark, baseline,
+                statusKilobytes("VmHWM"), static_cast<long long>(read.count()));
     return 0;
 }
 

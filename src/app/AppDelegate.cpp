@@ -328,7 +328,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         pdfWorkbench.renderer = m_environment.pdfRenderer;
         pdfWorkbench.reveal = m_environment.fileReveal;
         m_deskTools = std::make_unique<DeskToolsHost>(std::move(recorder), m_environment.appearance,
-            m_environment.pasteboard, std::move(textRecognition), std::move(pdfWorkbench));
+            m_environment.pasteboard, std::move(textRecognition), std::move(pdfWorkbench), m_environment.digests);
     }
     // The views below the shell open the desk tools' windows through the store.
     m_store->deskTools = m_deskTools.get();

@@ -46,6 +46,7 @@ class AgentActivityReading;
 class CameraCapture;
 class PdfDocumentEngine;
 class PdfPageRenderer;
+class MessageDigests;
 class CaptureDevices;
 class PointerSampler;
 class RecordingSavePanel;
@@ -235,6 +236,9 @@ struct AppDelegateEnvironment {
     // root's); absent: the workbench keeps in-memory ones that read no PDF.
     PdfDocumentEngine* pdfEngine = nullptr;
     PdfPageRenderer* pdfRenderer = nullptr;
+    // What the Local utilities' checksum hashes with (the application
+    // root's); absent: Qt's own digests.
+    MessageDigests* digests = nullptr;
     // A fresh reader of the pointer for each take; absent: takes record no
     // pointer motion.
     std::function<std::unique_ptr<PointerSampler>()> makePointerSampler;

@@ -42,7 +42,9 @@
 #include "platform/ModuleMediaFileEncoder.h"
 #include "platform/ModuleSoundInput.h"
 #include "platform/ModuleSpeechRecognizer.h"
+#include "platform/ModuleMessageDigests.h"
 #include "platform/ModuleTextRecognizer.h"
+#include "platform/QtMessageDigests.h"
 #include "platform/ModulePdfDocumentEngine.h"
 #include "platform/ModulePdfPageRenderer.h"
 #include "platform/memory/MemoryPdfDocumentEngine.h"
@@ -198,6 +200,8 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     backends.systemDockOperations = std::make_unique<SystemDockRuntime>();
     // Read from the association files when a new dock is first made.
     backends.defaultApplications = std::make_unique<XdgDefaultApplications>();
+    // libcrypto is mapped by the first file the Local utilities hash.
+    backends.digests = std::make_unique<ModuleMessageDigests>();
 
     // The clipboard history watches this session's CLIPBOARD (none off the X
     // display), keeps its list in the data folder and pauses with the login
@@ -298,6 +302,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_imageCodecList(std::move(backends.imageCodecs))
     , m_pdfPages(backends.pdfPages ? std::move(backends.pdfPages) : std::make_unique<MemoryPdfPageRenderer>())
     , m_textRecognizer(std::move(backends.textRecognizer))
+    , m_digests(backends.digests ? std::move(backends.digests) : std::make_unique<QtMessageDigests>())
     , m_makePointerSampler(std::move(backends.makePointerSampler))
     , m_speechRecognizer(backends.speechRecognizer
               ? std::move(backends.speechRecognizer)
@@ -361,6 +366,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_environment.ocrService = m_ocrService.get();
     m_environment.pdfEngine = m_pdfEngine.get();
     m_environment.pdfRenderer = m_pdfRenderer.get();
+    m_environment.digests = m_digests.get();
     m_environment.makePointerSampler = m_makePointerSampler;
     m_environment.recordingSavePanel = m_recordingSavePanel.get();
     m_environment.conversionService = m_conversion.get();

@@ -54,6 +54,7 @@ class FeedbackLogBuffer;
 class FileReveal;
 class FloatingPanelRole;
 class Keychain;
+class MessageDigests;
 class WindowCompositing;
 class Workspace;
 class ClipboardManagerService;
@@ -169,6 +170,9 @@ public:
         // alone, and a renderer that knows no PDF (each one malformed).
         std::vector<std::unique_ptr<ImageCodec>> imageCodecs;
         std::unique_ptr<PdfPageRenderer> pdfPages;
+        // What the Local utilities' checksum hashes with; absent: Qt's own
+        // digests.
+        std::unique_ptr<MessageDigests> digests;
     };
 
     // The session's real backends and services, for the normal launch. Call
@@ -273,6 +277,7 @@ private:
     std::unique_ptr<PresentationWordService> m_presentationWord;
     std::unique_ptr<TextRecognizer> m_textRecognizer;
     std::unique_ptr<OCRService> m_ocrService;
+    std::unique_ptr<MessageDigests> m_digests;
     std::function<std::unique_ptr<PointerSampler>()> m_makePointerSampler;
     std::unique_ptr<SpeechRecognizer> m_speechRecognizer;
     std::unique_ptr<PdfDocumentEngine> m_pdfEngine;

@@ -34,9 +34,10 @@
 namespace pierlane {
 
 DeskToolsHost::DeskToolsHost(RecorderWindowController::Services recorder, SystemAppearance* appearance,
-    Pasteboard* pasteboard, TextRecognitionServices textRecognition, PDFWorkbenchServices pdfWorkbench)
+    Pasteboard* pasteboard, TextRecognitionServices textRecognition, PDFWorkbenchServices pdfWorkbench,
+    MessageDigests* digests)
     : m_recorder(std::make_unique<RecorderWindowController>(std::move(recorder)))
-    , m_localUtilities(std::make_unique<LocalUtilityWindowController>(appearance, pasteboard))
+    , m_localUtilities(std::make_unique<LocalUtilityWindowController>(appearance, pasteboard, digests))
     , m_teleprompter(std::make_unique<TeleprompterWindowController>())
     , m_presentationPDF(std::make_unique<PresentationPDFWindowController>())
     , m_fileShelf(std::make_unique<FileShelfWindowController>())

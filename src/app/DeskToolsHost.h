@@ -22,6 +22,7 @@ class AppNotifications;
 class ClipboardManagerWindowController;
 class FileShelfWindowController;
 class LocalUtilityWindowController;
+class MessageDigests;
 class OCRCaptureSource;
 class OCRFilePanels;
 class OCRModel;
@@ -83,10 +84,11 @@ public:
     // `recorder`: what the recorder window and its editor work with. The
     // tools draw with `appearance` and copy to `pasteboard` (the session's
     // CLIPBOARD); both outlive the host, and without them each tool keeps an
-    // in-memory one.
+    // in-memory one. The Local utilities hash with `digests` (outliving the
+    // host; without it, Qt's own).
     explicit DeskToolsHost(RecorderWindowController::Services recorder, SystemAppearance* appearance = nullptr,
         Pasteboard* pasteboard = nullptr, TextRecognitionServices textRecognition = {},
-        PDFWorkbenchServices pdfWorkbench = {});
+        PDFWorkbenchServices pdfWorkbench = {}, MessageDigests* digests = nullptr);
     ~DeskToolsHost() override;
 
     DeskToolsHost(const DeskToolsHost&) = delete;

@@ -4,8 +4,8 @@
 // name and its C functions with their types. The application's proxies
 // (ModuleAudioDevices, ModuleCaptureSources, ModuleKeychain,
 // ModuleCalendarStore, ModuleTextRecognizer, ModulePdfPageRenderer,
-// ModuleImageCodec, ModulePdfDocumentEngine) resolve them; the modules' entry
-// files in platform/linux define them.
+// ModuleImageCodec, ModulePdfDocumentEngine, ModuleMessageDigests) resolve
+// them; the modules' entry files in platform/linux define them.
 //
 // Objects cross the boundary only as the plain interfaces. Where a backend
 // is a QObject, the module compiles its own copy of the interface's meta
@@ -26,6 +26,7 @@ class CalendarStore;
 struct CaptureDevice;
 class ImageCodec;
 class Keychain;
+class MessageDigests;
 class PdfDocumentEngine;
 class PdfPageRenderer;
 class SpeechRecognizer;
@@ -85,6 +86,14 @@ inline constexpr const char* fileName = "pierlane_text_recognizer.so";
 inline constexpr const char* recognizerSymbol = "pierlane_create_text_recognizer";
 using RecognizerFactory = TextRecognizer* (*)();
 } // namespace TextRecognizerModule
+
+// Message digests through OpenSSL's libcrypto.
+namespace MessageDigestsModule {
+inline constexpr const char* fileName = "pierlane_message_digests.so";
+// A new set of digests, owned by the caller; any thread.
+inline constexpr const char* digestsSymbol = "pierlane_create_message_digests";
+using DigestsFactory = MessageDigests* (*)();
+} // namespace MessageDigestsModule
 
 // The PDF page renderer (Poppler).
 namespace PdfPageRendererModule {

@@ -10,7 +10,7 @@ namespace {
 
 class UnavailableRequest : public TextRecognitionRequest {
 public:
-    TextRecognitionResult perform(const QImage&) override
+    TextRecognitionResult perform(QImage) override
     {
         if (m_cancelled.load())
             return TextRecognitionResult::cancelledResult();

@@ -84,8 +84,10 @@ public:
     virtual ~TextRecognitionRequest() = default;
 
     // Reads the whole `image` (any format; a null image fails). Blocks the
-    // calling thread; called at most once per request.
-    virtual TextRecognitionResult perform(const QImage& image) = 0;
+    // calling thread; called at most once per request. A caller that keeps
+    // no copy of the picture hands it over (std::move): the recogniser then
+    // frees its pixels as soon as it has made the copy it reads from.
+    virtual TextRecognitionResult perform(QImage image) = 0;
     // Any thread, any number of times: a running perform() ends as soon as
     // it can with `cancelled`, a later one does no work.
     virtual void cancel() = 0;

@@ -43,7 +43,7 @@ public:
     {
     }
 
-    TextRecognitionResult perform(const QImage& image) override
+    TextRecognitionResult perform(QImage image) override
     {
         if (m_cancelled.load())
             return TextRecognitionResult::cancelledResult();
@@ -53,7 +53,10 @@ public:
         // run side by side already, and spinning helper threads slow every
         // one of them down on a busy machine.
         omp_set_num_threads(1);
-        QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+        // The engine reads grey: converted here once, and the colour
+        // picture let go at once when it was handed over.
+        QImage grey = std::move(image).convertToFormat(QImage::Format_Grayscale8);
+        image = QImage();
         int resolution = screenResolution;
         if (m_options.recognitionLevel == TextRecognitionLevel::accurate
             && std::max(grey.width(), grey.height()) < accurateUpscaleBelow) {
@@ -72,6 +75,11 @@ public:
         api.SetPageSegMode(tesseract::PSM_AUTO);
         api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
         api.SetSourceResolution(resolution);
+        // The engine read the pixels into a picture of its own: ours goes
+        // before the recognition, when the engine needs the most memory.
+        const int width = grey.width();
+        const int height = grey.height();
+        grey = QImage();
 
         tesseract::ETEXT_DESC monitor;
         monitor.cancel = [](void* request, int) { return static_cast<Request*>(request)->m_cancelled.load(); };
@@ -83,7 +91,7 @@ public:
         } else if (status != 0) {
             result = TextRecognitionResult::failure(QStringLiteral("The text recogniser could not read the image."));
         } else {
-            result.observations = lines(api, grey.width(), grey.height());
+            result.observations = lines(api, width, height);
         }
         api.Clear();
         m_owner.giveBack(std::move(engine));

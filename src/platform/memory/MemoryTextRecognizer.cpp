@@ -12,7 +12,7 @@ public:
     {
     }
 
-    TextRecognitionResult perform(const QImage& image) override
+    TextRecognitionResult perform(QImage image) override
     {
         Script script;
         {

@@ -3,9 +3,9 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/FileDescriptor.h"
 #include "foundation/TaskCancellation.h"
+#include "platform/MessageDigests.h"
 #include "tools/desk/LocalUtilityService.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -118,7 +118,7 @@ std::optional<qint64> statfsType(const QByteArray& path)
     return qint64(info.f_type);
 }
 
-LocalUtilityOutcome checksum(const QUrl& file, const QString& expected, qint64 limit,
+LocalUtilityOutcome checksum(const QUrl& file, const QString& expected, qint64 limit, MessageDigests& digests,
     const TaskCancellation* cancellation, const FileSystemTypeReader& fileSystemType)
 {
     if (isCancelled(cancellation))
@@ -144,7 +144,9 @@ LocalUtilityOutcome checksum(const QUrl& file, const QString& expected, qint64 l
     if (first.st_size > limit)
         return LocalUtilityError::fileLimit;
 
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const std::unique_ptr<MessageDigest> hash = digests.createSha256();
+    if (!hash)
+        return LocalUtilityError::readFailed;
     QByteArray buffer(LocalUtilityLimits::readStepBytes, '\0');
     qint64 count = 0;
     for (;;) {
@@ -161,7 +163,7 @@ LocalUtilityOutcome checksum(const QUrl& file, const QString& expected, qint64 l
         if (limit - count < n)
             return LocalUtilityError::fileLimit;
         count += n;
-        hash.addData(QByteArrayView(buffer.constData(), n));
+        hash->addData(buffer.constData(), n);
     }
     struct stat last {};
     if (::fstat(fd.get(), &last) != 0 || last.st_size != first.st_size || count != first.st_size
@@ -170,7 +172,10 @@ LocalUtilityOutcome checksum(const QUrl& file, const QString& expected, qint64 l
     if (isCancelled(cancellation))
         return LocalUtilityOutcome::cancelled();
 
-    const QString text = hexDigest(hash.result());
+    const QByteArray value = hash->result();
+    if (value.isEmpty())
+        return LocalUtilityError::readFailed;
+    const QString text = hexDigest(value);
     if (digest->isEmpty())
         return LocalUtilityResult{text, QStringLiteral("SHA-256 calculated from %1 bytes.").arg(count), false};
     if (*digest == text)

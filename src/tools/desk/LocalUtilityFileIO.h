@@ -11,6 +11,7 @@
 
 namespace pierlane {
 
+class MessageDigests;
 class TaskCancellation;
 
 namespace LocalUtilityFileIO {
@@ -25,10 +26,11 @@ bool isLocalFileSystemType(qint64 type);
 using FileSystemTypeReader = std::function<std::optional<qint64>(const QByteArray& path)>;
 std::optional<qint64> statfsType(const QByteArray& path);
 
-// The SHA-256 of the local regular file `file` (a file URL), compared with
-// `expected` when that is not blank. `limit` is the largest size read, in
-// 1 to 256 MiB. `cancellation` (may be null) is asked before each read.
-LocalUtilityOutcome checksum(const QUrl& file, const QString& expected, qint64 limit,
+// The SHA-256 of the local regular file `file` (a file URL), computed with
+// `digests` and compared with `expected` when that is not blank. `limit` is
+// the largest size read, in 1 to 256 MiB. `cancellation` (may be null) is
+// asked before each read.
+LocalUtilityOutcome checksum(const QUrl& file, const QString& expected, qint64 limit, MessageDigests& digests,
     const TaskCancellation* cancellation = nullptr, const FileSystemTypeReader& fileSystemType = statfsType);
 
 // Writes `text` as UTF-8 to the new file `destination` (a file URL) through

@@ -1,6 +1,7 @@
 #include "tools/desk/LocalUtilityModel.h"
 
 #include "foundation/TaskCancellation.h"
+#include "platform/QtMessageDigests.h"
 #include "tools/desk/LocalUtilityFileIO.h"
 #include "tools/desk/LocalUtilityService.h"
 
@@ -15,10 +16,10 @@ const QString kFailed = QStringLiteral("Could not complete this action.");
 const QString kSaved = QStringLiteral("Saved a new result file. No existing files were replaced.");
 } // namespace
 
-LocalUtilityModel::Operation LocalUtilityModel::defaultOperation()
+LocalUtilityModel::Operation LocalUtilityModel::defaultOperation(MessageDigests& digests)
 {
-    return [](const LocalUtilityRequest& request, const TaskCancellation& cancellation) {
-        return LocalUtilityService::run(request, &cancellation);
+    return [&digests](const LocalUtilityRequest& request, const TaskCancellation& cancellation) {
+        return LocalUtilityService::run(request, digests, &cancellation);
     };
 }
 
@@ -32,7 +33,8 @@ LocalUtilityModel::SaveOperation LocalUtilityModel::defaultSave()
 LocalUtilityModel::LocalUtilityModel(Operation operation, SaveOperation save, QObject* parent)
     : QObject(parent)
     , m_status(QStringLiteral("Choose a tool and supply an input. Nothing is read from your clipboard."))
-    , m_operation(std::move(operation))
+    , m_ownDigests(operation ? nullptr : std::make_unique<QtMessageDigests>())
+    , m_operation(operation ? std::move(operation) : defaultOperation(*m_ownDigests))
     , m_save(std::move(save))
 {
     // A cancelled worker may still be finishing its step beside the next one.

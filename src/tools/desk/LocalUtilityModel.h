@@ -18,6 +18,7 @@
 
 namespace pierlane {
 
+class MessageDigests;
 class TaskCancellation;
 
 // What the model asks of an open or save panel.
@@ -56,11 +57,13 @@ public:
     using SaveOperation = std::function<std::optional<LocalUtilityOutcome>(
         const QString& text, const QUrl& destination, const TaskCancellation& cancellation)>;
 
-    // The tools of LocalUtilityService and LocalUtilityFileIO.
-    static Operation defaultOperation();
+    // The tools of LocalUtilityService and LocalUtilityFileIO, the checksum
+    // hashing with `digests` (which outlives the model).
+    static Operation defaultOperation(MessageDigests& digests);
     static SaveOperation defaultSave();
 
-    explicit LocalUtilityModel(Operation operation = defaultOperation(), SaveOperation save = defaultSave(),
+    // Without `operation`, the tools above hashing with Qt's own digests.
+    explicit LocalUtilityModel(Operation operation = {}, SaveOperation save = defaultSave(),
         QObject* parent = nullptr);
     ~LocalUtilityModel() override;
 
@@ -131,6 +134,7 @@ private:
     QUuid m_generation = QUuid::createUuid();
     std::shared_ptr<TaskCancellation> m_worker;
     std::unique_ptr<LocalUtilityPanel> m_panel;
+    std::unique_ptr<MessageDigests> m_ownDigests;
     Operation m_operation;
     SaveOperation m_save;
     // Last, so that it is gone, its workers finished, before anything else.

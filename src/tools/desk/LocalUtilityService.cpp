@@ -218,15 +218,17 @@ LocalUtilityOutcome convertTimestamp(const QString& text, LocalUtilityTimeFormat
         QString::fromUtf8("Same instant in UTC \u00b7 millisecond precision."), false};
 }
 
-LocalUtilityOutcome run(const LocalUtilityRequest& request, const TaskCancellation* cancellation)
+LocalUtilityOutcome run(const LocalUtilityRequest& request, MessageDigests& digests,
+    const TaskCancellation* cancellation)
 {
     if (isCancelled(cancellation))
         return LocalUtilityOutcome::cancelled();
     LocalUtilityOutcome outcome = std::visit(
-        [cancellation](const auto& r) -> LocalUtilityOutcome {
+        [cancellation, &digests](const auto& r) -> LocalUtilityOutcome {
             using T = std::decay_t<decltype(r)>;
             if constexpr (std::is_same_v<T, LocalUtilityChecksumRequest>)
-                return LocalUtilityFileIO::checksum(r.file, r.expected, LocalUtilityLimits::fileBytes, cancellation);
+                return LocalUtilityFileIO::checksum(
+                    r.file, r.expected, LocalUtilityLimits::fileBytes, digests, cancellation);
             else if constexpr (std::is_same_v<T, LocalUtilityBase64Request>)
                 return decodeBase64(r.text);
             else

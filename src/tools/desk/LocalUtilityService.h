@@ -10,6 +10,7 @@
 
 namespace pierlane {
 
+class MessageDigests;
 class TaskCancellation;
 
 namespace LocalUtilityService {
@@ -28,9 +29,11 @@ LocalUtilityOutcome convertTimestamp(const QString& text, LocalUtilityTimeFormat
 // nothing when the text is not one.
 std::optional<double> parseISO8601(const QString& text);
 
-// Runs `request` through its tool. `cancellation` (may be null) is asked
-// before and after the tool, and by the checksum at each read.
-LocalUtilityOutcome run(const LocalUtilityRequest& request, const TaskCancellation* cancellation = nullptr);
+// Runs `request` through its tool; the checksum hashes with `digests`.
+// `cancellation` (may be null) is asked before and after the tool, and by
+// the checksum at each read.
+LocalUtilityOutcome run(const LocalUtilityRequest& request, MessageDigests& digests,
+    const TaskCancellation* cancellation = nullptr);
 
 } // namespace LocalUtilityService
 } // namespace pierlane

@@ -28,11 +28,12 @@ void OCRService::recognize(const QUrl& url, const OCRLimits& limits, Progress pr
     }, std::move(cancellation), std::move(deliver));
 }
 
-void OCRService::recognize(const QImage& image, const OCRLimits& limits, Progress progress,
+void OCRService::recognize(QImage image, const OCRLimits& limits, Progress progress,
                            std::shared_ptr<TaskCancellation> cancellation, Deliver deliver)
 {
-    submit([this, image, limits, progress = std::move(progress)](TaskCancellation& token) {
-        return recognizeImageNow(image, limits, progress, &token);
+    // The job runs once: it hands its copy of the picture on.
+    submit([this, image = std::move(image), limits, progress = std::move(progress)](TaskCancellation& token) mutable {
+        return recognizeImageNow(std::move(image), limits, progress, &token);
     }, std::move(cancellation), std::move(deliver));
 }
 
@@ -44,7 +45,7 @@ void OCRService::recognize(Produce produce, const OCRLimits& limits, Progress pr
         OCROutcome<QImage> image = produce(token);
         if (auto stop = stopOf<OCRResult>(image))
             return *stop;
-        return recognizeImageNow(std::get<QImage>(image), limits, progress, &token);
+        return recognizeImageNow(std::move(std::get<QImage>(image)), limits, progress, &token);
     }, std::move(cancellation), std::move(deliver));
 }
 
@@ -83,12 +84,14 @@ OCROutcome<OCRResult> OCRService::recognizeFileNow(const QUrl& url, const OCRLim
     OCROutcome<QImage> image = m_codecs
         ? OCRImageInput::decode(*m_codecs, std::get<QByteArray>(bytes), limits, cancellation)
         : OCRImageInput::decode(std::get<QByteArray>(bytes), limits, cancellation);
+    // The file's bytes are not needed once decoded (up to 32 MiB of them).
+    bytes = QByteArray();
     if (auto stop = stopOf<OCRResult>(image))
         return *stop;
-    return recognizeImageNow(std::get<QImage>(image), limits, progress, cancellation);
+    return recognizeImageNow(std::move(std::get<QImage>(image)), limits, progress, cancellation);
 }
 
-OCROutcome<OCRResult> OCRService::recognizeImageNow(const QImage& image, const OCRLimits& limits,
+OCROutcome<OCRResult> OCRService::recognizeImageNow(QImage image, const OCRLimits& limits,
                                                     const Progress& progress, TaskCancellation* cancellation)
 {
     if (OCRImageInput::cancelled(cancellation))
@@ -101,6 +104,8 @@ OCROutcome<OCRResult> OCRService::recognizeImageNow(const QImage& image, const O
         return OCRError::imageTooLarge;
     if (qint64(image.bytesPerLine()) > limits.decodedBytes / image.height())
         return OCRError::imageTooLarge;
+    const qint64 width = image.width();
+    const qint64 height = image.height();
     if (progress)
         progress(OCRStage::recognizing);
 
@@ -112,7 +117,7 @@ OCROutcome<OCRResult> OCRService::recognizeImageNow(const QImage& image, const O
         TaskCancellation::Registration forward;
         if (cancellation)
             forward = cancellation->onCancel([request] { request->cancel(); });
-        recognized = request->perform(image);
+        recognized = request->perform(std::move(image));
     }
     if (OCRImageInput::cancelled(cancellation) || recognized.status == TextRecognitionResult::Status::cancelled)
         return OCRCancelled{};
@@ -127,7 +132,7 @@ OCROutcome<OCRResult> OCRService::recognizeImageNow(const QImage& image, const O
         return *error;
     if (OCRImageInput::cancelled(cancellation))
         return OCRCancelled{};
-    return OCRResult{std::get<QString>(text), image.width(), image.height()};
+    return OCRResult{std::get<QString>(text), width, height};
 }
 
 void OCRService::waitForDone()

@@ -47,8 +47,10 @@ public:
     // arrives after the cancellation is dropped for it.
     void recognize(const QUrl& url, const OCRLimits& limits, Progress progress,
                    std::shared_ptr<TaskCancellation> cancellation, Deliver deliver);
-    // The same for an image in memory; reports only `recognizing`.
-    void recognize(const QImage& image, const OCRLimits& limits, Progress progress,
+    // The same for an image in memory; reports only `recognizing`. A
+    // picture handed over (std::move) is freed once the recogniser has its
+    // own copy.
+    void recognize(QImage image, const OCRLimits& limits, Progress progress,
                    std::shared_ptr<TaskCancellation> cancellation, Deliver deliver);
 
     // Makes the image on the worker (a screen capture composing its parts),
@@ -60,7 +62,9 @@ public:
     // The worker's side of the two requests, blocking the calling thread.
     OCROutcome<OCRResult> recognizeFileNow(const QUrl& url, const OCRLimits& limits, const Progress& progress,
                                            TaskCancellation* cancellation);
-    OCROutcome<OCRResult> recognizeImageNow(const QImage& image, const OCRLimits& limits, const Progress& progress,
+    // A picture handed over (std::move) is freed once the recogniser has
+    // its own copy.
+    OCROutcome<OCRResult> recognizeImageNow(QImage image, const OCRLimits& limits, const Progress& progress,
                                             TaskCancellation* cancellation);
 
     // Blocks until every request sent so far has finished.

@@ -98,13 +98,14 @@ private:
 };
 
 LocalUtilityWindowController::LocalUtilityWindowController(
-    SystemAppearance* appearance, Pasteboard* pasteboard, QObject* parent)
+    SystemAppearance* appearance, Pasteboard* pasteboard, MessageDigests* digests, QObject* parent)
     : QObject(parent)
     , m_ownAppearance(appearance ? nullptr : std::make_unique<MemorySystemAppearance>())
     , m_ownPasteboard(pasteboard ? nullptr : std::make_unique<MemoryPasteboard>())
     , m_appearance(appearance ? appearance : m_ownAppearance.get())
     , m_pasteboard(pasteboard ? pasteboard : m_ownPasteboard.get())
-    , m_model(std::make_unique<LocalUtilityModel>())
+    , m_model(std::make_unique<LocalUtilityModel>(
+          digests ? LocalUtilityModel::defaultOperation(*digests) : LocalUtilityModel::Operation()))
     , m_panels(std::make_unique<Panels>(*this))
 {
 }

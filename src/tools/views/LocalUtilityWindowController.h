@@ -14,6 +14,7 @@ namespace pierlane {
 
 class LocalUtilityModel;
 class LocalUtilityView;
+class MessageDigests;
 class Pasteboard;
 class SystemAppearance;
 
@@ -26,11 +27,12 @@ public:
     static constexpr int minimumWidth = 500;
     static constexpr int minimumHeight = 460;
 
-    // `appearance` and `pasteboard` (the session's CLIPBOARD) outlive the
-    // controller; without them the window follows a default appearance and
-    // copies into a clipboard of this process only.
+    // `appearance`, `pasteboard` (the session's CLIPBOARD) and `digests`
+    // (what the checksum hashes with) outlive the controller; without them
+    // the window follows a default appearance, copies into a clipboard of
+    // this process only and hashes with Qt's own digests.
     explicit LocalUtilityWindowController(SystemAppearance* appearance = nullptr, Pasteboard* pasteboard = nullptr,
-        QObject* parent = nullptr);
+        MessageDigests* digests = nullptr, QObject* parent = nullptr);
     ~LocalUtilityWindowController() override;
 
     // Shows the window, creating it on the first call, and brings it to the front.

@@ -1,4 +1,5 @@
 #include "foundation/TaskCancellation.h"
+#include "platform/QtMessageDigests.h"
 #include "tools/desk/LocalUtilityFileIO.h"
 #include "tools/desk/LocalUtilityService.h"
 
@@ -44,8 +45,55 @@ protected:
 
 LocalUtilityOutcome hash(const QString& path, const QString& expected = {}, qint64 limit = LocalUtilityLimits::fileBytes)
 {
-    return LocalUtilityFileIO::checksum(QUrl::fromLocalFile(path), expected, limit);
+    QtMessageDigests digests;
+    return LocalUtilityFileIO::checksum(QUrl::fromLocalFile(path), expected, limit, digests);
 }
+
+// Digests that keep what they are fed and answer `answer`, or fail as told.
+class RecordingDigests : public MessageDigests {
+public:
+    enum class Failure { none, noDigest, noResult };
+    explicit RecordingDigests(Failure failure = Failure::none)
+        : m_failure(failure)
+    {
+    }
+    std::unique_ptr<MessageDigest> createSha256() override
+    {
+        ++made;
+        if (m_failure == Failure::noDigest)
+            return nullptr;
+        return std::make_unique<Digest>(*this);
+    }
+    QByteArray fed;
+    int made = 0;
+    int pieces = 0;
+    qsizetype largestPiece = 0;
+
+private:
+    class Digest : public MessageDigest {
+    public:
+        explicit Digest(RecordingDigests& owner)
+            : m_owner(owner)
+        {
+        }
+        void addData(const char* data, qsizetype size) override
+        {
+            m_owner.fed.append(data, size);
+            ++m_owner.pieces;
+            m_owner.largestPiece = std::max(m_owner.largestPiece, size);
+        }
+        QByteArray result() override
+        {
+            if (m_owner.m_failure == Failure::noResult)
+                return {};
+            return QByteArray(32, char(0xAB));
+        }
+
+    private:
+        RecordingDigests& m_owner;
+    };
+    Failure m_failure;
+};
 
 } // namespace
 
@@ -89,6 +137,47 @@ TEST_F(LocalUtilityFileIOTest, DigestsAndComparisons)
     EXPECT_EQ(hash(longer).result().text, QStringLiteral("2287d207f24a941ff3b56c04c8a25ad56b63e3023207b3bb5b4ac0c9869d74be"));
 }
 
+TEST_F(LocalUtilityFileIOTest, TheFileGoesThroughTheDigestsHandedIn)
+{
+    // Three read steps of 64 KiB and 17 bytes more, every byte distinct
+    // from its neighbours so that a skipped or repeated step shows.
+    QByteArray bytes(65'536 * 3 + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7 + 3) % 251);
+    const QString path = write(QStringLiteral("steps"), bytes);
+    EXPECT_EQ(hash(path).result().text, QStringLiteral("c25a5579ff52dc38ec8432a2b51ce89f026cb77ccd038ceb048bffb1b45e7011"));
+
+    RecordingDigests recording;
+    const LocalUtilityOutcome outcome = LocalUtilityFileIO::checksum(QUrl::fromLocalFile(path), {}, bytes.size(), recording);
+    EXPECT_EQ(outcome.result(),
+        (LocalUtilityResult{QStringLiteral("abababababababababababababababababababababababababababababababab"),
+            QStringLiteral("SHA-256 calculated from 196625 bytes."), false}));
+    EXPECT_EQ(recording.made, 1);
+    EXPECT_EQ(recording.fed, bytes);
+    // Read in steps of at most 64 KiB: a huge file never sits in memory.
+    EXPECT_EQ(recording.largestPiece, 65'536);
+    EXPECT_EQ(recording.pieces, 4);
+}
+
+TEST_F(LocalUtilityFileIOTest, ADigestThatFailsIsAReadFailure)
+{
+    const QString abc = write(QStringLiteral("abc"), "abc");
+    struct Case {
+        const char* name;
+        RecordingDigests::Failure failure;
+    };
+    const Case cases[] = {
+        {"no digest made", RecordingDigests::Failure::noDigest},
+        {"no result", RecordingDigests::Failure::noResult},
+    };
+    for (const Case& c : cases) {
+        RecordingDigests failing(c.failure);
+        EXPECT_EQ(LocalUtilityFileIO::checksum(QUrl::fromLocalFile(abc), {}, 100, failing).error(),
+            LocalUtilityError::readFailed)
+            << c.name;
+    }
+}
+
 TEST_F(LocalUtilityFileIOTest, CheckOrderAndRefusals)
 {
     const QString abc = write(QStringLiteral("abc"), "abc");
@@ -115,17 +204,18 @@ TEST_F(LocalUtilityFileIOTest, CheckOrderAndRefusals)
         "Choose a regular file on a local volume, not a folder, symbolic link or undownloaded cloud file.");
     for (const QString& path : {link, fifo, sub})
         EXPECT_EQ(hash(path).failureDescription(), sentence) << path.toStdString();
-    EXPECT_EQ(LocalUtilityFileIO::checksum(QUrl(QStringLiteral("https://example.com/a")), {}, 10).error(),
+    QtMessageDigests digests;
+    EXPECT_EQ(LocalUtilityFileIO::checksum(QUrl(QStringLiteral("https://example.com/a")), {}, 10, digests).error(),
         LocalUtilityError::localFileRequired);
 
     // Network, FUSE and unknown volumes are refused.
     for (qint64 type : {qint64(0x6969), qint64(0x65735546), qint64(0x42)}) {
         const auto reader = [type](const QByteArray&) -> std::optional<qint64> { return type; };
-        EXPECT_EQ(LocalUtilityFileIO::checksum(QUrl::fromLocalFile(abc), {}, 100, nullptr, reader).error(),
+        EXPECT_EQ(LocalUtilityFileIO::checksum(QUrl::fromLocalFile(abc), {}, 100, digests, nullptr, reader).error(),
             LocalUtilityError::localFileRequired);
     }
     const auto unreadable = [](const QByteArray&) -> std::optional<qint64> { return std::nullopt; };
-    EXPECT_EQ(LocalUtilityFileIO::checksum(QUrl::fromLocalFile(abc), {}, 100, nullptr, unreadable).error(),
+    EXPECT_EQ(LocalUtilityFileIO::checksum(QUrl::fromLocalFile(abc), {}, 100, digests, nullptr, unreadable).error(),
         LocalUtilityError::localFileRequired);
 }
 
@@ -176,9 +266,12 @@ TEST_F(LocalUtilityFileIOTest, CancellationStopsTheChecksum)
     const QString abc = write(QStringLiteral("abc"), "abc");
     TaskCancellation cancellation;
     cancellation.cancel();
-    EXPECT_TRUE(LocalUtilityFileIO::checksum(QUrl::fromLocalFile(abc), {}, 100, &cancellation).isCancelled());
-    EXPECT_TRUE(LocalUtilityService::run(LocalUtilityChecksumRequest{QUrl::fromLocalFile(abc), {}}, &cancellation).isCancelled());
-    EXPECT_EQ(LocalUtilityService::run(LocalUtilityChecksumRequest{QUrl::fromLocalFile(abc), {}}).result().text, kAbcDigest);
+    QtMessageDigests digests;
+    EXPECT_TRUE(LocalUtilityFileIO::checksum(QUrl::fromLocalFile(abc), {}, 100, digests, &cancellation).isCancelled());
+    EXPECT_TRUE(LocalUtilityService::run(LocalUtilityChecksumRequest{QUrl::fromLocalFile(abc), {}}, digests, &cancellation)
+                    .isCancelled());
+    EXPECT_EQ(LocalUtilityService::run(LocalUtilityChecksumRequest{QUrl::fromLocalFile(abc), {}}, digests).result().text,
+        kAbcDigest);
 }
 
 TEST_F(LocalUtilityFileIOTest, SaveWritesANewFileOnly)

@@ -1,4 +1,5 @@
 #include "foundation/TaskCancellation.h"
+#include "platform/QtMessageDigests.h"
 #include "tools/desk/LocalUtilityService.h"
 
 #include <gtest/gtest.h>
@@ -204,13 +205,16 @@ TEST(LocalUtilityServiceTest, TimestampOfEightyOneBytesIsRefusedInEveryFormat)
 
 TEST(LocalUtilityServiceTest, RunRoutesAndHonoursCancellation)
 {
-    EXPECT_EQ(LocalUtilityService::run(LocalUtilityBase64Request{QStringLiteral("SGVsbG8=")}).result().text,
+    QtMessageDigests digests;
+    EXPECT_EQ(LocalUtilityService::run(LocalUtilityBase64Request{QStringLiteral("SGVsbG8=")}, digests).result().text,
         QStringLiteral("Hello"));
-    EXPECT_EQ(LocalUtilityService::run(LocalUtilityTimestampRequest{QStringLiteral("1500"), LocalUtilityTimeFormat::milliseconds})
+    EXPECT_EQ(LocalUtilityService::run(
+                  LocalUtilityTimestampRequest{QStringLiteral("1500"), LocalUtilityTimeFormat::milliseconds}, digests)
                   .result()
                   .text,
         stampText(QStringLiteral("1970-01-01T00:00:01.500Z"), QStringLiteral("1.500"), QStringLiteral("1500")));
     TaskCancellation cancelled;
     cancelled.cancel();
-    EXPECT_TRUE(LocalUtilityService::run(LocalUtilityBase64Request{QStringLiteral("SGVsbG8=")}, &cancelled).isCancelled());
+    EXPECT_TRUE(
+        LocalUtilityService::run(LocalUtilityBase64Request{QStringLiteral("SGVsbG8=")}, digests, &cancelled).isCancelled());
 }

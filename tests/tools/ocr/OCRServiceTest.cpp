@@ -171,6 +171,89 @@ TEST(OCRService, ARequestCancelledBeforeItStartsDoesNoWork)
     EXPECT_TRUE(recognizer.performedImages().empty());
 }
 
+// A recogniser that notes whether each picture it is handed is the only
+// copy left, so that it may free the pixels before it reads.
+class SoleCopyRecognizer : public TextRecognizer {
+public:
+    std::shared_ptr<TextRecognitionRequest> createRequest(const TextRecognitionOptions&) override
+    {
+        return std::make_shared<Request>(*this);
+    }
+    std::vector<bool> soleCopies() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_sole;
+    }
+
+private:
+    class Request : public TextRecognitionRequest {
+    public:
+        explicit Request(SoleCopyRecognizer& owner)
+            : m_owner(owner)
+        {
+        }
+        TextRecognitionResult perform(QImage image) override
+        {
+            std::lock_guard lock(m_owner.m_mutex);
+            m_owner.m_sole.push_back(!image.isNull() && image.isDetached());
+            return linesResult({"read"});
+        }
+        void cancel() override {}
+
+    private:
+        SoleCopyRecognizer& m_owner;
+    };
+    mutable std::mutex m_mutex;
+    std::vector<bool> m_sole;
+};
+
+TEST(OCRService, ThePictureReadIsHandedToTheRecogniserAsItsOnlyCopy)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("screen.png");
+    ASSERT_TRUE(picture(300, 200).save(path, "PNG"));
+    struct Case {
+        const char* name;
+        std::function<void(OCRService&)> request;
+    };
+    const auto awaitRecognition = [](OCRService& service, auto send) {
+        std::optional<OCROutcome<OCRResult>> delivered;
+        send([&delivered](OCROutcome<OCRResult> outcome) { delivered = std::move(outcome); });
+        awaitDelivery(delivered);
+        service.waitForDone();
+    };
+    const Case cases[] = {
+        {"a file read now",
+         [&](OCRService& service) { service.recognizeFileNow(QUrl::fromLocalFile(path), standardLimits(), {}, nullptr); }},
+        {"a file read on the worker",
+         [&](OCRService& service) {
+             awaitRecognition(service, [&](OCRService::Deliver deliver) {
+                 service.recognize(QUrl::fromLocalFile(path), standardLimits(), {}, nullptr, std::move(deliver));
+             });
+         }},
+        {"a capture produced on the worker",
+         [&](OCRService& service) {
+             awaitRecognition(service, [&](OCRService::Deliver deliver) {
+                 service.recognize([](TaskCancellation&) -> OCROutcome<QImage> { return picture(300, 200); },
+                                   standardLimits(), {}, nullptr, std::move(deliver));
+             });
+         }},
+        {"a picture given and not kept",
+         [&](OCRService& service) {
+             awaitRecognition(service, [&](OCRService::Deliver deliver) {
+                 service.recognize(picture(300, 200), standardLimits(), {}, nullptr, std::move(deliver));
+             });
+         }},
+    };
+    for (const Case& c : cases) {
+        SoleCopyRecognizer recognizer;
+        OCRService service(recognizer);
+        c.request(service);
+        EXPECT_EQ(recognizer.soleCopies(), std::vector<bool>{true}) << c.name;
+    }
+}
+
 } // namespace
 
 TEST(OCRService, AnImageFileDecodesThroughTheImageFrontItWasGiven)

@@ -17,7 +17,7 @@ struct CountingGenerator : RecorderTextFrameGenerator {
 
 struct CountingRequest : TextRecognitionRequest {
     int cancels = 0;
-    TextRecognitionResult perform(const QImage&) override { return {}; }
+    TextRecognitionResult perform(QImage) override { return {}; }
     void cancel() override { ++cancels; }
 };
 
