@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -62,6 +63,7 @@ ToolTexts texts(LocalUtilityTool tool)
 
 using DeskToolParts::rule;
 using DeskToolParts::setTextColour;
+using DeskToolParts::setThinScrollBar;
 using DeskToolParts::wrappingLabel;
 
 // The fields the user types into sit dark in the dark window: their text is
@@ -185,6 +187,7 @@ void LocalUtilityView::build()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setThinScrollBar(scroll->verticalScrollBar(), QColor(255, 255, 255, 64));
     scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(scroll);
     content->setAutoFillBackground(false);
@@ -275,6 +278,7 @@ void LocalUtilityView::build()
     m_editor->setTabChangesFocus(true);
     setInsetField(m_editor);
     m_editor->document()->setDocumentMargin(8);
+    setThinScrollBar(m_editor->verticalScrollBar(), QColor(255, 255, 255, 64));
     // The editor would take Command-Return as a line break: it runs instead.
     m_editor->installEventFilter(this);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
@@ -384,6 +388,10 @@ void LocalUtilityView::build()
     m_result->document()->setDocumentMargin(20);
     m_result->viewport()->setAutoFillBackground(false);
     m_result->setAccessibleName(QStringLiteral("Result"));
+    // Long results scroll sideways: the desktop style's light bars would
+    // glare under the dark pane.
+    setThinScrollBar(m_result->horizontalScrollBar(), QColor(255, 255, 255, 64));
+    setThinScrollBar(m_result->verticalScrollBar(), QColor(255, 255, 255, 64));
     resultColumn->addWidget(m_result, 1);
 
     m_workLayout->addWidget(m_inputPane);

@@ -39,16 +39,22 @@ QWidget* rule(QWidget* parent)
 
 void setThinScrollBar(QScrollBar* bar, const QColor& ink)
 {
-    bar->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px; }"
-                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-            .arg(QStringLiteral("rgba(%1, %2, %3, %4)")
-                     .arg(ink.red())
-                     .arg(ink.green())
-                     .arg(ink.blue())
-                     .arg(ink.alpha())));
+    const bool vertical = bar->orientation() == Qt::Vertical;
+    const QString rgba = QStringLiteral("rgba(%1, %2, %3, %4)")
+                             .arg(ink.red())
+                             .arg(ink.green())
+                             .arg(ink.blue())
+                             .arg(ink.alpha());
+    const QString sheet = vertical
+        ? QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px; }"
+                         "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
+                         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+        : QStringLiteral("QScrollBar:horizontal { background: transparent; height: 8px; margin: 1px 2px; }"
+                         "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 24px; }"
+                         "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
+                         "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }");
+    bar->setStyleSheet(sheet.arg(rgba));
 }
 
 CompanionButton* plainButton(const QString& title, const QString& symbol, QWidget* parent)
