@@ -40,6 +40,7 @@ class SpeechRecognizer;
 class OCRService;
 class TextRecognizer;
 class FileConversionService;
+class PresentationPDFService;
 class FileConversionPanels;
 class ImageCodec;
 class ImageCodecs;
@@ -168,6 +169,9 @@ public:
         // alone, and a renderer that knows no PDF (each one malformed).
         std::vector<std::unique_ptr<ImageCodec>> imageCodecs;
         std::unique_ptr<PdfPageRenderer> pdfPages;
+        // The office suite presentations are exported to PDF with (an
+        // absolute path); empty: none, and every export fails as unavailable.
+        QString presentationOffice;
     };
 
     // The session's real backends and services, for the normal launch. Call
@@ -217,6 +221,8 @@ public:
     const ImageCodecs& imageCodecs() const { return *m_imageCodecs; }
     PdfPageRenderer& pdfPages() const { return *m_pdfPages; }
     FileConversionService& conversion() const { return *m_conversion; }
+    // The one presentation export service, over the PDF engine.
+    PresentationPDFService& presentationPDF() const { return *m_presentationPDF; }
 
     // The backends and services the delegate is built over.
     AppDelegateEnvironment& delegateEnvironment() { return m_environment; }
@@ -272,6 +278,7 @@ private:
     std::unique_ptr<SpeechRecognizer> m_speechRecognizer;
     std::unique_ptr<PdfDocumentEngine> m_pdfEngine;
     std::unique_ptr<PdfPageRenderer> m_pdfRenderer;
+    std::unique_ptr<PresentationPDFService> m_presentationPDF;
     std::unique_ptr<RecordingSavePanel> m_recordingSavePanel;
     std::unique_ptr<FileConversionPanels> m_conversionPanels;
     std::unique_ptr<MediaAssetReader> m_mediaReader;

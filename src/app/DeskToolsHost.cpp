@@ -22,6 +22,7 @@
 #include "platform/memory/MemoryPdfDocumentEngine.h"
 #include "platform/memory/MemoryPdfPageRenderer.h"
 #include "tools/pdf/PDFWorkbenchModel.h"
+#include "tools/presentations/PresentationPDFModel.h"
 #include "tools/pdf/views/PDFWorkbenchPanels.h"
 #include "tools/pdf/views/PDFWorkbenchWindowController.h"
 #include "widgets/OverlayPrivacyController.h"
@@ -74,6 +75,14 @@ void DeskToolsHost::buildPDFWorkbench(PDFWorkbenchServices services, SystemAppea
     if (privacy)
         environment.presentationMode = [privacy] { return privacy->presentationMode(); };
     m_pdfWorkbench = std::make_unique<PDFWorkbenchWindowController>(*m_pdfModel, std::move(environment));
+    if (services.presentations) {
+        PresentationPDFWorkbench workbench;
+        workbench.isBusy = [model = m_pdfModel.get()] { return model->isBusy(); };
+        workbench.show = [window = m_pdfWorkbench.get()] { window->show(); };
+        workbench.importFiles = [model = m_pdfModel.get()](const QList<QUrl>& urls) { model->importFiles(urls); };
+        m_presentationModel =
+            std::make_unique<PresentationPDFModel>(*services.presentations, std::move(workbench), services.notifications);
+    }
 }
 
 void DeskToolsHost::buildTextRecognition(TextRecognitionServices services, Pasteboard* pasteboard)

@@ -43,6 +43,8 @@ class PdfPageRenderer;
 class PDFWorkbenchModel;
 class PDFWorkbenchPanels;
 class PDFWorkbenchWindowController;
+class PresentationPDFConverter;
+class PresentationPDFModel;
 class PresentationPDFWindowController;
 class SystemAppearance;
 class TeleprompterWindowController;
@@ -76,6 +78,10 @@ struct PDFWorkbenchServices {
     PdfPageRenderer* renderer = nullptr;
     FileReveal* reveal = nullptr;
     PDFWorkbenchPanels* panels = nullptr;
+    // The presentation export service. The export queue over it hands its
+    // PDFs to this workbench, so it is built beside it; absent: no queue.
+    PresentationPDFConverter* presentations = nullptr;
+    AppNotifications* notifications = nullptr;
 };
 
 class DeskToolsHost final : public DeskTools {
@@ -112,6 +118,9 @@ public:
     PDFWorkbenchWindowController& pdfWorkbench() const { return *m_pdfWorkbench; }
     TeleprompterWindowController& teleprompter() const { return *m_teleprompter; }
     PresentationPDFWindowController& presentationPDF() const { return *m_presentationPDF; }
+    // The presentation export queue, for the window; absent without a
+    // service.
+    PresentationPDFModel* presentationPDFModel() const { return m_presentationModel.get(); }
     // The clipboard history window's controller; none until the shell hands
     // it over (it needs the clipboard history, made after the host).
     ClipboardManagerWindowController* clipboardHistory() const { return m_clipboardHistory.get(); }
@@ -149,6 +158,7 @@ private:
     std::unique_ptr<PDFWorkbenchWindowController> m_pdfWorkbench;
     std::unique_ptr<TeleprompterWindowController> m_teleprompter;
     std::unique_ptr<PresentationPDFWindowController> m_presentationPDF;
+    std::unique_ptr<PresentationPDFModel> m_presentationModel;
     std::unique_ptr<ClipboardManagerWindowController> m_clipboardHistory;
     std::unique_ptr<FileShelfWindowController> m_fileShelf;
     std::unique_ptr<QMessageBox> m_notAvailable;
