@@ -45,6 +45,8 @@ class PDFWorkbenchPanels;
 class PDFWorkbenchWindowController;
 class PresentationPDFConverter;
 class PresentationPDFModel;
+class PresentationPDFPanels;
+class PresentationPDFService;
 class PresentationPDFWindowController;
 class SystemAppearance;
 class TeleprompterWindowController;
@@ -79,7 +81,8 @@ struct PDFWorkbenchServices {
     FileReveal* reveal = nullptr;
     PDFWorkbenchPanels* panels = nullptr;
     // The presentation export service. The export queue over it hands its
-    // PDFs to this workbench, so it is built beside it; absent: no queue.
+    // PDFs to this workbench, so it is built beside it; absent: one that
+    // finds no office program.
     PresentationPDFConverter* presentations = nullptr;
     AppNotifications* notifications = nullptr;
 };
@@ -118,9 +121,7 @@ public:
     PDFWorkbenchWindowController& pdfWorkbench() const { return *m_pdfWorkbench; }
     TeleprompterWindowController& teleprompter() const { return *m_teleprompter; }
     PresentationPDFWindowController& presentationPDF() const { return *m_presentationPDF; }
-    // The presentation export queue, for the window; absent without a
-    // service.
-    PresentationPDFModel* presentationPDFModel() const { return m_presentationModel.get(); }
+    PresentationPDFModel& presentationPDFModel() const { return *m_presentationModel; }
     // The clipboard history window's controller; none until the shell hands
     // it over (it needs the clipboard history, made after the host).
     ClipboardManagerWindowController* clipboardHistory() const { return m_clipboardHistory.get(); }
@@ -157,8 +158,12 @@ private:
     std::unique_ptr<PDFWorkbenchModel> m_pdfModel;
     std::unique_ptr<PDFWorkbenchWindowController> m_pdfWorkbench;
     std::unique_ptr<TeleprompterWindowController> m_teleprompter;
-    std::unique_ptr<PresentationPDFWindowController> m_presentationPDF;
+    // The export queue outlives its window; without a service given, one
+    // that finds no office program (every export unavailable).
+    std::unique_ptr<PresentationPDFService> m_ownPresentationService;
+    std::unique_ptr<PresentationPDFPanels> m_presentationPanels;
     std::unique_ptr<PresentationPDFModel> m_presentationModel;
+    std::unique_ptr<PresentationPDFWindowController> m_presentationPDF;
     std::unique_ptr<ClipboardManagerWindowController> m_clipboardHistory;
     std::unique_ptr<FileShelfWindowController> m_fileShelf;
     std::unique_ptr<QMessageBox> m_notAvailable;

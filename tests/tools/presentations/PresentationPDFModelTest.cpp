@@ -7,44 +7,18 @@
 #include "dock/model/presentation/PresentationPDFService.h"
 #include "foundation/TaskCancellation.h"
 #include "platform/AppNotifications.h"
+#include "tools/presentations/HeldConverter.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace pierlane;
+using namespace pierlane::test;
 
 namespace {
 
 using State = PresentationPDFItem::State;
-
-struct Call {
-    QUrl source;
-    QUrl destination;
-    std::shared_ptr<TaskCancellation> cancellation;
-    std::function<void(PresentationConversion)> done;
-};
-
-class HeldConverter : public PresentationPDFConverter {
-public:
-    void convert(const QUrl& source, const QUrl& destination, std::shared_ptr<TaskCancellation> cancellation,
-                 std::function<void(PresentationConversion)> done) override
-    {
-        calls.append({source, destination, std::move(cancellation), std::move(done)});
-    }
-    // Answers the latest call.
-    void answer(PresentationConversion outcome)
-    {
-        ASSERT_FALSE(calls.isEmpty());
-        auto done = calls.last().done;
-        done(std::move(outcome));
-    }
-    // Answers the latest call with a PDF beside its destination.
-    void succeed() { answer(calls.last().destination.toLocalFile()); }
-    void fail(PresentationPDFError error) { answer(PresentationFailure(error)); }
-
-    QList<Call> calls;
-};
 
 QUrl deck(const QString& name) { return QUrl::fromLocalFile(QStringLiteral("/decks/") + name); }
 

@@ -179,6 +179,13 @@ TEST_F(Trial, DecksTheSuiteMadeExportToCheckedPDFsBesideEachOther)
     EXPECT_EQ(entries(temporary), QStringList());
     EXPECT_FALSE(QFileInfo::exists(output + "/Late.pdf"));
 
+    // The profile the killed run used serves the next conversion.
+    TaskCancellation again;
+    const PresentationConversion next = service->perform(QUrl::fromLocalFile(decks + "/Trial.pptx"),
+                                                         QUrl::fromLocalFile(output + "/Again.pdf"), again);
+    EXPECT_EQ(next, PresentationConversion(output + "/Again.pdf"));
+    EXPECT_EQ(entries(temporary), QStringList());
+
     // The user's LibreOffice still runs, untouched.
     EXPECT_EQ(processesMentioning(root.filePath("user-profile")), usersBefore);
     EXPECT_EQ(users.state(), QProcess::Running);
