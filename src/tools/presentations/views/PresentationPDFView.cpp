@@ -1,6 +1,7 @@
 #include "tools/presentations/views/PresentationPDFView.h"
 
 #include "tools/presentations/PresentationPDFModel.h"
+#include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/ActivitySpinner.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/DeskToolActionStyle.h"
@@ -39,8 +40,8 @@ QLabel* symbol(const QString& name, int size, const QColor& ink)
     auto* view = new QLabel;
     view->setPixmap(SymbolCatalog::pixmap(name, size, ink));
     view->setFixedSize(size, size);
-    // Decoration: the row's text says the same.
-    view->setAccessibleName(QString());
+    // Decoration: the text beside it says the same.
+    hideFromAccessibility(view);
     return view;
 }
 

@@ -8,6 +8,7 @@
 #include "tools/presentations/HeldConverter.h"
 #include "tools/presentations/PresentationPDFModel.h"
 #include "tools/presentations/views/PresentationPDFView.h"
+#include "widgets/kit/AccessibilityHiding.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -270,4 +271,23 @@ TEST(PresentationPDFWindow, ClosingDismissesTheChooserAndCancelsTheExport)
     EXPECT_TRUE(f.converter.calls.last().cancellation->isCancelled());
     f.converter.fail(PresentationPDFError::cancelled);
     EXPECT_EQ(f.model.items()[0].state, State::cancelled());
+}
+
+TEST(PresentationPDFWindow, ScreenReadersHearTheStatusAndWhatEachRemoveButtonRemoves)
+{
+    Fixture f;
+    f.controller.show({deck("Quarterly Review.pptx")});
+    ASSERT_EQ(f.removeButtons().size(), 1);
+    EXPECT_EQ(f.removeButtons()[0]->accessibleName(), QStringLiteral("Remove Quarterly Review.pptx"));
+    QStringList spoken;
+    for (QLabel* label : f.controller.view()->findChildren<QLabel*>())
+        if (label->accessibleName().startsWith(u"Export status: "))
+            spoken.append(label->accessibleName());
+    EXPECT_EQ(spoken, QStringList{"Export status: 1 presentation selected. Originals stay unchanged."});
+    // The symbols beside the texts are left out.
+    int hidden = 0;
+    for (QLabel* label : f.controller.view()->findChildren<QLabel*>())
+        hidden += isHiddenFromAccessibility(label);
+    // The row's symbol, the invitation's and the folder's.
+    EXPECT_EQ(hidden, 3);
 }
