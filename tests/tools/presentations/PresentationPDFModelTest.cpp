@@ -356,3 +356,19 @@ TEST(PresentationPDFModel, TheBatchNoticeCountsOnlyThatBatchsExports)
             EXPECT_FALSE(info);
     }
 }
+
+TEST(PresentationPDFModel, GoingAwayCancelsTheRunningConversionAndIgnoresItsLateAnswer)
+{
+    HeldConverter converter;
+    {
+        PresentationPDFModel model(converter, PresentationPDFWorkbench{});
+        ASSERT_TRUE(model.accept(decks(2)));
+        model.chooseDestination(QUrl::fromLocalFile("/out"));
+        model.exportItems(false);
+        ASSERT_EQ(converter.calls.size(), 1);
+        EXPECT_FALSE(converter.calls[0].cancellation->isCancelled());
+    }
+    EXPECT_TRUE(converter.calls[0].cancellation->isCancelled());
+    converter.fail(PresentationPDFError::cancelled);
+    EXPECT_EQ(converter.calls.size(), 1) << "nothing started for a model that is gone";
+}

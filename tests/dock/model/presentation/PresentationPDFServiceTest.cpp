@@ -406,3 +406,33 @@ TEST(PresentationPDFService, ConvertAnswersOnTheCallersThreadAndTellsOfTheExport
     ASSERT_EQ(told.size(), 1);
     EXPECT_EQ(told[0], (QVariantMap{{"sourceExtension", "pptx"}, {"outputExtension", "pdf"}}));
 }
+
+TEST(PresentationPDFService, ConversionsSubmittedTogetherRunOneAfterAnother)
+{
+    Bench bench;
+    // Each run notes the work folders there are while it runs, then takes
+    // its time, so that a second run started meanwhile would see two.
+    PresentationPDFService::Environment environment;
+    environment.program = bench.program(QStringLiteral("ls '%1' >> '%2'\nsleep 0.3\n"
+                                                       "cp \"$(dirname \"$0\")/good.pdf\" \"$out/Presentation.pdf\"")
+                                            .arg(bench.temporary, bench.root.filePath(QStringLiteral("seen.txt"))));
+    environment.profileFolder = bench.profile;
+    environment.temporaryFolder = bench.temporary;
+    environment.pdfEngine = &bench.engine;
+    PresentationPDFService service(environment);
+    QStringList published;
+    for (const QString& name : {QStringLiteral("One.pptx"), QStringLiteral("Two.pptx"), QStringLiteral("Three.pptx")})
+        service.convert(QUrl::fromLocalFile(bench.deck(name)), bench.wanted(QStringLiteral("Deck.pdf")),
+                        std::make_shared<TaskCancellation>(), [&](PresentationConversion outcome) {
+                            if (const auto* path = std::get_if<QString>(&outcome))
+                                published.append(QFileInfo(*path).fileName());
+                        });
+    ASSERT_TRUE(waitUntil([&] { return published.size() == 3; }, 20'000));
+    // In submission order, each under the next free name.
+    EXPECT_EQ(published, (QStringList{"Deck.pdf", "Deck (2).pdf", "Deck (3).pdf"}));
+    const QStringList seen =
+        QString::fromUtf8(fileBytes(bench.root.filePath(QStringLiteral("seen.txt")))).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(seen.size(), 3) << "one work folder at a time";
+    EXPECT_EQ(QSet<QString>(seen.cbegin(), seen.cend()).size(), 3) << "a fresh folder for each";
+    EXPECT_EQ(bench.workFolders(), QStringList());
+}
