@@ -327,6 +327,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         pdfWorkbench.engine = m_environment.pdfEngine;
         pdfWorkbench.renderer = m_environment.pdfRenderer;
         pdfWorkbench.reveal = m_environment.fileReveal;
+        pdfWorkbench.presentations = m_environment.presentationPDF;
+        pdfWorkbench.notifications = m_environment.notifications;
         m_deskTools = std::make_unique<DeskToolsHost>(std::move(recorder), m_environment.appearance,
             m_environment.pasteboard, std::move(textRecognition), std::move(pdfWorkbench), m_environment.digests);
     }

@@ -45,6 +45,7 @@ class ImageCodecs;
 class AgentActivityReading;
 class CameraCapture;
 class PdfDocumentEngine;
+class PresentationPDFConverter;
 class PdfPageRenderer;
 class MessageDigests;
 class CaptureDevices;
@@ -251,6 +252,9 @@ struct AppDelegateEnvironment {
     FileConversionService* conversionService = nullptr;
     const ImageCodecs* imageCodecs = nullptr;
     FileConversionPanels* conversionPanels = nullptr;
+    // The one presentation export service (the root's); absent: the
+    // presentation export queue is not built.
+    PresentationPDFConverter* presentationPDF = nullptr;
     // What the recorder window's editor reads, plays, stretches, captions,
     // scans and asks through (the application root's, outliving the
     // delegate). Without a reader or a time stretch the delegate makes

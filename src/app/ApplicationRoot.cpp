@@ -20,6 +20,7 @@
 #include "dock/model/conversion/FileConversionService.h"
 #include "dock/model/conversion/ImageCodecs.h"
 #include "dock/model/presentation/PresentationWordService.h"
+#include "dock/model/presentation/PresentationPDFService.h"
 #include "dock/model/NotchPreferences.h"
 #include "dock/model/TeleprompterModel.h"
 #include "dock/visibility/SystemDockManager.h"
@@ -253,6 +254,7 @@ void ApplicationRoot::addRecordingBackends(Backends& backends, const std::option
     backends.textRecognizer = std::make_unique<ModuleTextRecognizer>(moduleFolders);
     // qpdf and Poppler are mapped by the first PDF the workbench reads.
     backends.pdfEngine = std::make_unique<ModulePdfDocumentEngine>(moduleFolders);
+    backends.presentationOffice = PresentationPDFService::installedProgram();
     backends.pdfRenderer = std::make_unique<ModulePdfPageRenderer>(moduleFolders);
     backends.captureDevices = std::make_unique<LinuxCaptureDevices>(
         [sources = ModuleCaptureSources(moduleFolders)](const QString& server, std::chrono::milliseconds deadline) {
@@ -367,6 +369,14 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_environment.pdfEngine = m_pdfEngine.get();
     m_environment.pdfRenderer = m_pdfRenderer.get();
     m_environment.digests = m_digests.get();
+    {
+        PresentationPDFService::Environment presentations;
+        presentations.program = backends.presentationOffice;
+        presentations.pdfEngine = m_pdfEngine.get();
+        presentations.notifications = m_notifications.get();
+        m_presentationPDF = std::make_unique<PresentationPDFService>(std::move(presentations));
+    }
+    m_environment.presentationPDF = m_presentationPDF.get();
     m_environment.makePointerSampler = m_makePointerSampler;
     m_environment.recordingSavePanel = m_recordingSavePanel.get();
     m_environment.conversionService = m_conversion.get();

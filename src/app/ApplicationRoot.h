@@ -41,6 +41,7 @@ class OCRService;
 class TextRecognizer;
 class FileConversionService;
 class PresentationWordService;
+class PresentationPDFService;
 class FileConversionPanels;
 class ImageCodec;
 class ImageCodecs;
@@ -173,6 +174,9 @@ public:
         // What the Local utilities' checksum hashes with; absent: Qt's own
         // digests.
         std::unique_ptr<MessageDigests> digests;
+        // The office suite presentations are exported to PDF with (an
+        // absolute path); empty: none, and every export fails as unavailable.
+        QString presentationOffice;
     };
 
     // The session's real backends and services, for the normal launch. Call
@@ -225,6 +229,8 @@ public:
     // The one queue that turns a presentation's slide text into a Word
     // outline, for the notch shelf's export.
     PresentationWordService& presentationWord() const { return *m_presentationWord; }
+    // The one presentation export service, over the PDF engine.
+    PresentationPDFService& presentationPDF() const { return *m_presentationPDF; }
 
     // The backends and services the delegate is built over.
     AppDelegateEnvironment& delegateEnvironment() { return m_environment; }
@@ -282,6 +288,7 @@ private:
     std::unique_ptr<SpeechRecognizer> m_speechRecognizer;
     std::unique_ptr<PdfDocumentEngine> m_pdfEngine;
     std::unique_ptr<PdfPageRenderer> m_pdfRenderer;
+    std::unique_ptr<PresentationPDFService> m_presentationPDF;
     std::unique_ptr<RecordingSavePanel> m_recordingSavePanel;
     std::unique_ptr<FileConversionPanels> m_conversionPanels;
     std::unique_ptr<MediaAssetReader> m_mediaReader;

@@ -4,7 +4,8 @@
 #include "recorder/RecorderWindowController.h"
 #include "tools/views/FileShelfWindowController.h"
 #include "tools/views/LocalUtilityWindowController.h"
-#include "tools/PresentationPDFWindowController.h"
+#include "dock/model/presentation/PresentationPDFService.h"
+#include "tools/presentations/views/PresentationPDFWindowController.h"
 #include "tools/TeleprompterWindowController.h"
 
 #include "platform/AppNotifications.h"
@@ -22,6 +23,7 @@
 #include "platform/memory/MemoryPdfDocumentEngine.h"
 #include "platform/memory/MemoryPdfPageRenderer.h"
 #include "tools/pdf/PDFWorkbenchModel.h"
+#include "tools/presentations/PresentationPDFModel.h"
 #include "tools/pdf/views/PDFWorkbenchPanels.h"
 #include "tools/pdf/views/PDFWorkbenchWindowController.h"
 #include "widgets/OverlayPrivacyController.h"
@@ -39,7 +41,6 @@ DeskToolsHost::DeskToolsHost(RecorderWindowController::Services recorder, System
     : m_recorder(std::make_unique<RecorderWindowController>(std::move(recorder)))
     , m_localUtilities(std::make_unique<LocalUtilityWindowController>(appearance, pasteboard, digests))
     , m_teleprompter(std::make_unique<TeleprompterWindowController>())
-    , m_presentationPDF(std::make_unique<PresentationPDFWindowController>())
     , m_fileShelf(std::make_unique<FileShelfWindowController>())
 {
     if (!textRecognition.appearance)
@@ -75,6 +76,21 @@ void DeskToolsHost::buildPDFWorkbench(PDFWorkbenchServices services, SystemAppea
     if (privacy)
         environment.presentationMode = [privacy] { return privacy->presentationMode(); };
     m_pdfWorkbench = std::make_unique<PDFWorkbenchWindowController>(*m_pdfModel, std::move(environment));
+    if (!services.presentations) {
+        PresentationPDFService::Environment none;
+        none.pdfEngine = services.engine;
+        m_ownPresentationService = std::make_unique<PresentationPDFService>(std::move(none));
+        services.presentations = m_ownPresentationService.get();
+    }
+    PresentationPDFWorkbench workbench;
+    workbench.isBusy = [model = m_pdfModel.get()] { return model->isBusy(); };
+    workbench.show = [window = m_pdfWorkbench.get()] { window->show(); };
+    workbench.importFiles = [model = m_pdfModel.get()](const QList<QUrl>& urls) { model->importFiles(urls); };
+    m_presentationModel =
+        std::make_unique<PresentationPDFModel>(*services.presentations, std::move(workbench), services.notifications);
+    m_presentationPanels = std::make_unique<PresentationPDFFileDialogPanels>();
+    m_presentationPDF =
+        std::make_unique<PresentationPDFWindowController>(*m_presentationModel, *appearance, *m_presentationPanels);
 }
 
 void DeskToolsHost::buildTextRecognition(TextRecognitionServices services, Pasteboard* pasteboard)
@@ -247,7 +263,6 @@ void DeskToolsHost::showFileShelf(DockStore* store)
 void DeskToolsHost::showPresentationPDF(const QList<QUrl>& urls)
 {
     m_presentationPDF->show(urls);
-    sayNotAvailable(QStringLiteral("Presentation export"));
 }
 
 } // namespace pierlane

@@ -44,6 +44,10 @@ class PdfPageRenderer;
 class PDFWorkbenchModel;
 class PDFWorkbenchPanels;
 class PDFWorkbenchWindowController;
+class PresentationPDFConverter;
+class PresentationPDFModel;
+class PresentationPDFPanels;
+class PresentationPDFService;
 class PresentationPDFWindowController;
 class SystemAppearance;
 class TeleprompterWindowController;
@@ -77,6 +81,11 @@ struct PDFWorkbenchServices {
     PdfPageRenderer* renderer = nullptr;
     FileReveal* reveal = nullptr;
     PDFWorkbenchPanels* panels = nullptr;
+    // The presentation export service. The export queue over it hands its
+    // PDFs to this workbench, so it is built beside it; absent: one that
+    // finds no office program.
+    PresentationPDFConverter* presentations = nullptr;
+    AppNotifications* notifications = nullptr;
 };
 
 class DeskToolsHost final : public DeskTools {
@@ -114,6 +123,7 @@ public:
     PDFWorkbenchWindowController& pdfWorkbench() const { return *m_pdfWorkbench; }
     TeleprompterWindowController& teleprompter() const { return *m_teleprompter; }
     PresentationPDFWindowController& presentationPDF() const { return *m_presentationPDF; }
+    PresentationPDFModel& presentationPDFModel() const { return *m_presentationModel; }
     // The clipboard history window's controller; none until the shell hands
     // it over (it needs the clipboard history, made after the host).
     ClipboardManagerWindowController* clipboardHistory() const { return m_clipboardHistory.get(); }
@@ -150,6 +160,11 @@ private:
     std::unique_ptr<PDFWorkbenchModel> m_pdfModel;
     std::unique_ptr<PDFWorkbenchWindowController> m_pdfWorkbench;
     std::unique_ptr<TeleprompterWindowController> m_teleprompter;
+    // The export queue outlives its window; without a service given, one
+    // that finds no office program (every export unavailable).
+    std::unique_ptr<PresentationPDFService> m_ownPresentationService;
+    std::unique_ptr<PresentationPDFPanels> m_presentationPanels;
+    std::unique_ptr<PresentationPDFModel> m_presentationModel;
     std::unique_ptr<PresentationPDFWindowController> m_presentationPDF;
     std::unique_ptr<ClipboardManagerWindowController> m_clipboardHistory;
     std::unique_ptr<FileShelfWindowController> m_fileShelf;

@@ -43,14 +43,26 @@ QString numberedCandidate(const QString& preferred, int number)
 
 Outcome publish(const QString& source, const QString& preferred, const Linker& linker, const Cancelled& cancelled)
 {
-    for (int number = 0; number <= highestNumber; ++number) {
+    const Naming naming = [&preferred](int attempt) -> std::optional<QString> {
+        if (attempt > highestNumber)
+            return std::nullopt;
+        return numberedCandidate(preferred, attempt);
+    };
+    return publishNamed(source, naming, linker, cancelled);
+}
+
+Outcome publishNamed(const QString& source, const Naming& naming, const Linker& linker, const Cancelled& cancelled)
+{
+    for (int attempt = 0;; ++attempt) {
+        const std::optional<QString> candidate = naming(attempt);
+        if (!candidate)
+            break;
         if (cancelled && cancelled())
             return {Outcome::Status::cancelled, {}, 0};
-        const QString candidate = numberedCandidate(preferred, number);
         errno = 0;
-        if (linker(source, candidate) == 0) {
-            AtomicFile::syncFolder(QFileInfo(candidate).absolutePath());
-            return {Outcome::Status::published, candidate, 0};
+        if (linker(source, *candidate) == 0) {
+            AtomicFile::syncFolder(QFileInfo(*candidate).absolutePath());
+            return {Outcome::Status::published, *candidate, 0};
         }
         const int error = errno;
         if (error != EEXIST)

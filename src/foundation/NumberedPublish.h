@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace pierlane::NumberedPublish {
 
@@ -57,5 +58,12 @@ struct Outcome {
 // data durable first and removes `source` afterwards if it wants.
 Outcome publish(const QString& source, const QString& preferred, const Linker& linker = hardLink,
                 const Cancelled& cancelled = {});
+
+// The name of attempt `attempt` (0 first) of a publication whose names are
+// spelt otherwise; nothing once every name has been offered.
+using Naming = std::function<std::optional<QString>(int attempt)>;
+// The same walk over the names `naming` offers, in order.
+Outcome publishNamed(const QString& source, const Naming& naming, const Linker& linker = hardLink,
+                     const Cancelled& cancelled = {});
 
 } // namespace pierlane::NumberedPublish

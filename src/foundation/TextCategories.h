@@ -10,5 +10,7 @@ namespace pierlane {
 // line feed, NUL or a zero-width joiner: characters that make a path, URL or
 // token read differently from what a person sees.
 bool containsControlOrFormat(const QString& text);
+// `text` with every such character left out.
+QString removingControlAndFormat(const QString& text);
 
 } // namespace pierlane

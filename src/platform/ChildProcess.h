@@ -45,6 +45,10 @@ public:
         // killGroupAndReap() (or terminate()), so its process-group id stays
         // reserved until then and a group kill can never reach a stranger.
         bool followEnd = true;
+        // The most address space (RLIMIT_AS, bytes) the child and every
+        // program it starts may map; 0 sets none. It is in force before the
+        // program's first instruction, so a descendant cannot escape it.
+        qint64 addressSpaceLimit = 0;
     };
 
     // Starts `program` (a path) with `arguments` and this process's

@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,6 +66,74 @@ struct SpawnSetup {
         posix_spawnattr_destroy(&attributes);
     }
 };
+
+// posix_spawn cannot set a resource limit, and setting one on the child
+// after it has started leaves a moment in which it may already map more or
+// start a program that escapes the limit. So a child with a limit is forked
+// and set up by hand with the same descriptors, session and signal state as
+// a spawned one, the limit set before exec. Only async-signal-safe calls run
+// between fork and exec; a failure travels back as errno through a pipe
+// that exec closes. Answers posix_spawn's way: 0 or an error number.
+int forkWithAddressLimit(pid_t& pid, const char* path, char* const argv[], char* const envp[], int outputFd,
+                         bool discardOutput, const char* directory, qint64 limit)
+{
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return errno;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int code = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return code;
+    }
+    if (child == 0) {
+        auto fail = [&report]() {
+            const int code = errno;
+            [[maybe_unused]] const ssize_t written = ::write(report[1], &code, sizeof code);
+            ::_exit(127);
+        };
+        const rlimit bound{rlim_t(limit), rlim_t(limit)};
+        if (::setrlimit(RLIMIT_AS, &bound) != 0)
+            fail();
+        if (::setsid() < 0)
+            fail();
+        struct sigaction defaults {};
+        defaults.sa_handler = SIG_DFL;
+        for (int signal = 1; signal < NSIG; ++signal)
+            ::sigaction(signal, &defaults, nullptr);
+        sigset_t empty;
+        sigemptyset(&empty);
+        ::sigprocmask(SIG_SETMASK, &empty, nullptr);
+        const int input = ::open("/dev/null", O_RDONLY);
+        const int nothing = ::open("/dev/null", O_WRONLY);
+        if (input < 0 || nothing < 0)
+            fail();
+        if (::dup2(input, 0) < 0 || ::dup2(discardOutput ? nothing : outputFd, 1) < 0 || ::dup2(nothing, 2) < 0)
+            fail();
+        if (directory && ::chdir(directory) != 0)
+            fail();
+        // Every other descriptor but the report pipe, which exec closes.
+        if (report[1] > 3)
+            ::syscall(SYS_close_range, 3U, unsigned(report[1] - 1), 0U);
+        ::syscall(SYS_close_range, unsigned(report[1] + 1), ~0U, 0U);
+        ::execve(path, argv, envp);
+        fail();
+    }
+    ::close(report[1]);
+    int code = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(report[0], &code, sizeof code);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got == ssize_t(sizeof code)) {
+        ::waitpid(child, nullptr, 0);
+        return code ? code : ECHILD;
+    }
+    pid = child;
+    return 0;
+}
 
 } // namespace
 
@@ -153,7 +222,11 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const QString& program, const 
 
     pid_t pid = 0;
     // posix_spawn, not posix_spawnp: the path is used as given, never searched for.
-    int result = ::posix_spawn(&pid, path.constData(), &setup.actions, &setup.attributes, argv.data(), envp.data());
+    int result = options.addressSpaceLimit > 0
+        ? forkWithAddressLimit(pid, path.constData(), argv.data(), envp.data(), output[1], options.discardOutput,
+                               options.workingDirectory.isEmpty() ? nullptr : directory.constData(),
+                               options.addressSpaceLimit)
+        : ::posix_spawn(&pid, path.constData(), &setup.actions, &setup.attributes, argv.data(), envp.data());
     if (result == 0 && pid < 2)
         result = ECHILD;
     ::close(output[1]);

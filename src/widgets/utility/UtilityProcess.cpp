@@ -135,6 +135,7 @@ UtilityProcessResult UtilityProcess::run(const QString& program, const QStringLi
     childOptions.workingDirectory = options.workingDirectory;
     childOptions.environmentOverrides = options.environment;
     childOptions.wholeEnvironment = options.wholeEnvironment;
+    childOptions.addressSpaceLimit = options.addressSpaceLimit;
     // The run alone reaps its child, so the group id stays the child's until
     // the group has been killed.
     childOptions.followEnd = false;

@@ -110,6 +110,9 @@ struct UtilityProcess {
         // program it started that holds the pipe, still ends within the
         // grace. A cancel always kills at once.
         int terminationGraceMilliseconds = 0;
+        // The most address space (bytes) the child and what it starts may
+        // map, for a large program fed outside files; 0 sets no limit.
+        qint64 addressSpaceLimit = 0;
     };
 
     // How long the run waits for the killed child before a background

@@ -429,3 +429,54 @@ TEST(UtilityProcessLifetimeTest, closingTheSnapshotsKillsACaptureInFlight)
     EXPECT_EQ(answer, std::nullopt);
     snapshots.reopen();
 }
+
+TEST(UtilityProcessBoundsTest, anAddressSpaceLimitHoldsForTheChildAndWhatItStarts)
+{
+    QTemporaryDir dir;
+    // What the child reports: its limit (KiB, as the shell gives it), its
+    // grandchild's, whether it leads its own session and group, whether a
+    // descriptor of ours reached it, whether standard input is empty; what
+    // it writes to standard error goes nowhere.
+    const int open = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(open, 3);
+    const QString program = writeFakeProgram(
+        dir.path(), QStringLiteral("limits"),
+        QStringLiteral("fd=$1\nulimit -v\nsh -c 'ulimit -v'\n"
+                       "set -- $(cut -d')' -f2 /proc/$$/stat)\n"
+                       "[ \"$3\" = $$ ] && [ \"$4\" = $$ ] && echo leader\n"
+                       "if [ -e /proc/$$/fd/$fd ]; then echo leaked; else echo closed; fi\n"
+                       "[ -z \"$(cat)\" ] && echo empty-input\necho to-error >&2\n"));
+    struct Case {
+        const char* name;
+        qint64 limit;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"no limit", 0, QStringLiteral("unlimited\nunlimited\nleader\nclosed\nempty-input\n")},
+        {"512 MiB", 536'870'912, QStringLiteral("524288\n524288\nleader\nclosed\nempty-input\n")},
+        {"1 GiB", 1'073'741'824, QStringLiteral("1048576\n1048576\nleader\nclosed\nempty-input\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UtilityProcessCancellation token;
+        UtilityProcess::Options options;
+        options.timeout = 10;
+        options.addressSpaceLimit = c.limit;
+        const UtilityProcessResult result = UtilityProcess::run(program, {QString::number(open)}, options, token);
+        ASSERT_EQ(result.outcome, UtilityProcessOutcome::exited);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.output, c.expected);
+    }
+    ::close(open);
+}
+
+TEST(UtilityProcessBoundsTest, aLimitedChildThatCannotStartSaysWhy)
+{
+    QTemporaryDir dir;
+    UtilityProcessCancellation token;
+    UtilityProcess::Options options;
+    options.addressSpaceLimit = 536'870'912;
+    const UtilityProcessResult result = UtilityProcess::run(dir.filePath(QStringLiteral("missing")), {}, options, token);
+    EXPECT_EQ(result.outcome, UtilityProcessOutcome::launchFailed);
+    EXPECT_FALSE(result.launchError.isEmpty());
+}

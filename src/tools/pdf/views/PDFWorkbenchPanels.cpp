@@ -1,40 +1,23 @@
 #include "tools/pdf/views/PDFWorkbenchPanels.h"
 
+#include "widgets/kit/FileDialogSheet.h"
+
 #include <QFileDialog>
-#include <QPointer>
 
 namespace pierlane {
 
 namespace {
 
-// The answer comes from the event loop after the dialog closed, so its owner
-// may drop this handle from the answer.
 class DialogPanel : public PDFWorkbenchPanel {
 public:
     DialogPanel(QFileDialog* dialog, PDFWorkbenchPanels::Chosen chosen)
-        : m_dialog(dialog)
+        : m_sheet(dialog, std::move(chosen))
     {
-        QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen = std::move(chosen)](int result) {
-            std::optional<QList<QUrl>> urls;
-            if (result == QDialog::Accepted)
-                urls = dialog->selectedUrls();
-            QMetaObject::invokeMethod(dialog, [chosen, urls] { chosen(urls); }, Qt::QueuedConnection);
-        });
-        dialog->open();
     }
-    ~DialogPanel() override
-    {
-        if (m_dialog)
-            m_dialog->deleteLater();
-    }
-    void cancel() override
-    {
-        if (m_dialog)
-            m_dialog->reject();
-    }
+    void cancel() override { m_sheet.cancel(); }
 
 private:
-    QPointer<QFileDialog> m_dialog;
+    FileDialogSheet m_sheet;
 };
 
 QFileDialog* dialogFor(QWidget* window, const PDFWorkbenchPanels::Request& request)
