@@ -6,17 +6,43 @@
 #include "foundation/TaskCancellation.h"
 #include "platform/PdfDocumentEngine.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pierlane {
+
+PresentationWorkFolder::PresentationWorkFolder(const QString& temporary, const char* prefix)
+    : m_path(temporary + QLatin1Char('/') + QLatin1String(prefix)
+             + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+{
+    m_made = ::mkdir(QFile::encodeName(m_path).constData(), 0700) == 0;
+}
+
+PresentationWorkFolder::~PresentationWorkFolder()
+{
+    if (m_made)
+        QDir(m_path).removeRecursively();
+}
+
+QString PresentationWorkFolder::writeCopy(const QString& name, const QByteArray& bytes) const
+{
+    if (!m_made)
+        return {};
+    const QString path = m_path + QLatin1Char('/') + name;
+    const OwnedDescriptor fd(
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    return fd.isOpen() && FileDescriptor::writeAll(fd.get(), bytes) ? path : QString();
+}
 
 PresentationResult<QByteArray> PresentationPDFIO::read(const QString& path, qint64 limit,
                                                        const TaskCancellation* cancellation)

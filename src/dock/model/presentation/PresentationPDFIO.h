@@ -1,8 +1,9 @@
 #pragma once
 
-// The files of one presentation export: reading an outside file into memory
-// under a limit, the check of the PDF the exporter produced, and publishing
-// that PDF beside the wanted name without ever replacing a file.
+// The files of one presentation conversion: reading an outside file into
+// memory under a limit, the private folder its copy is worked on in, the
+// check of the PDF the exporter produced, and publishing that PDF beside the
+// wanted name without ever replacing a file.
 
 #include "dock/model/presentation/PresentationPDFError.h"
 
@@ -16,6 +17,30 @@ namespace pierlane {
 
 class PdfDocumentEngine;
 class TaskCancellation;
+
+// The private folder of one conversion: `prefix` and a fresh UUID in
+// `temporary`, made without parents for the owner alone, holding the copy of
+// the presentation that is checked and converted. It goes with everything in
+// it when the object goes, on every way out (a link inside is removed, never
+// followed).
+class PresentationWorkFolder {
+public:
+    PresentationWorkFolder(const QString& temporary, const char* prefix);
+    ~PresentationWorkFolder();
+    PresentationWorkFolder(const PresentationWorkFolder&) = delete;
+    PresentationWorkFolder& operator=(const PresentationWorkFolder&) = delete;
+
+    // False when the folder could not be made (the system's own failure).
+    bool isMade() const { return m_made; }
+    const QString& path() const { return m_path; }
+    // Writes `bytes` as the new file `name` in the folder, owner only, never
+    // through an existing name; its path, or empty when that failed.
+    QString writeCopy(const QString& name, const QByteArray& bytes) const;
+
+private:
+    QString m_path;
+    bool m_made = false;
+};
 
 namespace PresentationPDFIO {
 

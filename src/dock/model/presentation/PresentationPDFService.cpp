@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QUuid>
 
 #include <cerrno>
 
@@ -64,27 +63,6 @@ bool ensurePrivateFolder(const QString& path)
         return false;
     return (status.st_mode & 0777) == 0700 || ::chmod(encoded.constData(), 0700) == 0;
 }
-
-// The copy handed to the suite: a new file (an existing name is never
-// written through), owner only, all of `bytes`.
-bool writeNewFile(const QString& path, const QByteArray& bytes)
-{
-    const OwnedDescriptor fd(
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    return fd.isOpen() && FileDescriptor::writeAll(fd.get(), bytes);
-}
-
-// The work folder of one conversion, removed with everything in it on every
-// way out (a link inside is removed, never followed).
-struct WorkFolder {
-    QString path;
-    bool made = false;
-    ~WorkFolder()
-    {
-        if (made)
-            QDir(path).removeRecursively();
-    }
-};
 
 } // namespace
 
@@ -159,25 +137,22 @@ PresentationConversion PresentationPDFService::perform(const QUrl& source, const
 
     const QString temporary = m_environment.temporaryFolder.isEmpty() ? QDir::tempPath()
                                                                       : m_environment.temporaryFolder;
-    WorkFolder work;
-    work.path = temporary + QLatin1Char('/') + QLatin1String(workFolderPrefix)
-        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     // Made without parents and for the owner alone; a refusal is the
     // system's own failure.
-    if (::mkdir(QFile::encodeName(work.path).constData(), 0700) != 0)
+    const PresentationWorkFolder work(temporary, workFolderPrefix);
+    if (!work.isMade())
         return PresentationOtherFailure{};
-    work.made = true;
 
     const QString extension = QFileInfo(source.path()).suffix().toLower();
-    const QString copyPath = work.path + QStringLiteral("/Presentation.") + extension;
-    const QString pdfPath = work.path + QStringLiteral("/Presentation.pdf");
+    const QString pdfPath = work.path() + QStringLiteral("/Presentation.pdf");
 
     PresentationResult<QByteArray> read = PresentationPDFIO::read(
         source.toLocalFile(), PresentationPDFLimits::maximumPresentationBytes, &cancellation);
     if (const auto* error = std::get_if<PresentationPDFError>(&read))
         return *error;
     const QByteArray bytes = std::get<QByteArray>(std::move(read));
-    if (!writeNewFile(copyPath, bytes))
+    const QString copyPath = work.writeCopy(QStringLiteral("Presentation.") + extension, bytes);
+    if (copyPath.isEmpty())
         return PresentationOtherFailure{};
     if (const auto refused = PresentationPDFValidation::validate(bytes, extension, &cancellation))
         return *refused;
@@ -189,14 +164,14 @@ PresentationConversion PresentationPDFService::perform(const QUrl& source, const
     UtilityProcess::Options options;
     options.timeout = m_environment.timeoutSeconds > 0 ? m_environment.timeoutSeconds : PresentationPDFRun::timeoutSeconds;
     options.outputLimit = PresentationPDFRun::outputLimit;
-    options.workingDirectory = work.path;
+    options.workingDirectory = work.path();
     options.addressSpaceLimit = PresentationPDFRun::addressSpaceLimit;
     UtilityProcessCancellation run;
     UtilityProcessResult result;
     {
         // A cancel from any thread kills the suite's whole group at once.
         const TaskCancellation::Registration kill = cancellation.onCancel([&run] { run.cancel(); });
-        result = UtilityProcess::run(office, PresentationPDFRun::arguments(profileFolder(), work.path, copyPath),
+        result = UtilityProcess::run(office, PresentationPDFRun::arguments(profileFolder(), work.path(), copyPath),
                                      options, run);
     }
     if (const auto failed = PresentationPDFRun::check(PresentationPDFRun::resultWord(result, QFileInfo::exists(pdfPath))))

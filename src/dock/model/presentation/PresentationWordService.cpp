@@ -2,22 +2,18 @@
 
 #include "dock/model/conversion/FileConversionOutput.h"
 #include "dock/model/presentation/PresentationPDFArchive.h"
+#include "dock/model/presentation/PresentationPDFIO.h"
 #include "dock/model/presentation/PresentationWordDocument.h"
 #include "dock/model/presentation/PresentationWordXML.h"
-#include "foundation/AtomicFile.h"
 #include "foundation/MonotonicClock.h"
 #include "foundation/NumberedPublish.h"
-#include "foundation/SafeFileRead.h"
 #include "foundation/TaskCancellation.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
-#include <QUuid>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace pierlane {
 
@@ -34,49 +30,6 @@ bool hasExtension(const QUrl& url, QStringView extension)
     const QString name = QFileInfo(url.toLocalFile()).fileName();
     return NumberedPublish::pathExtension(name).compare(extension, Qt::CaseInsensitive) == 0;
 }
-
-// The presentation's bytes under the limit, with the presentation tools'
-// words for what went wrong.
-PresentationResult<QByteArray> readPresentation(const QString& path, const TaskCancellation& cancellation)
-{
-    QByteArray bytes;
-    switch (SafeFileRead::readBounded(path, PresentationWordService::maximumPresentationBytes, bytes, &cancellation)) {
-    case SafeFileRead::BoundedRead::read:
-        return bytes;
-    case SafeFileRead::BoundedRead::tooLarge:
-        return PresentationPDFError::tooLarge;
-    case SafeFileRead::BoundedRead::cancelled:
-        return PresentationPDFError::cancelled;
-    case SafeFileRead::BoundedRead::unopenable:
-    case SafeFileRead::BoundedRead::notRegular:
-    case SafeFileRead::BoundedRead::empty:
-    case SafeFileRead::BoundedRead::failed:
-        break;
-    }
-    return PresentationPDFError::malformed;
-}
-
-// The private folder of one conversion and the copy in it; only what this
-// conversion made is removed, and only by name.
-class WorkFolder {
-public:
-    explicit WorkFolder(QString path) : m_path(std::move(path)) {}
-    ~WorkFolder()
-    {
-        if (m_wroteCopy)
-            ::unlink(QFile::encodeName(copyPath()).constData());
-        ::rmdir(QFile::encodeName(m_path).constData());
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-
-    QString copyPath() const { return m_path + QStringLiteral("/slides.pptx"); }
-    void wroteCopy() { m_wroteCopy = true; }
-
-private:
-    QString m_path;
-    bool m_wroteCopy = false;
-};
 
 // The parts of one checked package, read on demand under the shared budget.
 class PackageParts {
@@ -213,23 +166,20 @@ PresentationWordOutcome PresentationWordService::perform(const QUrl& source, con
         || QDir::cleanPath(source.toLocalFile()) == QDir::cleanPath(destination.toLocalFile()))
         return failureOf(PresentationPDFError::unsupported);
 
-    const QString folder = settings.temporaryFolder + QStringLiteral("/PierLane-Word-")
-        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
+    const PresentationWorkFolder work(settings.temporaryFolder, "PierLane-Word-");
+    if (!work.isMade())
         return PresentationOtherFailure{};
-    WorkFolder work(folder);
 
-    auto read = readPresentation(source.toLocalFile(), cancellation);
+    auto read = PresentationPDFIO::read(source.toLocalFile(), PresentationWordService::maximumPresentationBytes,
+                                        &cancellation);
     if (const auto* error = std::get_if<PresentationPDFError>(&read))
         return failureOf(*error);
     const QByteArray& bytes = std::get<QByteArray>(read);
     // The private copy holds the package exactly as it was checked, in a
     // folder no one else may enter; the parts are read from the same bytes
     // in memory, so no name from inside the package reaches another program.
-    const FileStatus copied = AtomicFile::writeNew(work.copyPath(), bytes);
-    if (!copied)
+    if (work.writeCopy(QStringLiteral("slides.pptx"), bytes).isEmpty())
         return PresentationOtherFailure{};
-    work.wroteCopy();
 
     auto members = PresentationPDFArchive::members(bytes, &cancellation);
     if (const auto* error = std::get_if<PresentationPDFError>(&members))
