@@ -2,6 +2,7 @@
 
 #include "widgets/kit/DeskToolParts.h"
 #include "widgets/kit/DeskToolStyle.h"
+#include "widgets/kit/NativeTypography.h"
 
 #include <QLabel>
 
@@ -25,9 +26,12 @@ QLabel* sectionTitle(const QString& text, QWidget* parent)
 
 QFont callout()
 {
-    QFont font = DeskToolStyle::body();
-    font.setPointSizeF(12);
-    return font;
+    return NativeTypography::systemFont(12);
+}
+
+QFont secondTitle()
+{
+    return NativeTypography::systemFont(17, QFont::Medium);
 }
 
 QColor tertiary()

@@ -19,6 +19,8 @@ QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWid
 QLabel* sectionTitle(const QString& text, QWidget* parent);
 // The callout font: 12 points.
 QFont callout();
+// The header's title: 17 points, medium.
+QFont secondTitle();
 // Positions in the file list: white at 0.35.
 QColor tertiary();
 // The circle behind a step's number: white at 0.12.

@@ -225,11 +225,8 @@ QWidget* WendoTaskView::makeHeader(SystemAppearance& appearance)
     row->setContentsMargins(24, 24, 24, 24);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(5);
-    QFont titleFont = DeskToolStyle::title();
-    titleFont.setPointSizeF(17);
-    titleFont.setWeight(QFont::Medium);
-    titles->addWidget(
-        WendoTaskLook::label(QStringLiteral("A few files. One clear workflow."), titleFont, DeskToolStyle::primary(), header));
+    titles->addWidget(WendoTaskLook::label(QStringLiteral("A few files. One clear workflow."),
+                                           WendoTaskLook::secondTitle(), DeskToolStyle::primary(), header));
     titles->addWidget(WendoTaskLook::label(QStringLiteral("Choose, review, then run."), DeskToolStyle::body(),
                                            DeskToolStyle::secondary(), header));
     row->addLayout(titles);
