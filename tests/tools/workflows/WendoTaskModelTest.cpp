@@ -7,12 +7,14 @@
 #include "tools/workflows/WendoTaskModel.h"
 
 #include "foundation/TaskCancellation.h"
+#include "tools/workflows/WendoTaskTestValues.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 using namespace pierlane;
+using namespace pierlane::wendotest;
 
 namespace wendomodeltest {
 
@@ -20,15 +22,6 @@ using Kind = WendoTaskFileKind;
 using Phase = WendoTaskPhase;
 using Recipe = WendoTaskRecipe;
 using Event = WendoTaskExecutionEvent;
-
-WendoTaskFile chosen(const QString& name, Kind kind = Kind::image)
-{
-    const QString format = kind == Kind::image ? QStringLiteral("PNG")
-                           : kind == Kind::pdf ? QStringLiteral("PDF")
-                                               : QStringLiteral("PPTX");
-    return {QUrl::fromLocalFile(QStringLiteral("/chosen/") + name), kind, format,
-            kind == Kind::presentation ? 0 : 1, 1'000};
-}
 
 QList<QUrl> urlsOf(const QList<WendoTaskFile>& files)
 {
@@ -46,12 +39,6 @@ QList<QString> namesOf(const QList<WendoTaskFile>& files)
     return names;
 }
 
-// Lets what the stand-in work posted reach the model.
-void deliver()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 
 class WendoTaskModelTest : public ::testing::Test {
 protected:

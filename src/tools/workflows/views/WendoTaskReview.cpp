@@ -3,7 +3,9 @@
 #include "tools/workflows/WendoTaskModel.h"
 #include "tools/workflows/views/WendoTaskLook.h"
 #include "widgets/kit/DeskToolActionStyle.h"
+#include "widgets/kit/DeskToolParts.h"
 #include "widgets/kit/DeskToolStyle.h"
+#include "widgets/kit/LineLimitedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,9 +104,12 @@ WendoTaskReview::WendoTaskReview(WendoTaskModel& model, SystemAppearance& appear
     destinationTexts->setSpacing(4);
     destinationTexts->addWidget(WendoTaskLook::label(QStringLiteral("Save new copies to"), DeskToolStyle::caption(),
                                                      DeskToolStyle::secondary(), this));
-    m_destination = WendoTaskLook::label(QString(), DeskToolStyle::body(), DeskToolStyle::primary(), this);
+    m_destination = new LineLimitedLabel(2, Qt::ElideMiddle, this);
+    m_destination->setTextFormat(Qt::PlainText);
+    m_destination->setFont(DeskToolStyle::body());
+    DeskToolParts::setTextColour(m_destination, DeskToolStyle::primary());
     m_destination->setObjectName(QStringLiteral("wendo.review.destination"));
-    m_destination->setWordWrap(true);
+    m_destination->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_destination->setTextInteractionFlags(Qt::TextSelectableByMouse);
     destinationTexts->addWidget(m_destination);
     destinationRow->addLayout(destinationTexts, 1);
@@ -141,11 +146,9 @@ void WendoTaskReview::follow()
 {
     const std::optional<QUrl>& folder = m_model.outputDirectory();
     const QString text = folder ? folder->toLocalFile() : QStringLiteral("Choose an output folder");
-    // At most two lines, given up in the middle: the long path's start and
-    // end say the most.
-    const QFontMetrics metrics(m_destination->font());
-    const int width = qMax(200, m_destination->width()) * 2;
-    m_destination->setText(metrics.elidedText(text, Qt::ElideMiddle, width));
+    // At most two lines, given up in the middle: a long path's start and end
+    // say the most.
+    m_destination->setText(text);
     m_destination->setToolTip(text);
     m_destination->setAccessibleName(text);
     m_chooseFolder->setEnabled(!m_model.isBusy());

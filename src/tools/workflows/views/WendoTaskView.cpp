@@ -162,16 +162,7 @@ WendoTaskView::WendoTaskView(WendoTaskModel& model, SystemAppearance& appearance
 {
     setMinimumSize(640, 520);
     setFont(DeskToolStyle::body());
-    DeskToolParts::setTextColour(this, DeskToolStyle::primary());
-    {
-        // Dark whatever the desktop's scheme.
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, Qt::black);
-        palette.setColor(QPalette::Base, Qt::transparent);
-        palette.setColor(QPalette::Highlight, DeskToolStyle::accent());
-        palette.setColor(QPalette::HighlightedText, Qt::black);
-        setPalette(palette);
-    }
+    DeskToolParts::setDarkSurface(this);
     m_backdrop = new DeskToolBackdrop(appearance, this);
     m_backdrop->lower();
 

@@ -7,6 +7,7 @@
 
 #include "dock/model/DockStoreTestFixture.h"
 #include "foundation/TaskCancellation.h"
+#include "tools/workflows/WendoTaskTestValues.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "platform/SystemAppearance.h"
 #include "tools/workflows/views/WendoTaskFileList.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
+using namespace pierlane::wendotest;
 
 namespace wendowindowtest {
 
@@ -29,15 +31,6 @@ using Kind = WendoTaskFileKind;
 using Phase = WendoTaskPhase;
 using Recipe = WendoTaskRecipe;
 using Event = WendoTaskExecutionEvent;
-
-WendoTaskFile chosen(const QString& name, Kind kind = Kind::image)
-{
-    const QString format = kind == Kind::image ? QStringLiteral("PNG")
-                           : kind == Kind::pdf ? QStringLiteral("PDF")
-                                               : QStringLiteral("PPTX");
-    return {QUrl::fromLocalFile(QStringLiteral("/chosen/") + name), kind, format, kind == Kind::presentation ? 0 : 1,
-            1'000};
-}
 
 QList<WendoTaskFile> images(int n)
 {
@@ -47,11 +40,6 @@ QList<WendoTaskFile> images(int n)
     return files;
 }
 
-void deliver()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 
 // Work that keeps its callbacks for the test to end.
 struct HeldWork {
@@ -449,4 +437,12 @@ TEST_F(WendoTaskWindowTest, ThePanelsOpenOnlyOnTheWindow)
     // Closing the window closes the panel.
     controller.window()->close();
     EXPECT_EQ(controller.picker().panel(), nullptr);
+}
+
+TEST_F(WendoTaskWindowTest, TheViewIsDarkWhateverTheDesktop)
+{
+    EXPECT_EQ(view.palette().color(QPalette::Window), QColor(Qt::black));
+    EXPECT_EQ(view.palette().color(QPalette::WindowText), QColor::fromRgbF(1, 1, 1, 0.94f));
+    EXPECT_EQ(view.palette().color(QPalette::Highlight), QColor::fromRgbF(0.64f, 0.89f, 0.79f));
+    EXPECT_EQ(view.minimumSize(), QSize(640, 520));
 }
