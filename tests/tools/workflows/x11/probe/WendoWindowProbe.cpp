@@ -35,6 +35,8 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWindow>
@@ -144,8 +146,14 @@ int main(int argc, char** argv)
     WendoTaskModel& model = controller.model();
 
     int shots = 0;
-    const auto shoot = [&](const QString& name) {
+    // Pictures of later phases show the body's end: the review's folder and
+    // the saved files.
+    const auto shoot = [&](const QString& name, bool end = false) {
         QWidget* window = controller.window();
+        if (auto* body = window->findChild<QScrollArea*>(QStringLiteral("wendo.body"))) {
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            body->verticalScrollBar()->setValue(end ? body->verticalScrollBar()->maximum() : 0);
+        }
         // The layouts as the next turn of the event loop would leave them,
         // without taking up the work's posted results.
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -204,7 +212,7 @@ int main(int argc, char** argv)
     static_cast<QDialog*>(panel)->accept();
     waitFor([&] { return model.outputDirectory().has_value(); }, QStringLiteral("folder taken"));
     settle(100);
-    shoot(QStringLiteral("review-folder"));
+    shoot(QStringLiteral("review-folder"), true);
 
     view.runButton()->click();
     say(QStringLiteral("PHASE ") + phaseName(model.phase()));
@@ -214,7 +222,7 @@ int main(int argc, char** argv)
         say(QStringLiteral("SAVED ") + result.url.toLocalFile() + u' ' + result.format);
     ended();
     settle(100);
-    shoot(QStringLiteral("finished"));
+    shoot(QStringLiteral("finished"), true);
 
     // Another recipe over the same files and folder, cancelled at once.
     card(view, QStringLiteral("imagesPNG"))->click();
@@ -226,7 +234,7 @@ int main(int argc, char** argv)
     phase(WendoTaskPhase::finished);
     ended();
     settle(100);
-    shoot(QStringLiteral("cancelled"));
+    shoot(QStringLiteral("cancelled"), true);
 
     controller.window()->close();
     say(QStringLiteral("DONE"));
