@@ -1,5 +1,7 @@
 #include "tools/workflows/WendoTaskValues.h"
 
+#include <QTextBoundaryFinder>
+
 namespace pierlane {
 
 QString rawValue(WendoTaskFileKind kind)
@@ -126,6 +128,27 @@ template <> const std::vector<WendoTaskError>& allCases<WendoTaskError>()
         WendoTaskError::destination, WendoTaskError::changedFile, WendoTaskError::invalidOutput,
     };
     return cases;
+}
+
+QString WendoTaskFile::name() const
+{
+    constexpr int characters = 160;
+    const QString component = url.fileName();
+    QString kept;
+    kept.reserve(component.size());
+    for (const char32_t c : component.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (category != QChar::Other_Control && category != QChar::Other_Format)
+            kept.append(QString::fromUcs4(&c, 1));
+    }
+    // Whole characters as the reader sees them, never half a pair.
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, kept);
+    int counted = 0;
+    while (boundaries.toNextBoundary() >= 0) {
+        if (++counted == characters)
+            return kept.left(boundaries.position());
+    }
+    return kept;
 }
 
 QString message(WendoTaskError error)

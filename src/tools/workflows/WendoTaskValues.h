@@ -43,6 +43,11 @@ struct WendoTaskFile {
     qint64 pages = 0;
     qint64 bytes = 0;
 
+    // What lists show: the URL's last path component without control or
+    // format characters (a line feed, a direction override), cut to its
+    // first 160 characters.
+    QString name() const;
+
     friend bool operator==(const WendoTaskFile&, const WendoTaskFile&) = default;
 };
 

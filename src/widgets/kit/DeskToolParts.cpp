@@ -19,6 +19,17 @@ void setTextColour(QWidget* widget, const QColor& colour)
     widget->setPalette(palette);
 }
 
+void setDarkSurface(QWidget* widget)
+{
+    setTextColour(widget, DeskToolStyle::primary());
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Highlight, DeskToolStyle::accent());
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    widget->setPalette(palette);
+}
+
 QLabel* wrappingLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);

@@ -19,6 +19,10 @@ namespace DeskToolParts {
 
 // Gives `widget` (and what inherits its palette) text drawn in `colour`.
 void setTextColour(QWidget* widget, const QColor& colour);
+// Makes `widget` a tool window's dark surface whatever the system's
+// appearance: primary text, a black window colour under the translucent
+// backdrop, clear fields and the accent as the selection.
+void setDarkSurface(QWidget* widget);
 // A plain-text label that wraps onto as many lines as it needs.
 QLabel* wrappingLabel(const QString& text, QWidget* parent);
 // A hairline in the separator colour; the caller gives it its thickness.

@@ -77,17 +77,7 @@ OCRView::OCRView(OCRModel& model, ScreenCapturePermission& permission, std::func
 void OCRView::build(SystemAppearance& appearance, std::function<void()> capture)
 {
     setFont(DeskToolStyle::body());
-    DeskToolParts::setTextColour(this, DeskToolStyle::primary());
-    // The window is dark whatever the system's appearance: its own window
-    // colour under the translucent backdrop is black.
-    {
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, Qt::black);
-        palette.setColor(QPalette::Base, Qt::transparent);
-        palette.setColor(QPalette::Highlight, DeskToolStyle::accent());
-        palette.setColor(QPalette::HighlightedText, Qt::black);
-        setPalette(palette);
-    }
+    DeskToolParts::setDarkSurface(this);
     m_backdrop = new DeskToolBackdrop(appearance, this);
     m_backdrop->setObjectName(QStringLiteral("backdrop"));
     m_backdrop->lower();
