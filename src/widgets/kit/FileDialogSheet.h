@@ -6,14 +6,13 @@
 // up. Dropping the handle closes the dialog later; cancel() ends it as given
 // up. The tool windows' open and save panels are made of these.
 
+#include <QFileDialog>
 #include <QList>
 #include <QPointer>
 #include <QUrl>
 
 #include <functional>
 #include <optional>
-
-class QFileDialog;
 
 namespace pierlane {
 

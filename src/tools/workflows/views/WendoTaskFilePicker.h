@@ -6,6 +6,7 @@
 // panel that ends after it was withdrawn (cancel(), or a newer request) is
 // ignored. Main thread only; the chosen URLs arrive there.
 
+#include <QFileDialog>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -14,7 +15,6 @@
 
 #include <functional>
 
-class QFileDialog;
 class QWidget;
 
 namespace pierlane {
