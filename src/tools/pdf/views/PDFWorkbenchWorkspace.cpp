@@ -357,6 +357,12 @@ void PDFWorkbenchWorkspace::syncList()
                 row->setPage(assembly.pages[i], i + 1);
         }
     }
+    // A screen reader walks the list's items, never the widgets drawn in
+    // them: each item speaks its row's label.
+    for (int i = 0; i < m_list->count(); ++i) {
+        if (QWidget* row = m_list->itemWidget(m_list->item(i)))
+            m_list->item(i)->setData(Qt::AccessibleTextRole, row->accessibleName());
+    }
     for (int i = 0; i < m_list->count(); ++i) {
         QListWidgetItem* item = m_list->item(i);
         item->setSelected(assembly.selection.contains(item->data(Qt::UserRole).toUuid()));
