@@ -5,8 +5,12 @@
 #include "tools/pdf/views/PDFWorkbenchStyle.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 
 using namespace pierlane;
 using namespace pierlane::pdfviewstest;
@@ -182,6 +186,39 @@ TEST_F(PDFWorkbenchWorkspaceTest, AScreenReaderHearsEachListItemAsItsRowsLabel)
         if (c.rotate)
             shown->rotateButton()->click();
         EXPECT_EQ(heard(), c.expected);
+    }
+}
+
+TEST_F(PDFWorkbenchWorkspaceTest, ItsKeysWorkWhereverTheFocusIsInTheWindow)
+{
+    // The workspace in a window with a control of its own beside it, as the
+    // window's footer is: a finished export leaves the focus there.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* shown = new PDFWorkbenchWorkspace(model, PDFWorkbenchAction::arrange, [this] { ++imports; },
+                                            [this] { ++exports; }, appearance, &window);
+    layout->addWidget(shown);
+    auto* footer = new QPushButton(QStringLiteral("Details"), &window);
+    layout->addWidget(footer);
+    window.resize(324, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    imported({pdf(QStringLiteral("Alpha.pdf"), 2)});
+    struct Case {
+        const char* focus;
+        QWidget* widget;
+    };
+    const Case cases[] = {{"in the page list", shown->pageList()}, {"on the footer", footer}};
+    int expected = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focus);
+        c.widget->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        ++expected;
+        EXPECT_EQ(imports, expected);
+        EXPECT_EQ(exports, expected);
     }
 }
 
