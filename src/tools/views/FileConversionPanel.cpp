@@ -9,6 +9,7 @@
 #include "widgets/kit/DisclosureGroup.h"
 #include "widgets/kit/ElidedLabel.h"
 #include "widgets/kit/NativeSymbol.h"
+#include "widgets/kit/SettingsStyle.h"
 
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -345,6 +346,10 @@ void FileConversionPanel::build()
     m_picker->setMinimumWidth(120);
     m_picker->setMaximumWidth(180);
     m_picker->setFixedWidth(160);
+    // The column's light text reaches the picker, but its face and list are
+    // drawn in the button and base roles, which would be the system's light
+    // ones in the dock's popover: the picker takes the dark field palette.
+    m_picker->setPalette(SettingsStyle::palette());
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
         const std::optional<FileConversionFormat> format =
             fromRawValue<FileConversionFormat>(m_picker->itemData(index).toString());

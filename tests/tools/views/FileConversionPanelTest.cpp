@@ -31,6 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace pierlane;
 using namespace pierlane::testsupport;
 
@@ -169,6 +172,42 @@ TEST_F(ConversionPanel, ThePickerListsTheWritableFormatsOnly)
     panel.convertButton()->click();
     EXPECT_TRUE(m_panels.saveRequests.isEmpty());
     EXPECT_EQ(panel.statusText()->text(), QStringLiteral("This Mac does not provide the selected encoder."));
+}
+
+TEST_F(ConversionPanel, ThePickersFaceAndListReadOnTheirOwnBackground)
+{
+    // WCAG's contrast ratio of a colour drawn (with its opacity) over an
+    // opaque background.
+    const auto contrast = [](QColor ink, const QColor& ground) {
+        const double a = ink.alphaF();
+        ink = QColor::fromRgbF(float(ink.redF() * a + ground.redF() * (1 - a)),
+                               float(ink.greenF() * a + ground.greenF() * (1 - a)),
+                               float(ink.blueF() * a + ground.blueF() * (1 - a)));
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const double x = luminance(ink), y = luminance(ground);
+        return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+    };
+    // The dock's converter stands alone in a popover; the Tools page's sits
+    // in a host that gives no palette of its own here.
+    FileConversionPanel embedded(&m_model, true, m_appearance);
+    struct Case {
+        const char* panel;
+        FileConversionPanel* shown;
+    };
+    const Case cases[] = {{"standing alone", &m_panel}, {"embedded", &embedded}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        const QPalette palette = c.shown->formatPicker()->palette();
+        EXPECT_GE(contrast(palette.color(QPalette::Active, QPalette::ButtonText),
+                           palette.color(QPalette::Active, QPalette::Button)), 4.5);
+        EXPECT_GE(contrast(palette.color(QPalette::Active, QPalette::Text), palette.color(QPalette::Active, QPalette::Base)),
+                  4.5);
+        EXPECT_GE(contrast(palette.color(QPalette::Active, QPalette::HighlightedText),
+                           palette.color(QPalette::Active, QPalette::Highlight)), 4.5);
+    }
 }
 
 TEST_F(ConversionPanel, EachFormatHasItsNote)

@@ -246,8 +246,9 @@ QWidget* PDFWorkbenchView::makeEntryScreen()
     m_add->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_add, &QAbstractButton::clicked, this, [this] { m_callbacks.importFiles(); });
     column->addWidget(m_add);
+    // Window-wide while the entry screen is shown, as the workspace's own.
     auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), entry);
-    open->setContext(Qt::WidgetWithChildrenShortcut);
+    open->setContext(Qt::WindowShortcut);
     connect(open, &QShortcut::activated, this, [this] {
         if (m_add->isEnabled())
             m_callbacks.importFiles();

@@ -235,14 +235,17 @@ PDFWorkbenchWorkspace::PDFWorkbenchWorkspace(PDFWorkbenchModel& model, PDFWorkbe
     connect(m_exportButton, &QAbstractButton::clicked, this, [this] { m_export(); });
     body->addWidget(m_exportButton);
 
+    // The keys work while the window is active wherever its focus is (an
+    // export that ends moves the focus off the disabled button, out of
+    // here); a hidden workspace's keys do nothing.
     auto* openShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
-    openShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    openShortcut->setContext(Qt::WindowShortcut);
     connect(openShortcut, &QShortcut::activated, this, [this] {
         if (m_add->isEnabled())
             m_importFiles();
     });
     auto* exportShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this);
-    exportShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    exportShortcut->setContext(Qt::WindowShortcut);
     connect(exportShortcut, &QShortcut::activated, this, [this] {
         if (m_exportButton->isEnabled())
             m_export();
@@ -356,6 +359,12 @@ void PDFWorkbenchWorkspace::syncList()
             if (auto* row = qobject_cast<PDFWorkbenchPageRow*>(m_list->itemWidget(m_list->item(i))))
                 row->setPage(assembly.pages[i], i + 1);
         }
+    }
+    // A screen reader walks the list's items, never the widgets drawn in
+    // them: each item speaks its row's label.
+    for (int i = 0; i < m_list->count(); ++i) {
+        if (QWidget* row = m_list->itemWidget(m_list->item(i)))
+            m_list->item(i)->setData(Qt::AccessibleTextRole, row->accessibleName());
     }
     for (int i = 0; i < m_list->count(); ++i) {
         QListWidgetItem* item = m_list->item(i);

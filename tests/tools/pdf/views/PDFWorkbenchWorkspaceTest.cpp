@@ -4,8 +4,13 @@
 #include "tools/pdf/views/PDFWorkbenchPageRow.h"
 #include "tools/pdf/views/PDFWorkbenchStyle.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 
 using namespace pierlane;
 using namespace pierlane::pdfviewstest;
@@ -132,6 +137,89 @@ TEST_F(PDFWorkbenchWorkspaceTest, MoveRotateAndRemoveEditTheModelsPages)
     shown->removeButton()->click();
     EXPECT_EQ(order(), (QStringList{"A3", "A4"}));
     EXPECT_EQ(shown->pageList()->count(), 2);
+}
+
+TEST_F(PDFWorkbenchWorkspaceTest, AScreenReaderHearsEachListItemAsItsRowsLabel)
+{
+    auto shown = workspace();
+    imported({pdf(QStringLiteral("Alpha.pdf"), 3)});
+    // A screen reader walks the list's items (the widgets drawn in them are
+    // not part of its tree); an item is named by its accessible text.
+    const auto heard = [&] {
+        QStringList names;
+        for (int i = 0; i < shown->pageList()->count(); ++i)
+            names.append(shown->pageList()->item(i)->data(Qt::AccessibleTextRole).toString());
+        return names;
+    };
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(shown->pageList());
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->childCount(), 1);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name),
+              QStringLiteral("Output page 1, Alpha.pdf, original page 1, rotation 0 degrees"));
+    struct Case {
+        const char* edit;
+        QList<int> selected;
+        bool moveUp;
+        bool rotate;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"as imported", {}, false, false,
+         {"Output page 1, Alpha.pdf, original page 1, rotation 0 degrees",
+          "Output page 2, Alpha.pdf, original page 2, rotation 0 degrees",
+          "Output page 3, Alpha.pdf, original page 3, rotation 0 degrees"}},
+        {"the last page moved up", {2}, true, false,
+         {"Output page 1, Alpha.pdf, original page 1, rotation 0 degrees",
+          "Output page 2, Alpha.pdf, original page 3, rotation 0 degrees",
+          "Output page 3, Alpha.pdf, original page 2, rotation 0 degrees"}},
+        {"the first page turned", {0}, false, true,
+         {"Output page 1, Alpha.pdf, original page 1, rotation 90 degrees",
+          "Output page 2, Alpha.pdf, original page 3, rotation 0 degrees",
+          "Output page 3, Alpha.pdf, original page 2, rotation 0 degrees"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        if (!c.selected.isEmpty())
+            select(c.selected);
+        if (c.moveUp)
+            shown->moveUpButton()->click();
+        if (c.rotate)
+            shown->rotateButton()->click();
+        EXPECT_EQ(heard(), c.expected);
+    }
+}
+
+TEST_F(PDFWorkbenchWorkspaceTest, ItsKeysWorkWhereverTheFocusIsInTheWindow)
+{
+    // The workspace in a window with a control of its own beside it, as the
+    // window's footer is: a finished export leaves the focus there.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* shown = new PDFWorkbenchWorkspace(model, PDFWorkbenchAction::arrange, [this] { ++imports; },
+                                            [this] { ++exports; }, appearance, &window);
+    layout->addWidget(shown);
+    auto* footer = new QPushButton(QStringLiteral("Details"), &window);
+    layout->addWidget(footer);
+    window.resize(324, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    imported({pdf(QStringLiteral("Alpha.pdf"), 2)});
+    struct Case {
+        const char* focus;
+        QWidget* widget;
+    };
+    const Case cases[] = {{"in the page list", shown->pageList()}, {"on the footer", footer}};
+    int expected = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focus);
+        c.widget->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        ++expected;
+        EXPECT_EQ(imports, expected);
+        EXPECT_EQ(exports, expected);
+    }
 }
 
 TEST_F(PDFWorkbenchWorkspaceTest, TwelveSourcesTurnTheAddButtonOffUntilOneIsRemoved)
