@@ -38,14 +38,14 @@ struct SymbolNameScan {
     static bool otherDottedName(const QString& text)
     {
         static const QRegularExpression others(QStringLiteral(
-            "\\.(desktop|json|plist|pdf|tmp|list|cache|mp4|wav)$"    // file names
+            "\\.(desktop|json|plist|pdf|pptx|tmp|list|cache|mp4|wav)$"    // file names
             "|^(com|org|app|local|io|net)\\."                        // reverse-domain identifiers
             "|\\.(com|net|org|me|us|si|ovh|uk|de|in|microsoft)$"     // host names
             "|^weather\\.(latitude|longitude)$"                     // settings keys
             "|^recording\\.[a-z]"                                   // the recorder's settings keys
             "|^clipboard\\."                                        // the clipboard screens' identifiers
             "|^recorder\\."                                         // the recorder's identifiers
-            "|^(ocr|pdf)\\."                                        // text recognition's and the PDF workbench's identifiers
+            "|^(ocr|pdf|wendo)\\."                                  // text recognition's, the PDF workbench's and the workflows' identifiers
             "|^editor\\.adjustments$"                               // the editor's inspector toggle
             "|^message\\.dispatch$"));                              // the agent host's command type
         return others.match(text).hasMatch();
