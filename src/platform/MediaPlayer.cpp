@@ -44,7 +44,7 @@ struct Abandoned {};
 
 // An opaque frame as the cache keeps it, at three bytes a pixel instead of
 // four: a third more places a drag passed stay for its way back. Made on
-// the picture thread.
+// the cache thread.
 QImage compacted(const QImage& image)
 {
     return image.format() == QImage::Format_RGB32 ? image.convertToFormat(QImage::Format_RGB888) : image;
@@ -188,6 +188,7 @@ struct MediaPlayer::Pipeline {
             : MediaTime::fromRational(1, 30);
         duration = item.asset ? item.asset->duration() : zeroTime;
         videoThread = std::thread([this] { runVideo(); });
+        cacheThread = std::thread([this] { runCache(); });
         if (output)
             audioThread = std::thread([this] { runAudio(); });
     }
@@ -199,8 +200,13 @@ struct MediaPlayer::Pipeline {
             stopping = true;
         }
         wake.notify_all();
+        {
+            std::lock_guard lock(cacheMutex);
+        }
+        cacheWake.notify_all();
         compositor->cancelAllPendingRequests();
         videoThread.join();
+        cacheThread.join();
         if (audioThread.joinable())
             audioThread.join();
         if (output && audioStarted)
@@ -269,6 +275,7 @@ struct MediaPlayer::Pipeline {
             Job job;
             quint64 run = 0;
             std::vector<quint64> overtaken;
+            std::vector<Passing> passingNow;
             {
                 std::unique_lock lock(mutex);
                 while (!stopping && exact.empty() && !(playing && ahead < readAheadFrames)) {
@@ -289,6 +296,7 @@ struct MediaPlayer::Pipeline {
                     for (const Job& older : exact) {
                         if (older.seekToken != 0)
                             overtaken.push_back(older.seekToken);
+                        passingNow.push_back({older.time, older.serial});
                     }
                     exact.clear();
                     cacheJobs.clear();
@@ -319,6 +327,7 @@ struct MediaPlayer::Pipeline {
                 if (!stopping)
                     deliver(std::move(skipped));
             }
+            passing = std::move(passingNow);
             {
                 std::lock_guard lock(mutex);
                 working = job;
@@ -362,12 +371,65 @@ struct MediaPlayer::Pipeline {
                 }
             }
             if (run == 0 && result.error.isEmpty()) {
-                result.cacheImage = compacted(result.image);
-                if (result.cacheOnly)
-                    result.image = QImage();
+                deliverForTheCache(std::move(result));
+                continue;
             }
             if (!stopping)
                 deliver(std::move(result));
+        }
+    }
+
+    // Hands on a picture made alone (unless made for the cache only), and
+    // then the form the cache keeps it in, converted on the cache thread:
+    // the picture shows, and the next one is decoded, without waiting for
+    // its conversion.
+    void deliverForTheCache(FrameResult result)
+    {
+        if (stopping)
+            return;
+        FrameResult kept;
+        kept.time = result.time;
+        kept.serial = result.serial;
+        kept.cacheOnly = true;
+        kept.image = result.image;
+        if (!result.cacheOnly)
+            deliver(std::move(result));
+        if (kept.image.isNull() || stopping)
+            return;
+        {
+            std::lock_guard lock(cacheMutex);
+            if (toCache.size() < cachePendingAtMost) {
+                toCache.push_back(std::move(kept));
+                cacheWake.notify_one();
+                return;
+            }
+        }
+        // The cache thread is behind: this one is converted here, which
+        // holds the pictures waiting for it to a few.
+        deliverCompacted(std::move(kept));
+    }
+
+    void deliverCompacted(FrameResult kept)
+    {
+        kept.cacheImage = compacted(kept.image);
+        kept.image = QImage();
+        if (!stopping)
+            deliver(std::move(kept));
+    }
+
+    void runCache()
+    {
+        for (;;) {
+            FrameResult kept;
+            {
+                std::unique_lock lock(cacheMutex);
+                cacheWake.wait(lock, [this] { return stopping || !toCache.empty(); });
+                if (stopping)
+                    return;
+                kept = std::move(toCache.front());
+                toCache.pop_front();
+            }
+            deliverCompacted(std::move(kept));
         }
     }
 
@@ -435,10 +497,68 @@ struct MediaPlayer::Pipeline {
         FrameResult result;
         result.time = shownAt;
         result.image = std::move(outcome->frame);
-        result.cacheImage = compacted(result.image);
         result.serial = working.serial;
         result.standIn = true;
-        deliver(std::move(result));
+        deliverForTheCache(std::move(result));
+    }
+
+    // Whether the picture shown from `at` for `length` (of the source the
+    // working picture is made of) is the one an overtaken request's place
+    // shows: a seek on its way passes it, and it is made at that place.
+    bool wantsPassed(MediaTime at, MediaTime length)
+    {
+        passedMatch.reset();
+        if (!standIn || stopping || passing.empty() || !length.isNumeric() || length.value <= 0)
+            return false;
+        {
+            // A newer request is waiting already: the picture thread is
+            // behind the drag, and a place it left shown late is worth
+            // less than the newest place shown sooner.
+            std::lock_guard lock(mutex);
+            if (!exact.empty())
+                return false;
+        }
+        const MediaCompositionSourceTime& shown = *standIn->shown;
+        for (std::size_t i = 0; i < passing.size(); ++i) {
+            const MediaTime place = passing[i].time;
+            if (!shown.targetRange.containsTime(place))
+                continue;
+            const MediaTime source = shown.rate == 1
+                ? shown.sourceTime + (place - standIn->time)
+                : shown.sourceTime
+                    + MediaTime::fromSeconds((place - standIn->time).seconds() * shown.rate,
+                                             MediaTime::renderTimescale);
+            if (at <= source && source < at + length) {
+                passedMatch = i;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Composes the picture wantsPassed() asked for at the overtaken
+    // request's place and hands it on as that request's picture.
+    void offerPassed(const MediaDecodedVideoFrame& picture)
+    {
+        if (!passedMatch || !standIn || stopping || picture.image.isNull())
+            return;
+        const Passing place = passing[*passedMatch];
+        passing.erase(passing.begin() + std::ptrdiff_t(*passedMatch));
+        passedMatch.reset();
+        const auto instruction = item.videoComposition.instruction(place.time);
+        // Only a place made of this one source alone.
+        if (!instruction || instruction->requiredSourceTrackIDs() != std::vector<MediaTrackID>{standIn->trackID})
+            return;
+        std::optional<MediaVideoCompositionRequest::Outcome> outcome = composeFrame(
+            *compositor, place.time, instruction, {{standIn->trackID, picture.image}},
+            item.videoComposition.renderSize, [this] { return stopping.load(); }, MediaCompositionStop::abandon);
+        if (!outcome || outcome->kind != MediaVideoCompositionRequest::Outcome::Kind::frame || stopping)
+            return;
+        FrameResult result;
+        result.time = place.time;
+        result.image = std::move(outcome->frame);
+        result.serial = place.serial;
+        deliverForTheCache(std::move(result));
     }
 
     // The bytes of the decoded pictures the readers hold.
@@ -471,6 +591,8 @@ struct MediaPlayer::Pipeline {
                 settings.decoderThreads = scrubDecoderThreads();
                 settings.interrupted = [this] { return overtakenElsewhere(); };
                 settings.keyFrameReached = [this](const MediaDecodedVideoFrame& key) { offerStandIn(key); };
+                settings.wantsPassedPicture = [this](MediaTime at, MediaTime length) { return wantsPassed(at, length); };
+                settings.passedPicture = [this](const MediaDecodedVideoFrame& picture) { offerPassed(picture); };
                 track.reader = reader.openVideo(*shown.source, shown.sourceTrackID, time, settings);
             }
             else
@@ -646,6 +768,15 @@ struct MediaPlayer::Pipeline {
         const MediaCompositionSourceTime* shown;
     };
     std::optional<StandIn> standIn;
+    // The places of the requests the working one overtook (picture
+    // thread's own): a picture decoded past on the way to its place that
+    // one of them shows is made for it.
+    struct Passing {
+        MediaTime time;
+        quint64 serial = 0;
+    };
+    std::vector<Passing> passing;
+    std::optional<std::size_t> passedMatch;
     bool workingPlays = false;
     // The most the readers held after a picture.
     std::atomic<qint64> heldPeak = 0;
@@ -668,7 +799,15 @@ struct MediaPlayer::Pipeline {
     // The picture thread's own.
     std::map<std::pair<QString, MediaTrackID>, TrackReader> readers;
 
+    // Pictures made alone, waiting for the cache thread to convert them to
+    // the form the cache keeps.
+    std::mutex cacheMutex;
+    std::condition_variable cacheWake;
+    std::deque<FrameResult> toCache;
+    static constexpr std::size_t cachePendingAtMost = 4;
+
     std::thread videoThread;
+    std::thread cacheThread;
     std::thread audioThread;
 };
 
