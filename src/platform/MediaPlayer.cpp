@@ -38,6 +38,10 @@ constexpr auto cacheAheadQuiet = std::chrono::milliseconds(25);
 // by decoding on (a take has a key frame every second), and the picture on
 // the way shows meanwhile; one farther on, or behind, abandons it.
 const MediaTime onTheWay = MediaTime::fromRational(1, 1);
+// A place a drag left longer ago than a frame of a 30 Hz preview is no
+// longer worth showing on the way: converting it would only hold up the
+// place the drag is at.
+constexpr qint64 passedFreshFor = qint64(33) * 1000 * 1000;
 
 // Thrown out of a picture's decoding that a newer request overtook.
 struct Abandoned {};
@@ -162,6 +166,8 @@ struct MediaPlayer::Pipeline {
         // The main thread's number of the request; later ones are higher.
         quint64 serial = 0;
         bool cacheOnly = false;
+        // When it was asked for, on the player's clock.
+        qint64 asked = 0;
     };
     // One source track's reader and the pictures around the last time read.
     struct TrackReader {
@@ -172,11 +178,12 @@ struct MediaPlayer::Pipeline {
     };
 
     Pipeline(const MediaPlayerItem& playerItem, MediaAssetReader& assetReader, MediaAudioTimeStretch& timeStretch,
-             AudioOutput* audioOutput, std::function<void(FrameResult)> deliverFrame)
+             AudioOutput* audioOutput, Clock playerClock, std::function<void(FrameResult)> deliverFrame)
         : item(playerItem)
         , reader(assetReader)
         , stretch(timeStretch)
         , output(audioOutput)
+        , clock(std::move(playerClock))
         , deliver(std::move(deliverFrame))
     {
         compositor = item.videoComposition.customVideoCompositor ? item.videoComposition.customVideoCompositor()
@@ -218,7 +225,7 @@ struct MediaPlayer::Pipeline {
     {
         {
             std::lock_guard lock(mutex);
-            exact.push_back({time, seekToken, serial, false});
+            exact.push_back({time, seekToken, serial, false, clock()});
         }
         wake.notify_all();
     }
@@ -296,7 +303,7 @@ struct MediaPlayer::Pipeline {
                     for (const Job& older : exact) {
                         if (older.seekToken != 0)
                             overtaken.push_back(older.seekToken);
-                        passingNow.push_back({older.time, older.serial});
+                        passingNow.push_back({older.time, older.serial, older.asked});
                     }
                     exact.clear();
                     cacheJobs.clear();
@@ -519,9 +526,10 @@ struct MediaPlayer::Pipeline {
                 return false;
         }
         const MediaCompositionSourceTime& shown = *standIn->shown;
+        const qint64 now = clock();
         for (std::size_t i = 0; i < passing.size(); ++i) {
             const MediaTime place = passing[i].time;
-            if (!shown.targetRange.containsTime(place))
+            if (!shown.targetRange.containsTime(place) || now - passing[i].asked > passedFreshFor)
                 continue;
             const MediaTime source = shown.rate == 1
                 ? shown.sourceTime + (place - standIn->time)
@@ -745,6 +753,8 @@ struct MediaPlayer::Pipeline {
     MediaAssetReader& reader;
     MediaAudioTimeStretch& stretch;
     AudioOutput* output;
+    // The player's, asked on the main and the picture thread.
+    Clock clock;
     std::function<void(FrameResult)> deliver;
     std::unique_ptr<MediaVideoCompositor> compositor;
     MediaTime frame;
@@ -774,6 +784,7 @@ struct MediaPlayer::Pipeline {
     struct Passing {
         MediaTime time;
         quint64 serial = 0;
+        qint64 asked = 0;
     };
     std::vector<Passing> passing;
     std::optional<std::size_t> passedMatch;
@@ -855,7 +866,7 @@ void MediaPlayer::replaceCurrentItem(std::optional<MediaPlayerItem> item)
     m_error.clear();
     if (m_item) {
         const quint64 generation = m_generation;
-        m_pipeline = std::make_shared<Pipeline>(*m_item, m_reader, m_stretch, m_output,
+        m_pipeline = std::make_shared<Pipeline>(*m_item, m_reader, m_stretch, m_output, m_clock,
                                                 [this, generation](FrameResult result) {
                                                     QMetaObject::invokeMethod(
                                                         this,

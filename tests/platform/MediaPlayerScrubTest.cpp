@@ -387,13 +387,15 @@ TEST(MediaPlayerScrub, AnOvertakenPictureNeverReplacesANewerOneAlreadyShown)
 namespace {
 
 // A player of a take with a key frame every second whose reader decodes
-// each picture once the gate lets it through, noting the pictures decoded.
+// each picture once the gate lets it through, noting the pictures decoded;
+// its clock stands still until a test moves it.
 struct DecodeGatedScrub {
     ScrubBench bench;
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
     std::shared_ptr<std::vector<int>> decoded = std::make_shared<std::vector<int>>();
-    MediaPlayer player{bench.reader, bench.stretch, nullptr};
+    std::shared_ptr<std::atomic<qint64>> nanoseconds = std::make_shared<std::atomic<qint64>>(0);
+    MediaPlayer player{bench.reader, bench.stretch, nullptr, [now = nanoseconds] { return now->load(); }};
 
     MediaPlayerItem takeItem(QSize size = QSize(64, 36))
     {
@@ -528,16 +530,22 @@ TEST(MediaPlayerScrub, TheDecodeOnToTheNewestSeekShowsThePlacesOfTheSeeksItOvert
         const char* name;
         // Asked while the picture of a seek to frame 6 is held at the gate.
         std::vector<int> later;
+        // Milliseconds the clock moves on before the decoding goes on.
+        int laterMs;
         // What shows from then on, in order: frame 6 (overtaken, near),
         // the places passed on the way to the last, the last.
         std::vector<int> shown;
     };
     const Case cases[] = {
-        {"a drag forward", {12, 18, 24}, {6, 12, 18, 24}},
+        {"a drag forward", {12, 18, 24}, 0, {6, 12, 18, 24}},
+        // Within a frame of a 30 Hz preview, the places still show.
+        {"places left a moment ago", {12, 18, 24}, 30, {6, 12, 18, 24}},
+        // Left long ago: only the newest place is worth showing.
+        {"places left long ago", {12, 18, 24}, 40, {6, 24}},
         // 45 lies past the last: decoding on to 24 does not pass it.
-        {"a place beyond the last", {45, 15, 24}, {6, 15, 24}},
+        {"a place beyond the last", {45, 15, 24}, 0, {6, 15, 24}},
         // Behind the picture decoded last (and not cached): not on the way.
-        {"a place behind", {5, 20}, {6, 20}},
+        {"a place behind", {5, 20}, 0, {6, 20}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -556,6 +564,7 @@ TEST(MediaPlayerScrub, TheDecodeOnToTheNewestSeekShowsThePlacesOfTheSeeksItOvert
             // Each picture shows at its own place.
             EXPECT_EQ(player.currentFrameTime(), scrubTime(shown.back(), 30));
         });
+        *scrub.nanoseconds += qint64(c.laterMs) * 1000 * 1000;
         gate.open();
         ASSERT_TRUE(waitUntil([&] { return finished.back().has_value(); }));
         settleWorker(scrub.bench);
